@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
@@ -85,6 +86,8 @@ bool typeOf(const LSvariable& v, fftdesc& out)
             out.length = 0;
             if (t.type == fftChar)
                 out.length = v.length > 0 ? v.length : RECDEFmaxLength;
+            if (t.type == fftNumber && v.places >= 0)
+                out.subtype = int16_t(v.places);
             return true;
         }
     return false;
@@ -134,6 +137,19 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
         out.className = words[at++];
         if (out.className.size() > 255) {
             message = "bad class name of " + out.name;
+            return false;
+        }
+    } else if (type.type == fftNumber && at < words.size() && !isIndexed()) {
+        // The number's decimal places ("2dp", 0 to 14) or "float".
+        const std::string places = lower(words[at++]);
+        if (places == "float") {
+            out.places = FVALfloating;
+        } else if (places.size() >= 3 && places.size() <= 4 && places.compare(places.size() - 2, 2, "dp") == 0 &&
+                   places.find_first_not_of("0123456789", 0) == places.size() - 2 &&
+                   std::stoi(places.substr(0, places.size() - 2)) <= 14) {
+            out.places = std::stoi(places.substr(0, places.size() - 2));
+        } else {
+            message = "bad decimal places \"" + words[at - 1] + "\" of " + out.name + " (0dp to 14dp, or float)";
             return false;
         }
     } else if (at < words.size() && !isIndexed()) {
@@ -714,6 +730,8 @@ struct classReader {
         if (word == "class") {
             if (!out.name.empty())
                 return fails("one class per file");
+            if (rest.size() > 255)
+                return fails("a class name holds at most 255 characters");
             if (!validName(rest))
                 return fails("a class needs a name of letters, digits and \"_\"");
             out.name = rest;
@@ -728,6 +746,8 @@ struct classReader {
             if (rest.empty() || rest.size() > 255)
                 return fails(word + " needs a class name");
             (word == "superclass" ? out.superclass : out.taskClass) = rest;
+            if (word == "superclass")
+                out.superclassLine = line;
         } else if (word == "service") {
             if (out.kind != INSTkindRemoteTask)
                 return fails("only a remote task class (kind 32) publishes a service");
@@ -745,6 +765,8 @@ struct classReader {
             if (!rest.empty())
                 return fails("unexpected \"" + rest + "\"");
             (word == "startup" ? out.startup : out.hidden) = true;
+            if (word == "startup")
+                out.startupLine = line;
         } else {
             handled = false;
         }
@@ -820,7 +842,9 @@ struct classReader {
 
     bool methodDirective(const std::string& rest)
     {
-        if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t") != std::string::npos)
+        if (rest.size() > 255)
+            return fails("a method name holds at most 255 characters");
+        if (rest.empty() || rest.find_first_of(" \t") != std::string::npos)
             return fails("a method needs a name without spaces");
         // After a field, a method belongs to that field.
         std::vector<LSmethod>& methods = out.fields.empty() ? out.methods : out.fields.back().methods;
@@ -948,8 +972,50 @@ bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror&
     return true;
 }
 
+namespace {
+
+// What holds for the classes together: one start-up task, and superclass chains within the
+// library that end (a chain that comes back to a class would be walked without end by
+// inheritance).
+bool checkTogether(const std::vector<LSclass>& classes, LSerror& error)
+{
+    const LSclass* startup = nullptr;
+    std::map<std::string, const LSclass*> byName;
+    for (const LSclass& c : classes) {
+        byName[lower(c.name)] = &c;
+        if (!c.startup)
+            continue;
+        if (startup)
+            return fail(error, c.file, c.startupLine, "the library has a start-up task already (" + startup->name + ")");
+        startup = &c;
+    }
+    auto superOf = [&](const LSclass* c) -> const LSclass* {
+        if (c->superclass.empty() || c->superclass.find('.') != std::string::npos)
+            return nullptr;
+        auto at = byName.find(lower(c->superclass));
+        return at == byName.end() ? nullptr : at->second;
+    };
+    for (const LSclass& c : classes) {
+        std::string chain = c.name;
+        std::set<const LSclass*> seen{&c};
+        for (const LSclass* s = superOf(&c); s; s = superOf(s)) {
+            chain += ", " + s->name;
+            if (s == &c)
+                return fail(error, c.file, c.superclassLine,
+                            "the superclass chain of " + c.name + " comes back to it (" + chain + ")");
+            if (!seen.insert(s).second)
+                break;  // a cycle further up, which its own classes report
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error)
 {
+    if (!checkTogether(classes, error))
+        return 1;
     std::string temporary = temporaryBeside(libraryFile);
     ::unlink(temporary.c_str());
     bool ok = false;

@@ -14,6 +14,7 @@ struct LSvariable {
     std::string name;
     std::string type;    // the type word as written
     int32_t length = 0;  // 0: none given
+    int places = -1;     // a number's decimal places (24: floating); -1: none given
     std::string className;  // an object's class, when given
     bool indexed = false;  // a column with an index of its own
     int line = 0;
@@ -77,8 +78,10 @@ struct LSclass {
     int kind = 0;
     std::string description;
     std::string superclass;
+    int superclassLine = 0;
     std::string taskClass;
     bool startup = false;
+    int startupLine = 0;  // the "startup" directive's line
     bool hidden = false;
     std::string service;  // a remote task class's web service name
     int serviceLine = 0;

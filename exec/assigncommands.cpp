@@ -26,7 +26,11 @@
 #include "library/libbase.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "library/instance.h"
+#include "notation/instanceitem.h"
+#include "notation/item.h"
 #include "notation/listitems.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "notation/variableitem.h"
 #include "rows/crb.h"
@@ -773,6 +777,42 @@ void* targetInstance(int prefix, methodcall* running, const RECREF& ctx)
     }
 }
 
+// A member the instance's class does not define but the notation knows by that name ($close,
+// $showurl, $senddata, ...): the call goes to the instance's notation item with the line's
+// parameters as they stand, unevaluated, as the same call inside a calculation does. False (with
+// nothing done) when the class has a method of the name or the notation knows no such member.
+bool builtInMemberCall(seqnrec& line, RECREF& ctx, void* instance, const str255& name, fldval& result)
+{
+    auto* level = static_cast<instlevel*>(instance);
+    int id = NOTfindNameId(STRtagInternal, name.chars(), name.length());
+    if (id <= 0 || !level || !INSTisValid(level, 0))
+        return false;
+    RTmethodRecord method;
+    if (level->hasClass() && lib().methodByName &&
+        lib().methodByName(THRVclassRef{level->cls.library, level->cls.number}, name, true, method))
+        return false;
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    // The line's list holds the call's head first: the parameters are the items after it.
+    std::vector<uint8_t> parameters(1, 0);
+    int count = data && length > 0 && ASSIGNisListKind(kind) ? TOKitemCount(data, length) : 0;
+    int itemKind;
+    int32_t offset = 0, size = 0;
+    if (count >= 2 && TOKgetItem(1, data, length, false, false, itemKind, offset, size) && offset + size <= length) {
+        parameters[0] = uint8_t(count - 1);
+        parameters.insert(parameters.end(), data + offset + size, data + length);
+    }
+    notationitem* item = INSTnewItemRef(level, nullptr, 0);
+    if (!item)
+        return false;
+    notationparams params(item, &ctx, parameters.data(), parameters[0] ? int32_t(parameters.size()) : 0);
+    int answered = item->callMethod(id, 0, 0, params, result);
+    delete item;
+    return answered != 0;
+}
+
 int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
 {
     int prefix = 0;
@@ -780,8 +820,17 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     if (!notationHead(line, ctx, prefix, name) || name.isEmpty())
         return ASSIGNerrNoTarget;
     methodcall* running = EXECcallOf(ctx);
-    if (prefix == 0)
+    if (prefix == 0) {
+        void* own = running ? running->getInstance() : nullptr;
+        if (fldval builtIn; own && name.chars()[0] == '$' && builtInMemberCall(line, ctx, own, name, builtIn)) {
+            FVALREF target;
+            line.readRefA(ctx, target);
+            if (!target.isNull())
+                DMputFieldVal(target, builtIn);
+            return EXECgoOn;
+        }
         return callOwnClassByName(running, name, line, ctx);
+    }
     if (prefix != 66 && prefix != 77 && prefix != 79 && prefix != 89)
         return ASSIGNerrNoTarget;
     if (name.chars()[0] != '$')
@@ -789,6 +838,13 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     void* instance = targetInstance(prefix, running, ctx);
     if (!instance)
         return ASSIGNerrNoTarget;
+    if (fldval builtIn; builtInMemberCall(line, ctx, instance, name, builtIn)) {
+        FVALREF target;
+        line.readRefA(ctx, target);
+        if (!target.isNull())
+            DMputFieldVal(target, builtIn);
+        return EXECgoOn;
+    }
     std::vector<std::unique_ptr<fldval>> parameters;
     if (int e = lineParameters(line, ctx, parameters))
         return e;

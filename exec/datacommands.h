@@ -13,8 +13,8 @@
 //
 // The file list window's model is in filelist.h.
 //
-// The data file and library commands (165, 166, 422 to 424, 243) and the variables of file
-// classes (430, 431) are in datafilecommands.cpp.
+// The data file and library commands (165, 166, 422 to 424, 243), the variables of file classes
+// (430, 431) and the current search (18, 194, 196) are in datafilecommands.cpp.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,7 @@ inline constexpr int DATAerrLibraryNotOpen = 25213;
 inline constexpr int DATAerrUnknownVariableFile = 25206;  // 430, 431: a name that names no file class
 inline constexpr int DATAerrVariablesMainOnly = 25175;    // 430, 431 via the file list, elsewhere
 inline constexpr int DATAerrNoFindWindow = 8147;
+inline constexpr int DATAerrNoSuchClass = 230;  // the class named is not in the library
 inline constexpr int DATAerrNoSession = 8907;  // 473 without an SQL session to take it
 inline constexpr int DATAerrReadOnly = 1593;
 inline constexpr int DATAerrLocked = 1028;
@@ -85,6 +86,10 @@ struct DATAstate {
     int16_t searchColumn = 0;
     uint8_t searchOptions[3] = {};
     SEARCHblock search;
+    // The current search's calculation (no tokens: none), kept as its line gave it. It and a
+    // current search class of the thread record exclude each other.
+    int16_t searchCalcKind = 0;
+    std::vector<uint8_t> searchCalc;
     uint8_t updateMode = 0;  // 0 edit, 1 insert
     FVALREF prepared;        // names nothing while no update is prepared
     uint8_t waitForLocks = 0;

@@ -1,7 +1,7 @@
 // The data file and library commands of methods: opening, creating and asking for data files
 // (165, 422, 166), the current library of the application (423) and of the thread (424), the
-// thread's current data file from its library (243), and opening and closing the variables of
-// file classes (430, 431).
+// thread's current data file from its library (243), opening and closing the variables of file
+// classes (430, 431), and the thread's current search (18, 194, 196).
 //
 // Data files open on the main context only, since the list of open data files is the main
 // context's. A failure the method can handle (a file that is not there or cannot be read, made
@@ -24,9 +24,11 @@
 #include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/listcommands.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
 #include "library/datafiles.h"
+#include "library/libbase.h"
 #include "library/openlibs.h"
 #include "os/pathmap.h"
 #include "values/fldval.h"
@@ -50,6 +52,17 @@ bool namesFolder(const strxxx& name)
 std::string textOfOs(const strxxx& text)
 {
     return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+}
+
+// The line's parameter as a name: evaluated, in the internal character set, without the blanks
+// around it.
+int paramName(seqnrec& line, const RECREF& ctx, str255& out)
+{
+    if (int e = line.getParamText(ctx, out))
+        return e;
+    out.convertCharset(STRtagInternal);
+    out.trim(true, true);
+    return 0;
 }
 
 int openFailed(qcontext& context, int error)
@@ -141,10 +154,8 @@ int chooseLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!thread && &context != CTXmain())
         return ASSIGNerrMainOnly;
     str255 name;
-    if (int e = line.getParamText(ctx, name))
+    if (int e = paramName(line, ctx, name))
         return e;
-    name.convertCharset(STRtagInternal);
-    name.trim(true, true);
     libfile* library = name.isEmpty() ? nullptr : APPlibFindByName(name, true, context.record.currentTask);
     if (!library)
         return DATAerrLibraryNotOpen;
@@ -280,6 +291,70 @@ int fileVariables(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// The thread's current search is a calculation (18) or a search class of the thread's current
+// library (194); making one current drops the other, and 196 drops the search class. Inside a
+// reversible block 18 and 194 put back, at the method's end, the search that was current (a
+// class whose library closed meanwhile stays dropped).
+int saveSearch(const RECREF& ctx, qcontext& context, int command)
+{
+    const THRVclassRef cls = context.record.searchClass;
+    const DATAstate& s = DATAstateOf(context);
+    const int16_t kind = s.searchCalcKind;
+    const std::vector<uint8_t> tokens = s.searchCalc;
+    return DATAsaveUndo(ctx, context, command, [cls, kind, tokens](qcontext& c) {
+        THRVsetSearchClass(&c.record, cls.library && APPlibIsOpen(cls.library) ? cls : THRVclassRef{});
+        DATAstate& now = DATAstateOf(c);
+        now.searchCalcKind = kind;
+        now.searchCalc = tokens;
+    });
+}
+
+// 18: the line's calculation becomes the current search; the search class is dropped.
+int useSearchCalculation(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (int e = saveSearch(ctx, context, line.command()))
+        return e;
+    THRVsetSearchClass(&context.record, {});
+    DATAstate& s = DATAstateOf(context);
+    s.searchCalcKind = int16_t(kind);
+    s.searchCalc.assign(data, data + (data && length > 0 ? length : 0));
+    return 0;
+}
+
+// 194: the named search class of the thread's current library becomes the current search (230
+// when the library has no class of that name; a class of another kind changes nothing).
+int useSearchClass(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 name;
+    if (int e = paramName(line, ctx, name))
+        return e;
+    libfile* library = DATAthreadLibrary(context);
+    int32_t number = 0;
+    int kind = 0;
+    if (!library || name.isEmpty() || !library->findClassByName(name, number, kind, true, true))
+        return DATAerrNoSuchClass;
+    if (kind != LISTkindSearch)
+        return 0;
+    if (int e = saveSearch(ctx, context, line.command()))
+        return e;
+    THRVsetSearchClass(&context.record, {library, number});
+    DATAstate& s = DATAstateOf(context);
+    s.searchCalcKind = 0;
+    s.searchCalc.clear();
+    return 0;
+}
+
+// 196: the current search class is current no longer (a search calculation stays).
+int dropSearchClass(seqnrec&, RECREF&, qcontext& context)
+{
+    THRVsetSearchClass(&context.record, {});
+    return 0;
+}
+
 }  // namespace
 
 void DATAcontributeFiles()
@@ -292,4 +367,7 @@ void DATAcontributeFiles()
     CMDsetHandler(MCMDuseLibraryDataFile, useLibraryDataFile);
     CMDsetHandler(MCMDopenFileVariables, fileVariables);
     CMDsetHandler(MCMDcloseFileVariables, fileVariables);
+    CMDsetHandler(MCMDuseSearchCalculation, useSearchCalculation);
+    CMDsetHandler(MCMDuseSearchClass, useSearchClass);
+    CMDsetHandler(MCMDdropSearchClass, dropSearchClass);
 }

@@ -237,7 +237,7 @@ void fillRow(int c, SEQlayout& r)
     r.namedValues = c == MCMDwatchVariables ? 1 : 0;
     // The telling rows.
     switch (c) {
-    case MCMDlibraryNotation18:
+    case MCMDuseSearchCalculation:
     case MCMDifCalculation:
     case MCMDelseIfCalculation:
     case MCMDuntilCalculation:

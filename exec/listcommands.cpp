@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "calc/calcbuf.h"
 #include "calc/evaluator.h"
 #include "calc/paramlists.h"
+#include "calc/rowcontext.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/services.h"
@@ -513,7 +515,45 @@ int currentAndOther(seqnrec& line, RECREF& ctx, qlist*& list, qlist*& other)
     return other ? 0 : LISTerrNotAList;
 }
 
-int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
+// The current search calculation as a test of a list's rows (0 holds, 1 not, else the error),
+// evaluated in the searching method's context with the row standing as the list's current line,
+// so that the variables it names read the row's columns. Empty when no calculation is the
+// current search: then every line matches.
+qlist::rowTest searchTest(const RECREF& ctx, qcontext& context)
+{
+    const DATAstate& s = DATAstateOf(context);
+    if (s.searchCalc.empty())
+        return {};
+    auto calc = std::make_shared<calcbuf>();
+    calc->set(ctx, s.searchCalcKind, s.searchCalc.data(), int32_t(s.searchCalc.size()), 0, 0, 0);
+    auto rows = std::make_shared<std::unique_ptr<CALCrowContext>>();
+    return [calc, rows](qlist& list, std::int32_t row) -> int {
+        if (!*rows || (*rows)->list() != &list)
+            *rows = std::make_unique<CALCrowContext>(list, calc->context);
+        CALCrowScope scope(**rows, nullptr, row);
+        fldvalbuf r;
+        if (int e = calc->evaluate(nullptr, r))
+            return e < 2 ? 100 + e : e;
+        return r.getBool() == fvbYes ? 0 : 1;
+    };
+}
+
+// Whether the main file's record just read matches the current search calculation (true when
+// there is none): 0 holds, 1 not, else the error.
+int recordMatches(const RECREF& ctx, qcontext& context)
+{
+    const DATAstate& s = DATAstateOf(context);
+    if (s.searchCalc.empty())
+        return 0;
+    calcbuf calc;
+    calc.set(ctx, s.searchCalcKind, s.searchCalc.data(), int32_t(s.searchCalc.size()), 0, 0, 0);
+    fldvalbuf r;
+    if (int e = calc.evaluate(nullptr, r))
+        return e < 2 ? 100 + e : e;
+    return r.getBool() == fvbYes ? 0 : 1;
+}
+
+int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     qlist* list = nullptr;
     qlist* other = nullptr;
@@ -536,10 +576,21 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
             return passOn(e);
         list->clearAllRows();
     }
-    // Without a search layer every line matches the current search.
+    // With option 2 only the lines the current search holds for are merged.
+    const qlist::rowTest test = line.hasOption(2) ? searchTest(ctx, context) : qlist::rowTest();
     for (int32_t n = 1; n <= other->rowCount(); ++n) {
         if (n % pumpEveryTransfer == 0 && userBreak())
             return EXECinterrupted;
+        if (test) {
+            const int32_t saved = other->curRow();
+            other->setCurRow(n);
+            const int answer = test(*other, n);
+            other->setCurRow(saved);
+            if (answer == 1)
+                continue;
+            if (answer != 0)
+                return passOn(answer);
+        }
         int32_t row = 0;
         if (int e = list->addRow(&row))
             return passOn(e);
@@ -551,7 +602,7 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
 
 // ---- searching the current list with the current search
 
-int searchList(seqnrec& line, RECREF&, qcontext&)
+int searchList(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     FVALREF ref;
     qlist* list = nullptr;
@@ -560,8 +611,7 @@ int searchList(seqnrec& line, RECREF&, qcontext&)
     setFlag(false);
     const bool select = line.hasOption(3), deselect = line.hasOption(4);
     int32_t found = 0;
-    // No search layer sets a current search calculation here, and without one every line matches.
-    const int e = list->searchByCalculation(qlist::rowTest(), line.hasOption(1), line.hasOption(2), select, deselect,
+    const int e = list->searchByCalculation(searchTest(ctx, context), line.hasOption(1), line.hasOption(2), select, deselect,
                                             found);
     if (e == EXECinterrupted)
         return e;
@@ -598,7 +648,7 @@ int indexColumn(const FVALREF& file, int16_t& column)
     return DATAerrNotAFile;
 }
 
-int buildFromFile(seqnrec&, RECREF&, qcontext& context)
+int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
     if (!s.hasMainFile())
@@ -607,8 +657,9 @@ int buildFromFile(seqnrec&, RECREF&, qcontext& context)
     qlist* list = nullptr;
     if (int e = listForLines(ref, list); e || !list)
         return e;
-    // Records come in the order of the main file's index, the only order read here; no layer
-    // sets a current search, so every record is kept.
+    // Records come in the order of the main file's index, the only order read here; with option
+    // 2 only those the current search calculation holds for are kept.
+    const bool searched = line.hasOption(2);
     int16_t column = 0;
     if (int e = indexColumn(s.mainFile, column))
         return e == DATAerrNotAFile ? errReadFailed : e;
@@ -624,6 +675,13 @@ int buildFromFile(seqnrec&, RECREF&, qcontext& context)
             break;
         if (r != 0 && r != DMfound)
             return r == DATAerrNotAFile ? errReadFailed : r;
+        if (searched) {
+            const int answer = recordMatches(ctx, context);
+            if (answer == 1)
+                continue;
+            if (answer != 0)
+                return passOn(answer);
+        }
         int32_t row = 0;
         if (list->addRow(&row)) {
             setFlag(false);  // the list is full

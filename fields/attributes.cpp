@@ -8,6 +8,7 @@
 
 #include "fields/entry.h"
 #include "fields/names.h"
+#include "fields/smallfields.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -173,7 +174,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (op == FLDopAssign)
         f->updateFlags |= FLDuChanged;
     // Field classes first: what they serve of their own.
-    if (FLDentryAttribute(f, id, op, value, result))
+    if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

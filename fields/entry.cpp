@@ -196,6 +196,35 @@ bool flded::numericAccepts(unsigned char ch) const
     return false;
 }
 
+// ---- the symbol password font
+
+void flded::useSymbolFont(bool on)
+{
+    if (on == has(EDoSymbolFont))
+        return;
+    if (on) {
+        savedSpec = textSpec;
+        qfnt q = FLDfontOf(this);
+        GDIsetFontName(&q, "Symbol", 6);
+        textSpec.font = q.number;
+        textSpec.size = std::max<uint16_t>(q.size, 12);
+        passwordChar = EDsymbolBullet;
+        options |= EDoSymbolFont;
+    } else {
+        textSpec = savedSpec;
+        passwordChar = '*';
+        options &= ~uint32_t(EDoSymbolFont);
+    }
+    fontChanged();
+    invalidateRect(nullptr);
+}
+
+void flded::passwordChanged()
+{
+    if (passwordChar == '*' && FLDglobals().visualStyles)
+        useSymbolFont(true);
+}
+
 // ---- the added operations
 
 void flded::invalidateRange(int32_t, int32_t) { invalidateRect(nullptr); }

@@ -58,6 +58,8 @@ inline constexpr uint32_t EDundoPause = 30;
 inline constexpr int EDerrMustExist = 8202;
 inline constexpr int EDerrNotUnique = 8207;
 inline constexpr int EDerrCopyFailed = 4065;
+// The character the symbol password font shows for "*".
+inline constexpr uint8_t EDsymbolBullet = 183;
 
 class flded : public fldbasic {
 public:
@@ -102,6 +104,11 @@ public:
     virtual void nullShown(bool) {}
     virtual bool convertInput(fldval& value, int32_t type, int subtype);
     virtual void resetScrollRange();
+    // The "*" password shown as character 183 of the "Symbol" font, at least 12 points (with
+    // visual styles on); off restores the field's font and "*".
+    void useSymbolFont(bool on);
+    // After the password character changed: the symbol font follows the visual styles.
+    void passwordChanged();
     // Moves the caret for a movement key; false when the key is not one.
     virtual bool moveByKey(uint8_t vchar, bool shift, bool ctrl, bool alt);
 
@@ -125,6 +132,7 @@ public:
     int32_t dataType = 20, dataSubtype = 0;  // the data's type when the value was last shown
     uint8_t justification = 0;               // 0 left, 1 right, 2 centre
     bool capturing = false;
+    FLDtextSpec savedSpec;  // the field's font while the symbol password font is in use
 
     // ---- helpers
     std::string str() const;

@@ -18,6 +18,7 @@
 #include "fields/attributes.h"
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
+#include "fields/masked.h"
 #include "fields/tree.h"
 #include "values/fldval.h"
 
@@ -352,6 +353,8 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
     flded* f = FLDasEntry(field);
     if (!f)
         return false;
+    if (fldedmsk* m = FLDasMasked(field); m && FLDmaskedAttribute(m, id, op, value, result))
+        return true;
     if (op == FLDopCanAssign) {
         bool can = id != EDpropFirstChar && id != EDpropLastChar;
         if (!optionOf(id) && id != EDpropContents && id != EDpropSelStart && id != EDpropSelEnd &&
@@ -438,13 +441,15 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
         return false;
     case EDpropPassword:
         if (op == FLDopGet) {
-            char c = char(f->passwordChar);
+            char c = f->has(EDoSymbolFont) ? '*' : char(f->passwordChar);
             result.setCharData(STRtagOs, &c, f->passwordChar ? 1 : 0, 0);
             return true;
         }
         if (op == FLDopAssign && value) {
             std::string s = textOf(*value, false);
+            f->useSymbolFont(false);
             f->passwordChar = s.empty() ? 0 : uint8_t(s[0]);
+            f->passwordChanged();
             f->invalidateRect(nullptr);
             f->updateCaret();
             setBoolResult(result, true);

@@ -8,10 +8,12 @@
 #include "core/locale.h"
 #include "core/queue.h"
 #include "core/ticks.h"
+#include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "platform/wndpaint.h"
+#include "values/displayformat.h"
 #include "values/fldval.h"
 
 namespace {
@@ -58,14 +60,14 @@ bool fldedmsk::setMask(const std::string& textIn, bool keepText, std::string* er
     auto m = std::make_unique<inputmask>();
     MASKcompile(*m, str255(int(source.size()), source.data(), STRtagOs), has(EDoNumeric));
     if (!m->valid) {
-        if (error) {
-            str255 t;
-            MASKerrorText(*m, t);
+        // The message names the character at fault.
+        str255 t;
+        MASKerrorText(*m, t);
+        if (error)
             error->assign(t.cstring(STRtagOs), size_t(t.length()));
-        }
         mask.reset();
         maskSource.clear();
-        ERRreportNoLocation(false, m->error);
+        ERRreportNoLocation(false, m->error, &t);
         return false;
     }
     mask = std::move(m);
@@ -140,10 +142,43 @@ bool fldedmsk::fit(bool normalise, bool updateDisplay)
     return valid;
 }
 
+void fldedmsk::setDisplayFormat(int kind, const std::string& text)
+{
+    formatKind = std::clamp(kind, 0, 3);
+    displayFormat = text.substr(0, 255);
+    if (!canEditNow())
+        buildDisplay();
+}
+
 void fldedmsk::buildDisplay()
 {
     std::string s = str();
-    if (mask && (canEditNow() || s.find('\0') != std::string::npos)) {
+    displayColour = 0;
+    if (!canEditNow() && !displayFormat.empty() && !passwordChar && (!mask || s.find('\0') == std::string::npos)) {
+        // The value itself where the field shows one, else its text read as the kind's type.
+        fldval v;
+        if (!valueToShow(v, false)) {
+            v.setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
+            if (formatKind != FMTkindChar && !s.empty() && !v.conv(FMTtypeFromKind(formatKind), 0))
+                v.setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
+        }
+        str255 out;
+        bool applied = false;
+        int32_t colour = 0;
+        bool ok = false;
+        int places = 0;
+        if (formatKind == FMTkindNumber && has(EDoZeroEmpty) && !v.isNull() && v.getNum(places, ok) == 0 && ok) {
+            display.clear();  // zero as empty is never formatted
+        } else if (!(formatKind == FMTkindChar && s.empty()) || v.isNull()) {
+            FMTformatValue(v, out, str255(int(displayFormat.size()), displayFormat.data(), STRtagOs), formatKind,
+                           applied, colour, false);
+            out.convertCharset(STRtagOs);
+            display = applied ? std::string(out.cstring(STRtagOs), size_t(out.length())) : s;
+            displayColour = applied ? colour : 0;
+        } else {
+            display = s;
+        }
+    } else if (mask && (canEditNow() || s.find('\0') != std::string::npos)) {
         unsigned char out[512];
         int length = 0;
         if (MASKshowText(*mask, reinterpret_cast<const unsigned char*>(s.data()), int(s.size()), out, length, 255))
@@ -306,6 +341,7 @@ void fldedmsk::becomeHot()
     }
     if (was != has(EDoOverwrite))
         updateCaret();
+    buildDisplay();  // the typed characters, not the formatted value
 }
 
 void fldedmsk::loseHot()
@@ -385,6 +421,100 @@ bool fldedmsk::paint(os::Win win, WNDpaintStruct& ps)
     qrect r{textOrigin(false, w), client.top + inset, client.right - inset, client.bottom - inset};
     int32_t from = mask ? placeOf(*mask, selStart()) : selStart();
     int32_t to = mask ? placeOf(*mask, selEnd()) : selEnd();
+    uint32_t own = textSpec.colour;
+    if (displayColour)
+        textSpec.colour = uint32_t(displayColour);
     drawTextRun(ps.dc, r, display.data(), int32_t(display.size()), from, to);
+    textSpec.colour = own;
+    return true;
+}
+
+// ---- the properties of the masked field
+
+namespace {
+
+std::string textOfValue(fldval* value)
+{
+    if (!value)
+        return {};
+    str255 t;
+    value->getChar(t);
+    t.convertCharset(STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+void setText(fldval& result, const std::string& text) { result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0); }
+
+void setYes(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+}  // namespace
+
+bool FLDisDisplayFormat(int kind, const std::string& text)
+{
+    if (text.empty() || kind == FMTkindDate)
+        return true;
+    str255 f(int(text.size()), text.data(), STRtagOs);
+    switch (kind) {
+    case FMTkindNumber: return FMTnumberFormat(f).error() == 0;
+    case FMTkindBool: return FMTboolFormat(f).error() == 0;
+    case FMTkindChar: return FMTcharFormat(f).error() == 0;
+    default: return false;
+    }
+}
+
+bool FLDmaskedAttribute(fldedmsk* f, int id, int op, fldval* value, fldval& result)
+{
+    if (id != EDMSKpropFormat && id != EDMSKpropMask && id != EDMSKpropFormatKind && id != EDMSKpropBlank)
+        return false;
+    if (op == FLDopCanAssign) {
+        setYes(result, true);
+        return true;
+    }
+    if (op == FLDopGet) {
+        switch (id) {
+        case EDMSKpropFormat: setText(result, f->displayFormat); break;
+        case EDMSKpropMask: setText(result, f->maskText()); break;
+        case EDMSKpropFormatKind: result.setLong(EDMSKkindTypes[std::clamp(f->formatKind, 0, 3)]); break;
+        default: setYes(result, f->blankWhenEmpty); break;
+        }
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool done = true;
+    switch (id) {
+    case EDMSKpropFormat: {
+        std::string text = textOfValue(value);
+        done = text.size() <= 255 && FLDisDisplayFormat(f->formatKind, text);
+        if (done)
+            f->setDisplayFormat(f->formatKind, text);
+        break;
+    }
+    case EDMSKpropMask: {
+        done = f->setMask(textOfValue(value), false);
+        f->setSelection(0, 0);
+        f->fit(false, true);
+        break;
+    }
+    case EDMSKpropFormatKind: {
+        bool ok = false;
+        int32_t type = value->getLongConv(ok);
+        const int32_t* at = std::find(std::begin(EDMSKkindTypes), std::end(EDMSKkindTypes), type);
+        done = ok && at != std::end(EDMSKkindTypes);
+        if (done) {
+            int kind = int(at - std::begin(EDMSKkindTypes));
+            // In design a format of another kind is dropped: it would not read as this one.
+            f->setDisplayFormat(kind, kind == f->formatKind || !f->inDesign() ? f->displayFormat : std::string());
+        }
+        break;
+    }
+    default: {
+        bool ok = false;
+        f->blankWhenEmpty = value->getLongConv(ok) != 0;
+        break;
+    }
+    }
+    f->invalidateRect(nullptr);
+    setYes(result, done);
     return true;
 }

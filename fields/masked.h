@@ -44,11 +44,17 @@ public:
     bool complete();
     bool nothingTyped() const;
     int32_t inputs() const { return mask ? mask->inputs : 255; }
+    // The display format of a kind (0 number, 1 date, 2 boolean, 3 character): while the field is
+    // not being edited its value is shown through it. An empty text shows the value as it is.
+    void setDisplayFormat(int kind, const std::string& text);
 
     std::unique_ptr<inputmask> mask;
     std::string maskSource;
     std::string datePart;
     std::string display;  // what the field shows
+    int formatKind = 0;
+    std::string displayFormat;
+    int32_t displayColour = 0;  // the colour the display format chose (0: the text colour)
     bool blankWhenEmpty = false;
     bool nullValue = false;
     bool leaving = false;
@@ -56,3 +62,12 @@ public:
 
 // The masked entry field a field is, or null.
 fldedmsk* FLDasMasked(fldbasic* field);
+
+// The value types that name the format kinds (number, date, boolean, character).
+inline constexpr int32_t EDMSKkindTypes[4] = {25, 23, 22, 21};
+// The masked field's own properties: display format, mask, format kind and blank-when-empty.
+enum : int { EDMSKpropFormat = 724, EDMSKpropMask = 725, EDMSKpropFormatKind = 726, EDMSKpropBlank = 927 };
+// Serves those properties of a masked field (false: not one of them).
+bool FLDmaskedAttribute(fldedmsk* field, int id, int op, fldval* value, fldval& result);
+// Whether a text is a display format of the kind (dates: any text; an empty text: yes).
+bool FLDisDisplayFormat(int kind, const std::string& text);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "calc/tokenizer.h"
 #include "core/keys.h"
 #include "core/queue.h"
 #include "core/ticks.h"
+#include "datafile/dmforwards.h"
+#include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
 #include "os/window.h"
@@ -14,6 +17,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/wndpaint.h"
+#include "values/fldval.h"
 
 // ---- button area
 
@@ -209,6 +213,87 @@ bool fldgbox::paint(os::Win win, WNDpaintStruct& ps)
         ps.dc->selectObject(old);
         GDIdeleteObject(font);
     }
+    return true;
+}
+
+// The caption calculation is a text with calculations in square brackets.
+constexpr int captionKind = 0;
+constexpr int32_t captionLength = 255;
+
+bool fldgbox::setCaptionCalc(const std::string& text)
+{
+    std::string tokens;
+    if (!text.empty()) {
+        handle h;
+        tokbuf out{&h, 0};
+        int32_t errorStart = 0, errorEnd = 0;
+        if (TOKtokenizeItem(context, captionKind, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
+                            errorStart, errorEnd, out) != 0)
+            return false;
+        tokens.assign(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
+    }
+    captionCalc = text;
+    captionTokens = tokens;
+    return true;
+}
+
+void fldgbox::refreshData(bool redraw)
+{
+    std::string caption = captionCalc;
+    if (!inDesign() && !captionTokens.empty()) {
+        fldval v;
+        if (DMevalCalc(context, captionKind, reinterpret_cast<const uint8_t*>(captionTokens.data()),
+                       int32_t(captionTokens.size()), fftChar, 0, v) != 0)
+            v.setEmptyChar(0);
+        str255 t;
+        v.getChar(t);
+        t.convertCharset(STRtagOs);
+        caption.assign(t.cstring(STRtagOs), size_t(std::min<int32_t>(t.length(), captionLength)));
+    }
+    str255 now;
+    FLDgetText(this, now);
+    if (std::string(now.cstring(STRtagOs), size_t(now.length())) != caption) {
+        FLDsetText(this, STRtagOs, caption.data(), int32_t(caption.size()), false);
+        invalidateRect(nullptr);
+    }
+    fldcontainer::refreshData(redraw);
+}
+
+bool FLDgroupBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+{
+    auto* box = FLDisField(field) ? dynamic_cast<fldgbox*>(field) : nullptr;
+    if (!box || (id != GBOXpropCaption && id != GBOXpropBorder))
+        return false;
+    auto yes = [&](bool on) { result.setBool(on ? fvbYes : fvbNo, 0); };
+    if (op == FLDopCanAssign) {
+        yes(true);
+        return true;
+    }
+    if (id == GBOXpropCaption) {
+        if (op == FLDopGet) {
+            result.setCharData(STRtagOs, box->captionCalc.data(), int32_t(box->captionCalc.size()), 0);
+            return true;
+        }
+        if (op != FLDopAssign || !value)
+            return false;
+        str255 t;
+        value->getChar(t);
+        t.convertCharset(STRtagOs);
+        bool done = box->setCaptionCalc(std::string(t.cstring(STRtagOs), size_t(t.length())));
+        if (done)
+            box->refreshData(true);
+        yes(done);
+        return true;
+    }
+    if (op == FLDopGet) {
+        result.setLong(box->borderConstant());
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t constant = value->getLongConv(ok);
+    yes(ok && box->setBorderConstant(constant));
     return true;
 }
 

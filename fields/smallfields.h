@@ -9,6 +9,7 @@
 #include <vector>
 #include <string>
 
+#include "calc/valueref.h"
 #include "fields/container.h"
 #include "fields/field.h"
 
@@ -72,10 +73,20 @@ public:
     // The caption's rectangle within a box of the rectangle (empty for an empty caption: the
     // border then has no gap).
     qrect captionRect(const qrect& box);
+    // The caption: in design its calculation as text, otherwise the calculation's value.
+    void refreshData(bool redraw) override;
+    // The caption calculation, a text with calculations in square brackets read in the box's
+    // context; false (nothing changed) when it does not read.
+    bool setCaptionCalc(const std::string& text);
 
     int16_t borderKind = 6, storedBorderKind = 6;
-    std::string captionCalc;  // the caption calculation's text
+    std::string captionCalc;    // the caption calculation's text
+    std::string captionTokens;  // and its tokens (empty: no caption calculation)
+    RECREF context;             // where the caption calculation's names are found
 };
+// The group box's own properties: the caption calculation and the border kind.
+enum : int { GBOXpropCaption = 444, GBOXpropBorder = 494 };
+bool FLDgroupBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
 
 // ---- grid fields: row and column specifications
 struct GRIDspec {

@@ -147,6 +147,9 @@ void setReplyList(remotetaskinst& task, qlist* reply)
 void changedRows(remotetaskinst& task, qlist& reply)
 {
     if (task.explicitMode) {
+        // The variables the form's methods named go alone, in place of the whole row.
+        if (forminst* current = FORMcurrent(task); current && FORMwatchedRows(*current, reply))
+            return;
         if (forminst* current = FORMcurrent(task)) {
             integerValue formId(current->formId);
             bytesValue values(FORMpackVariables(*current, nullptr));
@@ -404,8 +407,12 @@ int RTapplyVariableRow(remotetaskinst& task, RTrows& rows, int32_t row)
 
 // ---- events and methods ---------------------------------------------------------------------
 
-void RTeventRequest(srvrequest& request, RTrows& rows)
-{
+namespace {
+
+// One event request while its rows are read.
+struct eventRequest {
+    srvrequest& request;
+    RTrows& rows;
     remotetaskinst* task = nullptr;
     uint32_t serial = 0;
     forminst* named = nullptr;  // the form row 1 names
@@ -414,159 +421,319 @@ void RTeventRequest(srvrequest& request, RTrows& rows)
     uint16_t replyType = SRVmessREvent;
     int error = 0;
     int32_t stateBefore = 0;
-    auto reply = FORMnewReplyList();
-    for (int32_t r = 1; r <= rows.rows() && !error; ++r) {
+    std::unique_ptr<qlist> reply = FORMnewReplyList();
+};
+
+bool isVariableRow(int32_t kind)
+{
+    return kind == FORMrowVariable || kind == FORMrowCurrentLine || kind == FORMrowSelection ||
+           kind == FORMrowSelectLine;
+}
+
+// Row 1 names the task and its form: the request starts there. False when the reading ends.
+bool startEventRequest(eventRequest& q, int32_t r)
+{
+    q.task = RTnamedTask(q.rows);
+    if (!q.task) {
+        q.error = RTtextNoTask;
+        return false;
+    }
+    remotetaskinst& task = *q.task;
+    q.serial = task.serial;
+    bool other = false;
+    q.named = FORMfind(task, q.rows.integer(r, 4), &other);
+    if (!q.named) {
+        q.error = other ? RTtextFormMoved : RTtextNoForm;
+        return false;
+    }
+    q.namedSerial = q.named->serial;
+    FORMsetCurrent(task, q.named);
+    const auto length = int32_t(q.request.payloadLength);
+    task.counters[1] += 1;
+    task.counters[2] += length;
+    task.counters[3] = length;
+    task.counters[4] = std::max(task.counters[4], length);
+    task.inRequest = 1;
+    q.stateBefore = task.counters[0];
+    setReplyList(task, q.reply.get());
+    str255 text;
+    TASKsendEvent(q.task, eventRequestStarts, text, false);
+    return taskLive(q.task, q.serial);
+}
+
+// Columns 2 to 4 of a request row, which its answer row repeats.
+void echoColumns(RTrows& rows, int32_t r, fldvalbuf (&out)[3])
+{
+    for (int c = 0; c < 3; ++c)
+        rows.value(r, c + 2, out[c]);
+}
+
+// A row for a form of the task; r moves to the last row when a refused change ends the reading.
+void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
+{
+    RTrows& rows = q.rows;
+    remotetaskinst& task = *q.task;
+    switch (kind) {
+    case FORMrowData: {
+        fldvalbuf packed;
+        rows.value(r, 3, packed);
+        unsigned char* data = nullptr;
+        int32_t n = 0;
+        packed.getRaw(data, n);
+        q.error = FORMapplyData(form, std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0)));
+        break;
+    }
+    case RTrowClick:
+    case RTrowChange: {
+        FORMsetCurrent(task, &form);
+        bool handled = FORMraiseEvent(form, kind == RTrowClick ? 3 : 4, rows.integer(r, 3), nullptr, rows.integer(r, 5));
+        if (!q.clickRow)
+            q.clickRow = r;
+        if (kind == RTrowChange && !handled)
+            r = rows.rows();
+        break;
+    }
+    case RTrowEvent: {
+        FORMsetCurrent(task, &form);
+        fldvalbuf code;
+        rows.value(r, 4, code);
+        bool ok = false;
+        int32_t number = code.type() == fftChar ? 99 : code.getLongConv(ok);
+        std::unique_ptr<qlist> parameters = rows.list(r, 5);
+        bool result = FORMraiseEvent(form, int(number), rows.integer(r, 3), parameters.get(), rows.integer(r, 6));
+        fldvalbuf echo[3], answer;
+        echoColumns(rows, r, echo);
+        answer.setBool(result ? 1 : 0, 0);
+        FORMaddListRow(*q.reply, RTrowEventResult, {&echo[0], &echo[1], &echo[2], &answer});
+        break;
+    }
+    case RTrowMethodCall: {
+        FORMsetCurrent(task, &form);
+        std::unique_ptr<qlist> call = rows.list(r, 5);
+        std::unique_ptr<qlist> results = FORMnewReplyList();
+        if (call)
+            FORMcallMethod(form, rows.integer(r, 3), *call, *results);
+        else
+            FORMaddListRow(*results, 0, {});
+        fldvalbuf echo[3], list;
+        echoColumns(rows, r, echo);
+        list.setList(results.release(), true, false);
+        FORMaddListRow(*q.reply, RTrowMethodResult, {&echo[0], &echo[1], &echo[2], &list});
+        break;
+    }
+    case RTrowMethodError: {
+        // The client's method error is acknowledged; it is neither logged nor shown here, as
+        // what a client reports is not the server's to write into its logs.
+        FORMsetCurrent(task, &form);
+        fldvalbuf c2;
+        rows.value(r, 2, c2);
+        FORMaddListRow(*q.reply, RTrowMethodErrorSeen, {&c2});
+        break;
+    }
+    default: break;
+    }
+}
+
+// After the rows: the field to make current, the variables the client must learn, the task's
+// state when it changed, the form's pending rows, and the reply.
+void finishEventRequest(eventRequest& q)
+{
+    remotetaskinst* task = q.task;
+    if (FORMisLive(q.named, q.namedSerial)) {
+        bool hadFocus = q.named->reply && q.named->reply->focusPending;
+        FORMfocusRow(*q.named);
+        if (!hadFocus && q.clickRow) {
+            fldvalbuf c4;
+            q.rows.value(q.clickRow, 4, c4);
+            FORMaddListRow(*q.reply, FORMrowFocus, {nullptr, nullptr, &c4});
+        }
+    }
+    changedRows(*task, *q.reply);
+    if (task->counters[0] != q.stateBefore) {
+        integerValue id(task->taskId), s(int32_t(task->serial)), state(task->counters[0]);
+        FORMaddListRow(*q.reply, RTrowTask, {&id, &s, &state}, true);
+    }
+    if (FORMisLive(q.named, q.namedSerial))
+        FORMpendingRows(*q.named);
+    str255 text;
+    TASKsendEvent(task, eventRequestEnds, text, false);
+    if (!taskLive(task, q.serial)) {
+        RTsendErrorNumber(q.request, RTtextNoTask);
+        return;
+    }
+    task->lastRequestTicks = TIMEticks();
+    RTsendList(q.request, q.replyType, *q.reply);
+    endRequest(task, q.serial);
+}
+
+}  // namespace
+
+void RTeventRequest(srvrequest& request, RTrows& rows)
+{
+    eventRequest q{request, rows};
+    for (int32_t r = 1; r <= rows.rows() && !q.error; ++r) {
         int32_t kind = rows.kind(r);
         if (kind == RTrowTask) {
-            if (task)
+            if (q.task)
                 continue;
-            task = RTnamedTask(rows);
-            if (!task) {
-                error = RTtextNoTask;
-                break;
-            }
-            serial = task->serial;
-            int32_t formId = rows.integer(r, 4);
-            bool other = false;
-            named = FORMfind(*task, formId, &other);
-            if (!named) {
-                error = other ? RTtextFormMoved : RTtextNoForm;
-                break;
-            }
-            namedSerial = named->serial;
-            FORMsetCurrent(*task, named);
-            task->counters[1] += 1;
-            task->counters[2] += int32_t(request.payloadLength);
-            task->counters[3] = int32_t(request.payloadLength);
-            task->counters[4] = std::max(task->counters[4], int32_t(request.payloadLength));
-            task->inRequest = 1;
-            stateBefore = task->counters[0];
-            setReplyList(*task, reply.get());
-            str255 text;
-            TASKsendEvent(task, eventRequestStarts, text, false);
-            if (!taskLive(task, serial))
+            if (!startEventRequest(q, r))
                 break;
             continue;
         }
         // Nothing of the request is read before its task is known.
-        if (!task) {
-            error = RTtextNoTask;
+        if (!q.task) {
+            q.error = RTtextNoTask;
             break;
         }
-        forminst* form = formOfRow(*task, rows, r);
+        forminst* form = formOfRow(*q.task, rows, r);
         if (kind == RTrowMethodCall || kind == RTrowMethodError)
-            replyType = kind == RTrowMethodCall ? SRVmessRMethod : SRVmessRMethodError;
-        bool variableRow = kind == FORMrowVariable || kind == 19 || kind == 32 || kind == 33;
-        if (!form && !variableRow)
-            continue;
-        switch (kind) {
-        case FORMrowData: {
-            fldvalbuf packed;
-            rows.value(r, 3, packed);
-            unsigned char* data = nullptr;
-            int32_t n = 0;
-            packed.getRaw(data, n);
-            error = FORMapplyData(*form, std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0)));
-            break;
-        }
-        case RTrowClick:
-        case RTrowChange: {
-            FORMsetCurrent(*task, form);
-            bool handled = FORMraiseEvent(*form, kind == RTrowClick ? 3 : 4, rows.integer(r, 3), nullptr,
-                                          rows.integer(r, 5));
-            if (!clickRow)
-                clickRow = r;
-            if (kind == RTrowChange && !handled)
-                r = rows.rows();  // a refused change ends the reading
-            break;
-        }
-        case RTrowEvent: {
-            FORMsetCurrent(*task, form);
-            fldvalbuf code;
-            rows.value(r, 4, code);
-            int32_t number = 0;
-            bool ok = false;
-            number = code.type() == fftChar ? 99 : code.getLongConv(ok);
-            std::unique_ptr<qlist> parameters = rows.list(r, 5);
-            bool result = FORMraiseEvent(*form, int(number), rows.integer(r, 3), parameters.get(), rows.integer(r, 6));
-            fldvalbuf c2, c3, c4, answer;
-            rows.value(r, 2, c2);
-            rows.value(r, 3, c3);
-            rows.value(r, 4, c4);
-            answer.setBool(result ? 1 : 0, 0);
-            FORMaddListRow(*reply, RTrowEventResult, {&c2, &c3, &c4, &answer});
-            break;
-        }
-        case FORMrowVariable:
-        case 19:
-        case 32:
-        case 33: applyVariableRow(*task, rows, r, error); break;
-        case RTrowMethodCall: {
-            FORMsetCurrent(*task, form);
-            std::unique_ptr<qlist> call = rows.list(r, 5);
-            std::unique_ptr<qlist> results = FORMnewReplyList();
-            if (call)
-                FORMcallMethod(*form, rows.integer(r, 3), *call, *results);
-            else
-                FORMaddListRow(*results, 0, {});
-            fldvalbuf c2, c3, c4, list;
-            rows.value(r, 2, c2);
-            rows.value(r, 3, c3);
-            rows.value(r, 4, c4);
-            list.setList(results.release(), true, false);
-            FORMaddListRow(*reply, RTrowMethodResult, {&c2, &c3, &c4, &list});
-            break;
-        }
-        case RTrowMethodError: {
-            // The client's method error is acknowledged; it is neither logged nor shown here, as
-            // what a client reports is not the server's to write into its logs.
-            FORMsetCurrent(*task, form);
-            fldvalbuf c2;
-            rows.value(r, 2, c2);
-            FORMaddListRow(*reply, RTrowMethodErrorSeen, {&c2});
-            break;
-        }
-        default: break;
-        }
-        if (!taskLive(task, serial))
+            q.replyType = kind == RTrowMethodCall ? SRVmessRMethod : SRVmessRMethodError;
+        if (isVariableRow(kind))
+            applyVariableRow(*q.task, rows, r, q.error);
+        else if (form)
+            formRow(q, *form, kind, r);
+        if (!taskLive(q.task, q.serial))
             break;
     }
-    if (!error && (!task || !taskLive(task, serial)))
-        error = RTtextNoTask;
-    if (error) {
-        endRequest(task, serial);
-        RTsendErrorNumber(request, error);
+    if (!q.error && (!q.task || !taskLive(q.task, q.serial)))
+        q.error = RTtextNoTask;
+    if (q.error) {
+        endRequest(q.task, q.serial);
+        RTsendErrorNumber(request, q.error);
         return;
     }
-    bool namedLive = FORMisLive(named, namedSerial);
-    if (namedLive) {
-        bool hadFocus = named->reply && named->reply->focusPending;
-        FORMfocusRow(*named);
-        if (!hadFocus && clickRow) {
-            fldvalbuf c4;
-            rows.value(clickRow, 4, c4);
-            FORMaddListRow(*reply, FORMrowFocus, {nullptr, nullptr, &c4});
-        }
-    }
-    changedRows(*task, *reply);
-    if (task->counters[0] != stateBefore) {
-        integerValue id(task->taskId), s(int32_t(task->serial)), state(task->counters[0]);
-        FORMaddListRow(*reply, RTrowTask, {&id, &s, &state}, true);
-    }
-    if (FORMisLive(named, namedSerial))
-        FORMpendingRows(*named);
-    str255 text;
-    TASKsendEvent(task, eventRequestEnds, text, false);
-    if (!taskLive(task, serial)) {
-        RTsendErrorNumber(request, RTtextNoTask);
-        return;
-    }
-    task->lastRequestTicks = TIMEticks();
-    RTsendList(request, replyType, *reply);
-    endRequest(task, serial);
+    finishEventRequest(q);
 }
 
 // ---- opening forms --------------------------------------------------------------------------
+
+namespace {
+
+// What an open-form request's rows say.
+struct openFormRequest {
+    bool subform = false;
+    std::string libraryName, className;
+    std::unique_ptr<qlist> parameters = std::make_unique<qlist>();  // a form's: one column a row 3
+    forminst* parent = nullptr;                                    // a subform's parent form
+    int32_t parentField = 0, replaced = 0;
+    bool keep = false;
+    fldvalbuf subformParameters;
+};
+
+// Reads the rows: the class, the parameters, the subform's place and the variable rows; 0 or the
+// error of a variable row.
+int readOpenFormRows(remotetaskinst& task, RTrows& rows, openFormRequest& q)
+{
+    q.parameters->addRow();
+    int error = 0;
+    for (int32_t r = 1; r <= rows.rows() && !error; ++r) {
+        switch (rows.kind(r)) {
+        case RTrowParameter: {
+            std::string name = rows.text(r, 2), value = rows.text(r, 3);
+            if (name == "ZarvoLibrary")
+                q.libraryName = value;
+            else if (name == "ZarvoClass")
+                q.className = value;
+            if (q.subform)
+                break;
+            fftdesc character{fftChar, 0, RECDEFmaxLength / 10};
+            str255 columnName;
+            columnName.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagNeutral);
+            int column = 0;
+            if (q.parameters->defineColumn(column, nullptr, &character, nullptr, &columnName, true) == 0) {
+                textValue v(value);
+                q.parameters->putColVal(1, column, v);
+            }
+            break;
+        }
+        case RTrowSubform: {
+            if (!q.subform)
+                break;
+            q.parent = FORMfind(task, rows.integer(r, 2));
+            q.parentField = rows.integer(r, 3);
+            q.replaced = rows.integer(r, 4);
+            q.keep = rows.integer(r, 6) != 0;
+            // The parameters as a list; a text would be a calculation run on the server, which
+            // is not the client's to send.
+            rows.value(r, 5, q.subformParameters);
+            if (q.subformParameters.type() != fftList)
+                q.subformParameters.setEmpty(fftList, 0);
+            break;
+        }
+        case FORMrowVariable:
+        case FORMrowCurrentLine:
+        case FORMrowSelection:
+        case FORMrowSelectLine: applyVariableRow(task, rows, r, error); break;
+        case RTrowClientOption: task.clientFlag = rows.integer(r, 2) == 1 ? 1 : 0; break;
+        default: break;
+        }
+    }
+    if (!error && q.subform && !q.parent)
+        error = RTtextNoForm;
+    return error;
+}
+
+// The class to open: a subform's name may be "library.class", and without a library it is one of
+// the parent's library. 0 or RTtextNoClass.
+int openFormClass(openFormRequest& q, CLASSREF& cls)
+{
+    if (q.subform) {
+        size_t dot = q.className.find('.');
+        if (dot != std::string::npos && dot >= 1 && q.libraryName.empty()) {
+            q.libraryName = q.className.substr(0, dot);
+            q.className = q.className.substr(dot + 1);
+        }
+        if (q.libraryName.empty() && q.parent && CLASSREF::exists(q.parent->cls))
+            q.libraryName = plain(q.parent->cls.library->internalName);
+    }
+    return RTfindClass(q.libraryName, q.className, INSTkindRemoteForm, cls) ? 0 : RTtextNoClass;
+}
+
+// A subform that replaces another (not kept) closes it, and any other subform in the same field.
+// False when the task went with them; error is set when the parent went.
+bool closeReplacedSubforms(remotetaskinst* task, uint32_t serial, openFormRequest& q, int& error)
+{
+    uint32_t parentSerial = q.parent->serial;
+    for (const auto& [f, formSerial] : FORMheld(*task))
+        if (FORMisLive(f, formSerial) && f != q.parent &&
+            (f->formId == q.replaced || (f->parentForm == q.parent && f->parentField == q.parentField)))
+            f->close(true);
+    if (!taskLive(task, serial))
+        return false;
+    if (!FORMisLive(q.parent, parentSerial))
+        error = RTtextNoForm;
+    return true;
+}
+
+// The reply of a form that opened: its changed variables, rows 1 to 7 that lead a form's reply
+// (after the subform's row), and its pending rows.
+void sendOpenFormReply(srvrequest& request, remotetaskinst& task, openFormRequest& q, forminst& form, qlist& reply,
+                       int32_t clientVersion)
+{
+    changedRows(task, reply);
+    if (q.subform) {
+        integerValue p(q.parent->formId), f(q.parentField), n(form.formId);
+        FORMaddListRow(reply, RTrowSubform, {&p, &f, &n}, true);
+    } else {
+        FORMsetCurrent(task, &form);
+    }
+    auto lead = FORMnewReplyList();
+    RTformLeadRows(*lead, task, &form, clientVersion, clientVersion < 65536);
+    int32_t at = q.subform ? 2 : 1;
+    for (int32_t r = lead->rowCount(); r >= 1; --r) {
+        fldvalbuf kind;
+        lead->getColVal(r, 1, 127, 0, kind);
+        if (!q.subform && kind.getLong() == RTrowTask)
+            continue;
+        int32_t row = 0;
+        if (reply.insertRow(at, nullptr, 0, &row) != 0 || reply.copyRow(row, *lead, r) != 0)
+            ERRoutOfMemory("RFORM", __LINE__);
+    }
+    FORMpendingRows(form);
+    RTsendList(request, q.subform ? SRVmessROpenSubform : SRVmessROpenAnotherForm, reply);
+}
+
+}  // namespace
 
 void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
 {
@@ -577,87 +744,16 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
     }
     uint32_t serial = task->serial;
     task->inRequest = 1;
-    int32_t taskRow = rows.find(RTrowTask);
-    int32_t clientVersion = rows.integer(taskRow, RTcolClientVersion);
-    std::string libraryName, className;
-    auto parameters = std::make_unique<qlist>();
-    parameters->addRow();
-    forminst* parent = nullptr;
-    int32_t parentField = 0, replaced = 0;
-    bool keep = false;
-    fldvalbuf subformParameters;
-    int error = 0;
-    for (int32_t r = 1; r <= rows.rows() && !error; ++r) {
-        switch (rows.kind(r)) {
-        case RTrowParameter: {
-            std::string name = rows.text(r, 2), value = rows.text(r, 3);
-            if (name == "ZarvoLibrary")
-                libraryName = value;
-            else if (name == "ZarvoClass")
-                className = value;
-            if (subform)
-                break;
-            fftdesc character{fftChar, 0, RECDEFmaxLength / 10};
-            str255 columnName;
-            columnName.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagNeutral);
-            int column = 0;
-            if (parameters->defineColumn(column, nullptr, &character, nullptr, &columnName, true) == 0) {
-                textValue v(value);
-                parameters->putColVal(1, column, v);
-            }
-            break;
-        }
-        case RTrowSubform: {
-            if (!subform)
-                break;
-            parent = FORMfind(*task, rows.integer(r, 2));
-            parentField = rows.integer(r, 3);
-            replaced = rows.integer(r, 4);
-            keep = rows.integer(r, 6) != 0;
-            // The parameters as a list; a text would be a calculation run on the server, which
-            // is not the client's to send.
-            rows.value(r, 5, subformParameters);
-            if (subformParameters.type() != fftList)
-                subformParameters.setEmpty(fftList, 0);
-            break;
-        }
-        case FORMrowVariable:
-        case 19:
-        case 32:
-        case 33: applyVariableRow(*task, rows, r, error); break;
-        case RTrowClientOption: task->clientFlag = rows.integer(r, 2) == 1 ? 1 : 0; break;
-        default: break;
-        }
-    }
-    if (!error && subform && !parent)
-        error = RTtextNoForm;
+    int32_t clientVersion = rows.integer(rows.find(RTrowTask), RTcolClientVersion);
+    openFormRequest q;
+    q.subform = subform;
+    int error = readOpenFormRows(*task, rows, q);
     CLASSREF cls{};
-    if (!error) {
-        if (subform) {
-            // A subform of another library: "library.class".
-            size_t dot = className.find('.');
-            if (dot != std::string::npos && dot >= 1 && libraryName.empty()) {
-                libraryName = className.substr(0, dot);
-                className = className.substr(dot + 1);
-            }
-            if (libraryName.empty() && parent && CLASSREF::exists(parent->cls))
-                libraryName = plain(parent->cls.library->internalName);
-        }
-        if (!RTfindClass(libraryName, className, INSTkindRemoteForm, cls))
-            error = RTtextNoClass;
-    }
-    if (!error && subform && replaced && !keep) {
-        uint32_t parentSerial = parent->serial;
-        for (const auto& [f, formSerial] : FORMheld(*task))
-            if (FORMisLive(f, formSerial) && f != parent &&
-                (f->formId == replaced || (f->parentForm == parent && f->parentField == parentField)))
-                f->close(true);
-        if (!taskLive(task, serial)) {
-            RTsendErrorNumber(request, RTtextNoTask);
-            return;
-        }
-        if (!FORMisLive(parent, parentSerial))
-            error = RTtextNoForm;
+    if (!error)
+        error = openFormClass(q, cls);
+    if (!error && subform && q.replaced && !q.keep && !closeReplacedSubforms(task, serial, q, error)) {
+        RTsendErrorNumber(request, RTtextNoTask);
+        return;
     }
     auto reply = FORMnewReplyList();
     forminst* form = nullptr;
@@ -665,10 +761,10 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
         setReplyList(*task, reply.get());
         fldvalbuf list;
         if (subform)
-            list.take(subformParameters);
+            list.take(q.subformParameters);
         else
-            list.setList(parameters.release(), true, true);
-        int made = FORMcreate(cls, *task, &list, reply.get(), form, subform ? parent : nullptr, parentField);
+            list.setList(q.parameters.release(), true, true);
+        int made = FORMcreate(cls, *task, &list, reply.get(), form, subform ? q.parent : nullptr, q.parentField);
         if (!taskLive(task, serial)) {
             RTsendErrorNumber(request, RTtextNoTask);
             return;
@@ -683,28 +779,7 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
         RTsendPendingError(request, error);
         return;
     }
-    changedRows(*task, *reply);
-    if (subform) {
-        integerValue p(parent->formId), f(parentField), n(form->formId);
-        FORMaddListRow(*reply, RTrowSubform, {&p, &f, &n}, true);
-    } else {
-        FORMsetCurrent(*task, form);
-    }
-    // Rows 1 to 7 lead a form's reply; the subform's row comes first.
-    auto lead = FORMnewReplyList();
-    RTformLeadRows(*lead, *task, form, clientVersion, clientVersion < 65536);
-    int32_t at = subform ? 2 : 1;
-    for (int32_t r = lead->rowCount(); r >= 1; --r) {
-        fldvalbuf kind;
-        lead->getColVal(r, 1, 127, 0, kind);
-        if (!subform && kind.getLong() == RTrowTask)
-            continue;
-        int32_t row = 0;
-        if (reply->insertRow(at, nullptr, 0, &row) != 0 || reply->copyRow(row, *lead, r) != 0)
-            ERRoutOfMemory("RFORM", __LINE__);
-    }
-    FORMpendingRows(*form);
-    RTsendList(request, subform ? SRVmessROpenSubform : SRVmessROpenAnotherForm, *reply);
+    sendOpenFormReply(request, *task, q, *form, *reply, clientVersion);
     endRequest(task, serial);
 }
 

@@ -801,6 +801,47 @@ void FORMchangedRows(forminst& form, qlist& reply)
     }
 }
 
+bool FORMwatchVariable(forminst& form, const FVALREF& ref)
+{
+    const auto& vars = form.varList();
+    if (!form.watch)
+        form.watch = std::make_unique<std::vector<std::unique_ptr<fldval>>>(vars.size());
+    for (size_t i = 0; i < vars.size(); ++i) {
+        FVALREF mine;
+        if (isObjectType(vars[i].type) || !variableRef(form, vars[i], mine) || !mine.equals(ref, true))
+            continue;
+        auto value = std::make_unique<fldval>();
+        if (!readVariable(form, vars[i], *value))
+            break;
+        value->makeOwnCopy();
+        (*form.watch)[i] = std::move(value);
+        return true;
+    }
+    for (auto& entry : *form.watch)
+        entry.reset();
+    return false;
+}
+
+bool FORMwatchedRows(forminst& form, qlist& reply)
+{
+    if (!form.watch)
+        return false;
+    std::unique_ptr<std::vector<std::unique_ptr<fldval>>> table = std::move(form.watch);
+    const auto& vars = form.varList();
+    fldvalbuf formId;
+    formId.setLong(form.formId);
+    bool named = false;
+    for (size_t i = 0; i < table->size() && i < vars.size(); ++i) {
+        if (!(*table)[i])
+            continue;
+        fldvalbuf target;
+        target.setLong(int32_t(i + 1));
+        FORMaddListRow(reply, FORMrowVariable, {&formId, &target, (*table)[i].get()});
+        traceSent(form, named, vars[i], nullptr, 0);
+    }
+    return true;
+}
+
 bool FORMgetVariable(forminst& form, int number, fldval& out)
 {
     const auto& vars = form.varList();
@@ -873,7 +914,7 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
         if (!integerOf(value, line) || line < 0 || line > list->rowCount())
             return FORMtextBadTarget;
         std::string bytes;
-        if (kind == 32) {
+        if (kind == FORMrowSelection) {
             bytes = textOfValue(extra);
             if (extra.type() == fftBinary) {
                 unsigned char* data = nullptr;
@@ -884,13 +925,13 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
             if (bytes.size() != size_t(list->rowCount()))
                 return FORMtextBadTarget;
         }
-        if (kind == 33)
+        if (kind == FORMrowSelectLine)
             for (int32_t r = 1; r <= list->rowCount(); ++r)
                 list->setRowFlag(r, false, 0);
         list->setCurRow(line);
-        if (kind == 33 && line >= 1)
+        if (kind == FORMrowSelectLine && line >= 1)
             list->setRowFlag(line, true, 0);
-        if (kind == 32)
+        if (kind == FORMrowSelection)
             for (int32_t r = 1; r <= list->rowCount(); ++r)
                 list->setRowFlag(r, bytes[size_t(r - 1)] != 0, 0);
         if (!writeVariable(form, v, current))
@@ -1030,6 +1071,24 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
     if (!form || (m2 != FORMopGet && m2 != FORMopAssign && m2 != FORMopCanAssign))
         return false;
     int count = std::max(params.count(), 0);
+    if (m1 == FORMidWatch && m2 == FORMopGet) {
+        // The variables are named, not evaluated: each parameter must be a variable of the form.
+        if (!form->reply || !form->reply->current) {
+            FORMunsupported();
+            return true;
+        }
+        if (form->owner && INSTisValid(form->owner, form->ownerSerial) && form->owner->explicitMode) {
+            if (count == 0)
+                form->watch.reset();
+            for (int n = 1; n <= count; ++n) {
+                FVALREF ref;
+                if (!params.getRef(n, ref) || !FORMwatchVariable(*form, ref))
+                    break;
+            }
+        }
+        result.setBool(1, 0);
+        return true;
+    }
     std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[size_t(count) + 1]);
     std::vector<fldval*> passed;
     for (int n = 1; n <= count; ++n) {

@@ -28,6 +28,7 @@
 #include "library/instance.h"
 
 class fldval;
+struct FVALREF;
 class notationparams;
 class qlist;
 class recdef;
@@ -40,6 +41,9 @@ enum : int {
     FORMrowRedraw = 11,       // form id, field, parameter 1 (1 when absent), parameter 2
     FORMrowFocus = 14,        // form id, field, flag
     FORMrowVariable = 18,     // form id, target, value
+    FORMrowCurrentLine = 19,  // (from the client) a list variable's current line
+    FORMrowSelection = 32,    // (from the client) the current line and every line's selection
+    FORMrowSelectLine = 33,   // (from the client) the current line, the only one selected
     FORMrowUrl = 20,          // URL, target frame
     FORMrowTexts = 21,        // three texts
     FORMrowOpenForm = 24,     // a form name to open
@@ -134,6 +138,9 @@ public:
     bool closeRequested = false;
     // The values as last sent, one per variable (empty for objects and not yet sent ones).
     std::vector<std::string> sent;
+    // Explicit mode: the variables the form's methods asked to send after the request (each with
+    // its value as it was handed over), in place of the whole row of values; null when none.
+    std::unique_ptr<std::vector<std::unique_ptr<fldval>>> watch;
     std::vector<std::vector<std::string>> sentColumns;  // per column of a row or one-line list
 
 private:
@@ -200,6 +207,12 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
 std::string FORMpackVariables(forminst& form, qlist* definitions);
 // What the form's variables hold now counts as sent.
 void FORMresetTracking(forminst& form);
+// Explicit mode: the variable that ref names (a variable of the form or of a superclass level)
+// is sent after the request with the value it has now; the table is made on first use. False
+// when ref names no variable of the form (the table is emptied).
+bool FORMwatchVariable(forminst& form, const FVALREF& ref);
+// Rows 18 for the watched variables; true when the form had a watch table (it is freed).
+bool FORMwatchedRows(forminst& form, qlist& reply);
 // Rows 18 for every variable that changed since it was last sent (a row's changed columns one
 // by one, with the target variable + column * 65536); the tracking is reset.
 void FORMchangedRows(forminst& form, qlist& reply);

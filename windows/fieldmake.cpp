@@ -11,10 +11,12 @@
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
+#include "fields/smallfields.h"
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
+#include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
@@ -132,11 +134,70 @@ constexpr entryBit entryBits[] = {
     {WRfldFlags2, 0x80000000u, EDoNoEditMenu},
 };
 
-// The masked field's mask (column 37) in its stored form: "1" and the mask's text (a number
-// of the library's mask table, "0" and the number, is not looked up here).
-constexpr int maskColumn = 37;
+// The masked field's display format (column 36), its mask (column 37) and the display format's
+// kind (column 38). Each format column holds a compiled text: "1" and the text itself, or "0" and
+// the number of an entry of the library's tables (the display formats of the kind, or the masks).
+constexpr int displayFormatColumn = 36, maskColumn = 37, formatKindColumn = 38;
 // Flag word 12: the multi-line field's scroll bars.
 constexpr uint32_t verticalBarBit = 0x4000, horizontalBarBit = 0x2000;
+// The library's format tables by format kind (number, date, boolean, character) and the masks'.
+constexpr int numberTable = 1, booleanTable = 2, textTable = 3, maskTable = 4, dateTable = 0;
+constexpr int kindTables[4] = {numberTable, dateTable, booleanTable, textTable};
+
+std::string tableEntry(tqappfile* library, int table, int n)
+{
+    if (!library)
+        return {};
+    str255 out;
+    if (table == dateTable) {
+        LIBgetDateFormat(*library, n, out, true);
+    } else {
+        if (!LIBtables(*library).formatsLoaded[table - 1])
+            FMTloadFormatTable(*library, table);
+        FMTgetFormat(*library, table, n, out);
+    }
+    out.convertCharset(STRtagOs);
+    return std::string(out.cstring(STRtagOs), size_t(out.length()));
+}
+
+std::string storedFormat(wrfmt& format, int column, int table)
+{
+    std::string stored = format.fieldColumnBytes(column);
+    if (stored.empty())
+        return {};
+    str255 text;
+    WRFMTdetokenizeText(format, stored, text, 16);
+    text.convertCharset(STRtagOs);
+    std::string form(text.cstring(STRtagOs), size_t(text.length()));
+    if (form.size() < 2)
+        return {};
+    if (form[0] == '1')
+        return form.substr(1);
+    if (form[0] != '0' || form.find_first_not_of("0123456789", 1) != std::string::npos || form.size() > 6)
+        return {};
+    return tableEntry(format.library(), table, std::stoi(form.substr(1)));
+}
+
+// A format written back in the stored form: by its number when the library's table holds it.
+void storeFormat(wrfmt& format, int column, int table, const std::string& text)
+{
+    str255 form(int(text.size()), text.data(), STRtagOs);
+    if (text.empty()) {
+        format.setFieldColumnBytes(column, std::string());
+        return;
+    }
+    tqappfile* library = format.library();
+    if (library && table != dateTable && !LIBtables(*library).formatsLoaded[table - 1])
+        FMTloadFormatTable(*library, table);
+    if (!library || !FMTencodeFormatRef(*library, table == dateTable ? 0 : table, form, table == dateTable)) {
+        form.set("1", STRtagOs);
+        form.concat(str255(int(text.size()), text.data(), STRtagOs));
+    }
+    form.convertCharset(STRtagInternal);
+    std::string tokens;
+    if (WRFMTtokenizeText(format, form.chars(), form.length(), tokens, 16))
+        format.setFieldColumnBytes(column, tokens);
+}
 
 flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
@@ -153,22 +214,42 @@ flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
     return new flded(&record);
 }
 
-void applyMask(wrfmt& format, flded* f)
+// The masked field's formats, and its blank-when-empty flag (bit 0 of column 2 of the row in
+// column 3).
+void applyMask(wrfmt& format, flded* f, crb* entryRow)
 {
     auto* masked = dynamic_cast<fldedmsk*>(f);
-    std::string stored = masked ? format.fieldColumnBytes(maskColumn) : std::string();
-    if (stored.empty())
+    if (!masked)
         return;
-    str255 text;
-    WRFMTdetokenizeText(format, stored, text, 16);
-    std::string mask(text.cstring(STRtagOs), size_t(text.length()));
-    if (mask.size() > 1 && mask[0] == '1')
-        masked->setMask(mask.substr(1), true);
+    if (entryRow)
+        if (fldval* v = entryRow->getFieldVal(2, false); v && !v->isNull())
+            masked->blankWhenEmpty = v->getLong() & 1;
+    int kind = std::clamp<int32_t>(format.fieldLong(formatKindColumn), 0, 3);
+    masked->setDisplayFormat(kind, storedFormat(format, displayFormatColumn, kindTables[kind]));
+    std::string mask = storedFormat(format, maskColumn, maskTable);
+    if (!mask.empty())
+        masked->setMask(mask, true);
 }
 
-flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+// A button area of a window class: its command (column 10) and the option bits of flag word 12.
+constexpr int areaCommandColumn = 10;
+fldbareacls* makeButtonArea(wrfmt& format, FLDCREATE& record)
 {
-    flded* f = newEntryOfKind(kind, format, record);
+    auto* a = new fldbareacls(&record);
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    a->command = format.fieldLong(areaCommandColumn);
+    a->gated = flags & 0x800;
+    a->activeNotEntering = flags & 0x400;
+    a->activeEntering = flags & 0x200;
+    if (flags & 0x20000)
+        a->areaFlags |= BAREAnoFeedback;
+    return a;
+}
+
+// Where the names of a field's data and calculations are found: the window instance's context
+// (so that instance variables are its own), else the class's.
+RECREF fieldContext(wrfmt& format, fldbasic* container)
+{
     fldwininst* w = WINSTof(FLDgetTopParent(container));
     wininst* instance = w ? w->windowInstance() : nullptr;
     RECREF ctx;
@@ -176,6 +257,50 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
         ctx = instance->levelContext;
     else if (format.library())
         ctx.setClass(format.library(), format.classNumber());
+    return ctx;
+}
+
+// A group box's border kind (column 42, 1 to 20) and caption calculation (its text); the fields
+// of the class whose container is the box are built inside it, their places counted from its
+// client area.
+constexpr int boxBorderColumn = 42;
+
+void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
+{
+    int32_t border = format.fieldLong(boxBorderColumn);
+    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder + 1)
+        box.setBorderConstant(GBOXfirstBorder + border - 1);
+    box.context = fieldContext(format, build.container);
+    str255 text;
+    format.getFieldText(text);
+    text.convertCharset(STRtagOs);
+    std::string caption(text.cstring(STRtagOs), size_t(text.length()));
+    if (!box.setCaptionCalc(caption))
+        box.captionCalc = caption;  // shown as it stands
+    box.refreshData(false);
+    int32_t count = format.firstListCount();
+    int32_t place = 0;
+    for (int i = 1; i <= count; ++i) {
+        format.setCurrentField(i);
+        if (i == self || format.getFieldContainer() != self)
+            continue;
+        WRFMTbuild inner;
+        inner.container = &box;
+        inner.containerNumber = self;
+        inner.classWord = (build.classWord & int32_t(0xFFFF0000)) | i;
+        inner.number = ++place;
+        inner.design = build.design;
+        inner.backgroundObjects = build.backgroundObjects;
+        fldbasic* child = nullptr;
+        WRFMTmakeField(format, child, inner);
+    }
+    format.setCurrentField(self);
+}
+
+flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    flded* f = newEntryOfKind(kind, format, record);
+    RECREF ctx = fieldContext(format, container);
     f->calcContext = ctx;
     f->dataRef.reset(ctx);
     if (crb* r = format.currentFieldRecord())
@@ -187,7 +312,8 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     f->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
     fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(entryPasswordColumn, false)
                                                : nullptr;
-    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    if (row) {
         str255 c;
         if (fldval* v = row->getFieldVal(1, false); v && !v->isNull()) {
             v->getChar(c);
@@ -195,7 +321,8 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
                 f->passwordChar = uint8_t(c.cstring(STRtagOs)[0]);
         }
     }
-    applyMask(format, f);
+    f->passwordChanged();
+    applyMask(format, f, row);
     return f;
 }
 
@@ -273,6 +400,10 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = new fldpicture(&record);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
         made = makeEntry(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindButtonArea) {
+        made = makeButtonArea(format, record);
+    } else if (!build.error && kind == WRkindGroupBox) {
+        made = new fldgbox(&record);
     } else {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
@@ -298,6 +429,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     str255 name;
     format.currentFieldName(name);
     FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
+    if (auto* box = dynamic_cast<fldgbox*>(made); box && !build.error)
+        finishGroupBox(format, *box, build, current);
     out = made;
     return true;
 }
@@ -434,6 +567,11 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (FLDgetText(f, text) && !text.isEmpty()) {
         text.convertCharset(STRtagInternal);
         format.setFieldText(text.chars(), text.length());
+    }
+    if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
+        format.setFieldLong(formatKindColumn, masked->formatKind);
+        storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);
+        storeFormat(format, maskColumn, maskTable, masked->maskText());
     }
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);

@@ -8,6 +8,8 @@
 #include "fields/styletable.h"
 #include "fields/entry.h"
 #include "fields/field.h"
+#include "fields/masked.h"
+#include "fields/smallfields.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
@@ -32,7 +34,8 @@ uint16_t* fieldChildren()
                                   EDpropUnique, EDpropMustExist, EDpropUpperCase, EDpropAllowMinus,
                                   EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
-                                  EDpropRightToLeft, EDpropNoEditMenu});
+                                  EDpropRightToLeft, EDpropNoEditMenu, EDMSKpropFormat, EDMSKpropMask,
+                                  EDMSKpropFormatKind, EDMSKpropBlank, GBOXpropCaption, GBOXpropBorder});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

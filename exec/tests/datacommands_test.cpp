@@ -233,8 +233,9 @@ TEST_F(Data, AWalkGoesOnAfterWritingOrDeletingItsRecord)
         // Each case starts from the three records.
         const std::vector<int32_t> have = storedIds();
         for (int id : {10, 20, 30})
-            if (std::find(have.begin(), have.end(), id) == have.end())
+            if (std::find(have.begin(), have.end(), id) == have.end()) {
                 ASSERT_EQ(add(id, "n" + std::to_string(id)), 0);
+            }
         std::vector<L> lines = {named(160, "PEOPLE"), cmd(118), field(c.step, c.column)};
         recorded.clear();
         for (int round = 0; round < 3; ++round) {

@@ -137,8 +137,9 @@ TEST_F(ListCommands, SearchOptionsWhenEveryLineMatches)
         list->setCurRow(c.current);
         EXPECT_EQ(run({.command = MCMDsearchList, .options = c.options | 16}), 0);
         EXPECT_EQ(bits(), c.after + "/0000") << c.options;
-        if (!(c.options & (4 | 8)))
+        if (!(c.options & (4 | 8))) {
             EXPECT_EQ(list->curRow(), c.currentAfter) << c.options;
+        }
         EXPECT_EQ(flag(), c.flag) << c.options;
     }
 }

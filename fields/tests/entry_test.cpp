@@ -10,13 +10,16 @@
 #include "exec/tests/support.h"
 #include "core/services.h"
 #include "core/ticks.h"
+#include "fields/attributes.h"
 #include "fields/drag.h"
 #include "fields/entry.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
+#include "os/caret.h"
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
 
 namespace {
 
@@ -282,6 +285,51 @@ TEST_F(Entry, AnEnabledFieldsSelectionIsTheDragValue)
     str255 t;
     drag.dragValue->getChar(t);
     EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "drag");
+}
+
+TEST_F(Entry, WithVisualStylesAStarPasswordShowsTheSymbolFontsBullet)
+{
+    flded* f = makeEntry();
+    FLDglobals().visualStyles = true;
+    fldval star, result;
+    star.setCharData(STRtagOs, "*", 1, 0);
+    ASSERT_TRUE(FLDentryAttribute(f, EDpropPassword, FLDopAssign, &star, result));
+    EXPECT_EQ(f->passwordChar, EDsymbolBullet);
+    EXPECT_GE(f->textSpec.size, 12);
+    qfnt q = FLDfontOf(f);
+    char name[64] = {};
+    GDIgetFontName(&q, name, sizeof name);
+    EXPECT_STREQ(name, "Symbol");
+    ASSERT_TRUE(FLDentryAttribute(f, EDpropPassword, FLDopGet, nullptr, result));
+    str255 t;
+    result.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "*");
+    f->useSymbolFont(false);
+    EXPECT_EQ(f->passwordChar, '*');
+    EXPECT_EQ(f->textSpec, f->savedSpec);
+}
+
+TEST_F(Entry, TheCaretStandsAfterTheTypedTextAndGoesWithTheFocus)
+{
+    flded* f = makeEntry();
+    flded* other = makeEntry(qrect{10, 40, 209, 59}, 2);
+    focusOn(f);
+    type("ab");
+    EXPECT_EQ(os::caretOwner(), FLDgetHwnd(f));
+    auto caretAt = [] {
+        os::Point p;
+        EXPECT_TRUE(os::caretGetPos(p));
+        return p.x;
+    };
+    qrect r;
+    f->caretRect(r);
+    EXPECT_EQ(caretAt(), r.left);
+    int32_t afterTwo = caretAt();
+    press(os::vk::left);
+    qfnt q = FLDfontOf(f);
+    EXPECT_EQ(afterTwo - caretAt(), GDItextWidth("b", 1, &q));
+    focusOn(other);
+    EXPECT_EQ(os::caretOwner(), FLDgetHwnd(other));
 }
 
 // The field's pixels of its client area, as painted now.

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "core/services.h"
+#include "fields/attributes.h"
 #include "fields/palette.h"
 #include "fields/smallfields.h"
 #include "fields/tests/fixture.h"
 #include "core/ticks.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/wndpaint.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -35,6 +41,16 @@ protected:
         qrect r;
         WNDgetClientRect(FLDgetHwnd(f), &r);
         return r;
+    }
+    // One pixel of the field's client area, painted afresh.
+    static uint32_t pixelAt(fldbasic* f, int32_t x, int32_t y)
+    {
+        f->invalidateRect(nullptr);
+        os::winUpdate(FLDgetHwnd(f));
+        os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+        uint32_t p = dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0;
+        WNDendDraw(FLDgetHwnd(f), dc);
+        return p;
     }
     fldtest::RecWindow* window = nullptr;
     int numbers = 0;
@@ -259,6 +275,60 @@ TEST_F(SmallFields, AGroupBoxTakesOnlyItsBorderConstantsAndLeavesNoGapWithoutACa
     qrect caption = g->captionRect(box);
     EXPECT_EQ(caption.left, 5);
     EXPECT_GT(caption.right, caption.left + 6);
+}
+
+TEST_F(SmallFields, AGroupBoxCaptionBreaksTheBorderOnlyWhereItStands)
+{
+    auto* g = make<fldgbox>(qrect{10, 10, 209, 109});
+    qfnt q = FLDfontOf(g);
+    int32_t line = GDIfontHeight(&q) / 2;
+    uint32_t under = pixelAt(g, 12, line), far = pixelAt(g, 180, line);
+    EXPECT_EQ(under, far);  // no caption: the border runs through
+    FLDsetText(g, STRtagOs, "Address", 7, false);
+    EXPECT_NE(pixelAt(g, 6, line), far);
+    EXPECT_EQ(pixelAt(g, 180, line), far);
+}
+
+TEST_F(SmallFields, TheCaptionCalculationReadsBackAsWrittenAndShowsItsValue)
+{
+    auto* g = make<fldgbox>(qrect{10, 10, 209, 109});
+    fldval v, r;
+    auto assign = [&](int id, fldval& value) {
+        EXPECT_TRUE(FLDattribute(g, id, FLDopAssign, &value, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    v.setCharData(STRtagOs, "Total [2+3]", 11, 0);
+    ASSERT_TRUE(assign(GBOXpropCaption, v));
+    ASSERT_TRUE(FLDattribute(g, GBOXpropCaption, FLDopGet, nullptr, r));
+    str255 t;
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Total [2+3]");
+    FLDgetText(g, t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Total 5");
+    v.setCharData(STRtagOs, "Bad [2+", 7, 0);
+    EXPECT_FALSE(assign(GBOXpropCaption, v));
+    EXPECT_EQ(g->captionCalc, "Total [2+3]");
+
+    v.setLong(1403);
+    EXPECT_TRUE(assign(GBOXpropBorder, v));
+    ASSERT_TRUE(FLDattribute(g, GBOXpropBorder, FLDopGet, nullptr, r));
+    EXPECT_EQ(r.getLong(), 1403);
+    v.setLong(1399);
+    EXPECT_FALSE(assign(GBOXpropBorder, v));
+    EXPECT_EQ(g->borderConstant(), 1403);
+}
+
+TEST_F(SmallFields, APopupShowingNoColourOrNoPatternDrawsTheCross)
+{
+    auto* colour = make<fldpopuppalette>(qrect{20, 20, 39, 39}, fldpopuppalette::kindColour);
+    colour->shownIndex = 0;
+    EXPECT_EQ(pixelAt(colour, 5, 5), 0u);         // on the cross
+    EXPECT_EQ(pixelAt(colour, 10, 3), 0xFFFFFFu);  // beside it, white
+    colour->shownIndex = 3;
+    EXPECT_EQ(pixelAt(colour, 5, 5), uint32_t(GDIgetRealColor(uint32_t(PALsystemColour(3)))) & 0xFFFFFF);
+    auto* pattern = make<fldpopuppalette>(qrect{50, 20, 69, 39}, fldpopuppalette::kindPattern);
+    pattern->shownIndex = 15;
+    EXPECT_EQ(pixelAt(pattern, 5, 5), 0u);
 }
 
 TEST_F(SmallFields, RulerUnitsAndUnitChangesRedrawTheScaleOnce)

@@ -4,11 +4,14 @@
 
 #include "core/locale.h"
 #include "core/services.h"
+#include "fields/attributes.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
 #include "fields/richtext.h"
 #include "fields/tests/fixture.h"
+#include "values/displayformat.h"
 #include "values/errnums.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -225,6 +228,73 @@ TEST_F(TextFields, MasksThatDoNotCompileAreRefusedWithTheirMessage)
     }
     EXPECT_TRUE(f->setMask("", false));
     EXPECT_EQ(f->maxLength, 255);
+}
+
+TEST_F(TextFields, ADisplayFormatShowsTheValueOnlyWhileTheFieldIsNotEdited)
+{
+    auto* f = make<fldedmsk>(qrect{10, 10, 209, 29});
+    auto* other = make<flded>(qrect{10, 40, 209, 59});
+    f->putText("1234.5");
+    f->setDisplayFormat(FMTkindNumber, "#,##0.00");
+    std::string formatted = std::string("1") + char(LOCchars.thousands) + "234" + char(LOCchars.decimal) + "50";
+    EXPECT_EQ(f->display, formatted);
+    hot(f);
+    EXPECT_EQ(f->display, "1234.5");  // the typed characters while editing
+    hot(other);
+    EXPECT_EQ(f->display, formatted);
+
+    struct Case {
+        int kind;
+        std::string format, text, shown;
+        bool zeroEmpty;
+    } cases[] = {
+        {FMTkindNumber, "0.0", "abc", "abc", false},  // not a number: shown as it stands
+        {FMTkindNumber, "0.0", "0", "", true},        // zero as empty is never formatted
+        {FMTkindChar, "U", "shout", "SHOUT", false},
+        {FMTkindNumber, "", "7.25", "7.25", false},   // no format: the value itself
+    };
+    for (const Case& c : cases) {
+        f->options = c.zeroEmpty ? f->options | EDoZeroEmpty : f->options & ~uint32_t(EDoZeroEmpty);
+        f->putText(c.text);
+        f->setDisplayFormat(c.kind, c.format);
+        EXPECT_EQ(f->display, c.shown) << c.format << " " << c.text;
+    }
+}
+
+TEST_F(TextFields, TheMaskedFieldsPropertiesCheckWhatTheyAreGiven)
+{
+    auto* f = make<fldedmsk>(qrect{10, 10, 209, 29});
+    fldval v, r;
+    auto set = [&](int id, const char* text) {
+        v.setCharData(STRtagOs, text, int32_t(std::strlen(text)), 0);
+        EXPECT_TRUE(FLDattribute(f, id, FLDopAssign, &v, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    auto get = [&](int id) {
+        EXPECT_TRUE(FLDattribute(f, id, FLDopGet, nullptr, r)) << id;
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    EXPECT_TRUE(set(EDMSKpropFormat, "0.00"));
+    EXPECT_EQ(get(EDMSKpropFormat), "0.00");
+    EXPECT_FALSE(set(EDMSKpropFormat, "0.00[nosuchcolour]"));
+    EXPECT_EQ(get(EDMSKpropFormat), "0.00");  // a refused format changes nothing
+
+    EXPECT_TRUE(set(EDMSKpropMask, "##-##"));
+    EXPECT_EQ(get(EDMSKpropMask), "##-##");
+    EXPECT_EQ(f->maxLength, 4);
+    EXPECT_FALSE(set(EDMSKpropMask, "##0"));
+    EXPECT_FALSE(f->mask);
+
+    EXPECT_EQ(get(EDMSKpropFormatKind), "25");
+    EXPECT_TRUE(set(EDMSKpropFormatKind, "22"));
+    EXPECT_EQ(f->formatKind, FMTkindBool);
+    EXPECT_FALSE(set(EDMSKpropFormatKind, "99"));
+    EXPECT_EQ(f->formatKind, FMTkindBool);
+
+    EXPECT_TRUE(set(EDMSKpropBlank, "1"));
+    EXPECT_TRUE(f->blankWhenEmpty);
 }
 
 // ---- styled text

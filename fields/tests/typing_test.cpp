@@ -196,6 +196,16 @@ TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
     os::inputKeyPress(os::vk::tab);
     pumpAWhile();
     ASSERT_TRUE(within([&] { return logged("Age is now 42"); }, 3000)) << (log.empty() ? "" : log.back());
+
+    // A button area of the class takes a click like a push button.
+    fldbasic* area = nullptr;
+    for (fldbasic* f = name->parent->firstChild; f; f = f->nextSibling)
+        if (FLDgetName(name->parent, f) == "aPhoto")
+            area = f;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->kind, FLDkindButtonArea);
+    clickOn(area);
+    EXPECT_TRUE(within([&] { return logged("The photo area was clicked"); }, 3000)) << (log.empty() ? "" : log.back());
 }
 
 // Selects a field's whole text with the keys and types over it.

@@ -863,6 +863,84 @@ TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
     EXPECT_EQ(textAt(*reply, texts, 4), "three");
 }
 
+// A form in explicit mode names the variables the client gets after a request with $senddata:
+// only those go back, each as a row 18 with the value it had when it was named, in place of the
+// row 6 of every value.
+class RemoteFormWatch : public SRVTsourceTest {
+protected:
+    void SetUp() override
+    {
+        SRVTsourceTest::SetUp();
+        build("watch", {{"Remote.cls", "class Remote\nkind 32\n"},
+                        {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iA integer\n"
+                                     "instancevar iB integer\ninstancevar iC character 10\n"
+                                     "method $construct\n  Calculate iA as 0\n"
+                                     "method $named\n  Calculate iA as 1\n  Calculate iB as 2\n"
+                                     "  Calculate iC as 'sent'\n  Do $cinst.$senddata(iA, iC)\n"
+                                     "  Calculate iA as 10\n"
+                                     "method $whole\n  Calculate iB as 5\n"
+                                     "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"}});
+        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "watch"}, {3, "ZarvoClass", "Page"}});
+        auto reply = dispatch(SRVmessConnect, packed(*request));
+        ASSERT_TRUE(reply);
+        task = {1, integerAt(*reply, 1, 2), integerAt(*reply, 1, 3), 0, 65541, 0, textAt(*reply, 1, 5)};
+        formId = integerAt(*reply, 6, 2);
+        task[3] = formId;
+    }
+    std::unique_ptr<qlist> dispatch(uint16_t type, const std::string& payload)
+    {
+        std::string sink;
+        srvrequest r;
+        r.type = type;
+        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        r.payloadLength = uint32_t(payload.size());
+        r.replySink = &sink;
+        RTdispatch(r);
+        if (sink.size() < SRVreplyHeader) {
+            ADD_FAILURE() << "no reply";
+            return nullptr;
+        }
+        return unpacked(sink.substr(SRVreplyHeader));
+    }
+    std::unique_ptr<qlist> call(const char* method)
+    {
+        auto callList = makeList({{0, method, 0, 0, 0}});
+        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        return dispatch(SRVmessMethod, packed(*request));
+    }
+    // The rows of a kind in a reply, as (target, value text).
+    static std::vector<std::pair<int32_t, std::string>> rows(qlist& reply, int kind)
+    {
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (int32_t r = 1; r <= reply.rowCount(); ++r)
+            if (integerAt(reply, r, 1) == kind)
+                out.emplace_back(kind == FORMrowVariable ? integerAt(reply, r, 3) : 0,
+                                 kind == FORMrowVariable ? textAt(reply, r, 4) : "");
+        return out;
+    }
+    Row task;
+    int32_t formId = 0;
+};
+
+TEST_F(RemoteFormWatch, OnlyTheNamedVariablesGoBackWithTheirValuesWhenNamed)
+{
+    auto reply = call("$named");
+    ASSERT_TRUE(reply);
+    using sent = std::vector<std::pair<int32_t, std::string>>;
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{1, "1"}, {3, "sent"}}));
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
+    // The table lives until the reply: the next request sends every value again.
+    reply = call("$whole");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rows(*reply, FORMrowData).size(), 1u);
+    EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
+    // Without parameters the table is freed, and the whole row goes again.
+    reply = call("$cleared");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rows(*reply, FORMrowData).size(), 1u);
+    EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
+}
+
 }  // namespace
 
 namespace {

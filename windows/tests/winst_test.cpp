@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -20,8 +21,10 @@
 #include "datafile/threadctx.h"
 #include "fields/names.h"
 #include "fields/tree.h"
+#include "fields/masked.h"
 #include "fields/picture.h"
 #include "fields/attributes.h"
+#include "fields/smallfields.h"
 #include "fields/styletable.h"
 #include "windows/winfields.h"
 #include "windows/testpage.h"
@@ -31,6 +34,7 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/systables.h"
 #include "library/services.h"
 #include "notation/params.h"
 #include "os/display.h"
@@ -593,6 +597,84 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     str255 text;
     ASSERT_TRUE(FLDgetText(again, text));
     EXPECT_EQ(textOf(text), "City");
+}
+
+TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
+{
+    FMTloadFormatTable(*library, 4);
+    ASSERT_TRUE(FMTsetFormat(*library, 4, 2, str255("##-##", STRtagInternal)));
+    wrfmt format(library, classOf("wEmpty").number, false);
+    auto stored = [&](int column, const char* form) {
+        std::string tokens;
+        ASSERT_TRUE(WRFMTtokenizeText(format, reinterpret_cast<const unsigned char*>(form), int32_t(std::strlen(form)),
+                                      tokens, 16));
+        format.setFieldColumnBytes(column, tokens);
+    };
+    ASSERT_EQ(format.addField(WRkindMasked, true, 10, 10, 20, 100, 0), 0);
+    stored(37, "02");  // mask 2 of the table
+    stored(36, "1#0.0##");
+    ASSERT_EQ(format.addField(WRkindMasked, true, 40, 10, 20, 100, 0), 0);
+    stored(37, "1AA");  // a mask as it stands
+    ASSERT_EQ(format.addField(WRkindMasked, true, 70, 10, 20, 100, 0), 0);
+    stored(37, "031");  // beyond the table: no mask
+    fldwindow* window = openWindow();
+    auto* fromTable = dynamic_cast<fldedmsk*>(makeField(format, 1, window, 1));
+    auto* written = dynamic_cast<fldedmsk*>(makeField(format, 2, window, 2));
+    auto* none = dynamic_cast<fldedmsk*>(makeField(format, 3, window, 3));
+    ASSERT_TRUE(fromTable && written && none);
+    EXPECT_EQ(fromTable->maskText(), "##-##");
+    EXPECT_EQ(fromTable->displayFormat, "#0.0##");
+    EXPECT_EQ(fromTable->formatKind, 0);
+    EXPECT_EQ(written->maskText(), "AA");
+    EXPECT_FALSE(none->mask);
+
+    // Written back, a mask of the table is stored by its number, another as it stands.
+    wrfmt target(library, classOf("wEmpty").number, false);
+    int first = WRFMTstoreField(fromTable, target, 0), second = WRFMTstoreField(written, target, 0);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    auto form = [&](int field, int column) {
+        target.setCurrentField(field);
+        str255 text;
+        WRFMTdetokenizeText(target, target.fieldColumnBytes(column), text, 16);
+        return textOf(text);
+    };
+    EXPECT_EQ(form(first, 37), "02");
+    EXPECT_EQ(form(first, 36), "1#0.0##");
+    EXPECT_EQ(form(second, 37), "1AA");
+    auto* again = dynamic_cast<fldedmsk*>(makeField(target, first, window, 4));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->maskText(), "##-##");
+    EXPECT_EQ(again->displayFormat, "#0.0##");
+}
+
+TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
+{
+    wrfmt format(nullptr, nullptr, false);
+    ASSERT_EQ(format.addField(WRkindGroupBox, true, 10, 10, 100, 200, 0), 0);
+    format.setLineText(1, str255("gAddress", STRtagInternal));
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Address [1+1]"), 13);
+    format.setFieldLong(42, 3);
+    ASSERT_EQ(format.addField(WRkindEntry, true, 20, 5, 20, 80, 1), 0);
+    format.setLineText(2, str255("eStreet", STRtagInternal));
+    ASSERT_EQ(format.addField(WRkindEntry, true, 150, 10, 20, 80, 0), 0);
+    fldwindow* window = openWindow();
+    auto* box = dynamic_cast<fldgbox*>(makeField(format, 1, window, 1));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(format.currentField(), 1);
+    EXPECT_EQ(box->borderConstant(), 1403);
+    EXPECT_EQ(box->captionCalc, "Address [1+1]");
+    str255 caption;
+    FLDgetText(box, caption);
+    EXPECT_EQ(textOf(caption), "Address 2");
+    // Only the field the box holds is made inside it, placed within it.
+    ASSERT_NE(box->firstChild, nullptr);
+    EXPECT_EQ(box->firstChild, box->lastChild);
+    EXPECT_EQ(FLDgetName(box, box->firstChild), "eStreet");
+    qrect r;
+    FLDgetRectInParent(box->firstChild, r);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 20);
 }
 
 TEST_F(WindowInstances, ScalingFollowsTheScreen)

@@ -1,6 +1,6 @@
 -- The example's statements, as its two runs send them.
-CREATE TABLE regions (code INTEGER, name CHAR(20));
-CREATE TABLE orders (region INTEGER, amount NUMBER);
+CREATE TABLE regions (code INTEGER, name VARCHAR(20));
+CREATE TABLE orders (region INTEGER, amount NUMERIC);
 CREATE INDEX regioncode ON regions (code);
 INSERT INTO regions VALUES (1, 'North');
 INSERT INTO regions VALUES (2, 'South');
