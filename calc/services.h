@@ -122,7 +122,7 @@ struct CALCnotationServices {
     // byte and every other item is copied, since only the notation can read what it holds.
     std::function<int(const RECREF&, int kind, uint8_t* data, int32_t length)> recodePathItem;
 
-    // Later from windows/
+    // From windows/
     // ---- the fields behind the items
     // Mouse information of a kind relative to a window item (null: the window under the mouse;
     // noWindow: none) for function 92. Empty: the integer 0.

@@ -35,6 +35,19 @@ class fldevent;
 class qevent;
 struct xwnd;
 struct FLDdragRecord;
+class tqappfile;
+struct qsavedattrs;  // fields/styletable.h
+
+// The style a field names (fields/styletable.h): its number in the library's style table, the
+// hint of its resolved entry, the flags it applies to this field, and the field's own values of
+// what the style set (kept to come back when the style goes).
+struct qstyleslot {
+    int32_t number = 0;
+    int32_t cacheIndex = 0;
+    int32_t effectiveFlags = 0;
+    tqappfile* library = nullptr;
+    std::shared_ptr<qsavedattrs> saved;
+};
 
 // The text specification: font, size, extra byte, style, text property word and text colour.
 struct FLDtextSpec {
@@ -138,6 +151,7 @@ public:
     int16_t ident = 0;
     uint32_t classWord = 0;  // bits 16 to 30: the class level
     int32_t icon = 0;
+    qstyleslot styleSlot;
     uint32_t tipNumber = 0;
     std::string tipText;  // when FLDtOwnTipIsText
     std::string contextMenuName;

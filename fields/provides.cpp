@@ -5,8 +5,11 @@
 #include "core/appevent.h"
 #include "core/services.h"
 #include "fields/fieldevent.h"
+#include "fields/styletable.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "library/libfile.h"
+#include "library/services.h"
 #include "platform/services.h"
 #include "platform/xwnd.h"
 
@@ -100,4 +103,8 @@ void FLDprovideServices()
     platform.fields.activeInstance = FLDactiveWindowField;
     platform.fields.setActiveInstance = XWNDsetActiveInstance;
     PLATsetServices(std::move(platform));
+
+    LIBservices library = LIBserviceTable();
+    library.fieldStylesReload = [](libfile& lib) { STYLEload(static_cast<tqappfile&>(lib)); };
+    LIBsetServices(std::move(library));
 }

@@ -409,7 +409,8 @@ struct LIBservices {
     // The last open library closes: the component libraries get their shutdown message for it
     // and the external code state is cleared (EXTCOMPshutdown).
     std::function<void(libfile& library)> componentsShutdown;
-    // Later from fields/
+    // From fields/
+    // The field styles ("#STYLES") of a library are read (when it opens, and again when asked).
     std::function<void(libfile& library)> fieldStylesReload;
     // Later from ide/
     // The design environment's editor window of a table (660 date formats, 661 to 664 the format

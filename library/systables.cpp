@@ -137,6 +137,8 @@ void LIBloadSystemTables(tqappfile& library)
         FMTloadFormatTable(library, k);
     if (s.componentLibrariesReload)
         s.componentLibrariesReload(library);
+    if (s.fieldStylesReload)
+        s.fieldStylesReload(library);
 }
 
 void LIBreloadSystemTable(tqappfile& library, const strxxx& name)

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ struct LIBsystemTables {
     std::array<std::string, LIBformatEntries> formats[4];
     bool colourMapLoaded = false;
     qcolourmap colourMap;  // "#COLORMAP" (colourmap.h)
+    std::shared_ptr<void> fieldStyles;  // "#STYLES", the field layer's table (fields/styletable.h)
 };
 
 // The system tables of a library (made empty when it has none yet).

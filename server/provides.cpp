@@ -16,6 +16,11 @@
 #include "server/tracelog.h"
 #include "server/workers.h"
 #include "server/wslog.h"
+#include "core/config.h"
+#include "core/file.h"
+#include "core/texts.h"
+#include "server/errnums.h"
+#include "windows/services.h"
 
 namespace {
 
@@ -79,6 +84,51 @@ void replyRequest(uint32_t connectionKey, const strxxx& text)
     POOLsetErrorReply(connectionKey, text.chars(), size_t(text.length()));
 }
 
+// The server a remote form test starts: any free port of the loopback address, the trace on when
+// the program folder holds the file SERVER_TRACE.
+int testServerOwner = 0;
+
+int startTestServer(int slots)
+{
+    void* owner = &testServerOwner;
+    if (!SRVfindServer(owner)) {
+        str255 name, marker;
+        RESloadString(SRVtextAutoServerName, name);
+        marker.set("SERVER_TRACE", STRtagOs);
+        FILEprogramRelative(marker);
+        if (int e = SRVcreateServer(owner, name, FILEexists(marker) ? 1 : 0))
+            return e;
+    }
+    srvserver* server = SRVfindServer(owner);
+    if (!server)
+        return SRVerrNoServer;
+    SRVserverLimits(*server).bindAddress = 0x7F000001;
+    return SRVstartListening(*server, str15("0", STRtagOs), slots);
+}
+
+std::string dotted(uint32_t a)
+{
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." + std::to_string((a >> 8) & 0xFF) + "." +
+           std::to_string(a & 0xFF);
+}
+
+// The address web clients reach the server at: the test server's, else the configured port's.
+std::string serverAddress()
+{
+    if (SRVisListening(&testServerOwner)) {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        SRVaddressAndPort(&testServerOwner, address, port);
+        return dotted(address) + ":" + std::to_string(port);
+    }
+    str255 port, none;
+    CFGgetText(SRVcfgGroup, SRVcfgPort, port, none);
+    port.trim(true, true);
+    if (port.isEmpty())
+        return {};
+    return dotted(SRVlocalAddress()) + ":" + std::string(port.cstring(STRtagInternal), size_t(port.length()));
+}
+
 }  // namespace
 
 void SRVfillPoolCalls(EXECcalls& calls)
@@ -117,6 +167,12 @@ void SRVprovideServices()
     NOTservices notation = NOTserviceTable();
     notation.remoteFormAttribute = FORMnotationAttribute;
     NOTsetServices(std::move(notation));
+
+    WINservices windows = WINserviceTable();
+    windows.startTestServer = startTestServer;
+    windows.serverAddress = serverAddress;
+    windows.autoStartServer = [] { SRVautoStart(); };
+    WINsetServices(std::move(windows));
 
     POOLregisterCommands();
 }

@@ -15,6 +15,7 @@
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
+#include "fields/styletable.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -98,6 +99,21 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
     if (given(back) || given(fore) || (pattern > 0 && pattern <= 15))
         FLDsetColours(f, uint16_t(pattern > 0 && pattern <= 15 ? pattern : f->pattern), given(back) ? back : f->background,
                       given(fore) ? fore : f->foreground);
+}
+
+// The field's style (column 47), a number of the class's library: the field takes the style of
+// that name in the library of the window that shows it, with every attribute but the style's
+// further properties.
+void applyStyle(wrfmt& format, fldbasic* f, fldbasic* container)
+{
+    const int32_t number = format.fieldLong(WRfldStyleNumber);
+    tqappfile* classLibrary = format.library();
+    auto* shown = static_cast<tqappfile*>(container ? container->getLibrary(classLibrary) : classLibrary);
+    if (!number || !shown)
+        return;
+    const int32_t mapped = STYLEmapNumber(number, shown, classLibrary);
+    if (mapped && STYLEassign(f, *shown, mapped))
+        STYLEapply(f, STYLEproperties - 1, false);
 }
 
 // The entry field of an entry-field record: its data name read in the window instance's context
@@ -400,6 +416,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->setDefaults();
     made->createWindow(record);
     applyRecord(format, made, flags, build.design);
+    applyStyle(format, made, build.container);
     if (build.error) {
         std::string text = errorText(build.error);
         FLDsetText(made, STRtagOs, text.data(), int32_t(text.size()), false);
@@ -534,6 +551,9 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (format.addField(kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
         return 0;
     int line = format.currentField();
+    // The record holds the field's own values; the style is named beside them.
+    const bool styled = STYLErestore(f, false);
+    format.setFieldLong(WRfldStyleNumber, f->styleSlot.number);
     format.setFieldFlagBit(WRfldFlags2, WRflagBitFormatVersion, true);
     format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (f->settingFlags & FLDtOwnHidden) != 0);
     format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, (f->settingFlags & FLDtOwnDisabled) != 0);
@@ -553,6 +573,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);
         storeFormat(format, maskColumn, maskTable, masked->maskText());
     }
+    if (styled)
+        STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
     return line;
 }

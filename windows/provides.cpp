@@ -4,12 +4,14 @@
 // deferred close and the window commands of the method language.
 #include "windows/services.h"
 
+#include "calc/services.h"
 #include "core/services.h"
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
 #include "windows/fieldgroup.h"
 #include "windows/winattrs.h"
+#include "windows/winfields.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
@@ -50,5 +52,8 @@ void WINprovideServices()
     core.events.closeWindowOf = WINSTcloseWindowOf;
     core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
+    CALCservices calc = CALCserviceTable();
+    calc.notation.mouseInfo = WINSTmouseInfo;
+    CALCsetServices(std::move(calc));
     WINregisterCommands();
 }

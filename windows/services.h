@@ -15,6 +15,7 @@
 //   window instance notation, the $windows group:                    winattrs.h
 //   the fields of an open window in the notation:                    winfields.h
 //   the window commands of the method language:                      wincommands.h
+//   the remote form test page:                                       testpage.h
 //   numbers that name things:                                        winnums.h
 #pragma once
 
@@ -45,6 +46,14 @@ struct WINservices {
     std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
     // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
     std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};
+    // From server/
+    // Starts the web client server a remote form test uses (any free port of the loopback
+    // address, that many connection slots): 0 or an error. Empty: no server starts.
+    std::function<int(int slots)> startTestServer{};
+    // The address ("a.b.c.d:port") web clients reach the server at; empty when none runs.
+    std::function<std::string()> serverAddress{};
+    // The server's automatic start from its configured port.
+    std::function<void()> autoStartServer{};
     // Later from print/
     // Prints the contents of a window object as text: 0 or an error. Empty: nothing can be
     // printed (the print command reports that it did not print).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/styletable.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/masked.h"
@@ -13,6 +14,9 @@
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
+#include "os/input.h"
+#include "os/window.h"
+#include "platform/wnd.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 
@@ -79,6 +83,9 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);
+        // What the field's style sets is the style's, not the method's.
+        if (STYLErefusesAttribute(f, m1, m2, result))
+            return 1;
         if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
             FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))
             return 1;
@@ -117,5 +124,74 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
         return true;
     }
     default: return false;
+    }
+}
+
+namespace {
+
+enum : int { mouseField = 1, mouseHorizontal = 4, mouseVertical = 5 };
+
+// The field a layer window belongs to, going up the parent windows to the first that has one.
+fldbasic* fieldOfWindow(os::Win w)
+{
+    for (; w; w = os::winParent(w))
+        if (auto* f = dynamic_cast<fldbasic*>(WNDgetProcInst(w)); f && FLDisField(f))
+            return f;
+    return nullptr;
+}
+
+// The window field of the window instance a field lies in (the field itself for a window field).
+fldwininst* instanceWindowOf(fldbasic* f)
+{
+    for (; f; f = f->parent)
+        if (fldwininst* w = WINSTof(f))
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window, fldval& out)
+{
+    out.setLong(0);
+    const os::Point screen = os::cursorPos();
+    fldbasic* field = nullptr;
+    if (window) {
+        void* instance = nullptr;
+        if (window->kind() == WINkindFieldItem)
+            field = static_cast<winfielditem*>(window)->field();
+        else if (window->getObjectRef(&instance, nullptr, false) && instance)
+            if (auto* w = dynamic_cast<wininst*>(static_cast<appinst*>(instance)))
+                field = w->window;
+    } else if (!noWindow) {
+        os::Win under = os::winFromPoint(screen);
+        // The deepest layer window under the point.
+        for (os::Win child = under; child;) {
+            under = child;
+            child = os::winChildFromPoint(under, os::winScreenToClient(under, screen));
+            if (child == under)
+                break;
+        }
+        field = fieldOfWindow(under);
+    }
+    fldwininst* w = instanceWindowOf(field);
+    if (!w || w->closed)
+        field = nullptr;
+    switch (kind) {
+    case mouseField:
+        if (field)
+            out.setItemRef(new winfielditem(field, nullptr, 0), true);
+        break;
+    case mouseHorizontal:
+    case mouseVertical: {
+        os::Point p = screen;
+        if (field) {
+            const os::Win client = w->clientWindow ? w->clientWindow : w->fieldWindow;
+            p = os::winScreenToClient(client, screen);
+        }
+        out.setLong(kind == mouseHorizontal ? p.x : p.y);
+        break;
+    }
+    default: break;
     }
 }

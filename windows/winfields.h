@@ -14,6 +14,7 @@ class fldbasic;
 class fldwininst;
 class fldval;
 class notationparams;
+struct RECREF;
 
 inline constexpr int32_t WINkindFieldItem = 25;
 
@@ -32,6 +33,13 @@ private:
     fldbasic* field_;
     uint32_t serial_;
 };
+
+// Function 92: the mouse position's information of a kind: 1 the field under the mouse (an item
+// reference, none when no field of a window instance is there), 4 and 5 its horizontal and vertical
+// position relative to the client area of the window instance it is over (the screen's with no
+// window); other kinds answer 0. With a window item the position is that window's; with noWindow
+// no window is looked up.
+void WINSTmouseInfo(const RECREF& ctx, int kind, bool noWindow, notationitem* window, fldval& out);
 
 // The fields group (151) of an open window; true when it answered.
 bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);

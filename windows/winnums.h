@@ -103,6 +103,7 @@ enum : int {
     WRfldLines = 35,
     WRfldComponentLibrary = 45,
     WRfldComponentName = 46,
+    WRfldStyleNumber = 47,
     WRfldDesignNumber = 48,
     WRfldPictureFormat = 58,
     WRfldSectionMeasure = 62,
@@ -446,3 +447,13 @@ inline constexpr int WINcmdErrNoFileClass = 8123;
 // A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
 inline constexpr int WINcmdErrTitleTooLong = 8122;
 
+// ---- the remote form test page (texts)
+enum : int {
+    WINtextTestPageFolder = 15694,
+    WINtextTestTemplate = 15930,
+    WINtextTestTitle = 15935,
+    WINtextTestNoServer = 15936,
+    WINtextTestNoTemplate = 15937,
+    WINtextTestNoRemoteTask = 15938,
+    WINtextTestNoPlugin = 24966,
+};

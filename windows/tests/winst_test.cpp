@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,7 +23,12 @@
 #include "fields/tree.h"
 #include "fields/masked.h"
 #include "fields/picture.h"
+#include "fields/attributes.h"
 #include "fields/smallfields.h"
+#include "fields/styletable.h"
+#include "windows/winfields.h"
+#include "windows/testpage.h"
+#include "windows/services.h"
 #include "fields/tests/fixture.h"
 #include "library/classrecords.h"
 #include "library/instance.h"
@@ -31,6 +38,8 @@
 #include "library/services.h"
 #include "notation/params.h"
 #include "os/display.h"
+#include "os/input.h"
+#include "os/window.h"
 #include "platform/gdifonts.h"
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
@@ -38,6 +47,7 @@
 #include "windows/enterdata.h"
 #include "windows/fieldmake.h"
 #include "windows/winattrs.h"
+#include "windows/wincommands.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -118,6 +128,9 @@ protected:
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
+        write("tRemote.cls", "class tRemote\nkind 32\n");
+        write("fTested.cls", "class fTested\nkind 33\ntaskclass tRemote\nproperty 401 10\nproperty 402 20\n"
+                             "property 403 150\nproperty 404 250\n");
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -784,4 +797,256 @@ TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsCon
     const std::vector<int32_t> last = commands();
     std::vector<int32_t> more(last.begin() + std::ptrdiff_t(after.size()), last.end());
     EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork}));
+}
+
+TEST_F(WindowInstances, CommandsFindFieldsByWindowNumberNameOrPathButNeverInAHiddenWindow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* customer = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_TRUE(customer && save);
+    struct Case {
+        const char* name;
+        fldbasic* found;
+    } cases[] = {
+        {"eCustomer", customer},
+        {"2", save},
+        {"wOrders.bSave", save},
+        {"wOrders.1", customer},
+        {"$windows.wOrders.$fields.bSave", save},
+        {"", nullptr},
+        {"0", nullptr},
+        {"2x", nullptr},
+        {"wOrders.", nullptr},
+        {"wNone.eCustomer", nullptr},
+        // Only walked: a call or a calculated part names nothing.
+        {"$windows.wOrders.$fields.$first()", nullptr},
+        {"$windows.[\"wOrders\"].$fields.bSave", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WINSTfindField(ctx, c.name), c.found) << c.name;
+    // A window private to another task is out of reach by its name and by a path.
+    fldwininst* other = nullptr;
+    ASSERT_EQ(open("wPalette", "", other), 0);
+    wininst* i = w->windowInstance();
+    i->flags |= INSTprivate;
+    i->task = other->windowInstance();
+    for (const char* name : {"wOrders.bSave", "$windows.wOrders.$fields.bSave"})
+        EXPECT_EQ(WINSTfindField(ctx, name), nullptr) << name;
+    i->flags &= ~INSTprivate;
+    i->task = nullptr;
+}
+
+namespace {
+
+// A field attribute as a method reaches it (get, assign or can-assign) through the field's item.
+bool fieldAttribute(RECREF& ctx, fldbasic* f, int id, int op, int32_t value, fldval& result)
+{
+    winfielditem item(f, nullptr, 0);
+    fldval given;
+    given.setLong(value);
+    fldval* values[1] = {&given};
+    notationparams params(nullptr, &ctx, op == FLDopAssign ? values : nullptr, op == FLDopAssign ? -1 : NOTnoParams);
+    return item.callMethod(id, op, 0, params, result) == 1;
+}
+
+}  // namespace
+
+TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesBackWhenItGoes)
+{
+    // The fields' own colours, as the class gives them.
+    fldwininst* plain = nullptr;
+    ASSERT_EQ(open("wOrders", "", plain), 0);
+    auto fieldOf = [](fldwininst* w, int n) {
+        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+    };
+    const uint32_t ownBack = fieldOf(plain, 1)->background, ownFore = fieldOf(plain, 1)->foreground;
+    const uint32_t saveBack = fieldOf(plain, 2)->background;
+    const FLDtextSpec saveText = fieldOf(plain, 2)->textSpec;
+    ASSERT_TRUE(WINSTclose(plain, true, false, nullptr, false));
+
+    fldstyletable& t = STYLEtable(*library);
+    t.currentPlatform = 4;  // with no variant of its own, platform 4 takes platform 2's
+    int32_t alert = 0, calm = 0;
+    ASSERT_TRUE(t.addStyle("Alert", alert, false));
+    ASSERT_TRUE(t.addStyle("Calm", calm, false));
+    ASSERT_TRUE(t.setStyleLong(alert, STYLEcolFlags, STYLEbackColour | STYLEforeColour));
+    ASSERT_TRUE(t.setVariantLong(alert, 2, STYLEvarBackColour, 0x0000FF));
+    ASSERT_TRUE(t.setVariantLong(alert, 2, STYLEvarForeColour, 0x00FFFF));
+    ASSERT_TRUE(t.setStyleLong(calm, STYLEcolFlags, STYLEbackColour | STYLEfontSize | STYLEfontStyle));
+    ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarBackColour, 0x00FF00));
+    ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontSize, 0x114));  // the low byte is the size
+    ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontStyle, 1));
+    const int32_t alertNumber = t.getStyleLong(alert, STYLEcolNumber), calmNumber = t.getStyleLong(calm, STYLEcolNumber);
+    {
+        CLASSREF cls = classOf("wOrders");
+        wrfmt format(cls.library, cls.number, false);
+        format.setCurrentField(1);
+        format.setFieldLong(WRfldStyleNumber, alertNumber);
+        format.setCurrentField(2);
+        format.setFieldLong(WRfldStyleNumber, calmNumber);
+    }
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    fldbasic* customer = fieldOf(w, 1);
+    fldbasic* save = fieldOf(w, 2);
+    ASSERT_TRUE(customer && save);
+    EXPECT_EQ(customer->background, 0x0000FFu);
+    EXPECT_EQ(customer->foreground, 0x00FFFFu);
+    EXPECT_EQ(save->background, 0x00FF00u);
+    EXPECT_EQ(save->textSpec.size, 0x14);
+    EXPECT_EQ(save->textSpec.style, 1);
+    EXPECT_EQ(save->textSpec.font, saveText.font);
+
+    // What the style sets cannot be assigned by a method; the rest can.
+    fldval result;
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopCanAssign, 0, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopAssign, 0x123456, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(customer->background, 0x0000FFu);
+    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropTextColour, FLDopCanAssign, 0, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropFontSize, FLDopAssign, 9, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(save->textSpec.size, 0x14);
+
+    // Written back into a class, a styled field gives its own values and its style's number.
+    wrfmt copy(nullptr, nullptr, false);
+    const int line = WRFMTstoreField(save, copy, 0);
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(uint32_t(copy.fieldLong(WRfldBackColour)), saveBack);
+    EXPECT_EQ(copy.fieldLong(WRfldStyleNumber), calmNumber);
+    EXPECT_EQ(save->background, 0x00FF00u);
+
+    // A changed style reaches the open window at once.
+    ASSERT_TRUE(t.setVariantLong(t.findStyleByNumber(calmNumber), 2, STYLEvarBackColour, 0x008800));
+    EXPECT_EQ(save->background, 0x008800u);
+
+    // Deleting the first style gives its field the exact own values back; the other field keeps
+    // its style though its row moved up.
+    ASSERT_TRUE(t.deleteStyle(alertNumber));
+    EXPECT_EQ(customer->background, ownBack);
+    EXPECT_EQ(customer->foreground, ownFore);
+    EXPECT_EQ(customer->styleSlot.number, 0);
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopAssign, 0x123456, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(customer->background, 0x123456u);
+    ASSERT_TRUE(t.setVariantLong(t.findStyleByNumber(calmNumber), 2, STYLEvarBackColour, 0x004400));
+    EXPECT_EQ(save->background, 0x004400u);
+    EXPECT_EQ(customer->background, 0x123456u);
+}
+
+TEST(TestPages, TheTitleAndTheParameterBlockAreWrittenAndTheRestStays)
+{
+    WINtestPageValues v;
+    v.titlePrefix = "Test of ";
+    v.width = 240;
+    v.height = 140;
+    v.server = "127.0.0.1:5912";
+    v.library = "/apps/w.lbs";
+    v.className = "fOrder";
+    const std::string block = "// $$Start\r\nzunicodeserver=\"no\"\r\nzwidth=\"240\"\r\nzheight=\"140\"\r\n"
+                              "zserver=\"127.0.0.1:5912\"\r\nzlibrary=\"/apps/w.lbs\"\r\nzclass=\"fOrder\"\r\n// $$End";
+    struct Case {
+        std::string page;
+        bool found;
+        std::string written;
+    } cases[] = {
+        {"<html><title>old</title><script>// $$Start\nzwidth=1\n// $$End more</script>", true,
+         "<html><title>Test of fOrder</title><script>" + block + " more</script>"},
+        // No title: the block is still written.
+        {"a // $$Start x // $$End b", true, "a " + block + " b"},
+        // Only the first delimiters count.
+        {"// $$Start// $$End// $$End", true, block + "// $$End"},
+        // Without both delimiters the result is false; the title is replaced all the same.
+        {"<title></title> // $$Start only", false, "<title>Test of fOrder</title> // $$Start only"},
+        {"// $$End // $$Start", false, "// $$End // $$Start"},
+    };
+    for (Case& c : cases) {
+        std::string page = c.page;
+        EXPECT_EQ(WINSTwriteTestPage(v, page), c.found) << c.page;
+        EXPECT_EQ(page, c.written) << c.page;
+    }
+    EXPECT_EQ(WINSTtestPageName("My form: a/b\\c"), "My_form__a_b_c.htm");
+}
+
+TEST_F(WindowInstances, AFormTestRewritesItsPageInPlaceWithTheServersAddress)
+{
+    const WINservices savedWindows = WINserviceTable();
+    WINservices s = savedWindows;
+    int starts = 0;
+    s.startTestServer = [&](int slots) {
+        ++starts;
+        EXPECT_EQ(slots, 20);
+        return 0;
+    };
+    std::string address;
+    s.serverAddress = [&] { return address; };
+    WINsetServices(s);
+    const fs::path page = root / "form page.htm";
+    std::ofstream(page, std::ios::binary) << "<title>x</title>\n// $$Start\n// $$End\n";
+
+    // The form's design task must be a remote task class.
+    EXPECT_EQ(WINSTtestRemoteForm(classOf("fRemote"), page.string(), false, 0), 0);
+    EXPECT_EQ(starts, 0);
+
+    ASSERT_EQ(WINSTtestRemoteForm(classOf("fTested"), page.string(), false, 0), 1);
+    EXPECT_EQ(starts, 1);
+    std::ifstream in(page, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("<title>Test of fTested</title>"), std::string::npos) << written;
+    EXPECT_NE(written.find("zwidth=\"250\"\r\nzheight=\"150\"\r\nzserver=\"\"\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("zlibrary=\"" + (root / "w.lbs").string() + "\"\r\nzclass=\"fTested\"\r\n// $$End\n"),
+              std::string::npos)
+        << written;
+
+    // Again, with the server running: the same page, its block written anew; no second start.
+    address = "127.0.0.1:6001";
+    ASSERT_EQ(WINSTtestRemoteForm(classOf("fTested"), page.string(), false, 0), 1);
+    EXPECT_EQ(starts, 1);
+    std::ifstream again(page, std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("zserver=\"127.0.0.1:6001\"\r\nzlibrary"), std::string::npos) << written;
+    EXPECT_EQ(written.find("zserver=\"\""), std::string::npos) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '$'), 4) << written;
+    // A cancel writes nothing.
+    EXPECT_EQ(WINSTtestRemoteForm(classOf("fTested"), page.string(), false, -1), -1);
+    WINsetServices(savedWindows);
+}
+
+TEST_F(WindowInstances, TheMouseFunctionAnswersTheFieldUnderThePointerAndItsPlaceInTheWindow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* customer = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    ASSERT_TRUE(customer && customer->fieldWindow);
+    const os::Win client = w->clientWindow ? w->clientWindow : w->fieldWindow;
+    const os::Point inField = os::winClientToScreen(customer->fieldWindow, os::Point{5, 6});
+    const os::Point inClient = os::winScreenToClient(client, inField);
+    os::cursorSetPos(inField);
+
+    fldval item, x, y;
+    WINSTmouseInfo(ctx, 1, false, nullptr, item);
+    ASSERT_EQ(item.type(), fftItemRef);
+    notationitem* found = item.getItemRef(false, true);
+    ASSERT_TRUE(found && found->kind() == WINkindFieldItem);
+    EXPECT_EQ(static_cast<winfielditem*>(found)->field(), customer);
+    WINSTmouseInfo(ctx, 4, false, nullptr, x);
+    WINSTmouseInfo(ctx, 5, false, nullptr, y);
+    EXPECT_EQ(x.getLong(), inClient.x);
+    EXPECT_EQ(y.getLong(), inClient.y);
+
+    // Outside every window: no field, and the screen's own place; with no window looked up the
+    // same; kinds it does not know answer 0.
+    const os::Point away{1, 1};
+    os::cursorSetPos(away);
+    fldval none, sx, unknown;
+    WINSTmouseInfo(ctx, 1, false, nullptr, none);
+    EXPECT_NE(none.type(), fftItemRef);
+    WINSTmouseInfo(ctx, 4, true, nullptr, sx);
+    EXPECT_EQ(sx.getLong(), 1);
+    WINSTmouseInfo(ctx, 77, false, nullptr, unknown);
+    EXPECT_EQ(unknown.getLong(), 0);
 }

@@ -1,0 +1,228 @@
+// fields/styletable: the field styles of a library. A style is a named bundle of visual attributes
+// (font name, size and style, alignment, text, background and foreground colours, pattern, window
+// effect, border colour and style, and a list of further properties) kept once per platform (its
+// variants); the running program uses the variant of its own platform, and platform 4 falls back
+// to the variant of platform 2.
+//
+// The table is the system table "#STYLES" of the library (a class of kind 13): a data item whose
+// block holds the next style number, the next platform number and the style and platform lists in
+// their serialised form, each behind its 32-bit length (most significant byte first). Libraries of
+// an older form kept the table in library values 24 to 27; such a table is moved into "#STYLES"
+// when the library opens, and the old copies are overwritten.
+//
+// Invariants: style numbers are unique and never reused while their style exists; new numbers never
+// go below 1, new user platform numbers never below 100. Rows count from 1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <deque>
+
+#include "rows/qlist.h"
+
+class tqappfile;
+class fldbasic;
+class fldval;
+
+// Columns of a style row.
+enum : int {
+    STYLEcolNumber = 1,
+    STYLEcolName = 2,
+    STYLEcolText = 3,
+    STYLEcolFlags = 4,
+    STYLEcolVariants = 5,
+    STYLEcolBoundKind = 6,
+    STYLEcolComponentLibrary = 7,
+    STYLEcolComponent = 8,
+    STYLEcolProperties = 9,
+    STYLEcolStoredNumbers = 10,
+};
+
+// Columns of a variant row (2 to 13 hold the attribute values; 6 is the platform name of a user
+// platform; 14 the values of the property list).
+enum : int {
+    STYLEvarPlatform = 1,
+    STYLEvarFontName = 2,
+    STYLEvarFontSize = 3,
+    STYLEvarFontStyle = 4,
+    STYLEvarAlign = 5,
+    STYLEvarPlatformName = 6,
+    STYLEvarTextColour = 7,
+    STYLEvarBackColour = 8,
+    STYLEvarForeColour = 9,
+    STYLEvarPattern = 10,
+    STYLEvarEffect = 11,
+    STYLEvarBorderColour = 12,
+    STYLEvarBorderStyle = 13,
+    STYLEvarProperties = 14,
+};
+
+// The attributes a style sets (style column 4).
+enum : int32_t {
+    STYLEfontName = 0x001,
+    STYLEfontSize = 0x002,
+    STYLEfontStyle = 0x004,
+    STYLEalign = 0x008,
+    STYLEtextColour = 0x010,
+    STYLEbackColour = 0x020,
+    STYLEforeColour = 0x040,
+    STYLEpattern = 0x080,
+    STYLEeffect = 0x100,
+    STYLEborderColour = 0x200,
+    STYLEborderStyle = 0x400,
+    STYLEproperties = 0x8000000,
+};
+
+inline constexpr int32_t STYLEfirstUserPlatform = 100;
+inline constexpr int STYLEnameLength = 80;  // only this much of a name takes part in lookups
+inline constexpr int STYLEerrTableKind = 1212;
+
+// A style resolved for the running platform.
+struct qresolvedstyle {
+    int32_t number = 0;    // 0: nothing resolved (no such style, or no variant for the platform)
+    int16_t platform = 0;  // the platform it was resolved for
+    int32_t flags = 0;
+    std::string fontName;
+    int32_t fontSize = 0, fontStyle = 0, align = 0;
+    uint32_t textColour = 0, backColour = 0, foreColour = 0;
+    int32_t pattern = 0, effect = 0;
+    uint32_t borderColour = 0;
+    int32_t borderStyle = 0;
+};
+
+class fldstyletable {
+public:
+    explicit fldstyletable(tqappfile* library);
+
+    tqappfile* library;
+    int32_t nextStyle = 0;
+    int32_t nextPlatform = 0;
+    std::unique_ptr<qlist> styles;
+    std::unique_ptr<qlist> platforms;
+    bool loaded = false;
+    int16_t currentPlatform = 0;
+
+    // New empty lists (all ten style columns), next style 1, next platform 100.
+    void initEmpty();
+    // A style list of the older five columns gets columns 6 to 10.
+    void upgradeColumns();
+
+    int32_t styleCount() const { return styles ? styles->rowCount() : 0; }
+    int32_t findStyleByName(const std::string& name) const;
+    int32_t findStyleByNumber(int32_t number) const;
+    int32_t findPlatformByName(const std::string& name) const;
+    int32_t findPlatformByNumber(int32_t number) const;
+    int32_t getStyleLong(int32_t row, int column) const;
+    bool getStyleText(int32_t row, int column, std::string& out) const;
+    bool setStyleLong(int32_t row, int column, int32_t value);
+    // The variants of a style (a copy the caller owns; an empty list of no columns when it has none).
+    std::unique_ptr<qlist> variantsOf(int32_t row) const;
+    // The row of the variants whose platform is that one (0: the current platform), or 0.
+    int32_t findVariant(qlist& variants, int32_t platform) const;
+
+    // A new style after the highest number in use from the counter on (the counter moves past it).
+    bool addStyle(const std::string& name, int32_t& row, bool save);
+    bool deleteStyle(int32_t number);
+    bool deleteStyleByName(const std::string& name);
+    // A style's new name (spaces around it dropped): false when empty or taken by another style.
+    bool renameStyle(int32_t row, const std::string& name);
+    // A user platform (numbers from 100); always saved.
+    bool addPlatform(const std::string& name, int32_t& row);
+    bool deletePlatform(int32_t number);
+
+    // A value of a style's variant for the platform, the variant made when missing (a user
+    // platform's variant also carries the platform's name). False when the style or the platform
+    // is out of range.
+    bool setVariantLong(int32_t row, int32_t platform, int column, int32_t value);
+    bool setVariantText(int32_t row, int32_t platform, int column, const std::string& text);
+    bool getVariantLong(int32_t row, int32_t platform, int column, int32_t& value) const;
+
+    // The style of that number for the running platform (platform 4 uses platform 2's variant when
+    // it has none of its own); kept until the style changes. number 0 in the answer: none. A hint
+    // (the place the style was found before) is checked against the number before it is used.
+    const qresolvedstyle& resolve(int32_t number, int32_t* hint = nullptr);
+    // Forgets the resolved values of a style (0: of every style).
+    void invalidate(int32_t number);
+
+    // While set, variant changes are neither saved nor carried to the open windows (a copy).
+    bool batch = false;
+
+private:
+    bool putVariants(int32_t row, qlist& variants);
+    bool changedVariant(int32_t row, qlist& variants);
+    int32_t variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add, bool* added) const;
+    std::deque<qresolvedstyle> cache_;
+    qresolvedstyle none_;
+};
+
+// The table of a library (made, empty and not loaded, on first use); freed with the library.
+fldstyletable& STYLEtable(tqappfile& library);
+// Reads the library's table: "#STYLES", else the older library values (moved into "#STYLES", the
+// old copies cleared), else a new empty table that is saved. True when read or made and saved.
+bool STYLEload(tqappfile& library);
+// Writes the table into "#STYLES": 0, 1212 when a class of that name has another kind, or the
+// library's error.
+int STYLEsave(tqappfile& library);
+// The platform of a platform letter ('M' 2, 'N' and 'W' 1, 'U' 3, 'X' 4; else 0).
+int32_t STYLEplatformOfLetter(char letter);
+// The running program's platform (from its platform letter).
+int16_t STYLEcurrentPlatform();
+// Copies style source of one table into style target of another (every variant, or only the
+// variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform of
+// a copied variant is found in the target by its name, or made there. False when either style is
+// missing, or a single variant is asked for and the source has none.
+bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+                    int32_t sourcePlatform, int32_t targetPlatform);
+
+// The stored block of a table and back (false: not a table; nothing changed).
+std::string STYLEpackTable(fldstyletable& table);
+bool STYLEunpackTable(const std::string& block, fldstyletable& table);
+
+// ---- styles on fields
+//
+// While a field names a style, the attributes the style sets come from the style, the field's own
+// values of them are kept (and come back when the style goes or changes), and methods cannot
+// assign them. Property lists of styles bound to a field kind are not applied.
+
+// The field's own values of what a style set, and which of them are kept.
+struct qsavedattrs {
+    int32_t flags = 0;
+    std::string fontName;
+    uint32_t font = 0;
+    uint16_t size = 0;
+    uint8_t extra = 0, style = 0;
+    uint32_t align = 0, textColour = 0;
+    uint32_t background = 0, foreground = 0;
+    uint16_t pattern = 0;
+    uint32_t effect = 0;
+    uint32_t borderColour = 0;
+    int16_t borderStyle = 0;
+};
+
+// A style number of the source library as the number of the style of the same name in the target
+// (the number unchanged when the names at that number agree, or for one library); 0: none there.
+int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source);
+// The field names a style of the library (the own values of a style it named before come back
+// first). False when the library has no such style: the field then names none.
+bool STYLEassign(fldbasic* field, tqappfile& library, int32_t number);
+// The field forgets its style; its own values are not put back.
+void STYLEclear(fldbasic* field);
+// The values of the field's style for the flags asked for go into the field, its own values of
+// them kept first. False when the field names no style or the style has no values here.
+bool STYLEapply(fldbasic* field, int32_t flags, bool redraw);
+// The field's own values of what its style set come back (the style stays named).
+bool STYLErestore(fldbasic* field, bool redraw);
+// Whether a method's assignment (or can-assign) of a field attribute is refused because the
+// field's style sets it; the result is then false.
+bool STYLErefusesAttribute(fldbasic* field, int id, int op, fldval& result);
+// The flag of the style attribute that a field attribute id belongs to (0: none).
+int32_t STYLEflagOfAttribute(int id);
+// A changed style (clear false: applied again from its new values) or a deleted one (clear true:
+// the fields get their own values back and name no style) carried to the fields of a tree that
+// name it in that library (number 0: every style). Answers how many fields changed.
+int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear);
+// The same for the fields of every open window.
+int STYLErefresh(tqappfile& library, int32_t number, bool clear);

@@ -1,0 +1,322 @@
+// The style table of a library over real libraries: a new library's empty table, the table kept
+// in "#STYLES" and read back, an older table moved out of the library values, a "#STYLES" class
+// of another kind, style numbers, variants and their platforms, and copying between libraries.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "app/startup.h"
+#include "core/byteorder.h"
+#include "core/locale.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/styletable.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/systables.h"
+#include "values/fldval.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Styles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        APPregisterLayers();
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("styles-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "src");
+        std::ofstream(root / "src" / "wOne.cls", std::ios::binary) << "class wOne\nkind window\n";
+    }
+    void TearDown() override
+    {
+        APPcloseAllLibraries(true, true);
+        DMstop();
+        CTXdeleteMain();
+        fs::remove_all(root);
+    }
+    tqappfile* make(const std::string& name)
+    {
+        std::vector<LSclass> classes;
+        LSerror error;
+        EXPECT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
+        EXPECT_EQ(LSbuildLibrary(classes, (root / name).string(), error), 0) << error.text();
+        return open(name);
+    }
+    tqappfile* open(const std::string& name)
+    {
+        tqappfile* library = nullptr;
+        LIBopenOptions options;
+        EXPECT_EQ(APPopenLibrary(library, str255((root / name).c_str(), STRtagOs), FILEfolder(), options), 0);
+        return library;
+    }
+    void close(tqappfile*& library)
+    {
+        APPcloseLibrary(library, false);
+        library = nullptr;
+    }
+    static std::string nameOf(fldstyletable& t, int32_t row)
+    {
+        std::string name;
+        t.getStyleText(row, STYLEcolName, name);
+        return name;
+    }
+    fs::path root;
+};
+
+TEST_F(Styles, ANewLibraryGetsAnEmptyTableThatIsKeptInItsClass)
+{
+    tqappfile* lib = make("one.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    EXPECT_EQ(t.styleCount(), 0);
+    EXPECT_EQ(t.nextStyle, 1);
+    EXPECT_EQ(t.nextPlatform, STYLEfirstUserPlatform);
+    std::string block;
+    ASSERT_EQ(LIBreadTableBlock(*lib, "#STYLES", block), 0);
+    // The item header: its kind, the data offset and length low byte first; then the counters.
+    ASSERT_GE(block.size(), 24u + 16u);
+    EXPECT_EQ(block[0], 4);
+    EXPECT_EQ(uint8_t(block[6]) | uint8_t(block[7]) << 8, 24);
+    EXPECT_EQ(uint32_t(uint8_t(block[8])) | uint32_t(uint8_t(block[9])) << 8, block.size() - 24);
+    EXPECT_EQ(BYTEgetLongBE(block.data() + 24), 1u);
+    EXPECT_EQ(BYTEgetLongBE(block.data() + 28), 100u);
+
+    // Styles, a user platform and variants survive the library's closing.
+    int32_t row = 0;
+    ASSERT_TRUE(t.addStyle("Heading", row, false));
+    ASSERT_TRUE(t.setStyleLong(row, STYLEcolFlags, STYLEbackColour | STYLEfontName));
+    ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarBackColour, 0x00FF00));
+    ASSERT_TRUE(t.setVariantText(row, 1, STYLEvarFontName, "Sans"));
+    int32_t platform = 0;
+    ASSERT_TRUE(t.addPlatform("Kiosk", platform));  // saves the table
+    close(lib);
+    lib = open("one.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& again = STYLEtable(*lib);
+    ASSERT_EQ(again.styleCount(), 1);
+    EXPECT_EQ(nameOf(again, 1), "Heading");
+    EXPECT_EQ(again.nextStyle, 2);
+    EXPECT_EQ(again.nextPlatform, 101);
+    EXPECT_EQ(again.findPlatformByName("Kiosk"), 1);
+    const qresolvedstyle& s = again.resolve(again.getStyleLong(1, STYLEcolNumber));
+    EXPECT_EQ(s.number, 1);
+    EXPECT_EQ(s.backColour, 0x00FF00u);
+    EXPECT_EQ(s.fontName, "Sans");
+}
+
+TEST_F(Styles, AnOlderTableMovesOutOfTheLibraryValues)
+{
+    tqappfile* lib = make("old.lbs");
+    ASSERT_TRUE(lib);
+    // A table of the older form: a style list in value 24, the counters in 25 and 27.
+    fldstyletable& t = STYLEtable(*lib);
+    int32_t row = 0;
+    ASSERT_TRUE(t.addStyle("Old", row, false));
+    ASSERT_EQ(lib->deleteClass([&] {
+        int32_t number = 0;
+        int kind = 0;
+        lib->findClassByName(str255("#STYLES", STRtagInternal), number, kind, true, true);
+        return number;
+    }()),
+              0);
+    auto put = [&](int slot, fldval& v, bool write) { ASSERT_EQ(lib->writeLibraryColumn(slot, v, write), 0); };
+    fldvalbuf styles, platforms, nextStyle, nextPlatform;
+    styles.setList(t.styles.get(), false, false);
+    platforms.setList(t.platforms.get(), false, false);
+    nextStyle.setLong(7);
+    nextPlatform.setLong(103);
+    put(24, styles, false);
+    put(25, nextStyle, false);
+    put(26, platforms, false);
+    put(27, nextPlatform, true);
+    close(lib);
+
+    lib = open("old.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& moved = STYLEtable(*lib);
+    ASSERT_EQ(moved.styleCount(), 1);
+    EXPECT_EQ(nameOf(moved, 1), "Old");
+    EXPECT_EQ(moved.nextStyle, 7);
+    EXPECT_EQ(moved.nextPlatform, 103);
+    std::string block;
+    EXPECT_EQ(LIBreadTableBlock(*lib, "#STYLES", block), 0);
+    // The old copies are gone (the slots keep their type: an empty list is what 0 becomes there).
+    for (int slot : {24, 26}) {
+        fldvalbuf v;
+        lib->readLibraryColumn(slot, v);
+        EXPECT_EQ(v.getLong(), 0) << slot;
+        if (v.type() == fftList) {
+            qlist* rows = v.getList(false, true, false);
+            EXPECT_TRUE(!rows || rows->rowCount() == 0) << slot;
+        }
+    }
+}
+
+TEST_F(Styles, AStylesClassOfAnotherKindRefusesEverySave)
+{
+    tqappfile* lib = make("kind.lbs");
+    ASSERT_TRUE(lib);
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib->findClassByName(str255("#STYLES", STRtagInternal), number, kind, true, true));
+    ASSERT_EQ(lib->deleteClass(number), 0);
+    ASSERT_EQ(lib->createClass(str255("#STYLES", STRtagInternal), 1, number), 0);
+    EXPECT_EQ(STYLEsave(*lib), STYLEerrTableKind);
+    int32_t row = 0;
+    EXPECT_TRUE(STYLEtable(*lib).addStyle("A", row, true));
+    EXPECT_EQ(STYLEsave(*lib), STYLEerrTableKind);
+    // Opening again keeps the class as it is and gives an empty table in memory.
+    close(lib);
+    lib = open("kind.lbs");
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(STYLEtable(*lib).styleCount(), 0);
+    ASSERT_TRUE(lib->findClassByName(str255("#STYLES", STRtagInternal), number, kind, true, true));
+    EXPECT_EQ(kind, 1);
+}
+
+TEST_F(Styles, NumbersSkipThoseInUseAndNamesAreUnique)
+{
+    tqappfile* lib = make("numbers.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    int32_t row = 0;
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(t.addStyle(name, row, false));
+    t.nextStyle = 2;
+    ASSERT_TRUE(t.addStyle("D", row, false));
+    EXPECT_EQ(t.getStyleLong(row, STYLEcolNumber), 4);
+    EXPECT_EQ(t.nextStyle, 5);
+    // A deleted number is not given again while the counter is past it.
+    ASSERT_TRUE(t.deleteStyle(2));
+    EXPECT_FALSE(t.deleteStyle(2));
+    ASSERT_TRUE(t.addStyle("E", row, false));
+    EXPECT_EQ(t.getStyleLong(row, STYLEcolNumber), 5);
+    // Lookups compare the whole name, case and all, and only its first 80 characters.
+    EXPECT_EQ(t.findStyleByName("a"), 0);
+    EXPECT_EQ(t.findStyleByName("D"), t.findStyleByNumber(4));
+    const std::string long1 = std::string(80, 'x') + "1", long2 = std::string(80, 'x') + "2";
+    ASSERT_TRUE(t.addStyle(long1, row, false));
+    EXPECT_EQ(t.findStyleByName(long2), row);
+    // Renaming trims spaces and refuses an empty name or one another style has.
+    const int32_t d = t.findStyleByName("D");
+    EXPECT_FALSE(t.renameStyle(d, "   "));
+    EXPECT_FALSE(t.renameStyle(d, "A"));
+    EXPECT_TRUE(t.renameStyle(d, "  Dee "));
+    EXPECT_EQ(nameOf(t, d), "Dee");
+}
+
+TEST_F(Styles, VariantsFollowThePlatformAndPlatformFourFallsBackToTwo)
+{
+    tqappfile* lib = make("variants.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    int32_t row = 0;
+    ASSERT_TRUE(t.addStyle("Box", row, false));
+    const int32_t number = t.getStyleLong(row, STYLEcolNumber);
+    ASSERT_TRUE(t.setStyleLong(row, STYLEcolFlags, STYLEbackColour));
+    ASSERT_TRUE(t.setVariantLong(row, 2, STYLEvarBackColour, 0x222222));
+    EXPECT_FALSE(t.setVariantLong(row, 0, STYLEvarBackColour, 1));
+    EXPECT_FALSE(t.setVariantLong(row + 1, 2, STYLEvarBackColour, 1));
+
+    struct Case {
+        int16_t platform;
+        int32_t number;
+        uint32_t colour;
+    } cases[] = {{1, 0, 0}, {2, number, 0x222222}, {3, 0, 0}, {4, number, 0x222222}};
+    for (const Case& c : cases) {
+        t.currentPlatform = c.platform;
+        const qresolvedstyle& s = t.resolve(number);
+        EXPECT_EQ(s.number, c.number) << c.platform;
+        EXPECT_EQ(s.backColour, c.colour) << c.platform;
+    }
+    // Its own variant wins on platform 4, and a change is seen at once.
+    ASSERT_TRUE(t.setVariantLong(row, 4, STYLEvarBackColour, 0x444444));
+    EXPECT_EQ(t.resolve(number).backColour, 0x444444u);
+    ASSERT_TRUE(t.setVariantLong(row, 4, STYLEvarBackColour, 0x555555));
+    EXPECT_EQ(t.resolve(number).backColour, 0x555555u);
+    EXPECT_EQ(t.resolve(number + 7).number, 0);
+
+    struct Letter {
+        char letter;
+        int32_t platform;
+    } letters[] = {{'M', 2}, {'N', 1}, {'W', 1}, {'U', 3}, {'X', 4}, {'P', 0}, {'S', 0}, {'Q', 0}};
+    for (const Letter& l : letters)
+        EXPECT_EQ(STYLEplatformOfLetter(l.letter), l.platform) << l.letter;
+}
+
+TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
+{
+    tqappfile* one = make("source.lbs");
+    tqappfile* two = make("target.lbs");
+    ASSERT_TRUE(one && two);
+    fldstyletable& source = STYLEtable(*one);
+    fldstyletable& target = STYLEtable(*two);
+    int32_t platform = 0, row = 0, other = 0;
+    ASSERT_TRUE(source.addPlatform("Kiosk", platform));
+    const int32_t kiosk = STYLEfirstUserPlatform;
+    ASSERT_TRUE(source.addStyle("Big", row, false));
+    ASSERT_TRUE(source.setStyleLong(row, STYLEcolFlags, STYLEfontSize));
+    ASSERT_TRUE(source.setVariantLong(row, kiosk, STYLEvarFontSize, 24));
+    ASSERT_TRUE(source.setVariantLong(row, 1, STYLEvarFontSize, 12));
+    // The target already has a user platform of its own: the copied one gets the next number.
+    ASSERT_TRUE(target.addPlatform("Desk", platform));
+    ASSERT_TRUE(target.addStyle("Big", other, false));
+
+    EXPECT_FALSE(STYLEcopyStyle(source, 1, target, 9, 0, 0));
+    EXPECT_FALSE(STYLEcopyStyle(source, 1, target, 1, 3, 3));  // no variant for platform 3
+    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 0, 0));
+    const int32_t made = target.findPlatformByName("Kiosk");
+    ASSERT_NE(made, 0);
+    fldvalbuf v;
+    target.platforms->getColVal(made, 1, fftInteger, 0, v);
+    EXPECT_EQ(v.getLong(), 101);
+    int32_t size = 0;
+    EXPECT_TRUE(target.getVariantLong(other, 101, STYLEvarFontSize, size));
+    EXPECT_EQ(size, 24);
+    EXPECT_TRUE(target.getVariantLong(other, 1, STYLEvarFontSize, size));
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(target.getStyleLong(other, STYLEcolFlags), STYLEfontSize);
+    // A single variant goes into the target's variant of the platform asked for, never a new one.
+    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 1, 3));
+    EXPECT_FALSE(target.getVariantLong(other, 3, STYLEvarFontSize, size));
+    ASSERT_TRUE(target.setVariantLong(other, 2, STYLEvarFontSize, 9));
+    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 1, 2));
+    EXPECT_TRUE(target.getVariantLong(other, 2, STYLEvarFontSize, size));
+    EXPECT_EQ(size, 12);
+}
+
+TEST_F(Styles, ADamagedBlockIsNoTable)
+{
+    fldstyletable t(nullptr);
+    t.initEmpty();
+    int32_t row = 0;
+    t.styles->addRow(&row);
+    const std::string good = STYLEpackTable(t);
+    std::vector<std::string> bad = {"", good.substr(0, 30), good.substr(0, good.size() - 1)};
+    std::string longer = good;
+    longer[11] = char(0x7F);  // a data length beyond the block
+    bad.push_back(longer);
+    for (const std::string& b : bad) {
+        fldstyletable read(nullptr);
+        EXPECT_FALSE(STYLEunpackTable(b, read)) << b.size();
+        EXPECT_FALSE(read.styles);
+    }
+    fldstyletable read(nullptr);
+    ASSERT_TRUE(STYLEunpackTable(good, read));
+    EXPECT_EQ(read.styleCount(), 1);
+}
+
+}  // namespace
