@@ -9,8 +9,10 @@
 #include "library/services.h"
 #include "notation/services.h"
 #include "rows/services.h"
+#include "sql/componentsql.h"
 #include "sql/keywordrequests.h"
 #include "sql/services.h"
+#include "sql/sessionpools.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlclasses.h"
@@ -25,7 +27,7 @@ void SQLprovideServices()
     SVCsetServices(std::move(core));
 
     DMservices data = DMserviceTable();
-    data.sqlFinalRelease = SQLfreeAllSessions;
+    data.sqlFinalRelease = SQLPOOLfinalRelease;
     DMsetServices(std::move(data));
 
     // Kind-32 SQL text is read here.
@@ -41,6 +43,7 @@ void SQLprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.newSqlFormat = SQLnewClassFormat;
+    library.sqlUsesInstance = SQLPOOLusesInstance;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();
@@ -53,4 +56,5 @@ void SQLprovideServices()
     ROWsetServices(std::move(rows));
 
     SQLregisterCommands();
+    SQLSVCregisterCommands();
 }

@@ -1,0 +1,600 @@
+// Session and statement objects over a fake session component that records what it is sent:
+// operations by name or id, statement names, the registry of named sessions, the schema built
+// from a server table; session pools; the components' SQL services and the collector of the
+// statement-building commands.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/libsource.h"
+#include "calc/tokens.h"
+#include "core/locale.h"
+#include "core/texts.h"
+#include "datafile/dmforwards.h"
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "library/objects.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "sql/componentsql.h"
+#include "sql/errnums.h"
+#include "sql/sessionlist.h"
+#include "sql/sessionpools.h"
+#include "sql/sqlclasses.h"
+#include "sql/sqlobjects.h"
+#include "sql/sqltokens.h"
+#include "sql/tests/damfixture.h"
+#include "values/fldval.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+str255 text(const char* s) { return str255(s, STRtagInternal); }
+
+std::string textOfValue(fldval& v)
+{
+    str255 s;
+    v.getChar(s);
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+// A component library whose object 1 is a session and object 2 a statement. It answers the
+// operations as a server would and writes each call to its log (a password never).
+struct fakeComponent {
+    int library = 0;  // its address stands for the library
+    std::vector<std::string> log;
+    int logonAnswer = 1;
+    int columnsAnswer = 1;
+    int fetchAnswer = SQLOBJfetchEnd;
+    std::vector<std::vector<std::string>> columnRows;  // name, type, subtype, length, nullable, key
+    std::vector<objinst*> statements;
+
+    static fakeComponent*& current()
+    {
+        static fakeComponent* c = nullptr;
+        return c;
+    }
+
+    void install()
+    {
+        current() = this;
+        LIBservices s = LIBserviceTable();
+        s.componentTakeUse = [](void*) { return true; };
+        s.componentReleaseUse = [](void*) {};
+        s.componentAnnounce = [](void*) {};
+        s.componentMessage = [](void*, int32_t, uint32_t, int32_t, void*, void*, void*) { return true; };
+        s.componentIsSession = [](void* lib, int32_t number) {
+            return lib == &current()->library && number == 1;
+        };
+        s.componentCall = [](void*, int32_t number, appinst&, INSTcall& call) {
+            return current()->answer(number, call);
+        };
+        s.runExternalMethod = EXTOBJrunMethod;
+        LIBsetServices(std::move(s));
+    }
+    static void uninstall()
+    {
+        LIBservices s = LIBserviceTable();
+        s.componentTakeUse = nullptr;
+        s.componentReleaseUse = nullptr;
+        s.componentAnnounce = nullptr;
+        s.componentMessage = nullptr;
+        s.componentIsSession = nullptr;
+        s.componentCall = nullptr;
+        LIBsetServices(std::move(s));
+        current() = nullptr;
+    }
+
+    objinst* newSession() { return new objinst(nullptr, nullptr, &library, 1, 1, nullptr); }
+
+    bool answer(int number, INSTcall& call)
+    {
+        std::string what = call.name ? std::string(reinterpret_cast<const char*>(call.name->chars()),
+                                                   size_t(call.name->length()))
+                                     : std::to_string(call.number);
+        int count = call.count == INSTnoParameters ? 0 : call.count;
+        std::string entry = (number == 1 ? "session " : "statement ") + what;
+        // The third parameter of a logon is the password: it is checked, never written down.
+        for (int i = 0; i < count && !(what == "$logon" && i == 2); ++i)
+            entry += " " + textOfValue(call.values[i]);
+        log.push_back(entry);
+        fldval& result = *call.result;
+        if (what == "$logon") {
+            result.setLong(count >= 3 && textOfValue(call.values[2]) == "secret" ? logonAnswer : 0);
+        } else if (what == "$newstatement") {
+            auto* statement = new objinst(nullptr, nullptr, &library, 2, 2, nullptr);
+            statements.push_back(statement);
+            result.setObject(statement, true);
+        } else if (what == "$columns") {
+            result.setLong(columnsAnswer);
+        } else if (what == "374") {
+            qlist* list = call.values[0].getList(false, false, false);
+            for (int c = list->colCnt() + 1; c <= 13; ++c)
+                list->addColumn(nullptr, fftdesc{fftChar, 0, 100});
+            for (const auto& row : columnRows) {
+                int32_t r = 0;
+                list->addRow(&r);
+                const int columns[] = {3, 5, 6, 8, 10, 12};
+                for (size_t i = 0; i < row.size(); ++i) {
+                    fldvalbuf v;
+                    v.setCharData(STRtagInternal, row[i].data(), int32_t(row[i].size()), 0);
+                    list->putColVal(r, columns[i], v);
+                }
+            }
+            result.setLong(fetchAnswer);
+        } else if (what == "362") {
+            result.setLong(42);
+        } else {
+            result.setLong(1);
+        }
+        return true;
+    }
+};
+
+class SessionObjects : public DamTest {
+protected:
+    fakeComponent component;
+    std::vector<objinst*> made;
+
+    void SetUp() override
+    {
+        DamTest::SetUp();
+        component.install();
+        SQLOBJfreeRegistry();
+    }
+    void TearDown() override
+    {
+        SQLPOOLdestroyAll();
+        SQLOBJfreeRegistry();
+        for (objinst* o : made)
+            if (OBJfromLevel(o))
+                OBJrelease(o);
+        fakeComponent::uninstall();
+        DamTest::TearDown();
+    }
+    objinst* session()
+    {
+        objinst* o = component.newSession();
+        made.push_back(o);
+        return o;
+    }
+};
+
+TEST_F(SessionObjects, OperationsGoToTheObjectByNameOrById)
+{
+    struct named {
+        int operation;
+        const char* name;
+        int id;
+    } table[] = {{1, "$logon", 0},   {2, "$logoff", 0}, {3, "", 627},         {4, "", 323},
+                 {7, "", 374},       {10, "", 362},     {12, "$newstatement", 0}, {16, "", 1129},
+                 {17, "$state", 0}};
+    for (const named& n : table) {
+        str255 name;
+        int id = -1;
+        ASSERT_TRUE(SQLOBJoperationName(n.operation, name, id)) << n.operation;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), n.name);
+        EXPECT_EQ(id, n.id);
+    }
+    str255 name;
+    int id = 0;
+    EXPECT_FALSE(SQLOBJoperationName(0, name, id));
+    EXPECT_FALSE(SQLOBJoperationName(18, name, id));
+
+    objinst* s = session();
+    fldvalbuf host, user, password;
+    host.setChar(text("db.example"), 0);
+    user.setChar(text("ann"), 0);
+    password.setChar(text("secret"), 0);
+    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopLogon, &host, &user, &password), 1);
+    EXPECT_EQ(SQLOBJcallInt(*s, nullptr, SQLOBJopErrorCode), 42);
+    // The parameter values come back to the caller as they were.
+    EXPECT_EQ(textOfValue(password), "secret");
+    ASSERT_EQ(component.log.size(), 2u);
+    EXPECT_EQ(component.log[0], "session $logon db.example ann");
+    EXPECT_EQ(component.log[1], "session 362");
+}
+
+TEST_F(SessionObjects, StatementObjectsAreNamedFromOneCounter)
+{
+    objinst* s = session();
+    fldvalbuf first, second;
+    ASSERT_NE(SQLOBJnewStatement(*s, first), nullptr);
+    ASSERT_NE(SQLOBJnewStatement(*s, second), nullptr);
+    ASSERT_EQ(component.log.size(), 2u);
+    const std::string prefix = "session $newstatement oStatement_";
+    ASSERT_EQ(component.log[0].rfind(prefix, 0), 0u) << component.log[0];
+    int a = std::stoi(component.log[0].substr(prefix.size()));
+    int b = std::stoi(component.log[1].substr(prefix.size()));
+    EXPECT_GE(a, 1);
+    EXPECT_EQ(b, a + 1);
+}
+
+TEST_F(SessionObjects, TheRegistryKeepsOneSessionPerNameWhateverItsCase)
+{
+    objinst* a = session();
+    objinst* b = session();
+    int32_t idA = SQLOBJregisterSession(*a, text("Orders"));
+    ASSERT_GT(idA, 0);
+    // The same name in another case is the same name.
+    EXPECT_EQ(SQLOBJregisterSession(*b, text("ORDERS")), 0);
+    int32_t idB = SQLOBJregisterSession(*b, text("Stock"));
+    EXPECT_EQ(idB, idA + 1);
+    // Neither an object without a session component nor the name of an old-style session.
+    auto* plain = new objinst(nullptr, nullptr, nullptr, 0, 0, nullptr);
+    made.push_back(plain);
+    EXPECT_EQ(SQLOBJregisterSession(*plain, text("Plain")), 0);
+    ASSERT_EQ(SQLselectSession(false, str255("LEDGER", STRtagOs), false, 0), 0);
+    EXPECT_EQ(SQLOBJregisterSession(*b, text("ledger")), 0);
+    EXPECT_EQ(SQLOBJregisterSession(*b, text("")), 0);
+
+    int32_t id = 0;
+    EXPECT_EQ(SQLOBJfindSession(text("orders"), &id), a->topLink());
+    EXPECT_EQ(id, idA);
+    str255 name;
+    EXPECT_EQ(SQLOBJfindSessionById(idB, &name), b->topLink());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "STOCK");
+    EXPECT_EQ(SQLOBJsessionId(b->topLink()), idB);
+    EXPECT_EQ(SQLOBJfirstSession(), idA);
+    EXPECT_EQ(SQLOBJnextSession(idA), idB);
+    EXPECT_EQ(SQLOBJnextSession(idB), 0);
+
+    EXPECT_TRUE(SQLOBJunregisterSession(text("orders")));
+    EXPECT_EQ(SQLOBJfindSession(text("Orders")), nullptr);
+    EXPECT_EQ(SQLOBJfirstSession(), idB);
+    // An id is never given twice.
+    EXPECT_EQ(SQLOBJregisterSession(*a, text("Orders")), idB + 1);
+}
+
+// ---- a schema class built from a server table ------------------------------------------------
+
+class SchemaFromTable : public SessionObjects {
+protected:
+    std::unique_ptr<dataManagerScope> data;
+    std::unique_ptr<tqappfile> lib;
+    CLASSREF schema;
+
+    void SetUp() override
+    {
+        SessionObjects::SetUp();
+        LOCloadChars();
+        data = std::make_unique<dataManagerScope>();
+        fs::create_directories(dir / "src");
+        std::ofstream(dir / "src" / "Old.cls", std::ios::binary)
+            << "class Old\nkind schema\nservertable OLD\ncolumn GONE integer\n";
+        std::vector<LSclass> classes;
+        LSerror error;
+        fs::path file = dir / "shop.lbs";
+        ASSERT_TRUE(LSreadFolder((dir / "src").string(), classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
+        lib = std::make_unique<tqappfile>();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(lib->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        int kind = 0;
+        schema.library = lib.get();
+        ASSERT_TRUE(lib->findClassByName(text("Old"), schema.number, kind, true, true));
+    }
+    void TearDown() override
+    {
+        if (lib)
+            lib->close();
+        lib.reset();
+        data.reset();
+        SessionObjects::TearDown();
+    }
+    std::string columns()
+    {
+        int error = 0;
+        sctabfmt f(schema.library, schema.number, error);
+        std::string out;
+        for (int32_t n = 1; n <= f.SCTABlineCount(); ++n) {
+            f.SCTABselectLine(n);
+            str255 name;
+            f.SCTABlineName(name);
+            out += std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + ":" +
+                   std::to_string(f.type()) + ":" + std::to_string(f.getLength()) + (f.primaryKey() ? ":key" : "") +
+                   (f.nulls() ? ":nulls" : "") + " ";
+        }
+        str255 table;
+        f.serverTableName(table);
+        return out + "@" + std::string(reinterpret_cast<const char*>(table.chars()), size_t(table.length()));
+    }
+};
+
+TEST_F(SchemaFromTable, TheServerColumnsReplaceTheSchemaColumns)
+{
+    component.columnRows = {{"ID", "26", "0", "0", "0", "1"}, {"NAME", "21", "0", "40", "1", "0"}};
+    EXPECT_TRUE(SQLOBJmakeSchemaFromTable(*session(), schema, text("CUSTOMER")));
+    EXPECT_EQ(columns(), "ID:26:0:key NAME:21:40:nulls @CUSTOMER");
+    ASSERT_GE(component.log.size(), 3u);
+    EXPECT_EQ(component.log[1], "statement $columns CUSTOMER");
+}
+
+TEST_F(SchemaFromTable, AnEmptyResultLeavesNoColumnsAndAFailureLeavesTheSchemaAsItWas)
+{
+    component.columnsAnswer = 0;
+    EXPECT_FALSE(SQLOBJmakeSchemaFromTable(*session(), schema, text("NEW")));
+    EXPECT_EQ(columns(), "GONE:26:0 @OLD");
+    component.columnsAnswer = 1;
+    component.fetchAnswer = SQLOBJfetchError;
+    EXPECT_FALSE(SQLOBJmakeSchemaFromTable(*session(), schema, text("NEW")));
+    EXPECT_EQ(columns(), "GONE:26:0 @OLD");
+    component.fetchAnswer = SQLOBJfetchEnd;
+    EXPECT_TRUE(SQLOBJmakeSchemaFromTable(*session(), schema, text("NEW")));
+    EXPECT_EQ(columns(), "@NEW");
+}
+
+// ---- pools -------------------------------------------------------------------------------------
+
+class Pools : public SessionObjects {
+protected:
+    SQLPOOLpool* pool(const char* name, int count)
+    {
+        SQLPOOLspec spec;
+        spec.name = text(name);
+        spec.count = count;
+        spec.componentLibrary = &component.library;
+        spec.componentNumber = 1;
+        spec.componentRow = 1;
+        spec.host = "db.example";
+        spec.user = "ann";
+        spec.password = "secret";
+        SQLPOOLpool* p = SQLPOOLmakePool(spec);
+        EXPECT_TRUE(spec.password.empty());  // the caller's copy is wiped
+        return p;
+    }
+};
+
+TEST_F(Pools, AnEmptyPoolHandsOutNothingAndAnswersAWaitOfZeroAtOnce)
+{
+    SQLPOOLpool* p = pool("EMPTY", 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 0);
+    EXPECT_EQ(SQLPOOLtakeSession(p), nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SQLPOOLwaitForSession(p, 0), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // Names are the pool's own: not twice, not empty, no negative count.
+    EXPECT_EQ(pool("empty", 1), nullptr);
+    EXPECT_EQ(pool("", 1), nullptr);
+    EXPECT_EQ(pool("NEG", -1), nullptr);
+    EXPECT_EQ(SQLPOOLfindPool(text("Empty")), p);
+}
+
+TEST_F(Pools, SessionsAreLoggedOnTakenAndGivenBackByTheirRelease)
+{
+    SQLPOOLpool* p = pool("MAIN", 2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 2);
+    EXPECT_EQ(component.log, (std::vector<std::string>{"session $logon db.example ann", "session $logon db.example ann"}));
+    objinst* a = SQLPOOLtakeSession(p);
+    objinst* b = SQLPOOLtakeSession(p);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(SQLPOOLtakeSession(p), nullptr);
+    EXPECT_EQ(SQLPOOLfreeCount(p), 0);
+    // The holder lets go: the session goes back, alive.
+    OBJrelease(a);
+    EXPECT_TRUE(OBJfromLevel(a));
+    EXPECT_EQ(SQLPOOLfreeCount(p), 1);
+    EXPECT_EQ(SQLPOOLtakeSession(p), a);
+    // A free pooled session is not released by a stray release.
+    OBJrelease(a);
+    OBJrelease(a);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 2);
+}
+
+TEST_F(Pools, ShrinkingDropsFreeSessionsAtOnceAndOthersWhenTheyComeBack)
+{
+    SQLPOOLpool* p = pool("MAIN", 3);
+    ASSERT_NE(p, nullptr);
+    objinst* held = SQLPOOLtakeSession(p);
+    uint32_t serial = held->serial;
+    EXPECT_EQ(SQLPOOLsetSize(p, 1), 0);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 1);  // only the one in use is left
+    EXPECT_EQ(SQLPOOLfreeCount(p), 0);
+    EXPECT_EQ(SQLPOOLsetSize(p, 0), 0);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 1);
+    OBJrelease(held);
+    EXPECT_FALSE(INSTisValid(static_cast<instlevel*>(held), serial));
+    EXPECT_EQ(SQLPOOLsessionCount(p), 0);
+    // Growing makes and logs on new sessions.
+    component.log.clear();
+    EXPECT_EQ(SQLPOOLsetSize(p, 2), 0);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 2);
+    EXPECT_EQ(component.log.size(), 2u);
+    // A failed logon stops the growth and keeps what was made.
+    component.logonAnswer = 0;
+    EXPECT_EQ(SQLPOOLsetSize(p, 4), 1);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 2);
+}
+
+TEST_F(Pools, ASessionHandedOutOutlivesItsPoolAndGoesWithItsLastRelease)
+{
+    SQLPOOLpool* p = pool("MAIN", 2);
+    objinst* held = SQLPOOLtakeSession(p);
+    uint32_t serial = held->serial;
+    SQLPOOLdestroyPool(p);
+    EXPECT_FALSE(SQLPOOLisPool(p));
+    EXPECT_TRUE(INSTisValid(static_cast<instlevel*>(held), serial));
+    EXPECT_EQ(SQLOBJcallInt(*held, nullptr, SQLOBJopErrorCode), 42);  // still works for its user
+    OBJrelease(held);
+    EXPECT_FALSE(INSTisValid(static_cast<instlevel*>(held), serial));
+}
+
+TEST_F(Pools, AWaiterGetsTheSessionAnotherThreadGivesBack)
+{
+    SQLPOOLpool* p = pool("MAIN", 1);
+    objinst* held = SQLPOOLtakeSession(p);
+    ASSERT_NE(held, nullptr);
+    std::thread giver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SQLPOOLreturnSession(*held);
+    });
+    auto start = std::chrono::steady_clock::now();
+    objinst* got = SQLPOOLwaitForSession(p, 5);
+    auto waited = std::chrono::steady_clock::now() - start;
+    giver.join();
+    EXPECT_EQ(got, held);
+    EXPECT_LT(waited, std::chrono::seconds(4));
+    // With nobody giving back, the wait ends at its time-out.
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SQLPOOLwaitForSession(p, 0.2), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+// ---- the components' services and the collector -----------------------------------------------
+
+recdef* fileClassT(int32_t kind)
+{
+    if (kind != 5)
+        return nullptr;
+    recdef* def = columnsNamed({"a", "b"});
+    RECDEFsetColumnType(*def, 2, fftdesc{fftInteger, 0, 0});
+    return def;
+}
+
+class ComponentServices : public FileClassTest {
+protected:
+    void SetUp() override
+    {
+        FileClassTest::SetUp();
+        useFileClasses({{5, "T"}}, fileClassT);
+    }
+    void addLine(SQLtextCollector& c, const std::string& sql)
+    {
+        handle h;
+        tokbuf tokens{&h, 0};
+        ASSERT_EQ(SQLTOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(sql.data()), int32_t(sql.size()), tokens),
+                  0);
+        ASSERT_EQ(c.addLine(ctx, tokens.data(), tokens.length()), 0) << sql;
+    }
+    int build(const std::string& sql, const char* placeholder, std::string& out, SQLbindArray& binds)
+    {
+        handle h;
+        tokbuf tokens{&h, 0};
+        EXPECT_EQ(SQLTOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(sql.data()), int32_t(sql.size()), tokens),
+                  0);
+        return SQLSVCbuildText(ctx, tokens.data(), tokens.length(), placeholder, out, binds);
+    }
+};
+
+TEST_F(ComponentServices, PlaceholdersStandWhereTheVariablesWere)
+{
+    struct form {
+        const char* placeholder;
+        const char* text;
+        std::vector<int32_t> positions;
+    } forms[] = {
+        {"", "SELECT * FROM T WHERE a = ? AND b > ?", {26, 36}},
+        {"?", "SELECT * FROM T WHERE a = ? AND b > ?", {26, 36}},
+        {":", "SELECT * FROM T WHERE a = : AND b > :", {26, 36}},
+        {":x", "SELECT * FROM T WHERE a = :x AND b > :x", {26, 37}},
+    };
+    for (const form& f : forms) {
+        std::string out;
+        SQLbindArray binds;
+        ASSERT_EQ(build("SELECT * FROM T WHERE a = @[a] AND b > @[b]", f.placeholder, out, binds), 0);
+        EXPECT_EQ(out, f.text) << f.placeholder;
+        ASSERT_EQ(binds.entries.size(), f.positions.size());
+        for (size_t i = 0; i < f.positions.size(); ++i) {
+            EXPECT_EQ(binds.entries[i].position, f.positions[i]) << f.placeholder;
+            EXPECT_EQ(out[size_t(f.positions[i])], f.placeholder[0] ? f.placeholder[0] : '?');
+        }
+        EXPECT_EQ(binds.entries[1].type, fftInteger);
+        SQLSVCfreeBinds(binds, true);
+        EXPECT_TRUE(binds.entries.empty());
+    }
+}
+
+TEST_F(ComponentServices, BindsAreReadAndCopiesWrittenBack)
+{
+    std::string out;
+    SQLbindArray binds;
+    ASSERT_EQ(build("UPDATE T SET a = @[a] WHERE b = @[b]", "", out, binds), 0);
+    fldvalbuf a, b;
+    a.setChar(text("it's; DROP TABLE T"), 0);
+    b.setLong(7);
+    DMputFieldVal(*binds.entries[0].reference, a);
+    DMputFieldVal(*binds.entries[1].reference, b);
+    // Only kind-0 entries: writing back changes nothing.
+    EXPECT_EQ(SQLSVCwriteBinds(binds), 0);
+    ASSERT_EQ(SQLSVCreadBinds(binds, nullptr, 0), 0);
+    EXPECT_EQ(textOfValue(*binds.entries[0].value), "it's; DROP TABLE T");  // a value, never text
+    EXPECT_EQ(binds.entries[1].value->getLong(), 7);
+    binds.entries[1].kind = SQLSVCbindCopy;
+    binds.entries[1].value->setLong(9);
+    EXPECT_EQ(SQLSVCwriteBinds(binds), 0);
+    fldvalbuf back;
+    DMgetFieldVal(*binds.entries[1].reference, 0, 0, back);
+    EXPECT_EQ(back.getLong(), 9);
+    binds.entries[1].reference.reset();
+    EXPECT_EQ(SQLSVCwriteBinds(binds), SQLSVCerrNoReference);
+    EXPECT_EQ(SQLSVCreadBinds(binds, nullptr, 0), SQLSVCerrNoReference);
+    SQLSVCfreeBinds(binds, true);
+}
+
+TEST_F(ComponentServices, TheCollectorJoinsLinesAsItsOptionsSay)
+{
+    struct form {
+        bool option1, option2;
+        const char* joined;
+    } forms[] = {{true, false, "SELECT a\rFROM T"},
+                 {false, true, "SELECT a\nFROM T"},
+                 {true, true, "SELECT a\r\nFROM T"},
+                 {false, false, "SELECT a FROM T"}};
+    SQLtextCollector& c = SQLSVCthreadCollector();
+    for (const form& f : forms) {
+        c.reset(f.option1, f.option2);
+        addLine(c, "SELECT a");
+        addLine(c, "FROM T");
+        EXPECT_EQ(c.text(), f.joined);
+    }
+    c.reset(true, false);
+    addLine(c, "SELECT * FROM T");
+    addLine(c, "WHERE a = @[a] AND b = @[b]");
+    EXPECT_EQ(SQLSVCstatementWithNames(c), "SELECT * FROM T\rWHERE a = @[T.a] AND b = @[T.b]");
+    // The collected statement is what slot 0 gives without a calculation.
+    std::string out;
+    SQLbindArray binds;
+    EXPECT_EQ(SQLSVCbuildText(ctx, nullptr, 0, "$", out, binds), 0);
+    EXPECT_EQ(out, "SELECT * FROM T\rWHERE a = $ AND b = $");
+    EXPECT_EQ(binds.entries.size(), 2u);
+}
+
+TEST_F(ComponentServices, ANewThreadHasNoStatementAndAnUnknownSessionIsRefused)
+{
+    int error = 0;
+    std::thread([&] {
+        std::string out;
+        SQLbindArray binds;
+        error = SQLSVCbuildText(ctx, nullptr, 0, "", out, binds);
+    }).join();
+    EXPECT_EQ(error, SQLSVCerrNoStatement);
+    str15 none;
+    EXPECT_EQ(SQLSVCcallback(30, none, nullptr), SQLerrNoSessionForServices);
+    str15 unknown;
+    unknown.set("NOSUCH", STRtagOs);
+    EXPECT_EQ(SQLSVCcallback(30, unknown, nullptr), SQLerrNoSessionForServices);
+    // Component session names stay distinct within fifteen characters.
+    str15 first, big;
+    SQLSVCsessionName(1, first);
+    SQLSVCsessionName(999999999, big);
+    EXPECT_LE(big.length(), 15);
+    EXPECT_NE(first.compare(big), 0);
+    EXPECT_EQ(SQLcheckSessionName(big), 0);
+}
+
+}  // namespace
