@@ -253,6 +253,11 @@ struct NOTservices {
     // server table (996).
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> newSqlObject;
     std::function<bool(void* instance, const CLASSREF& schema, const strxxx& table)> makeSchema;
+    // Later from sql/
+    // The root's groups of the SQL object layer (981 session pools, 1010 registered session
+    // objects): true when it answered. Empty: the groups have no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        sqlRootGroup;
     // Later from server/ (remote tasks and forms). Empty: not answered.
     // The open methods of the remote task and remote form layers (820 on kinds 32 and 33): true
     // when they answered.

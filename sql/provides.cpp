@@ -17,6 +17,7 @@
 #include "sql/sessionlist.h"
 #include "sql/sqlclasses.h"
 #include "sql/sqlcommands.h"
+#include "sql/sqlobjitems.h"
 #include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
 
@@ -49,6 +50,9 @@ void SQLprovideServices()
     NOTservices notation = NOTserviceTable();
     notation.tableInstanceCall = TABINSTnotationCall;
     notation.defineFromTableClass = TABINSTdefineList;
+    notation.sqlRootGroup = SQLOBJrootGroup;
+    notation.newSqlObject = SQLPOOLmakeFromClass;
+    notation.makeSchema = SQLOBJmakeSchema;
     NOTsetServices(std::move(notation));
 
     ROWservices rows = ROWserviceTable();

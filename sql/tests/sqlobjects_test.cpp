@@ -23,6 +23,8 @@
 #include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/item.h"
+#include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "sql/componentsql.h"
@@ -30,6 +32,7 @@
 #include "sql/sessionlist.h"
 #include "sql/sessionpools.h"
 #include "sql/sqlclasses.h"
+#include "sql/sqlobjitems.h"
 #include "sql/sqlobjects.h"
 #include "sql/sqltokens.h"
 #include "sql/tests/damfixture.h"
@@ -453,6 +456,104 @@ TEST_F(Pools, AWaiterGetsTheSessionAnotherThreadGivesBack)
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(SQLPOOLwaitForSession(p, 0.2), nullptr);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+// The notation: the root's group of pools and the group of registered sessions.
+class SqlNotation : public Pools {
+protected:
+    // A member of an item (or, for a null item, of the root group m1) with values as parameters.
+    void call(notationitem* item, int m1, int m2, fldval& result, std::vector<fldval*> values = {})
+    {
+        notationparams p(nullptr, nullptr, values.empty() ? nullptr : values.data(),
+                         values.empty() ? NOTnoParams : -int32_t(values.size()));
+        if (item)
+            EXPECT_TRUE(item->callMethod(m1, m2, 0, p, result)) << m1;
+        else
+            EXPECT_TRUE(SQLOBJrootGroup(nullptr, m1, m2, 0, p, result)) << m1 << " " << m2;
+    }
+    int32_t number(notationitem* item, int m1, int m2 = 0, std::vector<fldval*> values = {})
+    {
+        fldvalbuf r;
+        call(item, m1, m2, r, values);
+        return r.type() == fftBool ? r.getBool() == fvbYes : r.getLong();
+    }
+    notationitem* itemIn(fldval& v) { return v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr; }
+};
+
+TEST_F(SqlNotation, PoolsAreFoundSizedAndRemovedThroughTheirGroup)
+{
+    ASSERT_NE(pool("MAIN", 2), nullptr);
+    fldvalbuf name, found;
+    name.setChar(text("main"), 0);
+    call(nullptr, SQLPOOLgroupId, 40, found, {&name});
+    notationitem* item = itemIn(found);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->kind(), SQLPOOLitemId);
+    fldvalbuf poolName;
+    call(item, 1, 0, poolName);
+    EXPECT_EQ(textOfValue(poolName), "MAIN");
+    EXPECT_EQ(number(item, SQLPOOLpropCount), 2);
+    EXPECT_EQ(number(item, SQLPOOLpropCount, 10), 1);  // it can be assigned
+    fldvalbuf one;
+    one.setLong(1);
+    EXPECT_EQ(number(item, SQLPOOLpropCount, 9, {&one}), 1);
+    EXPECT_EQ(number(item, SQLPOOLpropFree), 1);
+    // Taking with a wait of 0 answers at once: an object that goes back to the pool when freed.
+    fldvalbuf zero, taken;
+    zero.setLong(0);
+    call(item, SQLPOOLmethTake, 0, taken, {&zero});
+    ASSERT_EQ(taken.type(), fftObject);
+    EXPECT_EQ(number(item, SQLPOOLpropFree), 0);
+    taken.setUndefined();
+    EXPECT_EQ(number(item, SQLPOOLpropFree), 1);
+    fldvalbuf first;
+    call(nullptr, SQLPOOLgroupId, 42, first);
+    fldvalbuf next;
+    call(nullptr, SQLPOOLgroupId, 47, next, {&first});
+    EXPECT_EQ(itemIn(next), nullptr);
+    EXPECT_EQ(number(nullptr, SQLPOOLgroupId, 49, {&found}), 1);
+    EXPECT_EQ(SQLPOOLfindPool(text("MAIN")), nullptr);
+    EXPECT_EQ(number(nullptr, SQLPOOLgroupId, 49, {&found}), 0);
+    // A class that makes no session objects makes no pool.
+    fldvalbuf made, count;
+    name.setChar(text("OTHER"), 0);
+    count.setLong(1);
+    std::vector<fldval*> values{&name, &count};
+    notationparams q(nullptr, nullptr, values.data(), -2);
+    EXPECT_TRUE(SQLPOOLmakeFromClass(CLASSREF{}, q, made));
+    EXPECT_EQ(itemIn(made), nullptr);
+}
+
+TEST_F(SqlNotation, RegisteredSessionsAnswerTheirNameIdAndTheirObjectsMethods)
+{
+    objinst* s = session();
+    int32_t id = SQLOBJregisterSession(*s, text("Sales"));
+    ASSERT_GT(id, 0);
+    fldvalbuf name, found;
+    name.setChar(text("SALES"), 0);
+    call(nullptr, SQLOBJsessionGroupId, 40, found, {&name});
+    notationitem* item = itemIn(found);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->kind(), SQLOBJsessionItemKind);
+    EXPECT_EQ(number(item, SQLOBJpropRegistryId), id);
+    fldvalbuf registered;
+    call(item, 1, 0, registered);
+    EXPECT_EQ(textOfValue(registered), "SALES");
+    // Any other member is the session object's own.
+    EXPECT_EQ(number(item, 362), 42);
+    fldvalbuf next;
+    call(nullptr, SQLOBJsessionGroupId, 47, next, {&found});
+    EXPECT_EQ(itemIn(next), nullptr);
+    fldvalbuf byId, idValue;
+    idValue.setLong(id);
+    call(nullptr, SQLOBJsessionGroupId, 41, byId, {&idValue});
+    ASSERT_NE(itemIn(byId), nullptr);
+    // Once unregistered, the item stands for nothing.
+    SQLOBJunregisterSession(text("sales"));
+    fldvalbuf after;
+    notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+    item->callMethod(362, 0, 0, none, after);
+    EXPECT_FALSE(after.type() == fftInteger && after.getLong() == 42);
 }
 
 // ---- the components' services and the collector -----------------------------------------------
