@@ -30,6 +30,7 @@
 #include "sql/componentsql.h"
 #include "sql/errnums.h"
 #include "sql/sessionlist.h"
+#include "sql/schemadefine.h"
 #include "sql/sessionpools.h"
 #include "sql/sqlclasses.h"
 #include "sql/sqlobjitems.h"
@@ -336,6 +337,48 @@ TEST_F(SchemaFromTable, AnEmptyResultLeavesNoColumnsAndAFailureLeavesTheSchemaAs
     component.fetchAnswer = SQLOBJfetchEnd;
     EXPECT_TRUE(SQLOBJmakeSchemaFromTable(*session(), schema, text("NEW")));
     EXPECT_EQ(columns(), "@NEW");
+}
+
+// The server's description of a table, one property at a time, defines the schema's columns.
+TEST_F(SchemaFromTable, ColumnsAreDefinedPropertyByPropertyInTheirPlaces)
+{
+    auto def = [&](int32_t n, int property, const char* value) {
+        return SQLdefineSchemaColumn(schema, n, property, text(value));
+    };
+    EXPECT_EQ(def(2, SQLdefType, "INTEGER"), -1);  // no column 2 yet: only naming makes it
+    EXPECT_EQ(def(3, SQLdefName, "LATER"), -1);    // it could not land on line 3
+    EXPECT_EQ(columns(), "GONE:26:0 @OLD");
+    EXPECT_EQ(def(1, SQLdefName, "  ID "), 0);
+    EXPECT_EQ(def(2, SQLdefName, "NAME"), 0);
+    EXPECT_EQ(def(2, SQLdefName, "ID"), -SCTABerrDuplicateName);
+    struct step {
+        int32_t n;
+        int property;
+        const char* value;
+    } steps[] = {
+        {1, SQLdefType, "integer"}, {1, SQLdefFlag, "NY"},       {1, SQLdefNulls, "NOT NULL"},
+        {2, SQLdefType, "VARCHAR"}, {2, SQLdefLength, "40"},    {2, SQLdefNulls, "NULL"},
+        {2, SQLdefDescription, "the customer's name"},
+    };
+    for (const step& s : steps)
+        EXPECT_EQ(def(s.n, s.property, s.value), 0) << s.value;
+    str255 table = text("CUSTOMER");
+    EXPECT_EQ(SQLfinishSchemaDefinition(schema, &table), 0);
+    EXPECT_EQ(columns(), "ID:26:0:key NAME:21:40:nulls @CUSTOMER");
+    // Type texts after a gap in the numbers are found too; an unknown one is character.
+    struct typed {
+        const char* text;
+        int type, subtype;
+    } types[] = {{"DOUBLE", fftNumber, 32}, {"bigint", fftInteger, 32}, {"TIME", fftDate, 6},
+                 {"OBJECT", fftObject, 0},  {"WHATEVER", fftChar, 0}};
+    for (const typed& t : types) {
+        fftdesc d = SQLtypeFromText(text(t.text));
+        EXPECT_EQ(d.type, t.type) << t.text;
+        EXPECT_EQ(d.subtype, t.subtype) << t.text;
+    }
+    // A length that is no number is 0, which the schema keeps as the largest length.
+    EXPECT_EQ(def(2, SQLdefLength, "forty"), 0);
+    EXPECT_EQ(columns(), "ID:26:0:key NAME:21:100000000:nulls @CUSTOMER");
 }
 
 // ---- pools -------------------------------------------------------------------------------------
