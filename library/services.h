@@ -463,8 +463,9 @@ struct LIBservices {
     std::function<bool()> hasRunningContext;
     // Later from exec/ (an instance's method queued on its context). Empty: it runs at once.
     std::function<bool(instlevel& level, INSTcall& call, bool afterPending)> queueInstanceMethod;
-    // Later from sql/
-    // Whether the SQL object layer still uses an object instance.
+    // From sql/
+    // Whether the SQL object layer still uses an object instance (a session pool takes back one
+    // it handed out).
     std::function<bool(appinst& instance)> sqlUsesInstance;
 
     // ---- component libraries (the external component layer), for external objects
