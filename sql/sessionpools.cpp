@@ -191,9 +191,11 @@ void SQLPOOLname(SQLPOOLpool* pool, str255& out)
         out.set("", STRtagInternal);
 }
 
-objinst* SQLPOOLtakeSession(SQLPOOLpool* pool)
+namespace {
+
+// The first free usable session of a listed pool, marked in use; the pool mutex is held.
+objinst* takeLocked(SQLPOOLpool* pool)
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
     if (!pool || !listedLocked(pool))
         return nullptr;
     for (auto& e : pool->entries)
@@ -205,6 +207,14 @@ objinst* SQLPOOLtakeSession(SQLPOOLpool* pool)
     return nullptr;
 }
 
+}  // namespace
+
+objinst* SQLPOOLtakeSession(SQLPOOLpool* pool)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return takeLocked(pool);
+}
+
 objinst* SQLPOOLwaitForSession(SQLPOOLpool* pool, double seconds)
 {
     using clock = std::chrono::steady_clock;
@@ -212,24 +222,12 @@ objinst* SQLPOOLwaitForSession(SQLPOOLpool* pool, double seconds)
                                              std::chrono::duration<double>(std::max(0.0, seconds)));
     std::unique_lock<std::mutex> lock(state().mutex);
     for (;;) {
+        if (objinst* session = takeLocked(pool))
+            return session;
         if (!pool || !listedLocked(pool))
             return nullptr;
-        for (auto& e : pool->entries)
-            if (!e.inUse && usable(e)) {
-                e.inUse = true;
-                e.session->sqlHeld = true;
-                return e.session;
-            }
-        if (state().returned.wait_until(lock, deadline) == std::cv_status::timeout && clock::now() >= deadline) {
-            // One last look: a return may have come just as the time ran out.
-            for (auto& e : pool->entries)
-                if (listedLocked(pool) && !e.inUse && usable(e)) {
-                    e.inUse = true;
-                    e.session->sqlHeld = true;
-                    return e.session;
-                }
-            return nullptr;
-        }
+        if (state().returned.wait_until(lock, deadline) == std::cv_status::timeout && clock::now() >= deadline)
+            return takeLocked(pool);  // one last look: a return may have come as the time ran out
     }
 }
 

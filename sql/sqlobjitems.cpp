@@ -29,20 +29,6 @@ constexpr int kRemove = 49;
 constexpr int kAssign = 9;
 constexpr int kCanAssign = 10;
 
-// The request's values, evaluated once.
-struct requestValues {
-    std::vector<std::unique_ptr<fldval>> owned;
-    std::vector<fldval*> values;
-    explicit requestValues(const notationparams& params)
-    {
-        for (int n = 1; n <= params.count(); ++n) {
-            owned.push_back(std::make_unique<fldval>());
-            params.get(n, *owned.back());
-            values.push_back(owned.back().get());
-        }
-    }
-};
-
 notationitem* itemOf(fldval& value)
 {
     notationitem* it = value.type() == fftItemRef ? value.getItemRef(false, true) : nullptr;
@@ -193,10 +179,9 @@ public:
                 if (m1 < 60 || m2 != 0)
                     break;
                 // Any other member is the session object's own method of that id.
-                requestValues request(params);
-                std::vector<fldval> values(request.values.size());
+                std::vector<fldval> values(size_t(params.count() > 0 ? params.count() : 0));
                 for (size_t i = 0; i < values.size(); ++i)
-                    values[i].assign(*request.values[i]);
+                    params.get(int(i) + 1, values[i]);
                 if (s->callMethod(nullptr, 0, nullptr, m1, nullptr, values.empty() ? nullptr : values.data(),
                                   values.empty() ? INSTnoParameters : int(values.size()), &result))
                     return 1;
