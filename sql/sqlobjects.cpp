@@ -102,16 +102,24 @@ bool SQLOBJcall(objinst& object, void* context, int operation, fldval* p1, fldva
     for (int i = 0; i < 4; ++i)
         if (given[i])
             count = i + 1;
-    // The method sees one array: the values move into it for the call and back afterwards, so
-    // that what the method puts in a parameter (a fetched list) reaches the caller.
+    // The method sees one array. An owned value moves into it for the call and back afterwards;
+    // one that only refers to its data (a list the caller keeps) is shared, so that what the
+    // method puts there reaches the caller either way.
     fldval values[4];  // one stride: the method indexes them as fldval
-    for (int i = 0; i < count; ++i)
-        if (given[i])
+    bool moved[4] = {};
+    for (int i = 0; i < count; ++i) {
+        if (!given[i])
+            continue;
+        moved[i] = given[i]->owns();
+        if (moved[i])
             values[i].take(*given[i]);
+        else
+            values[i].assign(*given[i]);
+    }
     bool handled = object.callMethod(nullptr, 0, name.isEmpty() ? nullptr : &name, id, context,
                                      count ? values : nullptr, count ? count : INSTnoParameters, &result);
     for (int i = 0; i < count; ++i)
-        if (given[i])
+        if (moved[i])
             given[i]->take(values[i]);
     return handled;
 }

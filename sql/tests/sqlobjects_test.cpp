@@ -35,6 +35,7 @@
 #include "sql/sqlclasses.h"
 #include "sql/sqlobjitems.h"
 #include "sql/sqlobjects.h"
+#include "sql/tableinstance.h"
 #include "sql/sqltokens.h"
 #include "sql/tests/damfixture.h"
 #include "values/fldval.h"
@@ -60,6 +61,8 @@ struct fakeComponent {
     int logonAnswer = 1;
     int columnsAnswer = 1;
     int fetchAnswer = SQLOBJfetchEnd;
+    int executeAnswer = 1;
+    std::vector<std::vector<std::string>> tableRows;  // what a fetch into a table's list gives
     std::vector<std::vector<std::string>> columnRows;  // name, type, subtype, length, nullable, key
     std::vector<objinst*> statements;
 
@@ -121,6 +124,28 @@ struct fakeComponent {
             result.setObject(statement, true);
         } else if (what == "$columns") {
             result.setLong(columnsAnswer);
+        } else if (what == "$execute") {
+            result.setLong(executeAnswer);
+        } else if (what == "363" || what == "1129") {
+            std::string t = what == "363" ? "it failed" : "native text";
+            result.setCharData(STRtagInternal, t.data(), int32_t(t.size()), 0);
+        } else if (what == "1128") {
+            result.setLong(7);
+        } else if (what == "395") {
+            result.setLong(int32_t(tableRows.size()));
+        } else if (what == "374" && !tableRows.empty()) {
+            // Rows of a table, into the columns the list has.
+            qlist* list = call.values[0].getList(false, false, false);
+            for (const auto& row : tableRows) {
+                int32_t r = 0;
+                list->addRow(&r);
+                for (size_t i = 0; i < row.size(); ++i) {
+                    fldvalbuf v;
+                    v.setCharData(STRtagInternal, row[i].data(), int32_t(row[i].size()), 0);
+                    list->putColVal(r, int(i) + 1, v);
+                }
+            }
+            result.setLong(fetchAnswer);
         } else if (what == "374") {
             qlist* list = call.values[0].getList(false, false, false);
             for (int c = list->colCnt() + 1; c <= 13; ++c)
@@ -267,6 +292,7 @@ protected:
     std::unique_ptr<dataManagerScope> data;
     std::unique_ptr<tqappfile> lib;
     CLASSREF schema;
+    RECREF ctx;
 
     void SetUp() override
     {
@@ -276,6 +302,8 @@ protected:
         fs::create_directories(dir / "src");
         std::ofstream(dir / "src" / "Old.cls", std::ios::binary)
             << "class Old\nkind schema\nservertable OLD\ncolumn GONE integer\n";
+        std::ofstream(dir / "src" / "Customer.cls", std::ios::binary)
+            << "class Customer\nkind schema\nservertable CUSTOMER\ncolumn ID integer key\ncolumn NAME character 40\n";
         std::vector<LSclass> classes;
         LSerror error;
         fs::path file = dir / "shop.lbs";
@@ -285,14 +313,19 @@ protected:
         LIBopenArgs args;
         bool converted = false;
         ASSERT_EQ(lib->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        lib->internalName.set("shop", STRtagInternal);
+        LIBappendOpenLibrary(lib.get());
+        ctx.init(lib.get());
         int kind = 0;
         schema.library = lib.get();
         ASSERT_TRUE(lib->findClassByName(text("Old"), schema.number, kind, true, true));
     }
     void TearDown() override
     {
-        if (lib)
+        if (lib) {
+            LIBremoveOpenLibrary(lib.get());
             lib->close();
+        }
         lib.reset();
         data.reset();
         SessionObjects::TearDown();
@@ -379,6 +412,105 @@ TEST_F(SchemaFromTable, ColumnsAreDefinedPropertyByPropertyInTheirPlaces)
     // A length that is no number is 0, which the schema keeps as the largest length.
     EXPECT_EQ(def(2, SQLdefLength, "forty"), 0);
     EXPECT_EQ(columns(), "ID:26:0:key NAME:21:100000000:nulls @CUSTOMER");
+}
+
+// A list or row whose table instance has a session object works through statement objects.
+class TableThroughObjects : public SchemaFromTable {
+protected:
+    tabinst* define(qlist& list)
+    {
+        fldvalbuf name;
+        name.setChar(text("Customer"), 0);
+        notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+        EXPECT_TRUE(TABINSTdefineList(list, ctx, name, none, 2));
+        return TABINSTof(list.getOwner());
+    }
+    bool call(tabinst& t, int id, fldval& result, std::vector<fldval*> values = {}, int operation = 0)
+    {
+        notationparams p(nullptr, &ctx, values.empty() ? nullptr : values.data(),
+                         values.empty() ? NOTnoParams : -int32_t(values.size()));
+        return t.attribute(id, operation, p, result);
+    }
+    bool yes(tabinst& t, int id, std::vector<fldval*> values = {}, int operation = 0)
+    {
+        fldvalbuf r;
+        EXPECT_TRUE(call(t, id, r, values, operation)) << id;
+        return r.type() == fftBool ? r.getBool() == fvbYes : r.getLong() != 0;
+    }
+    void giveSession(tabinst& t)
+    {
+        fldvalbuf object;
+        object.setObject(component.newSession(), true);
+        EXPECT_TRUE(yes(t, TABpropSessionObject, {&object}, 9));
+    }
+};
+
+TEST_F(TableThroughObjects, StatementsArePreparedExecutedAndFetchedByTheStatementObject)
+{
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row);
+    ASSERT_NE(t, nullptr);
+    fldvalbuf none;
+    ASSERT_TRUE(call(*t, TABpropSessionObject, none));
+    EXPECT_EQ(none.type(), fftInteger);  // no session object yet
+    giveSession(*t);
+    fldvalbuf session;
+    ASSERT_TRUE(call(*t, TABpropSessionObject, session));
+    EXPECT_EQ(session.type(), fftObject);
+
+    component.log.clear();
+    EXPECT_TRUE(yes(*t, TABmethSelect));
+    ASSERT_EQ(component.log.size(), 3u);
+    EXPECT_EQ(component.log[0].rfind("session $newstatement oStatement_", 0), 0u);
+    EXPECT_EQ(component.log[1], "statement $prepare SELECT CUSTOMER.ID,CUSTOMER.NAME FROM CUSTOMER  ");
+    EXPECT_EQ(component.log[2], "statement $execute");
+    // An insert sends its bind variables as they are, for the component to bind.
+    component.log.clear();
+    EXPECT_TRUE(yes(*t, TABmethInsert));
+    EXPECT_EQ(component.log[0], "statement $prepare INSERT INTO CUSTOMER (ID,NAME) VALUES (@[$cinst.ID],@[$cinst.NAME])");
+    EXPECT_EQ(t->rowsProcessed, 1);
+    // A failure reports the statement's error and native error.
+    component.executeAnswer = 0;
+    EXPECT_FALSE(yes(*t, TABmethInsert));
+    EXPECT_EQ(t->lastErrorCode, 42);
+    EXPECT_EQ(t->lastErrorText, "it failed");
+    EXPECT_EQ(t->lastNativeCode, 7);
+    EXPECT_EQ(t->lastNativeText, "native text");
+
+    qlist list;
+    tabinst* l = define(list);
+    ASSERT_NE(l, nullptr);
+    giveSession(*l);
+    fldvalbuf fetched;
+    ASSERT_TRUE(call(*l, TABmethFetch, fetched));
+    EXPECT_EQ(fetched.getLong(), TABfetchRows);  // no statement yet: nothing to fetch from
+    component.executeAnswer = 1;
+    EXPECT_TRUE(yes(*l, TABmethSelect));
+    component.tableRows = {{"1", "Ann"}, {"2", "Bob"}};
+    fldvalbuf two;
+    two.setLong(2);
+    ASSERT_TRUE(call(*l, TABmethFetch, fetched, {&two}));
+    EXPECT_EQ(fetched.getLong(), TABfetchEnd);
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(l->rowsFetched, 2);
+    EXPECT_TRUE(l->allFetched);
+    component.fetchAnswer = SQLOBJfetchError;
+    ASSERT_TRUE(call(*l, TABmethFetch, fetched, {&two}));
+    EXPECT_EQ(fetched.getLong(), TABfetchError);
+
+    // An empty value takes the session object away: the current session is used again, and
+    // there is none.
+    fldvalbuf empty;
+    empty.setEmptyChar(0);
+    EXPECT_TRUE(yes(*l, TABpropSessionObject, {&empty}, 9));
+    component.log.clear();
+    EXPECT_FALSE(yes(*l, TABmethSelect));
+    EXPECT_TRUE(component.log.empty());
+    // Only objects are session objects.
+    fldvalbuf number;
+    number.setLong(5);
+    EXPECT_FALSE(yes(*l, TABpropSessionObject, {&number}, 9));
 }
 
 // ---- pools -------------------------------------------------------------------------------------
