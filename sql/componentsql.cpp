@@ -2,7 +2,6 @@
 #include "sql/componentsql.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
@@ -356,26 +355,20 @@ void SQLSVCunregisterSession(const strxxx& name)
 
 namespace {
 
-// The lock a component keeps between codes 18 and 19, and since when.
+// The lock a component keeps between codes 18 and 19, and since when. The global lock can be
+// left only by the thread that holds it, so the record is the keeping thread's own: its thread
+// ending gives the lock back, and so does its first call after the limit.
 struct keptLock {
-    std::mutex mutex;
     std::unique_ptr<qlockGuard> guard;
     std::chrono::steady_clock::time_point since;
 };
+thread_local keptLock kept;
 
-keptLock& kept()
-{
-    static keptLock k;
-    return k;
-}
-
-// A lock kept past the limit is given back before anyone else waits on it.
 void expireKeptLock()
 {
-    std::lock_guard<std::mutex> lock(kept().mutex);
-    if (kept().guard &&
-        std::chrono::steady_clock::now() - kept().since > std::chrono::duration<double>(SQLSVClockLimit))
-        kept().guard.reset();
+    if (kept.guard &&
+        std::chrono::steady_clock::now() - kept.since > std::chrono::duration<double>(SQLSVClockLimit))
+        kept.guard.reset();
 }
 
 int nextSessionNumber()
@@ -398,16 +391,14 @@ void SQLSVCsessionName(int counter, str15& out)
 int SQLSVCcallback(int32_t code, str15& session, void* record)
 {
     if (code == SQLSVCcodeKeepLock) {
-        std::lock_guard<std::mutex> lock(kept().mutex);
-        if (!kept().guard) {
-            kept().guard = std::make_unique<qlockGuard>();
-            kept().since = std::chrono::steady_clock::now();
+        if (!kept.guard) {
+            kept.guard = std::make_unique<qlockGuard>();
+            kept.since = std::chrono::steady_clock::now();
         }
         return 0;
     }
     if (code == SQLSVCcodeGiveLock) {
-        std::lock_guard<std::mutex> lock(kept().mutex);
-        kept().guard.reset();
+        kept.guard.reset();
         return 0;
     }
     expireKeptLock();

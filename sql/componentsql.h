@@ -12,8 +12,8 @@
 // Components get their own host session for their database (code 13 opens it, 14 closes it);
 // its name is a short prefix and a running number, kept within a session name's 15 characters so
 // that two components never share one. A component may keep the global lock across calls (code
-// 18 takes it, 19 gives it back); a lock kept longer than SQLSVClockLimit seconds is given back
-// by the next caller that needs it, so a component that never sends 19 cannot stop the program.
+// 18 takes it, 19 gives it back). Only the keeping thread can leave the lock, so a lock it keeps
+// is given back when that thread ends and by its first call after SQLSVClockLimit seconds.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "calc/tokens.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "core/thread.h"
 #include "datafile/dmforwards.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -871,6 +872,34 @@ TEST_F(ComponentServices, ANewThreadHasNoStatementAndAnUnknownSessionIsRefused)
     EXPECT_LE(big.length(), 15);
     EXPECT_NE(first.compare(big), 0);
     EXPECT_EQ(SQLcheckSessionName(big), 0);
+}
+
+// A component thread that keeps the global lock and ends without giving it back does not keep
+// it from everyone else.
+TEST_F(ComponentServices, ALockAComponentKeepsGoesWithItsThread)
+{
+    THRenableLock(THRlockSwitch::pool);
+    str15 none;
+    std::thread([&] {
+        EXPECT_EQ(SQLSVCcallback(SQLSVCcodeKeepLock, none, nullptr), 0);
+        EXPECT_EQ(SQLSVCcallback(SQLSVCcodeKeepLock, none, nullptr), 0);  // kept once
+    }).join();
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        qlockGuard lock;
+        taken = true;
+    });
+    for (int i = 0; i < 200 && !taken; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(taken);
+    if (taken)
+        other.join();
+    else
+        other.detach();
+    // Kept and given back on one thread.
+    EXPECT_EQ(SQLSVCcallback(SQLSVCcodeKeepLock, none, nullptr), 0);
+    EXPECT_EQ(SQLSVCcallback(SQLSVCcodeGiveLock, none, nullptr), 0);
+    THRdisableLock(THRlockSwitch::pool);
 }
 
 }  // namespace
