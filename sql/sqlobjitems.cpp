@@ -8,6 +8,8 @@
 #include "library/instance.h"
 #include "library/objects.h"
 #include "notation/childlists.h"
+#include "core/texts.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -192,9 +194,52 @@ public:
         return notationitem::callMethod(m1, m2, m3, params, result);
     }
 
+    EXTOBJlink* link() const { return link_; }
+
 private:
     EXTOBJlink* link_;
     int32_t id_;
+};
+
+// A statement object of a registered session: its name is the session's with text 16742.
+class statementitem final : public notationitem {
+public:
+    statementitem(EXTOBJlink* link, int32_t sessionId)
+        : notationitem(SQLOBJstatementItemKind, NOTnewPlainItem(0, nullptr), 0, NOTcommonChildList()),
+          link_(link), serial_(link && link->owner ? link->owner->serial : 0), sessionId_(sessionId)
+    {}
+    EXTOBJlink* link() const
+    {
+        objinst* owner = SQLOBJlinkIsValid(link_) ? link_->liveOwner() : nullptr;
+        return owner && owner->serial == serial_ ? link_ : nullptr;
+    }
+    notationitem* duplicate(uint32_t* serialOut) override
+    {
+        auto* d = new statementitem(link_, sessionId_);
+        d->serial_ = serial_;
+        giveFlagsTo(*d);
+        if (serialOut)
+            *serialOut = d->serial();
+        return d;
+    }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override
+    {
+        if (link() && m3 == 0 && m2 == 0 && m1 == kName) {
+            str255 name, suffix;
+            SQLOBJfindSessionById(sessionId_, &name);
+            RESloadString(SQLOBJtextStatementOf, suffix);
+            name.concat(suffix);
+            result.setChar(name, 0);
+            result.makeOwnCopy();
+            return 1;
+        }
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+
+private:
+    EXTOBJlink* link_;
+    uint32_t serial_;
+    int32_t sessionId_;
 };
 
 void member(fldval& result, notationitem* item)
@@ -212,6 +257,30 @@ notationitem* SQLPOOLnewItem(SQLPOOLpool* pool) { return pool ? new poolitem(poo
 SQLPOOLpool* SQLPOOLofItem(notationitem* item)
 {
     return item && NOTisItem(item) && item->kind() == SQLPOOLitemId ? static_cast<poolitem*>(item)->pool() : nullptr;
+}
+
+notationitem* SQLOBJnewStatementItem(objinst& statement, int32_t sessionId)
+{
+    EXTOBJlink* link = statement.firstLink();
+    return link && SQLOBJfindSessionById(sessionId) ? new statementitem(link, sessionId) : nullptr;
+}
+
+EXTOBJlink* SQLOBJcomponentOfItem(notationitem* item)
+{
+    if (!item || !NOTisItem(item))
+        return nullptr;
+    switch (item->kind()) {
+    case SQLOBJsessionItemKind: {
+        objinst* s = static_cast<sessionitem*>(item)->session();
+        return s ? static_cast<sessionitem*>(item)->link() : nullptr;
+    }
+    case SQLOBJstatementItemKind: return static_cast<statementitem*>(item)->link();
+    case NOTkindInstance: {
+        objinst* object = OBJfromLevel(INSTgetFromObject(item));
+        return object ? object->firstLink() : nullptr;
+    }
+    default: return nullptr;
+    }
 }
 
 notationitem* SQLOBJnewSessionItem(int32_t id)

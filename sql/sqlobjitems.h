@@ -16,6 +16,7 @@ class notationitem;
 class notationparams;
 class SQLPOOLpool;
 class EXTOBJlink;
+class objinst;
 struct CLASSREF;
 
 enum : int {
@@ -27,6 +28,7 @@ enum : int {
     SQLOBJpropSessionObject = 983,
     SQLOBJmethMakeSchema = 996,
 };
+inline constexpr int SQLOBJtextStatementOf = 16742;
 
 // Answers the root's groups 981 and 1010 (NOTservices::sqlRootGroup): true when it answered.
 bool SQLOBJrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
@@ -35,6 +37,14 @@ notationitem* SQLPOOLnewItem(SQLPOOLpool* pool);
 SQLPOOLpool* SQLPOOLofItem(notationitem* item);
 // A session item for a registry id, or null when the id is not registered.
 notationitem* SQLOBJnewSessionItem(int32_t id);
+// A statement item for a statement object of the registered session with that id; null when
+// the object is no component object or the id is not registered.
+notationitem* SQLOBJnewStatementItem(objinst& statement, int32_t sessionId);
+// The component object link behind an item, for the external component code: a session or
+// statement item's while it is valid; an instance item's first link, walking up from the
+// instance's own level, when its instance is an object instance. Null otherwise (the external
+// layer's own items answer for themselves).
+EXTOBJlink* SQLOBJcomponentOfItem(notationitem* item);
 // Method 982 of an object class (NOTservices::newSqlObject): parameters pool name, number of
 // sessions, host, user, password, initialisation method; the result the pool item, or empty.
 bool SQLPOOLmakeFromClass(const CLASSREF& cls, notationparams& params, fldval& result);

@@ -724,8 +724,21 @@ TEST_F(SqlNotation, RegisteredSessionsAnswerTheirNameIdAndTheirObjectsMethods)
     idValue.setLong(id);
     call(nullptr, SQLOBJsessionGroupId, 41, byId, {&idValue});
     ASSERT_NE(itemIn(byId), nullptr);
+    // A statement of the session: its item is named after the session; both items lead the
+    // external code to their component objects.
+    fldvalbuf statementValue;
+    objinst* statement = SQLOBJnewStatement(*s, statementValue);
+    ASSERT_NE(statement, nullptr);
+    std::unique_ptr<notationitem> statementItem(SQLOBJnewStatementItem(*statement, id));
+    ASSERT_NE(statementItem, nullptr);
+    fldvalbuf statementName;
+    call(statementItem.get(), 1, 0, statementName);
+    EXPECT_EQ(textOfValue(statementName), "SALES statement");
+    EXPECT_EQ(SQLOBJcomponentOfItem(statementItem.get()), statement->firstLink());
+    EXPECT_EQ(SQLOBJcomponentOfItem(item), s->firstLink());
     // Once unregistered, the item stands for nothing.
     SQLOBJunregisterSession(text("sales"));
+    EXPECT_EQ(SQLOBJcomponentOfItem(item), nullptr);
     fldvalbuf after;
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
     item->callMethod(362, 0, 0, none, after);
