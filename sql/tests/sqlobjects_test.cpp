@@ -3,6 +3,7 @@
 // from a server table; session pools; the components' SQL services and the collector of the
 // statement-building commands.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -807,6 +808,44 @@ TEST_F(ComponentServices, PlaceholdersStandWhereTheVariablesWere)
         SQLSVCfreeBinds(binds, true);
         EXPECT_TRUE(binds.entries.empty());
     }
+}
+
+// What a component gets from slot 0 and slot 2 runs in a real engine: the text with its
+// placeholders prepares, the values bind, and a value that looks like SQL stays a value.
+TEST_F(ComponentServices, ARealEngineRunsTheTextWithTheBoundValues)
+{
+    std::string out;
+    SQLbindArray binds;
+    ASSERT_EQ(build("SELECT COUNT(*) FROM T WHERE a = @[a] OR b = @[b]", ":v", out, binds), 0);
+    fldvalbuf a, b;
+    a.setChar(text("x'); DROP TABLE T; --"), 0);
+    b.setLong(2);
+    DMputFieldVal(*binds.entries[0].reference, a);
+    DMputFieldVal(*binds.entries[1].reference, b);
+    ASSERT_EQ(SQLSVCreadBinds(binds, nullptr, 0), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (a TEXT, b INTEGER); INSERT INTO T VALUES ('x', 1), ('y', 2);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The component names its placeholders by position: ":v" becomes ":v1", ":v2".
+    std::string sql = out;
+    for (size_t i = binds.entries.size(); i-- > 0;)
+        sql.insert(size_t(binds.entries[i].position) + 2, std::to_string(i + 1));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
+    std::string first = textOfValue(*binds.entries[0].value);
+    sqlite3_bind_text(st, 1, first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, binds.entries[1].value->getLong());
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);  // only b = 2; the quote matched nothing
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM T", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);  // the table is whole
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    SQLSVCfreeBinds(binds, true);
 }
 
 TEST_F(ComponentServices, BindsAreReadAndCopiesWrittenBack)
