@@ -280,11 +280,17 @@ TEST_F(SessionObjects, TheRegistryKeepsOneSessionPerNameWhateverItsCase)
     EXPECT_EQ(SQLOBJnextSession(idA), idB);
     EXPECT_EQ(SQLOBJnextSession(idB), 0);
 
+    // The components' services register and unregister the calling instance's session.
+    EXPECT_TRUE(SQLSVCregisterSession(b, text("db"), text("ann"), text("shop"), text("Web")));
+    EXPECT_FALSE(SQLSVCregisterSession(a, text("db"), text("ann"), text("shop"), text("WEB")));
+    SQLSVCunregisterSession(text("web"));
+    EXPECT_EQ(SQLOBJfindSession(text("Web")), nullptr);
+
     EXPECT_TRUE(SQLOBJunregisterSession(text("orders")));
     EXPECT_EQ(SQLOBJfindSession(text("Orders")), nullptr);
     EXPECT_EQ(SQLOBJfirstSession(), idB);
     // An id is never given twice.
-    EXPECT_EQ(SQLOBJregisterSession(*a, text("Orders")), idB + 1);
+    EXPECT_EQ(SQLOBJregisterSession(*a, text("Orders")), idB + 2);
 }
 
 // ---- a schema class built from a server table ------------------------------------------------
