@@ -403,33 +403,55 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
     }
     expireKeptLock();
     qlockGuard lock;
+    SQLsessionGlobals& g = SQLglobals();
+    // What was current and active comes back after the call (found again by name: the call may
+    // have removed a session).
+    SQLsession* before = g.current;
     str255 previous;
-    SQLconnection* previousConnection = nullptr;
+    if (before)
+        previous = before->name;
+    const bool wasActive = before && g.active == before;
+    auto restore = [&] {
+        SQLmakeCurrent(nullptr, false);
+        SQLsession* back = before ? SQLfindSessionByName(previous) : nullptr;
+        g.current = back;
+        if (back && wasActive)
+            SQLmakeCurrent(back, true);
+    };
     if (code == SQLSVCcodeOpen) {
         str15 name;
         SQLSVCsessionName(nextSessionNumber(), name);
-        SQLsession* before = SQLglobals().current;
-        if (before)
-            previous = before->name;
-        previousConnection = before ? before->connection : nullptr;
         int16_t status = SQLselectSession(false, name, false, 0);
-        if (status < 0)
+        if (status < 0) {
+            restore();
             return SQLmapStatus(nullptr, status);
-        session = name;
+        }
+        SQLmakeCurrent(g.current, true);
         int result = DAMcallback(code, record);
-        if (before)
-            SQLreselectSession(previous, previousConnection);
+        if (result == 0) {
+            session = name;
+        } else {
+            // A session whose file did not open is not left behind.
+            SQLmakeCurrent(nullptr, false);
+            SQLlogoff(0, true);
+        }
+        restore();
         return result;
     }
-    if (session.isEmpty() || SQLfindSession(session, previous, previousConnection) != 0)
+    str255 ignoredName;
+    SQLconnection* ignoredConnection = nullptr;
+    if (session.isEmpty() || SQLfindSession(session, ignoredName, ignoredConnection) != 0) {
+        restore();
         return SQLerrNoSessionForServices;
+    }
+    SQLmakeCurrent(g.current, true);
     int result = DAMcallback(code, record);
     if (code == SQLSVCcodeClose && result == 0) {
+        SQLmakeCurrent(nullptr, false);
         SQLlogoff(0, true);  // the component's session is the current one here
         session.set("", STRtagOs);
     }
-    if (!previous.isEmpty())
-        SQLreselectSession(previous, previousConnection);
+    restore();
     return result;
 }
 
