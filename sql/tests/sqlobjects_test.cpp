@@ -40,6 +40,7 @@
 #include "sql/tableinstance.h"
 #include "sql/sqltokens.h"
 #include "sql/tests/damfixture.h"
+#include "sql/tests/libraryfixture.h"
 #include "values/fldval.h"
 
 namespace {
@@ -307,34 +308,20 @@ protected:
         SessionObjects::SetUp();
         LOCloadChars();
         data = std::make_unique<dataManagerScope>();
-        fs::create_directories(dir / "src");
-        std::ofstream(dir / "src" / "Old.cls", std::ios::binary)
-            << "class Old\nkind schema\nservertable OLD\ncolumn GONE integer\n";
-        std::ofstream(dir / "src" / "Customer.cls", std::ios::binary)
-            << "class Customer\nkind schema\nservertable CUSTOMER\ncolumn ID integer key\ncolumn NAME character 40\n";
-        std::vector<LSclass> classes;
-        LSerror error;
-        fs::path file = dir / "shop.lbs";
-        ASSERT_TRUE(LSreadFolder((dir / "src").string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, file.string(), error), 0) << error.text();
-        lib = std::make_unique<tqappfile>();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        lib->internalName.set("shop", STRtagInternal);
-        LIBappendOpenLibrary(lib.get());
-        ctx.init(lib.get());
+        lib = SQLTESTopenLibrary(
+            dir,
+            {{"Old.cls", "class Old\nkind schema\nservertable OLD\ncolumn GONE integer\n"},
+             {"Customer.cls",
+              "class Customer\nkind schema\nservertable CUSTOMER\ncolumn ID integer key\ncolumn NAME character 40\n"}},
+            ctx);
+        ASSERT_NE(lib, nullptr);
         int kind = 0;
         schema.library = lib.get();
         ASSERT_TRUE(lib->findClassByName(text("Old"), schema.number, kind, true, true));
     }
     void TearDown() override
     {
-        if (lib) {
-            LIBremoveOpenLibrary(lib.get());
-            lib->close();
-        }
-        lib.reset();
+        SQLTESTcloseLibrary(lib);
         data.reset();
         SessionObjects::TearDown();
     }
