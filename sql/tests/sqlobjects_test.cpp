@@ -765,6 +765,15 @@ protected:
                   0);
         ASSERT_EQ(c.addLine(ctx, tokens.data(), tokens.length()), 0) << sql;
     }
+    // The variables of the first two entries (a text, then a number) take the values.
+    void setVariables(SQLbindArray& binds, const char* a, int32_t b)
+    {
+        fldvalbuf first, second;
+        first.setChar(text(a), 0);
+        second.setLong(b);
+        DMputFieldVal(*binds.entries[0].reference, first);
+        DMputFieldVal(*binds.entries[1].reference, second);
+    }
     int build(const std::string& sql, const char* placeholder, std::string& out, SQLbindArray& binds)
     {
         handle h;
@@ -810,11 +819,7 @@ TEST_F(ComponentServices, ARealEngineRunsTheTextWithTheBoundValues)
     std::string out;
     SQLbindArray binds;
     ASSERT_EQ(build("SELECT COUNT(*) FROM T WHERE a = @[a] OR b = @[b]", ":v", out, binds), 0);
-    fldvalbuf a, b;
-    a.setChar(text("x'); DROP TABLE T; --"), 0);
-    b.setLong(2);
-    DMputFieldVal(*binds.entries[0].reference, a);
-    DMputFieldVal(*binds.entries[1].reference, b);
+    setVariables(binds, "x'); DROP TABLE T; --", 2);
     ASSERT_EQ(SQLSVCreadBinds(binds, nullptr, 0), 0);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
@@ -846,11 +851,7 @@ TEST_F(ComponentServices, BindsAreReadAndCopiesWrittenBack)
     std::string out;
     SQLbindArray binds;
     ASSERT_EQ(build("UPDATE T SET a = @[a] WHERE b = @[b]", "", out, binds), 0);
-    fldvalbuf a, b;
-    a.setChar(text("it's; DROP TABLE T"), 0);
-    b.setLong(7);
-    DMputFieldVal(*binds.entries[0].reference, a);
-    DMputFieldVal(*binds.entries[1].reference, b);
+    setVariables(binds, "it's; DROP TABLE T", 7);
     // Only kind-0 entries: writing back changes nothing.
     EXPECT_EQ(SQLSVCwriteBinds(binds), 0);
     ASSERT_EQ(SQLSVCreadBinds(binds, nullptr, 0), 0);
