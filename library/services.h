@@ -464,8 +464,9 @@ struct LIBservices {
     std::function<bool()> hasRunningContext;
     // Later from exec/ (an instance's method queued on its context). Empty: it runs at once.
     std::function<bool(instlevel& level, INSTcall& call, bool afterPending)> queueInstanceMethod;
-    // Later from sql/
-    // Whether the SQL object layer still uses an object instance.
+    // From sql/
+    // Whether the SQL object layer still uses an object instance (a session pool takes back one
+    // it handed out).
     std::function<bool(appinst& instance)> sqlUsesInstance;
 
     // ---- component libraries (the external component layer), for external objects
@@ -499,6 +500,10 @@ struct LIBservices {
     // The component object's property values read into the row a value holds (write false), or
     // written from it.
     std::function<void(void* library, int32_t number, appinst& owner, fldval& row, bool write)> componentState;
+    // Later from external/
+    // Whether component object number of a library implements an SQL session object (the SQL
+    // object layer's session objects and pools). Empty: none does.
+    std::function<bool(void* library, int32_t number)> componentIsSession;
     // From library/
     // ---- instances from their stored form (instbinary.h)
     // An instance of a table class (kind 10, the SQL layer) or object class (kind 11, the object

@@ -248,11 +248,16 @@ struct NOTservices {
     std::function<int(const CLASSREF& cls, const strxxx& name, int32_t flag1, int32_t flag2, int32_t number)>
         addFileColumn;
     std::function<int(const CLASSREF& cls, int32_t column)> deleteFileColumn;
-    // Later from sql/
-    // The SQL object layer: a new SQL object of an object class (982), a schema rebuilt from a
-    // server table (996).
+    // From sql/
+    // The SQL object layer: a new SQL object of an object class (982, a session pool), a schema
+    // rebuilt from a server table (996).
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> newSqlObject;
     std::function<bool(void* instance, const CLASSREF& schema, const strxxx& table)> makeSchema;
+    // From sql/
+    // The root's groups of the SQL object layer (981 session pools, 1010 registered session
+    // objects): true when it answered. Empty: the groups have no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        sqlRootGroup;
     // Later from server/ (remote tasks and forms). Empty: not answered.
     // The open methods of the remote task and remote form layers (820 on kinds 32 and 33): true
     // when they answered.

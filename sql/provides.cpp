@@ -9,12 +9,15 @@
 #include "library/services.h"
 #include "notation/services.h"
 #include "rows/services.h"
+#include "sql/componentsql.h"
 #include "sql/keywordrequests.h"
 #include "sql/services.h"
+#include "sql/sessionpools.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlclasses.h"
 #include "sql/sqlcommands.h"
+#include "sql/sqlobjitems.h"
 #include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
 
@@ -25,7 +28,7 @@ void SQLprovideServices()
     SVCsetServices(std::move(core));
 
     DMservices data = DMserviceTable();
-    data.sqlFinalRelease = SQLfreeAllSessions;
+    data.sqlFinalRelease = SQLPOOLfinalRelease;
     DMsetServices(std::move(data));
 
     // Kind-32 SQL text is read here.
@@ -41,11 +44,15 @@ void SQLprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.newSqlFormat = SQLnewClassFormat;
+    library.sqlUsesInstance = SQLPOOLusesInstance;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();
     notation.tableInstanceCall = TABINSTnotationCall;
     notation.defineFromTableClass = TABINSTdefineList;
+    notation.sqlRootGroup = SQLOBJrootGroup;
+    notation.newSqlObject = SQLPOOLmakeFromClass;
+    notation.makeSchema = SQLOBJmakeSchema;
     NOTsetServices(std::move(notation));
 
     ROWservices rows = ROWserviceTable();
@@ -53,4 +60,5 @@ void SQLprovideServices()
     ROWsetServices(std::move(rows));
 
     SQLregisterCommands();
+    SQLSVCregisterCommands();
 }

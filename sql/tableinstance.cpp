@@ -9,12 +9,14 @@
 #include "core/texts.h"
 #include "library/classref.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "sql/schemalist.h"
 #include "sql/sqlclasses.h"
+#include "sql/sqlobjects.h"
 
 namespace {
 
@@ -111,6 +113,16 @@ tabinst::tabinst(qlist* list, const tabinst& other)
         list_ = list;
         listSerial_ = list->serial();
     }
+    // The copy works through copies of the session and statement objects.
+    for (auto [from, to] : {std::pair{other.sessionObject_.get(), &sessionObject_},
+                            std::pair{other.statementObject_.get(), &statementObject_}}) {
+        objinst* object = from ? from->getObjectInst() : nullptr;
+        int error = 0;
+        if (objinst* copy = object ? OBJcopyInstance(*object, error) : nullptr) {
+            *to = std::make_unique<fldvalbuf>();
+            (*to)->setObject(copy, true);
+        }
+    }
 }
 
 tabinst::~tabinst()
@@ -119,6 +131,98 @@ tabinst::~tabinst()
     flags |= INSTclosing;
     if (list_ && qlist::isValid(list_) && list_->serial() == listSerial_ && list_->getOwner() == this)
         list_->setOwner(nullptr);
+    statementObject_.reset();
+    sessionObject_.reset();
+}
+
+// ---- session-object mode ----------------------------------------------------------------------
+
+namespace {
+
+// A value that owns a copy of an object instance (null when it cannot be copied).
+std::unique_ptr<fldvalbuf> ownedCopy(objinst& object)
+{
+    int error = 0;
+    objinst* copy = OBJcopyInstance(object, error);
+    if (!copy)
+        return nullptr;
+    auto value = std::make_unique<fldvalbuf>();
+    value->setObject(copy, true);
+    return value;
+}
+
+bool isEmptyParameter(fldval& v)
+{
+    if (v.type() == fftObject || v.type() == fftObjRef)
+        return v.getObjectInst() == nullptr;
+    str255 t;
+    v.getChar(t);
+    return t.isEmpty();
+}
+
+}  // namespace
+
+objinst* tabinst::sessionObject() const { return sessionObject_ ? sessionObject_->getObjectInst() : nullptr; }
+
+objinst* tabinst::statementObject(bool make)
+{
+    objinst* statement = statementObject_ ? statementObject_->getObjectInst() : nullptr;
+    if (statement || !make)
+        return statement;
+    objinst* session = sessionObject();
+    if (!session)
+        return nullptr;
+    auto value = std::make_unique<fldvalbuf>();
+    statement = SQLOBJnewStatement(*session, *value);
+    if (statement)
+        statementObject_ = std::move(value);
+    return statement;
+}
+
+bool tabinst::setSessionObject(fldval& value)
+{
+    if (isEmptyParameter(value)) {
+        statementObject_.reset();
+        sessionObject_.reset();
+        return true;
+    }
+    objinst* object = value.getObjectInst();
+    if (!object)
+        return false;
+    std::unique_ptr<fldvalbuf> held;
+    if (value.type() == fftObject && object->firstLink()) {
+        // A component object an owning value hands over is taken; otherwise a copy is kept.
+        held = std::make_unique<fldvalbuf>();
+        held->assign(value);
+        if (held->getObjectInst() != object) {
+            held = ownedCopy(*object);
+        } else {
+            held->take(value);
+        }
+    } else {
+        held = ownedCopy(*object);
+    }
+    if (!held)
+        return false;
+    statementObject_.reset();
+    sessionObject_ = std::move(held);
+    return true;
+}
+
+bool tabinst::setStatementObject(fldval& value)
+{
+    if (isEmptyParameter(value)) {
+        statementObject_.reset();
+        return true;
+    }
+    objinst* object = value.type() == fftObject ? value.getObjectInst() : nullptr;
+    if (!object || !object->firstLink())
+        return false;
+    auto held = ownedCopy(*object);
+    if (!held)
+        return false;
+    statementObject_ = std::move(held);
+    return true;
 }
 
 tabinst* TABINSTof(void* instance)
@@ -474,16 +578,23 @@ bool tabinst::attribute(int id, int operation, notationparams& params, fldval& r
         }
         return true;
     case TABpropSessionObject:
-    case TABpropStatementObject:
-        // Session objects are not made in this program: there is none to read, and none can be
-        // assigned.
-        if (operation == opRead)
-            result.setLong(0);
-        else if (operation == opAssign || mayAssignOperation(operation))
-            NOTsetBool(result, false);
-        else
+    case TABpropStatementObject: {
+        const bool session = id == TABpropSessionObject;
+        if (operation == opRead) {
+            objinst* o = session ? sessionObject() : statementObject(true);
+            if (o)
+                result.setObject(o, false);
+            else
+                result.setLong(0);
+        } else if (operation == opAssign) {
+            NOTsetBool(result, session ? setSessionObject(p1) : setStatementObject(p1));
+        } else if (mayAssignOperation(operation)) {
+            NOTsetBool(result, true);
+        } else {
             return false;
+        }
         return true;
+    }
     default: break;
     }
     if (operation != opRead)

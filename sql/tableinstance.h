@@ -29,6 +29,7 @@
 #include "values/fldval.h"
 
 class qlist;
+class objinst;
 class notationparams;
 class sctablist;
 class SQLconnection;
@@ -172,6 +173,17 @@ public:
     bool classTyped = false;
     CLASSREF sqlClass;
 
+    // ---- session-object mode: statements go through a statement object made from the session
+    // object (each held by a value that owns it; none: the current-session mode)
+    objinst* sessionObject() const;
+    // The statement object, made from the session object when missing (make); null without one.
+    objinst* statementObject(bool make);
+    // Assigning 983 and 1007: true when the value was taken.
+    bool setSessionObject(fldval& value);
+    bool setStatementObject(fldval& value);
+    int32_t lastNativeCode = 0;
+    std::string lastNativeText;
+
     // ---- the methods (tablestatements.cpp)
     bool select(bool distinct, notationparams& params);
     int fetch(notationparams& params);
@@ -224,6 +236,12 @@ private:
     str15 savedSessionName_;
     SQLconnection* savedConnection_ = nullptr;
     bool sessionSwitched_ = false;
+    std::unique_ptr<fldvalbuf> sessionObject_;
+    std::unique_ptr<fldvalbuf> statementObject_;
+    // Session-object mode: the statement's error into the last error, and the error method told.
+    void reportStatementError(int kind);
+    bool executeThroughStatement(const std::string& text, int kind);
+    int fetchThroughStatement(int32_t wanted, bool append);
 };
 
 // The table instance a list's owner pointer stands for; null when it is none (or gone).

@@ -22,6 +22,7 @@
 #include "sql/requests.h"
 #include "sql/schemalist.h"
 #include "sql/sqlclasses.h"
+#include "sql/sqlobjects.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
@@ -72,6 +73,10 @@ struct tabsession {
     explicit tabsession(tabinst& instance) : t(instance)
     {
         savedName.set("", STRtagOs);
+        if (t.sessionObject()) {
+            ok = true;  // the session object is the session
+            return;
+        }
         if (!t.sessionName.isEmpty()) {
             str255 name;
             name.set(t.sessionName.chars(), t.sessionName.length(), STRtagInternal);
@@ -352,8 +357,53 @@ bool tabinst::valueOf(const std::string& prefix, const std::string& column, cons
     return true;
 }
 
+// Session-object mode: the statement object prepares the text (its bind variables are the
+// component's to read through the SQL services) and executes it.
+bool tabinst::executeThroughStatement(const std::string& text, int kind)
+{
+    objinst* statement = statementObject(true);
+    if (!statement || text.empty())
+        return false;
+    fldvalbuf value;
+    value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+    if (SQLOBJcallInt(*statement, nullptr, SQLOBJopPrepare, &value) != 1 ||
+        SQLOBJcallInt(*statement, nullptr, SQLOBJopExecute) != 1) {
+        reportStatementError(kind);
+        return false;
+    }
+    if (kind == TABopInsert || kind == TABopUpdate || kind == TABopDelete)
+        rowsProcessed += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsProcessed);
+    return true;
+}
+
+void tabinst::reportStatementError(int kind)
+{
+    objinst* statement = statementObject(false);
+    std::string text, nativeText;
+    int32_t code = 0;
+    lastNativeCode = 0;
+    if (statement) {
+        auto textOf = [&](int operation) {
+            fldvalbuf v;
+            SQLOBJcall(*statement, nullptr, operation, nullptr, nullptr, nullptr, nullptr, v);
+            str255 t;
+            v.getChar(t);
+            t.convertCharset(STRtagInternal);
+            return strText(t);
+        };
+        code = SQLOBJcallInt(*statement, nullptr, SQLOBJopErrorCode);
+        text = textOf(SQLOBJopErrorText);
+        lastNativeCode = SQLOBJcallInt(*statement, nullptr, SQLOBJopNativeErrorCode);
+        nativeText = textOf(SQLOBJopNativeErrorText);
+    }
+    lastNativeText = nativeText;
+    reportSqlError(kind, code, text);
+}
+
 bool tabinst::execute(const std::string& text, int kind, const TABrow* current, const TABrow* old)
 {
+    if (sessionObject())
+        return executeThroughStatement(text, kind);
     SQLsession* s = SQLglobals().current;
     if (!s || text.empty())
         return false;
@@ -474,11 +524,13 @@ int tabinst::fetch(notationparams& params)
     tabsession use(*this);
     if (!use.ok)
         return TABfetchError;
-    SQLsession& s = use.session();
     fldvalbuf p1, p2;
     params.get(1, p1);
     params.get(2, p2);
     const bool append = params.count() >= 2 && SQLisTrue(p2);
+    if (sessionObject())
+        return fetchThroughStatement(std::max<int32_t>(p1.getLong(), 0), append);
+    SQLsession& s = use.session();
     RECREF ctx;
     if (params.context)
         ctx = *params.context;
@@ -524,6 +576,39 @@ int tabinst::fetch(notationparams& params)
         return TABfetchRows;
     allFetched = true;
     return TABfetchEnd;
+}
+
+// Session-object mode: the statement object fetches into the bound list.
+int tabinst::fetchThroughStatement(int32_t wanted, bool append)
+{
+    objinst* statement = statementObject(false);
+    if (!statement)
+        return TABfetchRows;
+    int32_t rows = 1;
+    if (list_->isRow()) {
+        append = false;
+    } else {
+        if (!append)
+            list_->clearAllRows();
+        const int32_t held = list_->rowCount();
+        rows = wanted + (append ? held : 0);
+        list_->setMaxRows(rows > 0 ? std::min(std::max(rows, held), TABmaxListRows) : TABmaxListRows);
+    }
+    fldvalbuf list, count, appending, answer;
+    list.setList(list_, false, list_->isRow());
+    count.setLong(rows > 0 ? rows : SQLOBJallRows);
+    appending.setBool(append ? fvbYes : fvbNo, 255);
+    SQLOBJcall(*statement, nullptr, SQLOBJopFetch, &list, &count, &appending, nullptr, answer);
+    if (answer.getLong() == SQLOBJfetchError) {
+        reportStatementError(TABopFetch);
+        return TABfetchError;
+    }
+    rowsFetched += SQLOBJcallInt(*statement, nullptr, SQLOBJopRowsFetched);
+    if (answer.getLong() == SQLOBJfetchEnd) {
+        allFetched = true;
+        return TABfetchEnd;
+    }
+    return TABfetchRows;
 }
 
 bool tabinst::insertRow()
@@ -636,18 +721,21 @@ bool tabinst::rowsWork(int method, bool noWhere, notationparams&)
                 inRowMethod_ = true;
                 lastErrorCode = 0;
                 lastErrorText.clear();
+                lastNativeCode = 0;
+                lastNativeText.clear();
                 const bool done = execute(prepared_, kind, &current, &old);
                 inRowMethod_ = false;
-                fldvalbuf code, text, empty;
+                fldvalbuf code, text;
                 code.setLong(done ? 0 : lastErrorCode);
                 text.setCharData(STRtagInternal, lastErrorText.data(), int32_t(done ? 0 : lastErrorText.size()), 0);
-                empty.setEmptyChar(0);
                 history->setStatusValue(p, 2, code);
                 history->setStatusValue(p, 3, text);
-                fldvalbuf native;
-                native.setLong(0);
+                fldvalbuf native, nativeText;
+                native.setLong(done ? 0 : lastNativeCode);
+                nativeText.setCharData(STRtagInternal, lastNativeText.data(),
+                                       int32_t(done ? 0 : lastNativeText.size()), 0);
                 history->setStatusValue(p, 4, native);
-                history->setStatusValue(p, 5, empty);
+                history->setStatusValue(p, 5, nativeText);
                 if (!done)
                     ok = false;
             }

@@ -18,6 +18,10 @@
 #include "datafile/filemanager.h"
 #include "rows/recdef.h"
 #include "sql/callback.h"
+#include "sql/componentsql.h"
+#include "sql/errnums.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
 #include "sql/damproto.h"
 #include "sql/requests.h"
 #include "sql/resolver.h"
@@ -164,9 +168,10 @@ TEST_F(Callback, AModuleCallsBackInsideItsCall)
 
 // A module's own native data file: its file classes are the tables while it is open; closing it
 // brings the calling method's back.
-TEST_F(Callback, ACatalogDataFileGivesItsTables)
+// A data file with one file class, PEOPLE (ID, NAME).
+void makePeopleFile(const std::string& path)
 {
-    str255 file((dir / "CATALOG.DF1").string().c_str(), STRtagOs);
+    str255 file(path.c_str(), STRtagOs);
     ASSERT_EQ(DMcreateDataFile(file, FILEfolder(), false, false, nullptr), 0);
     DMfileRef* ref = nullptr;
     ASSERT_EQ(DMopenDataFile(ref, file, FILEfolder(), false, false, 0), 0);
@@ -180,6 +185,11 @@ TEST_F(Callback, ACatalogDataFileGivesItsTables)
     ASSERT_EQ(DMdbNewSlot(ref, str255("PEOPLE", STRtagInternal), *def, slot), 0);
     RECDEFdelete(def);
     DMcloseDataFile(ref);
+}
+
+TEST_F(Callback, ACatalogDataFileGivesItsTables)
+{
+    makePeopleFile((dir / "CATALOG.DF1").string());
 
     auto tableNames = [] {
         DAMcbTables tables{};
@@ -235,6 +245,48 @@ TEST_F(Callback, ACatalogDataFileGivesItsTables)
     EXPECT_EQ(lastError().first, 1258);
     FILEsetProgramFolder("");
     EXPECT_EQ(tableNames(), (std::vector<std::string>{"CUST", "ORDERS"}));
+}
+
+// A component opens its database on a session of its own, works on it through the services and
+// closes it again; the session that was current stays current, and a file that does not open
+// leaves no session behind.
+TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
+{
+    makePeopleFile((dir / "SHOP.DF1").string());
+    SQLsession* before = SQLglobals().current;
+    ASSERT_NE(before, nullptr);
+    DAMcbFileName name{};
+    std::snprintf(name.name, sizeof name.name, "%s", (dir / "SHOP.DF1").string().c_str());
+    str15 session;
+    ASSERT_EQ(SQLSVCcallback(SQLSVCcodeOpen, session, &name), 0);
+    ASSERT_FALSE(session.isEmpty());
+    EXPECT_NE(SQLfindSessionByName(session), nullptr);
+    EXPECT_EQ(SQLglobals().current, before);
+    DAMcbTables tables{};
+    ASSERT_EQ(SQLSVCcallback(eDAMcbTables, session, &tables), 0);
+    ASSERT_NE(tables.first, nullptr);
+    EXPECT_EQ(std::string(tables.first->name, tables.first->nameLength), "PEOPLE");
+    DAMcbListKind kind{1};
+    SQLSVCcallback(eDAMcbFreeList, session, &kind);
+    str15 copy;
+    copy = session;
+    ASSERT_EQ(SQLSVCcallback(SQLSVCcodeClose, session, nullptr), 0);
+    EXPECT_TRUE(session.isEmpty());
+    EXPECT_EQ(SQLfindSessionByName(copy), nullptr);
+    EXPECT_EQ(SQLglobals().current, before);
+    EXPECT_EQ(SQLSVCcallback(eDAMcbTables, copy, &tables), SQLerrNoSessionForServices);
+
+    std::snprintf(name.name, sizeof name.name, "%s", (dir / "MISSING.DF1").string().c_str());
+    int sessions = 0;
+    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+        ++sessions;
+    EXPECT_NE(SQLSVCcallback(SQLSVCcodeOpen, session, &name), 0);
+    EXPECT_TRUE(session.isEmpty());
+    int after = 0;
+    for (SQLsession* s = SQLglobals().list; s; s = s->next)
+        ++after;
+    EXPECT_EQ(after, sessions);
+    EXPECT_EQ(SQLglobals().current, before);
 }
 
 }  // namespace

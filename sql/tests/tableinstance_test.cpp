@@ -28,6 +28,7 @@
 #include "sql/statement.h"
 #include "sql/tableinstance.h"
 #include "sql/tests/damfixture.h"
+#include "sql/tests/libraryfixture.h"
 #include "values/fldval.h"
 
 namespace {
@@ -228,31 +229,18 @@ protected:
         DamTest::SetUp();
         LOCloadChars();
         data = std::make_unique<dataManagerScope>();
-        fs::create_directories(dir / "src");
-        for (auto [file, source] : {std::pair{"Customer.cls", customerSource}, {"Orders.cls", ordersSource},
-                                    {"Names.cls", namesSource}, {"Customers.cls", customersSource}})
-            std::ofstream(dir / "src" / file, std::ios::binary) << source;
-        std::vector<LSclass> classes;
-        LSerror error;
+        lib = SQLTESTopenLibrary(dir,
+                                 {{"Customer.cls", customerSource},
+                                  {"Orders.cls", ordersSource},
+                                  {"Names.cls", namesSource},
+                                  {"Customers.cls", customersSource}},
+                                 ctx);
+        ASSERT_NE(lib, nullptr);
         library = dir / "shop.lbs";
-        ASSERT_TRUE(LSreadFolder((dir / "src").string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, library.string(), error), 0) << error.text();
-        lib = std::make_unique<tqappfile>();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib->open(str255(library.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        // The name the program gives a library it opens, which full class names begin with.
-        lib->internalName.set("shop", STRtagInternal);
-        LIBappendOpenLibrary(lib.get());
-        ctx.init(lib.get());
     }
     void TearDown() override
     {
-        if (lib) {
-            LIBremoveOpenLibrary(lib.get());
-            lib->close();
-            lib.reset();
-        }
+        SQLTESTcloseLibrary(lib);
         data.reset();
         DamTest::TearDown();
     }

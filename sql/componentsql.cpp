@@ -1,0 +1,492 @@
+// The SQL services of components and the statement-building commands (see componentsql.h).
+#include "sql/componentsql.h"
+
+#include <chrono>
+
+#include "calc/evaluator.h"
+#include "calc/valueref.h"
+#include "core/thread.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "library/objects.h"
+#include "sql/callback.h"
+#include "sql/errnums.h"
+#include "sql/gate.h"
+#include "sql/requesttext.h"
+#include "sql/resolver.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
+#include "sql/sqlobjects.h"
+#include "values/fldval.h"
+
+// ---- entries ----------------------------------------------------------------------------------
+
+SQLbindEntry::SQLbindEntry() = default;
+SQLbindEntry::~SQLbindEntry()
+{
+    if (ownsValue)
+        delete value;
+}
+SQLbindEntry::SQLbindEntry(SQLbindEntry&& o) noexcept { *this = std::move(o); }
+SQLbindEntry& SQLbindEntry::operator=(SQLbindEntry&& o) noexcept
+{
+    if (this == &o)
+        return *this;
+    if (ownsValue)
+        delete value;
+    type = o.type;
+    subtype = o.subtype;
+    length = o.length;
+    position = o.position;
+    reference = std::move(o.reference);
+    parameter = o.parameter;
+    value = o.value;
+    ownsValue = o.ownsValue;
+    kind = o.kind;
+    o.value = nullptr;
+    o.ownsValue = false;
+    return *this;
+}
+
+namespace {
+
+// The quote character of a string the text leaves open, or 0.
+char openQuote(const std::string& text)
+{
+    char open = 0;
+    for (char ch : text)
+        if (open ? ch == open : (ch == '\'' || ch == '"'))
+            open = open ? 0 : ch;
+    return open;
+}
+
+// The renderer's view of a collector.
+class collectorBuilder final : public CALCsqlBuilder {
+public:
+    explicit collectorBuilder(SQLtextCollector& c) : c_(c) {}
+    bool isEmpty() override { return c_.text().empty(); }
+    char separator() override { return 0; }
+    void appendChar(char c) override { c_.appendBytes(reinterpret_cast<const uint8_t*>(&c), 1); }
+    // A calculation's result never becomes SQL of its own: inside a quoted string its quotes
+    // are doubled, a plain name or number stands as it is, anything else becomes a quoted
+    // string.
+    void appendText(const uint8_t* text, int32_t length) override
+    {
+        std::string value(reinterpret_cast<const char*>(text), size_t(length > 0 ? length : 0));
+        char quote = openQuote(c_.text());
+        if (!quote && SQLisPlainWord(value)) {
+            c_.appendBytes(text, length);
+            return;
+        }
+        std::string escaped = quote ? "" : "'";
+        for (char ch : value) {
+            escaped += ch;
+            if (ch == (quote ? quote : '\''))
+                escaped += ch;
+        }
+        if (!quote)
+            escaped += '\'';
+        c_.appendBytes(reinterpret_cast<const uint8_t*>(escaped.data()), int32_t(escaped.size()));
+    }
+    void appendPlaceholder(const strxxx& placeholder) override
+    {
+        c_.appendBytes(placeholder.chars(), placeholder.length());
+    }
+    void appendLiteral(const uint8_t* text, int32_t length) override { c_.appendBytes(text, length); }
+    void nextPlaceholder(strxxx& out) override { out.set("?", STRtagInternal); }
+    int addBindVariable(const FVALREF& ref) override { return c_.addReference(ref); }
+    void registerBindVariable(int, const strxxx&) override {}
+    bool reportsErrors() override { return false; }
+    void reportError(int e) override
+    {
+        if (!error)
+            error = e;
+    }
+    int error = 0;
+
+private:
+    SQLtextCollector& c_;
+};
+
+// The type an entry gets: date-times bind as date (subtypes 0 to 2), time (6) or date-time.
+void entryType(SQLbindEntry& e, const FVALREF& ref)
+{
+    DMtypedesc d;
+    if (!DMRgetRefType(ref, d, nullptr, false))
+        return;
+    e.type = d.type;
+    e.subtype = d.subtype;
+    e.length = d.length;
+    if (e.type == fftDate)
+        e.subtype = e.subtype <= 2 ? 1 : e.subtype == 6 ? 6 : 4;
+}
+
+}  // namespace
+
+SQLtextCollector::SQLtextCollector() = default;
+SQLtextCollector::~SQLtextCollector() = default;
+
+void SQLtextCollector::reset(bool o1, bool o2)
+{
+    text_.clear();
+    entries_.clear();
+    option1 = o1;
+    option2 = o2;
+}
+
+void SQLtextCollector::appendBytes(const uint8_t* bytes, int32_t length)
+{
+    if (bytes && length > 0)
+        text_.append(reinterpret_cast<const char*>(bytes), size_t(length));
+}
+
+int SQLtextCollector::addReference(const FVALREF& ref)
+{
+    SQLbindEntry e;
+    e.reference = std::make_unique<FVALREF>();
+    e.reference->copy(ref);
+    e.kind = SQLSVCbindVariable;
+    entryType(e, ref);
+    e.position = int32_t(text_.size());
+    entries_.push_back(std::move(e));
+    return int(entries_.size());
+}
+
+int SQLtextCollector::addLine(const RECREF& ctx, const uint8_t* tokens, int32_t length)
+{
+    if (!text_.empty()) {
+        if (option1)
+            text_ += '\r';
+        if (option2)
+            text_ += '\n';
+        if (!option1 && !option2)
+            text_ += ' ';
+    }
+    collectorBuilder builder(*this);
+    int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, false);
+    return error ? error : builder.error;
+}
+
+namespace {
+thread_local std::unique_ptr<SQLtextCollector> threadCollector;
+}
+
+SQLtextCollector& SQLSVCthreadCollector()
+{
+    if (!threadCollector)
+        threadCollector = std::make_unique<SQLtextCollector>();
+    return *threadCollector;
+}
+
+SQLtextCollector* SQLSVCthreadCollectorIfAny() { return threadCollector.get(); }
+
+std::string SQLSVCstatementWithNames(const SQLtextCollector& collector)
+{
+    std::string out = collector.text();
+    const auto& entries = collector.entries();
+    for (size_t i = entries.size(); i-- > 0;) {
+        const SQLbindEntry& e = entries[i];
+        if (size_t(e.position) >= out.size() || !e.reference)
+            continue;
+        str255 name;
+        DMRrefName(*e.reference, true, false, name);
+        name.convertCharset(STRtagInternal);
+        std::string bind = "@[" + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + "]";
+        out.replace(size_t(e.position), 1, bind);
+    }
+    return out;
+}
+
+// ---- the services ------------------------------------------------------------------------------
+
+namespace {
+
+void copyEntries(const std::vector<SQLbindEntry>& from, SQLbindArray& to)
+{
+    SQLSVCfreeBinds(to, true);
+    for (const auto& e : from) {
+        SQLbindEntry c;
+        c.type = e.type;
+        c.subtype = e.subtype;
+        c.length = e.length;
+        c.position = e.position;
+        if (e.reference) {
+            c.reference = std::make_unique<FVALREF>();
+            c.reference->copy(*e.reference);
+        }
+        c.parameter = e.parameter;
+        c.kind = e.kind;
+        to.entries.push_back(std::move(c));
+    }
+    to.owned = true;
+}
+
+}  // namespace
+
+int SQLSVCbuildText(const RECREF& ctx, const uint8_t* tokens, int32_t length, const char* placeholder,
+                    std::string& text, SQLbindArray& binds)
+{
+    std::unique_ptr<SQLtextCollector> fresh;
+    SQLtextCollector* c = nullptr;
+    if (tokens && length > 0) {
+        fresh = std::make_unique<SQLtextCollector>();
+        if (int error = fresh->addLine(ctx, tokens, length))
+            return error;
+        c = fresh.get();
+    } else {
+        c = SQLSVCthreadCollectorIfAny();
+        if (!c)
+            return SQLSVCerrNoStatement;
+    }
+    text = c->text();
+    copyEntries(c->entries(), binds);
+    std::string mark = placeholder ? placeholder : "";
+    if (mark.empty() || mark == "?")
+        return 0;
+    // Each "?" becomes the placeholder's first character with the rest inserted after it; later
+    // entries move by what was inserted before them.
+    const std::string rest = mark.substr(1);
+    int32_t shift = 0;
+    for (auto& e : binds.entries) {
+        e.position += shift;
+        if (size_t(e.position) < text.size() && text[size_t(e.position)] == '?') {
+            text[size_t(e.position)] = mark[0];
+            text.insert(size_t(e.position) + 1, rest);
+            shift += int32_t(rest.size());
+        }
+    }
+    return 0;
+}
+
+void SQLSVCfreeBinds(SQLbindArray& binds, bool free)
+{
+    if (free)
+        binds.entries.clear();
+    else
+        for (auto& e : binds.entries) {
+            // Not freed: the values stay with whoever else holds them.
+            e.ownsValue = false;
+            e.value = nullptr;
+            e.reference.release();
+        }
+    binds.entries.clear();
+    binds.owned = false;
+}
+
+int SQLSVCreadBinds(SQLbindArray& binds, fldval* const* parameters, int count)
+{
+    for (auto& e : binds.entries) {
+        switch (e.kind) {
+        case SQLSVCbindVariable:
+        case SQLSVCbindCopy: {
+            if (!e.reference)
+                return SQLSVCerrNoReference;
+            if (e.ownsValue)
+                delete e.value;
+            e.value = new fldval();
+            e.ownsValue = true;
+            DMgetFieldVal(*e.reference, 0, 0, *e.value);
+            if (e.kind == SQLSVCbindCopy && e.type)
+                e.value->conv(e.type, e.subtype);
+            break;
+        }
+        default: {
+            if (e.kind == SQLSVCbindOptionalParameter && e.parameter == 0)
+                break;
+            if (e.ownsValue)
+                delete e.value;
+            e.value = nullptr;
+            e.ownsValue = false;
+            if (parameters && e.parameter >= 1 && e.parameter <= count && parameters[e.parameter - 1]) {
+                e.value = parameters[e.parameter - 1];
+            } else {
+                e.value = new fldval();
+                e.value->setEmptyChar(0);
+                e.ownsValue = true;
+            }
+            break;
+        }
+        }
+    }
+    return 0;
+}
+
+void SQLSVCnewBinds(SQLbindArray& binds, int n)
+{
+    SQLSVCfreeBinds(binds, true);
+    binds.entries.resize(size_t(n > 0 ? n : 0));
+    binds.owned = n > 0;
+}
+
+int SQLSVCwriteBinds(SQLbindArray& binds)
+{
+    for (auto& e : binds.entries) {
+        if (e.kind != SQLSVCbindCopy)
+            continue;
+        if (!e.reference)
+            return SQLSVCerrNoReference;
+        if (e.value)
+            DMputFieldVal(*e.reference, *e.value);
+    }
+    return 0;
+}
+
+bool SQLSVCregisterSession(void* instance, const strxxx& host, const strxxx& user, const strxxx& database,
+                           const strxxx& name)
+{
+    objinst* object = OBJfromLevel(instance);
+    if (!object || !SQLOBJregisterSession(*object, name))
+        return false;
+    SQLnotifyObjectLogon(name, host, user, database);
+    return true;
+}
+
+void SQLSVCunregisterSession(const strxxx& name)
+{
+    if (SQLOBJunregisterSession(name))
+        SQLnotifyObjectLogoff(name);
+}
+
+// ---- the host callback for components -------------------------------------------------------
+
+namespace {
+
+// The lock a component keeps between codes 18 and 19, and since when. The global lock can be
+// left only by the thread that holds it, so the record is the keeping thread's own: its thread
+// ending gives the lock back, and so does its first call after the limit.
+struct keptLock {
+    std::unique_ptr<qlockGuard> guard;
+    std::chrono::steady_clock::time_point since;
+};
+thread_local keptLock kept;
+
+void expireKeptLock()
+{
+    if (kept.guard &&
+        std::chrono::steady_clock::now() - kept.since > std::chrono::duration<double>(SQLSVClockLimit))
+        kept.guard.reset();
+}
+
+int nextSessionNumber()
+{
+    static std::atomic<int> counter{0};
+    return ++counter;
+}
+
+}  // namespace
+
+void SQLSVCsessionName(int counter, str15& out)
+{
+    // "ZVCOMP" leaves nine digits of the fifteen for the counter.
+    std::string text = "ZVCOMP" + std::to_string(counter);
+    if (text.size() > 15)
+        text.resize(15);
+    out.set(text.data(), int(text.size()), STRtagOs);
+}
+
+int SQLSVCcallback(int32_t code, str15& session, void* record)
+{
+    if (code == SQLSVCcodeKeepLock) {
+        if (!kept.guard) {
+            kept.guard = std::make_unique<qlockGuard>();
+            kept.since = std::chrono::steady_clock::now();
+        }
+        return 0;
+    }
+    if (code == SQLSVCcodeGiveLock) {
+        kept.guard.reset();
+        return 0;
+    }
+    expireKeptLock();
+    qlockGuard lock;
+    SQLsessionGlobals& g = SQLglobals();
+    // What was current and active comes back after the call (found again by name: the call may
+    // have removed a session).
+    SQLsession* before = g.current;
+    str255 previous;
+    if (before)
+        previous = before->name;
+    const bool wasActive = before && g.active == before;
+    auto restore = [&] {
+        SQLmakeCurrent(nullptr, false);
+        SQLsession* back = before ? SQLfindSessionByName(previous) : nullptr;
+        g.current = back;
+        if (back && wasActive)
+            SQLmakeCurrent(back, true);
+    };
+    if (code == SQLSVCcodeOpen) {
+        str15 name;
+        SQLSVCsessionName(nextSessionNumber(), name);
+        int16_t status = SQLselectSession(false, name, false, 0);
+        if (status < 0) {
+            restore();
+            return SQLmapStatus(nullptr, status);
+        }
+        SQLmakeCurrent(g.current, true);
+        int result = DAMcallback(code, record);
+        if (result == 0) {
+            session = name;
+        } else {
+            // A session whose file did not open is not left behind.
+            SQLmakeCurrent(nullptr, false);
+            SQLlogoff(0, true);
+        }
+        restore();
+        return result;
+    }
+    str255 ignoredName;
+    SQLconnection* ignoredConnection = nullptr;
+    if (session.isEmpty() || SQLfindSession(session, ignoredName, ignoredConnection) != 0) {
+        restore();
+        return SQLerrNoSessionForServices;
+    }
+    SQLmakeCurrent(g.current, true);
+    int result = DAMcallback(code, record);
+    if (code == SQLSVCcodeClose && result == 0) {
+        SQLmakeCurrent(nullptr, false);
+        SQLlogoff(0, true);  // the component's session is the current one here
+        session.set("", STRtagOs);
+    }
+    restore();
+    return result;
+}
+
+// ---- the statement-building commands --------------------------------------------------------
+
+int SQLSVCcommand(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    SQLtextCollector& c = SQLSVCthreadCollector();
+    switch (line.command()) {
+    case SQLSVCcmdBegin: c.reset(line.hasOption(1), line.hasOption(2)); return 0;
+    case SQLSVCcmdAddLine: {
+        int kind = 0;
+        const uint8_t* data = nullptr;
+        int32_t length = 0;
+        line.readParam(0, kind, data, length);
+        if (kind != 32)
+            return 0;
+        return c.addLine(ctx, data, length);
+    }
+    case SQLSVCcmdEnd: return 0;
+    case SQLSVCcmdGet: {
+        FVALREF target;
+        line.getParamRef(ctx, target);
+        std::string text = SQLSVCstatementWithNames(c);
+        fldvalbuf value;
+        value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+        DMputFieldVal(target, value);
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+void SQLSVCregisterCommands()
+{
+    for (int command : {SQLSVCcmdBegin, SQLSVCcmdAddLine, SQLSVCcmdEnd, SQLSVCcmdGet})
+        CMDsetHandler(command, SQLSVCcommand);
+}
