@@ -42,10 +42,15 @@ int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int e = line.getParamText(ctx, text))
         return e;
     int kind = line.command() - 140;  // 0 OK, 1 Yes/No, 2 No/Yes
-    int icon = line.hasOption(1) ? (kind == 0 ? iconInformation : iconQuestion) : 0;
-    if (line.hasOption(2))
-        SYSbeep();
-    bool yes = APPmessageBox(text, caption, kind, icon);
+    bool yes;
+    if (fields().messageBox) {
+        yes = fields().messageBox(kind, caption, text, line.hasOption(2), line.hasOption(1), line.hasOption(3));
+    } else {
+        int icon = line.hasOption(1) ? (kind == 0 ? iconInformation : iconQuestion) : 0;
+        if (line.hasOption(2))
+            SYSbeep();
+        yes = APPmessageBox(text, caption, kind, icon);
+    }
     context.record.flag = kind == 0 || yes ? 1 : 0;
     return EXECgoOn;
 }
