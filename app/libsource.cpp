@@ -680,164 +680,237 @@ bool readField(const std::string& text, int line, LSclass& out, std::string& mes
 
 }  // namespace
 
-bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error)
-{
-    out = LSclass{};
-    out.file = file;
-    std::istringstream in(text);
-    std::string raw;
+namespace {
+
+// One class file read line by line: each directive's step fills the class, the method lines go to
+// the method the last "method" directive opened, and the whole is checked at the end.
+struct classReader {
+    const std::string& file;
+    LSclass& out;
+    LSerror& error;
     int line = 0;
     LSmethod* method = nullptr;
-    while (std::getline(in, raw)) {
-        ++line;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        if (raw.find('\0') != std::string::npos)
-            return fail(error, file, line, "the line holds a NUL byte");
-        if (!raw.empty() && (raw[0] == ' ' || raw[0] == '\t')) {
-            if (!method) {
-                if (trimmed(raw).empty())
-                    continue;
-                return fail(error, file, line, "a method line outside a method");
-            }
-            method->lines.push_back(trimmed(raw));
-            method->lineNumbers.push_back(line);
-            size_t text = raw.find_first_not_of(" \t");
-            method->indents.push_back(text == std::string::npos ? 0 : int(text));
-            continue;
-        }
-        std::string t = trimmed(raw);
-        if (t.empty() || t[0] == '#')
-            continue;
-        std::string rest;
-        std::string word = lower(firstWord(t, rest));
-        if (word != "class" && out.name.empty())
-            return fail(error, file, line, "a class file begins with \"class NAME\"");
-        std::string message;
-        bool sqlDirective = false;
-        if (!LSreadSqlDirective(word, rest, line, out, message, sqlDirective))
-            return fail(error, file, line, message);
-        if (sqlDirective) {
-            continue;
-        } else if (word == "class") {
+
+    bool fails(const std::string& message) { return fail(error, file, line, message); }
+    bool failsAt(int at, const std::string& message) { return fail(error, file, at, message); }
+
+    // An indented line: a line of the open method (blank ones outside a method are skipped).
+    bool methodLine(const std::string& raw)
+    {
+        if (!method)
+            return trimmed(raw).empty() || fails("a method line outside a method");
+        method->lines.push_back(trimmed(raw));
+        method->lineNumbers.push_back(line);
+        size_t text = raw.find_first_not_of(" \t");
+        method->indents.push_back(text == std::string::npos ? 0 : int(text));
+        return true;
+    }
+
+    // class, kind, description, superclass, taskclass, service, publish, startup, hidden: handled tells whether the
+    // word was one of them; false when it was and the line is wrong.
+    bool classDirective(const std::string& word, const std::string& rest, bool& handled)
+    {
+        handled = true;
+        if (word == "class") {
             if (!out.name.empty())
-                return fail(error, file, line, "one class per file");
+                return fails("one class per file");
             if (!validName(rest))
-                return fail(error, file, line, "a class needs a name of letters, digits and \"_\"");
+                return fails("a class needs a name of letters, digits and \"_\"");
             out.name = rest;
             out.line = line;
         } else if (word == "kind") {
             out.kind = LSkindOfName(rest);
             if (!out.kind)
-                return fail(error, file, line, "unknown kind \"" + rest + "\"");
+                return fails("unknown kind \"" + rest + "\"");
         } else if (word == "description") {
             out.description = rest;
         } else if (word == "superclass" || word == "taskclass") {
             if (rest.empty() || rest.size() > 255)
-                return fail(error, file, line, word + " needs a class name");
+                return fails(word + " needs a class name");
             (word == "superclass" ? out.superclass : out.taskClass) = rest;
         } else if (word == "service") {
             if (out.kind != INSTkindRemoteTask)
-                return fail(error, file, line, "only a remote task class (kind 32) publishes a service");
+                return fails("only a remote task class (kind 32) publishes a service");
             if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t/") != std::string::npos)
-                return fail(error, file, line, "a service needs a name without spaces or \"/\"");
+                return fails("a service needs a name without spaces or \"/\"");
             out.service = rest;
             out.serviceLine = line;
         } else if (word == "publish") {
             if (!method || out.kind != INSTkindRemoteTask || !out.fields.empty())
-                return fail(error, file, line, "publish belongs to a method of a remote task class");
+                return fails("publish belongs to a method of a remote task class");
             if (rest != "1" && rest != "2" && rest != "3")
-                return fail(error, file, line, "publish takes 1 (a task per call), 2 (a kept task) or 3 (the named task)");
+                return fails("publish takes 1 (a task per call), 2 (a kept task) or 3 (the named task)");
             method->publication = rest[0] - '0';
         } else if (word == "startup" || word == "hidden") {
             if (!rest.empty())
-                return fail(error, file, line, "unexpected \"" + rest + "\"");
+                return fails("unexpected \"" + rest + "\"");
             (word == "startup" ? out.startup : out.hidden) = true;
-        } else if (word == "column" || word == "classvar" || word == "instancevar" || word == "taskvar" ||
-                   word == "parameter" || word == "local") {
-            bool forMethod = word == "parameter" || word == "local";
-            if (forMethod && !method)
-                return fail(error, file, line, word + " belongs to a method: put it after \"method NAME\"");
-            LSvariable v;
-            if (!readVariable(rest, line, word, v, message))
-                return fail(error, file, line, message);
-            auto& list = word == "column"        ? out.columns
-                         : word == "classvar"    ? out.classVars
-                         : word == "instancevar" ? out.instanceVars
-                         : word == "taskvar"     ? out.taskVars
-                         : word == "parameter"   ? method->parameters
-                                                 : method->locals;
-            for (const LSvariable& other : list)
-                if (lower(other.name) == lower(v.name))
-                    return fail(error, file, line, "\"" + v.name + "\" is declared twice");
-            list.push_back(v);
-        } else if (word == "line") {
-            LSsearchLine l;
-            if (!readSearchLine(rest, l, message))
-                return fail(error, file, line, message);
-            l.line = line;
-            out.searchLines.push_back(l);
-        } else if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property") {
-            if (!isWindowKind(out.kind))
-                return fail(error, file, line, word + " belongs to a window, report or remote form class");
-            LSfield* field = out.fields.empty() ? nullptr : &out.fields.back();
-            if (word == "title") {
-                out.title = rest;
-                out.titleLine = line;
-            } else if (word == "field") {
-                if (!readField(rest, line, out, message))
-                    return fail(error, file, line, message);
-                method = nullptr;
-            } else if (word == "property") {
-                LSproperty p;
-                std::string id = firstWord(rest, p.value);
-                if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos)
-                    return fail(error, file, line, "a property needs its number and value");
-                p.id = std::stoi(id);
-                p.line = line;
-                (field ? field->properties : out.properties).push_back(p);
-            } else if (!field) {
-                return fail(error, file, line, word + " belongs to a field: put it after \"field\"");
-            } else if (word == "data") {
-                field->data = rest;
-            } else {
-                field->text = rest;
-                field->hasText = true;
-            }
-        } else if (word == "method") {
-            if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t") != std::string::npos)
-                return fail(error, file, line, "a method needs a name without spaces");
-            // After a field, a method belongs to that field.
-            std::vector<LSmethod>& methods = out.fields.empty() ? out.methods : out.fields.back().methods;
-            for (const LSmethod& other : methods)
-                if (lower(other.name) == lower(rest))
-                    return fail(error, file, line, "method \"" + rest + "\" is defined twice");
-            methods.emplace_back();
-            method = &methods.back();
-            method->name = rest;
-            method->line = line;
         } else {
-            return fail(error, file, line, "unknown directive \"" + word + "\"");
+            handled = false;
         }
+        return true;
     }
-    if (out.name.empty())
-        return fail(error, file, line, "the file holds no class");
-    if (!out.kind)
-        return fail(error, file, out.line, "the class has no kind");
-    if (!out.columns.empty() && out.kind != 1)
-        return fail(error, file, out.columns.front().line, "only a file class has columns");
-    if (!out.searchLines.empty() && out.kind != SRCHFMTkind)
-        return fail(error, file, out.searchLines.front().line, "only a search class has lines");
-    if (out.searchLines.size() > size_t(SRCHmaxLines))
-        return fail(error, file, out.searchLines[SRCHmaxLines].line, "a search class holds at most 2000 lines");
-    if (out.startup && out.kind != 6)
-        return fail(error, file, out.line, "only a task class can be the start-up task");
-    if (out.methods.size() > size_t(INSTmaxMethod))
-        return fail(error, file, out.line, "too many methods");
-    for (const LSfield& f : out.fields)
-        if (f.methods.size() > size_t(INSTmaxMethod))
-            return fail(error, file, f.line, "too many methods");
-    return true;
+
+    // column, classvar, instancevar, taskvar, and a method's parameter and local.
+    bool variableDirective(const std::string& word, const std::string& rest)
+    {
+        bool forMethod = word == "parameter" || word == "local";
+        if (forMethod && !method)
+            return fails(word + " belongs to a method: put it after \"method NAME\"");
+        LSvariable v;
+        std::string message;
+        if (!readVariable(rest, line, word, v, message))
+            return fails(message);
+        auto& list = word == "column"        ? out.columns
+                     : word == "classvar"    ? out.classVars
+                     : word == "instancevar" ? out.instanceVars
+                     : word == "taskvar"     ? out.taskVars
+                     : word == "parameter"   ? method->parameters
+                                             : method->locals;
+        for (const LSvariable& other : list)
+            if (lower(other.name) == lower(v.name))
+                return fails("\"" + v.name + "\" is declared twice");
+        list.push_back(v);
+        return true;
+    }
+
+    bool searchLineDirective(const std::string& rest)
+    {
+        LSsearchLine l;
+        std::string message;
+        if (!readSearchLine(rest, l, message))
+            return fails(message);
+        l.line = line;
+        out.searchLines.push_back(l);
+        return true;
+    }
+
+    // title, field, data, text and property of window, report and remote form classes.
+    bool windowDirective(const std::string& word, const std::string& rest)
+    {
+        if (!isWindowKind(out.kind))
+            return fails(word + " belongs to a window, report or remote form class");
+        LSfield* field = out.fields.empty() ? nullptr : &out.fields.back();
+        std::string message;
+        if (word == "title") {
+            out.title = rest;
+            out.titleLine = line;
+        } else if (word == "field") {
+            if (!readField(rest, line, out, message))
+                return fails(message);
+            method = nullptr;
+        } else if (word == "property") {
+            LSproperty p;
+            std::string id = firstWord(rest, p.value);
+            if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos)
+                return fails("a property needs its number and value");
+            p.id = std::stoi(id);
+            p.line = line;
+            (field ? field->properties : out.properties).push_back(p);
+        } else if (!field) {
+            return fails(word + " belongs to a field: put it after \"field\"");
+        } else if (word == "data") {
+            field->data = rest;
+        } else {
+            field->text = rest;
+            field->hasText = true;
+        }
+        return true;
+    }
+
+    bool methodDirective(const std::string& rest)
+    {
+        if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t") != std::string::npos)
+            return fails("a method needs a name without spaces");
+        // After a field, a method belongs to that field.
+        std::vector<LSmethod>& methods = out.fields.empty() ? out.methods : out.fields.back().methods;
+        for (const LSmethod& other : methods)
+            if (lower(other.name) == lower(rest))
+                return fails("method \"" + rest + "\" is defined twice");
+        methods.emplace_back();
+        method = &methods.back();
+        method->name = rest;
+        method->line = line;
+        return true;
+    }
+
+    // A line that is not indented: a comment, a blank or a directive.
+    bool directiveLine(const std::string& raw)
+    {
+        std::string t = trimmed(raw);
+        if (t.empty() || t[0] == '#')
+            return true;
+        std::string rest;
+        std::string word = lower(firstWord(t, rest));
+        if (word != "class" && out.name.empty())
+            return fails("a class file begins with \"class NAME\"");
+        std::string message;
+        bool sqlDirective = false;
+        if (!LSreadSqlDirective(word, rest, line, out, message, sqlDirective))
+            return fails(message);
+        if (sqlDirective)
+            return true;
+        bool handled = false;
+        if (!classDirective(word, rest, handled))
+            return false;
+        if (handled)
+            return true;
+        if (word == "column" || word == "classvar" || word == "instancevar" || word == "taskvar" ||
+            word == "parameter" || word == "local")
+            return variableDirective(word, rest);
+        if (word == "line")
+            return searchLineDirective(rest);
+        if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property")
+            return windowDirective(word, rest);
+        if (word == "method")
+            return methodDirective(rest);
+        return fails("unknown directive \"" + word + "\"");
+    }
+
+    // What holds for the class as a whole once every line is read.
+    bool checkWhole()
+    {
+        if (out.name.empty())
+            return fails("the file holds no class");
+        if (!out.kind)
+            return failsAt(out.line, "the class has no kind");
+        if (!out.columns.empty() && out.kind != 1)
+            return failsAt(out.columns.front().line, "only a file class has columns");
+        if (!out.searchLines.empty() && out.kind != SRCHFMTkind)
+            return failsAt(out.searchLines.front().line, "only a search class has lines");
+        if (out.searchLines.size() > size_t(SRCHmaxLines))
+            return failsAt(out.searchLines[SRCHmaxLines].line, "a search class holds at most 2000 lines");
+        if (out.startup && out.kind != 6)
+            return failsAt(out.line, "only a task class can be the start-up task");
+        if (out.methods.size() > size_t(INSTmaxMethod))
+            return failsAt(out.line, "too many methods");
+        for (const LSfield& f : out.fields)
+            if (f.methods.size() > size_t(INSTmaxMethod))
+                return failsAt(f.line, "too many methods");
+        return true;
+    }
+};
+
+}  // namespace
+
+bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error)
+{
+    out = LSclass{};
+    out.file = file;
+    classReader reader{file, out, error};
+    std::istringstream in(text);
+    std::string raw;
+    while (std::getline(in, raw)) {
+        ++reader.line;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        if (raw.find('\0') != std::string::npos)
+            return reader.fails("the line holds a NUL byte");
+        bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
+        if (!(indented ? reader.methodLine(raw) : reader.directiveLine(raw)))
+            return false;
+    }
+    return reader.checkWhole();
 }
 
 bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror& error)

@@ -83,4 +83,21 @@ inline bool runBenchmarks(int argc, char** argv, keepingReporter& rep)
     return true;
 }
 
+// One figure timed by hand on both sides, in milliseconds.
+struct figureLine {
+    const char* label;
+    const char* name;
+    double ours, theirs;
+};
+
+// Prints a table of figures (ours, the peer's, their ratio), then "ratio NAME VALUE" for each.
+inline void printFigures(const char* title, std::initializer_list<figureLine> lines)
+{
+    std::printf("%-44s %12s %12s %8s\n", title, "zarvo", "peer", "ratio");
+    for (const figureLine& l : lines)
+        std::printf("%-44s %12.1f %12.1f %8.2f\n", l.label, l.ours, l.theirs, l.ours / l.theirs);
+    for (const figureLine& l : lines)
+        std::printf("ratio %s %.2f\n", l.name, l.ours / l.theirs);
+}
+
 }  // namespace bench

@@ -91,6 +91,23 @@ struct scalar {
     }
 };
 
+// A plain integer or number as a scalar; false for anything else.
+inline bool scalarOf(const fldval* stored, scalar& v)
+{
+    int32_t i;
+    double d;
+    int subtype;
+    if (!stored)
+        return false;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
 // A program whose every value is an integer or a number (literals, variables read in place,
 // arithmetic, comparisons, & and |, the unary minus) runs first as scalar steps, without the
 // stack: each operator takes its right operand from the next slot, from a literal or from a
@@ -161,5 +178,7 @@ bool runScalarSteps(const cprogram& program, calcstack& stack, const RECREF& ctx
 // As runScalarSteps, with each variable read through read (scalarform.h) rather than the data
 // manager.
 bool runScalarStepsFrom(const cprogram& program, CALCplainRead read, void* source, fldval& result);
+// The scalar steps with the k-th variable they read (in step order) given as operands[k].
+bool runScalarStepsOn(const cprogram& program, const scalar* const* operands, scalar& result);
 
 }  // namespace calcform

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calc/functions.h"
+#include "calc/pictureformats.h"
 #include "calc/services.h"
 #include "core/strings.h"
 #include "core/sysinfo.h"
@@ -193,7 +194,7 @@ int convertPicture(CALCcall& c)
         pictureBytes(picture, data, n);
     }
     handle out;
-    if (!extOps.convertPicture || !extOps.convertPicture(from, data, n, to, out)) {
+    if (!CALCconvertPicture(from, data, n, to, out)) {
         c.result().setNull(fftChar, 0);
         return 0;
     }
@@ -214,7 +215,7 @@ int pictureFromData(CALCcall& c)
         pictureBytes(value, data, n);
     }
     handle out;
-    if (!extOps.pictureFromData || !extOps.pictureFromData(format, data, n, out)) {
+    if (!CALCpictureFromData(format, data, n, out)) {
         c.result().setData(fftPicture, nullptr, 0, 0);
         return 0;
     }
@@ -229,7 +230,7 @@ int pictureFormat(CALCcall& c)
     int32_t n;
     pictureBytes(c.result(), data, n);
     str255 name;
-    if (!extOps.pictureFormat || !extOps.pictureFormat(data, n, name))
+    if (!CALCpictureFormatName(data, n, name))
         name.set("", 0, STRtagInternal);
     name.convertCharset(STRtagInternal);
     c.result().setChar(name, 0);
@@ -239,7 +240,7 @@ int pictureFormat(CALCcall& c)
 // 167: the list of picture formats; NULL when there are none.
 int pictureFormats(CALCcall& c)
 {
-    qlist* list = extOps.pictureFormats ? extOps.pictureFormats() : nullptr;
+    qlist* list = CALCpictureFormatList();
     if (!list)
         c.result().setNull(fftChar, 0);
     else

@@ -293,22 +293,6 @@ inline void scalarNegate(scalar& v)
         v.setInteger(-v.i);
 }
 
-// A plain integer or number as a scalar; false for anything else.
-inline bool scalarOf(const fldval* stored, scalar& v)
-{
-    int32_t i;
-    double d;
-    int subtype;
-    if (!stored)
-        return false;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
-}
 
 // A variable that only operators read, peeked through the probe (its context set): a scalar when
 // the data manager holds it as a plain integer or number. Otherwise false, with what the peek gave
@@ -491,8 +475,8 @@ namespace {
 
 // The scalar steps of a program, each variable read through read(step, value) (false: not a plain
 // integer or number where it is held, and the run ends unfinished).
-template <class Read>
-bool scalarSteps(const cprogram& program, Read&& read, fldval& result)
+template <class Read, class Give>
+bool scalarStepsGiving(const cprogram& program, Read&& read, Give&& give)
 {
     scalar slots[compiledScalars];
     scalar peeked;
@@ -533,19 +517,25 @@ bool scalarSteps(const cprogram& program, Read&& read, fldval& result)
 negateSlot:
     scalarNegate(slots[i->slot]);
     ZV_NEXT_SCALAR;
-endSlot : {
-    const scalar& v = slots[i->slot];
-    if (v.kind == scalar::integer)
-        result.setLong(v.i);
-    else
-        result.setNum(v.d, v.places);
+endSlot:
+    give(slots[i->slot]);
     return true;
-}
 refuse:
     return false;
 #undef ZV_SCALAR_CASES
 #undef ZV_NEXT_SCALAR
 #undef ZV_SCALAR_LABELS
+}
+
+template <class Read>
+bool scalarSteps(const cprogram& program, Read&& read, fldval& result)
+{
+    return scalarStepsGiving(program, read, [&](const scalar& v) {
+        if (v.kind == scalar::integer)
+            result.setLong(v.i);
+        else
+            result.setNum(v.d, v.places);
+    });
 }
 
 }  // namespace
@@ -565,6 +555,20 @@ bool runScalarStepsFrom(const cprogram& program, CALCplainRead read, void* sourc
         return false;
     return scalarSteps(
         program, [&](const sstep& op, scalar& v) { return scalarOf(read(source, op.kind, op.number), v); }, result);
+}
+
+bool runScalarStepsOn(const cprogram& program, const scalar* const* operands, scalar& result)
+{
+    if (program.scalarSteps.empty())
+        return false;
+    int k = 0;
+    return scalarStepsGiving(
+        program,
+        [&](const sstep&, scalar& v) {
+            v = *operands[k++];
+            return true;
+        },
+        [&](const scalar& v) { result = v; });
 }
 
 int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)

@@ -39,3 +39,29 @@ bool CALCrunScalarForm(const CALCscalarForm& form, CALCplainRead read, void* sou
 {
     return calcform::runScalarStepsFrom(*form.program, read, source, result);
 }
+
+int CALCscalarFormReadCount(const CALCscalarForm& form)
+{
+    int n = 0;
+    for (const calcform::sstep& s : form.program->scalarSteps)
+        n += s.op != calcform::sop::end && s.from == calcform::sfrom::peek;
+    return n;
+}
+
+void CALCscalarFormRead(const CALCscalarForm& form, int k, int32_t& kind, int16_t& number)
+{
+    kind = 0;
+    number = 0;
+    for (const calcform::sstep& s : form.program->scalarSteps)
+        if (s.op != calcform::sop::end && s.from == calcform::sfrom::peek && k-- == 0) {
+            kind = s.kind;
+            number = s.number;
+            return;
+        }
+}
+
+bool CALCrunScalarFormOn(const CALCscalarForm& form, const calcform::scalar* const* operands,
+                         calcform::scalar& result)
+{
+    return calcform::runScalarStepsOn(*form.program, operands, result);
+}

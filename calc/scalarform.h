@@ -14,6 +14,9 @@
 class fldval;
 
 struct CALCscalarForm;
+namespace calcform {
+struct scalar;
+}
 
 // The form of a whole token-form calculation (kind 1), or null (none yet, or none at all).
 CALCscalarForm* CALCmakeScalarForm(const uint8_t* tokens, int32_t length, bool& refused);
@@ -28,3 +31,12 @@ using CALCplainRead = const fldval* (*)(void* source, int32_t kind, int16_t numb
 // variable is no plain integer or number where it is held, or a division by zero is met: the
 // calculation must then be evaluated as usual.
 bool CALCrunScalarForm(const CALCscalarForm& form, CALCplainRead read, void* source, fldval& result);
+
+// The variables the form reads, in the order it reads them (one read twice is there twice): how
+// many, and the kind and number of the k-th (from 0).
+int CALCscalarFormReadCount(const CALCscalarForm& form);
+void CALCscalarFormRead(const CALCscalarForm& form, int k, int32_t& kind, int16_t& number);
+// Runs the form on values held by the caller: operands[k] is the k-th variable it reads. False,
+// as CALCrunScalarForm, on a division by zero.
+bool CALCrunScalarFormOn(const CALCscalarForm& form, const calcform::scalar* const* operands,
+                         calcform::scalar& result);

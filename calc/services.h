@@ -16,14 +16,15 @@
 // operands.h (how the evaluator and the prepared form read operands; internal) and errnums.h
 // (CALCerr*: error numbers several files share).
 //
-// The layers above fill one CALCservices at start-up (app/startup.cpp; tests register fakes) and
-// register it with CALCsetServices. A member left empty means the layer is not there, and the
-// calculation layer behaves as a program without it would: no name resolves, every notation path
-// is "not notation" (error 835), no item is ever bound, no library is open, no instance or method
-// call is valid, there is one context, a reference reads as an empty character value and cannot
-// be assigned, the text an embedded calculation gives SQL text is taken as it stands, a parameter
-// list that needs its layer is refused (error 806) or shows nothing, and the built-in functions
-// answer as each member below states. It never invents an answer the missing layer would give.
+// The layers above fill one CALCservices at start-up (in each providing folder's provides.cpp,
+// which app/startup.cpp calls in layer order; tests register fakes) and register it with
+// CALCsetServices. A member left empty means the layer is not there, and the calculation layer
+// behaves as a program without it would: no name resolves, every notation path is "not notation"
+// (error 835), no item is ever bound, no library is open, no instance or method call is valid,
+// there is one context, a reference reads as an empty character value and cannot be assigned, the
+// text an embedded calculation gives SQL text is taken as it stands, a parameter list that needs
+// its layer is refused (error 806) or shows nothing, and the built-in functions answer as each
+// member below states. It never invents an answer the missing layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -72,7 +73,7 @@ struct CALCnotationServices {
     std::function<bool(notationitem*)> isResolvable;
     // A new item resolved again in the context; null when that fails.
     std::function<notationitem*(notationitem*, const RECREF&)> reresolve;
-    // Unplaced.
+    // Later from notation/ (an item's three attribute numbers). Empty: false.
     std::function<bool(notationitem*, int& a, int& b, int& c)> attributes;
     // From notation/
     std::function<void(notationitem*, const RECREF&)> reanchor;
@@ -172,15 +173,7 @@ struct CALCexternal {
     // CALCgetExternalArg (builtins.h). 0 or its error. Empty: a routine has no name, and the call
     // gives an empty character value.
     std::function<int(const RECREF& ctx, const strxxx& name)> callRoutine;
-    // The picture conversion components (functions 164 to 167 and 171). Empty, or false: there is
-    // no converter (164 gives a NULL character value, 165 an empty picture, 166 an empty text,
-    // 167 NULL, 171 0).
-    std::function<bool(const strxxx& from, const uint8_t* data, int32_t length, const strxxx& to, handle& out)>
-        convertPicture;
-    std::function<bool(const strxxx& format, const uint8_t* data, int32_t length, handle& out)> pictureFromData;
-    std::function<bool(const uint8_t* data, int32_t length, strxxx& format)> pictureFormat;
-    // A new list of the formats the components offer (owned by the caller); null when none.
-    std::function<qlist*()> pictureFormats;
+    // The size of a picture (function 171). Empty, or false: 171 gives 0.
     std::function<bool(const uint8_t* data, int32_t length, int32_t& width, int32_t& height)> pictureSize;
     // String 31020 of a component library file, read without running the library. Empty, or
     // false: the version is an empty text.
@@ -214,7 +207,8 @@ struct REFinstanceInfo {
 struct REFservices {
     // From exec/
     std::function<bool(void* owner)> libraryIsOpen;
-    // Unplaced.
+    // Later from library/ (a library's calculation-error flag and its naming rule). Empty: calculation errors
+    // are raised and names are not qualified.
     // The calculation-error flag of an open library.
     std::function<bool(void* library)> calcErrorFlag;
     // From exec/
@@ -236,11 +230,12 @@ struct REFservices {
     std::function<void*(qcontext*)> runningInstance;
     // The current transaction of a context's data manager record.
     std::function<dmtrans*(qcontext*)> transactionOf;
-    // Unplaced.
+    // Later from library/ (a library's per-library name text). Empty: names are not qualified.
     // Whether names shown from this library's code are qualified with their group's name (its
     // per-library name text is empty).
     std::function<bool(void* library)> qualifyNames;
 
+    // Later from server/ (the web-service hook task). Empty: 1721.
     // ---- the web client server and its hook task
     // A hook call of a kind with a value to the web-service hook task, run at once on the main
     // thread or queued to it; the value may come back changed. 1721 when no hook task is
@@ -266,7 +261,7 @@ struct VARTservices {
     // The definition of a kind in a context (kinds 120, 121, 125, 126, 127 with a method,
     // file classes); owned by the caller. method < 0: none.
     std::function<recdef*(const RECREF& ctx, int32_t kind, int method, int line)> columnDef;
-    // Unplaced.
+    // Later from library/ (a library's case rule for names). Empty: names compare without regard to case.
     // Whether a library compares names without regard to case.
     std::function<bool(void* library)> ignoresCase;
     // From exec/

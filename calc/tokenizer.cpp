@@ -657,8 +657,18 @@ int embeddedText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t&
         }
         out.append(uint8_t(flagged ? 0x1f : '['));
         int32_t stop = end;
+        const int32_t calculation = out.length();
         if (int err = TOKtokenize(ctx, text, q + 1, stop, &inner, errorStart, errorEnd, out))
             return err;
+        // A calculation whose first token is the one-byte function code '[' (sqlmatch) would read
+        // back as the doubled bracket of a literal one: that function takes its two-byte form here.
+        if (out.length() > calculation && out.data()[calculation] == '[') {
+            std::vector<uint8_t> rest(out.data() + calculation + 1, out.data() + out.length());
+            out.truncate(calculation);
+            const uint8_t wide[3] = {TOKfunction16, 0, '['};
+            out.append(wide, 3);
+            out.append(rest.data(), int32_t(rest.size()));
+        }
         if (stop >= end) {
             errorStart = q;
             errorEnd = q + 1;

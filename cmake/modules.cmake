@@ -30,6 +30,11 @@ function(zarvo_module name)
   if(srcs)
     add_library(zv_${name} STATIC ${srcs})
     set(vis PUBLIC)
+    if(ZARVO_SANITIZE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/provides.cpp)
+      # provides.cpp only assigns named functions to the services tables: nothing there to check,
+      # and instrumenting its std::function assignments took two thirds of its compile time.
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/provides.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
+    endif()
   else()
     add_library(zv_${name} INTERFACE)
     set(vis INTERFACE)

@@ -1,14 +1,15 @@
 // Services the kernel asks of the layers above it.
 //
 // The kernel (queues, errors, per-thread state, threads, files, the locale, keys, system
-// information) must reach a few things that higher layers own: windows, fields, the method
-// layer's contexts and threads, the data manager, the debugger, the print job, the shell's modal
-// pump and message box, the remote data file client, the localisation data file and the settings
-// store, the display and the start-up switches. It cannot include their headers, so the layers
-// fill one SVCservices at start-up (app/startup.cpp) and register it with SVCsetServices; tests
-// register fakes. A member left empty means the layer is not there, and the kernel then behaves as
-// a program without it would (no windows, no focus, no debugger, nothing shown, no remote files,
-// the locale on its fallbacks): it never invents an answer the layer would give.
+// information) must reach a few things that higher layers own: windows, fields, the method layer's
+// contexts and threads, the data manager, the debugger, the print job, the shell's modal pump and
+// message box, the remote data file client, the localisation data file and the settings store, the
+// display and the start-up switches. It cannot include their headers, so the layers fill one
+// SVCservices at start-up (in each providing folder's provides.cpp, which app/startup.cpp calls in
+// layer order) and register it with SVCsetServices; tests register fakes. A member left empty means
+// the layer is not there, and the kernel then behaves as a program without it would (no windows, no
+// focus, no debugger, nothing shown, no remote files, the locale on its fallbacks): it never
+// invents an answer the layer would give.
 //
 // Registration happens before any extra thread starts; afterwards the table is only read.
 //
@@ -71,7 +72,8 @@ struct SVCexec {
     // The first event message held by the main execution context (with pendingOnly, the first whose
     // delivery is pending), or null.
     std::function<qevent*(bool pendingOnly)> mainContextEventMessage{};
-    // Unplaced.
+    // Later from exec/ with the import and export commands. Empty: no transfer is under way, so wait
+    // condition 3 is never ready.
     // The data-transfer flag of the method layer.
     std::function<bool()> dataTransferActive{};
     // From exec/
@@ -99,7 +101,8 @@ struct SVCdata {
     std::function<void(void* file, strxxx& name)> dataFileName{};
     // Ends the current work (transactions, record locks) of a method context's data manager context.
     std::function<void(void* methodContext, uint8_t option)> endWork{};
-    // Unplaced.
+    // Tests only: the data commands keep the main file, the current list and the compiled search in their own
+    // state (exec/datacommands.h), so the program never fills the record's and these are never asked.
     // Copies the reference into the record's main file and clears its number.
     std::function<void(qthreadrec*, const FVALREF*)> setMainFile{};
     // The data file the record's main file is bound to; null when none is set or bound.
@@ -214,9 +217,11 @@ struct SVClibrary {
 // Empty members: no handler is found, no method runs, values are not copied (parameters stay as
 // given), no window is refreshed or closed by a default action.
 struct SVCevents {
-    // Unplaced.
+    // Later from exec/ with the tasks' error events. Empty: no event of code 40 is sent.
     // Builds an event message of code 40 (error) and runs it at once.
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
+    // Later from library/ with the open windows (an instance's class searched for its event method). Empty:
+    // no instance handles an event.
     // The handler searches, advancing stage (6: nothing left): an instance's class (the library
     // layer) and the window instance of a field event (the window layer).
     std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
@@ -230,9 +235,10 @@ struct SVCevents {
     std::function<qevent*(const EVThandler& handler, evtmessage& message)> makeHandlerCall{};
     std::function<void(qeventqueue* context, qevent* call, int& error, strxxx& errorText, int32_t& returnValue)>
         runUntilDone{};
-    // Unplaced.
+    // Later from ide/ (the debugger). Empty: nobody is told.
     // The debugger is told of the first handler found for a message.
     std::function<void(evtmessage& message)> firstHandler{};
+    // Later from notation/ with the items of event parameters. Empty: a message has no item.
     // The notation item of the message's target, and freeing it.
     std::function<void*(evtmessage& message)> makeItem{};
     std::function<void(void* item)> freeItem{};
@@ -244,7 +250,7 @@ struct SVCevents {
     // container; a table field's current cell (false for other fields).
     std::function<fldbasic*(fldbasic* field)> eventAncestor{};
     std::function<bool(fldbasic* field)> hasContainer{};
-    // Unplaced.
+    // Later from listfields/ (the table field). Empty: no current cell.
     std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
     // Later from fields/
     // Default actions: a field event at once (code 5 sends 116); closing the window that holds
@@ -253,7 +259,7 @@ struct SVCevents {
     std::function<void(int32_t code, fldbasic* field)> fieldEventNow{};
     // From windows/
     std::function<void(fldbasic* field, bool confirm)> closeWindowOf{};
-    // Unplaced.
+    // Later from windows/ (window-open requests). Empty: nothing finishes.
     std::function<void(qeventqueue* context, bool open)> finishOpenRequest{};
     // Later from windows/
     // The window-refresh-done flag, and the refresh of a top window instance of kind 200 whose
@@ -273,11 +279,15 @@ struct SVCevents {
     std::function<fldval*(const strxxx& text)> textValue{};
     std::function<fldval*(const fldval& value)> copyValue{};
     std::function<void(fldval* value)> freeValue{};
-    // Unplaced.
     std::function<void(fldval& from, fldval& out, int32_t type, int subtype)> readValue{};
+    // Later from calc/ (assigning as a reference binds the parameter to a value reference). Empty: a
+    // parameter is not assigned, and none is bound.
     std::function<void(fldval& target, fldval& from, bool asReference)> assignValue{};
+    // From values/
     std::function<void(const fldval& value, int32_t& type, int& subtype)> valueType{};
+    // Later from calc/
     std::function<bool(fldval& value, void* valueReference)> bindReference{};
+    // From values/
     std::function<void(fldval& value, strxxx& out)> valueText{};
     std::function<void(fldval& out)> emptyText{};
 };
@@ -358,7 +368,7 @@ struct FILEremoteClient {
 // What files need of the method layer and the data file layer beyond the services above (the
 // modal pump, the message box, the name of a data file).
 struct FILEservices {
-    // Unplaced.
+    // From exec/
     // A yield of the current execution context. Empty: waits do not yield.
     std::function<void()> yieldContext{};
     // From datafile/ (startPolling from server/)
@@ -426,12 +436,12 @@ struct SYSinfoServices {
     std::function<bool(int& x, int& y)> dialogBaseUnits{};
     // From platform/
     std::function<bool()> embedded{};            // "/X": running inside a host window
-    // Unplaced.
+    // Later from external/ (a host window). Empty: no host text.
     std::function<std::string()> hostText{};     // the host window's text, asked only when embedded
     // From platform/
     std::function<std::string()> commandLine{};  // arguments joined by blanks, quoted where needed
     std::function<bool()> serverMode{};          // "/SVR"
-    // Unplaced.
+    // Tests only: the kernel reads the machine facts itself; tests give their own.
     std::function<int()> processorType{};        // 386, 486, 586 or another number
     std::function<bool(SYSmemoryStatus& status)> memoryStatus{};
     std::function<bool(SYSosVersion& version)> osVersion{};
@@ -487,10 +497,11 @@ struct SVCcommands {
     // Runs a command at once.
     std::function<void(int32_t id)> run{};
 
-    // From windows/
+    // From windows/ (command 11 opens the splash window).
     // Owners, each given the command (its id, key, library, data and value).
     std::function<int(qcmdevent& command)> windows{};    // window classes and instances
-    // From exec/
+    // Later from library/ (the class layer's commands: 21's refresh, 52, 61, 62, 660 to 664, 5900
+    // on). Empty: they do nothing.
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
     // Later from ide/
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools
@@ -515,7 +526,8 @@ struct SVCcommands {
     // Later from menus/
     std::function<void()> toolbarRefresh{};               // 8005
 
-    // Unplaced.
+    // Later from library/ (the open libraries through the command dispatcher). Empty: as a program without
+    // libraries: none is open, nothing closes or opens, all agree.
     // Libraries: whether one is open, closing one (with its confirmation) or all, whether all
     // agree to close, opening a library (with its start-up) or a data file, the library's
     // start-up, the class layer's notice flag (8006).
@@ -533,7 +545,8 @@ struct SVCcommands {
     // tasks that must be asked before a quit, letting every library's tasks close, how many
     // contexts hold running method calls, a task notification (28).
     std::function<void(void* library)> activateTask{};
-    // Unplaced.
+    // Later from exec/ (tasks that must be asked before a quit, the quit's task close, the count of running
+    // calls). Empty: nothing is asked or closed, nothing runs.
     std::function<bool()> mustAskBeforeQuit{};
     std::function<void()> closeTasks{};
     std::function<int()> runningCalls{};
@@ -568,7 +581,7 @@ struct SVCcommands {
     // it), whether the data tools can export, whether find and replace can continue.
     std::function<bool()> inspecting{};
     std::function<void()> detachInspector{};
-    // Unplaced.
+    // Later from ide/ (the data tools and find and replace). Empty: neither can.
     std::function<bool()> canExport{};
     std::function<bool()> findCanContinue{};
     // Later from fields/
@@ -585,7 +598,7 @@ struct SVCcommands {
     // From platform/
     std::function<void()> setQuitRequest{};
     std::function<int()> closeDown{};
-    // Unplaced.
+    // Later from exec/ (the running event's state, 8000). Empty: nothing is reset.
     std::function<void()> resetEventState{};
     // From menus/
     // The menu command states are brought up to date (after 75 and 78).
@@ -614,7 +627,7 @@ struct SVCappEvents {
     std::function<void(qappevent& event, qevent*& result)> menuEvent{};
     // From platform/
     std::function<void(qappevent& event, qevent*& result)> shellEvent{};
-    // Unplaced.
+    // Later from fields/ (a follow-up that is not an application event). Empty: it runs as it is.
     // Prepares a follow-up that is not an application event before it runs (the field layer).
     std::function<void(qevent& followUp)> prepareFollowUp{};
 };
@@ -657,7 +670,8 @@ struct SVCroot {
     std::function<void()> messageWindowStartup{};
     std::function<void(int id)> bringWindowToFront{};
     std::function<void()> redrawFrame{};
-    // Unplaced.
+    // Later from exec/ (the main file's record state, from the data commands' state). Empty: 0, so no refresh
+    // follows it.
     // The state the idle work watches: the main file's record state, the first pending
     // window-open request of the main context.
     std::function<uint8_t()> mainFileState{};
@@ -694,20 +708,21 @@ struct SVCroot {
     std::function<void()> recountMenuReferences{};
     std::function<void()> clearMenuBarOption{};
     std::function<void()> updateInstalledMenus{};
-    // Unplaced.
+    // Later from menus/ (menu 10's line that shows the start-up method). Empty: nothing is shown.
     std::function<void()> showStartupMethod{};
     // Later from menus/
     std::function<bool(const strxxx& line)> testMenuLine{};
     // From platform/
     // The shell: the 500 ms periodic timer runs while the timer method is set.
     std::function<void(bool on)> periodicTimer{};
-    // Unplaced.
+    // Later from exec/ (the default event record and hash variable 231). Empty: nothing is reset.
     // Data.
     std::function<void()> resetDefaultEvent{};
     std::function<void()> currentListToHashVariable{};  // hash variable 231 becomes the current list
     // From datafile/
     std::function<void()> resetDataManager{};
-    // Unplaced.
+    // Later from library/ (the named data files of commands 167 and 168 through the data manager). Empty: 167
+    // answers its error and 168 finds nothing.
     std::function<int(const strxxx& path, int32_t segment, bool readOnly, void*& context)> openDataFile{};
     std::function<void(void* context)> closeDataContext{};
     std::function<void(void* context, const void* valueReference, int column, strxxx& out)> dataFileColumnText{};
@@ -715,7 +730,8 @@ struct SVCroot {
     std::function<bool()> pollSqlConnections{};  // true when the connection state turned on
     // Later from external/
     std::function<void()> applyPendingDdeValue{};
-    // Unplaced.
+    // Later from library/ (the names of libraries and classes, and the library option byte of command 39).
+    // Empty: names are empty, the option stays.
     // Libraries and the design environment.
     std::function<void(void* library, strxxx& out)> libraryName{};
     std::function<void(const THRVclassRef& ref, strxxx& out)> className{};

@@ -559,6 +559,29 @@ int DMclearRecord(dmtrans* t, const FVALREF& ref)
     return 0;
 }
 
+int DMclearRecordKeepingValues(dmtrans* t, const FVALREF& ref)
+{
+    crb* buffer = DMgetRefCrb(ref);
+    if (!buffer)
+        return DMerrNoBinding;
+    const int16_t columns = buffer->colCount();
+    std::vector<fldval> values(static_cast<size_t>(columns));
+    for (int16_t c = 1; c <= columns; ++c) {
+        FVALREF column(ref.getKind(), c);
+        column.context = ref.context;
+        DMgetFieldVal(column, 0, 0, values[size_t(c - 1)]);
+        values[size_t(c - 1)].makeOwnCopy();
+    }
+    if (int e = DMclearRecord(t, ref))
+        return e;
+    for (int16_t c = 1; c <= columns; ++c) {
+        FVALREF column(ref.getKind(), c);
+        column.context = ref.context;
+        DMputFieldVal(column, values[size_t(c - 1)]);
+    }
+    return 0;
+}
+
 int DMclearFile(dmtrans* t, const FVALREF& ref)
 {
     crb* buffer = DMgetRefCrb(ref);

@@ -101,6 +101,9 @@ int DMbindingState(dmtrans* t, const FVALREF& fileRef, int& state, uint32_t& rec
 uint32_t DMcurrentSequence(dmtrans* t, const FVALREF& fileRef);
 int DMreloadRecord(dmtrans* t, const FVALREF& fileRef);
 int DMclearRecord(dmtrans* t, const FVALREF& fileRef);
+// The file class forgets its record's place (address, sequence, lock, keys) but keeps the values
+// it holds: the next write inserts them as a new record. 0, or the binding's error.
+int DMclearRecordKeepingValues(dmtrans* t, const FVALREF& fileRef);
 // Clears a group's variables: every column of the group the reference names (a file class by
 // number 0, other groups by any column) becomes empty, and a file class forgets its record first
 // (the next write inserts). 0, or 1232 when the group has no buffer.

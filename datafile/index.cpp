@@ -859,6 +859,8 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
             DMbufferComputeKeys(b);
         from = e->key;
         fromAddress = b.address;
+    } else if (stepping && e->gone) {
+        from = e->key;  // the deleted record's key, no longer in the index
     }
     int parts = ix->valueParts();
     walk w = walk::none;

@@ -109,6 +109,9 @@ struct DMindexEntry {
     dmindex* index = nullptr;
     DMindexEntry* next = nullptr;
     uint8_t valid = 0;  // the key is that of the current row
+    // The key is that of the record just deleted: a step with no current record goes on from
+    // where it stood, so a walk that deletes as it goes neither restarts nor skips.
+    uint8_t gone = 0;
     unsigned char key[DMindexMaxKey + 1] = {};
 };
 

@@ -484,17 +484,29 @@ int dmjoincursor::addConnectionJoins()
     return 0;
 }
 
-int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
-                       const std::vector<DMsortColumn>* sort)
+namespace {
+
+// ---- the steps of planning a query's loops
+
+bool stepDependsOn(dmjoinstep* a, dmjoinstep* b) { return a->dependsOn.test(static_cast<size_t>(b->position_)); }
+
+// a runs inside b, unless b already runs inside a.
+void makeDepend(dmjoinstep* a, dmjoinstep* b)
 {
-    // 1. The steps, positions in this order.
+    if (a != b && !stepDependsOn(b, a))
+        a->dependsOn.set(static_cast<size_t>(b->position_));
+}
+
+// 1. A step per table and per computed column, numbered in this order.
+int addPlanSteps(dmjoincursor& q, const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed)
+{
     auto addStep = [&](dmjoinstep* s) {
         if (!s)
             return ERRnoMemory;
         std::unique_ptr<dmjoinstep> owned(s);
-        if (steps.size() >= size_t(DMJOINmaxSteps))
+        if (q.steps.size() >= size_t(DMJOINmaxSteps))
             return DMerrTooManySteps;
-        steps.push_back(std::move(owned));
+        q.steps.push_back(std::move(owned));
         return 0;
     };
     for (const FVALREF& table : tables)
@@ -505,105 +517,116 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
             if (!c.tokens.empty())
                 if (int e = addStep(new (std::nothrow) dmjoincalcstep(c)))
                     return e;
-    int n = static_cast<int>(steps.size());
-    for (int k = 0; k < n; ++k)
-        steps[static_cast<size_t>(k)]->position_ = static_cast<int16_t>(k + 1);
-    auto dependsOn = [](dmjoinstep* a, dmjoinstep* b) { return a->dependsOn.test(static_cast<size_t>(b->position_)); };
-    auto depend = [&](dmjoinstep* a, dmjoinstep* b) {
-        if (a != b && !dependsOn(b, a))
-            a->dependsOn.set(static_cast<size_t>(b->position_));
-    };
-    dmsearch s(search);
+    for (size_t k = 0; k < q.steps.size(); ++k)
+        q.steps[k]->position_ = static_cast<int16_t>(k + 1);
+    return 0;
+}
 
-    // 2. Outer joins: the optional side runs inside every other table.
-    if (hasSearch)
+// 2. Outer joins: the optional side runs inside every other table.
+void markOuterJoins(dmjoincursor& q, dmsearch& s)
+{
+    if (q.hasSearch)
         for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf))
             if ((leaf->code == DMSRCHnoRecord || leaf->code == DMSRCHhasRecord) && leaf->column)
-                if (dmjoinstep* st = fileStepOfKind(*this, leaf->column->getKind()))
+                if (dmjoinstep* st = fileStepOfKind(q, leaf->column->getKind()))
                     st->outerJoin = true;
-    for (auto& a : steps)
+    for (auto& a : q.steps)
         if (a->isFileStep && a->outerJoin)
-            for (auto& b : steps)
+            for (auto& b : q.steps)
                 if (b->isFileStep && !b->outerJoin)
                     a->dependsOn.set(static_cast<size_t>(b->position_));
+}
 
-    // 3. What each step needs around it.
-    std::vector<dmjoinstep*> used;
-    for (int k = 0; k < n; ++k) {
-        dmjoinstep* st = steps[static_cast<size_t>(k)].get();
-        if (!st->isFileStep) {
-            std::vector<FVALREF> refs;
-            auto* c = static_cast<dmjoincalcstep*>(st);
-            DMJOINtokenRefs(c->tokens.data(), static_cast<int32_t>(c->tokens.size()), refs);
-            for (const FVALREF& r : refs)
-                for (auto& v : steps) {
-                    if (!v->owns(r))
-                        continue;
-                    if (v.get() == st) {
-                        for (auto& f : steps)
-                            if (f->isFileStep)
-                                st->dependsOn.set(static_cast<size_t>(f->position_));
-                    } else {
-                        depend(st, v.get());
-                    }
-                }
+// A computed column runs inside the steps its calculation reads (inside every table when it reads
+// itself).
+void calculationDependencies(dmjoincursor& q, dmjoinstep* st)
+{
+    std::vector<FVALREF> refs;
+    auto* c = static_cast<dmjoincalcstep*>(st);
+    DMJOINtokenRefs(c->tokens.data(), static_cast<int32_t>(c->tokens.size()), refs);
+    for (const FVALREF& r : refs)
+        for (auto& v : q.steps) {
+            if (!v->owns(r))
+                continue;
+            if (v.get() == st) {
+                for (auto& f : q.steps)
+                    if (f->isFileStep)
+                        st->dependsOn.set(static_cast<size_t>(f->position_));
+            } else {
+                makeDepend(st, v.get());
+            }
         }
-        if (hasSearch)
-            for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
-                if (!dmsearch::isLeaf(leaf->code) || !leaf->column || !st->owns(*leaf->column))
-                    continue;
-                if (dmsearch::isConnection(leaf->code) && leaf->value) {
-                    dmjoinstep* u = fileStepOfKind(*this, leaf->value->getLong());
-                    if (u && u != st) {
-                        if (leaf->code == DMSRCHhasParent)
-                            depend(st, u);
-                        else if (leaf->code == DMSRCHisParentOf)
-                            depend(u, st);
-                    }
-                }
-                stepsUsed(*this, *leaf, used);
-                for (dmjoinstep* v : used)
-                    depend(st, v);
-            }
-        // The loops follow the sort order where they can.
-        if (sort && k == 0)
-            for (size_t a = 0; a + 1 < sort->size(); ++a) {
-                dmjoinstep* sa = fileStepOfKind(*this, (*sort)[a].column.getKind());
-                if (!sa)
-                    continue;
-                for (size_t b = a + 1; b < sort->size(); ++b) {
-                    dmjoinstep* sb = fileStepOfKind(*this, (*sort)[b].column.getKind());
-                    if (sb && sb != sa) {
-                        depend(sb, sa);
-                        break;
-                    }
-                }
-            }
-    }
+}
 
-    // 4. Dependencies closed transitively.
+// A step runs inside what its search conditions read, and a connection orders parent and child.
+void searchDependencies(dmjoincursor& q, dmsearch& s, dmjoinstep* st)
+{
+    std::vector<dmjoinstep*> used;
+    for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
+        if (!dmsearch::isLeaf(leaf->code) || !leaf->column || !st->owns(*leaf->column))
+            continue;
+        if (dmsearch::isConnection(leaf->code) && leaf->value) {
+            dmjoinstep* u = fileStepOfKind(q, leaf->value->getLong());
+            if (u && u != st) {
+                if (leaf->code == DMSRCHhasParent)
+                    makeDepend(st, u);
+                else if (leaf->code == DMSRCHisParentOf)
+                    makeDepend(u, st);
+            }
+        }
+        stepsUsed(q, *leaf, used);
+        for (dmjoinstep* v : used)
+            makeDepend(st, v);
+    }
+}
+
+// The loops follow the sort order where they can.
+void sortDependencies(dmjoincursor& q, const std::vector<DMsortColumn>& sort)
+{
+    for (size_t a = 0; a + 1 < sort.size(); ++a) {
+        dmjoinstep* sa = fileStepOfKind(q, sort[a].column.getKind());
+        if (!sa)
+            continue;
+        for (size_t b = a + 1; b < sort.size(); ++b) {
+            dmjoinstep* sb = fileStepOfKind(q, sort[b].column.getKind());
+            if (sb && sb != sa) {
+                makeDepend(sb, sa);
+                break;
+            }
+        }
+    }
+}
+
+// 4. Dependencies closed transitively.
+void closeDependencies(dmjoincursor& q)
+{
     for (bool changed = true; changed;) {
         changed = false;
-        for (auto& a : steps)
-            for (auto& b : steps)
-                if (a != b && dependsOn(a.get(), b.get())) {
+        for (auto& a : q.steps)
+            for (auto& b : q.steps)
+                if (a != b && stepDependsOn(a.get(), b.get())) {
                     auto before = a->dependsOn;
                     a->dependsOn |= b->dependsOn;
                     a->dependsOn.reset(static_cast<size_t>(a->position_));
                     changed = changed || before != a->dependsOn;
                 }
     }
+}
 
-    // 5. The chain's order.
+// 5. The chain's order (1..n; entry 0 unused): a step comes after the steps it depends on, else
+// keeps its place. A quicksort with an explicit stack, the comparison being only a partial order.
+std::vector<dmjoinstep*> chainOrder(dmjoincursor& q)
+{
+    int n = static_cast<int>(q.steps.size());
     std::vector<dmjoinstep*> order(static_cast<size_t>(n) + 1, nullptr);
     for (int k = 0; k < n; ++k)
-        order[static_cast<size_t>(k) + 1] = steps[static_cast<size_t>(k)].get();
+        order[static_cast<size_t>(k) + 1] = q.steps[static_cast<size_t>(k)].get();
     auto compare = [&](dmjoinstep* a, dmjoinstep* b) {
         if (a == b)
             return 0;
-        if (!dependsOn(a, b))
+        if (!stepDependsOn(a, b))
             return -1;
-        return a->position_ < b->position_ || !dependsOn(b, a) ? 1 : -1;
+        return a->position_ < b->position_ || !stepDependsOn(b, a) ? 1 : -1;
     };
     struct range {
         int low, high;
@@ -642,9 +665,14 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
             }
         }
     }
+    return order;
+}
 
-    // 6. Numbered and linked in the new order (the dependency sets keep the old positions, so
-    // they are renumbered with them).
+// 6. Numbered and linked in the new order (the dependency sets keep the old positions, so they
+// are renumbered with them).
+void chainInOrder(dmjoincursor& q, const std::vector<dmjoinstep*>& order)
+{
+    int n = static_cast<int>(q.steps.size());
     std::vector<int> newPosition(static_cast<size_t>(n) + 1, 0);
     for (int k = 1; k <= n; ++k)
         newPosition[static_cast<size_t>(order[static_cast<size_t>(k)]->position_)] = k;
@@ -659,17 +687,39 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
     std::vector<std::unique_ptr<dmjoinstep>> chained;
     for (int k = 1; k <= n; ++k) {
         dmjoinstep* st = order[static_cast<size_t>(k)];
-        for (auto& owned : steps)
+        for (auto& owned : q.steps)
             if (owned.get() == st)
                 chained.push_back(std::move(owned));
         st->position_ = static_cast<int16_t>(k);
         st->outer = k > 1 ? order[static_cast<size_t>(k) - 1] : nullptr;
         st->inner = k < n ? order[static_cast<size_t>(k) + 1] : nullptr;
     }
-    steps = std::move(chained);
-    firstStep = n ? steps.front().get() : nullptr;
-    lastStep = n ? steps.back().get() : nullptr;
+    q.steps = std::move(chained);
+    q.firstStep = n ? q.steps.front().get() : nullptr;
+    q.lastStep = n ? q.steps.back().get() : nullptr;
+}
 
+}  // namespace
+
+int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
+                       const std::vector<DMsortColumn>* sort)
+{
+    if (int e = addPlanSteps(*this, tables, computed))
+        return e;
+    dmsearch s(search);
+    markOuterJoins(*this, s);
+    // 3. What each step needs around it.
+    for (size_t k = 0; k < steps.size(); ++k) {
+        dmjoinstep* st = steps[k].get();
+        if (!st->isFileStep)
+            calculationDependencies(*this, st);
+        if (hasSearch)
+            searchDependencies(*this, s, st);
+        if (sort && k == 0)
+            sortDependencies(*this, *sort);
+    }
+    closeDependencies(*this);
+    chainInOrder(*this, chainOrder(*this));
     // 7. The leaves' levels, and the values computable before any loop.
     if (hasSearch) {
         assignLevels();
@@ -914,7 +964,8 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     collected = true;
     int r = gatherRows();
     if (r == 0 || r == DMerrNoRecord) {
-        r = DMJOINsortRows(*sorter, *this, userBreak);
+        // Rows collected only to be found first, without a key, stay in the order found.
+        r = keys.empty() ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
         if (r == 0) {
             int64_t keep = int64_t(rowCount + 1) * rowWidth;
             // The rows alone remain; their images go with the cut.
@@ -957,7 +1008,8 @@ int dmjoincursor::gatherRows()
             advanceProgress(20);
         int64_t end = int64_t(rowCount + 1) * rowWidth;  // the row, and the zero row after it
         int64_t room = keyTop - end - rowWidth;
-        if (room < 0 && growthAllowed) {
+        // Grown before the room runs short of the next image, so that images do not stop early.
+        if (room < image && growthAllowed) {
             // Grown once, to the size for the maximum rows: rows to the start, images to the end.
             growthAllowed = false;
             handle bigger;
@@ -1164,8 +1216,10 @@ int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* sear
     }
     if (!e)
         e = q->plan(tables, o.computed, o.sort);
-    if (!e && o.sort && !o.sort->empty()) {
-        e = q->collect(*o.sort, o.loadOption, o.userBreak, o.collectFirst);
+    // Collect-first collects without a sort too: every row is found before the first is used.
+    static const std::vector<DMsortColumn> unsorted;
+    if (!e && ((o.sort && !o.sort->empty()) || o.collectFirst)) {
+        e = q->collect(o.sort ? *o.sort : unsorted, o.loadOption, o.userBreak, o.collectFirst);
         if (e == 1)
             e = 0;
     }

@@ -115,7 +115,7 @@ struct DMJOINoptions {
     int32_t maximumRows = DMJOINengineMaxRows;
     int loadOption = 1;
     bool userBreak = true;
-    bool collectFirst = false;
+    bool collectFirst = false;  // every row found at opening, with or without a sort
     const RECREF* context = nullptr;
 };
 

@@ -157,8 +157,10 @@ void dmbuffer::forgetRecord(dmtrans* t)
     address = dmblockaddr{};
     sequence = 0;
     setLoaded(false);
-    for (DMindexEntry* e = indexEntries; e; e = e->next)
+    for (DMindexEntry* e = indexEntries; e; e = e->next) {
         e->valid = 0;
+        e->gone = 0;
+    }
 }
 
 int dmbuffer::tryLock(dmtrans& t, void* owner, bool recheck)

@@ -13,6 +13,7 @@
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
 #include "datafile/fileclass.h"
+#include "datafile/index.h"
 #include "datafile/transaction.h"
 #include "rows/packedrow.h"
 
@@ -646,7 +647,14 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& b, bool wait)
     if (!e && c->recordCount > 0)
         c->recordCount--;
     c->descriptorChanged = 1;
+    std::vector<DMindexEntry*> stepFrom;
+    for (DMindexEntry* x = b.indexEntries; x; x = x->next)
+        if (x->valid)
+            stepFrom.push_back(x);
     b.forgetRecord(&t);
+    if (!e)
+        for (DMindexEntry* x : stepFrom)
+            x->gone = 1;
     return e;
 }
 

@@ -328,65 +328,67 @@ void dmsearch::pushNot(int32_t offset, bool negated)
     pushNot(right, negated);
 }
 
-int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bool valueIsCalc, int valueKind,
-                  const RECREF* context)
+// A new condition: an empty tree with an undecided root.
+int dmsearch::startCondition()
 {
-    if (!block_.hasData() && !block_.setSizeZeroed(DMsearchFirstBlock))
+    free();
+    if (!block_.setSizeZeroed(DMsearchFirstBlock))
         return ERRnoMemory;
-    if (code == DMSRCHstart) {
-        free();
-        if (!block_.setSizeZeroed(DMsearchFirstBlock))
-            return ERRnoMemory;
-        new (block_.data()) dmsearchheader{};
-        int32_t root = 0;
-        if (int e = newNode(DMSRCHundecided, root))
-            return e;
-        header()->root = root;
-        header()->current = root;
-        return 0;
-    }
+    new (block_.data()) dmsearchheader{};
+    int32_t root = 0;
+    if (int e = newNode(DMSRCHundecided, root))
+        return e;
+    header()->root = root;
+    header()->current = root;
+    return 0;
+}
+
+// AND or OR after a complete operand: an undecided node takes the code; otherwise a new node
+// joins the current one, AND binding tighter than OR.
+int dmsearch::addConnector(int code)
+{
     dmsearchheader* h = header();
-    if (!h || !h->root)
-        return DMerrBadCondition;  // no start
-    switch (code) {
-    case DMSRCHcompareFlag:
-        h->compareFlag = 1;
-        return 0;
-    case DMSRCHand:
-    case DMSRCHor: {
-        dmsearchnode* current = node(h->current);
-        if (current->code == DMSRCHundecided) {
-            if (!current->left)
-                return DMerrBadCondition;
-            current->code = code;
-            return 0;
-        }
-        if (!complete(*current) || isLeaf(current->code))
+    dmsearchnode* current = node(h->current);
+    if (current->code == DMSRCHundecided) {
+        if (!current->left)
             return DMerrBadCondition;
-        int32_t at = 0;
-        if (int e = newNode(code, at))
-            return e;
-        h = header();
-        current = node(h->current);
-        dmsearchnode* n = node(at);
-        if (current->code == DMSRCHor && code == DMSRCHand) {
-            // AND binds tighter: it takes the OR's right child.
-            n->left = current->right;
-            node(n->left)->parent = at;
-            current->right = at;
-            n->parent = h->current;
-        } else {
-            n->parent = current->parent;
-            if (dmsearchnode* p = node(current->parent))
-                (p->left == h->current ? p->left : p->right) = at;
-            else
-                h->root = at;
-            n->left = h->current;
-            current->parent = at;
-        }
-        h->current = at;
+        current->code = code;
         return 0;
     }
+    if (!complete(*current) || isLeaf(current->code))
+        return DMerrBadCondition;
+    int32_t at = 0;
+    if (int e = newNode(code, at))
+        return e;
+    h = header();
+    current = node(h->current);
+    dmsearchnode* n = node(at);
+    if (current->code == DMSRCHor && code == DMSRCHand) {
+        // AND binds tighter: it takes the OR's right child.
+        n->left = current->right;
+        node(n->left)->parent = at;
+        current->right = at;
+        n->parent = h->current;
+    } else {
+        n->parent = current->parent;
+        if (dmsearchnode* p = node(current->parent))
+            (p->left == h->current ? p->left : p->right) = at;
+        else
+            h->root = at;
+        n->left = h->current;
+        current->parent = at;
+    }
+    h->current = at;
+    return 0;
+}
+
+// The parentheses (open, open with NOT, close, around everything so far) and the end; false in
+// handled for any other code.
+int dmsearch::addStructure(int code, bool& handled)
+{
+    dmsearchheader* h = header();
+    handled = true;
+    switch (code) {
     case DMSRCHopen:
     case DMSRCHopenNot: {
         int32_t at = 0;
@@ -431,18 +433,20 @@ int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bo
         pushNot(h->root, false);
         return 0;
     }
-    default:
-        break;
+    default: handled = false; return 0;
     }
-    if (!isLeaf(code))
-        return DMerrBadCondition;
+}
 
-    // A leaf.
+// A comparison or calculation under the current node: its column, and its value either as the
+// calculation's tokens (run for each record) or as a value converted once to the column's type.
+int dmsearch::addLeaf(dmtrans* t, int code, const FVALREF* column, fldval* value, bool valueIsCalc,
+                      const RECREF* context)
+{
     if (code == DMSRCHcalcTrue && value && !splitting_) {
         if (int handled = splitCalculation(t, *value, context))
             return handled < 0 ? 0 : handled;
-        h = header();
     }
+    dmsearchheader* h = header();
     dmsearchnode* current = node(h->current);
     if (!current || isLeaf(current->code) || (current->left && (current->code == DMSRCHundecided || current->right)))
         return DMerrBadCondition;
@@ -459,7 +463,6 @@ int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bo
     }
     bool calculation = valueIsCalc || code == DMSRCHcalcTrue || code == DMSRCHcalcFalse;
     if (value && calculation) {
-        // The calculation's tokens, kept to run for each record.
         unsigned char* data = nullptr;
         int32_t length = 0;
         value->getRaw(data, length);
@@ -479,15 +482,39 @@ int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bo
             return ERRnoMemory;
         n->value->assign(*value);
         n->value->makeOwnCopy();
-        // Converted once to the column's type, so each record compares like with like.
         fftdesc type;
         if (n->column && !isConnection(code) && code != DMSRCHlike && code != DMSRCHnotLike &&
             code != DMSRCHcontains && code != DMSRCHbeginsWith && DMgetFieldRefName(t, *n->column, type, nullptr) &&
             !n->value->isNull())
             n->value->conv(type.type, type.subtype);
     }
-    (void)valueKind;
     return 0;
+}
+
+int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bool valueIsCalc, int valueKind,
+                  const RECREF* context)
+{
+    (void)valueKind;
+    if (!block_.hasData() && !block_.setSizeZeroed(DMsearchFirstBlock))
+        return ERRnoMemory;
+    if (code == DMSRCHstart)
+        return startCondition();
+    dmsearchheader* h = header();
+    if (!h || !h->root)
+        return DMerrBadCondition;  // no start
+    if (code == DMSRCHcompareFlag) {
+        h->compareFlag = 1;
+        return 0;
+    }
+    if (code == DMSRCHand || code == DMSRCHor)
+        return addConnector(code);
+    bool handled = false;
+    int error = addStructure(code, handled);
+    if (handled)
+        return error;
+    if (!isLeaf(code))
+        return DMerrBadCondition;
+    return addLeaf(t, code, column, value, valueIsCalc, context);
 }
 
 int dmsearch::splitCalculation(dmtrans* t, fldval& value, const RECREF* context)

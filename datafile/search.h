@@ -151,6 +151,11 @@ private:
     // OR nodes, a part "column comparison expression" made a comparison leaf: -1 when it was
     // built so, 0 when it stays one calculation leaf, or an error.
     int splitCalculation(dmtrans* t, fldval& value, const RECREF* context);
+    // The steps of add.
+    int startCondition();
+    int addConnector(int code);
+    int addStructure(int code, bool& handled);
+    int addLeaf(dmtrans* t, int code, const FVALREF* column, fldval* value, bool valueIsCalc, const RECREF* context);
     int newNode(int code, int32_t& offset);
     bool attach(int32_t parent, int32_t child);
     bool complete(const dmsearchnode& n) const;

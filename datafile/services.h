@@ -75,14 +75,14 @@ struct DMservices {
     // Later from ide/
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;
-    // Unplaced.
+    // Later from ide/ (the design environment's notifications). Empty: nobody is told.
     // The design environment's notifications of file class changes: "$v4_newslot",
     // "$v4_slotnamechange", "$v4_slotuniquechange" and "$v4_slotdeleted".
     std::function<void(const char* event, const DMclassNotice& notice)> notify;
     // Later from ide/
     // The data file examiner is told that the file classes of a data file changed.
     std::function<void(dmdatafile* file)> examinerClassesChanged;
-    // Unplaced.
+    // Later from notation/ (the item a reference is bound to). Empty: no buffer.
     // The record buffer of a notation item that a reference is bound to, as the item answers it.
     std::function<crb*(const FVALREF& reference, int32_t kind)> itemBuffer;
 
@@ -94,7 +94,8 @@ struct DMservices {
     std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
     // The system function's value by number; false when it is not a value.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> systemValue;
-    // Unplaced.
+    // Later from exec/ (the running method's event parameters and its instance's row). Empty: false
+    // or none.
     // The event parameter n of the running method (kind 119); false when there is none.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
     // The record buffer of the row variables of the running method's instance (kind 120).
@@ -103,11 +104,14 @@ struct DMservices {
     // The SQL layer's per-thread state, made and freed with each data manager record.
     std::function<void*()> newSqlState;
     std::function<void(void* state)> freeSqlState;
-    // Unplaced.
+    // From library/
     // An error left pending when a transaction guard ends is shown in an OK box.
     std::function<void(int error)> showError;
+    // Later from external/ (objects that offer exclusive access). Empty: none offers it.
     // An object that offers exclusive access: begin (true when granted) and end.
     std::function<bool(void* object, bool begin)> exclusiveObject;
+    // Later from library/ (class-bound columns: the kind of the class a column names and the value handed to
+    // its object). Empty: the column stays unbound.
     // Class-bound columns: the kind of a class named by a column in the library of a context (9,
     // 10, 12 table classes; 0 none), a new object of an object class (null when none; an error
     // above 99 is fatal), a table instance of a class over a list, and the assignment of a value
@@ -117,14 +121,15 @@ struct DMservices {
     std::function<void*(void* context, const strxxx& className, int& error)> newObject;
     // Later from sql/
     std::function<bool(void* context, const strxxx& className, qlist& list)> bindTableInstance;
-    // Unplaced.
+    // Later from library/ (the value handed to an object a column holds). Empty: it is not handed over.
     std::function<void(void* object, fldval& value)> assignToObject;
     // From library/
     // The class name of an object held by a column; false when it cannot be told (the object is
     // then kept).
     std::function<bool(void* object, strxxx& className)> objectClassName;
 
-    // Unplaced.
+    // Later from library/ (the application's named lookup files, opened by commands 167 and 168). Empty:
+    // 2889.
     // ---- what the entry points forward to layers above (dmforwards.h). Empty: the layer is not
     // there and the entry point answers as stated there.
     // A value of the application's lookup files (the first file when the name is empty): 0 with
@@ -137,37 +142,44 @@ struct DMservices {
     // limit): the cursor, or null.
     std::function<void*(dmtrans* t, const FVALREF& ref, const FVALREF* columns, int count, int32_t rowLimit)>
         openCursor;
-    // Unplaced.
+    // Later from notation/ (list methods, the items of libraries and data files, classes of items, objects by
+    // code, reference items). Empty: the answers dmforwards.h states.
     // The list property object runs a list method: 0 or an error, the result in result.
     std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
     // The notation item of the library or data file that holds a data file (null: none).
     std::function<void*(dmdatafile* file)> dataFileItem;
+    // Later from library/ (library options and date formats). Empty: the answers dmforwards.h states.
     // ---- the library and system forwards (dmforwards.h). Empty: the answers stated there.
     // A library's option byte for a preference: 0 clear, 1 set; -1 when the object is no open
     // library.
     std::function<int(void* library, int preference)> libraryOption;
+    // Later from calc/ (a reference's text through its owner library's naming). Empty: the reference's own
+    // text.
     // The text of a reference through its owner library's naming.
     std::function<void(const FVALREF& ref, strxxx& out)> refText;
+    // Later from notation/
     // The library and class of a notation item that names a class of kind 9, 10 or 12 (resolved
     // again first when asked); false when it names none.
     std::function<bool(void* item, bool resolveAgain, void*& library, int32_t& classNumber)> itemClass;
     // The object a one-character notation code names in a context; null when none.
     std::function<void*(const RECREF& ctx, char code)> objectByCode;
+    // Later from library/
     // A library's date format (an open one; else the first open library's); false when no
     // library is open.
     std::function<bool(void* library, strxxx& out)> libraryDateFormat;
+    // Later from notation/
     // A new reference item of an instance for a reference; null when none can be made.
     std::function<void*(void* instance, const FVALREF& ref)> newItemRef;
     // Later from ide/
     // A picture value converted to the shared form in place; false when it cannot be.
     std::function<bool(fldval& picture)> convertPicture;
-    // Unplaced.
+    // Later from notation/ (the root object's numbered methods). Empty: the method is not answered.
     // A method of the root object by number: 0 or an error, the result in result.
     std::function<int(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)> rootCall;
     // From sql/
     // Program end: the SQL layer's and the context layer's final release.
     std::function<void()> sqlFinalRelease;
-    // Unplaced.
+    // Later from sql/ (the SQL layer's final release at program end). Empty: nothing to release.
     std::function<void()> contextFinalRelease;
 };
 

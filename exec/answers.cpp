@@ -169,15 +169,6 @@ void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
     }
 }
 
-// Command 11 ends the start-up: the libraries asked for so far open, later ones at once.
-void openStartupLibraries()
-{
-    int failuresBefore = CTXunhandledFailures();
-    str255 name;
-    int error = APPstartupOpens(&name);
-    noteLibraryStart(name, error, failuresBefore);
-}
-
 }  // namespace
 
 // The lines of a method's stored code as the library layer reads them; false when they do not add
@@ -345,12 +336,15 @@ bool EXECinstanceInfo(void* instance, REFinstanceInfo& out)
     return true;
 }
 
-// A library named on the command line opens with its start-up task once start-up is done.
-void EXECopenCommandLineLibrary(const strxxx& file)
+// The start-up opens, run once from the main loop after the core start-up: the first library
+// asked for so far (else the one the command line names) opens with its start-up task, and later
+// ones open at once.
+void EXECrunStartupOpens(const strxxx& commandLineLibrary)
 {
     int failuresBefore = CTXunhandledFailures();
-    int error = APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
-    noteLibraryStart(file, error, failuresBefore);
+    str255 name;
+    int error = APPstartupOpens(&name, &commandLineLibrary);
+    noteLibraryStart(name, error, failuresBefore);
 }
 
 bool EXECmethodByName(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)
@@ -648,16 +642,6 @@ void* EXECdefaultTask() { return static_cast<appinst*>(TASKdefault()); }
 
 void EXECactivateLibraryTask(void* library) { TASKsetDefaultTask(static_cast<libfile*>(library)); }
 
-// Of the window layer's application commands, the method layer does the end of the start-up (the
-// window layer hands it here).
-int EXECwindowCommand(qcmdevent& command)
-{
-    constexpr int32_t startupEnds = 11;
-    if (command.command == startupEnds)
-        openStartupLibraries();
-    return 0;
-}
-
 void EXECsendTaskEvent308()
 {
     constexpr int shutDownEvent = 308;
@@ -710,6 +694,8 @@ void EXEClibraryClosing(libfile& lib) { MCACHEdiscardLibrary(&lib); }
 bool EXECactivateTaskForCall(methodcall& call) { return TASKactivateForCall(&call); }
 
 bool EXECtaskShares(void* task) { return task && static_cast<appinst*>(task)->isShared(); }
+
+void* EXECtaskLibrary(void* task) { return BASEtaskLibrary(task); }
 
 void EXECpostTaskNotice(int notification) { TASKpostCommand(notification, 0); }
 

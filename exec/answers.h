@@ -110,10 +110,9 @@ void* EXECrunningLibraryOrCurrent();
 
 // ---- tasks
 int EXECtaskStartup();
-void EXECopenCommandLineLibrary(const strxxx& file);
+void EXECrunStartupOpens(const strxxx& commandLineLibrary);
 void* EXECdefaultTask();
 void EXECactivateLibraryTask(void* library);
-int EXECwindowCommand(qcmdevent& command);
 void EXECsendTaskEvent308();
 void EXECcloseTasks();
 void* EXECcurrentTask();
@@ -124,6 +123,8 @@ void EXECclassRecordChanged(tqappfile& library, int32_t number);
 void EXEClibraryClosing(libfile& library);
 bool EXECactivateTaskForCall(methodcall& call);
 bool EXECtaskShares(void* task);
+// The task's own library: its class's (null: none, or no task).
+void* EXECtaskLibrary(void* task);
 void EXECpostTaskNotice(int notification);
 void EXECsendTaskNotice(int32_t notification, int32_t argument);
 notationitem* EXECnewTaskItem(void* task);

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int textNameColumn = 19810;
 constexpr int textValueColumn = 19811;
-constexpr int countParameter = 255;
 constexpr int32_t listTextLength = 100000000;
 
 // How the caller gives parameter n: its value, and the reference it stands for (false when it
@@ -119,7 +118,7 @@ int assignFrom(methodcall& call, const parameterSource& source)
     for (const parameterColumn& p : parameters) {
         const int column = p.column;
         const int number = p.number;
-        if (number == countParameter) {
+        if (number == EXECcountParameter) {
             fldval count;
             count.setLong(source.count);
             putVariable(call, buffer, column, count);
@@ -201,7 +200,7 @@ void EXECparameterValues(const void* pointer, int count, fldval** values)
     for (int column = 1; column <= columns; ++column) {
         int flags = 0;
         int number = RECDEFgetColumnAttr(def, column, flags);
-        if (number < 1 || number > count || number == countParameter || !values[number - 1])
+        if (number < 1 || number > count || number == EXECcountParameter || !values[number - 1])
             continue;
         DMgetFieldVal(variableOf(call, column), 0, 0, *values[number - 1]);
         values[number - 1]->makeOwnCopy();

@@ -13,6 +13,9 @@
 class fldval;
 class methodcall;
 
+// The parameter number of the variable that gets the number of values passed.
+inline constexpr int EXECcountParameter = 255;
+
 // Assigns count values as the call's parameters; 0 or an error.
 int EXECassignParameterValues(methodcall& call, int count, fldval* const* values);
 // Assigns the packed parameters of the call's notation parameter source (data and length as the

@@ -9,6 +9,7 @@
 #include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
+#include "exec/listcommands.h"
 #include "exec/clipcommands.h"
 #include "exec/handlercommands.h"
 #include "exec/kernelcommands.h"

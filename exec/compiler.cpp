@@ -451,7 +451,8 @@ bool INSTFMT2parseExternalCall(const RECREF& ctx, std::string line, seqnrec2& ou
 }
 
 // The command a line that fits none was most likely meant to be: the one whose name matched the
-// most words (the first of those tried), with the line as it was matched against its template.
+// most words (the first of those tried whose template was tried), with the line as it was matched
+// against its template.
 struct candidate {
     size_t words = 0;
     bool refused = false;  // the command's look further into the line refused it
@@ -462,7 +463,10 @@ struct candidate {
     void note(size_t nameWordCount, const descriptor& with, const std::string& matched, size_t end,
               const std::string& templateText, size_t templateNameWords)
     {
-        if (nameWordCount <= words)
+        // Among forms of one name a form that its look further refused says less than one
+        // whose template was tried (a Do line is not a call of the instance's method, say).
+        const bool better = nameWordCount > words || (nameWordCount == words && refused && !templateText.empty());
+        if (!better)
             return;
         words = nameWordCount;
         refused = templateText.empty();

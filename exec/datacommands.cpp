@@ -449,7 +449,7 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
     if (line.command() == MCMDprepareForInsert)
         r = clearFile(s.mainFile, nullptr);
     else if (line.command() == MCMDprepareForInsertKeeping)
-        r = DMclearRecord(nullptr, s.mainFile);
+        r = DMclearRecordKeepingValues(nullptr, s.mainFile);
     else if (!(state & 1))
         r = DMerrNoRecord;  // nothing to edit
     if (r)
@@ -482,8 +482,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == DATAerrLocked && !s.waitForLocks);
     if (!keep)
         endUpdate(s);
-    if (r == 0)
-        s.searchKept = false;
+    // The kept search goes on: a walk that edits each record it visits steps on from it.
     return dmResult(context, r);
 }
 
@@ -506,7 +505,7 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
     const FVALREF target = s.mainFile;
     int r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
     endUpdate(s);
-    s.searchKept = false;
+    // The kept search goes on from the deleted record's place.
     return dmResult(context, r);
 }
 

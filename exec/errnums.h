@@ -24,6 +24,7 @@ inline constexpr int EXECerrCaseValue = 8198;        // a case block without a v
 inline constexpr int EXECerrBreakOutside = 8227;     // leaving a case block outside one
 inline constexpr int EXECerrByteRange = 8233;        // a one-byte loop variable outside 0..255
 inline constexpr int EXECerrInvalidCommand = 8244;   // a command number that no table slot serves
+inline constexpr int EXECerrDamagedMethod = 1005;    // a method's stored lines are damaged (the library's text)
 inline constexpr int EXECerrNestedTooDeep = 1065;    // methods nested or called in a chain too deep
 inline constexpr int EXECerrFailedPlace = 8100;      // the text of a failure with its method's place
 inline constexpr int EXECerrNoErrorNumber = 1500;    // a failure that left no number

@@ -64,7 +64,12 @@ void startHandler(qcontext& context, const handlerentry& h, methodcall* failed, 
     call->failedCall = REGref<methodcall>(failed, EXECcallTag);
     call->assignErrorParameters(error, text);
     ERRHactivate(context.activeHandlers, h, error, text);
-    context.pushHead(call);
+    // The handler goes ahead of the failed call it stands in for: whatever runs that call runs
+    // the handler first, even while the program quits and takes no new work.
+    if (failed && context.contains(failed))
+        context.pushHeadToRunNow(call);
+    else
+        context.pushHead(call);
 }
 
 const void* libraryOf(const methodcall* call) { return call ? call->classRef.library : nullptr; }

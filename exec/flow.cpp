@@ -72,6 +72,12 @@ int checkInterruption(qcontext& context)
     return EXECgoOn;
 }
 
+}  // namespace
+
+int FLOWcheckInterruption(qcontext& context) { return checkInterruption(context); }
+
+namespace {
+
 bool flag(qcontext& context) { return context.record.flag != 0; }
 
 // Evaluates the condition of the line at the call's current line start.

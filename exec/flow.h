@@ -18,3 +18,7 @@ void FLOWcontribute();
 // counts the lines passed. False (nothing moved) when there is none.
 class methodcall;
 bool CMDfindBlockLine(methodcall& call, CMDset set, uint16_t& found);
+// A user interruption seen by a loop line (every few lines the clock is read): 12 when the
+// interruption flag is set, else 1.
+class qcontext;
+int FLOWcheckInterruption(qcontext& context);

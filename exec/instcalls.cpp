@@ -85,15 +85,26 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     }
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
                               int16_t(method));
+    // A call by number that no notation call started (the construct of an object as it is made,
+    // a destruct, an event) gets a block of its own that names it, so that the commands that
+    // re-route a call (the superclass's definition above all) reach it with its values.
+    std::vector<fldval*> values;
+    if (call.count != INSTnoParameters && call.count > 0 && call.values)
+        for (int i = 0; i < call.count; ++i)
+            values.push_back(&call.values[i]);
+    // No calling context: the values are read in the call's own, as they were without a block.
+    notationparams own(static_cast<notationitem*>(call.item), nullptr, values.data(),
+                       values.empty() ? NOTnoParams : -int32_t(values.size()));
     if (call.notation) {
         // Started by a notation call: the block names the call (its item, ids and name), for
         // the commands that re-route it, and gives the parameters.
         mc->setParameterSource(static_cast<const notationparams*>(call.notation));
-    } else if (call.count != INSTnoParameters && call.count > 0 && call.values) {
-        std::vector<fldval*> values;
-        for (int i = 0; i < call.count; ++i)
-            values.push_back(&call.values[i]);
-        mc->assignParameters(call.count, values.data());
+    } else if (!call.name) {
+        own.targetItem = static_cast<notationitem*>(call.item);
+        own.targetMethod = int16_t(call.number);
+        mc->setParameterSource(&own);
+    } else if (!values.empty()) {
+        mc->assignParameters(int(values.size()), values.data());
     }
     ++nesting;
     runNow(mc, call.result);

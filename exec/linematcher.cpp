@@ -296,8 +296,13 @@ bool INSTFMT2parseElement(matcher& m, size_t i, size_t start, size_t end, effect
     std::string text = trimmedSpan(line, start, end, at);
     switch (e.code) {
     case 'S':
-        if (text.empty())
-            return true;
+        if (text.empty()) {
+            // A word the line leaves out is absent, not passed on to the next element: the
+            // line's next word being this one means it is there ("as" is never part of the
+            // calculation that follows it).
+            size_t next = skipSpaces(line, start);
+            return next >= line.size() || upper(line.substr(next, wordEnd(line, next) - next)) != e.word;
+        }
         out.score = 4;
         return upper(text) == e.word || m.refuse(textNotExpected, at, wordEnd(line, at));
     case 'B': return text.empty() || m.parseOptions(at, text, out);

@@ -1,6 +1,7 @@
 // The commands on the current list and the catalogue commands that fill it: see listcommands.h.
 #include "exec/listcommands.h"
 
+#include <memory>
 #include <vector>
 
 #include "calc/evaluator.h"
@@ -190,14 +191,13 @@ int passOn(int error)
 
 // ---- undo entries of reversible blocks
 
-void restoreCurrentList(const RECREF& ctx, qcontext*, intptr_t, intptr_t, const std::vector<uint8_t>& data)
+// The exit action of setting the current list: the previous current list comes back (none when
+// there was none). The reference is kept as it is rather than as text, because it may name a
+// variable of a method that the block's call cannot resolve by name.
+void restoreCurrentList(const RECREF&, qcontext*, intptr_t had, intptr_t saved, const std::vector<uint8_t>&)
 {
-    FVALREF ref;
-    int32_t end = int32_t(data.size());
-    if (!data.empty() && ref.readTokens(ctx, data.data(), 0, end))
-        DMsetCurrentListRef(&ref);
-    else
-        DMsetCurrentListRef(nullptr);
+    std::unique_ptr<FVALREF> previous(reinterpret_cast<FVALREF*>(saved));
+    DMsetCurrentListRef(had ? previous.get() : nullptr);
 }
 
 int saveCurrentListForUndo(RECREF& ctx)
@@ -205,12 +205,13 @@ int saveCurrentListForUndo(RECREF& ctx)
     methodcall* call = EXECcallOf(ctx);
     if (!call || !call->reversible)
         return 0;
-    FVALREF previous;
-    uint8_t buffer[512];
-    int32_t length = 0;
-    if (!DMgetCurrentListRef(previous) || !previous.writeTokens(int32_t(sizeof buffer), buffer, length))
-        length = 0;
-    return call->addExitAction(restoreCurrentList, 0, 0, buffer, length, false);
+    auto previous = std::make_unique<FVALREF>();
+    const bool had = DMgetCurrentListRef(*previous);
+    if (int e = call->addExitAction(restoreCurrentList, had ? 1 : 0, reinterpret_cast<intptr_t>(previous.get()),
+                                    nullptr, 0, false))
+        return e;
+    previous.release();
+    return 0;
 }
 
 // A list the command changes is put back as it is now when the reversible block's call ends.

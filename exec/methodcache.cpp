@@ -7,6 +7,9 @@
 
 #include "core/errors.h"
 #include "core/services.h"
+#include "exec/compiledloops.h"
+#include "exec/commands.h"
+#include "exec/compiler.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcachetable.h"
@@ -57,6 +60,17 @@ void noteFound(const THRVclassRef& cls, int16_t id, int16_t index, methodcacheen
     lastFound.entry = e;
 }
 
+// Whether a stored line's command is one the builder writes: an empty line, an external
+// command's line, a command of the language's range (the builder writes comments and the lines
+// that name a method there too), or another that something runs.
+bool storableCommand(uint16_t command)
+{
+    if (command == MCMDempty || command == MCMDexternalLine || INSTFMT2isTextCommand(command))
+        return true;
+    const CMDhandler handler = CMDhandlerOf(command);
+    return handler != CMDunknown && handler != CMDinvalid;
+}
+
 // Reads the method's lines and parses each one; an unreadable method gives an empty block.
 methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
 {
@@ -84,17 +98,25 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
         e->lines.push_back(MCACHEline{});
         e->offsets.push_back(0);
         int32_t p = 0;
-        // A damaged line ends the block, as the executor's own walk would end there.
+        int32_t end = 1;  // where the lines read so far end
+        // A damaged line ends the block, and the entry says so.
         while (SEQnextLineRaw(bytes, used, p) && e->lines.size() <= 0x7ffe) {
             MCACHEline line;
             int32_t total = 0;
             SEQreadHeader(bytes + p, used - p, line.command, line.dataOffset, line.dataLength, total);
+            if (!storableCommand(line.command)) {
+                e->damaged = true;
+                break;
+            }
+            end = p + total;
             line.offset = p;
             line.dataOffset += p;
             line.bound = SEQbindLine(e->block, p);
             e->lines.push_back(line);
             e->offsets.push_back(p);
         }
+        if (end < used && e->lines.size() <= 0x7ffe)
+            e->damaged = true;
         e->lineCount = int16_t(e->lines.size() - 1);
         e->lines.push_back(MCACHEline{});
         e->offsets.push_back(used + 1);
@@ -249,6 +271,7 @@ methodcacheentry::~methodcacheentry()
 {
     VARTdestroyDetached(spare);
     RECDEFdelete(variables);
+    EXECfreeLoopPlans(loopPlans);
 }
 
 int methodcacheentry::lineIndexOfOffset(int32_t offset) const

@@ -25,6 +25,7 @@
 class strxxx;
 class recdef;
 struct vargroup;
+struct EXECloopPlans;
 
 struct MCACHEline {
     uint16_t command = 0;
@@ -55,6 +56,10 @@ public:
     std::vector<int32_t> offsets;   // lineCount + 2; offsets[i] is line i's, then length + 1
     uint16_t useCount = 0;
     bool discard = false;
+    // The block goes on past its last line with bytes that are no line the builder writes (a
+    // command number it has no use for, a length past the block): the lines end before them, and
+    // a call that reaches them fails rather than finishing as if the method ended there.
+    bool damaged = false;
     // The method's parameters as its variable definition gives them (callvars.cpp): each one's
     // column, its number in the call and its type, in column order; read out on first use.
     struct parameterColumn {
@@ -64,6 +69,8 @@ public:
     };
     std::vector<parameterColumn> parameterColumns;
     bool parameterColumnsRead = false;
+    // The compiled forms of the method's counted loops (compiledloops.h), made as they run.
+    EXECloopPlans* loopPlans = nullptr;
 
     // The line that starts at a byte offset: 1 for an offset of 1 or less; one past the last line
     // for an offset beyond the block or inside a line.

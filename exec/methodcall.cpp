@@ -10,6 +10,7 @@
 #include "datafile/transaction.h"
 #include "exec/callvars.h"
 #include "exec/commands.h"
+#include "exec/compiledloops.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
@@ -621,6 +622,7 @@ int methodcall::runCached(qcontext& context, runMark& mark)
     const bool onMain = &context == CTXmain();
     seqnrec line;
     int hint = 0;
+    bool lineByLine = false;  // the next line runs as usual, even at the start of a compiled loop
     for (;;) {
         // An entry discarded meanwhile (its class changed) still serves this call: a running
         // method goes on with the lines it started with, as one with lines of its own does.
@@ -630,7 +632,24 @@ int methodcall::runCached(qcontext& context, runMark& mark)
             return EXECended;
         int i = entry->lineAt(position, hint);
         if (i > entry->lineCount)
-            return EXECended;
+            return entry->damaged ? EXECerrDamagedMethod : EXECended;
+        // The body of a counted loop, reached again: its compiled form runs rounds of it at once.
+        if (!lineByLine && loopDepth > 0 && loops[loopDepth].command == MCMDfor && loops[loopDepth].position == position &&
+            !SEQLOGisOn() && !(onMain && debuggerActive())) {
+            int r = EXECrunCompiledLoop(*this, context, *entry, i);
+            if (r != EXECnoCompiledLoop) {
+                hint = 0;
+                if (r == EXECloopLeftHere) {
+                    lineByLine = true;
+                    continue;
+                }
+                r = afterLine(context, r, queue, switches, block);
+                if (r != goOnLine)
+                    return r;
+                continue;
+            }
+        }
+        lineByLine = false;
         const MCACHEline& l = entry->lines[size_t(i)];
         const int32_t next = l.dataOffset + l.dataLength;
         hint = i + 1;

@@ -10,6 +10,7 @@
 #include "datafile/services.h"
 #include "exec/answers.h"
 #include "exec/callvars.h"
+#include "exec/commands.h"
 #include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
@@ -63,6 +64,7 @@ void provideToKernel()
     core.runtime.sequenceLog = SEQLOGcontrol;
     core.runtime.mainFileName = RTVALmainFileName;
     core.runtime.mainFileCount = RTVALmainFileCount;
+    core.files.yieldContext = CTXyield;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -70,7 +72,9 @@ void provideToKernel()
     platform.exec.mainContextContains = EXECmainContextContains;
     platform.exec.notifyTasks = EXECpostTaskNotice;
     platform.startup.taskStartup = EXECtaskStartup;
-    platform.startup.openFile = EXECopenCommandLineLibrary;
+    platform.startup.startupOpens = EXECrunStartupOpens;
+    platform.core.flushContexts = EXECdiscardAllContexts;
+    platform.core.freeCommandTable = CMDfreeTable;
     PLATsetServices(std::move(platform));
 }
 
@@ -170,6 +174,7 @@ void provideToItself()
     exec.library.classKind = EXECclassKindOf;
     exec.library.activateTask = EXECactivateTaskForCall;
     exec.library.taskShares = EXECtaskShares;
+    exec.library.taskLibrary = EXECtaskLibrary;
     exec.library.methodByName = EXECmethodByName;
     exec.library.parentInstance = EXECparentInstance;
     exec.library.relatedInstance = EXECrelatedInstance;

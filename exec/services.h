@@ -1,7 +1,8 @@
-// What the method layer asks of the layers that own what a method call runs for: the library
-// layer (a method's stored lines, instances and their classes, parameter variables, tasks), the
-// menus layer (built-in menus named in class names), the method editor and debugger, and the shell's main loop and the
-// web client server that a worker answers. app/startup.cpp registers the implementations; tests register fakes.
+// What the method layer asks of the layers that own what a method call runs for: the library layer
+// (a method's stored lines, instances and their classes, parameter variables, tasks), the menus
+// layer (built-in menus named in class names), the method editor and debugger, and the shell's main
+// loop and the web client server that a worker answers. Each providing folder's provides.cpp fills
+// its members (app/startup.cpp calls them in layer order); tests register fakes.
 //
 // A member left empty means the layer is not there, and the method layer behaves as a program
 // without it: a method has no lines (it ends at once), an instance is not live, an id resolves to
@@ -80,7 +81,7 @@ struct EXEClibrary {
     // The place of a method for messages: the class's name, "/", the id and "/" when it is not 0,
     // the method's name.
     std::function<void(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out)> methodPlace{};
-    // Unplaced.
+    // Later from library/ (variables a call made for itself). Empty: a call makes none to release.
     // A call goes away: the variables it made for itself are released.
     std::function<void(methodcall& call)> callEnded{};
     // From exec/
@@ -89,7 +90,7 @@ struct EXEClibrary {
     // The method a line names (its class and method name or number), resolved from the running
     // method's class: 0, 1 when the line names none, or an error.
     std::function<int(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)> methodReference{};
-    // Unplaced.
+    // From exec/
     // The running task's own library (a tqappfile; null: none) and whether the task may use the
     // libraries that other tasks opened.
     std::function<void*(void* task)> taskLibrary{};
@@ -103,7 +104,7 @@ struct EXEClibrary {
     std::function<int(const THRVclassRef& cls)> classKind{};
     std::function<bool(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)>
         methodByName{};
-    // Unplaced.
+    // Later from library/ (a library's preference). Empty: not reported.
     std::function<bool(void* library)> assignmentErrors{};
     // From exec/
     std::function<void*(const RECREF& ctx, int rootId)> relatedInstance{};
@@ -201,10 +202,12 @@ struct EXECcompiler {
 // Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
 // deliver its events and serve web services.
 struct EXECtasks {
-    // Unplaced.
+    // Later from library/ (the task's control method found as instance handlers are). Empty: no handler takes
+    // it.
     // Delivers a task event (code, the text as event parameter 30, two values as 31 and 32 when
     // given) to the task's control method; true when a handler took it.
     std::function<bool(void* task, int code, const strxxx& text, fldval* value1, fldval* value2)> sendEvent{};
+    // Later from menus/ (a task's menus and toolbars). Empty: nothing is shown or laid out.
     // Shows or hides one instance a task owns (a menu installed or removed, a toolbar shown or
     // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
     std::function<bool(void* instance, bool show)> showInstance{};
@@ -212,7 +215,7 @@ struct EXECtasks {
     // Later from windows/
     // The window instance item of a task's first window in z-order (null: none).
     std::function<void*(void* task)> firstWindowItem{};
-    // Unplaced.
+    // Later from menus/ (the menu command mode a task switched on). Empty: nothing to undo.
     // A task goes: the menu command mode it switched on is switched off, its Java environment is
     // released, a remote task's window object is closed.
     std::function<void(void* task)> taskGoing{};
@@ -220,7 +223,7 @@ struct EXECtasks {
     // The frame timers are started with the first connected remote task and released with each
     // unregistration.
     std::function<void(bool start)> frameTimers{};
-    // Unplaced.
+    // Later from server/ (the web-service registry). Empty: nobody is told.
     // The web-service registry of a library hears that a class's service name changed.
     std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
     // Later from ide/
@@ -247,10 +250,11 @@ struct EXECdata {
     // open it, 3 give up quietly, anything else create it. Empty: no remote data file can be
     // reached (1258).
     std::function<int(const strxxx& name)> remoteCheck{};
-    // Unplaced.
+    // Later from windows/ (the file dialog). Empty: cancelled.
     // The system's file dialog for a data file (save: the dialog that names a new file), starting
     // from the given name: false when the user cancels.
     std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};
+    // Later from library/ (the application's current library). Empty: it stays.
     // Makes an open library the application's current library.
     std::function<void(void* library)> makeCurrentLibrary{};
     // From sql/ (sql/keywordrequests.h)
@@ -263,7 +267,7 @@ struct EXECdata {
 // What the commands that act on the running call (assigncommands.h) and the sequence log ask of
 // their neighbours.
 struct EXECcalls {
-    // Unplaced.
+    // Tests only: the call's own flag serves (methodcall::setCached); tests watch the switch.
     // The method cache: whether the call runs from a cache entry, and the switch to (true) or
     // back from (false) it. Empty: the call's own (methodcall::setCached).
     std::function<bool(methodcall& call)> usesCache{};
@@ -278,7 +282,7 @@ struct EXECcalls {
                       int32_t& requestNumber)>
         queueOnWorker{};
     std::function<int(const strxxx& connection, bool& stopped)> requestStop{};
-    // Unplaced.
+    // Later from library/ (an instance's flag). Empty: none is.
     // Whether an instance is flagged as excluded from the sequence log: the lines run on the
     // instances below it are not logged (unless every line is). Empty: none is.
     std::function<bool(void* instance)> excludedFromLog{};

@@ -127,6 +127,9 @@ int taskitem::taskCall(taskinst* t, int m1, int m2, notationparams& params, fldv
     if ((m1 == kNameLookup || m1 == kNumberLookup) && m2 == 0 && (kind() == TASKcurrentItemKind || t == TASKcurrent()))
         return NOTvarGroupCall(this, t->levelContext, REFkindTaskVar, 0, 0, false, kTaskVarsGroup, m1, 0, params,
                                result);
+    // Its group of task variables, for the task's own methods.
+    if (m1 == kTaskVarsGroup && (kind() == TASKcurrentItemKind || t == TASKcurrent()))
+        return NOTvarGroupCall(this, t->levelContext, REFkindTaskVar, 0, 0, false, m1, m2, 0, params, result);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
@@ -171,6 +172,9 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return false;
     if (op == FLDopAssign)
         f->updateFlags |= FLDuChanged;
+    // Field classes first: what they serve of their own.
+    if (FLDentryAttribute(f, id, op, value, result))
+        return true;
     bool to = false;
     switch (id) {
     case FLDpropName: {

@@ -193,7 +193,7 @@ void fldevent::applyClassification(int32_t d, fldbasic* win)
         }
     } else if (d >= 1000) {
         fldbasic* f = FLDfindField(windowField(), d - 1000, false, -1);
-        if (f && f->kind == FLDkindToolbarArea)
+        if (f && f->kind == FLDkindSubwindow)
             f = f->getNextFocusable(true, true, 0);
         setField(f, f ? FLDgetHwnd(f) : 0);
         forwardedCode = FLDevFocusOnly;

@@ -33,13 +33,13 @@ qpoint screenPoint(os::Win w, qpoint p)
 }
 
 // The drop feedback: a 2-pixel frame inverted around the client area of the target, of its grid
-// or, for a toolbar area, of its window's top field. Drawn twice it is gone.
+// or, for a subwindow field, of its window's top field. Drawn twice it is gone.
 void invertFeedback(fldbasic* target)
 {
     fldbasic* framed = target;
     if (target->parent && (target->parent->kind == FLDkindGrid || target->parent->kind == FLDkindStringGrid))
         framed = target->parent;
-    else if (target->kind == FLDkindToolbarArea)
+    else if (target->kind == FLDkindSubwindow)
         framed = FLDgetTopParent(target);
     os::Win w = FLDgetHwnd(framed);
     os::Dc* dc = w ? WNDstartDraw(w) : nullptr;

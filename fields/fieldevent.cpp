@@ -285,7 +285,7 @@ fldevent::target fldevent::resolveTarget()
         if (!F || !FLDacceptsInput(F))
             break;
         t.takeFocus = t.needsFocus = F != g.focus;
-        if (F->kind == FLDkindSubwindow || !F->canDoCommand(code))
+        if (F->kind == FLDkindToolbarField || !F->canDoCommand(code))
             t.takeFocus = false;
         break;
     case FLDevClick:

@@ -34,7 +34,15 @@ void FLDappEventToField(qappevent& e, int32_t code, bool withField)
     if (withField && !f)
         return;
     qpoint p{e.x, e.y};
-    EVsendFieldEvent(code, f, &p, nullptr, 0, true, nullptr, 0, false, 0);
+    if (code == EVtypedKeys) {
+        EVsendFieldEventChars(code, f, std::string(e.data.begin(), e.data.end()), nullptr);
+        return;
+    }
+    // A key event carries its key: the code in the low byte, the flags above it.
+    qkey key;
+    key.code = uint8_t(e.keyCode & 0xFF);
+    key.flags = e.keyCode >> 8;
+    EVsendFieldEvent(code, f, &p, code == EVkey ? &key : nullptr, 0, true, nullptr, 0, false, 0);
 }
 
 // ---- the answers the platform asks of root fields

@@ -8,6 +8,7 @@
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "library/instance.h"
+#include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/xwnd.h"
@@ -75,19 +76,19 @@ bool inside(fldbasic* root, fldbasic* f)
 namespace {
 
 // One step of a pre-order walk below the root, forward (first child, next sibling) or backward.
-bool stepInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea, bool forward)
+bool stepInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwindow, bool forward)
 {
     auto first = [&](fldbasic* f) { return forward ? f->firstChild : f->lastChild; };
     auto sibling = [&](fldbasic* f) { return forward ? f->nextSibling : f->prevSibling; };
     if (!pos || !inside(root, pos)) {
-        if (root->kind == FLDkindToolbarArea && !enterToolbarArea) {
+        if (root->kind == FLDkindSubwindow && !enterSubwindow) {
             pos = nullptr;
             return false;
         }
         pos = first(root);
         return pos != nullptr;
     }
-    if (descend && first(pos) && pos->kind != FLDkindToolbarArea) {
+    if (descend && first(pos) && pos->kind != FLDkindSubwindow) {
         pos = first(pos);
         return true;
     }
@@ -102,21 +103,21 @@ bool stepInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarA
 
 }  // namespace
 
-bool FLDnextInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea)
+bool FLDnextInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwindow)
 {
-    return stepInTree(root, pos, descend, enterToolbarArea, true);
+    return stepInTree(root, pos, descend, enterSubwindow, true);
 }
 
-bool FLDprevInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea)
+bool FLDprevInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwindow)
 {
-    return stepInTree(root, pos, descend, enterToolbarArea, false);
+    return stepInTree(root, pos, descend, enterSubwindow, false);
 }
 
 // ---- lookup
 
 namespace {
 
-bool searchable(const fldbasic* f) { return f->kind != FLDkindToolbarArea && f->kind != FLDkindToolbar; }
+bool searchable(const fldbasic* f) { return f->kind != FLDkindSubwindow && f->kind != FLDkindToolbar; }
 
 fldbasic* findBelow(fldbasic* container, int32_t number, int32_t level)
 {
@@ -145,7 +146,7 @@ fldbasic* findIdentBelow(fldbasic* container, int16_t ident)
 bool stopsContainerWalk(int32_t kind)
 {
     return kind == FLDkindDesignWindow || kind == FLDkindDesignWindow2 || FLDkindWindow == kind ||
-           kind == FLDkindToolbarArea || kind == FLDkindSubwindow || kind == FLDkindContainer1068;
+           kind == FLDkindSubwindow || kind == FLDkindToolbarField || kind == FLDkindContainer1068;
 }
 
 }  // namespace
@@ -180,7 +181,7 @@ bool FLDhasChild(fldbasic* f, int32_t number)
 
 bool FLDisContainerKind(const fldbasic* f)
 {
-    return f && (f->kind == FLDkindWindow || f->kind == FLDkindToolbarArea || f->kind == FLDkindSubwindow ||
+    return f && (f->kind == FLDkindWindow || f->kind == FLDkindSubwindow || f->kind == FLDkindToolbarField ||
                  f->kind == FLDkindContainer1068);
 }
 
@@ -324,8 +325,16 @@ void FLDsetHotField(fldbasic* f)
         if (f->parent)
             f->parent->childHot(f, true);
         f->becomeHot();
-        if (xwnd* o = f->getWindowObject(); o && XWNDisObject(o))
+        if (xwnd* o = f->getWindowObject(); o && XWNDisObject(o)) {
             XWNDsetFocus(o);
+            // The keys go where the hot field is: the keyboard focus moves to its window object
+            // when it lies in another one.
+            os::Win w = o->window, at = os::focusGet();
+            while (at && at != w)
+                at = os::winParent(at);
+            if (w && !at)
+                os::focusSet(w);
+        }
     }
     g.hotGuard = 0;
 }
@@ -362,7 +371,7 @@ fldbasic* fldbasic::getNextFocusable(bool descend, bool forward, int option)
     if (inDesign())
         return nullptr;
     fldbasic* container = FLDgetContainer(this, false, false);
-    if (container && container->kind == FLDkindSubwindow)
+    if (container && container->kind == FLDkindToolbarField)
         return nullptr;
     os::Win w = FLDgetHwnd(this);
     if (!hasWindow() || !w || !WNDisWindowVisible(w))

@@ -17,8 +17,8 @@ void FLDlink(fldbasic* field, fldbasic* parent, fldbasic* insertAfter);
 void FLDunlink(fldbasic* field);
 void FLDreplaceBy(fldbasic* old, fldbasic* replacement);
 void FLDmoveTo(fldbasic* field, fldbasic* newParent);
-bool FLDnextInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterToolbarArea);
-bool FLDprevInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterToolbarArea);
+bool FLDnextInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterSubwindow);
+bool FLDprevInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterSubwindow);
 
 // ---- lookup
 // classLevel < 0: any level. A miss with report: fatal text 1210 with "(number)".

@@ -2,6 +2,7 @@
 
 #include "core/appevent.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "library/instance.h"
@@ -30,6 +31,8 @@ void LIBshowTextBox(const strxxx& text)
 }
 
 void LIBshowErrorBox(int error) { MSGokTextIcon(error, MSGiconWarning); }
+
+bool LIBaltKeyDown() { return KEYisAltDown(true); }
 
 void LIBrunAppEvent(int code) { APPEVrunNow(code); }
 

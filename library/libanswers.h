@@ -16,6 +16,8 @@ bool LIBaskNoYesBox(const strxxx& text);
 // An OK box with a text, and with an error's message (the warning icon).
 void LIBshowTextBox(const strxxx& text);
 void LIBshowErrorBox(int error);
+// Whether the Alt key is down now (a start-up open then skips the library's start).
+bool LIBaltKeyDown();
 // An application event of the library chain (first library opened, last library closing) run now.
 void LIBrunAppEvent(int code);
 int LIBinstanceCount(libfile& library);

@@ -8,6 +8,7 @@
 
 #include "core/appevent.h"
 #include "core/config.h"
+#include "core/queue.h"
 #include "core/texts.h"
 #include "library/errnums.h"
 #include "library/icons.h"
@@ -593,19 +594,28 @@ int APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool c
     return 0;
 }
 
-int APPstartupOpens(strxxx* fileName)
+int APPstartupOpens(strxxx* fileName, const strxxx* commandLineLibrary)
 {
     application& a = app();
     int error = 0;
+    bool alt = services().altDown && services().altDown();
     if (!a.queue.empty()) {
         deferredOpen r = a.queue.front();
         a.queue.pop_front();
         if (fileName)
             *fileName = r.fileName;
-        bool alt = services().altDown && services().altDown();
         error = openAndStart(r, r.start1 && !alt, r.start2 && !alt);
+    } else if (commandLineLibrary && commandLineLibrary->length()) {
+        deferredOpen r;
+        r.fileName.set(commandLineLibrary->chars(), commandLineLibrary->length(), commandLineLibrary->tag());
+        if (fileName)
+            *fileName = r.fileName;
+        error = openAndStart(r, !alt, !alt);
     }
     a.startupDone = true;
+    // The start-up is complete once what it opened has started.
+    if (qeventqueue* q = EVTmainQueue())
+        q->insertAfterPending(new qappevent(APPEVstartUpComplete, nullptr));
     return error;
 }
 

@@ -48,12 +48,14 @@ int APPsetPassword(libfile* library, int index);
 void APPsaveAllChangedClasses();
 void APPlogOffLibrary(libfile* library);
 // Opens at once once start-up has finished, else queues the request; APPstartupOpens (run once
-// after start-up) opens the first queued request and lets later requests open at once. Both
-// answer the error of an open they made (0 when it opened, or when nothing opened yet);
-// APPstartupOpens also gives the name of the file it opened.
+// after start-up, from the main loop) opens and starts the first queued request, else the library
+// the command line names, lets later requests open at once and posts the start-up-complete event
+// (50) behind what the main queue holds. Both answer the error of an open they made (0 when it
+// opened, or when nothing opened yet); APPstartupOpens also gives the name of the file it opened.
+// The Alt key held down opens without starting.
 int APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
                         bool start1, bool start2);
-int APPstartupOpens(strxxx* fileName = nullptr);
+int APPstartupOpens(strxxx* fileName = nullptr, const strxxx* commandLineLibrary = nullptr);
 bool APPstartupFinished();
 
 // The derived internal name of a file (slot 30 first) among the open libraries; false when no

@@ -5,7 +5,8 @@
 // method table, and the icons that styled text draws in a box (platform); objects and object
 // references in values (values); objects named by class-bound columns (datafile); lists' table
 // instances (rows); and its own questions, boxes, application events, date formats, colour maps,
-// data files and instance rows, which its table carries so that tests can watch them.
+// data files and instance rows, the Alt key and the shut-down flag, which its table carries so that
+// tests can watch them; and the errors the data manager leaves pending, in an OK box (datafile).
 #include "core/services.h"
 #include "datafile/services.h"
 #include "library/basestart.h"
@@ -18,6 +19,7 @@
 #include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "platform/corestartup.h"
 #include "platform/services.h"
 #include "rows/services.h"
 #include "values/services.h"
@@ -64,6 +66,8 @@ void LIBprovideServices()
     library.colourMapSet = PALsetColourCode;
     library.colourMapSave = PALsaveColourMap;
     library.colourMapReload = PALreload;
+    library.altDown = LIBaltKeyDown;
+    library.shuttingDown = BASEshuttingDown;
     LIBsetServices(std::move(library));
 
     FVALservices values = FVALserviceTable();
@@ -74,6 +78,7 @@ void LIBprovideServices()
     DMservices data = DMserviceTable();
     data.newObject = LIBnewObjectNamed;
     data.objectClassName = LIBobjectClassName;
+    data.showError = LIBshowErrorBox;
     DMsetServices(std::move(data));
 
     ROWservices rows = ROWserviceTable();

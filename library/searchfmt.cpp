@@ -274,14 +274,18 @@ int searchfmt::remapReferences(void* linkTable, bool flag)
     return APPFMT::remapReferences(linkTable, flag);
 }
 
-bool searchfmt::lineProperty(void*, int lineRef, int id, int operation, int subOperation, void*, fldval& result)
-{
-    if (subOperation != 0 || lineRef < 1 || lineRef > int(lines.lines.size()))
-        return false;
-    int saved = lines.currentLine();
-    lines.setLine(lineRef);
-    srchrow& row = lines.lines[size_t(lineRef - 1)];
-    auto flagBit = [&](int bit, bool inverted) -> bool {
+namespace {
+
+// The properties of one line, read (operation 0) or assigned (9) through result; each step
+// answers whether the property was handled (false: unknown here, or a value the line cannot take).
+struct lineAccess {
+    srchfmt& lines;
+    srchrow& row;
+    int operation;
+    fldval& result;
+
+    bool flagBit(int bit, bool inverted)
+    {
         if (operation == 0) {
             result.setBool(((row.flags >> bit) & 1) != inverted ? fvbYes : fvbNo, 0);
         } else if (operation == 9) {
@@ -289,14 +293,112 @@ bool searchfmt::lineProperty(void*, int lineRef, int id, int operation, int subO
             row.flags = uint8_t(on ? row.flags | (1 << bit) : row.flags & ~(1 << bit));
         }
         return true;
-    };
-    auto text = [&](std::string& field) -> bool {
+    }
+
+    bool text(std::string& field)
+    {
         if (operation == 0)
             setText(result, field);
         else if (operation == 9)
             field = textOf(&result);
         return true;
-    };
+    }
+
+    // The comment is stored behind its form byte.
+    bool comment()
+    {
+        if (operation == 0) {
+            std::string s(row.comment.begin() + (row.comment.empty() ? 0 : 1), row.comment.end());
+            setText(result, s);
+        } else {
+            std::string s = textOf(&result);
+            row.comment.assign(1, uint8_t(SRCHformComment));
+            row.comment.insert(row.comment.end(), s.begin(), s.end());
+        }
+        return true;
+    }
+
+    bool fieldName()
+    {
+        str255 name;
+        if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && row.field.getKind())
+            nameOf(row.field, false, false, name);
+        result.setChar(name, 0);
+        return true;
+    }
+
+    bool kind()
+    {
+        srchline line;
+        lines.readLine(line);
+        if (operation == 0) {
+            result.setConstOrLong(SRCHFMTfirstKindConst, SRCHFMTlastKindConst, SRCHFMTconstOfKind(line.kind));
+            return true;
+        }
+        int kind = SRCHFMTkindOfConst(result.getLong());
+        if (kind < 0 || kind == SRCHcomparison)
+            return false;  // not a kind a line can be given
+        line.kind = int16_t(kind);
+        lines.writeLine(line);
+        return true;
+    }
+
+    // The value as text; assigned, it is tokenized in the class's context (as a calculation for
+    // asCalculation, else in the form the line has).
+    bool value(const RECREF& ctx, bool asCalculation)
+    {
+        srchline line;
+        lines.readLine(line);
+        if (operation == 0) {
+            handle shown;
+            if (line.valueLength > 0)
+                DMdetokenize(ctx, line.form, line.value, line.valueLength, shown);
+            std::string s(reinterpret_cast<const char*>(shown.data()), size_t(std::max(shown.length(), 0)));
+            setText(result, s);
+            return true;
+        }
+        if (asCalculation) {
+            line.form = 1;
+            line.quoted = 1;
+        }
+        std::string s = textOf(&result);
+        if (line.form != 0 && line.form != 1)
+            return false;  // a form this line cannot be given text in
+        handle h;
+        tokbuf out{&h, 0};
+        int32_t end = int32_t(s.size()), es = 0, ee = 0;
+        const auto* text = reinterpret_cast<const uint8_t*>(s.data());
+        int error = line.form == 1 ? TOKtokenize(ctx, text, 0, end, nullptr, es, ee, out)
+                                   : TOKtokenizeText(ctx, text, 0, end, nullptr, es, ee, out);
+        int32_t limit = line.kind == SRCHcalculation ? SRCHvalueCapacity : SRCHmaxOperand;
+        if (error || h.length() > limit)
+            return false;  // text that does not parse, or does not fit, changes nothing
+        std::copy_n(h.data(), h.length(), line.value);
+        line.valueLength = int16_t(h.length());
+        lines.writeLine(line);
+        return true;
+    }
+
+    bool level(int lineRef)
+    {
+        if (operation == 0)
+            result.setLong(lines.lineLevel(lineRef));
+        else
+            row.level = std::max<int32_t>(result.getLong(), 0);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool searchfmt::lineProperty(void*, int lineRef, int id, int operation, int subOperation, void*, fldval& result)
+{
+    if (subOperation != 0 || lineRef < 1 || lineRef > int(lines.lines.size()))
+        return false;
+    int saved = lines.currentLine();
+    lines.setLine(lineRef);
+    srchrow& row = lines.lines[size_t(lineRef - 1)];
+    lineAccess access{lines, row, operation, result};
     bool readOnly = id == propNumber || id == propValid || id == propNumber6 || id == propFieldName;
     bool known = true;
     if (operation == 10) {
@@ -309,91 +411,19 @@ bool searchfmt::lineProperty(void*, int lineRef, int id, int operation, int subO
         case propNumber: setText(result, std::to_string(lineRef)); break;
         case propCurrent: result.setLong(lineRef); break;
         case propValid: result.setBool(fvbYes, 0); break;
-        case propComment: {
-            if (operation == 0) {
-                std::string s(row.comment.begin() + (row.comment.empty() ? 0 : 1), row.comment.end());
-                setText(result, s);
-            } else {
-                std::string s = textOf(&result);
-                row.comment.assign(1, uint8_t(SRCHformComment));
-                row.comment.insert(row.comment.end(), s.begin(), s.end());
-            }
-            break;
-        }
-        case propText4: text(row.text4); break;
-        case propText5: text(row.text5); break;
+        case propComment: known = access.comment(); break;
+        case propText4: known = access.text(row.text4); break;
+        case propText5: known = access.text(row.text5); break;
         case propNumber6: result.setLong(row.number6); break;
-        case propFlag0Inverted: flagBit(0, true); break;
-        case propFlag1: flagBit(1, false); break;
-        case propFlag2: flagBit(2, false); break;
-        case propFlag3: flagBit(3, false); break;
-        case propFieldName: {
-            str255 name;
-            if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && row.field.getKind())
-                nameOf(row.field, false, false, name);
-            result.setChar(name, 0);
-            break;
-        }
-        case propKind: {
-            srchline line;
-            lines.readLine(line);
-            if (operation == 0) {
-                result.setConstOrLong(SRCHFMTfirstKindConst, SRCHFMTlastKindConst, SRCHFMTconstOfKind(line.kind));
-            } else {
-                int kind = SRCHFMTkindOfConst(result.getLong());
-                if (kind < 0 || kind == SRCHcomparison) {
-                    known = false;  // not a kind a line can be given
-                    break;
-                }
-                line.kind = int16_t(kind);
-                lines.writeLine(line);
-            }
-            break;
-        }
+        case propFlag0Inverted: known = access.flagBit(0, true); break;
+        case propFlag1: known = access.flagBit(1, false); break;
+        case propFlag2: known = access.flagBit(2, false); break;
+        case propFlag3: known = access.flagBit(3, false); break;
+        case propFieldName: known = access.fieldName(); break;
+        case propKind: known = access.kind(); break;
         case propValueText:
-        case propValueAsIs: {
-            srchline line;
-            lines.readLine(line);
-            RECREF ctx = context();
-            if (operation == 0) {
-                handle shown;
-                if (line.valueLength > 0)
-                    DMdetokenize(ctx, line.form, line.value, line.valueLength, shown);
-                std::string s(reinterpret_cast<const char*>(shown.data()), size_t(std::max(shown.length(), 0)));
-                setText(result, s);
-                break;
-            }
-            if (id == propValueText) {
-                line.form = 1;
-                line.quoted = 1;
-            }
-            std::string s = textOf(&result);
-            if (line.form != 0 && line.form != 1) {
-                known = false;  // a form this line cannot be given text in
-                break;
-            }
-            handle h;
-            tokbuf out{&h, 0};
-            int32_t end = int32_t(s.size()), es = 0, ee = 0;
-            const auto* text = reinterpret_cast<const uint8_t*>(s.data());
-            int error = line.form == 1 ? TOKtokenize(ctx, text, 0, end, nullptr, es, ee, out)
-                                       : TOKtokenizeText(ctx, text, 0, end, nullptr, es, ee, out);
-            int32_t limit = line.kind == SRCHcalculation ? SRCHvalueCapacity : SRCHmaxOperand;
-            if (error || h.length() > limit) {
-                known = false;  // text that does not parse, or does not fit, changes nothing
-                break;
-            }
-            std::copy_n(h.data(), h.length(), line.value);
-            line.valueLength = int16_t(h.length());
-            lines.writeLine(line);
-            break;
-        }
-        case propLevel:
-            if (operation == 0)
-                result.setLong(lines.lineLevel(lineRef));
-            else
-                row.level = std::max<int32_t>(result.getLong(), 0);
-            break;
+        case propValueAsIs: known = access.value(context(), id == propValueText); break;
+        case propLevel: known = access.level(lineRef); break;
         default: known = false; break;
         }
     }

@@ -2,9 +2,10 @@
 // design environment, tasks and instances, class formats and conversion, system tables, data
 // files and the recently opened lists.
 //
-// app/startup.cpp fills the members of the layers that exist; tests register fakes. A member
-// left empty means the layer is not there: a question is answered No, no message shows, nobody
-// is told, a class record gets only its kind and version, nothing converts, no instance exists.
+// The layers that exist fill their members in their provides.cpp (app/startup.cpp calls them in
+// layer order); tests register fakes. A member left empty means the layer is not there: a question
+// is answered No, no message shows, nobody is told, a class record gets only its kind and version,
+// nothing converts, no instance exists.
 //
 // library/ holds libraries, their class tables, the class cache and the chain of open libraries.
 // Subject: header.
@@ -81,7 +82,7 @@ struct LIBservices {
     // Later from sql/
     // The wait cursor on and back.
     std::function<void(bool on)> waitCursor;
-    // Unplaced.
+    // From library/
     // Whether the Alt key is down.
     std::function<bool()> altDown;
 
@@ -134,10 +135,12 @@ struct LIBservices {
     std::function<void(appinst& instance)> instanceGoing;
     // A close during construct resets the run mode of the running methods.
     std::function<void()> resetRunMode;
-    // Unplaced.
+    // Later from windows/ (the methods of a class's lines, as fields have them). Empty: none are copied.
     // The methods of a line of the level's class are copied into the dynamic method row id.
     std::function<void(instlevel& level, int line, int id)> copyLineMethods;
 
+    // Later from windows/ (the class formats above add their own slots to a new record). Empty: slot 1 the
+    // kind, slot 2 the format version.
     // ---- class records and formats
     // A new class record for a kind (error out: 0 or the error); empty: slot 1 the kind, slot 2
     // the current format version.
@@ -165,17 +168,18 @@ struct LIBservices {
         std::string bytes{};  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
-    // Unplaced.
+    // Later from exec/ (a class method run for a notation call). Empty: the call is not answered.
     // The method layer runs a class method for a notation call (the selected item and method of
     // the format), on the main context when the call comes from another one for a window
     // instance: 0 or an error. And the notation layer's method nesting limit (default 30).
     std::function<int(INSTFMT& format, void* instance, void* parameters, fldval& result)> runClassMethod;
+    // Later from notation/ (the notation's method nesting limit). Empty: 30.
     std::function<int()> methodNestingLimit;
     // From exec/
     // Brings the stored code of a method of (library, class) from an older library to the
     // current form; true when anything changed.
     std::function<bool(std::string& code, tqappfile* library, int32_t number)> upgradeMethodCode;
-    // Unplaced.
+    // Later from notation/ (references in stored method code remapped). Empty: nothing changes.
     // Rewrites the references in a method's stored code through a class format's link table; true
     // when anything changed.
     std::function<bool(std::string& code, void* linkTable, bool flag)> remapMethodCode;
@@ -187,10 +191,12 @@ struct LIBservices {
     // Converts a library of an older format (0 or an error), and one class record.
     std::function<int(tqappfile& library)> convertLibrary;
     std::function<int(tqappfile& library, int32_t number)> convertClass;
-    // Unplaced.
+    // Later from exec/ (a qualified class name among the open libraries). Empty: the library's own classes
+    // only.
     // A class name (possibly qualified by a library name and the separator) resolved among the
     // open libraries; false when it names no class.
     std::function<bool(libfile* from, const strxxx& name, libfile*& library, int32_t& number)> resolveClassName;
+    // Later from notation/ (a notation path that names a class or method). Empty: false.
     // A notation path that names a class (item kind 11) or a method of a class (item kind 19, no
     // sub-member): its library and class number; for a class its kind (and, when dataFile is
     // given, the data file the chain names); for a method kind 20 and the member number. False
@@ -198,23 +204,27 @@ struct LIBservices {
     std::function<bool(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
                        int32_t& member, void** dataFile)>
         classFromNotation;
+    // Later from print/ (report classes' sections and inherited lines). Empty: no section, no fix-up.
     // The report layer: the section kind of a report class's line (1 to 24; 26 for a line that
     // marks no section), and the fix-up of a line copied in from a superclass at a position (its
     // position column, and its field references resolved again by name in the class).
     std::function<int(APPFMT& format, int32_t row)> lineSection;
     std::function<void(APPFMT& format, int32_t row)> adoptInheritedLine;
+    // Later from ide/ (the data tools, new libraries' system tables, the class notation method of text
+    // 15365). Empty: 3, no tables, no stamp.
     // The data tools' state of a file class that has variable data (3: not available).
     std::function<int(tqappfile& library, const void* context, int32_t number)> fileClassState;
     // The default system tables of a new library (0 or an error).
     std::function<int(tqappfile& library)> createSystemTables;
     // Evaluates the class notation method of text 15365 for a library (false when it fails).
     std::function<bool(tqappfile& library, int32_t& result)> systemTableStamp;
+    // Later from notation/ (notation method 74). Empty: the class goes unasked.
     // A cache-only class is asked to go away (notation method 74).
     std::function<void(tqappfile& library, int32_t number)> cacheClassGoing;
     // Later from ide/
     // An editor window commits its pending edits into a class record (message 9).
     std::function<void(void* window, tqappfile& library, int32_t number)> editorCommit;
-    // Unplaced.
+    // Later from ide/ (icon files). Empty: no record is the icon data's, nothing is loaded.
     // Whether the record is the one the library's icon data holds.
     std::function<bool(tqappfile& library, crb* record)> iconRecord;
     // Loads the library's icon data.
@@ -225,7 +235,7 @@ struct LIBservices {
     // From library/
     // An application event (32 first library opened, 33 last library closing) posted and run.
     std::function<void(int code)> appEvent;
-    // Unplaced.
+    // Later from ide/ (a new library's start-up task gets its methods). Empty: it has none.
     // The start-up task class of a new library gets its construct and destruct methods.
     std::function<void(tqappfile& library, int32_t number)> newStartupTask;
 
@@ -240,13 +250,13 @@ struct LIBservices {
     // A class's record changed in memory or left the class cache (the method cache lets go of
     // the methods it parsed from the record; absent, nothing is told).
     std::function<void(tqappfile& library, int32_t number)> classRecordChanged;
-    // Unplaced.
+    // Later from ide/ (the class browser). Empty: nobody is told.
     // A column of a class's row changed.
     std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;
     // Later from external/
     // A stored schema (kind 9) or remote task (kind 32) class changed.
     std::function<void(tqappfile& library, int32_t number, int kind)> webServicesChanged;
-    // Unplaced.
+    // Later from windows/ (windows, the class browser and the component store told). Empty: nobody is told.
     // Windows, the class browser and the component store are told that a library opened
     // (code 29) or closed (code 28).
     std::function<void(libfile& library, int code)> broadcast;
@@ -305,7 +315,7 @@ struct LIBservices {
     std::function<void*(const strxxx& path, int mode)> catalogueOpen;
     std::function<void(void* file)> catalogueClose;
     std::function<bool(void* file, const strxxx& fileClass, std::vector<std::vector<std::string>>& rows)> catalogueRows;
-    // Unplaced.
+    // Later from windows/ (page pictures prepared for the display). Empty: drawn as stored.
     // A page picture prepared for the display (page flag 0x10).
     std::function<void(os::Surface& picture)> preparePicture;
     // Later from windows/
@@ -326,7 +336,8 @@ struct LIBservices {
     std::function<void(int operation, libfile* library, int32_t number)> classMenuUpdate;
     // The application's design commands are refreshed (entry 0 came or went).
     std::function<void()> refreshDesignCommands;
-    // Unplaced.
+    // Tests only: the task's own class's library is the answer (BASEtaskLibrary); tests give tasks that are
+    // no instances.
     // The library of a task (empty: an instance's class's library).
     std::function<libfile*(void* task)> taskLibrary;
     // Later from ide/
@@ -404,7 +415,7 @@ struct LIBservices {
     // The design environment's editor window of a table (660 date formats, 661 to 664 the format
     // tables) is brought to the front, or made: 0 or an error.
     std::function<int(libfile& library, int window)> openTableEditor;
-    // Unplaced.
+    // Later from ide/ (the data examiner). Empty: nobody is told.
     // ---- file classes and data files (filefmt.h, datafiles.h)
     // The data tools are told that a file class of a library changed (the examiner refreshes).
     std::function<void(tqappfile& library, int32_t fileClassNumber)> fileClassChanged;
@@ -414,14 +425,17 @@ struct LIBservices {
     // Later from ide/
     // The data file examiner (window 1400) is told that a data file opened or closed (refresh).
     std::function<void(void* dataFile)> dataFileExaminer;
-    // Unplaced.
+    // Later from exec/ (the contexts' current data file and the main queues' commands). Empty: no context
+    // changes, nothing is queued.
     // Every execution context makes the data file its current one (opened), or lets it go
     // (closing; answers whether any context still has a current data file).
     std::function<void(void* dataFile)> dataFileToContexts;
     std::function<bool(void* dataFile)> dataFileFromContexts;
+    // Later from windows/ (a file dialog in place of a data file that did not open). Empty: nothing is asked.
     // Asks the user for a data file to open in place of one that did not open (0 when one
     // opened, else an error); empty: nothing is asked.
     std::function<int(const strxxx& fileName)> promptDataFile;
+    // Later from exec/
     // Main queue commands: an application command at the head of the main queue and at the end of
     // the main context's queue; flush empties both.
     std::function<void(int command)> queueAppCommand;
@@ -430,7 +444,7 @@ struct LIBservices {
     // Parameter n of a notation call's parameter block (the class formats' property assignments);
     // false when it has none.
     std::function<bool(void* parameters, int n, fldval& out)> notationParameter;
-    // Unplaced.
+    // From library/
     // Whether the program is shutting down (no design notifications then).
     std::function<bool()> shuttingDown;
     // From library/
@@ -447,7 +461,7 @@ struct LIBservices {
     // a level's method queued after the pending calls (afterPending) or in turn; empty: such
     // calls run at once.
     std::function<bool()> hasRunningContext;
-    // Unplaced.
+    // Later from exec/ (an instance's method queued on its context). Empty: it runs at once.
     std::function<bool(instlevel& level, INSTcall& call, bool afterPending)> queueInstanceMethod;
     // Later from sql/
     // Whether the SQL object layer still uses an object instance.
@@ -494,7 +508,7 @@ struct LIBservices {
     // An object instance of the external component class a stored row names (its state in column
     // 3); null when there is no such component class. Empty: none.
     std::function<appinst*(const strxxx& name, crb& row)> newStoredComponent;
-    // Unplaced.
+    // Later from sql/ (a table instance's rows; a component's properties come with external/). Empty: none.
     // A level's own state for its stored form (a table instance's rows, a component's
     // properties); false when it has none.
     std::function<bool(instlevel& level, fldval& out)> saveLevelState;
@@ -502,10 +516,11 @@ struct LIBservices {
     // The component class name of a level that stands for an external object.
     std::function<void(instlevel& level, strxxx& out)> componentClassName;
 
-    // Unplaced.
+    // Later from notation/ (a type constant's name). Empty: no text.
     // ---- name lists (namelists.h)
     // The text of a variable type (a type constant's name).
     std::function<void(int32_t type, int subtype, strxxx& out)> typeText;
+    // Later from windows/ (the line order of window, menu and toolbar classes). Empty: the kind keeps none.
     // The lines of a class in the order of its kind's layer (container 0: the top lines; a line:
     // the lines it contains); false when the kind keeps no order of its own, or the line holds
     // no others.
@@ -518,7 +533,7 @@ struct LIBservices {
     };
     // Later from external/
     std::function<bool(const strxxx& component, void* object, std::vector<componentEntry>& out)> componentMethods;
-    // Unplaced.
+    // Later from exec/ (a comment line in stored form, by the compiler). Empty: nothing is appended.
     // Appends a comment line with the text to stored method lines.
     std::function<void(const strxxx& text, std::string& lines)> commentLine;
 };

@@ -48,18 +48,24 @@ bool FLDmenuBar::addMenu(qmenuref menu)
         return false;
     Title t;
     MENUassignRef(t.menu, menu);
-    t.text = m->title;
-    size_t amp = t.text.find('&');
-    if (amp != std::string::npos) {
-        t.text.erase(amp, 1);
-        if (amp < t.text.size())
-            t.mnemonic = uint16_t(amp + 1);
-    }
+    splitMnemonic(m->title, t.text, t.mnemonic);
     t.left = titles_.empty() ? firstLeft : titles_.back().right;
     t.right = t.left + MENUmeasureText(t.text, 0) + titlePadding;
     titles_.push_back(std::move(t));
     invalidateRect(nullptr);
     return true;
+}
+
+void FLDmenuBar::splitMnemonic(const std::string& title, std::string& text, uint16_t& mnemonic)
+{
+    text = title;
+    mnemonic = 0;
+    size_t amp = text.find('&');
+    if (amp != std::string::npos) {
+        text.erase(amp, 1);
+        if (amp < text.size())
+            mnemonic = uint16_t(amp + 1);
+    }
 }
 
 int FLDmenuBar::titleAt(qpoint p) const

@@ -44,17 +44,22 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
 
-private:
+protected:
     struct Title {
         qmenuref menu;
         int32_t left = 0, right = 0;
         std::string text;  // the menu's title without its first "&"
         uint16_t mnemonic = 0;  // position in text + 1 of the underlined character, 0 none
     };
+    // Whether a title's menu may open and is drawn as enabled.
+    virtual bool titleEnabled(int title) const;
+    // A title's text as it is drawn (without its first "&") and its mnemonic.
+    static void splitMnemonic(const std::string& title, std::string& text, uint16_t& mnemonic);
+    std::vector<Title> titles_;
+
+private:
     void leaveMenuMode();
     void redrawTitle(int title);
-    bool titleEnabled(int title) const;
-    std::vector<Title> titles_;
     bool menuMode_ = false;
     int open_ = 0;
 };

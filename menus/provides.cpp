@@ -9,10 +9,12 @@
 #include "menus/menubar.h"
 #include "menus/menustates.h"
 #include "menus/popup.h"
+#include "menus/windowmenubar.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
+#include "windows/services.h"
 
 namespace {
 
@@ -94,6 +96,13 @@ void MENUprovideServices()
     h.busy = MENUapplicationBusy;
     h.modal = MENUapplicationModal;
     MENUstateHooks().statusBar = MENUshowInStatusLine;
+
+    WINservices w = WINserviceTable();
+    w.newMenuBar = MENUnewWindowMenuBar;
+    w.menuBarList = MENUwindowMenuBarList;
+    w.setMenuBarList = MENUsetWindowMenuBarList;
+    w.setMenuBarLine = MENUsetWindowMenuBarLine;
+    WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();
     p.frame.createMenuBar = MENUframeHasBar;

@@ -100,6 +100,16 @@ bool NOTcurrentDateFormat(int n, strxxx& out)
     return true;
 }
 
+bool NOTcurrentCenturyBase(int& year)
+{
+    const auto& current = NOTserviceTable().currentLibrary;
+    tqappfile* library = NOTopenLibrary(current ? current() : nullptr);
+    if (!library || library->centuryYear <= 0)
+        return false;
+    year = library->centuryYear;
+    return true;
+}
+
 bool NOTobjectValueCall(objinst* object, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     objinst* live = OBJfromLevel(object);

@@ -34,6 +34,9 @@ bool NOTlibraryClassList(void* library, int kind, bool filtered,
 void NOTclassFullName(void* library, const strxxx& className, strxxx& out);
 // Date format n of the current library (else of the first open one), with its type text.
 bool NOTcurrentDateFormat(int n, strxxx& out);
+// The century base year the running method's library sets for two-digit years; false when it
+// sets none (or no library runs).
+bool NOTcurrentCenturyBase(int& year);
 // An object's own properties and methods, for an object value and for an instance level that is
 // an object; false when it did not answer.
 bool NOTobjectValueCall(objinst* object, int m1, int m2, int m3, notationparams& params, fldval& result);

@@ -139,6 +139,11 @@ bool runClassMethod(instlevel& level, notationitem* item, int m1, int m2, int m3
 
 int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
+    // An object or table made on first use and constructed explicitly: this call is its
+    // construction, which its first use must not run again.
+    if (m1 == INSTmethodConstruct && m2 == 0 && level.isInstance() && level.hasClass() &&
+        (level.instance->kind == INSTkindObject || level.instance->kind == INSTkindTable))
+        level.instance->flags |= INSTready;
     if (m1 >= 60 && !params.mayUseInternalIds() && level.hasClass())
         if (runClassMethod(level, item, m1, m2, m3, params, result))
             return 1;

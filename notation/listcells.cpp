@@ -15,9 +15,11 @@
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "library/objects.h"
 #include "notation/childlists.h"
 #include "notation/dispatch.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -537,9 +539,20 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     if (v && v->type() == fftItemRef)
         if (notationitem* target = v->getItemRef(false, true))
             return target->callMethod(m1, m2, m3, params, result);
-    if (v && (v->type() == fftObject || v->type() == fftObjRef) && s.objectCall)
-        if (objinst* object = v->getObjectInst(); object && s.objectCall(object, m1, m2, m3, params, result))
+    if (v && (v->type() == fftObject || v->type() == fftObjRef)) {
+        objinst* object = v->getObjectInst();
+        if (object && s.objectCall && s.objectCall(object, m1, m2, m3, params, result))
             return 1;
+        // The rest the object answers as any instance does: its class's methods, its variables
+        // by name.
+        if (object && INSTisValid(object, 0))
+            if (notationitem* at = INSTnewItemRef(static_cast<instlevel*>(object), nullptr, 0)) {
+                int answered = at->callMethod(m1, m2, m3, params, result);
+                delete at;
+                if (answered)
+                    return answered;
+            }
+    }
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
@@ -565,8 +578,8 @@ bool LSTcellItem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
     void* found = nullptr;
     if (nested && nested->getOwner() && s.tableInstanceOf)
         found = s.tableInstanceOf(*nested, this);
-    else if (object && s.objectInstanceOf)
-        found = s.objectInstanceOf(object, this);
+    else if (object && INSTisValid(object, 0))
+        found = static_cast<instlevel*>(object);  // the object's own level; made ready where it is used
     *instance = found;
     return found != nullptr;
 }

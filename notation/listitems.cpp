@@ -153,8 +153,8 @@ uint16_t* rowChildren()
 
 uint16_t* cellChildren()
 {
-    static std::vector<uint16_t> list;
-    return NOTownChildList(list, {idTotal, idAverage, idMinimum, idMaximum});
+    // A cell's own ids (the aggregates) are among them.
+    return NOTfullChildList();
 }
 
 bool isListItem(notationitem* item)

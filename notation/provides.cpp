@@ -1,4 +1,5 @@
-// What the notation provides: the items values hold (values); the items, tokens, texts and path
+// What the notation provides: the items values hold and the running library's date formats and
+// century base (values); the sorted child-id lists at start-up (platform); the items, tokens, texts and path
 // parser calculations reach, with the texts inside stored paths (calc); the sorting and smart
 // lists' calculations and the list an item stands for (rows); the names of notation ids for the
 // library's method index and the parameters of notation calls (library); and of its own table, the
@@ -8,6 +9,7 @@
 #include "library/filefmt.h"
 #include "library/services.h"
 #include "notation/answers.h"
+#include "notation/childlists.h"
 #include "notation/hooks.h"
 #include "notation/instanceitem.h"
 #include "notation/listitems.h"
@@ -15,6 +17,7 @@
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/tokenrecode.h"
+#include "platform/services.h"
 #include "rows/services.h"
 #include "values/services.h"
 
@@ -23,6 +26,7 @@ void NOTprovideServices()
     FVALservices values = FVALserviceTable();
     values.items = NOTvalueItemOps();
     values.library.dateFormat = NOTcurrentDateFormat;
+    values.library.centuryBase = NOTcurrentCenturyBase;
     FVALsetServices(std::move(values));
 
     CALCservices calc = CALCserviceTable();
@@ -79,4 +83,8 @@ void NOTprovideServices()
     notation.nextMethodNameItem = INSTnextMethodNameItem;
     notation.newMethodLineItem = NOTrunningMethodLineItem;
     NOTsetServices(std::move(notation));
+
+    PLATservices platform = PLATserviceTable();
+    platform.startup.sortNotation = NOTsortChildLists;
+    PLATsetServices(std::move(platform));
 }

@@ -3,15 +3,16 @@
 //
 // The notation turns "$" paths into chains of items and answers the properties and methods that
 // every item shares. Paths reach libraries, classes, instances, tasks, windows, fields and running
-// methods, which the layers above own; the notation cannot include their headers, so they fill
-// one NOTservices at start-up (app/startup.cpp) and register it with NOTsetServices; tests
-// register fakes. A member left empty means the layer is not there, and the notation answers as
-// a program without it would: a root item that answers only the common members, no member names
-// of objects, no running method or instance (steps that name one give an empty plain item), no
-// method parameter variables (held blocks of a method keep empty values), no current library, no
-// open libraries or classes (name lists of classes hold nothing), no data file items, no
-// member-name items, lists and object values answer no notation of their own, the window test is
-// false and every id has value kind 0. It never invents an answer the missing layer would give.
+// methods, which the layers above own; the notation cannot include their headers, so they fill one
+// NOTservices at start-up (in each providing folder's provides.cpp, which app/startup.cpp calls in
+// layer order) and register it with NOTsetServices; tests register fakes. A member left empty means
+// the layer is not there, and the notation answers as a program without it would: a root item that
+// answers only the common members, no member names of objects, no running method or instance (steps
+// that name one give an empty plain item), no method parameter variables (held blocks of a method
+// keep empty values), no current library, no open libraries or classes (name lists of classes hold
+// nothing), no data file items, no member-name items, lists and object values answer no notation of
+// their own, the window test is false and every id has value kind 0. It never invents an answer the
+// missing layer would give.
 //
 // notation/ holds: item.h (notationitem: the item base, its chain operations and the item test;
 // item.cpp, itempath.cpp, invoke.cpp), childlists.h (the child id lists), tokenwriter.h and
@@ -62,11 +63,13 @@ struct NOTservices {
     // fixed, without parent; null or empty: such names are not accepted.
     std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
-    // Unplaced.
+    // Later from listfields/ (tree-list fields). Empty: no such node.
     // The node of a tree-list field of a live window instance (window instance serial, field
     // number, node ident), without parent; null or empty: no such node.
     std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
 
+    // Later from exec/ (the default task, the running method's context record, the quiet flag). Empty: no
+    // switch, nothing copied, the flag stays off.
     // ---- the method layer: running methods, tasks, the thread's quiet flag
     // Switches the calling thread to its default task when another one is current.
     std::function<void()> switchToDefaultTask;
@@ -75,7 +78,8 @@ struct NOTservices {
     // variable of the referenced method that is bound to a parameter p from 1 to count (values
     // without one stay as they are).
     std::function<void(const void* methodParameters, int count, fldval** values)> methodParameterValues;
-    // Unplaced.
+    // Later from exec/ (the running method's context record and the thread's quiet flag). Empty: nothing is
+    // copied, the flag stays off.
     // Copies a context record into the running method's context of the calling thread.
     std::function<void(const RECREF& ctx)> setMethodContext;
     // The flag that suppresses error 845 for a method an instance does not have.
@@ -116,13 +120,13 @@ struct NOTservices {
     // Later from windows/
     // The window layer's test of an id (property 12).
     std::function<bool(int id)> windowTest;
-    // Unplaced.
+    // Later from ide/ (the property inspector's id table). Empty: 0.
     // The value kind of an id in the notation id table (1 to 1178; 0 outside or unknown).
     std::function<int(int id)> idValueKind;
     // Later from windows/
     // Advances the working message's progress by steps, unless progress display is off.
     std::function<void(int32_t steps)> advanceProgress;
-    // Unplaced.
+    // Later from ide/ (the design environment's check). Empty: nothing is wrong.
     // The design environment's check of the calculations embedded in a step (computed names
     // and calls); true when nothing is wrong.
     std::function<bool(const RECREF& ctx, const uint8_t* tokens, int32_t length, strxxx& message)> checkCalculation;
@@ -157,7 +161,7 @@ struct NOTservices {
     // groups have no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)> rootCall;
 
-    // Unplaced.
+    // Later from ide/ (the class browser's actions). Empty: the notation's plain forms serve.
     // ---- class actions (classitem.h): rename, describe, hide, delete, create and make a subclass
     // 0 or the error; madeLibrary and made get a new class. Empty: the notation's own plain forms
     // (the class table's rename, description, flags, create and delete) serve.
@@ -222,7 +226,7 @@ struct NOTservices {
     std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
                         notationparams& params, int firstParameter, int openMode, int& error)>
         openWindow;
-    // Unplaced.
+    // Later from menus/ (menus and toolbars of no window). Empty: every instance that is not closing.
     // Whether an open instance counts as the class's first open instance (menus that are the
     // menu layer's own, toolbars of no window); empty: every instance that is not closing.
     std::function<bool(void* instance, int kind)> countsAsOpen;
@@ -232,7 +236,8 @@ struct NOTservices {
     // Later from menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;
-    // Unplaced.
+    // Later from menus/ (lines of menu and toolbar classes; search, schema and table classes as their formats
+    // come). Empty: refused (0).
     // A new line of a search, menu, toolbar, schema or table class before row `before` (0: at
     // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
     std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
@@ -248,16 +253,17 @@ struct NOTservices {
     // server table (996).
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> newSqlObject;
     std::function<bool(void* instance, const CLASSREF& schema, const strxxx& table)> makeSchema;
-    // Unplaced.
+    // Later from server/ (remote tasks and forms). Empty: not answered.
     // The open methods of the remote task and remote form layers (820 on kinds 32 and 33): true
     // when they answered.
     std::function<bool(const CLASSREF& cls, int kind, notationparams& params, fldval& result)> openRemote;
+    // Later from ide/ (find and replace). Empty: not answered.
     // The design environment's find service (990) and the component store's entries of a
     // library rebuilt.
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> findInClass;
     // Later from external/
     std::function<void(tqappfile* library)> rebuildComponentStore;
-    // Unplaced.
+    // Later from sql/ (table instances of lists). Empty: no table instance answers.
     // ---- lists (listitems.h): table instances (the SQL layer), objects held in cells, the
     // property inspector. Empty: a list's table instance answers nothing, no list is defined from
     // a table class, cells stand for no instance and the inspector is not told.
@@ -276,7 +282,9 @@ struct NOTservices {
     // The instance behind a list's table instance or an object a cell holds, constructed first
     // when it is not yet, with parent as its notation parent; null when none.
     std::function<void*(qlist& list, notationitem* parent)> tableInstanceOf;
+    // Later from library/ (the instance of an object a cell holds). Empty: none.
     std::function<void*(objinst* object, notationitem* parent)> objectInstanceOf;
+    // Later from ide/ (the property inspector). Empty: not told.
     // The property inspector: a property of the inspected object changed, so that it redraws it.
     std::function<void(int id, bool flag)> propertyChanged;
     // Later from windows/
@@ -314,7 +322,7 @@ struct NOTservices {
     // Later from menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
-    // Unplaced.
+    // Later from windows/ (the named methods of window, field, report and list items). Empty: not answered.
     // The named method of an item of the window, field, report or list layers (item kinds 16, 17,
     // 25, 62, 80, 86, 91): true when it answered.
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,

@@ -623,36 +623,95 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
     }
 }
 
+namespace {
+
+// The steps of a variable definition's assignments; each answers 1 when it changed the
+// definition, 0 when the value was refused.
+
+int assignColumnName(recdef& def, int n, fldval& v)
+{
+    str255 name;
+    v.getChar(name);
+    name.convertCharset(STRtagInternal);
+    int other = 0;
+    if (!name.length() || (RECDEFfindColumn(def, name, other, true) && other != n))
+        return 0;
+    return RECDEFsetColumnName(def, n, name) ? 1 : 0;
+}
+
+// A type named by its SQL text.
+int assignSqlType(recdef& def, int n, fldval& v)
+{
+    const auto& typeFromText = NOTserviceTable().typeFromText;
+    str255 text;
+    v.getChar(text);
+    text.convertCharset(STRtagInternal);
+    fftdesc type;
+    RECDEFgetColumnType(&def, n, type);
+    if (!typeFromText || !typeFromText(text, type))
+        return 0;
+    RECDEFsetColumnType(def, n, type);
+    return 1;
+}
+
+// Indexed: true adds a one-column index when the column has none; false removes every index on it.
+int assignIndexed(recdef& def, int n, fldval& v)
+{
+    if (v.getBool() == fvbYes) {
+        if (RECDEFfindIndexForColumn(def, n) == 0) {
+            RECDEFkeyPart part;
+            part.column = n;
+            RECDEFputKey(def, RECDEFindexCount(&def) + 1, part, 0);
+        }
+    } else {
+        for (int i = RECDEFfindIndexForColumn(def, n); i > 0; i = RECDEFfindIndexForColumn(def, n))
+            RECDEFdeleteIndex(def, i);
+    }
+    return 1;
+}
+
+// The initial value's calculation, tokenized in the context; an empty text removes it.
+int assignInitialCalculation(const RECREF& ctx, recdef& def, int n, fldval& v)
+{
+    str255 text;
+    v.getChar(text);
+    text.convertCharset(STRtagInternal);
+    if (!text.length()) {
+        RECDEFsetColumnData(def, n, nullptr, 0, 0);
+        return 1;
+    }
+    handle tokens;
+    int32_t errorStart = 0, errorEnd = 0;
+    if (DMtokenize(ctx, 1, text.chars(), text.length(), 0, tokens, errorStart, errorEnd) != 0)
+        return 0;
+    RECDEFsetColumnData(def, n, tokens.data(), tokens.size(), 1);
+    return 1;
+}
+
+}  // namespace
+
 int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& changed)
 {
     changed = false;
     int n = number_;
     fldvalbuf v;
     params.get(1, v);
+    int done = 0;
     switch (m1) {
-    case NOTidName: {
-        str255 name;
-        v.getChar(name);
-        name.convertCharset(STRtagInternal);
-        int other = 0;
-        if (!name.length() || (RECDEFfindColumn(def, name, other, true) && other != n))
-            return 0;
-        changed = RECDEFsetColumnName(def, n, name);
-        return changed ? 1 : 0;
-    }
+    case NOTidName: done = assignColumnName(def, n, v); break;
     case NOTidDesc: {
         str255 text;
         v.getChar(text);
         RECDEFsetColumnDesc(def, n, text);
-        changed = true;
-        return 1;
+        done = 1;
+        break;
     }
     case NOTidDefTag:
         if (!isFileKind(kind_))
             return 0;
         RECDEFsetColumnNumber(def, n, v.getLong());
-        changed = true;
-        return 1;
+        done = 1;
+        break;
     case NOTidListColumnType:
     case NOTidListColumnSubtype:
     case NOTidListColumnLength: {
@@ -661,90 +720,50 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         if (!NOTsetFieldTypePart(m1, v, type))
             return 0;
         RECDEFsetColumnType(def, n, type);
-        changed = true;
-        return 1;
+        done = 1;
+        break;
     }
-    case NOTidSqlType: {
-        const auto& typeFromText = NOTserviceTable().typeFromText;
-        str255 text;
-        v.getChar(text);
-        text.convertCharset(STRtagInternal);
-        fftdesc type;
-        RECDEFgetColumnType(&def, n, type);
-        if (!typeFromText || !typeFromText(text, type))
-            return 0;
-        RECDEFsetColumnType(def, n, type);
-        changed = true;
-        return 1;
-    }
+    case NOTidSqlType: done = assignSqlType(def, n, v); break;
     case NOTidColFlag2:
     case NOTidColFlag1: {
         if (!isFileKind(kind_))
             return 0;
         int flags = RECDEFgetColumnFlags(&def, n);
-        int bit = m1 == 602 ? 2 : 1;
+        int bit = m1 == NOTidColFlag2 ? 2 : 1;
         flags = v.getBool() == fvbYes ? (flags | bit) : (flags & ~bit);
         RECDEFsetColumnFlags(def, n, flags);
-        changed = true;
-        return 1;
+        done = 1;
+        break;
     }
-    case NOTidIndexed: {
-        if (!isFileKind(kind_))
-            return 0;
-        if (v.getBool() == fvbYes) {
-            if (RECDEFfindIndexForColumn(def, n) == 0) {
-                RECDEFkeyPart part;
-                part.column = n;
-                RECDEFputKey(def, RECDEFindexCount(&def) + 1, part, 0);
-            }
-        } else {
-            for (int i = RECDEFfindIndexForColumn(def, n); i > 0; i = RECDEFfindIndexForColumn(def, n))
-                RECDEFdeleteIndex(def, i);
-        }
-        changed = true;
-        return 1;
-    }
-    case NOTidInitCalc: {
-        if (!classBoundKind(kind_))
-            return 0;
-        str255 text;
-        v.getChar(text);
-        text.convertCharset(STRtagInternal);
-        if (!text.length()) {
-            RECDEFsetColumnData(def, n, nullptr, 0, 0);
-            changed = true;
-            return 1;
-        }
-        handle tokens;
-        int32_t errorStart = 0, errorEnd = 0;
-        if (DMtokenize(ctx_, 1, text.chars(), text.length(), 0, tokens, errorStart, errorEnd) != 0)
-            return 0;
-        RECDEFsetColumnData(def, n, tokens.data(), tokens.size(), 1);
-        changed = true;
-        return 1;
-    }
+    case NOTidIndexed: done = isFileKind(kind_) ? assignIndexed(def, n, v) : 0; break;
+    case NOTidInitCalc: done = classBoundKind(kind_) ? assignInitialCalculation(ctx_, def, n, v) : 0; break;
     case NOTidLineValue:
         RECDEFsetValue(def, n, v);
-        changed = true;
-        return 1;
-    case NOTidAssign: {
-        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-        if (!it || !NOTisItem(it) || it->kind() != 29)
-            return 0;
-        auto* source = static_cast<variabledefitem*>(it);
-        heldDefinition from(source->ctx_, source->kind_, source->method_, source->line_, true);
-        if (!from.def || source->number_ < 1 || source->number_ > RECDEFcolumnCount(from.def))
-            return 0;
-        str255 text;
-        RECDEFgetColumnDesc(*from.def, source->number_, text);
-        RECDEFsetColumnDesc(def, n, text);
-        fftdesc type;
-        RECDEFgetColumnType(from.def, source->number_, type);
-        RECDEFsetColumnType(def, n, type);
-        RECDEFsetColumnFlags(def, n, RECDEFgetColumnFlags(from.def, source->number_));
-        changed = true;
-        return 1;
-    }
+        done = 1;
+        break;
+    case NOTidAssign: done = assignFrom(def, v); break;
     default: return 0;
     }
+    changed = done != 0;
+    return done;
+}
+
+// The description, type and flags of another variable definition (an item reference to it).
+int variabledefitem::assignFrom(recdef& def, fldval& v)
+{
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it) || it->kind() != 29)
+        return 0;
+    auto* source = static_cast<variabledefitem*>(it);
+    heldDefinition from(source->ctx_, source->kind_, source->method_, source->line_, true);
+    if (!from.def || source->number_ < 1 || source->number_ > RECDEFcolumnCount(from.def))
+        return 0;
+    str255 text;
+    RECDEFgetColumnDesc(*from.def, source->number_, text);
+    RECDEFsetColumnDesc(def, number_, text);
+    fftdesc type;
+    RECDEFgetColumnType(from.def, source->number_, type);
+    RECDEFsetColumnType(def, number_, type);
+    RECDEFsetColumnFlags(def, number_, RECDEFgetColumnFlags(from.def, source->number_));
+    return 1;
 }

@@ -36,6 +36,7 @@ public:
 private:
     int read(int m1, int m2, recdef& def, notationparams& params, fldval& result);
     int assign(int m1, recdef& def, notationparams& params, bool& changed);
+    int assignFrom(recdef& def, fldval& value);
     bool mayChange() const;
 
     RECREF ctx_;

@@ -184,10 +184,18 @@ void NOTvarItemToRef(notationitem* item, FVALREF& ref, bool follow)
 
 bool NOTassignCurrentLine(const RECREF& ctx, int32_t kind, int16_t number, fldval& value)
 {
+    qlist* list = NOTcurrentLineList(ctx, kind, number);
+    if (!list)
+        return false;
+    list->setCurRow(value.getLong());
+    return true;
+}
+
+qlist* NOTcurrentLineList(const RECREF& ctx, int32_t kind, int16_t number)
+{
     // The road of callMethod and fallback below for (current line, assign), without an item.
     if (!NOTvariableContextUsable(ctx, kind))
-        return false;
-    const int32_t line = value.getLong();
+        return nullptr;
     dmtrans* t = ctx.getTransaction();
     FVALREF r(kind, number);
     r.context = ctx;
@@ -196,16 +204,13 @@ bool NOTassignCurrentLine(const RECREF& ctx, int32_t kind, int16_t number, fldva
         r = target;
     fftdesc type;
     if (r.getItem() || !DMgetFieldRefName(t, r, type, nullptr) || (type.type != fftList && type.type != 36))
-        return false;
+        return nullptr;
     fldval* place = nullptr;
     DMgetFieldValRef(r, place, true);
     if (!place)
-        return false;
+        return nullptr;
     qlist* list = place->type() == fftList ? place->getList(false, false, false) : place->getList(false, true, false);
-    if (!list || list->getOwner())
-        return false;
-    list->setCurRow(line);
-    return true;
+    return list && !list->getOwner() ? list : nullptr;
 }
 
 // ---- the item ----------------------------------------------------------------------------------

@@ -91,5 +91,8 @@ CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind);
 // (the reference followed, the value in place taken for update); false, having set nothing, when
 // the variable holds no list in place or its list has a table instance (which answers first).
 bool NOTassignCurrentLine(const RECREF& ctx, int32_t kind, int16_t number, fldval& value);
+// The list whose current line NOTassignCurrentLine sets, or null when it would set none.
+class qlist;
+qlist* NOTcurrentLineList(const RECREF& ctx, int32_t kind, int16_t number);
 // Whether the context of a variable of the kind is still usable.
 bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind);

@@ -95,6 +95,24 @@ void queueWelcomeCommand()
         queue(welcome);
 }
 
+// The start-up opens: queued by the core start-up, run once by the main loop, after the start-up
+// event, so that the library's start-up task runs in the main loop like every later method.
+class qstartupopens : public qevent {
+public:
+    explicit qstartupopens(const strxxx& library) : qevent(EVTkindEmpty), library_(library) {}
+    void run() override
+    {
+        SVCtell(steps().startupOpens, library_);
+        dispose();
+    }
+    qevent* clone() const override { return new qstartupopens(library_); }
+
+private:
+    str255 library_;
+};
+
+// The file named on the command line: a report file is printed (then, with "/PP", the program
+// quits); any other file is the library the start-up opens.
 void queueCommandLineFile(appshell& shell)
 {
     str255 name;
@@ -106,9 +124,11 @@ void queueCommandLineFile(appshell& shell)
             if (qevent* quit = command(ACMDquit))
                 queue(quit);
         }
-    } else if (APPcommandLineFile(shell, name, position, nullptr)) {
-        SVCtell(steps().openFile, name);
+        name.set("", STRtagOs);
+    } else if (!APPcommandLineFile(shell, name, position, nullptr)) {
+        name.set("", STRtagOs);
     }
+    queue(new qstartupopens(name));
 }
 
 }  // namespace

@@ -148,6 +148,16 @@ void COMPresetLibraries()
     l.builtIn();
 }
 
+std::vector<std::string> COMPlibraryNames()
+{
+    Libraries& l = libraries();
+    std::lock_guard<std::mutex> hold(l.lock);
+    std::vector<std::string> names;
+    for (const auto& c : l.list)
+        names.push_back(c->name());
+    return names;
+}
+
 bool EXTCOMPfindFormatOrLibrary(const std::string& name, int16_t& position, piccomponent*& library)
 {
     position = 0;

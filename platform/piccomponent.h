@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "platform/gdipixmap.h"
@@ -45,6 +46,8 @@ void COMPaddLibrary(std::unique_ptr<piccomponent> library);
 bool COMPremoveLibrary(const std::string& name);
 // Puts the list back as it starts: the built-in libraries alone.
 void COMPresetLibraries();
+// The names of the libraries in the list, in its order.
+std::vector<std::string> COMPlibraryNames();
 
 // The format's name compared (in any case) with the built-in picture formats
 // of text 24969 first: true with their 1-based position and no library; else

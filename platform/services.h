@@ -3,11 +3,12 @@
 // that belongs to later layers (libraries, tasks, the web client server, components, window
 // objects, fields, menus, toolbars, the debugger, DDE, printing, help, message boxes).
 //
-// The layers above fill one PLATservices at start-up (app/startup.cpp; tests register fakes) and
-// register it with PLATsetServices. A member left empty means the layer is not there and the shell
-// behaves as a program without it: a start-up step is skipped, a question gets the plainest "not
-// there" answer (no library, nothing pending, nothing handled), and a message box is logged in
-// server mode and written to stderr otherwise. Nothing here invents an answer a layer would give.
+// The layers above fill one PLATservices at start-up (in each providing folder's provides.cpp,
+// which app/startup.cpp calls in layer order; tests register fakes) and register it with
+// PLATsetServices. A member left empty means the layer is not there and the shell behaves as a
+// program without it: a start-up step is skipped, a question gets the plainest "not there" answer
+// (no library, nothing pending, nothing handled), and a message box is logged in server mode and
+// written to stderr otherwise. Nothing here invents an answer a layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 //
@@ -61,6 +62,7 @@ struct GDIiconServices {
 // The one modal message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; icons as the box layer numbers
 // them: 16 stop, 48 exclamation). True only for Yes. Empty: see APPmessageBox (shell.h).
 struct SHELLboxes {
+    // Later from windows/ (the modal message box window). Empty: APPmessageBox's own answer (shell.h).
     std::function<bool(const strxxx& text, const strxxx& caption, int kind, int icon)> messageBox{};
 };
 
@@ -75,8 +77,9 @@ struct SHELLstartupSteps {
     std::function<void()> debuggerSetting{};  // the debugger's stored setting
     // From library/
     std::function<void()> iconCache{};
-    // Unplaced.
+    // Later from library/ (the application object's stored display settings). Empty: the defaults stand.
     std::function<void()> displaySettings{};  // the library layer's stored display settings
+    // From notation/
     std::function<void()> sortNotation{};     // the notation child-id lists
     // Later from menus/
     std::function<void()> toolbarManager{};   // the toolbar and docking manager
@@ -84,7 +87,7 @@ struct SHELLstartupSteps {
     std::function<void()> frameExtras{};      // the frame's status line and window bar
     // From exec/
     std::function<int()> taskStartup{};
-    // Unplaced.
+    // Later from library/ (the application object's start-up text file). Empty: none is read.
     std::function<void()> startupFileHook{};
     // From server/
     std::function<void()> webServerAutoStart{};
@@ -102,8 +105,10 @@ struct SHELLstartupSteps {
     // Later from external/
     std::function<bool()> componentStore{};              // made and loaded: false when it cannot be made
     // From exec/
-    std::function<void(const strxxx& file)> openFile{};  // the non-report file of the command line
-    // Unplaced.
+    // The start-up opens, queued last and run once from the main loop: the first library asked for
+    // so far, else the command line's non-report file (empty: none), opens and starts.
+    std::function<void(const strxxx& library)> startupOpens{};
+    // Later from library/ (the application object's message-loop test). Empty: none is installed.
     std::function<void()> messageLoopTest{};             // the library layer's message-loop callback
     // From library/
     // Shut-down of the core's objects (the locale is the shell's).
@@ -112,7 +117,8 @@ struct SHELLstartupSteps {
 
 // Libraries (the library layer).
 struct SHELLlibraries {
-    // Unplaced.
+    // Later from library/ (the frame's control message: open, close and find a library by name, and the
+    // close-down's close of every library). Empty: nothing opens, none is found, nothing closes.
     // Opens a library, with its start-up or without: 0 or an error.
     std::function<int(const strxxx& path, bool withStartup)> open{};
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
@@ -126,7 +132,8 @@ struct SHELLlibraries {
     std::function<void()> closeDesignLibrary{};
     // From library/
     std::function<bool()> optionFlag{};  // the application option flag
-    // Unplaced.
+    // Later from exec/ (a method text or an expression run for the frame's control message). Empty: nothing
+    // runs, the evaluation fails.
     // Runs a method text (a reference with its parameters) in the library's context: its error.
     std::function<int(void* library, const strxxx& method)> runMethod{};
     // Evaluates an expression in the library's context (or none): false when it failed.
@@ -234,7 +241,8 @@ struct SHELLexec {
     std::function<void()> runMainContext{};
     // From exec/
     std::function<bool(const qevent* object)> mainContextContains{};
-    // Unplaced.
+    // Later from server/ (the worker contexts' cancelled queue head, and socket messages to the frame).
+    // Empty: not cancelled, the message is dropped.
     // On a worker context: whether its queue head is cancelled.
     std::function<bool(bool& cancelled)> workerQueueHead{};
     std::function<void(uint32_t message, uintptr_t wp, intptr_t lp)> socketMessage{};
@@ -323,8 +331,10 @@ struct SHELLframe {
 
 // What the shell frees and stops at the end that belongs above it.
 struct SHELLglobals {
-    // Unplaced.
+    // Later from values/ (and the class layer's global tables from library/): freed here once those
+    // layers keep program-wide buffers. Empty: there is nothing to free.
     std::function<void()> freeValueGlobals{};  // the value layer's buffers and record definitions
+    // Later from library/
     std::function<void()> freeClassGlobals{};
     // From datafile/
     std::function<void()> freeDataGlobals{};
@@ -345,7 +355,8 @@ struct SHELLcore {
     // The top windows that have a window record, the frame excepted: the shown ones, or the hidden
     // ones, in window order.
     std::function<std::vector<void*>(bool hidden)> windows{};
-    // Unplaced.
+    // Later from windows/ (a window's mode visibility and its place in the window order). Empty: no window
+    // changes.
     // Applies a window's mode visibility for a mode (shown when its mode mask holds the mode): true
     // when it is shown afterwards.
     std::function<bool(void* window, int mode)> applyMode{};
@@ -364,14 +375,14 @@ struct SHELLcore {
     // A standard menu installed (position 0: its own place), and the menu bar redrawn.
     std::function<void(int menu, int position)> installMenu{};
     std::function<void()> redrawMenuBar{};
-    // Unplaced.
+    // From exec/
     // Every execution context's queue emptied without running its entries (a fatal error).
     std::function<void()> flushContexts{};
 
     // Later from external/
     // The shut-down, in the order it runs (each empty while its layer is missing).
     std::function<void()> componentsShutDown{};  // the component libraries are told
-    // Unplaced.
+    // From exec/
     std::function<void()> freeCommandTable{};
     // From library/
     std::function<void()> closeIconCache{};
@@ -379,7 +390,8 @@ struct SHELLcore {
     std::function<void()> closeToolbarManager{};
     // Later from windows/
     std::function<void()> releaseFrameExtras{};  // and the frame's second object
-    // Unplaced.
+    // Later from exec/: today the main context goes with the root object and the workers with
+    // their pool, after the instances closed. Empty: they stay until then.
     std::function<void()> releaseContexts{};     // their queues emptied, then the contexts released
     // From library/
     std::function<void()> closeAllInstances{};
@@ -387,8 +399,10 @@ struct SHELLcore {
     // Later from external/
     std::function<void()> freeComponentStore{};
     std::function<void()> freeComponentLibraries{};
-    // Unplaced.
+    // Later from datafile/: the data manager stops once, in the shell's clean-up (freeDataGlobals);
+    // empty until a second stop is safe.
     std::function<void()> releaseDataManager{};
+    // Later from library/ (the application object's display settings). Empty: nothing is saved.
     std::function<void()> saveDisplaySettings{};  // the library layer's
     // From library/
     std::function<void()> freeIdeTables{};        // the object table, the tools, the recent files
@@ -400,7 +414,6 @@ struct PLATservices {
     GDIfontServices fonts;
     // From library/
     GDIiconServices icons;
-    // Unplaced.
     SHELLboxes boxes;
     SHELLstartupSteps startup;
     SHELLlibraries libraries;

@@ -35,7 +35,7 @@ public:
     bool open(const qlist& list, std::int32_t row);
     // Row n of the list this view last opened a row of, when that list has not changed since: as
     // open gives it, without looking at the list's kind and columns again (a loop over the rows).
-    bool moveTo(std::int32_t row)
+    [[gnu::always_inline]] bool moveTo(std::int32_t row)
     {
         list_ = nullptr;
         if (!source_ || row < 1 || row > source_->rowCount())

@@ -14,12 +14,12 @@
 // record definitions and buffers, listops.cpp), lsthandle.h (lsthandle) and
 // errnums.h (LSTerr*: error numbers several files share).
 //
-// The layers above fill one ROWservices at start-up (app/startup.cpp; tests
-// register fakes) and register it with ROWsetServices. A member left empty
-// means the layer is not there: a buffer then has no data file, no calculated
-// columns and no references to follow, an instance never watches, a list has
-// no table instance and nothing is read back from a stored reference. Nothing
-// here invents an answer the layer would give.
+// The layers above fill one ROWservices at start-up (in each providing folder's provides.cpp, which
+// app/startup.cpp calls in layer order; tests register fakes) and register it with ROWsetServices.
+// A member left empty means the layer is not there: a buffer then has no data file, no calculated
+// columns and no references to follow, an instance never watches, a list has no table instance and
+// nothing is read back from a stored reference. Nothing here invents an answer the layer would
+// give.
 //
 // Registration happens before other threads start; afterwards the table is
 // only read.
@@ -66,6 +66,8 @@ struct CRBcolumnServices {
 
 // Reference columns (types 32 and 33): the column's value names a field.
 struct CRBrefServices {
+    // Later from calc/ (the field a reference column names, through value references). Empty: the reference
+    // reads as NULL and nothing is written.
     // Reads the designated field into out; false when the reference is NULL.
     std::function<bool(fldval& reference, void* context, fldval& out)> read;
     // Writes v to the designated field; false when the reference is NULL.
@@ -90,6 +92,7 @@ struct instchangetable {
 };
 
 struct CRBwatchServices {
+    // Later from windows/ (window instances that watch their variables' changes). Empty: no instance watches.
     // The instance is still the one with that serial.
     std::function<bool(void* instance, std::uint32_t serial)> isValid;
     // The instance's change table while it watches changes, else null.
@@ -116,7 +119,7 @@ struct LSTinstanceServices {
     // Rebuilds an instance from a stored reference row; null when it cannot.
     // Only asked for by an explicit call, never while reading bytes.
     std::function<void*(qlist& list, const unsigned char* bytes, std::int32_t length)> fromStoredRef;
-    // Unplaced.
+    // Later from sql/ (table instances rebuilt from stored bytes). Empty: none may.
     // Whether a class named by untrusted bytes may be rebuilt as a table instance (the
     // allow-list); empty: none may.
     std::function<bool(const strxxx& className)> allowedClass;
@@ -150,7 +153,7 @@ struct LSTrefServices {
     std::function<void(const FVALREF& ref, bool localMode, strxxx& out)> name;
     // The type (and class name) of what the reference names; false when nothing.
     std::function<bool(const FVALREF& ref, bool localMode, fftdesc& type, strxxx& className)> typeOf;
-    // Unplaced.
+    // Later from library/ (the option byte of the reference's library). Empty: false.
     // The library option byte of the reference's library is zero.
     std::function<bool(const FVALREF& ref)> libraryOptionZero;
     // From calc/
@@ -178,7 +181,8 @@ struct LSTrefServices {
     // From calc/
     // The kind and number of a reference (for the error of a reference that names no list).
     std::function<void(const FVALREF& ref, std::int32_t& kind, std::int32_t& number)> kindOf;
-    // Unplaced.
+    // Later from exec/ (the run-time state that keeps the error code, and the row transfer to a calculation's
+    // references). Empty: false, and the transfer is refused.
     // The run-time state that keeps the error code as it is.
     std::function<bool()> keepErrorCode;
     // Copies a row to the references of a calculation token stream from entry
@@ -218,7 +222,6 @@ struct ROWservices {
     // From datafile/
     CRBfileServices file;
     CRBcolumnServices columns;
-    // Unplaced.
     CRBrefServices references;
     CRBwatchServices watch;
     LSTinstanceServices instances;

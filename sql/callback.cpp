@@ -18,6 +18,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "rows/recdef.h"
+#include "sql/engine.h"
 #include "sql/gate.h"
 #include "sql/resolver.h"
 #include "sql/session.h"
@@ -30,6 +31,7 @@ constexpr int errRefused = 8851;
 constexpr int errNoConnection = 8853;
 constexpr int textNoError = 8800;
 constexpr int errComposed = 101;
+constexpr int errEndOfRows = 22;
 
 thread_local SQLthreadState threadState;
 
@@ -131,7 +133,7 @@ int openCatalogFile(const DAMcbFileName& record)
         recdef* def = DMdbSlotDefinition(file, slot, true, error);
         if (!def)
             continue;
-        VARTsetGroup(nullptr, ctx, slot, table, 2, file->file);
+        VARTsetGroup(nullptr, ctx, slot, table, 0, file->file);  // buffer mode 0: read and written
         if (vargroup* g = VARTfindGroup(nullptr, ctx, slot)) {
             RECDEFdelete(g->def);
             g->def = def;
@@ -366,14 +368,14 @@ int dispatch(int32_t type, void* record)
         if (record)
             errorText(*static_cast<DAMcbErrorText*>(record));
         return 0;
-    case eDAMcbExecute:
+    case eDAMcbExecute: return record ? SQLENGexecute(*static_cast<DAMcbExecute*>(record)) : errRefused;
     case eDAMcbFetchFirst:
     case eDAMcbFetchNext:
-    case eDAMcbFreeCursor:
+        return record ? SQLENGfetch(*static_cast<DAMcbFetch*>(record), type == eDAMcbFetchFirst ? 0 : 2) : errRefused;
+    case eDAMcbFreeCursor: return SQLENGfreeCursor(record);
     case eDAMcbColumnCount:
-    case eDAMcbDescribe:
-        // The built-in engine's statement work; it is not part of this program yet.
-        return errRefused;
+        return record ? SQLENGcolumnCount(*static_cast<DAMcbColumnCount*>(record)) : errRefused;
+    case eDAMcbDescribe: return record ? SQLENGdescribeColumn(*static_cast<DAMcbDescribeColumn*>(record)) : errRefused;
     case eDAMcbOpenFile: return record ? openCatalogFile(*static_cast<DAMcbFileName*>(record)) : errRefused;
     case eDAMcbCloseFile:
         SQLcloseCatalogFile(*activeConnection());
@@ -386,7 +388,7 @@ int dispatch(int32_t type, void* record)
 
 bool setsError(int32_t type)
 {
-    return (type >= 1 && type <= 5) || type == 11 || (type >= 13 && type <= 16);
+    return (type >= 1 && type <= 6) || type == 9 || type == 10 || type == 11 || (type >= 13 && type <= 16);
 }
 
 }  // namespace
@@ -433,6 +435,9 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
         DMRsetBindLibrary(c->catalogFile ? c->catalogLibrary.get() : nullptr);
         int status = dispatch(type, record);
         DMRsetBindLibrary(nullptr);
+        // The end of the rows is no failure: the fetch record's end flag tells it.
+        if ((type == eDAMcbFetchFirst || type == eDAMcbFetchNext) && status == errEndOfRows)
+            status = 0;
         if (!setsError(type))
             return int16_t(status);
         threadState.errorCode = int16_t(status);

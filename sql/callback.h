@@ -12,8 +12,8 @@
 // connection's own, and a file class the file withholds is refused (8802).
 //
 // Every text a module passes is read within its record's field: a name without its terminator
-// there is refused. Statement work (types 3 to 6, 9 and 10) belongs to the built-in engine; while
-// it is not there the callback refuses it with 8851.
+// there is refused. Statement work (types 3 to 6, 9 and 10) is the built-in engine's (engine.h);
+// a fetch past the last row answers 0 with the end flag set.
 // Nothing is thrown out of the callback.
 #pragma once
 

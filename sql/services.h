@@ -4,8 +4,9 @@
 // sql/ holds resolver.h (DMR*: names of variables, columns, hash variables, event parameters and
 // constants to value references and back, and the name resolver the calculation layer uses).
 //
-// The start-up fills one SQLservices (app/startup.cpp; tests register fakes) and registers it
-// with SQLsetServices. A member left empty means the layer is not there: names keep their case.
+// The start-up fills one SQLservices (in each providing folder's provides.cpp, which
+// app/startup.cpp calls in layer order; tests register fakes) and registers it with SQLsetServices.
+// A member left empty means the layer is not there: names keep their case.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -18,7 +19,7 @@ struct SQLlibraryServices {
 };
 
 struct SQLservices {
-    // Unplaced.
+    // Later from library/ (a library's preference for upper-case names). Empty: names as written.
     SQLlibraryServices library;
 };
 void SQLsetServices(SQLservices s);

@@ -27,3 +27,23 @@ fldval* FVALnewCopy(const fldval& value)
 }
 
 void FVALdelete(fldval* value) { delete value; }
+
+void FVALreadEventValue(fldval& from, fldval& out, int32_t type, int subtype)
+{
+    if (&from != &out) {
+        out.assign(from);
+        out.makeOwnCopy();
+    }
+    if (type != 127)
+        out.conv(type, subtype);
+}
+
+void FVALeventValueType(const fldval& value, int32_t& type, int& subtype)
+{
+    type = value.type();
+    subtype = value.subtype();
+}
+
+void FVALeventValueText(fldval& value, strxxx& out) { value.getChar(out); }
+
+void FVALemptyEventText(fldval& out) { out.setEmptyChar(0); }

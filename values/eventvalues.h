@@ -14,3 +14,11 @@ fldval* FVALnewEventText(const strxxx& text);
 // A deep copy that owns what it holds.
 fldval* FVALnewCopy(const fldval& value);
 void FVALdelete(fldval* value);
+
+// Reading a parameter: a copy of from in out (out may be from itself), converted to the type and
+// subtype unless the type is 127 (as it stands).
+void FVALreadEventValue(fldval& from, fldval& out, int32_t type, int subtype);
+void FVALeventValueType(const fldval& value, int32_t& type, int& subtype);
+void FVALeventValueText(fldval& value, strxxx& out);
+// The empty character value a missing parameter reads as.
+void FVALemptyEventText(fldval& out);

@@ -10,12 +10,13 @@
 // packedcodes.h (the entry codes of packed rows and their fixed data, DM*packed*) and
 // charmapvalue.h (character maps over values).
 //
-// The layers above fill one FVALservices at start-up (app/startup.cpp; tests register fakes) and
-// register it with FVALsetServices. A member left empty means the layer is not there, and values
-// behave as a program without it would: a constant has no name and no value, dates use the
-// default formats and the century base 1980, a held object is opaque (a copy leaves the value
-// empty, it has no stored form, it cannot be rebuilt from bytes and it is never freed) and a
-// reference has no tokens. Nothing here invents an answer the layer would give.
+// The layers above fill one FVALservices at start-up (in each providing folder's provides.cpp,
+// which app/startup.cpp calls in layer order; tests register fakes) and register it with
+// FVALsetServices. A member left empty means the layer is not there, and values behave as a program
+// without it would: a constant has no name and no value, dates use the default formats and the
+// century base 1980, a held object is opaque (a copy leaves the value empty, it has no stored form,
+// it cannot be rebuilt from bytes and it is never freed) and a reference has no tokens. Nothing
+// here invents an answer the layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -51,7 +52,7 @@ struct FVALlibrary {
     // Date format n (from 1) of the running method's library, or of the first
     // open library when that one is not open; false when it has none.
     std::function<bool(int n, strxxx& format)> dateFormat;
-    // Unplaced.
+    // From notation/
     // The running method's library's century base year; false when it sets none.
     std::function<bool(int& year)> centuryBase;
 };

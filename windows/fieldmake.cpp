@@ -5,13 +5,20 @@
 #include <string>
 
 #include "core/errors.h"
+#include "calc/fieldref.h"
+#include "rows/crb.h"
 #include "fields/attributes.h"
+#include "fields/entry.h"
+#include "fields/masked.h"
+#include "fields/multiline.h"
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
+#include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "windows/winst.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -91,6 +98,91 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
                       given(fore) ? fore : f->foreground);
 }
 
+// The entry field of an entry-field record: its data name read in the window instance's context
+// (so that instance variables are its own), the option words 12 and 13, the auto-tab length
+// (column 30) and the password character (column 1 of the row in column 3).
+constexpr int entryAutoTabColumn = 30;
+constexpr int entryPasswordColumn = 3;
+
+struct entryBit {
+    int word;
+    uint32_t bit;
+    uint32_t option;
+};
+constexpr entryBit entryBits[] = {
+    {WRfldFlags, 0x2000, EDoHScroll},   {WRfldFlags, 0x40, EDoUpperCase},    {WRfldFlags, 0x80, EDoAllowMinus},
+    {WRfldFlags, 0x100, EDoZeroEmpty},  {WRfldFlags, 0x20, EDoMustExist},    {WRfldFlags, 0x10, EDoUnique},
+    {WRfldFlags, 0x4, EDoCalculated},   {WRfldFlags2, 0x4, EDoNullAsText},   {WRfldFlags2, 0x1000000, EDoRightToLeft},
+    {WRfldFlags2, 0x80000000u, EDoNoEditMenu},
+};
+
+// The masked field's mask (column 37) in its stored form: "1" and the mask's text (a number
+// of the library's mask table, "0" and the number, is not looked up here).
+constexpr int maskColumn = 37;
+// Flag word 12: the multi-line field's scroll bars.
+constexpr uint32_t verticalBarBit = 0x4000, horizontalBarBit = 0x2000;
+
+flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
+{
+    if (kind == WRkindMultiLine) {
+        uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+        if (flags & verticalBarBit)
+            record.style |= FLDstyleVScroll;
+        if (flags & horizontalBarBit)
+            record.style |= 0x100000;
+        return new fldedmulwnd(&record);
+    }
+    if (kind == WRkindMasked)
+        return new fldedmsk(&record);
+    return new flded(&record);
+}
+
+void applyMask(wrfmt& format, flded* f)
+{
+    auto* masked = dynamic_cast<fldedmsk*>(f);
+    std::string stored = masked ? format.fieldColumnBytes(maskColumn) : std::string();
+    if (stored.empty())
+        return;
+    str255 text;
+    WRFMTdetokenizeText(format, stored, text, 16);
+    std::string mask(text.cstring(STRtagOs), size_t(text.length()));
+    if (mask.size() > 1 && mask[0] == '1')
+        masked->setMask(mask.substr(1), true);
+}
+
+flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    flded* f = newEntryOfKind(kind, format, record);
+    fldwininst* w = WINSTof(FLDgetTopParent(container));
+    wininst* instance = w ? w->windowInstance() : nullptr;
+    RECREF ctx;
+    if (instance)
+        ctx = instance->levelContext;
+    else if (format.library())
+        ctx.setClass(format.library(), format.classNumber());
+    f->calcContext = ctx;
+    f->dataRef.reset(ctx);
+    if (crb* r = format.currentFieldRecord())
+        if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
+            FVALgetFieldRef(*stored, f->dataRef, ctx);
+    for (const entryBit& b : entryBits)
+        if (uint32_t(format.fieldLong(b.word)) & b.bit)
+            f->options |= b.option;
+    f->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(entryPasswordColumn, false)
+                                               : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
+        str255 c;
+        if (fldval* v = row->getFieldVal(1, false); v && !v->isNull()) {
+            v->getChar(c);
+            if (c.length() > 0)
+                f->passwordChar = uint8_t(c.cstring(STRtagOs)[0]);
+        }
+    }
+    applyMask(format, f);
+    return f;
+}
+
 }  // namespace
 
 // ---- the stand-in field
@@ -163,6 +255,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
+    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
+        made = makeEntry(kind, format, record, build.container);
     } else {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);

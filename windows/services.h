@@ -23,6 +23,7 @@
 #include <vector>
 
 class wrfmt;
+class fldbasic;
 
 struct WINservices {
     // Later from external/
@@ -34,6 +35,20 @@ struct WINservices {
     // icon data files, 3 another library named by libraryName). Empty: no group has pages, so
     // icon page names are not found and are left out.
     std::function<std::vector<std::string>(wrfmt& format, int group, const std::string& libraryName)> iconPages{};
+    // Later from menus/
+    // The menu bar of an open window (field 31998, a child of the window field across its top)
+    // with a bottom line style and the installed menus list; null when it cannot be made. Empty:
+    // windows show no menu bar of their own.
+    std::function<fldbasic*(fldbasic* window, int16_t lineStyle, const std::string& menus)> newMenuBar{};
+    // The installed menus list of a window's menu bar (property 899), and setting it (true: taken).
+    std::function<std::string(fldbasic* bar)> menuBarList{};
+    std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
+    // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
+    std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};
+    // Later from print/
+    // Prints the contents of a window object as text: 0 or an error. Empty: nothing can be
+    // printed (the print command reports that it did not print).
+    std::function<int(void* windowObject)> printWindowText{};
 };
 
 const WINservices& WINserviceTable();

@@ -9,8 +9,13 @@
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "platform/gdiscreen.h"
+#include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "windows/services.h"
 #include "values/fldval.h"
+#include "windows/fieldmake.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
@@ -147,7 +152,159 @@ bool typeAttribute(fldwininst& w, int id, int op, fldval& result)
     return true;
 }
 
+// The installed menus list of the window's menu bar (899) and whether the bar shows (811); neither
+// is answered by a window without a menu bar.
+bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fldval& result)
+{
+    fldbasic* bar = w.menuBar();
+    const auto& services = WINserviceTable();
+    if (!bar || !services.menuBarList || !services.setMenuBarList)
+        return false;
+    if (op == opCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (id == WRpropMenuBarLine) {
+        constexpr int first = 1401, last = 1420, oldFirst = 473, oldLast = 483;
+        if (op == opGet) {
+            result.setConstOrLong(first, last, w.menuBarLine);
+            return true;
+        }
+        if (op != opSet)
+            return false;
+        fldval v;
+        bool ok = false;
+        int32_t style = 0;
+        if (params.get(1, v)) {
+            // A constant of either group, or its value as a number.
+            style = v.getConstValue2(first, last, oldFirst, oldLast, ok);
+            if (!ok) {
+                style = v.getLongConv(ok);
+                ok = ok && style >= 0 && style <= last - first;
+            }
+        }
+        if (ok) {
+            w.menuBarLine = int16_t(style);
+            if (services.setMenuBarLine)
+                services.setMenuBarLine(bar, w.menuBarLine);
+        }
+        NOTsetBool(result, ok);
+        return true;
+    }
+    if (id == WRpropMenuBar) {
+        if (op == opGet) {
+            NOTsetBool(result, (bar->settingFlags & FLDtOwnHidden) == 0);
+            return true;
+        }
+        if (op != opSet)
+            return false;
+        fldval v;
+        bool ok = false;
+        bool show = params.get(1, v) && v.getLongConv(ok) != 0;
+        bar->settingFlags = uint8_t(show ? bar->settingFlags & ~FLDtOwnHidden : bar->settingFlags | FLDtOwnHidden);
+        FLDshowWindow(bar, show);
+        if (os::Win win = FLDgetHwnd(&w))
+            WNDlayoutComponents(win);
+        NOTsetBool(result, true);
+        return true;
+    }
+    // The list is never cut: 24 names may be longer than a short text.
+    if (op == opGet) {
+        const std::string list = services.menuBarList(bar);
+        result.setCharData(STRtagInternal, list.data(), int32_t(list.size()), 0);
+        return true;
+    }
+    if (op != opSet)
+        return false;
+    fldval v;
+    std::string list;
+    if (params.get(1, v)) {
+        v.conv(fftChar, 0);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        int encoding = 0;
+        v.getCharPtr(data, length, encoding);
+        if (data && length > 0)
+            list.assign(reinterpret_cast<const char*>(data), size_t(length));
+    }
+    NOTsetBool(result, services.setMenuBarList(bar, list));
+    return true;
+}
+
+// The window's current state as a class record (154), as binary data; no assignment.
+bool classDataAttribute(fldwininst& w, int op, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    if (op != opGet)
+        return false;
+    std::string bytes;
+    if (WINSTclassData(w, bytes) != 0 || bytes.empty()) {
+        result.setEmpty(fftBinary, 0);
+        return true;
+    }
+    result.setData(fftBinary, reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), 0);
+    result.makeOwnCopy();
+    return true;
+}
+
 }  // namespace
+
+int WINSTclassData(fldwininst& w, std::string& out)
+{
+    out.clear();
+    int error = 0;
+    wrfmt source(w.cls.library, w.cls.number, false, &error);
+    if (error)
+        return error;
+    wrfmt copy(source.record(), w.cls.library, false, &error);
+    if (error)
+        return error;
+    // The copy keeps the class's settings and none of its fields: the live ones are written below.
+    for (int32_t guard = copy.fieldCount(); guard-- > 0;) {
+        copy.setCurrentField(0);
+        if (!copy.nextField())
+            break;
+        copy.deleteField();
+    }
+    WINSTstoreStateInClass(w, copy);
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        if (f->number > 0 && f->number <= WRmaxWindowRows && WRFMTstoreField(f, copy, 0) == 0)
+            return WINSTerrNoMemory;
+    copy.setMainLong(WRmainLastIdent, w.identCounter);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    copy.packedData(data, length);
+    if (data && length > 0)
+        out.assign(reinterpret_cast<const char*>(data), size_t(length));
+    return 0;
+}
+
+void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
+{
+    str255 title;
+    WRFMTdetokenizeText(format, w.titleCalc, title);
+    format.setTitleText(title);
+    format.setWindowFlag(WRflagEntryRequest, w.entryRequest);
+    if (xwnd* o = w.frame()) {
+        qrect outer;
+        XWNDgetWindowRect(o, outer);
+        qrect client = o->minimised ? outer : XWNDclientRectFromWindow(o->kind, outer);
+        const qrect area = workArea();
+        const int32_t top = outer.top - area.top, left = outer.left - area.left;
+        format.setWindowRect(left, left + client.right - client.left, top, top + client.bottom - client.top);
+    }
+    format.setMainLong(WRmainFirstField, w.firstField);
+    fldbasic* bar = w.menuBar();
+    const auto& services = WINserviceTable();
+    format.setWindowFlag(WRflagMenuBar, bar && !(bar->settingFlags & FLDtOwnHidden));
+    format.setMainLong(WRmainMenuBarLine, w.menuBarLine);
+    if (bar && services.menuBarList) {
+        format.setMenusFromText(services.menuBarList(bar));
+    }
+}
 
 bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
@@ -211,6 +368,10 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
             return true;
         }
         return false;
+    case WRpropClassData: return classDataAttribute(w, m2, result);
+    case WRpropWindowMenus:
+    case WRpropMenuBarLine:
+    case WRpropMenuBar: return menuBarAttribute(w, m1, m2, params, result);
     case WRpropFirstEntry:
         if (m2 == opGet) {
             result.setLong(w.firstField);

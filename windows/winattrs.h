@@ -12,6 +12,15 @@ class notationparams;
 
 // True when the id is one of the window instance's and was answered.
 bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The window's current state as a class record (attribute 154): a copy of its class whose main
+// record holds the window's title, place, size, first field and menus and whose fields are the
+// live fields written back; the packed record, or an error.
+#include <string>
+class fldwininst;
+class wrfmt;
+int WINSTclassData(fldwininst& window, std::string& out);
+// Writes the window's current state into a class's main record.
+void WINSTstoreStateInClass(fldwininst& window, wrfmt& format);
 // The windows group of the root ($windows): a member by name, the first and the next open window
 // instance, and closing one.
 bool WINSTwindowsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);

@@ -2,6 +2,8 @@
 #include "windows/wincommands.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,16 +12,55 @@
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
+#include "core/command.h"
+#include "core/errnums.h"
+#include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "core/locale.h"
+#include "notation/item.h"
+#include "notation/pathparser.h"
+#include "notation/resolve.h"
+#include "windows/enterdata.h"
+#include "windows/services.h"
+#include "windows/winfields.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 #include "windows/winnums.h"
 
 namespace {
+
+// The field a notation path names, when it is a live field of a window instance that the running
+// task may see. The path is only walked: a name that would call a method or calculate a part of
+// itself names nothing, since names come from data and lists.
+fldbasic* fieldOfPath(const RECREF& ctx, const std::string& name)
+{
+    if (name.find_first_of("()[]") != std::string::npos)
+        return nullptr;
+    notationitem* chain = nullptr;
+    int32_t stop = int32_t(name.size()), errorStart = 0, errorEnd = 0;
+    int error = NOTevaluateText(nullptr, chain, ctx, STRtagInternal, reinterpret_cast<const uint8_t*>(name.data()), 0,
+                                stop, nullptr, errorStart, errorEnd, false);
+    std::unique_ptr<notationitem> owned(chain);
+    if (error || !chain || stop < int32_t(name.size()))
+        return nullptr;
+    for (notationitem* step = chain; step; step = step->parentLink())
+        if (step->kind() == NOTkindCall || step->kind() == NOTkindComputedName)
+            return nullptr;
+    notationitem* resolved = nullptr;
+    bool ok = NOTresolveChain(chain, ctx, resolved, false);
+    std::unique_ptr<notationitem> result(resolved);
+    auto* item = ok ? dynamic_cast<winfielditem*>(resolved) : nullptr;
+    fldbasic* field = item ? item->field() : nullptr;
+    fldwininst* w = field ? WINSTof(FLDgetTopParent(field)) : nullptr;
+    wininst* i = w ? w->windowInstance() : nullptr;
+    if (!i || w->closed || INSTisHiddenFromTask(i, true))
+        return nullptr;
+    return field;
+}
 
 void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
 
@@ -249,20 +290,6 @@ void applySetting(fldbasic* f, uint8_t bit, bool set)
         FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
 }
 
-// The field of a name in the calling method's window (else the top window): its number when the
-// name is all digits, else its name; null for a window or none.
-fldbasic* fieldNamed(const RECREF& ctx, const std::string& name)
-{
-    fldwininst* w = WINSTtopInstance(&ctx);
-    if (!w || name.empty())
-        return nullptr;
-    if (name.find_first_not_of("0123456789") == std::string::npos) {
-        int32_t n = name.size() <= 5 ? std::stoi(name) : 0;
-        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0)) : nullptr;
-    }
-    return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), w, name, nullptr, 0));
-}
-
 // The names of a name-list parameter: a count, then per name its kind, length and bytes (kind 0 a
 // name as written, another kind a calculation whose text is the name).
 int nameList(seqnrec& line, const RECREF& ctx, std::vector<std::string>& out)
@@ -314,7 +341,7 @@ int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)
         asWindow.set(name.data(), int(name.size()), STRtagInternal);
         if (WINSTfindByName(asWindow))
             continue;
-        fldbasic* f = fieldNamed(ctx, name);
+        fldbasic* f = WINSTfindField(ctx, name);
         if (!f)
             return WINcmdErrNoField;
         if (((f->settingFlags & bit) != 0) == set)
@@ -381,13 +408,207 @@ int testField(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 parameter;
     if (int error = line.getParamText(ctx, parameter))
         return error;
-    fldbasic* f = fieldNamed(ctx, trimmed(textOf(parameter)));
+    fldbasic* f = WINSTfindField(ctx, trimmed(textOf(parameter)));
     uint8_t bit = line.command() == WINcmdTestEnabled ? FLDtOwnDisabled : FLDtOwnHidden;
     setFlag(context, f && !hasSetting(f, bit));
     return 0;
 }
 
+// Every field of a window refreshed from its data, with redraw.
+void refreshWindow(fldwininst& w)
+{
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        f->refreshData(true);
+}
+
+// Redraws the windows and fields a list of names gives (the current window without names): each
+// is refreshed from its data; with the option each window is painted at once. The flag says
+// whether any was found.
+int redrawFields(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    std::vector<std::string> names;
+    if (int error = nameList(line, ctx, names))
+        return error;
+    const bool now = line.hasOption(1);
+    bool found = false;
+    xwnd* painted = nullptr;
+    auto paint = [&](xwnd* o) {
+        if (now && painted && painted != o)
+            XWNDredraw(painted);
+        painted = o;
+    };
+    if (names.empty()) {
+        if (fldwininst* w = WINSTtopInstance(&ctx)) {
+            refreshWindow(*w);
+            paint(w->frame());
+            found = true;
+        }
+    }
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        str255 asWindow;
+        asWindow.set(name.data(), int(name.size()), STRtagInternal);
+        if (fldwininst* w = WINSTfindByName(asWindow)) {
+            refreshWindow(*w);
+            paint(w->frame());
+            found = true;
+        } else if (fldbasic* f = WINSTfindField(ctx, name)) {
+            f->refreshData(true);
+            f->invalidateRect(nullptr);
+            fldwininst* w = WINSTof(FLDgetTopParent(f));
+            paint(w ? w->frame() : nullptr);
+            found = true;
+        }
+    }
+    if (now && painted)
+        XWNDredraw(painted);
+    setFlag(context, found);
+    return 0;
+}
+
+// Refreshes the window instances from their data: every one with the option, else the top one
+// (220).
+int refreshWindows(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    if (!line.hasOption(1)) {
+        if (fldwininst* w = WINSTtopInstance(&ctx))
+            refreshWindow(*w);
+        return 0;
+    }
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
+            refreshWindow(*w);
+    return 0;
+}
+
+// Refreshes the fields from number A (0: 1) to number B of the current window (221); a field that
+// is not there ends the range.
+int refreshFieldRange(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return WINcmdErrNoWindowToRefresh;
+    int32_t count = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (f->number <= WRmaxWindowRows)
+            count = std::max(count, f->number);
+    const int32_t first = std::max(line.getParamLong(ctx), 1);
+    const int32_t last = std::min({line.getParamLongB(ctx), count, WRsecondBase});
+    for (int32_t n = first; n <= last; ++n) {
+        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        if (!f)
+            break;
+        f->refreshData(true);
+    }
+    return 0;
+}
+
+// Queues a window event on the context: a close request (398, also for no window, then the
+// pending field work) or an activation (408, only for a window found by name).
+int queueWindowEvent(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    const std::string name = trimmed(textOf(parameter));
+    fldwininst* w = name.empty() ? nullptr : windowNamed(ctx, name);
+    const bool close = line.command() == WINcmdQueueClose;
+    if (close && (w || name.empty())) {
+        context.insertAfter(new fldevent(FLDevClose, w, nullptr, nullptr, 0, true, 0, nullptr), nullptr);
+    } else if (!close && w) {
+        auto* activate = new fldevent(FLDevWindowActivate, w, nullptr, nullptr, 0, true, 0, nullptr);
+        activate->value = 2;
+        context.insertAfter(activate, nullptr);
+    }
+    if (close)
+        context.insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
+    return 0;
+}
+
+// Sets (86) or clears (88) the main file of the top window; the window's main file becomes the main
+// file. A name that names no file class is error 8123; inside a reversible block the window's
+// old main file comes back when the method ends.
+int windowMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return 0;
+    wininst* i = w->windowInstance();
+    if (!i || INSTisHiddenFromTask(i, true)) {
+        setFlag(context, false);
+        return 0;
+    }
+    FVALREF file;
+    if (line.command() == WINcmdSetWindowMainFile) {
+        str255 name;
+        if (int error = line.getParamText(ctx, name))
+            return error;
+        name.convertCharset(STRtagInternal);
+        const std::string text = trimmed(textOf(name));
+        if (!text.empty()) {
+            str255 plain;
+            plain.set(text.data(), int(text.size()), STRtagInternal);
+            if (!DATAfileByName(ctx, plain, file) || !REFisFileClassKind(file.getKind()))
+                return WINcmdErrNoFileClass;
+        }
+    }
+    uint32_t serial = w->serialNumber;
+    if (int error = DATAsaveUndo(ctx, context, line.command(), [w, serial, old = w->mainFile](qcontext& c) {
+            if (FLDisSame(w, serial)) {
+                w->mainFile = old;
+                DATAsetMainFile(DATAstateOf(c), old);
+            }
+        }))
+        return error;
+    w->mainFile = file;
+    DATAsetMainFile(DATAstateOf(context), file);
+    setFlag(context, true);
+    return 0;
+}
+
+// Prints the contents of the top window as text (1828): the flag says whether it printed.
+int printTopWindow(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    fldwininst* w = WINSTtopInstance(&ctx);
+    const auto& print = WINserviceTable().printWindowText;
+    if (w && w->frame() && print)
+        setFlag(context, print(w->frame()) == 0);
+    return 0;
+}
+
 }  // namespace
+
+fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    fldwininst* window = nullptr;
+    std::string rest = name;
+    // "window" + separator + "field": the field of that window instance; without such a window
+    // the whole name is a notation path.
+    const char separator = char(LOCchars.nameSeparator);
+    if (size_t at = name.find(separator, 1); at != std::string::npos && at + 1 < name.size()) {
+        str255 windowName;
+        windowName.set(name.data(), int(at), STRtagInternal);
+        window = WINSTfindByName(windowName);
+        if (!window)
+            return fieldOfPath(ctx, name);
+        rest = name.substr(at + 1);
+    }
+    fldwininst* in = window ? window : WINSTtopInstance(&ctx);
+    if (!in)
+        return nullptr;
+    if (std::isdigit(static_cast<unsigned char>(rest[0]))) {
+        // A field number: digits only, never 0.
+        if (rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 5)
+            return nullptr;
+        int32_t n = std::stoi(rest);
+        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), in, n, nullptr, 0)) : nullptr;
+    }
+    return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), in, rest, nullptr, 0));
+}
 
 void WINregisterCommands()
 {
@@ -404,6 +625,15 @@ void WINregisterCommands()
         CMDsetHandler(command, changeFields);
     for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
         CMDsetHandler(command, changeFieldRange);
+    CMDsetHandler(WINcmdRedrawFields, redrawFields);
+    CMDsetHandler(WINcmdPrintTopWindow, printTopWindow);
+    CMDsetHandler(WINcmdSetWindowMainFile, windowMainFile);
+    CMDsetHandler(WINcmdClearWindowMainFile, windowMainFile);
+    CMDsetHandler(WINcmdQueueClose, queueWindowEvent);
+    CMDsetHandler(WINcmdQueueActivate, queueWindowEvent);
+    CMDsetHandler(WINcmdRefreshWindows, refreshWindows);
+    CMDsetHandler(WINcmdRefreshRange, refreshFieldRange);
+    CMDsetHandler(WINcmdEnterData, WINSTenterDataCommand);
     CMDsetHandler(WINcmdTestEnabled, testField);
     CMDsetHandler(WINcmdTestShown, testField);
 }

@@ -5,5 +5,15 @@
 
 #include "windows/winnums.h"
 
+#include <string>
+
+class fldbasic;
+struct RECREF;
+
+// The field a command parameter names: "window" + separator + "field" in that window instance
+// (without such a window the whole name is a notation path, walked without calls); a field
+// number (digits, not 0) or a field name in the calling method's window, else the top window.
+// Null when there is none or the window is hidden from the running task.
+fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name);
 // Contributes the handlers to the command table.
 void WINregisterCommands();

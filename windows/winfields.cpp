@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/entry.h"
 #include "fields/field.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
@@ -23,7 +24,11 @@ uint16_t* fieldChildren()
     return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFontSize, FLDpropFontStyle,
-                                  FLDpropJustification});
+                                  FLDpropJustification, EDpropHScroll, EDpropDataName, EDpropCalculated,
+                                  EDpropUnique, EDpropMustExist, EDpropUpperCase, EDpropAllowMinus,
+                                  EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
+                                  EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
+                                  EDpropRightToLeft, EDpropNoEditMenu});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

@@ -53,6 +53,7 @@ enum : int {
     WRmainEdges = 38,
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,
+    WRmainMenuBarLine = 35,
     WRmainBorder = 54,
     WRmainBackground = 56,
 };
@@ -60,6 +61,8 @@ enum : int {
 // Window flags (column 19 of the main record).
 enum : uint32_t {
     WRflagSecondColour = 1u << 0,
+    WRflagMenuBar = 1u << 1,
+    WRflagStatusBar = 1u << 2,
     WRflagMenusValid = 1u << 7,
     WRflagReportNew = 1u << 16,
     WRflagEntryRequest = 1u << 13,
@@ -294,6 +297,7 @@ enum : int {
     WRpropStatusBar = 804,
     WRpropMenuBar = 811,
     WRpropWindowMenus = 899,
+    WRpropClassData = 154,
     WRpropPictureFormat = 931,
     WRpropIconPages = 948,
     WRpropBackPictureMode = 986,
@@ -394,6 +398,8 @@ inline constexpr int WINSTeventMaximised = 32;
 inline constexpr int WINSTeventMinimised = 33;
 inline constexpr int WINSTeventRestored = 34;
 // The client rectangle of a class whose rectangle is empty.
+// Special child fields of a window field.
+inline constexpr int32_t WINSTmenuBarNumber = 31998;
 inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
                          WINSTdefaultHeight = 160;
 
@@ -403,9 +409,14 @@ inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefau
 enum : int {
     WINcmdCloseAll = 12,
     WINcmdCloseOthers = 15,
+    WINcmdEnterData = 83,
+    WINcmdSetWindowMainFile = 86,
+    WINcmdClearWindowMainFile = 88,
     WINcmdOpen = 184,
     WINcmdClose = 185,
     WINcmdCloseTop = 186,
+    WINcmdRefreshWindows = 220,
+    WINcmdRefreshRange = 221,
     WINcmdTestEnabled = 246,
     WINcmdTestShown = 247,
     WINcmdTestOpen = 249,
@@ -414,7 +425,11 @@ enum : int {
     WINcmdSetTitle = 296,
     WINcmdDisableRange = 297,
     WINcmdEnableRange = 298,
+    WINcmdRedrawFields = 458,
     WINcmdEnableFields = 459,
+    WINcmdQueueClose = 398,
+    WINcmdPrintTopWindow = 1828,
+    WINcmdQueueActivate = 408,
     WINcmdHideFields = 464,
     WINcmdShowFields = 465,
     WINcmdDisableFields = 466,
@@ -426,6 +441,8 @@ inline constexpr int WINcmdErrNotMainContext = 25171;
 inline constexpr int WINcmdErrNoWindow = 8121;
 inline constexpr int WINcmdErrNoField = 25141;
 inline constexpr int WINcmdErrNoWindowForRange = 8128;
+inline constexpr int WINcmdErrNoWindowToRefresh = 8133;
+inline constexpr int WINcmdErrNoFileClass = 8123;
 // A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
 inline constexpr int WINcmdErrTitleTooLong = 8122;
 

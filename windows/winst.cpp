@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/errnums.h"
+#include "exec/context.h"
 #include "core/queue.h"
 #include "core/textmodule.h"
 #include "datafile/dmforwards.h"
@@ -23,6 +25,7 @@
 #include "platform/services.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/services.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -231,6 +234,19 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         return WINSTerrNoMemory;
     XWNDsetOwner(w.frame(), &w, 1);
 
+    // The menu bar of a class that asks for one, filled with the class's installed menus.
+    const auto& services = WINserviceTable();
+    if ((format->windowFlags() & WRflagMenuBar) && services.newMenuBar) {
+        std::vector<std::string> names;
+        format->getMenuNames(names);
+        std::string list;
+        for (const std::string& n : names)
+            if (!n.empty())
+                list += (list.empty() ? "" : ",") + n;
+        w.menuBarLine = int16_t(format->mainLong(WRmainMenuBarLine));
+        services.newMenuBar(&w, w.menuBarLine, list);
+    }
+
     w.buildContents(*format, true);
     WINSTapplyTitle(&w);
     XWNDbringToFront(w.frame(), 0, 0);
@@ -356,6 +372,14 @@ fldwininst::fldwininst(const FLDCREATE* record, const CLASSREF& ref) : subwin(re
 
 fldwininst::~fldwininst() { destroying = true; }
 
+fldbasic* fldwininst::menuBar() const
+{
+    for (fldbasic* f = firstChild; f; f = f->nextSibling)
+        if (f->number == WINSTmenuBarNumber)
+            return f;
+    return nullptr;
+}
+
 wininst* fldwininst::windowInstance() const { return dynamic_cast<wininst*>(liveInstance()); }
 
 xwnd* fldwininst::frame() const { return frameLive(this) ? windowObject : nullptr; }
@@ -479,6 +503,13 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
         out = w;
         return result;
     }
+    // The calling method's context resets the running event's state and does the field work
+    // left pending once the open is through.
+    qcontext* queue = call && call->context ? call->context : CTXmain();
+    if (queue) {
+        queue->insertAfter(new qcmdevent(ACMDresetEvents), nullptr);
+        queue->insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
+    }
     INSTwatcher watch(w->windowInstance());
     if (w->classKind != WRclassRemote && !WINSTconstruct(w, call, values, count)) {
         // The window did not survive its construction: the open reports it.
@@ -486,7 +517,12 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
     }
     if (!watch.alive() || !WINSTof(w))
         return 0;
+    // The fields show the values their construction left.
+    w->refreshData(true);
     showWindow(*w);
+    // The focus is brought forward to the new window once the queue reaches it.
+    if (queue)
+        queue->insertAfter(new qcmdevent(ACMDfocusWindowForward), nullptr);
     out = w;
     return result;
 }
@@ -628,7 +664,8 @@ int WINSTappCommand(qcmdevent& command)
         WINSTcloseDeferred(false);
         return 0;
     }
-    return EXECwindowCommand(command);
+    // The others (the splash window of command 11 among them) have no window here yet.
+    return 0;
 }
 
 void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int positionConstant, notationitem*,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/valueref.h"
 #include "library/instance.h"
 #include "windows/subwinfield.h"
 #include "windows/winnums.h"
@@ -76,6 +77,8 @@ public:
 
     wininst* windowInstance() const;
     xwnd* frame() const;
+    // The window's menu bar (field 31998), null when it has none.
+    fldbasic* menuBar() const;
 
     int32_t entryMode = -1;
     bool entryRequest = false;
@@ -93,6 +96,8 @@ public:
     uint16_t typeWord = 0;
     bool scrollBars[2] = {};  // horizontal, vertical
     int16_t originMethod = 0;
+    FVALREF mainFile;  // the window's main file; names nothing while it has none
+    int16_t menuBarLine = 0;  // the bottom line style of the menu bar
     bool hidden = true;       // not shown by the open yet
 };
 

@@ -173,6 +173,7 @@ public:
     // ---- menus, status bar, icon pages
     void getMenuNames(std::vector<std::string>& out);
     void setMenusFromText(const strxxx& text);
+    void setMenusFromText(const std::string& text);
     void getStatusBar(int32_t& font, int32_t& rows, int32_t& value);
     void setStatusBar(int32_t font, int32_t rows, int32_t value);
     void getIconPagesText(strxxx& out);

@@ -66,7 +66,9 @@ void wrfmt::getMenuNames(std::vector<std::string>& out)
     }
 }
 
-void wrfmt::setMenusFromText(const strxxx& text)
+void wrfmt::setMenusFromText(const strxxx& text) { setMenusFromText(textOf(text)); }
+
+void wrfmt::setMenusFromText(const std::string& text)
 {
     crb* main = mainRecord();
     if (!main)
@@ -74,7 +76,7 @@ void wrfmt::setMenusFromText(const strxxx& text)
     qlist* list = newList({{fftChar, 0, 255}});
     if (!list)
         return;
-    for (const std::string& name : split(textOf(text), ',')) {
+    for (const std::string& name : split(text, ',')) {
         if (name.empty())
             continue;
         int32_t row = 0;

@@ -203,7 +203,8 @@ void skipBraces(Reader& r)
 }
 
 const std::regex structHead(R"(^(?:.*\s)?struct\s+(\w+)(?:\s+final)?\s*(?::\s*(?:public\s+)?(\w+))?\s*$)");
-const std::regex classHead(R"(^(?:.*\s)?(?:class|union|enum(?:\s+class)?|namespace)(?:\s+\w+)?[^;]*$)");
+// The keyword must stand as a word: a member named "classes" or "className" is no class head.
+const std::regex classHead(R"(^(?:.*\s)?(?:class|union|enum(?:\s+class)?|namespace)\b(?:\s+\w+)?[^;]*$)");
 
 std::vector<Statement> readBlock(Reader& r, int nestedDepth)
 {

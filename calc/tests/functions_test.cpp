@@ -13,6 +13,8 @@
 #include "calc/tests/functionfixture.h"
 #include "calc/tokenizer.h"
 #include "core/threadrec.h"
+#include "platform/piccomponent.h"
+#include "platform/sharedpict.h"
 #include "rows/qlist.h"
 #include "values/services.h"
 
@@ -649,12 +651,65 @@ TEST_F(Functions, FunctionsWithoutAFunctionAnswerAsStated)
                            {"sqlinfo(12)", "12"},
                        });
     fldvalbuf v;
-    ASSERT_EQ(evaluate("pictformats()", v), 0);
-    EXPECT_TRUE(v.isNull());
     ASSERT_EQ(evaluate("convertpict('a',fromhex('00'),'b')", v), 0);
     EXPECT_TRUE(v.isNull());
     ASSERT_EQ(evaluate("makepict('a',fromhex('00'))", v), 0);
     EXPECT_EQ(v.type(), fftPicture);
+}
+
+TEST_F(Functions, PicturesConvertThroughTheBuiltInFormatsAndTheJpegComponent)
+{
+    // A 3 x 2 picture of one colour, as this system stores pictures.
+    GDIpixmapOwner pixmap(GDIcreateHPIXMAP(3, 2, 24, 0));
+    ASSERT_TRUE(pixmap.pix);
+    uint8_t* top = GDIlockHPIXMAP(pixmap.pix);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x)
+            top[-int64_t(y) * GDIdibStride(3, 24) + x] = uint8_t(x % 3 == 2 ? 200 : 40);
+    GDIunlockHPIXMAP(pixmap.pix);
+    handle png;
+    ASSERT_TRUE(GDIdibToPngPicture(pixmap.pix, png));
+    var("lPicture").setData(fftPicture, png.data(), png.length(), 0);
+    var("lJpeg");
+    var("lBack");
+
+    EXPECT_EQ(text("pictformat(lPicture)"), "CS24");
+    // Each result stays in a value of its own: a variable given it shares its data.
+    fldvalbuf jpeg, back, file;
+    ASSERT_EQ(evaluate("convertpict('CS24',lPicture,'JPEG')", jpeg), 0);
+    ASSERT_EQ(jpeg.type(), fftPicture);
+    var("lJpeg").assign(jpeg);
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    jpeg.getRaw(bytes, length);
+    ASSERT_GE(length, 3);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 3), (std::vector<uint8_t>{0xFF, 0xD8, 0xFF})) << "a JPEG file";
+    EXPECT_EQ(text("pictformat(lJpeg)"), "JPEG");
+    // Data of a format made a picture of this system, and a picture written as a PNG file.
+    ASSERT_EQ(evaluate("makepict('JPEG',lJpeg)", back), 0);
+    var("lBack").assign(back);
+    EXPECT_EQ(text("pictformat(lBack)"), "CS24");
+    ASSERT_EQ(evaluate("convertpict('JPEG',lJpeg,'PNG')", file), 0);
+    var("lBack").assign(file);
+    EXPECT_EQ(text("pictformat(lBack)"), "PNG");
+    fldvalbuf v;
+    // Bytes that are not of the format they are said to be in convert to nothing.
+    for (const char* c : {"convertpict('JPEG',lPicture,'PNG')", "convertpict('CS24',lPicture,'nosuch')",
+                          "convertpict('PNG',lPicture,'JPEG')"}) {
+        ASSERT_EQ(evaluate(c, v), 0) << c;
+        EXPECT_TRUE(v.isNull()) << c;
+    }
+    ASSERT_EQ(evaluate("pictformats()", v), 0);
+    qlist* formats = v.getList(false, false, false);
+    ASSERT_TRUE(formats);
+    EXPECT_EQ(formats->rowCount(), 7) << "the six built-in formats and the component's";
+
+    // Without the component the JPEG format is not offered and converts to nothing.
+    ASSERT_TRUE(COMPremoveLibrary("JPEG"));
+    ASSERT_EQ(evaluate("convertpict('CS24',lPicture,'JPEG')", v), 0);
+    EXPECT_TRUE(v.isNull());
+    EXPECT_EQ(text("pictformat(lJpeg)"), "");
+    COMPresetLibraries();
 }
 
 TEST_F(Functions, ComponentVersionText)

@@ -20,6 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 const std::map<int, std::string> paramTexts = {
     {30087, "sql~SQLNAMES(columns)"},
+    {30091, "sql~SQLMATCH(columns)"},
     {31905, "evClick:5::a click"},
     {8210, "read"},
     {8211, "write"},
@@ -211,6 +212,36 @@ TEST_F(ParamLists, FunctionsCarryTheirColumnLists)
     end = int32_t(none.size());
     ASSERT_EQ(TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(none.data()), 0, end, nullptr, es, ee, empty), 0);
     EXPECT_EQ(Bytes(empty.data(), empty.data() + empty.length()), (Bytes{87, 0, 0x06}));
+}
+
+TEST_F(ParamLists, TextCalculationsStartingWithTheBracketFunction)
+{
+    // Function 91's one-byte code is '[': in text it would read back as a literal bracket, so
+    // there it takes the two-byte form; a calculation keeps the one-byte form it is stored in.
+    auto text = [&](const std::string& t) {
+        handle h;
+        tokbuf out{&h, 0};
+        int32_t end = int32_t(t.size()), es, ee;
+        EXPECT_EQ(TOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(t.data()), 0, end, nullptr, es, ee, out), 0);
+        return Bytes(out.data(), out.data() + out.length());
+    };
+    Bytes list{1, 12, 3, 2, 0xE9, 3, 0x06};
+    Bytes expected{'x', '['};
+    expected.insert(expected.end(), {0x7D, 0, 91});
+    expected.insert(expected.end(), list.begin(), list.end());
+    expected.insert(expected.end(), {']', '[', '[', 'y'});
+    Bytes stored = text("x[sqlmatch(a)][[y");
+    EXPECT_EQ(stored, expected);
+    handle shownText;
+    CALCtextOut t(shownText, 0);
+    TOKdetokenizeText(ctx, stored.data(), 0, int32_t(stored.size()), t);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shownText.data()), size_t(shownText.length())),
+              "x[sqlmatch(a)][[y");
+    // Later in the calculation the byte is no bracket of the text; a calculation is unchanged.
+    EXPECT_EQ(text("[1+sqlmatch(a)]")[3], 91);
+    Bytes calculation{91};
+    calculation.insert(calculation.end(), list.begin(), list.end());
+    EXPECT_EQ(tokens(1, "sqlmatch(a)"), calculation);
 }
 
 TEST_F(ParamLists, ClausesOfTheSearchSyntax)

@@ -174,7 +174,7 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         "Run program evOK Returns #3",
         "For #1 from 1 to 10 step 2",
         "For each line in list from 1 to #LN step 1",
-        "For each line in list (From current line) from #LN to 1 step 1",
+        "For each line in list (Backwards) from #LN to 1 step 1",
         "Repeat",
         "Until #1>3",
         "Break to end of loop",
@@ -334,6 +334,10 @@ TEST_F(Compiler, ALineThatFitsNoCommandNamesTheWordAtFault)
         {"Quit program at once", "\"at\" is not expected here", 14},
         // A loop's phrase is rewritten before the match: the word is found in the line as written.
         {"For #1 from 1 to #nosuch step 1", "The calculation does not parse at \"#nosuch\"", 18},
+        // Do has two forms of one name: the one its look further refuses (the call of a method of
+        // the instance) says less than the calculation's own error.
+        {"Do $cinst.$name.$set(#nosuch)", "The calculation does not parse at \"#nosuch\"", 22},
+        {"Do $cinst.$name.$set(1 +)", "The calculation does not parse at \"+\"", 24},
     };
     for (const Case& c : cases) {
         seqnrec2 line;

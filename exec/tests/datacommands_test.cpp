@@ -1,6 +1,7 @@
 // The data file commands run from methods over a small data file: the file class PEOPLE (ID
 // indexed and unique, NAME indexed, AMOUNT) with the IDs 10, 20 and 30, bound to a file class
 // group of the main context; and the data-entry step sequences.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -206,6 +207,46 @@ TEST_F(Data, FindingAndSteppingThroughAnIndex)
     // 118 drops the kept search: the next 65 starts again from the first.
     EXPECT_EQ(run({cmd(118), field(65, 1), note()}), 0);
     EXPECT_EQ(recorded, (std::vector<int32_t>{10}));
+}
+
+// A walk that writes or deletes the record it stands on steps on from that record: by either
+// index, forwards and backwards, whether or not the write moves the key it walks by.
+TEST_F(Data, AWalkGoesOnAfterWritingOrDeletingItsRecord)
+{
+    struct Case {
+        const char* what;
+        uint16_t step;  // 65 next, 66 previous
+        int column;     // the index walked
+        std::vector<L> change;
+        std::vector<int32_t> seen;
+        std::vector<int32_t> left;
+    } cases[] = {
+        {"edit a column without index", 65, 1, {cmd(80), assignColumn(3, "1"), cmd(85)}, {10, 20, 30}, {10, 20, 30}},
+        {"edit the name it walks by", 65, 2, {cmd(80), assignColumn(2, "join(NAME, 'x')"), cmd(85)}, {10, 20, 30},
+         {10, 20, 30}},
+        {"edit backwards", 66, 1, {cmd(80), assignColumn(3, "2"), cmd(85)}, {30, 20, 10}, {10, 20, 30}},
+        {"delete", 65, 1, {cmd(101)}, {10, 20, 30}, {}},
+        {"delete backwards", 66, 1, {cmd(101)}, {30, 20, 10}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from the three records.
+        const std::vector<int32_t> have = storedIds();
+        for (int id : {10, 20, 30})
+            if (std::find(have.begin(), have.end(), id) == have.end())
+                ASSERT_EQ(add(id, "n" + std::to_string(id)), 0);
+        std::vector<L> lines = {named(160, "PEOPLE"), cmd(118), field(c.step, c.column)};
+        recorded.clear();
+        for (int round = 0; round < 3; ++round) {
+            lines.push_back(note());
+            lines.insert(lines.end(), c.change.begin(), c.change.end());
+            lines.push_back(field(c.step, c.column));
+        }
+        EXPECT_EQ(run(lines), 0);
+        EXPECT_EQ(recorded, c.seen);
+        EXPECT_EQ(main->record.flag, 0);  // the walk ended
+        EXPECT_EQ(storedIds(), c.left);
+    }
 }
 
 TEST_F(Data, FindingByValue)

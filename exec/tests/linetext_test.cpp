@@ -54,7 +54,7 @@ TEST_F(LineText, NamesLabelsAndParameters)
         {"... and after the options' brackets", 59, 0, "evOK", 0, 1, "Run program evOK (Option 1)"},
         {"reverse order with a reference", 59, 0, "evOK", 3, 0, "Run program evOK Returns #3"},
         {"three pieces, option 3", 171, -1, "", 0, 1u << 2,
-         "For each line in list (From current line) from #LN to 1 step 1"},
+         "For each line in list (Backwards) from #LN to 1 step 1"},
         {"three pieces, no option 3", 171, -1, "", 0, 0, "For each line in list from 1 to #LN step 1"},
     };
     for (const Case& c : cases) {

@@ -261,6 +261,34 @@ TEST_F(CacheTest, ADamagedLineEndsTheCachedMethod)
     methodcacheentry* e = MCACHEacquire(cls(1, 2), 0, 0, true);
     EXPECT_EQ(e->lineCount, 2);
     EXPECT_EQ(e->lineIndexOfOffset(p), 3);
+    EXPECT_TRUE(e->damaged);  // a call that reaches the cut fails there
+    MCACHErelease(e);
+}
+
+TEST_F(CacheTest, LinesOfCommandsTheBuilderNeverWritesAreDamage)
+{
+    struct Case {
+        uint16_t command;
+        bool damaged;
+    } cases[] = {
+        {145, false},    // a comment: no handler, a command of the language
+        {499, false},    // the language's range is the builder's, handled or not
+        {510, false},    // an external command's line
+        {2500, true},    // beyond the command table
+        {32512, true},   // no slot serves it
+    };
+    int32_t number = 10;
+    for (const Case& c : cases) {
+        lines = {{.command = 40, .number = 1}, {.command = c.command}, {.command = 24}};
+        methodcacheentry* e = MCACHEacquire(cls(1, ++number), 0, 0, true);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->damaged, c.damaged) << c.command;
+        EXPECT_EQ(e->lineCount, c.damaged ? 1 : 3) << c.command;  // the lines before the damage stay
+        MCACHErelease(e);
+    }
+    lines = {{.command = 40, .number = 1}, {.command = 24}};
+    methodcacheentry* e = MCACHEacquire(cls(1, ++number), 0, 0, true);
+    EXPECT_FALSE(e->damaged);
     MCACHErelease(e);
 }
 

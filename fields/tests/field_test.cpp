@@ -89,7 +89,7 @@ TEST(FieldTree, FindFieldSearchesContainersAndLevels)
     rec.insertAfter = group;
     auto* own = new fldbasic(&rec);  // number 5 of the window's own class, after the group box
     rec.insertAfter = nullptr;
-    rec.kind = FLDkindToolbarArea;
+    rec.kind = FLDkindSubwindow;
     rec.number = 9;
     auto* bar = new fldbasic(&rec);
     rec.parent = bar;
@@ -100,7 +100,7 @@ TEST(FieldTree, FindFieldSearchesContainersAndLevels)
     EXPECT_EQ(FLDfindField(&top, 5, false, 0), own);
     EXPECT_EQ(FLDfindField(&top, 5, false, 2), inGroup);
     EXPECT_EQ(FLDfindField(&top, 9, false, -1), bar);
-    EXPECT_EQ(FLDfindField(&top, 7, false, -1), nullptr);  // toolbar areas are not searched
+    EXPECT_EQ(FLDfindField(&top, 7, false, -1), nullptr);  // subwindow fields are not searched
     try {
         FLDfindField(&top, 42, true, -1);
         ADD_FAILURE() << "a miss with the report flag is fatal";

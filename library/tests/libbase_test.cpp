@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/appevent.h"
 #include "core/file.h"
+#include "core/queue.h"
 #include "core/texts.h"
 #include "library/errnums.h"
 #include "library/openlibs.h"
@@ -174,11 +176,23 @@ TEST_F(LibBase, OpensWaitForTheEndOfStartUp)
     ASSERT_FALSE(APPstartupFinished());
     APPopenLibraryLater(osText(path("first.lbs")), FILEfolder(), false, false, false, false);
     EXPECT_FALSE(APPlibIsOpen(APPlibFirst(true))) << "queued";
-    APPstartupOpens();
+    EVTcreateMainQueue();
+    // The queued open goes first; the command line's library opens only when none waits.
+    str255 commandLine = osText(path("later.lbs"));
+    APPstartupOpens(nullptr, &commandLine);
     EXPECT_TRUE(APPstartupFinished());
     libfile* first = APPlibFirst(true);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(textOf(first->internalName), "first");
+    EXPECT_EQ(first->next, nullptr);
+    // The start-up is complete once what it opened has started: event 50 waits behind the queue.
+    qevent* last = EVTmainQueue()->head();
+    while (last && last->next)
+        last = last->next;
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->kind, EVTkindAppEvent);
+    EXPECT_EQ(static_cast<qappevent*>(last)->code, APPEVstartUpComplete);
+    EVTdeleteMainQueue();
     APPopenLibraryLater(osText(path("later.lbs")), FILEfolder(), false, false, false, false);
     EXPECT_EQ(textOf(APPlibFirst(true)->internalName), "later") << "opened at once";
 }

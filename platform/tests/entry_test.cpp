@@ -166,7 +166,7 @@ TEST_F(EntryTest, TheCoreStartUpRunsItsStepsInOrder)
             order.push_back("component store");
             return true;
         };
-        s.openFile = [&](const strxxx& f) { order.push_back("open " + text(f)); };
+        s.startupOpens = [&](const strxxx& f) { order.push_back("open " + text(f)); };
         s.messageLoopTest = [&] {
             order.push_back(RTapp().startupComplete ? "complete before loop test" : "loop test");
         };
@@ -201,9 +201,12 @@ TEST_F(EntryTest, TheCoreStartUpRunsItsStepsInOrder)
                                                "session name",
                                                "design library",
                                                "component store",
-                                               "open " + (programFolder / "lib.lbs").string(),
                                                "complete before loop test"};
     EXPECT_EQ(order, expected);
+    // The library the command line names opens from the main loop, after the start-up: the
+    // start-up opens wait last on the main queue.
+    EVTmainQueue()->process();
+    EXPECT_EQ(order.back(), "open " + (programFolder / "lib.lbs").string());
     BASEshutDown();
     EXPECT_FALSE(CFGisLoaded());
 }
@@ -236,6 +239,9 @@ TEST_F(EntryTest, AReportFileOnTheCommandLineIsPrintedAndWithPrintTheProgramQuit
     EXPECT_EQ(static_cast<qprintevent*>(e->next)->toPrinter, 1);
     ASSERT_NE(e->next->next, nullptr);
     EXPECT_EQ(e->next->next->kind, EVTkindCommand);
+    // Then the start-up opens, with no library to open.
+    ASSERT_NE(e->next->next->next, nullptr);
+    EXPECT_EQ(e->next->next->next->next, nullptr);
     BASEshutDown();
 }
 

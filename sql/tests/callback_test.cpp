@@ -138,13 +138,14 @@ TEST_F(Callback, AComposedErrorKeepsItsText)
     EXPECT_EQ(lastError(), std::make_pair(101, std::string("The file is busy")));
 }
 
-// The statement work of the built-in engine is refused while the engine is not there.
-TEST_F(Callback, StatementWorkWithoutTheEngineIsRefused)
+// A statement tree must hold its own size; one that does not is refused before any record is read.
+TEST_F(Callback, AStatementTreeWithoutItsSizeIsRefused)
 {
-    uint8_t tree[1] = {7};
+    uint8_t tree[45] = {7};
     DAMcbExecute execute{tree, 0, nullptr, nullptr};
     EXPECT_EQ(DAMcallback(eDAMcbExecute, &execute), -1);
     EXPECT_EQ(lastError().first, 8851);
+    EXPECT_EQ(execute.cursor, nullptr);
 }
 
 // A module calls back inside its own call, while the command's connection is active.

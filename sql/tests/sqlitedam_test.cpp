@@ -14,6 +14,7 @@
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
 #include "sql/tests/damfixture.h"
+#include "sql/tests/statementpieces.h"
 #include "values/fldval.h"
 
 namespace {
@@ -46,57 +47,25 @@ protected:
     sqlcursor& cursor() { return SQLcursorOf(*a); }
 
     // Runs a statement: text pieces, and the variables bound between them.
-    int run(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
+    int run(SQLtestPieces pieces)
     {
-        SQLclearStatement(*a);
-        sqlbuilder b(*a);
-        for (const auto& [text, ref] : pieces) {
-            if (text)
-                b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
-            if (ref) {
-                int n = b.addBindVariable(*ref);
-                str80 placeholder;
-                b.nextPlaceholder(placeholder);
-                b.registerBindVariable(n, placeholder);
-                b.appendPlaceholder(placeholder);
-            }
-        }
-        return b.error ? b.error : cursor().execute();
+        int e = SQLtestBuild(*a, pieces);
+        return e ? e : cursor().execute();
     }
-    static void put(const FVALREF& ref, const std::string& text)
-    {
-        fldval v;
-        v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
-        DMputFieldVal(ref, v);
-    }
-    static void put(const FVALREF& ref, double value)
-    {
-        fldval v;
-        v.setNum(value, 0);
-        DMputFieldVal(ref, v);
-    }
+    static void put(const FVALREF& ref, const std::string& text) { SQLtestPut(ref, text); }
+    static void put(const FVALREF& ref, double value) { SQLtestPut(ref, value); }
     // The rows of a query in a list of two columns (text, number).
-    std::vector<std::pair<std::string, std::string>> rows(const char* query)
+    SQLtestRows rows(const char* query)
     {
-        std::vector<std::pair<std::string, std::string>> out;
         EXPECT_EQ(run({{query, nullptr}}), 0);
-        const LSTcolumnDesc columns[] = {{fftChar, 0, 100000, 0}, {fftChar, 0, 100, 0}, {20, 0, 0, 0}};
-        std::unique_ptr<qlist> list(qlist::newFromDef(columns));
-        EXPECT_EQ(cursor().setDestination(SQLkindIntoList, list.get()), 0);
         int error = 0;
-        while ((error = cursor().fetchRow(ctx)) == 0) {
-        }
+        SQLtestRows got = SQLtestFetchPairs(cursor(), ctx, error);
         EXPECT_EQ(error, SQLnoMoreRows);
-        for (int32_t r = 1; r <= list->rowCount(); ++r) {
-            fldval* name = list->getColValRef(r, 1, false);
-            fldval* n = list->getColValRef(r, 2, false);
-            out.emplace_back(name->isNull() ? "(null)" : valueText(*name), n->isNull() ? "(null)" : valueText(*n));
-        }
-        return out;
+        return got;
     }
 };
 
-using rowList = std::vector<std::pair<std::string, std::string>>;
+using rowList = SQLtestRows;
 
 TEST_F(Sqlite, BoundValuesGoInAndComeBackUnchanged)
 {

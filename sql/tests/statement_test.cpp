@@ -14,6 +14,7 @@
 #include "sql/errnums.h"
 #include "sql/statement.h"
 #include "sql/tests/damfixture.h"
+#include "sql/tests/statementpieces.h"
 #include "values/fldval.h"
 
 namespace {
@@ -42,18 +43,8 @@ protected:
     }
     sqlcursor& cursor() { return SQLcursorOf(*a); }
 
-    static void put(const FVALREF& ref, const char* text)
-    {
-        fldval v;
-        v.setCharData(STRtagInternal, text, int32_t(std::strlen(text)), 0);
-        DMputFieldVal(ref, v);
-    }
-    static void put(const FVALREF& ref, double value)
-    {
-        fldval v;
-        v.setNum(value, 4);
-        DMputFieldVal(ref, v);
-    }
+    static void put(const FVALREF& ref, const char* text) { SQLtestPut(ref, std::string(text)); }
+    static void put(const FVALREF& ref, double value) { SQLtestPut(ref, value, 4); }
     static void putNull(const FVALREF& ref)
     {
         fldval v;
@@ -61,22 +52,9 @@ protected:
         DMputFieldVal(ref, v);
     }
     // A statement from pieces of text and bind variables, as the assembly builds it.
-    void statement(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
+    void statement(SQLtestPieces pieces)
     {
-        SQLclearStatement(*a);
-        sqlbuilder b(*a);
-        for (const auto& [text, ref] : pieces) {
-            if (text)
-                b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
-            if (ref) {
-                int n = b.addBindVariable(*ref);
-                str80 placeholder;
-                b.nextPlaceholder(placeholder);
-                b.registerBindVariable(n, placeholder);
-                b.appendPlaceholder(placeholder);
-            }
-        }
-        ASSERT_EQ(b.error, 0);
+        ASSERT_EQ(SQLtestBuild(*a, pieces), 0);
         forget();  // the module was asked for its placeholder
     }
     // The record lines of one message code, without the code, the session and the context.

@@ -20,6 +20,7 @@
 #include "fields/tree.h"
 #include "fields/picture.h"
 #include "fields/tests/fixture.h"
+#include "library/classrecords.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -30,6 +31,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/enterdata.h"
 #include "windows/fieldmake.h"
 #include "windows/winattrs.h"
 #include "windows/winst.h"
@@ -595,3 +597,109 @@ TEST_F(WindowInstances, ScalingFollowsTheScreen)
 }
 
 }  // namespace
+
+TEST_F(WindowInstances, TheClassDataOfAnOpenWindowIsItsClassAsItStandsNow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    ASSERT_NE(w, nullptr);
+    // Moved, retitled and a field hidden by methods: the class data holds the window as it is now.
+    EXPECT_TRUE(assign(w, WRpropTop, 60));
+    EXPECT_TRUE(assign(w, WRpropWidth, 320));
+    fldval title, done;
+    title.setChar(str255("Now [1+1]", STRtagInternal), 0);
+    attribute(w, WRpropTitle, 9, &title, done);
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_NE(save, nullptr);
+    save->settingFlags |= FLDtOwnHidden;
+    fldval data;
+    attribute(w, WRpropClassData, 0, nullptr, data);
+    ASSERT_EQ(data.type(), fftBinary);
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    data.getRaw(bytes, length);
+    ASSERT_GT(length, 0);
+    int error = 0;
+    crb* record = LIBunpackRecord(bytes, length, error);
+    ASSERT_NE(record, nullptr) << error;
+    wrfmt copy(record, true, library, false, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(copy.firstListCount(), 3);
+    str255 text;
+    copy.getTitleText(text);
+    EXPECT_EQ(textOf(text), "Now [1+1]");
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    copy.getWindowRect(left, right, top, bottom);
+    EXPECT_EQ(top, 60);
+    EXPECT_EQ(right - left, 320);
+    EXPECT_EQ(bottom - top, 200);
+    copy.setCurrentField(2);
+    EXPECT_TRUE(copy.fieldLong(WRfldFlags) & (1 << WRflagBitHidden));
+    str255 name;
+    copy.currentFieldName(name);
+    EXPECT_EQ(textOf(name), "bSave");
+    // Nothing of this reached the class itself.
+    wrfmt stored(w->cls.library, w->cls.number, false, &error);
+    stored.getTitleText(text);
+    EXPECT_EQ(textOf(text), "Orders of [#10]");
+    fldval none;
+    attribute(w, WRpropClassData, 10, nullptr, none);
+    EXPECT_NE(none.getBool(), fvbYes);
+}
+
+TEST_F(WindowInstances, AnEnterDataWaitHoldsWhileWindowsAreOpenOrUntilItsCalculation)
+{
+    qcontext* main = CTXmain();
+    // Without windows and without a calculation it ends at once, cancelled, and the flag is false.
+    main->record.flag = 1;
+    qenterdataevent alone(WINSTentryEnter, 0, nullptr, main);
+    EXPECT_TRUE(alone.isReady());
+    EXPECT_TRUE(alone.cancelled);
+    EXPECT_EQ(main->record.flag, 0);
+
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    qenterdataevent held(WINSTentryEnter, 0, w, main);
+    EXPECT_FALSE(held.isReady());
+    EXPECT_FALSE(held.isReady());  // asked again: still waiting
+    ASSERT_TRUE(WINSTclose(w, true, false, nullptr, true));
+    XWNDfreePending();
+    EXPECT_TRUE(held.isReady());
+    EXPECT_TRUE(held.cancelled);
+
+    // With a calculation it waits until the calculation is true, windows or not.
+    int error = 0;
+    wrfmt format(library, classOf("wOrders").number, false, &error);
+    for (auto [text, ready] : {std::pair{"[0]", false}, std::pair{"[2-1]", true}}) {
+        std::string tokens;
+        ASSERT_TRUE(WRFMTtokenizeText(format, str255(text, STRtagInternal), tokens));
+        qenterdataevent until(WINSTentryEnter, 0, nullptr, main);
+        until.setUntil(0, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), ctx);
+        EXPECT_EQ(until.isReady(), ready) << text;
+        EXPECT_FALSE(until.cancelled) << text;
+    }
+}
+
+TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsContext)
+{
+    qcontext* main = CTXmain();
+    auto commands = [&] {
+        std::vector<int32_t> out;
+        for (qevent* e = main->head(); e; e = e->next)
+            if (e->kind == EVTkindCommand)
+                out.push_back(e->commandId());
+        return out;
+    };
+    const std::vector<int32_t> before = commands();
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    const std::vector<int32_t> after = commands();
+    std::vector<int32_t> added(after.begin() + std::ptrdiff_t(before.size()), after.end());
+    EXPECT_EQ(added, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork, ACMDfocusWindowForward}));
+    // A window closed by its own construct gets no focus.
+    fldwininst* shortLived = nullptr;
+    open("wShort", "", shortLived);
+    const std::vector<int32_t> last = commands();
+    std::vector<int32_t> more(last.begin() + std::ptrdiff_t(after.size()), last.end());
+    EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork}));
+}

@@ -12,6 +12,7 @@
 #include "datafile/dmforwards.h"
 #include "sql/session.h"
 #include "sql/statement.h"
+#include "sql/tests/statementpieces.h"
 #include "values/fldval.h"
 
 namespace clitest {
@@ -19,23 +20,7 @@ namespace clitest {
 using pieces = std::initializer_list<std::pair<const char*, const FVALREF*>>;
 
 // Assembles the session's statement from the pieces; the builder's first error, or 0.
-inline int assemble(SQLsession& s, pieces parts)
-{
-    SQLclearStatement(s);
-    sqlbuilder b(s);
-    for (const auto& [text, ref] : parts) {
-        if (text)
-            b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
-        if (ref) {
-            int n = b.addBindVariable(*ref);
-            str80 placeholder;
-            b.nextPlaceholder(placeholder);
-            b.registerBindVariable(n, placeholder);
-            b.appendPlaceholder(placeholder);
-        }
-    }
-    return b.error;
-}
+inline int assemble(SQLsession& s, pieces parts) { return SQLtestBuild(s, parts); }
 
 // Assembles and executes: 0 or the error.
 inline int execute(SQLsession& s, pieces parts)
@@ -44,18 +29,8 @@ inline int execute(SQLsession& s, pieces parts)
     return e ? e : SQLcursorOf(s).execute();
 }
 
-inline void put(const FVALREF& ref, const std::string& text)
-{
-    fldval v;
-    v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
-    DMputFieldVal(ref, v);
-}
+inline void put(const FVALREF& ref, const std::string& text) { SQLtestPut(ref, text); }
 
-inline void put(const FVALREF& ref, double value)
-{
-    fldval v;
-    v.setNum(value, 0);
-    DMputFieldVal(ref, v);
-}
+inline void put(const FVALREF& ref, double value) { SQLtestPut(ref, value); }
 
 }  // namespace clitest

@@ -1,0 +1,311 @@
+// The built-in SQL engine beside SQLite, the same data and statements in one run. t1 has 100,000
+// rows (an integer key K with a unique index, a 40-character text S with an index, a number N and
+// a group G of 0..999), t2 1,000 (a code C with an index and a name). Statements are parsed once
+// and run with bound values, as a module prepares a statement and executes it again. The figures:
+//   insert       100,000 rows into t1 in one transaction (one synced commit);
+//   lookup       10,000 SELECTs of one row by K;
+//   range_order  the 20,000 rows of a K range, in K order;
+//   join         t1's rows with K below 20,000 joined to t2 through t2's index on C;
+//   group        COUNT, SUM and AVG of N by G;
+//   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
+//   delete       one DELETE of the 10,000 rows with K from 90,000.
+// The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
+// faster). ZV_BENCH_DIR names the folder of the files (default: the current one).
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "bench/common.h"
+#include "core/file.h"
+#include "dams/sqlnative/sqlparse.h"
+#include "datafile/filemanager.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "sql/callback.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000;
+
+using clock_type = std::chrono::steady_clock;
+double msSince(clock_type::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+int scrambled(int k) { return static_cast<int>(static_cast<unsigned>(k) * 7919u % unsigned(rows1)); }
+std::string textOf(int i)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "customer %08u of the benchmark run....", static_cast<unsigned>(scrambled(i)));
+    return std::string(buf, 40);
+}
+
+struct figures {
+    double insert = 0, lookup = 0, range = 0, join = 0, group = 0, update = 0, remove = 0;
+    long check = 0;
+};
+
+// A statement parsed once, and its bound values (host values, as the module passes them).
+struct statement {
+    SQLPresult parsed;
+    std::vector<std::unique_ptr<fldvalbuf>> values;
+    std::vector<DAMcolumn> columns;
+    std::vector<int32_t> lengths;
+    std::vector<int16_t> indicators;
+    std::vector<const fldval*> data;
+    DAMrowSet set{};
+    explicit statement(const char* sql)
+    {
+        if (!SQLPparse(sql, parsed))
+            std::printf("does not parse: %s (%s)\n", sql, parsed.error.c_str());
+        size_t n = size_t(parsed.bindCount);
+        for (size_t i = 0; i < n; ++i)
+            values.push_back(std::make_unique<fldvalbuf>());
+        columns.assign(n, DAMcolumn{});
+        lengths.assign(n, int32_t(sizeof(void*)));
+        indicators.assign(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            data.push_back(values[i].get());
+        for (size_t i = 0; i < n; ++i) {
+            columns[i].transferType = DAMxferHostValue;
+            columns[i].elementSize = int32_t(sizeof(void*));
+            columns[i].lengths = &lengths[i];
+            columns[i].indicators = &indicators[i];
+            columns[i].data = &data[i];
+            columns[i].bindNumber = int16_t(i + 1);
+        }
+        set.columnCount = int16_t(n);
+        set.rowsPerBatch = 1;
+        set.rowsHeld = 1;
+        set.columns = columns.data();
+    }
+    void number(size_t i, double d) { values[i]->setNum(d, 0); }
+    void text(size_t i, const std::string& s) { values[i]->setCharData(1, s.data(), int32_t(s.size()), 0); }
+    // Runs it; a SELECT's rows are fetched and their first column summed into check.
+    bool run(long& check)
+    {
+        DAMcbExecute record{parsed.tree.data(), 0, nullptr, values.empty() ? nullptr : &set};
+        if (DAMcallback(eDAMcbExecute, &record) != 0) {
+            DAMcbErrorText e{};
+            DAMcallback(eDAMcbErrorText, &e);
+            std::printf("failed: %d %s\n", e.code, e.text ? e.text : "");
+            return false;
+        }
+        if (!record.cursor)
+            return true;
+        DAMcolumn column{};
+        int32_t length = 0;
+        int16_t indicator = 0;
+        const fldval* value = nullptr;
+        column.lengths = &length;
+        column.indicators = &indicator;
+        column.data = &value;
+        DAMrowSet out{};
+        out.columnCount = 1;
+        out.columns = &column;
+        DAMcbFetch fetch{record.cursor, 0, &out};
+        for (int type = eDAMcbFetchFirst;; type = eDAMcbFetchNext) {
+            if (DAMcallback(type, &fetch) != 0 || fetch.end)
+                break;
+            fldvalbuf v;
+            v.assign(*value);
+            check += long(v.getNum());
+        }
+        DAMcallback(eDAMcbFreeCursor, record.cursor);
+        return true;
+    }
+};
+
+figures runZarvo(const std::string& folder)
+{
+    figures f;
+    std::string name = folder + "/BENCHSQL.DF1";
+    std::remove(name.c_str());
+    if (DMcreateDataFile(str255(name.c_str(), STRtagOs), FILEfolder(), false, true, nullptr) != 0)
+        return f;
+    DAMcbFileName file{};
+    std::snprintf(file.name, sizeof file.name, "%s", name.c_str());
+    if (DAMcallback(eDAMcbOpenFile, &file) != 0) {
+        std::printf("the data file does not open\n");
+        return f;
+    }
+    long ignored = 0;
+    for (const char* ddl : {"CREATE TABLE t1 (k INTEGER, s CHAR(40), n NUMBER, g INTEGER)",
+                            "CREATE TABLE t2 (c INTEGER, name CHAR(30))", "CREATE UNIQUE INDEX t1k ON t1 (k)",
+                            "CREATE INDEX t1s ON t1 (s)", "CREATE UNIQUE INDEX t2c ON t2 (c)"})
+        statement(ddl).run(ignored);
+    dmtrans& t = *DMcurrentTrans();
+    statement insert2("INSERT INTO t2 VALUES (?, ?)");
+    TRANSbegin(t);
+    for (int i = 0; i < rows2; ++i) {
+        insert2.number(0, i);
+        insert2.text(1, "group " + std::to_string(i));
+        insert2.run(ignored);
+    }
+    TRANSend(t, true, false, true);
+
+    statement insert1("INSERT INTO t1 VALUES (?, ?, ?, ?)");
+    auto start = clock_type::now();
+    TRANSbegin(t);
+    for (int i = 0; i < rows1; ++i) {
+        insert1.number(0, i);
+        insert1.text(1, textOf(i));
+        insert1.number(2, scrambled(i));
+        insert1.number(3, i % rows2);
+        insert1.run(ignored);
+    }
+    TRANSend(t, true, false, true);
+    f.insert = msSince(start);
+
+    statement lookup("SELECT n FROM t1 WHERE k = ?");
+    start = clock_type::now();
+    for (int i = 0; i < lookups; ++i) {
+        lookup.number(0, scrambled(i));
+        lookup.run(f.check);
+    }
+    f.lookup = msSince(start);
+
+    start = clock_type::now();
+    statement("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k").run(f.check);
+    f.range = msSince(start);
+    start = clock_type::now();
+    statement("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g").run(f.check);
+    f.join = msSince(start);
+    start = clock_type::now();
+    statement("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g").run(f.check);
+    f.group = msSince(start);
+    start = clock_type::now();
+    statement("UPDATE t1 SET n = n + 1 WHERE k < 10000").run(ignored);
+    f.update = msSince(start);
+    start = clock_type::now();
+    statement("DELETE FROM t1 WHERE k >= 90000").run(ignored);
+    f.remove = msSince(start);
+    statement("SELECT SUM(n) FROM t1").run(f.check);
+    DAMcallback(eDAMcbCloseFile, nullptr);
+    std::remove(name.c_str());
+    return f;
+}
+
+figures runSqlite(const std::string& folder)
+{
+    figures f;
+    std::string name = folder + "/benchsql.sqlite";
+    std::remove(name.c_str());
+    sqlite3* db = nullptr;
+    if (sqlite3_open(name.c_str(), &db) != SQLITE_OK)
+        return f;
+    auto exec = [&](const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    exec("CREATE TABLE t1 (k INTEGER, s TEXT, n REAL, g INTEGER)");
+    exec("CREATE TABLE t2 (c INTEGER, name TEXT)");
+    exec("CREATE UNIQUE INDEX t1k ON t1 (k)");
+    exec("CREATE INDEX t1s ON t1 (s)");
+    exec("CREATE UNIQUE INDEX t2c ON t2 (c)");
+    auto prepare = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        return st;
+    };
+    // Steps a statement to its end, the first column of each row summed into check.
+    auto all = [&](sqlite3_stmt* st, long& check) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            check += long(sqlite3_column_double(st, 0));
+        sqlite3_reset(st);
+    };
+    long ignored = 0;
+    exec("BEGIN");
+    sqlite3_stmt* insert2 = prepare("INSERT INTO t2 VALUES (?, ?)");
+    for (int i = 0; i < rows2; ++i) {
+        std::string s = "group " + std::to_string(i);
+        sqlite3_bind_int(insert2, 1, i);
+        sqlite3_bind_text(insert2, 2, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        all(insert2, ignored);
+    }
+    sqlite3_finalize(insert2);
+    exec("COMMIT");
+
+    sqlite3_stmt* insert1 = prepare("INSERT INTO t1 VALUES (?, ?, ?, ?)");
+    auto start = clock_type::now();
+    exec("BEGIN");
+    for (int i = 0; i < rows1; ++i) {
+        std::string s = textOf(i);
+        sqlite3_bind_int(insert1, 1, i);
+        sqlite3_bind_text(insert1, 2, s.data(), 40, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert1, 3, scrambled(i));
+        sqlite3_bind_int(insert1, 4, i % rows2);
+        all(insert1, ignored);
+    }
+    exec("COMMIT");
+    f.insert = msSince(start);
+    sqlite3_finalize(insert1);
+
+    sqlite3_stmt* lookup = prepare("SELECT n FROM t1 WHERE k = ?");
+    start = clock_type::now();
+    for (int i = 0; i < lookups; ++i) {
+        sqlite3_bind_int(lookup, 1, scrambled(i));
+        all(lookup, f.check);
+    }
+    f.lookup = msSince(start);
+    sqlite3_finalize(lookup);
+    auto once = [&](const char* sql, double& figure, long& check) {
+        auto begin = clock_type::now();
+        sqlite3_stmt* st = prepare(sql);
+        all(st, check);
+        sqlite3_finalize(st);
+        figure = msSince(begin);
+    };
+    once("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.range, f.check);
+    once("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.join, f.check);
+    once("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.group, f.check);
+    once("UPDATE t1 SET n = n + 1 WHERE k < 10000", f.update, ignored);
+    once("DELETE FROM t1 WHERE k >= 90000", f.remove, ignored);
+    double unused = 0;
+    once("SELECT SUM(n) FROM t1", unused, f.check);
+    sqlite3_close(db);
+    std::remove(name.c_str());
+    return f;
+}
+
+}  // namespace
+
+int main()
+{
+    const char* dir = std::getenv("ZV_BENCH_DIR");
+    std::string folder = dir && *dir ? dir : ".";
+    APPregisterLayers();
+    if (DMstart() != 0) {
+        std::printf("no data manager\n");
+        return 1;
+    }
+    SQLinitSessions();
+    if (SQLselectSession(false, str255("BENCH", STRtagOs), false, 0) != 0) {
+        std::printf("no session\n");
+        return 1;
+    }
+    SQLmakeCurrent(SQLglobals().current, true);
+    figures z = runZarvo(folder);
+    figures s = runSqlite(folder);
+    SQLmakeCurrent(nullptr, false);
+    SQLfreeAllSessions();
+    DMstop();
+    if (z.check != s.check)
+        std::printf("the sides read different data (%ld, %ld)\n", z.check, s.check);
+    bench::printFigures("figure (ms; the peer is SQLite)",
+                        {{"insert 100000 rows, one transaction", "insert", z.insert, s.insert},
+                         {"lookup 10000 rows by key", "lookup", z.lookup, s.lookup},
+                         {"range of 20000 keys in key order", "range_order", z.range, s.range},
+                         {"join 20000 rows to t2 through its index", "join", z.join, s.join},
+                         {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
+                         {"update 10000 rows, one statement", "update", z.update, s.update},
+                         {"delete 10000 rows, one statement", "delete", z.remove, s.remove}});
+    return 0;
+}

@@ -1,0 +1,907 @@
+// The SQL parser of the built-in SQL module. See sqlparse.h.
+//
+// A recursive descent over a token list. Each rule appends its records to the writer and answers
+// the record's offset; a rule that fails throws the parser's own failure, caught at the top (it
+// never leaves this file). Chains are built by pushing each item at the head, so that they end in
+// the reverse order of the text, as the engine expects.
+#include "dams/sqlnative/sqlparse.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "sql/sqltree.h"
+
+namespace {
+
+using namespace SQLtree;
+
+enum class tk { end, name, number, string, symbol, bind };
+
+struct token {
+    tk kind = tk::end;
+    std::string text;  // names as written; strings with their quotes; symbols
+    double number = 0;
+    int at = 0;
+};
+
+struct failure {
+    std::string what;
+    int at;
+};
+
+bool isNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool isNamePart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c >= 0x80; }
+
+std::vector<token> lex(const std::string& s)
+{
+    std::vector<token> out;
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (std::isspace(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '-' && i + 1 < n && s[i + 1] == '-') {  // a comment to the end of the line
+            while (i < n && s[i] != '\n')
+                ++i;
+            continue;
+        }
+        token t;
+        t.at = int(i);
+        if (isNameStart(c)) {
+            size_t b = i;
+            while (i < n && isNamePart(static_cast<unsigned char>(s[i])))
+                ++i;
+            t.kind = tk::name;
+            t.text = s.substr(b, i - b);
+        } else if (c == '"') {  // a quoted name
+            size_t b = ++i;
+            while (i < n && s[i] != '"')
+                ++i;
+            if (i >= n)
+                throw failure{"a quoted name has no end", t.at};
+            t.kind = tk::name;
+            t.text = s.substr(b, i - b);
+            ++i;
+            if (t.text.empty())
+                throw failure{"an empty quoted name", t.at};
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+            size_t b = i;
+            while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
+                ++i;
+            if (i < n && s[i] == '.') {
+                ++i;
+                while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
+                    ++i;
+            }
+            if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+                size_t e = i + 1;
+                if (e < n && (s[e] == '+' || s[e] == '-'))
+                    ++e;
+                if (e < n && std::isdigit(static_cast<unsigned char>(s[e]))) {
+                    i = e;
+                    while (i < n && std::isdigit(static_cast<unsigned char>(s[i])))
+                        ++i;
+                }
+            }
+            t.kind = tk::number;
+            t.text = s.substr(b, i - b);
+            t.number = std::strtod(t.text.c_str(), nullptr);
+        } else if (c == '\'') {
+            size_t b = i++;
+            for (;;) {
+                if (i >= n)
+                    throw failure{"a string has no closing quote", t.at};
+                if (s[i] == '\'') {
+                    if (i + 1 < n && s[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            t.kind = tk::string;
+            t.text = s.substr(b, i - b);
+        } else if (c == '?') {
+            t.kind = tk::bind;
+            t.text = "?";
+            ++i;
+        } else {
+            static const char* const pairs[] = {"<>", "!=", ">=", "<=", "*=", "=*"};
+            t.kind = tk::symbol;
+            for (const char* p : pairs)
+                if (s.compare(i, 2, p) == 0) {
+                    t.text = p;
+                    break;
+                }
+            if (t.text.empty()) {
+                if (!std::strchr("(),.*+-/=<>;", c))
+                    throw failure{std::string("unexpected character '") + char(c) + "'", t.at};
+                t.text = std::string(1, char(c));
+            }
+            i += t.text.size();
+        }
+        out.push_back(t);
+    }
+    token e;
+    e.at = int(n);
+    out.push_back(e);
+    return out;
+}
+
+class parser {
+public:
+    parser(std::vector<token> tokens, SQLtreeWriter& w) : t_(std::move(tokens)), w_(w) {}
+
+    void statement(SQLPresult& out)
+    {
+        if (word("SELECT")) {
+            out.kind = SQLstmtSelect;
+            w_.u32(0, SQLmsgSelect, select());
+        } else if (word("INSERT")) {
+            out.kind = SQLstmtInsert;
+            w_.u32(0, SQLmsgInsert, insert());
+        } else if (word("UPDATE")) {
+            update(out);
+        } else if (word("DELETE")) {
+            out.kind = SQLstmtDelete;
+            w_.u32(0, SQLmsgDelete, remove());
+        } else if (word("CREATE")) {
+            create(out);
+        } else if (word("DROP")) {
+            drop(out);
+        } else if (word("ALTER")) {
+            out.kind = SQLstmtAddColumns;
+            w_.u32(0, SQLmsgDefinition, alter());
+        } else if (word("CALL")) {
+            out.kind = SQLstmtHostFunction;
+            w_.u32(0, SQLmsgDefinition, call());
+        } else {
+            fail("a statement begins with SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER or CALL");
+        }
+        symbol(";");
+        if (peek().kind != tk::end)
+            fail("text after the end of the statement");
+        w_.setKind(out.kind);
+        out.bindCount = binds_;
+    }
+
+private:
+    // ---- tokens ----
+    const token& peek(int ahead = 0) const
+    {
+        size_t i = pos_ + size_t(ahead);
+        return i < t_.size() ? t_[i] : t_.back();
+    }
+    [[noreturn]] void fail(const std::string& what) const { throw failure{what, peek().at}; }
+    static bool same(const std::string& a, const char* b)
+    {
+        size_t n = std::strlen(b);
+        if (a.size() != n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != b[i])
+                return false;
+        return true;
+    }
+    bool isWord(const char* w, int ahead = 0) const
+    {
+        const token& k = peek(ahead);
+        return k.kind == tk::name && same(k.text, w);
+    }
+    bool word(const char* w)
+    {
+        if (!isWord(w))
+            return false;
+        ++pos_;
+        return true;
+    }
+    void need(const char* w)
+    {
+        if (!word(w))
+            fail(std::string("expected ") + w);
+    }
+    bool isSymbol(const char* s, int ahead = 0) const
+    {
+        const token& k = peek(ahead);
+        return k.kind == tk::symbol && k.text == s;
+    }
+    bool symbol(const char* s)
+    {
+        if (!isSymbol(s))
+            return false;
+        ++pos_;
+        return true;
+    }
+    void needSymbol(const char* s)
+    {
+        if (!symbol(s))
+            fail(std::string("expected \"") + s + "\"");
+    }
+    static bool reserved(const std::string& n)
+    {
+        static const char* const words[] = {"SELECT", "FROM",  "WHERE",   "GROUP", "ORDER",  "HAVING", "BY",
+                                            "AND",    "OR",    "NOT",     "IN",    "LIKE",   "BETWEEN", "IS",
+                                            "NULL",   "AS",    "ASC",     "DESC",  "VALUES", "SET",    "INTO",
+                                            "FOR",    "UNION", "DISTINCT", "ALL"};
+        for (const char* w : words)
+            if (same(n, w))
+                return true;
+        return false;
+    }
+    std::string name()
+    {
+        const token& k = peek();
+        if (k.kind != tk::name || reserved(k.text))
+            fail("expected a name");
+        ++pos_;
+        return k.text;
+    }
+    // A name with qualifiers: "a", "t.a", "lib.t.a".
+    std::string dottedName()
+    {
+        std::string n = name();
+        while (isSymbol(".") && peek(1).kind == tk::name) {
+            ++pos_;
+            n += "." + name();
+        }
+        return n;
+    }
+
+    // ---- SELECT ----
+    uint32_t select()
+    {
+        uint32_t s = w_.record(selSize);
+        if (word("DISTINCT"))
+            w_.u8(s, selQuantifier, 2);
+        else if (word("ALL"))
+            w_.u8(s, selQuantifier, 1);
+        uint32_t items = 0;
+        do
+            w_.push(items, selectItem());
+        while (symbol(","));
+        w_.u32(s, selItems, items);
+        need("FROM");
+        w_.u32(s, selFrom, tables());
+        if (word("WHERE"))
+            w_.u32(s, selWhere, condition());
+        if (word("GROUP")) {
+            need("BY");
+            uint32_t g = w_.record(grpSize);
+            w_.u32(g, grpList, columns(false));
+            if (word("HAVING"))
+                w_.u32(g, grpHaving, condition());
+            w_.u32(s, selGroup, g);
+        } else if (word("HAVING")) {
+            uint32_t g = w_.record(grpSize);
+            w_.u32(g, grpHaving, condition());
+            w_.u32(s, selGroup, g);
+        }
+        if (word("ORDER")) {
+            need("BY");
+            w_.u32(s, selOrder, columns(true));
+        }
+        if (word("FOR")) {
+            need("UPDATE");
+            w_.u8(s, selForUpdate, 1);
+        }
+        return s;
+    }
+    uint32_t selectItem()
+    {
+        uint32_t item = w_.record(itemSize);
+        if (symbol("*")) {
+            w_.u8(item, itemStar, 1);
+            return item;
+        }
+        // qualifier.* (the qualifier may itself be qualified)
+        size_t save = pos_;
+        if (peek().kind == tk::name && !reserved(peek().text)) {
+            std::string q = name();
+            while (isSymbol(".") && peek(1).kind == tk::name) {
+                ++pos_;
+                q += "." + name();
+            }
+            if (isSymbol(".") && isSymbol("*", 1)) {
+                pos_ += 2;
+                w_.u8(item, itemStar, 1);
+                w_.u32(item, itemQualifier, w_.text(q));
+                return item;
+            }
+        }
+        pos_ = save;
+        w_.u32(item, itemExpr, expression());
+        if (word("AS"))
+            name();  // a column title: the engine names columns by their text
+        return item;
+    }
+    uint32_t tables()
+    {
+        uint32_t chain = 0;
+        do {
+            uint32_t t = w_.record(tabSize);
+            w_.u32(t, tabName, w_.text(dottedName()));
+            word("AS");
+            if (peek().kind == tk::name && !reserved(peek().text))
+                w_.u32(t, tabAlias, w_.text(name()));
+            w_.push(chain, t);
+        } while (symbol(","));
+        return chain;
+    }
+    uint32_t columns(bool ordered)
+    {
+        uint32_t chain = 0;
+        do {
+            uint32_t c = w_.record(colSize);
+            w_.u32(c, colName, w_.text(dottedName()));
+            if (ordered) {
+                if (word("DESC"))
+                    w_.u8(c, colDirection, 2);
+                else
+                    word("ASC");
+            }
+            w_.push(chain, c);
+        } while (symbol(","));
+        return chain;
+    }
+
+    // ---- expressions ----
+    // Operands joined by two operators, nested to the left: each operand's record links the part
+    // before it, with the operator between them (1 the first, 2 the second).
+    template <class F>
+    uint32_t leftChain(uint32_t size, uint32_t operandField, uint32_t opField, uint32_t leftField, const char* first,
+                       const char* second, F operand)
+    {
+        uint32_t left = 0;
+        uint8_t op = 0;
+        for (int n = 0;; ++n) {
+            if (n > maxOperands)
+                fail("an expression has too many operands");
+            uint32_t r = w_.record(size);
+            w_.u32(r, operandField, operand());
+            if (left) {
+                w_.u8(r, opField, op);
+                w_.u32(r, leftField, left);
+            }
+            left = r;
+            if (symbol(first))
+                op = 1;
+            else if (symbol(second))
+                op = 2;
+            else
+                return left;
+        }
+    }
+    uint32_t expression()
+    {
+        nested guard(*this);
+        if (word("NULL")) {
+            uint32_t e = w_.record(exprSize);
+            w_.u8(e, exprNull, 1);
+            return e;
+        }
+        return leftChain(exprSize, exprTerm, exprOp, exprLeft, "+", "-", [this] { return term(); });
+    }
+    uint32_t term() { return leftChain(termSize, termFactor, termOp, termLeft, "*", "/", [this] { return factor(); }); }
+    uint32_t factor()
+    {
+        uint32_t f = w_.record(facSize);
+        if (symbol("-"))
+            w_.u8(f, facSign, 2);
+        else if (symbol("+"))
+            w_.u8(f, facSign, 1);
+        w_.u32(f, facPrimary, primary());
+        return f;
+    }
+    uint32_t leafValue(uint16_t kind, const std::string& text, double number)
+    {
+        uint32_t v = w_.record(valSize);
+        if (!text.empty())
+            w_.u32(v, valText, w_.text(text));
+        w_.number(v, valNumber, number);
+        w_.s16(v, valKind, int16_t(kind));
+        return v;
+    }
+    uint32_t bindValue() { return leafValue(SQLvalBind, "", double(++binds_)); }
+    static int aggregateKind(const std::string& n)
+    {
+        static const char* const names[] = {"AVG", "MAX", "MIN", "SUM", "COUNT"};
+        for (int i = 0; i < 5; ++i)
+            if (same(n, names[i]))
+                return i + 1;
+        return 0;
+    }
+    uint32_t primary()
+    {
+        uint32_t p = w_.record(primSize);
+        const token& k = peek();
+        if (k.kind == tk::number) {
+            ++pos_;
+            w_.u8(p, primKind, SQLvalNumber);
+            w_.u32(p, primValue, leafValue(SQLvalNumber, "", k.number));
+        } else if (k.kind == tk::string) {
+            ++pos_;
+            w_.u8(p, primKind, SQLvalString);
+            w_.u32(p, primValue, leafValue(SQLvalString, k.text, 0));
+        } else if (k.kind == tk::bind) {
+            ++pos_;
+            w_.u8(p, primKind, SQLprimBind);
+            w_.u32(p, primValue, bindValue());
+        } else if (symbol("(")) {
+            w_.u8(p, primKind, SQLprimParen);
+            w_.u32(p, primInner, expression());
+            needSymbol(")");
+        } else if (k.kind == tk::name && isSymbol("(", 1)) {
+            std::string fn = k.text;
+            pos_ += 2;
+            uint32_t c = w_.record(callSize);
+            w_.u8(p, primKind, SQLprimCall);
+            w_.u32(p, primCall, c);
+            if (int agg = aggregateKind(fn)) {
+                w_.u8(c, callAggregate, uint8_t(agg));
+                if (isSymbol("*")) {
+                    if (agg != SQLaggCount)
+                        fail("only COUNT takes *");
+                    ++pos_;
+                    w_.u8(c, callQuantifier, SQLquantStar);
+                    needSymbol(")");
+                    return p;
+                }
+                w_.u8(c, callQuantifier, word("DISTINCT") ? SQLquantDistinct : (word("ALL"), SQLquantAll));
+            } else {
+                w_.u32(c, callName, w_.text(fn));
+            }
+            uint32_t args = 0;
+            if (!isSymbol(")"))
+                do
+                    w_.push(args, expression());
+                while (symbol(","));
+            w_.u32(c, callArgs, args);
+            needSymbol(")");
+        } else if (k.kind == tk::name && !reserved(k.text)) {
+            w_.u8(p, primKind, SQLvalColumn);
+            w_.u32(p, primValue, leafValue(SQLvalColumn, dottedName(), 0));
+        } else {
+            fail("expected a value");
+        }
+        return p;
+    }
+    // A value of a list: a literal, a signed number, NULL or a bind slot.
+    uint32_t listValue()
+    {
+        const token& k = peek();
+        double sign = 1;
+        if (symbol("-"))
+            sign = -1;
+        else
+            symbol("+");
+        const token& v = peek();
+        if (v.kind == tk::number) {
+            ++pos_;
+            return leafValue(SQLvalNumber, "", sign * v.number);
+        }
+        if (sign < 0 || &k != &v)
+            fail("expected a number");
+        if (v.kind == tk::string) {
+            ++pos_;
+            return leafValue(SQLvalString, v.text, 0);
+        }
+        if (v.kind == tk::bind) {
+            ++pos_;
+            return bindValue();
+        }
+        if (word("NULL"))
+            return leafValue(SQLvalNull, "", 0);
+        fail("expected a literal, NULL or ?");
+    }
+
+    // ---- conditions ----
+    // Parts joined by a word (OR, AND), each record pointing to the one before it with its more
+    // byte set: the chain ends in the reverse order of the text.
+    template <class F>
+    uint32_t joinedChain(uint32_t size, uint32_t partField, uint32_t moreField, uint32_t nextField, const char* joiner,
+                         F part)
+    {
+        uint32_t chain = 0;
+        int n = 0;
+        do {
+            if (++n > maxOperands)
+                fail("a condition has too many parts");
+            uint32_t r = w_.record(size);
+            w_.u32(r, partField, part());
+            if (chain)
+                w_.u8(r, moreField, 1);
+            w_.u32(r, nextField, chain);
+            chain = r;
+        } while (word(joiner));
+        return chain;
+    }
+    uint32_t condition()
+    {
+        nested guard(*this);
+        return joinedChain(orSize, orAnd, orMore, orNext, "OR", [this] { return conjunction(); });
+    }
+    uint32_t conjunction()
+    {
+        return joinedChain(andSize, andNot, andMore, andNext, "AND", [this] { return negation(); });
+    }
+    uint32_t negation()
+    {
+        uint32_t n = w_.record(notSize);
+        if (word("NOT"))
+            w_.u8(n, notFlag, 1);
+        w_.u32(n, notPrimary, conditionPrimary());
+        return n;
+    }
+    uint32_t conditionPrimary()
+    {
+        uint32_t c = w_.record(cpSize);
+        if (isSymbol("(")) {
+            // A parenthesized condition, unless the parentheses open an expression.
+            size_t save = pos_;
+            size_t mark = w_.bytes().size();
+            int binds = binds_;
+            try {
+                ++pos_;
+                uint32_t inner = condition();
+                needSymbol(")");
+                if (!startsComparison()) {
+                    w_.u32(c, cpInner, inner);
+                    return c;
+                }
+            } catch (const failure&) {
+            }
+            pos_ = save;
+            w_.bytes().resize(mark);
+            binds_ = binds;
+        }
+        w_.u8(c, cpKind, 1);
+        w_.u32(c, cpPredicate, predicate());
+        return c;
+    }
+    bool startsComparison() const
+    {
+        static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "*=", "=*", "+", "-", "*", "/"};
+        for (const char* o : ops)
+            if (isSymbol(o))
+                return true;
+        return isWord("BETWEEN") || isWord("IN") || isWord("NOT") || isWord("IS") || isWord("LIKE");
+    }
+    // The column name of a single-column expression, for LIKE and IS NULL.
+    std::string plainColumn(size_t from, size_t to)
+    {
+        std::string n;
+        for (size_t i = from; i < to; ++i) {
+            bool wanted = (i - from) % 2 == 0 ? t_[i].kind == tk::name : (t_[i].kind == tk::symbol && t_[i].text == ".");
+            if (!wanted)
+                throw failure{"LIKE and IS NULL take a column", t_[from].at};
+            n += t_[i].text;
+        }
+        if (n.empty())
+            throw failure{"LIKE and IS NULL take a column", t_[from].at};
+        return n;
+    }
+    uint32_t predicate()
+    {
+        uint32_t p = w_.record(predSize);
+        size_t from = pos_;
+        uint32_t left = expression();
+        size_t leftEnd = pos_;
+        bool negated = word("NOT");
+        if (word("BETWEEN")) {
+            uint32_t b = w_.record(btwSize);
+            w_.u32(b, btwLeft, left);
+            w_.u8(b, btwNot, negated);
+            w_.u32(b, btwLow, expression());
+            need("AND");
+            w_.u32(b, btwHigh, expression());
+            w_.u32(p, predBetween, b);
+            return p;
+        }
+        if (word("IN")) {
+            uint32_t in = w_.record(inSize);
+            w_.u32(in, inLeft, left);
+            w_.u8(in, inNot, negated);
+            needSymbol("(");
+            uint32_t chain = 0;
+            do
+                w_.push(chain, listValue());
+            while (symbol(","));
+            needSymbol(")");
+            w_.u32(in, inValues, chain);
+            w_.u32(p, predIn, in);
+            return p;
+        }
+        if (word("LIKE")) {
+            std::string column = plainColumn(from, leftEnd);
+            uint32_t l = w_.record(likeSize);
+            w_.u32(l, likeColumn, w_.text(column));
+            w_.u8(l, likeNot, negated);
+            w_.u32(l, likePattern, listValue());
+            w_.u32(p, predLike, l);
+            return p;
+        }
+        if (negated)
+            fail("expected BETWEEN, IN or LIKE after NOT");
+        if (word("IS")) {
+            std::string column = plainColumn(from, leftEnd);
+            uint32_t n = w_.record(nullSize);
+            w_.u32(n, nullColumn, w_.text(column));
+            w_.u8(n, nullNot, word("NOT"));
+            need("NULL");
+            w_.u32(p, predNull, n);
+            return p;
+        }
+        static const struct {
+            const char* text;
+            uint8_t code;
+        } ops[] = {{"<", SQLcmpLess},        {">", SQLcmpGreater},       {"=", SQLcmpEqual},
+                   {"<>", SQLcmpNotEqual},   {"!=", SQLcmpNotEqual},     {">=", SQLcmpGreaterEqual},
+                   {"<=", SQLcmpLessEqual},  {"*=", SQLcmpLeftOuter},    {"=*", SQLcmpRightOuter}};
+        for (const auto& o : ops)
+            if (symbol(o.text)) {
+                uint32_t c = w_.record(cmpSize);
+                w_.u32(c, cmpLeft, left);
+                w_.u8(c, cmpOp, o.code);
+                w_.u32(c, cmpRight, expression());
+                w_.u32(p, predCompare, c);
+                return p;
+            }
+        fail("expected a comparison");
+    }
+
+    // ---- changes ----
+    uint32_t insert()
+    {
+        need("INTO");
+        uint32_t s = w_.record(insSize);
+        w_.u32(s, insTable, w_.text(dottedName()));
+        if (symbol("(")) {
+            uint32_t chain = 0;
+            do {
+                uint32_t c = w_.record(colSize);
+                w_.u32(c, colName, w_.text(dottedName()));
+                w_.push(chain, c);
+            } while (symbol(","));
+            needSymbol(")");
+            w_.u32(s, insColumns, chain);
+        }
+        if (word("SELECT")) {
+            w_.u8(s, insIsSelect, 1);
+            w_.u32(s, insSelect, select());
+            return s;
+        }
+        need("VALUES");
+        needSymbol("(");
+        uint32_t chain = 0;
+        do
+            w_.push(chain, listValue());
+        while (symbol(","));
+        needSymbol(")");
+        w_.u32(s, insValues, chain);
+        return s;
+    }
+    uint32_t setList()
+    {
+        uint32_t chain = 0;
+        do {
+            uint32_t s = w_.record(setSize);
+            w_.u32(s, setColumn, w_.text(dottedName()));
+            needSymbol("=");
+            w_.u32(s, setValue, expression());
+            w_.push(chain, s);
+        } while (symbol(","));
+        return chain;
+    }
+    void update(SQLPresult& out)
+    {
+        uint32_t table = w_.text(dottedName());
+        need("SET");
+        uint32_t set = setList();
+        bool where = word("WHERE");
+        if (where && word("CURRENT")) {
+            need("OF");
+            uint32_t u = w_.record(curSize);
+            w_.u32(u, curTable, table);
+            w_.u32(u, curSet, set);
+            w_.u32(u, curCursor, w_.text(name()));
+            w_.u32(0, SQLmsgUpdateCurrent, u);
+            out.kind = SQLstmtUpdateCurrent;
+            return;
+        }
+        uint32_t u = w_.record(updSize);
+        w_.u32(u, updTable, table);
+        w_.u32(u, updSet, set);
+        if (where)
+            w_.u32(u, updWhere, condition());
+        w_.u32(0, SQLmsgUpdate, u);
+        out.kind = SQLstmtUpdate;
+    }
+    uint32_t remove()
+    {
+        need("FROM");
+        uint32_t d = w_.record(delSize);
+        w_.u32(d, delTable, w_.text(dottedName()));
+        if (word("WHERE"))
+            w_.u32(d, delWhere, condition());
+        return d;
+    }
+
+    // ---- definitions ----
+    static uint8_t typeCode(const std::string& t)
+    {
+        static const struct {
+            const char* name;
+            uint8_t code;
+        } types[] = {{"INTEGER", 1},   {"INT", 1},      {"SMALLINT", 1}, {"BOOLEAN", 2},  {"DATE", 3},
+                     {"CHAR", 5},      {"CHARACTER", 5}, {"VARCHAR", 5}, {"TEXT", 5},     {"TIME", 6},
+                     {"NUMBER", 9},    {"NUMERIC", 9},  {"DECIMAL", 9},  {"REAL", 9},     {"FLOAT", 9},
+                     {"DOUBLE", 9},    {"BIGINT", 12},  {"PICTURE", 14}, {"BINARY", 15},  {"BLOB", 15},
+                     {"LIST", 16},     {"TIMESTAMP", 17}, {"DATETIME", 17}, {"SEQUENCE", 24}, {"OBJECT", 37}};
+        for (const auto& x : types)
+            if (same(t, x.name))
+                return x.code;
+        return 0;
+    }
+    uint32_t columnDefinitions()
+    {
+        uint32_t chain = 0;
+        do {
+            uint32_t c = w_.record(cdSize);
+            w_.u32(c, cdName, w_.text(name()));
+            const token& k = peek();
+            if (k.kind != tk::name)
+                fail("expected a column type");
+            uint8_t code = typeCode(k.text);
+            if (!code)
+                fail("unknown column type " + k.text);
+            ++pos_;
+            if (code == 9 && word("PRECISION")) {
+            }
+            w_.u8(c, cdType, code);
+            if (symbol("(")) {
+                const token& len = peek();
+                if (len.kind != tk::number)
+                    fail("expected a length");
+                ++pos_;
+                w_.u32(c, cdLength, uint32_t(len.number > 0 && len.number < 4e9 ? len.number : 0));
+                if (symbol(",")) {
+                    const token& sc = peek();
+                    if (sc.kind != tk::number)
+                        fail("expected a scale");
+                    ++pos_;
+                    w_.s16(c, cdScale, int16_t(sc.number < 32767 ? sc.number : 0));
+                }
+                needSymbol(")");
+            }
+            if (word("NOT")) {
+                need("NULL");
+                w_.u8(c, cdNull, 2);
+            } else if (word("NULL")) {
+                w_.u8(c, cdNull, 1);
+            }
+            w_.push(chain, c);
+        } while (symbol(","));
+        return chain;
+    }
+    void create(SQLPresult& out)
+    {
+        if (word("TABLE")) {
+            out.kind = SQLstmtCreateTable;
+            uint32_t t = w_.record(ctSize);
+            w_.u32(t, ctName, w_.text(dottedName()));
+            needSymbol("(");
+            w_.u32(t, ctColumns, columnDefinitions());
+            needSymbol(")");
+            w_.u32(0, SQLmsgDefinition, t);
+            return;
+        }
+        bool unique = word("UNIQUE");
+        need("INDEX");
+        out.kind = SQLstmtCreateIndex;
+        uint32_t i = w_.record(ciSize);
+        w_.u8(i, ciUnique, unique ? 0 : 1);
+        w_.u32(i, ciName, w_.text(name()));
+        need("ON");
+        w_.u32(i, ciTable, w_.text(dottedName()));
+        needSymbol("(");
+        uint32_t chain = 0;
+        do {
+            uint32_t c = w_.record(colSize);
+            w_.u32(c, colName, w_.text(name()));
+            if (word("DESC"))
+                w_.u8(i, ciDirection, 1);
+            else
+                word("ASC");
+            w_.push(chain, c);
+        } while (symbol(","));
+        needSymbol(")");
+        w_.u32(i, ciColumns, chain);
+        w_.u32(0, SQLmsgDefinition, i);
+    }
+    void drop(SQLPresult& out)
+    {
+        if (word("TABLE"))
+            out.kind = SQLstmtDropTable;
+        else if (word("INDEX"))
+            out.kind = SQLstmtDropIndex;
+        else
+            fail("expected TABLE or INDEX");
+        uint32_t d = w_.record(dropSize);
+        w_.u32(d, dropName, w_.text(dottedName()));
+        w_.u32(0, SQLmsgDefinition, d);
+    }
+    uint32_t alter()
+    {
+        need("TABLE");
+        uint32_t a = w_.record(acSize);
+        w_.u32(a, acTable, w_.text(dottedName()));
+        need("ADD");
+        word("COLUMN");
+        bool parens = symbol("(");
+        w_.u32(a, acColumns, columnDefinitions());
+        if (parens)
+            needSymbol(")");
+        return a;
+    }
+    uint32_t call()
+    {
+        uint32_t h = w_.record(hfSize);
+        w_.u32(h, hfName, w_.text(dottedName()));
+        needSymbol("(");
+        uint32_t chain = 0;
+        if (!isSymbol(")"))
+            do
+                w_.push(chain, listValue());
+            while (symbol(","));
+        needSymbol(")");
+        w_.u32(h, hfArgs, chain);
+        return h;
+    }
+
+    // Parentheses and operands nest at most this deep, so that neither this parser nor the
+    // engine that walks the tree runs out of stack.
+    struct nested {
+        parser& p;
+        explicit nested(parser& owner) : p(owner)
+        {
+            if (++p.depth_ > maxDepth)
+                p.fail("the statement nests too deeply");
+        }
+        ~nested() { --p.depth_; }
+    };
+    static constexpr int maxDepth = 200;
+    static constexpr int maxOperands = 1000;
+
+    std::vector<token> t_;
+    SQLtreeWriter& w_;
+    size_t pos_ = 0;
+    int binds_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+bool SQLPparse(const std::string& text, SQLPresult& out)
+{
+    out = SQLPresult{};
+    try {
+        SQLtreeWriter w;
+        parser p(lex(text), w);
+        p.statement(out);
+        out.tree = w.finish();
+        return true;
+    } catch (const failure& f) {
+        out.error = f.what;
+        out.errorAt = f.at;
+        out.tree.clear();
+        return false;
+    } catch (...) {
+        out.error = "out of memory";
+        return false;
+    }
+}

@@ -1,0 +1,27 @@
+// The SQL parser of the built-in SQL module: statement text to the statement tree the host's
+// engine reads (sql/sqltree.h).
+//
+// It reads one statement: SELECT (DISTINCT, FROM with aliases, WHERE, GROUP BY, HAVING, ORDER BY,
+// FOR UPDATE), INSERT with VALUES or a SELECT, UPDATE (searched, or WHERE CURRENT OF a cursor),
+// DELETE, CREATE TABLE, CREATE [UNIQUE] INDEX, DROP TABLE, DROP INDEX, ALTER TABLE ... ADD and
+// CALL of a host function. Keywords are read without regard to case; names keep theirs. String
+// literals keep their quotes, as written. Every "?" is a bind slot that carries its place among
+// the statement's bind slots (from 1) in its number field.
+//
+// Nothing is thrown; a text that is not one statement gives an error with its place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SQLPresult {
+    std::vector<uint8_t> tree;  // the finished block
+    uint8_t kind = 0;           // its statement kind
+    int bindCount = 0;
+    std::string error;          // empty on success
+    int errorAt = 0;            // byte offset of the fault in the text
+};
+
+// Parses a whole text; false (with the error filled) when it is not one statement.
+bool SQLPparse(const std::string& text, SQLPresult& out);

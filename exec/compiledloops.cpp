@@ -1,0 +1,978 @@
+// Compiled loops: see compiledloops.h.
+#include "exec/compiledloops.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "calc/compiled.h"
+#include "calc/scalarform.h"
+#include "calc/services.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "core/ticks.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "exec/commands.h"
+#include "exec/callvars.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/flow.h"
+#include "exec/lineplans.h"
+#include "exec/linereader.h"
+#include "exec/methodcache.h"
+#include "exec/methodcall.h"
+#include "notation/listitems.h"
+#include "notation/variableitem.h"
+#include "rows/cellview.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+using calcform::scalar;
+
+namespace {
+
+// The variables a burst holds, at most; the list cells and current lines it reads and sets; the
+// lines of a body.
+constexpr int maxSlots = 16;
+constexpr int maxCells = 4;
+constexpr int maxLists = 4;
+constexpr int maxLines = 16;
+constexpr int maxArguments = 8;
+// Rounds of one burst: after them the call makes the checks it makes after any line.
+constexpr int roundsPerBurst = 4096;
+// Tries at a line whose calculation has no scalar form yet (the token cache makes it on its
+// second sighting) before the loop is taken to have no compiled form.
+constexpr int triesBeforeGivingUp = 3;
+
+// A variable as the loop's lines name it.
+struct variableName {
+    int32_t kind = 0;
+    int16_t number = 0;
+};
+
+// An operand of a sum: a variable (the plan's name index), an integer literal, a list cell (the
+// plan's cell index), or in a called method one of its parameters (its number).
+struct operand {
+    enum kind_t : uint8_t { variable, literal, cell, parameter } kind = literal;
+    int index = 0;
+    int32_t value = 0;
+};
+
+// A calculation that is one operand, or two joined by + or -.
+struct sumForm {
+    uint8_t code = 0;  // 0: a alone; TOKadd or TOKsub
+    operand a, b;
+};
+
+// An operand as its tokens give it: a variable reference, an integer literal or a notation path.
+struct tokenOperand {
+    enum kind_t : uint8_t { variable, literal, path } kind = literal;
+    int32_t refKind = 0;
+    int16_t number = 0;
+    int32_t value = 0;
+    int32_t offset = 0, length = 0;  // a path's tokens
+};
+
+bool readOperand(const uint8_t* d, int32_t n, int32_t& p, tokenOperand& out)
+{
+    if (p >= n)
+        return false;
+    const uint8_t b = d[p];
+    if (b >= '0' && b <= '9') {
+        int64_t v = 0;
+        while (p < n && d[p] >= '0' && d[p] <= '9') {
+            v = v * 10 + (d[p++] - '0');
+            if (v > INT32_MAX)
+                return false;
+        }
+        // A number with a point or an exponent is no integer literal.
+        if (p < n && d[p] > 0x20 && d[p] != TOKquote && d[p] != ']')
+            return false;
+        out.kind = tokenOperand::literal;
+        out.value = int32_t(v);
+        return true;
+    }
+    if (b != TOKpath && b != TOKlongRef && b < 0x80)
+        return false;
+    const int32_t size = TOKtokenSize(d, p, n, false);
+    if (size <= 0 || p + size > n)
+        return false;
+    if (b == TOKpath) {
+        out.kind = tokenOperand::path;
+        out.offset = p;
+        out.length = size;
+        p += size;
+        return true;
+    }
+    static const RECREF none;
+    FVALREF ref;
+    int32_t end = p + size;
+    if (!ref.readTokens(none, d, p, end) || end != p + size || ref.item)
+        return false;
+    out.kind = tokenOperand::variable;
+    out.refKind = ref.kind;
+    out.number = ref.number;
+    p = end;
+    return true;
+}
+
+// The sum a token-form calculation is, when it is one; its operands as the tokens give them.
+bool readSum(const uint8_t* d, int32_t n, uint8_t& code, tokenOperand& a, tokenOperand& b)
+{
+    int32_t p = 0;
+    code = 0;
+    if (!d || n <= 0 || !readOperand(d, n, p, a))
+        return false;
+    if (p < n && d[p] != TOKend) {
+        if (d[p] != TOKadd && d[p] != TOKsub)
+            return false;
+        code = d[p++];
+        if (!readOperand(d, n, p, b))
+            return false;
+    }
+    return p == n || d[p] == TOKend;
+}
+
+bool readsInPlace(int32_t kind)
+{
+    return kind == REFkindLocal || kind == REFkindClassVar || kind == REFkindInstanceVar;
+}
+
+// A call of a method of the running method's class whose one line returns a sum of its
+// parameters and literals: run in the burst, as the method would run, without a call.
+struct callPlan {
+    std::vector<sumForm> arguments;
+    // The method, read from its cache entry (the serial of the entry it was read from).
+    uint64_t calleeSerial = 0;
+    bool calleeRuns = false;
+    sumForm value;
+    struct parameterType {
+        int32_t type = 0;
+        uint8_t subtype = 0;
+    };
+    std::vector<parameterType> parameters;  // by number (from 1)
+};
+
+// One line of the body.
+struct bodyLine {
+    enum what_t : uint8_t { assign, currentLine, call } what = assign;
+    int line = 0;
+    int target = -1;  // assign, call: the variable assigned (-1: none)
+    int list = -1;    // currentLine: the line's index in the plan's current-line targets
+    bool isSum = false;
+    sumForm sum;
+    CALCscalarForm* form = nullptr;  // a calculation that is no sum: its scalar form
+    std::vector<int> reads;          // and the variables it reads
+    std::unique_ptr<callPlan> callee;
+};
+
+}  // namespace
+
+struct EXECloopPlan {
+    uint8_t state = 0;  // 0 not made yet, SEQplanNone, SEQplanMade
+    uint8_t tries = 0;
+    int endLine = 0;  // the End For line
+    std::vector<variableName> names;
+    std::vector<std::vector<uint8_t>> cells;  // the paths of the list cells read
+    std::vector<int> currentLines;            // the lines that set a list's current line
+    std::vector<bodyLine> lines;
+    uint32_t bursts = 0, leftEarly = 0;
+    uint8_t refusals = 0;  // bursts that could not start, in a row
+    uint32_t pause = 0;    // tries to let pass before the next
+    EXECloopPlan() = default;
+    EXECloopPlan(const EXECloopPlan&) = delete;
+    EXECloopPlan& operator=(const EXECloopPlan&) = delete;
+    ~EXECloopPlan() { clear(); }
+    void clear()
+    {
+        for (bodyLine& l : lines)
+            CALCfreeScalarForm(l.form);
+        lines.clear();
+        names.clear();
+        cells.clear();
+        currentLines.clear();
+    }
+    int nameOf(int32_t kind, int16_t number)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i].kind == kind && names[i].number == number)
+                return int(i);
+        names.push_back({kind, number});
+        return int(names.size()) - 1;
+    }
+    // The operand of a variable, literal or cell read by a line of the body; false for a variable
+    // of a kind not read in place.
+    bool operandOf(const uint8_t* d, const tokenOperand& t, operand& out)
+    {
+        switch (t.kind) {
+        case tokenOperand::literal:
+            out.kind = operand::literal;
+            out.value = t.value;
+            return true;
+        case tokenOperand::variable:
+            if (!readsInPlace(t.refKind))
+                return false;
+            out.kind = operand::variable;
+            out.index = nameOf(t.refKind, t.number);
+            return true;
+        case tokenOperand::path:
+            out.kind = operand::cell;
+            out.index = int(cells.size());
+            cells.emplace_back(d + t.offset, d + t.offset + t.length);
+            return true;
+        }
+        return false;
+    }
+    bool sumOf(const uint8_t* d, int32_t n, sumForm& out)
+    {
+        tokenOperand a, b;
+        if (!readSum(d, n, out.code, a, b) || !operandOf(d, a, out.a))
+            return false;
+        return !out.code || operandOf(d, b, out.b);
+    }
+};
+
+struct EXECloopPlans {
+    std::vector<std::unique_ptr<EXECloopPlan>> byLine;
+};
+
+namespace {
+bool compiledLoopsOn = true;
+thread_local EXECloopCounts counts;
+}  // namespace
+
+void EXECsetCompiledLoops(bool on) { compiledLoopsOn = on; }
+
+EXECloopCounts EXECcompiledLoopCounts(bool reset)
+{
+    EXECloopCounts c = counts;
+    if (reset)
+        counts = {};
+    return c;
+}
+
+void EXECfreeLoopPlans(EXECloopPlans* plans) { delete plans; }
+
+namespace {
+
+// The calculation of a line: a sum when it is one, else its scalar form (0: made; SEQplanNone:
+// none to be had; 1: not yet).
+int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    reader.readParam(param, kind, data, length);
+    if (kind != SEQkindCalc || !data || length <= 0)
+        return SEQplanNone;
+    if (plan.sumOf(data, length, out.sum)) {
+        out.isSum = true;
+        return 0;
+    }
+    bool refused = false;
+    out.form = CALCmakeScalarForm(data, length, refused);
+    if (!out.form)
+        return refused ? SEQplanNone : 1;
+    for (int k = 0, n = CALCscalarFormReadCount(*out.form); k < n; ++k) {
+        int32_t readKind;
+        int16_t number;
+        CALCscalarFormRead(*out.form, k, readKind, number);
+        if (!readsInPlace(readKind))
+            return SEQplanNone;
+        out.reads.push_back(plan.nameOf(readKind, number));
+    }
+    return 0;
+}
+
+// A call line's parameters: each a sum of the caller's variables and literals.
+bool callArguments(EXECloopPlan& plan, seqnrec& reader, callPlan& call)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    reader.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return false;
+    const int count = TOKitemCount(data, length);
+    if (count < 1 || count - 1 > maxArguments)
+        return false;
+    for (int n = 2; n <= count; ++n) {
+        int itemKind;
+        int32_t offset, size;
+        sumForm sum;
+        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0 ||
+            (itemKind != SEQkindCalc && itemKind != SEQkindReference) || !plan.sumOf(data + offset, size, sum) ||
+            sum.a.kind == operand::cell || (sum.code && sum.b.kind == operand::cell))
+            return false;
+        call.arguments.push_back(sum);
+    }
+    return true;
+}
+
+// Makes the plan of the loop whose body starts at line first: SEQplanMade, SEQplanNone, or 0 to
+// be tried again later.
+uint8_t makePlan(methodcacheentry& entry, int first, EXECloopPlan& plan)
+{
+    if (first < 2 || entry.lines[size_t(first - 1)].command != MCMDfor)
+        return SEQplanNone;
+    seqnrec reader;
+    for (int j = first; j <= entry.lineCount; ++j) {
+        const MCACHEline& l = entry.lines[size_t(j)];
+        if (l.command == MCMDendFor) {
+            plan.endLine = j;
+            return plan.names.size() + 1 <= size_t(maxSlots) && plan.cells.size() <= size_t(maxCells) &&
+                           plan.currentLines.size() <= size_t(maxLists) && plan.lines.size() <= size_t(maxLines)
+                       ? SEQplanMade
+                       : SEQplanNone;
+        }
+        if (CMDhandlerOf(l.command) == CMDunknown)
+            continue;
+        bodyLine b;
+        b.line = j;
+        const bool plainTarget = l.bound.refState && l.bound.refKind != 0 && readsInPlace(l.bound.refKind);
+        entry.attach(reader, j);
+        if (l.command == MCMDcalculate && plainTarget) {
+            b.what = bodyLine::assign;
+            b.target = plan.nameOf(l.bound.refKind, int16_t(l.bound.refNumber));
+        } else if (l.command == MCMDcalculate && !l.bound.refState) {
+            // A notation target: the current line of a list, as the burst finds when it starts.
+            b.what = bodyLine::currentLine;
+            b.list = int(plan.currentLines.size());
+            plan.currentLines.push_back(j);
+        } else if (l.command == MCMDcallMethod && (plainTarget || (l.bound.refState && l.bound.refKind == 0))) {
+            b.what = bodyLine::call;
+            b.target = plainTarget ? plan.nameOf(l.bound.refKind, int16_t(l.bound.refNumber)) : -1;
+            b.callee = std::make_unique<callPlan>();
+            if (!callArguments(plan, reader, *b.callee))
+                return SEQplanNone;
+            plan.lines.push_back(std::move(b));
+            continue;
+        } else {
+            return SEQplanNone;
+        }
+        int made = calculationOf(plan, reader, 0, b);
+        reader.clear();
+        plan.lines.push_back(std::move(b));
+        if (made == SEQplanNone)
+            return SEQplanNone;
+        if (made)
+            return ++plan.tries >= triesBeforeGivingUp ? SEQplanNone : 0;
+    }
+    return SEQplanNone;
+}
+
+EXECloopPlan* planOf(methodcacheentry& entry, int first)
+{
+    if (!entry.loopPlans)
+        entry.loopPlans = new EXECloopPlans;
+    auto& byLine = entry.loopPlans->byLine;
+    if (byLine.size() < size_t(entry.lineCount) + 2)
+        byLine.resize(size_t(entry.lineCount) + 2);
+    std::unique_ptr<EXECloopPlan>& p = byLine[size_t(first)];
+    if (!p)
+        p = std::make_unique<EXECloopPlan>();
+    if (p->state == 0) {
+        p->state = makePlan(entry, first, *p);
+        if (p->state != SEQplanMade)
+            p->clear();
+    }
+    return p->state == SEQplanMade ? p.get() : nullptr;
+}
+
+// ---- values as the burst holds them
+
+// Whether a column of the type takes the value as it is, as a plain assignment stores it (an
+// integer column a plain integer, a number column an integer or a number of its own places,
+// rounded to them); the value is then what the column holds.
+// The places of the numbers a column takes as they are (255: none).
+uint8_t placesTaken(int32_t type, uint8_t subtype) { return type == fftNumber && subtype <= 31 ? subtype : 255; }
+
+// A number of the places a column takes, rounded to them as the column stores it.
+[[gnu::always_inline]] inline void roundForColumn(scalar& v)
+{
+    // A whole number keeps no places to round away.
+    if (v.places == FVALfloating || (v.places == 0 && std::fabs(v.d) < 1e15 && double(int64_t(v.d)) == v.d))
+        return;
+    double scale = std::pow(10.0, v.places);
+    double r = std::round(v.d * scale) / scale;
+    if (std::isfinite(r))
+        v.d = r;
+}
+
+bool takes(int32_t type, uint8_t subtype, scalar& v)
+{
+    if (v.kind == scalar::integer)
+        return type == fftNumber || (type == fftInteger && subtype == 0);
+    if (v.places != placesTaken(type, subtype))
+        return false;
+    roundForColumn(v);
+    return true;
+}
+
+// + and - on two values, as the calculation's operators give them.
+[[gnu::always_inline]] inline void addsub(uint8_t code, const scalar& l, const scalar& r, scalar& out)
+{
+    if ((l.kind & r.kind) == scalar::integer) {
+        int64_t v = code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            out.setInteger(int32_t(v));
+        else
+            out.setNumber(double(v), 0);
+    } else {
+        out.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
+    }
+}
+
+// A variable held by a burst: where it lives and its value.
+struct slot {
+    crb* buffer = nullptr;
+    int column = 0;
+    const RECREF* context = nullptr;
+    int32_t type = 0;
+    uint8_t subtype = 0;
+    bool changed = false;
+    bool takesInteger = false;
+    uint8_t numberPlaces = 255;
+    scalar value{};
+    bool load()
+    {
+        const fldval* held = buffer->loadedScalar(column);
+        if (!held)
+            held = buffer->getFieldVal(column, false, const_cast<RECREF*>(context));
+        const crbcol* d = buffer->column(column);
+        if (!d || !calcform::scalarOf(held, value))
+            return false;
+        type = d->type;
+        subtype = d->subtype;
+        takesInteger = type == fftNumber || (type == fftInteger && subtype == 0);
+        numberPlaces = placesTaken(type, subtype);
+        return true;
+    }
+    [[gnu::always_inline]] bool take(scalar& v)
+    {
+        if (v.kind == scalar::integer) {
+            if (!takesInteger)
+                return false;
+        } else if (v.places != numberPlaces) {
+            return false;
+        } else {
+            roundForColumn(v);
+        }
+        value = v;
+        changed = true;
+        return true;
+    }
+};
+
+// A list cell read at the current line of its list.
+struct cellSlot {
+    qlist* list = nullptr;
+    int column = 0;
+    LSTrowView view;
+    [[gnu::always_inline]] bool read(scalar& v)
+    {
+        LSTcell c;
+        if (!view.moveTo(list->curRow()) || !view.cell(column, c))
+            return false;
+        if (c.kind == LSTcellKind::integer)
+            v.setInteger(c.integer);
+        else if (c.kind == LSTcellKind::number)
+            v.setNumber(c.number, c.subtype);
+        else
+            return false;
+        return true;
+    }
+};
+
+// An operand as a burst reads it.
+struct heldOperand {
+    const scalar* value = nullptr;  // a variable's, a literal's or a parameter's
+    cellSlot* cell = nullptr;
+    scalar literal{};
+    [[gnu::always_inline]] bool read(scalar& v) const
+    {
+        if (!cell) {
+            v = *value;
+            return true;
+        }
+        return cell->read(v);
+    }
+};
+
+struct heldSum {
+    uint8_t code = 0;
+    heldOperand a, b;
+    [[gnu::always_inline]] bool run(scalar& out) const
+    {
+        if (!a.cell && !b.cell) {
+            if (!code) {
+                out = *a.value;
+                return true;
+            }
+            addsub(code, *a.value, *b.value, out);
+            return true;
+        }
+        scalar l{}, r{};
+        if (!a.read(l))
+            return false;
+        if (!code) {
+            out = l;
+            return true;
+        }
+        if (!b.read(r))
+            return false;
+        addsub(code, l, r, out);
+        return true;
+    }
+};
+
+// A call run in the burst: its arguments' sums, its parameters' values and its value's sum.
+struct heldCall {
+    heldSum arguments[maxArguments];
+    int count = 0;
+    scalar parameters[maxArguments + 1];
+    const callPlan* plan = nullptr;
+    heldSum value;
+    methodcacheentry* callee = nullptr;
+};
+
+// The line of a burst, with what it reads and writes found: how it runs (op), the plain sum
+// of two variables or literals into a variable taking the short road of integers first.
+enum class heldOp : uint8_t { plainSum, cellSum, assign, currentLine, call };
+
+struct heldLine {
+    heldOp op = heldOp::assign;
+    bodyLine::what_t what = bodyLine::assign;
+    slot* target = nullptr;
+    qlist* list = nullptr;
+    bool isSum = false;
+    heldSum sum;
+    const CALCscalarForm* form = nullptr;
+    const scalar* operands[maxSlots];
+    heldCall* call = nullptr;
+};
+
+// What a burst finds when it starts.
+struct burst {
+    slot slots[maxSlots];
+    int count = 0;
+    int slotOf[maxSlots];
+    cellSlot cells[maxCells];
+    qlist* lists[maxLists] = {};
+    heldLine lines[maxLines];
+    heldCall calls[maxLines];
+    int callCount = 0;
+    ~burst()
+    {
+        for (int i = 0; i < callCount; ++i)
+            if (calls[i].callee)
+                MCACHErelease(calls[i].callee);
+    }
+    void writeBack()
+    {
+        for (int i = 0; i < count; ++i) {
+            slot& s = slots[i];
+            if (!s.changed)
+                continue;
+            fldval v;
+            if (s.value.kind == scalar::integer)
+                v.setLong(s.value.i);
+            else
+                v.setNum(s.value.d, s.value.places);
+            s.buffer->assignCol(s.column, v, false, false, false, const_cast<RECREF*>(s.context));
+            s.changed = false;
+        }
+    }
+    bool operandOf(const operand& o, heldOperand& out)
+    {
+        switch (o.kind) {
+        case operand::variable: out.value = &slots[slotOf[o.index]].value; return true;
+        case operand::literal:
+            out.literal.setInteger(o.value);
+            out.value = &out.literal;
+            return true;
+        case operand::cell: out.cell = &cells[o.index]; return true;
+        default: return false;
+        }
+    }
+    bool sumOf(const sumForm& s, heldSum& out)
+    {
+        out.code = s.code;
+        return operandOf(s.a, out.a) && (!s.code || operandOf(s.b, out.b));
+    }
+};
+
+// The list cell a path reads in the call's context: the list, column and a view on its rows.
+bool findCell(const std::vector<uint8_t>& path, const RECREF& ctx, cellSlot& out)
+{
+    FVALREF r;
+    int32_t end = int32_t(path.size());
+    if (!r.readTokens(ctx, path.data(), 0, end) || end != int32_t(path.size()) || !r.itemValid())
+        return false;
+    RECREF target, holder;
+    int32_t targetKind = -1, extra = 0, kind = 0;
+    int16_t targetNumber = 0, number = 0;
+    r.getTarget(target, targetKind, targetNumber, extra);
+    qlist* list = nullptr;
+    int column = 0;
+    if (targetKind != 0 || !CALCnotationOps().listCellOf(r.getItem(), ctx, holder, kind, number, list, column) ||
+        !list || list->isRow() || list->getOwner() || list->isSmart() || list->rowCount() < 1 ||
+        !out.view.open(*list, 1))
+        return false;
+    out.list = list;
+    out.column = column;
+    return true;
+}
+
+// The list whose current line a line sets in the call's context.
+qlist* findCurrentLineList(methodcacheentry& entry, int line, const RECREF& ctx)
+{
+    seqnrec reader;
+    entry.attach(reader, line);
+    FVALREF target;
+    reader.readRefA(ctx, target);
+    RECREF holder;
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (!target.itemValid() || target.getKind() != 0 || !LSTboundCurrentLine(target.getItem(), ctx, holder, kind, number))
+        return nullptr;
+    qlist* list = NOTcurrentLineList(holder, kind, number);
+    return list && !list->isRow() ? list : nullptr;
+}
+
+// The called method as the burst runs it: a method of the running method's class that the call
+// line keeps, one line that returns a sum of its parameters and literals, and parameters that
+// take plain integers and numbers.
+bool findCallee(methodcall& call, const MCACHEline& line, callPlan& plan, heldCall& out)
+{
+    const SEQlineMemo& m = line.bound.memo;
+    if (m.generation != MCACHEgeneration() || m.library != call.classRef.library ||
+        m.classNumber != call.classRef.classNumber || m.methodId >= 8192 || m.index < 0)
+        return false;
+    methodcacheentry* callee = MCACHEacquire(THRVclassRef{m.library, m.classNumber}, m.methodId, m.index, false);
+    if (!callee)
+        return false;
+    out.callee = callee;
+    if (callee->serial != plan.calleeSerial) {
+        plan.calleeSerial = callee->serial;
+        plan.calleeRuns = false;
+        plan.parameters.assign(plan.arguments.size() + 1, {});
+        if (callee->lineCount != 1 || callee->lines[1].command != MCMDquitMethod || !callee->variables ||
+            !callee->parameterColumnsRead)
+            return false;
+        seqnrec reader;
+        callee->attach(reader, 1);
+        int kind;
+        const uint8_t* data;
+        int32_t length;
+        reader.readParam(0, kind, data, length);
+        uint8_t code = 0;
+        tokenOperand a, b;
+        if (kind != SEQkindCalc || !readSum(data, length, code, a, b))
+            return false;
+        // Each variable it reads is a parameter given a value by the call.
+        auto parameterOf = [&](const tokenOperand& t, operand& o) {
+            if (t.kind == tokenOperand::literal) {
+                o.kind = operand::literal;
+                o.value = t.value;
+                return true;
+            }
+            if (t.kind != tokenOperand::variable || t.refKind != REFkindLocal)
+                return false;
+            for (const methodcacheentry::parameterColumn& p : callee->parameterColumns)
+                if (p.column == t.number && p.number >= 1 && p.number != EXECcountParameter &&
+                    size_t(p.number) <= plan.arguments.size()) {
+                    o.kind = operand::parameter;
+                    o.index = p.number;
+                    return true;
+                }
+            return false;
+        };
+        plan.value.code = code;
+        if (!parameterOf(a, plan.value.a) || (code && !parameterOf(b, plan.value.b)))
+            return false;
+        for (const methodcacheentry::parameterColumn& p : callee->parameterColumns) {
+            if (p.number < 1 || size_t(p.number) > plan.arguments.size())
+                continue;
+            fftdesc type;
+            RECDEFgetColumnType(callee->variables, p.column, type);
+            if (type.type != fftInteger && type.type != fftNumber)
+                return false;
+            plan.parameters[size_t(p.number)] = {type.type, uint8_t(type.subtype)};
+        }
+        plan.calleeRuns = true;
+    }
+    if (!plan.calleeRuns)
+        return false;
+    out.plan = &plan;
+    out.count = int(plan.arguments.size());
+    auto parameterOperand = [&](const operand& o, heldOperand& h) {
+        if (o.kind == operand::literal) {
+            h.literal.setInteger(o.value);
+            h.value = &h.literal;
+        } else {
+            h.value = &out.parameters[o.index];
+        }
+    };
+    out.value.code = plan.value.code;
+    parameterOperand(plan.value.a, out.value.a);
+    if (plan.value.code)
+        parameterOperand(plan.value.b, out.value.b);
+    return true;
+}
+
+// Runs a call as the burst runs it: false when an argument is not what its parameter takes as it
+// is (the line then runs as usual).
+[[gnu::always_inline]] inline bool runCall(heldCall& c, scalar& result)
+{
+    for (int n = 0; n < c.count; ++n) {
+        scalar v;
+        const callPlan::parameterType& p = c.plan->parameters[size_t(n) + 1];
+        if (!c.arguments[n].run(v) || !takes(p.type, p.subtype, v))
+            return false;
+        c.parameters[n + 1] = v;
+    }
+    return c.value.run(result);
+}
+
+// The step of a counted loop's variable as the End For line makes it: the value the line would
+// store, or false when the variable would not take it as it is.
+bool stepped(slot& counter, double next)
+{
+    scalar v;
+    if (next == std::floor(next) && std::fabs(next) < 2147483648.0)
+        v.setInteger(int32_t(next));
+    else
+        v.setNumber(next, FVALfloating);
+    return counter.take(v);
+}
+
+}  // namespace
+
+int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& entry, int first)
+{
+    EXEClooplevel& level = call.loops[call.loopDepth];
+    if (!compiledLoopsOn || !level.variable || call.reversible)
+        return EXECnoCompiledLoop;
+    // A break seen is answered by the loop line itself, at once.
+    EXECloopPlan* plan = SYSbreakSeen() ? nullptr : planOf(entry, first);
+    if (!plan)
+        return EXECnoCompiledLoop;
+    // A loop whose burst could not start is tried again after a pause that doubles with each
+    // refusal in a row, so that a loop it never fits costs next to nothing.
+    if (plan->pause > 0) {
+        --plan->pause;
+        return EXECnoCompiledLoop;
+    }
+    auto refused = [&] {
+        plan->refusals = uint8_t(plan->refusals < 10 ? plan->refusals + 1 : 10);
+        plan->pause = 1u << plan->refusals;
+        return EXECnoCompiledLoop;
+    };
+    dmtrans* t = DMcurrentTrans();
+    if (!t || t->iterHead)
+        return refused();
+
+    // The variables where they are held, each once: the loop's first.
+    burst b;
+    slot& counter = b.slots[0];
+    counter.context = &level.variable->context;
+    counter.buffer = EXECplainColumn(t, *level.variable, counter.column);
+    if (!counter.buffer || !counter.load())
+        return refused();
+    b.count = 1;
+    EXECinPlace variables(call.contextRecord, t);
+    for (size_t n = 0; n < plan->names.size(); ++n) {
+        int column = 0;
+        crb* buffer = variables.column(plan->names[n].kind, plan->names[n].number, column);
+        if (!buffer)
+            return refused();
+        int s = 0;
+        while (s < b.count && (b.slots[s].buffer != buffer || b.slots[s].column != column))
+            ++s;
+        if (s == b.count) {
+            slot& made = b.slots[b.count++];
+            made.buffer = buffer;
+            made.column = column;
+            made.context = &call.contextRecord;
+            if (!made.load())
+                return refused();
+        }
+        b.slotOf[n] = s;
+    }
+    for (size_t k = 0; k < plan->cells.size(); ++k)
+        if (!findCell(plan->cells[k], call.contextRecord, b.cells[k]))
+            return refused();
+    for (size_t k = 0; k < plan->currentLines.size(); ++k)
+        if (!(b.lists[k] = findCurrentLineList(entry, plan->currentLines[k], call.contextRecord)))
+            return refused();
+    const int lineCount = int(plan->lines.size());
+    for (int k = 0; k < lineCount; ++k) {
+        bodyLine& p = plan->lines[size_t(k)];
+        heldLine& h = b.lines[k];
+        h.what = p.what;
+        h.target = p.target >= 0 ? &b.slots[b.slotOf[p.target]] : nullptr;
+        if (p.what == bodyLine::currentLine)
+            h.list = b.lists[p.list];
+        if (p.what == bodyLine::call) {
+            heldCall& c = b.calls[b.callCount++];
+            if (context.callDepth >= EXECmaxCallDepth ||
+                !findCallee(call, entry.lines[size_t(p.line)], *p.callee, c))
+                return refused();
+            for (int n = 0; n < c.count; ++n)
+                if (!b.sumOf(p.callee->arguments[size_t(n)], c.arguments[n]))
+                    return refused();
+            h.call = &c;
+            h.op = heldOp::call;
+            continue;
+        }
+        h.isSum = p.isSum;
+        h.op = p.what == bodyLine::currentLine ? heldOp::currentLine : heldOp::assign;
+        if (p.isSum) {
+            if (!b.sumOf(p.sum, h.sum))
+                return refused();
+            if (p.what == bodyLine::assign && p.sum.code && !h.sum.a.cell)
+                h.op = h.sum.b.cell ? heldOp::cellSum : heldOp::plainSum;
+            continue;
+        }
+        h.form = p.form;
+        for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
+            h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
+    }
+    plan->refusals = 0;
+    ++plan->bursts;
+    ++counts.bursts;
+    if (context.methodContext)
+        context.methodContext->methodContext = call.contextRecord;
+
+    const double end = level.end, step = level.step;
+    int result = EXECgoOn;
+    // Where the usual road goes on: the line to run next (its index), or past the loop; left is
+    // set when that line is one the burst did not run.
+    int goOnAt = first;
+    bool left = false;
+    // A whole step of an integer counter is stepped as an integer.
+    const bool wholeStep = step == std::floor(step) && std::fabs(step) < 2147483648.0;
+    const int64_t integerStep = wholeStep ? int64_t(step) : 0;
+    int32_t lines = 0;  // lines run, counted with the context's at the end
+    for (int round = 0; round < roundsPerBurst; ++round) {
+        int k = 0;
+        for (; k < lineCount; ++k) {
+            heldLine& h = b.lines[k];
+            scalar v;
+            switch (h.op) {
+            case heldOp::plainSum: {
+                const scalar& l = *h.sum.a.value;
+                const scalar& r = *h.sum.b.value;
+                slot& target = *h.target;
+                if ((l.kind & r.kind) == scalar::integer && target.takesInteger) {
+                    const int64_t x = h.sum.code == TOKsub ? int64_t(l.i) - r.i : int64_t(l.i) + r.i;
+                    if (x >= INT32_MIN && x <= INT32_MAX) {
+                        target.value.setInteger(int32_t(x));
+                        target.changed = true;
+                        ++lines;
+                        continue;
+                    }
+                }
+                if (!h.sum.run(v) || !target.take(v))
+                    goto leave;
+                ++lines;
+                continue;
+            }
+            case heldOp::cellSum: {
+                // A variable and a cell of the current line: the common sum of a loop over rows.
+                scalar cell{};
+                if (!h.sum.b.cell->read(cell))
+                    goto leave;
+                addsub(h.sum.code, *h.sum.a.value, cell, v);
+                if (!h.target->take(v))
+                    goto leave;
+                ++lines;
+                continue;
+            }
+            case heldOp::assign:
+                if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+                    goto leave;
+                if (!h.target->take(v))
+                    goto leave;
+                ++lines;
+                continue;
+            case heldOp::currentLine:
+                if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+                    goto leave;
+                if (v.kind != scalar::integer)
+                    goto leave;
+                h.list->setCurRow(v.i);
+                ++lines;
+                continue;
+            case heldOp::call:
+                if (!runCall(*h.call, v) || (h.target && !h.target->take(v)))
+                    goto leave;
+                lines += 2;  // the call's line and the method's
+                continue;
+            }
+        }
+    leave:
+        if (k < lineCount) {
+            goOnAt = plan->lines[size_t(k)].line;
+            left = true;
+            break;
+        }
+        if (wholeStep && counter.value.kind == scalar::integer) {
+            const int64_t next = counter.value.i + integerStep;
+            if (step >= 0 ? double(next) > end : double(next) < end) {
+                goOnAt = plan->endLine + 1;
+                break;
+            }
+            if (next < INT32_MIN || next > INT32_MAX || !counter.takesInteger) {
+                goOnAt = plan->endLine;
+                left = true;
+                break;
+            }
+            counter.value.setInteger(int32_t(next));
+            counter.changed = true;
+        } else {
+            const double next = counter.value.d + step;
+            if (step >= 0 ? next > end : next < end) {
+                goOnAt = plan->endLine + 1;
+                break;
+            }
+            if (!stepped(counter, next)) {
+                goOnAt = plan->endLine;
+                left = true;
+                break;
+            }
+        }
+    }
+    b.writeBack();
+    context.linesRun += lines;
+    // The rounds done stand for one run of the loop line: its look for an interruption (which
+    // may let other work run) comes now that every variable holds its value again.
+    if (!left && goOnAt == first)
+        result = FLOWcheckInterruption(context);
+
+    // The call stands where the lines run one by one would have left it.
+    auto offsetOf = [&](int line) { return entry.offsets[size_t(line)]; };
+    if (goOnAt == plan->endLine + 1) {
+        // The loop ended: its End For line ran last.
+        --call.loopDepth;
+        call.lineStart = offsetOf(plan->endLine);
+        call.position = offsetOf(plan->endLine + 1);
+        call.lineNumber = int16_t(level.lineNumber + (plan->endLine - first + 1));
+        return result;
+    }
+    call.position = offsetOf(goOnAt);
+    call.lineNumber = int16_t(level.lineNumber + (goOnAt - first));
+    call.lineStart = goOnAt > first ? offsetOf(goOnAt - 1) : offsetOf(plan->endLine);
+    if (left) {
+        ++plan->leftEarly;
+        ++counts.linesLeft;
+    }
+    // A loop whose bursts mostly end at once is left to the usual road.
+    if (plan->bursts > 64 && plan->leftEarly * 2 > plan->bursts)
+        plan->state = SEQplanNone;
+    return left ? EXECloopLeftHere : result;
+}

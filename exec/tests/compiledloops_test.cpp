@@ -1,0 +1,310 @@
+// Compiled loops beside the usual road: every method here runs both ways and must give the same
+// value, while the counts show which loops ran compiled and where a line was handed back.
+#include "exec/tests/support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/libsource.h"
+#include "app/startup.h"
+#include "core/file.h"
+#include "exec/compiledloops.h"
+#include "exec/errnums.h"
+#include "exec/methodcache.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "values/fldval.h"
+
+namespace {
+
+const char* source = R"(class Loops
+kind code
+classvar cList list
+classvar cValue integer
+classvar cName character 10
+classvar cTotal integer
+method sums
+local lI integer
+local lX integer
+local lY number
+  Calculate cTotal as 0
+  For lI from 1 to 1000 step 1
+    Calculate lX as lX + lI
+    Calculate lY as lY - 3
+    Calculate cTotal as cTotal + 2
+  End For
+  Quit method join(lX, ' ', lY, ' ', cTotal, ' ', lI)
+method overflow
+local lI integer
+local lX integer
+  For lI from 1 to 10 step 1
+    Calculate lX as lX + 1000000000
+  End For
+  Quit method lX
+method bigger
+local lI integer
+local lN number
+  For lI from 1 to 10 step 1
+    Calculate lN as lN + 1000000000
+  End For
+  Quit method lN
+method division
+local lI integer
+local lN number
+  For lI from 1 to 9 step 1
+    Calculate lN as lN + 12 / (lI - 5)
+  End For
+  Quit method lN
+method text
+local lI integer
+local lC character 10
+  For lI from 1 to 5 step 1
+    Calculate lC as lI + 1
+  End For
+  Quit method lC
+method steps
+local lI number
+local lX number
+  For lI from 10 to 1 step -0.5
+    Calculate lX as lX + lI
+  End For
+  Quit method join(lX, ' ', lI)
+method counter
+local lI integer
+local lX integer
+  For lI from 1 to 100 step 1
+    Calculate lI as lI + 1
+    Calculate lX as lX + 1
+  End For
+  Quit method join(lX, ' ', lI)
+method fill
+parameter pCount integer
+local lI integer
+  Do cList.$definewith(cValue, cName)
+  For lI from 1 to pCount step 1
+    Do cList.$add(lI, join('n', lI))
+  End For
+  Quit method cList.$linecount
+method listsum
+parameter pFrom integer
+parameter pTo integer
+local lI integer
+local lSum number
+  For lI from pFrom to pTo step 1
+    Calculate cList.$currentline as lI
+    Calculate lSum as lSum + cList.cValue
+  End For
+  Quit method join(lSum, ' ', cList.$currentline)
+method cellwrite
+local lI integer
+  For lI from 1 to 10 step 1
+    Calculate cList.$currentline as lI
+    Calculate cList.cValue as lI + 100
+  End For
+  Calculate cList.$currentline as 4
+  Quit method cList.cValue
+method namesum
+local lI integer
+local lSum number
+  For lI from 1 to cList.$linecount step 1
+    Calculate cList.$currentline as lI
+    Calculate lSum as lSum + cList.cName
+  End For
+  Quit method lSum
+method calls
+local lI integer
+local lX integer
+  For lI from 1 to 500 step 1
+    Do method addOne (lI) Returns lX
+  End For
+  Quit method lX
+method addOne
+parameter pN integer
+  Quit method pN + 1
+method callsHalf
+local lI integer
+local lH number
+local lX integer
+  For lI from 1 to 50 step 1
+    Calculate lH as lI + 0.5
+    Do method addOne (lH) Returns lX
+  End For
+  Quit method lX
+method callsLonger
+local lI integer
+local lX integer
+  For lI from 1 to 50 step 1
+    Do method addTwo (lI) Returns lX
+  End For
+  Quit method lX
+method addTwo
+parameter pN integer
+local lM integer
+  Calculate lM as pN + 1
+  Quit method lM + 1
+)";
+
+class CompiledLoops : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        APPregisterLayers();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string root = base ? base : "/tmp";
+        ::mkdir(root.c_str(), 0777);
+        std::string templ = root + "/loops-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        file = dir + "/loops.lib";
+        LSclass cls;
+        LSerror error;
+        ASSERT_TRUE(LSparseClass("Loops.cls", source, cls, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary({cls}, file, error), 0) << error.text();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        LIBappendOpenLibrary(&lib);
+        int kind = 0;
+        ASSERT_TRUE(lib.findClassByName(str255("Loops", STRtagInternal), classNumber, kind, true, true));
+    }
+    void TearDown() override
+    {
+        EXECsetCompiledLoops(true);
+        main->clear();
+        MCACHEfreeAll();
+        LIBremoveOpenLibrary(&lib);
+        lib.close();
+        ::unlink(file.c_str());
+        ::rmdir(dir.c_str());
+        ExecTest::TearDown();
+    }
+    // Runs a class method as a queued call runs; its value as text, or "error N".
+    std::string run(const char* method, std::vector<int> parameters = {})
+    {
+        int error = 0;
+        INSTFMT format(&lib, classNumber, error);
+        bool parens = false;
+        if (error || !format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens))
+            return "no method";
+        methodcall* call = methodcall::initForClass(&lib, classNumber, 0, int16_t(format.method()));
+        std::vector<fldval> values(parameters.size());
+        std::vector<fldval*> pointers;
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            values[i].setLong(parameters[i]);
+            pointers.push_back(&values[i]);
+        }
+        if (!pointers.empty())
+            call->assignParameters(int(pointers.size()), pointers.data());
+        main->pushHead(call);
+        fldval value;
+        str255 text;
+        main->dispatchEvents(call, &value, error, text);
+        if (error)
+            return "error " + std::to_string(error);
+        str255 shown;
+        value.getChar(shown);
+        return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
+    }
+    // The method's value by the usual road, then compiled: the two must agree. The counts of the
+    // compiled run.
+    EXECloopCounts both(const char* method, std::string& value, std::vector<int> parameters = {})
+    {
+        EXECsetCompiledLoops(false);
+        std::string usual = run(method, parameters);
+        EXECsetCompiledLoops(true);
+        EXECcompiledLoopCounts(true);
+        value = run(method, parameters);
+        EXPECT_EQ(value, usual) << method;
+        return EXECcompiledLoopCounts(true);
+    }
+    std::string dir, file;
+    tqappfile lib;
+    int32_t classNumber = 0;
+};
+
+TEST_F(CompiledLoops, SumsRunCompiledAndAgreeWithTheUsualRoad)
+{
+    std::string value;
+    EXECloopCounts c = both("sums", value);
+    EXPECT_EQ(value, "500500 -3000 2000 1000");
+    EXPECT_GE(c.bursts, 1);
+    EXPECT_EQ(c.linesLeft, 0);
+    // A counter changed by the body, a number counter stepped down by halves.
+    for (const char* method : {"counter", "steps"}) {
+        c = both(method, value);
+        EXPECT_GE(c.bursts, 1) << method;
+    }
+    EXPECT_EQ(run("counter"), "50 100");
+}
+
+TEST_F(CompiledLoops, ALineTheRoadCannotTakeIsHandedToTheUsualRoad)
+{
+    struct Case {
+        const char* method;
+        bool compiled;   // a burst runs at all
+        bool handedOn;   // and hands a line to the usual road
+    };
+    // An integer past its range and a division by zero (and what the usual road makes of each);
+    // a number past the integers is still one the variable takes; a character variable is never
+    // held by a burst.
+    for (Case k : {Case{"overflow", true, true}, Case{"bigger", true, false}, Case{"division", true, true},
+                   Case{"text", false, false}}) {
+        std::string value;
+        EXECloopCounts c = both(k.method, value);
+        EXPECT_EQ(c.bursts > 0, k.compiled) << k.method;
+        EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method;
+    }
+    EXPECT_EQ(run("bigger"), "10000000000");
+}
+
+TEST_F(CompiledLoops, ListCellsAndCurrentLines)
+{
+    ASSERT_EQ(run("fill", {200}), "200");
+    std::string value;
+    EXECloopCounts c = both("listsum", value, {1, 200});
+    EXPECT_EQ(value, "20100 200");
+    EXPECT_GE(c.bursts, 1);
+    EXPECT_EQ(c.linesLeft, 0);
+    // Lines outside the list read empty cells: the usual road reads them.
+    c = both("listsum", value, {0, 201});
+    EXPECT_GT(c.linesLeft, 0);
+    // A cell of characters is no number: every such line is read the usual way.
+    c = both("namesum", value);
+    EXPECT_GT(c.linesLeft, 0);
+    // A cell as the target: the notation assigns it, the loop never runs compiled.
+    c = both("cellwrite", value);
+    EXPECT_EQ(value, "104");
+    EXPECT_EQ(c.bursts, 0);
+    // The list defined and filled again: the cells read are the new list's.
+    ASSERT_EQ(run("fill", {20}), "20");
+    c = both("listsum", value, {1, 20});
+    EXPECT_EQ(value, "210 20");
+}
+
+TEST_F(CompiledLoops, CallsOfOneLineMethodsRunInTheLoop)
+{
+    std::string value;
+    EXECloopCounts c = both("calls", value);
+    EXPECT_EQ(value, "501");
+    EXPECT_GE(c.bursts, 1);
+    EXPECT_EQ(c.linesLeft, 0);
+    // A number given to an integer parameter converts on the usual road; a method of two lines
+    // is called.
+    c = both("callsHalf", value);
+    EXPECT_GT(c.linesLeft, 0);
+    c = both("callsLonger", value);
+    EXPECT_EQ(value, "52");
+    EXPECT_EQ(c.bursts, 0);
+    // The class's methods discarded (as when it changes): the call is made again before the
+    // loop runs it compiled, and gives the same.
+    MCACHEdiscardClass(THRVclassRef{&lib, classNumber});
+    c = both("calls", value);
+    EXPECT_EQ(value, "501");
+    EXPECT_GE(c.bursts, 1);
+}
+
+}  // namespace

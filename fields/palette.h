@@ -1,0 +1,132 @@
+// fields/palette: palette fields, grids of equal cells from which the user picks one with the
+// mouse or the arrow keys (colours, fill patterns, line styles), and the popup palette fields
+// that show one value and open a palette beside them on a press.
+//
+// A cell is one 32-bit value: the column in the low 16 bits, the row in the high 16 bits, both
+// from 1. Neighbouring cells share their edge line: cell (c, r) spans x (w - 1)(c - 1) to that
+// plus w - 1. A palette reports the picked cell to its owner with notification 32.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fields/field.h"
+
+inline constexpr uint32_t PALcell(int column, int row) { return uint32_t(column & 0xFFFF) | uint32_t(row) << 16; }
+inline constexpr int PALcolumn(uint32_t cell) { return int(cell & 0xFFFF); }
+inline constexpr int PALrow(uint32_t cell) { return int(cell >> 16); }
+
+// Palette flags.
+enum : uint8_t {
+    PALcloseOnRelease = 0x01,
+    PALnotify = 0x02,
+    PALframeCells = 0x04,
+    PALdragSource = 0x08,
+    PALdropTarget = 0x10,
+    PALdragging = 0x20,
+    PALbyUser = 0x40,
+    PALshowSelection = 0x80,
+};
+// Notifications.
+enum : int { PALnotePicked = 32, PALnoteSelect = 33, PALnoteDropped = 34, PALnoteRedraw = 4 };
+// The colours of a colour palette's cells: the map's entries, at most this many.
+inline constexpr int PALmapEntries = 272;
+inline constexpr int PALtextLineNone = 4035, PALtextLineSeven = 4036;
+
+class fldpalette : public fldbasic {
+public:
+    explicit fldpalette(const FLDCREATE* record);
+
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
+
+    virtual void drawCell(uint32_t, os::Dc*) {}
+    virtual void drawSelection(bool, uint32_t, os::Dc*) {}
+    virtual void select(uint32_t cell);
+    virtual void notifyOwner(uint32_t cell);
+    virtual void drop(fldpalette*, uint32_t, uint32_t) {}
+
+    void setGrid(int16_t columns, int16_t rows, int16_t cellWidth, int16_t cellHeight);
+    void setOwner(fldbasic* owner, bool notify);
+    qrect cellRect(uint32_t cell) const;
+    // The cell under a client point; the current cell when none.
+    uint32_t hitTest(qpoint point) const;
+
+    int16_t columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
+    fldbasic* owner = nullptr;
+    uint32_t ownerSerial = 0;
+    uint32_t dropCell = 0, draggedCell = 0;
+    uint32_t savedCell = PALcell(1, 1), currentCell = PALcell(1, 1);
+    uint8_t flags = PALshowSelection | PALframeCells;
+};
+
+class fldcolorpalette : public fldpalette {
+public:
+    explicit fldcolorpalette(const FLDCREATE* record);
+    void setDefaults() override;
+    void drawCell(uint32_t cell, os::Dc* dc) override;
+    void drawSelection(bool on, uint32_t cell, os::Dc* dc) override;
+    void drop(fldpalette* source, uint32_t target, uint32_t sourceCell) override;
+    // The colour of a cell: the default colour for cell 0, the map's entry (bounded by the map's
+    // size and by 272), or entry n - 1 of the system colour table; -1 for none.
+    int64_t colorOfCell(uint32_t cell) const;
+    void setColorMap(const std::vector<uint16_t>& map);
+
+    std::vector<uint16_t> colourMap;  // word 0 unused; word n + 1 the colour index of cell n + 1
+    bool mapInUse = false;
+    bool thickSelection = false;
+};
+
+class fldpatternpalette : public fldpalette {
+public:
+    explicit fldpatternpalette(const FLDCREATE* record);
+    void setDefaults() override;
+    void drawCell(uint32_t cell, os::Dc* dc) override;
+    void drawSelection(bool on, uint32_t cell, os::Dc* dc) override;
+    // What a cell shows: the pattern number, or -1 for the no-pattern cell (15), drawn as a cross.
+    int cellPattern(uint32_t cell) const;
+    uint32_t ink = 0, paper = 0xffffff;
+};
+
+class fldlinepalette : public fldpalette {
+public:
+    explicit fldlinepalette(const FLDCREATE* record);
+    void setDefaults() override;
+    void drawCell(uint32_t cell, os::Dc* dc) override;
+    void drawSelection(bool on, uint32_t cell, os::Dc* dc) override;
+    // The text a cell shows instead of a line (7 and 15), 0 for a line.
+    int cellText(uint32_t cell) const;
+    uint32_t lineColour = 0;
+};
+
+// The system colour table's entry (0 to 255), -1 beyond it.
+int64_t PALsystemColour(int index);
+
+// ---- popup palettes
+class fldpopuppalette : public fldbasic {
+public:
+    enum Kind { kindColour, kindPattern, kindLine };
+    fldpopuppalette(const FLDCREATE* record, Kind kind);
+    ~fldpopuppalette() override;
+
+    void setDefaults() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
+
+    // Makes the popup window and its palette and places it: left = field right - 1, top = field
+    // top, the palette's size plus 5.
+    fldpalette* open();
+    void close();
+    // The popup window's screen rectangle for a palette of the size.
+    static qrect popupRect(const qrect& fieldOnScreen, int32_t paletteWidth, int32_t paletteHeight);
+
+    Kind paletteKind;
+    class fldwindow* popup = nullptr;
+    fldpalette* palette = nullptr;
+    uint32_t paletteSerial = 0;
+    int16_t shownIndex = 0;
+    uint32_t chosenCell = PALcell(1, 1);
+};

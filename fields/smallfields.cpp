@@ -1,0 +1,395 @@
+// The small fields: button area, group box, grid specifications, ruler, static text; see
+// smallfields.h.
+#include "fields/smallfields.h"
+
+#include <algorithm>
+
+#include "core/keys.h"
+#include "core/queue.h"
+#include "core/ticks.h"
+#include "fields/fieldevent.h"
+#include "fields/tree.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
+#include "platform/wndpaint.h"
+
+// ---- button area
+
+fldbarea::fldbarea(const FLDCREATE* record) : fldbasic(record) { kind = FLDkindButtonArea; }
+
+void fldbarea::setDefaults()
+{
+    // Only the pattern: what lies under the area stays visible.
+    foreground = background = 0;
+    textSpec = FLDtextSpec{};
+    pattern = 15;
+}
+
+void fldbarea::setPressed(bool pressed, bool flash)
+{
+    if (areaFlags & BAREAnoFeedback) {
+        areaFlags = uint8_t(pressed ? areaFlags | BAREApressed : areaFlags & ~BAREApressed);
+        return;
+    }
+    if (pressed == isPressed())
+        return;
+    os::Win win = FLDgetHwnd(this);
+    auto invert = [&] {
+        ++inversions;
+        if (os::Dc* dc = win ? WNDstartDraw(win) : nullptr) {
+            qrect r;
+            WNDgetClientRect(win, &r);
+            dc->invertRect(os::Rect{r.left, r.top, r.right + 1, r.bottom + 1});
+            WNDendDraw(win, dc);
+        }
+    };
+    invert();
+    areaFlags = uint8_t(pressed ? areaFlags | BAREApressed : areaFlags & ~BAREApressed);
+    if (pressed && flash) {
+        uint32_t start = TIMEticks();
+        while (TIMEsince(start) < BAREAflashTicks) {
+        }
+        areaFlags &= uint8_t(~BAREApressed);
+        invert();
+    }
+}
+
+void fldbarea::click(qpoint point, const qkey& key, uint32_t message)
+{
+    EVsendFieldEvent(FLDevClick, this, &point, &key, FLDgetHwnd(this), true, nullptr, message, false, 0);
+}
+
+bool fldbarea::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    if (isPressed() && !(areaFlags & BAREAnoFeedback)) {
+        qrect r;
+        WNDgetClientRect(win, &r);
+        ps.dc->invertRect(os::Rect{r.left, r.top, r.right + 1, r.bottom + 1});
+    }
+    return true;
+}
+
+bool fldbarea::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (FLDisDisabled(this) || !FLDacceptsInput(this))
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    bool inside = point.x >= client.left && point.x <= client.right && point.y >= client.top && point.y <= client.bottom;
+    switch (message) {
+    case FLDmMouseMove:
+        if (!WNDhasCapture(win, 1))
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+        setPressed(inside, false);
+        return true;
+    case FLDmLeftDown:
+    case FLDmLeftDouble:
+        WNDsetCapture(win, 1);
+        doubleClicked = message == FLDmLeftDouble;
+        if (!isPressed())
+            setPressed(true, false);
+        return true;
+    case FLDmLeftUp:
+        if (!WNDhasCapture(win, 1))
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+        WNDreleaseCapture(1);
+        if (isPressed()) {
+            setPressed(false, false);
+            click(point, key, doubleClicked ? FLDmLeftDouble : message);
+        }
+        return true;
+    default: return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+}
+
+bool fldbarea::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (message == FLDmKeyDown && key.isCharacter() && key.getChar() == ' ' && !key.isAlt() && !key.isCtrl() &&
+        (stateFlags & FLDsHot)) {
+        setPressed(true, true);
+        click(qpoint{}, key, 0);
+        return true;
+    }
+    return fldbasic::keyEvent(win, message, key, flag);
+}
+
+bool fldbarea::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (event.code == 110 && event.field() == this && !result && !FLDisDisabled(this)) {
+        setPressed(true, true);
+        event.code = FLDevClick;
+    }
+    return fldbasic::sendEventToOwner(event, result);
+}
+
+bool fldbareacls::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevClickDone && !result && command && !(stateFlags & FLDsDisabled)) {
+        event.code = FLDevClickCommand;
+        event.detail = BAREAcommandBase + command;
+    }
+    return fldbarea::sendEventToOwner(event, result);
+}
+
+void fldbareacls::updateState(int entryMode, bool gate)
+{
+    bool disabled = (settingFlags & FLDtOwnDisabled) != 0;
+    if (!disabled) {
+        if (!gated || gate)
+            disabled = !((entryMode == 0 && activeNotEntering) || (entryMode == 1 && activeEntering));
+        else
+            disabled = true;
+    }
+    FLDsetDisabled(this, disabled);
+    FLDshowWindow(this, !(settingFlags & FLDtOwnHidden));
+}
+
+// ---- group box
+
+fldgbox::fldgbox(const FLDCREATE* record) : fldcontainer(record)
+{
+    kind = FLDkindGroupBox;
+    windowFlags |= FLDwTransparent;
+}
+
+void fldgbox::setDefaults()
+{
+    fldbasic::setDefaults();
+    textSpec.colour = FLDcolourText;
+    textSpec.style = 0;
+    foreground = background = 0x80000033u;
+}
+
+bool fldgbox::setBorderConstant(int constant)
+{
+    if (constant < GBOXfirstBorder || constant > GBOXlastBorder)
+        return false;
+    storedBorderKind = borderKind = int16_t(constant - GBOXfirstBorder + 1);
+    invalidateRect(nullptr);
+    return true;
+}
+
+qrect fldgbox::captionRect(const qrect& box)
+{
+    str255 caption;
+    FLDgetText(this, caption);
+    if (caption.isEmpty())
+        return qrect{box.left, box.top, box.left - 1, box.top - 1};
+    qfnt q = FLDfontOf(this);
+    int32_t w = GDItextWidth(caption.cstring(STRtagOs), uint16_t(caption.length()), &q);
+    int32_t left = box.left + 5;
+    return qrect{left, box.top, left + w + 6 - 1, box.top + GDIfontHeight(&q) - 1};
+}
+
+bool fldgbox::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    qrect box;
+    WNDgetClientRect(win, &box);
+    qfnt q = FLDfontOf(this);
+    int32_t h = GDIfontHeight(&q);
+    // The border's top runs through the middle of the caption band.
+    qrect border{box.left, box.top + h / 2, box.right, box.bottom};
+    GDIframeRect(ps.dc, &border);
+    qrect caption = captionRect(box);
+    if (caption.right >= caption.left) {
+        eraseRect(win, ps.dc, caption);
+        str255 text;
+        FLDgetText(this, text);
+        os::Handle font = GDIcreateFont(&q, q.style);
+        os::Handle old = ps.dc->selectObject(font);
+        ps.dc->setBkMode(os::BkTransparent);
+        GDIsetTextColor(ps.dc, textSpec.colour);
+        GDIdrawText(ps.dc, caption.left + 3, caption.top, text.cstring(STRtagOs), uint16_t(text.length()), 0);
+        ps.dc->selectObject(old);
+        GDIdeleteObject(font);
+    }
+    return true;
+}
+
+// ---- grid specifications
+
+GRIDspec* GRIDspecFind(GRIDspecList& list, int32_t number)
+{
+    for (GRIDspec& s : list)
+        if (s.number == number)
+            return &s;
+    return nullptr;
+}
+
+GRIDspec& GRIDspecInsert(GRIDspecList& list, int32_t number, int16_t size)
+{
+    GRIDspec fresh;
+    fresh.number = number;
+    fresh.size = size;
+    auto at = list.begin();
+    while (at != list.end() && at->number <= number)
+        ++at;
+    return *list.insert(at, fresh);
+}
+
+void GRIDspecFree(GRIDspecList& list) { list.clear(); }
+
+int32_t GRIDspecSumBefore(const GRIDspecList& list, int32_t number, int32_t& count)
+{
+    int32_t sum = 0;
+    for (const GRIDspec& s : list) {
+        if (s.number >= number)
+            break;
+        sum += s.size;
+        ++count;
+    }
+    return sum;
+}
+
+fldgrid::fldgrid(const FLDCREATE* record) : fldbasic(record)
+{
+    kind = FLDkindGridBase;
+    settingFlags &= uint8_t(~0x10);
+}
+
+void fldgrid::setRowState(int32_t row, bool shown, uint32_t colour)
+{
+    GRIDspec* s = GRIDspecFind(rowSpecs, row);
+    if (!s)
+        s = &GRIDspecInsert(rowSpecs, row, int16_t(defaultRowHeight));
+    s->shown = s->secondFlag = shown;
+    s->colour2 = colour;
+}
+
+bool fldgrid::rowShown(int32_t row)
+{
+    GRIDspec* s = GRIDspecFind(rowSpecs, row);
+    return s ? s->shown : true;
+}
+
+int32_t fldgrid::rowTop(int32_t row) const
+{
+    int32_t count = 0;
+    int32_t own = GRIDspecSumBefore(rowSpecs, row, count);
+    return (row - count) * defaultRowHeight + own;
+}
+
+// ---- ruler
+
+namespace {
+bool metricSetting = true;
+}
+
+int32_t RULERunitsToPixels(int32_t thousandths, int32_t pixelsPerInch)
+{
+    return int32_t((double(thousandths) * (double(pixelsPerInch) / 2.54) + 500.0) / 1000.0);
+}
+
+bool RULERmetric() { return metricSetting; }
+
+void RULERsetMetric(bool metric)
+{
+    if (metric == metricSetting)
+        return;
+    metricSetting = metric;
+    FLDbroadcast(RULERnoteUnits, 0, 0);
+}
+
+fldruler::fldruler(const FLDCREATE* record, int o) : fldbasic(record), orientation(o), drawnMetric(metricSetting)
+{
+    windowFlags |= FLDwNoFocus | FLDwInactive;
+}
+
+void fldruler::ticks(int32_t ppi, int32_t length, std::vector<int32_t>& at, std::vector<bool>& major) const
+{
+    at.clear();
+    major.clear();
+    bool metric = metricSetting;
+    int32_t step = metric ? 200 : 100;  // 2 millimetres, or a tenth of an inch
+    int every = metric ? 5 : 10;
+    for (int i = 0;; ++i) {
+        int32_t units = i * step;
+        int32_t px = metric ? RULERunitsToPixels(units, ppi) : int32_t((int64_t(ppi) * units + 500) / 1000);
+        if (px > length)
+            break;
+        at.push_back(px);
+        major.push_back(i % every == 0);
+    }
+}
+
+intptr_t fldruler::broadcast(int notification, intptr_t first, intptr_t second)
+{
+    if (notification == RULERnoteUnits) {
+        if (drawnMetric != metricSetting) {
+            drawnMetric = metricSetting;
+            ++scaleDraws;
+        }
+        invalidateRect(nullptr);
+    }
+    return fldbasic::broadcast(notification, first, second);
+}
+
+bool fldruler::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    std::vector<int32_t> at;
+    std::vector<bool> major;
+    int32_t length = orientation == 2 ? client.right - client.left : client.bottom - client.top;
+    ticks(96, length, at, major);
+    int32_t thick = orientation == 2 ? client.bottom - client.top + 1 : client.right - client.left + 1;
+    for (size_t i = 0; i < at.size(); ++i) {
+        int32_t len = major[i] ? thick / 2 : thick / 4 + 1;
+        if (orientation == 2) {
+            ps.dc->moveTo(client.left + at[i], client.bottom);
+            GDIlineTo(ps.dc, client.left + at[i], client.bottom - len);
+        } else {
+            ps.dc->moveTo(client.right, client.top + at[i]);
+            GDIlineTo(ps.dc, client.right - len, client.top + at[i]);
+        }
+    }
+    return true;
+}
+
+// ---- static text
+
+fldstatic::fldstatic(const FLDCREATE* record) : fldbasic(record) { windowFlags |= FLDwNoFocus | FLDwInactive; }
+
+void fldstatic::setDefaults()
+{
+    fldbasic::setDefaults();
+    windowFlags |= FLDwTransparent;
+    textSpec.style = 0;
+    textSpec.colour = FLDcolourText;
+}
+
+int32_t fldstatic::textLeft(const qrect& client, int32_t width, int justification)
+{
+    if (justification == 1)
+        return client.right + 1 - width;
+    if (justification == 2)
+        return client.left + (client.right - client.left + 1 - width) / 2;
+    return client.left;
+}
+
+bool fldstatic::paint(os::Win win, WNDpaintStruct& ps)
+{
+    str255 t;
+    if (!ps.dc || !FLDgetText(this, t) || t.isEmpty())
+        return fldbasic::paint(win, ps);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    qfnt q = FLDfontOf(this);
+    int32_t w = GDItextWidth(t.cstring(STRtagOs), uint16_t(t.length()), &q);
+    os::Handle font = GDIcreateFont(&q, q.style);
+    os::Handle old = ps.dc->selectObject(font);
+    ps.dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(ps.dc, textSpec.colour);
+    GDIdrawText(ps.dc, textLeft(client, w, justification), client.top, t.cstring(STRtagOs), uint16_t(t.length()), 0);
+    ps.dc->selectObject(old);
+    GDIdeleteObject(font);
+    return true;
+}

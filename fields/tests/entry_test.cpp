@@ -1,0 +1,485 @@
+// The entry field: typing through the display's lowest input level (keys and characters as a
+// person types them), the limits of an insertion, undo steps, caret movement, the clipboard, a
+// password field that never hands its text out, and the value written back into its data name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/clipboard.h"
+#include "datafile/dmforwards.h"
+#include "exec/tests/support.h"
+#include "core/services.h"
+#include "core/ticks.h"
+#include "fields/drag.h"
+#include "fields/entry.h"
+#include "fields/tests/fixture.h"
+#include "os/clock.h"
+#include "os/input.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+
+namespace {
+
+class Entry : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        FLDprovideServices();  // key events of window objects reach the focus field
+        SVCservices core = SVCserviceTable();
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+        TIMEsetClock([this] { return nowMs; });
+        window = openWindow();
+    }
+    void TearDown() override
+    {
+        TIMEsetClock({});
+        Fields::TearDown();
+    }
+
+    flded* makeEntry(qrect r = qrect{10, 10, 209, 29}, int32_t number = 1)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = number;
+        rec.rect = r;
+        auto* f = new flded(&rec);
+        f->setDefaults();
+        f->createWindow(rec);
+        return f;
+    }
+    // Makes the field the focus (and so the hot) field, as a click on it would.
+    void focusOn(fldbasic* f)
+    {
+        FLDsetFocusField(f);
+        settle();
+        pump();
+    }
+    static void pump()
+    {
+        for (int turn = 0; turn < 200; ++turn) {
+            os::Msg m;
+            bool any = false;
+            while (os::msgPeek(m)) {
+                os::msgTranslate(m);
+                os::msgDispatch(m);
+                any = true;
+            }
+            EVTmainQueue()->process();
+            if (!any && !FLDdoDeferredWork(true, false, true))
+                return;
+        }
+    }
+    // Types a text as a person does: one key message (and the character it makes) per character.
+    static void type(const std::string& text)
+    {
+        for (char c : text) {
+            os::inputChar(uint8_t(c));
+            pump();
+        }
+    }
+    static void press(int vk, bool shift = false, bool ctrl = false)
+    {
+        if (shift)
+            os::inputKey(os::vk::shift, true);
+        if (ctrl)
+            os::inputKey(os::vk::control, true);
+        os::inputKeyPress(vk);
+        if (ctrl)
+            os::inputKey(os::vk::control, false);
+        if (shift)
+            os::inputKey(os::vk::shift, false);
+        pump();
+    }
+    fldtest::RecWindow* window = nullptr;
+    int beeps = 0;
+    uint64_t nowMs = 5000000;
+};
+
+TEST_F(Entry, TheMaximumLengthStaysWithinItsBounds)
+{
+    flded* f = makeEntry();
+    f->setMaxLength(0);
+    EXPECT_EQ(f->maxLength, 1);
+    f->setMaxLength(200000000);
+    EXPECT_EQ(f->maxLength, EDmaxLength);
+}
+
+TEST_F(Entry, CharactersTypedThroughTheDisplayGoIntoTheFocusField)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    ASSERT_TRUE(f->canEditNow());
+    type("Hello");
+    EXPECT_EQ(f->str(), "Hello");
+    EXPECT_EQ(f->caret, 5);
+    press(os::vk::back);
+    press(os::vk::home);
+    press(os::vk::del);
+    EXPECT_EQ(f->str(), "ell");
+    EXPECT_EQ(f->caret, 0);
+}
+
+TEST_F(Entry, AtTheMaximumTypingBeepsAndAPasteInsertsWhatFits)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->setMaxLength(3);
+    type("abcd");
+    EXPECT_EQ(f->str(), "abc");
+    EXPECT_EQ(beeps, 1);
+    f->setMaxLength(5);
+    std::string clip = "xyz";
+    CLIPputData(CLIPtypeText, clip.data(), int32_t(clip.size()), true);
+    f->editCommand(4);
+    EXPECT_EQ(f->str(), "abcxy");
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(Entry, WithoutAScrollBarTypingStopsAtTheRightEdge)
+{
+    flded* f = makeEntry(qrect{10, 10, 49, 29});
+    f->options |= EDoLimitWidth;
+    focusOn(f);
+    type(std::string(40, 'W'));
+    EXPECT_GT(f->length(), 0);
+    EXPECT_LT(f->length(), 40);
+    EXPECT_GT(beeps, 0);
+}
+
+TEST_F(Entry, OverwriteReplacesAndAppendsAtTheEnd)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    type("abc");
+    press(os::vk::insert);
+    ASSERT_TRUE(f->has(EDoOverwrite));
+    press(os::vk::left);
+    type("XY");
+    EXPECT_EQ(f->str(), "abXY");
+}
+
+TEST_F(Entry, QuickTypingIsOneUndoStepAndAPauseStartsAnother)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    type("abc");
+    ASSERT_EQ(f->str(), "abc");
+    f->undo();
+    EXPECT_EQ(f->str(), "");
+    f->undo();  // undo undoes itself
+    EXPECT_EQ(f->str(), "abc");
+
+    // Half a second without a key: the next typing is a step of its own.
+    nowMs += 600;
+    type("de");
+    EXPECT_EQ(f->str(), "abcde");
+    f->undo();
+    EXPECT_EQ(f->str(), "abc");
+}
+
+TEST_F(Entry, MovementKeysMoveTheCaretAndTheSelection)
+{
+    flded* f = makeEntry();
+    f->putText("one two three");
+    struct Case {
+        int32_t anchor, caret;
+        uint8_t key;
+        bool shift, ctrl;
+        int32_t wantAnchor, wantCaret;
+    } cases[] = {
+        {5, 5, VCHleft, false, false, 4, 4},     {5, 5, VCHleft, true, false, 5, 4},
+        {2, 6, VCHleft, false, false, 2, 2},     {2, 6, VCHright, false, false, 6, 6},
+        {9, 9, VCHleft, false, true, 8, 8},      {5, 5, VCHright, false, true, 7, 7},
+        {5, 5, VCHup, false, false, 5, 5},       {2, 6, VCHup, false, false, 2, 2},
+        {5, 5, VCHdown, false, true, 13, 13},    {5, 5, VCHhome, true, false, 5, 0},
+        {5, 5, VCHend, false, false, 13, 13},    {2, 6, VCHpageDown, false, false, 6, 6},
+        {0, 0, VCHleft, false, false, 0, 0},     {13, 13, VCHright, false, false, 13, 13},
+    };
+    for (const Case& c : cases) {
+        f->anchor = c.anchor;
+        f->caret = c.caret;
+        EXPECT_TRUE(f->moveByKey(c.key, c.shift, c.ctrl, false)) << int(c.key);
+        EXPECT_EQ(f->anchor, c.wantAnchor) << "key " << int(c.key) << " from " << c.anchor << "," << c.caret;
+        EXPECT_EQ(f->caret, c.wantCaret) << "key " << int(c.key) << " from " << c.anchor << "," << c.caret;
+    }
+}
+
+TEST_F(Entry, ADoubleClickSelectsTheWordUnderItAndNothingOnABreak)
+{
+    flded* f = makeEntry();
+    f->putText("alpha beta");
+    focusOn(f);
+    auto pointAt = [&](int32_t index) {
+        qrect r;
+        f->caret = f->anchor = index;
+        f->caretRect(r);
+        return qpoint{r.left, r.top + 2};
+    };
+    qpoint onBeta = pointAt(7), onSpace = pointAt(5);
+    qkey none;
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDouble, none, onBeta, true);
+    EXPECT_EQ(f->selStart(), 6);
+    EXPECT_EQ(f->selEnd(), 10);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, none, onBeta, true);
+    f->setSelection(0, 0);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDouble, none, onSpace, true);
+    EXPECT_EQ(f->selStart(), f->selEnd());
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, none, onSpace, true);
+}
+
+TEST_F(Entry, OutsideTextLosesItsControlCharactersAndMarks)
+{
+    EXPECT_EQ(EDcleanPastedText("a\x01" "b\tc\rd\n", false), "a b\tc\rd ");
+    // Keeping control characters (rich text), an escape byte from outside cannot start a mark.
+    EXPECT_EQ(EDcleanPastedText("x\x1b\x01" "000000FF#y", true), "x \x01" "000000FF#y");
+
+    flded* f = makeEntry();
+    f->options |= EDoKeepControls;
+    focusOn(f);
+    std::string outside = "\x1b\x01" "000000FF#red";
+    CLIPputData(CLIPtypeText, outside.data(), int32_t(outside.size()), true);
+    f->editCommand(4);
+    EXPECT_EQ(f->str().find('\x1b'), std::string::npos);
+}
+
+TEST_F(Entry, APasswordFieldShowsItsCharacterAndNeverHandsOutItsText)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->passwordChar = '*';
+    std::string secret(300, 's');
+    f->putText(secret);
+    // The whole value stays, however long: only the shown text is made of stars.
+    EXPECT_EQ(f->str(), secret);
+    EXPECT_EQ(f->displayed(), std::string(300, '*'));
+    EXPECT_EQ(f->maxLength, EDmaxLength);
+
+    CLIPputData(CLIPtypeText, "before", 6, true);
+    f->setSelection(0, f->length());
+    f->editCommand(3);
+    f->editCommand(2);
+    handle got;
+    ASSERT_EQ(CLIPget(CLIPtypeText, got), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data()), 6), "before");
+    EXPECT_EQ(f->str(), secret);
+
+    FLDdragRecord drag;
+    f->dragDrop(FLDgetHwnd(f), FLDmDragDrop, FLDdragKindAsk, intptr_t(&drag), 0);
+    EXPECT_FALSE(drag.dragValue && !drag.dragValue->isNull() && drag.dragValue->type() == fftChar);
+}
+
+TEST_F(Entry, AnEnabledFieldsSelectionIsTheDragValue)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->putText("drag me");
+    f->setSelection(0, 4);
+    FLDdragRecord drag;
+    f->dragDrop(FLDgetHwnd(f), FLDmDragDrop, FLDdragKindAsk, intptr_t(&drag), 0);
+    ASSERT_TRUE(drag.dragValue);
+    str255 t;
+    drag.dragValue->getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "drag");
+}
+
+// The field's pixels of its client area, as painted now.
+std::vector<uint32_t> pixels(fldbasic* f)
+{
+    f->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(f));
+    qrect r;
+    WNDgetClientRect(FLDgetHwnd(f), &r);
+    std::vector<uint32_t> out;
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x)
+            out.push_back(dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0);
+    WNDendDraw(FLDgetHwnd(f), dc);
+    return out;
+}
+
+TEST_F(Entry, TheSelectionIsPaintedInTheHighlightAndAPasswordIsNeverDrawnInClear)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->putText("WWWW");
+    f->setSelection(0, 2);
+    std::vector<uint32_t> shown = pixels(f);
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(f), &client);
+    int32_t width = client.right - client.left + 1;
+    qrect caret;
+    f->caretRect(caret);
+    uint32_t highlight = GDIgetRealColor(FLDcolourHighlight) & 0xFFFFFF;
+    int32_t y = caret.top + 1, x = f->textOrigin(false, f->textWidth()) + 1;
+    EXPECT_EQ(shown[size_t(y * width + x)], highlight);
+    uint32_t background = GDIgetRealColor(FLDcolourWindow) & 0xFFFFFF;
+    EXPECT_EQ(shown[size_t(y * width + client.right - 2)], background);
+
+    // Two secrets of the same length paint the same pixels.
+    f->setSelection(0, 0);
+    f->passwordChar = '*';
+    f->putText("WWWW");
+    std::vector<uint32_t> one = pixels(f);
+    f->putText("iiii");
+    EXPECT_EQ(pixels(f), one);
+    f->passwordChar = 0;
+    EXPECT_NE(pixels(f), one);
+}
+
+}  // namespace
+
+// ---- the value side: fields bound to variables
+
+namespace {
+
+class EntryData : public ExecTest, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        savedCore = SVCserviceTable();
+        SVCservices core = savedCore;
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+        fldtest::startDisplay();
+        window = openWindow();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        fldtest::stopDisplay();
+        SVCsetServices(savedCore);
+        ExecTest::TearDown();
+    }
+    // A class field of the window bound to a variable.
+    flded* bound(const FVALREF& ref)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{10, 10, 209, 29};
+        auto* f = new flded(&rec);
+        f->updateFlags |= FLDuClassField;
+        f->setDefaults();
+        f->createWindow(rec);
+        f->dataRef = ref;
+        return f;
+    }
+    static void setText(const FVALREF& ref, const char* text)
+    {
+        fldval v;
+        v.setCharData(STRtagOs, text, int32_t(std::strlen(text)), 0);
+        DMputFieldVal(ref, v);
+    }
+    static std::string textIn(const FVALREF& ref)
+    {
+        fldval v;
+        DMgetFieldVal(ref, 0, 0, v);
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    }
+    static void attach(flded* f, const char* calculation)
+    {
+        std::vector<uint8_t> tokens = calcTokens(calculation);
+        f->calculation.assign(reinterpret_cast<const char*>(tokens.data()), tokens.size());
+    }
+    SVCservices savedCore;
+    fldtest::RecWindow* window = nullptr;
+    int beeps = 0;
+};
+
+constexpr int textHash = 64;  // #S1
+
+TEST_F(EntryData, AFieldWithoutADataNameWritesNothing)
+{
+    setHash(1, 7);
+    flded* f = bound(FVALREF());
+    f->putText("99");
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(hashValue(1), 7);
+}
+
+TEST_F(EntryData, TrimmedSpacesTakeTheCaretWithThem)
+{
+    flded* f = bound(hash(textHash));
+    f->putText("  ab  ");
+    f->anchor = f->caret = 4;
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(textIn(hash(textHash)), "ab");
+    EXPECT_EQ(f->str(), "ab");
+    EXPECT_EQ(f->caret, 2);
+}
+
+TEST_F(EntryData, TheDataTypeSetsTheInputRules)
+{
+    flded* number = bound(hash(1));
+    number->refreshData(true);
+    EXPECT_EQ(number->maxLength, 30);
+    ASSERT_TRUE(number->has(EDoNumeric));
+    number->stateFlags |= FLDsHot;
+    number->typeChar('-');
+    EXPECT_EQ(number->str(), "0");  // refused with a beep
+    EXPECT_EQ(beeps, 1);
+    number->options |= EDoAllowMinus;
+    number->refreshData(true);
+    number->setSelection(0, 0);
+    number->typeChar('-');
+    EXPECT_EQ(number->str(), "-0");
+
+    flded* text = bound(hash(textHash));
+    text->refreshData(true);
+    EXPECT_FALSE(text->has(EDoNumeric));
+}
+
+TEST_F(EntryData, ALookupListShowsThePairsTextOrItsDefault)
+{
+    flded* f = bound(hash(1));
+    attach(f, "'none/1=one/2=two'");
+    f->settingFlags |= FLDtOwnDisabled;
+    setHash(1, 2);
+    f->refreshData(true);
+    EXPECT_EQ(f->str(), "two");
+    setHash(1, 3);
+    f->refreshData(true);
+    EXPECT_EQ(f->str(), "none");
+}
+
+TEST_F(EntryData, AValidationThatGivesZeroRestoresTheOldValue)
+{
+    setHash(1, 5);
+    flded* f = bound(hash(1));
+    attach(f, "#1<100");
+    f->options |= EDoCalculated;
+    f->refreshData(true);
+    f->putText("150");
+    EXPECT_EQ(f->writeBack(false), 1);
+    EXPECT_EQ(hashValue(1), 5);
+    f->putText("50");
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(hashValue(1), 50);
+}
+
+TEST_F(EntryData, LeavingARefusedFieldKeepsTheFocus)
+{
+    setHash(1, 5);
+    flded* f = bound(hash(1));
+    attach(f, "#1<100");
+    f->options |= EDoCalculated;
+    f->refreshData(true);
+    FLDsetFocusField(f);
+    settle();
+    f->putText("150");
+    fldevent leave(FLDevForward, f, nullptr, nullptr, 0, false, 0, nullptr);
+    leave.forwardedCode = FLDevTab;
+    qevent* out = nullptr;
+    f->sendEventToOwner(leave, out);
+    EXPECT_EQ(out, &EVTemptyEvent);
+    EXPECT_EQ(FLDglobals().hot, f);
+    EXPECT_GT(beeps, 0);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The small fields: palette geometry, keys and colours, the popup palettes' placing, grid
+// specifications, the button area's press and click, the group box's border and caption, the
+// ruler's units and the static text's justification.
+#include <gtest/gtest.h>
+
+#include "core/services.h"
+#include "fields/palette.h"
+#include "fields/smallfields.h"
+#include "fields/tests/fixture.h"
+#include "core/ticks.h"
+
+namespace {
+
+class SmallFields : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 509, 409});
+    }
+    template <class F, class... More>
+    F* make(qrect r, More... more)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = ++numbers;
+        rec.rect = r;
+        auto* f = new F(&rec, more...);
+        f->setDefaults();
+        f->createWindow(rec);
+        return f;
+    }
+    static qrect clientOf(fldbasic* f)
+    {
+        qrect r;
+        WNDgetClientRect(FLDgetHwnd(f), &r);
+        return r;
+    }
+    fldtest::RecWindow* window = nullptr;
+    int numbers = 0;
+};
+
+// A field that notes the notifications it gets.
+class Owner : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    std::vector<uint32_t> picked;
+    intptr_t broadcast(int n, intptr_t first, intptr_t second) override
+    {
+        if (n == PALnotePicked)
+            picked.push_back(*reinterpret_cast<const uint32_t*>(first));
+        return fldbasic::broadcast(n, first, second);
+    }
+};
+
+TEST_F(SmallFields, PaletteCellsShareTheirEdgesAndTheGridSizesTheField)
+{
+    auto* p = make<fldcolorpalette>(qrect{10, 10, 59, 59});
+    p->setGrid(16, 16, 10, 10);
+    qrect c = clientOf(p);
+    EXPECT_EQ(c.right - c.left + 1, 144);
+    EXPECT_EQ(c.bottom - c.top + 1, 144);
+    qrect second = p->cellRect(PALcell(2, 1));
+    EXPECT_EQ(second.left, 9);
+    EXPECT_EQ(second.right, 18);
+    EXPECT_EQ(p->cellRect(PALcell(1, 1)).right, 9);
+    // The shared line belongs to the cell to its right.
+    EXPECT_EQ(p->hitTest(qpoint{9, 3}), PALcell(2, 1));
+    EXPECT_EQ(p->hitTest(qpoint{8, 3}), PALcell(1, 1));
+}
+
+TEST_F(SmallFields, ArrowKeysWrapAroundThePalette)
+{
+    auto* p = make<fldpatternpalette>(qrect{10, 10, 59, 59});
+    p->setGrid(4, 4, 32, 32);
+    p->stateFlags |= FLDsHot;
+    struct Case {
+        uint32_t from;
+        uint8_t key;
+        uint32_t to;
+    } cases[] = {
+        {PALcell(4, 2), VCHright, PALcell(1, 2)}, {PALcell(1, 2), VCHleft, PALcell(4, 2)},
+        {PALcell(3, 1), VCHup, PALcell(3, 4)},    {PALcell(3, 4), VCHdown, PALcell(3, 1)},
+        {PALcell(2, 2), VCHright, PALcell(3, 2)},
+    };
+    for (const Case& c : cases) {
+        p->currentCell = c.from;
+        qkey k = qkey::qkeyVirtual(c.key, false, false, false);
+        EXPECT_TRUE(p->keyEvent(FLDgetHwnd(p), FLDmKeyDown, k, true));
+        EXPECT_EQ(p->currentCell, c.to) << int(c.key);
+    }
+}
+
+TEST_F(SmallFields, SelectingTheCurrentCellAgainNotifiesNobody)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    auto* owner = new Owner(&rec);
+    auto* p = make<fldcolorpalette>(qrect{10, 10, 59, 59});
+    p->setGrid(16, 16, 10, 10);
+    p->setOwner(owner, true);
+    p->broadcast(PALnoteSelect, 3, 2);
+    EXPECT_EQ(owner->picked, std::vector<uint32_t>{PALcell(3, 2)});
+    p->broadcast(PALnoteSelect, 3, 2);
+    EXPECT_EQ(owner->picked.size(), 1u);
+    p->setOwner(nullptr, false);
+    p->broadcast(PALnoteSelect, 4, 2);
+    EXPECT_EQ(owner->picked.size(), 1u);
+}
+
+TEST_F(SmallFields, ColourCellsComeFromTheTableOrTheMapWithinItsBounds)
+{
+    auto* p = make<fldcolorpalette>(qrect{10, 10, 59, 59});
+    p->setGrid(16, 20, 10, 10);
+    EXPECT_EQ(p->colorOfCell(PALcell(0, 1)), 0x80000031);
+    EXPECT_EQ(p->colorOfCell(PALcell(1, 1)), PALsystemColour(0));
+    EXPECT_NE(p->colorOfCell(PALcell(16, 16)), -1);   // cell 256
+    EXPECT_EQ(p->colorOfCell(PALcell(1, 17)), -1);    // cell 257
+    std::vector<uint16_t> map(273, 5);
+    p->setColorMap(map);
+    EXPECT_EQ(p->colorOfCell(PALcell(16, 17)), PALsystemColour(5));  // cell 272
+    EXPECT_EQ(p->colorOfCell(PALcell(1, 18)), -1);                    // cell 273
+    // A short map answers only for the cells it holds.
+    p->setColorMap(std::vector<uint16_t>(11, 7));
+    EXPECT_EQ(p->colorOfCell(PALcell(10, 1)), PALsystemColour(7));
+    EXPECT_EQ(p->colorOfCell(PALcell(11, 1)), -1);
+}
+
+TEST_F(SmallFields, PatternAndLineCellsKnowTheirSpecialCells)
+{
+    auto* pattern = make<fldpatternpalette>(qrect{10, 10, 59, 59});
+    pattern->setGrid(4, 4, 32, 32);
+    EXPECT_EQ(pattern->cellPattern(PALcell(4, 4)), -1);  // cell 15: the cross
+    EXPECT_EQ(pattern->cellPattern(PALcell(3, 4)), 14);
+    auto* line = make<fldlinepalette>(qrect{10, 10, 59, 59});
+    line->setGrid(4, 4, 32, 32);
+    EXPECT_EQ(line->cellText(PALcell(4, 2)), PALtextLineSeven);
+    EXPECT_EQ(line->cellText(PALcell(4, 4)), PALtextLineNone);
+    EXPECT_EQ(line->cellText(PALcell(1, 1)), 0);
+}
+
+TEST_F(SmallFields, APopupOpensBesideTheFieldWithAPaletteOfItsKind)
+{
+    EXPECT_EQ(fldpopuppalette::popupRect(qrect{100, 50, 120, 70}, 143, 143).left, 119);
+    EXPECT_EQ(fldpopuppalette::popupRect(qrect{100, 50, 120, 70}, 143, 143).top, 50);
+    struct Case {
+        fldpopuppalette::Kind kind;
+        int32_t size;
+    } cases[] = {{fldpopuppalette::kindColour, 144}, {fldpopuppalette::kindPattern, 124},
+                 {fldpopuppalette::kindLine, 124}};
+    for (const Case& c : cases) {
+        auto* field = make<fldpopuppalette>(qrect{20, 20, 39, 39}, c.kind);
+        fldpalette* p = field->open();
+        ASSERT_NE(p, nullptr);
+        qrect client = clientOf(p);
+        EXPECT_EQ(client.right - client.left + 1, c.size);
+        EXPECT_EQ(client.bottom - client.top + 1, c.size);
+        field->close();
+    }
+}
+
+TEST_F(SmallFields, GridSpecificationsStayInOrderAndSumTheirSizes)
+{
+    GRIDspecList rows;
+    GRIDspecInsert(rows, 5, 30);
+    GRIDspecInsert(rows, 2, 20);
+    GRIDspecInsert(rows, 9, 12);
+    std::vector<int32_t> order;
+    for (const GRIDspec& s : rows)
+        order.push_back(s.number);
+    EXPECT_EQ(order, (std::vector<int32_t>{2, 5, 9}));
+    int32_t count = 0;
+    EXPECT_EQ(GRIDspecSumBefore(rows, 6, count), 50);
+    EXPECT_EQ(count, 2);
+    auto* grid = make<fldgrid>(qrect{10, 10, 109, 109});
+    EXPECT_TRUE(grid->rowShown(4));
+    grid->setRowState(4, false, 0xFF);
+    EXPECT_FALSE(grid->rowShown(4));
+    EXPECT_EQ(GRIDspecFind(grid->rowSpecs, 4)->size, 16);
+}
+
+TEST_F(SmallFields, AButtonAreaClicksOnlyWhenReleasedOverIt)
+{
+    auto* a = make<fldbarea>(qrect{10, 10, 59, 39});
+    os::Win w = FLDgetHwnd(a);
+    qkey none;
+    int clicks = 0;
+    method = [&](evtmessage& m) {
+        if (m.code == FLDevClick)
+            ++clicks;
+    };
+    a->updateFlags |= FLDuClassField;
+    a->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    EXPECT_TRUE(a->isPressed());
+    a->mouseEvent(w, FLDmMouseMove, none, qpoint{200, 5}, true);
+    EXPECT_FALSE(a->isPressed());  // dragged off: the inversion goes
+    a->mouseEvent(w, FLDmLeftUp, none, qpoint{200, 5}, true);
+    EXPECT_EQ(clicks, 0);
+    a->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    a->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(a->isPressed());
+}
+
+TEST_F(SmallFields, SpaceOnAHotButtonAreaFlashesTwentyTicksAndClicks)
+{
+    auto* a = make<fldbarea>(qrect{10, 10, 59, 39});
+    a->stateFlags |= FLDsHot;
+    int clicks = 0;
+    method = [&](evtmessage& m) { clicks += m.code == FLDevClick; };
+    a->updateFlags |= FLDuClassField;
+    uint32_t start = TIMEticks();
+    qkey space = qkey::qkeyChar(' ', false, false, false);
+    EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, space, true));
+    EXPECT_GE(TIMEsince(start), BAREAflashTicks);
+    EXPECT_EQ(a->inversions, 2);
+    EXPECT_FALSE(a->isPressed());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SmallFields, AClassButtonAreaFollowsTheDataEntryMode)
+{
+    auto* a = make<fldbareacls>(qrect{10, 10, 59, 39});
+    a->activeEntering = true;
+    a->updateState(0, false);
+    EXPECT_TRUE(FLDisDisabled(a));
+    a->updateState(1, false);
+    EXPECT_FALSE(FLDisDisabled(a));
+    a->gated = true;
+    a->updateState(1, false);
+    EXPECT_TRUE(FLDisDisabled(a));
+    a->updateState(1, true);
+    EXPECT_FALSE(FLDisDisabled(a));
+}
+
+TEST_F(SmallFields, AClickDoneOnACommandAreaBecomesItsCommand)
+{
+    auto* a = make<fldbareacls>(qrect{10, 10, 59, 39});
+    a->command = 7;
+    fldevent e(FLDevClickDone, a, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* out = nullptr;
+    a->sendEventToOwner(e, out);
+    EXPECT_EQ(e.code, FLDevClickCommand);
+    EXPECT_EQ(e.detail, 4999 + 7);
+}
+
+TEST_F(SmallFields, AGroupBoxTakesOnlyItsBorderConstantsAndLeavesNoGapWithoutACaption)
+{
+    auto* g = make<fldgbox>(qrect{10, 10, 209, 109});
+    EXPECT_TRUE(g->setBorderConstant(1405));
+    EXPECT_EQ(g->borderConstant(), 1405);
+    EXPECT_FALSE(g->setBorderConstant(1400));
+    EXPECT_FALSE(g->setBorderConstant(1421));
+    EXPECT_EQ(g->borderConstant(), 1405);
+    qrect box{0, 0, 199, 99};
+    qrect none = g->captionRect(box);
+    EXPECT_LT(none.right, none.left);
+    FLDsetText(g, STRtagOs, "Address", 7, false);
+    qrect caption = g->captionRect(box);
+    EXPECT_EQ(caption.left, 5);
+    EXPECT_GT(caption.right, caption.left + 6);
+}
+
+TEST_F(SmallFields, RulerUnitsAndUnitChangesRedrawTheScaleOnce)
+{
+    EXPECT_EQ(RULERunitsToPixels(2540, 96), 96);
+    EXPECT_EQ(RULERunitsToPixels(1000, 96), 38);  // 37.795... + 0.5
+    EXPECT_EQ(RULERunitsToPixels(2, 96), 0);
+    auto* one = make<fldruler>(qrect{10, 10, 309, 29}, 2);
+    auto* two = make<fldruler>(qrect{10, 40, 29, 339}, 1);
+    RULERsetMetric(false);
+    RULERsetMetric(false);
+    EXPECT_EQ(one->scaleDraws, 1);
+    EXPECT_EQ(two->scaleDraws, 1);
+    RULERsetMetric(true);
+    EXPECT_EQ(one->scaleDraws, 2);
+    std::vector<int32_t> at;
+    std::vector<bool> major;
+    one->ticks(96, 100, at, major);
+    ASSERT_GE(at.size(), 6u);
+    EXPECT_TRUE(major[0]);
+    EXPECT_TRUE(major[5]);  // every fifth tick: a centimetre
+    EXPECT_FALSE(major[1]);
+}
+
+TEST_F(SmallFields, RightJustifiedStaticTextEndsAtTheClientRight)
+{
+    qrect client{0, 0, 99, 19};
+    EXPECT_EQ(fldstatic::textLeft(client, 30, 1) + 30 - 1, 99);
+    EXPECT_EQ(fldstatic::textLeft(client, 30, 0), 0);
+    EXPECT_EQ(fldstatic::textLeft(client, 30, 2), 35);
+}
+
+}  // namespace

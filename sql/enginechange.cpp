@@ -1,0 +1,435 @@
+// The built-in SQL engine: INSERT, UPDATE and DELETE, and the positioned UPDATE.
+//
+// Every searched statement finds all its rows before it changes the first (the query collects
+// them), so a change never meets its own rows again: INSERT INTO t SELECT * FROM t doubles the
+// table once, UPDATE t SET a = a + 1 changes each row once. SET values are all computed from the
+// row as it was, then assigned (SET a = b, b = a swaps). The statement is one transaction: a
+// failure at any row leaves the table as it was before the statement.
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "datafile/dataman.h"
+#include "datafile/threadctx.h"
+#include "sql/engine.h"
+#include "sql/engineimpl.h"
+#include "sql/resolver.h"
+#include "sql/session.h"
+
+using namespace SQLtree;
+
+namespace {
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+struct target {
+    FVALREF table;
+    recdef* def = nullptr;
+    ~target() { RECDEFdelete(def); }
+};
+
+bool acceptsNull(recdef* def, int n) { return (RECDEFgetColumnFlags(def, n) & 1) == 0; }
+
+int32_t typeOf(recdef* def, int n)
+{
+    fftdesc t;
+    RECDEFgetColumnType(def, n, t);
+    return t.type;
+}
+
+// The one table of a change: resolved into the cursor as its FROM table.
+int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t field, target& out)
+{
+    const char* name = tree.text(record, field);
+    if (!name || !SQLENGresolveTable(c, name, out.table))
+        return SQLENGerrTable;
+    str255 stored;
+    DMRdefinitionName(c.ctx, out.table.getKind(), stored);
+    c.tables.push_back(out.table);
+    c.tableNames.push_back(stored.isEmpty() ? std::string(name) : textOf(stored));
+    out.def = SQLENGtableDef(c, out.table);
+    return out.def ? 0 : SQLENGerrTable;
+}
+
+// A column of the change's table (qualified with the table when it is not): 0, or unknown /
+// notInTable.
+int tableColumn(SQLENGcursor& c, const char* text, int unknown, int notInTable, FVALREF& out)
+{
+    if (!text)
+        return unknown;
+    std::string name = text;
+    if (name.find('.') == std::string::npos)
+        name = c.tableNames[0] + "." + name;
+    int found = SQLENGfindColumn(c, name, out);
+    return found == 0 ? 0 : found == 2 ? notInTable : unknown;
+}
+
+// The fields of a table that exist, in order.
+std::vector<int> existingFields(recdef* def)
+{
+    std::vector<int> fields;
+    for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
+        str255 name;
+        RECDEFgetColumnName(*def, n, name);
+        if (!name.isEmpty())
+            fields.push_back(n);
+    }
+    return fields;
+}
+
+FVALREF field(const target& t, int n)
+{
+    FVALREF ref(t.table.getKind(), int16_t(n));
+    ref.context = t.table.context;
+    return ref;
+}
+
+// Assigns each value to its field (NULL only where the field takes it) and writes the record:
+// inserted, or written back. at(i) gives the field and the value of the i-th pair.
+template <class F>
+int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& at)
+{
+    for (size_t i = 0; i < count; ++i) {
+        auto [column, value] = at(i);
+        if (value->isNull() && !acceptsNull(t.def, column.getNumber()))
+            return SQLENGerrNotNull;
+        if (int a = DMassignFieldRef(tr, column, *value, 0))
+            return a;
+    }
+    return DMwriteRecord(tr, t.table, insert, 0);
+}
+
+std::unique_ptr<SQLENGcursor> newCursor(SQLtreeReader& tree, DAMrowSet* parameters)
+{
+    auto c = std::make_unique<SQLENGcursor>();
+    c->ctx = SQLENGcontext();
+    c->tree = &tree;
+    c->parameters = parameters;
+    return c;
+}
+
+// The SET list of a change: the columns and their translations.
+struct setItem {
+    FVALREF column;
+    SQLENGrendered value;
+};
+
+int setList(SQLENGcursor& c, uint32_t chain, int unknown, int notInTable, std::deque<setItem>& out)
+{
+    SQLtreeReader& r = *c.tree;
+    for (uint32_t s : r.chain(chain)) {
+        setItem& item = out.emplace_back();
+        if (int e = tableColumn(c, r.text(s, setColumn), unknown, notInTable, item.column))
+            return e;
+    }
+    return r.failed ? SQLENGerrRefused : 0;
+}
+
+int translateSet(SQLENGcursor& c, uint32_t chain, std::deque<setItem>& items)
+{
+    SQLtreeReader& r = *c.tree;
+    std::vector<uint32_t> records = r.chain(chain);
+    for (size_t i = 0; i < records.size() && i < items.size(); ++i) {
+        int e = SQLENGrenderExpr(c, r.link(records[i], setValue), items[i].value, true);
+        if (e)
+            return e == SQLENGerrBadValue ? SQLENGerrValue : e;
+    }
+    return 0;
+}
+
+// The value of a SET item for the current row.
+int setValueNow(SQLENGcursor& c, setItem& item, fldvalbuf& out)
+{
+    out.setUndefined();
+    if (!item.value.calc) {
+        out.assign(item.value.value);
+        out.makeOwnCopy();
+        return 0;
+    }
+    if (int e = SQLENGevaluate(c, item.value.tokens, out))
+        return e;
+    out.makeOwnCopy();
+    return 0;
+}
+
+int openRows(SQLENGcursor& c, uint32_t where)
+{
+    if (where)
+        if (int e = SQLENGbuildSearch(c, where, 0))
+            return e;
+    DMJOINoptions options;
+    options.collectFirst = true;
+    options.maximumRows = SQLENGmaxRows;
+    options.context = &c.ctx;
+    if (!c.computed.empty())
+        options.computed = &c.computed;
+    std::vector<DMsortColumn> none;
+    handle* search = c.search.hasData() ? &c.search : nullptr;
+    int e = DMJOINopen(DMthreadCtx(), c.tables, search, options, c.query);
+    if (e)
+        c.query = nullptr;
+    return e;
+}
+
+int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& t, int32_t& rows)
+{
+    uint32_t select = tree.link(insert, insSelect);
+    if (!select)
+        return SQLENGerrRefused;
+    SQLENGcursor* source = nullptr;
+    if (int e = SQLENGopenSelect(tree, select, c.parameters, true, source))
+        return e;
+    std::unique_ptr<SQLENGcursor> owner(source);
+    int count = source->columnCount;
+    std::vector<int> columns;
+    std::vector<uint32_t> named = tree.chain(tree.link(insert, insColumns));
+    std::vector<int> unnamedNotNull;
+    if (!named.empty()) {
+        for (uint32_t n : named) {
+            FVALREF ref;
+            if (int e = tableColumn(c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+                return e;
+            columns.push_back(ref.getNumber());
+        }
+        for (int f : existingFields(t.def))
+            if (std::find(columns.begin(), columns.end(), f) == columns.end() &&
+                (!acceptsNull(t.def, f) || typeOf(t.def, f) == fftSequence))
+                unnamedNotNull.push_back(f);
+        if (int(columns.size()) != count)
+            return SQLENGerrInsertCount;
+    } else {
+        std::vector<int> fields = existingFields(t.def);
+        if (count > int(fields.size()) || count > RECDEFmaxColumns)
+            return SQLENGerrInsertCount;
+        columns.assign(fields.begin(), fields.begin() + count);
+    }
+    // Every row is read before the first one is inserted, so rows inserted now are never read.
+    std::vector<std::vector<std::unique_ptr<fldvalbuf>>> found;
+    for (int e = SQLENGfetchRow(*source, 0); e != SQLENGerrEnd; e = SQLENGfetchRow(*source, 2)) {
+        if (e)
+            return e;
+        auto& row = found.emplace_back();
+        for (int i = 0; i < count; ++i) {
+            auto v = std::make_unique<fldvalbuf>();
+            v->assign(*SQLENGcolumnValue(*source, i));
+            v->makeOwnCopy();
+            row.push_back(std::move(v));
+        }
+    }
+    owner.reset();
+    dmtrans* tr = DMcurrentTrans();
+    for (auto& row : found) {
+        if (!unnamedNotNull.empty())
+            return SQLENGerrNotNull;
+        if (int e = DMclearFile(tr, t.table))
+            return e;
+        if (int w = assignAndWrite(tr, t, size_t(count), true, [&](size_t i) {
+                return std::make_pair(field(t, columns[i]), row[i].get());
+            }))
+            return w;
+        ++rows;
+    }
+    return 0;
+}
+
+int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
+{
+    uint32_t insert = tree.link(0, SQLmsgInsert);
+    if (!insert)
+        return SQLENGerrRefused;
+    auto c = newCursor(tree, record.parameters);
+    target t;
+    if (int e = setTable(*c, tree, insert, insTable, t))
+        return e;
+    if (tree.u8(insert, insIsSelect))
+        return insertSelect(*c, tree, insert, t, rows);
+    std::vector<int> columns;
+    std::vector<uint32_t> named = tree.chain(tree.link(insert, insColumns));
+    for (uint32_t n : named) {
+        FVALREF ref;
+        if (int e = tableColumn(*c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+            return e;
+        columns.push_back(ref.getNumber());
+    }
+    if (named.empty())
+        columns = existingFields(t.def);
+    std::vector<uint32_t> values = tree.chain(tree.link(insert, insValues));
+    if (values.size() != columns.size())
+        return SQLENGerrInsertCount;
+    dmtrans* tr = DMcurrentTrans();
+    if (int e = DMclearFile(tr, t.table))
+        return e;
+    for (size_t i = 0; i < values.size(); ++i) {
+        fldvalbuf v;
+        if (SQLENGrenderValue(*c, values[i], v))
+            return SQLENGerrValue;
+        int n = columns[i];
+        // A sequence field numbers itself when it is given NULL.
+        if (v.isNull() && typeOf(t.def, n) == fftSequence)
+            continue;
+        if (v.isNull() && !acceptsNull(t.def, n))
+            return SQLENGerrNotNull;
+        if (int e = DMassignFieldRef(tr, field(t, n), v, 0))
+            return e;
+    }
+    if (!named.empty())
+        for (int f : existingFields(t.def)) {
+            if (std::find(columns.begin(), columns.end(), f) != columns.end() || typeOf(t.def, f) == fftSequence)
+                continue;
+            if (!acceptsNull(t.def, f))
+                return SQLENGerrNotNull;
+            fldvalbuf null;
+            null.setNull(typeOf(t.def, f), 0);
+            if (int e = DMassignFieldRef(tr, field(t, f), null, 0))
+                return e;
+        }
+    if (int e = DMwriteRecord(tr, t.table, true, 0))
+        return e;
+    rows = 1;
+    return tree.failed ? SQLENGerrRefused : 0;
+}
+
+int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
+{
+    uint32_t update = tree.link(0, SQLmsgUpdate);
+    if (!update)
+        return SQLENGerrRefused;
+    auto c = newCursor(tree, record.parameters);
+    target t;
+    if (setTable(*c, tree, update, updTable, t))
+        return SQLENGerrTable;
+    std::deque<setItem> items;
+    if (int e = setList(*c, tree.link(update, updSet), SQLENGerrSetColumn, SQLENGerrSetNotInTable, items))
+        return e;
+    if (int e = openRows(*c, tree.link(update, updWhere)))
+        return e;
+    if (int e = translateSet(*c, tree.link(update, updSet), items))
+        return e;
+    dmtrans* tr = DMcurrentTrans();
+    std::vector<std::unique_ptr<fldvalbuf>> values;
+    for (size_t i = 0; i < items.size(); ++i)
+        values.push_back(std::make_unique<fldvalbuf>());
+    for (int e = c->query->fetch(0, 1, true); e != SQLENGerrEnd; e = c->query->fetch(2, 1, true)) {
+        if (e)
+            return e;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (int v = setValueNow(*c, items[i], *values[i]))
+                return v;
+        if (int w = assignAndWrite(tr, t, items.size(), false, [&](size_t i) {
+                return std::make_pair(items[i].column, values[i].get());
+            }))
+            return w;
+        ++rows;
+    }
+    return 0;
+}
+
+int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
+{
+    uint32_t del = tree.link(0, SQLmsgDelete);
+    if (!del)
+        return SQLENGerrRefused;
+    auto c = newCursor(tree, record.parameters);
+    target t;
+    if (int e = setTable(*c, tree, del, delTable, t))
+        return e;
+    if (int e = openRows(*c, tree.link(del, delWhere)))
+        return e;
+    dmtrans* tr = DMcurrentTrans();
+    for (int e = c->query->fetch(0, 1, true); e != SQLENGerrEnd; e = c->query->fetch(2, 1, true)) {
+        if (e)
+            return e;
+        if (int d = DMdeleteBinding(tr, t.table, false))
+            return d;
+        ++rows;
+    }
+    return 0;
+}
+
+// A change as one transaction: committed when the whole statement succeeded, its row count
+// reported only then.
+int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQLtreeReader& tree,
+                     DAMcbExecute& record)
+{
+    SQLENGstatement statement;
+    int32_t rows = 0;
+    int e = statement.end(change(tree, record, rows));
+    record.rows = e ? 0 : rows;
+    return e;
+}
+
+}  // namespace
+
+int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(insertRows, tree, record); }
+
+int SQLENGupdate(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(updateRows, tree, record); }
+
+int SQLENGdelete(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(deleteRows, tree, record); }
+
+int SQLENGflushCurrent(SQLENGcursor& c)
+{
+    c.recordPrepared = false;
+    return 0;
+}
+
+int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
+{
+    uint32_t u = tree.link(0, SQLmsgUpdateCurrent);
+    if (!u)
+        return SQLENGerrRefused;
+    SQLENGcursor* c = SQLENGisCursor(record.cursor) ? static_cast<SQLENGcursor*>(record.cursor) : nullptr;
+    const char* cursorName = tree.text(u, curCursor);
+    SQLsession* session = SQLglobals().current;
+    std::string active = session ? textOf(session->name) : "";
+    if (!cursorName || SQLENGupper(cursorName) != SQLENGupper(active)) {
+        if (c)
+            SQLENGflushCurrent(*c);
+        return SQLENGerrCurrentCursor;
+    }
+    if (!c || !c->recordPrepared || c->tables.empty())
+        return SQLENGerrValue;
+    c->parameters = record.parameters;
+    c->tree = &tree;
+    struct treeReset {
+        SQLENGcursor* c;
+        ~treeReset() { c->tree = nullptr; }
+    } reset{c};
+    FVALREF table;
+    const char* name = tree.text(u, curTable);
+    if (!name || !SQLENGresolveTable(*c, name, table) || table.getKind() != c->tables[0].getKind()) {
+        SQLENGflushCurrent(*c);
+        return SQLENGerrCurrentTable;
+    }
+    c->recordPrepared = false;  // one positioned update per fetched row
+    std::vector<uint32_t> sets = tree.chain(tree.link(u, curSet));
+    SQLENGstatement statement;
+    dmtrans* tr = DMcurrentTrans();
+    int e = 0;
+    for (uint32_t s : sets) {
+        FVALREF column;
+        const char* text = tree.text(s, setColumn);
+        std::string n = text ? text : "";
+        if (n.find('.') == std::string::npos)
+            n = c->tableNames[0] + "." + n;
+        if (!text || SQLENGapplyAlias(*c, n) || SQLENGfindColumn(*c, n, column) != 0 ||
+            column.getKind() != c->tables[0].getKind()) {
+            e = SQLENGerrCurrentColumn;
+            SQLENGflushCurrent(*c);
+            break;
+        }
+        setItem item;
+        item.column = column;
+        if ((e = SQLENGrenderExpr(*c, tree.link(s, setValue), item.value, true)))
+            break;
+        fldvalbuf v;
+        if ((e = setValueNow(*c, item, v)))
+            break;
+        if ((e = DMassignFieldRef(tr, column, v, 0)))
+            break;
+    }
+    if (!e)
+        e = DMwriteRecord(tr, c->tables[0], false, 0);
+    e = statement.end(e);
+    record.rows = e ? 0 : 1;
+    return e;
+}

@@ -1,0 +1,755 @@
+// The built-in SQL engine: cursors, names, opening a SELECT, fetching and describing. See engine.h.
+//
+// Names: a table is a file class of the statement's context; a column is a field, optionally
+// qualified by its table or the table's alias ("a.col" with "FROM t a" becomes "t.col"; a table
+// that has an alias must be qualified by it). Cursors are registered while they live, so that an
+// address the module hands back is checked before it is used.
+#include "sql/engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "calc/vartable.h"
+#include "core/strings.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "sql/callback.h"
+#include "sql/engineimpl.h"
+#include "sql/gate.h"
+#include "sql/resolver.h"
+#include "sql/session.h"
+
+namespace {
+
+// The cursors alive, under their own lock: methods may run SQL on several threads.
+std::mutex cursorLock;
+std::set<const SQLENGcursor*>& liveCursors()
+{
+    static std::set<const SQLENGcursor*> cursors;
+    return cursors;
+}
+
+thread_local bool recording = false;
+thread_local std::vector<int> recorded;
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+bool sameName(const std::string& a, const std::string& b) { return SQLENGupper(a) == SQLENGupper(b); }
+
+// The definition of a table, freed with the holder when it was made for the asking.
+struct tableDef {
+    recdef* def = nullptr;
+    bool owned = false;
+    tableDef(const RECREF& ctx, int32_t kind)
+    {
+        bool ignoreCase = true;
+        if (!DMRfindRefTarget(ctx, kind, def, owned, ignoreCase))
+            def = nullptr;
+    }
+    ~tableDef()
+    {
+        if (owned)
+            RECDEFdelete(def);
+    }
+    tableDef(const tableDef&) = delete;
+    tableDef& operator=(const tableDef&) = delete;
+};
+
+// The column of that name in a definition, from 1; 0 when none.
+int columnIn(recdef* def, const std::string& name)
+{
+    if (!def)
+        return 0;
+    int n = 0;
+    if (!RECDEFfindColumn(*def, str255(name.c_str(), STRtagInternal), n, true))
+        return 0;
+    return n;
+}
+
+// Splits "q.col" at its last separator.
+bool splitName(const std::string& name, std::string& qualifier, std::string& column)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        qualifier.clear();
+        column = name;
+        return false;
+    }
+    qualifier = name.substr(0, dot);
+    column = name.substr(dot + 1);
+    return true;
+}
+
+}  // namespace
+
+std::string SQLENGupper(const std::string& s)
+{
+    std::string u(s);
+    for (char& ch : u)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return u;
+}
+
+SQLENGcursor::SQLENGcursor()
+{
+    std::lock_guard<std::mutex> hold(cursorLock);
+    liveCursors().insert(this);
+}
+
+SQLENGcursor::~SQLENGcursor()
+{
+    {
+        std::lock_guard<std::mutex> hold(cursorLock);
+        liveCursors().erase(this);
+    }
+    if (query)
+        DMINSTdeleteObject(query);
+    query = nullptr;
+    if (search.hasData())
+        DMINSTfreeHandle(DMthreadCtx(), search);
+    SQLENGremoveComputed(*this);
+}
+
+void SQLENGdestroy(SQLENGcursor* c) { delete c; }
+
+bool SQLENGisCursor(const void* cursor)
+{
+    std::lock_guard<std::mutex> hold(cursorLock);
+    return cursor && liveCursors().count(static_cast<const SQLENGcursor*>(cursor));
+}
+
+int SQLENGcursorCount()
+{
+    std::lock_guard<std::mutex> hold(cursorLock);
+    return int(liveCursors().size());
+}
+
+void SQLENGrecordSearch(bool on)
+{
+    recording = on;
+    recorded.clear();
+}
+
+const int* SQLENGrecordedSearch(int& count)
+{
+    count = int(recorded.size());
+    return recorded.data();
+}
+
+RECREF SQLENGcontext()
+{
+    RECREF ctx;
+    SQLconnection* c = SQLglobals().activeConnection;
+    if (c && c->catalogFile && c->catalogLibrary) {
+        ctx.owner = c->catalogLibrary.get();
+        return ctx;
+    }
+    if (!SQLcallbackContext(ctx))
+        ctx = SQLthreadStateOf().methodContext;
+    return ctx;
+}
+
+// ---- names ----
+
+bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out)
+{
+    int32_t kind = 0;
+    if (name.empty() || name.size() > 255 || !DMRfindFileClassByName(c.ctx, str255(name.c_str(), STRtagInternal), kind))
+        return false;
+    SQLconnection* conn = SQLglobals().activeConnection;
+    if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kind))
+        return false;  // withheld by the data file
+    out = FVALREF(kind, 0);
+    out.context = c.ctx;
+    return true;
+}
+
+recdef* SQLENGtableDef(SQLENGcursor& c, const FVALREF& table)
+{
+    bool owned = false, ignoreCase = true;
+    recdef* def = nullptr;
+    if (!DMRfindRefTarget(c.ctx, table.getKind(), def, owned, ignoreCase) || !def)
+        return nullptr;
+    if (!owned) {
+        int error = 0;
+        recdef* copy = RECDEFinitFrom(*def, error);
+        return copy;
+    }
+    return def;
+}
+
+int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
+{
+    std::string qualifier, column;
+    if (c.aliases.empty() || !splitName(name, qualifier, column))
+        return 0;
+    for (const auto& [table, alias] : c.aliases) {
+        if (sameName(qualifier, table))
+            return 1;
+        if (sameName(qualifier, alias)) {
+            name = table + "." + column;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out)
+{
+    std::string qualifier, column;
+    bool qualified = splitName(name, qualifier, column);
+    if (column.empty())
+        return 1;
+    for (size_t i = 0; i < c.tables.size(); ++i) {
+        if (qualified && !sameName(qualifier, c.tableNames[i]))
+            continue;
+        tableDef def(c.ctx, c.tables[i].getKind());
+        if (int n = columnIn(def.def, column)) {
+            out = FVALREF(c.tables[i].getKind(), int16_t(n));
+            out.context = c.ctx;
+            return 0;
+        }
+        if (qualified)
+            return 1;
+    }
+    // Not a column of the FROM tables: is it one at all?
+    if (qualified) {
+        FVALREF table;
+        if (!SQLENGresolveTable(c, qualifier, table))
+            return 1;
+        tableDef def(c.ctx, table.getKind());
+        return columnIn(def.def, column) ? 2 : 1;
+    }
+    FVALREF any;
+    return DMRresolveColumnName(c.ctx, str255(name.c_str(), STRtagInternal), any) ? 2 : 1;
+}
+
+bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name)
+{
+    if (c.computedKind && column.getKind() == c.computedKind && c.computedDef) {
+        RECDEFgetColumnType(c.computedDef, column.getNumber(), type);
+        nullable = true;
+        if (name) {
+            str255 n;
+            RECDEFgetColumnName(*c.computedDef, column.getNumber(), n);
+            *name = textOf(n);
+        }
+        return true;
+    }
+    tableDef def(c.ctx, column.getKind());
+    if (!def.def || column.getNumber() < 1 || column.getNumber() > RECDEFcolumnCount(def.def))
+        return false;
+    RECDEFgetColumnType(def.def, column.getNumber(), type);
+    int flags = RECDEFgetColumnFlags(def.def, column.getNumber());
+    nullable = (flags & 1) == 0;
+    if (name) {
+        str255 n;
+        RECDEFgetColumnName(*def.def, column.getNumber(), n);
+        *name = textOf(n);
+    }
+    return true;
+}
+
+std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column)
+{
+    std::string table;
+    for (size_t i = 0; i < c.tables.size(); ++i)
+        if (c.tables[i].getKind() == column.getKind())
+            table = c.tableNames[i];
+    if (table.empty()) {
+        str255 n;
+        DMRdefinitionName(c.ctx, column.getKind(), n);
+        table = textOf(n);
+    }
+    fftdesc type;
+    bool nullable = true;
+    std::string name;
+    SQLENGcolumnType(c, column, type, nullable, &name);
+    return table + "." + name;
+}
+
+int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref)
+{
+    c.variables.push_back(ref);
+    return int(c.variables.size());
+}
+
+int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
+{
+    SQLtreeReader& r = *c.tree;
+    for (uint32_t t : r.chain(chain)) {
+        const char* name = r.text(t, SQLtree::tabName);
+        const char* alias = r.text(t, SQLtree::tabAlias);
+        if (!name)
+            return SQLENGerrTable;
+        FVALREF table;
+        if (!SQLENGresolveTable(c, name, table))
+            return SQLENGerrTable;
+        str255 stored;
+        DMRdefinitionName(c.ctx, table.getKind(), stored);
+        std::string tableName = stored.isEmpty() ? std::string(name) : textOf(stored);
+        if (alias && !sameName(alias, name))
+            c.aliases.emplace_back(tableName.substr(0, 80), std::string(alias).substr(0, 80));
+        c.tables.push_back(table);
+        c.tableNames.push_back(tableName);
+    }
+    if (r.failed)
+        return SQLENGerrRefused;
+    return 0;
+}
+
+// One ORDER BY or GROUP BY column: 0, 8809 or 8819.
+static int keyColumn(SQLENGcursor& c, uint32_t item, FVALREF& out)
+{
+    const char* text = c.tree->text(item, SQLtree::colName);
+    if (!text)
+        return SQLENGerrOrderColumn;
+    std::string name = text;
+    if (SQLENGapplyAlias(c, name))
+        return SQLENGerrOrderColumn;
+    int found = SQLENGfindColumn(c, name, out);
+    return found == 0 ? 0 : found == 2 ? SQLENGerrOrderNotInTables : SQLENGerrOrderColumn;
+}
+
+int SQLENGsetGroup(SQLENGcursor& c, uint32_t chain)
+{
+    c.grouped = true;
+    std::vector<uint32_t> items = c.tree->chain(chain);
+    if (items.size() > size_t(SQLENGmaxKeys))
+        return SQLENGerrTooManyKeys;
+    for (uint32_t item : items) {
+        DMsortColumn key;
+        if (int e = keyColumn(c, item, key.column))
+            return e;
+        c.group.push_back(key);
+    }
+    return 0;
+}
+
+int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain)
+{
+    std::vector<uint32_t> items = c.tree->chain(chain);
+    if (items.size() > size_t(SQLENGmaxKeys))
+        return SQLENGerrTooManyKeys;
+    for (uint32_t item : items) {
+        DMsortColumn key;
+        if (int e = keyColumn(c, item, key.column))
+            return e;
+        if (c.grouped && !SQLENGisGroupColumn(c, key.column))
+            return SQLENGerrNotGrouped;
+        uint8_t direction = c.tree->u8(item, SQLtree::colDirection);
+        key.descending = direction != 0 && direction != 1;
+        c.sort.push_back(key);
+    }
+    return 0;
+}
+
+static bool sameColumn(const FVALREF& a, const FVALREF& b)
+{
+    return a.getKind() == b.getKind() && a.getNumber() == b.getNumber();
+}
+
+// SELECT DISTINCT: the result columns become sort keys, so that equal rows meet.
+static void distinctToOrder(SQLENGcursor& c)
+{
+    if (!c.distinct)
+        return;
+    if (c.grouped || c.aggregateCount) {
+        c.distinct = false;
+        return;
+    }
+    for (int i = 0; i < c.columnCount && c.sort.size() < size_t(SQLENGmaxKeys); ++i) {
+        bool present = false;
+        for (const DMsortColumn& k : c.sort)
+            present = present || sameColumn(k.column, c.variables[size_t(i)]);
+        if (!present) {
+            DMsortColumn key;
+            key.column = c.variables[size_t(i)];
+            c.sort.push_back(key);
+        }
+    }
+}
+
+// Grouped queries sort by their GROUP BY columns only, in the order ORDER BY gives them.
+static void alignGroupOrder(SQLENGcursor& c)
+{
+    if (!c.grouped)
+        return;
+    for (size_t i = 0; i < c.sort.size() && i < c.group.size(); ++i)
+        for (size_t j = i; j < c.group.size(); ++j)
+            if (sameColumn(c.group[j].column, c.sort[i].column)) {
+                std::swap(c.group[i], c.group[j]);
+                c.group[i].descending = c.sort[i].descending;
+                break;
+            }
+}
+
+// Star items: the fields of one table (or of all), leaving out fields whose name holds "?".
+static int expandStar(SQLENGcursor& c, const FVALREF* only, bool counting, int& count)
+{
+    for (const FVALREF& table : c.tables) {
+        if (only && table.getKind() != only->getKind())
+            continue;
+        tableDef def(c.ctx, table.getKind());
+        if (!def.def)
+            return SQLENGerrTable;
+        for (int n = 1; n <= RECDEFcolumnCount(def.def); ++n) {
+            str255 name;
+            RECDEFgetColumnName(*def.def, n, name);
+            if (name.isEmpty() || textOf(name).find('?') != std::string::npos)
+                continue;
+            ++count;
+            if (counting)
+                continue;
+            FVALREF column(table.getKind(), int16_t(n));
+            column.context = c.ctx;
+            SQLENGaddVariable(c, column);
+            SQLENGcolumnDesc d;
+            d.name = textOf(name);
+            RECDEFgetColumnType(def.def, n, d.type);
+            d.nullable = (RECDEFgetColumnFlags(def.def, n) & 1) == 0;
+            d.filled = true;
+            c.descriptions.push_back(d);
+        }
+    }
+    return 0;
+}
+
+// The table a star item's qualifier names: 0, 8801 or 8802.
+static int starTable(SQLENGcursor& c, uint32_t item, FVALREF& out)
+{
+    const char* q = c.tree->text(item, SQLtree::itemQualifier);
+    if (!q)
+        return 0;
+    std::string name = std::string(q) + ".*";
+    if (SQLENGapplyAlias(c, name))
+        return SQLENGerrColumn;
+    name.resize(name.size() - 2);
+    FVALREF table;
+    if (!SQLENGresolveTable(c, name, table))
+        return SQLENGerrTable;
+    for (const FVALREF& t : c.tables)
+        if (t.getKind() == table.getKind()) {
+            out = t;
+            return 0;
+        }
+    return SQLENGerrTable;
+}
+
+// The select list into result columns.
+static int setSelectList(SQLENGcursor& c, uint32_t chain)
+{
+    SQLtreeReader& r = *c.tree;
+    std::vector<uint32_t> items = r.chain(chain);
+    int starError = 0;
+    for (uint32_t item : items) {
+        if (r.u8(item, SQLtree::itemStar)) {
+            FVALREF table;
+            bool qualified = r.text(item, SQLtree::itemQualifier) != nullptr;
+            int e = starTable(c, item, table);
+            if (!e)
+                e = expandStar(c, qualified ? &table : nullptr, true, c.columnCount);
+            if (e && !starError)
+                starError = e;
+        } else {
+            ++c.columnCount;
+        }
+    }
+    if (starError)
+        return starError;
+    if (int e = SQLENGcountAggregates(c, chain))
+        return e;
+    bool plain = !c.aggregateCount && !c.grouped;
+    if (!plain) {
+        c.hasResultList = true;
+        c.templates.assign(size_t(c.columnCount), std::string());
+    }
+    c.templateColumn = 0;
+    for (uint32_t item : items) {
+        if (r.u8(item, SQLtree::itemStar)) {
+            if (!plain)
+                return SQLENGerrNotGrouped;  // a star item cannot stand beside aggregates
+            FVALREF table;
+            bool qualified = r.text(item, SQLtree::itemQualifier) != nullptr;
+            if (int e = starTable(c, item, table))
+                return e;
+            int count = 0;
+            if (int e = expandStar(c, qualified ? &table : nullptr, false, count))
+                return e;
+            continue;
+        }
+        ++c.templateColumn;
+        if (int e = SQLENGaddColumnExpr(c, r.link(item, SQLtree::itemExpr), plain))
+            return e;
+    }
+    return r.failed ? SQLENGerrRefused : 0;
+}
+
+int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters, bool collectFirst,
+                     SQLENGcursor*& out)
+{
+    out = nullptr;
+    auto* c = new (std::nothrow) SQLENGcursor;
+    if (!c)
+        return SQLENGerrMemory;
+    std::unique_ptr<SQLENGcursor> owner(c);
+    c->ctx = SQLENGcontext();
+    c->tree = &tree;
+    c->select = select;
+    c->parameters = parameters;
+    c->collectFirst = collectFirst;
+    if (int e = SQLENGsetTables(*c, tree.link(select, SQLtree::selFrom)))
+        return e;
+    uint8_t quantifier = tree.u8(select, SQLtree::selQuantifier);
+    c->distinct = quantifier != 0 && quantifier != 1;
+    uint32_t group = tree.link(select, SQLtree::selGroup);
+    uint32_t groupList = group ? tree.link(group, SQLtree::grpList) : 0;
+    if (groupList)
+        if (int e = SQLENGsetGroup(*c, groupList))
+            return e;
+    if (int e = setSelectList(*c, tree.link(select, SQLtree::selItems)))
+        return e;
+    uint32_t order = tree.link(select, SQLtree::selOrder);
+    if (!c->distinctAggregate && order)
+        if (int e = SQLENGsetOrder(*c, order))
+            return e;
+    distinctToOrder(*c);
+    alignGroupOrder(*c);
+    uint32_t where = tree.link(select, SQLtree::selWhere);
+    uint32_t having = group ? tree.link(group, SQLtree::grpHaving) : 0;
+    if (where || having)
+        if (int e = SQLENGbuildSearch(*c, where, having))
+            return e;
+    if (recording)
+        recorded = c->searchCodes;
+    if (tree.failed)
+        return SQLENGerrRefused;
+
+    DMJOINoptions options;
+    options.variables = &c->variables;
+    const std::vector<DMsortColumn>& keys = c->grouped ? c->group : c->sort;
+    if (!keys.empty())
+        options.sort = &keys;
+    if (!c->computed.empty())
+        options.computed = &c->computed;
+    options.distinct = c->distinct;
+    options.maximumRows = SQLENGmaxRows;
+    // The rows are found when the cursor opens, each kept as its records' places: a fetch puts
+    // its row's records back, so cursors over one table never move one another.
+    options.collectFirst = true;
+    options.context = &c->ctx;
+    handle* search = c->search.hasData() ? &c->search : nullptr;
+    SQLENGstatement reading(false);
+    if (int e = DMJOINopen(DMthreadCtx(), c->tables, search, options, c->query)) {
+        c->query = nullptr;
+        return reading.end(e);
+    }
+    if (c->grouped || c->aggregateCount)
+        if (int e = SQLENGaggregateRows(*c))
+            return reading.end(e);
+    if (int e = reading.end(0))
+        return e;
+    c->forUpdate = tree.u8(select, SQLtree::selForUpdate) != 0;
+    c->tree = nullptr;
+    c->rowValues.clear();
+    for (int i = 0; i < c->columnCount; ++i)
+        c->rowValues.push_back(std::make_unique<fldvalbuf>());
+    out = owner.release();
+    return 0;
+}
+
+int SQLENGcountColumns(SQLENGcursor& c) { return c.columnCount; }
+
+fldval* SQLENGcolumnValue(SQLENGcursor& c, int column)
+{
+    if (column < 0 || column >= int(c.rowValues.size()))
+        return nullptr;
+    return c.rowValues[size_t(column)].get();
+}
+
+int SQLENGfetchRow(SQLENGcursor& c, int direction)
+{
+    if (c.hasResultList) {
+        int32_t line = direction == 0 ? 1
+                       : direction == 1 ? int32_t(c.lines.size())
+                       : direction == 2 ? c.currentLine + 1
+                                        : c.currentLine - 1;
+        if (line < 1 || line > int32_t(c.lines.size()))
+            return SQLENGerrEnd;
+        c.currentLine = line;
+        for (int i = 0; i < c.columnCount; ++i) {
+            c.rowValues[size_t(i)]->setUndefined();
+            c.rowValues[size_t(i)]->assign(*c.lines[size_t(line - 1)][size_t(i)]);
+        }
+        return 0;
+    }
+    if (!c.query)
+        return SQLENGerrEnd;
+    int e = c.query->fetch(direction, 1, true);
+    if (e)
+        return e;
+    dmtrans* t = DMcurrentTrans();
+    for (int i = 0; i < c.columnCount; ++i) {
+        fldvalbuf& v = *c.rowValues[size_t(i)];
+        v.setUndefined();
+        DMreadFieldRef(t, c.variables[size_t(i)], v);
+        v.makeOwnCopy();
+    }
+    c.recordPrepared = c.forUpdate;
+    return 0;
+}
+
+// ---- the callback's entries ----
+
+int SQLENGexecute(DAMcbExecute& record)
+{
+    record.rows = 0;
+    SQLtreeReader tree = SQLtreeReader::ofMessage(record.tree);
+    if (tree.failed)
+        return SQLENGerrRefused;
+    switch (record.tree[0]) {
+    case SQLstmtSelect: {
+        record.cursor = nullptr;
+        uint32_t select = tree.link(0, SQLmsgSelect);
+        if (!select)
+            return SQLENGerrRefused;
+        SQLENGcursor* c = nullptr;
+        int e = SQLENGopenSelect(tree, select, record.parameters, false, c);
+        if (e)
+            return e;
+        SQLsession* s = SQLglobals().current;
+        if (s)
+            c->name = textOf(s->name);
+        record.cursor = c;
+        return 0;
+    }
+    case SQLstmtInsert: return SQLENGinsert(tree, record);
+    case SQLstmtUpdate: return SQLENGupdate(tree, record);
+    case SQLstmtDelete: return SQLENGdelete(tree, record);
+    case SQLstmtUpdateCurrent: return SQLENGupdateCurrent(tree, record);
+    case SQLstmtCreateTable:
+    case SQLstmtCreateIndex:
+    case SQLstmtDropIndex:
+    case SQLstmtDropTable:
+    case SQLstmtAddColumns:
+    case SQLstmtHostFunction: return SQLENGdefine(tree, record);
+    default: return SQLENGerrRefused;
+    }
+}
+
+int SQLENGfetch(DAMcbFetch& record, int direction)
+{
+    record.end = 0;
+    if (!SQLENGisCursor(record.cursor))
+        return SQLENGerrRefused;
+    auto& c = *static_cast<SQLENGcursor*>(record.cursor);
+    SQLENGstatement reading(false);
+    int e = SQLENGfetchRow(c, direction);
+    reading.end(0);
+    if (e == SQLENGerrEnd) {
+        record.end = 1;
+        return e;
+    }
+    if (e)
+        return e;
+    DAMrowSet* set = record.columns;
+    if (!set)
+        return 0;
+    for (int i = 0; i < c.columnCount && i < set->columnCount; ++i) {
+        DAMcolumn& column = set->columns[i];
+        if (column.lengths)
+            column.lengths[0] = int32_t(sizeof(void*));
+        if (column.indicators)
+            column.indicators[0] = 0;
+        if (column.data) {
+            const fldval* v = c.rowValues[size_t(i)].get();
+            std::memcpy(column.data, &v, sizeof v);
+        }
+    }
+    set->rowsHeld = 1;
+    return 0;
+}
+
+int SQLENGfreeCursor(void* cursor)
+{
+    if (!SQLENGisCursor(cursor))
+        return 0;
+    delete static_cast<SQLENGcursor*>(cursor);
+    return 0;
+}
+
+int SQLENGcolumnCount(DAMcbColumnCount& record)
+{
+    record.count = 0;
+    if (!SQLENGisCursor(record.cursor))
+        return SQLENGerrRefused;
+    record.count = static_cast<SQLENGcursor*>(record.cursor)->columnCount;
+    return 0;
+}
+
+// The number n of the type text 8760 + n that shows a column's type.
+static int typeTextFor(const fftdesc& t)
+{
+    switch (t.type) {
+    case fftChar: return t.subtype == 1 ? 1 : 18;
+    case fftBool: return 3;
+    case fftDate: return t.subtype <= 2 ? 4 : t.subtype == 6 ? 5 : 9;
+    case fftSequence: return 6;
+    case fftNumber: return t.subtype == 32 ? 15 : t.subtype == 24 ? 17 : 2;
+    case fftInteger: return t.subtype == 32 ? 14 : 16;
+    case fftPicture: return 7;
+    case fftBinary: return 8;
+    case fftList: return 19;
+    case fftItemRef: return 21;
+    case fftObject: return 22;
+    default: return 18;
+    }
+}
+
+int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
+{
+    if (!SQLENGisCursor(record.cursor) || !record.out)
+        return SQLENGerrRefused;
+    auto& c = *static_cast<SQLENGcursor*>(record.cursor);
+    if (record.column < 1 || record.column > int(c.descriptions.size()))
+        return SQLENGerrColumn;
+    const SQLENGcolumnDesc& d = c.descriptions[size_t(record.column - 1)];
+    record.out->name = d.name.c_str();
+    record.out->typeText = SQLENGtextTypeBase + typeTextFor(d.type);
+    record.out->length = uint32_t(d.type.length);
+    record.out->scale = d.type.subtype;
+    record.out->nullable = d.nullable ? 1 : 0;
+    return 0;
+}
+
+// ---- the statement's transaction ----
+
+SQLENGstatement::SQLENGstatement(bool changes) : t(DMcurrentTrans()), changes_(changes)
+{
+    if (t && !t->active) {
+        own_ = TRANSbegin(*t) == 0;
+    }
+}
+
+SQLENGstatement::~SQLENGstatement()
+{
+    if (!ended_)
+        end(1);
+}
+
+int SQLENGstatement::end(int result)
+{
+    if (ended_)
+        return result;
+    ended_ = true;
+    if (!own_ || !t)
+        return result;
+    int e = TRANSend(*t, result == 0, false, changes_);
+    return result ? result : e;
+}

@@ -1,0 +1,418 @@
+// The built-in SQL engine: table and index definition in the connection's catalog data file.
+//
+// CREATE TABLE makes a file class in the data file and makes it known under the catalog's
+// record, as attaching the file does for the classes it holds; CREATE INDEX, DROP INDEX and ALTER
+// TABLE ... ADD change the class's definition through slot maintenance (the indexes are built
+// again); DROP TABLE deletes the class with its records and forgets its name. Without a catalog
+// file, tables would be file classes of the calling method's library; that road waits for the
+// library's class creation and is refused (8851).
+//
+// Column names are made identifiers: blanks and other characters become "_", a first character
+// that is no letter becomes "X", an empty name "XXX" and its number.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "calc/vartable.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
+#include "sql/callback.h"
+#include "sql/engineimpl.h"
+#include "sql/errnums.h"
+#include "sql/session.h"
+
+using namespace SQLtree;
+
+namespace {
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+struct catalog {
+    SQLconnection* connection = nullptr;
+    DMfileRef* file = nullptr;
+    RECREF ctx;
+    bool open()
+    {
+        connection = SQLglobals().activeConnection;
+        if (!connection || !connection->catalogFile || !connection->catalogLibrary)
+            return false;
+        file = static_cast<DMfileRef*>(connection->catalogFile);
+        ctx.owner = connection->catalogLibrary.get();
+        return true;
+    }
+    // The slot of a table name among the catalog's tables; 0 when none.
+    int32_t slotOf(const std::string& name)
+    {
+        int32_t slot = 0;
+        if (name.empty() || name.size() > 255 || !DMdbSlotByName(file, str255(name.c_str(), STRtagInternal), slot))
+            return 0;
+        return slot;
+    }
+    recdef* definition(int32_t slot, int& error) { return DMdbSlotDefinition(file, slot, true, error); }
+    // The class's definition known again under the catalog's record.
+    void learn(int32_t slot)
+    {
+        str255 name;
+        DMdbSlotName(file, slot, name);
+        int error = 0;
+        recdef* def = definition(slot, error);
+        if (!def)
+            return;
+        VARTsetGroup(nullptr, ctx, slot, name, 0, file->file);
+        DMrefreshGroup(ctx, slot);  // the holders take the new definition
+        vargroup* g = VARTfindGroup(nullptr, ctx, slot);
+        if (!g) {
+            RECDEFdelete(def);
+            return;
+        }
+        RECDEFdelete(g->def);
+        g->def = def;
+        auto& kinds = connection->catalogKinds;
+        if (std::find(kinds.begin(), kinds.end(), slot) == kinds.end())
+            kinds.push_back(slot);
+    }
+    void forget(int32_t slot)
+    {
+        VARTremoveGroup(nullptr, ctx, slot);
+        auto& kinds = connection->catalogKinds;
+        kinds.erase(std::remove(kinds.begin(), kinds.end(), slot), kinds.end());
+    }
+};
+
+struct ownedDef {
+    recdef* def = nullptr;
+    ~ownedDef() { RECDEFdelete(def); }
+};
+
+// The type of an SQL type code of the tree.
+fftdesc typeOfCode(uint8_t code)
+{
+    switch (code) {
+    case 1: return {fftInteger, 0, 0};
+    case 2: return {fftBool, 0, 0};
+    case 3: return {fftDate, 0, 0};
+    case 5: return {fftChar, 0, RECDEFmaxLength};
+    case 6: return {fftDate, 6, 0};
+    case 7:
+    case 11: return {fftDate, 1, 0};
+    case 9: return {fftNumber, 24, 0};
+    case 10: return {fftNumber, 32 | 32, 0};
+    case 12: return {fftInteger, 32, 0};
+    case 14: return {fftPicture, 0, 0};
+    case 15: return {fftBinary, 0, 0};
+    case 16: return {fftList, 24, 0};
+    case 17: return {fftDate, 4, 0};
+    case 24: return {fftSequence, 0, 0};
+    case 37: return {fftObject, 0, 0};
+    default: return {fftChar, 0, RECDEFmaxLength};
+    }
+}
+
+bool identifierChar(unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch >= 0x80; }
+
+}  // namespace
+
+// The name a column gets: trimmed, made an identifier, at most 255 characters.
+std::string SQLENGcolumnName(const std::string& given, int n)
+{
+    size_t b = given.find_first_not_of(' '), e = given.find_last_not_of(' ');
+    std::string name = b == std::string::npos ? std::string() : given.substr(b, e - b + 1);
+    if (name.empty())
+        return "XXX" + std::to_string(n);
+    if (name.size() > 255)
+        name.resize(255);
+    for (size_t i = 0; i < name.size(); ++i) {
+        auto ch = static_cast<unsigned char>(name[i]);
+        if (i == 0 && (ch < 'A' || !identifierChar(ch)))
+            name[i] = 'X';
+        else if (!identifierChar(ch))
+            name[i] = '_';
+    }
+    return name;
+}
+
+namespace {
+
+// Defines column n of def from a column definition record.
+int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
+{
+    if (n > RECDEFmaxColumns)
+        return -1;
+    const char* given = r.text(column, cdName);
+    std::string name = SQLENGcolumnName(given ? given : "", n);
+    fftdesc type = typeOfCode(r.u8(column, cdType));
+    uint32_t length = r.u32(column, cdLength);
+    if (type.type == fftChar && length > 0 && length <= uint32_t(RECDEFmaxLength))
+        type.length = int32_t(length);
+    int16_t scale = r.s16(column, cdScale);
+    if (type.type == fftNumber && scale) {
+        static const int16_t subtypes[] = {0, -6, 8, 10, 12, 14, 24};
+        if ((type.subtype & 32) && (scale == 0 || scale == 2 || scale == 32 || scale == 34))
+            type.subtype = int16_t(type.subtype | scale);
+        else
+            for (int16_t s : subtypes)
+                if (s == scale)
+                    type.subtype = scale;
+    }
+    RECDEFsetColumnName(def, n, str80(name.c_str(), STRtagInternal));
+    RECDEFsetColumnType(def, n, type);
+    uint8_t null = r.u8(column, cdNull);
+    if (null == 2 || null == 4)
+        RECDEFsetColumnFlags(def, n, RECDEFgetColumnFlags(&def, n) | 1);
+    return 0;
+}
+
+int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
+{
+    const char* name = r.text(t, ctName);
+    if (!name)
+        return SQLENGerrRefused;
+    if (cat.slotOf(name))
+        return SQLENGerrTableExists;
+    int error = 0;
+    ownedDef def{RECDEFinit(error)};
+    if (!def.def)
+        return SQLENGerrMemory;
+    int n = 0;
+    for (uint32_t column : r.chain(r.link(t, ctColumns)))
+        if (int e = defineColumn(r, column, *def.def, ++n))
+            return e < 0 ? SQLENGerrRefused : e;
+    for (uint32_t connected : r.chain(r.link(t, ctConnected))) {
+        const char* other = r.text(connected, tabName);
+        if (!other || !cat.slotOf(other))
+            return SQLENGerrConnected;
+        RECDEFsetConnection(*def.def, str255(other, STRtagInternal), true);
+    }
+    if (r.failed)
+        return SQLENGerrRefused;
+    int32_t slot = 0;
+    if (int e = DMdbNewSlot(cat.file, str255(name, STRtagInternal), *def.def, slot))
+        return e;
+    cat.learn(slot);
+    return 0;
+}
+
+int changeDefinition(catalog& cat, int32_t slot, recdef& def)
+{
+    if (int e = DMdbChangeSlot(cat.file, slot, def, 0))
+        return e;
+    cat.learn(slot);
+    return 0;
+}
+
+int addColumns(catalog& cat, SQLtreeReader& r, uint32_t a)
+{
+    const char* name = r.text(a, acTable);
+    int32_t slot = name ? cat.slotOf(name) : 0;
+    if (!slot)
+        return SQLENGerrTable;
+    int error = 0;
+    ownedDef def{cat.definition(slot, error)};
+    if (!def.def)
+        return error ? error : SQLENGerrTable;
+    int n = RECDEFcolumnCount(def.def);
+    for (uint32_t column : r.chain(r.link(a, acColumns)))
+        if (int e = defineColumn(r, column, *def.def, ++n))
+            return e < 0 ? SQLENGerrRefused : e;
+    return r.failed ? SQLENGerrRefused : changeDefinition(cat, slot, *def.def);
+}
+
+// Whether two indexes have the same columns in the same order.
+bool sameIndex(recdef& def, int i, const std::vector<int>& columns)
+{
+    if (RECDEFindexPartCount(def, i) != int(columns.size()))
+        return false;
+    for (int k = 1; k <= int(columns.size()); ++k) {
+        RECDEFkeyPart part;
+        RECDEFgetKeyPart(def, i, k, part);
+        if (part.column != columns[size_t(k - 1)])
+            return false;
+    }
+    return true;
+}
+
+// The tables of the catalog that have an index of that name.
+std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index)
+{
+    std::vector<int32_t> found;
+    for (int32_t slot : cat.connection->catalogKinds) {
+        int error = 0;
+        ownedDef def{cat.definition(slot, error)};
+        if (!def.def)
+            continue;
+        for (int i = 1; i <= RECDEFindexCount(def.def); ++i) {
+            str255 n;
+            RECDEFgetIndexName(*def.def, i, n);
+            if (!n.isEmpty() && SQLENGupper(textOf(n)) == SQLENGupper(index)) {
+                found.push_back(slot);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+int createIndex(catalog& cat, SQLtreeReader& r, uint32_t x)
+{
+    const char* table = r.text(x, ciTable);
+    int32_t slot = table ? cat.slotOf(table) : 0;
+    if (!slot)
+        return SQLENGerrIndexTable;
+    if (DMdbSlotFlag(cat.file, slot))
+        return SQLENGerrTable;
+    int error = 0;
+    ownedDef def{cat.definition(slot, error)};
+    if (!def.def)
+        return error ? error : SQLENGerrIndexTable;
+    std::vector<uint32_t> names = r.chain(r.link(x, ciColumns));
+    if (names.size() > size_t(SQLENGmaxKeys))
+        return SQLENGerrIndexTooMany;
+    std::vector<int> columns;
+    for (uint32_t c : names) {
+        const char* n = r.text(c, colName);
+        int number = 0;
+        if (!n || !RECDEFfindColumn(*def.def, str255(n, STRtagInternal), number, true)) {
+            bool elsewhere = false;
+            for (int32_t other : cat.connection->catalogKinds) {
+                ownedDef d{cat.definition(other, error)};
+                int k = 0;
+                elsewhere = elsewhere || (n && d.def && RECDEFfindColumn(*d.def, str255(n, STRtagInternal), k, true));
+            }
+            return elsewhere ? SQLENGerrIndexNotColumn : SQLENGerrIndexNoColumn;
+        }
+        columns.push_back(number);
+    }
+    const char* indexName = r.text(x, ciName);
+    if (!indexName || r.failed)
+        return SQLENGerrRefused;
+    if (!tablesWithIndex(cat, indexName).empty())
+        return SQLENGerrIndexName;
+    for (int i = 1; i <= RECDEFindexCount(def.def); ++i)
+        if (sameIndex(*def.def, i, columns))
+            return SQLENGerrIndexSame;
+    int i = RECDEFindexCount(def.def) + 1;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        RECDEFkeyPart part;
+        part.column = columns[k];
+        fftdesc type;
+        RECDEFgetColumnType(def.def, part.column, type);
+        if (type.type == fftChar)
+            part.characters = type.length < 75 ? type.length : 75;
+        if (k == 0)
+            RECDEFputKey(*def.def, i, part, r.u8(x, ciUnique) == 0 ? 1 : 0);
+        else
+            RECDEFaddKeyPart(*def.def, i, part);
+    }
+    RECDEFsetIndexName(*def.def, i, str255(indexName, STRtagInternal));
+    return changeDefinition(cat, slot, *def.def);
+}
+
+int dropIndex(catalog& cat, SQLtreeReader& r, uint32_t d)
+{
+    const char* name = r.text(d, dropName);
+    if (!name)
+        return SQLENGerrRefused;
+    std::vector<int32_t> tables = tablesWithIndex(cat, name);
+    if (tables.empty())
+        return SQLENGerrNoIndex;
+    if (tables.size() > 1)
+        return SQLENGerrIndexTwice;
+    int error = 0;
+    ownedDef def{cat.definition(tables[0], error)};
+    if (!def.def)
+        return error ? error : SQLENGerrNoIndex;
+    for (int i = 1; i <= RECDEFindexCount(def.def); ++i) {
+        str255 n;
+        RECDEFgetIndexName(*def.def, i, n);
+        if (SQLENGupper(textOf(n)) == SQLENGupper(name)) {
+            RECDEFdeleteIndex(*def.def, i);
+            break;
+        }
+    }
+    return changeDefinition(cat, tables[0], *def.def);
+}
+
+int dropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
+{
+    const char* name = r.text(d, dropName);
+    int32_t slot = name ? cat.slotOf(name) : 0;
+    if (!slot)
+        return SQLENGerrNoTable;
+    if (DMdbSlotFlag(cat.file, slot))
+        return SQLENGerrTable;
+    // The class's record buffers go with its name, so that nothing holds it while it is deleted.
+    cat.forget(slot);
+    DMdropFileBuffers(cat.file->file, slot);
+    int32_t blocking = 0, other = 0;
+    int e = DMdbCheckSlotsDeletable(cat.file, &slot, 1, blocking, other);
+    if (!e)
+        e = DMdbDeleteSlots(cat.file, &slot, 1);
+    if (e) {
+        cat.learn(slot);
+        return e == 1237 ? SQLENGerrDropRecords : e;
+    }
+    return 0;
+}
+
+// odbc.getaccess: the table (and column) must exist; the access value is 0 (access numbers are
+// not kept in data files). odbc.setaccess would let any statement change who may read what: it
+// is refused.
+int hostFunction(catalog& cat, SQLtreeReader& r, uint32_t h, DAMcbExecute& record)
+{
+    const char* name = r.text(h, hfName);
+    std::string fn = name ? SQLENGupper(name) : "";
+    if (fn != "ODBC.GETACCESS" && fn != "ODBC.SETACCESS")
+        return SQLENGerrHostFunction;
+    if (!cat.file)
+        return SQLENGerrNoCatalog;
+    if (fn == "ODBC.SETACCESS")
+        return SQLENGerrRefused;
+    std::vector<uint32_t> args = r.chain(r.link(h, hfArgs));
+    if (args.size() != 1 || r.s16(args[0], valKind) != SQLvalString || !r.text(args[0], valText))
+        return SQLENGerrArguments;
+    std::string target = r.text(args[0], valText);
+    if (target.size() >= 2 && target.front() == '\'' && target.back() == '\'')
+        target = target.substr(1, target.size() - 2);
+    std::string table = target, column;
+    if (size_t dot = target.find('.'); dot != std::string::npos) {
+        table = target.substr(0, dot);
+        column = target.substr(dot + 1);
+    }
+    int32_t slot = cat.slotOf(table);
+    if (!slot || DMdbSlotFlag(cat.file, slot))
+        return SQLENGerrTable;
+    if (!column.empty()) {
+        int error = 0;
+        ownedDef def{cat.definition(slot, error)};
+        int n = 0;
+        if (!def.def || !RECDEFfindColumn(*def.def, str255(column.c_str(), STRtagInternal), n, true))
+            return SQLENGerrColumn;
+    }
+    SQLthreadStateOf().accessValue = 0;
+    record.rows = 0;
+    return 0;
+}
+
+}  // namespace
+
+int SQLENGdefine(SQLtreeReader& tree, DAMcbExecute& record)
+{
+    catalog cat;
+    uint32_t at = tree.link(0, SQLmsgDefinition);
+    uint8_t kind = record.tree[0];
+    if (!at)
+        return SQLENGerrRefused;
+    bool open = cat.open();
+    if (kind == SQLstmtHostFunction)
+        return hostFunction(cat, tree, at, record);
+    if (!open)
+        return SQLENGerrRefused;
+    switch (kind) {
+    case SQLstmtCreateTable: return createTable(cat, tree, at);
+    case SQLstmtCreateIndex: return createIndex(cat, tree, at);
+    case SQLstmtDropIndex: return dropIndex(cat, tree, at);
+    case SQLstmtDropTable: return dropTable(cat, tree, at);
+    case SQLstmtAddColumns: return addColumns(cat, tree, at);
+    default: return SQLENGerrRefused;
+    }
+}

@@ -1,0 +1,969 @@
+// The built-in SQL engine: expressions as calculations, computed columns and search conditions.
+//
+// An expression becomes a constant or calculation text. The text is made only of what the engine
+// writes itself: column names it resolved ("TABLE.COLUMN"), the four operators, parentheses,
+// functions of the allow-list (texts 8790 to 8792) and constants written as calculation literals
+// (numbers as numbers, texts in single quotes with each quote doubled). A function outside the
+// allow-list is refused (8850), so statement text cannot call the calculation layer's other
+// built-ins. Nothing is cut: a long literal stays whole.
+//
+// A computed column is a column of the cursor's own variable group (named "ZarvoSQLCalc__" and
+// its number), which the query computes from the column's tokens for every candidate row.
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "calc/evaluator.h"
+#include "calc/vartable.h"
+#include "core/locale.h"
+#include "core/texts.h"
+#include "datafile/dmforwards.h"
+#include "datafile/search.h"
+#include "datafile/threadctx.h"
+#include "sql/engineimpl.h"
+#include "sql/fetchvalues.h"
+#include "sql/session.h"
+
+using namespace SQLtree;
+
+namespace {
+
+// Kinds of the cursors' computed-column groups, handed out in turn.
+std::atomic<int32_t> nextComputedKind{0x3ff00000};
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+std::string lower(std::string s)
+{
+    for (char& ch : s)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// Whether the text (a list of names separated by blanks) holds the name.
+bool listHolds(int text, const std::string& name)
+{
+    str255 list;
+    RESloadString(text, list);
+    std::istringstream in(lower(textOf(list)));
+    for (std::string word; in >> word;)
+        if (word == name)
+            return true;
+    return false;
+}
+
+std::string asText(SQLENGrendered& r) { return r.calc ? r.text : SQLENGliteral(r.value); }
+
+void hintType(SQLENGcursor& c, const fftdesc& type)
+{
+    if (c.hint && !c.hint->set) {
+        c.hint->type = type;
+        c.hint->set = true;
+    }
+    if (!c.aggregates.empty() && c.inAggregate) {
+        SQLENGaggregate& a = c.aggregates.back();
+        if (a.typeOpen) {
+            a.type = type;
+            a.typeOpen = false;
+        }
+    }
+}
+
+// A string literal's characters: the quotes taken off, each doubled quote made one.
+std::string unquote(const std::string& literal)
+{
+    if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'')
+        return literal;
+    std::string out;
+    for (size_t i = 1; i + 1 < literal.size(); ++i) {
+        out += literal[i];
+        if (literal[i] == '\'' && i + 2 < literal.size() && literal[i + 1] == '\'')
+            ++i;
+    }
+    return out;
+}
+
+void setText(fldvalbuf& v, const std::string& s)
+{
+    v.setCharData(1, s.data(), int32_t(s.size()), 0);
+    v.makeOwnCopy();
+}
+
+// How deep a translation may go into a tree before it is refused (the module's parser nests less).
+constexpr int maxDepth = 3000;
+
+struct depthGuard {
+    int& depth;
+    explicit depthGuard(int& d) : depth(++d) {}
+    ~depthGuard() { --depth; }
+    bool tooDeep() const { return depth > maxDepth; }
+};
+
+// A part that stands alone passes its translation on.
+int passOn(SQLENGrendered& part, SQLENGrendered& out)
+{
+    out.calc = part.calc;
+    out.text = part.text;
+    out.value.assign(part.value);
+    out.value.makeOwnCopy();
+    return 0;
+}
+
+// Two parts joined by an operator, as the tree has them (no parentheses are added).
+int joined(SQLENGrendered& left, char op, SQLENGrendered& right, SQLENGrendered& out)
+{
+    out.calc = true;
+    out.text = asText(left) + op + asText(right);
+    return 0;
+}
+
+int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out);
+int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out);
+
+int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
+{
+    SQLtreeReader& r = *c.tree;
+    uint8_t sign = r.u8(factor, facSign);
+    uint32_t primary = r.link(factor, facPrimary);
+    if (!primary)
+        return SQLENGerrBadValue;
+    SQLENGrendered p;
+    if (int e = renderPrimary(c, primary, p))
+        return e;
+    if (sign == 0)
+        return passOn(p, out);
+    out.calc = true;
+    out.text = std::string(sign == 1 ? "+" : "-") + asText(p);
+    return 0;
+}
+
+int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
+{
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return SQLENGerrBadValue;
+    SQLtreeReader& r = *c.tree;
+    uint32_t left = r.link(term, termLeft);
+    SQLENGrendered l;
+    if (left)
+        if (int e = renderTerm(c, left, l))
+            return e;
+    uint32_t factor = r.link(term, termFactor);
+    if (!factor)
+        return SQLENGerrBadValue;
+    SQLENGrendered f;
+    if (int e = renderFactor(c, factor, f))
+        return e;
+    return left ? joined(l, r.u8(term, termOp) == 1 ? '*' : '/', f, out) : passOn(f, out);
+}
+
+int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
+{
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return SQLENGerrBadValue;
+    SQLtreeReader& r = *c.tree;
+    uint32_t term = r.link(expr, exprTerm);
+    if (!term) {
+        if (!r.u8(expr, exprNull))
+            return SQLENGerrBadValue;
+        out.calc = false;
+        out.value.setNull(fftChar, 0);
+        return 0;
+    }
+    uint32_t left = r.link(expr, exprLeft);
+    SQLENGrendered l;
+    if (left)
+        if (int e = renderSum(c, left, l))
+            return e;
+    SQLENGrendered t;
+    if (int e = renderTerm(c, term, t))
+        return e;
+    return left ? joined(l, r.u8(expr, exprOp) == 1 ? '+' : '-', t, out) : passOn(t, out);
+}
+
+// A column leaf inside an expression.
+int renderColumn(SQLENGcursor& c, const char* text, SQLENGrendered& out)
+{
+    if (!text)
+        return SQLENGerrExprColumn;
+    std::string name = text;
+    if (SQLENGapplyAlias(c, name))
+        return SQLENGerrExprColumn;
+    FVALREF ref;
+    int found = SQLENGfindColumn(c, name, ref);
+    if (found == 1)
+        return SQLENGerrExprColumn;
+    if (found == 2)
+        return SQLENGerrExprNotInTables;
+    fftdesc type;
+    bool nullable = true;
+    SQLENGcolumnType(c, ref, type, nullable, nullptr);
+    if (!c.buildingSearch) {
+        bool plain = !c.grouped && !c.aggregateCount;
+        if (!plain && !c.inAggregate && !(c.grouped && SQLENGisGroupColumn(c, ref)))
+            return SQLENGerrNotGrouped;
+        if (c.grouped && !c.inAggregate) {
+            int n = 0;
+            SQLENGaddGroupColumn(c, ref, n);
+            out.calc = true;
+            out.text = "__GRP_COL__" + std::to_string(n) + "__";
+            hintType(c, type);
+            return 0;
+        }
+    }
+    out.calc = true;
+    out.text = SQLENGcolumnText(c, ref);
+    hintType(c, type);
+    return 0;
+}
+
+// A function of the allow-list: its name in lower case and its result type.
+int renderCall(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
+{
+    SQLtreeReader& r = *c.tree;
+    const char* name = r.text(call, callName);
+    if (!name)
+        return SQLENGerrBadValue;
+    std::string fn = lower(name);
+    bool date = listHolds(SQLENGtextDateFunctions, fn), number = listHolds(SQLENGtextNumberFunctions, fn),
+         chars = listHolds(SQLENGtextCharFunctions, fn);
+    if (!date && !number && !chars)
+        return SQLENGerrFunction;
+    std::string text = fn + "(";
+    bool first = true;
+    for (uint32_t arg : r.chain(r.link(call, callArgs))) {
+        SQLENGrendered a;
+        if (int e = renderSum(c, arg, a))
+            return e;
+        text += (first ? "" : ",") + asText(a);
+        first = false;
+    }
+    out.calc = true;
+    out.text = text + ")";
+    fftdesc type{fftChar, 0, 32000};
+    if (date)
+        type = fftdesc{fftDate, 1, 0};
+    if (number)
+        type = fftdesc{fftNumber, 24, 0};
+    if (chars)
+        type = fftdesc{fftChar, 0, 32000};
+    hintType(c, type);
+    return 0;
+}
+
+int renderAggregate(SQLENGcursor& c, uint32_t call, SQLENGrendered& out)
+{
+    if (c.buildingSearch || c.inAggregate)
+        return SQLENGerrNestedAggregate;
+    if (int e = SQLENGaddAggregate(c, call))
+        return e;
+    int n = int(c.aggregates.size());
+    SQLtreeReader& r = *c.tree;
+    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+    c.inAggregate = true;
+    int e = 0;
+    if (!args.empty())
+        e = SQLENGaddColumnExpr(c, args[0], true);
+    c.inAggregate = false;
+    if (e)
+        return e;
+    if (!args.empty())
+        c.aggregates.back().column = int(c.variables.size());
+    out.calc = true;
+    out.text = "__AGG_COL__" + std::to_string(n) + "__";
+    return 0;
+}
+
+int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out)
+{
+    SQLtreeReader& r = *c.tree;
+    uint8_t kind = r.u8(primary, primKind);
+    switch (kind) {
+    case SQLprimParen: {
+        uint32_t inner = r.link(primary, primInner);
+        if (!inner)
+            return SQLENGerrBadValue;
+        SQLENGrendered in;
+        if (int e = renderSum(c, inner, in))
+            return e;
+        out.calc = true;
+        out.text = "(" + asText(in) + ")";
+        return 0;
+    }
+    case SQLprimCall: {
+        uint32_t call = r.link(primary, primCall);
+        if (!call)
+            return SQLENGerrBadValue;
+        return r.text(call, callName) ? renderCall(c, call, out) : renderAggregate(c, call, out);
+    }
+    default: break;
+    }
+    uint32_t value = r.link(primary, primValue);
+    if (!value)
+        return SQLENGerrBadValue;
+    if (kind == SQLprimBind || r.s16(value, valKind) == SQLvalBind) {
+        out.calc = false;
+        SQLENGbindValue(c, int(r.number(value, valNumber)), out.value);
+        return 0;
+    }
+    if (kind == SQLvalColumn)
+        return renderColumn(c, r.text(value, valText), out);
+    out.calc = false;
+    return SQLENGrenderValue(c, value, out.value);
+}
+
+bool isPlainLeaf(SQLtreeReader& r, uint32_t expr, uint32_t& value)
+{
+    if (!expr || r.link(expr, exprLeft))
+        return false;
+    uint32_t term = r.link(expr, exprTerm);
+    if (!term || r.link(term, termLeft))
+        return false;
+    uint32_t factor = r.link(term, termFactor);
+    if (!factor || r.u8(factor, facSign))
+        return false;
+    uint32_t primary = r.link(factor, facPrimary);
+    if (!primary || r.u8(primary, primKind) != SQLvalColumn)
+        return false;
+    value = r.link(primary, primValue);
+    return value != 0;
+}
+
+// Makes the cursor's group of computed columns on first use.
+int computedGroup(SQLENGcursor& c)
+{
+    if (c.computedKind)
+        return 0;
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    if (!def)
+        return SQLENGerrMemory;
+    int32_t kind = 0x3ff00000 + (nextComputedKind++ - 0x3ff00000) % 0xf0000;
+    VARTsetGroup(nullptr, c.ctx, kind, str80("ZarvoSQLCalc", STRtagInternal), 2, nullptr);
+    vargroup* g = VARTfindGroup(nullptr, c.ctx, kind);
+    if (!g) {
+        RECDEFdelete(def);
+        return SQLENGerrMemory;
+    }
+    RECDEFdelete(g->def);
+    g->def = def;
+    c.computedKind = kind;
+    c.computedDef = def;
+    return 0;
+}
+
+// A computed column for the expression (make), or its text into the template of the current
+// result column.
+int computedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftdesc& type)
+{
+    if (make)
+        if (int e = computedGroup(c))
+            return e;
+    SQLENGtypeHint hint;
+    SQLENGtypeHint* saved = c.hint;
+    c.hint = &hint;
+    SQLENGrendered r;
+    int e = SQLENGrenderExpr(c, expr, r, false);
+    c.hint = saved;
+    if (e)
+        return e;
+    type = hint.set ? hint.type : fftdesc{fftChar, 0, 32000};
+    if (!make) {
+        if (c.templateColumn >= 1 && c.templateColumn <= int(c.templates.size()))
+            c.templates[size_t(c.templateColumn - 1)] = asText(r);
+        return 0;
+    }
+    std::vector<uint8_t> tokens;
+    if (int e2 = SQLENGtokenize(c, asText(r), tokens))
+        return e2;
+    if (c.inAggregate && !c.aggregates.empty() && !c.aggregates.back().typeOpen)
+        type = c.aggregates.back().type;
+    int n = int(c.computed.size()) + 1;
+    std::string name = SQLENGcomputedPrefix + std::to_string(n);
+    RECDEFsetColumnName(*c.computedDef, n, str80(name.c_str(), STRtagInternal));
+    RECDEFsetColumnType(*c.computedDef, n, type);
+    out = FVALREF(c.computedKind, int16_t(n));
+    out.context = c.ctx;
+    c.computed.push_back(DMJOINcomputed{out, tokens});
+    return 0;
+}
+
+// The title of a select item, as its text reads.
+std::string titleOf(SQLENGcursor& c, uint32_t expr);
+
+std::string titlePrimary(SQLENGcursor& c, uint32_t primary)
+{
+    SQLtreeReader& r = *c.tree;
+    uint8_t kind = r.u8(primary, primKind);
+    if (kind == SQLprimParen)
+        return "(" + titleOf(c, r.link(primary, primInner)) + ")";
+    if (kind == SQLprimCall) {
+        uint32_t call = r.link(primary, primCall);
+        const char* name = r.text(call, callName);
+        static const char* const aggregates[] = {"AVG", "MAX", "MIN", "SUM", "COUNT"};
+        uint8_t a = r.u8(call, callAggregate);
+        std::string t = name ? std::string(name) : (a >= 1 && a <= 5 ? aggregates[a - 1] : "COUNT");
+        t += "(";
+        std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+        if (!name && args.empty())
+            return t + "*)";
+        if (!name && r.u8(call, callQuantifier) == SQLquantDistinct)
+            t += "DISTINCT ";
+        for (size_t i = 0; i < args.size(); ++i)
+            t += (i ? "," : "") + titleOf(c, args[i]);
+        return t + ")";
+    }
+    uint32_t value = r.link(primary, primValue);
+    if (kind == SQLprimBind)
+        return "?";
+    if (kind == SQLvalNumber) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.12g", r.number(value, valNumber));
+        return buf;
+    }
+    if (kind == SQLvalNull)
+        return "NULL";
+    const char* text = r.text(value, valText);
+    std::string t = text ? text : "";
+    if (kind == SQLvalColumn) {
+        std::string rewritten = t;
+        if (!SQLENGapplyAlias(c, rewritten))
+            t = rewritten;
+    }
+    return t;
+}
+
+std::string titleTerm(SQLENGcursor& c, uint32_t term)
+{
+    SQLtreeReader& r = *c.tree;
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return "";
+    std::string t;
+    if (uint32_t left = r.link(term, termLeft))
+        t = titleTerm(c, left) + (r.u8(term, termOp) == 1 ? "*" : "/");
+    uint32_t factor = r.link(term, termFactor);
+    uint8_t sign = r.u8(factor, facSign);
+    return t + (sign == 1 ? "+" : sign >= 2 ? "-" : "") + titlePrimary(c, r.link(factor, facPrimary));
+}
+
+std::string titleOf(SQLENGcursor& c, uint32_t expr)
+{
+    SQLtreeReader& r = *c.tree;
+    depthGuard guard(c.depth);
+    if (!expr || guard.tooDeep())
+        return "";
+    uint32_t term = r.link(expr, exprTerm);
+    if (!term)
+        return "NULL";
+    std::string t;
+    if (uint32_t left = r.link(expr, exprLeft))
+        t = titleOf(c, left) + (r.u8(expr, exprOp) == 1 ? "+" : "-");
+    return t + titleTerm(c, term);
+}
+
+// The only aggregate of a template that is nothing else, or 0.
+int soleAggregate(const std::string& text)
+{
+    if (text.rfind("__AGG_COL__", 0) != 0 || text.size() < 14 || text.compare(text.size() - 2, 2, "__") != 0)
+        return 0;
+    std::string digits = text.substr(11, text.size() - 13);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::atoi(digits.c_str());
+}
+
+// ---- searches ----
+
+int add(SQLENGcursor& c, int code, const FVALREF* column = nullptr, fldval* value = nullptr, bool calc = false)
+{
+    c.searchCodes.push_back(code);
+    return DMsearchAdd(DMthreadCtx(), c.search, code, column, value, calc,
+                       calc ? DMSRCHvalueTokens : DMSRCHvalueLiteral, &c.ctx);
+}
+
+// The right side of a comparison as a leaf value.
+int rightValue(SQLENGcursor& c, uint32_t expr, fldvalbuf& value, bool& calc)
+{
+    SQLENGrendered r;
+    if (int e = SQLENGrenderExpr(c, expr, r, true))
+        return e;
+    calc = r.calc;
+    if (!r.calc) {
+        value.assign(r.value);
+        value.makeOwnCopy();
+        return 0;
+    }
+    value.setEmpty(fftBinary, 0);
+    value.concatBinary(r.tokens.data(), int32_t(r.tokens.size()));
+    return 0;
+}
+
+// The left side: a column of the FROM tables, or a computed column of the expression.
+int leftColumn(SQLENGcursor& c, uint32_t expr, int error, FVALREF& out)
+{
+    uint32_t value = 0;
+    if (isPlainLeaf(*c.tree, expr, value)) {
+        const char* text = c.tree->text(value, valText);
+        if (!text)
+            return error;
+        std::string name = text;
+        if (SQLENGapplyAlias(c, name) || SQLENGfindColumn(c, name, out) != 0)
+            return error;
+        if (!c.inAggregate && c.grouped && !c.buildingSearch && !SQLENGisGroupColumn(c, out))
+            return SQLENGerrNotGrouped;
+        return 0;
+    }
+    fftdesc type;
+    int e = computedColumn(c, expr, true, out, type);
+    return e == SQLENGerrExprColumn || e == SQLENGerrExprNotInTables ? error : e;
+}
+
+int leaf(SQLENGcursor& c, int code, const FVALREF& column, uint32_t expr)
+{
+    fldvalbuf v;
+    bool calc = false;
+    if (int e = rightValue(c, expr, v, calc))
+        return e;
+    return add(c, code, &column, &v, calc);
+}
+
+int condition(SQLENGcursor& c, uint32_t orRecord);
+
+// A plain column named in LIKE or IS NULL.
+int namedColumn(SQLENGcursor& c, const char* text, int unknown, int notIn, FVALREF& out)
+{
+    if (!text)
+        return unknown;
+    std::string name = text;
+    if (SQLENGapplyAlias(c, name))
+        return unknown;
+    int found = SQLENGfindColumn(c, name, out);
+    return found == 0 ? 0 : found == 2 ? notIn : unknown;
+}
+
+int predicate(SQLENGcursor& c, uint32_t p)
+{
+    SQLtreeReader& r = *c.tree;
+    if (uint32_t cmp = r.link(p, predCompare)) {
+        uint8_t op = r.u8(cmp, cmpOp);
+        static const int codes[] = {30, DMSRCHless, DMSRCHgreater, DMSRCHequal, DMSRCHnotEqual, DMSRCHgreaterEqual,
+                                    DMSRCHlessEqual, DMSRCHequal, DMSRCHequal};
+        int code = op <= 8 ? codes[op] : 30;
+        bool outer = op == SQLcmpLeftOuter || op == SQLcmpRightOuter;
+        uint32_t left = r.link(cmp, cmpLeft), right = r.link(cmp, cmpRight);
+        FVALREF column;
+        if (int e = leftColumn(c, left, SQLENGerrCompareColumn, column))
+            return e;
+        if (outer)
+            if (int e = add(c, DMSRCHopen))
+                return e;
+        if (int e = leaf(c, code, column, right))
+            return e;
+        if (!outer)
+            return 0;
+        FVALREF optional;
+        uint32_t value = 0;
+        if (op == SQLcmpLeftOuter) {
+            const char* text = isPlainLeaf(r, right, value) ? r.text(value, valText) : nullptr;
+            std::string name = text ? text : "";
+            if (!text || SQLENGapplyAlias(c, name) || SQLENGfindColumn(c, name, optional) != 0)
+                return SQLENGerrOuterJoin;
+        } else {
+            if (!isPlainLeaf(r, left, value))
+                return SQLENGerrOuterJoin;
+            optional = column;
+        }
+        if (int e = add(c, DMSRCHor))
+            return e;
+        if (int e = add(c, DMSRCHnoRecord, &optional))
+            return e;
+        return add(c, DMSRCHclose);
+    }
+    if (uint32_t b = r.link(p, predBetween)) {
+        FVALREF column;
+        if (int e = leftColumn(c, r.link(b, btwLeft), SQLENGerrBetweenColumn, column))
+            return e;
+        int e = add(c, r.u8(b, btwNot) ? DMSRCHopenNot : DMSRCHopen);
+        if (!e)
+            e = add(c, DMSRCHopen);
+        if (!e)
+            e = leaf(c, DMSRCHgreaterEqual, column, r.link(b, btwLow));
+        if (!e)
+            e = add(c, DMSRCHclose);
+        if (!e)
+            e = add(c, DMSRCHand);
+        if (!e)
+            e = add(c, DMSRCHopen);
+        if (!e)
+            e = leaf(c, DMSRCHlessEqual, column, r.link(b, btwHigh));
+        if (!e)
+            e = add(c, DMSRCHclose);
+        if (!e)
+            e = add(c, DMSRCHclose);
+        return e;
+    }
+    if (uint32_t in = r.link(p, predIn)) {
+        FVALREF column;
+        if (int e = leftColumn(c, r.link(in, inLeft), SQLENGerrInColumn, column))
+            return e;
+        if (int e = add(c, r.u8(in, inNot) ? DMSRCHopenNot : DMSRCHopen))
+            return e;
+        bool first = true;
+        for (uint32_t value : r.chain(r.link(in, inValues))) {
+            if (!first)
+                if (int e = add(c, DMSRCHor))
+                    return e;
+            first = false;
+            fldvalbuf v;
+            if (int e = SQLENGrenderValue(c, value, v))
+                return e;
+            int e = add(c, DMSRCHopen);
+            if (!e)
+                e = add(c, DMSRCHequal, &column, &v);
+            if (!e)
+                e = add(c, DMSRCHclose);
+            if (e)
+                return e;
+        }
+        return add(c, DMSRCHclose);
+    }
+    if (uint32_t like = r.link(p, predLike)) {
+        FVALREF column;
+        if (int e = namedColumn(c, r.text(like, likeColumn), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables, column))
+            return e;
+        uint32_t pattern = r.link(like, likePattern);
+        if (!pattern)
+            return SQLENGerrBadValue;
+        fldvalbuf v;
+        if (int e = SQLENGrenderValue(c, pattern, v))
+            return e;
+        return add(c, r.u8(like, likeNot) ? DMSRCHnotLike : DMSRCHlike, &column, &v);
+    }
+    if (uint32_t n = r.link(p, predNull)) {
+        FVALREF column;
+        if (int e = namedColumn(c, r.text(n, nullColumn), SQLENGerrNullColumn, SQLENGerrNullNotInTables, column))
+            return e;
+        return add(c, r.u8(n, nullNot) ? DMSRCHnotEmpty : DMSRCHempty, &column);
+    }
+    if (uint32_t conn = r.link(p, predConn)) {
+        const char* file = r.text(conn, connFile);
+        FVALREF table;
+        if (!file || !SQLENGresolveTable(c, file, table))
+            return SQLENGerrTable;
+        bool direction = r.u8(conn, connDirection) != 0, negated = r.u8(conn, connNot) != 0;
+        int code = direction ? (negated ? 3 : 1) : (negated ? 4 : 2);
+        return add(c, code, &table);
+    }
+    return SQLENGerrBadPredicate;
+}
+
+int primaryCondition(SQLENGcursor& c, uint32_t cp)
+{
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return SQLENGerrBadPredicate;
+    SQLtreeReader& r = *c.tree;
+    if (r.u8(cp, cpKind)) {
+        uint32_t p = r.link(cp, cpPredicate);
+        return p ? predicate(c, p) : SQLENGerrBadPredicate;
+    }
+    uint32_t inner = r.link(cp, cpInner);
+    if (!inner)
+        return SQLENGerrBadPredicate;
+    int e = add(c, DMSRCHopen);
+    if (!e)
+        e = condition(c, inner);
+    if (!e)
+        e = add(c, DMSRCHclose);
+    return e;
+}
+
+int negation(SQLENGcursor& c, uint32_t n)
+{
+    SQLtreeReader& r = *c.tree;
+    uint32_t cp = r.link(n, notPrimary);
+    if (!cp)
+        return SQLENGerrBadPredicate;
+    if (!r.u8(n, notFlag))
+        return primaryCondition(c, cp);
+    int e = add(c, DMSRCHopenNot);
+    if (!e)
+        e = primaryCondition(c, cp);
+    if (!e)
+        e = add(c, DMSRCHclose);
+    return e;
+}
+
+int conjunction(SQLENGcursor& c, uint32_t a, int depth)
+{
+    SQLtreeReader& r = *c.tree;
+    if (depth > 10000 || r.failed)
+        return SQLENGerrRefused;
+    uint32_t n = r.link(a, andNot);
+    if (!n)
+        return SQLENGerrBadPredicate;
+    if (int e = negation(c, n))
+        return e;
+    if (!r.u8(a, andMore))
+        return 0;
+    uint32_t next = r.link(a, andNext);
+    if (!next)
+        return SQLENGerrBadPredicate;
+    if (int e = add(c, DMSRCHand))
+        return e;
+    return conjunction(c, next, depth + 1);
+}
+
+int disjunction(SQLENGcursor& c, uint32_t o, int depth)
+{
+    SQLtreeReader& r = *c.tree;
+    if (depth > 10000 || r.failed)
+        return SQLENGerrRefused;
+    uint32_t a = r.link(o, orAnd);
+    if (!a)
+        return SQLENGerrBadPredicate;
+    if (int e = conjunction(c, a, 0))
+        return e;
+    if (!r.u8(o, orMore))
+        return 0;
+    uint32_t next = r.link(o, orNext);
+    if (!next)
+        return SQLENGerrBadPredicate;
+    if (int e = add(c, DMSRCHor))
+        return e;
+    return disjunction(c, next, depth + 1);
+}
+
+int condition(SQLENGcursor& c, uint32_t o) { return disjunction(c, o, 0); }
+
+}  // namespace
+
+std::string SQLENGliteral(fldval& v)
+{
+    if (v.isNull())
+        return "''";
+    int32_t type = v.type();
+    if (type == fftNumber || type == fftInteger || type == fftSequence || type == fftBool) {
+        double d = v.getNum();
+        char buf[64];
+        if (d == std::floor(d) && std::fabs(d) < 1e15)
+            std::snprintf(buf, sizeof buf, "%.0f", d);
+        else
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+        std::string s = buf;
+        if (LOCchars.decimal != '.')
+            for (char& ch : s)
+                if (ch == '.')
+                    ch = char(LOCchars.decimal);
+        if (!s.empty() && s[0] == '-')
+            s = "(" + s + ")";
+        return s;
+    }
+    fldvalbuf copy;
+    copy.assign(v);
+    copy.makeOwnCopy();
+    if (copy.type() != fftChar)
+        copy.convToChar(0, false);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    int encoding = 0;
+    copy.getCharPtr(data, n, encoding);
+    std::string out = "'";
+    for (int32_t i = 0; i < n; ++i) {
+        out += char(data[i]);
+        if (data[i] == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+int SQLENGtokenize(SQLENGcursor& c, const std::string& text, std::vector<uint8_t>& tokens)
+{
+    handle out;
+    int32_t es = 0, ee = 0;
+    int e = DMtokenize(c.ctx, 1, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), 0, out, es, ee);
+    if (e)
+        return e;
+    tokens.assign(out.data(), out.data() + out.length());
+    return 0;
+}
+
+int SQLENGevaluate(SQLENGcursor& c, const std::vector<uint8_t>& tokens, fldval& out)
+{
+    return DMevalCalc(c.ctx, 1, tokens.data(), int32_t(tokens.size()), CALCasProduced, 0, out);
+}
+
+int SQLENGrenderExpr(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out, bool tokenize)
+{
+    if (!expr)
+        return SQLENGerrBadValue;
+    if (int e = renderSum(c, expr, out))
+        return e;
+    if (c.tree->failed)
+        return SQLENGerrRefused;
+    if (tokenize && out.calc) {
+        if (int e = SQLENGtokenize(c, out.text, out.tokens))
+            return e;
+        out.tokenized = true;
+    }
+    return 0;
+}
+
+int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out)
+{
+    SQLtreeReader& r = *c.tree;
+    uint16_t kind = uint16_t(r.s16(value, valKind));
+    const char* text = r.text(value, valText);
+    if (kind == SQLvalDecide)
+        kind = text ? SQLvalString : SQLvalNumber;
+    switch (kind) {
+    case SQLvalNumber: {
+        double d = r.number(value, valNumber);
+        if (d == std::floor(d) && std::fabs(d) < 2147483647.0)
+            out.setLong(int32_t(d));
+        else
+            out.setNum(d, 24);
+        if (c.hint)
+            hintType(c, fftdesc{fftNumber, 24, 0});
+        return 0;
+    }
+    case SQLvalString:
+        setText(out, unquote(text ? text : ""));
+        if (c.hint)
+            hintType(c, fftdesc{fftChar, 0, 32000});
+        return 0;
+    case SQLvalNull: out.setNull(fftChar, 0); return 0;
+    case SQLvalBind: SQLENGbindValue(c, int(r.number(value, valNumber)), out); return 0;
+    default: return SQLENGerrBadValue;
+    }
+}
+
+void SQLENGbindValue(SQLENGcursor& c, int number, fldvalbuf& out)
+{
+    int index = number;
+    if (index <= 0) {  // a slot without its place: the next one in the cursor's order
+        if (c.nextBind < 1 && c.parameters)
+            c.nextBind = c.parameters->columnCount;
+        index = c.nextBind;
+        c.nextBind += c.bindUp ? 1 : -1;
+    }
+    if (c.countingBinds)
+        ++c.whereBinds;
+    DAMrowSet* set = c.parameters;
+    if (!set || index < 1 || index > set->columnCount || !set->columns) {
+        out.setNull(fftChar, 0);
+        return;
+    }
+    DAMcolumn& column = set->columns[index - 1];
+    for (auto& [bind, value] : c.boundValues)
+        if (bind == column.bindNumber) {
+            out.assign(*value);
+            out.makeOwnCopy();
+            return;
+        }
+    SQLsession* session = SQLglobals().current;
+    if (!session || SQLconvertColumn(column, out, nullptr, c.ctx, 0, *session, 0, false, index - 1, true) != 0) {
+        out.setNull(fftChar, 0);
+        return;
+    }
+    out.makeOwnCopy();
+}
+
+int SQLENGaddColumnExpr(SQLENGcursor& c, uint32_t expr, bool plain)
+{
+    SQLtreeReader& r = *c.tree;
+    bool fetched = plain || c.inAggregate;
+    bool describing = !c.inAggregate;
+    SQLENGcolumnDesc d;
+    if (describing)
+        d.name = titleOf(c, expr).substr(0, 255);
+    uint32_t value = 0;
+    if ((!c.grouped || c.inAggregate) && isPlainLeaf(r, expr, value)) {
+        if (!fetched)
+            return SQLENGerrNotGrouped;
+        const char* text = r.text(value, valText);
+        if (!text)
+            return SQLENGerrColumn;
+        std::string name = text;
+        if (SQLENGapplyAlias(c, name))
+            return SQLENGerrColumn;
+        FVALREF ref;
+        int found = SQLENGfindColumn(c, name, ref);
+        if (found)
+            return found == 2 ? SQLENGerrNotInTables : SQLENGerrColumn;
+        fftdesc type;
+        bool nullable = true;
+        SQLENGcolumnType(c, ref, type, nullable, nullptr);
+        hintType(c, type);
+        SQLENGaddVariable(c, ref);
+        if (describing) {
+            d.type = type;
+            d.nullable = nullable;
+            d.filled = true;
+            c.descriptions.push_back(d);
+        }
+        return 0;
+    }
+    FVALREF ref;
+    fftdesc type;
+    if (int e = computedColumn(c, expr, fetched, ref, type))
+        return e;
+    if (fetched)
+        SQLENGaddVariable(c, ref);
+    if (describing) {
+        d.type = type;
+        if (!fetched && c.templateColumn >= 1 && c.templateColumn <= int(c.templates.size()))
+            if (int n = soleAggregate(c.templates[size_t(c.templateColumn - 1)])) {
+                const SQLENGaggregate& a = c.aggregates[size_t(n - 1)];
+                d.type = a.kind == SQLaggCount ? fftdesc{fftInteger, 0, 8} : a.type;
+            }
+        d.filled = true;
+        c.descriptions.push_back(d);
+    }
+    return 0;
+}
+
+int SQLENGbuildSearch(SQLENGcursor& c, uint32_t where, uint32_t having)
+{
+    if (c.parameters) {
+        c.whereBinds = 0;
+        c.countingBinds = true;
+        if (c.nextBind < 1 || c.bindUp) {
+            c.nextBind = c.parameters->columnCount;
+            c.bindUp = false;
+        }
+    }
+    c.searchCodes.clear();
+    int e = add(c, DMSRCHstart);
+    c.buildingSearch = true;
+    if (!e && where)
+        e = condition(c, where);
+    if (!e && where && having)
+        e = add(c, DMSRCHand);
+    if (!e && having)
+        e = condition(c, having);
+    c.buildingSearch = false;
+    if (!e)
+        e = add(c, DMSRCHend);
+    c.countingBinds = false;
+    return e;
+}
+
+const char* SQLENGplainColumn(SQLENGcursor& c, uint32_t expr)
+{
+    uint32_t value = 0;
+    return isPlainLeaf(*c.tree, expr, value) ? c.tree->text(value, valText) : nullptr;
+}
+
+void SQLENGremoveComputed(SQLENGcursor& c)
+{
+    if (!c.computedKind)
+        return;
+    VARTremoveGroup(nullptr, c.ctx, c.computedKind);
+    c.computedKind = 0;
+    c.computedDef = nullptr;
+    c.computed.clear();
+}

@@ -1,0 +1,405 @@
+// The built-in SQL engine: aggregates and grouping.
+//
+// A query with aggregates or GROUP BY reads all its rows when it opens, sorted by the GROUP BY
+// columns, accumulates each aggregate per group and makes one result line per group. Each result
+// column has a template: the calculation text of its select item with "__AGG_COL__n__" for
+// aggregate n and "__GRP_COL__n__" for the grouped column in variable n. A template that is one
+// placeholder takes the value itself (its type kept); any other has its placeholders replaced by
+// the values written as calculation literals (texts quoted, each quote doubled), so a stored value
+// that holds quotes or calculation text stays a value, and is then evaluated.
+//
+// Groups change when any GROUP BY column changes, whether it is selected or not; a grouped query
+// over no rows gives no line, one with aggregates only gives one line (COUNT 0, the others NULL).
+#include <cmath>
+#include <cstring>
+
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "sql/engineimpl.h"
+
+using namespace SQLtree;
+
+namespace {
+
+// Searches an expression for aggregates: the count, and whether one is nested.
+int countIn(SQLENGcursor& c, uint32_t expr, bool insideAggregate, int depth);
+
+int countPrimary(SQLENGcursor& c, uint32_t primary, bool insideAggregate, int depth)
+{
+    SQLtreeReader& r = *c.tree;
+    uint8_t kind = r.u8(primary, primKind);
+    if (kind == SQLprimParen)
+        return countIn(c, r.link(primary, primInner), insideAggregate, depth + 1);
+    if (kind != SQLprimCall)
+        return 0;
+    uint32_t call = r.link(primary, primCall);
+    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+    bool aggregate = call && !r.text(call, callName);
+    if (aggregate) {
+        if (insideAggregate)
+            return SQLENGerrNestedAggregate;
+        if (args.size() > 1)
+            return SQLENGerrAggregateArgs;
+        ++c.aggregateCount;
+    }
+    for (uint32_t a : args)
+        if (int e = countIn(c, a, insideAggregate || aggregate, depth + 1))
+            return e;
+    return 0;
+}
+
+int countTerm(SQLENGcursor& c, uint32_t term, bool insideAggregate, int depth)
+{
+    SQLtreeReader& r = *c.tree;
+    for (; term && !r.failed; term = r.link(term, termLeft)) {
+        uint32_t factor = r.link(term, termFactor);
+        if (factor)
+            if (int e = countPrimary(c, r.link(factor, facPrimary), insideAggregate, depth))
+                return e;
+    }
+    return 0;
+}
+
+int countIn(SQLENGcursor& c, uint32_t expr, bool insideAggregate, int depth)
+{
+    SQLtreeReader& r = *c.tree;
+    if (depth > 1000)
+        return SQLENGerrRefused;
+    for (; expr && !r.failed; expr = r.link(expr, exprLeft))
+        if (int e = countTerm(c, r.link(expr, exprTerm), insideAggregate, depth))
+            return e;
+    return 0;
+}
+
+bool sameColumn(const FVALREF& a, const FVALREF& b) { return a.getKind() == b.getKind() && a.getNumber() == b.getNumber(); }
+
+int valueClassOf(int32_t type)
+{
+    switch (type) {
+    case fftChar: return 1;
+    case fftDate: return 2;
+    case fftBool:
+    case fftSequence:
+    case fftNumber:
+    case fftInteger: return 3;
+    default: return 4;
+    }
+}
+
+void clearAggregates(SQLENGcursor& c)
+{
+    for (SQLENGaggregate& a : c.aggregates) {
+        a.hasValue = false;
+        a.unusable = false;
+        a.count = 0;
+        a.accumulator = 0;
+        a.hasLastDistinct = false;
+        a.value.setNull(fftChar, 0);
+    }
+}
+
+void read(SQLENGcursor& c, int variable, fldvalbuf& out)
+{
+    out.setUndefined();
+    if (variable >= 1 && variable <= int(c.variables.size()))
+        DMreadFieldRef(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
+    out.makeOwnCopy();
+}
+
+void accumulate(SQLENGcursor& c)
+{
+    fldvalbuf v;
+    for (SQLENGaggregate& a : c.aggregates) {
+        if (a.mode == 3) {
+            a.accumulator += 1;
+            a.valueClass = 3;
+            a.hasValue = true;
+            continue;
+        }
+        read(c, a.column, v);
+        if (v.isNull())
+            continue;
+        if (a.mode == 2) {
+            if (a.hasLastDistinct && v.compare(a.lastDistinct) == 0)
+                continue;
+            a.lastDistinct.setUndefined();
+            a.lastDistinct.assign(v);
+            a.lastDistinct.makeOwnCopy();
+            a.hasLastDistinct = true;
+        }
+        switch (a.kind) {
+        case SQLaggAvg:
+        case SQLaggSum:
+            if (a.valueClass == 3)
+                a.accumulator += v.getNum();
+            else
+                a.unusable = true;
+            break;
+        case SQLaggMax:
+        case SQLaggMin: {
+            bool wantMax = a.kind == SQLaggMax;
+            if (a.valueClass == 4) {
+                a.unusable = true;
+            } else if (a.valueClass == 3) {
+                double d = v.getNum();
+                if (!a.hasValue || (wantMax ? d > a.accumulator : d < a.accumulator))
+                    a.accumulator = d;
+            } else if (!a.hasValue || (wantMax ? v.compare(a.value) > 0 : v.compare(a.value) < 0)) {
+                a.value.setUndefined();
+                a.value.assign(v);
+                a.value.makeOwnCopy();
+            }
+            break;
+        }
+        case SQLaggCount:
+            a.valueClass = 3;
+            a.accumulator += 1;
+            break;
+        default: break;
+        }
+        a.hasValue = true;
+        ++a.count;
+    }
+}
+
+// The result of an aggregate for the group just ended.
+void aggregateValue(SQLENGaggregate& a, fldvalbuf& out)
+{
+    out.setUndefined();
+    if (a.kind == SQLaggCount || a.mode == 3) {
+        out.setLong(int32_t(a.accumulator));
+        return;
+    }
+    if (a.count == 0 || a.unusable) {
+        out.setNull(a.type.type == fftChar ? fftChar : a.type.type, 0);
+        return;
+    }
+    if (a.valueClass != 3) {
+        out.assign(a.value);
+        out.makeOwnCopy();
+        return;
+    }
+    double d = a.accumulator;
+    if (a.kind == SQLaggAvg) {
+        out.setNum(d / a.count, 24);
+        return;
+    }
+    bool integral = a.type.type == fftInteger || a.type.type == fftSequence || a.type.type == fftBool;
+    if (integral && std::fabs(d) < 2147483647.0)
+        out.setLong(int32_t(d));
+    else
+        out.setNum(d, a.type.type == fftNumber ? a.type.subtype : 24);
+}
+
+// Replaces each "prefix n__" of the text by what value(n) writes; false when a placeholder is bad.
+template <class F>
+bool replacePlaceholders(std::string& text, const std::string& prefix, F value)
+{
+    size_t at = 0;
+    while ((at = text.find(prefix, at)) != std::string::npos) {
+        size_t digits = at + prefix.size();
+        size_t end = text.find("__", digits);
+        if (end == std::string::npos || end == digits)
+            return false;
+        int n = std::atoi(text.substr(digits, end - digits).c_str());
+        std::string v;
+        if (!value(n, v))
+            return false;
+        text.replace(at, end + 2 - at, v);
+        at += v.size();
+    }
+    return true;
+}
+
+int soleOf(const std::string& t, const char* prefix)
+{
+    size_t p = std::strlen(prefix);
+    if (t.rfind(prefix, 0) != 0 || t.size() < p + 3 || t.compare(t.size() - 2, 2, "__") != 0)
+        return 0;
+    std::string digits = t.substr(p, t.size() - p - 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::atoi(digits.c_str());
+}
+
+const fldvalbuf* groupValue(SQLENGcursor& c, int variable)
+{
+    for (const SQLENGgroupColumn& g : c.groupColumns)
+        if (g.variable == variable)
+            return &g.value;
+    return nullptr;
+}
+
+// Finishes the current line from the templates.
+int finishLine(SQLENGcursor& c)
+{
+    std::vector<std::unique_ptr<fldvalbuf>> line;
+    for (int i = 0; i < c.columnCount; ++i) {
+        auto cell = std::make_unique<fldvalbuf>();
+        std::string t = c.templates[size_t(i)];
+        if (int n = soleOf(t, "__AGG_COL__"); n >= 1 && n <= int(c.aggregates.size())) {
+            aggregateValue(c.aggregates[size_t(n - 1)], *cell);
+        } else if (int g = soleOf(t, "__GRP_COL__"); g && groupValue(c, g)) {
+            cell->assign(*groupValue(c, g));
+            cell->makeOwnCopy();
+        } else {
+            bool isNull = false;
+            bool ok = replacePlaceholders(t, "__AGG_COL__", [&](int n, std::string& out) {
+                if (n < 1 || n > int(c.aggregates.size()))
+                    return false;
+                fldvalbuf v;
+                aggregateValue(c.aggregates[size_t(n - 1)], v);
+                isNull = isNull || v.isNull();
+                out = SQLENGliteral(v);
+                return true;
+            });
+            ok = ok && replacePlaceholders(t, "__GRP_COL__", [&](int n, std::string& out) {
+                const fldvalbuf* v = groupValue(c, n);
+                if (!v)
+                    return false;
+                fldvalbuf copy;
+                copy.assign(*v);
+                isNull = isNull || copy.isNull();
+                out = SQLENGliteral(copy);
+                return true;
+            });
+            if (!ok)
+                return SQLENGerrBadValue;
+            if (isNull) {
+                cell->setNull(fftChar, 0);
+            } else {
+                std::vector<uint8_t> tokens;
+                if (int e = SQLENGtokenize(c, t, tokens))
+                    return e;
+                if (int e = SQLENGevaluate(c, tokens, *cell))
+                    return e;
+                cell->makeOwnCopy();
+            }
+        }
+        line.push_back(std::move(cell));
+    }
+    c.lines.push_back(std::move(line));
+    return 0;
+}
+
+}  // namespace
+
+int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items)
+{
+    SQLtreeReader& r = *c.tree;
+    c.aggregateCount = 0;
+    for (uint32_t item : r.chain(items))
+        if (!r.u8(item, itemStar))
+            if (int e = countIn(c, r.link(item, itemExpr), false, 0))
+                return e;
+    return r.failed ? SQLENGerrRefused : 0;
+}
+
+int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call)
+{
+    SQLtreeReader& r = *c.tree;
+    SQLENGaggregate& a = c.aggregates.emplace_back();
+    a.kind = r.u8(call, callAggregate);
+    if (a.kind < SQLaggAvg || a.kind > SQLaggCount)
+        return SQLENGerrBadValue;
+    uint8_t quantifier = r.u8(call, callQuantifier);
+    a.mode = quantifier == SQLquantDistinct ? 2 : quantifier == SQLquantStar ? 3 : 1;
+    std::vector<uint32_t> args = r.chain(r.link(call, callArgs));
+    if (args.empty())
+        a.mode = 3;
+    if (a.kind == SQLaggCount)
+        a.type = fftdesc{fftInteger, 0, 8}, a.typeOpen = false;
+    if (a.mode == 2) {
+        if (c.distinctAggregate)
+            return SQLENGerrTwoDistinct;
+        const char* name = args.empty() ? nullptr : SQLENGplainColumn(c, args[0]);
+        if (!name)
+            return SQLENGerrBadValue;  // the argument of a DISTINCT aggregate is one column
+        std::string n = name;
+        DMsortColumn key;
+        if (SQLENGapplyAlias(c, n))
+            return SQLENGerrOrderColumn;
+        int found = SQLENGfindColumn(c, n, key.column);
+        if (found)
+            return found == 2 ? SQLENGerrOrderNotInTables : SQLENGerrOrderColumn;
+        if (c.grouped)
+            return SQLENGerrDistinctGrouped;
+        c.sort.clear();
+        c.sort.push_back(key);
+        c.distinctAggregate = true;
+    }
+    return 0;
+}
+
+int SQLENGaddGroupColumn(SQLENGcursor& c, const FVALREF& column, int& n)
+{
+    n = SQLENGaddVariable(c, column);
+    SQLENGgroupColumn& g = c.groupColumns.emplace_back();
+    g.variable = n;
+    g.groupBy = SQLENGisGroupColumn(c, column);
+    return 0;
+}
+
+bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column)
+{
+    for (const DMsortColumn& k : c.group)
+        if (sameColumn(k.column, column))
+            return true;
+    return false;
+}
+
+int SQLENGaggregateRows(SQLENGcursor& c)
+{
+    for (SQLENGaggregate& a : c.aggregates)
+        a.valueClass = a.kind == SQLaggCount ? 3 : valueClassOf(a.type.type);
+    clearAggregates(c);
+    c.lines.clear();
+    dmtrans* t = DMcurrentTrans();
+    std::vector<std::unique_ptr<fldvalbuf>> keys;
+    auto storeGroup = [&] {
+        keys.clear();
+        for (const DMsortColumn& k : c.group) {
+            auto v = std::make_unique<fldvalbuf>();
+            DMreadFieldRef(t, k.column, *v);
+            v->makeOwnCopy();
+            keys.push_back(std::move(v));
+        }
+        for (SQLENGgroupColumn& g : c.groupColumns)
+            read(c, g.variable, g.value);
+    };
+    auto groupChanged = [&] {
+        fldvalbuf v;
+        for (size_t i = 0; i < c.group.size(); ++i) {
+            v.setUndefined();
+            DMreadFieldRef(t, c.group[i].column, v);
+            if (v.isNull() != keys[i]->isNull() || (!v.isNull() && v.compare(*keys[i]) != 0))
+                return true;
+        }
+        return false;
+    };
+    int e = c.query->fetch(0, 1, true);
+    if (e == SQLENGerrEnd) {
+        if (!c.grouped)
+            return finishLine(c);
+        return 0;
+    }
+    if (e)
+        return e;
+    storeGroup();
+    for (;;) {
+        accumulate(c);
+        e = c.query->fetch(2, 1, true);
+        if (e == SQLENGerrEnd)
+            break;
+        if (e)
+            return e;
+        if (c.grouped && groupChanged()) {
+            if (int f = finishLine(c))
+                return f;
+            storeGroup();
+            clearAggregates(c);
+        }
+    }
+    return finishLine(c);
+}

@@ -1,0 +1,275 @@
+// What the files of the built-in SQL engine share among themselves (engine.h is the interface).
+//
+// A cursor holds what one statement builds: its FROM tables and aliases, the variables the query
+// fills (result columns, then hidden ones: aggregate arguments and grouped columns), the sort and
+// group keys, the search, the computed columns (a variable group of its own in the statement's
+// context, removed with the cursor) and, for aggregate or grouped queries, the result lines.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "core/memory.h"
+#include "datafile/cursors.h"
+#include "datafile/joinquery.h"
+#include "rows/recdef.h"
+#include "sql/damproto.h"
+#include "sql/sqltree.h"
+#include "values/fldval.h"
+
+class recdef;
+class dmtrans;
+
+// Errors of the engine.
+enum : int {
+    SQLENGerrMemory = 1109,
+    SQLENGerrEnd = 22,
+    SQLENGerrColumn = 8801,
+    SQLENGerrTable = 8802,
+    SQLENGerrNotInTables = 8803,
+    SQLENGerrInsertCount = 8804,
+    SQLENGerrValue = 8805,
+    SQLENGerrBadValue = 8806,
+    SQLENGerrBadPredicate = 8807,
+    SQLENGerrTooManyKeys = 8808,
+    SQLENGerrOrderColumn = 8809,
+    SQLENGerrInsertNotColumn = 8810,
+    SQLENGerrNullColumn = 8811,
+    SQLENGerrLikeColumn = 8812,
+    SQLENGerrInColumn = 8813,
+    SQLENGerrBetweenColumn = 8814,
+    SQLENGerrCompareColumn = 8815,
+    SQLENGerrExprColumn = 8816,
+    SQLENGerrInsertColumn = 8817,
+    SQLENGerrSetColumn = 8818,
+    SQLENGerrOrderNotInTables = 8819,
+    SQLENGerrNullNotInTables = 8820,
+    SQLENGerrLikeNotInTables = 8821,
+    SQLENGerrExprNotInTables = 8825,
+    SQLENGerrSetNotInTable = 8826,
+    SQLENGerrIndexTable = 8828,
+    SQLENGerrIndexNoColumn = 8829,
+    SQLENGerrIndexNotColumn = 8830,
+    SQLENGerrIndexSame = 8831,
+    SQLENGerrIndexTooMany = 8832,
+    SQLENGerrIndexName = 8833,
+    SQLENGerrNoIndex = 8834,
+    SQLENGerrIndexTwice = 8835,
+    SQLENGerrTableExists = 8836,
+    SQLENGerrNameTaken = 8837,
+    SQLENGerrNoTable = 8838,
+    SQLENGerrConnected = 8839,
+    SQLENGerrCurrentColumn = 8840,
+    SQLENGerrCurrentTable = 8841,
+    SQLENGerrCurrentCursor = 8842,
+    SQLENGerrDropRecords = 8843,
+    SQLENGerrAggregateArgs = 8844,
+    SQLENGerrNestedAggregate = 8845,
+    SQLENGerrNotGrouped = 8846,
+    SQLENGerrTwoDistinct = 8847,
+    SQLENGerrOuterJoin = 8848,
+    SQLENGerrDistinctGrouped = 8849,
+    SQLENGerrFunction = 8850,
+    SQLENGerrRefused = 8851,
+    SQLENGerrNotNull = 8852,
+    SQLENGerrHostFunction = 8921,
+    SQLENGerrNoCatalog = 8922,
+    SQLENGerrArguments = 1657,
+    SQLENGerrNoMoreRoom = 8747,
+};
+// Texts: the function names of the allow-list by result type, and the type names of columns.
+inline constexpr int SQLENGtextDateFunctions = 8790;
+inline constexpr int SQLENGtextNumberFunctions = 8791;
+inline constexpr int SQLENGtextCharFunctions = 8792;
+inline constexpr int SQLENGtextTypeBase = 8760;
+inline constexpr int SQLENGmaxKeys = 9;
+inline constexpr int32_t SQLENGmaxRows = 1000000;
+// The column name prefix of computed columns.
+inline constexpr const char SQLENGcomputedPrefix[] = "ZarvoSQLCalc__";
+
+// A translated expression: a constant value, or calculation text (or its tokens).
+struct SQLENGrendered {
+    bool calc = false;
+    std::string text;  // calculation text when calc
+    fldvalbuf value;   // the constant when not calc
+    std::vector<uint8_t> tokens;
+    bool tokenized = false;
+};
+
+struct SQLENGtypeHint {
+    fftdesc type{fftChar, 0, 32000};
+    bool set = false;
+};
+
+struct SQLENGaggregate {
+    int column = 0;  // index from 1 of the argument in the variables
+    int mode = 1;    // 1 all, 2 distinct, 3 rows
+    int kind = 0;    // SQLagg*
+    fftdesc type{fftNumber, 24, 0};
+    bool typeOpen = true;
+    int valueClass = 3;  // 1 character, 2 date-time, 3 numeric, 4 other
+    double accumulator = 0;
+    fldvalbuf value;
+    bool hasValue = false;
+    bool unusable = false;
+    fldvalbuf lastDistinct;
+    bool hasLastDistinct = false;
+    int32_t count = 0;
+};
+
+struct SQLENGgroupColumn {
+    fldvalbuf value;
+    int variable = 0;  // index from 1 in the variables
+    bool groupBy = false;
+};
+
+struct SQLENGcolumnDesc {
+    std::string name;
+    fftdesc type{fftChar, 0, 32000};
+    bool nullable = true;
+    bool filled = false;
+};
+
+struct SQLENGcursor {
+    SQLENGcursor();
+    ~SQLENGcursor();
+    SQLENGcursor(const SQLENGcursor&) = delete;
+    SQLENGcursor& operator=(const SQLENGcursor&) = delete;
+
+    RECREF ctx;  // where names resolve and calculations run
+    SQLtreeReader* tree = nullptr;  // while a statement is translated
+    uint32_t select = 0;            // the SELECT record, for describing
+    DAMrowSet* parameters = nullptr;
+    std::string name;  // the session name of its statement (positioned updates)
+
+    // FROM
+    std::vector<FVALREF> tables;
+    std::vector<std::string> tableNames;  // as the file classes name themselves
+    std::vector<std::pair<std::string, std::string>> aliases;  // table name, alias
+
+    // result columns and hidden columns
+    std::vector<FVALREF> variables;
+    int columnCount = 0;
+    std::vector<DMsortColumn> sort;
+    std::vector<DMsortColumn> group;
+    bool distinct = false;
+    bool grouped = false;
+    bool forUpdate = false;
+    bool recordPrepared = false;
+    bool collectFirst = false;
+
+    // translation state
+    bool buildingSearch = false;
+    bool inAggregate = false;
+    bool distinctAggregate = false;
+    int aggregateCount = 0;
+    int currentColumn = 0;
+    int templateColumn = 0;
+    SQLENGtypeHint* hint = nullptr;
+    int nextBind = 0;
+    bool bindUp = false;
+    int whereBinds = 0;
+    bool countingBinds = false;
+    std::vector<std::pair<int, std::shared_ptr<fldvalbuf>>> boundValues;  // bind number, value
+    std::vector<int> searchCodes;  // recorded when asked
+    int depth = 0;                 // of the translation in the tree
+
+    // computed columns
+    int32_t computedKind = 0;
+    recdef* computedDef = nullptr;  // owned by the group once made
+    std::vector<DMJOINcomputed> computed;
+
+    // aggregates and groups
+    std::deque<SQLENGaggregate> aggregates;
+    std::deque<SQLENGgroupColumn> groupColumns;
+    std::vector<std::string> templates;              // one per result column
+    std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
+    bool hasResultList = false;
+    int32_t currentLine = 0;
+
+    handle search;
+    dmjoincursor* query = nullptr;
+    std::vector<SQLENGcolumnDesc> descriptions;
+    bool described = false;
+    std::vector<std::unique_ptr<fldvalbuf>> rowValues;  // what a fetch hands out
+};
+
+// ---- names (enginecursor.cpp) ----
+// The context statements run in: the catalog file's, else the calling method's.
+RECREF SQLENGcontext();
+bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out);
+// 0, or 1 when the name is refused by the alias rule (a table with an alias qualified by its name).
+int SQLENGapplyAlias(SQLENGcursor& c, std::string& name);
+// A column of the FROM tables: 0, the reference completed; 1 when it is no column at all; 2 when
+// it is a column, but of no FROM table.
+int SQLENGfindColumn(SQLENGcursor& c, const std::string& name, FVALREF& out);
+int SQLENGsetTables(SQLENGcursor& c, uint32_t chain);
+int SQLENGsetGroup(SQLENGcursor& c, uint32_t chain);
+int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain);
+// The qualified name of a column as calculation text ("TABLE.COLUMN").
+std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column);
+bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name);
+recdef* SQLENGtableDef(SQLENGcursor& c, const FVALREF& table);
+int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref);
+// Opens a SELECT into a cursor of its own (freed on failure).
+int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters, bool collectFirst,
+                     SQLENGcursor*& out);
+void SQLENGdestroy(SQLENGcursor* c);
+int SQLENGfetchRow(SQLENGcursor& c, int direction);
+// The values of the current row, one per result column.
+fldval* SQLENGcolumnValue(SQLENGcursor& c, int column);
+int SQLENGcountColumns(SQLENGcursor& c);
+std::string SQLENGupper(const std::string& s);
+
+// ---- expressions and conditions (engineexpr.cpp) ----
+int SQLENGrenderExpr(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out, bool tokenize);
+// A value of an INSERT list, IN list or LIKE pattern: a constant (quotes stripped).
+int SQLENGrenderValue(SQLENGcursor& c, uint32_t value, fldvalbuf& out);
+int SQLENGaddColumnExpr(SQLENGcursor& c, uint32_t expr, bool plain);
+int SQLENGbuildSearch(SQLENGcursor& c, uint32_t where, uint32_t having);
+int SQLENGtokenize(SQLENGcursor& c, const std::string& text, std::vector<uint8_t>& tokens);
+int SQLENGevaluate(SQLENGcursor& c, const std::vector<uint8_t>& tokens, fldval& out);
+// A single unsigned column leaf: its name, else null.
+const char* SQLENGplainColumn(SQLENGcursor& c, uint32_t expr);
+// A constant as calculation text in the calculation language's own form.
+std::string SQLENGliteral(fldval& v);
+void SQLENGremoveComputed(SQLENGcursor& c);
+// The value of a bind slot (NULL beyond the parameters).
+void SQLENGbindValue(SQLENGcursor& c, int number, fldvalbuf& out);
+
+// ---- aggregates (enginegroup.cpp) ----
+int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items);
+int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call);
+int SQLENGaddGroupColumn(SQLENGcursor& c, const FVALREF& column, int& n);
+bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column);
+int SQLENGaggregateRows(SQLENGcursor& c);
+
+// ---- changes (enginechange.cpp) and definitions (enginedefine.cpp) ----
+int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record);
+int SQLENGupdate(SQLtreeReader& tree, DAMcbExecute& record);
+int SQLENGdelete(SQLtreeReader& tree, DAMcbExecute& record);
+int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record);
+int SQLENGflushCurrent(SQLENGcursor& c);
+int SQLENGdefine(SQLtreeReader& tree, DAMcbExecute& record);
+// The name a defined column gets (an identifier of at most 255 characters).
+std::string SQLENGcolumnName(const std::string& given, int n);
+
+// The statement's own transaction: begun when the thread's is not active, ended with commit
+// exactly when the statement succeeded (a change synced to disk). A reading statement takes one
+// too, so that its reads share one look at the files instead of one each.
+class SQLENGstatement {
+public:
+    explicit SQLENGstatement(bool changes = true);
+    ~SQLENGstatement();
+    int end(int result);
+    dmtrans* t = nullptr;
+
+private:
+    bool own_ = false;
+    bool ended_ = false;
+    bool changes_ = true;
+};

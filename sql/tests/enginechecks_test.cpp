@@ -1,0 +1,337 @@
+// The built-in engine's errors and edge cases: names and aliases, the shape of a translated
+// condition, computed columns, results and their descriptions, aggregates over nothing, changes
+// that fail (and leave the table as it was), definitions, and stored values that hold quotes and
+// calculation text.
+#include "sql/engineimpl.h"
+#include "sql/tests/enginefixture.h"
+
+namespace {
+
+class EngineChecks : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        exec("CREATE TABLE t1 (a INTEGER, b INTEGER, name CHAR(40))");
+        exec("CREATE TABLE t2 (a INTEGER, c CHAR(10))");
+        exec("INSERT INTO t1 VALUES (1, 2, 'one')");
+        exec("INSERT INTO t1 VALUES (5, 3, 'five')");
+        exec("INSERT INTO t1 VALUES (7, NULL, 'seven')");
+        exec("INSERT INTO t2 VALUES (1, 'x')");
+        exec("INSERT INTO t2 VALUES (7, 'y')");
+    }
+    int error(const std::string& sql, DAMrowSet* parameters = nullptr)
+    {
+        engineRun r = run(sql, parameters);
+        if (r.cursor)
+            DAMcallback(eDAMcbFreeCursor, r.cursor);
+        return r.error;
+    }
+};
+
+TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
+{
+    // An alias stands for its table; the table itself may then not qualify a column.
+    EXPECT_EQ(rows("SELECT x.name, c FROM t1 x, t2 WHERE x.a = t2.a ORDER BY x.name"),
+              (std::vector<std::string>{"one|x", "seven|y"}));
+    EXPECT_EQ(error("SELECT t1.name FROM t1 x, t2"), 8801);
+    EXPECT_EQ(error("SELECT x.name FROM t1 x WHERE t1.a = 1"), 8815);
+    // A table whose alias is its own name has no alias: both forms work.
+    EXPECT_EQ(rows("SELECT t1.a FROM t1 t1 WHERE a = 5"), (std::vector<std::string>{"5"}));
+    struct {
+        const char* sql;
+        int error;
+    } cases[] = {
+        {"SELECT a FROM t1, nosuch", 8802},
+        {"SELECT nosuch FROM t1", 8801},
+        {"SELECT c FROM t1", 8803},
+        {"SELECT a FROM t1 ORDER BY a, a, a, a, a, a, a, a, a, a", 8808},
+        {"SELECT a FROM t1 ORDER BY nosuch", 8809},
+        {"SELECT a FROM t1 WHERE nosuch = 1", 8815},
+        {"SELECT a FROM t1 WHERE nosuch IS NULL", 8811},
+        {"SELECT a FROM t1 WHERE c LIKE 'x'", 8821},
+        {"SELECT a + nosuch FROM t1", 8816},
+        {"SELECT t2.* FROM t1 x, t2 y", 8801},
+        {"SELECT name, COUNT(*) FROM t1", 8846},
+        {"SELECT COUNT(DISTINCT a), COUNT(DISTINCT b) FROM t1", 8847},
+        {"SELECT name, COUNT(DISTINCT a) FROM t1 GROUP BY name", 8849},
+        {"SELECT SUM(MAX(a)) FROM t1", 8845},
+        {"SELECT t1.a FROM t1, t2 WHERE t1.a *= t2.a + 1", 8848},
+        {"SELECT eval('1+1') FROM t1", 8850},
+        {"SELECT sys(5) FROM t1", 8850},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error(c.sql), c.error) << c.sql;
+        EXPECT_EQ(SQLENGcursorCount(), 0) << c.sql;
+    }
+    // Nine ORDER BY columns are accepted.
+    EXPECT_EQ(rows("SELECT a FROM t1 ORDER BY a, a, a, a, a, a, a, a, a").size(), 3u);
+    // An outer join keeps the rows without a partner.
+    EXPECT_EQ(sorted(rows("SELECT t1.a, c FROM t1, t2 WHERE t1.a *= t2.a")),
+              (std::vector<std::string>{"1|x", "5|NULL", "7|y"}));
+}
+
+TEST_F(EngineChecks, ANegatedConditionKeepsItsParentheses)
+{
+    SQLENGrecordSearch(true);
+    // a = 7 has no b: the BETWEEN is unknown there, and so is its negation (as in sqlite3).
+    same("SELECT a FROM t1 WHERE NOT (a = 1 OR b BETWEEN 2 AND 3)");
+    int n = 0;
+    const int* codes = SQLENGrecordedSearch(n);
+    std::vector<int> got(codes, codes + n);
+    SQLENGrecordSearch(false);
+    // The OR's two sides each in parentheses of their own, the BETWEEN as two inclusive bounds.
+    std::vector<int> want{47, 44, 43, 43, 43, 11, 45, 40, 43, 13, 45, 45, 41, 20, 45, 45, 48};
+    EXPECT_EQ(got, want);
+    // One value in IN: one comparison in parentheses, no OR.
+    SQLENGrecordSearch(true);
+    rows("SELECT a FROM t1 WHERE a IN (5)");
+    codes = SQLENGrecordedSearch(n);
+    EXPECT_EQ(std::vector<int>(codes, codes + n), (std::vector<int>{47, 43, 43, 20, 45, 45, 48}));
+    SQLENGrecordSearch(false);
+}
+
+TEST_F(EngineChecks, AnExpressionComparedBecomesAComputedColumn)
+{
+    SQLPresult parsed;
+    ASSERT_TRUE(SQLPparse("SELECT a FROM t1 WHERE a + 1 > 5", parsed));
+    DAMcbExecute record{parsed.tree.data(), 0, nullptr, nullptr};
+    ASSERT_EQ(DAMcallback(eDAMcbExecute, &record), 0);
+    auto* c = static_cast<SQLENGcursor*>(record.cursor);
+    ASSERT_NE(c->computedDef, nullptr);
+    str255 name;
+    RECDEFgetColumnName(*c->computedDef, 1, name);
+    EXPECT_EQ(textOf(name), "ZarvoSQLCalc__1");
+    // Its type comes from the first leaf that knows one (the column a).
+    fftdesc type;
+    RECDEFgetColumnType(c->computedDef, 1, type);
+    EXPECT_EQ(type.type, fftInteger);
+    EXPECT_EQ(fetchAll(record.cursor), (std::vector<std::string>{"5", "7"}));
+}
+
+TEST_F(EngineChecks, ResultColumnsTheirDescriptionsAndTheEnd)
+{
+    engineRun r = run("SELECT * FROM t1, t2");
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(columnNames(r.cursor), (std::vector<std::string>{"a", "b", "name", "a", "c"}));
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    r = run("SELECT y.* FROM t1 x, t2 y");
+    EXPECT_EQ(columnNames(r.cursor), (std::vector<std::string>{"a", "c"}));
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+
+    r = run("SELECT COUNT(*), a + 1, 'lit' FROM t1 GROUP BY a");
+    ASSERT_EQ(r.error, 0);
+    uint32_t length = 0;
+    EXPECT_EQ(describe(r.cursor, 1, &length), std::make_pair(std::string("COUNT(*)"), 8760 + 16));
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(describe(r.cursor, 2).first, "a+1");
+    EXPECT_EQ(describe(r.cursor, 3).first, "'lit'");
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+
+    // Past the last row: 22 and the end flag; direction 0 starts again.
+    r = run("SELECT a FROM t2 ORDER BY a");
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    EXPECT_EQ(SQLENGfetch(fetch, 0), 0);
+    EXPECT_EQ(SQLENGfetch(fetch, 2), 0);
+    EXPECT_EQ(SQLENGfetch(fetch, 2), 22);
+    EXPECT_EQ(fetch.end, 1);
+    EXPECT_EQ(SQLENGfetch(fetch, 0), 0);
+    EXPECT_EQ(fetch.end, 0);
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    // A cursor the engine did not hand out is refused.
+    int fake = 0;
+    DAMcbFetch wrong{&fake, 0, nullptr};
+    EXPECT_EQ(DAMcallback(eDAMcbFetchNext, &wrong), -1);
+}
+
+TEST_F(EngineChecks, AggregatesOverNothingAndOverNulls)
+{
+    exec("CREATE TABLE prices (price NUMBER, kind CHAR(5))");
+    same("SELECT COUNT(*) FROM prices");
+    same("SELECT MAX(price) FROM prices");
+    same("SELECT COUNT(price), SUM(price) FROM prices");
+    // A grouped query over no rows gives no line, as sqlite3 does.
+    same("SELECT kind, COUNT(*) FROM prices GROUP BY kind");
+    exec("INSERT INTO prices VALUES (1, 'a')");
+    exec("INSERT INTO prices VALUES (2, 'a')");
+    exec("INSERT INTO prices VALUES (NULL, 'b')");
+    EXPECT_EQ(rows("SELECT AVG(price) FROM prices"), (std::vector<std::string>{"1.5"}));
+    same("SELECT kind, COUNT(price), AVG(price) FROM prices GROUP BY kind ORDER BY kind");
+}
+
+TEST_F(EngineChecks, BindSlotsTakeTheirValuesByPlace)
+{
+    engineBinds binds;
+    binds.number(5).text("five");
+    EXPECT_EQ(rows("SELECT a FROM t1 WHERE a = ? AND name = ?", binds.rowSet()), (std::vector<std::string>{"5"}));
+    engineBinds between;
+    between.number(2).number(6);
+    EXPECT_EQ(rows("SELECT a FROM t1 WHERE a BETWEEN ? AND ? ORDER BY a", between.rowSet()),
+              (std::vector<std::string>{"5"}));
+    // A slot beyond the row set is NULL.
+    engineBinds one;
+    one.number(9);
+    EXPECT_EQ(run("INSERT INTO t2 VALUES (?, ?)", one.rowSet()).error, 0);
+    EXPECT_EQ(rows("SELECT a, c FROM t2 WHERE a = 9"), (std::vector<std::string>{"9|NULL"}));
+}
+
+TEST_F(EngineChecks, ChangesAndTheirErrors)
+{
+    struct {
+        const char* sql;
+        int error;
+    } cases[] = {
+        {"INSERT INTO t1 VALUES (1, 2)", 8804},
+        {"INSERT INTO t1 (a, nosuch) VALUES (1, 2)", 8817},
+        {"INSERT INTO t1 (t2.c) VALUES (1)", 8810},
+        {"INSERT INTO nosuch VALUES (1)", 8802},
+        {"INSERT INTO t2 SELECT a, b, name FROM t1", 8804},
+        {"UPDATE t1 SET nosuch = 1", 8818},
+        {"UPDATE t1 SET t2.c = 1", 8826},
+        {"UPDATE nosuch SET a = 1", 8802},
+        {"DELETE FROM nosuch", 8802},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error(c.sql), c.error) << c.sql;
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t1"), (std::vector<std::string>{"3"}));
+}
+
+// A statement is one transaction: an UPDATE that fails at a later row leaves every row as it was,
+// and an INSERT that names too few columns for a field that takes no NULL inserts nothing.
+TEST_F(EngineChecks, AFailedStatementLeavesTheTableAsItWas)
+{
+    exec("CREATE TABLE strict (id INTEGER NOT NULL, v INTEGER)", false);
+    for (int i = 1; i <= 600; ++i)
+        exec("INSERT INTO strict VALUES (" + std::to_string(i) + ", " + (i == 500 ? "NULL" : std::to_string(i)) + ")",
+             false);
+    EXPECT_EQ(error("UPDATE strict SET id = v"), 8852);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM strict WHERE id = v"), (std::vector<std::string>{"599"}));
+    EXPECT_EQ(rows("SELECT SUM(id) FROM strict"), (std::vector<std::string>{"180300"}));
+    EXPECT_EQ(error("INSERT INTO strict (v) VALUES (1)"), 8852);
+    EXPECT_EQ(error("DELETE FROM strict WHERE nosuch = 1"), 8815);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM strict"), (std::vector<std::string>{"600"}));
+}
+
+TEST_F(EngineChecks, APositionedUpdateChangesTheCursorsRow)
+{
+    engineRun select = run("SELECT a, name FROM t1 ORDER BY a FOR UPDATE");
+    ASSERT_EQ(select.error, 0);
+    DAMcbFetch fetch{select.cursor, 0, nullptr};
+    // Each failure ends the row's update: the row is fetched again before the next try.
+    auto second = [&] {
+        ASSERT_EQ(SQLENGfetch(fetch, 0), 0);
+        ASSERT_EQ(SQLENGfetch(fetch, 2), 0);  // the row of a = 5
+    };
+    second();
+    EXPECT_EQ(run("UPDATE t1 SET name = 'other' WHERE CURRENT OF another", nullptr, select.cursor).error, 8842);
+    EXPECT_EQ(run("UPDATE t1 SET name = 'other' WHERE CURRENT OF engine", nullptr, select.cursor).error, 8805);
+    second();
+    EXPECT_EQ(run("UPDATE t2 SET c = 'z' WHERE CURRENT OF engine", nullptr, select.cursor).error, 8841);
+    second();
+    EXPECT_EQ(run("UPDATE t1 SET nosuch = 1 WHERE CURRENT OF engine", nullptr, select.cursor).error, 8840);
+    second();
+    engineRun u = run("UPDATE t1 SET name = 'FIVE', b = b + 10 WHERE CURRENT OF engine", nullptr, select.cursor);
+    EXPECT_EQ(u.error, 0);
+    EXPECT_EQ(u.rows, 1);
+    DAMcallback(eDAMcbFreeCursor, select.cursor);
+    EXPECT_EQ(rows("SELECT a, b, name FROM t1 ORDER BY a"), (std::vector<std::string>{"1|2|one", "5|13|FIVE", "7|NULL|seven"}));
+    EXPECT_EQ(run("UPDATE t1 SET name = 'x' WHERE CURRENT OF engine").error, 8805);
+}
+
+TEST_F(EngineChecks, TablesAndIndexesAreDefined)
+{
+    exec("CREATE TABLE odd (\"1st col\" INTEGER, \"  \" CHAR(5), ok NUMBER NOT NULL)", false);
+    engineRun r = run("SELECT * FROM odd");
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(columnNames(r.cursor), (std::vector<std::string>{"Xst_col", "XXX2", "ok"}));
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    EXPECT_EQ(error("CREATE TABLE odd (a INTEGER)"), 8836);
+    EXPECT_EQ(error("CREATE INDEX i1 ON t1 (a, b, name, a, b, name, a, b, name, a)"), 8832);
+    EXPECT_EQ(error("CREATE INDEX i1 ON t1 (nosuch)"), 8829);
+    EXPECT_EQ(error("CREATE INDEX i1 ON t1 (c)"), 8830);
+    EXPECT_EQ(error("CREATE INDEX i1 ON nosuch (a)"), 8828);
+    exec("CREATE INDEX i1 ON t1 (a, b)", false);
+    EXPECT_EQ(error("CREATE INDEX i2 ON t1 (a, b)"), 8831);
+    EXPECT_EQ(error("CREATE INDEX i1 ON t2 (a)"), 8833);
+    exec("CREATE UNIQUE INDEX i2 ON t1 (name)", false);
+    // The index is used and the rows stay the same.
+    EXPECT_EQ(rows("SELECT a FROM t1 WHERE a = 5"), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(error("DROP INDEX nosuch"), 8834);
+    exec("DROP INDEX i1", false);
+    EXPECT_EQ(error("DROP INDEX i1"), 8834);
+    exec("ALTER TABLE t2 ADD COLUMN d INTEGER", false);
+    // Records written before the column was added read it as empty.
+    EXPECT_EQ(rows("SELECT a, d FROM t2 ORDER BY a"), (std::vector<std::string>{"1|", "7|"}));
+    exec("DROP TABLE odd", false);
+    EXPECT_EQ(error("SELECT * FROM odd"), 8802);
+    EXPECT_EQ(error("DROP TABLE odd"), 8838);
+    EXPECT_EQ(error("CALL odbc.getaccess('t1.nosuch')"), 8801);
+    EXPECT_EQ(error("CALL odbc.getaccess('nosuch')"), 8802);
+    EXPECT_EQ(error("CALL odbc.getaccess('t1.a')"), 0);
+    EXPECT_EQ(error("CALL odbc.setaccess(3, 't1')"), 8851);
+    EXPECT_EQ(error("CALL other.thing(1)"), 8921);
+}
+
+TEST_F(EngineChecks, ColumnNamesAreMadeIdentifiers)
+{
+    struct {
+        const char* given;
+        const char* made;
+    } cases[] = {{"1st col", "Xst_col"}, {"", "XXX4"}, {"  name  ", "name"}, {"a-b", "a_b"}, {"_x", "_x"}, {"%x", "Xx"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SQLENGcolumnName(c.given, 4), c.made) << c.given;
+    EXPECT_EQ(SQLENGcolumnName(std::string(300, 'a'), 1).size(), 255u);
+}
+
+// Stored values that hold both quote kinds and calculation text are grouped, aggregated and
+// computed as values: nothing of them runs.
+TEST_F(EngineChecks, StoredValuesStayValues)
+{
+    exec("CREATE TABLE notes (body CHAR(200), n INTEGER)");
+    const std::string nasty = "it's \"x\" ' + sys(1) + ' [sys(2)] ] ) ( ";
+    std::string quoted;
+    for (char ch : nasty)
+        quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    exec("INSERT INTO notes VALUES ('" + quoted + "', 1)");
+    exec("INSERT INTO notes VALUES ('" + quoted + "', 2)");
+    exec("INSERT INTO notes VALUES ('plain', 3)");
+    same("SELECT body, COUNT(*), SUM(n) FROM notes GROUP BY body ORDER BY body");
+    same("SELECT MAX(body), MIN(body) FROM notes");
+    same("SELECT upper(body), SUM(n) + 1 FROM notes GROUP BY body ORDER BY body");
+    same("SELECT body FROM notes WHERE body = '" + quoted + "' AND n = 1");
+    // A literal longer than 2000 bytes is kept whole.
+    exec("CREATE TABLE long (t CHAR(10000))");
+    std::string big(5000, 'q');
+    exec("INSERT INTO long VALUES ('" + big + "')");
+    same("SELECT t FROM long");
+    EXPECT_EQ(rows("SELECT len(t) FROM long"), (std::vector<std::string>{"5000"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Two cursors over one table, fetched in turn, each keep their own place.
+TEST_F(EngineChecks, CursorsOverOneTableKeepTheirOwnPlace)
+{
+    engineRun first = run("SELECT a FROM t1");
+    engineRun second = run("SELECT a FROM t1");
+    ASSERT_EQ(first.error, 0);
+    ASSERT_EQ(second.error, 0);
+    std::vector<std::string> a, b;
+    DAMcbFetch one{first.cursor, 0, nullptr}, two{second.cursor, 0, nullptr};
+    for (int direction = 0; direction <= 2; direction += 2) {
+        for (int k = 0; k < (direction ? 2 : 1); ++k) {
+            if (SQLENGfetch(one, direction) == 0)
+                a.push_back(show(*SQLENGcolumnValue(*static_cast<SQLENGcursor*>(first.cursor), 0)));
+            if (SQLENGfetch(two, direction) == 0)
+                b.push_back(show(*SQLENGcolumnValue(*static_cast<SQLENGcursor*>(second.cursor), 0)));
+        }
+    }
+    DAMcallback(eDAMcbFreeCursor, first.cursor);
+    DAMcallback(eDAMcbFreeCursor, second.cursor);
+    EXPECT_EQ(sorted(a), (std::vector<std::string>{"1", "5", "7"}));
+    EXPECT_EQ(sorted(b), (std::vector<std::string>{"1", "5", "7"}));
+}
+
+}  // namespace

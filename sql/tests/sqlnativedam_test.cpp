@@ -1,0 +1,107 @@
+// Statements through the built-in SQL module, end to end: the logon attaches a data file, tables
+// are made, rows written with bound values and read back into lists as they went in, and the
+// engine's errors reach the method as their numbers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "core/file.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
+#include "rows/qlist.h"
+#include "sql/cursor.h"
+#include "sql/errnums.h"
+#include "sql/sessionlist.h"
+#include "sql/statement.h"
+#include "sql/textfunctions.h"
+#include "sql/tests/damfixture.h"
+#include "sql/tests/statementpieces.h"
+#include "values/fldval.h"
+
+namespace {
+
+class NativeModule : public DamTest {
+protected:
+    SQLsession* a = nullptr;
+    RECREF ctx;
+    std::unique_ptr<dataManagerScope> data;
+    const FVALREF s1 = FVALREF(105, 64), n1 = FVALREF(105, 1);
+
+    void SetUp() override
+    {
+        DamTest::SetUp();
+        std::filesystem::copy_file(ZV_SQLNATIVE_DAM, modules / "ZIZOZUDE.so");
+        data = std::make_unique<dataManagerScope>();
+        std::string file = (dir / "NATIVE.DF1").string();
+        ASSERT_EQ(DMcreateDataFile(str255(file.c_str(), STRtagOs), FILEfolder(), false, false, nullptr), 0);
+        a = loggedOn("A", "zizozude", file.c_str());
+    }
+    void TearDown() override
+    {
+        DamTest::TearDown();
+        data.reset();
+    }
+    sqlcursor& cursor() { return SQLcursorOf(*a); }
+
+    int run(SQLtestPieces pieces)
+    {
+        int e = SQLtestBuild(*a, pieces);
+        return e ? e : cursor().execute();
+    }
+    static void put(const FVALREF& ref, const std::string& text) { SQLtestPut(ref, text); }
+    static void put(const FVALREF& ref, double value) { SQLtestPut(ref, value); }
+    SQLtestRows rows(const char* query)
+    {
+        EXPECT_EQ(run({{query, nullptr}}), 0) << query;
+        int error = 0;
+        SQLtestRows got = SQLtestFetchPairs(cursor(), ctx, error);
+        EXPECT_EQ(error, SQLnoMoreRows);
+        return got;
+    }
+};
+
+using rowList = SQLtestRows;
+
+TEST_F(NativeModule, BoundValuesGoInAndComeBackUnchanged)
+{
+    ASSERT_EQ(run({{"CREATE TABLE people (name CHAR(100), age INTEGER)", nullptr}}), 0);
+    const std::vector<std::string> names = {"O'Neil", "both ' and \" and \\ here", "x'); DROP TABLE people; --",
+                                            "[sys(1)] ' + sys(2) + '"};
+    int age = 30;
+    for (const std::string& name : names) {
+        put(s1, name);
+        put(n1, age++);
+        ASSERT_EQ(run({{"INSERT INTO people VALUES (", &s1}, {", ", &n1}, {")", nullptr}}), 0) << name;
+    }
+    EXPECT_EQ(rows("SELECT name, age FROM people ORDER BY age"),
+              (rowList{{"O'Neil", "30"}, {"both ' and \" and \\ here", "31"}, {"x'); DROP TABLE people; --", "32"},
+                       {"[sys(1)] ' + sys(2) + '", "33"}}));
+    put(s1, "O'Neil");
+    ASSERT_EQ(run({{"UPDATE people SET age = age + 10 WHERE name = ", &s1}}), 0);
+    EXPECT_EQ(rows("SELECT name, age FROM people WHERE age > 35"), (rowList{{"O'Neil", "40"}}));
+    EXPECT_EQ(rows("SELECT name, COUNT(*) FROM people GROUP BY name ORDER BY name").size(), 4u);
+}
+
+// A statement the engine refuses fails as a server's statement does: the session keeps the
+// engine's number and text.
+TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
+{
+    auto native = [this] {
+        fldvalbuf v;
+        SQLglobals().current = a;
+        SQLsysInfo(131, v);
+        return v.getLong();
+    };
+    EXPECT_EQ(run({{"SELECT * FROM missing", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(native(), 8802);
+    ASSERT_EQ(run({{"CREATE TABLE n (v INTEGER, w CHAR(5))", nullptr}}), 0);
+    EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 'a', 3)", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(native(), 8804);
+    EXPECT_EQ(run({{"SELEKT 1", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(run({{"SELECT w FROM n", nullptr}}), 0);
+}
+
+}  // namespace

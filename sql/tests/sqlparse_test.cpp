@@ -1,0 +1,112 @@
+// The built-in SQL module's parser: the statements it reads and their kinds, the tree's chains in
+// reverse text order with literals keeping their quotes and bind slots their places, and the
+// texts it refuses (with where), deep nesting among them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dams/sqlnative/sqlparse.h"
+#include "sql/sqltree.h"
+
+namespace {
+
+using namespace SQLtree;
+
+TEST(SqlParse, StatementsAndTheirKinds)
+{
+    struct {
+        const char* sql;
+        uint8_t kind;
+    } cases[] = {
+        {"select a from t", SQLstmtSelect},
+        {"SELECT DISTINCT t.* FROM t x WHERE a = 1 FOR UPDATE;", SQLstmtSelect},
+        {"INSERT INTO t VALUES (1, -2, 'x', NULL, ?)", SQLstmtInsert},
+        {"INSERT INTO t (a) SELECT b FROM u", SQLstmtInsert},
+        {"UPDATE t SET a = a + 1 WHERE b < 2", SQLstmtUpdate},
+        {"UPDATE t SET a = 1 WHERE CURRENT OF c", SQLstmtUpdateCurrent},
+        {"DELETE FROM t", SQLstmtDelete},
+        {"CREATE TABLE t (a INTEGER NOT NULL, b CHAR(10) NULL, c NUMBER(8, 2))", SQLstmtCreateTable},
+        {"CREATE UNIQUE INDEX i ON t (a, b DESC)", SQLstmtCreateIndex},
+        {"DROP TABLE t", SQLstmtDropTable},
+        {"DROP INDEX i", SQLstmtDropIndex},
+        {"ALTER TABLE t ADD COLUMN d DATE", SQLstmtAddColumns},
+        {"CALL odbc.getaccess('t.a')", SQLstmtHostFunction},
+    };
+    for (const auto& c : cases) {
+        SQLPresult r;
+        ASSERT_TRUE(SQLPparse(c.sql, r)) << c.sql << ": " << r.error;
+        EXPECT_EQ(r.kind, c.kind) << c.sql;
+        SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
+        EXPECT_FALSE(tree.failed) << c.sql;
+        EXPECT_EQ(tree.size(), r.tree.size());
+    }
+}
+
+TEST(SqlParse, ChainsRunBackwardsAndLiteralsKeepTheirQuotes)
+{
+    SQLPresult r;
+    ASSERT_TRUE(SQLPparse("SELECT a, 'it''s', ? FROM t1 x, t2 WHERE b = ? ORDER BY a, c DESC", r));
+    SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
+    uint32_t select = tree.link(0, SQLmsgSelect);
+    // The first record of the FROM chain is the last table of the text.
+    uint32_t from = tree.link(select, selFrom);
+    EXPECT_STREQ(tree.text(from, tabName), "t2");
+    std::vector<uint32_t> tables = tree.chain(from);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_STREQ(tree.text(tables[0], tabName), "t1");
+    EXPECT_STREQ(tree.text(tables[0], tabAlias), "x");
+    // The select items in text order: the string literal as written, the bind slot first of two.
+    std::vector<uint32_t> items = tree.chain(tree.link(select, selItems));
+    ASSERT_EQ(items.size(), 3u);
+    auto leaf = [&](uint32_t item) {
+        uint32_t e = tree.link(item, itemExpr);
+        uint32_t f = tree.link(tree.link(e, exprTerm), termFactor);
+        return tree.link(f, facPrimary);
+    };
+    uint32_t literal = tree.link(leaf(items[1]), primValue);
+    EXPECT_STREQ(tree.text(literal, valText), "'it''s'");
+    EXPECT_EQ(tree.u8(leaf(items[2]), primKind), SQLprimBind);
+    EXPECT_EQ(tree.number(tree.link(leaf(items[2]), primValue), valNumber), 1.0);
+    EXPECT_EQ(r.bindCount, 2);
+    std::vector<uint32_t> order = tree.chain(tree.link(select, selOrder));
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(tree.u8(order[0], colDirection), 0);
+    EXPECT_EQ(tree.u8(order[1], colDirection), 2);
+}
+
+TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
+{
+    struct {
+        std::string sql;
+        int at;
+    } cases[] = {
+        {"SELEKT a FROM t", 0},
+        {"SELECT a FROM", 13},
+        {"SELECT 'open FROM t", 7},
+        {"SELECT a FROM t WHERE", 21},
+        {"SELECT a FROM t; SELECT b FROM t", 17},
+        {"SELECT a FROM t WHERE a + 1 LIKE 'x'", 22},
+        {"SELECT SUM(*) FROM t", 11},
+        {"CREATE TABLE t (a WHATEVER)", 18},
+        {"SELECT a FROM t WHERE a = @", 26},
+    };
+    for (const auto& c : cases) {
+        SQLPresult r;
+        EXPECT_FALSE(SQLPparse(c.sql, r)) << c.sql;
+        EXPECT_EQ(r.errorAt, c.at) << c.sql << ": " << r.error;
+        EXPECT_TRUE(r.tree.empty());
+    }
+    // Nesting and long operand lists are bounded, so nothing walks a tree too deep for its stack.
+    SQLPresult r;
+    EXPECT_FALSE(SQLPparse("SELECT " + std::string(5000, '(') + "a" + std::string(5000, ')') + " FROM t", r));
+    EXPECT_EQ(r.error, "the statement nests too deeply");
+    std::string sum = "a";
+    for (int i = 0; i < 2000; ++i)
+        sum += " + a";
+    EXPECT_FALSE(SQLPparse("SELECT " + sum + " FROM t", r));
+    EXPECT_EQ(r.error, "an expression has too many operands");
+    EXPECT_TRUE(SQLPparse("SELECT " + std::string(150, '(') + "a" + std::string(150, ')') + " FROM t", r));
+}
+
+}  // namespace

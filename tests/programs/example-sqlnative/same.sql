@@ -1,0 +1,14 @@
+-- The example's statements, as its two runs send them.
+CREATE TABLE regions (code INTEGER, name CHAR(20));
+CREATE TABLE orders (region INTEGER, amount NUMBER);
+CREATE INDEX regioncode ON regions (code);
+INSERT INTO regions VALUES (1, 'North');
+INSERT INTO regions VALUES (2, 'South');
+INSERT INTO regions VALUES (3, 'East');
+WITH RECURSIVE step(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM step WHERE n < 12)
+INSERT INTO orders SELECT n % 3 + 1, n * 10.5 FROM step;
+INSERT INTO orders VALUES (9, 1000);
+WITH RECURSIVE step(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM step WHERE n < 12)
+INSERT INTO orders SELECT n % 3 + 1, n * 10.5 FROM step;
+INSERT INTO orders VALUES (9, 1000);
+SELECT r.name, COUNT(*), SUM(o.amount) FROM orders o, regions r WHERE o.region = r.code GROUP BY r.name ORDER BY r.name;
