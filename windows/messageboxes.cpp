@@ -6,6 +6,8 @@
 #include "core/texts.h"
 #include "library/openlibs.h"
 #include "platform/msgbox.h"
+#include "platform/services.h"
+#include "platform/shell.h"
 #include "values/fldval.h"
 
 namespace {
@@ -23,6 +25,8 @@ State& state()
 }
 
 constexpr int idCancel = 2, idYes = 6;
+// The shell box's icons.
+constexpr int iconQuestion = 32, iconInformation = 64;
 
 std::string osText(const strxxx& s)
 {
@@ -60,6 +64,16 @@ bool show(int kind, const strxxx& caption, int textNumber, const strxxx* text, b
         const int answer = s.answerer(box);
         s.cancelled = withCancel && answer == idCancel;
         return kind != MSGkindOk && answer == idYes;
+    }
+    // Outside server mode a shell box that the program was given (an embedding host's, a test's)
+    // takes the message, as it does for every other box of the program.
+    const SHELLboxes& boxes = PLATserviceTable().boxes;
+    const bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
+    if (!server && boxes.messageBox) {
+        str255 message;
+        WNDmessageText(textNumber, given, message);
+        const bool yes = boxes.messageBox(message, caption, kind, icon ? (kind ? iconQuestion : iconInformation) : 0);
+        return kind != MSGkindOk && yes;
     }
     const bool yes = WNDmessageBox(kind, caption, textNumber, given, icon ? 1 : 0, beep ? 1 : 0,
                                    withCancel ? 1 : 0);
