@@ -88,5 +88,6 @@ void WINprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.fields.promptRequest = MISCpromptEvent;
     exec.fields.messageBox = MSGshowTexts;
+    exec.fields.workingMessage = PRGcommand;
     EXECsetServices(std::move(exec));
 }

@@ -637,6 +637,21 @@ bool PRGcancelHit(os::Point screen)
     return r.contains(screen.x, screen.y);
 }
 
+int PRGcommand(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller)
+{
+    if (!onMain())
+        return 0;
+    State& s = state();
+    if (s.window && caller && s.openedBy == caller)
+        return PRGupdate(1, true, true);
+    prgwindow* w = PRGopenEx(nullptr, (options & 1) != 0, (options & 2) != 0, 0, &text,
+                             spec.isEmpty() ? nullptr : &spec, nullptr);
+    if (!w)
+        return 0;
+    s.openedBy = caller;
+    return w->error;
+}
+
 // ---- the lower layers' services
 
 namespace {

@@ -126,6 +126,11 @@ void PRGsetOpenedBy(uint32_t serial);
 bool PRGisWorkingWindow(os::Win win);
 bool PRGcancelHit(os::Point screen);
 
+// The working-message command of methods for the call of a serial: opens the window with the
+// specification and text (options 1 Cancel, 2 counter), or, while that call's window is open,
+// moves it on by one (counter and progress). Answers the specification's error (0: none).
+int PRGcommand(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller);
+
 // ---- what the lower layers ask of the working message (their services)
 // Opens one with a text (a text number); false when one was open already or none could open.
 bool PRGopenText(const strxxx& text);
