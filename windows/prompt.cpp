@@ -395,6 +395,8 @@ int MISCrunPromptWindow(std::unique_ptr<MISCpromptRequest> request)
         os::displayBeep();
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
+    // The keys come to the window (the modal loop takes them before any field does).
+    os::focusSet(w->entryField && w->entryField->fieldWindow ? w->entryField->fieldWindow : o->window);
 
     // The drag in progress is set aside for the modal run.
     FLDdragRecord* drag = FLDglobals().drag;
@@ -524,6 +526,7 @@ int MISCrunModalWindow(MISCmessageRequest& r, fldbasic* owner)
         XWNDsetOwner(o, owner, 0);
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
+    os::focusSet(o->window);
     bool done = false;
     runModal(
         o->window, done,

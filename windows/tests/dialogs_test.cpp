@@ -18,6 +18,8 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
+#include "os/bitmap.h"
+#include "os/dc.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "os/message.h"
@@ -27,6 +29,7 @@
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
+#include "windows/resourcebitmap.h"
 #include "windows/working.h"
 
 namespace {
@@ -729,6 +732,59 @@ TEST_F(Dialogs, TheMessageWindowEndsOnlyWithAButtonAndReportsItsCheckBox)
     EXPECT_EQ(label, loaded(MISCcheckLabelText));
     EXPECT_FALSE(singleShown);
     EXPECT_EQ(XWNDfindById(int32_t(MISCmessageWindowId)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A packed 24-bit bitmap of 2 by 2: red and green on top, blue and white below (rows bottom up).
+std::string twoByTwo()
+{
+    std::string b(40 + 2 * 8, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, 2);
+    b[12] = 1;
+    b[14] = 24;
+    const uint8_t rows[2][6] = {{255, 0, 0, 255, 255, 255}, {0, 0, 255, 0, 255, 0}};  // blue, green, red order
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 6; ++i)
+            b[40 + size_t(r) * 8 + size_t(i)] = char(rows[r][i]);
+    return b;
+}
+
+TEST_F(Dialogs, ResourceBitmapsDrawAtTheirSizeOrStretchedAndAnswerTenByTenWhenMissing)
+{
+    os::Handle canvas = os::createBitmap(10, 10, 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(canvas);
+    const std::string bytes = twoByTwo();
+    int32_t w = 0, h = 0;
+    GDIdrawBitmapBytes(dc.get(), qrect{3, 4, 9, 9}, bytes, w, h, false);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(dc->getPixel(3, 4), os::rgb(255, 0, 0));
+    EXPECT_EQ(dc->getPixel(4, 4), os::rgb(0, 255, 0));
+    EXPECT_EQ(dc->getPixel(3, 5), os::rgb(0, 0, 255));
+    EXPECT_NE(dc->getPixel(5, 5), os::rgb(255, 255, 255));  // not stretched beyond its size
+    GDIdrawBitmapBytes(dc.get(), qrect{0, 0, 5, 5}, bytes, w, h, true);
+    EXPECT_EQ(dc->getPixel(5, 5), os::rgb(255, 255, 255));
+    EXPECT_EQ(dc->getPixel(0, 0), os::rgb(255, 0, 0));
+    // Bytes that are no bitmap and a bitmap the text module lacks answer 10 by 10.
+    GDIdrawBitmapBytes(dc.get(), qrect{0, 0, 5, 5}, bytes.substr(0, 20), w, h, false);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 10);
+    w = h = 0;
+    GDIdrawResourceBitmap(nullptr, qrect{0, 0, 5, 5}, 29999, w, h, false);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 10);
+    dc.reset();
+    os::deleteObject(canvas);
 }
 
 }  // namespace
