@@ -160,19 +160,21 @@ void WNDsetFieldMaker(int code, WNDfieldMaker maker)
 
 fldDialogField::fldDialogField(const FLDCREATE* record, int code) : fldbasic(record), itemCode(code) {}
 
-bool fldDialogField::paint(os::Win win, WNDpaintStruct& ps)
+bool fldDialogField::paint(os::Win, WNDpaintStruct& ps) { return WNDpaintTextLines(this, ps); }
+
+bool WNDpaintTextLines(fldbasic* field, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
     str255 shown;
-    if (!FLDgetText(this, shown) || shown.isEmpty())
+    if (!FLDgetText(field, shown) || shown.isEmpty())
         return true;
     uint32_t fore = 0, back = 0;
     uint16_t pat = 0;
-    getColours(fore, back, pat);
+    field->getColours(fore, back, pat);
     ps.dc->setBkMode(os::BkTransparent);
     ps.dc->setTextColor(os::Color(GDIgetRealColor(fore)));
-    qfnt font = FLDfontOf(this);
+    qfnt font = FLDfontOf(field);
     os::Handle handle = GDIcreateFont(&font, font.style);
     os::Handle old = ps.dc->selectObject(handle);
     // Line by line: a message of several lines keeps its breaks.
@@ -190,7 +192,6 @@ bool fldDialogField::paint(os::Win win, WNDpaintStruct& ps)
             ++end;
         start = end + 1;
     }
-    (void)win;
     ps.dc->selectObject(old);
     GDIdeleteObject(handle);
     return true;

@@ -80,6 +80,10 @@ public:
     int32_t styleArgument = 0, pictureNumber = 0, mode = -1;
 };
 
+// Draws a field's text in its font and colour, line by line (CR, LF or CR LF break a line): the
+// look of the dialog fields and of the stand-ins of field classes not built yet.
+bool WNDpaintTextLines(fldbasic* field, WNDpaintStruct& ps);
+
 // The top field of a window of the program's own made from a template: it belongs to its window
 // object, which deletes it when the window goes (WNDdestroyDialogRoot).
 class fldDialogWindow : public fldwindow {

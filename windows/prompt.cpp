@@ -16,6 +16,7 @@
 #include "os/input.h"
 #include "os/message.h"
 #include "platform/gdifonts.h"
+#include "platform/msgbox.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
 #include "platform/xwnd.h"
@@ -77,40 +78,15 @@ fldbasic* fieldOfWindow(fldbasic* root, os::Win w)
     return nullptr;
 }
 
-// The modal loop of one of these windows until done: keys to onKey, clicks inside to onClick;
-// other windows get no input, the rest is dispatched. A quit request ends the loop (and is
-// posted again for the loop above).
+// The modal loop of one of these windows until done: keys to onKey, clicks (the release) inside
+// it to onClick with the window clicked; other windows get no input (the shell's modal loop).
 void runModal(os::Win top, const bool& done, const std::function<void(const os::Msg&)>& onKey,
               const std::function<void(os::Win target)>& onClick)
 {
-    while (!done) {
-        os::Msg m;
-        if (!os::msgPeek(m)) {
-            os::msgWait(50);
-            continue;
-        }
-        if (m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);
-            return;
-        }
-        if (m.id >= os::msg::keyFirst && m.id <= os::msg::keyLast) {
-            os::msgTranslate(m);
-            onKey(m);
-            continue;
-        }
-        if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast) {
-            if (!within(top, m.win)) {
-                if (m.id == os::msg::lButtonDown || m.id == os::msg::rButtonDown)
-                    os::displayBeep();
-                continue;
-            }
-            if (m.id == os::msg::lButtonUp)
-                onClick(m.win);
-            continue;
-        }
-        os::msgTranslate(m);
-        os::msgDispatch(m);
-    }
+    WNDmodalLoop(top, done, onKey, [&](const os::Msg& m) {
+        if (m.id == os::msg::lButtonUp)
+            onClick(m.win);
+    });
 }
 
 }  // namespace

@@ -555,6 +555,18 @@ public:
     os::Win win = 0;
 };
 
+// A prompt request that receives its answer into a value, its accept flag into a byte.
+std::unique_ptr<MISCpromptRequest> promptFor(const char* text, fldval* value, uint32_t flags = 0,
+                                             uint8_t* accepted = nullptr)
+{
+    auto r = std::make_unique<MISCpromptRequest>();
+    r->text = text;
+    r->value = value;
+    r->flags = flags;
+    r->accepted = accepted;
+    return r;
+}
+
 TEST_F(Dialogs, APromptShowsItsPartsAndStoresWhatWasTyped)
 {
     MISCsetInteractive(1);
@@ -580,12 +592,8 @@ TEST_F(Dialogs, APromptShowsItsPartsAndStoresWhatWasTyped)
 
     fldval answer;
     answer.setChar(str255("old", STRtagOs), 0);
-    auto request = std::make_unique<MISCpromptRequest>();
-    request->text = "Name?//Enter the customer name/New customer/0/20";
-    request->value = &answer;
     uint8_t accepted = 9;
-    request->accepted = &accepted;
-    EXPECT_EQ(MISCrunPromptWindow(std::move(request)), 0);
+    EXPECT_EQ(MISCrunPromptWindow(promptFor("Name?//Enter the customer name/New customer/0/20", &answer, 0, &accepted)), 0);
     EXPECT_EQ(seen.title, "New customer");
     EXPECT_EQ(seen.message, "Name?\r\nEnter the customer name");
     EXPECT_EQ(seen.entry, "old");
@@ -625,10 +633,7 @@ TEST_F(Dialogs, APromptUpperCasesRefusesThroughItsCheckAndCancelsOnlyWithItsButt
 
     fldval answer;
     answer.setChar(str255("abc", STRtagOs), 0);
-    auto request = std::make_unique<MISCpromptRequest>();
-    request->text = "Code?";
-    request->value = &answer;
-    request->flags = MISCflagUpper;
+    auto request = promptFor("Code?", &answer, MISCflagUpper);
     request->validate = [&](const std::string& v) { return ++checks > 1 && !v.empty(); };
     MISCrunPromptWindow(std::move(request));
     EXPECT_EQ(shownFirst, "ABC");
@@ -643,23 +648,14 @@ TEST_F(Dialogs, APromptUpperCasesRefusesThroughItsCheckAndCancelsOnlyWithItsButt
     const uint32_t beeps = os::displayBeepCount();
     Stepper::key(os::vk::escape);
     Stepper::key(os::vk::enter);
-    auto plain = std::make_unique<MISCpromptRequest>();
-    plain->text = "Again?";
-    plain->value = &answer;
     uint8_t accepted = 9;
-    plain->accepted = &accepted;
-    MISCrunPromptWindow(std::move(plain));
+    MISCrunPromptWindow(promptFor("Again?", &answer, 0, &accepted));
     EXPECT_EQ(os::displayBeepCount(), beeps + 1);
     EXPECT_EQ(accepted, 1);
 
     Stepper::chars("zz");
     Stepper::key(os::vk::escape);
-    auto cancellable = std::make_unique<MISCpromptRequest>();
-    cancellable->text = "Again?";
-    cancellable->value = &answer;
-    cancellable->flags = MISCflagCancel;
-    cancellable->accepted = &accepted;
-    MISCrunPromptWindow(std::move(cancellable));
+    MISCrunPromptWindow(promptFor("Again?", &answer, MISCflagCancel, &accepted));
     EXPECT_EQ(accepted, 0);
     answer.getChar(out);
     EXPECT_EQ(osText(out), "XY");
@@ -670,12 +666,8 @@ TEST_F(Dialogs, APromptWithNobodyToAnswerClosesAsCancelAndOnlyOneRunsAtATime)
     MISCsetInteractive(0);
     fldval answer;
     answer.setChar(str255("kept", STRtagOs), 0);
-    auto request = std::make_unique<MISCpromptRequest>();
-    request->text = "Name?";
-    request->value = &answer;
     uint8_t accepted = 9;
-    request->accepted = &accepted;
-    EXPECT_EQ(MISCrunPromptWindow(std::move(request)), 0);
+    EXPECT_EQ(MISCrunPromptWindow(promptFor("Name?", &answer, 0, &accepted)), 0);
     EXPECT_EQ(accepted, 0);
     str255 out;
     answer.getChar(out);
@@ -685,14 +677,10 @@ TEST_F(Dialogs, APromptWithNobodyToAnswerClosesAsCancelAndOnlyOneRunsAtATime)
     Stepper stepper;
     int inner = -1;
     stepper.post([&] {
-        auto second = std::make_unique<MISCpromptRequest>();
-        second->text = "Second?";
-        inner = MISCrunPromptWindow(std::move(second));
+        inner = MISCrunPromptWindow(promptFor("Second?", nullptr));
     });
     Stepper::key(os::vk::enter);
-    auto first = std::make_unique<MISCpromptRequest>();
-    first->text = "First?";
-    EXPECT_EQ(MISCrunPromptWindow(std::move(first)), 0);
+    EXPECT_EQ(MISCrunPromptWindow(promptFor("First?", nullptr)), 0);
     EXPECT_EQ(inner, 1);
 }
 
