@@ -267,6 +267,7 @@ struct SVCevents {
     std::function<bool()> refreshDone{};
     std::function<void(bool done)> setRefreshDone{};
     std::function<void()> refreshPendingTopWindow{};
+    // From windows/
     // The working message: whether one is shown (PRGisActive), and closing it.
     std::function<bool()> workingShown{};
     std::function<void()> closeWorking{};
@@ -405,6 +406,7 @@ struct LOCservices {
     std::function<bool(const char* key, std::string& value)> windowsProfile;
     // The No/Yes box (true for Yes).
     std::function<bool(const strxxx& text)> askNoYes;
+    // From windows/
     // The working message: open it (false when one was already shown), update it, close it.
     std::function<bool(const strxxx& text)> workingOpen;
     std::function<void(const strxxx& text)> workingUpdate;

@@ -59,7 +59,7 @@ struct DMservices {
     // Later from sql/
     // The wait cursor on (true) and back (false).
     std::function<void(bool on)> waitCursor;
-    // Later from windows/
+    // From windows/
     // Long work on segments: shows progress (blocks done of blocks); false when the user asked to
     // stop.
     std::function<bool(unsigned done, unsigned total)> progress;

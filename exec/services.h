@@ -163,8 +163,19 @@ struct EXECfields {
     std::function<bool(void* field)> fieldDisabled{};
     std::function<bool(void* field, FVALREF& out)> fieldDataRef{};
     std::function<void(void* field, int code)> sendFieldEvent{};
+    // From windows/
+    // The box of the message commands (kind 0 OK, 1 Yes/No, 2 No/Yes) with the line's caption
+    // (empty: the product name) and text; true for Yes. Empty: the shell's box.
+    std::function<bool(int kind, const strxxx& caption, const strxxx& text, bool beep, bool icon, bool withCancel)>
+        messageBox{};
     // The request of a prompt window that asks for a text into the target (null: none).
     std::function<qevent*(const strxxx& text, const FVALREF& target, uint32_t options)> promptRequest{};
+    // The working message of the method commands, for the call of a serial: opened with the
+    // line's icon specification (empty: the default animation) and text, option 1 a Cancel button
+    // and 2 a counter; or, while that call's one is open, moved on by one. Answers the error of the
+    // specification (0: none). Empty: the shell's working message with the text alone.
+    std::function<int(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller)> workingMessage{};
+    // Later from fields/
     // Whether a window is open for data entry (the data-entry commands need one).
     std::function<bool()> currentWindow{};
     // The find window of the current window (command 63), its mode refreshed: 0 with the entry

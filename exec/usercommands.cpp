@@ -34,6 +34,38 @@ bool onMain(const qcontext& context) { return &context == CTXmain(); }
 constexpr int iconQuestion = 32;
 constexpr int iconInformation = 64;
 
+// Whether a person may be there to answer: in server mode the boxes keep the shell's answers.
+bool windowMode() { return !APPserverMode() && !APPcommandLineHasServerSwitch(APPstartup().commandLine); }
+
+// The calculation in front of the line's options (the box's caption, the working message's icon
+// specification) as text; empty when the line has none.
+void lineCalculationText(seqnrec& line, const RECREF& ctx, strxxx& out)
+{
+    out.set("", 0, out.tag());
+    fldval v;
+    FVALREF ref;
+    line.readRefA(ctx, ref);
+    if (!ref.isNull()) {
+        DMgetFieldVal(ref, 0, 0, v);
+        v.getChar(out);
+        return;
+    }
+    int kind;
+    const uint8_t* tokens;
+    int32_t n;
+    line.getNumberTokens(kind, tokens, n);
+    if (!tokens || n <= 0)
+        return;
+    if (n == 1 && kind >= 100) {
+        FVALREF shortRef(kind, int16_t(tokens[0]));
+        shortRef.context = ctx;
+        DMgetFieldVal(shortRef, 0, 0, v);
+    } else if (DMevalCalc(ctx, kind, tokens, n, CALCasProduced, 255, v)) {
+        return;
+    }
+    v.getChar(out);
+}
+
 int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     if (!onMain(context))
@@ -41,11 +73,17 @@ int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 text, caption;
     if (int e = line.getParamText(ctx, text))
         return e;
+    lineCalculationText(line, ctx, caption);
     int kind = line.command() - 140;  // 0 OK, 1 Yes/No, 2 No/Yes
-    int icon = line.hasOption(1) ? (kind == 0 ? iconInformation : iconQuestion) : 0;
-    if (line.hasOption(2))
-        SYSbeep();
-    bool yes = APPmessageBox(text, caption, kind, icon);
+    bool yes;
+    if (fields().messageBox && windowMode()) {
+        yes = fields().messageBox(kind, caption, text, line.hasOption(2), line.hasOption(1), line.hasOption(3));
+    } else {
+        int icon = line.hasOption(1) ? (kind == 0 ? iconInformation : iconQuestion) : 0;
+        if (line.hasOption(2))
+            SYSbeep();
+        yes = APPmessageBox(text, caption, kind, icon);
+    }
     context.record.flag = kind == 0 || yes ? 1 : 0;
     return EXECgoOn;
 }
@@ -79,7 +117,18 @@ int working(seqnrec& line, RECREF& ctx, qcontext& context)
     const LOCservices& loc = SVCserviceTable().locale;
     methodcall* c = EXECcallOf(ctx);
     uint32_t serial = c ? c->serial : 0;
-    if (workingShown() && workingOwner == serial) {
+    if (fields().workingMessage) {
+        str255 spec;
+        lineCalculationText(line, ctx, spec);
+        if (!(workingShown() && workingOwner == serial))
+            SYSsetBreakSeen(false);
+        const uint32_t options = (line.hasOption(1) ? 1u : 0u) | (line.hasOption(2) ? 2u : 0u);
+        const int e = fields().workingMessage(spec, text, options, serial);
+        workingOwner = serial;
+        // A specification that could not be used is the command's error (the window is open).
+        if (e)
+            return e;
+    } else if (workingShown() && workingOwner == serial) {
         SVCtell(loc.workingUpdate, text);
     } else if (loc.workingOpen) {
         loc.workingOpen(text);

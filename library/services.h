@@ -75,7 +75,7 @@ struct LIBservices {
     std::function<void(int error)> showError;
     // An OK box with a text of its own.
     std::function<void(const strxxx& text)> showText;
-    // Later from windows/
+    // From windows/
     // The working message: shown with a text, closed.
     std::function<void(const strxxx& text)> workingOpen;
     std::function<void()> workingClose;
@@ -384,7 +384,7 @@ struct LIBservices {
     // Tokenises every stored calculation of a class again and resolves its references anew: the
     // first error (the class then is not written back), or 0.
     std::function<int(const CLASSREF& ref)> recompileClass;
-    // Later from windows/
+    // From windows/
     // Whether the open working message's cancel was pressed (pending messages are handled first);
     // empty: no working message is open.
     std::function<bool()> workingCancelled;

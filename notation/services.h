@@ -123,7 +123,7 @@ struct NOTservices {
     // Later from ide/ (the property inspector's id table). Empty: 0.
     // The value kind of an id in the notation id table (1 to 1178; 0 outside or unknown).
     std::function<int(int id)> idValueKind;
-    // Later from windows/
+    // From windows/
     // Advances the working message's progress by steps, unless progress display is off.
     std::function<void(int32_t steps)> advanceProgress;
     // Later from ide/ (the design environment's check). Empty: nothing is wrong.

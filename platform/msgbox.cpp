@@ -344,7 +344,7 @@ bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const 
             continue;
         }
         if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast) {
-            if (m.win == win)
+            if (m.win == win || os::winIsChild(win, m.win))
                 onMouse(m);
             else if (m.id == os::msg::lButtonDown || m.id == os::msg::rButtonDown)
                 os::displayBeep();  // the modal window waits for its answer first

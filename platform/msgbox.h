@@ -46,7 +46,8 @@ std::vector<WNDboxButton> WNDmessageBoxButtons();
 void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest, int32_t& dialogLeft,
                              int32_t& dialogWidth);
 // The loop of a modal window of the program's own, until done is set: key messages (whatever
-// window they were sent to) go to onKey and the window's own mouse messages to onMouse; other
+// window they were sent to) go to onKey and the mouse messages of the window and its children
+// (a dialog's fields) to onMouse; other
 // windows get no mouse input (a press beeps); the rest is dispatched. A quit request is posted
 // again for the loop above and ends this one: false then.
 bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,

@@ -161,6 +161,7 @@ struct SHELLwindows {
     std::function<bool()> topIsPrintPreview{};
     // Later from windows/
     std::function<bool(bool interruptible)> previewStep{};
+    // From windows/
     // The working message: shown, advanced, its cancel button hit, told that it was cancelled.
     std::function<bool()> workingShown{};
     std::function<void()> workingAdvance{};
@@ -168,12 +169,15 @@ struct SHELLwindows {
     std::function<void()> workingCancelled{};
     std::function<bool(os::Win win)> isWorkingWindow{};
 
+    // Later from windows/
     // What the window objects (xwnd.h) ask of the window layer: the notice that the window list
     // changed (a window created, destroyed, shown, hidden or retitled), building a template's
     // fields into a root field, and the window icon cache (an icon handle for an icon id and the
     // root field's library; releasing one).
     std::function<void()> listChanged{};
+    // From windows/
     std::function<void(RESreader& reader, fldbasic* root)> buildFromTemplate{};
+    // Later from windows/
     std::function<intptr_t(int32_t iconId, void* library)> windowIcon{};
     std::function<void(intptr_t icon)> releaseWindowIcon{};
 };

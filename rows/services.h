@@ -196,7 +196,7 @@ struct LSTrefServices {
 // calculations that sort fields give. Empty: no working message, and a calculation sort field
 // sorts as an empty value.
 struct LSTsortServices {
-    // Later from windows/
+    // From windows/
     // Whether a working message is shown; opening one with a numbered text (false when it could
     // not), advancing its progress by steps, and closing it.
     std::function<bool()> workingShown;

@@ -21,6 +21,7 @@
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "windows/dialogfields.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -332,28 +333,7 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
 
 fldstandin::fldstandin(const FLDCREATE* record, int kindOfRecord) : fldbasic(record), recordKind(kindOfRecord) {}
 
-bool fldstandin::paint(os::Win win, WNDpaintStruct& ps)
-{
-    if (!ps.dc)
-        return true;
-    str255 shown;
-    if (!FLDgetText(this, shown) || shown.isEmpty())
-        return true;
-    qrect client;
-    WNDgetClientRect(win, &client);
-    uint32_t fore = 0, back = 0;
-    uint16_t pat = 0;
-    getColours(fore, back, pat);
-    ps.dc->setBkMode(os::BkTransparent);
-    ps.dc->setTextColor(os::Color(GDIgetRealColor(fore)));
-    qfnt font = FLDfontOf(this);
-    os::Handle handle = GDIcreateFont(&font, font.style);
-    os::Handle old = ps.dc->selectObject(handle);
-    GDIdrawText(ps.dc, 2, 1, shown.cstring(STRtagOs), uint16_t(shown.length()), 0);
-    ps.dc->selectObject(old);
-    GDIdeleteObject(handle);
-    return true;
-}
+bool fldstandin::paint(os::Win, WNDpaintStruct& ps) { return WNDpaintTextLines(this, ps); }
 
 int WRFMTfieldsUnderConstruction() { return underConstruction; }
 

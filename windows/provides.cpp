@@ -9,11 +9,18 @@
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
+#include "datafile/services.h"
+#include "exec/services.h"
+#include "rows/services.h"
+#include "windows/dialogfields.h"
 #include "windows/fieldgroup.h"
+#include "windows/messageboxes.h"
+#include "windows/prompt.h"
 #include "windows/winattrs.h"
 #include "windows/winfields.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
+#include "windows/working.h"
 #include "windows/wrfmt.h"
 
 #include <utility>
@@ -35,6 +42,9 @@ void WINprovideServices()
 {
     LIBservices library = LIBserviceTable();
     library.newWindowFormat = WRFMTnewFormat;
+    library.workingOpen = PRGopenTextOnly;
+    library.workingClose = PRGclose;
+    library.workingCancelled = PRGcancelPressed;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;
@@ -42,13 +52,25 @@ void WINprovideServices()
     notation.windowsGroup = WINSTwindowsGroup;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;
+    notation.advanceProgress = PRGadvance;
     NOTsetServices(std::move(notation));
     PLATservices platform = PLATserviceTable();
     platform.fields.canClose = WINSTrootCanClose;
-    platform.fields.destroy = WINSTrootDestroy;
+    platform.fields.destroy = WNDdestroyRoot;
+    platform.windows.buildFromTemplate = WNDbuildTemplateFields;
+    platform.windows.workingShown = PRGisActive;
+    platform.windows.workingAdvance = PRGanimate;
+    platform.windows.workingCancelHit = PRGcancelHit;
+    platform.windows.workingCancelled = PRGnoteCancelled;
+    platform.windows.isWorkingWindow = PRGisWorkingWindow;
     PLATsetServices(std::move(platform));
     SVCservices core = SVCserviceTable();
-    core.commands.windows = WINSTappCommand;
+    core.commands.windows = MISCappCommand;
+    core.events.workingShown = PRGisActive;
+    core.events.closeWorking = PRGclose;
+    core.locale.workingOpen = PRGopenText;
+    core.locale.workingUpdate = PRGsetText;
+    core.locale.workingClose = PRGclose;
     core.events.closeWindowOf = WINSTcloseWindowOf;
     core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
@@ -56,4 +78,21 @@ void WINprovideServices()
     calc.notation.mouseInfo = WINSTmouseInfo;
     CALCsetServices(std::move(calc));
     WINregisterCommands();
+    DMservices data = DMserviceTable();
+    data.workingOpen = PRGopenText;
+    data.workingUpdate = PRGsetText;
+    data.workingClose = PRGclose;
+    data.progress = PRGshowProgress;
+    DMsetServices(std::move(data));
+    ROWservices rows = ROWserviceTable();
+    rows.sorting.workingShown = PRGisActive;
+    rows.sorting.workingOpen = PRGopenTextNumber;
+    rows.sorting.advanceProgress = PRGadvance;
+    rows.sorting.workingClose = PRGclose;
+    ROWsetServices(std::move(rows));
+    EXECservices exec = EXECserviceTable();
+    exec.fields.promptRequest = MISCpromptEvent;
+    exec.fields.messageBox = MSGshowTexts;
+    exec.fields.workingMessage = PRGcommand;
+    EXECsetServices(std::move(exec));
 }

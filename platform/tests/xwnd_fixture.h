@@ -69,6 +69,8 @@ protected:
         SVCsetServices(core);
         PLATservices p = PLATserviceTable();
         p.fields = fieldFakes();
+        // Root fields are markers here: no template fields are built into them.
+        p.windows.buildFromTemplate = {};
         p.windows.windowIcon = [this](int32_t id, void*) {
             icons.push_back(id);
             return intptr_t(id);

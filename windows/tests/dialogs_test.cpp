@@ -1,0 +1,778 @@
+// The program's own dialog windows on the headless display: fields built from dialog templates,
+// the work-area rules, the message box family and error texts, the working message and the two
+// modal windows (the prompt and the message window with its check box), answered with keys and
+// clicks posted into their modal loops.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dialogsource.h"
+#include "core/dialogtemplate.h"
+#include "core/errors.h"
+#include "core/locale.h"
+#include "core/services.h"
+#include "core/texts.h"
+#include "core/ticks.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/tests/fixture.h"
+#include "os/bitmap.h"
+#include "os/dc.h"
+#include "os/display.h"
+#include "os/input.h"
+#include "os/message.h"
+#include "platform/msgbox.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/dialogfields.h"
+#include "windows/messageboxes.h"
+#include "windows/prompt.h"
+#include "windows/resourcebitmap.h"
+#include "windows/working.h"
+
+namespace {
+
+std::string osText(const strxxx& s)
+{
+    str255 copy(s);
+    return std::string(copy.cstring(STRtagOs), size_t(copy.length()));
+}
+
+std::string fieldText(fldbasic* f)
+{
+    str255 t;
+    return f && FLDgetText(f, t) ? osText(t) : std::string("<none>");
+}
+
+std::string word(int n)
+{
+    str255 w;
+    LOCgetItem(n, w, STRtagOs, false);
+    return osText(w);
+}
+
+std::string loaded(int n)
+{
+    str255 t;
+    RESloadString(n, t);
+    return osText(t);
+}
+
+// A window of the program's own on the headless display, with a fake clock for the working
+// message's ticks.
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        savedCore = SVCserviceTable();
+        fldtest::startDisplay();
+        TIMEsetClock([this] { return now; });
+    }
+    void TearDown() override
+    {
+        PRGclose();
+        MSGsetAnswerer({});
+        MSGsetSuppressed(false);
+        MISCsetInteractive(-1);
+        XWNDcloseAll();
+        XWNDfreePending();
+        TIMEsetClock({});
+        fldtest::stopDisplay();
+        SVCsetServices(savedCore);
+        DMstop();
+        CTXdeleteMain();
+    }
+    void advanceTicks(uint64_t ticks) { now += ticks * 1000 / 60 + 1; }
+
+    // A window built from a template given in its text form.
+    fldDialogWindow* build(const std::string& source, int& made)
+    {
+        std::vector<RESdialogSource> dialogs;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(RESparseDialogs(source, "test", dialogs, errors)) << (errors.empty() ? "" : errors[0]);
+        bytes = RESbuildDialog(dialogs.at(0));
+        FLDCREATE rec;
+        rec.kind = FLDkindWindow;
+        auto* root = new fldDialogWindow(&rec);
+        root->setDefaults();
+        qrect r{10, 10, 409, 309};
+        object = XWNDcreateAt(new xwnd, root, &r, 0x100, 0);
+        RESreader reader;
+        EXPECT_TRUE(RESopenMemory(reader, bytes.data(), bytes.size(), 0, 0, 0));
+        made = WNDbuildFieldsFromTemplate(reader, root);
+        RESclose(reader);
+        return root;
+    }
+
+    SVCservices savedCore;
+    uint64_t now = 5000000;
+    std::vector<uint8_t> bytes;
+    xwnd* object = nullptr;
+};
+
+// ---- the template builder
+
+TEST_F(Dialogs, TemplateItemsBecomeFieldsWithTheirCaptionsGroupsAndButtonRoles)
+{
+    int made = 0;
+    fldDialogWindow* root = build(R"(dialog 1 style=0x80C00040 rect=0,0,200,120 font=8,"Sans" title="T"
+item tqfPush id=254 style=0x50010000 rect=10,90,50,14
+item tqfPush id=255 style=0x50010000 rect=70,90,50,14
+item tqfPush id=253 style=0x50010000 rect=130,90,50,14 title="Apply"
+item tqfGroupBox id=20 style=0x50000000 rect=10,10,180,70 title="Options"
+item tqfCheck id=21 style=0x50010000 rect=20,20,60,10 title="short~Long caption"
+item #128 id=22 style=0x50010000 rect=20,30,60,10 title="ordinal"
+item tqfNothing id=23 style=0x50010000 rect=20,40,60,10 title="unknown"
+item tqfStatic id=24 style=0x50000000 rect=20,50,60,10 title="inside"
+item tqfEndGroupBox id=25 style=0x50000000 rect=0,0,1,1
+item tqfStatic id=26 style=0x50000000 rect=10,80,60,8 title="outside"
+item tqfGroupBox id=30 style=0x50000000 rect=10,10,80,40 title="First"
+item tqfGroupBox id=31 style=0x50000000 rect=100,10,80,40 title="Second"
+item tqfStatic id=32 style=0x50000000 rect=110,20,40,8 title="in second"
+end
+)",
+                                 made);
+    // The ordinal, the unknown class and the end of the group make nothing; the rest is built.
+    EXPECT_EQ(made, 10);
+    EXPECT_EQ(WNDfieldByNumber(root, 22), nullptr);
+    EXPECT_EQ(WNDfieldByNumber(root, 23), nullptr);
+
+    fldbasic* ok = WNDfieldByNumber(root, 254);
+    fldbasic* cancel = WNDfieldByNumber(root, 255);
+    fldbasic* apply = WNDfieldByNumber(root, 253);
+    ASSERT_TRUE(ok && cancel && apply);
+    EXPECT_EQ(fieldText(ok), word(WNDwordOk));
+    EXPECT_EQ(ok->buttonType, 1);
+    EXPECT_EQ(fieldText(cancel), word(WNDwordCancel));
+    EXPECT_EQ(cancel->buttonType, 2);
+    EXPECT_EQ(fieldText(apply), "Apply");
+    EXPECT_EQ(apply->buttonType, 0);
+
+    fldbasic* group = WNDfieldByNumber(root, 20);
+    fldbasic* check = WNDfieldByNumber(root, 21);
+    ASSERT_TRUE(group && check);
+    EXPECT_EQ(check->parent, group);
+    EXPECT_EQ(WNDfieldByNumber(root, 24)->parent, group);
+    EXPECT_EQ(WNDfieldByNumber(root, 26)->parent, root);
+    // "short~caption": the caption shows, the short text is kept beside it.
+    EXPECT_EQ(fieldText(check), "Long caption");
+    EXPECT_EQ(WNDsecondTextOf(check), "short");
+    EXPECT_EQ(WNDsecondTextOf(WNDfieldByNumber(root, 24)), "");
+    // A second group box without an end lies inside the first and replaces it as the current group.
+    EXPECT_EQ(WNDfieldByNumber(root, 31)->parent, WNDfieldByNumber(root, 30));
+    EXPECT_EQ(WNDfieldByNumber(root, 32)->parent, WNDfieldByNumber(root, 31));
+}
+
+TEST_F(Dialogs, BorderStylesOfTheStyleWord)
+{
+    struct Case {
+        uint32_t style;
+        int code;
+        int border;
+    };
+    const Case cases[] = {
+        {0x50000001, WNDcodeStatic, 1},     {0x50000005, WNDcodeStatic, 5},   {0x5000000C, WNDcodeStatic, 12},
+        {0x5000000D, WNDcodeStatic, 0},     {0x50000021, WNDcodeStatic, 33},  {0x50000024, WNDcodeStatic, 0},
+        {0x500000FF, WNDcodeStatic, 255},   {0x50000003, WNDcodePushButton, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WNDborderStyleOf(c.style, c.code), c.border) << std::hex << c.style;
+}
+
+TEST_F(Dialogs, WindowsAreCentredOnlyWhenSmallerAndKeptOnTheWorkArea)
+{
+    const qrect area{0, 0, 800, 600};
+    // Smaller in both directions: centred (inclusive coordinates).
+    qrect centred = WNDcentredRect(qrect{0, 0, 199, 99}, area);
+    EXPECT_EQ(centred.left, 300);
+    EXPECT_EQ(centred.top, 250);
+    EXPECT_EQ(centred.right - centred.left, 199);
+    // Wider or higher than the work area: left where it is.
+    for (const qrect& big : {qrect{5, 7, 904, 106}, qrect{5, 7, 104, 706}}) {
+        qrect r = WNDcentredRect(big, area);
+        EXPECT_EQ(r.left, big.left);
+        EXPECT_EQ(r.top, big.top);
+    }
+    // A window partly outside the work area goes to its top-left corner with its size.
+    const qrect work = WNDworkArea();
+    qrect outside{work.right - 50, work.bottom - 50, work.right + 150, work.bottom + 50};
+    WNDkeepOnWorkArea(outside);
+    EXPECT_EQ(outside.left, work.left);
+    EXPECT_EQ(outside.top, work.top);
+    EXPECT_EQ(outside.right - outside.left, 200);
+    EXPECT_EQ(outside.bottom - outside.top, 100);
+}
+
+TEST_F(Dialogs, FollowingTheWorkAreaMovesOrStretchesAndNeverStoresASizeBelowOne)
+{
+    int32_t w = 100, h = 50;
+    // Both horizontal bits move, one stretches; the vertical pair likewise.
+    qrect moved = WNDfollowRect(qrect{10, 10, 110, 60}, 0x3, 30, 20, w, h);
+    EXPECT_EQ(moved.left, 40);
+    EXPECT_EQ(moved.right, 140);
+    EXPECT_EQ(moved.top, 10);
+    w = 100, h = 50;
+    qrect stretched = WNDfollowRect(qrect{10, 10, 110, 60}, 0x1 | 0x4, 30, 20, w, h);
+    EXPECT_EQ(stretched.left, 10);
+    EXPECT_EQ(stretched.right, 140);
+    EXPECT_EQ(stretched.bottom, 80);
+    // A shrinking work area that would leave no size: the move uses 20 pixels, and the stored
+    // size stays 1 so that the window can grow back.
+    w = 100, h = 50;
+    qrect shrunk = WNDfollowRect(qrect{10, 10, 110, 60}, 0x1 | 0x4, -150, -80, w, h);
+    EXPECT_EQ(shrunk.right, 30);
+    EXPECT_EQ(shrunk.bottom, 30);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+}
+
+TEST_F(Dialogs, IconEscapesGoInFrontOfTheText)
+{
+    str255 text("Hello", STRtagOs);
+    WNDprependIconEscapes(text, 0x1A2B);
+    EXPECT_EQ(osText(text), std::string("\x1b\x09") + "00001A2B#" + "\x1b\x03" + "00000020#Hello");
+}
+
+// ---- message boxes and error texts
+
+TEST_F(Dialogs, ErrorTextsByNumber)
+{
+    ERRsetComposed(str255("composed text", STRtagOs), 5000);
+    const std::string with8 = [] {
+        std::string t = loaded(1499);
+        size_t d = t.find('$');
+        return d == std::string::npos ? t : t.replace(d, 1, "8");
+    }();
+    const std::string with70000 = [] {
+        std::string t = loaded(1499);
+        size_t d = t.find('$');
+        return d == std::string::npos ? t : t.replace(d, 1, "70000");
+    }();
+    struct Case {
+        int number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {100008, with8}, {8, with8}, {100101, "composed text"}, {70000, with70000},
+        {65535, loaded(65535)}, {0, ""}, {2915, loaded(2915)},
+    };
+    for (const Case& c : cases) {
+        str255 out;
+        ERRgetText(c.number, nullptr, out);
+        EXPECT_EQ(osText(out), c.text) << c.number;
+    }
+    // A text given with a number wins unless it is empty.
+    str255 given("own words", STRtagOs), none, out;
+    ERRgetText(2915, &given, out);
+    EXPECT_EQ(osText(out), "own words");
+    ERRgetText(2915, &none, out);
+    EXPECT_EQ(osText(out), loaded(2915));
+}
+
+TEST_F(Dialogs, SuppressedBoxesGoToTheTraceLogAndAnswerTheirDefault)
+{
+    std::vector<std::pair<std::string, std::string>> trace;
+    SVCservices core = SVCserviceTable();
+    core.debugger.addTraceLine = [&](const strxxx& head, const strxxx& text, bool, bool) {
+        trace.emplace_back(osText(head), osText(text));
+    };
+    SVCsetServices(core);
+    int shown = 0;
+    MSGsetAnswerer([&](const MSGbox&) { return ++shown, WNDidNo; });
+    MSGsetSuppressed(true);
+    str255 text("Replace the file?", STRtagOs);
+    EXPECT_TRUE(MSGyesNo(text, false));
+    EXPECT_FALSE(MSGnoYes(text, true));
+    EXPECT_FALSE(MSGok(text, false));
+    EXPECT_TRUE(MSGyesNoCancelIcon(text, false));
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_EQ(trace[0].first, loaded(MSGsuppressedText));
+    EXPECT_EQ(trace[0].second, "Replace the file?");
+}
+
+TEST_F(Dialogs, BoxesTellYesNoAndCancelApartAndCarryTheirKindCaptionAndText)
+{
+    std::vector<MSGbox> boxes;
+    int answer = WNDidYes;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        boxes.push_back(b);
+        return answer;
+    });
+    str255 text("Save the changes?", STRtagOs);
+    EXPECT_TRUE(MSGyesNoCancelIcon(text, true));
+    EXPECT_FALSE(MSGlastCancelled());
+    answer = WNDidCancel;
+    EXPECT_FALSE(MSGnoYesCancelIcon(text, false));
+    EXPECT_TRUE(MSGlastCancelled());
+    answer = WNDidNo;
+    EXPECT_FALSE(MSGyesNoText(2915, false));
+    EXPECT_FALSE(MSGlastCancelled());
+    // An OK box answers false whatever is chosen.
+    answer = WNDidYes;
+    EXPECT_FALSE(MSGokIcon(text, false));
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].kind, MSGkindYesNo);
+    EXPECT_TRUE(boxes[0].icon && boxes[0].beep && boxes[0].withCancel);
+    EXPECT_EQ(boxes[1].kind, MSGkindNoYes);
+    EXPECT_EQ(boxes[2].message, loaded(2915));
+    EXPECT_EQ(boxes[3].kind, MSGkindOk);
+    str255 product;
+    MSGcaption(product);
+    EXPECT_EQ(boxes[0].caption, osText(product));
+    // The message commands' own caption replaces the product name; an empty one does not.
+    boxes.clear();
+    MSGshowTexts(MSGkindOk, str255("Orders", STRtagOs), text, false, false, false);
+    MSGshowTexts(MSGkindOk, str255(), text, false, false, false);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Orders");
+    EXPECT_EQ(boxes[1].caption, osText(product));
+}
+
+// ---- the working message
+
+TEST_F(Dialogs, IconSpecificationsParse)
+{
+    struct Case {
+        const char* spec;
+        bool ok;
+        const char* title;
+        int32_t first, last, period, maximum, delay;
+        int error;
+    };
+    const Case cases[] = {
+        {"Copying/1,4", true, "Copying", 1, 4, 50, 0, 0, 0},
+        {"Copying/4,1;10;100;30", true, "Copying", 4, 1, 10, 100, 30, 0},
+        {"Copying/1,80", false, "Copying", 1, 80, 50, 0, 0, PRGerrIconsApart},
+        {"Copying/0,4", false, "Copying", 0, 4, 50, 0, 0, PRGerrZeroIcon},
+        {"A/B/1,2", true, "A/B", 1, 2, 50, 0, 0, 0},
+        {"Copying", true, "Copying", 0, 0, 50, 0, 0, 0},
+        {"X/1,2;0", true, "X", 1, 2, 1, 0, 0, 0},    // a last period of 0 becomes 1
+        {"X/1,2;0;", true, "X", 1, 2, 0, 0, 0, 0},   // one followed by ";" stays 0
+        {"X/1,2;5;-3", true, "X", 1, 2, 5, 0, 0, 0}, // a maximum below 0 is 0
+        {"X/1,[2", false, "X", 1, 0, 50, 0, 0, PRGerrBracket},
+        {"", false, "", 0, 0, 50, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PRGspec s;
+        EXPECT_EQ(PRGparseSpec(c.spec, s), c.ok) << c.spec;
+        EXPECT_EQ(s.title, c.title) << c.spec;
+        if (c.first || c.last) {
+            EXPECT_EQ(s.first, c.first) << c.spec;
+            EXPECT_EQ(s.last, c.last) << c.spec;
+        }
+        EXPECT_EQ(s.period, c.period) << c.spec;
+        EXPECT_EQ(s.maximum, c.maximum) << c.spec;
+        EXPECT_EQ(s.delay, c.delay) << c.spec;
+        EXPECT_EQ(s.error, c.error) << c.spec;
+    }
+    EXPECT_EQ(PRGiconRange(4, 1), (std::vector<uint32_t>{4, 3, 2, 1}));
+    // The icon list holds 65, whatever range the default animation gives.
+    EXPECT_EQ(PRGiconRange(1, 500).size(), size_t(PRGmaxIcons));
+}
+
+TEST_F(Dialogs, TheWorkingMessageOpensFromItsSpecificationAndShowsAfterItsDelay)
+{
+    str255 spec("Copying/4,1;10;100;30", STRtagOs), text("Copying the files", STRtagOs);
+    prgwindow* w = PRGopenEx(nullptr, true, true, 0, &text, &spec, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(PRGisActive());
+    EXPECT_EQ(w->iconIds, (std::vector<uint32_t>{4, 3, 2, 1}));
+    EXPECT_EQ(w->period, 10);
+    EXPECT_EQ(w->maximum, 100);
+    EXPECT_EQ(w->title, "Copying");
+    str255 title;
+    XWNDgetTitle(w->windowObject, title);
+    EXPECT_EQ(osText(title), "Copying");
+    EXPECT_NE(PRGcancelButton(), nullptr);
+    EXPECT_EQ(fieldText(PRGcancelButton()), word(WNDwordCancel));
+    // Hidden for 30 ticks: text changes meanwhile are lost.
+    EXPECT_FALSE(w->shown);
+    PRGsetText(str255("lost", STRtagOs));
+    advanceTicks(29);
+    PRGanimate();
+    EXPECT_FALSE(w->shown);
+    advanceTicks(2);
+    PRGanimate();
+    EXPECT_TRUE(w->shown);
+    EXPECT_TRUE(os::winIsVisible(w->windowObject->window));
+    EXPECT_EQ(w->message, "Copying the files");
+    // Steps stop at the maximum.
+    for (int i = 0; i < 120; ++i)
+        PRGupdate(0, false, true);
+    EXPECT_EQ(w->progress, 100);
+    EXPECT_EQ(PRGupdate(0, false, false), 0);
+    PRGclose();
+    EXPECT_FALSE(PRGisActive());
+    EXPECT_EQ(PRGcancelButton(), nullptr);
+}
+
+TEST_F(Dialogs, ABadSpecificationOpensWithTheDefaultAnimationAndReportsItsError)
+{
+    const std::vector<uint32_t> defaults = PRGdefaultAnimationIds();
+    ASSERT_FALSE(defaults.empty());
+    struct Case {
+        const char* spec;
+        int error;
+        const char* title;
+    };
+    for (const Case& c : {Case{"Copying/1,80", PRGerrIconsApart, "Copying"}, Case{"Copying/0,4", PRGerrZeroIcon, "Copying"},
+                          Case{"A/B/1,2", 0, "A/B"}, Case{"Copying", 0, "Copying"}}) {
+        str255 spec(c.spec, STRtagOs);
+        prgwindow* w = PRGopenEx(nullptr, false, false, 2915, nullptr, &spec, nullptr);
+        ASSERT_NE(w, nullptr) << c.spec;
+        EXPECT_EQ(PRGupdate(1, false, false), c.error) << c.spec;
+        EXPECT_EQ(w->title, c.title) << c.spec;
+        if (c.error || std::string(c.spec) == "Copying") {
+            EXPECT_EQ(w->iconIds, defaults) << c.spec;
+        }
+        // Without a Cancel option there is no button for the pump to watch.
+        EXPECT_EQ(PRGcancelButton(), nullptr);
+    }
+    // A second opening closed the one before: one window is open.
+    int open = 0;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        open += o->window && os::winIsWindow(o->window) ? 1 : 0;
+    EXPECT_EQ(open, 1);
+}
+
+TEST_F(Dialogs, CountsAreAppendedAndTheCounterIsRedrawnAtMostEveryTenTicks)
+{
+    str255 text("Importing", STRtagOs);
+    prgwindow* w = PRGopen(nullptr, false, true, 0, &text);
+    ASSERT_NE(w, nullptr);
+    str255 name("Customers", STRtagOs);
+    PRGshowCount(3, 10, name);
+    EXPECT_EQ(w->message, "Importing (Customers 3/10)");
+    EXPECT_EQ(fieldText(WNDfieldByNumber(w, PRGfieldMessage)), "Importing (Customers 3/10)");
+    PRGshowCount(4, 10, name);
+    EXPECT_EQ(w->message, "Importing (Customers 4/10)");
+    PRGshowCount(0, 0, name);
+    EXPECT_EQ(w->message, "Importing");
+
+    fldbasic* counter = WNDfieldByNumber(w, PRGfieldCounter);
+    for (int i = 0; i < 100; ++i)
+        PRGupdate(1, true, false);
+    EXPECT_EQ(w->counter, 100);
+    EXPECT_EQ(fieldText(counter), "        1");
+    advanceTicks(10);
+    PRGupdate(1, true, false);
+    EXPECT_EQ(fieldText(counter), "        1");
+    advanceTicks(1);
+    PRGupdate(1, true, false);
+    EXPECT_EQ(fieldText(counter), "      102");
+    PRGforceUpdate();
+    PRGupdate(5, false, false);
+    EXPECT_EQ(fieldText(counter), "        5");
+    EXPECT_EQ(PRGcounterText(0), "         ");
+    EXPECT_EQ(PRGcounterText(1234567890), "234567890");
+}
+
+TEST_F(Dialogs, TheWorkingMessageBelongsToTheMainThreadAndCanOpenOffTheScreen)
+{
+    str255 text("Busy", STRtagOs);
+    std::string offscreen = std::string("\x01\x02") + "Hidden work";
+    str255 hidden(offscreen.c_str(), STRtagOs);
+    prgwindow* w = PRGopen(nullptr, false, false, 0, &hidden);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->message, "Hidden work");
+    qrect r;
+    XWNDgetWindowRect(w->windowObject, r);
+    EXPECT_EQ(r.left, -2000);
+    EXPECT_EQ(r.top, -2000);
+
+    bool active = true, opened = true;
+    int update = -1;
+    std::thread other([&] {
+        active = PRGisActive();
+        opened = PRGopen(nullptr, false, false, 0, &text) != nullptr;
+        update = PRGupdate(1, false, false);
+        PRGclose();
+    });
+    other.join();
+    EXPECT_FALSE(active);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(update, 0);
+    EXPECT_EQ(PRGwindow(), w);
+}
+
+// ---- the modal windows
+
+// A window of the test's own that runs a step when its message comes: posted before a modal run,
+// it acts from inside the run's loop, in order with the keys posted around it.
+class Stepper {
+public:
+    Stepper()
+    {
+        os::ClassInfo c;
+        c.name = "ZvDialogStepper";
+        c.proc = [](os::Win w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == stepMessage && instance && wp < instance->steps.size()) {
+                instance->steps[wp]();
+                return 0;
+            }
+            return os::winDefProc(w, m, wp, lp);
+        };
+        os::classRegister(c);
+        os::CreateInfo ci;
+        ci.className = "ZvDialogStepper";
+        ci.style = os::ws::popup;
+        win = os::winCreate(ci);
+        instance = this;
+    }
+    ~Stepper()
+    {
+        instance = nullptr;
+        os::winDestroy(win);
+    }
+    void post(std::function<void()> step)
+    {
+        steps.push_back(std::move(step));
+        os::msgPost(win, stepMessage, steps.size() - 1, 0);
+    }
+    static void key(uint32_t vk) { os::msgPost(0, os::msg::keyDown, vk, 0); }
+    static void chars(const std::string& s)
+    {
+        for (char c : s)
+            os::msgPost(0, os::msg::character, uint8_t(c), 0);
+    }
+    // A click on a field of the modal window.
+    static void click(fldbasic* f)
+    {
+        ASSERT_NE(f, nullptr);
+        os::msgPost(f->fieldWindow, os::msg::lButtonDown, 1, 0);
+        os::msgPost(f->fieldWindow, os::msg::lButtonUp, 0, 0);
+    }
+
+    static constexpr uint32_t stepMessage = 0x7F00;
+    static inline Stepper* instance = nullptr;
+    std::vector<std::function<void()>> steps;
+    os::Win win = 0;
+};
+
+// A prompt request that receives its answer into a value, its accept flag into a byte.
+std::unique_ptr<MISCpromptRequest> promptFor(const char* text, fldval* value, uint32_t flags = 0,
+                                             uint8_t* accepted = nullptr)
+{
+    auto r = std::make_unique<MISCpromptRequest>();
+    r->text = text;
+    r->value = value;
+    r->flags = flags;
+    r->accepted = accepted;
+    return r;
+}
+
+TEST_F(Dialogs, APromptShowsItsPartsAndStoresWhatWasTyped)
+{
+    MISCsetInteractive(1);
+    Stepper stepper;
+    struct Seen {
+        std::string title, message, entry;
+        bool iconShown = true, cancelShown = true;
+    } seen;
+    stepper.post([&] {
+        miscpromptwindow* w = MISCpromptWindow();
+        ASSERT_NE(w, nullptr);
+        str255 t;
+        XWNDgetTitle(w->windowObject, t);
+        seen.title = osText(t);
+        seen.message = fieldText(w->messageField);
+        seen.entry = fieldText(w->entryField);
+        seen.iconShown = os::winIsVisible(WNDfieldByNumber(w, MISCfieldIcon)->fieldWindow);
+        seen.cancelShown = os::winIsVisible(WNDfieldByNumber(w, WNDitemCancelButton)->fieldWindow);
+    });
+    // Typing replaces the selected first value; the entry takes 20 characters at most.
+    Stepper::chars("abcdefghijklmnopqrstuvwxyz");
+    Stepper::key(os::vk::enter);
+
+    fldval answer;
+    answer.setChar(str255("old", STRtagOs), 0);
+    uint8_t accepted = 9;
+    EXPECT_EQ(MISCrunPromptWindow(promptFor("Name?//Enter the customer name/New customer/0/20", &answer, 0, &accepted)), 0);
+    EXPECT_EQ(seen.title, "New customer");
+    EXPECT_EQ(seen.message, "Name?\r\nEnter the customer name");
+    EXPECT_EQ(seen.entry, "old");
+    EXPECT_FALSE(seen.iconShown);
+    EXPECT_FALSE(seen.cancelShown);
+    str255 out;
+    answer.getChar(out);
+    EXPECT_EQ(osText(out), "abcdefghijklmnopqrst");
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(MISCpromptWindow(), nullptr);
+    EXPECT_EQ(XWNDfindById(int32_t(MISCpromptWindowId)), nullptr);
+
+    MISCpromptParts parts = MISCsplitPrompt("Name?//Enter the customer name/New customer/0/20");
+    EXPECT_EQ(parts.lines, (std::vector<std::string>{"Name?", "Enter the customer name"}));
+    EXPECT_EQ(parts.title, "New customer");
+    EXPECT_EQ(parts.icon, 0);
+    EXPECT_EQ(parts.maxLength, 20);
+    EXPECT_EQ(MISCsplitPrompt("Just ask").maxLength, 100000000);
+    EXPECT_EQ(MISCsplitPrompt("Ask/T/0/0").maxLength, 100000000);
+}
+
+TEST_F(Dialogs, APromptUpperCasesRefusesThroughItsCheckAndCancelsOnlyWithItsButton)
+{
+    MISCsetInteractive(1);
+    Stepper stepper;
+    std::string shownFirst;
+    int checks = 0;
+    bool selectedAfterRefusal = false, openAfterRefusal = false;
+    stepper.post([&] { shownFirst = fieldText(MISCpromptWindow()->entryField); });
+    Stepper::key(os::vk::enter);  // refused: the window stays, its text selected
+    stepper.post([&] {
+        selectedAfterRefusal = MISCpromptWindow() && MISCpromptWindow()->selected;
+        openAfterRefusal = XWNDfindById(int32_t(MISCpromptWindowId)) != nullptr;
+    });
+    Stepper::chars("xy");
+    Stepper::key(os::vk::enter);
+
+    fldval answer;
+    answer.setChar(str255("abc", STRtagOs), 0);
+    auto request = promptFor("Code?", &answer, MISCflagUpper);
+    request->validate = [&](const std::string& v) { return ++checks > 1 && !v.empty(); };
+    MISCrunPromptWindow(std::move(request));
+    EXPECT_EQ(shownFirst, "ABC");
+    EXPECT_EQ(checks, 2);
+    EXPECT_TRUE(selectedAfterRefusal);
+    EXPECT_TRUE(openAfterRefusal);
+    str255 out;
+    answer.getChar(out);
+    EXPECT_EQ(osText(out), "XY");
+
+    // Escape without a Cancel button only beeps; with one it closes and the value stays.
+    const uint32_t beeps = os::displayBeepCount();
+    Stepper::key(os::vk::escape);
+    Stepper::key(os::vk::enter);
+    uint8_t accepted = 9;
+    MISCrunPromptWindow(promptFor("Again?", &answer, 0, &accepted));
+    EXPECT_EQ(os::displayBeepCount(), beeps + 1);
+    EXPECT_EQ(accepted, 1);
+
+    Stepper::chars("zz");
+    Stepper::key(os::vk::escape);
+    MISCrunPromptWindow(promptFor("Again?", &answer, MISCflagCancel, &accepted));
+    EXPECT_EQ(accepted, 0);
+    answer.getChar(out);
+    EXPECT_EQ(osText(out), "XY");
+}
+
+TEST_F(Dialogs, APromptWithNobodyToAnswerClosesAsCancelAndOnlyOneRunsAtATime)
+{
+    MISCsetInteractive(0);
+    fldval answer;
+    answer.setChar(str255("kept", STRtagOs), 0);
+    uint8_t accepted = 9;
+    EXPECT_EQ(MISCrunPromptWindow(promptFor("Name?", &answer, 0, &accepted)), 0);
+    EXPECT_EQ(accepted, 0);
+    str255 out;
+    answer.getChar(out);
+    EXPECT_EQ(osText(out), "kept");
+
+    MISCsetInteractive(1);
+    Stepper stepper;
+    int inner = -1;
+    stepper.post([&] {
+        inner = MISCrunPromptWindow(promptFor("Second?", nullptr));
+    });
+    Stepper::key(os::vk::enter);
+    EXPECT_EQ(MISCrunPromptWindow(promptFor("First?", nullptr)), 0);
+    EXPECT_EQ(inner, 1);
+}
+
+TEST_F(Dialogs, TheMessageWindowEndsOnlyWithAButtonAndReportsItsCheckBox)
+{
+    MISCsetInteractive(1);
+    Stepper stepper;
+    const uint32_t beeps = os::displayBeepCount();
+    bool openAfterKeys = false;
+    std::string title, label;
+    bool singleShown = true;
+    Stepper::key(os::vk::escape);
+    stepper.post([&] {
+        xwnd* o = XWNDfindById(int32_t(MISCmessageWindowId));
+        ASSERT_NE(o, nullptr);
+        // The close box asks the window whether it may close: it beeps and stays.
+        os::msgSend(o->window, os::msg::close, 0, 0);
+        openAfterKeys = XWNDfindById(int32_t(MISCmessageWindowId)) != nullptr;
+        str255 t;
+        XWNDgetTitle(o, t);
+        title = osText(t);
+        fldbasic* root = o->rootField;
+        label = fieldText(WNDfieldByNumber(root, MISCfieldCheck));
+        singleShown = os::winIsVisible(WNDfieldByNumber(root, MISCfieldSingle)->fieldWindow);
+        Stepper::click(WNDfieldByNumber(root, MISCfieldCheck));
+        Stepper::click(WNDfieldByNumber(root, MISCfieldSecond));
+    });
+    MISCmessageRequest request(str255("The class was changed elsewhere.", STRtagOs), MISCcheckLabelText);
+    EXPECT_EQ(MISCrunModalWindow(request, nullptr), 2);
+    EXPECT_EQ(request.result, 2);
+    EXPECT_EQ(request.checked, 1);
+    EXPECT_TRUE(openAfterKeys);
+    EXPECT_GE(os::displayBeepCount(), beeps + 2);
+    str255 product;
+    MSGcaption(product);
+    EXPECT_EQ(title, osText(product));
+    EXPECT_EQ(label, loaded(MISCcheckLabelText));
+    EXPECT_FALSE(singleShown);
+    EXPECT_EQ(XWNDfindById(int32_t(MISCmessageWindowId)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A packed 24-bit bitmap of 2 by 2: red and green on top, blue and white below (rows bottom up).
+std::string twoByTwo()
+{
+    std::string b(40 + 2 * 8, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, 2);
+    b[12] = 1;
+    b[14] = 24;
+    const uint8_t rows[2][6] = {{255, 0, 0, 255, 255, 255}, {0, 0, 255, 0, 255, 0}};  // blue, green, red order
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 6; ++i)
+            b[40 + size_t(r) * 8 + size_t(i)] = char(rows[r][i]);
+    return b;
+}
+
+TEST_F(Dialogs, ResourceBitmapsDrawAtTheirSizeOrStretchedAndAnswerTenByTenWhenMissing)
+{
+    os::Handle canvas = os::createBitmap(10, 10, 32);
+    auto dc = os::Dc::memory();
+    dc->selectObject(canvas);
+    const std::string bytes = twoByTwo();
+    int32_t w = 0, h = 0;
+    GDIdrawBitmapBytes(dc.get(), qrect{3, 4, 9, 9}, bytes, w, h, false);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(dc->getPixel(3, 4), os::rgb(255, 0, 0));
+    EXPECT_EQ(dc->getPixel(4, 4), os::rgb(0, 255, 0));
+    EXPECT_EQ(dc->getPixel(3, 5), os::rgb(0, 0, 255));
+    EXPECT_NE(dc->getPixel(5, 5), os::rgb(255, 255, 255));  // not stretched beyond its size
+    GDIdrawBitmapBytes(dc.get(), qrect{0, 0, 5, 5}, bytes, w, h, true);
+    EXPECT_EQ(dc->getPixel(5, 5), os::rgb(255, 255, 255));
+    EXPECT_EQ(dc->getPixel(0, 0), os::rgb(255, 0, 0));
+    // Bytes that are no bitmap and a bitmap the text module lacks answer 10 by 10.
+    GDIdrawBitmapBytes(dc.get(), qrect{0, 0, 5, 5}, bytes.substr(0, 20), w, h, false);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 10);
+    w = h = 0;
+    GDIdrawResourceBitmap(nullptr, qrect{0, 0, 5, 5}, 29999, w, h, false);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 10);
+    dc.reset();
+    os::deleteObject(canvas);
+}
+
+}  // namespace

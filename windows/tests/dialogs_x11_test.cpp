@@ -1,0 +1,169 @@
+// On a real display the prompt window and the message window are answered by a person: keys and
+// clicks sent through the XTEST extension of a private X server type a value, press Return and
+// click a button. Skipped where Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/locale.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/tests/fixture.h"
+#include "os/display.h"
+#include "os/message.h"
+#include "os/tests/xtestperson.h"
+#include "os/tests/xvfb.h"
+#include "os/timer.h"
+#include "os/window.h"
+#include "os/x11display.h"
+#include "platform/shell.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/dialogfields.h"
+#include "windows/prompt.h"
+
+namespace {
+
+xtest::PrivateXServer* server = nullptr;
+std::string why;
+
+constexpr uint32_t keyReturn = 0xFF0D;
+
+class DialogsOnX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new xtest::PrivateXServer;
+        if (!server->start(1024, 768, why)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        os::displayStop();
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << "no private X server: " << why;
+        std::string error;
+        ASSERT_TRUE(os::x11Open(server->display().c_str(), error)) << error;
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        fldtest::startDisplay();
+        person = std::make_unique<xtest::Person>(server->display());
+        registerPerson();
+        started = true;
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        if (personWindow)
+            os::winDestroy(personWindow);
+        person.reset();
+        XWNDcloseAll();
+        XWNDfreePending();
+        fldtest::stopDisplay();
+        DMstop();
+        CTXdeleteMain();
+        os::displayStop();
+    }
+    // What the person does once the window of that id shows on the X server: run from a timer inside
+    // the window's modal loop.
+    void whenShown(int32_t windowId, std::function<void(xwnd*)> act)
+    {
+        wanted = windowId;
+        job = std::move(act);
+        os::CreateInfo ci;
+        ci.className = "zarvoDialogPerson";
+        ci.style = os::ws::popup;
+        personWindow = os::winCreate(ci);
+        os::timerSet(personWindow, 1, 50);
+    }
+    static void registerPerson()
+    {
+        os::ClassInfo existing;
+        if (os::classFind("zarvoDialogPerson", existing))
+            return;
+        os::ClassInfo info;
+        info.name = "zarvoDialogPerson";
+        info.proc = [](os::Win w, uint32_t id, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (id == os::msg::timer) {
+                xwnd* o = XWNDfindById(wanted);
+                // The program's windows lie in the frame, which is the window on the X server.
+                if (o && o->window && os::winIsVisible(o->window) && os::x11WindowOf(APPshell().frame)) {
+                    os::timerKill(w, 1);
+                    os::x11RoundTrip();
+                    if (job)
+                        job(o);
+                }
+                return 0;
+            }
+            return os::winDefProc(w, id, wp, lp);
+        };
+        os::classRegister(info);
+    }
+    // The screen point in the middle of a field.
+    static os::Point middle(fldbasic* f)
+    {
+        os::Rect r;
+        os::winRect(f->fieldWindow, r);
+        return os::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    static inline int32_t wanted = 0;
+    static inline std::function<void(xwnd*)> job;
+    std::unique_ptr<xtest::Person> person;
+    os::Win personWindow = 0;
+    bool started = false;
+};
+
+TEST_F(DialogsOnX11, APersonTypesIntoThePromptAndPressesReturn)
+{
+    MISCsetInteractive(-1);  // the X11 display: a person is there
+    ASSERT_TRUE(MISCinteractive());
+    whenShown(int32_t(MISCpromptWindowId), [this](xwnd*) {
+        for (uint32_t key : {uint32_t('a'), uint32_t('n'), uint32_t('n'), keyReturn})
+            EXPECT_TRUE(person->press(key)) << key;
+    });
+    fldval answer;
+    answer.setChar(str255("Bob", STRtagOs), 0);
+    auto request = std::make_unique<MISCpromptRequest>();
+    request->text = "Name?/New customer/0/20";
+    request->value = &answer;
+    request->flags = MISCflagUpper;
+    uint8_t accepted = 9;
+    request->accepted = &accepted;
+    EXPECT_EQ(MISCrunPromptWindow(std::move(request)), 0);
+    str255 out;
+    answer.getChar(out);
+    // The typed text replaced the selected first value, in upper case.
+    EXPECT_STREQ(out.cstring(STRtagOs), "ANN");
+    EXPECT_EQ(accepted, 1);
+}
+
+TEST_F(DialogsOnX11, APersonClicksAButtonOfTheMessageWindow)
+{
+    whenShown(int32_t(MISCmessageWindowId), [this](xwnd* o) {
+        EXPECT_TRUE(person->press(0xFF1B));  // Escape only beeps
+        fldbasic* check = WNDfieldByNumber(o->rootField, MISCfieldCheck);
+        fldbasic* second = WNDfieldByNumber(o->rootField, MISCfieldSecond);
+        ASSERT_TRUE(check && second);
+        os::Point p = middle(check);
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+        p = middle(second);
+        person->clickAt(int16_t(p.x), int16_t(p.y));
+    });
+    MISCmessageRequest request(str255("The class was changed elsewhere.", STRtagOs), MISCcheckLabelText);
+    EXPECT_EQ(MISCrunModalWindow(request, nullptr), 2);
+    EXPECT_EQ(request.checked, 1);
+}
+
+}  // namespace
