@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -174,6 +175,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         f->updateFlags |= FLDuChanged;
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result))
+        return true;
+    if (FLDbuttonAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

@@ -8,6 +8,7 @@
 #include "calc/fieldref.h"
 #include "rows/crb.h"
 #include "fields/attributes.h"
+#include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
@@ -183,6 +184,51 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     return f;
 }
 
+// Push and radio buttons: the icon (column 43) and face style (42); a push button's mode (10),
+// entry flags (bits 11, 10 and 9 of word 12) and grey look (off with bit 19); a radio's variable
+// (column 9), read in the window instance's context like an entry field's.
+constexpr int buttonModeColumn = 10, buttonStyleColumn = 42, buttonIconColumn = 43;
+constexpr uint32_t buttonNoGreyBit = 1u << 19;
+
+fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    int32_t icon = format.fieldLong(buttonIconColumn), style = format.fieldLong(buttonStyleColumn);
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if (kind == WRkindRadio) {
+        auto* r = new fldwinradio(&record, icon, style);
+        fldwininst* w = WINSTof(FLDgetTopParent(container));
+        wininst* instance = w ? w->windowInstance() : nullptr;
+        RECREF ctx;
+        if (instance)
+            ctx = instance->levelContext;
+        else if (format.library())
+            ctx.setClass(format.library(), format.classNumber());
+        FVALREF ref;
+        ref.reset(ctx);
+        if (crb* row = format.currentFieldRecord())
+            if (fldval* stored = row->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
+                FVALgetFieldRef(*stored, ref, ctx);
+        // The radio before it is linked already: the group start follows from it.
+        r->setDataRef(ref);
+        if (flags & buttonNoGreyBit)
+            r->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+        return r;
+    }
+    auto* b = new fldwinpush(&record, icon, style);
+    b->entryFlags = uint8_t(((flags >> 11) & 1 ? PUSHneedsEntryFlag : 0) | ((flags >> 10) & 1 ? PUSHactiveWhenIdle : 0) |
+                            ((flags >> 9) & 1 ? PUSHactiveWhenEntering : 0));
+    if (flags & buttonNoGreyBit)
+        b->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    b->mode = format.fieldLong(buttonModeColumn);
+    b->buttonMode = uint8_t(b->mode);
+    b->buttonType = uint8_t(b->mode == PUSHmodeOk || b->mode == PUSHmodeCancel ? b->mode : 0);
+    if (b->mode == PUSHmodeLinePicker)
+        b->pickerValue = 1;
+    if (record.design && b->mode == PUSHmodeOk)
+        b->setDefaultFrame(true);
+    return b;
+}
+
 }  // namespace
 
 // ---- the stand-in field
@@ -255,6 +301,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
+    } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
+        made = makeButton(kind, format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
         made = makeEntry(kind, format, record, build.container);
     } else {
@@ -281,6 +329,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     str255 name;
     format.currentFieldName(name);
     FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
+    if (auto* b = dynamic_cast<fldwinpush*>(made))
+        b->updateRoles();
     out = made;
     return true;
 }
