@@ -493,7 +493,10 @@ bool fldpush::sendEventToOwner(fldevent& event, qevent*& result)
                 openPicker(true);
             } else {
                 setPressed(true);
-                event.code = FLDevClick;
+                // A radio that is checked already makes no click: the request ends here.
+                fldevent* click = FLDisField(this) ? makeEvent(FLDevClick, event.key) : nullptr;
+                EVTassignOwned(result, click ? static_cast<qevent*>(click) : &EVTemptyEvent);
+                return FLDisField(this);
             }
         } else if (event.code == FLDevClickDone && event.field() == this) {
             auto* c = dynamic_cast<fldcontainer*>(getButtonContainer());

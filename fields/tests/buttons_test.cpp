@@ -468,3 +468,16 @@ TEST_F(Radios, TabEntersAGroupOnItsCheckedMemberAndLeavesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, AnActivationRequestClicksTheButtonOnce)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    EVdeliverFieldEvent(new fldevent(PUSHevActivate, b, nullptr, nullptr, FLDgetHwnd(b), true, 0, nullptr), nullptr);
+    runQueue();
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_EQ(b->flashes, 1);
+}
+
+}  // namespace
