@@ -9,6 +9,7 @@
 #include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/names.h"
+#include "fields/picture.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -177,6 +178,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (FLDentryAttribute(f, id, op, value, result))
         return true;
     if (FLDbuttonAttribute(f, id, op, value, result))
+        return true;
+    if (FLDpictureAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {
