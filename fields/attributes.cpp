@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/names.h"
@@ -180,6 +181,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (FLDbuttonAttribute(f, id, op, value, result))
         return true;
     if (FLDpictureAttribute(f, id, op, value, result))
+        return true;
+    if (FLDbackgroundAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

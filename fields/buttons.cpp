@@ -1167,7 +1167,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         }
         if (op == FLDopAssign && value) {
             bool ok = false;
-            int32_t m = value->getConstValue(PUSHfirstModeConstant, PUSHlastModeConstant, ok);
+            int32_t m = value->getConst(PUSHfirstModeConstant, PUSHlastModeConstant, ok) - PUSHfirstModeConstant;
             if (!ok && value->type() != fftChar && value->type() != fftConstant) {
                 m = value->getLongConv(ok);
                 ok = ok && m >= 0 && m <= PUSHlastModeConstant - PUSHfirstModeConstant;
@@ -1189,7 +1189,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         }
         if (op == FLDopAssign && value) {
             bool ok = false;
-            int32_t s = value->getConstValue(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok);
+            int32_t s = value->getConst(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok) - PUSHfirstStyleConstant;
             if (!ok && value->type() != fftChar && value->type() != fftConstant) {
                 s = value->getLongConv(ok);
                 ok = ok && s >= 0 && s <= PUSHlastStyleConstant - PUSHfirstStyleConstant;

@@ -198,7 +198,8 @@ bool FLDpictureAttribute(fldbasic* field, int id, int op, fldval* value, fldval&
         if (flag)
             answer(*flag);
         else if (id == alignmentId)
-            result.setConstOrLong(firstAlignConstant, lastAlignConstant, f->alignment);
+            result.setConstOrLong(firstAlignConstant, lastAlignConstant,
+                                  (f->alignment & 0xF) % 3 + ((f->alignment >> 4) & 0xF) % 3 * 3);
         else
             result.setData(fftPicture, f->painter.picture.data(), f->painter.picture.length(), 0);
         return true;
@@ -212,12 +213,13 @@ bool FLDpictureAttribute(fldbasic* field, int id, int op, fldval* value, fldval&
         *flag = on;
     } else if (id == alignmentId) {
         bool ok = false;
-        int32_t code = value->getConstValue(firstAlignConstant, lastAlignConstant, ok);
+        // The nine constants run across, then down: left, centre and right at the top first.
+        int32_t index = value->getConst(firstAlignConstant, lastAlignConstant, ok) - firstAlignConstant;
         if (!ok) {
             answer(false);
             return true;
         }
-        f->alignment = int16_t(code);
+        f->alignment = int16_t((index % 3) | ((index / 3) << 4));
     } else if (value->type() == fftPicture) {
         // A picture value becomes the picture; any other value empties it.
         unsigned char* bytes = nullptr;
