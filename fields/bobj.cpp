@@ -688,7 +688,8 @@ fldbobjfield::fldbobjfield(const FLDCREATE* record, bool fieldObject) : fldbasic
 void fldbobjfield::setDefaults()
 {
     fldbasic::setDefaults();
-    object.setDefaults();
+    if (!objectRead)
+        object.setDefaults();
 }
 
 void fldbobjfield::createWindow(FLDCREATE& record)

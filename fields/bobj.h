@@ -211,6 +211,7 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
 
     fldbobj object;
+    bool objectRead = false;  // the object holds what its record gave: the defaults stay off it
 };
 
 fldbobjfield* FLDasBackgroundField(fldbasic* field);

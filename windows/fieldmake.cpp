@@ -8,6 +8,7 @@
 #include "calc/fieldref.h"
 #include "rows/crb.h"
 #include "fields/attributes.h"
+#include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
@@ -229,6 +230,32 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     return b;
 }
 
+// A background object of the second list, or a field object of the first (type 19), in the field
+// that wraps it: the object read from its record, the field's window over the object's area.
+fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject, bool design)
+{
+    BOBJrecord columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.bytes = [&format](int column) { return format.fieldColumnBytes(column); };
+    auto* b = new fldbobjfield(&record, fieldObject);
+    b->setDefaults();
+    b->object.readFromRecord(columns);
+    if (design)
+        b->object.flags |= BOBJinDesign;
+    if (b->object.isText()) {
+        str255 text;
+        format.getFieldText(text);
+        b->object.content.assign(text.cstring(STRtagOs), size_t(text.length()));
+    }
+    b->objectRead = true;
+    if (b->object.isLine() && !fieldObject) {
+        qrect area = b->object.area();
+        record.rect = area;
+    }
+    b->object.rect = qrect{0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+    return b;
+}
+
 }  // namespace
 
 // ---- the stand-in field
@@ -270,11 +297,12 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     if (format.getFieldContainer() != build.containerNumber)
         return false;
     int kind = format.fieldKind();
+    bool secondList = false;
     if (kind >= WRkindFirstSecond && kind != WRkindSecondComponent) {
-        // Background objects have no field class here yet: their stand-in keeps their place.
         if (!build.backgroundObjects)
             return false;
         kind = WRkindBackgroundField;
+        secondList = true;
     }
     constructionCount counting;
     build.ident = format.currentFieldIdent();
@@ -301,6 +329,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
+    } else if (!build.error && kind == WRkindBackgroundField) {
+        made = makeBackground(format, record, !secondList, build.design);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
         made = makeButton(kind, format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
@@ -444,6 +474,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         return 0;
     auto* standIn = dynamic_cast<fldstandin*>(f);
     int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
+    if (fldbobjfield* b = FLDasBackgroundField(f))
+        kind = b->kind == FLDkindFieldObject ? WRkindBackgroundField : b->object.kind;
     if (kind < 0)
         kind = WRkindEntry;
     qrect r;
