@@ -11,6 +11,7 @@
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/picture.h"
+#include "fields/statusbar.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -183,6 +184,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (FLDpictureAttribute(f, id, op, value, result))
         return true;
     if (FLDbackgroundAttribute(f, id, op, value, result))
+        return true;
+    if (FLDstatusBarAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {
