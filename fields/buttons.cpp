@@ -1094,6 +1094,17 @@ namespace {
 constexpr int propHeight = FLDpropHeight, propActiveEntering = 456, propActiveIdle = 457, propNeedsEntry = 458,
               propMode = 460, propNoGrey = 461, propStyle = 494, propValue = 500;
 
+// A constant of a range as its place in it (the first: 0), or a number of that place.
+int32_t placeInRange(fldval& value, int first, int last, bool& ok)
+{
+    int32_t n = value.getConst(first, last, ok) - first;
+    if (!ok && value.type() != fftChar && value.type() != fftConstant) {
+        n = value.getLongConv(ok);
+        ok = ok && n >= 0 && n <= last - first;
+    }
+    return ok ? n : 0;
+}
+
 bool entryFlagProperty(fldwinpush* b, int id, int op, fldval* value, fldval& result)
 {
     uint8_t bit = id == propActiveEntering ? PUSHactiveWhenEntering
@@ -1167,11 +1178,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         }
         if (op == FLDopAssign && value) {
             bool ok = false;
-            int32_t m = value->getConst(PUSHfirstModeConstant, PUSHlastModeConstant, ok) - PUSHfirstModeConstant;
-            if (!ok && value->type() != fftChar && value->type() != fftConstant) {
-                m = value->getLongConv(ok);
-                ok = ok && m >= 0 && m <= PUSHlastModeConstant - PUSHfirstModeConstant;
-            }
+            int32_t m = placeInRange(*value, PUSHfirstModeConstant, PUSHlastModeConstant, ok);
             if (ok)
                 win->setMode(m);
             setBool(result, ok);
@@ -1189,11 +1196,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         }
         if (op == FLDopAssign && value) {
             bool ok = false;
-            int32_t s = value->getConst(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok) - PUSHfirstStyleConstant;
-            if (!ok && value->type() != fftChar && value->type() != fftConstant) {
-                s = value->getLongConv(ok);
-                ok = ok && s >= 0 && s <= PUSHlastStyleConstant - PUSHfirstStyleConstant;
-            }
+            int32_t s = placeInRange(*value, PUSHfirstStyleConstant, PUSHlastStyleConstant, ok);
             if (ok) {
                 b->colourFlag = (s == 2 || s == 3) ? 1 : 0;
                 b->style = b->colourFlag ? PUSHstyleSystem : s;
