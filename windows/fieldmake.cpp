@@ -15,6 +15,7 @@
 #include "fields/multiline.h"
 #include "fields/names.h"
 #include "fields/picture.h"
+#include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -256,6 +257,33 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
     return b;
 }
 
+// A tab strip: its names are its text (split into tabs when its window is made); the row in
+// column 3 holds the four tab colours, the baseline and second flags, the left margin, the
+// overlap and the current tab.
+fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record)
+{
+    auto* t = new fldtabstrip(&record);
+    t->setDefaults();
+    str255 names;
+    format.getFieldText(names);
+    FLDsetText(t, names.tag(), names.chars(), names.length(), false);
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
+        uint32_t* colours[] = {&t->selectedFill, &t->unselectedFill, &t->selectedText, &t->unselectedText};
+        for (int c = 1; c <= 4; ++c)
+            if (int32_t v = row->getLong(c))
+                *colours[c - 1] = uint32_t(v);
+        t->baseline = row->getLong(5) == 1;
+        t->secondFlag = row->getLong(6) == 1;
+        if (int32_t margin = row->getLong(7))
+            t->leftMargin = int16_t(margin);
+        if (int32_t overlap = row->getLong(8))
+            t->overlap = int16_t(overlap);
+        t->pendingTab = row->getLong(9);
+    }
+    return t;
+}
+
 }  // namespace
 
 // ---- the stand-in field
@@ -329,6 +357,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
+    } else if (!build.error && kind == WRkindTabStrip) {
+        made = makeTabStrip(format, record);
     } else if (!build.error && kind == WRkindBackgroundField) {
         made = makeBackground(format, record, !secondList, build.design);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
@@ -361,6 +391,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
     if (auto* b = dynamic_cast<fldwinpush*>(made))
         b->updateRoles();
+    if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
+        t->current = t->pendingTab;  // the stored tab, without an event
     out = made;
     return true;
 }
