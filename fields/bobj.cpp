@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
+#include "fields/paint.h"
 #include "fields/tree.h"
 #include "platform/gdi.h"
 #include "platform/gdipictures.h"
@@ -167,14 +168,8 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
             uint32_t colour = border.pen.colour == BOBJdefaultColour ? shadowColour : border.pen.colour;
             uint32_t light = border.pen.colour == BOBJdefaultColour ? lightColour : lighter(border.pen.colour);
             int32_t step = border.kind == raisedLine ? 1 : -1;
-            for (auto [c, d] : {std::pair{colour, 0}, std::pair{light, step}}) {
-                os::Handle p = GDIcreatePenStyle(1, c, 0);
-                os::Handle old = GDIselectObject(dc, p);
-                dc->moveTo(r.left + d, r.top + d);
-                GDIlineTo(dc, r.right + d, r.bottom + d);
-                GDIselectObject(dc, old);
-                GDIdeleteObject(p);
-            }
+            for (auto [c, d] : {std::pair{colour, 0}, std::pair{light, step}})
+                FLDdrawLine(dc, c, r.left + d, r.top + d, r.right + d, r.bottom + d);
         } else {
             withPen([&] {
                 dc->moveTo(r.left, r.top);

@@ -1105,6 +1105,28 @@ int32_t placeInRange(fldval& value, int first, int last, bool& ok)
     return ok ? n : 0;
 }
 
+// A property whose values are the constants of a range: get, can-assign and assign.
+template <class Apply>
+bool constantProperty(int op, fldval* value, fldval& result, int first, int last, int32_t current, Apply apply)
+{
+    if (op == FLDopGet) {
+        result.setConstOrLong(first, last, current);
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t n = placeInRange(*value, first, last, ok);
+    if (ok)
+        apply(n);
+    setBool(result, ok);
+    return true;
+}
+
 bool entryFlagProperty(fldwinpush* b, int id, int op, fldval* value, fldval& result)
 {
     uint8_t bit = id == propActiveEntering ? PUSHactiveWhenEntering
@@ -1168,44 +1190,15 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     case propMode:
         if (!win)
             return false;
-        if (op == FLDopGet) {
-            result.setConstOrLong(PUSHfirstModeConstant, PUSHlastModeConstant, win->mode);
-            return true;
-        }
-        if (op == FLDopCanAssign) {
-            setBool(result, true);
-            return true;
-        }
-        if (op == FLDopAssign && value) {
-            bool ok = false;
-            int32_t m = placeInRange(*value, PUSHfirstModeConstant, PUSHlastModeConstant, ok);
-            if (ok)
-                win->setMode(m);
-            setBool(result, ok);
-            return true;
-        }
-        return false;
+        return constantProperty(op, value, result, PUSHfirstModeConstant, PUSHlastModeConstant, win->mode,
+                                [win](int32_t m) { win->setMode(m); });
     case propStyle:
-        if (op == FLDopGet) {
-            result.setConstOrLong(PUSHfirstStyleConstant, PUSHlastStyleConstant, b->style);
-            return true;
-        }
-        if (op == FLDopCanAssign) {
-            setBool(result, true);
-            return true;
-        }
-        if (op == FLDopAssign && value) {
-            bool ok = false;
-            int32_t s = placeInRange(*value, PUSHfirstStyleConstant, PUSHlastStyleConstant, ok);
-            if (ok) {
-                b->colourFlag = (s == 2 || s == 3) ? 1 : 0;
-                b->style = b->colourFlag ? PUSHstyleSystem : s;
-                b->invalidateRect(nullptr);
-            }
-            setBool(result, ok);
-            return true;
-        }
-        return false;
+        return constantProperty(op, value, result, PUSHfirstStyleConstant, PUSHlastStyleConstant, b->style,
+                                [b](int32_t s) {
+                                    b->colourFlag = (s == 2 || s == 3) ? 1 : 0;
+                                    b->style = b->colourFlag ? PUSHstyleSystem : s;
+                                    b->invalidateRect(nullptr);
+                                });
     case propValue:
         if (check) {
             if (op == FLDopGet) {

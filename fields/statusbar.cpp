@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "fields/attributes.h"
+#include "fields/paint.h"
 #include "fields/tree.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -37,15 +38,6 @@ std::string keywordOf(int number)
     return upper(s);
 }
 
-void line(os::Dc* dc, uint32_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    os::Handle pen = GDIcreatePenStyle(1, colour, 0);
-    os::Handle old = GDIselectObject(dc, pen);
-    dc->moveTo(x1, y1);
-    GDIlineTo(dc, x2, y2);
-    GDIselectObject(dc, old);
-    GDIdeleteObject(pen);
-}
 
 void solid(os::Dc* dc, const qrect& r, uint32_t colour)
 {
@@ -262,16 +254,16 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
             if (kindOfBorder <= 2) {
                 uint32_t first = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? darkEdge : lightEdge;
                 uint32_t second = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? lightEdge : darkEdge;
-                line(dc, first, r.right, r.top, r.right, r.bottom);
-                line(dc, first, r.left, r.bottom, r.right + 1, r.bottom);
-                line(dc, second, r.left, r.top, r.right, r.top);
-                line(dc, second, r.left, r.top, r.left, r.bottom);
+                FLDdrawLine(dc, first, r.right, r.top, r.right, r.bottom);
+                FLDdrawLine(dc, first, r.left, r.bottom, r.right + 1, r.bottom);
+                FLDdrawLine(dc, second, r.left, r.top, r.right, r.top);
+                FLDdrawLine(dc, second, r.left, r.top, r.left, r.bottom);
             }
             ++r.left;
         }
         if (p.separator) {
-            line(dc, separatorDark, r.left, r.top, r.left, r.bottom);
-            line(dc, lightEdge, r.left + 1, r.top, r.left + 1, r.bottom);
+            FLDdrawLine(dc, separatorDark, r.left, r.top, r.left, r.bottom);
+            FLDdrawLine(dc, lightEdge, r.left + 1, r.top, r.left + 1, r.bottom);
         }
         if (inDesign())
             continue;

@@ -2,6 +2,7 @@
 #include "fields/tabstrip.h"
 
 #include "fields/fieldevent.h"
+#include "fields/paint.h"
 #include "fields/tree.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -16,15 +17,6 @@ constexpr uint32_t fillSelected = 0x80000033, fillUnselected = 0x8000002D, textD
 
 uint32_t orDefault(uint32_t colour, uint32_t fallback) { return colour == defaultColour ? fallback : colour; }
 
-void lineTo(os::Dc* dc, uint32_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    os::Handle pen = GDIcreatePenStyle(1, colour, 0);
-    os::Handle old = GDIselectObject(dc, pen);
-    dc->moveTo(x1, y1);
-    GDIlineTo(dc, x2, y2);
-    GDIselectObject(dc, old);
-    GDIdeleteObject(pen);
-}
 
 }  // namespace
 
@@ -186,8 +178,8 @@ bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
     qrect client;
     WNDgetClientRect(win, &client);
     if (baseline) {
-        lineTo(dc, shadow, client.left, client.top, client.right, client.top);
-        lineTo(dc, 0, client.left, client.top + 1, client.right, client.top + 1);
+        FLDdrawLine(dc, shadow, client.left, client.top, client.right, client.top);
+        FLDdrawLine(dc, 0, client.left, client.top + 1, client.right, client.top + 1);
     }
     qfnt font = FLDfontOf(this);
     const int32_t H = GDIfontHeight(&font), s = slant;
@@ -200,13 +192,13 @@ bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
         int32_t lift = selected ? 0 : 2, extra = selected ? 1 : 0;
         for (int32_t row = 0; row <= H + 2 - lift; ++row) {
             int32_t inset = (H + 2 - lift) ? row * s / (H + 2 - lift) : 0;
-            lineTo(dc, fill, x + inset, y + lift + row, x + 2 * s + w + extra - inset, y + lift + row);
+            FLDdrawLine(dc, fill, x + inset, y + lift + row, x + 2 * s + w + extra - inset, y + lift + row);
         }
-        lineTo(dc, 0, x, y + 2, x + s, y + H + 2);
-        lineTo(dc, 0, x + s, y + H + 2, x + s + w, y + H + 2);
-        lineTo(dc, 0, x + s + w, y + H + 2, x + 2 * s + w, y + 2);
+        FLDdrawLine(dc, 0, x, y + 2, x + s, y + H + 2);
+        FLDdrawLine(dc, 0, x + s, y + H + 2, x + s + w, y + H + 2);
+        FLDdrawLine(dc, 0, x + s + w, y + H + 2, x + 2 * s + w, y + 2);
         if (selected)
-            lineTo(dc, shadow, x + 1 + s, y + H + 1, x + 1 + s + w - 2, y + H + 1);
+            FLDdrawLine(dc, shadow, x + 1 + s, y + H + 1, x + 1 + s + w - 2, y + H + 1);
         const std::string& name = tabs[size_t(n - 1)];
         if (name.empty())
             return;

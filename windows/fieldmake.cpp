@@ -125,6 +125,29 @@ constexpr int maskColumn = 37;
 // Flag word 12: the multi-line field's scroll bars.
 constexpr uint32_t verticalBarBit = 0x4000, horizontalBarBit = 0x2000;
 
+// The context a field's data name and calculations are read in: the window instance's (so that
+// instance variables are its own), else the class's.
+RECREF fieldContext(wrfmt& format, fldbasic* container)
+{
+    fldwininst* w = WINSTof(FLDgetTopParent(container));
+    wininst* instance = w ? w->windowInstance() : nullptr;
+    RECREF ctx;
+    if (instance)
+        ctx = instance->levelContext;
+    else if (format.library())
+        ctx.setClass(format.library(), format.classNumber());
+    return ctx;
+}
+
+// The current field's data name (column 9) read in a context; names nothing when it has none.
+void readDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref)
+{
+    ref.reset(ctx);
+    if (crb* r = format.currentFieldRecord())
+        if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
+            FVALgetFieldRef(*stored, ref, ctx);
+}
+
 flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
     if (kind == WRkindMultiLine) {
@@ -156,18 +179,9 @@ void applyMask(wrfmt& format, flded* f)
 flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     flded* f = newEntryOfKind(kind, format, record);
-    fldwininst* w = WINSTof(FLDgetTopParent(container));
-    wininst* instance = w ? w->windowInstance() : nullptr;
-    RECREF ctx;
-    if (instance)
-        ctx = instance->levelContext;
-    else if (format.library())
-        ctx.setClass(format.library(), format.classNumber());
+    RECREF ctx = fieldContext(format, container);
     f->calcContext = ctx;
-    f->dataRef.reset(ctx);
-    if (crb* r = format.currentFieldRecord())
-        if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
-            FVALgetFieldRef(*stored, f->dataRef, ctx);
+    readDataRef(format, ctx, f->dataRef);
     for (const entryBit& b : entryBits)
         if (uint32_t(format.fieldLong(b.word)) & b.bit)
             f->options |= b.option;
@@ -198,18 +212,8 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if (kind == WRkindRadio) {
         auto* r = new fldwinradio(&record, icon, style);
-        fldwininst* w = WINSTof(FLDgetTopParent(container));
-        wininst* instance = w ? w->windowInstance() : nullptr;
-        RECREF ctx;
-        if (instance)
-            ctx = instance->levelContext;
-        else if (format.library())
-            ctx.setClass(format.library(), format.classNumber());
         FVALREF ref;
-        ref.reset(ctx);
-        if (crb* row = format.currentFieldRecord())
-            if (fldval* stored = row->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
-                FVALgetFieldRef(*stored, ref, ctx);
+        readDataRef(format, fieldContext(format, container), ref);
         // The radio before it is linked already: the group start follows from it.
         r->setDataRef(ref);
         if (flags & buttonNoGreyBit)

@@ -41,21 +41,7 @@ protected:
         f->measureText();
         return f;
     }
-    static void pump()
-    {
-        for (int turn = 0; turn < 200; ++turn) {
-            os::Msg m;
-            bool any = false;
-            while (os::msgPeek(m)) {
-                os::msgTranslate(m);
-                os::msgDispatch(m);
-                any = true;
-            }
-            EVTmainQueue()->process();
-            if (!any && !FLDdoDeferredWork(true, false, true))
-                return;
-        }
-    }
+    static void pump() { pumpMessages(); }
     // The mouse over a point of a field's client area, as the device moves it.
     static void moveTo(fldbasic* f, int32_t x, int32_t y)
     {
