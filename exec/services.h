@@ -146,14 +146,15 @@ struct EXECshell {
 // The field and window layers: the user events that method commands queue as if the user had
 // acted, and the prompt window.
 struct EXECfields {
-    // The field of the current window that a name names; null when there is none, or when it
-    // must accept entry and does not.
+    // From fields/. The field of the current window that a name names; null when there is none,
+    // or when it must accept entry and does not.
     std::function<void*(const strxxx& name, bool mustAcceptEntry)> findField{};
     // A field event of a code for a field (null: the current window): key events carry the key
     // and the modifier bits (0 Shift, 1 Alt, 2 Ctrl), others up to two values. Null when it
     // cannot be made.
     std::function<qevent*(int code, void* field, int key, int modifiers, int32_t value1, int32_t value2)> makeEvent{};
-    // The key a scroll of the field sends for a direction (23 to 26), with the line's option 4.
+    // Later from fields/. The key a scroll of the field sends for a direction (23 to 26), with the
+    // line's option 4.
     std::function<int(void* field, int direction, bool option4)> scrollKey{};
     // Later from fields/. The focused field of the current window (null: none, as when the layer is
     // absent); whether a field is disabled; the reference a field shows (false: none); a field

@@ -6,9 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "fields/bobj.h"
+#include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/smallfields.h"
+#include "fields/picture.h"
+#include "fields/statusbar.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -175,6 +179,14 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         f->updateFlags |= FLDuChanged;
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
+        return true;
+    if (FLDbuttonAttribute(f, id, op, value, result))
+        return true;
+    if (FLDpictureAttribute(f, id, op, value, result))
+        return true;
+    if (FLDbackgroundAttribute(f, id, op, value, result))
+        return true;
+    if (FLDstatusBarAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

@@ -455,6 +455,9 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
         if (goAhead && !error && close && (code == FLDevClose || code == EVcloseNoAsk) && FLDisField(F))
             close(F, code == FLDevClose);
         delete m;
+        // A method that discarded the event ends its delivery: it is refused.
+        if (!goAhead)
+            result = false;
     }
     return result;
 }

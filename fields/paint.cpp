@@ -204,3 +204,13 @@ void FLDrestoreScrollState(FLDscrollState& rec)
     rec.reset = false;
     WNDsetRedraw(rec.window, 1);
 }
+
+void FLDdrawLine(os::Dc* dc, uint32_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    os::Handle pen = GDIcreatePenStyle(1, colour, 0);
+    os::Handle old = GDIselectObject(dc, pen);
+    dc->moveTo(x1, y1);
+    GDIlineTo(dc, x2, y2);
+    GDIselectObject(dc, old);
+    GDIdeleteObject(pen);
+}

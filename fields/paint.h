@@ -11,6 +11,8 @@
 
 uint32_t FLDhighlightBackground(fldbasic* field);
 void FLDfillHighlight(fldbasic* field, os::Dc* dc, const qrect& r);
+// A one-pixel line in a colour, both ends painted.
+void FLDdrawLine(os::Dc* dc, uint32_t colour, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void FLDdrawLineFocus(fldbasic* field, os::Win win, os::Dc* dc, qrect r, bool selected, bool fullWidth);
 
 struct FLDhighlightRecord {

@@ -16,10 +16,33 @@ public:
 
     PICFpainter painter;     // the picture, the undo copy, the format name and the kept pixmap
     bool noScaling = false;  // shown at its own size even without scroll bars
+    bool keepAspect = false; // scaled, the picture keeps its proportions
+    // The alignment code of a picture at its own size: bits 0 to 3 across (0 left, 1 centre,
+    // 2 right), bits 4 to 7 down (0 top, 1 centre, 2 bottom).
+    int16_t alignment = 0;
 
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool eraseBackground(os::Win win, os::Dc* dc) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+
+    // Edit commands: 1 undo, 2 cut, 3 paste, 4 copy, 5 clear (the edit menu's numbering). A
+    // disabled field copies only; anything else shows text 1260. Answers whether it acted.
+    bool editCommand(int command);
+    // The picture's size as a rectangle from (0, 0); false when there is none.
+    bool pictureBounds(qrect& out);
 };
+
+// Where a picture of a size goes in a client rectangle when it is scaled: over the whole
+// rectangle, or (keeping its aspect) with its longer side shortened, placed by the alignment code.
+qrect PICTscaledPlace(const qrect& client, int32_t width, int32_t height, bool keepAspect, int16_t alignment);
+
+// The picture field's own properties: 462 no scaling, 500 the picture, 930 keep pixmap, 986
+// alignment, 987 keep aspect. False for other ids and other fields.
+bool FLDpictureAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+
+// Texts: a disabled picture field refuses a change; the clipboard took nothing.
+inline constexpr int PICTtextDisabled = 1260, PICTtextNoClipboard = 4065;
 
 // The picture field a field is, or null.
 fldpicture* FLDasPicture(fldbasic* field);

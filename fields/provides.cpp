@@ -2,10 +2,15 @@
 // fields and the field events of window objects' application events (core), and the main loop's
 // field work, the root fields' procedures and the focus as the shell and the window objects ask
 // them (platform).
+#include <cctype>
+#include <string>
+
 #include "core/appevent.h"
 #include "core/services.h"
+#include "exec/services.h"
 #include "fields/fieldevent.h"
 #include "fields/styletable.h"
+#include "fields/names.h"
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
@@ -83,6 +88,53 @@ os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const 
     return FLDgetHwnd(root);
 }
 
+// ---- the user events that method commands queue
+
+// The field of the top window whose name is the text (case aside); with mustAcceptEntry only one
+// that takes input.
+void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry)
+{
+    fldbasic* top = XWNDtopWindowField();
+    if (!FLDisField(top))
+        return nullptr;
+    str255 copy;
+    copy = name;
+    std::string wanted(copy.cstring(STRtagInternal), size_t(copy.length()));
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    wanted = lower(wanted);
+    if (wanted.empty())
+        return nullptr;
+    for (fldbasic* at = top; FLDnextInTree(top, at, true, false);) {
+        if (!at->parent || lower(FLDgetName(at->parent, at)) != wanted)
+            continue;
+        if (mustAcceptEntry && !FLDacceptsInput(at))
+            return nullptr;
+        return at;
+    }
+    return nullptr;
+}
+
+// The field events of the queued user events that name a field: made current (109), entered
+// (108), clicked (110), double-clicked (111), clicked with values (112). Other codes are made
+// by the layers that own them: null here.
+qevent* FLDqueuedFieldEvent(int code, void* field, int, int, int32_t value1, int32_t)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (code < FLDevFocusEntered || code > 112 || !FLDisField(f))
+        return nullptr;
+    auto* e = new fldevent(code, f, nullptr, nullptr, FLDgetHwnd(f), true, 0, nullptr);
+    e->value = value1;
+    // Made current only: the window comes forward and the field takes the focus, with no press.
+    constexpr int32_t focusOnly = 3;
+    if (code == FLDevActivateFocus)
+        e->detail = focusOnly;
+    return e;
+}
+
 void FLDprovideServices()
 {
     SVCservices core = SVCserviceTable();
@@ -90,6 +142,11 @@ void FLDprovideServices()
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
     SVCsetServices(std::move(core));
+
+    EXECservices exec = EXECserviceTable();
+    exec.fields.findField = FLDfieldOfTopWindow;
+    exec.fields.makeEvent = FLDqueuedFieldEvent;
+    EXECsetServices(std::move(exec));
 
     PLATservices platform = PLATserviceTable();
     platform.fields.createWindow = FLDcreateRootWindow;

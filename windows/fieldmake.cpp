@@ -8,12 +8,15 @@
 #include "calc/fieldref.h"
 #include "rows/crb.h"
 #include "fields/attributes.h"
+#include "fields/bobj.h"
+#include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
 #include "fields/smallfields.h"
 #include "fields/names.h"
 #include "fields/picture.h"
+#include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
 #include "library/systables.h"
@@ -200,6 +203,29 @@ void storeFormat(wrfmt& format, int column, int table, const std::string& text)
         format.setFieldColumnBytes(column, tokens);
 }
 
+// The context a field's data name and calculations are read in: the window instance's (so that
+// instance variables are its own), else the class's.
+RECREF fieldContext(wrfmt& format, fldbasic* container)
+{
+    fldwininst* w = WINSTof(FLDgetTopParent(container));
+    wininst* instance = w ? w->windowInstance() : nullptr;
+    RECREF ctx;
+    if (instance)
+        ctx = instance->levelContext;
+    else if (format.library())
+        ctx.setClass(format.library(), format.classNumber());
+    return ctx;
+}
+
+// The current field's data name (column 9) read in a context; names nothing when it has none.
+void readDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref)
+{
+    ref.reset(ctx);
+    if (crb* r = format.currentFieldRecord())
+        if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
+            FVALgetFieldRef(*stored, ref, ctx);
+}
+
 flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
     if (kind == WRkindMultiLine) {
@@ -247,20 +273,6 @@ fldbareacls* makeButtonArea(wrfmt& format, FLDCREATE& record)
     return a;
 }
 
-// Where the names of a field's data and calculations are found: the window instance's context
-// (so that instance variables are its own), else the class's.
-RECREF fieldContext(wrfmt& format, fldbasic* container)
-{
-    fldwininst* w = WINSTof(FLDgetTopParent(container));
-    wininst* instance = w ? w->windowInstance() : nullptr;
-    RECREF ctx;
-    if (instance)
-        ctx = instance->levelContext;
-    else if (format.library())
-        ctx.setClass(format.library(), format.classNumber());
-    return ctx;
-}
-
 // A group box's border kind (column 42, 1 to 20) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
@@ -303,10 +315,7 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     flded* f = newEntryOfKind(kind, format, record);
     RECREF ctx = fieldContext(format, container);
     f->calcContext = ctx;
-    f->dataRef.reset(ctx);
-    if (crb* r = format.currentFieldRecord())
-        if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
-            FVALgetFieldRef(*stored, f->dataRef, ctx);
+    readDataRef(format, ctx, f->dataRef);
     for (const entryBit& b : entryBits)
         if (uint32_t(format.fieldLong(b.word)) & b.bit)
             f->options |= b.option;
@@ -325,6 +334,94 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     f->passwordChanged();
     applyMask(format, f, row);
     return f;
+}
+
+// Push and radio buttons: the icon (column 43) and face style (42); a push button's mode (10),
+// entry flags (bits 11, 10 and 9 of word 12) and grey look (off with bit 19); a radio's variable
+// (column 9), read in the window instance's context like an entry field's.
+constexpr int buttonModeColumn = 10, buttonStyleColumn = 42, buttonIconColumn = 43;
+constexpr uint32_t buttonNoGreyBit = 1u << 19;
+
+fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    int32_t icon = format.fieldLong(buttonIconColumn), style = format.fieldLong(buttonStyleColumn);
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if (kind == WRkindRadio) {
+        auto* r = new fldwinradio(&record, icon, style);
+        FVALREF ref;
+        readDataRef(format, fieldContext(format, container), ref);
+        // The radio before it is linked already: the group start follows from it.
+        r->setDataRef(ref);
+        if (flags & buttonNoGreyBit)
+            r->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+        return r;
+    }
+    auto* b = new fldwinpush(&record, icon, style);
+    b->entryFlags = uint8_t(((flags >> 11) & 1 ? PUSHneedsEntryFlag : 0) | ((flags >> 10) & 1 ? PUSHactiveWhenIdle : 0) |
+                            ((flags >> 9) & 1 ? PUSHactiveWhenEntering : 0));
+    if (flags & buttonNoGreyBit)
+        b->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    b->mode = format.fieldLong(buttonModeColumn);
+    b->buttonMode = uint8_t(b->mode);
+    b->buttonType = uint8_t(b->mode == PUSHmodeOk || b->mode == PUSHmodeCancel ? b->mode : 0);
+    if (b->mode == PUSHmodeLinePicker)
+        b->pickerValue = 1;
+    if (record.design && b->mode == PUSHmodeOk)
+        b->setDefaultFrame(true);
+    return b;
+}
+
+// A background object of the second list, or a field object of the first (type 19), in the field
+// that wraps it: the object read from its record, the field's window over the object's area.
+fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject, bool design)
+{
+    BOBJrecord columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.bytes = [&format](int column) { return format.fieldColumnBytes(column); };
+    auto* b = new fldbobjfield(&record, fieldObject);
+    b->setDefaults();
+    b->object.readFromRecord(columns);
+    if (design)
+        b->object.flags |= BOBJinDesign;
+    if (b->object.isText()) {
+        str255 text;
+        format.getFieldText(text);
+        b->object.content.assign(text.cstring(STRtagOs), size_t(text.length()));
+    }
+    b->objectRead = true;
+    if (b->object.isLine() && !fieldObject) {
+        qrect area = b->object.area();
+        record.rect = area;
+    }
+    b->object.rect = qrect{0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+    return b;
+}
+
+// A tab strip: its names are its text (split into tabs when its window is made); the row in
+// column 3 holds the four tab colours, the baseline and second flags, the left margin, the
+// overlap and the current tab.
+fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record)
+{
+    auto* t = new fldtabstrip(&record);
+    t->setDefaults();
+    str255 names;
+    format.getFieldText(names);
+    FLDsetText(t, names.tag(), names.chars(), names.length(), false);
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
+        uint32_t* colours[] = {&t->selectedFill, &t->unselectedFill, &t->selectedText, &t->unselectedText};
+        for (int c = 1; c <= 4; ++c)
+            if (int32_t v = row->getLong(c))
+                *colours[c - 1] = uint32_t(v);
+        t->baseline = row->getLong(5) == 1;
+        t->secondFlag = row->getLong(6) == 1;
+        if (int32_t margin = row->getLong(7))
+            t->leftMargin = int16_t(margin);
+        if (int32_t overlap = row->getLong(8))
+            t->overlap = int16_t(overlap);
+        t->pendingTab = row->getLong(9);
+    }
+    return t;
 }
 
 }  // namespace
@@ -347,11 +444,12 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     if (format.getFieldContainer() != build.containerNumber)
         return false;
     int kind = format.fieldKind();
+    bool secondList = false;
     if (kind >= WRkindFirstSecond && kind != WRkindSecondComponent) {
-        // Background objects have no field class here yet: their stand-in keeps their place.
         if (!build.backgroundObjects)
             return false;
         kind = WRkindBackgroundField;
+        secondList = true;
     }
     constructionCount counting;
     build.ident = format.currentFieldIdent();
@@ -378,6 +476,12 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
+    } else if (!build.error && kind == WRkindTabStrip) {
+        made = makeTabStrip(format, record);
+    } else if (!build.error && kind == WRkindBackgroundField) {
+        made = makeBackground(format, record, !secondList, build.design);
+    } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
+        made = makeButton(kind, format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
         made = makeEntry(kind, format, record, build.container);
     } else if (!build.error && kind == WRkindButtonArea) {
@@ -411,6 +515,10 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
     if (auto* box = dynamic_cast<fldgbox*>(made); box && !build.error)
         finishGroupBox(format, *box, build, current);
+    if (auto* b = dynamic_cast<fldwinpush*>(made))
+        b->updateRoles();
+    if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
+        t->current = t->pendingTab;  // the stored tab, without an event
     out = made;
     return true;
 }
@@ -524,6 +632,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         return 0;
     auto* standIn = dynamic_cast<fldstandin*>(f);
     int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
+    if (fldbobjfield* b = FLDasBackgroundField(f))
+        kind = b->kind == FLDkindFieldObject ? WRkindBackgroundField : b->object.kind;
     if (kind < 0)
         kind = WRkindEntry;
     qrect r;

@@ -164,6 +164,23 @@ public:
         return f;
     }
 
+    // The display's messages, the main queue and the deferred field work, until all are quiet.
+    static void pumpMessages()
+    {
+        for (int turn = 0; turn < 200; ++turn) {
+            os::Msg m;
+            bool any = false;
+            while (os::msgPeek(m)) {
+                os::msgTranslate(m);
+                os::msgDispatch(m);
+                any = true;
+            }
+            EVTmainQueue()->process();
+            if (!any && !FLDdoDeferredWork(true, false, true))
+                return;
+        }
+    }
+
     // The deferred field work until nothing changes.
     static void settle()
     {

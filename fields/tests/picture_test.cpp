@@ -3,6 +3,8 @@
 // without a picture erased like any field.
 #include <cstring>
 
+#include "core/clipboard.h"
+#include "fields/attributes.h"
 #include "fields/picture.h"
 #include "fields/tests/fixture.h"
 #include "os/scrollbar.h"
@@ -140,4 +142,97 @@ TEST_F(Fields, APictureFieldKeepsItsPixmapUntilThePictureChanges)
     fldbasic* other = addField(w, 2, qrect{70, 10, 99, 29});
     EXPECT_FALSE(FLDsetPicture(other, picture.data(), int32_t(picture.size()), true));
     EXPECT_EQ(FLDasPicture(other), nullptr);
+}
+
+namespace {
+
+// A picture of a size in one colour of the standard palette.
+std::vector<uint8_t> plain(int32_t width, int32_t height, uint8_t colour)
+{
+    HPIXMAP pix = GDIcreateHPIXMAP(width, height, 8, 1);
+    uint8_t* top = GDIlockHPIXMAP(pix);
+    auto stride = ptrdiff_t(GDIdibStride(width, 8));
+    for (int32_t y = 0; y < height; y++)
+        std::memset(top - y * stride, colour, size_t(width));
+    handle pict;
+    EXPECT_TRUE(GDIpixmapToColorShared(pix, pict, 0));
+    GDIdeleteHPIXMAP(pix);
+    return std::vector<uint8_t>(pict.data(), pict.data() + pict.length());
+}
+
+}  // namespace
+
+TEST_F(Fields, AScaledPictureKeepingItsAspectShortensItsLongerSide)
+{
+    auto corners = [](const qrect& r) { return std::vector<int32_t>{r.left, r.top, r.right, r.bottom}; };
+    const qrect field{0, 0, 99, 99};
+    EXPECT_EQ(corners(PICTscaledPlace(field, 200, 100, true, 0)), (std::vector<int32_t>{0, 0, 99, 49}));
+    EXPECT_EQ(corners(PICTscaledPlace(field, 100, 200, true, 0)), (std::vector<int32_t>{0, 0, 49, 99}));
+    EXPECT_EQ(corners(PICTscaledPlace(field, 200, 100, true, 0x11)), (std::vector<int32_t>{0, 25, 99, 74}));
+    EXPECT_EQ(corners(PICTscaledPlace(field, 200, 100, false, 0)), (std::vector<int32_t>{0, 0, 99, 99}));
+
+    fldwindow* w = openWindow();
+    FLDCREATE rec;
+    rec.initFromParent(w, nullptr);
+    rec.rect = qrect{10, 10, 109, 109};
+    auto* f = new fldpicture(&rec);
+    f->setDefaults();
+    f->createWindow(rec);
+    uint32_t fore = 0, back = 0;
+    uint16_t pat = 0;
+    f->getColours(fore, back, pat);
+    const std::vector<uint8_t> wide = plain(200, 100, paletteRed);
+    fldval on, result;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(f, 987, FLDopAssign, &on, result));
+    ASSERT_TRUE(FLDsetPicture(f, wide.data(), int32_t(wide.size()), true));
+    os::winUpdate(FLDgetHwnd(f));
+    EXPECT_EQ(pixel(f, 99, 49), red);
+    EXPECT_EQ(pixel(f, 50, 60), GDIgetRealColor(back) & 0xFFFFFF);
+}
+
+TEST_F(Fields, PictureEditCommandsCopyWhenDisabledAndUndoSwapsBack)
+{
+    std::vector<std::string> shown;
+    SVCservices core = SVCserviceTable();
+    core.commands.messageBox = [&](const strxxx& text, int, int) {
+        str255 t;
+        t = text;
+        shown.emplace_back(t.cstring(STRtagInternal), size_t(t.length()));
+        return true;
+    };
+    SVCsetServices(core);
+    fldwindow* w = openWindow();
+    fldpicture* f = addPicture(w, 0);
+    const std::vector<uint8_t> first = plain(4, 4, paletteRed), second = plain(6, 6, paletteBlue);
+    ASSERT_TRUE(FLDsetPicture(f, first.data(), int32_t(first.size()), false));
+    auto holds = [&](const std::vector<uint8_t>& p) {
+        return f->painter.picture.length() == int32_t(p.size()) &&
+               std::memcmp(f->painter.picture.data(), p.data(), p.size()) == 0;
+    };
+    constexpr int undo = 1, cut = 2, paste = 3, copy = 4;
+
+    FLDsetDisabled(f, true);
+    EXPECT_TRUE(f->editCommand(copy));
+    EXPECT_FALSE(f->editCommand(cut));
+    ASSERT_EQ(shown.size(), 1u);
+    str255 refusal;
+    ERRgetText(PICTtextDisabled, nullptr, refusal);
+    EXPECT_EQ(shown[0], std::string(refusal.cstring(STRtagInternal), size_t(refusal.length())));
+    EXPECT_TRUE(holds(first));  // the refused cut left the picture alone
+
+    FLDsetDisabled(f, false);
+    ASSERT_EQ(CLIPputData(CLIPtypePicture, second.data(), int32_t(second.size()), true), 0);
+    EXPECT_TRUE(f->editCommand(paste));
+    EXPECT_TRUE(holds(second));
+    EXPECT_TRUE(f->editCommand(undo));
+    EXPECT_TRUE(holds(first));
+    EXPECT_TRUE(f->editCommand(undo));
+    EXPECT_TRUE(holds(second));
+
+    // A character value empties the picture through its property.
+    fldval text, result;
+    text.setCharData(STRtagInternal, "abc", 3, 0);
+    ASSERT_TRUE(FLDattribute(f, 500, FLDopAssign, &text, result));
+    EXPECT_EQ(f->painter.picture.length(), 0);
 }

@@ -1,0 +1,753 @@
+// Background objects and the field that wraps one; see bobj.h.
+#include "fields/bobj.h"
+
+#include <algorithm>
+
+#include "core/registry.h"
+#include "fields/attributes.h"
+#include "fields/fieldevent.h"
+#include "fields/paint.h"
+#include "fields/tree.h"
+#include "platform/gdi.h"
+#include "platform/gdipictures.h"
+#include "platform/gditext.h"
+#include "platform/sharedpict.h"
+#include "platform/wndborder.h"
+#include "platform/wndpaint.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr uint32_t bobjTag = REGtag("BOBJ");
+uint32_t serialCounter = 0;
+
+constexpr int32_t cornerSize = 12;
+constexpr uint32_t shadowColour = 0x80000034, lightColour = 0x80000035;
+constexpr uint16_t outlinePattern = 19;
+// Border kinds of a two-tone line.
+constexpr int16_t raisedLine = 6, sunkenLine = 7;
+constexpr int firstBorderConstant = 1401, lastBorderConstant = 1420, firstOldBorderConstant = 473,
+              lastOldBorderConstant = 483;
+
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+// A colour part doubled twice: twice its value modulo 128, plus 1, done twice.
+uint32_t lighter(uint32_t colour)
+{
+    uint32_t c = GDIgetRealColor(colour) & 0xFFFFFF, out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t part = (c >> shift) & 0xFF;
+        for (int turn = 0; turn < 2; ++turn)
+            part = (part * 2) % 128 + 1;
+        out |= part << shift;
+    }
+    return out;
+}
+
+void fill(os::Dc* dc, const qrect& r, uint16_t pattern, uint32_t fore, uint32_t back)
+{
+    GDIsetBkColor(dc, fore);
+    GDIsetTextColor(dc, back);
+    os::Handle brush = GDIcreateBrush(pattern);
+    GDIfillRectEx(dc, &r, brush);
+    GDIdeleteObject(brush);
+}
+
+qrect offsetBy(const qrect& r, qpoint d) { return qrect{r.left - d.x, r.top - d.y, r.right - d.x, r.bottom - d.y}; }
+
+bool meets(const qrect& a, const qrect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+int32_t fontHeightOf(const qfnt& font)
+{
+    qfnt f = font;
+    if (!f.size)
+        f = GDIsystemFont;
+    return GDIfontHeight(&f);
+}
+
+}  // namespace
+
+// ---- the record
+
+fldbobj::fldbobj()
+{
+    border.kind = 1;
+    serial = ++serialCounter;
+    REGenter(this, bobjTag, serial);
+}
+
+fldbobj::~fldbobj()
+{
+    REGleave(this);
+    serial = 0;
+}
+
+bool BOBJisValid(const fldbobj* object, uint32_t serial) { return object && REGisLive(object, bobjTag, serial); }
+
+void fldbobj::setDefaults()
+{
+    pattern = 1;
+    fore = BOBJdefaultFore;
+    back = BOBJdefaultBack;
+    border.pen.colour = BOBJdefaultLine;
+    textColour = BOBJdefaultText;
+}
+
+void fldbobj::setRect(const qrect& given)
+{
+    flags &= uint8_t(~(BOBJflipH | BOBJflipV));
+    rect = given;
+    if (rect.right < rect.left) {
+        flags |= BOBJflipH;
+        std::swap(rect.left, rect.right);
+    }
+    if (rect.bottom < rect.top) {
+        flags |= BOBJflipV;
+        std::swap(rect.top, rect.bottom);
+    }
+}
+
+qrect fldbobj::unflipped() const
+{
+    qrect r = rect;
+    if (flags & BOBJflipH)
+        std::swap(r.left, r.right);
+    if (flags & BOBJflipV)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+qrect fldbobj::lineInset(const qrect& r, bool outward) const
+{
+    int32_t d = (border.pen.width + 1) * (outward ? 1 : -1);
+    return qrect{r.left - d, r.top - d, r.right + d, r.bottom + d};
+}
+
+qrect fldbobj::area() const { return isLine() ? lineInset(rect, true) : rect; }
+
+void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
+{
+    if (!dc)
+        return;
+    qrect r;
+    if (flags & BOBJwrapped) {
+        if (!window)
+            return;
+        WNDgetClientRect(window, &r);
+        if (isLine()) {
+            // The window covers the line and its pen: back to the end points, flips undone.
+            r = lineInset(r, false);
+            if (flags & BOBJflipH)
+                std::swap(r.left, r.right);
+            if (flags & BOBJflipV)
+                std::swap(r.top, r.bottom);
+        }
+    } else {
+        if (!shown())
+            return;
+        r = offsetBy(unflipped(), offset);
+        if (paintRect && !meets(offsetBy(area(), offset), *paintRect))
+            return;
+    }
+    qrect box{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+              std::max(r.top, r.bottom)};
+    os::Handle pen = GDIcreatePen(&border.pen);
+    auto withPen = [&](auto&& drawing) {
+        GDIsetBkColor(dc, frameColour());
+        os::Handle old = GDIselectObject(dc, pen);
+        drawing();
+        GDIselectObject(dc, old);
+    };
+    const int32_t w = border.pen.width;
+    switch (kind) {
+    case BOBJkindLine:
+        if (border.kind == raisedLine || border.kind == sunkenLine) {
+            uint32_t colour = border.pen.colour == BOBJdefaultColour ? shadowColour : border.pen.colour;
+            uint32_t light = border.pen.colour == BOBJdefaultColour ? lightColour : lighter(border.pen.colour);
+            int32_t step = border.kind == raisedLine ? 1 : -1;
+            for (auto [c, d] : {std::pair{colour, 0}, std::pair{light, step}})
+                FLDdrawLine(dc, c, r.left + d, r.top + d, r.right + d, r.bottom + d);
+        } else {
+            withPen([&] {
+                dc->moveTo(r.left, r.top);
+                GDIlineTo(dc, r.right, r.bottom);
+            });
+        }
+        break;
+    case BOBJkindRect:
+        if (framed())
+            withPen([&] { GDIframeRect(dc, &box); });
+        if (pattern != BOBJnoPattern) {
+            qrect inner = framed() ? qrect{box.left + w, box.top + w, box.right - w, box.bottom - w} : box;
+            fill(dc, inner, pattern, fore, back);
+        }
+        break;
+    case BOBJkindRoundRect:
+        if (pattern != BOBJnoPattern) {
+            int32_t in = w == 2 ? 1 : w > 2 ? 2 : 0;
+            qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+            GDIsetBkColor(dc, fore);
+            GDIsetTextColor(dc, back);
+            os::Handle brush = GDIcreateBrush(pattern);
+            GDIfillRoundRect(dc, &inner, cornerSize, cornerSize, brush);
+            GDIdeleteObject(brush);
+        }
+        if (framed())
+            withPen([&] { GDIframeRoundRect(dc, &box, cornerSize, cornerSize); });
+        break;
+    case BOBJkindOval:
+        if (pattern != BOBJnoPattern) {
+            int32_t in = w > 1 ? 2 : 0;
+            qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+            GDIsetBkColor(dc, fore);
+            GDIsetTextColor(dc, back);
+            os::Handle brush = GDIcreateBrush(pattern);
+            GDIfillEllipse(dc, &inner, brush);
+            GDIdeleteObject(brush);
+        }
+        if (border.pen.pattern != BOBJnoPattern)
+            withPen([&] { GDIframeEllipse(dc, &box); });
+        break;
+    case BOBJkindBorder:
+        WNDpaintBorder(window, dc, &box, &border);
+        if (pattern != BOBJnoPattern) {
+            qrect inner = box;
+            WNDinsetBorderRect(window, &inner, &border);
+            fill(dc, inner, pattern, fore, back);
+        }
+        break;
+    case BOBJkindPicture: {
+        if (content.empty())
+            break;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+        auto length = int32_t(content.size());
+        if (!(moreFlags & BOBJtiled)) {
+            GDIdrawPicture(dc, bytes, length, 0, &box, 1, 0);
+            break;
+        }
+        qrect bounds;
+        GDIpictGetBoundsBytes(bytes, length, &bounds);
+        int32_t tw = bounds.right - bounds.left + 1, th = bounds.bottom - bounds.top + 1;
+        if (tw < 1 || th < 1)
+            break;
+        qrect clip;
+        GDIgetClipRect(dc, &clip);
+        GDIintersectClipRect(dc, &box);
+        for (int32_t y = box.top; y <= box.bottom; y += th)
+            for (int32_t x = box.left; x <= box.right; x += tw) {
+                qrect tile{x, y, x + tw - 1, y + th - 1};
+                GDIdrawPicture(dc, bytes, length, 0, &tile, 1, 0);
+            }
+        GDIsetClipRect(dc, &clip);
+        break;
+    }
+    case BOBJkindStyledText:
+    case BOBJkindText: {
+        if (pattern != BOBJnoPattern && !(flags & BOBJreport))
+            fill(dc, box, pattern, fore, back);
+        bool labels = (flags & BOBJinDesign) && FLDisSame(owner, ownerSerial) && (owner->updateFlags & 0x04);
+        if (content.empty() || labels)
+            break;
+        qrect clip;
+        GDIgetClipRect(dc, &clip);
+        GDIintersectClipRect(dc, &box);
+        qfnt f = font.size ? font : GDIsystemFont;
+        os::Handle handle = GDIcreateFont(&f, f.style);
+        os::Handle old = dc->selectObject(handle);
+        dc->setBkMode(os::BkTransparent);
+        dc->setTextColor(os::Color(GDIgetRealColor(textColour)));
+        // One line per stored line; the single-line kind shows the first.
+        int32_t lineHeight = fontHeightOf(f), y = box.top;
+        size_t start = 0;
+        bool design = flags & BOBJinDesign;
+        while (start <= content.size() && y <= box.bottom) {
+            size_t end = content.find('\r', start);
+            if (end == std::string::npos)
+                end = content.size();
+            std::string line = content.substr(start, end - start);
+            int32_t width = GDItextWidth(line.data(), uint16_t(line.size()), &f);
+            int32_t x = justification == 1   ? box.right - width + 1 - (design ? 1 : 0)
+                        : justification == 2 ? (box.left + box.right + 1 - width) / 2
+                                             : box.left + (design ? 1 : 0);
+            GDIdrawText(dc, x, y, line.data(), uint16_t(line.size()), 0);
+            if (kind == BOBJkindText)
+                break;
+            y += lineHeight;
+            start = end + 1;
+            if (start < content.size() && content[start] == '\n')
+                ++start;
+        }
+        dc->selectObject(old);
+        GDIdeleteObject(handle);
+        GDIsetClipRect(dc, &clip);
+        break;
+    }
+    default: break;  // components are drawn by the component layer, which this program does not have
+    }
+    GDIdeleteObject(pen);
+    if ((flags & BOBJinDesign) && (isText() || kind == BOBJkindPicture)) {
+        qpen outline{1, outlinePattern, shadowColour};
+        os::Handle p = GDIcreatePen(&outline);
+        os::Handle old = GDIselectObject(dc, p);
+        GDIframeRect(dc, &box);
+        GDIselectObject(dc, old);
+        GDIdeleteObject(p);
+    }
+}
+
+void fldbobj::invalidate(os::Win win)
+{
+    if (!win)
+        win = window;
+    if (!win || !shown())
+        return;
+    if (flags & BOBJwrapped) {
+        WNDinvalidateRect(win, nullptr);
+        return;
+    }
+    qrect r = area();
+    if (border.kind == raisedLine) {
+        ++r.right;
+        ++r.bottom;
+    } else if (border.kind == sunkenLine) {
+        --r.left;
+        --r.top;
+    }
+    WNDinvalidateRect(win, &r);
+}
+
+void fldbobj::moveBy(os::Win win, int32_t dx, int32_t dy)
+{
+    qrect r = rect;
+    if (floating & BOBJfloatLeft)
+        r.left += dx;
+    if (floating & BOBJfloatRight)
+        r.right += dx;
+    if (floating & BOBJfloatTop)
+        r.top += dy;
+    if (floating & BOBJfloatBottom)
+        r.bottom += dy;
+    if (r.left == rect.left && r.right == rect.right && r.top == rect.top && r.bottom == rect.bottom)
+        return;
+    invalidate(win);
+    rect = r;
+    invalidate(win);
+}
+
+void fldbobj::readFromRecord(const BOBJrecord& record)
+{
+    auto number = [&](int c) { return record.number ? record.number(c) : 0; };
+    int32_t stored = number(BOBJcolKind);
+    if (stored == BOBJfieldObjectType) {
+        flags |= BOBJfieldObject;
+        stored = number(BOBJcolObjectKind);
+    }
+    kind = int16_t(stored);
+    moreFlags = uint8_t((number(BOBJcolFlags) & 1) ? moreFlags | BOBJhidden : moreFlags & ~BOBJhidden);
+    int32_t p = number(BOBJcolPattern);
+    if (p >= 0 && p <= BOBJnoPattern)
+        pattern = uint16_t(p);
+    auto colour = [&](int c, uint32_t& into) {
+        auto v = uint32_t(number(c));
+        if (v != BOBJdefaultColour)
+            into = v;
+    };
+    colour(BOBJcolFore, fore);
+    colour(BOBJcolBack, back);
+    border.kind = int16_t(number(BOBJcolBorderKind));
+    border.outer = border.middle = border.inner = 2;
+    border.fill = shadowColour;
+    int32_t style = number(BOBJcolLineStyle);
+    border.pen.width = style & 0xFF;
+    border.pen.pattern = uint16_t((style >> 8) & 0xFF);
+    auto line = uint32_t(number(BOBJcolLineColour));
+    if (line != BOBJdefaultColour || isLine())
+        border.pen.colour = line;
+    uint32_t flags2 = uint32_t(number(BOBJcolFlags2));
+    if (isLine() && !(flags2 & BOBJlineKeepsBorder))
+        border.kind = 0;
+    if (isText() || kind == BOBJkindComponent) {
+        int32_t s = number(BOBJcolFontStyle);
+        if (s != 255)
+            font.style = uint8_t(s);
+        colour(BOBJcolTextColour, textColour);
+    }
+    justification = uint32_t(number(BOBJcolJustification));
+    if (kind == BOBJkindPicture) {
+        flags = uint8_t((flags2 & BOBJnoPixmap) ? flags & ~BOBJkeepPixmap : flags | BOBJkeepPixmap);
+        moreFlags = uint8_t((flags2 & BOBJtiledBit) ? moreFlags | BOBJtiled : moreFlags & ~BOBJtiled);
+    }
+    if ((isText() || kind == BOBJkindPicture) && record.bytes)
+        content = record.bytes(BOBJcolContent);
+    floating = number(BOBJcolFloating);
+    int32_t left = number(BOBJcolLeft), top = number(BOBJcolTop), w = number(BOBJcolWidth),
+            h = number(BOBJcolHeight);
+    if (isLine() && !(flags & BOBJfieldObject)) {
+        setRect(qrect{left, top, w, h});  // a line's columns 6 and 7 hold its end point
+        return;
+    }
+    if (h < 0 && isText())
+        h = fontHeightOf(font) * -h;
+    rect = qrect{left, top, left + std::max(w, 1) - 1, top + std::max(h, 1) - 1};
+}
+
+// ---- properties
+
+bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopAssign)
+        flags |= BOBJchanged;
+    auto done = [&](bool ok) {
+        if (ok)
+            invalidate(window);
+        setBool(result, ok);
+        return true;
+    };
+    auto longOf = [&](bool& ok) { return value ? value->getLongConv(ok) : (ok = false, 0); };
+    bool ok = false;
+    switch (id) {
+    case FLDpropTop:
+    case FLDpropLeft:
+    case FLDpropHeight:
+    case FLDpropWidth: {
+        bool vertical = id == FLDpropTop || id == FLDpropHeight;
+        if (op == FLDopCanAssign)
+            return done(true);
+        if (op == FLDopGet) {
+            int32_t v = id == FLDpropTop    ? rect.top
+                        : id == FLDpropLeft ? rect.left
+                        : vertical          ? rect.bottom - rect.top + 1
+                                            : rect.right - rect.left + 1;
+            result.setLong(v);
+            return true;
+        }
+        if (op != FLDopAssign)
+            return false;
+        int32_t v = longOf(ok);
+        if (!ok)
+            return done(false);
+        invalidate(window);
+        if (id == FLDpropTop || id == FLDpropLeft) {
+            int32_t& low = vertical ? rect.top : rect.left;
+            int32_t& high = vertical ? rect.bottom : rect.right;
+            high += v - low;
+            low = v;
+        } else {
+            if (isText() && vertical)
+                v = v < 1 ? fontHeightOf(font) * std::max(1, -v) : v;  // lines of the font
+            else if (isText())
+                v = std::max(v, 0);
+            else if (!isLine())
+                v = std::max(v, FLDsmallestSize);
+            (vertical ? rect.bottom : rect.right) = (vertical ? rect.top : rect.left) + v - 1;
+        }
+        return done(true);
+    }
+    case FLDpropTextColour:   // 416: the foreground colour
+    case FLDpropBackColour: {  // 464
+        uint32_t& colour = id == FLDpropTextColour ? fore : back;
+        if (op == FLDopCanAssign)
+            return done(!isLine());
+        if (op == FLDopGet) {
+            result.setLong(int32_t(colour));
+            return true;
+        }
+        if (op != FLDopAssign || !value)
+            return false;
+        auto v = uint32_t(longOf(ok));
+        if (!ok)
+            return done(false);
+        colour = v == BOBJdefaultColour ? (id == FLDpropTextColour ? BOBJdefaultFore : BOBJdefaultBack) : v;
+        return done(true);
+    }
+    case FLDpropPattern:
+        if (op == FLDopCanAssign)
+            return done(!isLine() || (flags & BOBJfieldObject));
+        if (op == FLDopGet) {
+            result.setLong(pattern);
+            return true;
+        }
+        if (op == FLDopAssign) {
+            int32_t v = longOf(ok);
+            if (!ok || v < 0 || v > BOBJnoPattern)
+                return false;
+            pattern = uint16_t(v);
+            return done(true);
+        }
+        return false;
+    case FLDpropVisible:
+        if (op == FLDopCanAssign)
+            return done(!(flags & BOBJfieldObject));
+        if (op == FLDopGet) {
+            setBool(result, !(moreFlags & BOBJhidden));
+            return true;
+        }
+        if (op == FLDopAssign && value) {
+            bool show = value->getBool() == fvbYes;
+            if (show == !(moreFlags & BOBJhidden)) {
+                setBool(result, true);
+                return true;
+            }
+            if (!show)
+                invalidate(window);
+            moreFlags = uint8_t(show ? moreFlags & ~BOBJhidden : moreFlags | BOBJhidden);
+            return done(true);
+        }
+        return false;
+    case 465:  // the font: a number of the font table
+        if (!isText())
+            return false;
+        if (op == FLDopCanAssign)
+            return done(true);
+        if (op == FLDopGet) {
+            result.setLong(font.number + 1);
+            return true;
+        }
+        if (op == FLDopAssign) {
+            int32_t v = longOf(ok);
+            if (!ok || v < 1 || v > 16)
+                return done(false);
+            font.number = uint16_t(v - 1);
+            return done(true);
+        }
+        return false;
+    case 469:  // line style
+        if (op == FLDopCanAssign)
+            return done(!isText() && (!isLine() || border.kind == 0) &&
+                        (kind != BOBJkindBorder || border.kind == 1 || border.kind == 8));
+        if (op == FLDopGet) {
+            result.setLong(BOBJlineStyle(border.pen));
+            return true;
+        }
+        if (op == FLDopAssign) {
+            int32_t v = longOf(ok);
+            if (!ok)
+                return done(false);
+            invalidate(window);
+            border.pen.width = v & 0xFF;
+            border.pen.pattern = uint16_t((v >> 8) & 0xFF);
+            return done(true);
+        }
+        return false;
+    case 470:  // floating edges (the edge bits)
+        if (op == FLDopCanAssign)
+            return done(true);
+        if (op == FLDopGet) {
+            result.setLong(floating);
+            return true;
+        }
+        if (op == FLDopAssign) {
+            int32_t v = longOf(ok);
+            ok = ok && v >= 0 && v <= 15;
+            if (ok)
+                floating = v;
+            setBool(result, ok);
+            return true;
+        }
+        return false;
+    case 494: {  // border kind
+        bool served = kind == BOBJkindBorder || isLine();
+        if (op == FLDopCanAssign)
+            return done(served);
+        if (op == FLDopGet) {
+            result.setConstOrLong(firstBorderConstant, lastBorderConstant, served ? std::max(0, border.kind - 1) : 0);
+            return true;
+        }
+        if (op != FLDopAssign || !value || !served)
+            return false;
+        // A constant names a border kind by its place in its range.
+        int32_t v = value->getConst(firstBorderConstant, lastBorderConstant, ok) - firstBorderConstant;
+        if (!ok)
+            v = value->getConst(firstOldBorderConstant, lastOldBorderConstant, ok) - firstOldBorderConstant;
+        if (!ok && value->type() != fftConstant) {
+            v = longOf(ok);
+            ok = ok && v >= 0 && v <= lastBorderConstant - firstBorderConstant;
+        }
+        if (!ok)
+            return done(false);
+        if (isLine() && border.kind == 0)
+            border.pen.colour = BOBJdefaultColour;
+        border.kind = int16_t(v + 1);
+        return done(true);
+    }
+    case 720:  // line colour
+    case 721: {  // text colour
+        bool line = id == 720;
+        if (op == FLDopCanAssign)
+            return done(line ? !isText() && (kind != BOBJkindBorder || border.kind == 1 || border.kind == 8) : isText());
+        uint32_t& colour = line ? border.pen.colour : textColour;
+        if (op == FLDopGet) {
+            result.setLong(int32_t(colour));
+            return true;
+        }
+        if (op != FLDopAssign)
+            return false;
+        auto v = uint32_t(longOf(ok));
+        if (!ok)
+            return done(false);
+        colour = v == BOBJdefaultColour ? (line ? BOBJdefaultLine : BOBJdefaultText) : v;
+        return done(true);
+    }
+    case 1014:  // tiled
+        if (kind != BOBJkindPicture)
+            return false;
+        if (op == FLDopCanAssign)
+            return done(true);
+        if (op == FLDopGet) {
+            setBool(result, moreFlags & BOBJtiled);
+            return true;
+        }
+        if (op == FLDopAssign && value) {
+            moreFlags = uint8_t(value->getBool() == fvbYes ? moreFlags | BOBJtiled : moreFlags & ~BOBJtiled);
+            return done(true);
+        }
+        return false;
+    default: return false;
+    }
+}
+
+// ---- arrays
+
+fldbobj* BOBJinsert(int position, BOBJarray& array)
+{
+    auto object = std::make_unique<fldbobj>();
+    fldbobj* made = object.get();
+    if (position < 0 || size_t(position) >= array.size())
+        array.push_back(std::move(object));
+    else
+        array.insert(array.begin() + position, std::move(object));
+    return made;
+}
+
+void BOBJremove(int position, BOBJarray& array)
+{
+    if (position >= 0 && size_t(position) < array.size())
+        array.erase(array.begin() + position);
+}
+
+void BOBJfreeAll(BOBJarray& array) { array.clear(); }
+
+void BOBJfollowResize(os::Win win, int32_t dx, int32_t dy, BOBJarray& array)
+{
+    if (!dx && !dy)
+        return;
+    for (auto& o : array)
+        if (o && o->window == win)
+            o->moveBy(win, dx, dy);
+}
+
+void BOBJpaintAll(BOBJarray& array, os::Dc* dc, const qrect* paintRect, qpoint offset)
+{
+    for (auto& o : array)
+        if (o)
+            o->draw(dc, paintRect, offset);
+}
+
+void BOBJbuildFromClass(int depth, BOBJsource& source, int32_t container, fldbasic* owner, bool design,
+                        BOBJarray& array)
+{
+    if (container == 0 && depth + 1 < BOBJmaxDepth)
+        if (BOBJsource* super = source.superclass())
+            BOBJbuildFromClass(depth + 1, *super, container, owner, design, array);
+    int n = source.count();
+    for (int i = 1; i <= n; ++i) {
+        if (source.containerOf(i) != container)
+            continue;
+        fldbobj* o = BOBJinsert(-1, array);
+        o->setDefaults();
+        o->owner = owner;
+        o->ownerSerial = FLDserialOf(owner);
+        o->window = owner ? FLDgetHwnd(owner) : 0;
+        o->flags = uint8_t(design ? o->flags | BOBJinDesign : o->flags);
+        o->fieldNumber = depth == 0 ? i : 0x4000;
+        o->inheritedFrom = depth == 0 ? 0 : int32_t(uint32_t(depth) << 16 | uint32_t(i & 0xFFFF));
+        o->readFromRecord(source.record(i));
+    }
+}
+
+// ---- the wrapping field
+
+fldbobjfield::fldbobjfield(const FLDCREATE* record, bool fieldObject) : fldbasic(record)
+{
+    kind = fieldObject ? FLDkindFieldObject : FLDkindBackgroundDesign;
+    object.owner = this;
+    object.ownerSerial = serialNumber;
+    object.flags |= BOBJwrapped;
+    if (fieldObject)
+        object.flags |= BOBJfieldObject;
+}
+
+void fldbobjfield::setDefaults()
+{
+    fldbasic::setDefaults();
+    if (!objectRead)
+        object.setDefaults();
+}
+
+void fldbobjfield::createWindow(FLDCREATE& record)
+{
+    if (object.isTransparent())
+        windowFlags |= FLDwTransparent;
+    if (kind == FLDkindFieldObject)
+        windowFlags |= FLDwTransparent;
+    fldbasic::createWindow(record);
+    object.window = FLDgetHwnd(this);
+}
+
+void fldbobjfield::setDefaultStyle()
+{
+    fldbasic::setDefaultStyle();
+    if (FLDacceptsInput(this))
+        windowFlags |= FLDwNoFocus | FLDwInactive;
+}
+
+intptr_t fldbobjfield::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    constexpr uint32_t created = 1;
+    if (message == created)
+        object.window = win;
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldbobjfield::eraseBackground(os::Win win, os::Dc* dc)
+{
+    if (kind == FLDkindBackgroundDesign || object.pattern == BOBJnoPattern)
+        return true;  // a transparent object erases nothing of its own
+    return fldbasic::eraseBackground(win, dc);
+}
+
+bool fldbobjfield::paint(os::Win win, WNDpaintStruct& ps)
+{
+    object.window = win;
+    object.draw(ps.dc, nullptr);
+    return true;
+}
+
+bool fldbobjfield::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (kind == FLDkindFieldObject && !inDesign() && (message == FLDmLeftDown || message == FLDmLeftDouble)) {
+        EVsendFieldEvent(message == FLDmLeftDown ? FLDevClick : FLDevDoubleClick, this, &point, &key, win, true,
+                         nullptr, message, false, 0);
+        return true;
+    }
+    return fldbasic::mouseEvent(win, message, key, point, flag);
+}
+
+fldbobjfield* FLDasBackgroundField(fldbasic* field)
+{
+    return FLDisField(field) ? dynamic_cast<fldbobjfield*>(field) : nullptr;
+}
+
+bool FLDbackgroundAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+{
+    fldbobjfield* f = FLDasBackgroundField(field);
+    if (!f || id == FLDpropName || id == FLDpropType)
+        return false;
+    // Place and size belong to the field's window.
+    if (id == FLDpropTop || id == FLDpropLeft || id == FLDpropHeight || id == FLDpropWidth)
+        return false;
+    return f->object.attribute(id, op, value, result);
+}

@@ -1,0 +1,235 @@
+// fields/buttons: push buttons, check boxes and radio buttons.
+//
+// fldpush is the push button of the program's own dialogs and the base of every button: it
+// measures its text ("&" marks the mnemonic, "&&" stands for one "&", "//" breaks a line), draws
+// a face, tracks the left button while it is held and makes the click (field event 5) when the
+// button is released over it or activated from the keyboard. fldwinpush is the push button of
+// window classes: an action mode (OK, cancel, a command, or a colour, line or pattern picker),
+// enabling that follows its window's data-entry state, and the default and cancel roles of its
+// button container. fldcheck toggles; fldradio works in groups; fldwinradio binds a group to one
+// variable whose value is the index of the checked member.
+//
+// Radio groups. Siblings are kept in the order their records stand (a field made from a record
+// goes behind the last one), so a group runs from the radio flagged as its start along the
+// next-sibling links; a member's index is its distance from the start. A window-class radio is a
+// group start unless the radio before it is bound to the same variable.
+//
+// Invariants:
+// - A click event may delete its button (its method may close the window): after running one the
+//   button asks FLDisSame before it touches itself again.
+// - At most one member of a group is checked after a click or setChecked; setCheckedByIndex may
+//   leave none checked.
+// - UI thread only; the button that shows the default frame is the process-wide focus button.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calc/valueref.h"
+#include "fields/field.h"
+
+struct ICNentry;
+
+// ---- flag bits of a push button
+enum : uint8_t {
+    PUSHtakesFocus = 0x01,
+    PUSHgreyWhenDisabled = 0x02,
+    PUSHshowMnemonic = 0x08,
+    PUSHlatched = 0x40,
+    PUSHauxiliary = 0x80,
+};
+enum : uint8_t { PUSHinClick = 0x01, PUSHregistering = 0x04 };
+enum : uint8_t { PUSHdefaultFrame = 0x01, PUSHpressed = 0x02, PUSHnewLook = 0x04, PUSHhotRedraw = 0x08 };
+
+// Face styles.
+enum : int32_t {
+    PUSHstyleNone = 0,
+    PUSHstyleSystem = 1,
+    PUSHstyleHeading = 4,
+    PUSHstyleCombo = 5,
+    PUSHstyleFaceOnly = 6,
+    PUSHstyleOwnColours = 7,
+    PUSHstyleFaceOnly2 = 8,
+    PUSHstyleFlat = 20,
+};
+// Action modes of a window-class push button.
+enum : int32_t {
+    PUSHmodePlain = 0,
+    PUSHmodeOk = 1,
+    PUSHmodeCancel = 2,
+    PUSHmodeColourPicker = 12,
+    PUSHmodeLinePicker = 13,
+    PUSHmodePatternPicker = 14,
+};
+// A command button of mode m sends the command 4999 + m.
+inline constexpr int32_t PUSHcommandBase = 4999;
+// How long a keyboard press shows, in milliseconds.
+inline constexpr int32_t PUSHflashMs = 200;
+// The background kind that takes the parent's background.
+inline constexpr int32_t PUSHparentBackground = 254;
+// Notation constants: the face styles (730 + style), the modes (140 + mode).
+inline constexpr int PUSHfirstStyleConstant = 730, PUSHlastStyleConstant = 738;
+inline constexpr int PUSHfirstModeConstant = 140, PUSHlastModeConstant = 159;
+// Default icons of check boxes and radio buttons.
+inline constexpr int32_t CHECKdefaultIcon = 200, RADIOdefaultIcon = 202;
+
+// Event 110: a request to activate a button (the return key on the default button).
+inline constexpr int32_t PUSHevActivate = 110;
+
+class fldpush : public fldbasic {
+public:
+    fldpush(const FLDCREATE* record, int32_t iconId, int32_t style);
+    ~fldpush() override;
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+    void setDefaultStyle() override;
+    bool eraseBackground(os::Win, os::Dc*) override { return true; }  // the face erases
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    void becomeHot() override;
+    void loseHot() override;
+    void redraw(bool now) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    bool takesKeysItself() override { return isPicker(); }
+    void showDefault(bool on) override { setDefaultFrame(on); }
+
+    // With true the keyboard flash (pressed for 200 ms, then released); with false the release.
+    virtual void setPressed(bool pressed);
+    virtual void measureText();
+    // The click (or another code) as a field event of this button; the caller runs or queues it.
+    virtual fldevent* makeEvent(int32_t code, const qkey& key);
+    virtual void refreshIconState();
+    virtual void setStateFlag(bool on);
+    // Places the icon in the text rectangle (which shrinks to the text's part) and draws it.
+    virtual void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec);
+    virtual int32_t getIconId() { return iconId; }
+    virtual void setIconId(int32_t id);
+    virtual bool isPicker() { return false; }
+    virtual int32_t getMode() { return mode; }
+    // Opens a picker (window-class pickers); nothing for other buttons.
+    virtual void openPicker(bool byKeyboard) { (void)byKeyboard; }
+
+    void setDefaultFrame(bool on);
+    void setBackground(int32_t value, bool initial);
+    // Runs a made event at once; false when the button is gone afterwards.
+    bool runEvent(fldevent* event);
+    // The whole activation of the keyboard (Space, the mnemonic): focus first, then the click.
+    bool activateByKey(const qkey& key);
+    bool hasFocus() const;
+    bool pressed() const { return pushState & PUSHpressed; }
+    bool defaultFrame() const { return pushState & PUSHdefaultFrame; }
+    // The pixel size of the icon's image (0 without an icon).
+    int32_t iconSize() const;
+    // The field's text, and the text as it is drawn: measureText folds each "&&" into one "&"
+    // there, so that measuring again never folds twice.
+    std::string shownText();
+    std::string folded;
+
+    uint8_t pushFlags = 0;
+    uint8_t pushFlags2 = 0;
+    int32_t mode = 0;
+    uint8_t pushState = 0;
+    uint8_t colourFlag = 0;
+    int16_t lineCount = 0;
+    uint8_t mnemonic = 0;
+    int16_t mnemonicPos = 0;
+    int32_t textWidth = 0;
+    int32_t textHeight = 0;
+    int32_t iconId = 0;
+    ICNentry* icon = nullptr;
+    int32_t iconHighlight = 0;
+    int32_t iconSizeKind = 0;
+    int32_t style = PUSHstyleSystem;
+    int32_t pushBackground = 0;
+    bool doubleClicked = false;
+    int flashes = 0;  // keyboard presses shown (each one a 200 ms flash)
+};
+
+// The check box: a push button that toggles its checked state on a click.
+class fldcheck : public fldpush {
+public:
+    fldcheck(const FLDCREATE* record, int32_t iconId, int32_t style);
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    fldevent* makeEvent(int32_t code, const qkey& key) override;
+    int32_t getIconId() override { return iconId ? iconId : CHECKdefaultIcon; }
+    virtual void setChecked(bool on);
+    bool isChecked() const { return checked & 1; }
+
+    uint8_t checked = 0;
+};
+
+class fldradio : public fldcheck {
+public:
+    fldradio(const FLDCREATE* record, int32_t iconId, int32_t style);
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    fldbasic* getNextFocusable(bool descend, bool forward, int option) override;
+    fldevent* makeEvent(int32_t code, const qkey& key) override;
+    int32_t getIconId() override { return iconId ? iconId : RADIOdefaultIcon; }
+    void setChecked(bool on) override;
+
+    bool groupStart() const { return settingFlags & FLDtStartsGroup; }
+    void setGroupStart(bool on);
+    // Checked exactly when the index in the group is n (no repaint).
+    void setCheckedByIndex(int32_t n);
+    // The index of the button in its group (0 for the group start).
+    int32_t indexInGroup();
+    // The field number of the first checked member, 0 when none is.
+    int32_t checkedFieldNumber();
+    void groupBounds(fldradio*& first, fldradio*& last);
+};
+
+// ---- window-class buttons
+
+// Entry flags of a window-class button.
+enum : uint8_t { PUSHneedsEntryFlag = 0x01, PUSHactiveWhenIdle = 0x02, PUSHactiveWhenEntering = 0x04 };
+
+class fldwinpush : public fldpush {
+public:
+    fldwinpush(const FLDCREATE* record, int32_t iconId, int32_t style);
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
+    bool isPicker() override { return mode >= PUSHmodeColourPicker && mode <= PUSHmodePatternPicker; }
+    void openPicker(bool byKeyboard) override;
+
+    // Enabling, visibility and the container roles from the window's data-entry state (0 not
+    // entering, 1 entering data, others restricted) and its second entry flag.
+    virtual void applyEntryState(int32_t state, bool secondFlag);
+    void applyEntryState();
+    // The default and cancel roles in the button container: an enabled, visible button of mode 1
+    // (2) takes the role the container has no holder for; a disabled or hidden one gives it up.
+    void updateRoles();
+    // Sets the mode; at run time the default and cancel roles move with it.
+    void setMode(int32_t newMode);
+
+    uint8_t entryFlags = 0;
+    int32_t pickerValue = 0;
+};
+
+class fldwinradio : public fldradio {
+public:
+    fldwinradio(const FLDCREATE* record, int32_t iconId, int32_t style);
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    void refreshData(bool redraw) override;
+    void applyEntryState(int32_t state, bool secondFlag);
+    void applyEntryState();
+    // Binds the radio to a reference; the group start is recomputed from the radio before it.
+    void setDataRef(const FVALREF& ref);
+
+    FVALREF dataRef;
+};
+
+// Whether a field is a radio button of this folder, and the radio it is.
+fldradio* FLDasRadio(fldbasic* field);
+fldpush* FLDasPush(fldbasic* field);
+
+// Height by lines (property 403 of buttons): v < 0 asks for -v text lines (and room for the
+// icon), v >= 0 is the height itself (at least 4). Answers the new height.
+int32_t PUSHheightByLines(fldpush* button, int32_t v);
+
+// The properties of buttons (served before the field base's): 460 mode, 500 value or checked
+// state, 403 height by lines, 494 face style, 456 to 458 the entry flags, 461 no grey look.
+bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

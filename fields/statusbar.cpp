@@ -1,0 +1,339 @@
+// The status bar; see statusbar.h.
+#include "fields/statusbar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/errors.h"
+#include "fields/attributes.h"
+#include "fields/paint.h"
+#include "fields/tree.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
+#include "platform/wndpaint.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr uint32_t barFace = 0x80000033, darkEdge = 0x80000036, lightEdge = 0x80000034, separatorDark = 0x8000002D;
+constexpr uint32_t helpMessage = 1025;
+constexpr int propPaneCount = 895;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The first word of a keyword text, upper-cased.
+std::string keywordOf(int number)
+{
+    str255 t;
+    ERRgetText(number, nullptr, t);
+    std::string s(t.cstring(STRtagInternal), size_t(t.length()));
+    s = s.substr(0, s.find_first_of(" ~"));
+    return upper(s);
+}
+
+
+void solid(os::Dc* dc, const qrect& r, uint32_t colour)
+{
+    GDIsetBkColor(dc, colour);
+    GDIsetTextColor(dc, colour);
+    os::Handle brush = GDIcreateBrush(0);
+    GDIfillRect(dc, &r, brush);
+    GDIdeleteObject(brush);
+}
+
+}  // namespace
+
+fldstatusbar::fldstatusbar(const FLDCREATE* record) : fldbasic(record) { kind = FLDkindStatusBar; }
+
+fldstatusbar* FLDasStatusBar(fldbasic* f) { return FLDisField(f) ? dynamic_cast<fldstatusbar*>(f) : nullptr; }
+
+void fldstatusbar::setDefaultStyle()
+{
+    fldbasic::setDefaultStyle();
+    windowFlags |= FLDwNoFocus;
+}
+
+void fldstatusbar::createWindow(FLDCREATE& record)
+{
+    fldbasic::createWindow(record);
+    str255 t;
+    if (FLDgetText(this, t))
+        readSpecification(std::string(t.cstring(STRtagOs), size_t(t.length())));
+}
+
+void fldstatusbar::readSpecification(const std::string& text)
+{
+    size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string spec = text.substr(start, end - start);
+        start = end + 1;
+        size_t brace = spec.find('{');
+        std::string widthText = spec.substr(0, brace);
+        int32_t width = SBARdefaultWidth;
+        char* stop = nullptr;
+        long n = std::strtol(widthText.c_str(), &stop, 10);
+        if (!widthText.empty() && stop && *stop == '\0')
+            width = int32_t(n);
+        uint32_t flags = 0;
+        std::string rest = brace == std::string::npos ? std::string() : spec.substr(brace + 1);
+        while (rest.size() > 1) {
+            size_t bar = rest.find('|');
+            std::string word = rest.substr(0, bar);
+            rest = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
+            if (!word.empty() && word.back() == '}')
+                word.pop_back();
+            word = upper(word);
+            if (word == "HELPPANE")
+                continue;
+            for (int k = 0; k < int(std::size(SBARkeywordFlags)); ++k)
+                if (!word.empty() && word == keywordOf(SBARfirstKeywordText + k)) {
+                    flags |= SBARkeywordFlags[k];
+                    break;
+                }
+        }
+        addPanes(-1, width, flags);
+        if (end == text.size())
+            break;
+    }
+}
+
+void fldstatusbar::addPanes(int index, int32_t width, uint32_t flags)
+{
+    if (index < 0)
+        index = count() + 1;
+    index = std::min(index, SBARmaxPanes);
+    if (index < count()) {
+        panes.resize(size_t(index));
+    } else {
+        while (count() < index) {
+            SBARpane p;
+            p.flags = flags;
+            p.width = width;
+            panes.push_back(p);
+        }
+    }
+    invalidateRect(nullptr);
+}
+
+qrect fldstatusbar::paneRect(int a, const qrect& client)
+{
+    const qrect none{-1, -1, -1, -1};
+    SBARpane* p = pane(a);
+    if (!p || p->width < 2)
+        return none;
+    int32_t left = client.left + horizontalInset, right = client.right - horizontalInset;
+    int32_t top = client.top + verticalInset;
+    int32_t bottom = client.bottom - verticalInset - ((p->flags & SBARbordered) || inDesign() ? 1 : 0);
+    int32_t total = 0, stretch = 0, leftEnd = left, centred = 0;
+    for (int i = 1; i <= count(); ++i) {
+        const SBARpane& q = panes[size_t(i - 1)];
+        total += q.width + (i > 1 ? gap : 0);
+        if (q.stretches())
+            ++stretch;
+        else if (q.group() == SBARgroupLeft)
+            leftEnd += gap + q.width;
+    }
+    for (int i = 1, seen = 0; i <= count(); ++i) {
+        const SBARpane& q = panes[size_t(i - 1)];
+        if (q.group() != SBARgroupCentred)
+            continue;
+        if (p->group() == SBARgroupCentred)
+            centred += q.width + (seen++ ? gap : 0);
+        else if (!q.stretches())
+            centred += gap + q.width;
+    }
+    int32_t offset = 0, before = 0, width = p->width;
+    for (int i = 1; i < a; ++i) {
+        const SBARpane& q = panes[size_t(i - 1)];
+        if (q.group() != p->group())
+            continue;
+        offset += q.width + gap;
+        if (q.stretches())
+            ++before;
+    }
+    if ((before || p->stretches()) && stretch) {
+        int32_t share = (right - left - total + 1) / stretch;
+        offset += before * share;
+        if (p->stretches())
+            width += share;
+    }
+    int32_t l = left;
+    switch (p->group()) {
+    case SBARgroupLeft: l = left + offset; break;
+    case SBARgroupRight: l = right - offset - width; break;
+    case SBARgroupCentred: l = left + offset + (right - centred - left + 1) / 2; break;
+    default: break;
+    }
+    l = std::max(l, left);
+    int32_t r = std::min(l + width, right);
+    if (p->group() == SBARgroupRight && centred && l <= left + (right - left + 1 + centred) / 2)
+        return none;
+    if (p->group() != SBARgroupLeft && leftEnd != left && l <= leftEnd)
+        return none;
+    return qrect{l, top, r, bottom};
+}
+
+void fldstatusbar::setPaneText(int n, const std::string& text, bool redraw)
+{
+    SBARpane* p = pane(n);
+    if (!p)
+        return;
+    p->text = text;
+    if (redraw)
+        invalidateRect(nullptr);
+}
+
+std::string fldstatusbar::paneText(int n)
+{
+    SBARpane* p = pane(n);
+    return p ? p->text : std::string();
+}
+
+void fldstatusbar::setProgress(int n, bool on)
+{
+    SBARpane* p = pane(n);
+    if (!p)
+        return;
+    p->progress = on;
+    if (on) {
+        p->minimum = 0;
+        p->maximum = 100;
+        p->justification = 2;
+    }
+}
+
+void fldstatusbar::setCurrentPane(int n)
+{
+    currentPane = int16_t(n);
+    if (SBARpane* p = pane(n)) {
+        p->minimum = p->maximum = p->value = 0;
+        p->progress = false;
+    }
+}
+
+SBARprogress fldstatusbar::progressOf(int n, int32_t paneWidth)
+{
+    SBARprogress out;
+    SBARpane* p = pane(n);
+    if (!p)
+        return out;
+    if (p->maximum != p->minimum)
+        out.percent = int32_t(std::lround(double(p->value - p->minimum) * 100.0 / double(p->maximum - p->minimum)));
+    out.percent = std::clamp(out.percent, 0, 100);
+    out.filled = out.percent * (paneWidth + 1) / 100;
+    out.text = p->text == "%" ? std::to_string(out.percent) + "%" : p->text == "$" ? std::to_string(p->value) : p->text;
+    return out;
+}
+
+bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
+{
+    os::Dc* dc = ps.dc;
+    if (!dc)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    solid(dc, client, barFace);
+    qfnt font = FLDfontOf(this);
+    for (int n = 1; n <= count(); ++n) {
+        SBARpane& p = panes[size_t(n - 1)];
+        qrect r = paneRect(n, client);
+        if (r.left < 0)
+            continue;
+        if (p.flags & SBARbordered) {
+            int kindOfBorder = int(p.flags & SBARborderMask);
+            if (kindOfBorder <= 2) {
+                uint32_t first = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? darkEdge : lightEdge;
+                uint32_t second = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? lightEdge : darkEdge;
+                FLDdrawLine(dc, first, r.right, r.top, r.right, r.bottom);
+                FLDdrawLine(dc, first, r.left, r.bottom, r.right + 1, r.bottom);
+                FLDdrawLine(dc, second, r.left, r.top, r.right, r.top);
+                FLDdrawLine(dc, second, r.left, r.top, r.left, r.bottom);
+            }
+            ++r.left;
+        }
+        if (p.separator) {
+            FLDdrawLine(dc, separatorDark, r.left, r.top, r.left, r.bottom);
+            FLDdrawLine(dc, lightEdge, r.left + 1, r.top, r.left + 1, r.bottom);
+        }
+        if (inDesign())
+            continue;
+        qrect inner{r.left + 1 + (p.separator ? 6 : 2), r.top + 1, r.right - 1 - 2, r.bottom - 1};
+        std::string shown = p.text;
+        if (p.progress) {
+            SBARprogress pr = progressOf(n, inner.right - inner.left);
+            if (pr.filled > 0)
+                solid(dc, qrect{inner.left, inner.top, inner.left + pr.filled - 1, inner.bottom}, p.colour);
+            shown = pr.text;
+        }
+        if (shown.empty())
+            continue;
+        os::Handle handle = GDIcreateFont(&font, font.style);
+        os::Handle old = dc->selectObject(handle);
+        dc->setBkMode(os::BkTransparent);
+        dc->setTextColor(os::Color(GDIgetRealColor(p.colour)));
+        int32_t w = GDItextWidth(shown.data(), uint16_t(shown.size()), &font);
+        p.cut = w > inner.right - inner.left + 1;
+        int32_t x = p.justification == 0   ? inner.left
+                    : p.justification == 1 ? inner.right - w + 1
+                                           : (inner.left + inner.right + 1 - w) / 2;
+        qrect clip;
+        GDIgetClipRect(dc, &clip);
+        GDIintersectClipRect(dc, &inner);
+        GDIdrawText(dc, x, inner.top, shown.data(), uint16_t(shown.size()), 0);
+        GDIsetClipRect(dc, &clip);
+        dc->selectObject(old);
+        GDIdeleteObject(handle);
+    }
+    return true;
+}
+
+intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == helpMessage && wp == 1) {
+        // A help or status message shows in pane 1.
+        const auto* text = reinterpret_cast<const char*>(lp);
+        setPaneText(1, text ? std::string(text) : std::string(), true);
+        return 1;
+    }
+    if (message == FLDmTextSpec) {
+        qfnt font = FLDfontOf(this);
+        qrect r;
+        FLDgetRectInParent(this, r);
+        WNDmoveWindow(win, r.left, r.top, r.right - r.left + 1, GDIfontHeight(&font) + 9, true);
+    }
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
+
+bool FLDstatusBarAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+{
+    fldstatusbar* bar = FLDasStatusBar(field);
+    if (!bar || id != propPaneCount)
+        return false;
+    if (op == FLDopCanAssign) {
+        result.setBool(fvbYes, 0);
+        return true;
+    }
+    if (op == FLDopGet) {
+        result.setLong(bar->count());
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t n = value->getLongConv(ok);
+    ok = ok && n >= 0 && n <= SBARmaxPanes;
+    if (ok)
+        bar->addPanes(n, SBARaddedWidth, SBARaddedFlags);
+    result.setBool(ok ? fvbYes : fvbNo, 0);
+    return true;
+}

@@ -1,0 +1,97 @@
+// fields/statusbar: the status bar, a strip of up to 20 panes along a window's edge. Each pane has
+// a width, an alignment group (left, right, centred), optional stretching into the spare width, a
+// border and a separator, a text, a colour and an optional progress display. Pane 1 carries the
+// window's help and status messages.
+//
+// The panes come from the field's text, a list of specifications "width{KEYWORD|KEYWORD}"
+// separated by ","; the keywords are the first words of texts 24710 to 24714.
+//
+// Invariants: at most 20 panes; every pane operation ignores pane numbers outside 1 to the count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fields/field.h"
+
+inline constexpr int32_t FLDkindStatusBar = 1067;
+inline constexpr int SBARmaxPanes = 20;
+
+// Pane flags.
+enum : uint32_t {
+    SBARbordered = 0x40000000,
+    SBARborderMask = 0x0F,  // 0 plain, 1 sunken, 2 raised, others no frame
+    SBARstretchMask = 0x70,
+    SBARgroupMask = 0x380,
+    SBARgroupShift = 7,
+};
+enum : int { SBARgroupLeft = 0, SBARgroupRight = 1, SBARgroupCentred = 2 };
+// The keywords' texts and the flags they add.
+inline constexpr int SBARfirstKeywordText = 24710;
+inline constexpr uint32_t SBARkeywordFlags[] = {0x40000000, 0x40000001, 0x40000002, 0x10, 0x80};
+// A pane added by property 895: sunken and bordered, 60 wide.
+inline constexpr uint32_t SBARaddedFlags = 0x40000001;
+inline constexpr int32_t SBARaddedWidth = 60, SBARdefaultWidth = 10;
+inline constexpr uint32_t SBARdefaultColour = 0x80000008;
+
+struct SBARpane {
+    uint32_t flags = 0;
+    int32_t width = 0;
+    bool separator = false;
+    std::string text;
+    uint32_t colour = SBARdefaultColour;
+    int32_t minimum = 0, maximum = 0, value = 0;
+    int32_t icon = -1;
+    int32_t justification = 0;  // 0 left, 1 right, other centred
+    bool progress = false;
+    bool cut = false;
+
+    int group() const { return int((flags & SBARgroupMask) >> SBARgroupShift); }
+    bool stretches() const { return flags & SBARstretchMask; }
+};
+
+// What a progress pane shows: the filled width and the text.
+struct SBARprogress {
+    int32_t percent = 0;
+    int32_t filled = 0;
+    std::string text;
+};
+
+class fldstatusbar : public fldbasic {
+public:
+    explicit fldstatusbar(const FLDCREATE* record);
+    void createWindow(FLDCREATE& record) override;
+    void setDefaultStyle() override;
+    bool eraseBackground(os::Win, os::Dc*) override { return true; }
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+
+    // Reads the pane specifications of a text (the field's text when its window is made).
+    void readSpecification(const std::string& text);
+    // Grows the panes to index (-1: one more) with the width and flags, or cuts them to index.
+    void addPanes(int index, int32_t width, uint32_t flags);
+    int count() const { return int(panes.size()); }
+    SBARpane* pane(int n) { return n >= 1 && n <= count() ? &panes[size_t(n - 1)] : nullptr; }
+    // The pane's rectangle in a client rectangle; all -1 when it is not shown.
+    qrect paneRect(int n, const qrect& client);
+    // The text of a pane; setting it redraws the pane.
+    void setPaneText(int n, const std::string& text, bool redraw);
+    std::string paneText(int n);
+    // Switching progress on sets minimum 0, maximum 100 and centred text.
+    void setProgress(int n, bool on);
+    SBARprogress progressOf(int n, int32_t paneWidth);
+    void setCurrentPane(int n);
+
+    std::vector<SBARpane> panes;
+    int16_t currentPane = 0;
+    int16_t selectedPane = 0;
+    int16_t gap = 5;
+    int16_t verticalInset = 1;
+    int16_t horizontalInset = 3;
+};
+
+fldstatusbar* FLDasStatusBar(fldbasic* field);
+// The status bar's properties: 895 the pane count (in design mode and at run time).
+bool FLDstatusBarAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -1,0 +1,220 @@
+// The tab strip; see tabstrip.h.
+#include "fields/tabstrip.h"
+
+#include "fields/fieldevent.h"
+#include "fields/paint.h"
+#include "fields/tree.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
+#include "platform/wndpaint.h"
+
+namespace {
+
+constexpr uint32_t defaultColour = 0x80000031;
+constexpr uint32_t fillSelected = 0x80000033, fillUnselected = 0x8000002D, textDefault = 0x80000011,
+                   shadow = 0x80000034;
+
+uint32_t orDefault(uint32_t colour, uint32_t fallback) { return colour == defaultColour ? fallback : colour; }
+
+
+}  // namespace
+
+fldtabstrip::fldtabstrip(const FLDCREATE* record) : fldbasic(record)
+{
+    kind = FLDkindTabStrip;
+    if (record && record->parent) {
+        notify = record->parent;
+        notifySerial = FLDserialOf(record->parent);
+    }
+}
+
+fldtabstrip* FLDasTabStrip(fldbasic* f) { return FLDisField(f) ? dynamic_cast<fldtabstrip*>(f) : nullptr; }
+
+void fldtabstrip::setDefaults()
+{
+    fldbasic::setDefaults();
+    textSpec.colour = defaultColour;
+    textSpec.style = 0;
+    pattern = 1;
+    selectedFill = unselectedFill = selectedText = unselectedText = defaultColour;
+}
+
+void fldtabstrip::createWindow(FLDCREATE& record)
+{
+    fldbasic::createWindow(record);
+    str255 t;
+    std::string text;
+    if (FLDgetText(this, t))
+        text.assign(t.cstring(STRtagOs), size_t(t.length()));
+    setTabs(text, false);
+}
+
+void fldtabstrip::addTab(const std::string& name, bool redraw)
+{
+    tabs.push_back(name);
+    if (redraw)
+        if (os::Win w = FLDgetHwnd(this)) {
+            WNDinvalidateRect(w, nullptr);
+            WNDupdateWindow(w);
+        }
+}
+
+int32_t fldtabstrip::nameWidth(const std::string& name)
+{
+    qfnt font = FLDfontOf(this);
+    return name.empty() ? 0 : GDItextWidth(name.data(), uint16_t(name.size()), &font);
+}
+
+int32_t fldtabstrip::tabRect(int n, qrect& out)
+{
+    out = qrect{0, 0, 0, 0};
+    if (tabs.empty() || n < 1 || n > count())
+        return 0;
+    if (os::Win w = FLDgetHwnd(this))
+        WNDgetClientRect(w, &out);
+    int32_t width = 0, right = 0;
+    for (int i = 1; i <= n; ++i) {
+        width = nameWidth(tabs[size_t(i - 1)]);
+        if (i == 1) {
+            out.left = leftMargin;
+            out.right = out.left + width + 2 * slant;
+        } else {
+            out.left = right - overlap;
+            out.right = right + width + 2 * slant - overlap;
+        }
+        right = out.right;
+    }
+    return width;
+}
+
+bool fldtabstrip::selectTab(int n)
+{
+    int before = current;
+    current = n;
+    uint32_t serial = serialNumber;
+    bool accepted = EVsendFieldEvent(TABevChanging, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
+    if (!FLDisSame(this, serial))
+        return false;
+    if (!accepted) {
+        current = before;
+        return false;
+    }
+    invalidateRect(nullptr);
+    if (FLDisSame(notify, notifySerial))
+        notify->eventProc(FLDgetHwnd(notify), TABmChanged, 0, n, 0);
+    return true;
+}
+
+void fldtabstrip::setCurrentTab(int n)
+{
+    // A negative number names no tab: refused before any event says otherwise.
+    if (n < 0 || n > count() || n == current)
+        return;
+    if (n == 0) {
+        current = 0;
+        invalidateRect(nullptr);
+        return;
+    }
+    selectTab(n);
+}
+
+void fldtabstrip::setTabs(const std::string& text, bool keepCurrent)
+{
+    int before = current;
+    tabs.clear();
+    current = 0;
+    if (!text.empty()) {
+        size_t start = 0;
+        for (;;) {
+            size_t comma = text.find(',', start);
+            addTab(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), false);
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    if (tabs.empty())
+        return;
+    if (keepCurrent && count() < before)
+        selectTab(1);
+    else if (keepCurrent)
+        current = before;
+    else
+        current = 1;
+}
+
+std::string fldtabstrip::tabsText() const
+{
+    std::string out;
+    for (size_t i = 0; i < tabs.size(); ++i)
+        out += (i ? "," : "") + tabs[i];
+    return out;
+}
+
+bool fldtabstrip::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (message == FLDmLeftDown && !FLDisDisabled(this) && FLDacceptsInput(this)) {
+        for (int n = 1; n <= count(); ++n) {
+            qrect r;
+            tabRect(n, r);
+            if (point.x >= r.left && point.x <= r.right) {
+                if (n != current)
+                    selectTab(n);
+                return true;
+            }
+        }
+        return true;
+    }
+    return fldbasic::mouseEvent(win, message, key, point, flag);
+}
+
+bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
+{
+    os::Dc* dc = ps.dc;
+    if (!dc)
+        return true;
+    fldbasic::eraseBackground(win, dc);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    if (baseline) {
+        FLDdrawLine(dc, shadow, client.left, client.top, client.right, client.top);
+        FLDdrawLine(dc, 0, client.left, client.top + 1, client.right, client.top + 1);
+    }
+    qfnt font = FLDfontOf(this);
+    const int32_t H = GDIfontHeight(&font), s = slant;
+    auto drawTab = [&](int n, bool selected) {
+        qrect r;
+        int32_t w = tabRect(n, r);
+        int32_t x = client.left + r.left, y = client.top;
+        uint32_t fill = selected ? orDefault(selectedFill, fillSelected) : orDefault(unselectedFill, fillUnselected);
+        // The trapezoid, filled row by row between its slanted sides.
+        int32_t lift = selected ? 0 : 2, extra = selected ? 1 : 0;
+        for (int32_t row = 0; row <= H + 2 - lift; ++row) {
+            int32_t inset = (H + 2 - lift) ? row * s / (H + 2 - lift) : 0;
+            FLDdrawLine(dc, fill, x + inset, y + lift + row, x + 2 * s + w + extra - inset, y + lift + row);
+        }
+        FLDdrawLine(dc, 0, x, y + 2, x + s, y + H + 2);
+        FLDdrawLine(dc, 0, x + s, y + H + 2, x + s + w, y + H + 2);
+        FLDdrawLine(dc, 0, x + s + w, y + H + 2, x + 2 * s + w, y + 2);
+        if (selected)
+            FLDdrawLine(dc, shadow, x + 1 + s, y + H + 1, x + 1 + s + w - 2, y + H + 1);
+        const std::string& name = tabs[size_t(n - 1)];
+        if (name.empty())
+            return;
+        os::Handle handle = GDIcreateFont(&font, font.style);
+        os::Handle old = dc->selectObject(handle);
+        dc->setBkMode(os::BkTransparent);
+        uint32_t text = selected ? orDefault(selectedText, textDefault) : orDefault(unselectedText, textDefault);
+        dc->setTextColor(os::Color(GDIgetRealColor(text)));
+        GDIdrawText(dc, x + s + 1, y + 1, name.data(), uint16_t(name.size()), 0);
+        dc->selectObject(old);
+        GDIdeleteObject(handle);
+    };
+    for (int n = 1; n <= count(); ++n)
+        if (n != current)
+            drawTab(n, false);
+    if (current >= 1 && current <= count())
+        drawTab(current, true);
+    return true;
+}

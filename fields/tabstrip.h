@@ -1,0 +1,59 @@
+// fields/tabstrip: the tab strip, a row of named tabs drawn as trapezoids below a two-line
+// baseline, one of them current and drawn in front. A click on another tab makes it current once
+// the field's methods accept field event 43; the parent is then told the new tab (message 1034).
+// The tab names are the field's text, separated by "," (an empty piece is a tab with no name).
+//
+// Geometry: tab 1 starts at the left margin; every tab is its name's width plus two slants wide,
+// and each tab after the first starts the overlap before its predecessor's right edge.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fields/field.h"
+
+inline constexpr int32_t FLDkindTabStrip = 1047;
+// Field event 43 announces a change of tab (refusable); message 1034 tells the parent of it.
+inline constexpr int32_t TABevChanging = 43;
+inline constexpr uint32_t TABmChanged = 1034;
+
+class fldtabstrip : public fldbasic {
+public:
+    explicit fldtabstrip(const FLDCREATE* record);
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+    bool eraseBackground(os::Win, os::Dc*) override { return true; }
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+
+    void addTab(const std::string& name, bool redraw);
+    int count() const { return int(tabs.size()); }
+    // The tab's rectangle (across; top and bottom those of the client area); answers the width of
+    // its name. All zeros and 0 without tabs.
+    int32_t tabRect(int n, qrect& out);
+    // Makes the tab current once event 43 is accepted, and tells the parent; false when refused.
+    bool selectTab(int n);
+    // Selects a tab that exists and is not current; 0 leaves no tab current. A negative number is
+    // refused without an event.
+    void setCurrentTab(int n);
+    void setTabs(const std::string& text, bool keepCurrent);
+    std::string tabsText() const;
+    // The width of a name in the field's font.
+    virtual int32_t nameWidth(const std::string& name);
+
+    std::vector<std::string> tabs;
+    int current = 0;
+    bool baseline = true;
+    bool secondFlag = true;
+    int16_t leftMargin = 5;
+    int16_t overlap = 5;
+    int16_t slant = 6;
+    uint32_t selectedFill = 0x80000031, unselectedFill = 0x80000031, selectedText = 0x80000031,
+             unselectedText = 0x80000031;
+    fldbasic* notify = nullptr;
+    uint32_t notifySerial = 0;
+    int32_t pendingTab = 0;  // the current tab a stored strip names, taken once its tabs exist
+};
+
+fldtabstrip* FLDasTabStrip(fldbasic* field);

@@ -1,0 +1,371 @@
+// Background objects: lines that remember their direction, frames and fills, tiled pictures, the
+// shown rule of design windows, floating edges on a resize, the depth of inherited objects, the
+// notation properties and the field record, and field objects that give click events.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "fields/attributes.h"
+#include "fields/bobj.h"
+#include "fields/tests/fixture.h"
+#include "platform/gdicolours.h"
+#include "platform/gdipixmap.h"
+#include "platform/sharedpict.h"
+
+namespace {
+
+constexpr uint32_t red = 0x0000FF, blue = 0xFF0000, white = 0xFFFFFF;
+constexpr uint8_t paletteRed = 12, paletteBlue = 9;
+
+class Bobj : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 309, 309});
+        host = addField(window, 1, qrect{0, 0, 199, 199}, FLDkindPlain);
+        win = FLDgetHwnd(host);
+        dc = WNDstartDraw(win);
+        clear();
+    }
+    void TearDown() override
+    {
+        endDrawing();
+        Fields::TearDown();
+    }
+    void endDrawing()
+    {
+        if (dc)
+            WNDendDraw(win, dc);
+        dc = nullptr;
+    }
+    void clear()
+    {
+        qrect all{0, 0, 199, 199};
+        GDIsetBkColor(dc, white);
+        GDIsetTextColor(dc, white);
+        os::Handle brush = GDIcreateBrush(0);
+        GDIfillRect(dc, &all, brush);
+        GDIdeleteObject(brush);
+    }
+    uint32_t at(int32_t x, int32_t y) { return GDIgetPixel(dc, x, y) & 0xFFFFFF; }
+    // An object of a kind in one colour: fore, back and pen.
+    static void paintWith(fldbobj& o, int16_t kind, uint32_t colour)
+    {
+        o.setDefaults();
+        o.kind = kind;
+        o.fore = o.back = o.border.pen.colour = colour;
+        o.pattern = 0;
+    }
+    fldtest::RecWindow* window = nullptr;
+    fldbasic* host = nullptr;
+    os::Win win = 0;
+    os::Dc* dc = nullptr;
+};
+
+// A picture of 10 x 10: its left half red, its right half blue.
+std::vector<uint8_t> halves()
+{
+    HPIXMAP pix = GDIcreateHPIXMAP(10, 10, 8, 1);
+    uint8_t* top = GDIlockHPIXMAP(pix);
+    auto stride = ptrdiff_t(GDIdibStride(10, 8));
+    for (int32_t y = 0; y < 10; y++) {
+        std::memset(top - y * stride, paletteRed, 5);
+        std::memset(top - y * stride + 5, paletteBlue, 5);
+    }
+    handle pict;
+    EXPECT_TRUE(GDIpixmapToColorShared(pix, pict, 0));
+    GDIdeleteHPIXMAP(pix);
+    return std::vector<uint8_t>(pict.data(), pict.data() + pict.length());
+}
+
+TEST_F(Bobj, ALineDrawnBackwardsKeepsItsDirection)
+{
+    fldbobj line;
+    paintWith(line, BOBJkindLine, red);
+    line.border.kind = 0;
+    line.setRect(qrect{60, 50, 10, 10});  // from the bottom right to the top left
+    EXPECT_EQ(line.flags & (BOBJflipH | BOBJflipV), BOBJflipH | BOBJflipV);
+    EXPECT_EQ(line.rect.left, 10);
+    EXPECT_EQ(line.rect.bottom, 50);
+    qrect ends = line.unflipped();
+    EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{60, 50, 10, 10}));
+    line.draw(dc, nullptr);
+    EXPECT_EQ(at(60, 50), red);
+    EXPECT_EQ(at(35, 30), red);
+    EXPECT_EQ(at(60, 10), white);
+}
+
+TEST_F(Bobj, ARectangleWithoutAPenIsNotFramedAndFillsAll)
+{
+    struct Case {
+        int32_t width;
+        uint16_t penPattern;
+        uint32_t corner;
+    } cases[] = {{1, 0, red}, {0, 0, blue}, {1, BOBJnoPattern, blue}};
+    for (const Case& c : cases) {
+        clear();
+        fldbobj r;
+        paintWith(r, BOBJkindRect, blue);
+        r.border.pen = qpen{c.width, c.penPattern, red};
+        r.setRect(qrect{20, 20, 59, 49});
+        r.draw(dc, nullptr);
+        EXPECT_EQ(at(20, 20), c.corner) << c.width << "/" << c.penPattern;
+        EXPECT_EQ(at(40, 35), blue);
+        EXPECT_EQ(at(60, 50), white);
+    }
+    // No fill: the frame alone.
+    clear();
+    fldbobj hollow;
+    paintWith(hollow, BOBJkindRect, blue);
+    hollow.pattern = BOBJnoPattern;
+    hollow.border.pen = qpen{1, 0, red};
+    hollow.setRect(qrect{20, 20, 59, 49});
+    hollow.draw(dc, nullptr);
+    EXPECT_EQ(at(20, 20), red);
+    EXPECT_EQ(at(40, 35), white);
+}
+
+TEST_F(Bobj, ATiledPictureDrawsWholeTilesClippedAtItsEdges)
+{
+    std::vector<uint8_t> picture = halves();
+    fldbobj p;
+    p.setDefaults();
+    p.kind = BOBJkindPicture;
+    p.content.assign(reinterpret_cast<const char*>(picture.data()), picture.size());
+    p.moreFlags |= BOBJtiled;
+    p.setRect(qrect{0, 0, 24, 24});
+    p.draw(dc, nullptr);
+    EXPECT_EQ(at(0, 0), red);
+    EXPECT_EQ(at(7, 3), blue);
+    EXPECT_EQ(at(12, 13), red);   // the second tile starts red again
+    EXPECT_EQ(at(24, 24), red);   // the third tile, cut after its red half
+    EXPECT_EQ(at(25, 5), white);  // nothing past the right edge
+    EXPECT_EQ(at(5, 25), white);  // nor past the bottom
+}
+
+TEST_F(Bobj, AHiddenObjectShowsOnlyInADesignWindowAndAnUnfilledTextHasNoBackground)
+{
+    fldbobj r;
+    paintWith(r, BOBJkindRect, blue);
+    r.setRect(qrect{10, 10, 29, 29});
+    r.moreFlags |= BOBJhidden;
+    r.draw(dc, nullptr);
+    EXPECT_EQ(at(20, 20), white);
+    r.flags |= BOBJinDesign;
+    r.draw(dc, nullptr);
+    EXPECT_EQ(at(20, 20), blue);
+
+    for (auto [pattern, inside] : {std::pair{BOBJnoPattern, white}, std::pair{uint16_t(0), blue}}) {
+        clear();
+        fldbobj t;
+        paintWith(t, BOBJkindText, blue);
+        t.pattern = pattern;
+        t.content = "x";
+        t.setRect(qrect{50, 50, 149, 79});
+        t.draw(dc, nullptr);
+        EXPECT_EQ(at(140, 75), inside) << pattern;
+    }
+}
+
+TEST_F(Bobj, WideningAWindowMovesTheFloatingEdges)
+{
+    BOBJarray objects;
+    struct Case {
+        int32_t floating;
+        int32_t left, right;
+    } cases[] = {{BOBJfloatRight, 10, 79}, {BOBJfloatLeft | BOBJfloatRight, 40, 79}, {0, 10, 49}};
+    for (const Case& c : cases) {
+        fldbobj* o = BOBJinsert(-1, objects);
+        o->window = win;
+        o->floating = c.floating;
+        o->setRect(qrect{10, 10, 49, 29});
+    }
+    fldbobj* elsewhere = BOBJinsert(-1, objects);
+    elsewhere->floating = BOBJfloatRight;
+    elsewhere->setRect(qrect{10, 10, 49, 29});  // drawn in no window: it stays
+    BOBJfollowResize(win, 30, 0, objects);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(objects[i]->rect.left, cases[i].left) << i;
+        EXPECT_EQ(objects[i]->rect.right, cases[i].right) << i;
+    }
+    EXPECT_EQ(elsewhere->rect.right, 49);
+    BOBJremove(0, objects);
+    EXPECT_EQ(objects.size(), 3u);
+    BOBJfreeAll(objects);
+    EXPECT_TRUE(objects.empty());
+}
+
+// A class with one rectangle on the window's background and one inside field 2, under a chain of
+// superclasses.
+class Chain : public BOBJsource {
+public:
+    explicit Chain(int levels) : above(levels > 1 ? std::make_unique<Chain>(levels - 1) : nullptr) {}
+    int count() override { return 2; }
+    BOBJrecord record(int) override
+    {
+        BOBJrecord r;
+        r.number = [](int column) {
+            std::map<int, int32_t> columns{{BOBJcolKind, BOBJkindRect}, {BOBJcolWidth, 10}, {BOBJcolHeight, 10},
+                                           {BOBJcolBack, int32_t(BOBJdefaultColour)}};
+            return columns.count(column) ? columns[column] : 0;
+        };
+        return r;
+    }
+    int32_t containerOf(int n) override { return n == 1 ? 0 : 2; }
+    BOBJsource* superclass() override { return above.get(); }
+    std::unique_ptr<Chain> above;
+};
+
+TEST_F(Bobj, InheritedObjectsAreBuiltBeneathForNineLevels)
+{
+    for (auto [levels, built] : {std::pair{1, 1}, std::pair{10, 10}, std::pair{11, 10}, std::pair{12, 10}}) {
+        Chain chain(levels);
+        BOBJarray objects;
+        BOBJbuildFromClass(0, chain, 0, host, false, objects);
+        EXPECT_EQ(int(objects.size()), built) << levels << " classes";
+        // The deepest first; the class's own last.
+        EXPECT_EQ(objects.back()->inheritedFrom, 0);
+        if (built > 1)
+            EXPECT_EQ(objects.front()->inheritedFrom >> 16, built - 1);
+        EXPECT_EQ(objects.back()->back, BOBJdefaultBack);  // the default colour kept
+    }
+    // A container's own objects come from its class only.
+    Chain chain(3);
+    BOBJarray inside;
+    BOBJbuildFromClass(0, chain, 2, host, false, inside);
+    EXPECT_EQ(inside.size(), 1u);
+}
+
+TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
+{
+    fldbobj text;
+    text.setDefaults();
+    text.kind = BOBJkindText;
+    text.setRect(qrect{0, 0, 99, 9});
+    qfnt font = GDIsystemFont;
+    const int32_t fontHeight = GDIfontHeight(&font);
+    fldval v, result;
+    auto set = [&](fldbobj& o, int id, int32_t value) {
+        v.setLong(value);
+        result.setLong(0);
+        EXPECT_TRUE(o.attribute(id, FLDopAssign, &v, result)) << id;
+        return result.getBool() == fvbYes;
+    };
+    auto get = [&](fldbobj& o, int id) {
+        EXPECT_TRUE(o.attribute(id, FLDopGet, nullptr, result)) << id;
+        return result.getLong();
+    };
+    EXPECT_TRUE(set(text, FLDpropHeight, -3));
+    EXPECT_EQ(get(text, FLDpropHeight), 3 * fontHeight);
+    EXPECT_TRUE(set(text, FLDpropHeight, 0));
+    EXPECT_EQ(get(text, FLDpropHeight), fontHeight);
+    EXPECT_FALSE(set(text, 465, 17));
+    EXPECT_FALSE(set(text, 465, 0));
+    EXPECT_TRUE(set(text, 465, 16));
+
+    fldbobj rect;
+    rect.setDefaults();
+    rect.kind = BOBJkindRect;
+    rect.setRect(qrect{0, 0, 99, 99});
+    EXPECT_TRUE(set(rect, FLDpropWidth, 2));
+    EXPECT_EQ(get(rect, FLDpropWidth), 4);
+    EXPECT_TRUE(set(rect, FLDpropTextColour, int32_t(BOBJdefaultColour)));
+    EXPECT_EQ(uint32_t(get(rect, FLDpropTextColour)), BOBJdefaultFore);
+    EXPECT_TRUE(set(rect, FLDpropBackColour, int32_t(BOBJdefaultColour)));
+    EXPECT_EQ(uint32_t(get(rect, FLDpropBackColour)), BOBJdefaultBack);
+    EXPECT_TRUE(rect.flags & BOBJchanged);
+
+    fldbobj line;
+    line.setDefaults();
+    line.kind = BOBJkindLine;
+    line.border.kind = 0;
+    line.border.pen.colour = red;
+    fldval constant;
+    constant.setConst(1407);  // border kind 7: a sunken line
+    ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(line.border.kind, 7);
+    EXPECT_EQ(line.border.pen.colour, BOBJdefaultColour);
+}
+
+TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
+{
+    std::map<int, int32_t> columns{{BOBJcolKind, BOBJfieldObjectType}, {BOBJcolObjectKind, BOBJkindRect},
+                                   {BOBJcolLeft, 5},  {BOBJcolTop, 6}, {BOBJcolWidth, 30}, {BOBJcolHeight, 20},
+                                   {BOBJcolPattern, 3}, {BOBJcolFlags, 1}, {BOBJcolFore, int32_t(BOBJdefaultColour)}};
+    BOBJrecord record;
+    record.number = [&](int c) { return columns.count(c) ? columns[c] : 0; };
+    fldbobj o;
+    o.setDefaults();
+    o.readFromRecord(record);
+    EXPECT_EQ(o.kind, BOBJkindRect);
+    EXPECT_TRUE(o.flags & BOBJfieldObject);
+    EXPECT_EQ(std::vector<int32_t>({o.rect.left, o.rect.top, o.rect.right, o.rect.bottom}),
+              (std::vector<int32_t>{5, 6, 34, 25}));
+    EXPECT_EQ(o.pattern, 3);
+    EXPECT_TRUE(o.moreFlags & BOBJhidden);
+    EXPECT_EQ(o.fore, BOBJdefaultFore);
+
+    // A line's columns 6 and 7 hold its end point; without bit 10 of word 13 its border kind goes.
+    columns = {{BOBJcolKind, BOBJkindLine}, {BOBJcolLeft, 40}, {BOBJcolTop, 30}, {BOBJcolWidth, 10},
+               {BOBJcolHeight, 5}, {BOBJcolBorderKind, 6}, {BOBJcolLineStyle, 2}};
+    fldbobj l;
+    l.setDefaults();
+    l.readFromRecord(record);
+    qrect ends = l.unflipped();
+    EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{40, 30, 10, 5}));
+    EXPECT_EQ(l.border.kind, 0);
+    EXPECT_EQ(l.border.pen.width, 2);
+}
+
+TEST_F(Bobj, AFieldObjectGivesClicksAndAnUnfilledOneErasesNothing)
+{
+    endDrawing();
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 2;
+    rec.rect = qrect{100, 100, 149, 139};
+    auto* f = new fldbobjfield(&rec, true);
+    f->updateFlags |= FLDuClassField;
+    f->setDefaults();
+    f->object.kind = BOBJkindRect;
+    f->object.pattern = BOBJnoPattern;
+    f->createWindow(rec);
+    EXPECT_TRUE(f->object.isTransparent());
+    EXPECT_TRUE(f->windowFlags & FLDwTransparent);
+    // The erase leaves what lies under it.
+    os::Win w = FLDgetHwnd(f);
+    os::Dc* own = WNDstartDraw(w);
+    GDIsetPixel(own, 5, 5, red);
+    EXPECT_TRUE(f->eraseBackground(w, own));
+    EXPECT_EQ(GDIgetPixel(own, 5, 5) & 0xFFFFFF, red);
+    WNDendDraw(w, own);
+
+    // (The window's first events, activated and focused, may come with the first click.)
+    auto clicks = [&] {
+        std::vector<int32_t> out;
+        for (const fldtest::Seen& s : seen)
+            if (s.code == FLDevClick || s.code == FLDevDoubleClick)
+                out.push_back(s.code);
+        return out;
+    };
+    qkey none;
+    f->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    f->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    EXPECT_EQ(clicks(), std::vector<int32_t>{FLDevClick});
+    seen.clear();
+    f->mouseEvent(w, FLDmLeftDouble, none, qpoint{5, 5}, true);
+    f->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    EXPECT_EQ(clicks(), std::vector<int32_t>{FLDevDoubleClick});
+
+    // Its properties reach the object; its name and place stay the field's.
+    fldval v, result;
+    v.setLong(4);
+    ASSERT_TRUE(FLDattribute(f, FLDpropPattern, FLDopAssign, &v, result));
+    EXPECT_EQ(f->object.pattern, 4);
+    EXPECT_FALSE(f->object.isTransparent());
+}
+
+}  // namespace

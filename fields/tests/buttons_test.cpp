@@ -1,0 +1,469 @@
+// Push buttons, window-class push buttons and radio buttons: the press and the click through the
+// display's mouse, the text's mnemonic and lines, the keyboard, the modes and the container roles,
+// the height by lines, and radio groups bound to one variable.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/keys.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/attributes.h"
+#include "fields/buttons.h"
+#include "fields/tests/fixture.h"
+#include "os/clock.h"
+#include "platform/gdifonts.h"
+#include "platform/gdibutton.h"
+
+namespace {
+
+class Buttons : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 509, 409});
+    }
+    template <class F>
+    F* make(qrect r, const char* text = "", int32_t icon = 0, int32_t style = 1)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = ++numbers;
+        rec.rect = r;
+        rec.insertAfter = window->lastChild;
+        auto* f = new F(&rec, icon, style);
+        f->updateFlags |= FLDuClassField;
+        f->setDefaults();
+        f->createWindow(rec);
+        FLDsetText(f, STRtagOs, text, int32_t(std::strlen(text)), false);
+        f->measureText();
+        return f;
+    }
+    static void pump() { pumpMessages(); }
+    // The mouse over a point of a field's client area, as the device moves it.
+    static void moveTo(fldbasic* f, int32_t x, int32_t y)
+    {
+        qpoint p{x, y};
+        WNDmapWindowPoint(FLDgetHwnd(f), 0, &p);
+        os::inputMouseMove(os::Point{p.x, p.y});
+        pump();
+    }
+    static void button(bool down)
+    {
+        os::inputMouseButton(os::button::left, down);
+        pump();
+    }
+    int count(int32_t code) const
+    {
+        int n = 0;
+        for (const fldtest::Seen& s : seen)
+            n += s.code == code;
+        return n;
+    }
+    fldtest::RecWindow* window = nullptr;
+    int numbers = 0;
+};
+
+// ---- push buttons
+
+TEST_F(Buttons, APressClicksOnlyWhenReleasedOverTheButton)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "Go");
+    moveTo(b, 10, 10);
+    button(true);
+    EXPECT_TRUE(b->pressed());
+    moveTo(b, 300, 10);
+    EXPECT_FALSE(b->pressed());  // dragged off: the face pops up
+    moveTo(b, 12, 12);
+    EXPECT_TRUE(b->pressed());  // and goes down again on the way back
+    button(false);
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_FALSE(b->pressed());
+
+    seen.clear();
+    moveTo(b, 10, 10);
+    button(true);
+    moveTo(b, 300, 10);
+    button(false);
+    EXPECT_EQ(count(FLDevClick), 0);
+}
+
+TEST_F(Buttons, TheSecondReleaseOfADoubleClickCarriesItsMessage)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "Go");
+    os::Win w = FLDgetHwnd(b);
+    qkey none;
+    b->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    b->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    b->mouseEvent(w, FLDmLeftDouble, none, qpoint{5, 5}, true);
+    b->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    ASSERT_EQ(count(FLDevClick), 2);
+    std::vector<int32_t> values;
+    for (const fldtest::Seen& s : seen)
+        if (s.code == FLDevClick)
+            values.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : 0);
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 515}));
+}
+
+TEST_F(Buttons, TheTextGivesTheMnemonicAndTheLines)
+{
+    qfnt font = FLDfontOf(nullptr);
+    const int32_t line = GDIfontPart(&font, font.style, eGDIfontLineHeight);
+    const int32_t one = GDIfontPart(&font, font.style, eGDIfontHeight);
+    const int32_t ascent = GDIfontPart(&font, font.style, eGDIfontAscent);
+    struct Case {
+        const char* text;
+        char mnemonic;
+        const char* shown;
+        int lines;
+        int32_t height;
+    } cases[] = {
+        {"Save &&&Quit", 'Q', "Save &&Quit", 1, one},
+        {"&Open", 'O', "&Open", 1, one},
+        {"One//Two", 0, "One//Two", 2, line + ascent},
+        {"A//B//C", 0, "A//B//C", 3, 2 * line + ascent},
+        {"&&&&", 0, "&&", 1, one},
+        {"", 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto* b = make<fldpush>(qrect{20, 20, 219, 59}, c.text);
+        b->measureText();  // again: measuring twice must not fold twice
+        EXPECT_EQ(b->mnemonic, uint8_t(c.mnemonic)) << c.text;
+        EXPECT_EQ(b->folded, c.shown) << c.text;
+        EXPECT_EQ(b->lineCount, c.lines) << c.text;
+        EXPECT_EQ(b->textHeight, c.height) << c.text;
+        EXPECT_EQ(b->shownText(), c.text);  // the field's own text stays as it was given
+        delete b;
+    }
+}
+
+TEST_F(Buttons, SpaceActivatesOnlyAFocusedButtonAndNotWithAlt)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "Go");
+    os::Win w = FLDgetHwnd(b);
+    qkey space = qkey::qkeyChar(' ', false, false, false);
+    qkey altSpace = qkey::qkeyChar(' ', false, true, false);
+    b->keyEvent(w, FLDmKeyDown, space, true);
+    EXPECT_EQ(count(FLDevClick), 0);
+    FLDsetFocusField(b);
+    settle();
+    b->keyEvent(w, FLDmKeyDown, altSpace, true);
+    EXPECT_EQ(count(FLDevClick), 0);
+    uint64_t before = os::clockMs();
+    EXPECT_TRUE(b->keyEvent(w, FLDmKeyDown, space, true));
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_EQ(b->flashes, 1);
+    EXPECT_GE(os::clockMs() - before, uint64_t(PUSHflashMs));  // the press showed for 200 ms
+    EXPECT_FALSE(b->pressed());
+}
+
+TEST_F(Buttons, TheMnemonicTakesTheFocusAndClicks)
+{
+    auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "&Quit");
+    FLDsetFocusField(other);
+    settle();
+    qkey q = qkey::qkeyChar('q', false, false, false);
+    EXPECT_TRUE(b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, q, true));
+    EXPECT_EQ(FLDglobals().focus, b);
+    EXPECT_EQ(count(FLDevClick), 1);
+    qkey ctrlQ = qkey::qkeyChar('q', false, false, true);
+    b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, ctrlQ, true);
+    EXPECT_EQ(count(FLDevClick), 1);
+}
+
+TEST_F(Buttons, AClickThatDeletesTheButtonEndsItsHandling)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "Close");
+    method = [&](evtmessage& m) {
+        if (m.code == FLDevClick)
+            delete b;
+    };
+    os::Win w = FLDgetHwnd(b);
+    qkey none;
+    b->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    b->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_EQ(window->firstChild, nullptr);
+}
+
+// ---- window-class push buttons
+
+TEST_F(Buttons, ACommandButtonsPassedClickBecomesItsCommand)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Print");
+    b->setMode(7);
+    fldevent e(FLDevClickDone, b, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* out = nullptr;
+    b->sendEventToOwner(e, out);
+    EXPECT_EQ(e.code, FLDevClickCommand);
+    EXPECT_EQ(e.detail, 5006);
+
+    // Through the mouse: the methods see the click, then (the focus moved on the way) the command
+    // it became, once.
+    os::Win w = FLDgetHwnd(b);
+    qkey none;
+    b->mouseEvent(w, FLDmLeftDown, none, qpoint{5, 5}, true);
+    b->mouseEvent(w, FLDmLeftUp, none, qpoint{5, 5}, true);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().code, FLDevClick);
+    EXPECT_EQ(seen.back().code, FLDevCommand);
+    EXPECT_EQ(count(FLDevCommand), 1);
+    EXPECT_EQ(seen.back().ints[8], 5006 + 11000);
+}
+
+TEST_F(Buttons, OkAndCancelButtonsEndTheirClickAsOkAndCancel)
+{
+    auto* ok = make<fldwinpush>(qrect{20, 20, 119, 49}, "OK");
+    auto* cancel = make<fldwinpush>(qrect{20, 60, 119, 89}, "Cancel");
+    ok->mode = PUSHmodeOk;
+    cancel->mode = PUSHmodeCancel;
+    ok->applyEntryState(1, false);
+    cancel->applyEntryState(1, false);
+    for (auto [b, code] : {std::pair{ok, FLDevOk}, std::pair{cancel, FLDevCancel}}) {
+        fldevent e(FLDevClickDone, b, nullptr, nullptr, 0, false, 0, nullptr);
+        qevent* out = nullptr;
+        b->sendEventToOwner(e, out);
+        EXPECT_EQ(e.code, code);
+    }
+}
+
+TEST_F(Buttons, TheFirstEnabledOkButtonIsTheDefaultAndHidingItDropsTheRole)
+{
+    auto* first = make<fldwinpush>(qrect{20, 20, 119, 49}, "OK");
+    auto* second = make<fldwinpush>(qrect{20, 60, 119, 89}, "Also OK");
+    first->mode = second->mode = PUSHmodeOk;
+    first->applyEntryState(1, false);
+    second->applyEntryState(1, false);
+    EXPECT_EQ(window->defaultButton, first);
+    EXPECT_TRUE(first->defaultFrame());
+    EXPECT_FALSE(second->defaultFrame());
+
+    first->settingFlags |= FLDtOwnHidden;
+    first->applyEntryState(1, false);
+    EXPECT_EQ(window->defaultButton, nullptr);
+    first->settingFlags &= uint8_t(~FLDtOwnHidden);
+    first->applyEntryState(1, false);
+    EXPECT_EQ(window->defaultButton, first);
+
+    // Not entering data: an OK button is disabled and gives the role up.
+    first->applyEntryState(0, false);
+    EXPECT_TRUE(FLDisDisabled(first));
+    EXPECT_EQ(window->defaultButton, nullptr);
+}
+
+TEST_F(Buttons, EnablingFollowsTheDataEntryStateAndTheEntryFlags)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    struct Case {
+        uint8_t flags;
+        int32_t state;
+        bool second;
+        bool disabled;
+    } cases[] = {
+        {PUSHactiveWhenIdle, 0, false, false},
+        {PUSHactiveWhenIdle, 1, false, true},
+        {PUSHactiveWhenEntering, 1, false, false},
+        {PUSHactiveWhenEntering, 0, false, true},
+        {PUSHactiveWhenIdle | PUSHactiveWhenEntering, 2, false, true},
+        {PUSHactiveWhenIdle | PUSHneedsEntryFlag, 0, false, true},
+        {PUSHactiveWhenIdle | PUSHneedsEntryFlag, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        b->entryFlags = c.flags;
+        b->applyEntryState(c.state, c.second);
+        EXPECT_EQ(FLDisDisabled(b), c.disabled) << int(c.flags) << " in state " << c.state;
+    }
+}
+
+TEST_F(Buttons, ThePickerModesKeepTheirValuesInRange)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "");
+    fldval v, result;
+    struct Case {
+        int32_t mode, before, after;
+    } cases[] = {{PUSHmodeLinePicker, 0, 1}, {PUSHmodeLinePicker, 17, 1}, {PUSHmodeLinePicker, 16, 16},
+                 {PUSHmodePatternPicker, 16, 0}, {PUSHmodePatternPicker, 15, 15}, {PUSHmodeColourPicker, 99, 99}};
+    for (const Case& c : cases) {
+        b->pickerValue = c.before;
+        v.setLong(c.mode);
+        ASSERT_TRUE(FLDattribute(b, 460, FLDopAssign, &v, result));
+        EXPECT_EQ(b->mode, c.mode);
+        EXPECT_TRUE(b->isPicker());
+        EXPECT_EQ(b->pickerValue, c.after) << c.mode << " from " << c.before;
+    }
+    // A picker never takes the default role.
+    b->mode = PUSHmodeOk;
+    EXPECT_FALSE(b->isPicker());
+}
+
+TEST_F(Buttons, HeightByLinesMakesRoomForTheTallerOfTextAndIcon)
+{
+    qfnt font = FLDfontOf(nullptr);
+    const int32_t line = GDIfontPart(&font, font.style, eGDIfontLineHeight);
+    qrect probe{0, 0, 99, 99};
+    GDIinsetButtonRect(&probe, 1);
+    const int32_t insets = 100 - (probe.bottom - probe.top + 1);
+    constexpr int32_t icon32 = 0x10000000 | 1601;  // size kind 1: 32 pixels
+    struct Case {
+        int32_t icon;
+        uint32_t justification;
+        int32_t value;
+        int32_t height;
+    } cases[] = {
+        {icon32, 0, -1, 32 + insets},              // left-justified: the icon is taller
+        {icon32, 2, -1, line + 32 + 4 + insets},   // centred: the text goes under the icon
+        {0, 0, -2, 2 * line + insets},
+        {0, 0, 30, 30},
+        {0, 0, 2, FLDsmallestSize},
+    };
+    for (const Case& c : cases) {
+        auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go", c.icon);
+        b->textSpec.property = c.justification;
+        fldval v, result;
+        v.setLong(c.value);
+        ASSERT_TRUE(FLDattribute(b, FLDpropHeight, FLDopAssign, &v, result));
+        qrect r;
+        FLDgetRectInParent(b, r);
+        EXPECT_EQ(r.bottom - r.top + 1, c.height) << c.value << " icon " << c.icon;
+        delete b;
+    }
+}
+
+// ---- radio buttons
+
+class Radios : public Buttons {
+protected:
+    void SetUp() override
+    {
+        Buttons::SetUp();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+    }
+    fldwinradio* radio(int top, const FVALREF& ref)
+    {
+        auto* r = make<fldwinradio>(qrect{20, top, 119, top + 19}, "choice");
+        r->setDataRef(ref);
+        return r;
+    }
+    static int32_t valueOf(const FVALREF& ref)
+    {
+        fldval v;
+        DMgetFieldVal(ref, 0, 0, v);
+        return v.getLong();
+    }
+    static void setValue(const FVALREF& ref, int32_t n)
+    {
+        fldval v;
+        v.setLong(n);
+        DMputFieldVal(ref, v);
+    }
+    void click(fldbasic* f)
+    {
+        qkey none;
+        f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, none, qpoint{5, 5}, true);
+        f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, none, qpoint{5, 5}, true);
+    }
+    FVALREF choice{REFkindHash, 1}, other{REFkindHash, 2};
+};
+
+TEST_F(Radios, SiblingsBoundToOneVariableFormAGroupThatSetsIt)
+{
+    setValue(choice, 0);
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    fldwinradio* c = radio(60, choice);
+    fldwinradio* d = radio(80, other);
+    EXPECT_TRUE(a->groupStart());
+    EXPECT_FALSE(b->groupStart());
+    EXPECT_FALSE(c->groupStart());
+    EXPECT_TRUE(d->groupStart());  // another variable starts another group
+    EXPECT_EQ(c->indexInGroup(), 2);
+
+    click(c);
+    EXPECT_EQ(valueOf(choice), 2);
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_TRUE(c->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_EQ(valueOf(other), 0);  // the fourth radio's variable is not touched
+
+    // The checked radio clicked again says nothing.
+    click(c);
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_EQ(valueOf(choice), 2);
+
+    // The variable set elsewhere and shown again checks the group start.
+    setValue(choice, 0);
+    for (fldbasic* f : {static_cast<fldbasic*>(a), static_cast<fldbasic*>(b), static_cast<fldbasic*>(c)})
+        f->refreshData(true);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_FALSE(c->isChecked());
+    EXPECT_EQ(a->checkedFieldNumber(), a->number);
+}
+
+TEST_F(Radios, AValueThatMatchesNoIndexLeavesAllUnchecked)
+{
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    a->setChecked(true);
+    setValue(choice, 5);
+    a->refreshData(false);
+    b->refreshData(false);
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_EQ(a->checkedFieldNumber(), 0);
+}
+
+TEST_F(Radios, ArrowsMoveAlongTheGroupAndWrap)
+{
+    setValue(choice, 0);
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    fldwinradio* c = radio(60, choice);
+    c->setChecked(true);
+    FLDsetFocusField(c);
+    settle();
+    qkey down = qkey::qkeyVirtual(VCHdown, false, false, false);
+    EXPECT_TRUE(c->keyEvent(FLDgetHwnd(c), FLDmKeyDown, down, true));
+    EXPECT_EQ(FLDglobals().focus, a);  // the last member wraps to the first
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_FALSE(c->isChecked());
+    EXPECT_EQ(valueOf(choice), 0);
+
+    // A member that cannot take the focus is stepped over.
+    FLDsetDisabled(b, true);
+    qkey up = qkey::qkeyVirtual(VCHup, false, false, false);
+    EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, up, true));
+    EXPECT_EQ(FLDglobals().focus, c);
+    EXPECT_EQ(valueOf(choice), 2);
+}
+
+TEST_F(Radios, TabEntersAGroupOnItsCheckedMemberAndLeavesIt)
+{
+    auto* before = make<fldpush>(qrect{200, 20, 299, 49}, "Before");
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    auto* after = make<fldpush>(qrect{200, 60, 299, 89}, "After");
+    b->setChecked(true);
+    bool stop = false;
+    EXPECT_EQ(FLDfindNextFocusable(before, false, true, stop), b);
+    EXPECT_EQ(FLDfindNextFocusable(b, false, true, stop), after);
+    (void)a;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Buttons, AnActivationRequestClicksTheButtonOnce)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    EVdeliverFieldEvent(new fldevent(PUSHevActivate, b, nullptr, nullptr, FLDgetHwnd(b), true, 0, nullptr), nullptr);
+    runQueue();
+    EXPECT_EQ(count(FLDevClick), 1);
+    EXPECT_EQ(b->flashes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The status bar: panes from their specification text, their layout with stretching and
+// alignment groups, the progress display, and the pane count property.
+#include <gtest/gtest.h>
+
+#include "fields/attributes.h"
+#include "fields/statusbar.h"
+#include "fields/tests/fixture.h"
+
+namespace {
+
+class StatusBar : public fldtest::Fields {
+protected:
+    fldstatusbar* make(const std::string& spec, qrect r = qrect{0, 0, 399, 21})
+    {
+        fldbasic* window = openWindow(qrect{10, 10, 509, 309});
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.rect = r;
+        auto* b = new fldstatusbar(&rec);
+        b->setDefaults();
+        FLDsetText(b, STRtagOs, spec.data(), int32_t(spec.size()), false);
+        b->createWindow(rec);
+        return b;
+    }
+    static std::vector<int32_t> across(const qrect& r) { return {r.left, r.right}; }
+    const qrect client{0, 0, 399, 21};
+};
+
+TEST_F(StatusBar, TheSpecificationTextGivesThePanes)
+{
+    fldstatusbar* b = make("100{X},50");
+    ASSERT_EQ(b->count(), 2);
+    EXPECT_EQ(b->pane(1)->width, 100);
+    EXPECT_EQ(b->pane(1)->flags, 0u);  // a keyword that matches nothing adds nothing
+    EXPECT_EQ(b->pane(2)->width, 50);
+
+    fldstatusbar* c = make("80{STRETCH|sunken},x{right}");
+    ASSERT_EQ(c->count(), 2);
+    EXPECT_TRUE(c->pane(1)->stretches());
+    EXPECT_EQ(c->pane(1)->flags & (SBARbordered | SBARborderMask), SBARbordered | 1u);
+    EXPECT_EQ(c->pane(2)->width, SBARdefaultWidth);  // a width that is not a number
+    EXPECT_EQ(c->pane(2)->group(), SBARgroupRight);
+    EXPECT_EQ(c->pane(3), nullptr);
+}
+
+TEST_F(StatusBar, StretchPanesShareTheSpareWidth)
+{
+    fldstatusbar* b = make("100,10{stretch},10{stretch}");
+    qrect first = b->paneRect(1, client), second = b->paneRect(2, client), third = b->paneRect(3, client);
+    EXPECT_EQ(across(first), (std::vector<int32_t>{3, 103}));
+    int32_t w2 = second.right - second.left, w3 = third.right - third.left;
+    EXPECT_GT(w2, 100);
+    EXPECT_LE(std::abs(w2 - w3), 1);  // the last one ends at the bar's inset
+    EXPECT_EQ(second.left, first.right + 5);
+    EXPECT_EQ(third.right, 396);
+}
+
+TEST_F(StatusBar, ARightPaneThatWouldMeetTheLeftPanesIsNotShown)
+{
+    fldstatusbar* b = make("350,50{right}");
+    EXPECT_EQ(b->paneRect(2, client).left, -1);
+    fldstatusbar* c = make("100,50{right}");
+    EXPECT_EQ(across(c->paneRect(2, client)), (std::vector<int32_t>{346, 396}));
+    EXPECT_EQ(c->paneRect(3, client).left, -1);
+}
+
+TEST_F(StatusBar, TheProgressDisplayFillsItsShare)
+{
+    fldstatusbar* b = make("200");
+    b->setProgress(1, true);
+    SBARpane* p = b->pane(1);
+    EXPECT_EQ(p->maximum, 100);
+    EXPECT_EQ(p->justification, 2);
+    p->maximum = 200;
+    p->value = 50;
+    p->text = "%";
+    SBARprogress shown = b->progressOf(1, 199);
+    EXPECT_EQ(shown.percent, 25);
+    EXPECT_EQ(shown.filled, 50);
+    EXPECT_EQ(shown.text, "25%");
+    p->text = "$";
+    EXPECT_EQ(b->progressOf(1, 199).text, "50");
+    p->value = 500;
+    EXPECT_EQ(b->progressOf(1, 199).percent, 100);
+    p->maximum = p->minimum;
+    EXPECT_EQ(b->progressOf(1, 199).filled, 0);
+}
+
+TEST_F(StatusBar, ThePaneCountAddsSunkenBorderedPanes)
+{
+    fldstatusbar* b = make("120");
+    fldval v, result;
+    v.setLong(3);
+    ASSERT_TRUE(FLDattribute(b, 895, FLDopAssign, &v, result));
+    ASSERT_EQ(b->count(), 3);
+    for (int n : {2, 3}) {
+        EXPECT_EQ(b->pane(n)->width, 60);
+        EXPECT_EQ(b->pane(n)->flags, SBARbordered | 1u);
+    }
+    EXPECT_EQ(b->pane(1)->width, 120);
+    v.setLong(21);
+    ASSERT_TRUE(FLDattribute(b, 895, FLDopAssign, &v, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    v.setLong(1);
+    ASSERT_TRUE(FLDattribute(b, 895, FLDopAssign, &v, result));
+    EXPECT_EQ(b->count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The tab strip: tab geometry from the name widths, slant and overlap; the names text; a change
+// of tab that the methods may refuse, and the parent told of an accepted one.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fields/tabstrip.h"
+#include "fields/tests/fixture.h"
+
+namespace {
+
+// Names of fixed widths, so that the geometry does not hang on a font.
+class FixedTabs : public fldtabstrip {
+public:
+    using fldtabstrip::fldtabstrip;
+    int32_t nameWidth(const std::string& name) override { return int32_t(name.size()) * 10; }
+};
+
+class TabStrip : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        fldbasic* window = openWindow(qrect{10, 10, 509, 309});
+        owner = addField(window, 1, qrect{0, 0, 299, 99}, FLDkindPlain);
+    }
+    FixedTabs* make(const std::string& names)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(owner, nullptr);
+        rec.number = 2;
+        rec.rect = qrect{0, 0, 199, 29};
+        auto* t = new FixedTabs(&rec);
+        t->updateFlags |= FLDuClassField;
+        t->setDefaults();
+        FLDsetText(t, STRtagOs, names.data(), int32_t(names.size()), false);
+        t->createWindow(rec);
+        return t;
+    }
+    std::vector<uintptr_t> told()
+    {
+        std::vector<uintptr_t> out;
+        for (auto [message, wp] : owner->messages)
+            if (message == TABmChanged)
+                out.push_back(wp);
+        return out;
+    }
+    fldtest::RecField* owner = nullptr;
+};
+
+TEST_F(TabStrip, TabsAreTheirNamePlusTwoSlantsAndOverlap)
+{
+    FixedTabs* t = make("ab,cde");
+    qrect r;
+    EXPECT_EQ(t->tabRect(1, r), 20);
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.right}), (std::vector<int32_t>{5, 37}));
+    EXPECT_EQ(t->tabRect(2, r), 30);
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.right}), (std::vector<int32_t>{32, 74}));
+    EXPECT_EQ(t->tabRect(3, r), 0);
+}
+
+TEST_F(TabStrip, TwoCommasMakeATabWithNoName)
+{
+    FixedTabs* t = make("One,,Three");
+    EXPECT_EQ(t->tabs, (std::vector<std::string>{"One", "", "Three"}));
+    EXPECT_EQ(t->current, 1);
+    EXPECT_EQ(t->tabsText(), "One,,Three");
+}
+
+TEST_F(TabStrip, ARefusedChangeKeepsTheTabAndTellsNobody)
+{
+    FixedTabs* t = make("ab,cde,f");
+    bool refuse = true;
+    method = [&](evtmessage& m) {
+        if (m.code == TABevChanging && refuse)
+            m.result = EVTresultDiscarded;
+    };
+    qkey none;
+    os::Win w = FLDgetHwnd(t);
+    t->mouseEvent(w, FLDmLeftDown, none, qpoint{50, 5}, true);  // on tab 2
+    EXPECT_EQ(t->current, 1);
+    EXPECT_TRUE(told().empty());
+
+    refuse = false;
+    t->mouseEvent(w, FLDmLeftDown, none, qpoint{50, 5}, true);
+    EXPECT_EQ(t->current, 2);
+    EXPECT_EQ(told(), std::vector<uintptr_t>{0});  // code 0; the tab comes as the value
+
+    // The current tab clicked again, and a click left of the margin, change nothing.
+    size_t events = seen.size();
+    t->mouseEvent(w, FLDmLeftDown, none, qpoint{50, 5}, true);
+    t->mouseEvent(w, FLDmLeftDown, none, qpoint{2, 5}, true);
+    EXPECT_EQ(seen.size(), events);
+    EXPECT_EQ(t->current, 2);
+}
+
+TEST_F(TabStrip, ANegativeOrMissingTabIsRefusedWithoutAnEvent)
+{
+    FixedTabs* t = make("ab,cde");
+    for (int n : {-1, -5, 3})
+        t->setCurrentTab(n);
+    EXPECT_EQ(t->current, 1);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(told().empty());
+    t->setCurrentTab(0);
+    EXPECT_EQ(t->current, 0);
+}
+
+TEST_F(TabStrip, FewerNamesThanTheCurrentTabSelectTheFirst)
+{
+    FixedTabs* t = make("a,b,c");
+    t->setCurrentTab(3);
+    ASSERT_EQ(t->current, 3);
+    seen.clear();
+    t->setTabs("x,y,z,w", true);
+    EXPECT_EQ(t->current, 3);
+    EXPECT_TRUE(seen.empty());
+    t->setTabs("x,y", true);
+    EXPECT_EQ(t->current, 1);
+    EXPECT_EQ(codes(), std::vector<int32_t>{TABevChanging});
+}
+
+}  // namespace
