@@ -633,7 +633,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     auto* standIn = dynamic_cast<fldstandin*>(f);
     int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
     if (fldbobjfield* b = FLDasBackgroundField(f))
-        kind = b->kind == FLDkindFieldObject ? WRkindBackgroundField : b->object.kind;
+        kind = b->kind == FLDkindFieldObject ? int(WRkindBackgroundField) : int(b->object.kind);
     if (kind < 0)
         kind = WRkindEntry;
     qrect r;

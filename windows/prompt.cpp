@@ -103,8 +103,9 @@ std::unique_ptr<MISCpromptRequest> MISCpromptRequest::fromLine(const strxxx& tex
     r->target = target;
     r->hasTarget = true;
     auto opt = [&](int n) { return (options >> (n - 1)) & 1u; };
-    r->flags = MISCflagMethodLine | (opt(1) ? MISCflagBeep : 0) | (opt(2) ? MISCflagCancel : 0) |
-               (opt(3) ? MISCflagUpper : 0) | (opt(4) ? MISCflagPassword : 0) | (opt(5) ? MISCflagStacked : 0);
+    auto flag = [&](int n, int bit) { return opt(n) ? bit : 0; };
+    r->flags = MISCflagMethodLine | flag(1, MISCflagBeep) | flag(2, MISCflagCancel) | flag(3, MISCflagUpper) |
+               flag(4, MISCflagPassword) | flag(5, MISCflagStacked);
     return r;
 }
 

@@ -227,8 +227,9 @@ TEST_F(Bobj, InheritedObjectsAreBuiltBeneathForNineLevels)
         EXPECT_EQ(int(objects.size()), built) << levels << " classes";
         // The deepest first; the class's own last.
         EXPECT_EQ(objects.back()->inheritedFrom, 0);
-        if (built > 1)
+        if (built > 1) {
             EXPECT_EQ(objects.front()->inheritedFrom >> 16, built - 1);
+        }
         EXPECT_EQ(objects.back()->back, BOBJdefaultBack);  // the default colour kept
     }
     // A container's own objects come from its class only.
