@@ -10,10 +10,12 @@
 #include "fields/buttons.h"
 #include "fields/entry.h"
 #include "fields/names.h"
+#include "fields/scrollbox.h"
 #include "fields/smallfields.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
 #include "fields/tree.h"
+#include "os/scrollbar.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
 
@@ -180,7 +182,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
         return true;
-    if (FLDbuttonAttribute(f, id, op, value, result))
+    if (FLDbuttonAttribute(f, id, op, value, result) || FLDscrollBoxAttribute(f, id, op, value, result))
         return true;
     if (FLDpictureAttribute(f, id, op, value, result))
         return true;
@@ -266,10 +268,59 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     }
 }
 
+namespace {
+
+constexpr uint32_t horzScrollBarStyle = 0x00100000;
+constexpr uint32_t scrollThumbPosition = 4;
+
+bool scrollAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    os::Win w = FLDgetHwnd(f);
+    const bool bar = id == FLDpropHorzScrollBar || id == FLDpropVertScrollBar;
+    const bool vertical = id == FLDpropVertScrollBar || id == FLDpropVertScrollPos;
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (bar) {
+        const uint32_t bit = vertical ? uint32_t(FLDstyleVScroll) : horzScrollBarStyle;
+        uint32_t style = w ? WNDgetWindowLong(w, -16) : 0;
+        if (op == FLDopGet) {
+            setBool(result, (style & bit) != 0);
+            return true;
+        }
+        if (op != FLDopAssign || !value || !w)
+            return false;
+        const bool on = value->getBool() == fvbYes;
+        WNDsetWindowLong(w, -16, on ? style | bit : style & ~bit);
+        setBool(result, true);
+        return true;
+    }
+    if (op == FLDopGet) {
+        result.setLong(w ? os::scrollGetPos(w, vertical ? os::bar::vert : os::bar::horz) : 0);
+        return true;
+    }
+    if (op != FLDopAssign || !value || !w)
+        return false;
+    bool ok = false;
+    int32_t position = value->getLongConv(ok);
+    if (!ok)
+        return false;
+    const uintptr_t wp = scrollThumbPosition | (uintptr_t(uint16_t(position)) << 16);
+    f->eventProc(w, vertical ? FLDmVScroll : FLDmHScroll, wp, 0, 0);
+    setBool(result, true);
+    return true;
+}
+
+}  // namespace
+
 bool FLDtextAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))
         return false;
+    if (id == FLDpropHorzScrollBar || id == FLDpropVertScrollBar || id == FLDpropHorzScrollPos ||
+        id == FLDpropVertScrollPos)
+        return scrollAttribute(f, id, op, value, result);
     if (id != FLDpropFontSize && id != FLDpropFontStyle && id != FLDpropJustification)
         return false;
     if (op == FLDopCanAssign) {

@@ -39,6 +39,10 @@ enum : int {
     FLDpropFontSize = 466,
     FLDpropFontStyle = 467,
     FLDpropJustification = 468,
+    FLDpropHorzScrollBar = 409,
+    FLDpropVertScrollBar = 410,
+    FLDpropHorzScrollPos = 498,
+    FLDpropVertScrollPos = 499,
 };
 // Constants of the text properties: font styles 160 to 163 (by value), justifications 170 to 179.
 inline constexpr int FLDfirstStyleConstant = 160, FLDlastStyleConstant = 163;
@@ -54,7 +58,9 @@ inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
 // The font size (2 to 255), style bits (0 to 31, or a style constant) and justification (a
-// justification constant; the value 3 is stored as 0) of a field's text.
+// justification constant; the value 3 is stored as 0) of a field's text; its scroll bars (409
+// horizontal, 410 vertical: the window's style bits) and scroll positions (498, 499: set through
+// the field's own scroll message, as a thumb moved there).
 bool FLDtextAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
 
 // A border number of the stored form (1 to 16) and the border it stands for: the kind, the line

@@ -16,6 +16,7 @@
 #include "fields/smallfields.h"
 #include "fields/names.h"
 #include "fields/picture.h"
+#include "fields/scrollbox.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
@@ -273,6 +274,29 @@ fldbareacls* makeButtonArea(wrfmt& format, FLDCREATE& record)
     return a;
 }
 
+// The fields of the class whose container is the field at line self, built inside it, their places
+// counted from its client area.
+void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& build, int self)
+{
+    int32_t count = format.firstListCount();
+    int32_t place = 0;
+    for (int i = 1; i <= count; ++i) {
+        format.setCurrentField(i);
+        if (i == self || format.getFieldContainer() != self)
+            continue;
+        WRFMTbuild inner;
+        inner.container = &container;
+        inner.containerNumber = self;
+        inner.classWord = (build.classWord & int32_t(0xFFFF0000)) | i;
+        inner.number = ++place;
+        inner.design = build.design;
+        inner.backgroundObjects = build.backgroundObjects;
+        fldbasic* child = nullptr;
+        WRFMTmakeField(format, child, inner);
+    }
+    format.setCurrentField(self);
+}
+
 // A group box's border kind (column 42, 1 to 20) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
@@ -291,23 +315,19 @@ void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int se
     if (!box.setCaptionCalc(caption))
         box.captionCalc = caption;  // shown as it stands
     box.refreshData(false);
-    int32_t count = format.firstListCount();
-    int32_t place = 0;
-    for (int i = 1; i <= count; ++i) {
-        format.setCurrentField(i);
-        if (i == self || format.getFieldContainer() != self)
-            continue;
-        WRFMTbuild inner;
-        inner.container = &box;
-        inner.containerNumber = self;
-        inner.classWord = (build.classWord & int32_t(0xFFFF0000)) | i;
-        inner.number = ++place;
-        inner.design = build.design;
-        inner.backgroundObjects = build.backgroundObjects;
-        fldbasic* child = nullptr;
-        WRFMTmakeField(format, child, inner);
-    }
-    format.setCurrentField(self);
+    buildChildFields(format, box, build, self);
+}
+
+// A scroll box's scroll bars (bits 14 and 13 of its flag word); the fields whose container it is
+// are built inside it, and its ranges then cover them.
+fldsbox* makeScrollBox(wrfmt& format, FLDCREATE& record)
+{
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if (flags & verticalBarBit)
+        record.style |= FLDstyleVScroll;
+    if (flags & horizontalBarBit)
+        record.style |= 0x100000;
+    return new fldsbox(&record);
 }
 
 flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
@@ -488,6 +508,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindGroupBox) {
         made = new fldgbox(&record);
+    } else if (!build.error && kind == WRkindScrollBox) {
+        made = makeScrollBox(format, record);
     } else {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
@@ -515,6 +537,10 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
     if (auto* box = dynamic_cast<fldgbox*>(made); box && !build.error)
         finishGroupBox(format, *box, build, current);
+    if (auto* box = FLDasScrollBox(made); box && !build.error) {
+        buildChildFields(format, *box, build, current);
+        box->updateScrollRanges();
+    }
     if (auto* b = dynamic_cast<fldwinpush*>(made))
         b->updateRoles();
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
@@ -657,6 +683,15 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (FLDgetText(f, text) && !text.isEmpty()) {
         text.convertCharset(STRtagInternal);
         format.setFieldText(text.chars(), text.length());
+    }
+    if (FLDasScrollBox(f)) {
+        uint32_t style = FLDgetHwnd(f) ? WNDgetWindowLong(FLDgetHwnd(f), -16) : 0;
+        uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) & ~(verticalBarBit | horizontalBarBit);
+        if (style & FLDstyleVScroll)
+            flags |= verticalBarBit;
+        if (style & 0x100000)
+            flags |= horizontalBarBit;
+        format.setFieldLong(WRfldFlags, int32_t(flags));
     }
     if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
         format.setFieldLong(formatKindColumn, masked->formatKind);

@@ -35,7 +35,8 @@ uint16_t* fieldChildren()
                                   EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
                                   EDpropRightToLeft, EDpropNoEditMenu, EDMSKpropFormat, EDMSKpropMask,
-                                  EDMSKpropFormatKind, EDMSKpropBlank, GBOXpropCaption, GBOXpropBorder});
+                                  EDMSKpropFormatKind, EDMSKpropBlank, GBOXpropCaption, GBOXpropBorder,
+                                  FLDpropVertScrollBar});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

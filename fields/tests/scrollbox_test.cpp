@@ -1,0 +1,130 @@
+// The scroll box: its ranges cover its client area, its children where they stand on the surface
+// and its background objects, scrolling leaves them as they are, the mouse position is a place on
+// the surface, and the box passes the focus on to its children.
+#include <gtest/gtest.h>
+
+#include "fields/attributes.h"
+#include "fields/scrollbox.h"
+#include "fields/tests/fixture.h"
+#include "fields/tree.h"
+#include "os/scrollbar.h"
+#include "values/fldval.h"
+
+namespace {
+
+class ScrollBox : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 509, 409});
+    }
+    // A box of 200 x 100 pixels with both scroll bars.
+    fldsbox* make(bool design = false)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{0, 0, 199, 99};
+        rec.design = design ? 1 : 0;
+        auto* box = new fldsbox(&rec);
+        box->updateFlags |= FLDuClassField;
+        if (design)
+            box->stateFlags |= FLDsDesign;
+        box->setDefaults();
+        box->createWindow(rec);
+        return box;
+    }
+    static int32_t range(fldsbox* box, int bar)
+    {
+        os::ScrollInfo info;
+        os::scrollGetInfo(FLDgetHwnd(box), bar, info);
+        return info.max;
+    }
+    static qrect client(fldsbox* box)
+    {
+        qrect r;
+        WNDgetClientRect(FLDgetHwnd(box), &r);
+        return r;
+    }
+    fldbasic* window = nullptr;
+};
+
+TEST_F(ScrollBox, AnEmptyBoxReachesItsClientSizeInUnitsAndTwiceThatInDesign)
+{
+    fldsbox* box = make();
+    box->updateScrollRanges();
+    const qrect c = client(box);
+    EXPECT_EQ(range(box, os::bar::horz), (c.right - c.left + 1) / 8 - 1);
+    EXPECT_EQ(range(box, os::bar::vert), (c.bottom - c.top + 1) / 8 - 1);
+
+    fldsbox* designed = make(true);
+    designed->updateScrollRanges();
+    const qrect d = client(designed);
+    EXPECT_EQ(range(designed, os::bar::horz), (2 * d.right - d.left + 1) / 8 - 1);
+    EXPECT_EQ(range(designed, os::bar::vert), (2 * d.bottom - d.top + 1) / 8 - 1);
+}
+
+TEST_F(ScrollBox, AChildFarBelowIsReachedWithOneUnitToSpareAndScrollingKeepsTheRange)
+{
+    fldsbox* box = make();
+    addField(box, 2, qrect{10, 1000, 59, 1019});
+    box->updateScrollRanges();
+    // The child's bottom edge (1019), one unit of margin: (1019 + 8 + 1) / 8 - 1.
+    const int32_t down = (1019 + 8 + 1) / 8 - 1;
+    EXPECT_EQ(range(box, os::bar::vert), down);
+
+    // Scrolled down 5 units through the scroll position property: the child moves up, the range
+    // stays, and the same point of the client area is 40 pixels further down the surface.
+    const std::string before = box->mousePositionText(qpoint{3, 7});
+    fldvalbuf five, answer;
+    five.setLong(5);
+    ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollPos, FLDopAssign, &five, answer));
+    ASSERT_EQ(os::scrollGetPos(FLDgetHwnd(box), os::bar::vert), 5);
+    box->updateScrollRanges();
+    EXPECT_EQ(range(box, os::bar::vert), down);
+    EXPECT_EQ(before, "x 3, y 7");
+    EXPECT_EQ(box->mousePositionText(qpoint{3, 7}), "x 3, y 47");
+    fldvalbuf position;
+    ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollPos, FLDopGet, nullptr, position));
+    EXPECT_EQ(position.getLong(), 5);
+}
+
+TEST_F(ScrollBox, BackgroundObjectsWidenTheRangeAndTheBoxGivesTheFocusAway)
+{
+    fldsbox* box = make();
+    fldbobj* object = BOBJinsert(0, box->background);
+    ASSERT_NE(object, nullptr);
+    object->setRect(qrect{0, 0, 799, 20});
+    box->updateScrollRanges();
+    EXPECT_EQ(range(box, os::bar::horz), (799 + 8 + 1) / 8 - 1);
+
+    // The box accepts input but never takes the focus itself.
+    box->stateFlags |= FLDsEnabled;
+    box->setDefaultStyle();
+    EXPECT_TRUE(box->windowFlags & FLDwNoFocus);
+
+    // A child that changed tells the box, which measures again; so does question 3.
+    fldbasic* child = addField(box, 2, qrect{0, 0, 49, 19});
+    WNDmoveWindow(FLDgetHwnd(child), 0, 600, 50, 20, 0);
+    EXPECT_EQ(box->eventProc(FLDgetHwnd(box), SBOXmParts, 3, 0, 0), 1);
+    EXPECT_EQ(range(box, os::bar::vert), (619 + 8 + 1) / 8 - 1);
+}
+
+TEST_F(ScrollBox, TheScrollBarsAreItsWindowsStyle)
+{
+    fldsbox* box = make();
+    fldvalbuf on, off, answer;
+    on.setBool(fvbYes, 0);
+    off.setBool(fvbNo, 0);
+    ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollBar, FLDopAssign, &on, answer));
+    ASSERT_TRUE(FLDattribute(box, FLDpropHorzScrollBar, FLDopAssign, &off, answer));
+    fldvalbuf vertical, horizontal;
+    FLDattribute(box, FLDpropVertScrollBar, FLDopGet, nullptr, vertical);
+    FLDattribute(box, FLDpropHorzScrollBar, FLDopGet, nullptr, horizontal);
+    EXPECT_EQ(vertical.getBool(), fvbYes);
+    EXPECT_EQ(horizontal.getBool(), fvbNo);
+    EXPECT_TRUE(box->updateFlags & FLDuChanged);
+}
+
+}  // namespace
