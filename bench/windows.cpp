@@ -327,13 +327,14 @@ struct Peer {
         posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
         // The toolkit's own settings in memory and no accessibility bus: there is no desktop
-        // session on a private X server, and waiting for one would be timed.
+        // session on a private X server, and waiting for one would be timed. In a sanitizer
+        // build the font library's caches, which it keeps to the end on purpose, are no leak.
         std::vector<std::string> env = {"DISPLAY=" + display, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1",
-                                        "GSETTINGS_BACKEND=memory"};
+                                        "GSETTINGS_BACKEND=memory", "ASAN_OPTIONS=detect_leaks=0"};
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("DISPLAY=", 0) && v.rfind("GDK_BACKEND=", 0) && v.rfind("NO_AT_BRIDGE=", 0) &&
-                v.rfind("GSETTINGS_BACKEND=", 0))
+            std::string name = v.substr(0, v.find('=') + 1);
+            if (std::none_of(env.begin(), env.end(), [&](const std::string& set) { return set.rfind(name, 0) == 0; }))
                 env.push_back(v);
         }
         std::vector<char*> envp;
