@@ -91,8 +91,14 @@ long residentKb()
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+fs::path scratch;  // the folder of the benchmark's library while it exists
+
 [[noreturn]] void fail(const std::string& why)
 {
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
     std::fprintf(stderr, "bench_windows: %s\n", why.c_str());
     std::exit(2);
 }
@@ -184,7 +190,6 @@ bool loopUntil(Done done, int ms)
 struct Program {
     tqappfile* library = nullptr;
     int32_t codeNumber = 0;
-    fs::path folder;
 
     void start(const std::string& display)
     {
@@ -212,15 +217,15 @@ struct Program {
         WND_init(nullptr, nullptr, frame);
         FLDresetGlobals();
 
-        folder = fs::temp_directory_path() / ("zv-bench-windows-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        scratch = fs::temp_directory_path() / ("zv-bench-windows-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
         std::vector<LSclass> classes(3);
         LSerror error;
         if (!LSparseClass("wBench.cls", windowClass(), classes[0], error) ||
             !LSparseClass("Bench.cls", codeClass, classes[1], error) ||
             !LSparseClass("Main.cls", taskClass, classes[2], error))
             fail("the class sources: " + error.text());
-        std::string file = (folder / "bench.lbs").string();
+        std::string file = (scratch / "bench.lbs").string();
         if (LSbuildLibrary(classes, file, error) != 0)
             fail("the library: " + error.text());
         LIBopenOptions options;
@@ -241,7 +246,8 @@ struct Program {
         XWNDfreePending();
         APPcloseAllLibraries(true, true);
         os::displayStop();
-        fs::remove_all(folder);
+        fs::remove_all(scratch);
+        scratch.clear();
     }
 
     // Queues a call of a method of the code class at the head of the main context.
