@@ -268,17 +268,11 @@ class TypingOnX11 : public Typing {
 protected:
     static void SetUpTestSuite()
     {
-        server = new xtest::PrivateXServer;
-        if (!server->start(1024, 768, why)) {
-            delete server;
-            server = nullptr;
-        }
+        server = xtest::startSuiteServer(why);
     }
     static void TearDownTestSuite()
     {
-        os::displayStop();
-        delete server;
-        server = nullptr;
+        xtest::stopSuiteServer(server);
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "os/clock.h"
+#include "os/display.h"
 
 namespace xtest {
 
@@ -137,5 +138,24 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// A private X server for the tests of one suite: started before the first, null (with the
+// reason) when none can start here; stopped after the last, with the display let go.
+inline PrivateXServer* startSuiteServer(std::string& why, int width = 1024, int height = 768)
+{
+    auto* server = new PrivateXServer;
+    if (!server->start(width, height, why)) {
+        delete server;
+        return nullptr;
+    }
+    return server;
+}
+
+inline void stopSuiteServer(PrivateXServer*& server)
+{
+    os::displayStop();
+    delete server;
+    server = nullptr;
+}
 
 }  // namespace xtest

@@ -35,17 +35,11 @@ class DialogsOnX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new xtest::PrivateXServer;
-        if (!server->start(1024, 768, why)) {
-            delete server;
-            server = nullptr;
-        }
+        server = xtest::startSuiteServer(why);
     }
     static void TearDownTestSuite()
     {
-        os::displayStop();
-        delete server;
-        server = nullptr;
+        xtest::stopSuiteServer(server);
     }
     void SetUp() override
     {

@@ -145,17 +145,11 @@ class WindowsExampleOnX11 : public WindowsExample {
 protected:
     static void SetUpTestSuite()
     {
-        server = new xtest::PrivateXServer;
-        if (!server->start(1024, 768, why)) {
-            delete server;
-            server = nullptr;
-        }
+        server = xtest::startSuiteServer(why);
     }
     static void TearDownTestSuite()
     {
-        os::displayStop();
-        delete server;
-        server = nullptr;
+        xtest::stopSuiteServer(server);
     }
     void TearDown() override
     {
