@@ -140,25 +140,37 @@ struct bound {
 
 }  // namespace
 
-int dmjoinfilestep::positionByKey(dmjoincursor& q)
+int dmjoinfilestep::positionByKey(dmjoincursor& q, bool fromStart)
 {
     dmbuffer* b = DMgetFileClass(q.t, table);
-    if (!b || indexColumn <= 0 || !b->hasCurrent())
+    if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
         return 1;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (!e || e->index->column != indexColumn)
         return 1;
     dmindex& ix = *e->index;
     dmsearch s(q.search);
-    // The current key, and a leaf's value made into a key of this index, compared by its first part.
+    // The current key (the entry the walk stands on, as the step left it), and a leaf's value
+    // made into a key of this index, compared by its first part.
     DMkeyDesc one;
-    one.copyFrom(ix.key);
     unsigned char current[DMindexMaxKey + 1] = {}, wanted[DMindexMaxKey + 1] = {};
-    ix.key.makeKey(b, current);
+    if (!fromStart) {
+        one.copyFrom(ix.key);
+        if (e->valid)
+            std::memcpy(current, e->key, ix.keyLength);
+        else
+            ix.key.makeKey(b, current);
+    }
+    // A unique index of one column holds each value once: past an equal entry none is equal.
+    const bool single = ix.checksUniqueness() && ix.valueParts() == 1;
     auto leafBound = [&](dmsearchnode& leaf) -> bound {
         bound out;
         if (q.nodeResultsOf(this)[leaf.id] || !leaf.column || leaf.column->getNumber() != indexColumn ||
             !owns(*leaf.column) || (leaf.table && leaf.table != position_))
+            return out;
+        // A value computed at this level comes from the record the walk stands on, not from the
+        // levels around: it cannot place the walk.
+        if (leaf.calculated && leaf.computedLevel >= position_)
             return out;
         const fldval* value = leaf.calculated ? leaf.precomputed : leaf.value;
         if (!value || value->isNull() || !DMindexOrderAgrees(ix, *value, leaf.caseless != 0))
@@ -166,12 +178,17 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q)
         if (leaf.code != DMSRCHgreater && leaf.code != DMSRCHgreaterEqual && leaf.code != DMSRCHless &&
             leaf.code != DMSRCHlessEqual && leaf.code != DMSRCHequal)
             return out;
-        one.parts[0].source = value;
-        one.makeKey(b, wanted);
-        int order = ix.key.comparePart(0, current, wanted);
-        if (order == 0 && ix.unique && leaf.code == DMSRCHequal)
-            return out;
-        int c = order < 0 ? 0 : order == 0 ? 1 : 2;  // below, equal, above
+        int c = descending ? 2 : 0;  // below, equal, above (before the first entry of the walk)
+        if (!fromStart) {
+            one.parts[0].source = value;
+            one.makeKey(b, wanted);
+            int order = ix.key.comparePart(0, current, wanted);
+            if (order == 0 && single && leaf.code == DMSRCHequal) {
+                out.kind = 22;
+                return out;
+            }
+            c = order < 0 ? 0 : order == 0 ? 1 : 2;
+        }
         auto seek = [&](bool strict) {
             out.kind = 0;
             out.value = value;
@@ -277,8 +294,14 @@ int dmjoinfilestep::next(dmjoincursor& q)
         q.copyResults(this);
         if (first) {
             first = false;
-            r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
-            ++reads;
+            // A bound of the search places the walk at once, without reading the first entry.
+            int p = q.hasSearch ? positionByKey(q, true) : 1;
+            if (p == 1)
+                r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
+            else
+                r = p;
+            if (p != DMerrNoRecord)
+                ++reads;
         } else {
             int p = q.hasSearch ? positionByKey(q) : 1;
             if (p == 1)

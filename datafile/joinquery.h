@@ -85,8 +85,9 @@ public:
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
 
 private:
-    // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify.
-    int positionByKey(dmjoincursor& q);
+    // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
+    // start the walk stands before its first entry, so a bound seeks there without reading it.
+    int positionByKey(dmjoincursor& q, bool fromStart = false);
 };
 
 class dmjoincalcstep : public dmjoinstep {

@@ -760,9 +760,20 @@ TEST_F(Query, AColumnEqualToAValueSeeksAndStopsOnTheIndex)
     dmjoincursor* q = nullptr;
     ASSERT_EQ(open({a}, &w, q), 0);
     EXPECT_EQ(all(*q, {aId}), std::vector<std::string>{"5"});
-    // The first entry, the seek to 5, and the entry after it, which the search rejects; then the
-    // bound check stops the walk without reading the entries beyond.
-    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 3u);
+    // The seek to 5 alone: the walk starts there, not at the first entry, and as the ID index is
+    // unique no entry after 5 can be equal, so the walk stops without reading another.
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 1u);
+    DMINSTdeleteObject(q);
+
+    // NAME = 'n1' on the NAME index, which is not unique: the seek, the three entries after it that
+    // are equal too, and the first one beyond them, which ends the walk.
+    condition named;
+    named.add(DMSRCHstart);
+    named.text(DMSRCHequal, peopleKind, 2, "n1");
+    named.add(DMSRCHend);
+    ASSERT_EQ(open({a}, &named, q), 0);
+    EXPECT_EQ(sorted(all(*q, {aId})), sorted(sqlite("SELECT id FROM p WHERE name = 'n1'")));
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 5u);
     DMINSTdeleteObject(q);
 
     // Ranges in both directions of the walk agree with sqlite.
