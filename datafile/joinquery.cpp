@@ -932,6 +932,46 @@ bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
     return unfix();
 }
 
+bool dmjoincursor::walkGivesOrder(const std::vector<DMsortColumn>& sort)
+{
+    if (sort.size() != 1 || sort[0].descending || !sorter || sorter->key.count != 1)
+        return false;
+    dmjoinfilestep* outermost = nullptr;
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            outermost = static_cast<dmjoinfilestep*>(s.get());
+            break;
+        }
+    if (!outermost || outermost != firstStep || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
+        return false;
+    dmbuffer* b = DMgetFileClass(t, outermost->table);
+    if (!b)
+        return false;
+    fftdesc type;
+    if (!DMgetFieldRefName(t, sort[0].column, type, nullptr) || type.type == fftChar)
+        return false;
+    dmindex* found = DMorderIndex(*b, outermost->table, sort);
+    if (!found || found->descending || found->damaged || !found->usable() || DMindexFirstPartShort(*found))
+        return false;
+    // The index's first part and the sort's key make the same images.
+    const DMkeyPart& x = found->key.parts[0];
+    const DMkeyPart& y = sorter->key.parts[0];
+    if (x.kind != y.kind || x.length != y.length || x.start != y.start || x.noNull != y.noNull ||
+        x.caseInsensitive != y.caseInsensitive || x.descending || y.descending)
+        return false;
+    int16_t searchIndex = 0;
+    if (hasSearch) {
+        std::fill(outermost->nodeResults.begin(), outermost->nodeResults.end(), 0);
+        searchIndex = searchIndexFor(*outermost);
+    }
+    if (searchIndex && searchIndex != found->column)
+        return false;
+    outermost->fixedIndex = true;
+    outermost->indexColumn = found->column;
+    outermost->descending = false;
+    return true;
+}
+
 namespace {
 
 int64_t allocationSize(int64_t wanted)
@@ -973,9 +1013,12 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
         sorter.reset();
         return 1;
     }
+    // Collected first through the index of the one key: they come in its order.
+    walkOrdered = collectFirst && keys.size() == sort.size() && walkGivesOrder(sort);
     // 5. The row store.
     int64_t full = 0;
-    DMTABLEsortBufferSize(rowWidth + sorter->imageSize, static_cast<uint32_t>(maximumRows), nullptr, full, false);
+    DMTABLEsortBufferSize(rowWidth + (walkOrdered ? 0 : sorter->imageSize), static_cast<uint32_t>(maximumRows),
+                          nullptr, full, false);
     fullSize = full;
     bool grows = full > DMJOINfirstStore;
     if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full)) {
@@ -988,7 +1031,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     int r = gatherRows();
     if (r == 0 || r == DMerrNoRecord) {
         // Rows collected only to be found first, without a key, stay in the order found.
-        r = keys.empty() ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
+        r = keys.empty() || walkOrdered ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
         if (r == 0) {
             int64_t keep = int64_t(rowCount + 1) * rowWidth;
             // The rows alone remain; their images go with the cut.
@@ -1015,7 +1058,7 @@ int dmjoincursor::gatherRows()
     rowsWithImage = 0;
     imagesStopped = false;
     keyTop = rowStore.size();
-    const int32_t image = sorter->key.length;
+    const int32_t image = walkOrdered ? 0 : sorter->key.length;
     if (!firstStep)
         return DMerrNoRecord;
     if (int e = restart(firstStep))

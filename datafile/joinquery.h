@@ -136,6 +136,10 @@ public:
     int collect(const std::vector<DMsortColumn>& sort, int loadOption, bool userBreak, bool collectFirst);
     // False when the outermost file step now walks an index in the sort's order.
     bool chooseOrderIndex(const std::vector<DMsortColumn>& sort);
+    // Whether rows collected first come in the order of a one-key sort without sorting: the
+    // outermost file step then walks the index of the key, the one its search would walk anyway,
+    // whose images order as the sort's own.
+    bool walkGivesOrder(const std::vector<DMsortColumn>& sort);
 
     // ---- running ----
     int restart(dmjoinstep* step);
@@ -175,6 +179,7 @@ public:
     bool imagesStopped = false;
     bool growthAllowed = false;
     int64_t fullSize = 0;
+    bool walkOrdered = false;  // the rows are gathered in the sort's order: no images, no sort
 
 private:
     int gatherRows();
