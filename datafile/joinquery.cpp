@@ -25,6 +25,13 @@ namespace {
 
 bool broke(bool userBreak) { return userBreak && TIMEdelay(true, 20, false); }
 
+// The break check of a walk's step: the poll (which reads the clock) every 64th step, at once when
+// the user already asked to break off.
+bool brokeAtStep(dmjoincursor& q)
+{
+    return q.userBreak && (SYSbreakSeen() || (q.steppedSincePoll++ & 63) == 0) && broke(true);
+}
+
 void advanceProgress(unsigned steps)
 {
     if (const auto& progress = DMserviceTable().progress)
@@ -140,9 +147,8 @@ struct bound {
 
 }  // namespace
 
-int dmjoinfilestep::positionByKey(dmjoincursor& q, bool fromStart)
+int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
-    dmbuffer* b = DMgetFileClass(q.t, table);
     if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
         return 1;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
@@ -287,7 +293,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
     bool began = first;
     int r = DMerrNoRecord;
     for (;;) {
-        if (broke(q.userBreak))
+        if (brokeAtStep(q))
             return DMerrCancelled;
         bool forwards = !descending;
         // What the steps around decided, without this step's last record.
@@ -295,7 +301,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (first) {
             first = false;
             // A bound of the search places the walk at once, without reading the first entry.
-            int p = q.hasSearch ? positionByKey(q, true) : 1;
+            int p = q.hasSearch ? positionByKey(q, b, true) : 1;
             if (p == 1)
                 r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
             else
@@ -303,7 +309,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
             if (p != DMerrNoRecord)
                 ++reads;
         } else {
-            int p = q.hasSearch ? positionByKey(q) : 1;
+            int p = q.hasSearch ? positionByKey(q, b) : 1;
             if (p == 1)
                 r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn);
             else

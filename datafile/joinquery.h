@@ -87,7 +87,7 @@ public:
 private:
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
     // start the walk stands before its first entry, so a bound seeks there without reading it.
-    int positionByKey(dmjoincursor& q, bool fromStart = false);
+    int positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart = false);
 };
 
 class dmjoincalcstep : public dmjoinstep {
@@ -180,6 +180,7 @@ public:
     bool growthAllowed = false;
     int64_t fullSize = 0;
     bool walkOrdered = false;  // the rows are gathered in the sort's order: no images, no sort
+    uint32_t steppedSincePoll = 0;
 
 private:
     int gatherRows();
