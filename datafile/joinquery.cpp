@@ -298,25 +298,20 @@ int dmjoinfilestep::next(dmjoincursor& q)
         bool forwards = !descending;
         // What the steps around decided, without this step's last record.
         q.copyResults(this);
-        if (first) {
-            first = false;
-            // A bound of the search places the walk at once, without reading the first entry.
-            int p = q.hasSearch ? positionByKey(q, b, true) : 1;
-            if (p == 1)
-                r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
-            else
-                r = p;
-            if (p != DMerrNoRecord)
-                ++reads;
-        } else {
-            int p = q.hasSearch ? positionByKey(q, b) : 1;
-            if (p == 1)
-                r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn);
-            else
-                r = p;
-            if (p != DMerrNoRecord)
-                ++reads;
-        }
+        // A bound of the search places the walk (from the start too, without reading the first
+        // entry); else it steps on.
+        bool fromStart = first;
+        first = false;
+        int p = q.hasSearch ? positionByKey(q, b, fromStart) : 1;
+        if (p == 1)
+            r = DMSLOTstepIndex(q.t, table,
+                                fromStart ? (forwards ? DMsearchFirst : DMsearchLast)
+                                          : (forwards ? DMsearchNext : DMsearchPrevious),
+                                indexColumn);
+        else
+            r = p;
+        if (p != DMerrNoRecord)
+            ++reads;
         if (r == DMerrNotFound)
             continue;
         if (r != 0 && r != DMfound)
@@ -895,6 +890,18 @@ int dmjoincursor::fetch(int direction, int loadOption, bool brk)
 
 // ---- collecting and sorting ----
 
+namespace {
+
+dmjoinfilestep* outermostFileStep(dmjoincursor& q)
+{
+    for (auto& s : q.steps)
+        if (s->isFileStep)
+            return static_cast<dmjoinfilestep*>(s.get());
+    return nullptr;
+}
+
+}  // namespace
+
 bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
 {
     auto unfix = [&] {
@@ -909,12 +916,7 @@ bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
     };
     if (sort.empty())
         return false;
-    dmjoinfilestep* outermost = nullptr;
-    for (auto& s : steps)
-        if (s->isFileStep) {
-            outermost = static_cast<dmjoinfilestep*>(s.get());
-            break;
-        }
+    dmjoinfilestep* outermost = outermostFileStep(*this);
     if (!outermost || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
         return unfix();
     dmbuffer* b = DMgetFileClass(t, outermost->table);
@@ -942,12 +944,7 @@ bool dmjoincursor::walkGivesOrder(const std::vector<DMsortColumn>& sort)
 {
     if (sort.size() != 1 || sort[0].descending || !sorter || sorter->key.count != 1)
         return false;
-    dmjoinfilestep* outermost = nullptr;
-    for (auto& s : steps)
-        if (s->isFileStep) {
-            outermost = static_cast<dmjoinfilestep*>(s.get());
-            break;
-        }
+    dmjoinfilestep* outermost = outermostFileStep(*this);
     if (!outermost || outermost != firstStep || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
         return false;
     dmbuffer* b = DMgetFileClass(t, outermost->table);
