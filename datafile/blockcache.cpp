@@ -43,11 +43,14 @@ struct DMcacheTier {
 
 namespace {
 
+// A file's blocks lie side by side from a place of its own, so that a walk through neighbouring
+// blocks reads neighbouring memory, and blocks of one file never meet until it passes the size of
+// the tier.
 uint32_t tierIndex(const qfile* file, uint32_t block)
 {
     auto key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(file) >> 4);
-    uint32_t h = key * 0x9E3779B1u ^ block * 2654435761u;
-    return (h ^ (h >> 15)) & (DMcacheTierBlocks - 1);
+    uint32_t start = key * 0x9E3779B1u;
+    return ((start ^ (start >> 15)) + block) & (DMcacheTierBlocks - 1);
 }
 
 // The place of a block, or null when its chunk was never used (make: it is made).

@@ -25,6 +25,13 @@ namespace {
 
 bool broke(bool userBreak) { return userBreak && TIMEdelay(true, 20, false); }
 
+// The break check of a walk's step: the poll (which reads the clock) every 64th step, at once when
+// the user already asked to break off.
+bool brokeAtStep(dmjoincursor& q)
+{
+    return q.userBreak && (SYSbreakSeen() || (q.steppedSincePoll++ & 63) == 0) && broke(true);
+}
+
 void advanceProgress(unsigned steps)
 {
     if (const auto& progress = DMserviceTable().progress)
@@ -140,25 +147,36 @@ struct bound {
 
 }  // namespace
 
-int dmjoinfilestep::positionByKey(dmjoincursor& q)
+int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
-    dmbuffer* b = DMgetFileClass(q.t, table);
-    if (!b || indexColumn <= 0 || !b->hasCurrent())
+    if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
         return 1;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (!e || e->index->column != indexColumn)
         return 1;
     dmindex& ix = *e->index;
     dmsearch s(q.search);
-    // The current key, and a leaf's value made into a key of this index, compared by its first part.
+    // The current key (the entry the walk stands on, as the step left it), and a leaf's value
+    // made into a key of this index, compared by its first part.
     DMkeyDesc one;
-    one.copyFrom(ix.key);
     unsigned char current[DMindexMaxKey + 1] = {}, wanted[DMindexMaxKey + 1] = {};
-    ix.key.makeKey(b, current);
+    if (!fromStart) {
+        one.copyFrom(ix.key);
+        if (e->valid)
+            std::memcpy(current, e->key, ix.keyLength);
+        else
+            ix.key.makeKey(b, current);
+    }
+    // A unique index of one column holds each value once: past an equal entry none is equal.
+    const bool single = ix.checksUniqueness() && ix.valueParts() == 1;
     auto leafBound = [&](dmsearchnode& leaf) -> bound {
         bound out;
         if (q.nodeResultsOf(this)[leaf.id] || !leaf.column || leaf.column->getNumber() != indexColumn ||
             !owns(*leaf.column) || (leaf.table && leaf.table != position_))
+            return out;
+        // A value computed at this level comes from the record the walk stands on, not from the
+        // levels around: it cannot place the walk.
+        if (leaf.calculated && leaf.computedLevel >= position_)
             return out;
         const fldval* value = leaf.calculated ? leaf.precomputed : leaf.value;
         if (!value || value->isNull() || !DMindexOrderAgrees(ix, *value, leaf.caseless != 0))
@@ -166,12 +184,17 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q)
         if (leaf.code != DMSRCHgreater && leaf.code != DMSRCHgreaterEqual && leaf.code != DMSRCHless &&
             leaf.code != DMSRCHlessEqual && leaf.code != DMSRCHequal)
             return out;
-        one.parts[0].source = value;
-        one.makeKey(b, wanted);
-        int order = ix.key.comparePart(0, current, wanted);
-        if (order == 0 && ix.unique && leaf.code == DMSRCHequal)
-            return out;
-        int c = order < 0 ? 0 : order == 0 ? 1 : 2;  // below, equal, above
+        int c = descending ? 2 : 0;  // below, equal, above (before the first entry of the walk)
+        if (!fromStart) {
+            one.parts[0].source = value;
+            one.makeKey(b, wanted);
+            int order = ix.key.comparePart(0, current, wanted);
+            if (order == 0 && single && leaf.code == DMSRCHequal) {
+                out.kind = 22;
+                return out;
+            }
+            c = order < 0 ? 0 : order == 0 ? 1 : 2;
+        }
         auto seek = [&](bool strict) {
             out.kind = 0;
             out.value = value;
@@ -270,24 +293,25 @@ int dmjoinfilestep::next(dmjoincursor& q)
     bool began = first;
     int r = DMerrNoRecord;
     for (;;) {
-        if (broke(q.userBreak))
+        if (brokeAtStep(q))
             return DMerrCancelled;
         bool forwards = !descending;
         // What the steps around decided, without this step's last record.
         q.copyResults(this);
-        if (first) {
-            first = false;
-            r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
+        // A bound of the search places the walk (from the start too, without reading the first
+        // entry); else it steps on.
+        bool fromStart = first;
+        first = false;
+        int p = q.hasSearch ? positionByKey(q, b, fromStart) : 1;
+        if (p == 1)
+            r = DMSLOTstepIndex(q.t, table,
+                                fromStart ? (forwards ? DMsearchFirst : DMsearchLast)
+                                          : (forwards ? DMsearchNext : DMsearchPrevious),
+                                indexColumn);
+        else
+            r = p;
+        if (p != DMerrNoRecord)
             ++reads;
-        } else {
-            int p = q.hasSearch ? positionByKey(q) : 1;
-            if (p == 1)
-                r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn);
-            else
-                r = p;
-            if (p != DMerrNoRecord)
-                ++reads;
-        }
         if (r == DMerrNotFound)
             continue;
         if (r != 0 && r != DMfound)
@@ -866,6 +890,18 @@ int dmjoincursor::fetch(int direction, int loadOption, bool brk)
 
 // ---- collecting and sorting ----
 
+namespace {
+
+dmjoinfilestep* outermostFileStep(dmjoincursor& q)
+{
+    for (auto& s : q.steps)
+        if (s->isFileStep)
+            return static_cast<dmjoinfilestep*>(s.get());
+    return nullptr;
+}
+
+}  // namespace
+
 bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
 {
     auto unfix = [&] {
@@ -880,12 +916,7 @@ bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
     };
     if (sort.empty())
         return false;
-    dmjoinfilestep* outermost = nullptr;
-    for (auto& s : steps)
-        if (s->isFileStep) {
-            outermost = static_cast<dmjoinfilestep*>(s.get());
-            break;
-        }
+    dmjoinfilestep* outermost = outermostFileStep(*this);
     if (!outermost || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
         return unfix();
     dmbuffer* b = DMgetFileClass(t, outermost->table);
@@ -907,6 +938,41 @@ bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
         return false;
     }
     return unfix();
+}
+
+bool dmjoincursor::walkGivesOrder(const std::vector<DMsortColumn>& sort)
+{
+    if (sort.size() != 1 || sort[0].descending || !sorter || sorter->key.count != 1)
+        return false;
+    dmjoinfilestep* outermost = outermostFileStep(*this);
+    if (!outermost || outermost != firstStep || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
+        return false;
+    dmbuffer* b = DMgetFileClass(t, outermost->table);
+    if (!b)
+        return false;
+    fftdesc type;
+    if (!DMgetFieldRefName(t, sort[0].column, type, nullptr) || type.type == fftChar)
+        return false;
+    dmindex* found = DMorderIndex(*b, outermost->table, sort);
+    if (!found || found->descending || found->damaged || !found->usable() || DMindexFirstPartShort(*found))
+        return false;
+    // The index's first part and the sort's key make the same images.
+    const DMkeyPart& x = found->key.parts[0];
+    const DMkeyPart& y = sorter->key.parts[0];
+    if (x.kind != y.kind || x.length != y.length || x.start != y.start || x.noNull != y.noNull ||
+        x.caseInsensitive != y.caseInsensitive || x.descending || y.descending)
+        return false;
+    int16_t searchIndex = 0;
+    if (hasSearch) {
+        std::fill(outermost->nodeResults.begin(), outermost->nodeResults.end(), 0);
+        searchIndex = searchIndexFor(*outermost);
+    }
+    if (searchIndex && searchIndex != found->column)
+        return false;
+    outermost->fixedIndex = true;
+    outermost->indexColumn = found->column;
+    outermost->descending = false;
+    return true;
 }
 
 namespace {
@@ -950,9 +1016,12 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
         sorter.reset();
         return 1;
     }
+    // Collected first through the index of the one key: they come in its order.
+    walkOrdered = collectFirst && keys.size() == sort.size() && walkGivesOrder(sort);
     // 5. The row store.
     int64_t full = 0;
-    DMTABLEsortBufferSize(rowWidth + sorter->imageSize, static_cast<uint32_t>(maximumRows), nullptr, full, false);
+    DMTABLEsortBufferSize(rowWidth + (walkOrdered ? 0 : sorter->imageSize), static_cast<uint32_t>(maximumRows),
+                          nullptr, full, false);
     fullSize = full;
     bool grows = full > DMJOINfirstStore;
     if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full)) {
@@ -965,7 +1034,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     int r = gatherRows();
     if (r == 0 || r == DMerrNoRecord) {
         // Rows collected only to be found first, without a key, stay in the order found.
-        r = keys.empty() ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
+        r = keys.empty() || walkOrdered ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
         if (r == 0) {
             int64_t keep = int64_t(rowCount + 1) * rowWidth;
             // The rows alone remain; their images go with the cut.
@@ -992,7 +1061,7 @@ int dmjoincursor::gatherRows()
     rowsWithImage = 0;
     imagesStopped = false;
     keyTop = rowStore.size();
-    const int32_t image = sorter->key.length;
+    const int32_t image = walkOrdered ? 0 : sorter->key.length;
     if (!firstStep)
         return DMerrNoRecord;
     if (int e = restart(firstStep))

@@ -85,8 +85,9 @@ public:
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
 
 private:
-    // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify.
-    int positionByKey(dmjoincursor& q);
+    // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
+    // start the walk stands before its first entry, so a bound seeks there without reading it.
+    int positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart = false);
 };
 
 class dmjoincalcstep : public dmjoinstep {
@@ -135,6 +136,10 @@ public:
     int collect(const std::vector<DMsortColumn>& sort, int loadOption, bool userBreak, bool collectFirst);
     // False when the outermost file step now walks an index in the sort's order.
     bool chooseOrderIndex(const std::vector<DMsortColumn>& sort);
+    // Whether rows collected first come in the order of a one-key sort without sorting: the
+    // outermost file step then walks the index of the key, the one its search would walk anyway,
+    // whose images order as the sort's own.
+    bool walkGivesOrder(const std::vector<DMsortColumn>& sort);
 
     // ---- running ----
     int restart(dmjoinstep* step);
@@ -174,6 +179,8 @@ public:
     bool imagesStopped = false;
     bool growthAllowed = false;
     int64_t fullSize = 0;
+    bool walkOrdered = false;  // the rows are gathered in the sort's order: no images, no sort
+    uint32_t steppedSincePoll = 0;
 
 private:
     int gatherRows();

@@ -738,6 +738,45 @@ TEST_F(Query, AComputedColumnRunsInsideTheFilesItReadsAndIsNeverCutShort)
     DMINSTdeleteObject(q);
 }
 
+TEST_F(Query, RowsCollectedThroughTheIndexOfTheirOneKeyComeInOrderUnsorted)
+{
+    // Collected first and ordered by ID: the walk takes the ID index, which the search's range
+    // would take anyway, so the rows come in order and are not sorted. A search that walks
+    // another index, a key in the other direction or a second key sort as before.
+    struct {
+        std::string where;  // over PEOPLE (NAME is text: its leaf takes the NAME index)
+        std::vector<DMsortColumn> sort;
+        std::string order;
+        bool walkOrdered;
+    } cases[] = {
+        {"id > 2", {{col(peopleKind, 1)}}, "id", true},
+        {"", {{col(peopleKind, 1)}}, "id", true},
+        {"name = 'n1'", {{col(peopleKind, 1)}}, "id", false},
+        {"id > 2", {{col(peopleKind, 1), true}}, "id DESC", false},
+        {"id > 2", {{col(peopleKind, 3)}, {col(peopleKind, 1)}}, "amount, id", false},
+    };
+    for (const auto& c : cases) {
+        condition w;
+        w.add(DMSRCHstart);
+        if (c.where == "id > 2")
+            w.leaf(DMSRCHgreater, peopleKind, 1, 2);
+        else if (!c.where.empty())
+            w.text(DMSRCHequal, peopleKind, 2, "n1");
+        w.add(DMSRCHend);
+        DMJOINoptions o;
+        o.sort = &c.sort;
+        o.collectFirst = true;
+        dmjoincursor* q = nullptr;
+        ASSERT_EQ(open({a}, c.where.empty() ? nullptr : &w, q, o), 0) << c.where;
+        EXPECT_TRUE(q->collected);
+        EXPECT_EQ(q->walkOrdered, c.walkOrdered) << c.where << " by " << c.order;
+        EXPECT_EQ(all(*q, {aId}), sqlite("SELECT id FROM p" + (c.where.empty() ? "" : " WHERE " + c.where) +
+                                         " ORDER BY " + c.order))
+            << c.where << " by " << c.order;
+        DMINSTdeleteObject(q);
+    }
+}
+
 TEST_F(Query, AUserBreakWhileCollectingEndsTheOpenWith3)
 {
     breakOn();
@@ -760,9 +799,20 @@ TEST_F(Query, AColumnEqualToAValueSeeksAndStopsOnTheIndex)
     dmjoincursor* q = nullptr;
     ASSERT_EQ(open({a}, &w, q), 0);
     EXPECT_EQ(all(*q, {aId}), std::vector<std::string>{"5"});
-    // The first entry, the seek to 5, and the entry after it, which the search rejects; then the
-    // bound check stops the walk without reading the entries beyond.
-    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 3u);
+    // The seek to 5 alone: the walk starts there, not at the first entry, and as the ID index is
+    // unique no entry after 5 can be equal, so the walk stops without reading another.
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 1u);
+    DMINSTdeleteObject(q);
+
+    // NAME = 'n1' on the NAME index, which is not unique: the seek, the three entries after it that
+    // are equal too, and the first one beyond them, which ends the walk.
+    condition named;
+    named.add(DMSRCHstart);
+    named.text(DMSRCHequal, peopleKind, 2, "n1");
+    named.add(DMSRCHend);
+    ASSERT_EQ(open({a}, &named, q), 0);
+    EXPECT_EQ(sorted(all(*q, {aId})), sorted(sqlite("SELECT id FROM p WHERE name = 'n1'")));
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 5u);
     DMINSTdeleteObject(q);
 
     // Ranges in both directions of the walk agree with sqlite.
