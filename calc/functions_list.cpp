@@ -144,8 +144,8 @@ int32_t rowsOf(calctemps::Total& t)
     return !list ? 0 : list->isRow() ? 1 : list->rowCount();
 }
 
-// 79: the total of the calculation over the rows of a list. The pass at row 0 (the first, made
-// before any row is taken) is not counted: a total over no rows is 0 whatever the calculation.
+// 79: the total of the calculation over the rows of a list. Over no rows the calculation is
+// evaluated once, on the variables, and not counted: the total is 0 whatever the calculation.
 int totalOver(CALCcall& c)
 {
     int index = int(&c.op - c.st.ops);
@@ -170,13 +170,19 @@ int totalOver(CALCcall& c)
             t->list.take(holder);
             rows = CALClistOf(t->list);
         }
-        if (rows) {
-            // The pass before the first row reads the variables themselves.
+        if (rows)
             t->rows = std::make_unique<CALCrowContext>(*rows, c.context());
-        }
         result.setLong(0);
-        if (!c.final)
+        if (!c.final) {
+            // The calculation's first pass is on the first row: a pass that read the variables
+            // themselves would fail where only a row holds what it needs (an object to call).
+            // Over no rows it reads the variables once and counts nothing.
+            if (t && t->rows && rowsOf(*t) >= 1) {
+                t->row = 1;
+                t->rows->enter(c.transaction(), 1);
+            }
             return 0;
+        }
     } else if (t && t->row >= 1 && c.has(1)) {
         int pt = 0, pv = 0;
         double total = CALCnumberOf(result, pt);

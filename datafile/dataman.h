@@ -122,6 +122,10 @@ bool DMresolveFieldRef(dmtrans* t, const FVALREF& ref, FVALREF& out, bool follow
 void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out);
 // The stored value to read in place when nothing has to run or load to read it; else null.
 const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref);
+// The cell that a row context standing in the transaction reads for the reference (the cell of
+// the row a list method or function is evaluating a calculation for), in place; null when no
+// context covers the reference.
+fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref);
 // The value of the column in its buffer for in-place use (marked changed when asked); null when
 // the reference names no column of a buffer.
 fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged);

@@ -16,6 +16,7 @@
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -261,6 +262,24 @@ const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
     if (!d || !readsInPlace(d) || b->calculatedColumns() || !b->inSync())
         return nullptr;
     return b->getFieldVal(c, false, contextOf(ref));
+}
+
+fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref)
+{
+    dmtrans* use = transOf(t);
+    if (!use)
+        return nullptr;
+    for (DMiterRecord* r = use->iterHead; r; r = r->next) {
+        const int column = r->rows ? r->rows->columnFor(ref) : 0;
+        qlist* list = column ? r->rows->list() : nullptr;
+        if (!list)
+            continue;
+        const int32_t row = r->rows->row();
+        if (column > list->colCnt() || row < 1 || row > (list->isRow() ? 1 : list->rowCount()))
+            return nullptr;
+        return list->getColValRef(row, column, false);
+    }
+    return nullptr;
 }
 
 fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)

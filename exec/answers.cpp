@@ -770,8 +770,10 @@ notationitem* EXECinstanceStep(int id, const RECREF& ctx, notationitem*&, bool)
     if (!instance || !INSTisValid(instance, 0))
         return nullptr;
     auto* level = static_cast<instlevel*>(instance);
+    // A method of a superclass runs on its level, but the running instance is the whole instance:
+    // its own class answers its methods first (a subclass's definition included).
     if (id == runningInstance)
-        return INSTnewItemRef(level, nullptr, 0);
+        return INSTnewItemRef(level->instance && INSTisValid(level->instance, 0) ? level->instance : level, nullptr, 0);
     appinst* task = level->instance ? level->instance->task : nullptr;
     if (!task || !INSTisValid(task, 0))
         return nullptr;

@@ -765,13 +765,22 @@ int callOwnClassByName(methodcall* running, const str255& name, seqnrec& line, R
                      true);
 }
 
+// The whole instance of a level (a method of a superclass runs on its level): its own class
+// answers a call of the running instance first.
+void* wholeInstance(void* instance)
+{
+    auto* level = static_cast<instlevel*>(instance);
+    return level && INSTisValid(level, 0) && level->instance && INSTisValid(level->instance, 0) ? level->instance
+                                                                                                  : instance;
+}
+
 // The instance a notation call's target code names: 77 the running instance, 79 its parent
 // instance, 66 and 89 what the notation reaches from the running method's context.
 void* targetInstance(int prefix, methodcall* running, const RECREF& ctx)
 {
     void* instance = running ? running->getInstance() : ctx.getInstance();
     switch (prefix) {
-    case 77: return instance;
+    case 77: return wholeInstance(instance);
     case 79: return instance ? SVCask(lib().parentInstance, (void*)nullptr, instance) : nullptr;
     default: return SVCask(lib().relatedInstance, (void*)nullptr, ctx, prefix);
     }

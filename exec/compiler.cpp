@@ -135,6 +135,13 @@ bool rewriteLoopPhrase(int command, std::string& line, size_t nameEnd)
     std::vector<std::string> values;
     if (!findPhrase(line, nameEnd, loadText(textLoopPhrase), command == MCMDfor ? 2 : 64, at, values, end))
         return false;
+    // Before the phrase of a loop over the current list only its options may stand: a word there
+    // (a list's name, say) would be dropped without a trace.
+    if (command == MCMDforEachLine) {
+        std::string lead = trim(line.substr(nameEnd, at - nameEnd));
+        if (!lead.empty() && (lead.front() != '(' || lead.back() != ')'))
+            return false;
+    }
     while (values.size() < 3)
         values.push_back("1");
     std::string list = "(";

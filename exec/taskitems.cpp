@@ -235,15 +235,20 @@ taskinst* nextInGroup(taskinst* after, int group)
 }
 
 // Add: parameter k the task class (a name among task classes or a class item), k+1 the instance
-// name, the rest the construction's values.
+// name, the rest the construction's values. A class's own open call comes here on behalf of its
+// class item: the class is that item, and its parameters begin with the instance name.
 taskinst* openThroughGroup(notationparams& params, int k, int& error)
 {
     error = 0;
     fldval classValue;
-    params.get(k, classValue);
+    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
+    if (onBehalf)
+        --k;
+    else
+        params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (notationitem* it = itemOf(classValue); it && it->kind() == NOTkindClass) {
+    if (notationitem* it = onBehalf ? onBehalf : itemOf(classValue); it && it->kind() == NOTkindClass) {
         auto* ci = static_cast<APPFMTclassItem*>(it);
         cls = ci->ref();
         kind = ci->classKind();

@@ -293,6 +293,12 @@ objinst* variableitem::heldObject(const FVALREF& target) const
         return nullptr;
     if (type.type != fftObject && type.type != fftObjRef && type.type != fftItemRef)
         return nullptr;
+    // A calculation evaluated for a row of a list (a total, a search, a sort) reads the object of
+    // that row's cell, not the variable the column was defined from.
+    if (fldval* cell = DMrowContextCell(ctx_.getTransaction(), target)) {
+        objinst* object = cell->type() == fftObject || cell->type() == fftObjRef ? cell->getObjectInst() : nullptr;
+        return object && INSTisValid(object, 0) ? object : nullptr;
+    }
     // The value in place: an object variable makes its object on first use, and that object
     // must stay the variable's.
     fldval* place = nullptr;
