@@ -87,6 +87,20 @@ bool taskitem::isSameItem(const RECREF& ctx, notationitem* other)
     return static_cast<taskitem*>(other)->task() == task() && notationitem::isSameItem(ctx, other);
 }
 
+// The task is an instance: its class's methods answer by name through its item, as they do
+// through $ctask inside the task.
+bool taskitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
+{
+    taskinst* t = flag ? nullptr : task();
+    if (!t)
+        return false;
+    if (instance)
+        *instance = t;
+    if (cls)
+        *cls = t->cls;
+    return true;
+}
+
 int taskitem::contextOf(RECREF& out)
 {
     taskinst* t = task();

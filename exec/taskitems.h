@@ -38,6 +38,7 @@ public:
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int contextOf(RECREF& out) override;
 
 private:
