@@ -181,7 +181,7 @@ void layOut(prgwindow& w, bool withCancel, bool withCounter)
     }
 }
 
-// Opening's common part: the specification is parsed (or the default animation taken) first.
+// Opening's common part: the icon text is parsed (or the default animation taken) first.
 prgwindow* construct(fldbasic* owner, bool withCancel, bool withCounter, int textNumber, const strxxx* text,
                      const std::string& spec, libfile* iconLibrary)
 {

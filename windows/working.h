@@ -43,7 +43,7 @@ inline constexpr int PRGmaxIcons = 65;
 // A parsed specification.
 struct PRGspec {
     std::string title;
-    bool hasTitleEnd = false;  // the specification had icons after its title
+    bool hasTitleEnd = false;  // the icon text had icons after its title
     int32_t first = 0, last = 0;
     int32_t period = 50, maximum = 0, delay = 0;
     int error = 0;
@@ -128,7 +128,7 @@ bool PRGcancelHit(os::Point screen);
 
 // The working-message command of methods for the call of a serial: opens the window with the
 // specification and text (options 1 Cancel, 2 counter), or, while that call's window is open,
-// moves it on by one (counter and progress). Answers the specification's error (0: none).
+// moves it on by one (counter and progress). Answers the icon text's error (0: none).
 int PRGcommand(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller);
 
 // ---- what the lower layers ask of the working message (their services)
