@@ -71,9 +71,14 @@ int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!onMain(context))
         return ASSIGNerrMainOnly;
     str255 text, caption;
+    const bool pendingBefore = context.pending() != 0;
     if (int e = line.getParamText(ctx, text))
         return e;
     lineCalculationText(line, ctx, caption);
+    // A calculation of the text that failed is the line's error: the box is not shown with the
+    // failed part missing.
+    if (!pendingBefore && context.pending())
+        return EXECgoOn;
     int kind = line.command() - 140;  // 0 OK, 1 Yes/No, 2 No/Yes
     bool yes;
     if (fields().messageBox && windowMode()) {
