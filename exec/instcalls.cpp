@@ -8,6 +8,7 @@
 #include "core/registry.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
+#include "exec/tasks.h"
 #include "library/classformat.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
@@ -47,11 +48,17 @@ void runNow(methodcall* call, fldval* result)
         delete call;
         return;
     }
+    // A method run in the middle of a line (called from a calculation) leaves the line's task
+    // current again, so that the rest of the line reads that task's variables.
+    appinst* task = TASKcurrent();
+    uint32_t taskSerial = task ? task->serial : 0;
     context->pushHeadToRunNow(call);
     fldval value;
     int error = 0;
     str255 text;
     context->dispatchEvents(call, &value, error, text);
+    if (task && TASKcurrent() != task && INSTisValid(task, taskSerial))
+        TASKsetCurrentTask(task, true);
     if (error)
         ERRreportNoLocation(false, error, text.isEmpty() ? nullptr : &text);
     if (result && producedValue(value)) {
