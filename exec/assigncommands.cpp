@@ -822,6 +822,16 @@ bool builtInMemberCall(seqnrec& line, RECREF& ctx, void* instance, const str255&
     return answered != 0;
 }
 
+// The call's result into the line's return field, when it names one.
+int giveReturnValue(seqnrec& line, RECREF& ctx, fldval& result)
+{
+    FVALREF target;
+    line.readRefA(ctx, target);
+    if (!target.isNull())
+        DMputFieldVal(target, result);
+    return EXECgoOn;
+}
+
 int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
 {
     int prefix = 0;
@@ -831,13 +841,8 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     methodcall* running = EXECcallOf(ctx);
     if (prefix == 0) {
         void* own = running ? running->getInstance() : nullptr;
-        if (fldval builtIn; own && name.chars()[0] == '$' && builtInMemberCall(line, ctx, own, name, builtIn)) {
-            FVALREF target;
-            line.readRefA(ctx, target);
-            if (!target.isNull())
-                DMputFieldVal(target, builtIn);
-            return EXECgoOn;
-        }
+        if (fldval builtIn; own && name.chars()[0] == '$' && builtInMemberCall(line, ctx, own, name, builtIn))
+            return giveReturnValue(line, ctx, builtIn);
         return callOwnClassByName(running, name, line, ctx);
     }
     if (prefix != 66 && prefix != 77 && prefix != 79 && prefix != 89)
@@ -847,13 +852,8 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     void* instance = targetInstance(prefix, running, ctx);
     if (!instance)
         return ASSIGNerrNoTarget;
-    if (fldval builtIn; builtInMemberCall(line, ctx, instance, name, builtIn)) {
-        FVALREF target;
-        line.readRefA(ctx, target);
-        if (!target.isNull())
-            DMputFieldVal(target, builtIn);
-        return EXECgoOn;
-    }
+    if (fldval builtIn; builtInMemberCall(line, ctx, instance, name, builtIn))
+        return giveReturnValue(line, ctx, builtIn);
     std::vector<std::unique_ptr<fldval>> parameters;
     if (int e = lineParameters(line, ctx, parameters))
         return e;
@@ -863,11 +863,7 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     fldval result;
     if (!lib().callByName || !lib().callByName(instance, name, values.data(), int(values.size()), result))
         return ASSIGNerrCallFailed;
-    FVALREF target;
-    line.readRefA(ctx, target);
-    if (!target.isNull())
-        DMputFieldVal(target, result);
-    return EXECgoOn;
+    return giveReturnValue(line, ctx, result);
 }
 
 // 1847: the connection's worker is asked to stop; the flag gets its answer.
