@@ -16,6 +16,8 @@
 #include "core/errnums.h"
 #include "core/file.h"
 #include "core/strings.h"
+#include "core/charconv.h"
+#include "core/unicode.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "datafile/dmforwards.h"
@@ -604,7 +606,11 @@ std::string LSerror::text() const
         out += ":" + std::to_string(line);
     if (line > 0 && column > 0)
         out += ":" + std::to_string(column);
-    return out + (out.empty() ? "" : ": ") + message;
+    // The message quotes words of the source as the library holds them: shown as UTF-8 again.
+    std::string shown(message.size() * 3, '\0');
+    shown.resize(size_t(CHRtoUtf8(true, reinterpret_cast<const unsigned char*>(message.data()),
+                                  int32_t(message.size()), reinterpret_cast<unsigned char*>(shown.data()))));
+    return out + (out.empty() ? "" : ": ") + shown;
 }
 
 int LSfieldKindOfName(const std::string& word)
@@ -917,6 +923,41 @@ struct classReader {
 
 }  // namespace
 
+// Class sources are UTF-8 text; a library holds the program's own character set, one byte a
+// character. A character that set lacks is refused, not stored as a stand-in that would come
+// back as something else.
+static bool sourceToInternal(std::string& raw, std::string& problem, int& column)
+{
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    const int32_t n = int32_t(raw.size());
+    std::string converted(raw.size(), '\0');
+    int malformed = 0;
+    int32_t count =
+        CHRunicode::utf8ToChar(bytes, n, reinterpret_cast<unsigned char*>(converted.data()), 0, &malformed);
+    column = 0;
+    for (int32_t at = 0; at < n; ++at) {
+        ++column;
+        if (bytes[at] < 0x80)
+            continue;
+        const char32_t cp = CHRunicode::getUtf8EncodedChar(bytes, n, at, true);
+        if (malformed && (cp == 0 || cp == 0xFFFD)) {
+            problem = "the line is not UTF-8 text";
+            return false;
+        }
+        if (CHRunicode::toUnicode(CHRunicode::fromUnicode(cp)) != cp) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", unsigned(cp));
+            problem = std::string("the character ") + name + " is not one the program's character set holds";
+            return false;
+        }
+    }
+    converted.resize(size_t(count));
+    raw = std::move(converted);
+    return true;
+}
+
 bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error)
 {
     out = LSclass{};
@@ -930,6 +971,13 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
             raw.pop_back();
         if (raw.find('\0') != std::string::npos)
             return reader.fails("the line holds a NUL byte");
+        std::string problem;
+        int column = 0;
+        if (!sourceToInternal(raw, problem, column)) {
+            reader.fails(problem);
+            error.column = column;
+            return false;
+        }
         bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
         if (!(indented ? reader.methodLine(raw) : reader.directiveLine(raw)))
             return false;
