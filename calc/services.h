@@ -275,6 +275,10 @@ struct VARTservices {
 
 // ---- the data manager (evaluator.h) ---------------------------------------------------------
 // Empty: a reference reads as an empty character value and cannot be assigned.
+// Assigns into the column the reference names itself, never through a reference the column holds
+// (an item reference variable given what it refers to).
+inline constexpr int CALCassignIntoColumn = 2;
+
 struct CALCdata {
     // The value of a referenced variable or column, as stored (storage may be shared).
     std::function<void(dmtrans*, const FVALREF& ref, fldval& out)> read;
@@ -283,6 +287,7 @@ struct CALCdata {
     // null otherwise, and the evaluator reads it through read. Optional. A plain function: it is
     // called for every variable a calculation reads.
     const fldval* (*peek)(dmtrans*, const FVALREF& ref) = nullptr;
+    // Flags: CALCassignIntoColumn.
     std::function<int(dmtrans*, const FVALREF& ref, fldval& value, int flags)> assign;
     // Whether a reference names a list cell that preparation may bind: the list, row, column.
     std::function<bool(const FVALREF& ref, qlist*& list, int32_t& row, int& column)> bindListCell;

@@ -241,6 +241,11 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
     FVALREF target;
     const FVALREF* named = nullptr;
     if (!finalColumn(*use, ref, target, named, b, c)) {
+        // An item reference variable reads as the item it refers to.
+        if (named == &target && target.getKind() == 0 && target.itemValid()) {
+            DMreadFieldRef(t, target, out);
+            return;
+        }
         out.setEmptyChar(0);
         return;
     }
@@ -298,7 +303,6 @@ fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)
 
 int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
 {
-    (void)flags;
     if (ref.itemValid() && ref.getKind() == 0) {
         // A path that was not known when the line was made (a variable of the running instance
         // or task, a property): resolved now; what it does not name as a variable is assigned
@@ -329,6 +333,11 @@ int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
     const FVALREF* named = nullptr;
     crb* b = nullptr;
     int c = 0;
+    if (flags & CALCassignIntoColumn) {
+        if (DMrefColumn(*use, ref, b, c))
+            b->assignCol(c, value, true, false, false, contextOf(ref));
+        return 0;
+    }
     if (!finalColumn(*use, ref, target, named, b, c))
         return 0;
     b->assignCol(c, value, false, false, false, contextOf(*named));

@@ -16,6 +16,7 @@
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "notation/params.h"
+#include "notation/stepitems.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -135,6 +136,13 @@ int assignFrom(methodcall& call, const parameterSource& source)
         fldval value;
         source.value(number, value);
         value.makeOwnCopy();
+        if (p.type == fftItemRef) {
+            // The parameter refers to what was passed: the reference is stored, nothing is
+            // written through it.
+            FVALREF variable = variableOf(call, column);
+            NOTassignItemRef(call.contextRecord, variable, value);
+            continue;
+        }
         putVariable(call, buffer, column, value);
     }
     return 0;

@@ -270,5 +270,5 @@ bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value)
     const CALCdata& d = CALCdataOps();
     if (!r.getRefType(final, type, subtype, length) || type != fftItemRef || !d.assign)
         return false;
-    return d.assign(nullptr, final, reference, 0) == 0;
+    return d.assign(nullptr, final, reference, CALCassignIntoColumn) == 0;
 }

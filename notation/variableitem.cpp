@@ -462,6 +462,9 @@ int variableitem::nameProperty(callState& call, int, int m2, notationparams&, fl
     bool designed = !call.usable && contextLive(ctx_, kind_, true);
     if ((!call.usable && !designed) || m2 != NOTidValue || id() != 0)
         return 0;
+    // An item reference that was followed names what it refers to, as its other members do.
+    if (call.followed && call.bound)
+        return 0;
     str255 name;
     if (call.usable) {
         fftdesc type;
@@ -709,7 +712,8 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
                 if (copy) {
                     fldvalbuf v;
                     v.setItemRef(copy, true);
-                    buffer->assignCol(column, v, false, false, false);
+                    // Into the column itself: a plain assignment would go through the reference it holds.
+                    buffer->assignCol(column, v, true, false, false);
                     ok = true;
                 }
             }

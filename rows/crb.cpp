@@ -607,12 +607,16 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     if (!raw && (d.type == fftReference || d.type == fftItemRef)) {
         fldval* ref = getFieldVal(c, false, context);
         const CRBrefServices& rs = CRBrefServicesGet();
+        bool written = false;
         if (rs.write && referenceDepth < maxReferenceDepth) {
             ++referenceDepth;
-            rs.write(*ref, context, tmp);
+            written = rs.write(*ref, context, tmp);
             --referenceDepth;
         }
-        return;
+        // An item reference variable that refers to nothing yet takes the item reference it is
+        // given (nothing would be written anywhere otherwise, and nothing would say so).
+        if (written || d.type != fftItemRef || tmp.type() != fftItemRef || referenceDepth > 0)
+            return;
     }
     if (d.type == fftSequence) {
         setHidden(-1, tmp.getLong());
