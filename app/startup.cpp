@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "datafile/services.h"
 #include "exec/services.h"
+#include "external/provides.h"
 #include "fields/services.h"
 #include "library/services.h"
 #include "menus/services.h"
@@ -33,6 +34,7 @@ void APPregisterLayers()
     MENUprovideServices();
     SRVprovideServices();
     SQLprovideServices();
+    EXTprovideServices();
 
     // calc: names resolve through the SQL layer's resolver.
     CALCservices calc = CALCserviceTable();

@@ -1,0 +1,368 @@
+// The platform commands: see platformcommands.h.
+#include "external/platformcommands.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <cerrno>
+#include <fstream>
+#include <thread>
+
+#include "core/charconv.h"
+#include "core/strings.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/linereader.h"
+#include "datafile/dmforwards.h"
+#include "external/extnums.h"
+#include "os/input.h"
+#include "os/window.h"
+#include "platform/shell.h"
+#include "values/fldval.h"
+
+extern char** environ;
+
+namespace {
+
+std::atomic<bool> oemOutput{false};
+
+// The most a captured output keeps: what a character value holds.
+constexpr size_t maxOutput = 100000000;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Internal text as the operating system's (UTF-8), and back.
+std::string toOs(const std::string& internal)
+{
+    std::string out(internal.size() * 3, '\0');
+    out.resize(size_t(CHRtoUtf8(true, reinterpret_cast<const unsigned char*>(internal.data()),
+                                int32_t(internal.size()), reinterpret_cast<unsigned char*>(out.data()))));
+    return out;
+}
+
+std::string fromOs(const std::string& os)
+{
+    std::string out(os.size(), '\0');
+    out.resize(size_t(CHRfromUtf8(true, reinterpret_cast<const unsigned char*>(os.data()), int32_t(os.size()),
+                                  reinterpret_cast<unsigned char*>(out.data()), 0)));
+    return out;
+}
+
+// A started program that is not waited for is still collected when it ends.
+void collectLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// Parameter 0 evaluated, as the operating system's text.
+int commandText(seqnrec& line, RECREF& ctx, std::string& out)
+{
+    std::string text;
+    if (int e = line.appendParamText(ctx, text))
+        return e;
+    out = toOs(text);
+    return 0;
+}
+
+// Opens a document with the desktop's program for it.
+bool openDocument(const std::string& document)
+{
+    std::string trimmed = document;
+    trimmed.erase(0, trimmed.find_first_not_of(' '));
+    if (trimmed.empty())
+        return false;
+    return EXTstartProgram({"xdg-open", trimmed}, nullptr);
+}
+
+bool frameUsable()
+{
+    const appshell& shell = APPshell();
+    return shell.frame && !APPserverMode() && !APPisEmbedded();
+}
+
+// ---- the handlers ------------------------------------------------------------------------------
+
+int runProgram(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    context.record.flag = 0;
+    std::string text;
+    if (int e = commandText(line, ctx, text))
+        return e;
+    FVALREF target;
+    if (line.command() == EXTcmdRunProgram)
+        line.readRefA(ctx, target);
+    const bool capture = line.command() == EXTcmdRunProgram && !target.isNull() &&
+                         (target.getKind() != 0 || target.getNumber() != 0 || target.getItem());
+    // The text after a comma is a document to open; the program then does nothing else. (A "/" is
+    // a path separator here, not the document's mark.)
+    if (line.command() == EXTcmdRunProgram) {
+        size_t comma = text.find(',');
+        if (comma != std::string::npos) {
+            openDocument(text.substr(comma + 1));
+            return EXECgoOn;
+        }
+    }
+    std::vector<std::string> words = EXTcommandWords(text);
+    std::string output;
+    bool started = EXTstartProgram(words, capture ? &output : nullptr);
+    context.record.flag = started ? 1 : 0;
+    if (capture && started) {
+        fldval value;
+        std::string internal = fromOs(output);
+        value.setCharData(STRtagInternal, internal.data(), int32_t(internal.size()), 0);
+        DMputFieldVal(target, value);
+    }
+    return EXECgoOn;
+}
+
+int testFileExists(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    context.record.flag = 0;
+    std::string name;
+    if (int e = commandText(line, ctx, name))
+        return e;
+    if (name.empty())
+        return EXTerrEmptyFileName;
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        context.record.flag = 1;
+    }
+    return EXECgoOn;
+}
+
+int testProgramOpen(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    context.record.flag = 0;
+    std::string name;
+    if (int e = commandText(line, ctx, name))
+        return e;
+    context.record.flag = EXTprogramRunning(name) ? 1 : 0;
+    return EXECgoOn;
+}
+
+int testInBackground(seqnrec&, RECREF&, qcontext& context)
+{
+    const appshell& shell = APPshell();
+    context.record.flag = !APPisEmbedded() && shell.frame && os::activeGet() != shell.frame ? 1 : 0;
+    return EXECgoOn;
+}
+
+int setProgramTitle(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    context.record.flag = 0;
+    std::string title;
+    if (int e = commandText(line, ctx, title))
+        return e;
+    if (APPshell().frame && !APPisEmbedded())
+        os::winSetText(APPshell().frame, title);
+    return EXECgoOn;
+}
+
+int showFrame(seqnrec& line, RECREF&, qcontext& context)
+{
+    context.record.flag = 0;
+    // In server mode the frame is never shown.
+    if (!frameUsable())
+        return EXECgoOn;
+    int state = line.command() == EXTcmdMaximiseFrame   ? os::show::maximize
+                : line.command() == EXTcmdMinimiseFrame ? os::show::showMinimized
+                                                        : os::show::normal;
+    os::winShow(APPshell().frame, state);
+    return EXECgoOn;
+}
+
+int oemSwitch(seqnrec& line, RECREF&, qcontext& context)
+{
+    context.record.flag = 0;
+    oemOutput = line.hasOption(1);
+    return EXECgoOn;
+}
+
+int noEffect(seqnrec&, RECREF&, qcontext& context)
+{
+    context.record.flag = 0;
+    return EXECgoOn;
+}
+
+// No print output exists to make a printer current for.
+int setPrinter(seqnrec&, RECREF&, qcontext& context)
+{
+    context.record.flag = 0;
+    return EXECgoOn;
+}
+
+int stopsHere(seqnrec&, RECREF&, qcontext&) { return EXECdebugStop; }
+
+}  // namespace
+
+std::vector<std::string> EXTcommandWords(const std::string& commandLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        char c = commandLine[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '\\' && quote == '"' && i + 1 < commandLine.size() &&
+                     (commandLine[i + 1] == '"' || commandLine[i + 1] == '\\'))
+                word += commandLine[++i];
+            else
+                word += c;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '\\' && i + 1 < commandLine.size())
+            word += commandLine[++i];
+        else
+            word += c;
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+bool EXTstartProgram(const std::vector<std::string>& words, std::string* output)
+{
+    if (words.empty() || words.front().empty())
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (output && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (output) {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    }
+    // Nothing this process holds open reaches the program.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output)
+        ::close(pipeEnds[1]);
+    if (started != 0) {
+        if (output)
+            ::close(pipeEnds[0]);
+        return false;
+    }
+    if (!output) {
+        collectLater(pid);
+        return true;
+    }
+    output->clear();
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (output->size() < maxOutput)
+            output->append(buffer, std::min(size_t(n), maxOutput - output->size()));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+bool EXTprogramRunning(const std::string& name)
+{
+    const std::string wanted = upper(name);
+    if (wanted.empty())
+        return false;
+    auto matches = [&](const std::string& candidate) {
+        std::string u = upper(candidate);
+        if (u.empty())
+            return false;
+        if (u == wanted)
+            return true;
+        size_t slash = u.find_last_of('/');
+        std::string last = slash == std::string::npos ? u : u.substr(slash + 1);
+        return last == wanted || last.substr(0, last.find('.')) == wanted;
+    };
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    bool found = false;
+    while (!found) {
+        dirent* e = ::readdir(proc);
+        if (!e)
+            break;
+        if (!std::all_of(e->d_name, e->d_name + std::strlen(e->d_name), [](char c) { return std::isdigit((unsigned char)c); }))
+            continue;
+        const std::string base = std::string("/proc/") + e->d_name;
+        std::string program;
+        std::ifstream cmdline(base + "/cmdline", std::ios::binary);
+        std::getline(cmdline, program, '\0');
+        std::string comm;
+        std::ifstream commFile(base + "/comm");
+        std::getline(commFile, comm);
+        found = matches(program) || matches(comm);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+bool EXToemOutput() { return oemOutput; }
+
+void EXTregisterPlatformCommands()
+{
+    for (int c : {EXTcmdRunProgram, EXTcmdRunNormal, EXTcmdRunMaximised, EXTcmdRunMinimised})
+        CMDsetHandler(c, runProgram);
+    CMDsetHandler(EXTcmdTestFileExists, testFileExists);
+    CMDsetHandler(EXTcmdTestProgramOpen, testProgramOpen);
+    CMDsetHandler(EXTcmdTestInBackground, testInBackground);
+    CMDsetHandler(EXTcmdSetProgramTitle, setProgramTitle);
+    for (int c : {EXTcmdMaximiseFrame, EXTcmdRestoreFrame, EXTcmdMinimiseFrame})
+        CMDsetHandler(c, showFrame);
+    CMDsetHandler(EXTcmdOemOutput, oemSwitch);
+    CMDsetHandler(EXTcmdSetPrinter, setPrinter);
+    // Commands that have no effect on this platform.
+    for (int c : {EXTcmdNoEffect71, EXTcmdNoEffect293})
+        CMDsetHandler(c, noEffect);
+    for (int c = 125; c <= 139; ++c)
+        if (c != 137)
+            CMDsetHandler(c, noEffect);
+    for (int c = 148; c <= 150; ++c)
+        CMDsetHandler(c, noEffect);
+    for (int c : {152, 153, 154, 155, 157, 158, 159, 170})
+        CMDsetHandler(c, stopsHere);
+}

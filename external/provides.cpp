@@ -1,0 +1,6 @@
+// What the external layer provides to the layers below it: the command table's handlers of the
+// platform commands.
+#include "external/platformcommands.h"
+#include "external/provides.h"
+
+void EXTprovideServices() { EXTregisterPlatformCommands(); }
