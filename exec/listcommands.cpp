@@ -858,7 +858,8 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
                                                         : LISTkindFile;
     if (library) {
         str255 name;
-        for (int32_t number = 0; library->nextClassOfKind(number, kind, name, false, false);) {
+        // The classes a user sees: hidden ones are left out.
+        for (int32_t number = 0; library->nextClassOfKind(number, kind, name, true, false);) {
             str255 description;
             library->getClassDescription(number, description);
             if (int e = addLine(name, &description))
