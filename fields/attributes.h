@@ -32,6 +32,14 @@ enum : int {
     FLDpropType = 441,
     FLDpropVisible = 446,
     FLDpropBackColour = 464,
+    // Properties of background objects.
+    FLDpropFont = 465,             // a number of the font table, from 1
+    FLDpropLineStyle = 469,        // the pen width in the low byte, its pattern in the next
+    FLDpropFloatingEdges = 470,    // the edge bits
+    FLDpropBorder = 494,           // a border constant
+    FLDpropLineColour = 720,
+    FLDpropTextOnlyColour = 721,   // the colour of a text object's text
+    FLDpropTiled = 1014,           // a picture repeats to fill its place
     FLDpropHasFocus = 505,
     FLDpropEnabled = 506,
     FLDpropActive = 514,

@@ -128,6 +128,80 @@ qrect fldbobj::lineInset(const qrect& r, bool outward) const
 
 qrect fldbobj::area() const { return isLine() ? lineInset(rect, true) : rect; }
 
+namespace {
+
+// A picture object: scaled to its place, or repeated from its top-left corner to fill it.
+void drawPictureObject(const fldbobj& o, os::Dc* dc, const qrect& box)
+{
+    if (o.content.empty())
+        return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(o.content.data());
+    auto length = int32_t(o.content.size());
+    if (!(o.moreFlags & BOBJtiled)) {
+        GDIdrawPicture(dc, bytes, length, 0, &box, 1, 0);
+        return;
+    }
+    qrect bounds;
+    GDIpictGetBoundsBytes(bytes, length, &bounds);
+    int32_t tw = bounds.right - bounds.left + 1, th = bounds.bottom - bounds.top + 1;
+    if (tw < 1 || th < 1)
+        return;
+    qrect clip;
+    GDIgetClipRect(dc, &clip);
+    GDIintersectClipRect(dc, &box);
+    for (int32_t y = box.top; y <= box.bottom; y += th)
+        for (int32_t x = box.left; x <= box.right; x += tw) {
+            qrect tile{x, y, x + tw - 1, y + th - 1};
+            GDIdrawPicture(dc, bytes, length, 0, &tile, 1, 0);
+        }
+    GDIsetClipRect(dc, &clip);
+}
+
+// A text object: its fill, then one line per stored line (the single-line kind shows the first),
+// clipped to its place; a design window that shows field labels shows none.
+void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
+{
+    if (o.pattern != BOBJnoPattern && !(o.flags & BOBJreport))
+        fill(dc, box, o.pattern, o.fore, o.back);
+    bool labels = (o.flags & BOBJinDesign) && FLDisSame(o.owner, o.ownerSerial) && (o.owner->updateFlags & 0x04);
+    if (o.content.empty() || labels)
+        return;
+    qrect clip;
+    GDIgetClipRect(dc, &clip);
+    GDIintersectClipRect(dc, &box);
+    qfnt f = o.font.size ? o.font : GDIsystemFont;
+    os::Handle handle = GDIcreateFont(&f, f.style);
+    os::Handle old = dc->selectObject(handle);
+    dc->setBkMode(os::BkTransparent);
+    dc->setTextColor(os::Color(GDIgetRealColor(o.textColour)));
+    const std::string& content = o.content;
+    int32_t lineHeight = fontHeightOf(f), y = box.top;
+    size_t start = 0;
+    bool design = o.flags & BOBJinDesign;
+    while (start <= content.size() && y <= box.bottom) {
+        size_t end = content.find('\r', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        int32_t width = GDItextWidth(line.data(), uint16_t(line.size()), &f);
+        int32_t x = o.justification == 1   ? box.right - width + 1 - (design ? 1 : 0)
+                    : o.justification == 2 ? (box.left + box.right + 1 - width) / 2
+                                           : box.left + (design ? 1 : 0);
+        GDIdrawText(dc, x, y, line.data(), uint16_t(line.size()), 0);
+        if (o.kind == BOBJkindText)
+            break;
+        y += lineHeight;
+        start = end + 1;
+        if (start < content.size() && content[start] == '\n')
+            ++start;
+    }
+    dc->selectObject(old);
+    GDIdeleteObject(handle);
+    GDIsetClipRect(dc, &clip);
+}
+
+}  // namespace
+
 void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
 {
     if (!dc)
@@ -219,72 +293,9 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
             fill(dc, inner, pattern, fore, back);
         }
         break;
-    case BOBJkindPicture: {
-        if (content.empty())
-            break;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
-        auto length = int32_t(content.size());
-        if (!(moreFlags & BOBJtiled)) {
-            GDIdrawPicture(dc, bytes, length, 0, &box, 1, 0);
-            break;
-        }
-        qrect bounds;
-        GDIpictGetBoundsBytes(bytes, length, &bounds);
-        int32_t tw = bounds.right - bounds.left + 1, th = bounds.bottom - bounds.top + 1;
-        if (tw < 1 || th < 1)
-            break;
-        qrect clip;
-        GDIgetClipRect(dc, &clip);
-        GDIintersectClipRect(dc, &box);
-        for (int32_t y = box.top; y <= box.bottom; y += th)
-            for (int32_t x = box.left; x <= box.right; x += tw) {
-                qrect tile{x, y, x + tw - 1, y + th - 1};
-                GDIdrawPicture(dc, bytes, length, 0, &tile, 1, 0);
-            }
-        GDIsetClipRect(dc, &clip);
-        break;
-    }
+    case BOBJkindPicture: drawPictureObject(*this, dc, box); break;
     case BOBJkindStyledText:
-    case BOBJkindText: {
-        if (pattern != BOBJnoPattern && !(flags & BOBJreport))
-            fill(dc, box, pattern, fore, back);
-        bool labels = (flags & BOBJinDesign) && FLDisSame(owner, ownerSerial) && (owner->updateFlags & 0x04);
-        if (content.empty() || labels)
-            break;
-        qrect clip;
-        GDIgetClipRect(dc, &clip);
-        GDIintersectClipRect(dc, &box);
-        qfnt f = font.size ? font : GDIsystemFont;
-        os::Handle handle = GDIcreateFont(&f, f.style);
-        os::Handle old = dc->selectObject(handle);
-        dc->setBkMode(os::BkTransparent);
-        dc->setTextColor(os::Color(GDIgetRealColor(textColour)));
-        // One line per stored line; the single-line kind shows the first.
-        int32_t lineHeight = fontHeightOf(f), y = box.top;
-        size_t start = 0;
-        bool design = flags & BOBJinDesign;
-        while (start <= content.size() && y <= box.bottom) {
-            size_t end = content.find('\r', start);
-            if (end == std::string::npos)
-                end = content.size();
-            std::string line = content.substr(start, end - start);
-            int32_t width = GDItextWidth(line.data(), uint16_t(line.size()), &f);
-            int32_t x = justification == 1   ? box.right - width + 1 - (design ? 1 : 0)
-                        : justification == 2 ? (box.left + box.right + 1 - width) / 2
-                                             : box.left + (design ? 1 : 0);
-            GDIdrawText(dc, x, y, line.data(), uint16_t(line.size()), 0);
-            if (kind == BOBJkindText)
-                break;
-            y += lineHeight;
-            start = end + 1;
-            if (start < content.size() && content[start] == '\n')
-                ++start;
-        }
-        dc->selectObject(old);
-        GDIdeleteObject(handle);
-        GDIsetClipRect(dc, &clip);
-        break;
-    }
+    case BOBJkindText: drawTextObject(*this, dc, box); break;
     default: break;  // components are drawn by the component layer, which this program does not have
     }
     GDIdeleteObject(pen);
@@ -396,217 +407,277 @@ void fldbobj::readFromRecord(const BOBJrecord& record)
 
 // ---- properties
 
+namespace {
+
+// One property request on a background object: what it asks, and the answers every property
+// gives alike.
+struct bobjRequest {
+    fldbobj& o;
+    int id;
+    int op;
+    fldval* value;
+    fldval& result;
+
+    // An assignment's (or the can-assign question's) answer; a change is redrawn.
+    bool done(bool ok)
+    {
+        if (ok)
+            o.invalidate(o.window);
+        setBool(result, ok);
+        return true;
+    }
+    int32_t longOf(bool& ok) { return value ? value->getLongConv(ok) : (ok = false, 0); }
+    bool answerLong(int32_t v)
+    {
+        result.setLong(v);
+        return true;
+    }
+};
+
+bool placeAndSize(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    const bool vertical = r.id == FLDpropTop || r.id == FLDpropHeight;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet)
+        return r.answerLong(r.id == FLDpropTop    ? o.rect.top
+                            : r.id == FLDpropLeft ? o.rect.left
+                            : vertical            ? o.rect.bottom - o.rect.top + 1
+                                                  : o.rect.right - o.rect.left + 1);
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    int32_t v = r.longOf(ok);
+    if (!ok)
+        return r.done(false);
+    o.invalidate(o.window);
+    if (r.id == FLDpropTop || r.id == FLDpropLeft) {
+        int32_t& low = vertical ? o.rect.top : o.rect.left;
+        int32_t& high = vertical ? o.rect.bottom : o.rect.right;
+        high += v - low;
+        low = v;
+    } else {
+        if (o.isText() && vertical)
+            v = v < 1 ? fontHeightOf(o.font) * std::max(1, -v) : v;  // lines of the font
+        else if (o.isText())
+            v = std::max(v, 0);
+        else if (!o.isLine())
+            v = std::max(v, FLDsmallestSize);
+        (vertical ? o.rect.bottom : o.rect.right) = (vertical ? o.rect.top : o.rect.left) + v - 1;
+    }
+    return r.done(true);
+}
+
+// A colour property: the value that stands for the default colour gives the default named.
+bool colourProperty(bobjRequest& r, uint32_t& colour, uint32_t defaultColour, bool served)
+{
+    if (r.op == FLDopCanAssign)
+        return r.done(served);
+    if (r.op == FLDopGet)
+        return r.answerLong(int32_t(colour));
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    bool ok = false;
+    auto v = uint32_t(r.longOf(ok));
+    if (!ok)
+        return r.done(false);
+    colour = v == BOBJdefaultColour ? defaultColour : v;
+    return r.done(true);
+}
+
+bool foreAndBack(bobjRequest& r)
+{
+    const bool fore = r.id == FLDpropTextColour;
+    return colourProperty(r, fore ? r.o.fore : r.o.back, fore ? BOBJdefaultFore : BOBJdefaultBack, !r.o.isLine());
+}
+
+bool lineAndTextColour(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    const bool line = r.id == FLDpropLineColour;
+    const bool served =
+        line ? !o.isText() && (o.kind != BOBJkindBorder || o.border.kind == 1 || o.border.kind == 8) : o.isText();
+    return colourProperty(r, line ? o.border.pen.colour : o.textColour, line ? BOBJdefaultLine : BOBJdefaultText,
+                          served);
+}
+
+bool patternProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (r.op == FLDopCanAssign)
+        return r.done(!o.isLine() || (o.flags & BOBJfieldObject));
+    if (r.op == FLDopGet)
+        return r.answerLong(o.pattern);
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    int32_t v = r.longOf(ok);
+    if (!ok || v < 0 || v > BOBJnoPattern)
+        return false;
+    o.pattern = uint16_t(v);
+    return r.done(true);
+}
+
+bool visibleProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (r.op == FLDopCanAssign)
+        return r.done(!(o.flags & BOBJfieldObject));
+    if (r.op == FLDopGet) {
+        setBool(r.result, !(o.moreFlags & BOBJhidden));
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    bool show = r.value->getBool() == fvbYes;
+    if (show == !(o.moreFlags & BOBJhidden)) {
+        setBool(r.result, true);
+        return true;
+    }
+    if (!show)
+        o.invalidate(o.window);
+    o.moreFlags = uint8_t(show ? o.moreFlags & ~BOBJhidden : o.moreFlags | BOBJhidden);
+    return r.done(true);
+}
+
+// A text's font: a number of the font table, from 1.
+bool fontProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet)
+        return r.answerLong(o.font.number + 1);
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    int32_t v = r.longOf(ok);
+    if (!ok || v < 1 || v > BOBJfontTableSize)
+        return r.done(false);
+    o.font.number = uint16_t(v - 1);
+    return r.done(true);
+}
+
+bool lineStyleProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (r.op == FLDopCanAssign)
+        return r.done(!o.isText() && (!o.isLine() || o.border.kind == 0) &&
+                      (o.kind != BOBJkindBorder || o.border.kind == 1 || o.border.kind == 8));
+    if (r.op == FLDopGet)
+        return r.answerLong(BOBJlineStyle(o.border.pen));
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    int32_t v = r.longOf(ok);
+    if (!ok)
+        return r.done(false);
+    o.invalidate(o.window);
+    o.border.pen.width = v & 0xFF;
+    o.border.pen.pattern = uint16_t((v >> 8) & 0xFF);
+    return r.done(true);
+}
+
+// The floating edges: the edge bits 1 to 8.
+bool floatingProperty(bobjRequest& r)
+{
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet)
+        return r.answerLong(r.o.floating);
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    int32_t v = r.longOf(ok);
+    ok = ok && v >= 0 && v <= 15;
+    if (ok)
+        r.o.floating = v;
+    setBool(r.result, ok);
+    return true;
+}
+
+bool borderProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    const bool served = o.kind == BOBJkindBorder || o.isLine();
+    if (r.op == FLDopCanAssign)
+        return r.done(served);
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(firstBorderConstant, lastBorderConstant, served ? std::max(0, o.border.kind - 1) : 0);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value || !served)
+        return false;
+    // A constant names a border kind by its place in its range.
+    bool ok = false;
+    int32_t v = r.value->getConst(firstBorderConstant, lastBorderConstant, ok) - firstBorderConstant;
+    if (!ok)
+        v = r.value->getConst(firstOldBorderConstant, lastOldBorderConstant, ok) - firstOldBorderConstant;
+    if (!ok && r.value->type() != fftConstant) {
+        v = r.longOf(ok);
+        ok = ok && v >= 0 && v <= lastBorderConstant - firstBorderConstant;
+    }
+    if (!ok)
+        return r.done(false);
+    if (o.isLine() && o.border.kind == 0)
+        o.border.pen.colour = BOBJdefaultColour;
+    o.border.kind = int16_t(v + 1);
+    return r.done(true);
+}
+
+bool tiledProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (o.kind != BOBJkindPicture)
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        setBool(r.result, o.moreFlags & BOBJtiled);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    o.moreFlags = uint8_t(r.value->getBool() == fvbYes ? o.moreFlags | BOBJtiled : o.moreFlags & ~BOBJtiled);
+    return r.done(true);
+}
+
+const struct {
+    int id;
+    bool (*handler)(bobjRequest&);
+} bobjProperties[] = {
+    {FLDpropTop, placeAndSize},
+    {FLDpropLeft, placeAndSize},
+    {FLDpropHeight, placeAndSize},
+    {FLDpropWidth, placeAndSize},
+    {FLDpropTextColour, foreAndBack},
+    {FLDpropBackColour, foreAndBack},
+    {FLDpropPattern, patternProperty},
+    {FLDpropVisible, visibleProperty},
+    {FLDpropFont, fontProperty},
+    {FLDpropLineStyle, lineStyleProperty},
+    {FLDpropFloatingEdges, floatingProperty},
+    {FLDpropBorder, borderProperty},
+    {FLDpropLineColour, lineAndTextColour},
+    {FLDpropTextOnlyColour, lineAndTextColour},
+    {FLDpropTiled, tiledProperty},
+};
+
+}  // namespace
+
 bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
 {
     if (op == FLDopAssign)
         flags |= BOBJchanged;
-    auto done = [&](bool ok) {
-        if (ok)
-            invalidate(window);
-        setBool(result, ok);
-        return true;
-    };
-    auto longOf = [&](bool& ok) { return value ? value->getLongConv(ok) : (ok = false, 0); };
-    bool ok = false;
-    switch (id) {
-    case FLDpropTop:
-    case FLDpropLeft:
-    case FLDpropHeight:
-    case FLDpropWidth: {
-        bool vertical = id == FLDpropTop || id == FLDpropHeight;
-        if (op == FLDopCanAssign)
-            return done(true);
-        if (op == FLDopGet) {
-            int32_t v = id == FLDpropTop    ? rect.top
-                        : id == FLDpropLeft ? rect.left
-                        : vertical          ? rect.bottom - rect.top + 1
-                                            : rect.right - rect.left + 1;
-            result.setLong(v);
-            return true;
+    for (const auto& row : bobjProperties)
+        if (row.id == id) {
+            bobjRequest request{*this, id, op, value, result};
+            return row.handler(request);
         }
-        if (op != FLDopAssign)
-            return false;
-        int32_t v = longOf(ok);
-        if (!ok)
-            return done(false);
-        invalidate(window);
-        if (id == FLDpropTop || id == FLDpropLeft) {
-            int32_t& low = vertical ? rect.top : rect.left;
-            int32_t& high = vertical ? rect.bottom : rect.right;
-            high += v - low;
-            low = v;
-        } else {
-            if (isText() && vertical)
-                v = v < 1 ? fontHeightOf(font) * std::max(1, -v) : v;  // lines of the font
-            else if (isText())
-                v = std::max(v, 0);
-            else if (!isLine())
-                v = std::max(v, FLDsmallestSize);
-            (vertical ? rect.bottom : rect.right) = (vertical ? rect.top : rect.left) + v - 1;
-        }
-        return done(true);
-    }
-    case FLDpropTextColour:   // 416: the foreground colour
-    case FLDpropBackColour: {  // 464
-        uint32_t& colour = id == FLDpropTextColour ? fore : back;
-        if (op == FLDopCanAssign)
-            return done(!isLine());
-        if (op == FLDopGet) {
-            result.setLong(int32_t(colour));
-            return true;
-        }
-        if (op != FLDopAssign || !value)
-            return false;
-        auto v = uint32_t(longOf(ok));
-        if (!ok)
-            return done(false);
-        colour = v == BOBJdefaultColour ? (id == FLDpropTextColour ? BOBJdefaultFore : BOBJdefaultBack) : v;
-        return done(true);
-    }
-    case FLDpropPattern:
-        if (op == FLDopCanAssign)
-            return done(!isLine() || (flags & BOBJfieldObject));
-        if (op == FLDopGet) {
-            result.setLong(pattern);
-            return true;
-        }
-        if (op == FLDopAssign) {
-            int32_t v = longOf(ok);
-            if (!ok || v < 0 || v > BOBJnoPattern)
-                return false;
-            pattern = uint16_t(v);
-            return done(true);
-        }
-        return false;
-    case FLDpropVisible:
-        if (op == FLDopCanAssign)
-            return done(!(flags & BOBJfieldObject));
-        if (op == FLDopGet) {
-            setBool(result, !(moreFlags & BOBJhidden));
-            return true;
-        }
-        if (op == FLDopAssign && value) {
-            bool show = value->getBool() == fvbYes;
-            if (show == !(moreFlags & BOBJhidden)) {
-                setBool(result, true);
-                return true;
-            }
-            if (!show)
-                invalidate(window);
-            moreFlags = uint8_t(show ? moreFlags & ~BOBJhidden : moreFlags | BOBJhidden);
-            return done(true);
-        }
-        return false;
-    case 465:  // the font: a number of the font table
-        if (!isText())
-            return false;
-        if (op == FLDopCanAssign)
-            return done(true);
-        if (op == FLDopGet) {
-            result.setLong(font.number + 1);
-            return true;
-        }
-        if (op == FLDopAssign) {
-            int32_t v = longOf(ok);
-            if (!ok || v < 1 || v > 16)
-                return done(false);
-            font.number = uint16_t(v - 1);
-            return done(true);
-        }
-        return false;
-    case 469:  // line style
-        if (op == FLDopCanAssign)
-            return done(!isText() && (!isLine() || border.kind == 0) &&
-                        (kind != BOBJkindBorder || border.kind == 1 || border.kind == 8));
-        if (op == FLDopGet) {
-            result.setLong(BOBJlineStyle(border.pen));
-            return true;
-        }
-        if (op == FLDopAssign) {
-            int32_t v = longOf(ok);
-            if (!ok)
-                return done(false);
-            invalidate(window);
-            border.pen.width = v & 0xFF;
-            border.pen.pattern = uint16_t((v >> 8) & 0xFF);
-            return done(true);
-        }
-        return false;
-    case 470:  // floating edges (the edge bits)
-        if (op == FLDopCanAssign)
-            return done(true);
-        if (op == FLDopGet) {
-            result.setLong(floating);
-            return true;
-        }
-        if (op == FLDopAssign) {
-            int32_t v = longOf(ok);
-            ok = ok && v >= 0 && v <= 15;
-            if (ok)
-                floating = v;
-            setBool(result, ok);
-            return true;
-        }
-        return false;
-    case 494: {  // border kind
-        bool served = kind == BOBJkindBorder || isLine();
-        if (op == FLDopCanAssign)
-            return done(served);
-        if (op == FLDopGet) {
-            result.setConstOrLong(firstBorderConstant, lastBorderConstant, served ? std::max(0, border.kind - 1) : 0);
-            return true;
-        }
-        if (op != FLDopAssign || !value || !served)
-            return false;
-        // A constant names a border kind by its place in its range.
-        int32_t v = value->getConst(firstBorderConstant, lastBorderConstant, ok) - firstBorderConstant;
-        if (!ok)
-            v = value->getConst(firstOldBorderConstant, lastOldBorderConstant, ok) - firstOldBorderConstant;
-        if (!ok && value->type() != fftConstant) {
-            v = longOf(ok);
-            ok = ok && v >= 0 && v <= lastBorderConstant - firstBorderConstant;
-        }
-        if (!ok)
-            return done(false);
-        if (isLine() && border.kind == 0)
-            border.pen.colour = BOBJdefaultColour;
-        border.kind = int16_t(v + 1);
-        return done(true);
-    }
-    case 720:  // line colour
-    case 721: {  // text colour
-        bool line = id == 720;
-        if (op == FLDopCanAssign)
-            return done(line ? !isText() && (kind != BOBJkindBorder || border.kind == 1 || border.kind == 8) : isText());
-        uint32_t& colour = line ? border.pen.colour : textColour;
-        if (op == FLDopGet) {
-            result.setLong(int32_t(colour));
-            return true;
-        }
-        if (op != FLDopAssign)
-            return false;
-        auto v = uint32_t(longOf(ok));
-        if (!ok)
-            return done(false);
-        colour = v == BOBJdefaultColour ? (line ? BOBJdefaultLine : BOBJdefaultText) : v;
-        return done(true);
-    }
-    case 1014:  // tiled
-        if (kind != BOBJkindPicture)
-            return false;
-        if (op == FLDopCanAssign)
-            return done(true);
-        if (op == FLDopGet) {
-            setBool(result, moreFlags & BOBJtiled);
-            return true;
-        }
-        if (op == FLDopAssign && value) {
-            moreFlags = uint8_t(value->getBool() == fvbYes ? moreFlags | BOBJtiled : moreFlags & ~BOBJtiled);
-            return done(true);
-        }
-        return false;
-    default: return false;
-    }
+    return false;
 }
 
 // ---- arrays
