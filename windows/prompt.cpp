@@ -253,6 +253,81 @@ bool MISCinteractive()
 
 bool MISClastPromptAccepted() { return state().lastAccepted; }
 
+namespace {
+
+// The initial value: the request's value, or the variable's as text; cut to the maximum and
+// upper-cased when asked.
+void fillInitialEntry(miscpromptwindow* w, uint32_t flags)
+{
+    if (w->request->value) {
+        str255 t;
+        w->request->value->getChar(t);
+        w->entry = textOf(t);
+    } else if (w->request->hasTarget && CALCdataOps().read) {
+        fldval v;
+        CALCdataOps().read(DMcurrentTrans(), w->request->target, v);
+        str255 t;
+        v.getChar(t);
+        w->entry = textOf(t);
+    }
+    if (int32_t(w->entry.size()) > w->parts.maxLength)
+        w->entry.resize(size_t(w->parts.maxLength));
+    if (flags & MISCflagUpper)
+        std::transform(w->entry.begin(), w->entry.end(), w->entry.begin(),
+                       [](char c) { return char(std::toupper(uint8_t(c))); });
+    w->selected = !w->entry.empty();
+    w->showEntry();
+}
+
+// The message sized to its lines, the entry beside it (or below it, stacked), the buttons under
+// both, widened for the locale's words.
+void layOutPrompt(miscpromptwindow* w, xwnd* o, fldbasic* okButton, fldbasic* cancelButton, uint32_t flags,
+                  int32_t widest)
+{
+    const int32_t lh = lineHeight(), margin = 10;
+    const int32_t lines = int32_t(w->parts.lines.size());
+    const int32_t iconSize = w->parts.icon ? 32 : 0;
+    qrect msg{margin + (iconSize ? iconSize + margin : 0), margin, 0, margin + lh * lines - 1};
+    msg.right = msg.left + std::max(widest, 20) + 4;
+    const int32_t wWidth = textWidth("W");
+    int32_t entryWidth = w->parts.maxLength < 10 ? w->parts.maxLength * wWidth + 6 : 200;
+    const bool stacked = (flags & MISCflagStacked) != 0;
+    qrect entry;
+    int32_t clientWidth;
+    if (stacked) {
+        clientWidth = std::max(msg.right + margin, entryWidth + 2 * margin);
+        if (w->parts.maxLength > 9)
+            entryWidth = clientWidth - 2 * margin;
+        const int32_t left = (clientWidth - entryWidth) / 2;
+        entry = qrect{left, msg.bottom + margin, left + entryWidth - 1, msg.bottom + margin + lh + 5};
+    } else {
+        entry = qrect{msg.right + margin, margin, msg.right + margin + entryWidth - 1, margin + lh + 5};
+        clientWidth = entry.right + 1 + margin;
+    }
+    const int32_t buttonsTop = std::max(msg.bottom, entry.bottom) + margin;
+    int32_t buttonWidth = 75;
+    auto widen = [&](fldbasic* b, const char* plain) {
+        str255 t;
+        if (b && FLDgetText(b, t))
+            buttonWidth = std::max(buttonWidth, 75 + textWidth(textOf(t)) - textWidth(plain));
+    };
+    widen(okButton, "OK");
+    widen(cancelButton, "Cancel");
+    const int32_t count = w->cancelVisible ? 2 : 1;
+    clientWidth = std::max(clientWidth, count * buttonWidth + (count - 1) * 6 + 2 * margin);
+    int32_t x = (clientWidth - (count * buttonWidth + (count - 1) * 6)) / 2;
+    place(w->messageField, msg);
+    place(w->entryField, entry);
+    place(okButton, qrect{x, buttonsTop, x + buttonWidth - 1, buttonsTop + 22});
+    x += buttonWidth + 6;
+    if (w->cancelVisible)
+        place(cancelButton, qrect{x, buttonsTop, x + buttonWidth - 1, buttonsTop + 22});
+    qrect client{0, 0, clientWidth, buttonsTop + 23 + margin};
+    XWNDsetClientRect(o, &client);
+}
+
+}  // namespace
+
 int MISCrunPromptWindow(std::unique_ptr<MISCpromptRequest> request)
 {
     State& s = state();
@@ -305,68 +380,9 @@ int MISCrunPromptWindow(std::unique_ptr<MISCpromptRequest> request)
         widest = std::max(widest, textWidth(w->parts.lines[i]));
     }
     setFieldText(w->messageField, message);
-    // The initial value: the value's, or the variable's as text; cut to the maximum, upper-cased.
-    if (w->request->value) {
-        str255 t;
-        w->request->value->getChar(t);
-        w->entry = textOf(t);
-    } else if (w->request->hasTarget && CALCdataOps().read) {
-        fldval v;
-        CALCdataOps().read(DMcurrentTrans(), w->request->target, v);
-        str255 t;
-        v.getChar(t);
-        w->entry = textOf(t);
-    }
-    if (int32_t(w->entry.size()) > w->parts.maxLength)
-        w->entry.resize(size_t(w->parts.maxLength));
-    if (flags & MISCflagUpper)
-        std::transform(w->entry.begin(), w->entry.end(), w->entry.begin(),
-                       [](char c) { return char(std::toupper(uint8_t(c))); });
-    w->selected = !w->entry.empty();
-    w->showEntry();
+    fillInitialEntry(w, flags);
 
-    // Layout: the message sized to its lines, the entry beside it (or below it, stacked), the
-    // buttons under both.
-    const int32_t lh = lineHeight(), margin = 10;
-    const int32_t lines = int32_t(w->parts.lines.size());
-    const int32_t iconSize = w->parts.icon ? 32 : 0;
-    qrect msg{margin + (iconSize ? iconSize + margin : 0), margin, 0, margin + lh * lines - 1};
-    msg.right = msg.left + std::max(widest, 20) + 4;
-    const int32_t wWidth = textWidth("W");
-    int32_t entryWidth = w->parts.maxLength < 10 ? w->parts.maxLength * wWidth + 6 : 200;
-    const bool stacked = (flags & MISCflagStacked) != 0;
-    qrect entry;
-    int32_t clientWidth;
-    if (stacked) {
-        clientWidth = std::max(msg.right + margin, entryWidth + 2 * margin);
-        if (w->parts.maxLength > 9)
-            entryWidth = clientWidth - 2 * margin;
-        const int32_t left = (clientWidth - entryWidth) / 2;
-        entry = qrect{left, msg.bottom + margin, left + entryWidth - 1, msg.bottom + margin + lh + 5};
-    } else {
-        entry = qrect{msg.right + margin, margin, msg.right + margin + entryWidth - 1, margin + lh + 5};
-        clientWidth = entry.right + 1 + margin;
-    }
-    const int32_t buttonsTop = std::max(msg.bottom, entry.bottom) + margin;
-    int32_t buttonWidth = 75;
-    auto widen = [&](fldbasic* b, const char* plain) {
-        str255 t;
-        if (b && FLDgetText(b, t))
-            buttonWidth = std::max(buttonWidth, 75 + textWidth(textOf(t)) - textWidth(plain));
-    };
-    widen(okButton, "OK");
-    widen(cancelButton, "Cancel");
-    const int32_t count = w->cancelVisible ? 2 : 1;
-    clientWidth = std::max(clientWidth, count * buttonWidth + (count - 1) * 6 + 2 * margin);
-    int32_t x = (clientWidth - (count * buttonWidth + (count - 1) * 6)) / 2;
-    place(w->messageField, msg);
-    place(w->entryField, entry);
-    place(okButton, qrect{x, buttonsTop, x + buttonWidth - 1, buttonsTop + 22});
-    x += buttonWidth + 6;
-    if (w->cancelVisible)
-        place(cancelButton, qrect{x, buttonsTop, x + buttonWidth - 1, buttonsTop + 22});
-    qrect client{0, 0, clientWidth, buttonsTop + 23 + margin};
-    XWNDsetClientRect(o, &client);
+    layOutPrompt(w, o, okButton, cancelButton, flags, widest);
     WNDcenterOnWorkArea(o);
     if (flags & MISCflagBeep)
         os::displayBeep();
