@@ -348,6 +348,58 @@ void setBoolResult(fldval& result, bool on) { result.setBool(on ? 2 : 1, 0); }
 
 }  // namespace
 
+namespace {
+
+// An option bit of the field (a boolean property).
+bool optionAttribute(flded* f, uint32_t bit, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        setBoolResult(result, f->has(bit));
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool on = value->getBool() == 2;
+    if (on)
+        f->options |= bit;
+    else
+        f->options &= ~bit;
+    if (bit == EDoCalculated && !on)
+        f->calculation.clear();
+    if (bit == EDoHScroll) {
+        f->hScroll = 0;
+        f->resetScrollRange();
+    }
+    f->invalidateRect(nullptr);
+    setBoolResult(result, true);
+    return true;
+}
+
+// The selection's start or end, counted from 1; moving one past the other takes the other along.
+bool selectionAttribute(flded* f, int id, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        result.setLong((id == EDpropSelStart ? f->selStart() : f->selEnd()) + 1);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    int32_t at = std::clamp<int32_t>(value->getLong() - 1, 0, f->length());
+    int32_t start = f->selStart(), end = f->selEnd();
+    if (id == EDpropSelStart) {
+        start = at;
+        end = std::max(end, at);
+    } else {
+        end = at;
+        start = std::min(start, at);
+    }
+    f->setSelection(start, end);
+    setBoolResult(result, true);
+    return true;
+}
+
+}  // namespace
+
 bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     flded* f = FLDasEntry(field);
@@ -363,28 +415,8 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
         setBoolResult(result, can);
         return true;
     }
-    if (uint32_t bit = optionOf(id)) {
-        if (op == FLDopGet) {
-            setBoolResult(result, f->has(bit));
-            return true;
-        }
-        if (op != FLDopAssign || !value)
-            return false;
-        bool on = value->getBool() == 2;
-        if (on)
-            f->options |= bit;
-        else
-            f->options &= ~bit;
-        if (bit == EDoCalculated && !on)
-            f->calculation.clear();
-        if (bit == EDoHScroll) {
-            f->hScroll = 0;
-            f->resetScrollRange();
-        }
-        f->invalidateRect(nullptr);
-        setBoolResult(result, true);
-        return true;
-    }
+    if (uint32_t bit = optionOf(id))
+        return optionAttribute(f, bit, op, value, result);
     switch (id) {
     case EDpropContents:
         if (op == FLDopGet) {
@@ -402,26 +434,7 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
         }
         return false;
     case EDpropSelStart:
-    case EDpropSelEnd:
-        if (op == FLDopGet) {
-            result.setLong((id == EDpropSelStart ? f->selStart() : f->selEnd()) + 1);
-            return true;
-        }
-        if (op == FLDopAssign && value) {
-            int32_t at = std::clamp<int32_t>(value->getLong() - 1, 0, f->length());
-            int32_t start = f->selStart(), end = f->selEnd();
-            if (id == EDpropSelStart) {
-                start = at;
-                end = std::max(end, at);
-            } else {
-                end = at;
-                start = std::min(start, at);
-            }
-            f->setSelection(start, end);
-            setBoolResult(result, true);
-            return true;
-        }
-        return false;
+    case EDpropSelEnd: return selectionAttribute(f, id, op, value, result);
     case EDpropFirstChar:
     case EDpropLastChar:
         if (op != FLDopGet)
