@@ -510,6 +510,141 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
 
 // ---- default actions
 
+namespace {
+
+void leaveEvent(qevent*& out, qevent* o) { EVTassignOwned(out, o); }
+
+// Window activation: the field's window comes to the front (unless it is a toolbar's or a
+// follow-up waits), then as the activation mode asks: focus only, done, the follow-up, or the
+// mouse event that caused it.
+int defaultActivation(fldevent& e, fldbasic* F, qevent*& out)
+{
+    FLDglobalState& g = FLDglobals();
+    fldbasic* own = e.field();
+    xwnd* X = own ? own->getWindowObject() : nullptr;
+    xwnd* Y = XWNDtopWindow();
+    bool raised = false;
+    if (X && XWNDisObject(X) && (X != Y || (e.detail == 2 && X->minimised == 0 && XWNDisZoomed(X))) &&
+        !XWNDisToolbarWindow(X) && X->rootField) {
+        if (!e.followUp) {
+            XWNDbringToFront(X, 1, 0);
+            raised = true;
+        }
+    }
+    if (e.detail == 3) {
+        e.code = FLDevFocusOnly;
+        return 1;
+    }
+    if (e.detail == 2) {
+        if (raised)
+            FLDdoDeferredWork(true, false, true);
+        return 0;
+    }
+    if (e.followUp) {
+        leaveEvent(out, e.followUp);
+        e.followUp = nullptr;
+        return 0;
+    }
+    if (F) {
+        auto* c = dynamic_cast<fldcontainer*>(F->getButtonContainer());
+        if (c && c->cancelButton == F) {
+            e.forwarded = 1;
+            g.pendingFocus = g.focus;
+        }
+    }
+    if (e.message == FLDmNcLeftDown || !F)
+        return 0;
+    e.code = e.message == FLDmRightDown ? FLDevRightDown : FLDevMouseDown;
+    return 1;
+}
+
+// The left button down: a drag may begin, else the field's mouse handling; a release that came
+// before the handling ran follows as its own event.
+int defaultMouseDown(fldevent& e, fldbasic* F, os::Win W)
+{
+    if (!F || e.message == FLDmNcLeftDown)
+        return 0;
+    if (!F->inDesign()) {
+        uint32_t serialF = FLDserialOf(F);
+        if (F->dragDrop(W, FLDmLeftDown, 0, os::makeLong(e.point.x, e.point.y), 1))
+            return 0;
+        if (!FLDisSame(F, serialF))
+            return 0;
+        bool upAlready = !WNDmouseLeftButtonDown();
+        F->mouseEvent(W, FLDmLeftDown, e.key, e.point, true);
+        if (upAlready && FLDisSame(F, serialF))
+            EVpostFieldEvent(FLDevMouseUp, F, &e.point, &e.key, W, false, F, 0, false);
+    } else if (const auto& s = FLDserviceTable(); s.designMouseDown) {
+        s.designMouseDown(F, W, FLDmLeftDown);
+    }
+    return 0;
+}
+
+// Tab and Shift+Tab: the focus moves to the next focusable field (Ctrl within the container,
+// Alt among every field), or the window is asked for its next or previous field.
+int defaultTab(fldevent& e, qevent*& out)
+{
+    FLDglobalState& g = FLDglobals();
+    if (!g.focus)
+        return 0;
+    bool forward = e.code == FLDevTab;
+    bool stop = false;
+    fldbasic* next = nullptr;
+    if (e.key.isCtrl() && g.focus->parent)
+        next = FLDfindNextFocusable(g.focus, false, forward, stop);
+    else
+        next = FLDfindNextFocusable(g.focus, !e.key.isAlt(), forward, stop);
+    if (stop)
+        return 0;
+    if (next) {
+        FLDsetFocusField(next);
+        FLDdoDeferredWork(true, false, true);
+        leaveEvent(out, new fldevent(FLDevFocusEntered, next, nullptr, &e.key, 0, true, 0, nullptr));
+    } else {
+        auto* ahead = new fldevent(forward ? FLDevNextField : FLDevPrevField, FLDgetTopParent(g.focus), nullptr,
+                                   &e.key, 0, true, 0, nullptr);
+        ahead->forwarded = 1;
+        leaveEvent(out, ahead);
+    }
+    return 0;
+}
+
+// An edit command: the field's own edit handling, else its window's; the changing ones are
+// followed by the edit-done event.
+int defaultEditCommand(fldevent& e, fldbasic* F)
+{
+    static const int edit[] = {2, 4, 3, 5, 6, 1};
+    const int n = edit[e.code - FLDevEditFirst];
+    if (!F)
+        return 0;
+    bool taken = F->eventProc(FLDgetHwnd(F), FLDmEditCommand, 2, n, 0) != 0;
+    if (!taken)
+        if (fldbasic* top = FLDgetTopParent(F); top && top != F)
+            taken = top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, n, 0) != 0;
+    const int k = e.code - FLDevEditFirst;
+    if (taken && (k == 0 || k == 2 || k == 3 || k == 5))
+        EVinsertFieldEvent(FLDevEditDone, F, nullptr, nullptr, FLDgetHwnd(F), true, nullptr, 0);
+    return 0;
+}
+
+// A command: a field command goes to the field (or its window), any other becomes an
+// application command.
+int defaultCommand(fldevent& e, fldbasic* F, qevent*& out)
+{
+    if (e.detail >= FLDcmdFieldFirst && e.detail <= FLDcmdFieldLast) {
+        if (F && !F->eventProc(FLDgetHwnd(F), FLDmEditCommand, 2, e.detail, 0))
+            if (fldbasic* top = FLDgetTopParent(F); top && top != F)
+                top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, e.detail, 0);
+        return 0;
+    }
+    auto* command = new qcmdevent(e.detail);
+    command->key = e.key;
+    leaveEvent(out, command);
+    return 0;
+}
+
+}  // namespace
+
 int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
 {
     FLDglobalState& g = FLDglobals();
@@ -518,69 +653,16 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
     case FLDevActivated:
     case FLDevFocused:
     case FLDevForward:
-    case 121:
-    case 122:
+    case FLDevForwardVariant:
+    case FLDevForwardVariant2:
         code = forwardedCode;
         forwardedCode = 0;
         return code ? 1 : 0;
     case FLDevClick: code = FLDevClickDone; return 1;
     case FLDevClickCommand: code = FLDevCommand; return 1;
     case FLDevWindowActivate:
-    case FLDevActivateFocus: {
-        fldbasic* own = field();
-        xwnd* X = own ? own->getWindowObject() : nullptr;
-        xwnd* Y = XWNDtopWindow();
-        bool raised = false;
-        if (X && XWNDisObject(X) && (X != Y || (detail == 2 && X->minimised == 0 && XWNDisZoomed(X))) &&
-            !XWNDisToolbarWindow(X) && X->rootField) {
-            if (!followUp) {
-                XWNDbringToFront(X, 1, 0);
-                raised = true;
-            }
-        }
-        if (detail == 3) {
-            code = FLDevFocusOnly;
-            return 1;
-        }
-        if (detail == 2) {
-            if (raised)
-                FLDdoDeferredWork(true, false, true);
-            return 0;
-        }
-        if (followUp) {
-            leave(followUp);
-            followUp = nullptr;
-            return 0;
-        }
-        if (F) {
-            auto* c = dynamic_cast<fldcontainer*>(F->getButtonContainer());
-            if (c && c->cancelButton == F) {
-                forwarded = 1;
-                g.pendingFocus = g.focus;
-            }
-        }
-        if (message == FLDmNcLeftDown || !F)
-            return 0;
-        code = message == FLDmRightDown ? FLDevRightDown : FLDevMouseDown;
-        return 1;
-    }
-    case FLDevMouseDown:
-        if (!F || message == FLDmNcLeftDown)
-            return 0;
-        if (!F->inDesign()) {
-            uint32_t serialF = FLDserialOf(F);
-            if (F->dragDrop(W, FLDmLeftDown, 0, os::makeLong(point.x, point.y), 1))
-                return 0;
-            if (!FLDisSame(F, serialF))
-                return 0;
-            bool upAlready = !WNDmouseLeftButtonDown();
-            F->mouseEvent(W, FLDmLeftDown, key, point, true);
-            if (upAlready && FLDisSame(F, serialF))
-                EVpostFieldEvent(FLDevMouseUp, F, &point, &key, W, false, F, 0, false);
-        } else if (const auto& s = FLDserviceTable(); s.designMouseDown) {
-            s.designMouseDown(F, W, FLDmLeftDown);
-        }
-        return 0;
+    case FLDevActivateFocus: return defaultActivation(*this, F, out);
+    case FLDevMouseDown: return defaultMouseDown(*this, F, W);
     case FLDevMouseUp:
     case FLDevMouseDouble:
     case FLDevRightUp:
@@ -635,30 +717,7 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
             s.finishEnterData(code == FLDevOk, key.isCtrl());
         return 0;
     case FLDevTab:
-    case FLDevShiftTab: {
-        if (!g.focus)
-            return 0;
-        bool forward = code == FLDevTab;
-        bool stop = false;
-        fldbasic* next = nullptr;
-        if (key.isCtrl() && g.focus->parent)
-            next = FLDfindNextFocusable(g.focus, false, forward, stop);
-        else
-            next = FLDfindNextFocusable(g.focus, !key.isAlt(), forward, stop);
-        if (stop)
-            return 0;
-        if (next) {
-            FLDsetFocusField(next);
-            FLDdoDeferredWork(true, false, true);
-            leave(new fldevent(FLDevFocusEntered, next, nullptr, &key, 0, true, 0, nullptr));
-        } else {
-            auto* e = new fldevent(forward ? FLDevNextField : FLDevPrevField, FLDgetTopParent(g.focus), nullptr, &key,
-                                   0, true, 0, nullptr);
-            e->forwarded = 1;
-            leave(e);
-        }
-        return 0;
-    }
+    case FLDevShiftTab: return defaultTab(*this, out);
     case FLDevNextField:
     case FLDevPrevField:
         if (F) {
@@ -671,47 +730,25 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
         }
         return 0;
     case FLDevQueued:
-    case 37:
+    case FLDevQueuedDde:
         leave(followUp);
         followUp = nullptr;
         return 0;
-    case FLDevCommand:
-        if (detail >= FLDcmdFieldFirst && detail <= FLDcmdFieldLast) {
-            if (F && !F->eventProc(FLDgetHwnd(F), FLDmEditCommand, 2, detail, 0)) {
-                if (fldbasic* top = FLDgetTopParent(F); top && top != F)
-                    top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, detail, 0);
-            }
-        } else {
-            auto* command = new qcmdevent(detail);
-            command->key = key;
-            leave(command);
-        }
-        return 0;
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 105: {
-        static const int edit[] = {2, 4, 3, 5, 6, 1};
-        int n = edit[code - 100];
-        if (F) {
-            bool taken = F->eventProc(FLDgetHwnd(F), FLDmEditCommand, 2, n, 0) != 0;
-            if (!taken)
-                if (fldbasic* top = FLDgetTopParent(F); top && top != F)
-                    taken = top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, n, 0) != 0;
-            if (taken && (code == 100 || code == 102 || code == 103 || code == 105))
-                EVinsertFieldEvent(FLDevEditDone, F, nullptr, nullptr, FLDgetHwnd(F), true, nullptr, 0);
-        }
-        return 0;
-    }
-    case 110:
-    case 111:
+    case FLDevCommand: return defaultCommand(*this, F, out);
+    case FLDevEditFirst:
+    case FLDevEditFirst + 1:
+    case FLDevEditFirst + 2:
+    case FLDevEditFirst + 3:
+    case FLDevEditFirst + 4:
+    case FLDevEditLast: return defaultEditCommand(*this, F);
+    case FLDevQueuedClick:
+    case FLDevQueuedDoubleClick:
         if (F)
-            leave(new fldevent(code == 110 ? FLDevClick : FLDevDoubleClick, F, nullptr, &key, 0, true, 0, nullptr));
+            leave(new fldevent(code == FLDevQueuedClick ? FLDevClick : FLDevDoubleClick, F, nullptr, &key, 0, true, 0,
+                               nullptr));
         return 0;
     case FLDevTextDrop: FLDinsertDroppedText(static_cast<fldtextdropevent&>(*this)); return 0;
-    case 113:
+    case FLDevQueuedScroll:
         for (int i = 0; F && i < detail; ++i)
             FLDscrollByKey(F, key.getVChar(), toMethods != 0);
         return 0;

@@ -139,13 +139,21 @@ enum : int32_t {
     FLDevMayDrop = 51,
     FLDevDragEnded = 83,
     FLDevEditDone = 85,
+    FLDevQueuedDde = 37,           // a queued DDE request
+    FLDevEditFirst = 100,          // the edit commands, 100 to 105
+    FLDevEditLast = 105,
     FLDevLastForMethods = 105,
     FLDevEditMenu = 106,
     FLDevFocusEntered = 108,
     FLDevActivateFocus = 109,
+    FLDevQueuedClick = 110,
+    FLDevQueuedDoubleClick = 111,
+    FLDevQueuedScroll = 113,
     FLDevFocusOnly = 114,
     FLDevClickCommand = 115,
     FLDevClickDone = 116,
+    FLDevForwardVariant = 121,
+    FLDevForwardVariant2 = 122,
     FLDevTextDrop = 129,
     FLDevCharacters = 130,
 };
