@@ -360,6 +360,65 @@ bool FLDcanDrop(fldbasic* target, os::Win, FLDdragRecord& r, const qkey& key, bo
 
 // ---- the base drag operation
 
+namespace {
+
+// The end of a drag over a target: the target leaves its feedback, and when it may take the drop
+// and the source's methods agree, it gets the drop event; the source hears that the drag ended.
+intptr_t dropAtEnd(fldbasic* source, FLDdragRecord* record, intptr_t lp)
+{
+    record->state |= FLDdragTargetChanged;
+    record->dropPoint = record->current;
+    fldbasic* target = liveTarget(*record);
+    if (target) {
+        ask(target, FLDdragLeave, lp);
+        if (!(record->ended & FLDdragEndedRight) && FLDisSame(target, record->targetSerial) &&
+            ask(target, FLDdragMayDrop, lp)) {
+            qkey key = qkey::fromModifiers();
+            if (EVsendFieldEventToMethods(FLDevDropQuery, source, &key, nullptr, nullptr, 0) &&
+                FLDisSame(target, record->targetSerial)) {
+                auto* drop = new fldevent(FLDevDrop, target, &record->dropPoint, &key, 0, true, 0, nullptr);
+                drop->drag = record;
+                drop->defaultAction = 0;
+                bool handled = EVdeliverFieldEvent(drop, target);
+                if (handled && FLDisDragRecord(record) && FLDisSame(target, record->targetSerial))
+                    ask(target, FLDdragDropDone, lp);
+            }
+        }
+    }
+    if (FLDisField(source))
+        EVsendFieldEventToMethods(FLDevDragEnded, source, nullptr, nullptr, nullptr, 0);
+    if (FLDisDragRecord(record))
+        record->target = nullptr;
+    return 1;
+}
+
+// Near an edge with a scroll bar that has room: one line, at most every 6 ticks.
+intptr_t autoScroll(fldbasic* f, const qpoint* at)
+{
+    os::Win fw = FLDgetHwnd(f);
+    if (!at || !fw)
+        return 0;
+    qrect rect, zone;
+    WNDgetWindowRect(fw, &rect);
+    zone = rect;
+    f->eventProc(fw, FLDmDragDrop, FLDdragZone, intptr_t(&zone), 0);
+    bool inRect = at->x >= rect.left && at->x <= rect.right && at->y >= rect.top && at->y <= rect.bottom;
+    bool inZone = at->x >= zone.left && at->x <= zone.right && at->y >= zone.top && at->y <= zone.bottom;
+    if (!inRect || inZone)
+        return 0;
+    if (scrolledOnce && TIMEsince(lastScrollTick) < 6)
+        return 1;
+    bool scrolled = scrollTowards(f, fw, os::bar::vert, at->y, zone.top, zone.bottom) ||
+                    scrollTowards(f, fw, os::bar::horz, at->x, zone.left, zone.right);
+    if (scrolled) {
+        lastScrollTick = TIMEticks();
+        scrolledOnce = true;
+    }
+    return scrolled ? 1 : 0;
+}
+
+}  // namespace
+
 intptr_t fldbasic::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     FLDglobalState& g = FLDglobals();
@@ -380,34 +439,7 @@ intptr_t fldbasic::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
             }
             return 1;
         }
-        case FLDdragEnd: {
-            if (!valid)
-                return 0;
-            record->state |= FLDdragTargetChanged;
-            record->dropPoint = record->current;
-            fldbasic* target = liveTarget(*record);
-            if (target) {
-                ask(target, FLDdragLeave, lp);
-                if (!(record->ended & FLDdragEndedRight) && FLDisSame(target, record->targetSerial) &&
-                    ask(target, FLDdragMayDrop, lp)) {
-                    qkey key = qkey::fromModifiers();
-                    if (EVsendFieldEventToMethods(FLDevDropQuery, this, &key, nullptr, nullptr, 0) &&
-                        FLDisSame(target, record->targetSerial)) {
-                        auto* drop = new fldevent(FLDevDrop, target, &record->dropPoint, &key, 0, true, 0, nullptr);
-                        drop->drag = record;
-                        drop->defaultAction = 0;
-                        bool handled = EVdeliverFieldEvent(drop, target);
-                        if (handled && FLDisDragRecord(record) && FLDisSame(target, record->targetSerial))
-                            ask(target, FLDdragDropDone, lp);
-                    }
-                }
-            }
-            if (FLDisField(this))
-                EVsendFieldEventToMethods(FLDevDragEnded, this, nullptr, nullptr, nullptr, 0);
-            if (FLDisDragRecord(record))
-                record->target = nullptr;
-            return 1;
-        }
+        case FLDdragEnd: return valid ? dropAtEnd(this, record, lp) : 0;
         case FLDdragDropDone: return 1;
         case FLDdragMayDrop: return valid && FLDcanDrop(this, win, *record, qkey::fromModifiers(), flag != 0);
         case FLDdragEnter:
@@ -438,30 +470,7 @@ intptr_t fldbasic::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
                 rect->bottom -= 8;
             }
             return 1;
-        case FLDdragAutoScroll: {
-            // Near an edge with a scroll bar that has room: one line, at most every 6 ticks.
-            const auto* at = reinterpret_cast<const qpoint*>(lp);
-            os::Win fw = FLDgetHwnd(this);
-            if (!at || !fw)
-                return 0;
-            qrect rect, zone;
-            WNDgetWindowRect(fw, &rect);
-            zone = rect;
-            eventProc(fw, FLDmDragDrop, FLDdragZone, intptr_t(&zone), 0);
-            bool inRect = at->x >= rect.left && at->x <= rect.right && at->y >= rect.top && at->y <= rect.bottom;
-            bool inZone = at->x >= zone.left && at->x <= zone.right && at->y >= zone.top && at->y <= zone.bottom;
-            if (!inRect || inZone)
-                return 0;
-            if (scrolledOnce && TIMEsince(lastScrollTick) < 6)
-                return 1;
-            bool scrolled = scrollTowards(this, fw, os::bar::vert, at->y, zone.top, zone.bottom) ||
-                            scrollTowards(this, fw, os::bar::horz, at->x, zone.left, zone.right);
-            if (scrolled) {
-                lastScrollTick = TIMEticks();
-                scrolledOnce = true;
-            }
-            return scrolled ? 1 : 0;
-        }
+        case FLDdragAutoScroll: return autoScroll(this, reinterpret_cast<const qpoint*>(lp));
         case FLDdragKindAsk:
             if (valid)
                 FLDdragSetKind(*record, dragMode);
