@@ -272,6 +272,45 @@ void FLDstatusEvent(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, in
     EVinsertFieldEvent(code, f, nullptr, nullptr, win, true, nullptr, 0);
 }
 
+namespace {
+
+// A key goes to the focus field (or the top field when none has the focus) as a field event,
+// sent at once or posted.
+intptr_t keyToFocus(fldbasic* f, uint32_t message, uintptr_t wp)
+{
+    FLDglobalState& g = FLDglobals();
+    qkey key = qkey::fromVChar(KEYvirtualToVChar(int(wp)), true);
+    fldbasic* target = g.focus ? g.focus : FLDgetTopParent(f);
+    int32_t code = message == FLDmKeyDown ? FLDevKey : FLDevKeyUp;
+    if (g.sendDirectly)
+        return EVsendFieldEvent(code, target, nullptr, &key, 0, true, nullptr, 0, false, 0) ? 1 : 0;
+    EVpostFieldEvent(code, target, nullptr, &key, 0, true, nullptr, 0, false);
+    return 0;
+}
+
+// A wheel turn scrolls the field, or the field of its parent window, by one line.
+intptr_t wheelTurn(fldbasic* f, int16_t turn)
+{
+    int code = turn < 0 ? 1 : 0;
+    os::Win w = FLDgetHwnd(f);
+    if (hasBar(w, os::bar::vert))
+        f->eventProc(w, FLDmVScroll, uintptr_t(code), 0, 0);
+    else if (fldbasic* up = f->parent; up && hasBar(FLDgetHwnd(up), os::bar::vert))
+        up->eventProc(FLDgetHwnd(up), FLDmVScroll, uintptr_t(code), 0, 0);
+    return 1;
+}
+
+// Several typed characters go to the focus field (or the top field) as one event.
+intptr_t charactersToFocus(fldbasic* f, const std::string* block)
+{
+    FLDglobalState& g = FLDglobals();
+    fldbasic* target = g.focus ? g.focus : FLDgetTopParent(f);
+    std::string chars = block ? *block : std::string();
+    return EVsendFieldEventChars(FLDevCharacters, target, chars, nullptr) ? 0 : 1;
+}
+
+}  // namespace
+
 intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     switch (message) {
@@ -309,33 +348,13 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         FLDstatusEvent(this, win, message, wp, lp, flag == 0);
         return os::winDefProc(win, message, wp, lp);
     case FLDmKeyDown:
-    case FLDmKeyUp: {
-        FLDglobalState& g = FLDglobals();
-        qkey key = qkey::fromVChar(KEYvirtualToVChar(int(wp)), true);
-        fldbasic* target = g.focus ? g.focus : FLDgetTopParent(this);
-        int32_t code = message == FLDmKeyDown ? FLDevKey : FLDevKeyUp;
-        if (g.sendDirectly)
-            return EVsendFieldEvent(code, target, nullptr, &key, 0, true, nullptr, 0, false, 0) ? 1 : 0;
-        EVpostFieldEvent(code, target, nullptr, &key, 0, true, nullptr, 0, false);
-        return 0;
-    }
+    case FLDmKeyUp: return keyToFocus(this, message, wp);
     case FLDmHScroll:
     case FLDmVScroll:
         return scroll(win, message, int(os::loWord(wp)), int16_t(os::hiWord(wp)), flag == 0)
                    ? 1
                    : os::winDefProc(win, message, wp, lp);
-    case FLDmWheel: {
-        // A wheel turn scrolls the field, or the field of its parent window, by one line.
-        int16_t turn = int16_t(os::hiWord(wp));
-        int code = turn < 0 ? 1 : 0;
-        os::Win w = FLDgetHwnd(this);
-        if (hasBar(w, os::bar::vert)) {
-            eventProc(w, FLDmVScroll, uintptr_t(code), 0, 0);
-        } else if (fldbasic* up = parent; up && hasBar(FLDgetHwnd(up), os::bar::vert)) {
-            up->eventProc(FLDgetHwnd(up), FLDmVScroll, uintptr_t(code), 0, 0);
-        }
-        return 1;
-    }
+    case FLDmWheel: return wheelTurn(this, int16_t(os::hiWord(wp)));
     case FLDmDropFiles:
     case FLDmDropData: return FLDdropData(this, win, message, int(wp), reinterpret_cast<const FLDdropRecord*>(lp));
     case FLDmEnabled:
@@ -388,13 +407,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         if (lp)
             *reinterpret_cast<FLDtextSpec*>(lp) = textSpec;
         return 1;
-    case FLDmCharacters: {
-        FLDglobalState& g = FLDglobals();
-        fldbasic* target = g.focus ? g.focus : FLDgetTopParent(this);
-        const auto* block = reinterpret_cast<const std::string*>(lp);
-        std::string chars = block ? *block : std::string();
-        return EVsendFieldEventChars(FLDevCharacters, target, chars, nullptr) ? 0 : 1;
-    }
+    case FLDmCharacters: return charactersToFocus(this, reinterpret_cast<const std::string*>(lp));
     default: return os::winDefProc(win, message, wp, lp);
     }
 }
