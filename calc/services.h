@@ -278,6 +278,8 @@ struct VARTservices {
 // Assigns into the column the reference names itself, never through a reference the column holds
 // (an item reference variable given what it refers to).
 inline constexpr int CALCassignIntoColumn = 2;
+// The value is a calculation's result on its way out: an object it owns may move into the column.
+inline constexpr int CALCassignTakesValue = 4;
 
 struct CALCdata {
     // The value of a referenced variable or column, as stored (storage may be shared).
@@ -287,7 +289,7 @@ struct CALCdata {
     // null otherwise, and the evaluator reads it through read. Optional. A plain function: it is
     // called for every variable a calculation reads.
     const fldval* (*peek)(dmtrans*, const FVALREF& ref) = nullptr;
-    // Flags: CALCassignIntoColumn.
+    // Flags: CALCassignIntoColumn, CALCassignTakesValue.
     std::function<int(dmtrans*, const FVALREF& ref, fldval& value, int flags)> assign;
     // Whether a reference names a list cell that preparation may bind: the list, row, column.
     std::function<bool(const FVALREF& ref, qlist*& list, int32_t& row, int& column)> bindListCell;

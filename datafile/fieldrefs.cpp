@@ -340,7 +340,7 @@ int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
     }
     if (!finalColumn(*use, ref, target, named, b, c))
         return 0;
-    b->assignCol(c, value, false, false, false, contextOf(*named));
+    b->assignCol(c, value, false, false, false, contextOf(*named), (flags & CALCassignTakesValue) != 0);
     return 0;
 }
 

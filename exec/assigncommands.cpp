@@ -251,12 +251,12 @@ bool assignToPlainTarget(seqnrec& line, const SEQboundLine& bound, RECREF& ctx, 
         EXECinPlace variables(to.ctx, to.t);
         int column = 0;
         if (crb* buffer = variables.column(to.bound.refKind, to.bound.refNumber, column)) {
-            buffer->assignCol(column, value, false, false, false, const_cast<RECREF*>(&to.ctx));
+            buffer->assignCol(column, value, false, false, false, const_cast<RECREF*>(&to.ctx), true);
             return;
         }
         FVALREF ref(to.bound.refKind, to.bound.refNumber);
         ref.context = to.ctx;
-        DMassignFieldRef(to.t, ref, value, 0);
+        DMassignFieldRef(to.t, ref, value, CALCassignTakesValue);
     };
     e = evaluateCounted(ctx, [&] { return CALCevaluateAndGive(to.t, p, give, &to); });
     return true;

@@ -589,7 +589,7 @@ fldval* crb::convertForColumn(int c, fldval& v, fldvalbuf& work)
     return &col;
 }
 
-void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context)
+void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context, bool takeOwned)
 {
     if (c < 0) {
         setHidden(c, v.getLong());
@@ -601,7 +601,12 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     if (!byClass && assignPlainScalar(c, d, v, keepSubtype))
         return;
     fldvalbuf tmp;
-    tmp.assign(v);
+    // An object a passing value owns moves into the column: a copy would be one more instance,
+    // whose destruct would run when the value goes.
+    if (takeOwned && v.storage() == fvsObject && v.owns() && d.type == fftObject)
+        tmp.take(v);
+    else
+        tmp.assign(v);
     if (byClass && assignByClass(*this, c, d, v, tmp, context))
         return;
     if (!raw && (d.type == fftReference || d.type == fftItemRef)) {

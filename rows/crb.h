@@ -117,7 +117,10 @@ public:
     // A copy of column c converted to (type, subtype) unless type is 127.
     void putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool raw, void* context = nullptr);
     // Assigns with conversion to the column type.
-    void assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context = nullptr);
+    // With takeOwned, v is a value on its way out (a calculation's result): an object it owns
+    // moves into the column instead of being copied.
+    void assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context = nullptr,
+                   bool takeOwned = false);
     // A raw assignment (assignCol) to column c without a loaded row, for the columns whose values
     // a row holds whole (integers, numbers, booleans, dates, texts in the internal set): the
     // column's value is left as assignCol leaves it, and the result is the value to pack, work or
