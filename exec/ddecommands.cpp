@@ -32,13 +32,19 @@ int paramText(seqnrec& line, const RECREF& ctx, std::string& out)
     return 0;
 }
 
-// The name of the field or variable of reference A: the item a conversation knows it by.
+// The name of the field or variable the line gives: reference A's, else its parameter's text (a
+// line written as "Request field Name" keeps the name as its parameter).
 std::string fieldName(seqnrec& line, const RECREF& ctx)
 {
     FVALREF ref;
     line.readRefA(ctx, ref);
-    if (ref.isNull())
-        return std::string();
+    if (ref.isNull()) {
+        std::string name;
+        if (paramText(line, ctx, name))
+            return std::string();
+        size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    }
     fldval name;
     DMgetRefValue(ref, 1, name);
     str255 text;
