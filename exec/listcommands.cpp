@@ -698,12 +698,15 @@ int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
         if (fresh)
             list->clearAllRows();
     } else if (fresh) {
-        // A table instance the other list belongs to is not made again over this one: table
-        // instances are not built here.
         list->redefine(other->getKind());
         if (int e = list->setRecordDefinition(other->definition(), false, true, false))
             return passOn(e);
         takeSources();
+        // A list of a table instance makes this one a table instance of the same class.
+        const LSTinstanceServices& is = LSTinstanceServicesGet();
+        if (other->getOwner() && is.copyTableInstance)
+            if (void* made = is.copyTableInstance(*list, other->getOwner()); made && list->getOwner() != made)
+                list->setOwner(made);
     } else {
         if (int e = list->setRecordDefinition(other->definition(), false, true, true))
             return passOn(e);
