@@ -1,6 +1,7 @@
 // The commands on the current list and the catalogue commands that fill it: see listcommands.h.
 #include "exec/listcommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "exec/currentsearch.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "exec/services.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
 #include "rows/errnums.h"
@@ -826,6 +828,22 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         setFlag(true);
         return 0;
     }
+    if (command == MCMDlistInstalledMenus || command == MCMDlistOpenWindows || command == MCMDlistComponentLibraries) {
+        const EXECcatalogues& from = EXECserviceTable().catalogues;
+        const auto& rowsOf = command == MCMDlistInstalledMenus ? from.installedMenus
+                             : command == MCMDlistOpenWindows  ? from.openWindows
+                                                               : from.componentLibraries;
+        for (const std::vector<std::string>& cells : rowsOf ? rowsOf() : std::vector<std::vector<std::string>>()) {
+            int32_t row = 0;
+            if (int e = list->addRow(&row))
+                return passOn(e);
+            for (size_t c = 0; c < cells.size(); ++c)
+                putText(*list, row, int(c + 1), str255(int(std::min<size_t>(cells[c].size(), 255)), cells[c].data(),
+                                                        STRtagInternal));
+        }
+        setFlag(true);
+        return 0;
+    }
     // Classes of one kind of the running method's library, in library order.
     const int kind = command == MCMDlistMenuClasses     ? LISTkindMenu
                      : command == MCMDlistWindowClasses ? LISTkindWindow
@@ -870,6 +888,7 @@ void LISTCMDcontribute()
     CMDsetHandler(MCMDcopyList, copyOrMerge);
     CMDsetHandler(MCMDtakeListDefinition, takeDefinition);
     for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistFileClassFields, MCMDlistMenuClasses, MCMDlistWindowClasses,
-                        MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses})
+                        MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses, MCMDlistInstalledMenus,
+                        MCMDlistOpenWindows, MCMDlistComponentLibraries})
         CMDsetHandler(command, catalogue);
 }

@@ -12,6 +12,7 @@
 #include "exec/failures.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "exec/services.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -38,6 +39,7 @@ const column callStackColumns[] = {{fftItemRef, 0, 19800}, {fftChar, 255, 19801}
                                    {fftInteger, 0, 19803}, {fftChar, longText, 19804}, {fftList, 0, 19805},
                                    {fftItemRef, 0, 19806}};
 const column libraryColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26102}};
+const column windowColumns[] = {{fftChar, 255, 19830}, {fftItemRef, 0, 19831}, {fftBool, 0, 19832}};
 const column loggedErrorColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26002}, {fftChar, 255, 26003},
                                      {fftChar, 255, 26004}};
 
@@ -205,5 +207,29 @@ void RTloggedErrorList(fldval& out)
         for (int c = 0; c < 4; ++c)
             putText(*list, row, c + 1, logged[size_t(c)]);
     }
+    handOver(list, out);
+}
+
+void RTwindowList(fldval& out)
+{
+    qlist* list = newList(windowColumns);
+    if (!list) {
+        handOver(nullptr, out);
+        return;
+    }
+    const auto& shown = EXECserviceTable().catalogues.shownWindows;
+    int32_t first = 0;
+    for (const auto& w : shown ? shown() : std::vector<EXECcatalogues::shownWindow>()) {
+        const int32_t row = addRow(*list, __LINE__);
+        putText(*list, row, 1, w.title);
+        putItem(*list, row, 2, w.instance ? NOTinstanceItemOf(w.instance) : nullptr);
+        fldvalbuf isInstance;
+        isInstance.setBool(w.isInstance ? fvbYes : fvbNo, 0);
+        list->putColVal(row, 3, isInstance);
+        if (!first && w.instance)
+            first = row;
+    }
+    // The first instance or design window is the current line.
+    list->setCurRow(first);
     handOver(list, out);
 }

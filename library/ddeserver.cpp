@@ -57,7 +57,7 @@ public:
                 std::vector<std::string> cells;
                 for (int c = 1; c <= list->colCnt(); ++c) {
                     fldval cell;
-                    list->getColVal(r, c, 0, 0, cell);
+                    list->getColVal(r, c, 127, 0, cell);
                     cells.push_back(cellText(cell));
                 }
                 out.rows.push_back(std::move(cells));

@@ -14,6 +14,7 @@
 #include "core/file.h"
 #include "exec/methodcache.h"
 #include "exec/runtimelists.h"
+#include "exec/services.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -36,6 +37,8 @@ method values
   Quit method join(sys(91), sys(92), sys(93), sys(94), '|', sys(87), '|', sys(90), '|', sys(197), sys(211))
 method logged
   Quit method sys(212)
+method windows
+  Quit method sys(193)
 )";
 
 class RuntimeValues : public ExecTest {
@@ -138,6 +141,35 @@ TEST_F(RuntimeValues, TheLoggedErrorsListHasItsFourColumns)
     qlist* list = value.getList(false, true, false);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->colCnt(), 4);
+}
+
+TEST_F(RuntimeValues, TheWindowsListTakesTheWindowLayersWindowsInOrder)
+{
+    EXECservices saved = EXECserviceTable();
+    EXECservices s = saved;
+    s.catalogues.shownWindows = [] {
+        return std::vector<EXECcatalogues::shownWindow>{{"Palette", nullptr, false}, {"Orders", nullptr, true}};
+    };
+    EXECsetServices(s);
+    fldval value;
+    const bool ran = run("windows", value);
+    EXECsetServices(saved);
+    ASSERT_TRUE(ran);
+    qlist* list = value.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->colCnt(), 3);
+    fldval cell;
+    str255 title;
+    list->getColVal(2, 1, 127, 0, cell);
+    cell.getChar(title);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(title.chars()), size_t(title.length())), "Orders");
+    list->getColVal(2, 3, 127, 0, cell);
+    EXPECT_EQ(cell.getBool(), fvbYes);
+    list->getColVal(1, 3, 127, 0, cell);
+    EXPECT_EQ(cell.getBool(), fvbNo);
+    // Neither window shows an instance: no line is current.
+    EXPECT_EQ(list->curRow(), 0);
 }
 
 }  // namespace
