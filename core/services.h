@@ -733,11 +733,12 @@ struct SVCroot {
     // From library/
     // One value an advise loop or a poke brought in is applied (the program idle).
     std::function<void()> applyPendingDdeValue{};
-    // From library/ (the names of libraries and classes); later from library/ (the library option
-    // byte of command 39). Empty: names are empty, the option stays.
     // Libraries and the design environment.
+    // From library/
+    // The names of libraries and classes (empty for one that is gone).
     std::function<void(void* library, strxxx& out)> libraryName{};
     std::function<void(const THRVclassRef& ref, strxxx& out)> className{};
+    // Later from library/ (the library option byte of command 39). Empty: the option stays.
     std::function<void(int32_t option)> setLibraryOption{};
     // Later from ide/
     std::function<void(const strxxx& name)> openWelcomeLibrary{};
