@@ -575,6 +575,12 @@ void DDEsetOption(int which, bool on)
         r->options[which] = on;
 }
 
+bool DDEoption(int which)
+{
+    DDErecord* r = rec();
+    return r && which >= 0 && which < 3 && r->options[which];
+}
+
 void DDEsetTimeout(int32_t seconds)
 {
     if (DDErecord* r = rec())

@@ -77,6 +77,7 @@ bool DDEexecute(const std::string& text);
 void DDEsetAccept(DDEaccept which, bool on);
 bool DDEaccepts(DDEaccept which);
 void DDEsetOption(int which, bool on);                            // 0 to 2
+bool DDEoption(int which);
 void DDEsetTimeout(int32_t seconds);
 void DDEpostAdvise();
 void DDEclearExecuteText();

@@ -43,10 +43,16 @@ bool runtimeReportInProgress = false;  // under the global lock
 std::mutex fatalMutex;
 std::function<void(int)> fatalHandler;
 
-// Run-time errors already written to the event log: message, detail, method, line.
+// Run-time errors already written to the event log: message, detail, method, line in UTF-8 (to
+// find one again), and the same texts as the program holds them, in the order they were logged.
 std::set<std::array<std::string, 4>>& loggedErrors()
 {
     static auto* s = new std::set<std::array<std::string, 4>>;
+    return *s;
+}
+std::vector<std::array<std::string, 4>>& loggedErrorRows()
+{
+    static auto* s = new std::vector<std::array<std::string, 4>>;
     return *s;
 }
 
@@ -344,8 +350,10 @@ void RTreportRuntimeError(const char* file, int line, int number, const strxxx* 
         if (x.innermostMethod)
             x.innermostMethod(method, methodLine);
         std::array<std::string, 4> row{utf8Of(message), utf8Of(detail), utf8Of(method), utf8Of(methodLine)};
-        if (loggedErrors().insert(row).second)
+        if (loggedErrors().insert(row).second) {
+            loggedErrorRows().push_back({bytesOf(message), bytesOf(detail), bytesOf(method), bytesOf(methodLine)});
             EVLOGreport(1, 1, 3221225575u, &message, &detail, &method, &methodLine);
+        }
     } else {
         const SVCdebugger& dbg = SVCdebuggerServices();
         if (dbg.addTraceLine)
@@ -354,6 +362,12 @@ void RTreportRuntimeError(const char* file, int line, int number, const strxxx* 
             ERRappendToErrorFile(message, detail);
     }
     runtimeReportInProgress = false;
+}
+
+std::vector<std::array<std::string, 4>> ERRloggedErrors()
+{
+    qlockGuard guard;
+    return loggedErrorRows();
 }
 
 // ---- error-handler lists

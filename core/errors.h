@@ -17,10 +17,13 @@
 // being shown is not shown, but still stores its code or ends the process.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/errnums.h"
 #include "core/strings.h"
@@ -71,6 +74,9 @@ void ERRsetFatalHandler(std::function<void(int number)> handler);
 // An error that library code met while running: logged once per distinct error in server mode,
 // else written to the trace log and the error file.
 void RTreportRuntimeError(const char* file, int line, int number, const strxxx* objectText = nullptr);
+// The run-time errors logged so far, oldest first: message, detail, method and line, as the
+// program's texts hold them.
+std::vector<std::array<std::string, 4>> ERRloggedErrors();
 
 // Appends "text: detail" and a line end, in UTF-8, to "INTERROR.TXT" in the program's folder when
 // that file exists.

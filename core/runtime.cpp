@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/locale.h"
 #include "core/queue.h"
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "core/sysinfo.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
+#include "os/dc.h"
 
 namespace {
 
@@ -378,6 +380,24 @@ bool RTgetSystemValue(int n, RTvalue& out)
         out.setText(textOf(place), uint8_t(place.tag()));
         return true;
     }
+    case 87: out.setInteger(os::screenDpiX()); return true;
+    case 88: out.setInteger(os::screenDpiY()); return true;
+    case 89: {
+        if (record && !record->searchClass.isNull())
+            return classNameValue(record->searchClass, out);
+        str255 search;
+        if (!s.currentSearchText || !s.currentSearchText(search))
+            search.set("", 0, STRtagInternal);
+        out.setText(textOf(search), uint8_t(search.tag()));
+        return true;
+    }
+    case 90: out.setInteger(s.waitingMethodCalls ? s.waitingMethodCalls() : 0); return true;
+    // The value layer's punctuation: decimal point, thousands separator, list separator and the
+    // separator between library and class names.
+    case 91: out.setText(std::string(1, char(LOCchars.decimal))); return true;
+    case 92: out.setText(std::string(1, char(LOCchars.thousands))); return true;
+    case 93: out.setText(std::string(1, char(LOCchars.parameter))); return true;
+    case 94: out.setText(std::string(1, char(LOCchars.nameSeparator))); return true;
     case 112: out.setInteger(1); return true;
     case 113:
     case 114: out.setEmptyNumber(); return true;
@@ -394,7 +414,9 @@ bool RTgetSystemValue(int n, RTvalue& out)
         out.setText(textOf(t), uint8_t(t.tag()));
         return true;
     }
+    case 197: out.setBoolean(false); return true;  // no visual styles here
     case 210: out.setInteger(int32_t(std::max(1u, std::thread::hardware_concurrency()))); return true;
+    case 211: out.setBoolean(s.componentLibraryLoaded && s.componentLibraryLoaded("OXML")); return true;
     default: break;
     }
     return systemSwitch(n, out);

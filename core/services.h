@@ -730,13 +730,15 @@ struct SVCroot {
     std::function<void(void* context, const void* valueReference, int column, strxxx& out)> dataFileColumnText{};
     // From sql/
     std::function<bool()> pollSqlConnections{};  // true when the connection state turned on
-    // Later from external/
+    // From library/
+    // One value an advise loop or a poke brought in is applied (the program idle).
     std::function<void()> applyPendingDdeValue{};
-    // Later from library/ (the names of libraries and classes, and the library option byte of command 39).
-    // Empty: names are empty, the option stays.
     // Libraries and the design environment.
+    // From library/
+    // The names of libraries and classes (empty for one that is gone).
     std::function<void(void* library, strxxx& out)> libraryName{};
     std::function<void(const THRVclassRef& ref, strxxx& out)> className{};
+    // Later from library/ (the library option byte of command 39). Empty: the option stays.
     std::function<void(int32_t option)> setLibraryOption{};
     // Later from ide/
     std::function<void(const strxxx& name)> openWelcomeLibrary{};
@@ -788,6 +790,11 @@ struct SVCruntime {
     // The main file's name and its count of records (system values 82 and 83).
     std::function<bool(strxxx& out)> mainFileName{};
     std::function<bool(int32_t& out)> mainFileCount{};
+    // The current search as text (system value 89): its calculation, or its search class as
+    // library "." class; false when there is none.
+    std::function<bool(strxxx& out)> currentSearchText{};
+    // The method calls waiting, not started, in the main context and the main event queue.
+    std::function<int32_t()> waitingMethodCalls{};
     // Later from menus/
     // The first text number of standard menu id (102 to 117); 0 when the menu layer has none.
     std::function<int(int menuId)> standardMenuBase{};
@@ -800,6 +807,8 @@ struct SVCruntime {
     // recording with the host the number the command list gave the index-th entry of a kind.
     std::function<int(const char* kind)> countExternalEntries{};
     std::function<void(const char* kind, int index, int16_t number)> assignExternalNumber{};
+    // Whether a component library of that four-letter internal name is loaded.
+    std::function<bool(const char* internalName)> componentLibraryLoaded{};
     // Later from platform/
     // The window objects in window order (after null: the first; null: no more), their window
     // ids and their root fields (null: none).

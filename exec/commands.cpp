@@ -11,6 +11,7 @@
 #include "exec/flow.h"
 #include "exec/listcommands.h"
 #include "exec/clipcommands.h"
+#include "exec/ddecommands.h"
 #include "exec/handlercommands.h"
 #include "exec/kernelcommands.h"
 #include "exec/listcommands.h"
@@ -92,6 +93,7 @@ void CMDbuildTable()
         HANDLERcontribute();
         CLIPCMDcontribute();
         LISTCMDcontribute();
+        DDECMDcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;

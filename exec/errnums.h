@@ -224,6 +224,29 @@ inline constexpr int MCMDaddSqlLine = 1841;
 inline constexpr int MCMDstartOnWorker = 1846;
 inline constexpr int MCMDstopWorker = 1847;
 
+// The DDE commands, on the current DDE library's conversations (ddecommands.h).
+inline constexpr int MCMDddeSetChannel = 300;
+inline constexpr int MCMDddeOpenChannel = 301;
+inline constexpr int MCMDddeCloseChannel = 302;
+inline constexpr int MCMDddeRequest = 303;
+inline constexpr int MCMDddeAdviseStart = 304;
+inline constexpr int MCMDddeAdviseStop = 305;
+inline constexpr int MCMDddePoke = 306;
+inline constexpr int MCMDddeExecute = 307;
+inline constexpr int MCMDddeServerMode = 308;
+inline constexpr int MCMDddeServerOptions = 309;
+inline constexpr int MCMDddePostAdvise = 310;
+inline constexpr int MCMDddeAcceptPokes = 311;
+inline constexpr int MCMDddeAcceptRequests = 312;
+inline constexpr int MCMDddeAcceptAdvises = 313;
+inline constexpr int MCMDddeAcceptExecutes = 314;
+inline constexpr int MCMDddeOption2 = 315;
+inline constexpr int MCMDddeOption3 = 316;
+inline constexpr int MCMDddeOption1 = 317;
+inline constexpr int MCMDddeTimeout = 318;
+inline constexpr int MCMDddeClearExecuteText = 326;
+inline constexpr int MCMDddeAddExecuteText = 327;
+
 // The commands on the current list and the catalogues that fill it (listcommands.h).
 inline constexpr int MCMDlistTexts = 9;
 inline constexpr int MCMDmergeList = 16;
@@ -257,6 +280,9 @@ inline constexpr int MCMDlistWindowClasses = 271;
 inline constexpr int MCMDlistReportClasses = 272;
 inline constexpr int MCMDlistSearchClasses = 273;
 inline constexpr int MCMDlistFileClasses = 274;
+inline constexpr int MCMDlistInstalledMenus = 275;
+inline constexpr int MCMDlistOpenWindows = 276;
+inline constexpr int MCMDlistComponentLibraries = 330;
 inline constexpr int MCMDbuildListFromFile = 269;
 inline constexpr int MCMDsetLineCount = 278;
 inline constexpr int MCMDsearchList = 279;

@@ -1,6 +1,7 @@
 // The commands on the current list and the catalogue commands that fill it: see listcommands.h.
 #include "exec/listcommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,10 @@
 #include "exec/datacommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/currentsearch.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "exec/services.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
 #include "rows/errnums.h"
@@ -515,44 +518,6 @@ int currentAndOther(seqnrec& line, RECREF& ctx, qlist*& list, qlist*& other)
     return other ? 0 : LISTerrNotAList;
 }
 
-// The current search calculation as a test of a list's rows (0 holds, 1 not, else the error),
-// evaluated in the searching method's context with the row standing as the list's current line,
-// so that the variables it names read the row's columns. Empty when no calculation is the
-// current search: then every line matches.
-qlist::rowTest searchTest(const RECREF& ctx, qcontext& context)
-{
-    const DATAstate& s = DATAstateOf(context);
-    if (s.searchCalc.empty())
-        return {};
-    auto calc = std::make_shared<calcbuf>();
-    calc->set(ctx, s.searchCalcKind, s.searchCalc.data(), int32_t(s.searchCalc.size()), 0, 0, 0);
-    auto rows = std::make_shared<std::unique_ptr<CALCrowContext>>();
-    return [calc, rows](qlist& list, std::int32_t row) -> int {
-        if (!*rows || (*rows)->list() != &list)
-            *rows = std::make_unique<CALCrowContext>(list, calc->context);
-        CALCrowScope scope(**rows, nullptr, row);
-        fldvalbuf r;
-        if (int e = calc->evaluate(nullptr, r))
-            return e < 2 ? 100 + e : e;
-        return r.getBool() == fvbYes ? 0 : 1;
-    };
-}
-
-// Whether the main file's record just read matches the current search calculation (true when
-// there is none): 0 holds, 1 not, else the error.
-int recordMatches(const RECREF& ctx, qcontext& context)
-{
-    const DATAstate& s = DATAstateOf(context);
-    if (s.searchCalc.empty())
-        return 0;
-    calcbuf calc;
-    calc.set(ctx, s.searchCalcKind, s.searchCalc.data(), int32_t(s.searchCalc.size()), 0, 0, 0);
-    fldvalbuf r;
-    if (int e = calc.evaluate(nullptr, r))
-        return e < 2 ? 100 + e : e;
-    return r.getBool() == fvbYes ? 0 : 1;
-}
-
 int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     qlist* list = nullptr;
@@ -577,7 +542,11 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
         list->clearAllRows();
     }
     // With option 2 only the lines the current search holds for are merged.
-    const qlist::rowTest test = line.hasOption(2) ? searchTest(ctx, context) : qlist::rowTest();
+    EXECsearch search;
+    if (line.hasOption(2))
+        if (int e = search.prepare(ctx, context))
+            return passOn(e);
+    const qlist::rowTest test = search.asRowTest();
     for (int32_t n = 1; n <= other->rowCount(); ++n) {
         if (n % pumpEveryTransfer == 0 && userBreak())
             return EXECinterrupted;
@@ -611,7 +580,10 @@ int searchList(seqnrec& line, RECREF& ctx, qcontext& context)
     setFlag(false);
     const bool select = line.hasOption(3), deselect = line.hasOption(4);
     int32_t found = 0;
-    const int e = list->searchByCalculation(searchTest(ctx, context), line.hasOption(1), line.hasOption(2), select, deselect,
+    EXECsearch search;
+    if (int e = search.prepare(ctx, context))
+        return passOn(e);
+    const int e = list->searchByCalculation(search.asRowTest(), line.hasOption(1), line.hasOption(2), select, deselect,
                                             found);
     if (e == EXECinterrupted)
         return e;
@@ -658,8 +630,11 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int e = listForLines(ref, list); e || !list)
         return e;
     // Records come in the order of the main file's index, the only order read here; with option
-    // 2 only those the current search calculation holds for are kept.
-    const bool searched = line.hasOption(2);
+    // 2 only those the current search holds for are kept.
+    EXECsearch search;
+    if (line.hasOption(2))
+        if (int e = search.prepare(ctx, context))
+            return passOn(e);
     int16_t column = 0;
     if (int e = indexColumn(s.mainFile, column))
         return e == DATAerrNotAFile ? errReadFailed : e;
@@ -675,8 +650,8 @@ int buildFromFile(seqnrec& line, RECREF& ctx, qcontext& context)
             break;
         if (r != 0 && r != DMfound)
             return r == DATAerrNotAFile ? errReadFailed : r;
-        if (searched) {
-            const int answer = recordMatches(ctx, context);
+        if (search.active()) {
+            const int answer = search.testRecords();
             if (answer == 1)
                 continue;
             if (answer != 0)
@@ -725,12 +700,15 @@ int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
         if (fresh)
             list->clearAllRows();
     } else if (fresh) {
-        // A table instance the other list belongs to is not made again over this one: table
-        // instances are not built here.
         list->redefine(other->getKind());
         if (int e = list->setRecordDefinition(other->definition(), false, true, false))
             return passOn(e);
         takeSources();
+        // A list of a table instance makes this one a table instance of the same class.
+        const LSTinstanceServices& is = LSTinstanceServicesGet();
+        if (other->getOwner() && is.copyTableInstance)
+            if (void* made = is.copyTableInstance(*list, other->getOwner()); made && list->getOwner() != made)
+                list->setOwner(made);
     } else {
         if (int e = list->setRecordDefinition(other->definition(), false, true, true))
             return passOn(e);
@@ -850,6 +828,22 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         setFlag(true);
         return 0;
     }
+    if (command == MCMDlistInstalledMenus || command == MCMDlistOpenWindows || command == MCMDlistComponentLibraries) {
+        const EXECcatalogues& from = EXECserviceTable().catalogues;
+        const auto& rowsOf = command == MCMDlistInstalledMenus ? from.installedMenus
+                             : command == MCMDlistOpenWindows  ? from.openWindows
+                                                               : from.componentLibraries;
+        for (const std::vector<std::string>& cells : rowsOf ? rowsOf() : std::vector<std::vector<std::string>>()) {
+            int32_t row = 0;
+            if (int e = list->addRow(&row))
+                return passOn(e);
+            for (size_t c = 0; c < cells.size(); ++c)
+                putText(*list, row, int(c + 1), str255(int(std::min<size_t>(cells[c].size(), 255)), cells[c].data(),
+                                                        STRtagInternal));
+        }
+        setFlag(true);
+        return 0;
+    }
     // Classes of one kind of the running method's library, in library order.
     const int kind = command == MCMDlistMenuClasses     ? LISTkindMenu
                      : command == MCMDlistWindowClasses ? LISTkindWindow
@@ -895,6 +889,7 @@ void LISTCMDcontribute()
     CMDsetHandler(MCMDcopyList, copyOrMerge);
     CMDsetHandler(MCMDtakeListDefinition, takeDefinition);
     for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistFileClassFields, MCMDlistMenuClasses, MCMDlistWindowClasses,
-                        MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses})
+                        MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses, MCMDlistInstalledMenus,
+                        MCMDlistOpenWindows, MCMDlistComponentLibraries})
         CMDsetHandler(command, catalogue);
 }

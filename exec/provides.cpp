@@ -64,6 +64,8 @@ void provideToKernel()
     core.runtime.sequenceLog = SEQLOGcontrol;
     core.runtime.mainFileName = RTVALmainFileName;
     core.runtime.mainFileCount = RTVALmainFileCount;
+    core.runtime.currentSearchText = RTVALcurrentSearchText;
+    core.runtime.waitingMethodCalls = RTVALwaitingMethodCalls;
     core.files.yieldContext = CTXyield;
     SVCsetServices(std::move(core));
 

@@ -12,9 +12,13 @@
 #include "exec/failures.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "exec/services.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "notation/answers.h"
+#include "notation/classitem.h"
+#include "notation/methodlineitem.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -35,6 +39,9 @@ const column callStackColumns[] = {{fftItemRef, 0, 19800}, {fftChar, 255, 19801}
                                    {fftInteger, 0, 19803}, {fftChar, longText, 19804}, {fftList, 0, 19805},
                                    {fftItemRef, 0, 19806}};
 const column libraryColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26102}};
+const column windowColumns[] = {{fftChar, 255, 19830}, {fftItemRef, 0, 19831}, {fftBool, 0, 19832}};
+const column loggedErrorColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26002}, {fftChar, 255, 26003},
+                                     {fftChar, 255, 26004}};
 
 // The column name a notation text gives: its part before ":", without the "$".
 void columnName(int text, str255& out)
@@ -89,6 +96,31 @@ void putEmpty(qlist& list, int32_t row, int column)
     list.putColVal(row, column, v);
 }
 
+// An item reference the cell owns; an empty value when there is no item.
+void putItem(qlist& list, int32_t row, int column, notationitem* item)
+{
+    if (!item) {
+        putEmpty(list, row, column);
+        return;
+    }
+    fldvalbuf v;
+    v.setItemRef(item, true);
+    list.putColVal(row, column, v);
+}
+
+// The item of the instance a call runs on, else of its class.
+notationitem* callerItem(const methodcall& call)
+{
+    if (void* instance = call.getInstance())
+        if (notationitem* item = NOTinstanceItemOf(instance))
+            return item;
+    auto* library = static_cast<tqappfile*>(call.classRef.library);
+    if (!library || !APPlibIsOpen(library))
+        return nullptr;
+    const int32_t number = call.classRef.classNumber;
+    return new APPFMTclassItem(library, number, library->getClassKind(number), nullptr, 0);
+}
+
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
 void handOver(qlist* list, fldval& out)
@@ -118,7 +150,7 @@ void RTcallStackList(fldval& out)
         if (call != innermost && call->position <= 0)
             break;  // only queued, not started: not on the stack
         const int32_t row = addRow(*list, __LINE__);
-        putEmpty(*list, row, 1);
+        putItem(*list, row, 1, callerItem(*call));
         str255 place;
         CTXmethodPlace(call, place);
         std::string method = textOf(place);
@@ -140,7 +172,7 @@ void RTcallStackList(fldval& out)
         fldvalbuf values;
         values.setList(new qlist(), true, false);
         list->putColVal(row, 6, values);
-        putEmpty(*list, row, 7);
+        putItem(*list, row, 7, NOTrunningMethodLineItem(call->contextRecord));
     }
     handOver(list, out);
 }
@@ -160,5 +192,44 @@ void RTlibraryList(fldval& out)
         static_cast<tqappfile*>(library)->getFileName(file);
         putText(*list, row, 2, textOf(file), file.tag());
     }
+    handOver(list, out);
+}
+
+void RTloggedErrorList(fldval& out)
+{
+    qlist* list = newList(loggedErrorColumns);
+    if (!list) {
+        handOver(nullptr, out);
+        return;
+    }
+    for (const auto& logged : ERRloggedErrors()) {
+        const int32_t row = addRow(*list, __LINE__);
+        for (int c = 0; c < 4; ++c)
+            putText(*list, row, c + 1, logged[size_t(c)]);
+    }
+    handOver(list, out);
+}
+
+void RTwindowList(fldval& out)
+{
+    qlist* list = newList(windowColumns);
+    if (!list) {
+        handOver(nullptr, out);
+        return;
+    }
+    const auto& shown = EXECserviceTable().catalogues.shownWindows;
+    int32_t first = 0;
+    for (const auto& w : shown ? shown() : std::vector<EXECcatalogues::shownWindow>()) {
+        const int32_t row = addRow(*list, __LINE__);
+        putText(*list, row, 1, w.title);
+        putItem(*list, row, 2, w.instance ? NOTinstanceItemOf(w.instance) : nullptr);
+        fldvalbuf isInstance;
+        isInstance.setBool(w.isInstance ? fvbYes : fvbNo, 0);
+        list->putColVal(row, 3, isInstance);
+        if (!first && w.instance)
+            first = row;
+    }
+    // The first instance or design window is the current line.
+    list->setCurRow(first);
     handOver(list, out);
 }

@@ -2,7 +2,12 @@
 // runtimevalues.h.
 #include "exec/runtimevalues.h"
 
+#include "calc/detokenizer.h"
+#include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/memory.h"
+#include "core/queue.h"
+#include "core/thread.h"
 #include "core/runtime.h"
 #include "core/strings.h"
 #include "datafile/dataman.h"
@@ -74,6 +79,14 @@ bool RTVALsystemValue(const RECREF&, int number, fldval& out)
         RTlibraryList(out);
         return true;
     }
+    if (number == RTLISTwindows) {
+        RTwindowList(out);
+        return true;
+    }
+    if (number == RTLISTloggedErrors) {
+        RTloggedErrorList(out);
+        return true;
+    }
     RTvalue v;
     if (!RTgetSystemValue(number, v))
         return false;
@@ -138,4 +151,38 @@ bool RTVALrunningMethodPlace(bool withLibrary, strxxx& out)
     }
     out = place;
     return true;
+}
+
+bool RTVALcurrentSearchText(strxxx& out)
+{
+    qcontext* context = CTXthreadContext();
+    if (!context)
+        return false;
+    const DATAstate& s = DATAstateOf(*context);
+    if (s.searchCalc.empty())
+        return false;
+    handle text;
+    CALCtextOut shown(text);
+    RECREF ctx;
+    if (methodcall* call = EXECrunningCall(context))
+        ctx = call->contextRecord;
+    if (!TOKdetokenizeItem(ctx, s.searchCalcKind, s.searchCalc.data(), int32_t(s.searchCalc.size()), shown))
+        return false;
+    out.set(reinterpret_cast<const char*>(text.data()), int(std::min<int32_t>(shown.textLength(), 255)),
+            STRtagInternal);
+    return true;
+}
+
+int32_t RTVALwaitingMethodCalls()
+{
+    int32_t count = 0;
+    auto countIn = [&count](const qeventqueue* queue) {
+        for (const qevent* e = queue ? queue->head() : nullptr; e; e = e->next)
+            if (e->kind == EVTkindMethodCall && !e->cancelled && !e->isStartedCall())
+                ++count;
+    };
+    qlockGuard guard;
+    countIn(CTXmain());
+    countIn(EVTmainQueue());
+    return count;
 }

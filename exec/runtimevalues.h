@@ -25,3 +25,7 @@ bool RTVALrunningMethodPlace(bool withLibrary, strxxx& out);
 // The name of the thread's main file and the number of its records; false without one.
 bool RTVALmainFileName(strxxx& out);
 bool RTVALmainFileCount(int32_t& out);
+// The current search calculation as text (system value 89; a search class is named by the core).
+bool RTVALcurrentSearchText(strxxx& out);
+// The method calls waiting in the main context and the main event queue (system value 90).
+int32_t RTVALwaitingMethodCalls();

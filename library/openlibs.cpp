@@ -10,6 +10,8 @@
 #include "core/config.h"
 #include "core/queue.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
+#include "library/ddeserver.h"
 #include "library/errnums.h"
 #include "library/icons.h"
 #include "library/libfile.h"
@@ -78,6 +80,7 @@ void appendToChain(libfile* library)
         at = &(*at)->next;
     *at = library;
     library->next = nullptr;
+    LIBddeOpened(library);
 }
 
 void removeFromChain(libfile* library)
@@ -86,6 +89,7 @@ void removeFromChain(libfile* library)
         if (*at == library) {
             *at = library->next;
             library->next = nullptr;
+            LIBddeClosed(library);
             return;
         }
 }
@@ -513,6 +517,20 @@ libfile* APPlibFindByName(const strxxx& name, bool restrictToTask, void* task)
             return l;
     }
     return nullptr;
+}
+
+void LIBlibraryName(void* library, strxxx& out)
+{
+    out.set("", 0, STRtagInternal);
+    if (library && APPlibIsOpen(library))
+        out = static_cast<libfile*>(library)->internalName;
+}
+
+void LIBclassName(const THRVclassRef& ref, strxxx& out)
+{
+    out.set("", 0, STRtagInternal);
+    if (ref.library && APPlibIsOpen(ref.library))
+        static_cast<tqappfile*>(static_cast<libfile*>(ref.library))->getClassName(ref.classNumber, out);
 }
 
 bool APPlibIsOpen(const void* object)

@@ -18,6 +18,7 @@
 
 class libfile;
 class tqappfile;
+struct THRVclassRef;
 
 struct LIBopenOptions {
     bool create = false;
@@ -71,6 +72,9 @@ bool LIBmakeInternalName(const strxxx& preferred, const strxxx& fileName,
 // Options A, B and C: an explicit value, else whether the marker file of the option exists in
 // the program folder (looked up once).
 bool APPlibOptionFlag();
+// The name of an open library, and of one of its classes (empty when either is gone).
+void LIBlibraryName(void* library, strxxx& out);
+void LIBclassName(const THRVclassRef& ref, strxxx& out);
 bool LIBoptionB();
 bool LIBoptionC();
 void LIBsetOption(int which, int value);  // which 0 to 2; value -1 forgets the explicit value

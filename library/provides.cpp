@@ -17,6 +17,7 @@
 #include "library/libanswers.h"
 #include "library/libbase.h"
 #include "library/objects.h"
+#include "library/ddeserver.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "platform/corestartup.h"
@@ -30,6 +31,9 @@ void LIBprovideServices()
     core.library.openLibraries = LIBopenLibraryList;
     core.runtime.shownLibraryNames = LIBshownLibraryNames;
     core.data.otherOpenDataFile = LIBotherOpenDataFile;
+    core.root.libraryName = LIBlibraryName;
+    core.root.className = LIBclassName;
+    core.root.applyPendingDdeValue = LIBddeApplyPending;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

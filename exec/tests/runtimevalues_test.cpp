@@ -1,0 +1,175 @@
+// The system function's run-time values and lists as a method reads them: the call stack's
+// item references, the current search as text, the punctuation settings and the counts the
+// kernel asks the method layer for.
+#include "exec/tests/support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/libsource.h"
+#include "app/startup.h"
+#include "core/file.h"
+#include "exec/methodcache.h"
+#include "exec/runtimelists.h"
+#include "exec/services.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "notation/hooks.h"
+#include "notation/item.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+const char* source = R"(class Probe
+kind code
+method stack
+  Quit method sys(192)
+method search
+local lA integer
+  Use search calculation {lA > 2}
+  Quit method sys(89)
+method values
+  Quit method join(sys(91), sys(92), sys(93), sys(94), '|', sys(87), '|', sys(90), '|', sys(197), sys(211))
+method logged
+  Quit method sys(212)
+method windows
+  Quit method sys(193)
+)";
+
+class RuntimeValues : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        APPregisterLayers();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string root = base ? base : "/tmp";
+        ::mkdir(root.c_str(), 0777);
+        std::string templ = root + "/rtvalues-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        file = dir + "/probe.lib";
+        LSclass cls;
+        LSerror error;
+        ASSERT_TRUE(LSparseClass("Probe.cls", source, cls, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary({cls}, file, error), 0) << error.text();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        LIBappendOpenLibrary(&lib);
+        int kind = 0;
+        ASSERT_TRUE(lib.findClassByName(str255("Probe", STRtagInternal), classNumber, kind, true, true));
+    }
+    void TearDown() override
+    {
+        main->clear();
+        MCACHEfreeAll();
+        LIBremoveOpenLibrary(&lib);
+        lib.close();
+        ::unlink(file.c_str());
+        ::rmdir(dir.c_str());
+        ExecTest::TearDown();
+    }
+    // Runs a class method as a queued call runs; false when it did not run.
+    bool run(const char* method, fldval& value)
+    {
+        int error = 0;
+        INSTFMT format(&lib, classNumber, error);
+        bool parens = false;
+        if (error || !format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens))
+            return false;
+        methodcall* call = methodcall::initForClass(&lib, classNumber, 0, int16_t(format.method()));
+        main->pushHead(call);
+        str255 text;
+        main->dispatchEvents(call, &value, error, text);
+        return error == 0;
+    }
+    std::string text(const char* method)
+    {
+        fldval value;
+        if (!run(method, value))
+            return "did not run";
+        str255 shown;
+        value.getChar(shown);
+        return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
+    }
+    std::string dir, file;
+    tqappfile lib;
+    int32_t classNumber = 0;
+};
+
+TEST_F(RuntimeValues, TheCallStackNamesEachCallsClassAndLineAsItems)
+{
+    fldval value;
+    ASSERT_TRUE(run("stack", value));
+    ASSERT_EQ(value.type(), fftList);
+    qlist* stack = value.getList(false, true, false);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GE(stack->rowCount(), 1);
+    fldval* caller = stack->getColValRef(1, 1, false);
+    ASSERT_NE(caller, nullptr);
+    ASSERT_EQ(caller->type(), fftItemRef);
+    // Held in the list's row, the reference keeps the path that names the class.
+    notationitem* item = caller->getItemRef(false, true);
+    ASSERT_NE(item, nullptr);
+    str255 shown;
+    ASSERT_TRUE(NOTheldItemText(item, RECREF{}, shown));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length())), "Probe");
+    fldval* line = stack->getColValRef(1, 7, false);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->type(), fftItemRef);
+    EXPECT_NE(line->getItemRef(false, true), nullptr);
+}
+
+TEST_F(RuntimeValues, SystemValuesOfTheSearchThePunctuationAndTheQueues)
+{
+    EXPECT_EQ(text("search"), "lA>2");
+    // The punctuation of text 712, the screen's 96 pixels per inch, no call waiting, no visual
+    // styles and no component library.
+    EXPECT_EQ(text("values"), ".,,.|96|0|NONO");
+}
+
+TEST_F(RuntimeValues, TheLoggedErrorsListHasItsFourColumns)
+{
+    fldval value;
+    ASSERT_TRUE(run("logged", value));
+    ASSERT_EQ(value.type(), fftList);
+    qlist* list = value.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->colCnt(), 4);
+}
+
+TEST_F(RuntimeValues, TheWindowsListTakesTheWindowLayersWindowsInOrder)
+{
+    EXECservices saved = EXECserviceTable();
+    EXECservices s = saved;
+    s.catalogues.shownWindows = [] {
+        return std::vector<EXECcatalogues::shownWindow>{{"Palette", nullptr, false}, {"Orders", nullptr, true}};
+    };
+    EXECsetServices(s);
+    fldval value;
+    const bool ran = run("windows", value);
+    EXECsetServices(saved);
+    ASSERT_TRUE(ran);
+    qlist* list = value.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->colCnt(), 3);
+    fldval cell;
+    str255 title;
+    list->getColVal(2, 1, 127, 0, cell);
+    cell.getChar(title);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(title.chars()), size_t(title.length())), "Orders");
+    list->getColVal(2, 3, 127, 0, cell);
+    EXPECT_EQ(cell.getBool(), fvbYes);
+    list->getColVal(1, 3, 127, 0, cell);
+    EXPECT_EQ(cell.getBool(), fvbNo);
+    // Neither window shows an instance: no line is current.
+    EXPECT_EQ(list->curRow(), 0);
+}
+
+}  // namespace
