@@ -174,7 +174,9 @@ struct bodyLine {
 struct EXECloopPlan {
     uint8_t state = 0;  // 0 not made yet, SEQplanNone, SEQplanMade
     uint8_t tries = 0;
-    int endLine = 0;  // the End For line
+    uint16_t opener = 0;  // the line that opens the loop: For, Repeat or While with a calculation
+    int endLine = 0;      // the End For, Until or End While line
+    bodyLine condition;   // While and Until: the calculation tested
     std::vector<variableName> names;
     std::vector<std::vector<uint8_t>> cells;  // the paths of the list cells read
     std::vector<int> currentLines;            // the lines that set a list's current line
@@ -190,6 +192,8 @@ struct EXECloopPlan {
     {
         for (bodyLine& l : lines)
             CALCfreeScalarForm(l.form);
+        CALCfreeScalarForm(condition.form);
+        condition = bodyLine{};
         lines.clear();
         names.clear();
         cells.clear();
@@ -316,14 +320,41 @@ bool callArguments(EXECloopPlan& plan, seqnrec& reader, callPlan& call)
 // be tried again later.
 uint8_t makePlan(methodcacheentry& entry, int first, EXECloopPlan& plan)
 {
-    if (first < 2 || entry.lines[size_t(first - 1)].command != MCMDfor)
+    if (first < 2 || first > entry.lineCount)
         return SEQplanNone;
+    const uint16_t opener = entry.lines[size_t(first - 1)].command;
+    uint16_t closer = 0;
+    switch (opener) {
+    case MCMDfor: closer = MCMDendFor; break;
+    case MCMDrepeat: closer = MCMDuntilCalculation; break;
+    case MCMDwhileCalculation: closer = MCMDendWhile; break;
+    default: return SEQplanNone;
+    }
+    plan.opener = opener;
     seqnrec reader;
+    // The tested calculation: a sum or a scalar form, as a body line's.
+    auto condition = [&](int line) {
+        entry.attach(reader, line);
+        int made = calculationOf(plan, reader, 0, plan.condition);
+        reader.clear();
+        if (made == SEQplanNone)
+            return int(SEQplanNone);
+        if (made)
+            return ++plan.tries >= triesBeforeGivingUp ? int(SEQplanNone) : 0;
+        return int(SEQplanMade);
+    };
+    if (opener == MCMDwhileCalculation)
+        if (int made = condition(first - 1); made != SEQplanMade)
+            return uint8_t(made);
     for (int j = first; j <= entry.lineCount; ++j) {
         const MCACHEline& l = entry.lines[size_t(j)];
-        if (l.command == MCMDendFor) {
+        if (l.command == closer) {
             plan.endLine = j;
-            return plan.names.size() + 1 <= size_t(maxSlots) && plan.cells.size() <= size_t(maxCells) &&
+            if (opener == MCMDrepeat)
+                if (int made = condition(j); made != SEQplanMade)
+                    return uint8_t(made);
+            const size_t counter = opener == MCMDfor ? 1 : 0;
+            return plan.names.size() + counter <= size_t(maxSlots) && plan.cells.size() <= size_t(maxCells) &&
                            plan.currentLines.size() <= size_t(maxLists) && plan.lines.size() <= size_t(maxLines)
                        ? SEQplanMade
                        : SEQplanNone;
@@ -456,6 +487,9 @@ struct slot {
         if (v.kind == scalar::integer) {
             if (!takesInteger)
                 return false;
+        } else if (type == fftInteger && subtype == 0 && v.d == std::floor(v.d) && std::fabs(v.d) < 2147483648.0) {
+            // A whole number (a product, say) is the integer an integer variable stores.
+            v.setInteger(int32_t(v.d));
         } else if (v.places != numberPlaces) {
             return false;
         } else {
@@ -563,6 +597,7 @@ struct burst {
     cellSlot cells[maxCells];
     qlist* lists[maxLists] = {};
     heldLine lines[maxLines];
+    heldLine condition;  // While and Until
     heldCall calls[maxLines];
     int callCount = 0;
     ~burst()
@@ -753,15 +788,18 @@ bool stepped(slot& counter, double next)
 // Holds the burst's variables where they are, each once (the loop's first), its cells, lists and
 // callees, and binds each body line to them. False when one of them cannot be held as it is.
 bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context, methodcacheentry& entry,
-               EXEClooplevel& level, dmtrans* t)
+               EXEClooplevel* level, dmtrans* t)
 {
-    // The variables where they are held, each once: the loop's first.
-    slot& counter = b.slots[0];
-    counter.context = &level.variable->context;
-    counter.buffer = EXECplainColumn(t, *level.variable, counter.column);
-    if (!counter.buffer || !counter.load())
-        return false;
-    b.count = 1;
+    // The variables where they are held, each once: a counted loop's variable first.
+    b.count = 0;
+    if (plan.opener == MCMDfor) {
+        slot& counter = b.slots[0];
+        counter.context = &level->variable->context;
+        counter.buffer = EXECplainColumn(t, *level->variable, counter.column);
+        if (!counter.buffer || !counter.load())
+            return false;
+        b.count = 1;
+    }
     EXECinPlace variables(call.contextRecord, t);
     for (size_t n = 0; n < plan.names.size(); ++n) {
         int column = 0;
@@ -820,31 +858,67 @@ bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context
         for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
             h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
     }
+    if (plan.opener != MCMDfor) {
+        const bodyLine& p = plan.condition;
+        heldLine& h = b.condition;
+        h.isSum = p.isSum;
+        if (p.isSum)
+            return b.sumOf(p.sum, h.sum);
+        h.form = p.form;
+        for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
+            h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
+    }
+    return true;
+}
+
+// The tested calculation of a While or Until line as the line tests it: false when it must be
+// evaluated as usual, else whether it holds.
+[[gnu::always_inline]] inline bool tested(heldLine& h, bool& holds)
+{
+    scalar v;
+    if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+        return false;
+    holds = v.kind == scalar::integer ? v.i != 0 : v.d != 0;
     return true;
 }
 
 // Where a burst's rounds stopped: the line to run next (its index), whether that is a line the
-// burst did not run, and the lines run.
+// burst did not run, the lines run and the rounds run to their end.
 struct burstEnd {
     int goOnAt = 0;
     bool left = false;
     int32_t lines = 0;
+    int rounds = 0;
 };
 
 // Runs rounds of the loop's body on the held values until the loop ends, a line cannot be taken
 // as it is, or the burst's rounds are done.
-burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& level, int first)
+burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel* level, int first)
 {
     const int lineCount = int(plan.lines.size());
     slot& counter = b.slots[0];
-    const double end = level.end, step = level.step;
-    int goOnAt = first;
+    const bool counted = plan.opener == MCMDfor, whileLoop = plan.opener == MCMDwhileCalculation;
+    const double end = counted ? level->end : 0, step = counted ? level->step : 0;
+    // A While loop's rounds start at its While line, the others' at the first line of the body.
+    int goOnAt = whileLoop ? first - 1 : first;
     bool left = false;
+    int round = 0;
     // A whole step of an integer counter is stepped as an integer.
     const bool wholeStep = step == std::floor(step) && std::fabs(step) < 2147483648.0;
     const int64_t integerStep = wholeStep ? int64_t(step) : 0;
     int32_t lines = 0;
-    for (int round = 0; round < roundsPerBurst; ++round) {
+    for (; round < roundsPerBurst; ++round) {
+        bool holds = false;
+        if (whileLoop) {
+            if (!tested(b.condition, holds)) {
+                left = true;
+                break;
+            }
+            if (!holds) {
+                goOnAt = plan.endLine + 1;
+                break;
+            }
+        }
         int k = 0;
         for (; k < lineCount; ++k) {
             heldLine& h = b.lines[k];
@@ -907,6 +981,22 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& leve
             left = true;
             break;
         }
+        if (whileLoop)
+            continue;  // End While: back to the While line
+        if (!counted) {
+            // Until: the loop ends when its calculation holds.
+            if (!tested(b.condition, holds)) {
+                goOnAt = plan.endLine;
+                left = true;
+                break;
+            }
+            if (holds) {
+                ++round;
+                goOnAt = plan.endLine + 1;
+                break;
+            }
+            continue;
+        }
         if (wholeStep && counter.value.kind == scalar::integer) {
             const int64_t next = counter.value.i + integerStep;
             if (step >= 0 ? double(next) > end : double(next) < end) {
@@ -933,10 +1023,54 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& leve
             }
         }
     }
-    return burstEnd{goOnAt, left, lines};
+    return burstEnd{goOnAt, left, lines, round};
 }
 
 // Leaves the call where the lines run one by one would have left it; the loop's answer.
+// A While loop: whileBase is the line number the call had at the While line, before it ran.
+int placeWhile(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, int first, int16_t whileBase,
+               const burstEnd& e, int result)
+{
+    const int goOnAt = e.goOnAt, whileLine = first - 1;
+    auto offsetOf = [&](int line) { return entry.offsets[size_t(line)]; };
+    // The line number a call has at line j before j runs.
+    auto numberBefore = [&](int j) { return int16_t(whileBase + (j - whileLine)); };
+    if (e.left) {
+        ++plan.leftEarly;
+        ++counts.linesLeft;
+    }
+    if (plan.bursts > 64 && plan.leftEarly * 2 > plan.bursts)
+        plan.state = SEQplanNone;
+    if (goOnAt == plan.endLine + 1) {
+        // The While line found its calculation false and went on behind the End While line.
+        call.lineStart = offsetOf(plan.endLine);
+        call.position = offsetOf(plan.endLine + 1);
+        call.lineNumber = numberBefore(plan.endLine + 1);
+        return result;
+    }
+    if (goOnAt == whileLine) {
+        // Back at the While line, after the End While line of the last round.
+        if (e.rounds > 0)
+            call.lineStart = offsetOf(plan.endLine);
+        call.position = offsetOf(whileLine);
+        call.lineNumber = whileBase;
+        return e.left ? EXECloopLeftHere : result;
+    }
+    // Inside the body: the While line ran in this round and opened its level.
+    EXEClooplevel& l = call.loops[++call.loopDepth];
+    l.position = -offsetOf(whileLine);
+    l.lineNumber = whileBase;
+    l.command = MCMDwhileCalculation;
+    l.matched = 0;
+    l.end = l.step = 0;
+    if (call.loopHighest < call.loopDepth)
+        call.loopHighest = call.loopDepth;
+    call.lineStart = offsetOf(goOnAt - 1);
+    call.position = offsetOf(goOnAt);
+    call.lineNumber = numberBefore(goOnAt);
+    return EXECloopLeftHere;
+}
+
 int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, const EXEClooplevel& level, int first,
               const burstEnd& e, int result)
 {
@@ -944,7 +1078,7 @@ int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, con
     const bool left = e.left;
     auto offsetOf = [&](int line) { return entry.offsets[size_t(line)]; };
     if (goOnAt == plan.endLine + 1) {
-        // The loop ended: its End For line ran last.
+        // The loop ended: its End For or Until line ran last.
         --call.loopDepth;
         call.lineStart = offsetOf(plan.endLine);
         call.position = offsetOf(plan.endLine + 1);
@@ -968,8 +1102,14 @@ int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, con
 
 int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& entry, int first)
 {
-    EXEClooplevel& level = call.loops[call.loopDepth];
-    if (!compiledLoopsOn || !level.variable || call.reversible)
+    if (!compiledLoopsOn || call.reversible || first < 2 || first > entry.lineCount)
+        return EXECnoCompiledLoop;
+    // A While loop is entered at its While line, before any level of it is open; the others at
+    // the first line of the body, their level on top of the loop stack.
+    const uint16_t opener = entry.lines[size_t(first - 1)].command;
+    const bool whileLoop = opener == MCMDwhileCalculation;
+    EXEClooplevel* level = whileLoop ? nullptr : &call.loops[call.loopDepth];
+    if (whileLoop ? call.loopDepth >= EXECmaxLoopDepth : (opener == MCMDfor && !level->variable))
         return EXECnoCompiledLoop;
     // A break seen is answered by the loop line itself, at once.
     EXECloopPlan* plan = SYSbreakSeen() ? nullptr : planOf(entry, first);
@@ -994,13 +1134,16 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
     if (context.methodContext)
         context.methodContext->methodContext = call.contextRecord;
 
+    const int16_t whileBase = call.lineNumber;
     const burstEnd e = runRounds(b, *plan, level, first);
     b.writeBack();
     context.linesRun += e.lines;
     // The rounds done stand for one run of the loop line: its look for an interruption (which
     // may let other work run) comes now that every variable holds its value again.
     int result = EXECgoOn;
-    if (!e.left && e.goOnAt == first)
+    if (!e.left && e.goOnAt == (whileLoop ? first - 1 : first))
         result = FLOWcheckInterruption(context);
-    return placeCall(call, *plan, entry, level, first, e, result);
+    if (whileLoop)
+        return placeWhile(call, *plan, entry, first, whileBase, e, result);
+    return placeCall(call, *plan, entry, *level, first, e, result);
 }

@@ -633,10 +633,18 @@ int methodcall::runCached(qcontext& context, runMark& mark)
         int i = entry->lineAt(position, hint);
         if (i > entry->lineCount)
             return entry->damaged ? EXECerrDamagedMethod : EXECended;
-        // The body of a counted loop, reached again: its compiled form runs rounds of it at once.
-        if (!lineByLine && loopDepth > 0 && loops[loopDepth].command == MCMDfor && loops[loopDepth].position == position &&
-            !SEQLOGisOn() && !(onMain && debuggerActive())) {
-            int r = EXECrunCompiledLoop(*this, context, *entry, i);
+        // The body of a counted or Repeat loop, or a While line: the loop's compiled form runs
+        // rounds of it at once.
+        int body = 0;
+        if (!lineByLine && i <= entry->lineCount) {
+            if (loopDepth > 0 && loops[loopDepth].position == position &&
+                (loops[loopDepth].command == MCMDfor || loops[loopDepth].command == MCMDrepeat))
+                body = i;
+            else if (entry->lines[size_t(i)].command == MCMDwhileCalculation)
+                body = i + 1;
+        }
+        if (body && !SEQLOGisOn() && !(onMain && debuggerActive())) {
+            int r = EXECrunCompiledLoop(*this, context, *entry, body);
             if (r != EXECnoCompiledLoop) {
                 hint = 0;
                 if (r == EXECloopLeftHere) {

@@ -146,6 +146,100 @@ parameter pN integer
 local lM integer
   Calculate lM as pN + 1
   Quit method lM + 1
+method whileSums
+parameter pCount integer
+local lI integer
+local lX integer
+local lY number
+  While lI < pCount
+    Calculate lI as lI + 1
+    Calculate lX as lI * 2 - lX
+    Calculate lY as lY - lI
+  End While
+  Quit method join(lI, ' ', lX, ' ', lY)
+method whileOverflow
+local lI integer
+local lX integer
+  Calculate lX as 1
+  While lI < 25
+    Calculate lI as lI + 1
+    Calculate lX as lX * 3
+  End While
+  Quit method lX
+method whileDivision
+parameter pFrom integer
+local lI integer
+local lN number
+  Calculate lI as pFrom
+  While 12 / lI < 100
+    Calculate lN as lN + 12 / lI
+    Calculate lI as lI - 1
+  End While
+  Quit method join(lI, ' ', lN)
+method whileNever
+local lX integer
+  While lX > 0
+    Calculate lX as lX + 1
+  End While
+  Quit method lX
+method whileText
+local lI integer
+local lC character 10
+  While lI < 5
+    Calculate lI as lI + 1
+    Calculate lC as lI * 2
+  End While
+  Quit method lC
+method whileNested
+local lI integer
+local lJ integer
+local lX integer
+  While lI < 20
+    Calculate lI as lI + 1
+    For lJ from 1 to 3 step 1
+      Calculate lX as lX + lJ
+    End For
+  End While
+  Quit method lX
+method whileReversible
+local lI integer
+local lX integer
+  Begin reversible block
+  While lI < 100
+    Calculate lI as lI + 1
+    Calculate lX as lX + lI
+  End While
+  End reversible block
+  Quit method lX
+method whileBreaks
+local lI integer
+local lX integer
+  While lI < 1000
+    Calculate lI as lI + 1
+    Calculate lX as lX + 7
+    If lI = 300
+      Break to end of loop
+    End If
+  End While
+  Quit method join(lI, ' ', lX)
+method repeatSums
+parameter pCount integer
+local lI integer
+local lX integer
+  Repeat
+    Calculate lI as lI + 1
+    Calculate lX as lX + lI * 3 - 2
+  Until lI >= pCount
+  Quit method join(lI, ' ', lX)
+method repeatDivision
+local lI integer
+local lN number
+  Calculate lI as 5
+  Repeat
+    Calculate lI as lI - 1
+    Calculate lN as lN + 1
+  Until 10 / lI < 0
+  Quit method join(lI, ' ', lN)
 )";
 
 class CompiledLoops : public ExecTest {
@@ -305,6 +399,57 @@ TEST_F(CompiledLoops, CallsOfOneLineMethodsRunInTheLoop)
     c = both("calls", value);
     EXPECT_EQ(value, "501");
     EXPECT_GE(c.bursts, 1);
+}
+
+TEST_F(CompiledLoops, WhileAndRepeatLoopsRunCompiledAndAgreeWithTheUsualRoad)
+{
+    struct Case {
+        const char* method;
+        std::vector<int> parameters;
+        const char* value;  // "" where only the agreement counts
+        bool compiled;      // a burst runs at all
+        bool handedOn;      // and hands a line to the usual road
+    };
+    // Products and numbers in the body, the line the loop leaves the call at, a loop that never
+    // runs, an integer past its range, a division by zero in the condition, a character variable,
+    // a nested loop (only the inner one is compiled), a loop left by a line of its own, a loop
+    // inside a reversible block (never compiled).
+    for (const Case& k : {
+             Case{"whileSums", {10000}, "10000 10000 -50005000", true, false},
+             Case{"whileSums", {3}, "3 4 -6", true, false},
+             Case{"whileNever", {}, "0", false, false},
+             Case{"whileOverflow", {}, "", true, true},
+             Case{"whileDivision", {6}, "", true, true},
+             Case{"whileText", {}, "10", false, false},
+             Case{"whileNested", {}, "120", true, false},
+             Case{"whileBreaks", {}, "300 2100", false, false},
+             Case{"whileReversible", {}, "5050", false, false},
+             Case{"repeatSums", {5000}, "", true, false},
+             Case{"repeatSums", {1}, "1 1", false, false},
+             Case{"repeatDivision", {}, "", true, true},
+         }) {
+        std::string value;
+        EXECloopCounts c = both(k.method, value, k.parameters);
+        if (*k.value) {
+            EXPECT_EQ(value, k.value) << k.method;
+        }
+        EXPECT_EQ(c.bursts > 0, k.compiled) << k.method << " " << value;
+        EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
+    }
+}
+
+TEST_F(CompiledLoops, WhileLoopsCountTheirLinesAsTheUsualRoad)
+{
+    // The count of lines run and the loop stack a compiled loop leaves are the usual road's.
+    for (bool compiled : {false, true}) {
+        EXECsetCompiledLoops(compiled);
+        long before = main->linesRun;
+        EXPECT_EQ(run("whileSums", {2000}), "2000 2000 -2001000");
+        EXPECT_EQ(main->linesRun - before, 2000 * 3) << compiled;
+        before = main->linesRun;
+        EXPECT_EQ(run("repeatSums", {2000}).substr(0, 5), "2000 ");
+        EXPECT_EQ(main->linesRun - before, 2000 * 2) << compiled;
+    }
 }
 
 }  // namespace
