@@ -45,7 +45,7 @@ constexpr int maxArguments = 8;
 constexpr int roundsPerBurst = 4096;
 // Tries at a line whose calculation has no scalar form yet (the token cache makes it on its
 // second sighting) before the loop is taken to have no compiled form.
-constexpr int triesBeforeGivingUp = 3;
+constexpr int triesBeforeGivingUp = 8;
 
 // A variable as the loop's lines name it.
 struct variableName {
@@ -263,7 +263,8 @@ void EXECfreeLoopPlans(EXECloopPlans* plans) { delete plans; }
 namespace {
 
 // The calculation of a line: a sum when it is one, else its scalar form (0: made; SEQplanNone:
-// none to be had; 1: not yet).
+// none to be had; formNotYet: not yet).
+constexpr int formNotYet = -1;
 int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
 {
     int kind;
@@ -279,7 +280,7 @@ int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
     bool refused = false;
     out.form = CALCmakeScalarForm(data, length, refused);
     if (!out.form)
-        return refused ? SEQplanNone : 1;
+        return refused ? SEQplanNone : formNotYet;
     for (int k = 0, n = CALCscalarFormReadCount(*out.form); k < n; ++k) {
         int32_t readKind;
         int16_t number;
@@ -344,8 +345,9 @@ uint8_t makePlan(methodcacheentry& entry, int first, EXECloopPlan& plan)
         return int(SEQplanMade);
     };
     if (opener == MCMDwhileCalculation)
-        if (int made = condition(first - 1); made != SEQplanMade)
+        if (int made = condition(first - 1); made != SEQplanMade) {
             return uint8_t(made);
+        }
     for (int j = first; j <= entry.lineCount; ++j) {
         const MCACHEline& l = entry.lines[size_t(j)];
         if (l.command == closer) {
@@ -1124,6 +1126,7 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
     dmtrans* t = DMcurrentTrans();
     burst b;
     if (!t || t->iterHead || !holdBurst(b, *plan, call, context, entry, level, t)) {
+
         plan->refusals = uint8_t(plan->refusals < 10 ? plan->refusals + 1 : 10);
         plan->pause = 1u << plan->refusals;
         return EXECnoCompiledLoop;

@@ -231,6 +231,14 @@ local lX integer
     Calculate lX as lX + lI * 3 - 2
   Until lI >= pCount
   Quit method join(lI, ' ', lX)
+method whileFirst
+local lI integer
+local lX integer
+  While lI < 50
+    Calculate lI as lI + 1
+    Calculate lX as lX * 2 - lI + 7
+  End While
+  Quit method lX
 method repeatDivision
 local lI integer
 local lN number
@@ -436,6 +444,17 @@ TEST_F(CompiledLoops, WhileAndRepeatLoopsRunCompiledAndAgreeWithTheUsualRoad)
         EXPECT_EQ(c.bursts > 0, k.compiled) << k.method << " " << value;
         EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
     }
+}
+
+TEST_F(CompiledLoops, ALoopRunsCompiledOnItsFirstCall)
+{
+    // The calculations are new to the token cache when the loop first comes round: their forms
+    // are made a few rounds later, in the same call.
+    EXECcompiledLoopCounts(true);
+    std::string compiled = run("whileFirst");
+    EXPECT_GE(EXECcompiledLoopCounts(true).bursts, 1);
+    EXECsetCompiledLoops(false);
+    EXPECT_EQ(run("whileFirst"), compiled);
 }
 
 TEST_F(CompiledLoops, WhileLoopsCountTheirLinesAsTheUsualRoad)
