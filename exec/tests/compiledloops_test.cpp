@@ -239,6 +239,68 @@ local lX integer
     Calculate lX as lX * 2 - lI + 7
   End While
   Quit method lX
+method callsThree
+parameter pCount integer
+local lI integer
+local lX integer
+  For lI from 1 to pCount step 1
+    Do method addThree (lI, lX) Returns lX
+  End For
+  Quit method lX
+method addThree
+parameter pN integer
+parameter pX integer
+local lY integer
+  Calculate lY as pN * 2
+  ; a comment line
+  Calculate lY as lY - pX
+  Quit method lY
+method callsGrowing
+local lI integer
+local lX integer
+  While lI < 40
+    Calculate lI as lI + 1
+    Do method twice (lX, lI) Returns lX
+  End While
+  Quit method lX
+method twice
+parameter pX integer
+parameter pStep integer
+local lY number 2dp
+  Calculate lY as pX / 3
+  Calculate lY as lY * 6 + pStep
+  Quit method lY
+method callsUnset
+local lI integer
+local lX integer
+  For lI from 1 to 50 step 1
+    Do method readsUnset (lI) Returns lX
+  End For
+  Quit method lX
+method readsUnset
+parameter pN integer
+local lY integer
+  Calculate lY as lY + pN
+  Quit method lY + pN
+method callsShort
+local lI integer
+local lX integer
+  For lI from 1 to 50 step 1
+    Do method addThree (lI) Returns lX
+  End For
+  Quit method lX
+method callsDivide
+local lI integer
+local lX number
+  For lI from -20 to 20 step 1
+    Do method divide (lI) Returns lX
+  End For
+  Quit method lX
+method divide
+parameter pN integer
+local lY number
+  Calculate lY as 100 / pN
+  Quit method lY + 1
 method repeatDivision
 local lI integer
 local lN number
@@ -395,12 +457,12 @@ TEST_F(CompiledLoops, CallsOfOneLineMethodsRunInTheLoop)
     EXPECT_GE(c.bursts, 1);
     EXPECT_EQ(c.linesLeft, 0);
     // A number given to an integer parameter converts on the usual road; a method of two lines
-    // is called.
+    // runs in the loop too.
     c = both("callsHalf", value);
     EXPECT_GT(c.linesLeft, 0);
     c = both("callsLonger", value);
     EXPECT_EQ(value, "52");
-    EXPECT_EQ(c.bursts, 0);
+    EXPECT_GE(c.bursts, 1);
     // The class's methods discarded (as when it changes): the call is made again before the
     // loop runs it compiled, and gives the same.
     MCACHEdiscardClass(THRVclassRef{&lib, classNumber});
@@ -443,6 +505,47 @@ TEST_F(CompiledLoops, WhileAndRepeatLoopsRunCompiledAndAgreeWithTheUsualRoad)
         }
         EXPECT_EQ(c.bursts > 0, k.compiled) << k.method << " " << value;
         EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
+    }
+}
+
+TEST_F(CompiledLoops, CallsOfMethodsOfSeveralLinesRunInTheLoop)
+{
+    struct Case {
+        const char* method;
+        std::vector<int> parameters;
+        const char* value;
+        bool compiled;  // a burst runs at all
+        bool handedOn;  // and hands a line to the usual road
+    };
+    // A method of three lines and a comment; a number variable of two places rounding between
+    // the lines (and an integer past its range); a method that reads a variable before it has a
+    // value (never run in the loop); a parameter not passed; a division by zero in the method.
+    for (const Case& k : {
+             Case{"callsThree", {1000}, "1000", true, false},
+             Case{"callsGrowing", {}, "", true, true},
+             Case{"callsUnset", {}, "", false, false},
+             Case{"callsShort", {}, "100", false, false},
+             Case{"callsDivide", {}, "6", true, true},
+         }) {
+        std::string value;
+        EXECloopCounts c = both(k.method, value, k.parameters);
+        if (*k.value) {
+            EXPECT_EQ(value, k.value) << k.method;
+        }
+        EXPECT_EQ(c.bursts > 0, k.compiled) << k.method << " " << value;
+        EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
+    }
+    // The lines run are counted as the method's own lines count them (its Quit method line and
+    // the End For line are not).
+    for (const char* method : {"callsThree", "calls"}) {
+        long counted[2] = {0, 0};
+        for (int compiled : {0, 1}) {
+            EXECsetCompiledLoops(compiled != 0);
+            long before = main->linesRun;
+            run(method, {500});
+            counted[compiled] = main->linesRun - before;
+        }
+        EXPECT_EQ(counted[1], counted[0]) << method;
     }
 }
 
