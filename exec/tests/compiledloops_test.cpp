@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/libsource.h"
@@ -14,6 +15,8 @@
 #include "exec/compiledloops.h"
 #include "exec/errnums.h"
 #include "exec/methodcache.h"
+#include "exec/seqlog.h"
+#include "core/ticks.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -547,6 +550,54 @@ TEST_F(CompiledLoops, CallsOfMethodsOfSeveralLinesRunInTheLoop)
         }
         EXPECT_EQ(counted[1], counted[0]) << method;
     }
+}
+
+TEST_F(CompiledLoops, NothingRunsCompiledWhereTheUsualRoadMustSeeEveryLine)
+{
+    struct Road {
+        const char* name;
+        std::function<void()> on, off;
+    };
+    // The sequence log records every line; a break seen is answered by the loop line itself;
+    // at the call-depth limit a call fails as a call does.
+    const Road roads[] = {
+        {"sequence log",
+         [&] {
+             SEQLOGsetFolder(dir);
+             ASSERT_TRUE(SEQLOGcontrol(3002));
+         },
+         [&] {
+             SEQLOGcontrol(3001);
+             ::unlink(SEQLOGpath().c_str());
+             SEQLOGreset();
+             SEQLOGsetFolder("");
+         }},
+        {"break seen", [] { SYSsetBreakSeen(true); }, [] { SYSsetBreakSeen(false); }},
+        {"call depth", [&] { main->callDepth = EXECmaxCallDepth - 1; }, [&] { main->callDepth = 0; }},
+    };
+    for (const Road& r : roads) {
+        const bool depth = std::string(r.name) == "call depth";
+        for (const char* method : {"whileSums", "repeatSums", "callsThree"}) {
+            std::string value;
+            r.on();
+            EXECloopCounts c = both(method, value, {300});
+            r.off();
+            // Loops without calls run compiled at any depth.
+            const bool call = std::string(method) == "callsThree";
+            EXPECT_EQ(c.bursts == 0, !depth || call) << r.name << " " << method;
+            if (depth && call) {
+                EXPECT_EQ(value, "error " + std::to_string(EXECerrNestedTooDeep));
+            }
+        }
+    }
+    // The called method's class discarded (as when it changes) before a run: the method is read
+    // again and gives the same.
+    std::string value;
+    both("callsThree", value, {400});
+    MCACHEdiscardClass(THRVclassRef{&lib, classNumber});
+    EXECloopCounts c = both("callsThree", value, {400});
+    EXPECT_EQ(value, "400");
+    EXPECT_GE(c.bursts, 1);
 }
 
 TEST_F(CompiledLoops, ALoopRunsCompiledOnItsFirstCall)
