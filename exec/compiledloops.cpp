@@ -1178,15 +1178,9 @@ int placeWhile(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, in
         call.lineNumber = whileBase;
         return e.left ? EXECloopLeftHere : result;
     }
-    // Inside the body: the While line ran in this round and opened its level.
-    EXEClooplevel& l = call.loops[++call.loopDepth];
-    l.position = -offsetOf(whileLine);
-    l.lineNumber = whileBase;
-    l.command = MCMDwhileCalculation;
-    l.matched = 0;
-    l.end = l.step = 0;
-    if (call.loopHighest < call.loopDepth)
-        call.loopHighest = call.loopDepth;
+    // Inside the body: the While line ran in this round and opened its level (the stack has room:
+    // the burst did not start at the highest level).
+    FLOWpushLevel(call, MCMDwhileCalculation, -offsetOf(whileLine), whileBase);
     call.lineStart = offsetOf(goOnAt - 1);
     call.position = offsetOf(goOnAt);
     call.lineNumber = numberBefore(goOnAt);
