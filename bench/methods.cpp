@@ -12,7 +12,12 @@
 // Lua script whose variables are globals (how a one-off timing of a script is often written) are
 // printed too, as "script" rows, for comparison with such measurements.
 //
-// ZV_BENCH_CASE=lines|calls|listsum runs one case; ZV_BENCH_FORM=zarvo|lua one contender (for
+// Three shapes of the general road follow, printed the same way as "ratio while", "ratio
+// threelines" and "ratio cinst": a While loop of calculations other than sums, a method of three
+// lines called in a loop, and a call of the running instance inside a calculation of a Repeat
+// loop.
+//
+// ZV_BENCH_CASE=lines|calls|listsum|while|threelines|cinst runs one case; ZV_BENCH_FORM=zarvo|lua one contender (for
 // profiling); ZV_BENCH_ROUNDS scales the rounds (1 by default); ZV_BENCH_TURNS prints every turn
 // of zarvo's.
 #include <unistd.h>
@@ -84,6 +89,54 @@ local lSum number
     Calculate lSum as lSum + cList.cValue
   End For
   Quit method lSum
+method whileLoop
+parameter pCount integer
+local lI integer
+local lX integer
+  While lI < pCount
+    Calculate lI as lI + 1
+    Calculate lX as lI * 2 - lX
+  End While
+  Quit method lX
+method threeLines
+parameter pCount integer
+local lI integer
+local lX integer
+  For lI from 1 to pCount step 1
+    Do method addThree (lI, lX) Returns lX
+  End For
+  Quit method lX
+method addThree
+parameter pN integer
+parameter pX integer
+local lY integer
+  Calculate lY as pN * 2
+  Calculate lY as lY - pX
+  Quit method lY
+method cinstCalls
+parameter pCount integer
+local lCounter object
+local lX integer
+  Do $clib.$classes.Counter.$new() Returns lCounter
+  Do lCounter.$loop(pCount) Returns lX
+  Quit method lX
+)";
+
+// An object whose method calls a method of its own instance inside a calculation.
+const char* counterSource = R"(class Counter
+kind object
+method $loop
+parameter pCount integer
+local lI integer
+local lX integer
+  Repeat
+    Calculate lI as lI + 1
+    Calculate lX as $cinst.$addOne(lI) * 2
+  Until lI >= pCount
+  Quit method lX
+method $addOne
+parameter pN integer
+  Quit method pN + 1
 )";
 
 // The same class for Lua: a table of functions, the methods' variables their locals.
@@ -98,6 +151,32 @@ function Bench.addOne(n) return n + 1 end
 function Bench.calls(count)
   local x = 0
   for i = 1, count do x = Bench.addOne(i) end
+  return x
+end
+function Bench.whileLoop(count)
+  local i, x = 0, 0
+  while i < count do
+    i = i + 1
+    x = i * 2 - x
+  end
+  return x
+end
+function Bench.addThree(n, x)
+  local y = n * 2
+  y = y - x
+  return y
+end
+function Bench.threeLines(count)
+  local x = 0
+  for i = 1, count do x = Bench.addThree(i, x) end
+  return x
+end
+function Bench.cinstCalls(count)
+  local i, x = 0, 0
+  repeat
+    i = i + 1
+    x = Bench.addOne(i) * 2
+  until i >= count
   return x
 end
 function Bench.makeList(count)
@@ -124,6 +203,32 @@ function addOne(n) return n + 1 end
 function scriptCalls(count)
   x = 0
   for i = 1, count do x = addOne(i) end
+  return x
+end
+function scriptWhile(count)
+  i, x = 0, 0
+  while i < count do
+    i = i + 1
+    x = i * 2 - x
+  end
+  return x
+end
+function addThree(n, x)
+  y = n * 2
+  y = y - x
+  return y
+end
+function scriptThreeLines(count)
+  x = 0
+  for i = 1, count do x = addThree(i, x) end
+  return x
+end
+function scriptCinstCalls(count)
+  i, x = 0, 0
+  repeat
+    i = i + 1
+    x = addOne(i) * 2
+  until i >= count
   return x
 end
 function scriptListsum()
@@ -175,9 +280,10 @@ struct Library {
             return false;
         }
         file = std::string(folder) + "/bench.lib";
-        LSclass cls;
+        LSclass cls, counter;
         LSerror error;
-        if (!LSparseClass("Bench.cls", classSource, cls, error) || LSbuildLibrary({cls}, file, error)) {
+        if (!LSparseClass("Bench.cls", classSource, cls, error) ||
+            !LSparseClass("Counter.cls", counterSource, counter, error) || LSbuildLibrary({cls, counter}, file, error)) {
             failure = error.text();
             return false;
         }
@@ -385,6 +491,29 @@ int main()
         std::printf("         (%s rows; results %s / %s / %s)\n", rows.c_str(), z.c_str(), l.c_str(), s.c_str());
         std::printf("ratio listsum %.2f\n", t.zarvo / t.lua);
         std::printf("ratio listsum_script %.2f\n", t.zarvo / t.script);
+    }
+
+    // The general road: a While loop of calculations other than sums, a method of three lines
+    // called in a loop, and a call of the running instance inside a calculation in a Repeat loop.
+    struct generalCase {
+        const char* name;
+        const char* method;
+        const char* script;
+        int rounds;
+    };
+    for (const generalCase& g : {generalCase{"while", "whileLoop", "scriptWhile", 100000},
+                                 generalCase{"threelines", "threeLines", "scriptThreeLines", 20000},
+                                 generalCase{"cinst", "cinstCalls", "scriptCinstCalls", 20000}}) {
+        if (!chosen("ZV_BENCH_CASE", g.name))
+            continue;
+        const int perTurn = int(g.rounds * scale);
+        std::string z, l, s;
+        Timing t = interleaved(
+            turns, perTurn, [&] { z = bench.run(g.method, perTurn); },
+            [&] { l = luaRun(L, "Bench", g.method, perTurn); }, [&] { s = luaRun(L, nullptr, g.script, perTurn); });
+        report(g.name, t);
+        std::printf("         (results %s / %s / %s)\n", z.c_str(), l.c_str(), s.c_str());
+        std::printf("ratio %s %.2f\n", g.name, t.zarvo / t.lua);
     }
 
     lua_close(L);

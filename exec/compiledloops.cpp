@@ -41,11 +41,16 @@ constexpr int maxCells = 4;
 constexpr int maxLists = 4;
 constexpr int maxLines = 16;
 constexpr int maxArguments = 8;
+// A called method run in a burst: its variables (by column) and lines, at most; the calls of a
+// body.
+constexpr int maxFrame = 16;
+constexpr int maxCalleeLines = 8;
+constexpr int maxCalls = 4;
 // Rounds of one burst: after them the call makes the checks it makes after any line.
 constexpr int roundsPerBurst = 4096;
 // Tries at a line whose calculation has no scalar form yet (the token cache makes it on its
 // second sighting) before the loop is taken to have no compiled form.
-constexpr int triesBeforeGivingUp = 3;
+constexpr int triesBeforeGivingUp = 8;
 
 // A variable as the loop's lines name it.
 struct variableName {
@@ -141,19 +146,44 @@ bool readsInPlace(int32_t kind)
     return kind == REFkindLocal || kind == REFkindClassVar || kind == REFkindInstanceVar;
 }
 
-// A call of a method of the running method's class whose one line returns a sum of its
-// parameters and literals: run in the burst, as the method would run, without a call.
+// A line of a called method: a calculation of its own variables (operands of kind parameter
+// name a column of the method's variables), assigned to one of them or, on the last line, the
+// value the method returns.
+struct calleeLine {
+    int target = 0;  // the column assigned (0: the value returned)
+    bool isSum = false;
+    sumForm sum;
+    CALCscalarForm* form = nullptr;
+    std::vector<int> reads;  // the columns the form reads
+};
+
+// A call of a method of the running method's class made of calculations of its parameters and
+// local variables, the last line returning a value: run in the burst, as the method would run,
+// without a call.
 struct callPlan {
     std::vector<sumForm> arguments;
     // The method, read from its cache entry (the serial of the entry it was read from).
     uint64_t calleeSerial = 0;
     bool calleeRuns = false;
-    sumForm value;
-    struct parameterType {
+    struct columnType {
         int32_t type = 0;
         uint8_t subtype = 0;
     };
-    std::vector<parameterType> parameters;  // by number (from 1)
+    std::vector<columnType> columns;   // the method's variables, by column (from 1)
+    std::vector<int> parameterColumn;  // the column each argument goes to (from 1; 0: none)
+    std::vector<calleeLine> lines;
+    int linesRun = 0;  // the lines a run of the method counts (every one but its Quit method line)
+    callPlan() = default;
+    callPlan(const callPlan&) = delete;
+    callPlan& operator=(const callPlan&) = delete;
+    ~callPlan() { clearLines(); }
+    void clearLines()
+    {
+        for (calleeLine& l : lines)
+            CALCfreeScalarForm(l.form);
+        lines.clear();
+        linesRun = 0;
+    }
 };
 
 // One line of the body.
@@ -174,7 +204,9 @@ struct bodyLine {
 struct EXECloopPlan {
     uint8_t state = 0;  // 0 not made yet, SEQplanNone, SEQplanMade
     uint8_t tries = 0;
-    int endLine = 0;  // the End For line
+    uint16_t opener = 0;  // the line that opens the loop: For, Repeat or While with a calculation
+    int endLine = 0;      // the End For, Until or End While line
+    bodyLine condition;   // While and Until: the calculation tested
     std::vector<variableName> names;
     std::vector<std::vector<uint8_t>> cells;  // the paths of the list cells read
     std::vector<int> currentLines;            // the lines that set a list's current line
@@ -190,6 +222,8 @@ struct EXECloopPlan {
     {
         for (bodyLine& l : lines)
             CALCfreeScalarForm(l.form);
+        CALCfreeScalarForm(condition.form);
+        condition = bodyLine{};
         lines.clear();
         names.clear();
         cells.clear();
@@ -259,7 +293,8 @@ void EXECfreeLoopPlans(EXECloopPlans* plans) { delete plans; }
 namespace {
 
 // The calculation of a line: a sum when it is one, else its scalar form (0: made; SEQplanNone:
-// none to be had; 1: not yet).
+// none to be had; formNotYet: not yet).
+constexpr int formNotYet = -1;
 int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
 {
     int kind;
@@ -275,7 +310,7 @@ int calculationOf(EXECloopPlan& plan, seqnrec& reader, int param, bodyLine& out)
     bool refused = false;
     out.form = CALCmakeScalarForm(data, length, refused);
     if (!out.form)
-        return refused ? SEQplanNone : 1;
+        return refused ? SEQplanNone : formNotYet;
     for (int k = 0, n = CALCscalarFormReadCount(*out.form); k < n; ++k) {
         int32_t readKind;
         int16_t number;
@@ -316,14 +351,42 @@ bool callArguments(EXECloopPlan& plan, seqnrec& reader, callPlan& call)
 // be tried again later.
 uint8_t makePlan(methodcacheentry& entry, int first, EXECloopPlan& plan)
 {
-    if (first < 2 || entry.lines[size_t(first - 1)].command != MCMDfor)
+    if (first < 2 || first > entry.lineCount)
         return SEQplanNone;
+    const uint16_t opener = entry.lines[size_t(first - 1)].command;
+    uint16_t closer = 0;
+    switch (opener) {
+    case MCMDfor: closer = MCMDendFor; break;
+    case MCMDrepeat: closer = MCMDuntilCalculation; break;
+    case MCMDwhileCalculation: closer = MCMDendWhile; break;
+    default: return SEQplanNone;
+    }
+    plan.opener = opener;
     seqnrec reader;
+    // The tested calculation: a sum or a scalar form, as a body line's.
+    auto condition = [&](int line) {
+        entry.attach(reader, line);
+        int made = calculationOf(plan, reader, 0, plan.condition);
+        reader.clear();
+        if (made == SEQplanNone)
+            return int(SEQplanNone);
+        if (made)
+            return ++plan.tries >= triesBeforeGivingUp ? int(SEQplanNone) : 0;
+        return int(SEQplanMade);
+    };
+    if (opener == MCMDwhileCalculation)
+        if (int made = condition(first - 1); made != SEQplanMade) {
+            return uint8_t(made);
+        }
     for (int j = first; j <= entry.lineCount; ++j) {
         const MCACHEline& l = entry.lines[size_t(j)];
-        if (l.command == MCMDendFor) {
+        if (l.command == closer) {
             plan.endLine = j;
-            return plan.names.size() + 1 <= size_t(maxSlots) && plan.cells.size() <= size_t(maxCells) &&
+            if (opener == MCMDrepeat)
+                if (int made = condition(j); made != SEQplanMade)
+                    return uint8_t(made);
+            const size_t counter = opener == MCMDfor ? 1 : 0;
+            return plan.names.size() + counter <= size_t(maxSlots) && plan.cells.size() <= size_t(maxCells) &&
                            plan.currentLines.size() <= size_t(maxLists) && plan.lines.size() <= size_t(maxLines)
                        ? SEQplanMade
                        : SEQplanNone;
@@ -384,9 +447,6 @@ EXECloopPlan* planOf(methodcacheentry& entry, int first)
 
 // ---- values as the burst holds them
 
-// Whether a column of the type takes the value as it is, as a plain assignment stores it (an
-// integer column a plain integer, a number column an integer or a number of its own places,
-// rounded to them); the value is then what the column holds.
 // The places of the numbers a column takes as they are (255: none).
 uint8_t placesTaken(int32_t type, uint8_t subtype) { return type == fftNumber && subtype <= 31 ? subtype : 255; }
 
@@ -400,16 +460,6 @@ uint8_t placesTaken(int32_t type, uint8_t subtype) { return type == fftNumber &&
     double r = std::round(v.d * scale) / scale;
     if (std::isfinite(r))
         v.d = r;
-}
-
-bool takes(int32_t type, uint8_t subtype, scalar& v)
-{
-    if (v.kind == scalar::integer)
-        return type == fftNumber || (type == fftInteger && subtype == 0);
-    if (v.places != placesTaken(type, subtype))
-        return false;
-    roundForColumn(v);
-    return true;
 }
 
 // + and - on two values, as the calculation's operators give them.
@@ -456,6 +506,9 @@ struct slot {
         if (v.kind == scalar::integer) {
             if (!takesInteger)
                 return false;
+        } else if (type == fftInteger && subtype == 0 && v.d == std::floor(v.d) && std::fabs(v.d) < 2147483648.0) {
+            // A whole number (a product, say) is the integer an integer variable stores.
+            v.setInteger(int32_t(v.d));
         } else if (v.places != numberPlaces) {
             return false;
         } else {
@@ -529,13 +582,23 @@ struct heldSum {
     }
 };
 
-// A call run in the burst: its arguments' sums, its parameters' values and its value's sum.
+// A calculation of a called method as a burst runs it, on the method's variables.
+struct heldCalc {
+    slot* target = nullptr;  // null: the value returned
+    bool isSum = false;
+    heldSum sum;
+    const CALCscalarForm* form = nullptr;
+    const scalar* operands[maxSlots];
+};
+
+// A call run in the burst: its arguments' sums, the method's variables and its lines.
 struct heldCall {
     heldSum arguments[maxArguments];
     int count = 0;
-    scalar parameters[maxArguments + 1];
+    slot frame[maxFrame + 1];  // by column
     const callPlan* plan = nullptr;
-    heldSum value;
+    heldCalc lines[maxCalleeLines];
+    int lineCount = 0;
     methodcacheentry* callee = nullptr;
 };
 
@@ -563,7 +626,8 @@ struct burst {
     cellSlot cells[maxCells];
     qlist* lists[maxLists] = {};
     heldLine lines[maxLines];
-    heldCall calls[maxLines];
+    heldLine condition;  // While and Until
+    heldCall calls[maxCalls];
     int callCount = 0;
     ~burst()
     {
@@ -643,9 +707,115 @@ qlist* findCurrentLineList(methodcacheentry& entry, int line, const RECREF& ctx)
     return list && !list->isRow() ? list : nullptr;
 }
 
+// Reads the called method's lines into the plan (calleeRuns when the burst can run it): lines
+// that calculate its integer and number variables, each read only after it has a value (a
+// parameter the call passes, or a variable a line before assigned), the last one returning a
+// value. A calculation new to the token cache leaves the plan to be read again at the next burst.
+bool readCallee(methodcacheentry& callee, callPlan& plan)
+{
+    plan.calleeSerial = callee.serial;
+    plan.calleeRuns = false;
+    plan.clearLines();
+    const int n = callee.lineCount;
+    if (n < 1 || n > maxCalleeLines || callee.lines[size_t(n)].command != MCMDquitMethod || !callee.variables ||
+        !callee.parameterColumnsRead)
+        return false;
+    const int columns = RECDEFcolumnCount(callee.variables);
+    if (columns < 1 || columns > maxFrame)
+        return false;
+    plan.columns.assign(size_t(columns) + 1, {});
+    for (int c = 1; c <= columns; ++c) {
+        fftdesc type;
+        RECDEFgetColumnType(callee.variables, c, type);
+        plan.columns[size_t(c)] = {type.type, uint8_t(type.subtype)};
+    }
+    auto plainColumn = [&](int c) {
+        return c >= 1 && c <= columns &&
+               (plan.columns[size_t(c)].type == fftInteger || plan.columns[size_t(c)].type == fftNumber);
+    };
+    // Every parameter is passed, none is the count of values passed.
+    std::vector<bool> hasValue(size_t(columns) + 1, false);
+    plan.parameterColumn.assign(plan.arguments.size() + 1, 0);
+    for (const methodcacheentry::parameterColumn& p : callee.parameterColumns) {
+        if (p.number == EXECcountParameter || p.number < 1 || size_t(p.number) > plan.arguments.size() ||
+            !plainColumn(p.column))
+            return false;
+        plan.parameterColumn[size_t(p.number)] = p.column;
+        hasValue[size_t(p.column)] = true;
+    }
+    auto readable = [&](int32_t kind, int number) {
+        return kind == REFkindLocal && number >= 1 && number <= columns && hasValue[size_t(number)];
+    };
+    seqnrec reader;
+    for (int j = 1; j <= n; ++j) {
+        const MCACHEline& l = callee.lines[size_t(j)];
+        if (j < n && CMDhandlerOf(l.command) == CMDunknown)
+            continue;  // a line that does nothing
+        calleeLine c;
+        if (j < n) {
+            if (l.command != MCMDcalculate || !l.bound.refState || l.bound.refKind != REFkindLocal ||
+                !plainColumn(l.bound.refNumber))
+                return false;
+            c.target = l.bound.refNumber;
+        }
+        callee.attach(reader, j);
+        int kind;
+        const uint8_t* data;
+        int32_t length;
+        reader.readParam(0, kind, data, length);
+        if (kind != SEQkindCalc || !data || length <= 0)
+            return false;
+        uint8_t code = 0;
+        tokenOperand a, b;
+        auto operandOf = [&](const tokenOperand& t, operand& o) {
+            if (t.kind == tokenOperand::literal) {
+                o.kind = operand::literal;
+                o.value = t.value;
+                return true;
+            }
+            if (t.kind != tokenOperand::variable || !readable(t.refKind, t.number))
+                return false;
+            o.kind = operand::parameter;
+            o.index = t.number;
+            return true;
+        };
+        if (readSum(data, length, code, a, b)) {
+            c.isSum = true;
+            c.sum.code = code;
+            if (!operandOf(a, c.sum.a) || (code && !operandOf(b, c.sum.b)))
+                return false;
+        } else {
+            bool refused = false;
+            c.form = CALCmakeScalarForm(data, length, refused);
+            if (!c.form) {
+                if (!refused)
+                    plan.calleeSerial = 0;  // not yet: read again at the next burst
+                return false;
+            }
+            for (int k = 0, count = CALCscalarFormReadCount(*c.form); k < count; ++k) {
+                int32_t readKind;
+                int16_t number;
+                CALCscalarFormRead(*c.form, k, readKind, number);
+                if (!readable(readKind, number) || c.reads.size() >= size_t(maxSlots)) {
+                    CALCfreeScalarForm(c.form);
+                    return false;
+                }
+                c.reads.push_back(number);
+            }
+        }
+        reader.clear();
+        if (c.target)
+            hasValue[size_t(c.target)] = true;
+        plan.lines.push_back(std::move(c));
+        if (j < n)
+            ++plan.linesRun;  // the Quit method line is not counted
+    }
+    plan.calleeRuns = true;
+    return true;
+}
+
 // The called method as the burst runs it: a method of the running method's class that the call
-// line keeps, one line that returns a sum of its parameters and literals, and parameters that
-// take plain integers and numbers.
+// line keeps and readCallee can read.
 bool findCallee(methodcall& call, const MCACHEline& line, callPlan& plan, heldCall& out)
 {
     const SEQlineMemo& m = line.bound.memo;
@@ -656,86 +826,71 @@ bool findCallee(methodcall& call, const MCACHEline& line, callPlan& plan, heldCa
     if (!callee)
         return false;
     out.callee = callee;
-    if (callee->serial != plan.calleeSerial) {
-        plan.calleeSerial = callee->serial;
-        plan.calleeRuns = false;
-        plan.parameters.assign(plan.arguments.size() + 1, {});
-        if (callee->lineCount != 1 || callee->lines[1].command != MCMDquitMethod || !callee->variables ||
-            !callee->parameterColumnsRead)
-            return false;
-        seqnrec reader;
-        callee->attach(reader, 1);
-        int kind;
-        const uint8_t* data;
-        int32_t length;
-        reader.readParam(0, kind, data, length);
-        uint8_t code = 0;
-        tokenOperand a, b;
-        if (kind != SEQkindCalc || !readSum(data, length, code, a, b))
-            return false;
-        // Each variable it reads is a parameter given a value by the call.
-        auto parameterOf = [&](const tokenOperand& t, operand& o) {
-            if (t.kind == tokenOperand::literal) {
-                o.kind = operand::literal;
-                o.value = t.value;
-                return true;
-            }
-            if (t.kind != tokenOperand::variable || t.refKind != REFkindLocal)
-                return false;
-            for (const methodcacheentry::parameterColumn& p : callee->parameterColumns)
-                if (p.column == t.number && p.number >= 1 && p.number != EXECcountParameter &&
-                    size_t(p.number) <= plan.arguments.size()) {
-                    o.kind = operand::parameter;
-                    o.index = p.number;
-                    return true;
-                }
-            return false;
-        };
-        plan.value.code = code;
-        if (!parameterOf(a, plan.value.a) || (code && !parameterOf(b, plan.value.b)))
-            return false;
-        for (const methodcacheentry::parameterColumn& p : callee->parameterColumns) {
-            if (p.number < 1 || size_t(p.number) > plan.arguments.size())
-                continue;
-            fftdesc type;
-            RECDEFgetColumnType(callee->variables, p.column, type);
-            if (type.type != fftInteger && type.type != fftNumber)
-                return false;
-            plan.parameters[size_t(p.number)] = {type.type, uint8_t(type.subtype)};
-        }
-        plan.calleeRuns = true;
-    }
+    if (callee->serial != plan.calleeSerial && !readCallee(*callee, plan))
+        return false;
     if (!plan.calleeRuns)
         return false;
     out.plan = &plan;
     out.count = int(plan.arguments.size());
-    auto parameterOperand = [&](const operand& o, heldOperand& h) {
+    for (size_t c = 1; c < plan.columns.size(); ++c) {
+        slot& f = out.frame[c];
+        f.type = plan.columns[c].type;
+        f.subtype = plan.columns[c].subtype;
+        f.takesInteger = f.type == fftNumber || (f.type == fftInteger && f.subtype == 0);
+        f.numberPlaces = placesTaken(f.type, f.subtype);
+    }
+    auto operandOf = [&](const operand& o, heldOperand& h) {
         if (o.kind == operand::literal) {
             h.literal.setInteger(o.value);
             h.value = &h.literal;
         } else {
-            h.value = &out.parameters[o.index];
+            h.value = &out.frame[o.index].value;
         }
     };
-    out.value.code = plan.value.code;
-    parameterOperand(plan.value.a, out.value.a);
-    if (plan.value.code)
-        parameterOperand(plan.value.b, out.value.b);
+    out.lineCount = int(plan.lines.size());
+    for (int k = 0; k < out.lineCount; ++k) {
+        const calleeLine& l = plan.lines[size_t(k)];
+        heldCalc& h = out.lines[k];
+        h.target = l.target ? &out.frame[l.target] : nullptr;
+        h.isSum = l.isSum;
+        if (l.isSum) {
+            h.sum.code = l.sum.code;
+            operandOf(l.sum.a, h.sum.a);
+            if (l.sum.code)
+                operandOf(l.sum.b, h.sum.b);
+        } else {
+            h.form = l.form;
+            for (size_t r = 0; r < l.reads.size(); ++r)
+                h.operands[r] = &out.frame[l.reads[r]].value;
+        }
+    }
     return true;
 }
 
 // Runs a call as the burst runs it: false when an argument is not what its parameter takes as it
-// is (the line then runs as usual).
+// is, or a line of the method cannot be taken as it is (the call's line then runs as usual).
 [[gnu::always_inline]] inline bool runCall(heldCall& c, scalar& result)
 {
     for (int n = 0; n < c.count; ++n) {
         scalar v;
-        const callPlan::parameterType& p = c.plan->parameters[size_t(n) + 1];
-        if (!c.arguments[n].run(v) || !takes(p.type, p.subtype, v))
+        if (!c.arguments[n].run(v))
             return false;
-        c.parameters[n + 1] = v;
+        if (const int column = c.plan->parameterColumn[size_t(n) + 1]; column && !c.frame[column].take(v))
+            return false;
     }
-    return c.value.run(result);
+    for (int k = 0; k < c.lineCount; ++k) {
+        heldCalc& h = c.lines[k];
+        scalar v;
+        if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+            return false;
+        if (!h.target) {
+            result = v;
+            return true;
+        }
+        if (!h.target->take(v))
+            return false;
+    }
+    return false;
 }
 
 // The step of a counted loop's variable as the End For line makes it: the value the line would
@@ -753,15 +908,18 @@ bool stepped(slot& counter, double next)
 // Holds the burst's variables where they are, each once (the loop's first), its cells, lists and
 // callees, and binds each body line to them. False when one of them cannot be held as it is.
 bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context, methodcacheentry& entry,
-               EXEClooplevel& level, dmtrans* t)
+               EXEClooplevel* level, dmtrans* t)
 {
-    // The variables where they are held, each once: the loop's first.
-    slot& counter = b.slots[0];
-    counter.context = &level.variable->context;
-    counter.buffer = EXECplainColumn(t, *level.variable, counter.column);
-    if (!counter.buffer || !counter.load())
-        return false;
-    b.count = 1;
+    // The variables where they are held, each once: a counted loop's variable first.
+    b.count = 0;
+    if (plan.opener == MCMDfor) {
+        slot& counter = b.slots[0];
+        counter.context = &level->variable->context;
+        counter.buffer = EXECplainColumn(t, *level->variable, counter.column);
+        if (!counter.buffer || !counter.load())
+            return false;
+        b.count = 1;
+    }
     EXECinPlace variables(call.contextRecord, t);
     for (size_t n = 0; n < plan.names.size(); ++n) {
         int column = 0;
@@ -796,6 +954,8 @@ bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context
         if (p.what == bodyLine::currentLine)
             h.list = b.lists[p.list];
         if (p.what == bodyLine::call) {
+            if (b.callCount >= maxCalls)
+                return false;
             heldCall& c = b.calls[b.callCount++];
             if (context.callDepth >= EXECmaxCallDepth ||
                 !findCallee(call, entry.lines[size_t(p.line)], *p.callee, c))
@@ -820,31 +980,67 @@ bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context
         for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
             h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
     }
+    if (plan.opener != MCMDfor) {
+        const bodyLine& p = plan.condition;
+        heldLine& h = b.condition;
+        h.isSum = p.isSum;
+        if (p.isSum)
+            return b.sumOf(p.sum, h.sum);
+        h.form = p.form;
+        for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
+            h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
+    }
+    return true;
+}
+
+// The tested calculation of a While or Until line as the line tests it: false when it must be
+// evaluated as usual, else whether it holds.
+[[gnu::always_inline]] inline bool tested(heldLine& h, bool& holds)
+{
+    scalar v;
+    if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+        return false;
+    holds = v.kind == scalar::integer ? v.i != 0 : v.d != 0;
     return true;
 }
 
 // Where a burst's rounds stopped: the line to run next (its index), whether that is a line the
-// burst did not run, and the lines run.
+// burst did not run, the lines run and the rounds run to their end.
 struct burstEnd {
     int goOnAt = 0;
     bool left = false;
     int32_t lines = 0;
+    int rounds = 0;
 };
 
 // Runs rounds of the loop's body on the held values until the loop ends, a line cannot be taken
 // as it is, or the burst's rounds are done.
-burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& level, int first)
+burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel* level, int first)
 {
     const int lineCount = int(plan.lines.size());
     slot& counter = b.slots[0];
-    const double end = level.end, step = level.step;
-    int goOnAt = first;
+    const bool counted = plan.opener == MCMDfor, whileLoop = plan.opener == MCMDwhileCalculation;
+    const double end = counted ? level->end : 0, step = counted ? level->step : 0;
+    // A While loop's rounds start at its While line, the others' at the first line of the body.
+    int goOnAt = whileLoop ? first - 1 : first;
     bool left = false;
+    int round = 0;
     // A whole step of an integer counter is stepped as an integer.
     const bool wholeStep = step == std::floor(step) && std::fabs(step) < 2147483648.0;
     const int64_t integerStep = wholeStep ? int64_t(step) : 0;
     int32_t lines = 0;
-    for (int round = 0; round < roundsPerBurst; ++round) {
+    for (; round < roundsPerBurst; ++round) {
+        bool holds = false;
+        if (whileLoop) {
+            if (!tested(b.condition, holds)) {
+                left = true;
+                break;
+            }
+            if (!holds) {
+                goOnAt = plan.endLine + 1;
+                break;
+            }
+        }
         int k = 0;
         for (; k < lineCount; ++k) {
             heldLine& h = b.lines[k];
@@ -897,7 +1093,7 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& leve
             case heldOp::call:
                 if (!runCall(*h.call, v) || (h.target && !h.target->take(v)))
                     goto leave;
-                lines += 2;  // the call's line and the method's
+                lines += 1 + h.call->plan->linesRun;  // the call's line and the method's
                 continue;
             }
         }
@@ -906,6 +1102,22 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& leve
             goOnAt = plan.lines[size_t(k)].line;
             left = true;
             break;
+        }
+        if (whileLoop)
+            continue;  // End While: back to the While line
+        if (!counted) {
+            // Until: the loop ends when its calculation holds.
+            if (!tested(b.condition, holds)) {
+                goOnAt = plan.endLine;
+                left = true;
+                break;
+            }
+            if (holds) {
+                ++round;
+                goOnAt = plan.endLine + 1;
+                break;
+            }
+            continue;
         }
         if (wholeStep && counter.value.kind == scalar::integer) {
             const int64_t next = counter.value.i + integerStep;
@@ -933,10 +1145,48 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& leve
             }
         }
     }
-    return burstEnd{goOnAt, left, lines};
+    return burstEnd{goOnAt, left, lines, round};
 }
 
 // Leaves the call where the lines run one by one would have left it; the loop's answer.
+// A While loop: whileBase is the line number the call had at the While line, before it ran.
+int placeWhile(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, int first, int16_t whileBase,
+               const burstEnd& e, int result)
+{
+    const int goOnAt = e.goOnAt, whileLine = first - 1;
+    auto offsetOf = [&](int line) { return entry.offsets[size_t(line)]; };
+    // The line number a call has at line j before j runs.
+    auto numberBefore = [&](int j) { return int16_t(whileBase + (j - whileLine)); };
+    if (e.left) {
+        ++plan.leftEarly;
+        ++counts.linesLeft;
+    }
+    if (plan.bursts > 64 && plan.leftEarly * 2 > plan.bursts)
+        plan.state = SEQplanNone;
+    if (goOnAt == plan.endLine + 1) {
+        // The While line found its calculation false and went on behind the End While line.
+        call.lineStart = offsetOf(plan.endLine);
+        call.position = offsetOf(plan.endLine + 1);
+        call.lineNumber = numberBefore(plan.endLine + 1);
+        return result;
+    }
+    if (goOnAt == whileLine) {
+        // Back at the While line, after the End While line of the last round.
+        if (e.rounds > 0)
+            call.lineStart = offsetOf(plan.endLine);
+        call.position = offsetOf(whileLine);
+        call.lineNumber = whileBase;
+        return e.left ? EXECloopLeftHere : result;
+    }
+    // Inside the body: the While line ran in this round and opened its level (the stack has room:
+    // the burst did not start at the highest level).
+    FLOWpushLevel(call, MCMDwhileCalculation, -offsetOf(whileLine), whileBase);
+    call.lineStart = offsetOf(goOnAt - 1);
+    call.position = offsetOf(goOnAt);
+    call.lineNumber = numberBefore(goOnAt);
+    return EXECloopLeftHere;
+}
+
 int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, const EXEClooplevel& level, int first,
               const burstEnd& e, int result)
 {
@@ -944,7 +1194,7 @@ int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, con
     const bool left = e.left;
     auto offsetOf = [&](int line) { return entry.offsets[size_t(line)]; };
     if (goOnAt == plan.endLine + 1) {
-        // The loop ended: its End For line ran last.
+        // The loop ended: its End For or Until line ran last.
         --call.loopDepth;
         call.lineStart = offsetOf(plan.endLine);
         call.position = offsetOf(plan.endLine + 1);
@@ -968,8 +1218,14 @@ int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, con
 
 int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& entry, int first)
 {
-    EXEClooplevel& level = call.loops[call.loopDepth];
-    if (!compiledLoopsOn || !level.variable || call.reversible)
+    if (!compiledLoopsOn || call.reversible || first < 2 || first > entry.lineCount)
+        return EXECnoCompiledLoop;
+    // A While loop is entered at its While line, before any level of it is open; the others at
+    // the first line of the body, their level on top of the loop stack.
+    const uint16_t opener = entry.lines[size_t(first - 1)].command;
+    const bool whileLoop = opener == MCMDwhileCalculation;
+    EXEClooplevel* level = whileLoop ? nullptr : &call.loops[call.loopDepth];
+    if (whileLoop ? call.loopDepth >= EXECmaxLoopDepth : (opener == MCMDfor && !level->variable))
         return EXECnoCompiledLoop;
     // A break seen is answered by the loop line itself, at once.
     EXECloopPlan* plan = SYSbreakSeen() ? nullptr : planOf(entry, first);
@@ -984,6 +1240,7 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
     dmtrans* t = DMcurrentTrans();
     burst b;
     if (!t || t->iterHead || !holdBurst(b, *plan, call, context, entry, level, t)) {
+
         plan->refusals = uint8_t(plan->refusals < 10 ? plan->refusals + 1 : 10);
         plan->pause = 1u << plan->refusals;
         return EXECnoCompiledLoop;
@@ -994,13 +1251,16 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
     if (context.methodContext)
         context.methodContext->methodContext = call.contextRecord;
 
+    const int16_t whileBase = call.lineNumber;
     const burstEnd e = runRounds(b, *plan, level, first);
     b.writeBack();
     context.linesRun += e.lines;
     // The rounds done stand for one run of the loop line: its look for an interruption (which
     // may let other work run) comes now that every variable holds its value again.
     int result = EXECgoOn;
-    if (!e.left && e.goOnAt == first)
+    if (!e.left && e.goOnAt == (whileLoop ? first - 1 : first))
         result = FLOWcheckInterruption(context);
-    return placeCall(call, *plan, entry, level, first, e, result);
+    if (whileLoop)
+        return placeWhile(call, *plan, entry, first, whileBase, e, result);
+    return placeCall(call, *plan, entry, *level, first, e, result);
 }

@@ -75,6 +75,10 @@ int checkInterruption(qcontext& context)
 }  // namespace
 
 int FLOWcheckInterruption(qcontext& context) { return checkInterruption(context); }
+bool FLOWpushLevel(methodcall& call, int16_t command, int32_t position, int16_t lineNumber)
+{
+    return push(call, command, position, lineNumber);
+}
 
 namespace {
 

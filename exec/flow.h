@@ -22,3 +22,5 @@ bool CMDfindBlockLine(methodcall& call, CMDset set, uint16_t& found);
 // interruption flag is set, else 1.
 class qcontext;
 int FLOWcheckInterruption(qcontext& context);
+// Opens a level of the call's loop stack as the loop lines do; false when the stack is full.
+bool FLOWpushLevel(methodcall& call, int16_t command, int32_t position, int16_t lineNumber);

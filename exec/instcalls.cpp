@@ -77,15 +77,16 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     // reaches the lines themselves.
     if (call.line >= INSTfirstDynamicId)
         return false;
-    int method = -1;
-    {
+    auto look = [&] {
         // The class record is let go before the method runs: the method may close its library.
         int error = 0;
         INSTFMT format(level.cls.library, level.cls.number, error);
-        if (error || !format.hasRecord() || !selectMethod(format, call.line, call))
-            return false;
-        method = format.method();
-    }
+        return error || !format.hasRecord() || !selectMethod(format, call.line, call) ? -1 : format.method();
+    };
+    const int method = call.name ? EXECmethodOfName({level.cls.library, level.cls.number}, call.line, *call.name, look)
+                                 : look();
+    if (method < 0)
+        return false;
     if (nesting >= EXECmaxMethodNesting) {
         ERRreportNoLocation(false, EXECerrNestedTooDeep);
         return true;

@@ -1,6 +1,8 @@
 // Method calls and the executor: see methodcall.h.
 #include "exec/methodcall.h"
 
+#include <cstring>
+
 #include "core/handlers.h"
 #include "core/services.h"
 #include "core/thread.h"
@@ -204,6 +206,45 @@ void methodcall::execute()
     // A failure here has no error handler to go to: it is reported, never fatal.
     if (result >= 100)
         ERRreportNoLocation(false, result);
+}
+
+// ---- methods found by name
+
+namespace {
+
+struct nameMemo {
+    uint64_t generation = 0;
+    THRVclassRef cls;
+    int line = 0;
+    str255 name;
+    int method = -1;
+};
+constexpr int nameMemos = 8;
+thread_local nameMemo memos[nameMemos];
+thread_local int nextMemo = 0;
+
+}  // namespace
+
+int EXECmethodOfName(const THRVclassRef& cls, int line, const strxxx& name, const std::function<int()>& look)
+{
+    const uint64_t now = MCACHEgeneration();
+    for (const nameMemo& m : memos)
+        if (m.generation == now && m.cls.library == cls.library && m.cls.classNumber == cls.classNumber &&
+            m.line == line && m.name.tag() == name.tag() && m.name.length() == name.length() &&
+            std::memcmp(m.name.chars(), name.chars(), size_t(name.length())) == 0)
+            return m.method;
+    const int method = look();
+    // The look may have changed a class: the generation it is kept with is the one after it.
+    if (method >= 0) {
+        nameMemo& m = memos[nextMemo];
+        nextMemo = (nextMemo + 1) % nameMemos;
+        m.generation = MCACHEgeneration();
+        m.cls = cls;
+        m.line = line;
+        m.name = name;
+        m.method = method;
+    }
+    return method;
 }
 
 // ---- binding
@@ -633,10 +674,18 @@ int methodcall::runCached(qcontext& context, runMark& mark)
         int i = entry->lineAt(position, hint);
         if (i > entry->lineCount)
             return entry->damaged ? EXECerrDamagedMethod : EXECended;
-        // The body of a counted loop, reached again: its compiled form runs rounds of it at once.
-        if (!lineByLine && loopDepth > 0 && loops[loopDepth].command == MCMDfor && loops[loopDepth].position == position &&
-            !SEQLOGisOn() && !(onMain && debuggerActive())) {
-            int r = EXECrunCompiledLoop(*this, context, *entry, i);
+        // The body of a counted or Repeat loop, or a While line: the loop's compiled form runs
+        // rounds of it at once.
+        int body = 0;
+        if (!lineByLine && i <= entry->lineCount) {
+            if (loopDepth > 0 && loops[loopDepth].position == position &&
+                (loops[loopDepth].command == MCMDfor || loops[loopDepth].command == MCMDrepeat))
+                body = i;
+            else if (entry->lines[size_t(i)].command == MCMDwhileCalculation)
+                body = i + 1;
+        }
+        if (body && !SEQLOGisOn() && !(onMain && debuggerActive())) {
+            int r = EXECrunCompiledLoop(*this, context, *entry, body);
             if (r != EXECnoCompiledLoop) {
                 hint = 0;
                 if (r == EXECloopLeftHere) {

@@ -294,3 +294,9 @@ bool EXECreadLine(const methodcall& call, int32_t offset, seqnrec& reader);
 methodcall* EXECcallOf(const RECREF& ctx);
 // The call queued on the context that is running now (the innermost), or null.
 methodcall* EXECrunningCall(qcontext* context);
+// The method of a class found by its name in one of the class's lines (0: its own methods),
+// through look when it is not known yet: what look answered last for the same class, line and
+// name (exactly the same text) holds until a class changes or a library closes (the method
+// cache's generation), so that a method called by name in a loop is looked up once. Answers of
+// look below 0 (not found) are never kept.
+int EXECmethodOfName(const THRVclassRef& cls, int line, const strxxx& name, const std::function<int()>& look);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/libsource.h"
@@ -14,6 +15,8 @@
 #include "exec/compiledloops.h"
 #include "exec/errnums.h"
 #include "exec/methodcache.h"
+#include "exec/seqlog.h"
+#include "core/ticks.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -146,6 +149,170 @@ parameter pN integer
 local lM integer
   Calculate lM as pN + 1
   Quit method lM + 1
+method whileSums
+parameter pCount integer
+local lI integer
+local lX integer
+local lY number
+  While lI < pCount
+    Calculate lI as lI + 1
+    Calculate lX as lI * 2 - lX
+    Calculate lY as lY - lI
+  End While
+  Quit method join(lI, ' ', lX, ' ', lY)
+method whileOverflow
+local lI integer
+local lX integer
+  Calculate lX as 1
+  While lI < 25
+    Calculate lI as lI + 1
+    Calculate lX as lX * 3
+  End While
+  Quit method lX
+method whileDivision
+parameter pFrom integer
+local lI integer
+local lN number
+  Calculate lI as pFrom
+  While 12 / lI < 100
+    Calculate lN as lN + 12 / lI
+    Calculate lI as lI - 1
+  End While
+  Quit method join(lI, ' ', lN)
+method whileNever
+local lX integer
+  While lX > 0
+    Calculate lX as lX + 1
+  End While
+  Quit method lX
+method whileText
+local lI integer
+local lC character 10
+  While lI < 5
+    Calculate lI as lI + 1
+    Calculate lC as lI * 2
+  End While
+  Quit method lC
+method whileNested
+local lI integer
+local lJ integer
+local lX integer
+  While lI < 20
+    Calculate lI as lI + 1
+    For lJ from 1 to 3 step 1
+      Calculate lX as lX + lJ
+    End For
+  End While
+  Quit method lX
+method whileReversible
+local lI integer
+local lX integer
+  Begin reversible block
+  While lI < 100
+    Calculate lI as lI + 1
+    Calculate lX as lX + lI
+  End While
+  End reversible block
+  Quit method lX
+method whileBreaks
+local lI integer
+local lX integer
+  While lI < 1000
+    Calculate lI as lI + 1
+    Calculate lX as lX + 7
+    If lI = 300
+      Break to end of loop
+    End If
+  End While
+  Quit method join(lI, ' ', lX)
+method repeatSums
+parameter pCount integer
+local lI integer
+local lX integer
+  Repeat
+    Calculate lI as lI + 1
+    Calculate lX as lX + lI * 3 - 2
+  Until lI >= pCount
+  Quit method join(lI, ' ', lX)
+method whileFirst
+local lI integer
+local lX integer
+  While lI < 50
+    Calculate lI as lI + 1
+    Calculate lX as lX * 2 - lI + 7
+  End While
+  Quit method lX
+method callsThree
+parameter pCount integer
+local lI integer
+local lX integer
+  For lI from 1 to pCount step 1
+    Do method addThree (lI, lX) Returns lX
+  End For
+  Quit method lX
+method addThree
+parameter pN integer
+parameter pX integer
+local lY integer
+  Calculate lY as pN * 2
+  ; a comment line
+  Calculate lY as lY - pX
+  Quit method lY
+method callsGrowing
+local lI integer
+local lX integer
+  While lI < 40
+    Calculate lI as lI + 1
+    Do method twice (lX, lI) Returns lX
+  End While
+  Quit method lX
+method twice
+parameter pX integer
+parameter pStep integer
+local lY number 2dp
+  Calculate lY as pX / 3
+  Calculate lY as lY * 6 + pStep
+  Quit method lY
+method callsUnset
+local lI integer
+local lX integer
+  For lI from 1 to 50 step 1
+    Do method readsUnset (lI) Returns lX
+  End For
+  Quit method lX
+method readsUnset
+parameter pN integer
+local lY integer
+  Calculate lY as lY + pN
+  Quit method lY + pN
+method callsShort
+local lI integer
+local lX integer
+  For lI from 1 to 50 step 1
+    Do method addThree (lI) Returns lX
+  End For
+  Quit method lX
+method callsDivide
+local lI integer
+local lX number
+  For lI from -20 to 20 step 1
+    Do method divide (lI) Returns lX
+  End For
+  Quit method lX
+method divide
+parameter pN integer
+local lY number
+  Calculate lY as 100 / pN
+  Quit method lY + 1
+method repeatDivision
+local lI integer
+local lN number
+  Calculate lI as 5
+  Repeat
+    Calculate lI as lI - 1
+    Calculate lN as lN + 1
+  Until 10 / lI < 0
+  Quit method join(lI, ' ', lN)
 )";
 
 class CompiledLoops : public ExecTest {
@@ -293,18 +460,169 @@ TEST_F(CompiledLoops, CallsOfOneLineMethodsRunInTheLoop)
     EXPECT_GE(c.bursts, 1);
     EXPECT_EQ(c.linesLeft, 0);
     // A number given to an integer parameter converts on the usual road; a method of two lines
-    // is called.
+    // runs in the loop too.
     c = both("callsHalf", value);
     EXPECT_GT(c.linesLeft, 0);
     c = both("callsLonger", value);
     EXPECT_EQ(value, "52");
-    EXPECT_EQ(c.bursts, 0);
+    EXPECT_GE(c.bursts, 1);
     // The class's methods discarded (as when it changes): the call is made again before the
     // loop runs it compiled, and gives the same.
     MCACHEdiscardClass(THRVclassRef{&lib, classNumber});
     c = both("calls", value);
     EXPECT_EQ(value, "501");
     EXPECT_GE(c.bursts, 1);
+}
+
+TEST_F(CompiledLoops, WhileAndRepeatLoopsRunCompiledAndAgreeWithTheUsualRoad)
+{
+    struct Case {
+        const char* method;
+        std::vector<int> parameters;
+        const char* value;  // "" where only the agreement counts
+        bool compiled;      // a burst runs at all
+        bool handedOn;      // and hands a line to the usual road
+    };
+    // Products and numbers in the body, the line the loop leaves the call at, a loop that never
+    // runs, an integer past its range, a division by zero in the condition, a character variable,
+    // a nested loop (only the inner one is compiled), a loop left by a line of its own, a loop
+    // inside a reversible block (never compiled).
+    for (const Case& k : {
+             Case{"whileSums", {10000}, "10000 10000 -50005000", true, false},
+             Case{"whileSums", {3}, "3 4 -6", true, false},
+             Case{"whileNever", {}, "0", false, false},
+             Case{"whileOverflow", {}, "", true, true},
+             Case{"whileDivision", {6}, "", true, true},
+             Case{"whileText", {}, "10", false, false},
+             Case{"whileNested", {}, "120", true, false},
+             Case{"whileBreaks", {}, "300 2100", false, false},
+             Case{"whileReversible", {}, "5050", false, false},
+             Case{"repeatSums", {5000}, "", true, false},
+             Case{"repeatSums", {1}, "1 1", false, false},
+             Case{"repeatDivision", {}, "", true, true},
+         }) {
+        std::string value;
+        EXECloopCounts c = both(k.method, value, k.parameters);
+        if (*k.value) {
+            EXPECT_EQ(value, k.value) << k.method;
+        }
+        EXPECT_EQ(c.bursts > 0, k.compiled) << k.method << " " << value;
+        EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
+    }
+}
+
+TEST_F(CompiledLoops, CallsOfMethodsOfSeveralLinesRunInTheLoop)
+{
+    struct Case {
+        const char* method;
+        std::vector<int> parameters;
+        const char* value;
+        bool compiled;  // a burst runs at all
+        bool handedOn;  // and hands a line to the usual road
+    };
+    // A method of three lines and a comment; a number variable of two places rounding between
+    // the lines (and an integer past its range); a method that reads a variable before it has a
+    // value (never run in the loop); a parameter not passed; a division by zero in the method.
+    for (const Case& k : {
+             Case{"callsThree", {1000}, "1000", true, false},
+             Case{"callsGrowing", {}, "", true, true},
+             Case{"callsUnset", {}, "", false, false},
+             Case{"callsShort", {}, "100", false, false},
+             Case{"callsDivide", {}, "6", true, true},
+         }) {
+        std::string value;
+        EXECloopCounts c = both(k.method, value, k.parameters);
+        if (*k.value) {
+            EXPECT_EQ(value, k.value) << k.method;
+        }
+        EXPECT_EQ(c.bursts > 0, k.compiled) << k.method << " " << value;
+        EXPECT_EQ(c.linesLeft > 0, k.handedOn) << k.method << " " << value;
+    }
+    // The lines run are counted as the method's own lines count them (its Quit method line and
+    // the End For line are not).
+    for (const char* method : {"callsThree", "calls"}) {
+        long counted[2] = {0, 0};
+        for (int compiled : {0, 1}) {
+            EXECsetCompiledLoops(compiled != 0);
+            long before = main->linesRun;
+            run(method, {500});
+            counted[compiled] = main->linesRun - before;
+        }
+        EXPECT_EQ(counted[1], counted[0]) << method;
+    }
+}
+
+TEST_F(CompiledLoops, NothingRunsCompiledWhereTheUsualRoadMustSeeEveryLine)
+{
+    struct Road {
+        const char* name;
+        std::function<void()> on, off;
+    };
+    // The sequence log records every line; a break seen is answered by the loop line itself;
+    // at the call-depth limit a call fails as a call does.
+    const Road roads[] = {
+        {"sequence log",
+         [&] {
+             SEQLOGsetFolder(dir);
+             ASSERT_TRUE(SEQLOGcontrol(3002));
+         },
+         [&] {
+             SEQLOGcontrol(3001);
+             ::unlink(SEQLOGpath().c_str());
+             SEQLOGreset();
+             SEQLOGsetFolder("");
+         }},
+        {"break seen", [] { SYSsetBreakSeen(true); }, [] { SYSsetBreakSeen(false); }},
+        {"call depth", [&] { main->callDepth = EXECmaxCallDepth - 1; }, [&] { main->callDepth = 0; }},
+    };
+    for (const Road& r : roads) {
+        const bool depth = std::string(r.name) == "call depth";
+        for (const char* method : {"whileSums", "repeatSums", "callsThree"}) {
+            std::string value;
+            r.on();
+            EXECloopCounts c = both(method, value, {300});
+            r.off();
+            // Loops without calls run compiled at any depth.
+            const bool call = std::string(method) == "callsThree";
+            EXPECT_EQ(c.bursts == 0, !depth || call) << r.name << " " << method;
+            if (depth && call) {
+                EXPECT_EQ(value, "error " + std::to_string(EXECerrNestedTooDeep));
+            }
+        }
+    }
+    // The called method's class discarded (as when it changes) before a run: the method is read
+    // again and gives the same.
+    std::string value;
+    both("callsThree", value, {400});
+    MCACHEdiscardClass(THRVclassRef{&lib, classNumber});
+    EXECloopCounts c = both("callsThree", value, {400});
+    EXPECT_EQ(value, "400");
+    EXPECT_GE(c.bursts, 1);
+}
+
+TEST_F(CompiledLoops, ALoopRunsCompiledOnItsFirstCall)
+{
+    // The calculations are new to the token cache when the loop first comes round: their forms
+    // are made a few rounds later, in the same call.
+    EXECcompiledLoopCounts(true);
+    std::string compiled = run("whileFirst");
+    EXPECT_GE(EXECcompiledLoopCounts(true).bursts, 1);
+    EXECsetCompiledLoops(false);
+    EXPECT_EQ(run("whileFirst"), compiled);
+}
+
+TEST_F(CompiledLoops, WhileLoopsCountTheirLinesAsTheUsualRoad)
+{
+    // The count of lines run and the loop stack a compiled loop leaves are the usual road's.
+    for (bool compiled : {false, true}) {
+        EXECsetCompiledLoops(compiled);
+        long before = main->linesRun;
+        EXPECT_EQ(run("whileSums", {2000}), "2000 2000 -2001000");
+        EXPECT_EQ(main->linesRun - before, 2000 * 3) << compiled;
+        before = main->linesRun;
+        EXPECT_EQ(run("repeatSums", {2000}).substr(0, 5), "2000 ");
+        EXPECT_EQ(main->linesRun - before, 2000 * 2) << compiled;
+    }
 }
 
 }  // namespace

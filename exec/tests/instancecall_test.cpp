@@ -232,6 +232,26 @@ TEST_F(InstanceCall, ConstructTakesItsParametersAndAMethodWorksOnEveryKindOfVari
     EXPECT_EQ(result.getLong(), 42 + 10);
 }
 
+TEST_F(InstanceCall, AMethodCalledByNameIsFoundAgainAfterItsClassChanges)
+{
+    appinst* counter = newCounter();
+    counter->construct(nullptr, nullptr, INSTnoParameters, nullptr, false);
+    str255 name("$step", STRtagInternal);
+    fldval p, result;
+    p.setLong(1);
+    ASSERT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+    EXPECT_EQ(result.getLong(), 2 + 4);
+    // The name moves to another method, as when a developer renames them: the next call by that
+    // name runs the method that has it now, though the same name was looked up just before.
+    addMethod(1, "$old", {{"p", 1}, {"l", 0}}, {giveBack("#1", {{local, 1}})});
+    addMethod(2, "$step", {{"p", 1}}, {giveBack("#1*100", {{local, 1}})});
+    ASSERT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+    EXPECT_EQ(result.getLong(), 100);
+    addMethod(2, "$gone", {{"p", 1}}, {giveBack("#1", {{local, 1}})});
+    result.setLong(-1);
+    EXPECT_FALSE(counter->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+}
+
 TEST_F(InstanceCall, EachInstanceHasItsOwnVariablesAndTheyGoWithIt)
 {
     appinst* a = newCounter();
