@@ -18,7 +18,9 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
@@ -801,24 +803,97 @@ void FORMchangedRows(forminst& form, qlist& reply)
     }
 }
 
+namespace {
+
+// The list or row variable and the column a reference names when it names a column of one (the
+// path, resolved in the reference's context, ends in the cell of the current line or a column
+// under a variable); false for anything else.
+bool columnOfRef(const FVALREF& ref, FVALREF& variable, int& column)
+{
+    notationitem* chain = ref.getItem();
+    if (!chain)
+        return false;
+    notationitem* resolved = nullptr;
+    if (!NOTresolveChain(chain, ref.context, resolved, false) || !resolved) {
+        delete resolved;
+        return false;
+    }
+    std::unique_ptr<notationitem> held(resolved);
+    column = 0;
+
+    if (auto* cell = dynamic_cast<LSTcellItem*>(resolved)) {
+        if (cell->row() == 0)
+            column = cell->column();
+    } else if (auto* col = dynamic_cast<LSTcolumnItem*>(resolved)) {
+        column = col->column();
+    }
+    // Row items between the cell and its list name no list of their own.
+    notationitem* parent = resolved->parent();
+    while (parent && dynamic_cast<LSTrowItem*>(parent))
+        parent = parent->parent();
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (column < 1 || !parent || !parent->getVariableRef(false, false, false, ctx, kind, number))
+        return false;
+    variable.context.copy(ctx);
+    variable.kind = kind;
+    variable.number = number;
+    return true;
+}
+
+// The value of a column of a list value at its current line (line 1 when none is current).
+bool cellOfList(fldval& list, int column, fldval& out)
+{
+    qlist* l = list.getList(false, true, false);
+    if (!l || column > l->colCnt() || l->rowCount() < 1)
+        return false;
+    int32_t line = l->curRow();
+    l->getColVal(line >= 1 && line <= l->rowCount() ? line : 1, column, 127, 0, out);
+    out.makeOwnCopy();
+    return true;
+}
+
+}  // namespace
+
 bool FORMwatchVariable(forminst& form, const FVALREF& ref)
 {
     const auto& vars = form.varList();
     if (!form.watch)
-        form.watch = std::make_unique<std::vector<std::unique_ptr<fldval>>>(vars.size());
+        form.watch = std::make_unique<std::vector<FORMwatchEntry>>(vars.size());
+    FVALREF listRef;
+    int column = 0;
+    const bool isColumn = columnOfRef(ref, listRef, column);
+    const FVALREF& wanted = isColumn ? listRef : ref;
     for (size_t i = 0; i < vars.size(); ++i) {
         FVALREF mine;
-        if (isObjectType(vars[i].type) || !variableRef(form, vars[i], mine) || !mine.equals(ref, true))
+        if (isObjectType(vars[i].type) || !variableRef(form, vars[i], mine) || !mine.equals(wanted, true))
             continue;
-        auto value = std::make_unique<fldval>();
-        if (!readVariable(form, vars[i], *value))
+        fldvalbuf now;
+        if (!readVariable(form, vars[i], now))
             break;
-        value->makeOwnCopy();
-        (*form.watch)[i] = std::move(value);
+        FORMwatchEntry& entry = (*form.watch)[i];
+        if (!isColumn) {
+            entry.value = std::make_unique<fldval>();
+            entry.value->assign(now);
+            entry.value->makeOwnCopy();
+            entry.columns.clear();
+            return true;
+        }
+        auto cell = std::make_unique<fldval>();
+        if (now.type() != fftList || !cellOfList(now, column, *cell))
+            break;
+        // Named again: the value it has now.
+        for (auto& [c, v] : entry.columns)
+            if (c == column) {
+                v = std::move(cell);
+                return true;
+            }
+        entry.columns.emplace_back(column, std::move(cell));
         return true;
     }
     for (auto& entry : *form.watch)
-        entry.reset();
+        entry = FORMwatchEntry{};
     return false;
 }
 
@@ -826,18 +901,33 @@ bool FORMwatchedRows(forminst& form, qlist& reply)
 {
     if (!form.watch)
         return false;
-    std::unique_ptr<std::vector<std::unique_ptr<fldval>>> table = std::move(form.watch);
+    std::unique_ptr<std::vector<FORMwatchEntry>> table = std::move(form.watch);
     const auto& vars = form.varList();
     fldvalbuf formId;
     formId.setLong(form.formId);
     bool named = false;
     for (size_t i = 0; i < table->size() && i < vars.size(); ++i) {
-        if (!(*table)[i])
+        FORMwatchEntry& entry = (*table)[i];
+        const int32_t number = int32_t(i + 1);
+        if (entry.value) {
+            fldvalbuf target;
+            target.setLong(number);
+            FORMaddListRow(reply, FORMrowVariable, {&formId, &target, entry.value.get()});
+            traceSent(form, named, vars[i], nullptr, 0);
             continue;
-        fldvalbuf target;
-        target.setLong(int32_t(i + 1));
-        FORMaddListRow(reply, FORMrowVariable, {&formId, &target, (*table)[i].get()});
-        traceSent(form, named, vars[i], nullptr, 0);
+        }
+        if (entry.columns.empty())
+            continue;
+        fldvalbuf now;
+        readVariable(form, vars[i], now);
+        qlist* list = now.type() == fftList ? now.getList(false, true, false) : nullptr;
+        for (auto& [column, value] : entry.columns) {
+            fldvalbuf target;
+            target.setLong(number + int32_t(column) * 65536);
+            FORMaddListRow(reply, FORMrowVariable, {&formId, &target, value.get()});
+            if (list && column <= list->colCnt())
+                traceSent(form, named, vars[i], list, column);
+        }
     }
     return true;
 }

@@ -116,6 +116,13 @@ struct FORMvariable {
     int32_t length = 0;
 };
 
+// A watched variable: its whole value as it was handed over, or (for a list or row variable)
+// the columns named, each with its value at the list's current line then.
+struct FORMwatchEntry {
+    std::unique_ptr<fldval> value;
+    std::vector<std::pair<int, std::unique_ptr<fldval>>> columns;
+};
+
 class forminst : public appinst {
 public:
     forminst(const CLASSREF& cls, remotetaskinst& task);
@@ -138,9 +145,9 @@ public:
     bool closeRequested = false;
     // The values as last sent, one per variable (empty for objects and not yet sent ones).
     std::vector<std::string> sent;
-    // Explicit mode: the variables the form's methods asked to send after the request (each with
-    // its value as it was handed over), in place of the whole row of values; null when none.
-    std::unique_ptr<std::vector<std::unique_ptr<fldval>>> watch;
+    // Explicit mode: the variables the form's methods asked to send after the request, in place
+    // of the whole row of values; one entry per variable, null when none was named.
+    std::unique_ptr<std::vector<FORMwatchEntry>> watch;
     std::vector<std::vector<std::string>> sentColumns;  // per column of a row or one-line list
 
 private:
@@ -207,11 +214,13 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
 std::string FORMpackVariables(forminst& form, qlist* definitions);
 // What the form's variables hold now counts as sent.
 void FORMresetTracking(forminst& form);
-// Explicit mode: the variable that ref names (a variable of the form or of a superclass level)
-// is sent after the request with the value it has now; the table is made on first use. False
-// when ref names no variable of the form (the table is emptied).
+// Explicit mode: the variable that ref names (a variable of the form or of a superclass level),
+// or the column of one of its list or row variables, is sent after the request with the value it
+// has now (a column's at the list's current line); the table is made on first use. False when ref
+// names no variable of the form (the table is emptied).
 bool FORMwatchVariable(forminst& form, const FVALREF& ref);
-// Rows 18 for the watched variables; true when the form had a watch table (it is freed).
+// Rows 18 for the watched variables (a watched column with the target variable + column *
+// 65536); true when the form had a watch table (it is freed).
 bool FORMwatchedRows(forminst& form, qlist& reply);
 // Rows 18 for every variable that changed since it was last sent (a row's changed columns one
 // by one, with the target variable + column * 65536); the tracking is reset.

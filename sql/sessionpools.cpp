@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "exec/answers.h"
 #include "library/instance.h"
 #include "library/objects.h"
 #include "library/services.h"
@@ -220,14 +223,30 @@ objinst* SQLPOOLwaitForSession(SQLPOOLpool* pool, double seconds)
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, seconds)));
+    // Outside the worker contexts (whose methods have no input to look at) the wait wakes every
+    // 20 ticks to look for a user break; the look runs the input pump, so it is made with the
+    // pool's mutex released.
+    qcontext* context = THRcurrentContext();
+    const bool breakable = !context || EXECisMainContext(context);
+    const auto slice = std::chrono::milliseconds(1000 * SQLPOOLbreakTicks / 60);
     std::unique_lock<std::mutex> lock(state().mutex);
     for (;;) {
         if (objinst* session = takeLocked(pool))
             return session;
         if (!pool || !listedLocked(pool))
             return nullptr;
-        if (state().returned.wait_until(lock, deadline) == std::cv_status::timeout && clock::now() >= deadline)
-            return takeLocked(pool);  // one last look: a return may have come as the time ran out
+        const auto until = breakable ? std::min(deadline, clock::now() + slice) : deadline;
+        if (state().returned.wait_until(lock, until) == std::cv_status::timeout) {
+            if (clock::now() >= deadline)
+                return takeLocked(pool);  // one last look: a return may have come as the time ran out
+            if (breakable) {
+                lock.unlock();
+                const bool broken = TIMEdelay(true, SQLPOOLbreakTicks, false);
+                lock.lock();
+                if (broken)
+                    return nullptr;
+            }
+        }
     }
 }
 

@@ -60,8 +60,10 @@ bool SQLPOOLisPool(SQLPOOLpool* pool);
 void SQLPOOLname(SQLPOOLpool* pool, str255& out);
 // The first free usable session, marked in use; null when there is none.
 objinst* SQLPOOLtakeSession(SQLPOOLpool* pool);
-// As take, waiting up to seconds for a session to come back (0: at once).
+// As take, waiting up to seconds for a session to come back (0: at once). On the main thread a
+// user break (looked for at most every SQLPOOLbreakTicks) ends the wait without a session.
 objinst* SQLPOOLwaitForSession(SQLPOOLpool* pool, double seconds);
+inline constexpr int32_t SQLPOOLbreakTicks = 20;
 // A handed-out session object comes back (its release): whether a pool held it. The session is
 // dropped when the pool keeps more sessions than its target.
 bool SQLPOOLreturnSession(objinst& session);

@@ -16,6 +16,9 @@
 #include "core/file.h"
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
+#include "fields/styletable.h"
+#include "library/systables.h"
+#include "platform/shell.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -325,6 +328,86 @@ TEST_F(RemoteForms, AConnectOpensTheFormWithItsVariablesNumberedAcrossTheLevels)
     // The form was constructed with the connect's parameters.
     EXPECT_TRUE(std::find(ran.begin(), ran.end(), std::pair<std::string, int>{"Order", INSTmethodConstruct}) !=
                 ran.end());
+}
+
+// The connect reply carries the library's window font table and style table of the client's
+// platform (a style only with its variant of that platform); an unknown platform letter gets both
+// rows empty.
+TEST_F(RemoteForms, TheFontAndStyleTablesOfTheClientsPlatform)
+{
+    std::vector<FONTTABLE::row> fonts(2);
+    fonts[0].name.set("Liberation Sans", 15, STRtagNeutral);
+    fonts[1].name.set("Liberation Mono", 15, STRtagNeutral);
+    ASSERT_EQ(LIBwriteTableBlock(*shop, "#WIWFONTS", FONTTABLEwriteBlock(fonts)), 0);
+    fldstyletable& styles = STYLEtable(*shop);
+    if (!styles.styles)
+        styles.initEmpty();
+    int32_t heading = 0;
+    ASSERT_TRUE(styles.addStyle("Heading", heading, false));
+    ASSERT_TRUE(styles.setVariantLong(heading, 1, STYLEvarFontSize, 14));
+    ASSERT_TRUE(styles.setVariantLong(heading, 3, STYLEvarFontSize, 12));
+
+    auto reply = connect("Order", "WU");
+    ASSERT_TRUE(reply);
+    std::unique_ptr<qlist> fontList = listAt(*reply, rowOf(*reply, RTrowFontTable), 2);
+    ASSERT_TRUE(fontList);
+    ASSERT_EQ(fontList->rowCount(), 2);
+    EXPECT_EQ(textAt(*fontList, 2, 1), "Liberation Mono");
+    std::unique_ptr<qlist> styleList = listAt(*reply, rowOf(*reply, RTrowStyleTable), 2);
+    ASSERT_TRUE(styleList);
+    int32_t row = 0;
+    for (int32_t r = 1; r <= styleList->rowCount(); ++r)
+        if (textAt(*styleList, r, STYLEcolName) == "Heading")
+            row = r;
+    ASSERT_NE(row, 0);
+    std::unique_ptr<qlist> variants = listAt(*styleList, row, STYLEcolVariants);
+    ASSERT_TRUE(variants);
+    ASSERT_EQ(variants->rowCount(), 1);
+    EXPECT_EQ(integerAt(*variants, 1, STYLEvarPlatform), 1);
+    EXPECT_EQ(integerAt(*variants, 1, STYLEvarFontSize), 14);
+
+    reply = connect("Order", "QU");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(listAt(*reply, rowOf(*reply, RTrowFontTable), 2));
+    EXPECT_FALSE(listAt(*reply, rowOf(*reply, RTrowStyleTable), 2));
+}
+
+// A client that sends its version text gets row 28 with this program's; the names list comes
+// only when the two differ.
+TEST_F(RemoteForms, TheVersionRowCarriesTheNamesOnlyToAnotherVersion)
+{
+    auto ask = [this](const std::string& version) -> std::unique_ptr<qlist> {
+        auto request = makeList({{1, 0, 0, 0, 65541, 0},
+                                 {3, "ZarvoLibrary", "SHOP"},
+                                 {3, "ZarvoClass", "Order"},
+                                 {RTrowVersion, version}});
+        SRVTreply r = run(SRVmessConnect, packed(*request));
+        EXPECT_EQ(r.type, SRVmessRConnect) << r.payload;
+        return r.type == SRVmessRConnect ? unpacked(r.payload) : nullptr;
+    };
+    auto reply = ask("0.9");
+    ASSERT_TRUE(reply);
+    int32_t row = rowOf(*reply, RTrowServerVersion);
+    ASSERT_NE(row, 0);
+    const std::string ours = textAt(*reply, row, 2);
+    EXPECT_EQ(ours, APPstartup().version);
+    std::unique_ptr<qlist> names = listAt(*reply, row, 5);
+    ASSERT_TRUE(names);
+    std::unique_ptr<qlist> ids = listAt(*names, 1, 1), constants = listAt(*names, 1, 2);
+    ASSERT_TRUE(ids);
+    ASSERT_TRUE(constants);
+    EXPECT_EQ(textAt(*ids, 1, 1), "1:$name");
+    EXPECT_EQ(constants->rowCount(), 99);
+
+    reply = ask(ours);
+    ASSERT_TRUE(reply);
+    row = rowOf(*reply, RTrowServerVersion);
+    ASSERT_NE(row, 0);
+    EXPECT_FALSE(listAt(*reply, row, 5));
+    // Without row 27 there is no row 28.
+    reply = connect();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rowOf(*reply, RTrowServerVersion), 0);
 }
 
 TEST_F(RemoteForms, RowsAFormWritesDuringAnEvent)
@@ -879,7 +962,16 @@ protected:
                                      "  Calculate iC as 'sent'\n  Do $cinst.$senddata(iA, iC)\n"
                                      "  Calculate iA as 10\n"
                                      "method $whole\n  Calculate iB as 5\n"
-                                     "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"}});
+                                     "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"
+                                     "instancevar iL list\n"
+                                     "method $columns\n  Do iL.$definewith(iA, iB, iC)\n"
+                                     "  Do iL.$add(1, 2, 'one')\n  Do iL.$add(3, 4, 'two')\n"
+                                     "  Calculate iL.$currentline as 2\n  Do $cinst.$senddata(iL.iC, iL.iA)\n"
+                                     "  Calculate iL.$currentline as 1\n  Do $cinst.$senddata(iL.iC)\n"
+                                     "method $columnAndWhole\n  Calculate iA as 5\n  Do $cinst.$senddata(iL.iB, iA)\n"},
+                        {"Part.cls", "class Part\nkind 33\ntaskclass Remote\ninstancevar iP integer\n"
+                                     "method $construct\n  Calculate iP as 7\n"
+                                     "method $pnamed\n  Calculate iP as 8\n  Do $cinst.$senddata(iP)\n"}});
         auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "watch"}, {3, "ZarvoClass", "Page"}});
         auto reply = dispatch(SRVmessConnect, packed(*request));
         ASSERT_TRUE(reply);
@@ -902,10 +994,10 @@ protected:
         }
         return unpacked(sink.substr(SRVreplyHeader));
     }
-    std::unique_ptr<qlist> call(const char* method)
+    std::unique_ptr<qlist> call(const char* method, int32_t form = 0)
     {
         auto callList = makeList({{0, method, 0, 0, 0}});
-        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        auto request = makeList({task, {RTrowMethodCall, form ? form : formId, 0, 8, Cell::of(callList)}});
         return dispatch(SRVmessMethod, packed(*request));
     }
     // The rows of a kind in a reply, as (target, value text).
@@ -939,6 +1031,47 @@ TEST_F(RemoteFormWatch, OnlyTheNamedVariablesGoBackWithTheirValuesWhenNamed)
     ASSERT_TRUE(reply);
     EXPECT_EQ(rows(*reply, FORMrowData).size(), 1u);
     EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
+}
+
+// A subform shares the data of the form that holds it: after a request each sends its values
+// (the current form's row 6 first), unless the current form named what to send.
+TEST_F(RemoteFormWatch, ASubformsValuesGoWithThoseOfItsParent)
+{
+    auto request = makeList({task, {3, "ZarvoClass", "Part"}, {RTrowSubform, formId, 1, 0}});
+    auto opened = dispatch(SRVmessOpenSubform, packed(*request));
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(integerAt(*opened, 1, 1), RTrowSubform);
+    const int32_t sub = integerAt(*opened, 1, 4);
+    ASSERT_NE(sub, 0);
+    auto reply = call("$whole");
+    ASSERT_TRUE(reply);
+    std::vector<int32_t> forms;
+    for (int32_t r = 1; r <= reply->rowCount(); ++r)
+        if (integerAt(*reply, r, 1) == FORMrowData)
+            forms.push_back(integerAt(*reply, r, 2));
+    EXPECT_EQ(forms, (std::vector<int32_t>{formId, sub}));
+    // The subform names its variable: that alone goes.
+    reply = call("$pnamed", sub);
+    ASSERT_TRUE(reply);
+    using sent = std::vector<std::pair<int32_t, std::string>>;
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{1, "8"}}));
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
+}
+
+// A column of a list variable is watched alone: one row 18 per named column, its target the
+// variable's number plus the column times 65536, with the cell of the line current when it was
+// named (named again, the value it has then).
+TEST_F(RemoteFormWatch, ColumnsOfAListGoBackOneByOne)
+{
+    auto reply = call("$columns");
+    ASSERT_TRUE(reply);
+    using sent = std::vector<std::pair<int32_t, std::string>>;
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{4 + 3 * 65536, "one"}, {4 + 1 * 65536, "3"}}));
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
+    // A column beside a whole variable: each as named.
+    reply = call("$columnAndWhole");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{1, "5"}, {4 + 2 * 65536, "2"}}));
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "calc/tokens.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "core/services.h"
 #include "core/thread.h"
+#include "core/ticks.h"
 #include "datafile/dmforwards.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -626,6 +628,27 @@ TEST_F(Pools, AWaiterGetsTheSessionAnotherThreadGivesBack)
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(SQLPOOLwaitForSession(p, 0.2), nullptr);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+// A user break ends the wait well before its time-out, without a session.
+TEST_F(Pools, AUserBreakEndsTheWait)
+{
+    SQLPOOLpool* p = pool("MAIN", 1);
+    objinst* held = SQLPOOLtakeSession(p);
+    ASSERT_NE(held, nullptr);
+    SVCservices saved = SVCserviceTable();
+    SVCservices breaking = saved;
+    std::atomic<int> asked{0};
+    breaking.shell.modalPump = [&asked](bool, bool) { return ++asked >= 2; };
+    SVCsetServices(std::move(breaking));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SQLPOOLwaitForSession(p, 30), nullptr);
+    auto waited = std::chrono::steady_clock::now() - start;
+    SVCsetServices(std::move(saved));
+    SYSsetBreakSeen(false);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_GE(asked.load(), 2);
+    SQLPOOLreturnSession(*held);
 }
 
 // The notation: the root's group of pools and the group of registered sessions.
