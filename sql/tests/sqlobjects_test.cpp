@@ -630,6 +630,40 @@ TEST_F(Pools, AWaiterGetsTheSessionAnotherThreadGivesBack)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
 }
 
+// The initialisation method is a method of the instance that makes the pool (here a statement
+// object), called once for each new session with a reference to it before its logon; a pool
+// whose caller has gone makes no sessions.
+TEST_F(Pools, TheInitialisationMethodIsTheCallersOwn)
+{
+    auto* caller = new objinst(nullptr, nullptr, &component.library, 2, 2, nullptr);
+    made.push_back(caller);
+    SQLPOOLspec spec;
+    spec.name = text("INIT");
+    spec.count = 2;
+    spec.componentLibrary = &component.library;
+    spec.componentNumber = 1;
+    spec.componentRow = 1;
+    spec.host = "db.example";
+    spec.user = "ann";
+    spec.password = "secret";
+    spec.initMethod = text("$setup");
+    spec.caller = caller;
+    SQLPOOLpool* p = SQLPOOLmakePool(spec);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(component.log.size(), 4u);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ(component.log[i].rfind("statement $setup ", 0), 0u) << component.log[i];
+        EXPECT_EQ(component.log[i + 1], "session $logon db.example ann");
+    }
+    // Growing the pool runs it for the new session too; without a caller there is none to run.
+    component.log.clear();
+    EXPECT_EQ(SQLPOOLsetSize(p, 3, caller), 0);
+    ASSERT_EQ(component.log.size(), 2u);
+    EXPECT_EQ(component.log[0].rfind("statement $setup ", 0), 0u);
+    EXPECT_NE(SQLPOOLsetSize(p, 4, nullptr), 0);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 3);
+}
+
 // A user break ends the wait well before its time-out, without a session.
 TEST_F(Pools, AUserBreakEndsTheWait)
 {
