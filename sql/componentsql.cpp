@@ -1,7 +1,9 @@
 // The SQL services of components and the statement-building commands (see componentsql.h).
 #include "sql/componentsql.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
@@ -14,6 +16,7 @@
 #include "exec/linereader.h"
 #include "library/objects.h"
 #include "sql/callback.h"
+#include "sql/damproto.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
 #include "sql/requesttext.h"
@@ -443,6 +446,13 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
     if (session.isEmpty() || SQLfindSession(session, ignoredName, ignoredConnection) != 0) {
         restore();
         return SQLerrNoSessionForServices;
+    }
+    if (code == SQLSVCcodeSessionName && record) {
+        auto* out = static_cast<DAMcbSessionName*>(record);
+        str15 name = session;
+        name.convertCharset(STRtagOs);
+        out->length = uint8_t(std::min(name.length(), int(sizeof out->name)));
+        std::memcpy(out->name, name.chars(), out->length);
     }
     SQLmakeCurrent(g.current, true);
     int result = DAMcallback(code, record);
