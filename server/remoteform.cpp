@@ -18,6 +18,9 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/errnums.h"
+#include "notation/libraryitem.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -1153,11 +1156,154 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     return ran;
 }
 
+// ---- field items ----------------------------------------------------------------------------
+
+formfielditem::formfielditem(forminst* form, int field, notationitem* parent, uint32_t* serialOut)
+    : notationitem(FORMkindFieldItem, parent, 0, NOTfullChildList(), serialOut), form_(form),
+      formSerial_(form ? form->serial : 0), field_(field)
+{
+}
+
+forminst* formfielditem::form() const { return FORMisLive(form_, formSerial_) ? form_ : nullptr; }
+
+notationitem* formfielditem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new formfielditem(form(), field_, nullptr, serialOut);
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool formfielditem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = other && other->kind() == FORMkindFieldItem ? static_cast<formfielditem*>(other) : nullptr;
+    return o && form() && o->form() == form() && o->field_ == field_;
+}
+
+int formfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    forminst* f = form();
+    if (!f || m3 != 0 || m1 == FORMidFields)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    const int count = std::max(params.count(), 0);
+    std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[size_t(count) + 1]);
+    std::vector<fldval*> passed;
+    for (int n = 1; n <= count; ++n) {
+        params.get(n, values[size_t(n - 1)]);
+        passed.push_back(&values[size_t(n - 1)]);
+    }
+    int error = 0;
+    if (FORMattribute(*f, field_, m1, m2, passed, result, error) || error != 0)
+        return 1;
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+namespace {
+
+// The field numbers of a group in its order: the first list (1, 2, ...) or the background
+// fields (from 16385).
+std::vector<int> groupFields(forminst& form, int group)
+{
+    std::vector<int> out;
+    int e = 0;
+    if (!CLASSREF::exists(form.cls))
+        return out;
+    WRFMTremote format(form.cls.library, form.cls.number, &e);
+    if (e)
+        return out;
+    if (group == FORMidFields)
+        for (int n = 1; n <= format.firstListCount(); ++n)
+            out.push_back(n);
+    else
+        for (int n = 0; n < format.secondListCount(); ++n)
+            out.push_back(FORMfirstBackgroundField + n);
+    return out;
+}
+
+// A new field item below a copy of the path that reached the group, or a null reference.
+void answerField(forminst& form, int group, int field, notationparams& params, fldval& result)
+{
+    if (field <= 0) {
+        result.setEmpty(fftItemRef, 0);
+        return;
+    }
+    notationitem* path = params.item;
+    while (path && !(path->id() == group && path->kind() == 0))
+        path = path->parent();
+    result.setItemRef(new formfielditem(&form, field, path ? path->clone() : nullptr), true);
+}
+
+}  // namespace
+
+bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result)
+{
+    const std::vector<int> fields = groupFields(form, group);
+    auto numbered = [&](int n) {
+        // The background group counts from its end.
+        if (n < 1 || size_t(n) > fields.size())
+            return 0;
+        return group == FORMidFields ? fields[size_t(n - 1)] : fields[fields.size() - size_t(n)];
+    };
+    fldvalbuf p1;
+    const bool given = params.count() >= 1 && params.get(1, p1);
+    switch (op) {
+    case FORMopGet:
+        if (!given)
+            return false;
+        answerField(form, group, numbered(p1.getLong()), params, result);
+        return true;
+    case NOTidFindName: {
+        str255 wanted;
+        NOTparamText(params, 1, wanted);
+        int found = 0;
+        int e = 0;
+        WRFMTremote format(form.cls.library, form.cls.number, &e);
+        for (int n : fields) {
+            if (e || found)
+                break;
+            format.setCurrentField(n);
+            str255 name;
+            format.currentFieldName(name);
+            if (!wanted.isEmpty() && name.compareFlags(wanted, 1) == 0)
+                found = n;
+        }
+        answerField(form, group, found, params, result);
+        return true;
+    }
+    case NOTidMember: {
+        bool ok = false;
+        int32_t n = p1.getLongConv(ok);
+        answerField(form, group, ok ? numbered(n) : 0, params, result);
+        return true;
+    }
+    case NOTidFirst: answerField(form, group, fields.empty() ? 0 : fields.front(), params, result); return true;
+    case NOTidNext: {
+        notationitem* it = p1.type() == fftItemRef ? p1.getItemRef(false, false) : nullptr;
+        auto* previous = it && it->kind() == FORMkindFieldItem ? static_cast<formfielditem*>(it) : nullptr;
+        int next = 0;
+        if (previous && previous->form() == &form) {
+            auto at = std::find(fields.begin(), fields.end(), previous->field());
+            if (at != fields.end() && ++at != fields.end())
+                next = *at;
+        }
+        answerField(form, group, next, params, result);
+        return true;
+    }
+    case NOTidCount: result.setLong(int32_t(fields.size())); return true;
+    default: return false;
+    }
+}
+
 // ---- the notation's way in ------------------------------------------------------------------
 
 bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, fldval& result)
 {
     auto* form = dynamic_cast<forminst*>(static_cast<instlevel*>(level));
+    if (form && (m1 == FORMidFields || m1 == FORMidBackground))
+        return FORMfieldGroup(*form, m1, m2, params, result);
     if (!form || (m2 != FORMopGet && m2 != FORMopAssign && m2 != FORMopCanAssign))
         return false;
     int count = std::max(params.count(), 0);

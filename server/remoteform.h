@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "library/instance.h"
+#include "notation/item.h"
 
 class fldval;
 struct FVALREF;
@@ -207,6 +208,37 @@ int FORMunsupported();
 // The notation's request on a form's own properties and methods (what the instance base did not
 // answer): get or call (0), assign (9), can-assign (10). True when answered.
 bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, fldval& result);
+
+// ---- field items
+// The notation item (kind 91) of one field of a form: its number (above 16383 a background
+// field), the form held with its serial, so that an item whose form went answers nothing of its
+// own. Reads and assignments go through FORMattribute: an assignment or a redraw becomes a row
+// for the client.
+inline constexpr int32_t FORMkindFieldItem = 91;
+inline constexpr int FORMfirstBackgroundField = 16385;
+
+class formfielditem : public notationitem {
+public:
+    formfielditem(forminst* form, int field, notationitem* parent, uint32_t* serialOut = nullptr);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+    // The form while it lives, else null.
+    forminst* form() const;
+    int field() const { return field_; }
+
+private:
+    forminst* form_;
+    uint32_t formSerial_;
+    int field_;
+};
+
+// The fields groups of a form (151 the fields, 152 the background fields): get with a number, or
+// op 40 by name, 41 by number (the background group counting from its end), 42 the first, 47
+// the one after a field item of the form, 53 the count. True when answered.
+bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result);
 
 // ---- variables
 // The packed values of the form's variables (one row, a column per variable; objects empty),

@@ -1058,6 +1058,86 @@ TEST_F(RemoteFormWatch, ASubformsValuesGoWithThoseOfItsParent)
     EXPECT_TRUE(rows(*reply, FORMrowData).empty());
 }
 
+// A form's methods reach its fields through the fields group: by name, by number, first and next,
+// and the count. Reading a field's name is answered on the server; an assignment goes to the client
+// as a row 10 (form id, field number, property, value); a name that no field has is no field.
+class RemoteFormFields : public SRVTsourceTest {
+protected:
+    void SetUp() override
+    {
+        SRVTsourceTest::SetUp();
+        build("fields", {{"Remote.cls", "class Remote\nkind 32\n"},
+                         {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
+                                      "instancevar iT character 40\n"
+                                      "method $hide\n  Calculate $cinst.$fields.eCity.$visible as kFalse\n"
+                                      "method $count\n  Calculate iN as $cinst.$fields.$count\n"
+                                      "method $walk\n  Calculate iT as join($cinst.$fields.$first().$name, ',', "
+                                      "$cinst.$fields.$next($cinst.$fields.$first()).$name, ',', "
+                                      "$cinst.$fields.$member(1).$name)\n"
+                                      "method $missing\n  Calculate iN as $cinst.$fields.$findname('eNone').$name\n"
+                                      "field 6 eName 10 20 24 200\nfield 6 eCity 40 20 24 200\n"}});
+        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "fields"}, {3, "ZarvoClass", "Page"}});
+        auto reply = dispatch(request);
+        ASSERT_TRUE(reply);
+        task = {1, integerAt(*reply, 1, 2), integerAt(*reply, 1, 3), 0, 65541, 0, textAt(*reply, 1, 5)};
+        formId = integerAt(*reply, 6, 2);
+        task[3] = formId;
+    }
+    std::unique_ptr<qlist> dispatch(const std::shared_ptr<qlist>& request, uint16_t type = SRVmessConnect)
+    {
+        std::string payload = packed(*request), sink;
+        srvrequest r;
+        r.type = type;
+        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        r.payloadLength = uint32_t(payload.size());
+        r.replySink = &sink;
+        RTdispatch(r);
+        if (sink.size() < SRVreplyHeader) {
+            ADD_FAILURE() << "no reply";
+            return nullptr;
+        }
+        return unpacked(sink.substr(SRVreplyHeader));
+    }
+    std::unique_ptr<qlist> call(const char* method)
+    {
+        auto callList = makeList({{0, method, 0, 0, 0}});
+        return dispatch(makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}}), SRVmessMethod);
+    }
+    // The value of variable n in the reply's row 6.
+    std::string variable(qlist& reply, int n)
+    {
+        int32_t r = rowOf(reply, FORMrowData);
+        if (!r)
+            return "(no row 6)";
+        auto values = unpacked(bytesAt(reply, r, 3));
+        return values ? textAt(*values, 1, n) : "(no values)";
+    }
+    Row task;
+    int32_t formId = 0;
+};
+
+TEST_F(RemoteFormFields, MethodsReachTheFieldsOfTheirForm)
+{
+    auto reply = call("$hide");
+    ASSERT_TRUE(reply);
+    int32_t row = rowOf(*reply, FORMrowProperty);
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(integerAt(*reply, row, 2), formId);
+    EXPECT_EQ(integerAt(*reply, row, 3), 2);
+    EXPECT_EQ(integerAt(*reply, row, 4), 446);
+    EXPECT_EQ(integerAt(*reply, row, 5), 0);
+
+    reply = call("$count");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(variable(*reply, 1), "2");
+    reply = call("$walk");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(variable(*reply, 2), "eName,eCity,eName");
+    reply = call("$missing");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rowOf(*reply, FORMrowProperty), 0);
+}
+
 // A column of a list variable is watched alone: one row 18 per named column, its target the
 // variable's number plus the column times 65536, with the cell of the line current when it was
 // named (named again, the value it has then).
