@@ -34,6 +34,7 @@
 #include "server/remoteform.h"
 #include "server/rtrequest.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -91,6 +92,43 @@ std::string packList(qlist& list)
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
+// The format of a copy of a form's class record, prepared for the client: the client draws what
+// it needs and evaluates nothing, so column 3 of every field row goes empty and each field's
+// calculation (column 50 of its record) travels as text.
+class clientformat : public WRFMTremote {
+public:
+    clientformat(const crb* source, tqappfile* context, int* error) : WRFMTremote(source, context, error) {}
+    void prepare()
+    {
+        if (qlist* fields = fieldList(false, false); fields && fields->colCnt() >= clientEmptied) {
+            fftdesc type{};
+            fields->getColumnType(clientEmptied, type);
+            for (int32_t r = 1; r <= fields->rowCount(); ++r) {
+                fldvalbuf none;
+                if (type.type == fftList)
+                    none.setList(new qlist(), true, false);
+                else
+                    none.setEmpty(type.type, 0);
+                fields->putColVal(r, clientEmptied, none);
+            }
+        }
+        for (int n = 1; n <= firstListCount(); ++n) {
+            setCurrentField(n);
+            std::string stored = fieldColumnBytes(clientTextColumn);
+            if (stored.empty())
+                continue;
+            str255 text;
+            WRFMTdetokenizeText(*this, stored, text, remoteTokenMode);
+            text.convertCharset(STRtagInternal);
+            setFieldColumnBytes(clientTextColumn, std::string(reinterpret_cast<const char*>(text.chars()),
+                                                              size_t(text.length())));
+        }
+    }
+
+private:
+    static constexpr int clientEmptied = 3, clientTextColumn = 50, remoteTokenMode = 16;
+};
+
 // The class record of the form as bytes, for the client to draw the form from.
 std::string classRecordBytes(const CLASSREF& cls)
 {
@@ -100,12 +138,16 @@ std::string classRecordBytes(const CLASSREF& cls)
     APPFMT format(cls.library, cls.number, error);
     if (error || !format.record())
         return {};
+    clientformat prepared(format.record(), cls.library, &error);
+    if (error || !prepared.record())
+        return {};
+    prepared.prepare();
     static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
     std::unique_ptr<qlist> cell(qlist::newFromDef(columns));
     int32_t row = 0;
     cell->addRow(&row);
     fldvalbuf v;
-    v.setCrb(format.record(), false);
+    v.setCrb(prepared.record(), false);
     cell->putColVal(row, 1, v);
     return packList(*cell);
 }

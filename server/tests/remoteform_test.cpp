@@ -6,6 +6,7 @@
 // The form's methods are played by the test: a method call of the form (an event of a field, a
 // "$" method by name) runs what the test gives for it.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -328,6 +329,73 @@ TEST_F(RemoteForms, AConnectOpensTheFormWithItsVariablesNumberedAcrossTheLevels)
     // The form was constructed with the connect's parameters.
     EXPECT_TRUE(std::find(ran.begin(), ran.end(), std::pair<std::string, int>{"Order", INSTmethodConstruct}) !=
                 ran.end());
+}
+
+// The class data goes prepared for the client: column 3 of every field row empty, and each
+// field's calculation text (column 50 of its record) as text.
+TEST_F(RemoteForms, TheClassDataGoesPreparedForTheClient)
+{
+    struct format : WRFMTremote {
+        using WRFMTremote::WRFMTremote;
+        qlist* fields() { return fieldList(false, false); }
+    };
+    const std::string plainText = "Total [upp(iCount)]";
+    {
+        int error = 0;
+        format f(shop, order, &error);
+        ASSERT_EQ(error, 0);
+        f.setCurrentField(1);
+        std::string tokens;
+        ASSERT_TRUE(WRFMTtokenizeText(f, reinterpret_cast<const unsigned char*>(plainText.data()),
+                                      int32_t(plainText.size()), tokens, 16));
+        f.setFieldColumnBytes(50, tokens);
+        ASSERT_NE(f.fields(), nullptr);
+        fldvalbuf kept;
+        auto note = makeList({{1, "the designer's note"}});
+        auto* copy = new qlist();
+        copy->copyFrom(*note);
+        kept.setList(copy, true, false);
+        ASSERT_EQ(f.fields()->putColValGrow(1, 3, kept, false), 0);
+        f.saveClass(true);
+    }
+    {
+        int error = 0;
+        format check(shop, order, &error);
+        std::unique_ptr<qlist> held = listAt(*check.fields(), 1, 3);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(held->rowCount(), 1);
+    }
+    auto reply = connect();
+    ASSERT_TRUE(reply);
+    std::string data = bytesAt(*reply, rowOf(*reply, RTrowFormData), 3);
+    ASSERT_GT(data.size(), 4u);
+    uLongf size = BYTEgetLongBE(reinterpret_cast<const uint8_t*>(data.data()));
+    std::string plain(size_t(size), '\0');
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
+                         reinterpret_cast<const Bytef*>(data.data() + 4), uLong(data.size() - 4)),
+              Z_OK);
+    auto cell = unpacked(plain);
+    ASSERT_TRUE(cell);
+    fldvalbuf v;
+    cell->getColVal(1, 1, 127, 0, v);
+    crb* record = v.getCrb(true);
+    ASSERT_NE(record, nullptr);
+    int error = 0;
+    format sent(record, true, shop, &error);
+    ASSERT_EQ(error, 0);
+    sent.setCurrentField(1);
+    EXPECT_EQ(sent.fieldColumnBytes(50), plainText);
+    str255 name;
+    sent.currentFieldName(name);
+    EXPECT_EQ(textOf(name), "eName");
+    ASSERT_NE(sent.fields(), nullptr);
+    std::unique_ptr<qlist> emptied = listAt(*sent.fields(), 1, 3);
+    EXPECT_TRUE(!emptied || emptied->rowCount() == 0);
+    // The class itself keeps what it holds.
+    format stored(shop, order, &error);
+    std::unique_ptr<qlist> kept = listAt(*stored.fields(), 1, 3);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(textAt(*kept, 1, 2), "the designer's note");
 }
 
 // The connect reply carries the library's window font table and style table of the client's
