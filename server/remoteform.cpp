@@ -1158,6 +1158,25 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
 
 // ---- field items ----------------------------------------------------------------------------
 
+namespace {
+
+// The parameters of a notation request, each evaluated once, as FORMattribute takes them.
+struct notationvalues {
+    explicit notationvalues(const notationparams& params)
+        : count(std::max(params.count(), 0)), values(new fldvalbuf[size_t(count) + 1])
+    {
+        for (int n = 1; n <= count; ++n) {
+            params.get(n, values[size_t(n - 1)]);
+            passed.push_back(&values[size_t(n - 1)]);
+        }
+    }
+    int count;
+    std::unique_ptr<fldvalbuf[]> values;
+    std::vector<fldval*> passed;
+};
+
+}  // namespace
+
 formfielditem::formfielditem(forminst* form, int field, notationitem* parent, uint32_t* serialOut)
     : notationitem(FORMkindFieldItem, parent, 0, NOTfullChildList(), serialOut), form_(form),
       formSerial_(form ? form->serial : 0), field_(field)
@@ -1188,15 +1207,9 @@ int formfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     forminst* f = form();
     if (!f || m3 != 0 || m1 == FORMidFields)
         return notationitem::callMethod(m1, m2, m3, params, result);
-    const int count = std::max(params.count(), 0);
-    std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[size_t(count) + 1]);
-    std::vector<fldval*> passed;
-    for (int n = 1; n <= count; ++n) {
-        params.get(n, values[size_t(n - 1)]);
-        passed.push_back(&values[size_t(n - 1)]);
-    }
+    notationvalues values(params);
     int error = 0;
-    if (FORMattribute(*f, field_, m1, m2, passed, result, error) || error != 0)
+    if (FORMattribute(*f, field_, m1, m2, values.passed, result, error) || error != 0)
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
@@ -1325,12 +1338,7 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
         result.setBool(1, 0);
         return true;
     }
-    std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[size_t(count) + 1]);
-    std::vector<fldval*> passed;
-    for (int n = 1; n <= count; ++n) {
-        params.get(n, values[size_t(n - 1)]);
-        passed.push_back(&values[size_t(n - 1)]);
-    }
+    notationvalues values(params);
     int error = 0;
-    return FORMattribute(*form, 0, m1, m2, passed, result, error) || error != 0;
+    return FORMattribute(*form, 0, m1, m2, values.passed, result, error) || error != 0;
 }

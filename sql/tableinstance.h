@@ -151,6 +151,10 @@ public:
     std::string createNames();
     std::string extraText();
 
+    // A bind variable ("prefix.COLUMN") of the statement running now, as the instance binds it:
+    // from its row or the rows the statement runs with. False when it names nothing.
+    bool bindValue(const std::string& name, fldval& out);
+
     // The prefixes of bind variables: the instance itself, and the two row variables.
     static std::string defaultPrefix();
     static std::string oldRowPrefix();
@@ -240,7 +244,10 @@ private:
     std::unique_ptr<fldvalbuf> statementObject_;
     // Session-object mode: the statement's error into the last error, and the error method told.
     void reportStatementError(int kind);
-    bool executeThroughStatement(const std::string& text, int kind);
+    bool executeThroughStatement(const std::string& text, int kind, const TABrow* current, const TABrow* old);
+    // The rows of the statement a statement object runs now (for its bind variables).
+    const TABrow* bindCurrent_ = nullptr;
+    const TABrow* bindOld_ = nullptr;
     int fetchThroughStatement(int32_t wanted, bool append);
 };
 

@@ -1014,33 +1014,14 @@ TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
     EXPECT_EQ(textAt(*reply, texts, 4), "three");
 }
 
-// A form in explicit mode names the variables the client gets after a request with $senddata:
-// only those go back, each as a row 18 with the value it had when it was named, in place of the
-// row 6 of every value.
-class RemoteFormWatch : public SRVTsourceTest {
+// A library built from class sources, connected to its form "Page": requests go through the
+// dispatcher as a client sends them, and the form's methods are called by name.
+class RemoteFormSource : public SRVTsourceTest {
 protected:
-    void SetUp() override
+    void connectPage(const std::string& library, const std::vector<std::pair<std::string, std::string>>& sources)
     {
-        SRVTsourceTest::SetUp();
-        build("watch", {{"Remote.cls", "class Remote\nkind 32\n"},
-                        {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iA integer\n"
-                                     "instancevar iB integer\ninstancevar iC character 10\n"
-                                     "method $construct\n  Calculate iA as 0\n"
-                                     "method $named\n  Calculate iA as 1\n  Calculate iB as 2\n"
-                                     "  Calculate iC as 'sent'\n  Do $cinst.$senddata(iA, iC)\n"
-                                     "  Calculate iA as 10\n"
-                                     "method $whole\n  Calculate iB as 5\n"
-                                     "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"
-                                     "instancevar iL list\n"
-                                     "method $columns\n  Do iL.$definewith(iA, iB, iC)\n"
-                                     "  Do iL.$add(1, 2, 'one')\n  Do iL.$add(3, 4, 'two')\n"
-                                     "  Calculate iL.$currentline as 2\n  Do $cinst.$senddata(iL.iC, iL.iA)\n"
-                                     "  Calculate iL.$currentline as 1\n  Do $cinst.$senddata(iL.iC)\n"
-                                     "method $columnAndWhole\n  Calculate iA as 5\n  Do $cinst.$senddata(iL.iB, iA)\n"},
-                        {"Part.cls", "class Part\nkind 33\ntaskclass Remote\ninstancevar iP integer\n"
-                                     "method $construct\n  Calculate iP as 7\n"
-                                     "method $pnamed\n  Calculate iP as 8\n  Do $cinst.$senddata(iP)\n"}});
-        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "watch"}, {3, "ZarvoClass", "Page"}});
+        build(library, sources);
+        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", library}, {3, "ZarvoClass", "Page"}});
         auto reply = dispatch(SRVmessConnect, packed(*request));
         ASSERT_TRUE(reply);
         task = {1, integerAt(*reply, 1, 2), integerAt(*reply, 1, 3), 0, 65541, 0, textAt(*reply, 1, 5)};
@@ -1068,6 +1049,38 @@ protected:
         auto request = makeList({task, {RTrowMethodCall, form ? form : formId, 0, 8, Cell::of(callList)}});
         return dispatch(SRVmessMethod, packed(*request));
     }
+    Row task;
+    int32_t formId = 0;
+};
+
+// A form in explicit mode names the variables the client gets after a request with $senddata:
+// only those go back, each as a row 18 with the value it had when it was named, in place of the
+// row 6 of every value.
+class RemoteFormWatch : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        SRVTsourceTest::SetUp();
+        connectPage("watch",
+                    {{"Remote.cls", "class Remote\nkind 32\n"},
+                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iA integer\n"
+                                  "instancevar iB integer\ninstancevar iC character 10\n"
+                                  "method $construct\n  Calculate iA as 0\n"
+                                  "method $named\n  Calculate iA as 1\n  Calculate iB as 2\n"
+                                  "  Calculate iC as 'sent'\n  Do $cinst.$senddata(iA, iC)\n"
+                                  "  Calculate iA as 10\n"
+                                  "method $whole\n  Calculate iB as 5\n"
+                                  "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"
+                                  "instancevar iL list\n"
+                                  "method $columns\n  Do iL.$definewith(iA, iB, iC)\n"
+                                  "  Do iL.$add(1, 2, 'one')\n  Do iL.$add(3, 4, 'two')\n"
+                                  "  Calculate iL.$currentline as 2\n  Do $cinst.$senddata(iL.iC, iL.iA)\n"
+                                  "  Calculate iL.$currentline as 1\n  Do $cinst.$senddata(iL.iC)\n"
+                                  "method $columnAndWhole\n  Calculate iA as 5\n  Do $cinst.$senddata(iL.iB, iA)\n"},
+                     {"Part.cls", "class Part\nkind 33\ntaskclass Remote\ninstancevar iP integer\n"
+                                  "method $construct\n  Calculate iP as 7\n"
+                                  "method $pnamed\n  Calculate iP as 8\n  Do $cinst.$senddata(iP)\n"}});
+    }
     // The rows of a kind in a reply, as (target, value text).
     static std::vector<std::pair<int32_t, std::string>> rows(qlist& reply, int kind)
     {
@@ -1078,8 +1091,6 @@ protected:
                                  kind == FORMrowVariable ? textAt(reply, r, 4) : "");
         return out;
     }
-    Row task;
-    int32_t formId = 0;
 };
 
 TEST_F(RemoteFormWatch, OnlyTheNamedVariablesGoBackWithTheirValuesWhenNamed)
@@ -1129,47 +1140,21 @@ TEST_F(RemoteFormWatch, ASubformsValuesGoWithThoseOfItsParent)
 // A form's methods reach its fields through the fields group: by name, by number, first and next,
 // and the count. Reading a field's name is answered on the server; an assignment goes to the client
 // as a row 10 (form id, field number, property, value); a name that no field has is no field.
-class RemoteFormFields : public SRVTsourceTest {
+class RemoteFormFields : public RemoteFormSource {
 protected:
     void SetUp() override
     {
         SRVTsourceTest::SetUp();
-        build("fields", {{"Remote.cls", "class Remote\nkind 32\n"},
-                         {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
-                                      "instancevar iT character 40\n"
-                                      "method $hide\n  Calculate $cinst.$fields.eCity.$visible as kFalse\n"
-                                      "method $count\n  Calculate iN as $cinst.$fields.$count\n"
-                                      "method $walk\n  Calculate iT as join($cinst.$fields.$first().$name, ',', "
-                                      "$cinst.$fields.$next($cinst.$fields.$first()).$name, ',', "
-                                      "$cinst.$fields.$member(1).$name)\n"
-                                      "method $missing\n  Calculate iN as $cinst.$fields.$findname('eNone').$name\n"
-                                      "field 6 eName 10 20 24 200\nfield 6 eCity 40 20 24 200\n"}});
-        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "fields"}, {3, "ZarvoClass", "Page"}});
-        auto reply = dispatch(request);
-        ASSERT_TRUE(reply);
-        task = {1, integerAt(*reply, 1, 2), integerAt(*reply, 1, 3), 0, 65541, 0, textAt(*reply, 1, 5)};
-        formId = integerAt(*reply, 6, 2);
-        task[3] = formId;
-    }
-    std::unique_ptr<qlist> dispatch(const std::shared_ptr<qlist>& request, uint16_t type = SRVmessConnect)
-    {
-        std::string payload = packed(*request), sink;
-        srvrequest r;
-        r.type = type;
-        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
-        r.payloadLength = uint32_t(payload.size());
-        r.replySink = &sink;
-        RTdispatch(r);
-        if (sink.size() < SRVreplyHeader) {
-            ADD_FAILURE() << "no reply";
-            return nullptr;
-        }
-        return unpacked(sink.substr(SRVreplyHeader));
-    }
-    std::unique_ptr<qlist> call(const char* method)
-    {
-        auto callList = makeList({{0, method, 0, 0, 0}});
-        return dispatch(makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}}), SRVmessMethod);
+        connectPage("fields", {{"Remote.cls", "class Remote\nkind 32\n"},
+                               {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
+                                            "instancevar iT character 40\n"
+                                            "method $hide\n  Calculate $cinst.$fields.eCity.$visible as kFalse\n"
+                                            "method $count\n  Calculate iN as $cinst.$fields.$count\n"
+                                            "method $walk\n  Calculate iT as join($cinst.$fields.$first().$name, ',', "
+                                            "$cinst.$fields.$next($cinst.$fields.$first()).$name, ',', "
+                                            "$cinst.$fields.$member(1).$name)\n"
+                                            "method $missing\n  Calculate iN as $cinst.$fields.$findname('eNone').$name\n"
+                                            "field 6 eName 10 20 24 200\nfield 6 eCity 40 20 24 200\n"}});
     }
     // The value of variable n in the reply's row 6.
     std::string variable(qlist& reply, int n)
@@ -1180,8 +1165,6 @@ protected:
         auto values = unpacked(bytesAt(reply, r, 3));
         return values ? textAt(*values, 1, n) : "(no values)";
     }
-    Row task;
-    int32_t formId = 0;
 };
 
 TEST_F(RemoteFormFields, MethodsReachTheFieldsOfTheirForm)

@@ -70,6 +70,8 @@ struct fakeComponent {
     std::vector<std::vector<std::string>> tableRows;  // what a fetch into a table's list gives
     std::vector<std::vector<std::string>> columnRows;  // name, type, subtype, length, nullable, key
     std::vector<objinst*> statements;
+    // Each text prepared, with the context the call was made in.
+    std::vector<std::pair<std::string, const RECREF*>> prepared;
 
     static fakeComponent*& current()
     {
@@ -121,6 +123,8 @@ struct fakeComponent {
             entry += " " + textOfValue(call.values[i]);
         log.push_back(entry);
         fldval& result = *call.result;
+        if (what == "$prepare" && count >= 1)
+            prepared.emplace_back(textOfValue(call.values[0]), static_cast<const RECREF*>(call.variables));
         if (what == "$logon") {
             result.setLong(count >= 3 && textOfValue(call.values[2]) == "secret" ? logonAnswer : 0);
         } else if (what == "$newstatement") {
@@ -510,11 +514,47 @@ TEST_F(TableThroughObjects, StatementsArePreparedExecutedAndFetchedByTheStatemen
     EXPECT_FALSE(yes(*l, TABpropSessionObject, {&number}, 9));
 }
 
+// The statement object is called in the table instance's context: a component that reads the
+// bind variables of the text it prepares ("@[$cinst.NAME]") through the SQL services gets the
+// values of the instance's row.
+TEST_F(TableThroughObjects, AComponentReadsTheBindVariablesOfTheRow)
+{
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row);
+    ASSERT_NE(t, nullptr);
+    giveSession(*t);
+    fldvalbuf id, name;
+    id.setLong(7);
+    name.setChar(text("O'Hara; --"), 0);
+    ASSERT_EQ(row.putColVal(1, 1, id), 0);
+    ASSERT_EQ(row.putColVal(1, 2, name), 0);
+    component.prepared.clear();
+    EXPECT_TRUE(yes(*t, TABmethInsert));
+    ASSERT_EQ(component.prepared.size(), 1u);
+    const auto& [text, context] = component.prepared[0];
+    ASSERT_NE(context, nullptr);
+    handle h;
+    tokbuf tokens{&h, 0};
+    ASSERT_EQ(SQLTOKtokenizeText(*context, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), tokens),
+              0);
+    std::string out;
+    SQLbindArray binds;
+    ASSERT_EQ(SQLSVCbuildText(*context, tokens.data(), tokens.length(), "?", out, binds), 0);
+    EXPECT_EQ(out, "INSERT INTO CUSTOMER (ID,NAME) VALUES (?,?)");
+    ASSERT_EQ(binds.entries.size(), 2u);
+    ASSERT_EQ(SQLSVCreadBinds(binds, nullptr, 0), 0);
+    EXPECT_EQ(binds.entries[0].value->getLong(), 7);
+    EXPECT_EQ(textOfValue(*binds.entries[1].value), "O'Hara; --");
+    SQLSVCfreeBinds(binds, true);
+}
+
 // ---- pools -------------------------------------------------------------------------------------
 
 class Pools : public SessionObjects {
 protected:
-    SQLPOOLpool* pool(const char* name, int count)
+    // A pool of the component's session objects, logged on as ann.
+    SQLPOOLspec specOf(const char* name, int count)
     {
         SQLPOOLspec spec;
         spec.name = text(name);
@@ -525,6 +565,11 @@ protected:
         spec.host = "db.example";
         spec.user = "ann";
         spec.password = "secret";
+        return spec;
+    }
+    SQLPOOLpool* pool(const char* name, int count)
+    {
+        SQLPOOLspec spec = specOf(name, count);
         SQLPOOLpool* p = SQLPOOLmakePool(spec);
         EXPECT_TRUE(spec.password.empty());  // the caller's copy is wiped
         return p;
@@ -637,15 +682,7 @@ TEST_F(Pools, TheInitialisationMethodIsTheCallersOwn)
 {
     auto* caller = new objinst(nullptr, nullptr, &component.library, 2, 2, nullptr);
     made.push_back(caller);
-    SQLPOOLspec spec;
-    spec.name = text("INIT");
-    spec.count = 2;
-    spec.componentLibrary = &component.library;
-    spec.componentNumber = 1;
-    spec.componentRow = 1;
-    spec.host = "db.example";
-    spec.user = "ann";
-    spec.password = "secret";
+    SQLPOOLspec spec = specOf("INIT", 2);
     spec.initMethod = text("$setup");
     spec.caller = caller;
     SQLPOOLpool* p = SQLPOOLmakePool(spec);
