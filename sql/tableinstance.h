@@ -29,6 +29,7 @@
 #include "values/fldval.h"
 
 class qlist;
+class notationitem;
 class objinst;
 class notationparams;
 class sctablist;
@@ -182,6 +183,9 @@ public:
     objinst* sessionObject() const;
     // The statement object, made from the session object when missing (make); null without one.
     objinst* statementObject(bool make);
+    // For 983 and 1007: a new item that stands for the session or statement object (the
+    // statement made first when missing); null for other ids or when there is no object.
+    notationitem* resolveSqlObjectItem(int id);
     // Assigning 983 and 1007: true when the value was taken.
     bool setSessionObject(fldval& value);
     bool setStatementObject(fldval& value);
@@ -259,6 +263,9 @@ void TABINSTresolveTableClass(CLASSREF& cls, CLASSREF& sqlClass);
 
 // What the notation asks of table instances (services): a call of the list's table instance, and
 // defining a list from a table, schema or query class.
+// The notation's steps 983 and 1007 after an item that holds a list with a table instance, or
+// stands for one (NOTservices::tableObjectItem).
+notationitem* TABINSTsqlObjectItem(int id, notationitem* previous);
 bool TABINSTnotationCall(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
                          fldval& result);
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first);

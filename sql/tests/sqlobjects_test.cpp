@@ -27,6 +27,8 @@
 #include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
@@ -512,6 +514,33 @@ TEST_F(TableThroughObjects, StatementsArePreparedExecutedAndFetchedByTheStatemen
     fldvalbuf number;
     number.setLong(5);
     EXPECT_FALSE(yes(*l, TABpropSessionObject, {&number}, 9));
+}
+
+// The notation's $session and $statement after a table instance stand for its objects, the
+// statement object made first; without a session object they name nothing.
+TEST_F(TableThroughObjects, TheSessionAndStatementStepsStandForTheObjects)
+{
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row);
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<notationitem> instance(INSTnewItemRef(t, nullptr, 0));
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidStatement, instance.get()), nullptr);
+    giveSession(*t);
+    component.log.clear();
+    std::unique_ptr<notationitem> statement(TABINSTsqlObjectItem(NOTidStatement, instance.get()));
+    ASSERT_TRUE(statement);
+    ASSERT_EQ(component.log.size(), 1u);
+    EXPECT_EQ(component.log[0].rfind("session $newstatement oStatement_", 0), 0u);
+    void* object = nullptr;
+    ASSERT_TRUE(statement->getObjectRef(&object, nullptr, false));
+    EXPECT_EQ(object, static_cast<void*>(t->statementObject(false)));
+    std::unique_ptr<notationitem> session(TABINSTsqlObjectItem(NOTidSession, instance.get()));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->getObjectRef(&object, nullptr, false));
+    EXPECT_EQ(object, static_cast<void*>(t->sessionObject()));
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidSessions, instance.get()), nullptr);
 }
 
 // The statement object is called in the table instance's context: a component that reads the
