@@ -1331,8 +1331,15 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
                 form->watch.reset();
             for (int n = 1; n <= count; ++n) {
                 FVALREF ref;
-                if (!params.getRef(n, ref) || !FORMwatchVariable(*form, ref))
-                    break;
+                if (params.getRef(n, ref) && FORMwatchVariable(*form, ref))
+                    continue;
+                // A value that names no variable of the form empties the table.
+                if (form->watch)
+                    for (auto& entry : *form->watch)
+                        entry = FORMwatchEntry{};
+                else
+                    form->watch = std::make_unique<std::vector<FORMwatchEntry>>(form->varList().size());
+                break;
             }
         }
         result.setBool(1, 0);

@@ -1076,7 +1076,8 @@ protected:
                                   "  Do iL.$add(1, 2, 'one')\n  Do iL.$add(3, 4, 'two')\n"
                                   "  Calculate iL.$currentline as 2\n  Do $cinst.$senddata(iL.iC, iL.iA)\n"
                                   "  Calculate iL.$currentline as 1\n  Do $cinst.$senddata(iL.iC)\n"
-                                  "method $columnAndWhole\n  Calculate iA as 5\n  Do $cinst.$senddata(iL.iB, iA)\n"},
+                                  "method $columnAndWhole\n  Calculate iA as 5\n  Do $cinst.$senddata(iL.iB, iA)\n"
+                                  "method $notVariables\n  Do $cinst.$senddata(iA, 5)\n"},
                      {"Part.cls", "class Part\nkind 33\ntaskclass Remote\ninstancevar iP integer\n"
                                   "method $construct\n  Calculate iP as 7\n"
                                   "method $pnamed\n  Calculate iP as 8\n  Do $cinst.$senddata(iP)\n"}});
@@ -1109,6 +1110,11 @@ TEST_F(RemoteFormWatch, OnlyTheNamedVariablesGoBackWithTheirValuesWhenNamed)
     reply = call("$cleared");
     ASSERT_TRUE(reply);
     EXPECT_EQ(rows(*reply, FORMrowData).size(), 1u);
+    EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
+    // A value that is no variable empties the table: nothing goes back.
+    reply = call("$notVariables");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
     EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
 }
 
