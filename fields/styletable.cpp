@@ -118,6 +118,38 @@ int32_t STYLEplatformOfLetter(char letter)
     }
 }
 
+std::unique_ptr<qlist> STYLEtableRow(tqappfile& library, char letter)
+{
+    const int32_t platform = STYLEplatformOfLetter(letter);
+    if (!platform)
+        return nullptr;
+    fldstyletable& own = STYLEtable(library);
+    fldstyletable read(&library);
+    const fldstyletable* table = &own;
+    if (!own.styles) {
+        std::string block;
+        if (LIBreadTableBlock(library, "#STYLES", block) != 0 || !STYLEunpackTable(block, read) || !read.styles)
+            return nullptr;
+        table = &read;
+    }
+    auto out = std::make_unique<qlist>();
+    if (out->copyFrom(*table->styles) != 0)
+        return nullptr;
+    for (int32_t r = 1; r <= out->rowCount(); ++r) {
+        std::unique_ptr<qlist> variants = table->variantsOf(r);
+        int32_t keep = table->findVariant(*variants, platform);
+        if (!keep && platform == 4)
+            keep = table->findVariant(*variants, 2);
+        for (int32_t v = variants->rowCount(); v >= 1; --v)
+            if (v != keep)
+                variants->deleteRow(v);
+        fldvalbuf cell;
+        cell.setList(variants.release(), true, false);
+        out->putColVal(r, STYLEcolVariants, cell);
+    }
+    return out;
+}
+
 int16_t STYLEcurrentPlatform()
 {
     switch (APPplatformLetter()) {

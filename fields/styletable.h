@@ -170,6 +170,11 @@ int STYLEsave(tqappfile& library);
 int32_t STYLEplatformOfLetter(char letter);
 // The running program's platform (from its platform letter).
 int16_t STYLEcurrentPlatform();
+// The style table of a library as a client of another platform gets it: the style rows, each
+// holding in its variants column only the variant of that platform (platform 4 falling back to
+// platform 2's). Null for an unknown platform letter or a library without a table. The table is
+// only read here, never made or saved.
+std::unique_ptr<qlist> STYLEtableRow(tqappfile& library, char letter);
 // Copies style source of one table into style target of another (every variant, or only the
 // variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform of
 // a copied variant is found in the target by its name, or made there. False when either style is

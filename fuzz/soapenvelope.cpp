@@ -1,14 +1,20 @@
 // Posted SOAP envelopes from outside: read against a two-operation service; a call read must
 // name one of its operations with one text per parameter, and whatever is read, the fault and
-// response envelopes written from it must read back.
+// response envelopes written from it must read back. Its redacted form for the web service log is
+// never longer than the body, and redacting it again changes nothing.
 //
 // Input: the request body.
 #include "fuzz/harness.h"
 #include "server/soapxml.h"
+#include "server/wslog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FUZZsetUp();
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    const std::string redacted = SRVredactXml(body);
+    FUZZcheck(redacted.size() <= body.size());
+    FUZZcheck(SRVredactXml(redacted) == redacted);
     SRVwsservice s;
     s.library = "lib";
     s.name = "calc";

@@ -136,7 +136,9 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
         notationitem* item = nullptr;
         if (id == idCurrentLine)
             item = s.newMethodLineItem ? s.newMethodLineItem(ctx) : nullptr;
-        else if (s.stepItem)
+        else if ((id == NOTidSession || id == NOTidStatement) && previous && s.tableObjectItem)
+            item = s.tableObjectItem(id, previous);
+        if (!item && id != idCurrentLine && s.stepItem)
             item = s.stepItem(id, ctx, previous, namesIteration);
         if (!item)
             item = NOTnewPlainItem(0);

@@ -107,7 +107,9 @@ namespace {
 
 // The reply of a connect: rows of kinds 1 to 7 (the task, the form the connect opened, the
 // controls), then what the form has pending.
-void sendConnectReply(srvrequest& request, remotetaskinst& task, forminst* form, uint16_t type, int32_t clientVersion)
+// versionText: the client's version text of its row 27; null when it sent none.
+void sendConnectReply(srvrequest& request, remotetaskinst& task, forminst* form, uint16_t type, int32_t clientVersion,
+                      const std::string* versionText)
 {
     auto reply = FORMnewReplyList();
     RTformLeadRows(*reply, task, form, clientVersion, true);
@@ -117,6 +119,8 @@ void sendConnectReply(srvrequest& request, remotetaskinst& task, forminst* form,
         if (FORMisLive(form, form->serial))
             form->reply->current = nullptr;
     }
+    if (versionText)
+        RTversionRow(*reply, *versionText);
     RTsendList(request, type, *reply);
 }
 
@@ -365,7 +369,10 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
         }
         FORMsetCurrent(*task, form);
     }
-    sendConnectReply(request, *task, form, reconnect ? SRVmessRReConnect : SRVmessRConnect, clientVersion);
+    int32_t versionRow = rows.find(RTrowVersion);
+    std::string versionText = versionRow ? rows.text(versionRow, 2) : std::string();
+    sendConnectReply(request, *task, form, reconnect ? SRVmessRReConnect : SRVmessRConnect, clientVersion,
+                     versionRow ? &versionText : nullptr);
     if (INSTisValid(task, serial)) {
         task->busy = 0;
         task->lastRequestTicks = TIMEticks();

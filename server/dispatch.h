@@ -27,6 +27,7 @@ enum : int {
     RTrowControls = 29,     // reply: the controls list of the client's platform
     RTrowFormData = 37,     // reply: the form the connect opened
     RTrowVersion = 27,      // the client's version text
+    RTrowServerVersion = 28,  // reply: this program's version text and, when it differs, the names
     RTrowClientOption = 38, // 1 sets the task's client option flag
     RTcolKind = 1,
     RTcolTaskId = 2,

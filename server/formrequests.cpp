@@ -18,10 +18,14 @@
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
 #include "exec/tasks.h"
+#include "fields/styletable.h"
 #include "library/classformat.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/systables.h"
+#include "notation/item.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
@@ -30,6 +34,7 @@
 #include "server/remoteform.h"
 #include "server/rtrequest.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -87,6 +92,43 @@ std::string packList(qlist& list)
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
+// The format of a copy of a form's class record, prepared for the client: the client draws what
+// it needs and evaluates nothing, so column 3 of every field row goes empty and each field's
+// calculation (column 50 of its record) travels as text.
+class clientformat : public WRFMTremote {
+public:
+    clientformat(const crb* source, tqappfile* context, int* error) : WRFMTremote(source, context, error) {}
+    void prepare()
+    {
+        if (qlist* fields = fieldList(false, false); fields && fields->colCnt() >= clientEmptied) {
+            fftdesc type{};
+            fields->getColumnType(clientEmptied, type);
+            for (int32_t r = 1; r <= fields->rowCount(); ++r) {
+                fldvalbuf none;
+                if (type.type == fftList)
+                    none.setList(new qlist(), true, false);
+                else
+                    none.setEmpty(type.type, 0);
+                fields->putColVal(r, clientEmptied, none);
+            }
+        }
+        for (int n = 1; n <= firstListCount(); ++n) {
+            setCurrentField(n);
+            std::string stored = fieldColumnBytes(clientTextColumn);
+            if (stored.empty())
+                continue;
+            str255 text;
+            WRFMTdetokenizeText(*this, stored, text, remoteTokenMode);
+            text.convertCharset(STRtagInternal);
+            setFieldColumnBytes(clientTextColumn, std::string(reinterpret_cast<const char*>(text.chars()),
+                                                              size_t(text.length())));
+        }
+    }
+
+private:
+    static constexpr int clientEmptied = 3, clientTextColumn = 50, remoteTokenMode = 16;
+};
+
 // The class record of the form as bytes, for the client to draw the form from.
 std::string classRecordBytes(const CLASSREF& cls)
 {
@@ -96,12 +138,16 @@ std::string classRecordBytes(const CLASSREF& cls)
     APPFMT format(cls.library, cls.number, error);
     if (error || !format.record())
         return {};
+    clientformat prepared(format.record(), cls.library, &error);
+    if (error || !prepared.record())
+        return {};
+    prepared.prepare();
     static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
     std::unique_ptr<qlist> cell(qlist::newFromDef(columns));
     int32_t row = 0;
     cell->addRow(&row);
     fldvalbuf v;
-    v.setCrb(format.record(), false);
+    v.setCrb(prepared.record(), false);
     cell->putColVal(row, 1, v);
     return packList(*cell);
 }
@@ -142,23 +188,34 @@ void setReplyList(remotetaskinst& task, qlist* reply)
 }
 
 // What the client must learn of the forms' variables after a request. A task in explicit mode
-// (its class's default) sends the current form's values whole, as a row 6 in front of the other
-// rows; in automatic mode every form sends the variables that changed (rows 18).
+// (its class's default) sends the values of the current form and of the forms that share its
+// data (those writing into its reply record: the form that holds it and its subforms) whole, a
+// row 6 each in front of the other rows; a form whose methods named variables to send sends only
+// those (rows 18), and when the current form did, nothing else goes. In automatic mode every
+// form sends the variables that changed (rows 18).
 void changedRows(remotetaskinst& task, qlist& reply)
 {
-    if (task.explicitMode) {
-        // The variables the form's methods named go alone, in place of the whole row.
-        if (forminst* current = FORMcurrent(task); current && FORMwatchedRows(*current, reply))
-            return;
-        if (forminst* current = FORMcurrent(task)) {
-            integerValue formId(current->formId);
-            bytesValue values(FORMpackVariables(*current, nullptr));
-            FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
-        }
+    if (!task.explicitMode) {
+        for (forminst* f : FORMall(task))
+            FORMchangedRows(*f, reply);
         return;
     }
+    forminst* current = FORMcurrent(task);
+    if (!current)
+        return;
+    std::vector<forminst*> whole;
     for (forminst* f : FORMall(task))
-        FORMchangedRows(*f, reply);
+        if (f != current && f->reply && f->reply == current->reply && !FORMwatchedRows(*f, reply))
+            whole.push_back(f);
+    if (FORMwatchedRows(*current, reply))
+        return;
+    whole.insert(whole.begin(), current);
+    // Each goes in front, so the last first: the current form's row leads.
+    for (auto it = whole.rbegin(); it != whole.rend(); ++it) {
+        integerValue formId((*it)->formId);
+        bytesValue values(FORMpackVariables(**it, nullptr));
+        FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
+    }
 }
 
 bool taskLive(remotetaskinst* task, uint32_t serial) { return task && INSTisValid(task, serial); }
@@ -345,6 +402,35 @@ qlist* RTcontrolsList(int variant)
 
 // ---- the leading rows of a form -------------------------------------------------------------
 
+qlist* RTfontTableList(tqappfile& library, char letter)
+{
+    const char* name = nullptr;
+    switch (letter) {
+    case 'M': name = "#MAWFONTS"; break;
+    case 'U': name = "#UXWFONTS"; break;
+    case 'W': name = "#WIWFONTS"; break;
+    case 'X': name = "#MXWFONTS"; break;
+    default: return nullptr;
+    }
+    FONTTABLE table;
+    table.open(library, name);
+    if (!table.present)
+        return nullptr;
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 80, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> out(qlist::newFromDef(columns));
+    if (!out)
+        ERRoutOfMemory("RFORM", __LINE__);
+    for (size_t i = 0; i < table.rows.size() && i < size_t(LIBfontUsed); ++i) {
+        int32_t row = 0;
+        if (out->addRow(&row) != 0)
+            ERRoutOfMemory("RFORM", __LINE__);
+        fldvalbuf v;
+        v.setChar(table.rows[i].name, 0);
+        out->putColVal(row, 1, v);
+    }
+    return out.release();
+}
+
 void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t clientVersion, bool controls)
 {
     std::vector<std::unique_ptr<qlist>> lead;
@@ -355,11 +441,24 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
     FORMaddListRow(*rows, RTrowTask, {&id, &serial, &state, &token, &flags});
     integerValue zero(0);
     FORMaddListRow(*rows, RTrowPlaceholder, {&zero, &zero});
-    // The font table, the icons and the style table of the client's platform: the library holds
-    // none of them yet, so the rows are there with nothing in them.
-    FORMaddListRow(*rows, RTrowFontTable, {});
+    // The font table and the style table of the client's platform, from the form's library (the
+    // task's when no form opened). There are no icon files, so the icon row holds nothing.
+    char letter = 0;
+    bool unicode = false;
+    RTclientPlatform(task, letter, unicode);
+    tqappfile* library = form && CLASSREF::exists(form->cls) ? form->cls.library
+                         : CLASSREF::exists(task.cls)      ? task.cls.library
+                                                           : nullptr;
+    fldvalbuf fonts, styles;
+    if (library) {
+        if (qlist* f = RTfontTableList(*library, letter))
+            fonts.setList(f, true, false);
+        if (std::unique_ptr<qlist> t = STYLEtableRow(*library, letter))
+            styles.setList(t.release(), true, false);
+    }
+    FORMaddListRow(*rows, RTrowFontTable, {&fonts});
     FORMaddListRow(*rows, RTrowIcons, {});
-    FORMaddListRow(*rows, RTrowStyleTable, {});
+    FORMaddListRow(*rows, RTrowStyleTable, {&styles});
     bool compressedForm = clientVersion >= RTformRowVersion;
     if (form) {
         integerValue formId(form->formId);
@@ -375,9 +474,6 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
         FORMaddListRow(*rows, compressedForm ? RTrowFormData : RTrowForm, {});
     }
     if (controls) {
-        char letter = 0;
-        bool unicode = false;
-        RTclientPlatform(task, letter, unicode);
         fldvalbuf list;
         if (qlist* c = RTcontrolsList(RTplatformVariant(letter, unicode)))
             list.setList(c, true, false);
@@ -389,6 +485,78 @@ void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t 
         if (reply.insertRow(1, nullptr, 0, &at) != 0 || reply.copyRow(at, *rows, r) != 0)
             ERRoutOfMemory("RFORM", __LINE__);
     }
+}
+
+// ---- the version row -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int notationIds = 1767;
+constexpr int firstConstantText = 29101, constantTexts = 99;
+
+std::unique_ptr<qlist> namesOnce()
+{
+    static const LSTcolumnDesc lineColumns[] = {{fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
+    auto line = [](qlist& list, const std::string& text) {
+        int32_t row = 0;
+        if (list.addRow(&row) != 0)
+            ERRoutOfMemory("RFORM", __LINE__);
+        textValue v(text);
+        list.putColVal(row, 1, v);
+    };
+    std::unique_ptr<qlist> ids(qlist::newFromDef(lineColumns)), constants(qlist::newFromDef(lineColumns));
+    if (!ids || !constants)
+        ERRoutOfMemory("RFORM", __LINE__);
+    for (int id = 1; id <= notationIds; ++id) {
+        str255 name;
+        RESloadStringConv(26000 + id, name, STRtagInternal);
+        if (name.isEmpty())
+            continue;
+        NOTgetItemName(id, name);
+        line(*ids, std::to_string(id) + ":" + plain(name));
+    }
+    for (int n = 0; n < constantTexts; ++n) {
+        str255 name;
+        RESloadStringConv(firstConstantText + n, name, STRtagInternal);
+        int colon = name.pos(':', STRtagNeutral);
+        if (colon > 0)
+            name.setLength(colon - 1);
+        line(*constants, plain(name));
+    }
+    static const LSTcolumnDesc columns[] = {{fftList, 0, 0, 0}, {fftList, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> out(qlist::newFromDef(columns));
+    int32_t row = 0;
+    if (!out || out->addRow(&row) != 0)
+        ERRoutOfMemory("RFORM", __LINE__);
+    fldvalbuf a, b;
+    a.setList(ids.release(), true, false);
+    b.setList(constants.release(), true, false);
+    out->putColVal(row, 1, a);
+    out->putColVal(row, 2, b);
+    return out;
+}
+
+}  // namespace
+
+qlist* RTnotationNamesList()
+{
+    static std::once_flag made;
+    static qlist* names = nullptr;
+    std::call_once(made, [] { names = namesOnce().release(); });
+    auto* copy = new qlist();
+    if (copy->copyFrom(*names) != 0)
+        ERRoutOfMemory("RFORM", __LINE__);
+    return copy;
+}
+
+void RTversionRow(qlist& reply, const std::string& clientVersion)
+{
+    const std::string& ours = APPstartup().version;
+    textValue version(ours);
+    fldvalbuf names;
+    if (clientVersion.empty() || clientVersion != ours)
+        names.setList(RTnotationNamesList(), true, false);
+    FORMaddListRow(reply, RTrowServerVersion, {&version, nullptr, nullptr, &names});
 }
 
 // ---- variable rows --------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 class forminst;
+class tqappfile;
 class qlist;
 class remotetaskinst;
 class RTrows;
@@ -72,10 +73,22 @@ int RTplatformVariant(char letter, bool unicode);
 // rows the variant does not keep are there with nothing in them. Null without a table.
 qlist* RTcontrolsList(int variant);
 
+// The window font table of a client platform ("M", "U", "W" or "X") as the client takes it: the
+// names of its first 16 rows in a list of one column. Null for another letter, or when the
+// library has no table of that platform.
+qlist* RTfontTableList(tqappfile& library, char letter);
 // The rows of kinds 1 to 7 that open a form in the client (task, placeholder, font table, icons,
 // style table, the form (4, or 37 for client versions from 65541 on, the class data compressed),
 // the controls list (when asked)), in front of the reply's other rows.
 void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t clientVersion, bool controls);
+
+// The reply row 28 to a client that sent its version text: this program's version text in
+// column 2 and, unless the client's text is the same, the names list in column 5.
+void RTversionRow(qlist& reply, const std::string& clientVersion);
+// The names a client of another version needs, made once: column 1 a list of one line per named
+// notation id ("id:name"), column 2 a list of the 99 constant names of texts 29101 to 29199
+// (each up to its first ":"; a missing text gives an empty line). A copy the caller owns.
+qlist* RTnotationNamesList();
 
 void RTeventRequest(srvrequest& request, RTrows& rows);
 void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform);

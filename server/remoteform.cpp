@@ -18,7 +18,12 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/errnums.h"
+#include "notation/libraryitem.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
@@ -801,24 +806,97 @@ void FORMchangedRows(forminst& form, qlist& reply)
     }
 }
 
+namespace {
+
+// The list or row variable and the column a reference names when it names a column of one (the
+// path, resolved in the reference's context, ends in the cell of the current line or a column
+// under a variable); false for anything else.
+bool columnOfRef(const FVALREF& ref, FVALREF& variable, int& column)
+{
+    notationitem* chain = ref.getItem();
+    if (!chain)
+        return false;
+    notationitem* resolved = nullptr;
+    if (!NOTresolveChain(chain, ref.context, resolved, false) || !resolved) {
+        delete resolved;
+        return false;
+    }
+    std::unique_ptr<notationitem> held(resolved);
+    column = 0;
+
+    if (auto* cell = dynamic_cast<LSTcellItem*>(resolved)) {
+        if (cell->row() == 0)
+            column = cell->column();
+    } else if (auto* col = dynamic_cast<LSTcolumnItem*>(resolved)) {
+        column = col->column();
+    }
+    // Row items between the cell and its list name no list of their own.
+    notationitem* parent = resolved->parent();
+    while (parent && dynamic_cast<LSTrowItem*>(parent))
+        parent = parent->parent();
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (column < 1 || !parent || !parent->getVariableRef(false, false, false, ctx, kind, number))
+        return false;
+    variable.context.copy(ctx);
+    variable.kind = kind;
+    variable.number = number;
+    return true;
+}
+
+// The value of a column of a list value at its current line (line 1 when none is current).
+bool cellOfList(fldval& list, int column, fldval& out)
+{
+    qlist* l = list.getList(false, true, false);
+    if (!l || column > l->colCnt() || l->rowCount() < 1)
+        return false;
+    int32_t line = l->curRow();
+    l->getColVal(line >= 1 && line <= l->rowCount() ? line : 1, column, 127, 0, out);
+    out.makeOwnCopy();
+    return true;
+}
+
+}  // namespace
+
 bool FORMwatchVariable(forminst& form, const FVALREF& ref)
 {
     const auto& vars = form.varList();
     if (!form.watch)
-        form.watch = std::make_unique<std::vector<std::unique_ptr<fldval>>>(vars.size());
+        form.watch = std::make_unique<std::vector<FORMwatchEntry>>(vars.size());
+    FVALREF listRef;
+    int column = 0;
+    const bool isColumn = columnOfRef(ref, listRef, column);
+    const FVALREF& wanted = isColumn ? listRef : ref;
     for (size_t i = 0; i < vars.size(); ++i) {
         FVALREF mine;
-        if (isObjectType(vars[i].type) || !variableRef(form, vars[i], mine) || !mine.equals(ref, true))
+        if (isObjectType(vars[i].type) || !variableRef(form, vars[i], mine) || !mine.equals(wanted, true))
             continue;
-        auto value = std::make_unique<fldval>();
-        if (!readVariable(form, vars[i], *value))
+        fldvalbuf now;
+        if (!readVariable(form, vars[i], now))
             break;
-        value->makeOwnCopy();
-        (*form.watch)[i] = std::move(value);
+        FORMwatchEntry& entry = (*form.watch)[i];
+        if (!isColumn) {
+            entry.value = std::make_unique<fldval>();
+            entry.value->assign(now);
+            entry.value->makeOwnCopy();
+            entry.columns.clear();
+            return true;
+        }
+        auto cell = std::make_unique<fldval>();
+        if (now.type() != fftList || !cellOfList(now, column, *cell))
+            break;
+        // Named again: the value it has now.
+        for (auto& [c, v] : entry.columns)
+            if (c == column) {
+                v = std::move(cell);
+                return true;
+            }
+        entry.columns.emplace_back(column, std::move(cell));
         return true;
     }
     for (auto& entry : *form.watch)
-        entry.reset();
+        entry = FORMwatchEntry{};
     return false;
 }
 
@@ -826,18 +904,33 @@ bool FORMwatchedRows(forminst& form, qlist& reply)
 {
     if (!form.watch)
         return false;
-    std::unique_ptr<std::vector<std::unique_ptr<fldval>>> table = std::move(form.watch);
+    std::unique_ptr<std::vector<FORMwatchEntry>> table = std::move(form.watch);
     const auto& vars = form.varList();
     fldvalbuf formId;
     formId.setLong(form.formId);
     bool named = false;
     for (size_t i = 0; i < table->size() && i < vars.size(); ++i) {
-        if (!(*table)[i])
+        FORMwatchEntry& entry = (*table)[i];
+        const int32_t number = int32_t(i + 1);
+        if (entry.value) {
+            fldvalbuf target;
+            target.setLong(number);
+            FORMaddListRow(reply, FORMrowVariable, {&formId, &target, entry.value.get()});
+            traceSent(form, named, vars[i], nullptr, 0);
             continue;
-        fldvalbuf target;
-        target.setLong(int32_t(i + 1));
-        FORMaddListRow(reply, FORMrowVariable, {&formId, &target, (*table)[i].get()});
-        traceSent(form, named, vars[i], nullptr, 0);
+        }
+        if (entry.columns.empty())
+            continue;
+        fldvalbuf now;
+        readVariable(form, vars[i], now);
+        qlist* list = now.type() == fftList ? now.getList(false, true, false) : nullptr;
+        for (auto& [column, value] : entry.columns) {
+            fldvalbuf target;
+            target.setLong(number + int32_t(column) * 65536);
+            FORMaddListRow(reply, FORMrowVariable, {&formId, &target, value.get()});
+            if (list && column <= list->colCnt())
+                traceSent(form, named, vars[i], list, column);
+        }
     }
     return true;
 }
@@ -1063,11 +1156,167 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     return ran;
 }
 
+// ---- field items ----------------------------------------------------------------------------
+
+namespace {
+
+// The parameters of a notation request, each evaluated once, as FORMattribute takes them.
+struct notationvalues {
+    explicit notationvalues(const notationparams& params)
+        : count(std::max(params.count(), 0)), values(new fldvalbuf[size_t(count) + 1])
+    {
+        for (int n = 1; n <= count; ++n) {
+            params.get(n, values[size_t(n - 1)]);
+            passed.push_back(&values[size_t(n - 1)]);
+        }
+    }
+    int count;
+    std::unique_ptr<fldvalbuf[]> values;
+    std::vector<fldval*> passed;
+};
+
+}  // namespace
+
+formfielditem::formfielditem(forminst* form, int field, notationitem* parent, uint32_t* serialOut)
+    : notationitem(FORMkindFieldItem, parent, 0, NOTfullChildList(), serialOut), form_(form),
+      formSerial_(form ? form->serial : 0), field_(field)
+{
+}
+
+forminst* formfielditem::form() const { return FORMisLive(form_, formSerial_) ? form_ : nullptr; }
+
+notationitem* formfielditem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new formfielditem(form(), field_, nullptr, serialOut);
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool formfielditem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = other && other->kind() == FORMkindFieldItem ? static_cast<formfielditem*>(other) : nullptr;
+    return o && form() && o->form() == form() && o->field_ == field_;
+}
+
+int formfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    forminst* f = form();
+    if (!f || m3 != 0 || m1 == FORMidFields)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    notationvalues values(params);
+    int error = 0;
+    if (FORMattribute(*f, field_, m1, m2, values.passed, result, error) || error != 0)
+        return 1;
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+namespace {
+
+// The field numbers of a group in its order: the first list (1, 2, ...) or the background
+// fields (from 16385).
+std::vector<int> groupFields(forminst& form, int group)
+{
+    std::vector<int> out;
+    int e = 0;
+    if (!CLASSREF::exists(form.cls))
+        return out;
+    WRFMTremote format(form.cls.library, form.cls.number, &e);
+    if (e)
+        return out;
+    if (group == FORMidFields)
+        for (int n = 1; n <= format.firstListCount(); ++n)
+            out.push_back(n);
+    else
+        for (int n = 0; n < format.secondListCount(); ++n)
+            out.push_back(FORMfirstBackgroundField + n);
+    return out;
+}
+
+// A new field item below a copy of the path that reached the group, or a null reference.
+void answerField(forminst& form, int group, int field, notationparams& params, fldval& result)
+{
+    if (field <= 0) {
+        result.setEmpty(fftItemRef, 0);
+        return;
+    }
+    notationitem* path = params.item;
+    while (path && !(path->id() == group && path->kind() == 0))
+        path = path->parent();
+    result.setItemRef(new formfielditem(&form, field, path ? path->clone() : nullptr), true);
+}
+
+}  // namespace
+
+bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result)
+{
+    const std::vector<int> fields = groupFields(form, group);
+    auto numbered = [&](int n) {
+        // The background group counts from its end.
+        if (n < 1 || size_t(n) > fields.size())
+            return 0;
+        return group == FORMidFields ? fields[size_t(n - 1)] : fields[fields.size() - size_t(n)];
+    };
+    fldvalbuf p1;
+    const bool given = params.count() >= 1 && params.get(1, p1);
+    switch (op) {
+    case FORMopGet:
+        if (!given)
+            return false;
+        answerField(form, group, numbered(p1.getLong()), params, result);
+        return true;
+    case NOTidFindName: {
+        str255 wanted;
+        NOTparamText(params, 1, wanted);
+        int found = 0;
+        int e = 0;
+        WRFMTremote format(form.cls.library, form.cls.number, &e);
+        for (int n : fields) {
+            if (e || found)
+                break;
+            format.setCurrentField(n);
+            str255 name;
+            format.currentFieldName(name);
+            if (!wanted.isEmpty() && name.compareFlags(wanted, 1) == 0)
+                found = n;
+        }
+        answerField(form, group, found, params, result);
+        return true;
+    }
+    case NOTidMember: {
+        bool ok = false;
+        int32_t n = p1.getLongConv(ok);
+        answerField(form, group, ok ? numbered(n) : 0, params, result);
+        return true;
+    }
+    case NOTidFirst: answerField(form, group, fields.empty() ? 0 : fields.front(), params, result); return true;
+    case NOTidNext: {
+        notationitem* it = p1.type() == fftItemRef ? p1.getItemRef(false, false) : nullptr;
+        auto* previous = it && it->kind() == FORMkindFieldItem ? static_cast<formfielditem*>(it) : nullptr;
+        int next = 0;
+        if (previous && previous->form() == &form) {
+            auto at = std::find(fields.begin(), fields.end(), previous->field());
+            if (at != fields.end() && ++at != fields.end())
+                next = *at;
+        }
+        answerField(form, group, next, params, result);
+        return true;
+    }
+    case NOTidCount: result.setLong(int32_t(fields.size())); return true;
+    default: return false;
+    }
+}
+
 // ---- the notation's way in ------------------------------------------------------------------
 
 bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, fldval& result)
 {
     auto* form = dynamic_cast<forminst*>(static_cast<instlevel*>(level));
+    if (form && (m1 == FORMidFields || m1 == FORMidBackground))
+        return FORMfieldGroup(*form, m1, m2, params, result);
     if (!form || (m2 != FORMopGet && m2 != FORMopAssign && m2 != FORMopCanAssign))
         return false;
     int count = std::max(params.count(), 0);
@@ -1082,19 +1331,21 @@ bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, 
                 form->watch.reset();
             for (int n = 1; n <= count; ++n) {
                 FVALREF ref;
-                if (!params.getRef(n, ref) || !FORMwatchVariable(*form, ref))
-                    break;
+                if (params.getRef(n, ref) && FORMwatchVariable(*form, ref))
+                    continue;
+                // A value that names no variable of the form empties the table.
+                if (form->watch)
+                    for (auto& entry : *form->watch)
+                        entry = FORMwatchEntry{};
+                else
+                    form->watch = std::make_unique<std::vector<FORMwatchEntry>>(form->varList().size());
+                break;
             }
         }
         result.setBool(1, 0);
         return true;
     }
-    std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[size_t(count) + 1]);
-    std::vector<fldval*> passed;
-    for (int n = 1; n <= count; ++n) {
-        params.get(n, values[size_t(n - 1)]);
-        passed.push_back(&values[size_t(n - 1)]);
-    }
+    notationvalues values(params);
     int error = 0;
-    return FORMattribute(*form, 0, m1, m2, passed, result, error) || error != 0;
+    return FORMattribute(*form, 0, m1, m2, values.passed, result, error) || error != 0;
 }

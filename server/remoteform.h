@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "library/instance.h"
+#include "notation/item.h"
 
 class fldval;
 struct FVALREF;
@@ -116,6 +117,13 @@ struct FORMvariable {
     int32_t length = 0;
 };
 
+// A watched variable: its whole value as it was handed over, or (for a list or row variable)
+// the columns named, each with its value at the list's current line then.
+struct FORMwatchEntry {
+    std::unique_ptr<fldval> value;
+    std::vector<std::pair<int, std::unique_ptr<fldval>>> columns;
+};
+
 class forminst : public appinst {
 public:
     forminst(const CLASSREF& cls, remotetaskinst& task);
@@ -138,9 +146,9 @@ public:
     bool closeRequested = false;
     // The values as last sent, one per variable (empty for objects and not yet sent ones).
     std::vector<std::string> sent;
-    // Explicit mode: the variables the form's methods asked to send after the request (each with
-    // its value as it was handed over), in place of the whole row of values; null when none.
-    std::unique_ptr<std::vector<std::unique_ptr<fldval>>> watch;
+    // Explicit mode: the variables the form's methods asked to send after the request, in place
+    // of the whole row of values; one entry per variable, null when none was named.
+    std::unique_ptr<std::vector<FORMwatchEntry>> watch;
     std::vector<std::vector<std::string>> sentColumns;  // per column of a row or one-line list
 
 private:
@@ -201,17 +209,50 @@ int FORMunsupported();
 // answer): get or call (0), assign (9), can-assign (10). True when answered.
 bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, fldval& result);
 
+// ---- field items
+// The notation item (kind 91) of one field of a form: its number (above 16383 a background
+// field), the form held with its serial, so that an item whose form went answers nothing of its
+// own. Reads and assignments go through FORMattribute: an assignment or a redraw becomes a row
+// for the client.
+inline constexpr int32_t FORMkindFieldItem = 91;
+inline constexpr int FORMfirstBackgroundField = 16385;
+
+class formfielditem : public notationitem {
+public:
+    formfielditem(forminst* form, int field, notationitem* parent, uint32_t* serialOut = nullptr);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+    // The form while it lives, else null.
+    forminst* form() const;
+    int field() const { return field_; }
+
+private:
+    forminst* form_;
+    uint32_t formSerial_;
+    int field_;
+};
+
+// The fields groups of a form (151 the fields, 152 the background fields): get with a number, or
+// op 40 by name, 41 by number (the background group counting from its end), 42 the first, 47
+// the one after a field item of the form, 53 the count. True when answered.
+bool FORMfieldGroup(forminst& form, int group, int op, notationparams& params, fldval& result);
+
 // ---- variables
 // The packed values of the form's variables (one row, a column per variable; objects empty),
 // and, when asked, the definitions list (1 name, 2 level, 3 type, 4 subtype, 5 length, 6 column).
 std::string FORMpackVariables(forminst& form, qlist* definitions);
 // What the form's variables hold now counts as sent.
 void FORMresetTracking(forminst& form);
-// Explicit mode: the variable that ref names (a variable of the form or of a superclass level)
-// is sent after the request with the value it has now; the table is made on first use. False
-// when ref names no variable of the form (the table is emptied).
+// Explicit mode: the variable that ref names (a variable of the form or of a superclass level),
+// or the column of one of its list or row variables, is sent after the request with the value it
+// has now (a column's at the list's current line); the table is made on first use. False when ref
+// names no variable of the form (the table is emptied).
 bool FORMwatchVariable(forminst& form, const FVALREF& ref);
-// Rows 18 for the watched variables; true when the form had a watch table (it is freed).
+// Rows 18 for the watched variables (a watched column with the target variable + column *
+// 65536); true when the form had a watch table (it is freed).
 bool FORMwatchedRows(forminst& form, qlist& reply);
 // Rows 18 for every variable that changed since it was last sent (a row's changed columns one
 // by one, with the target variable + column * 65536); the tracking is reset.

@@ -4,6 +4,8 @@
 // the log's lock, so calls answered on several workers write one after the other.
 #include "server/wslog.h"
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -279,6 +281,93 @@ std::string SRVwebServiceLogPath()
     return theLog().path;
 }
 
+std::string SRVredactXml(const std::string& body)
+{
+    std::string out;
+    out.reserve(body.size());
+    size_t i = 0;
+    const size_t n = body.size();
+    auto startsAt = [&](size_t at, const char* text) { return body.compare(at, std::strlen(text), text) == 0; };
+    // Copies the opener, puts "*" for a non-empty inside and copies the closer.
+    auto hidden = [&](const char* open, const char* close) {
+        size_t from = i + std::strlen(open);
+        size_t end = body.find(close, from);
+        size_t stop = end == std::string::npos ? n : end;
+        out += open;
+        if (stop > from)
+            out += '*';
+        if (end != std::string::npos)
+            out += close;
+        i = end == std::string::npos ? n : end + std::strlen(close);
+    };
+    while (i < n) {
+        if (startsAt(i, "<!--")) {
+            hidden("<!--", "-->");
+        } else if (startsAt(i, "<![CDATA[")) {
+            hidden("<![CDATA[", "]]>");
+        } else if (body[i] == '<') {
+            // A tag: names kept, each quoted value hidden unless it declares a namespace (or the
+            // tag is the XML declaration).
+            const bool declaration = startsAt(i, "<?");
+            std::string name;  // the attribute name read last
+            bool afterEquals = false;
+            while (i < n && body[i] != '>') {
+                const char c = body[i];
+                if ((c == '"' || c == '\'') && afterEquals) {
+                    size_t close = body.find(c, i + 1);
+                    size_t stop = close == std::string::npos ? n : close;
+                    out += c;
+                    if (declaration || name.rfind("xmlns", 0) == 0)
+                        out.append(body, i + 1, stop - i - 1);
+                    else if (stop > i + 1)
+                        out += '*';
+                    if (close != std::string::npos)
+                        out += c;
+                    i = close == std::string::npos ? n : close + 1;
+                    afterEquals = false;
+                    name.clear();
+                    continue;
+                }
+                if (afterEquals && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '=') {
+                    // A value without quotes (not XML, but kept out all the same).
+                    size_t stop = body.find_first_of(" \t\r\n>=", i);
+                    if (stop == std::string::npos)
+                        stop = n;
+                    out += (declaration || name.rfind("xmlns", 0) == 0) ? body.substr(i, stop - i) : "*";
+                    i = stop;
+                    afterEquals = false;
+                    name.clear();
+                    continue;
+                }
+                if (c == '=')
+                    afterEquals = true;
+                else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                    if (!afterEquals)
+                        name.clear();
+                } else if (!afterEquals)
+                    name += c;
+                out += c;
+                ++i;
+            }
+            if (i < n) {
+                out += '>';
+                ++i;
+            }
+        } else {
+            // Character data: blanks between tags stay, anything else is one "*".
+            size_t next = body.find('<', i);
+            size_t stop = next == std::string::npos ? n : next;
+            bool blank = body.find_first_not_of(" \t\r\n", i) >= stop;
+            if (blank)
+                out.append(body, i, stop - i);
+            else
+                out += '*';
+            i = stop;
+        }
+    }
+    return out;
+}
+
 int SRVlogWebServiceCall(bool fault, const std::string& path, const std::string& request,
                          const std::string& response, uint32_t clientAddress)
 {
@@ -309,9 +398,13 @@ int SRVlogWebServiceCall(bool fault, const std::string& path, const std::string&
     buffer->assignCol(colService, v, true, false, false);
     v.setBool(fault ? 1 : 0, 0);
     buffer->assignCol(colFault, v, true, false, false);
-    v.setData(fftBinary, request.data(), int32_t(request.size()), 0);
+    int32_t redact = 0;
+    CFGget(0, SRVcfgWsLogRedact, redact, 0);
+    const std::string in = redact == 1 ? SRVredactXml(request) : request;
+    const std::string out = redact == 1 ? SRVredactXml(response) : response;
+    v.setData(fftBinary, in.data(), int32_t(in.size()), 0);
     buffer->assignCol(colRequest, v, true, false, false);
-    v.setData(fftBinary, response.data(), int32_t(response.size()), 0);
+    v.setData(fftBinary, out.data(), int32_t(out.size()), 0);
     buffer->assignCol(colResponse, v, true, false, false);
     std::string ip = clientAddress ? os::sockAddressText(clientAddress) : std::string();
     v.setCharFromUtf8(ip.data(), int32_t(ip.size()));

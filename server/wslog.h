@@ -6,7 +6,8 @@
 // Setting 0/1040 chooses what is kept: 0 nothing (the default; no file is made), 1 faults, 2 every
 // call; 0/1041 the largest number of records (below 1: 100), the oldest going first. Bodies may
 // hold what clients consider private, so the file lives in the user's state folder, not beside the
-// program, and is readable by its owner only.
+// program, and is readable by its owner only. Setting 0/1066 at 1 keeps the bodies redacted
+// (SRVredactXml): the calls' shape without the values they carried.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,13 @@ inline constexpr int SRVcfgWsLogLevel = 1040;
 inline constexpr int SRVcfgWsLogMax = 1041;
 inline constexpr int SRVtextWsLogFile = 17296;  // the log file's name
 inline constexpr int SRVwsLogDefaultMax = 100;
+inline constexpr int SRVcfgWsLogRedact = 1066;
+
+// A body with what it carries taken out: the character data of every element and every attribute
+// value (but the namespace declarations) become "*", as does the inside of a comment or CDATA
+// section; markup, element and attribute names stay, so the log still shows which operation was
+// called with which parameters. Bytes that are not markup are redacted as character data.
+std::string SRVredactXml(const std::string& body);
 
 // Whether a call (a fault or not) is to be logged at the current level.
 bool SRVwsLogWanted(bool fault);

@@ -1,7 +1,9 @@
 // The SQL services of components and the statement-building commands (see componentsql.h).
 #include "sql/componentsql.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
@@ -14,6 +16,7 @@
 #include "exec/linereader.h"
 #include "library/objects.h"
 #include "sql/callback.h"
+#include "sql/damproto.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
 #include "sql/requesttext.h"
@@ -21,6 +24,7 @@
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlobjects.h"
+#include "sql/tableinstance.h"
 #include "values/fldval.h"
 
 // ---- entries ----------------------------------------------------------------------------------
@@ -277,6 +281,23 @@ void SQLSVCfreeBinds(SQLbindArray& binds, bool free)
     binds.owned = false;
 }
 
+namespace {
+
+// A bind variable of a table instance's statement, read in the instance's context ("$cinst.NAME"
+// or a row variable's column): the instance gives it from its row, as it does for a module.
+bool tableRowValue(const FVALREF& ref, fldval& out)
+{
+    tabinst* t = TABINSTof(ref.context.getInstance());
+    if (!t)
+        return false;
+    str255 name;
+    DMRrefName(ref, true, false, name);
+    name.convertCharset(STRtagInternal);
+    return t->bindValue(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), out);
+}
+
+}  // namespace
+
 int SQLSVCreadBinds(SQLbindArray& binds, fldval* const* parameters, int count)
 {
     for (auto& e : binds.entries) {
@@ -289,7 +310,8 @@ int SQLSVCreadBinds(SQLbindArray& binds, fldval* const* parameters, int count)
                 delete e.value;
             e.value = new fldval();
             e.ownsValue = true;
-            DMgetFieldVal(*e.reference, 0, 0, *e.value);
+            if (!tableRowValue(*e.reference, *e.value))
+                DMgetFieldVal(*e.reference, 0, 0, *e.value);
             if (e.kind == SQLSVCbindCopy && e.type)
                 e.value->conv(e.type, e.subtype);
             break;
@@ -443,6 +465,13 @@ int SQLSVCcallback(int32_t code, str15& session, void* record)
     if (session.isEmpty() || SQLfindSession(session, ignoredName, ignoredConnection) != 0) {
         restore();
         return SQLerrNoSessionForServices;
+    }
+    if (code == SQLSVCcodeSessionName && record) {
+        auto* out = static_cast<DAMcbSessionName*>(record);
+        str15 name = session;
+        name.convertCharset(STRtagOs);
+        out->length = uint8_t(std::min(name.length(), int(sizeof out->name)));
+        std::memcpy(out->name, name.chars(), out->length);
     }
     SQLmakeCurrent(g.current, true);
     int result = DAMcallback(code, record);

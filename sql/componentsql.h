@@ -135,8 +135,8 @@ bool SQLSVCregisterSession(void* instance, const strxxx& host, const strxxx& use
 void SQLSVCunregisterSession(const strxxx& name);
 
 // Slot 10: the host callback for a component. session is the component's session name (a
-// str15 it keeps; empty until code 13 gives it one); record the callback's record. The error
-// number (0 on success).
+// str15 it keeps; empty until code 13 gives it one); record the callback's record (for code 20
+// a DAMcbSessionName that gets the name). The error number (0 on success).
 int SQLSVCcallback(int32_t code, str15& session, void* record);
 // The prefix of the components' session names.
 void SQLSVCsessionName(int counter, str15& out);

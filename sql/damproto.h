@@ -334,7 +334,8 @@ enum eDAMcallback {
     eDAMcbCloseFile = 14,
     eDAMcbRefused15 = 15,
     eDAMcbRefused16 = 16,
-    eDAMcbNothing17 = 17
+    eDAMcbNothing17 = 17,
+    eDAMcbSessionName = 20   /* DAMcbSessionName (components only): the name of their session */
 };
 
 /* The lists a module asks for; the host makes them and frees them when asked (type 0). */
@@ -397,6 +398,8 @@ typedef struct DAMcbIndexes {                                                 /*
     DAMindexEntry* first;
 } DAMcbIndexes;
 typedef struct DAMcbFileName { char name[DAM_FILE_NAME_SIZE]; } DAMcbFileName; /* type 13 */
+/* Type 20: the component's session name, a length byte and up to 15 characters (OS text). */
+typedef struct DAMcbSessionName { uint8_t length; char name[15]; } DAMcbSessionName;
 
 /* ---- the layout every side compiles against ---------------------------------------------------- */
 #if defined(__cplusplus)
@@ -411,6 +414,7 @@ DAM_ASSERT(offsetof(DAMcolumn, bindNumber) == 56 && offsetof(DAMcolumn, handedOv
 DAM_ASSERT(offsetof(DAMcolumn, finished) == 70 && sizeof(DAMcolumn) == 72, "DAMcolumn size");
 DAM_ASSERT(offsetof(DAMrowSet, procedure) == 16 && sizeof(DAMrowSet) == 32, "DAMrowSet");
 DAM_ASSERT(sizeof(DAMdateStamp) == 12, "DAMdateStamp");
+DAM_ASSERT(sizeof(DAMcbSessionName) == 16, "type 20");
 DAM_ASSERT(offsetof(DAMsetCallbackRecord, folder) == 40 && sizeof(DAMsetCallbackRecord) == 64, "message 21");
 DAM_ASSERT(offsetof(DAMlongDataRecord, buffer) == 8 && offsetof(DAMlongDataRecord, length) == 16 &&
                sizeof(DAMlongDataRecord) == 32, "message 29");

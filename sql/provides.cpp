@@ -49,6 +49,7 @@ void SQLprovideServices()
 
     NOTservices notation = NOTserviceTable();
     notation.tableInstanceCall = TABINSTnotationCall;
+    notation.tableObjectItem = TABINSTsqlObjectItem;
     notation.defineFromTableClass = TABINSTdefineList;
     notation.sqlRootGroup = SQLOBJrootGroup;
     notation.newSqlObject = SQLPOOLmakeFromClass;

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "exec/answers.h"
 #include "library/instance.h"
 #include "library/objects.h"
 #include "library/services.h"
@@ -91,8 +94,9 @@ bool listedLocked(SQLPOOLpool* pool)
     return false;
 }
 
-// Makes one session object of the pool and logs it on; null when it cannot be made.
-objinst* makeSession(SQLPOOLpool& pool)
+// Makes one session object of the pool and logs it on; null when it cannot be made. caller is
+// the instance whose method asked for it: the initialisation method is one of its methods.
+objinst* makeSession(SQLPOOLpool& pool, void* caller, uint32_t callerSerial)
 {
     auto* session = new objinst(pool.cls.library ? &pool.cls : nullptr, nullptr, pool.componentLibrary,
                                 pool.componentNumber, pool.componentRow, nullptr);
@@ -101,10 +105,13 @@ objinst* makeSession(SQLPOOLpool& pool)
         return nullptr;
     }
     if (!pool.initMethod.isEmpty()) {
-        // The initialisation method gets a reference to the new session as its one parameter.
+        // The method is named as the caller's methods are, and gets a reference to the new
+        // session as its one parameter; without a caller that still lives it names nothing.
         fldvalbuf reference, result;
         reference.setObjRef(new objref(session, true), true);
-        if (!session->callMethod(nullptr, 0, &pool.initMethod, 0, nullptr, &reference, 1, &result)) {
+        auto* level = static_cast<instlevel*>(caller);
+        if (!caller || !INSTisValid(caller, callerSerial) ||
+            !level->callMethod(nullptr, 0, &pool.initMethod, 0, nullptr, &reference, 1, &result)) {
             OBJrelease(session);
             return nullptr;
         }
@@ -151,7 +158,7 @@ SQLPOOLpool* SQLPOOLmakePool(SQLPOOLspec& spec)
             return nullptr;
         state().pools.push_back(std::move(pool));
     }
-    if (SQLPOOLaddSessions(made, spec.count) != 0) {
+    if (SQLPOOLaddSessions(made, spec.count, spec.caller) != 0) {
         SQLPOOLdestroyPool(made);
         return nullptr;
     }
@@ -220,14 +227,30 @@ objinst* SQLPOOLwaitForSession(SQLPOOLpool* pool, double seconds)
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, seconds)));
+    // Outside the worker contexts (whose methods have no input to look at) the wait wakes every
+    // 20 ticks to look for a user break; the look runs the input pump, so it is made with the
+    // pool's mutex released.
+    qcontext* context = THRcurrentContext();
+    const bool breakable = !context || EXECisMainContext(context);
+    const auto slice = std::chrono::milliseconds(1000 * SQLPOOLbreakTicks / 60);
     std::unique_lock<std::mutex> lock(state().mutex);
     for (;;) {
         if (objinst* session = takeLocked(pool))
             return session;
         if (!pool || !listedLocked(pool))
             return nullptr;
-        if (state().returned.wait_until(lock, deadline) == std::cv_status::timeout && clock::now() >= deadline)
-            return takeLocked(pool);  // one last look: a return may have come as the time ran out
+        const auto until = breakable ? std::min(deadline, clock::now() + slice) : deadline;
+        if (state().returned.wait_until(lock, until) == std::cv_status::timeout) {
+            if (clock::now() >= deadline)
+                return takeLocked(pool);  // one last look: a return may have come as the time ran out
+            if (breakable) {
+                lock.unlock();
+                const bool broken = TIMEdelay(true, SQLPOOLbreakTicks, false);
+                lock.lock();
+                if (broken)
+                    return nullptr;
+            }
+        }
     }
 }
 
@@ -268,13 +291,14 @@ bool SQLPOOLusesInstance(appinst& instance)
     return object && object->sqlKept && object->sqlHeld && SQLPOOLreturnSession(*object);
 }
 
-int SQLPOOLaddSessions(SQLPOOLpool* pool, int32_t n)
+int SQLPOOLaddSessions(SQLPOOLpool* pool, int32_t n, void* caller)
 {
     if (!SQLPOOLisPool(pool))
         return 1;
+    const uint32_t callerSerial = caller ? static_cast<instlevel*>(caller)->serial : 0;
     int result = 0;
     for (int32_t i = 0; i < n; ++i) {
-        objinst* session = makeSession(*pool);
+        objinst* session = makeSession(*pool, caller, callerSerial);
         if (!session) {
             result = 1;
             break;
@@ -290,12 +314,12 @@ int SQLPOOLaddSessions(SQLPOOLpool* pool, int32_t n)
     return result;
 }
 
-int SQLPOOLsetSize(SQLPOOLpool* pool, int32_t n)
+int SQLPOOLsetSize(SQLPOOLpool* pool, int32_t n, void* caller)
 {
     if (n < 0 || !SQLPOOLisPool(pool))
         return 1;
     if (n > SQLPOOLsessionCount(pool))
-        return SQLPOOLaddSessions(pool, n - SQLPOOLsessionCount(pool));
+        return SQLPOOLaddSessions(pool, n - SQLPOOLsessionCount(pool), caller);
     std::vector<SQLPOOLpool::entry> dropped;
     {
         std::lock_guard<std::mutex> lock(state().mutex);

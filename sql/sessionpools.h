@@ -45,7 +45,10 @@ struct SQLPOOLspec {
     int32_t componentNumber = 0;
     int32_t componentRow = 0;
     std::string host, user, password;
-    str255 initMethod;  // a method of the session object run once for each new session
+    // Run once for each new session with a reference to it: a method of caller, the instance
+    // whose method makes the pool (or grows it).
+    str255 initMethod;
+    void* caller = nullptr;
 };
 
 // Makes a pool and its sessions: the pool, or null when refused (a negative count, an empty or
@@ -60,17 +63,20 @@ bool SQLPOOLisPool(SQLPOOLpool* pool);
 void SQLPOOLname(SQLPOOLpool* pool, str255& out);
 // The first free usable session, marked in use; null when there is none.
 objinst* SQLPOOLtakeSession(SQLPOOLpool* pool);
-// As take, waiting up to seconds for a session to come back (0: at once).
+// As take, waiting up to seconds for a session to come back (0: at once). On the main thread a
+// user break (looked for at most every SQLPOOLbreakTicks) ends the wait without a session.
 objinst* SQLPOOLwaitForSession(SQLPOOLpool* pool, double seconds);
+inline constexpr int32_t SQLPOOLbreakTicks = 20;
 // A handed-out session object comes back (its release): whether a pool held it. The session is
 // dropped when the pool keeps more sessions than its target.
 bool SQLPOOLreturnSession(objinst& session);
 // The object layer's question on a release (LIBservices::sqlUsesInstance).
 bool SQLPOOLusesInstance(appinst& instance);
-// Makes and logs on n more sessions: 0, or 1 when one could not be made.
-int SQLPOOLaddSessions(SQLPOOLpool* pool, int32_t n);
+// Makes and logs on n more sessions (the initialisation method a method of caller): 0, or 1 when
+// one could not be made or initialised.
+int SQLPOOLaddSessions(SQLPOOLpool* pool, int32_t n, void* caller = nullptr);
 // Grows the pool to n, or sets its target to n and drops free sessions down to it: 0 or 1.
-int SQLPOOLsetSize(SQLPOOLpool* pool, int32_t n);
+int SQLPOOLsetSize(SQLPOOLpool* pool, int32_t n, void* caller = nullptr);
 int32_t SQLPOOLsessionCount(SQLPOOLpool* pool);
 int32_t SQLPOOLfreeCount(SQLPOOLpool* pool);
 // Drops every entry (a session in use stays with its user) and unlinks the pool.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/objects.h"
@@ -20,6 +21,12 @@
 #include "values/fldval.h"
 
 namespace {
+
+// The instance whose method made the notation request (null outside a method).
+void* callerOf(const notationparams& params)
+{
+    return params.context ? params.context->getInstanceOrRunning() : nullptr;
+}
 
 constexpr int kItself = 0;
 constexpr int kName = 1;
@@ -87,7 +94,7 @@ public:
                 if (m2 == kAssign) {
                     fldval n;
                     params.get(1, n);
-                    NOTsetBool(result, SQLPOOLsetSize(p, n.getLong()) == 0);
+                    NOTsetBool(result, SQLPOOLsetSize(p, n.getLong(), callerOf(params)) == 0);
                     return 1;
                 }
                 result.setLong(SQLPOOLsessionCount(p));
@@ -370,6 +377,7 @@ bool SQLPOOLmakeFromClass(const CLASSREF& cls, notationparams& params, fldval& r
     spec.user = text(4);
     spec.password = text(5);
     NOTparamText(params, 6, spec.initMethod);
+    spec.caller = callerOf(params);
     SQLPOOLpool* pool = SQLPOOLmakePool(spec);
     member(result, SQLPOOLnewItem(pool));
     return true;

@@ -10,7 +10,9 @@
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/objects.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -177,6 +179,26 @@ objinst* tabinst::statementObject(bool make)
     if (statement)
         statementObject_ = std::move(value);
     return statement;
+}
+
+notationitem* tabinst::resolveSqlObjectItem(int id)
+{
+    objinst* object = id == TABpropSessionObject     ? sessionObject()
+                      : id == TABpropStatementObject ? statementObject(true)
+                                                     : nullptr;
+    return object ? INSTnewItemRef(object, nullptr, 0) : nullptr;
+}
+
+notationitem* TABINSTsqlObjectItem(int id, notationitem* previous)
+{
+    if (!previous)
+        return nullptr;
+    void* instance = nullptr;
+    tabinst* t = previous->getObjectRef(&instance, nullptr, false) ? TABINSTof(instance) : nullptr;
+    if (!t)
+        if (qlist* list = LSTlistOfItem(previous, false))
+            t = TABINSTof(list->getOwner());
+    return t ? t->resolveSqlObjectItem(id) : nullptr;
 }
 
 bool tabinst::setSessionObject(fldval& value)

@@ -29,6 +29,7 @@
 #include "values/fldval.h"
 
 class qlist;
+class notationitem;
 class objinst;
 class notationparams;
 class sctablist;
@@ -151,6 +152,10 @@ public:
     std::string createNames();
     std::string extraText();
 
+    // A bind variable ("prefix.COLUMN") of the statement running now, as the instance binds it:
+    // from its row or the rows the statement runs with. False when it names nothing.
+    bool bindValue(const std::string& name, fldval& out);
+
     // The prefixes of bind variables: the instance itself, and the two row variables.
     static std::string defaultPrefix();
     static std::string oldRowPrefix();
@@ -178,6 +183,9 @@ public:
     objinst* sessionObject() const;
     // The statement object, made from the session object when missing (make); null without one.
     objinst* statementObject(bool make);
+    // For 983 and 1007: a new item that stands for the session or statement object (the
+    // statement made first when missing); null for other ids or when there is no object.
+    notationitem* resolveSqlObjectItem(int id);
     // Assigning 983 and 1007: true when the value was taken.
     bool setSessionObject(fldval& value);
     bool setStatementObject(fldval& value);
@@ -240,7 +248,10 @@ private:
     std::unique_ptr<fldvalbuf> statementObject_;
     // Session-object mode: the statement's error into the last error, and the error method told.
     void reportStatementError(int kind);
-    bool executeThroughStatement(const std::string& text, int kind);
+    bool executeThroughStatement(const std::string& text, int kind, const TABrow* current, const TABrow* old);
+    // The rows of the statement a statement object runs now (for its bind variables).
+    const TABrow* bindCurrent_ = nullptr;
+    const TABrow* bindOld_ = nullptr;
     int fetchThroughStatement(int32_t wanted, bool append);
 };
 
@@ -252,6 +263,9 @@ void TABINSTresolveTableClass(CLASSREF& cls, CLASSREF& sqlClass);
 
 // What the notation asks of table instances (services): a call of the list's table instance, and
 // defining a list from a table, schema or query class.
+// The notation's steps 983 and 1007 after an item that holds a list with a table instance, or
+// stands for one (NOTservices::tableObjectItem).
+notationitem* TABINSTsqlObjectItem(int id, notationitem* previous);
 bool TABINSTnotationCall(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
                          fldval& result);
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first);

@@ -359,15 +359,38 @@ bool tabinst::valueOf(const std::string& prefix, const std::string& column, cons
 
 // Session-object mode: the statement object prepares the text (its bind variables are the
 // component's to read through the SQL services) and executes it.
-bool tabinst::executeThroughStatement(const std::string& text, int kind)
+bool tabinst::bindValue(const std::string& name, fldval& out)
+{
+    const size_t dot = name.find('.');
+    return dot != std::string::npos && valueOf(name.substr(0, dot), name.substr(dot + 1), bindCurrent_, bindOld_, out);
+}
+
+bool tabinst::executeThroughStatement(const std::string& text, int kind, const TABrow* current, const TABrow* old)
 {
     objinst* statement = statementObject(true);
     if (!statement || text.empty())
         return false;
+    // The rows stay named while the component may read the bind variables.
+    struct rows {
+        tabinst& t;
+        const TABrow *current, *old;
+        rows(tabinst& t, const TABrow* c, const TABrow* o) : t(t), current(t.bindCurrent_), old(t.bindOld_)
+        {
+            t.bindCurrent_ = c;
+            t.bindOld_ = o;
+        }
+        ~rows()
+        {
+            t.bindCurrent_ = current;
+            t.bindOld_ = old;
+        }
+    } named(*this, current, old);
     fldvalbuf value;
     value.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
-    if (SQLOBJcallInt(*statement, nullptr, SQLOBJopPrepare, &value) != 1 ||
-        SQLOBJcallInt(*statement, nullptr, SQLOBJopExecute) != 1) {
+    // Called in the instance's own context, so that the component reads "@[$cinst.NAME]" from
+    // the instance's row through the SQL services.
+    if (SQLOBJcallInt(*statement, &levelContext, SQLOBJopPrepare, &value) != 1 ||
+        SQLOBJcallInt(*statement, &levelContext, SQLOBJopExecute) != 1) {
         reportStatementError(kind);
         return false;
     }
@@ -403,7 +426,7 @@ void tabinst::reportStatementError(int kind)
 bool tabinst::execute(const std::string& text, int kind, const TABrow* current, const TABrow* old)
 {
     if (sessionObject())
-        return executeThroughStatement(text, kind);
+        return executeThroughStatement(text, kind, current, old);
     SQLsession* s = SQLglobals().current;
     if (!s || text.empty())
         return false;

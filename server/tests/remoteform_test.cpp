@@ -6,6 +6,7 @@
 // The form's methods are played by the test: a method call of the form (an event of a field, a
 // "$" method by name) runs what the test gives for it.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,9 @@
 #include "core/file.h"
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
+#include "fields/styletable.h"
+#include "library/systables.h"
+#include "platform/shell.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -325,6 +329,153 @@ TEST_F(RemoteForms, AConnectOpensTheFormWithItsVariablesNumberedAcrossTheLevels)
     // The form was constructed with the connect's parameters.
     EXPECT_TRUE(std::find(ran.begin(), ran.end(), std::pair<std::string, int>{"Order", INSTmethodConstruct}) !=
                 ran.end());
+}
+
+// The class data goes prepared for the client: column 3 of every field row empty, and each
+// field's calculation text (column 50 of its record) as text.
+TEST_F(RemoteForms, TheClassDataGoesPreparedForTheClient)
+{
+    struct format : WRFMTremote {
+        using WRFMTremote::WRFMTremote;
+        qlist* fields() { return fieldList(false, false); }
+    };
+    const std::string plainText = "Total [upp(iCount)]";
+    {
+        int error = 0;
+        format f(shop, order, &error);
+        ASSERT_EQ(error, 0);
+        f.setCurrentField(1);
+        std::string tokens;
+        ASSERT_TRUE(WRFMTtokenizeText(f, reinterpret_cast<const unsigned char*>(plainText.data()),
+                                      int32_t(plainText.size()), tokens, 16));
+        f.setFieldColumnBytes(50, tokens);
+        ASSERT_NE(f.fields(), nullptr);
+        fldvalbuf kept;
+        auto note = makeList({{1, "the designer's note"}});
+        auto* copy = new qlist();
+        copy->copyFrom(*note);
+        kept.setList(copy, true, false);
+        ASSERT_EQ(f.fields()->putColValGrow(1, 3, kept, false), 0);
+        f.saveClass(true);
+    }
+    {
+        int error = 0;
+        format check(shop, order, &error);
+        std::unique_ptr<qlist> held = listAt(*check.fields(), 1, 3);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(held->rowCount(), 1);
+    }
+    auto reply = connect();
+    ASSERT_TRUE(reply);
+    std::string data = bytesAt(*reply, rowOf(*reply, RTrowFormData), 3);
+    ASSERT_GT(data.size(), 4u);
+    uLongf size = BYTEgetLongBE(reinterpret_cast<const uint8_t*>(data.data()));
+    std::string plain(size_t(size), '\0');
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
+                         reinterpret_cast<const Bytef*>(data.data() + 4), uLong(data.size() - 4)),
+              Z_OK);
+    auto cell = unpacked(plain);
+    ASSERT_TRUE(cell);
+    fldvalbuf v;
+    cell->getColVal(1, 1, 127, 0, v);
+    crb* record = v.getCrb(true);
+    ASSERT_NE(record, nullptr);
+    int error = 0;
+    format sent(record, true, shop, &error);
+    ASSERT_EQ(error, 0);
+    sent.setCurrentField(1);
+    EXPECT_EQ(sent.fieldColumnBytes(50), plainText);
+    str255 name;
+    sent.currentFieldName(name);
+    EXPECT_EQ(textOf(name), "eName");
+    ASSERT_NE(sent.fields(), nullptr);
+    std::unique_ptr<qlist> emptied = listAt(*sent.fields(), 1, 3);
+    EXPECT_TRUE(!emptied || emptied->rowCount() == 0);
+    // The class itself keeps what it holds.
+    format stored(shop, order, &error);
+    std::unique_ptr<qlist> kept = listAt(*stored.fields(), 1, 3);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(textAt(*kept, 1, 2), "the designer's note");
+}
+
+// The connect reply carries the library's window font table and style table of the client's
+// platform (a style only with its variant of that platform); an unknown platform letter gets both
+// rows empty.
+TEST_F(RemoteForms, TheFontAndStyleTablesOfTheClientsPlatform)
+{
+    std::vector<FONTTABLE::row> fonts(2);
+    fonts[0].name.set("Liberation Sans", 15, STRtagNeutral);
+    fonts[1].name.set("Liberation Mono", 15, STRtagNeutral);
+    ASSERT_EQ(LIBwriteTableBlock(*shop, "#WIWFONTS", FONTTABLEwriteBlock(fonts)), 0);
+    fldstyletable& styles = STYLEtable(*shop);
+    if (!styles.styles)
+        styles.initEmpty();
+    int32_t heading = 0;
+    ASSERT_TRUE(styles.addStyle("Heading", heading, false));
+    ASSERT_TRUE(styles.setVariantLong(heading, 1, STYLEvarFontSize, 14));
+    ASSERT_TRUE(styles.setVariantLong(heading, 3, STYLEvarFontSize, 12));
+
+    auto reply = connect("Order", "WU");
+    ASSERT_TRUE(reply);
+    std::unique_ptr<qlist> fontList = listAt(*reply, rowOf(*reply, RTrowFontTable), 2);
+    ASSERT_TRUE(fontList);
+    ASSERT_EQ(fontList->rowCount(), 2);
+    EXPECT_EQ(textAt(*fontList, 2, 1), "Liberation Mono");
+    std::unique_ptr<qlist> styleList = listAt(*reply, rowOf(*reply, RTrowStyleTable), 2);
+    ASSERT_TRUE(styleList);
+    int32_t row = 0;
+    for (int32_t r = 1; r <= styleList->rowCount(); ++r)
+        if (textAt(*styleList, r, STYLEcolName) == "Heading")
+            row = r;
+    ASSERT_NE(row, 0);
+    std::unique_ptr<qlist> variants = listAt(*styleList, row, STYLEcolVariants);
+    ASSERT_TRUE(variants);
+    ASSERT_EQ(variants->rowCount(), 1);
+    EXPECT_EQ(integerAt(*variants, 1, STYLEvarPlatform), 1);
+    EXPECT_EQ(integerAt(*variants, 1, STYLEvarFontSize), 14);
+
+    reply = connect("Order", "QU");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(listAt(*reply, rowOf(*reply, RTrowFontTable), 2));
+    EXPECT_FALSE(listAt(*reply, rowOf(*reply, RTrowStyleTable), 2));
+}
+
+// A client that sends its version text gets row 28 with this program's; the names list comes
+// only when the two differ.
+TEST_F(RemoteForms, TheVersionRowCarriesTheNamesOnlyToAnotherVersion)
+{
+    auto ask = [this](const std::string& version) -> std::unique_ptr<qlist> {
+        auto request = makeList({{1, 0, 0, 0, 65541, 0},
+                                 {3, "ZarvoLibrary", "SHOP"},
+                                 {3, "ZarvoClass", "Order"},
+                                 {RTrowVersion, version}});
+        SRVTreply r = run(SRVmessConnect, packed(*request));
+        EXPECT_EQ(r.type, SRVmessRConnect) << r.payload;
+        return r.type == SRVmessRConnect ? unpacked(r.payload) : nullptr;
+    };
+    auto reply = ask("0.9");
+    ASSERT_TRUE(reply);
+    int32_t row = rowOf(*reply, RTrowServerVersion);
+    ASSERT_NE(row, 0);
+    const std::string ours = textAt(*reply, row, 2);
+    EXPECT_EQ(ours, APPstartup().version);
+    std::unique_ptr<qlist> names = listAt(*reply, row, 5);
+    ASSERT_TRUE(names);
+    std::unique_ptr<qlist> ids = listAt(*names, 1, 1), constants = listAt(*names, 1, 2);
+    ASSERT_TRUE(ids);
+    ASSERT_TRUE(constants);
+    EXPECT_EQ(textAt(*ids, 1, 1), "1:$name");
+    EXPECT_EQ(constants->rowCount(), 99);
+
+    reply = ask(ours);
+    ASSERT_TRUE(reply);
+    row = rowOf(*reply, RTrowServerVersion);
+    ASSERT_NE(row, 0);
+    EXPECT_FALSE(listAt(*reply, row, 5));
+    // Without row 27 there is no row 28.
+    reply = connect();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rowOf(*reply, RTrowServerVersion), 0);
 }
 
 TEST_F(RemoteForms, RowsAFormWritesDuringAnEvent)
@@ -863,24 +1014,14 @@ TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
     EXPECT_EQ(textAt(*reply, texts, 4), "three");
 }
 
-// A form in explicit mode names the variables the client gets after a request with $senddata:
-// only those go back, each as a row 18 with the value it had when it was named, in place of the
-// row 6 of every value.
-class RemoteFormWatch : public SRVTsourceTest {
+// A library built from class sources, connected to its form "Page": requests go through the
+// dispatcher as a client sends them, and the form's methods are called by name.
+class RemoteFormSource : public SRVTsourceTest {
 protected:
-    void SetUp() override
+    void connectPage(const std::string& library, const std::vector<std::pair<std::string, std::string>>& sources)
     {
-        SRVTsourceTest::SetUp();
-        build("watch", {{"Remote.cls", "class Remote\nkind 32\n"},
-                        {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iA integer\n"
-                                     "instancevar iB integer\ninstancevar iC character 10\n"
-                                     "method $construct\n  Calculate iA as 0\n"
-                                     "method $named\n  Calculate iA as 1\n  Calculate iB as 2\n"
-                                     "  Calculate iC as 'sent'\n  Do $cinst.$senddata(iA, iC)\n"
-                                     "  Calculate iA as 10\n"
-                                     "method $whole\n  Calculate iB as 5\n"
-                                     "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"}});
-        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "watch"}, {3, "ZarvoClass", "Page"}});
+        build(library, sources);
+        auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", library}, {3, "ZarvoClass", "Page"}});
         auto reply = dispatch(SRVmessConnect, packed(*request));
         ASSERT_TRUE(reply);
         task = {1, integerAt(*reply, 1, 2), integerAt(*reply, 1, 3), 0, 65541, 0, textAt(*reply, 1, 5)};
@@ -902,11 +1043,44 @@ protected:
         }
         return unpacked(sink.substr(SRVreplyHeader));
     }
-    std::unique_ptr<qlist> call(const char* method)
+    std::unique_ptr<qlist> call(const char* method, int32_t form = 0)
     {
         auto callList = makeList({{0, method, 0, 0, 0}});
-        auto request = makeList({task, {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        auto request = makeList({task, {RTrowMethodCall, form ? form : formId, 0, 8, Cell::of(callList)}});
         return dispatch(SRVmessMethod, packed(*request));
+    }
+    Row task;
+    int32_t formId = 0;
+};
+
+// A form in explicit mode names the variables the client gets after a request with $senddata:
+// only those go back, each as a row 18 with the value it had when it was named, in place of the
+// row 6 of every value.
+class RemoteFormWatch : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        SRVTsourceTest::SetUp();
+        connectPage("watch",
+                    {{"Remote.cls", "class Remote\nkind 32\n"},
+                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iA integer\n"
+                                  "instancevar iB integer\ninstancevar iC character 10\n"
+                                  "method $construct\n  Calculate iA as 0\n"
+                                  "method $named\n  Calculate iA as 1\n  Calculate iB as 2\n"
+                                  "  Calculate iC as 'sent'\n  Do $cinst.$senddata(iA, iC)\n"
+                                  "  Calculate iA as 10\n"
+                                  "method $whole\n  Calculate iB as 5\n"
+                                  "method $cleared\n  Do $cinst.$senddata(iB)\n  Do $cinst.$senddata()\n"
+                                  "instancevar iL list\n"
+                                  "method $columns\n  Do iL.$definewith(iA, iB, iC)\n"
+                                  "  Do iL.$add(1, 2, 'one')\n  Do iL.$add(3, 4, 'two')\n"
+                                  "  Calculate iL.$currentline as 2\n  Do $cinst.$senddata(iL.iC, iL.iA)\n"
+                                  "  Calculate iL.$currentline as 1\n  Do $cinst.$senddata(iL.iC)\n"
+                                  "method $columnAndWhole\n  Calculate iA as 5\n  Do $cinst.$senddata(iL.iB, iA)\n"
+                                  "method $notVariables\n  Do $cinst.$senddata(iA, 5)\n"},
+                     {"Part.cls", "class Part\nkind 33\ntaskclass Remote\ninstancevar iP integer\n"
+                                  "method $construct\n  Calculate iP as 7\n"
+                                  "method $pnamed\n  Calculate iP as 8\n  Do $cinst.$senddata(iP)\n"}});
     }
     // The rows of a kind in a reply, as (target, value text).
     static std::vector<std::pair<int32_t, std::string>> rows(qlist& reply, int kind)
@@ -918,8 +1092,6 @@ protected:
                                  kind == FORMrowVariable ? textAt(reply, r, 4) : "");
         return out;
     }
-    Row task;
-    int32_t formId = 0;
 };
 
 TEST_F(RemoteFormWatch, OnlyTheNamedVariablesGoBackWithTheirValuesWhenNamed)
@@ -939,6 +1111,104 @@ TEST_F(RemoteFormWatch, OnlyTheNamedVariablesGoBackWithTheirValuesWhenNamed)
     ASSERT_TRUE(reply);
     EXPECT_EQ(rows(*reply, FORMrowData).size(), 1u);
     EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
+    // A value that is no variable empties the table: nothing goes back.
+    reply = call("$notVariables");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
+    EXPECT_TRUE(rows(*reply, FORMrowVariable).empty());
+}
+
+// A subform shares the data of the form that holds it: after a request each sends its values
+// (the current form's row 6 first), unless the current form named what to send.
+TEST_F(RemoteFormWatch, ASubformsValuesGoWithThoseOfItsParent)
+{
+    auto request = makeList({task, {3, "ZarvoClass", "Part"}, {RTrowSubform, formId, 1, 0}});
+    auto opened = dispatch(SRVmessOpenSubform, packed(*request));
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(integerAt(*opened, 1, 1), RTrowSubform);
+    const int32_t sub = integerAt(*opened, 1, 4);
+    ASSERT_NE(sub, 0);
+    auto reply = call("$whole");
+    ASSERT_TRUE(reply);
+    std::vector<int32_t> forms;
+    for (int32_t r = 1; r <= reply->rowCount(); ++r)
+        if (integerAt(*reply, r, 1) == FORMrowData)
+            forms.push_back(integerAt(*reply, r, 2));
+    EXPECT_EQ(forms, (std::vector<int32_t>{formId, sub}));
+    // The subform names its variable: that alone goes.
+    reply = call("$pnamed", sub);
+    ASSERT_TRUE(reply);
+    using sent = std::vector<std::pair<int32_t, std::string>>;
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{1, "8"}}));
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
+}
+
+// A form's methods reach its fields through the fields group: by name, by number, first and next,
+// and the count. Reading a field's name is answered on the server; an assignment goes to the client
+// as a row 10 (form id, field number, property, value); a name that no field has is no field.
+class RemoteFormFields : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        SRVTsourceTest::SetUp();
+        connectPage("fields", {{"Remote.cls", "class Remote\nkind 32\n"},
+                               {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
+                                            "instancevar iT character 40\n"
+                                            "method $hide\n  Calculate $cinst.$fields.eCity.$visible as kFalse\n"
+                                            "method $count\n  Calculate iN as $cinst.$fields.$count\n"
+                                            "method $walk\n  Calculate iT as join($cinst.$fields.$first().$name, ',', "
+                                            "$cinst.$fields.$next($cinst.$fields.$first()).$name, ',', "
+                                            "$cinst.$fields.$member(1).$name)\n"
+                                            "method $missing\n  Calculate iN as $cinst.$fields.$findname('eNone').$name\n"
+                                            "field 6 eName 10 20 24 200\nfield 6 eCity 40 20 24 200\n"}});
+    }
+    // The value of variable n in the reply's row 6.
+    std::string variable(qlist& reply, int n)
+    {
+        int32_t r = rowOf(reply, FORMrowData);
+        if (!r)
+            return "(no row 6)";
+        auto values = unpacked(bytesAt(reply, r, 3));
+        return values ? textAt(*values, 1, n) : "(no values)";
+    }
+};
+
+TEST_F(RemoteFormFields, MethodsReachTheFieldsOfTheirForm)
+{
+    auto reply = call("$hide");
+    ASSERT_TRUE(reply);
+    int32_t row = rowOf(*reply, FORMrowProperty);
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(integerAt(*reply, row, 2), formId);
+    EXPECT_EQ(integerAt(*reply, row, 3), 2);
+    EXPECT_EQ(integerAt(*reply, row, 4), 446);
+    EXPECT_EQ(integerAt(*reply, row, 5), 0);
+
+    reply = call("$count");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(variable(*reply, 1), "2");
+    reply = call("$walk");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(variable(*reply, 2), "eName,eCity,eName");
+    reply = call("$missing");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rowOf(*reply, FORMrowProperty), 0);
+}
+
+// A column of a list variable is watched alone: one row 18 per named column, its target the
+// variable's number plus the column times 65536, with the cell of the line current when it was
+// named (named again, the value it has then).
+TEST_F(RemoteFormWatch, ColumnsOfAListGoBackOneByOne)
+{
+    auto reply = call("$columns");
+    ASSERT_TRUE(reply);
+    using sent = std::vector<std::pair<int32_t, std::string>>;
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{4 + 3 * 65536, "one"}, {4 + 1 * 65536, "3"}}));
+    EXPECT_TRUE(rows(*reply, FORMrowData).empty());
+    // A column beside a whole variable: each as named.
+    reply = call("$columnAndWhole");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(rows(*reply, FORMrowVariable), (sent{{1, "5"}, {4 + 2 * 65536, "2"}}));
 }
 
 }  // namespace

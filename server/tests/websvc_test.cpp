@@ -530,12 +530,46 @@ TEST_F(WebServices, TheLogKeepsTheLastCallsUpToItsMaximum)
     EXPECT_EQ(SRVreadWebServiceLog().back().clientIp, "");
     ASSERT_EQ(SRVtrimWebServiceLog(1), 0);
     EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
+    // With redaction on, a call's bodies keep their shape but not the values they carried.
+    CFGsetValue(0, SRVcfgWsLogRedact, 1);
+    ASSERT_EQ(SRVlogWebServiceCall(false, "/SHOP/login",
+                                   "<soap:Body xmlns:soap=\"urn:s\"><login><pw>hunter2</pw></login></soap:Body>",
+                                   "<r a='secret'>ok</r>", 0),
+              0);
+    CFGsetValue(0, SRVcfgWsLogRedact, 0);
+    EXPECT_EQ(SRVreadWebServiceLog().back().request,
+              "<soap:Body xmlns:soap=\"urn:s\"><login><pw>*</pw></login></soap:Body>");
+    EXPECT_EQ(SRVreadWebServiceLog().back().response, "<r a='*'>*</r>");
+    ASSERT_EQ(SRVtrimWebServiceLog(1), 0);
     // Closed and opened again, the records are still there.
     SRVcloseWebServiceLog();
     ASSERT_EQ(SRVopenWebServiceLog(folder), 0);
     EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
     SRVcloseWebServiceLog();
     CFGsetValue(0, SRVcfgWsLogLevel, 0);
+}
+
+// Redaction keeps markup and names and takes out every value, whatever form it comes in.
+TEST(WebServiceLogRedaction, OnlyTheShapeOfABodyStays)
+{
+    struct redacted {
+        const char* body;
+        const char* kept;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\r\n<a>\r\n  <b c=\"1\" d = 'two'>x &amp; y</b>\r\n</a>",
+         "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b c=\"*\" d = '*'>*</b>\r\n</a>"},
+        {"<a><![CDATA[<secret>]]><!-- note --></a>", "<a><![CDATA[*]]><!--*--></a>"},
+        {"<a b=\"x>y\">v</a>", "<a b=\"*\">*</a>"},
+        {"<a b=secret c = \"d\">v</a>", "<a b=* c = \"*\">*</a>"},
+        {"<a b=x\"y\" c= d=\"e\">", "<a b=* c= *=\"*\">"},
+        {"plain words", "*"},
+        {"<a><b/>tail", "<a><b/>*"},
+        {"<a b=\"unterminated", "<a b=\"*"},
+        {"<empty></empty>", "<empty></empty>"},
+        {"", ""},
+    };
+    for (const redacted& c : cases)
+        EXPECT_EQ(SRVredactXml(c.body), c.kept) << c.body;
 }
 
 }  // namespace

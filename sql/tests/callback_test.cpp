@@ -247,8 +247,8 @@ TEST_F(Callback, ACatalogDataFileGivesItsTables)
     EXPECT_EQ(tableNames(), (std::vector<std::string>{"CUST", "ORDERS"}));
 }
 
-// A component opens its database on a session of its own, works on it through the services and
-// closes it again; the session that was current stays current, and a file that does not open
+// A component opens its database on a session of its own, works on it through the services (and
+// learns the session's name) and closes it again; the session that was current stays current, and a file that does not open
 // leaves no session behind.
 TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
 {
@@ -268,6 +268,11 @@ TEST_F(Callback, AComponentWorksOnASessionOfItsOwn)
     EXPECT_EQ(std::string(tables.first->name, tables.first->nameLength), "PEOPLE");
     DAMcbListKind kind{1};
     SQLSVCcallback(eDAMcbFreeList, session, &kind);
+    // Code 20 tells the component its session's name.
+    DAMcbSessionName named{};
+    ASSERT_EQ(SQLSVCcallback(SQLSVCcodeSessionName, session, &named), 0);
+    EXPECT_EQ(std::string(named.name, named.length),
+              std::string(reinterpret_cast<const char*>(session.chars()), size_t(session.length())));
     str15 copy;
     copy = session;
     ASSERT_EQ(SQLSVCcallback(SQLSVCcodeClose, session, nullptr), 0);

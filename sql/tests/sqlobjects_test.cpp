@@ -18,13 +18,17 @@
 #include "calc/tokens.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "core/services.h"
 #include "core/thread.h"
+#include "core/ticks.h"
 #include "datafile/dmforwards.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
@@ -68,6 +72,8 @@ struct fakeComponent {
     std::vector<std::vector<std::string>> tableRows;  // what a fetch into a table's list gives
     std::vector<std::vector<std::string>> columnRows;  // name, type, subtype, length, nullable, key
     std::vector<objinst*> statements;
+    // Each text prepared, with the context the call was made in.
+    std::vector<std::pair<std::string, const RECREF*>> prepared;
 
     static fakeComponent*& current()
     {
@@ -119,6 +125,8 @@ struct fakeComponent {
             entry += " " + textOfValue(call.values[i]);
         log.push_back(entry);
         fldval& result = *call.result;
+        if (what == "$prepare" && count >= 1)
+            prepared.emplace_back(textOfValue(call.values[0]), static_cast<const RECREF*>(call.variables));
         if (what == "$logon") {
             result.setLong(count >= 3 && textOfValue(call.values[2]) == "secret" ? logonAnswer : 0);
         } else if (what == "$newstatement") {
@@ -508,11 +516,74 @@ TEST_F(TableThroughObjects, StatementsArePreparedExecutedAndFetchedByTheStatemen
     EXPECT_FALSE(yes(*l, TABpropSessionObject, {&number}, 9));
 }
 
+// The notation's $session and $statement after a table instance stand for its objects, the
+// statement object made first; without a session object they name nothing.
+TEST_F(TableThroughObjects, TheSessionAndStatementStepsStandForTheObjects)
+{
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row);
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<notationitem> instance(INSTnewItemRef(t, nullptr, 0));
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidStatement, instance.get()), nullptr);
+    giveSession(*t);
+    component.log.clear();
+    std::unique_ptr<notationitem> statement(TABINSTsqlObjectItem(NOTidStatement, instance.get()));
+    ASSERT_TRUE(statement);
+    ASSERT_EQ(component.log.size(), 1u);
+    EXPECT_EQ(component.log[0].rfind("session $newstatement oStatement_", 0), 0u);
+    void* object = nullptr;
+    ASSERT_TRUE(statement->getObjectRef(&object, nullptr, false));
+    EXPECT_EQ(object, static_cast<void*>(t->statementObject(false)));
+    std::unique_ptr<notationitem> session(TABINSTsqlObjectItem(NOTidSession, instance.get()));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->getObjectRef(&object, nullptr, false));
+    EXPECT_EQ(object, static_cast<void*>(t->sessionObject()));
+    EXPECT_EQ(TABINSTsqlObjectItem(NOTidSessions, instance.get()), nullptr);
+}
+
+// The statement object is called in the table instance's context: a component that reads the
+// bind variables of the text it prepares ("@[$cinst.NAME]") through the SQL services gets the
+// values of the instance's row.
+TEST_F(TableThroughObjects, AComponentReadsTheBindVariablesOfTheRow)
+{
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row);
+    ASSERT_NE(t, nullptr);
+    giveSession(*t);
+    fldvalbuf id, name;
+    id.setLong(7);
+    name.setChar(text("O'Hara; --"), 0);
+    ASSERT_EQ(row.putColVal(1, 1, id), 0);
+    ASSERT_EQ(row.putColVal(1, 2, name), 0);
+    component.prepared.clear();
+    EXPECT_TRUE(yes(*t, TABmethInsert));
+    ASSERT_EQ(component.prepared.size(), 1u);
+    const auto& [text, context] = component.prepared[0];
+    ASSERT_NE(context, nullptr);
+    handle h;
+    tokbuf tokens{&h, 0};
+    ASSERT_EQ(SQLTOKtokenizeText(*context, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), tokens),
+              0);
+    std::string out;
+    SQLbindArray binds;
+    ASSERT_EQ(SQLSVCbuildText(*context, tokens.data(), tokens.length(), "?", out, binds), 0);
+    EXPECT_EQ(out, "INSERT INTO CUSTOMER (ID,NAME) VALUES (?,?)");
+    ASSERT_EQ(binds.entries.size(), 2u);
+    ASSERT_EQ(SQLSVCreadBinds(binds, nullptr, 0), 0);
+    EXPECT_EQ(binds.entries[0].value->getLong(), 7);
+    EXPECT_EQ(textOfValue(*binds.entries[1].value), "O'Hara; --");
+    SQLSVCfreeBinds(binds, true);
+}
+
 // ---- pools -------------------------------------------------------------------------------------
 
 class Pools : public SessionObjects {
 protected:
-    SQLPOOLpool* pool(const char* name, int count)
+    // A pool of the component's session objects, logged on as ann.
+    SQLPOOLspec specOf(const char* name, int count)
     {
         SQLPOOLspec spec;
         spec.name = text(name);
@@ -523,6 +594,11 @@ protected:
         spec.host = "db.example";
         spec.user = "ann";
         spec.password = "secret";
+        return spec;
+    }
+    SQLPOOLpool* pool(const char* name, int count)
+    {
+        SQLPOOLspec spec = specOf(name, count);
         SQLPOOLpool* p = SQLPOOLmakePool(spec);
         EXPECT_TRUE(spec.password.empty());  // the caller's copy is wiped
         return p;
@@ -626,6 +702,53 @@ TEST_F(Pools, AWaiterGetsTheSessionAnotherThreadGivesBack)
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(SQLPOOLwaitForSession(p, 0.2), nullptr);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+// The initialisation method is a method of the instance that makes the pool (here a statement
+// object), called once for each new session with a reference to it before its logon; a pool
+// whose caller has gone makes no sessions.
+TEST_F(Pools, TheInitialisationMethodIsTheCallersOwn)
+{
+    auto* caller = new objinst(nullptr, nullptr, &component.library, 2, 2, nullptr);
+    made.push_back(caller);
+    SQLPOOLspec spec = specOf("INIT", 2);
+    spec.initMethod = text("$setup");
+    spec.caller = caller;
+    SQLPOOLpool* p = SQLPOOLmakePool(spec);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(component.log.size(), 4u);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ(component.log[i].rfind("statement $setup ", 0), 0u) << component.log[i];
+        EXPECT_EQ(component.log[i + 1], "session $logon db.example ann");
+    }
+    // Growing the pool runs it for the new session too; without a caller there is none to run.
+    component.log.clear();
+    EXPECT_EQ(SQLPOOLsetSize(p, 3, caller), 0);
+    ASSERT_EQ(component.log.size(), 2u);
+    EXPECT_EQ(component.log[0].rfind("statement $setup ", 0), 0u);
+    EXPECT_NE(SQLPOOLsetSize(p, 4, nullptr), 0);
+    EXPECT_EQ(SQLPOOLsessionCount(p), 3);
+}
+
+// A user break ends the wait well before its time-out, without a session.
+TEST_F(Pools, AUserBreakEndsTheWait)
+{
+    SQLPOOLpool* p = pool("MAIN", 1);
+    objinst* held = SQLPOOLtakeSession(p);
+    ASSERT_NE(held, nullptr);
+    SVCservices saved = SVCserviceTable();
+    SVCservices breaking = saved;
+    std::atomic<int> asked{0};
+    breaking.shell.modalPump = [&asked](bool, bool) { return ++asked >= 2; };
+    SVCsetServices(std::move(breaking));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SQLPOOLwaitForSession(p, 30), nullptr);
+    auto waited = std::chrono::steady_clock::now() - start;
+    SVCsetServices(std::move(saved));
+    SYSsetBreakSeen(false);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_GE(asked.load(), 2);
+    SQLPOOLreturnSession(*held);
 }
 
 // The notation: the root's group of pools and the group of registered sessions.
