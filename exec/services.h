@@ -283,7 +283,7 @@ struct EXECdata {
     // open it, 3 give up quietly, anything else create it. Empty: no remote data file can be
     // reached (1258).
     std::function<int(const strxxx& name)> remoteCheck{};
-    // Later from windows/ (the file dialog). Empty: cancelled.
+    // From windows/ (the file dialog). Empty: cancelled.
     // The system's file dialog for a data file (save: the dialog that names a new file), starting
     // from the given name: false when the user cancels.
     std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};

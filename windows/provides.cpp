@@ -14,6 +14,7 @@
 #include "rows/services.h"
 #include "windows/dialogfields.h"
 #include "windows/fieldgroup.h"
+#include "windows/filechoice.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/winattrs.h"
@@ -94,5 +95,6 @@ void WINprovideServices()
     exec.fields.promptRequest = MISCpromptEvent;
     exec.fields.messageBox = MSGshowTexts;
     exec.fields.workingMessage = PRGcommand;
+    exec.data.chooseDataFile = WINchooseDataFile;
     EXECsetServices(std::move(exec));
 }

@@ -457,3 +457,12 @@ enum : int {
     WINtextTestNoRemoteTask = 15938,
     WINtextTestNoPlugin = 24966,
 };
+
+// ---- the data file dialogs (texts)
+enum : int {
+    WINtextOpenDataFileTitle = 412,
+    WINtextNewDataFileTitle = 414,
+    WINtextDataFileExtension = 441,
+    WINtextOpenDataFileFilter = 462,
+    WINtextNewDataFileFilter = 463,
+};
