@@ -6,7 +6,12 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "menus/menu.h"
+#include "library/services.h"
 #include "menus/menubar.h"
+#include "menus/menuclass.h"
+#include "menus/menucommands.h"
+#include "menus/menuinst.h"
+#include "menus/menunotation.h"
 #include "menus/menustates.h"
 #include "menus/popup.h"
 #include "menus/windowmenubar.h"
@@ -14,6 +19,7 @@
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
+#include "notation/services.h"
 #include "windows/services.h"
 
 namespace {
@@ -120,4 +126,16 @@ void MENUprovideServices()
     k.commands.menusRestricted = MENUrestricted;
     k.commands.updateMenuStates = MENUupdateCommandStates;
     SVCsetServices(std::move(k));
+
+    // Menu classes and their instances.
+    MNUinstallHost();
+    LIBservices l = LIBserviceTable();
+    l.newMenuFormat = MNUFMTnewFormat;
+    LIBsetServices(std::move(l));
+    NOTservices n = NOTserviceTable();
+    n.menuAttribute = MNUinstanceAttribute;
+    n.menusGroup = MNUmenusGroup;
+    n.menuBarPosition = MNUbarPlace;
+    NOTsetServices(std::move(n));
+    MNUregisterCommands();
 }

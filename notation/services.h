@@ -316,6 +316,15 @@ struct NOTservices {
     // it answered. Empty: window instances answer as every instance does.
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowAttribute;
+    // Later from menus/
+    // The attributes of a menu instance (its own level), asked after the window layer's: true when
+    // it answered. Empty: menu instances answer as every instance does.
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        menuAttribute;
+    // The menus group of the root (82, installed and popup menu instances): its members by name,
+    // first and next, and removing one from the bar. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        menusGroup;
     // The root's current window (66) and top window (76): the item of the window instance the
     // running method belongs to (else the front one) and of the front one; null: none. Asked
     // before the layers below the windows answer.
