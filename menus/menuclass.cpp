@@ -824,7 +824,7 @@ bool menufmt::classAttribute(int id, int operation, fldval* value, fldval& resul
     bool ok = true;
     switch (id) {
     case MENUpropTitle: ok = setTextFromText(0, valueText(value), false); break;
-    case MENUpropEnabled: setEnabled(0, value->getBool() != 0); break;
+    case MENUpropEnabled: setEnabled(0, value->getBool() == fvbYes); break;
     case MENUpropLevels: setLevelText(0, valueText(value)); break;
     case MENUpropHelpText: {
         MNUcalc c;
@@ -947,7 +947,7 @@ bool menufmt::lineAttribute(int32_t line, int id, int operation, fldval* value, 
     case MENUpropTag2: setTag(line, value->getLong()); break;
     case MENUpropText: ok = setTextFromText(line, valueText(value), true); break;
     case MENUpropStyle: setStyle(line, uint8_t(value->getLong())); break;
-    case MENUpropEnabled: setEnabled(line, value->getBool() != 0); break;
+    case MENUpropEnabled: setEnabled(line, value->getBool() == fvbYes); break;
     case MENUpropChecked: setChecked(line, value->getLong() != 0); break;
     case MENUpropCascade: {
         MNUcalc c;

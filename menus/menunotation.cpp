@@ -169,7 +169,7 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             bool ok = line && params.get(1, v);
             if (ok) {
                 if (enabled)
-                    MNUsetLineEnabled(*i, line, v.getBool() != 0);
+                    MNUsetLineEnabled(*i, line, v.getBool() == fvbYes);
                 else
                     MNUsetLineChecked(*i, line, v.getLong() != 0);
             }
@@ -226,7 +226,7 @@ int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int first
             f.setTextFromText(line, textOf(t), true);
         }
         if (params.get(firstParam + 1, enabled))
-            f.setEnabled(line, enabled.getBool() != 0);
+            f.setEnabled(line, enabled.getBool() == fvbYes);
         if (params.get(firstParam + 2, checked))
             f.setChecked(line, checked.getLong() != 0);
     }
@@ -357,7 +357,7 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             fldvalbuf v;
             bool ok = params.get(1, v);
             if (ok) {
-                MNUsetLineEnabled(*i, 0, v.getBool() != 0);
+                MNUsetLineEnabled(*i, 0, v.getBool() == fvbYes);
                 MNUrefreshAvailability(*i, 0);
             }
             NOTsetBool(result, ok);
@@ -378,7 +378,7 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             bool ok = params.get(1, v);
             if (ok) {
                 bool was = i->deferRebuild;
-                i->deferRebuild = v.getBool() != 0;
+                i->deferRebuild = v.getBool() == fvbYes;
                 if (was && !i->deferRebuild)
                     MNUrebuild(*i);
             }
