@@ -562,3 +562,29 @@ void MNUcloseAll()
 }
 
 void MNUsetUserLevelForTests(int level) { testUserLevel = level; }
+
+// ---- the handlers of instance events ----
+
+bool MNUinstanceEventHandler(void* target, int32_t, int16_t methodNumber, EVThandler& out, int16_t& stage)
+{
+    auto* instance = static_cast<appinst*>(target);
+    // Stage 0: the event method of the line the event names; 1: the class's control method.
+    while (instance && stage < 2) {
+        const int line = stage == 0 ? methodNumber : 0;
+        const int method = stage == 0 ? INSTmethodEvent : INSTmethodControl;
+        ++stage;
+        // An empty method (a new line's default one) handles nothing: the search goes on.
+        auto hits = instance->hasMethod(line, method, true) ? instance->findMethod(line, method, false)
+                                                            : std::vector<appinst::methodHit>{};
+        if (hits.empty())
+            continue;
+        out.classRef = THRVclassRef{hits[0].cls.library, hits[0].cls.number};
+        out.methodId = int16_t(method);
+        out.line = int16_t(hits[0].line);
+        out.instance = hits[0].level;
+        out.fieldNumber = int16_t(line);
+        return true;
+    }
+    stage = 6;
+    return false;
+}

@@ -123,6 +123,11 @@ public:
     bool testOnly = false;
 };
 
+// The handlers an instance event finds (the event manager's search of an instance): the event
+// method of the line the event names, then the class's control method.
+struct EVThandler;
+bool MNUinstanceEventHandler(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage);
+
 // The platform layer's host members for menus of instances (provides.cpp).
 void MNUinstallHost();
 // Closes every menu instance (tests and shut-down).

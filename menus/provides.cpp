@@ -125,6 +125,7 @@ void MENUprovideServices()
     k.appEvents.menuEvent = MENUappEvent;
     k.commands.menusRestricted = MENUrestricted;
     k.commands.updateMenuStates = MENUupdateCommandStates;
+    k.events.instanceHandler = MNUinstanceEventHandler;
     SVCsetServices(std::move(k));
 
     // Menu classes and their instances.
