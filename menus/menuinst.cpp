@@ -10,13 +10,16 @@
 #include "core/eventmessage.h"
 #include "core/thread.h"
 #include "datafile/dmforwards.h"
+#include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "menus/menubar.h"
 #include "menus/menuclass.h"
 #include "menus/menunums.h"
+#include "menus/windowmenubar.h"
 #include "notation/item.h"
 #include "values/fldval.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -364,6 +367,11 @@ int MNUbarPlace(void* instance)
     if (!MNUisLive(instance))
         return 0;
     auto* i = static_cast<menuinst*>(instance);
+    // A menu of a window's own bar counts its place there.
+    if (fldwininst* window = i->ownerField ? WINSTof(i->ownerField) : nullptr)
+        if (auto* bar = dynamic_cast<fldwindowmenubar*>(window->menuBar()))
+            if (int title = bar->findMenu(i->menu))
+                return title;
     return i->position > MNUlastBuiltinPlace ? i->position - MNUlastBuiltinPlace : i->position;
 }
 
@@ -549,6 +557,7 @@ void MNUinstallHost()
     h.fillFromInstance = hostFill;
     h.instanceFactory = hostFactory;
     h.instanceHeld = hostHeld;
+    MNUinstallWindowHost();
 }
 
 void MNUcloseAll()
@@ -588,3 +597,52 @@ bool MNUinstanceEventHandler(void* target, int32_t, int16_t methodNumber, EVThan
     stage = 6;
     return false;
 }
+
+// ---- menus of a window's own menu bar ----
+
+bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out)
+{
+    fldbasic* top = bar ? FLDgetTopParent(bar) : nullptr;
+    fldwininst* window = WINSTof(top);
+    wininst* owner = window ? window->windowInstance() : nullptr;
+    if (!owner || !owner->cls.library)
+        return false;
+    CLASSREF cls;
+    int kind = 0;
+    if (!CLASSREF::findByName(cls, str255(className.c_str(), STRtagInternal), owner->cls.library, false, &kind) ||
+        kind != INSTkindMenu)
+        return false;
+    // Each window has instances of its own, named after the class.
+    str255 name(className.c_str(), STRtagInternal);
+    menuinst* made = nullptr;
+    if (!MNUopenInstance(cls, out, true, false, &name, owner->task, top, nullptr, &made))
+        return false;
+    return MENUfromRef(out) != nullptr;
+}
+
+std::string MNUclassNameOf(void* instance)
+{
+    if (!MNUisLive(instance))
+        return {};
+    auto* i = static_cast<menuinst*>(instance);
+    str255 name;
+    if (i->cls.library)
+        i->cls.library->getClassName(i->cls.number, name);
+    return std::string(name.cstring(STRtagInternal), size_t(name.length()));
+}
+
+namespace {
+
+// A title of a window's bar went: the window's own instance goes with it.
+void hostClose(void* instance)
+{
+    if (!MNUisLive(instance))
+        return;
+    auto* i = static_cast<menuinst*>(instance);
+    if (i->ownerField && !(i->flags & INSTclosing))
+        i->close(true);
+}
+
+}  // namespace
+
+void MNUinstallWindowHost() { MENUhostHooks().instanceClose = hostClose; }

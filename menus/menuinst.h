@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/queue.h"
 #include "core/keys.h"
@@ -127,6 +128,12 @@ public:
 // method of the line the event names, then the class's control method.
 struct EVThandler;
 bool MNUinstanceEventHandler(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage);
+
+// A menu class of the window's library opened for the window's own menu bar (the bar field);
+// the instance closes with its title. The class's name of an instance, empty for none.
+bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out);
+std::string MNUclassNameOf(void* instance);
+void MNUinstallWindowHost();
 
 // The platform layer's host members for menus of instances (provides.cpp).
 void MNUinstallHost();

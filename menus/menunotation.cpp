@@ -335,13 +335,14 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             result.setLong(MNUbarPlace(i));
             return true;
         }
+        // A menu of a window's own bar keeps its place there.
         if (m2 == opCanAssign) {
-            NOTsetBool(result, true);
+            NOTsetBool(result, !i->ownerField);
             return true;
         }
         if (m2 == opSet) {
             fldvalbuf v;
-            bool ok = params.get(1, v);
+            bool ok = !i->ownerField && params.get(1, v);
             if (ok)
                 MNUsetInstancePosition(i, positionFromValue(v), false, false);
             NOTsetBool(result, ok);
