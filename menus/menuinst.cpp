@@ -14,6 +14,7 @@
 #include "library/libfile.h"
 #include "library/services.h"
 #include "menus/menubar.h"
+#include "menus/popup.h"
 #include "menus/menuclass.h"
 #include "menus/menunums.h"
 #include "menus/windowmenubar.h"
@@ -646,3 +647,71 @@ void hostClose(void* instance)
 }  // namespace
 
 void MNUinstallWindowHost() { MENUhostHooks().instanceClose = hostClose; }
+
+// ---- the menus of popup menu fields ----
+
+bool MNUopenForField(fldbasic* field, const std::string& className, const std::string& instanceName, int16_t& menu)
+{
+    fldbasic* top = field ? FLDgetTopParent(field) : nullptr;
+    fldwininst* window = WINSTof(top);
+    wininst* owner = window ? window->windowInstance() : nullptr;
+    if (!owner || !owner->cls.library)
+        return false;
+    CLASSREF cls;
+    int kind = 0;
+    if (!CLASSREF::findByName(cls, str255(className.c_str(), STRtagInternal), owner->cls.library, false, &kind) ||
+        kind != INSTkindMenu)
+        return false;
+    str255 name(instanceName.c_str(), STRtagInternal);
+    qmenuref ref;
+    if (!MNUopenInstance(cls, ref, true, false, &name, owner->task, top, nullptr))
+        return false;
+    menu = ref.slot;
+    return true;
+}
+
+std::string MNUfieldMenuText(int16_t menu, int32_t command, bool ofCommand)
+{
+    qmenu* m = MENUfromRef(qmenuref{menu});
+    if (!m)
+        return {};
+    if (!ofCommand)
+        return m->title;
+    std::string text = MENUgetText(qmenuref{menu}, command);
+    return text.substr(0, text.find('\t'));
+}
+
+qevent* MNUtrackFieldMenu(int16_t menu, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    qmenuref ref{menu};
+    if (!MENUfromRef(ref))
+        return nullptr;
+    os::Rect keepClear{left, top, right, bottom};
+    return MENUtrackPopup(ref, false, left, bottom, 0, &keepClear, true);
+}
+
+qevent* MNUfieldMenuKey(int16_t menu, const qkey& key) { return MENUfindKey(qmenuref{menu}, key); }
+
+void MNUrebuildFieldMenu(int16_t menu) { MENUrebuild(qmenuref{menu}); }
+
+void MNUreleaseFieldMenu(int16_t& menu)
+{
+    qmenuref ref{menu};
+    menu = 0;
+    // The field's own instance closes with it.
+    if (void* instance = MENUgetInstance(ref); MNUisLive(instance)) {
+        auto* i = static_cast<menuinst*>(instance);
+        if (i->ownerField && !(i->flags & INSTclosing)) {
+            MENUrelease(ref);
+            i->close(true);
+            return;
+        }
+    }
+    MENUrelease(ref);
+}
+
+void* MNUfieldMenuInstance(int16_t menu)
+{
+    void* instance = MENUgetInstance(qmenuref{menu});
+    return MNUisLive(instance) ? instance : nullptr;
+}

@@ -135,6 +135,17 @@ bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out
 std::string MNUclassNameOf(void* instance);
 void MNUinstallWindowHost();
 
+// The menus of popup menu fields (the field layer's services): a menu class of the field's
+// window's library opened as an instance of its own, its texts, the popup below the field, its
+// shortcut keys, and the reference given back (the field's instance closes then).
+bool MNUopenForField(fldbasic* field, const std::string& className, const std::string& instanceName, int16_t& menu);
+std::string MNUfieldMenuText(int16_t menu, int32_t command, bool ofCommand);
+qevent* MNUtrackFieldMenu(int16_t menu, int32_t left, int32_t top, int32_t right, int32_t bottom);
+qevent* MNUfieldMenuKey(int16_t menu, const qkey& key);
+void MNUrebuildFieldMenu(int16_t menu);
+void MNUreleaseFieldMenu(int16_t& menu);
+void* MNUfieldMenuInstance(int16_t menu);
+
 // The platform layer's host members for menus of instances (provides.cpp).
 void MNUinstallHost();
 // Closes every menu instance (tests and shut-down).

@@ -6,6 +6,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "menus/menu.h"
+#include "fields/services.h"
 #include "library/services.h"
 #include "menus/menubar.h"
 #include "menus/menuclass.h"
@@ -138,5 +139,14 @@ void MENUprovideServices()
     n.menusGroup = MNUmenusGroup;
     n.menuBarPosition = MNUbarPlace;
     NOTsetServices(std::move(n));
+    FLDservices f = FLDserviceTable();
+    f.openPopupMenu = MNUopenForField;
+    f.popupMenuText = MNUfieldMenuText;
+    f.trackPopupMenu = MNUtrackFieldMenu;
+    f.popupMenuKey = MNUfieldMenuKey;
+    f.rebuildPopupMenu = MNUrebuildFieldMenu;
+    f.releasePopupMenu = MNUreleaseFieldMenu;
+    f.popupMenuInstance = MNUfieldMenuInstance;
+    FLDsetServices(std::move(f));
     MNUregisterCommands();
 }
