@@ -6,6 +6,7 @@
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
+#include "fields/tree.h"
 #include "library/instance.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
@@ -103,12 +104,13 @@ bool fldpopmenu::paint(os::Win win, WNDpaintStruct& ps)
 uint32_t fldpopmenu::openMenu()
 {
     const auto& s = FLDserviceTable();
-    if (!menu || !s.trackPopupMenu || !clientWindow)
+    os::Win win = FLDgetHwnd(this);
+    if (!menu || !s.trackPopupMenu || !win)
         return 0;
     qrect client;
-    WNDgetClientRect(clientWindow, &client);
-    os::Point topLeft = os::winClientToScreen(clientWindow, os::Point{client.left, client.top});
-    os::Point bottomRight = os::winClientToScreen(clientWindow, os::Point{client.right, client.bottom});
+    WNDgetClientRect(win, &client);
+    os::Point topLeft = os::winClientToScreen(win, os::Point{client.left, client.top});
+    os::Point bottomRight = os::winClientToScreen(win, os::Point{client.right, client.bottom});
     setPopped(true);
     uint32_t serialBefore = serialNumber;
     fldbasic* self = this;
