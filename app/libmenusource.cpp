@@ -69,13 +69,7 @@ bool failAt(LSerror& error, const LSclass& c, int line, const std::string& messa
 bool setProperty(menufmt& f, int32_t line, const LSproperty& p)
 {
     fldvalbuf value, result;
-    bool number = !p.value.empty() && p.value.size() < 10 &&
-                  p.value.find_first_not_of("0123456789", p.value[0] == '-' ? 1 : 0) == std::string::npos &&
-                  p.value != "-";
-    if (number)
-        value.setLong(std::stoi(p.value));
-    else
-        value.setCharData(STRtagInternal, p.value.data(), int32_t(p.value.size()), 0);
+    LSpropertyValue(p, value);
     bool handled = line ? f.lineAttribute(line, p.id, 9, &value, result) : f.classAttribute(p.id, 9, &value, result);
     return handled && result.getLong() == 1;
 }

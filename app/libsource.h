@@ -146,3 +146,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
 // number goes into lineNumbers, so that its methods follow it. False with the error.
 bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<const LSfield*, int>& lineNumbers,
                  LSerror& error);
+
+// A property's value as written: a whole number when it is one, else text.
+class fldval;
+void LSpropertyValue(const LSproperty& p, fldval& value);

@@ -23,6 +23,7 @@
 #include "rows/qlist.h"
 #include "values/fldval.h"
 #include "values/services.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -49,22 +50,11 @@ constexpr uint32_t keyMark = 0x88000000u, keyCtrl = 0x40000000u, keyShift = 0x20
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-std::string bytesOf(crb* record, int column)
-{
-    fldval* v = record ? record->getFieldVal(column, false) : nullptr;
-    if (!v || v->isNull() || v->type() != fftChar)
-        return {};
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    v->getCharPtr(data, length, encoding);
-    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
-}
+std::string bytesOf(crb* record, int column) { return WRFMTcolumnBytes(record, column); }
 
 void setBytes(crb* record, int column, const std::string& bytes)
 {
-    if (fldval* v = record ? record->getFieldVal(column, true) : nullptr)
-        v->setCharData(1, bytes.data(), int32_t(bytes.size()), 0);
+    WRFMTsetColumnBytes(record, column, bytes);
     if (record)
         record->markChanged(column);
 }
@@ -170,32 +160,10 @@ crb* menufmt::lineRecord(int32_t line, bool forChange)
     qlist* list = slotList(FMTslotLines, false);
     if (!list)
         return nullptr;
-    fldval* v = list->getColValRef(line, lineRecordColumn, forChange);
-    if (forChange) {
-        crb* record = v ? v->getCrb(false) : nullptr;
-        if (!record)
-            return nullptr;
-        list->markChanged(lineRecordColumn);
+    crb* record = WRFMTrecordInCell(*list, line, lineRecordColumn, forChange, readCache_);
+    if (forChange && record)
         markSlotChanged(FMTslotLines);
-        return record;
-    }
-    if (v && v->storage() == fvsCrb)
-        if (crb* record = v->getCrb(false))
-            return record;
-    // A packed record is unpacked into the read cache; nothing read there goes back.
-    delete readCache_;
-    readCache_ = nullptr;
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    if (v && !v->isNull())
-        v->getRaw(data, length);
-    FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
-    int e = 0;
-    if (data && length > 0 && ops && ops->fromStored)
-        readCache_ = static_cast<crb*>(ops->fromStored(data, length, e));
-    if (!readCache_)
-        readCache_ = new crb(e);
-    return readCache_;
+    return record;
 }
 
 int32_t menufmt::addLine(int32_t row)
@@ -737,15 +705,6 @@ void menufmt::announce()
 
 namespace {
 
-fldval* assignedValue(void* item, int operation, void* parameters, fldvalbuf& given)
-{
-    if (operation != 9)
-        return nullptr;
-    if (auto* params = static_cast<notationparams*>(parameters))
-        return params->get(1, given) ? &given : nullptr;
-    return static_cast<fldval*>(item);
-}
-
 std::string valueText(fldval* value)
 {
     if (!value)
@@ -762,6 +721,15 @@ void setText(fldval& result, const std::string& text)
     result.makeOwnCopy();
 }
 
+// The description text of a property (operation 2).
+bool describe(int text, fldval& result)
+{
+    std::string t;
+    textOrEmpty(text, t);
+    setText(result, t);
+    return true;
+}
+
 }  // namespace
 
 bool menufmt::classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result)
@@ -769,7 +737,7 @@ bool menufmt::classProperty(void* item, int id, int operation, int subOperation,
     if (subOperation != 0)
         return false;
     fldvalbuf given;
-    return classAttribute(id, operation, assignedValue(item, operation, parameters, given), result);
+    return classAttribute(id, operation, WRFMTassignedValue(item, operation, parameters, given), result);
 }
 
 bool menufmt::lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
@@ -778,7 +746,7 @@ bool menufmt::lineProperty(void* item, int lineRef, int id, int operation, int s
     if (subOperation != 0)
         return false;
     fldvalbuf given;
-    return lineAttribute(lineFromRef(lineRef), id, operation, assignedValue(item, operation, parameters, given),
+    return lineAttribute(lineFromRef(lineRef), id, operation, WRFMTassignedValue(item, operation, parameters, given),
                          result);
 }
 
@@ -802,13 +770,9 @@ bool menufmt::classAttribute(int id, int operation, fldval* value, fldval& resul
         NOTsetBool(result, false);
         return true;
     }
-    if (operation == 2) {
-        int text = id == MENUpropTitle ? MENUtextTitleHelp : id == MENUpropEnabled ? MENUtextEnabledHelp : 0;
-        std::string t;
-        textOrEmpty(text, t);
-        setText(result, t);
-        return true;
-    }
+    if (operation == 2)
+        return describe(id == MENUpropTitle ? MENUtextTitleHelp : id == MENUpropEnabled ? MENUtextEnabledHelp : 0,
+                        result);
     if (operation == 0) {
         switch (id) {
         case MENUpropTitle: setText(result, detokenise(getTextCalc(0))); break;
@@ -879,16 +843,12 @@ bool menufmt::lineAttribute(int32_t line, int id, int operation, fldval* value, 
         NOTsetBool(result, id != MENUpropHelpText);
         return true;
     }
-    if (operation == 2) {
-        int text = id == MENUpropText ? MENUtextLineTextHelp
-                 : id == MENUpropEnabled ? MENUtextEnabledHelp
-                 : id == MENUpropLineNumber ? MENUtextLineNumberHelp
-                                            : 0;
-        std::string t;
-        textOrEmpty(text, t);
-        setText(result, t);
-        return true;
-    }
+    if (operation == 2)
+        return describe(id == MENUpropText         ? MENUtextLineTextHelp
+                        : id == MENUpropEnabled    ? MENUtextEnabledHelp
+                        : id == MENUpropLineNumber ? MENUtextLineNumberHelp
+                                                   : 0,
+                        result);
     if (operation == 0) {
         switch (id) {
         case MENUpropName: {

@@ -162,16 +162,23 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// The instance the line's parameter names (null: none); error gets the parameter's error.
+menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error)
+{
+    str255 parameter;
+    if ((error = line.getParamText(ctx, parameter)) != 0)
+        return nullptr;
+    bool classFound = false;
+    CLASSREF cls;
+    return namedInstance(ctx, textOf(parameter), classFound, cls);
+}
+
 int removeMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
-    str255 parameter;
-    if (int error = line.getParamText(ctx, parameter))
-        return error;
-    bool classFound = false;
-    CLASSREF cls;
-    menuinst* i = namedInstance(ctx, textOf(parameter), classFound, cls);
-    return i ? removeOne(i, ctx, context) : 0;
+    int error = 0;
+    menuinst* i = parameterMenu(line, ctx, error);
+    return error ? error : i ? removeOne(i, ctx, context) : 0;
 }
 
 int removeInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
@@ -312,14 +319,10 @@ int lineCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 int testInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
-    str255 parameter;
-    if (int error = line.getParamText(ctx, parameter))
-        return error;
-    bool classFound = false;
-    CLASSREF cls;
-    menuinst* i = namedInstance(ctx, textOf(parameter), classFound, cls);
-    setFlag(context, usable(i) && i->position > 0);
-    return 0;
+    int error = 0;
+    menuinst* i = parameterMenu(line, ctx, error);
+    setFlag(context, !error && usable(i) && i->position > 0);
+    return error;
 }
 
 // x and y of a popup: the screen point given, else the mouse.

@@ -601,9 +601,13 @@ bool MNUinstanceEventHandler(void* target, int32_t, int16_t methodNumber, EVThan
 
 // ---- menus of a window's own menu bar ----
 
-bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out)
+namespace {
+
+// A menu instance of a class of the library of the window a field lies in, named as given, with
+// the window's field as its owner and the window's task as its task.
+bool openForWindowOf(fldbasic* field, const std::string& className, const std::string& instanceName, qmenuref& out)
 {
-    fldbasic* top = bar ? FLDgetTopParent(bar) : nullptr;
+    fldbasic* top = field ? FLDgetTopParent(field) : nullptr;
     fldwininst* window = WINSTof(top);
     wininst* owner = window ? window->windowInstance() : nullptr;
     if (!owner || !owner->cls.library)
@@ -613,12 +617,16 @@ bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out
     if (!CLASSREF::findByName(cls, str255(className.c_str(), STRtagInternal), owner->cls.library, false, &kind) ||
         kind != INSTkindMenu)
         return false;
-    // Each window has instances of its own, named after the class.
-    str255 name(className.c_str(), STRtagInternal);
-    menuinst* made = nullptr;
-    if (!MNUopenInstance(cls, out, true, false, &name, owner->task, top, nullptr, &made))
-        return false;
-    return MENUfromRef(out) != nullptr;
+    str255 name(instanceName.c_str(), STRtagInternal);
+    return MNUopenInstance(cls, out, true, false, &name, owner->task, top, nullptr) && MENUfromRef(out);
+}
+
+}  // namespace
+
+// Each window has instances of its own, named after the class.
+bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out)
+{
+    return openForWindowOf(bar, className, className, out);
 }
 
 std::string MNUclassNameOf(void* instance)
@@ -652,19 +660,9 @@ void MNUinstallWindowHost() { MENUhostHooks().instanceClose = hostClose; }
 
 bool MNUopenForField(fldbasic* field, const std::string& className, const std::string& instanceName, int16_t& menu)
 {
-    fldbasic* top = field ? FLDgetTopParent(field) : nullptr;
-    fldwininst* window = WINSTof(top);
-    wininst* owner = window ? window->windowInstance() : nullptr;
-    if (!owner || !owner->cls.library)
-        return false;
-    CLASSREF cls;
-    int kind = 0;
-    if (!CLASSREF::findByName(cls, str255(className.c_str(), STRtagInternal), owner->cls.library, false, &kind) ||
-        kind != INSTkindMenu)
-        return false;
-    str255 name(instanceName.c_str(), STRtagInternal);
+    // The field keeps the reference (as a slot) until it gives it back.
     qmenuref ref;
-    if (!MNUopenInstance(cls, ref, true, false, &name, owner->task, top, nullptr))
+    if (!openForWindowOf(field, className, instanceName, ref))
         return false;
     menu = ref.slot;
     return true;
