@@ -33,7 +33,7 @@ struct FLDservices {
     // restricted entry) and its second entry flag. Empty: no window is entering data (0).
     std::function<int32_t(fldbasic* window, bool& secondFlag)> windowEntryState{};
 
-    // Later from menus/ (the menus of popup menu fields, popupmenu.h). Empty: the fields have no menu.
+    // From menus/ (the menus of popup menu fields, popupmenu.h). Empty: the fields have no menu.
     // A menu class of the field's library (by name) opened as an instance of that name for the
     // field, into menu (a menu reference of the menu layer); false when the name names no menu class.
     std::function<bool(fldbasic* field, const std::string& className, const std::string& instanceName,

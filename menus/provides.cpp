@@ -15,6 +15,7 @@
 #include "menus/menunotation.h"
 #include "menus/menustates.h"
 #include "menus/popup.h"
+#include "menus/runtimelines.h"
 #include "menus/windowmenubar.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
@@ -127,6 +128,8 @@ void MENUprovideServices()
     k.commands.menusRestricted = MENUrestricted;
     k.commands.updateMenuStates = MENUupdateCommandStates;
     k.events.instanceHandler = MNUinstanceEventHandler;
+    k.runtime.standardMenuBase = MENUstandardLinesBase;
+    k.runtime.menuLineCommand = MENUlineTextCommand;
     SVCsetServices(std::move(k));
 
     // Menu classes and their instances.
