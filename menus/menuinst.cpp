@@ -100,7 +100,9 @@ std::string evaluate(menuinst& i, const MNUcalc& calc)
         return {};
     fldval out;
     RECREF ctx = contextOf(i);
-    if (DMevalCalc(ctx, calc.kind, reinterpret_cast<const uint8_t*>(calc.tokens.data()), int32_t(calc.tokens.size()),
+    // Cascades are kept in the text form too (menuclass.cpp).
+    const int kind = calc.kind == MNUFMTcalcClassRef ? MNUFMTcalcText : calc.kind;
+    if (DMevalCalc(ctx, kind, reinterpret_cast<const uint8_t*>(calc.tokens.data()), int32_t(calc.tokens.size()),
                    fftChar, 0, out) != 0)
         return {};
     str255 text;
@@ -455,6 +457,48 @@ void MNUrefreshAvailability(menuinst& i, int line)
         MENUsetLineStates(i.menu, at, s.checked, !s.enabled, available(userLevelOf(i.cls), s.levelMask));
 }
 
+namespace {
+
+// The submenu of a line: the menu class its cascade calculation names ("class/instance"), as an
+// instance found by name, the class's default instance, or a new one at position 0.
+void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
+{
+    std::string text = evaluate(i, calc);
+    std::string className = text, instanceName;
+    if (size_t slash = text.rfind('/'); slash != std::string::npos) {
+        className = text.substr(0, slash);
+        instanceName = text.substr(slash + 1);
+    }
+    if (i.cascadeNaming && instanceName.empty())
+        instanceName = "*";
+    CLASSREF cls;
+    int kind = 0;
+    if (className.empty() || !i.cls.library ||
+        !CLASSREF::findByName(cls, str255(className.c_str(), STRtagOs), i.cls.library, false, &kind) ||
+        kind != INSTkindMenu)
+        return;
+    str255 name(instanceName.c_str(), STRtagOs);
+    menuinst* sub = instanceName.empty() ? MNUfindDefault(cls, false) : MNUfindByName(name);
+    if (!sub) {
+        if (MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, 0, false, i.cascadeNaming, nullptr,
+                              INSTnoParameters, sub, i.task, i.ownerField) != 0 ||
+            !sub)
+            return;
+        // A constructed menu constructs the menus that hang under it.
+        if (i.constructed) {
+            INSTwatcher watch(sub);
+            sub->constructed = true;
+            sub->construct(sub->variables, nullptr, INSTnoParameters, nullptr, false);
+            if (!watch.alive())
+                return;
+        }
+    }
+    if (sub != &i)
+        MENUsetSubmenu(menu, line, sub->menu);
+}
+
+}  // namespace
+
 void MNUbuildLines(menuinst& i, qmenuref menu)
 {
     if (i.building)
@@ -485,6 +529,8 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
                 int at = MENUappendLine(menu, line, text, qkeyOf(s.key), s.enabled, s.checked);
                 if (s.style)
                     MENUsetStyle(menu, at, line, s.style);
+                if (s.hasCascade)
+                    buildCascade(i, menu, line, f.getCascadeCalc(line));
                 MENUsetLineStates(menu, at, s.checked, !s.enabled, available(level, s.levelMask));
             }
         }

@@ -88,6 +88,8 @@ protected:
         write("mEdit.cls", "class mEdit\nkind menu\ntitle Edit\nline Cut\ntext Cut\n");
         write("mView.cls", "class mView\nkind menu\ntitle View\nline Zoom\ntext Zoom\n");
         write("mBlank.cls", "class mBlank\nkind menu\nline One\ntext One\n");
+        write("mTree.cls", "class mTree\nkind menu\nline Sub\ntext Sub\nproperty 574 mView\n"
+                           "line Self\ntext Self\nproperty 574 mTree\nline Nothing\ntext Nothing\nproperty 574 mNone\n");
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -264,6 +266,30 @@ TEST_F(MenuInstances, AChosenLineFindsItsEventMethodAndHoldsTheInstance)
     auto* late = new menuLineEvent(file, file->cls, 6);
     file->close(false);
     late->run();
+}
+
+TEST_F(MenuInstances, ACascadeHangsTheNamedMenuUnderItsLine)
+{
+    menuinst* tree = install("mTree");
+    auto submenuOf = [&](int line) {
+        qmenuref sub;
+        MENUgetSubmenu(tree->menu, line, sub);
+        void* owner = MENUgetInstance(sub);
+        MENUrelease(sub);
+        return owner;
+    };
+    // A new instance of the class, at position 0 and constructed with its owner.
+    auto* view = static_cast<menuinst*>(submenuOf(1));
+    ASSERT_TRUE(MNUisLive(view));
+    EXPECT_EQ(view->position, 0);
+    EXPECT_TRUE(view->constructed);
+    EXPECT_EQ(MNUfindDefault(classOf("mView"), false), view);
+    // A menu does not hang under its own line, and a name of no menu class gives no submenu.
+    EXPECT_EQ(submenuOf(2), nullptr);
+    EXPECT_EQ(submenuOf(3), nullptr);
+    // A rebuild finds the instance again instead of making another.
+    MNUrebuild(*tree);
+    EXPECT_EQ(submenuOf(1), view);
 }
 
 TEST_F(MenuInstances, OpeningReusesTheDefaultInstance)
