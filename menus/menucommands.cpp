@@ -111,6 +111,20 @@ std::function<void(qcontext&)> backTo(menuinst* i, int32_t position)
     };
 }
 
+// The construct parameters of a line (the items after the menu's name), as values of their own.
+int constructParameters(seqnrec& line, RECREF& ctx, std::vector<fldval>& out)
+{
+    std::vector<std::unique_ptr<fldval>> values;
+    if (int error = ASSIGNlineParameters(line, ctx, values))
+        return error;
+    out = std::vector<fldval>(values.size());
+    for (size_t n = 0; n < values.size(); ++n) {
+        out[n].assign(*values[n]);
+        out[n].makeOwnCopy();
+    }
+    return 0;
+}
+
 int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
@@ -126,17 +140,12 @@ int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
     menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
     const int32_t before = i ? i->position : MNUunlisted;
     if (!i) {
-        std::vector<std::unique_ptr<fldval>> values;
-        if (int error = ASSIGNlineParameters(line, ctx, values))
+        std::vector<fldval> values;
+        if (int error = constructParameters(line, ctx, values))
             return error;
-        std::vector<fldval> flat(values.size());
-        for (size_t n = 0; n < values.size(); ++n) {
-            flat[n].assign(*values[n]);
-            flat[n].makeOwnCopy();
-        }
-        int count = values.empty() ? INSTnoParameters : int(values.size());
         if (MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, MNUbarEnd, true, false,
-                              flat.empty() ? nullptr : flat.data(), count, i, nullptr, nullptr) != 0)
+                              values.empty() ? nullptr : values.data(),
+                              values.empty() ? INSTnoParameters : int(values.size()), i, nullptr, nullptr) != 0)
             return 0;
     } else {
         if (i->position == 0)
@@ -147,6 +156,63 @@ int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
     int error = 0;
     undoable(ctx, context, MENUcmdInstall, backTo(i, before < 0 ? 0 : before), error);
     return error;
+}
+
+// Commands 67 and 69: the built-in menu 103 or 105 replaced by a menu instance, or (an empty
+// name) the instance there removed, or the built-in menu taken out when none is there.
+int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    const int32_t target = line.command() == MENUcmdReplace103 ? MENUdesignEdit : MENUeditRuntime;
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string className, instanceName;
+    splitName(textOf(parameter), className, instanceName);
+    CLASSREF cls;
+    if (!className.empty() && !findMenuClass(ctx, className, cls))
+        return MENUerrNoMenu;
+    // What held the place, so that the end of a reversible block puts it back.
+    menuinst* before = MNUfindAtPosition(target);
+    const uint32_t beforeSerial = before ? before->serial : 0;
+    const bool builtinWasIn = !before && MENUfindBarMenu(target);
+    int error = 0;
+    if (!undoable(ctx, context, line.command(),
+                  [target, before, beforeSerial, builtinWasIn](qcontext&) {
+                      if (MNUisLive(before) && before->serial == beforeSerial) {
+                          MNUrebuild(*before);
+                          MNUsetInstancePosition(before, target, false, false);
+                          return;
+                      }
+                      if (menuinst* now = MNUfindAtPosition(target))
+                          MNUsetInstancePosition(now, 0, true, true);
+                      MNUputBuiltin(target, builtinWasIn);
+                  },
+                  error))
+        return error;
+    if (className.empty()) {
+        if (menuinst* now = MNUfindAtPosition(target)) {
+            MNUsetInstancePosition(now, 0, true, true);
+            MENUcollect();
+        } else {
+            MNUputBuiltin(target, false);
+        }
+        return 0;
+    }
+    str255 name(instanceName.c_str(), STRtagInternal);
+    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
+    if (i) {
+        MNUsetInstancePosition(i, target, false, false);
+        MNUrebuild(*i);
+        return 0;
+    }
+    std::vector<fldval> values;
+    if ((error = constructParameters(line, ctx, values)) != 0)
+        return error;
+    MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, target, true, false,
+                      values.empty() ? nullptr : values.data(), values.empty() ? INSTnoParameters : int(values.size()),
+                      i, nullptr, nullptr);
+    return 0;
 }
 
 int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
@@ -429,6 +495,8 @@ int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpop
 void MNUregisterCommands()
 {
     CMDsetHandler(MENUcmdInstall, installMenu);
+    CMDsetHandler(MENUcmdReplace103, replaceBuiltin);
+    CMDsetHandler(MENUcmdReplace105, replaceBuiltin);
     CMDsetHandler(MENUcmdRemove, removeMenu);
     CMDsetHandler(MENUcmdRemoveLast, removeInstalled);
     CMDsetHandler(MENUcmdRemoveAll, removeInstalled);

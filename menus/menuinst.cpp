@@ -310,6 +310,14 @@ void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, boo
     (void)0;
 }
 
+void MNUputBuiltin(int32_t id, bool in)
+{
+    if (in)
+        builtinIn(id);
+    else
+        builtinOut(id);
+}
+
 // ---- finding ----
 
 menuinst* MNUhead() { return head; }

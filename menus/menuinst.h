@@ -75,6 +75,8 @@ int MNUcreateInstance(const CLASSREF& cls, const strxxx* name, int32_t position,
                       fldval* values, int count, menuinst*& out, appinst* task, fldbasic* ownerField);
 // Moves an instance in the list and the bar.
 void MNUsetInstancePosition(menuinst* instance, int32_t position, bool releaseTask, bool noRestore);
+// Puts a built-in menu back in the bar at its own place, or takes it out.
+void MNUputBuiltin(int32_t id, bool in);
 
 // ---- finding
 menuinst* MNUhead();
