@@ -376,20 +376,15 @@ bool builder::makeClass(const LSclass& c)
     }
     return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
-           storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number);
+           storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number) &&
+           LSstoreMenu(lib, c, number, fieldNumbers, error);
 }
 
-// A property of the class (field 0) or of a field: a whole number when the value is one, else text.
+// A property of the class (field 0) or of a field.
 bool builder::setProperty(const LSclass& c, wrfmt& format, int field, const LSproperty& p)
 {
     fldvalbuf value, result;
-    bool number = !p.value.empty() && p.value.size() < 10 &&
-                  p.value.find_first_not_of("0123456789", p.value[0] == '-' ? 1 : 0) == std::string::npos &&
-                  p.value != "-";
-    if (number)
-        value.setLong(std::stoi(p.value));
-    else
-        value.setCharData(STRtagInternal, p.value.data(), int32_t(p.value.size()), 0);
+    LSpropertyValue(p, value);
     bool handled = field ? format.fieldAttribute(field, p.id, 9, 0, &value, result)
                          : format.classAttribute(p.id, 9, 0, &value, result);
     if (handled && result.getLong() == 1)
@@ -880,6 +875,11 @@ struct classReader {
             return fails(message);
         if (sqlDirective)
             return true;
+        bool menuDirective = false;
+        if (!LSreadMenuDirective(word, rest, line, out, message, menuDirective))
+            return fails(message);
+        if (menuDirective)
+            return true;
         bool handled = false;
         if (!classDirective(word, rest, handled))
             return false;
@@ -1119,4 +1119,15 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
     if (!ok)
         ::unlink(temporary.c_str());
     return ok ? 0 : 1;
+}
+
+void LSpropertyValue(const LSproperty& p, fldval& value)
+{
+    bool number = !p.value.empty() && p.value.size() < 10 &&
+                  p.value.find_first_not_of("0123456789", p.value[0] == '-' ? 1 : 0) == std::string::npos &&
+                  p.value != "-";
+    if (number)
+        value.setLong(std::stoi(p.value));
+    else
+        value.setCharData(STRtagInternal, p.value.data(), int32_t(p.value.size()), 0);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror&
 
 // The directives of SQL classes (libsqlsource.cpp): handled tells whether the word was one of
 // them; false with the message when it does not read.
+// The directives of menu classes (libmenusource.cpp): title, line, text, key and property.
+bool LSreadMenuDirective(const std::string& word, const std::string& rest, int line, LSclass& out,
+                         std::string& message, bool& handled);
 bool LSreadSqlDirective(const std::string& word, const std::string& rest, int line, LSclass& out, std::string& message,
                         bool& handled);
 class tqappfile;
@@ -137,3 +141,12 @@ bool LSstoreSqlClass(tqappfile& lib, int32_t number, const LSclass& c, LSerror& 
 // Builds the library file from the classes: 0, or 1 with the error (nothing written). The real
 // layers must be registered and the program started far enough to open libraries.
 int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error);
+
+// The lines of a menu class stored through the menu class format (libmenusource.cpp): each line's
+// number goes into lineNumbers, so that its methods follow it. False with the error.
+bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<const LSfield*, int>& lineNumbers,
+                 LSerror& error);
+
+// A property's value as written: a whole number when it is one, else text.
+class fldval;
+void LSpropertyValue(const LSproperty& p, fldval& value);

@@ -220,8 +220,8 @@ struct SVCevents {
     // Later from exec/ with the tasks' error events. Empty: no event of code 40 is sent.
     // Builds an event message of code 40 (error) and runs it at once.
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
-    // Later from library/ with the open windows (an instance's class searched for its event method). Empty:
-    // no instance handles an event.
+    // From menus/ (an instance's class searched for the event method of the event's line, then for
+    // its control method). Empty: no instance handles an event.
     // The handler searches, advancing stage (6: nothing left): an instance's class (the library
     // layer) and the window instance of a field event (the window layer).
     std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
@@ -795,7 +795,7 @@ struct SVCruntime {
     std::function<bool(strxxx& out)> currentSearchText{};
     // The method calls waiting, not started, in the main context and the main event queue.
     std::function<int32_t()> waitingMethodCalls{};
-    // Later from menus/
+    // From menus/
     // The first text number of standard menu id (102 to 117); 0 when the menu layer has none.
     std::function<int(int menuId)> standardMenuBase{};
     // Splits a menu line's text: the command number it names (0: none).

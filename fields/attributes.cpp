@@ -1,5 +1,6 @@
 // The properties every field has; see attributes.h.
 #include "fields/attributes.h"
+#include "fields/popupmenu.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -189,6 +190,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (FLDbackgroundAttribute(f, id, op, value, result))
         return true;
     if (FLDstatusBarAttribute(f, id, op, value, result))
+        return true;
+    if (FLDpopupMenuAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <functional>
 
+#include <string>
+
 class fldbasic;
 class fldwindow;
+class qevent;
+struct qkey;
 
 struct FLDservices {
     // windows/: a window instance finishes entering data (accept, or cancel; with Ctrl held).
@@ -28,6 +32,24 @@ struct FLDservices {
     // windows/: the data-entry state of a window field (0 not entering, 1 entering data, 2
     // restricted entry) and its second entry flag. Empty: no window is entering data (0).
     std::function<int32_t(fldbasic* window, bool& secondFlag)> windowEntryState{};
+
+    // From menus/ (the menus of popup menu fields, popupmenu.h). Empty: the fields have no menu.
+    // A menu class of the field's library (by name) opened as an instance of that name for the
+    // field, into menu (a menu reference of the menu layer); false when the name names no menu class.
+    std::function<bool(fldbasic* field, const std::string& className, const std::string& instanceName,
+                       int16_t& menu)>
+        openPopupMenu{};
+    // The title of the menu, or the text of the line of a command (OS characters).
+    std::function<std::string(int16_t menu, int32_t command, bool ofCommand)> popupMenuText{};
+    // Shows the menu below a screen rectangle and answers the event of the chosen line, or null.
+    std::function<qevent*(int16_t menu, int32_t left, int32_t top, int32_t right, int32_t bottom)> trackPopupMenu{};
+    // The event of the menu's line whose shortcut is the key, or null.
+    std::function<qevent*(int16_t menu, const qkey& key)> popupMenuKey{};
+    // The menu is filled again from its lines; the reference is given back (menu becomes 0).
+    std::function<void(int16_t menu)> rebuildPopupMenu{};
+    std::function<void(int16_t& menu)> releasePopupMenu{};
+    // The menu instance behind the menu (null: none).
+    std::function<void*(int16_t menu)> popupMenuInstance{};
 };
 
 const FLDservices& FLDserviceTable();

@@ -153,6 +153,9 @@ struct LIBservices {
     // The same for window, report and remote form classes (kinds 2, 3 and 33): null for other
     // kinds. Empty: the base format serves them too.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newWindowFormat;
+    // From menus/
+    // The same for menu classes (kind 5): null for other kinds. Empty: the base format serves them too.
+    std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newMenuFormat;
     // From sql/
     // The same for schema, table and query classes (kinds 9, 10 and 12): null for other kinds.
     // Empty: the base format serves them too.

@@ -107,3 +107,38 @@ inline constexpr int32_t MENUscreenMargin = 100;
 inline constexpr int32_t MENUlistExtraWidth = 16;
 inline constexpr int32_t MENUlistOffset = 30;
 inline constexpr int32_t MENUlistHeight = 200;
+
+// ---- menu classes and menu instances (menuclass.h, menuinst.h)
+// Modifier names of platform 0 (platforms 1 and 2 use MENUtextAlt and MENUtextCtrl).
+inline constexpr int MENUtextAlt0 = 28, MENUtextCtrl0 = 29;
+// Description texts of properties.
+inline constexpr int MENUtextTitleHelp = 1941, MENUtextEnabledHelp = 1942, MENUtextLineTextHelp = 1945;
+inline constexpr int MENUtextTaskLocalHelp = 1947, MENUtextPositionHelp = 1983, MENUtextLineNumberHelp = 1984;
+
+// Notation ids of menu classes, menu instances and their lines.
+inline constexpr int MENUpropName = 1, MENUpropCopyLine = 9, MENUpropIsLine = 10, MENUpropIdent = 25;
+inline constexpr int MENUpropLines = 151, MENUpropTag = 248, MENUpropTag2 = 250, MENUpropTitle = 400;
+inline constexpr int MENUpropLineNumber = 440, MENUpropText = 444, MENUpropTaskLocal = 450, MENUpropStyle = 467;
+inline constexpr int MENUpropEnabled = 506, MENUpropChecked = 571, MENUpropCascadeInstance = 572;
+inline constexpr int MENUpropCascade = 574, MENUpropLevels = 575, MENUpropKey = 576, MENUpropModifiers = 577;
+inline constexpr int MENUpropHelpText = 578, MENUpropAttached = 588, MENUpropHelpTopic = 759;
+inline constexpr int MENUpropKey0 = 900, MENUpropKey1 = 901, MENUpropKey2 = 984, MENUpropLineValue = 1091;
+inline constexpr int MENUpropDeferRebuild = 1158;
+// Position constants 660 to 669 of the notation.
+inline constexpr int MENUconstFirstPosition = 660, MENUconstLastPosition = 669;
+
+// Menu commands of the method language.
+inline constexpr int MENUcmdReplace103 = 67, MENUcmdReplace105 = 69, MENUcmdInstall = 180, MENUcmdRemove = 181;
+inline constexpr int MENUcmdRemoveLast = 182, MENUcmdRemoveAll = 183, MENUcmdRebuildAll = 224;
+inline constexpr int MENUcmdTestEnabled = 244, MENUcmdTestChecked = 245, MENUcmdTestInstalled = 248;
+inline constexpr int MENUcmdDisableLine = 280, MENUcmdEnableLine = 281, MENUcmdCheckLine = 282;
+inline constexpr int MENUcmdUncheckLine = 283, MENUcmdPopup = 490, MENUcmdPopupList = 491;
+// Errors of the menu commands.
+inline constexpr int MENUerrNoMenu = 8114, MENUerrNoLine = 8116, MENUerrPopupNeedsMenu = 8213;
+inline constexpr int MENUerrNoUndoRoom = 8129;
+inline constexpr int32_t MENUpopupListMenu = 9300;
+inline constexpr int MENUpopupListMaxLines = 255;
+inline constexpr int MENUmaxLineReference = 30000;
+// A chosen line's event: code 5 with the line as parameter 21.
+inline constexpr int32_t MENUeventClick = 5;
+inline constexpr int MENUparamLine = 21;

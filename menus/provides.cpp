@@ -6,14 +6,22 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "menus/menu.h"
+#include "fields/services.h"
+#include "library/services.h"
 #include "menus/menubar.h"
+#include "menus/menuclass.h"
+#include "menus/menucommands.h"
+#include "menus/menuinst.h"
+#include "menus/menunotation.h"
 #include "menus/menustates.h"
 #include "menus/popup.h"
+#include "menus/runtimelines.h"
 #include "menus/windowmenubar.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
+#include "notation/services.h"
 #include "windows/services.h"
 
 namespace {
@@ -119,5 +127,29 @@ void MENUprovideServices()
     k.appEvents.menuEvent = MENUappEvent;
     k.commands.menusRestricted = MENUrestricted;
     k.commands.updateMenuStates = MENUupdateCommandStates;
+    k.events.instanceHandler = MNUinstanceEventHandler;
+    k.runtime.standardMenuBase = MENUstandardLinesBase;
+    k.runtime.menuLineCommand = MENUlineTextCommand;
     SVCsetServices(std::move(k));
+
+    // Menu classes and their instances.
+    MNUinstallHost();
+    LIBservices l = LIBserviceTable();
+    l.newMenuFormat = MNUFMTnewFormat;
+    LIBsetServices(std::move(l));
+    NOTservices n = NOTserviceTable();
+    n.menuAttribute = MNUinstanceAttribute;
+    n.menusGroup = MNUmenusGroup;
+    n.menuBarPosition = MNUbarPlace;
+    NOTsetServices(std::move(n));
+    FLDservices f = FLDserviceTable();
+    f.openPopupMenu = MNUopenForField;
+    f.popupMenuText = MNUfieldMenuText;
+    f.trackPopupMenu = MNUtrackFieldMenu;
+    f.popupMenuKey = MNUfieldMenuKey;
+    f.rebuildPopupMenu = MNUrebuildFieldMenu;
+    f.releasePopupMenu = MNUreleaseFieldMenu;
+    f.popupMenuInstance = MNUfieldMenuInstance;
+    FLDsetServices(std::move(f));
+    MNUregisterCommands();
 }

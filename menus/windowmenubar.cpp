@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "fields/tree.h"
+#include "menus/menuinst.h"
 #include "menus/menunums.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
@@ -246,7 +247,8 @@ std::string fldwindowmenubar::buildList() const
 {
     std::string out;
     for (int n = 1; n <= titleCount(); ++n) {
-        std::string name = MENUstandardMenuName(titleRef(n));
+        std::string name = titleRef(n) ? MENUstandardMenuName(titleRef(n))
+                                       : MNUclassNameOf(MENUgetInstance(titles_[size_t(n - 1)].menu));
         if (name.empty())
             continue;
         if (!out.empty())
@@ -268,9 +270,21 @@ bool fldwindowmenubar::setMenuList(const std::string& text)
         size_t comma = text.find(',', at);
         const std::string name = trimmed(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
         at = comma == std::string::npos ? text.size() + 1 : comma + 1;
-        // Menu classes become titles once menu classes have instances; standard menus now.
         const int32_t builtin = MENUstandardMenuNumber(name);
-        if (!builtin || findStandard(builtin) || titleCount() >= FLDmenuBarTitles)
+        if (name.empty() || titleCount() >= FLDmenuBarTitles)
+            continue;
+        if (!builtin) {
+            // A menu class of the window's library: an instance of the window's own.
+            bool present = false;
+            for (int n = 1; n <= titleCount() && !present; ++n)
+                present = MNUclassNameOf(MENUgetInstance(titles_[size_t(n - 1)].menu)) == name;
+            qmenuref menu;
+            if (!present && MNUopenForWindow(this, name, menu))
+                addMenu(menu);
+            MENUrelease(menu);
+            continue;
+        }
+        if (findStandard(builtin))
             continue;
         qmenuref menu;
         if (!MENUselect(menu, builtin))

@@ -608,6 +608,8 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
     const auto& s = NOTserviceTable();
     if (s.windowAttribute && s.windowAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
+    if (s.menuAttribute && s.menuAttribute(&level, item, m1, m2, m3, params, result))
+        return 1;
     if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
     // A class method run here may close the instance: its own level is what the watch knows.

@@ -320,6 +320,16 @@ struct NOTservices {
     // it answered. Empty: window instances answer as every instance does.
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowAttribute;
+    // From menus/
+    // The attributes of a menu instance (its own level), asked after the window layer's: true when
+    // it answered. Empty: menu instances answer as every instance does.
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        menuAttribute;
+    // The menus group of the root (82, installed and popup menu instances): its members by name,
+    // first and next, and removing one from the bar. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        menusGroup;
+    // From windows/
     // The root's current window (66) and top window (76): the item of the window instance the
     // running method belongs to (else the front one) and of the front one; null: none. Asked
     // before the layers below the windows answer.
@@ -328,7 +338,7 @@ struct NOTservices {
     // the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowsGroup;
-    // Later from menus/
+    // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
     // Later from windows/ (the named methods of window, field, report and list items). Empty: not answered.

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "calc/fieldref.h"
 #include "rows/crb.h"
+#include "fields/popupmenu.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
@@ -506,6 +507,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = makeEntry(kind, format, record, build.container);
     } else if (!build.error && kind == WRkindButtonArea) {
         made = makeButtonArea(format, record);
+    } else if (!build.error && kind == WRkindPopupMenu) {
+        made = new fldwinpopmenu(&record);
     } else if (!build.error && kind == WRkindGroupBox) {
         made = new fldgbox(&record);
     } else if (!build.error && kind == WRkindScrollBox) {
@@ -543,6 +546,12 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     }
     if (auto* b = dynamic_cast<fldwinpush*>(made))
         b->updateRoles();
+    // A popup menu's text names its menu class.
+    if (auto* p = dynamic_cast<fldwinpopmenu*>(made); p && !build.error) {
+        str255 text;
+        format.getFieldText(text);
+        p->setMenuName(std::string(text.cstring(STRtagInternal), size_t(text.length())));
+    }
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
         t->current = t->pendingTab;  // the stored tab, without an event
     out = made;

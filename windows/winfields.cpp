@@ -17,6 +17,7 @@
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "fields/popupmenu.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 
@@ -36,7 +37,7 @@ uint16_t* fieldChildren()
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
                                   EDpropRightToLeft, EDpropNoEditMenu, EDMSKpropFormat, EDMSKpropMask,
                                   EDMSKpropFormatKind, EDMSKpropBlank, GBOXpropCaption, GBOXpropBorder,
-                                  FLDpropVertScrollBar});
+                                  FLDpropVertScrollBar, FLDpropMenuText, FLDpropMenuInstance});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

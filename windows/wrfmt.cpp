@@ -293,14 +293,20 @@ crb* wrfmt::selectField(int number, bool forChange, bool extend, int* error)
             return emptyRecord_;
         }
     }
+    crb* record = WRFMTrecordInCell(*list, row, WRrowRecord, forChange, emptyRecord_);
+    if (forChange && record)
+        markChanged();
+    return record;
+}
+
+crb* WRFMTrecordInCell(qlist& list, int32_t row, int column, bool forChange, crb*& cache)
+{
     // The record is kept packed in the row; asking the cell for it unpacks it there.
-    fldval* v = list->getColValRef(row, WRrowRecord, forChange);
+    fldval* v = list.getColValRef(row, column, forChange);
     if (forChange) {
         crb* record = v ? v->getCrb(false) : nullptr;
-        if (!record)
-            return nullptr;
-        list->markChanged(WRrowRecord);
-        markChanged();
+        if (record)
+            list.markChanged(column);
         return record;
     }
     // A row loaded for change holds its record; otherwise the packed record is unpacked into
@@ -308,8 +314,8 @@ crb* wrfmt::selectField(int number, bool forChange, bool extend, int* error)
     if (v && v->storage() == fvsCrb)
         if (crb* record = v->getCrb(false))
             return record;
-    delete emptyRecord_;
-    emptyRecord_ = nullptr;
+    delete cache;
+    cache = nullptr;
     unsigned char* data = nullptr;
     int32_t length = 0;
     if (v && !v->isNull())
@@ -317,10 +323,10 @@ crb* wrfmt::selectField(int number, bool forChange, bool extend, int* error)
     FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
     int e = 0;
     if (data && length > 0 && ops && ops->fromStored)
-        emptyRecord_ = static_cast<crb*>(ops->fromStored(data, length, e));
-    if (!emptyRecord_)
-        emptyRecord_ = new crb(e);
-    return emptyRecord_;
+        cache = static_cast<crb*>(ops->fromStored(data, length, e));
+    if (!cache)
+        cache = new crb(e);
+    return cache;
 }
 
 crb* wrfmt::currentFieldRecord() { return selectField(current_, false, false); }

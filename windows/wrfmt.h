@@ -226,6 +226,17 @@ private:
     void stampKind();
 };
 
+// The stored bytes of a character column of a record (empty when it holds none), and setting them.
+std::string WRFMTcolumnBytes(crb* record, int column);
+void WRFMTsetColumnBytes(crb* record, int column, const std::string& bytes);
+// The value an assignment through the notation gives: parameter 1 of the parameters, or, without
+// parameters, the item itself (as inherited values are copied down); null for other operations.
+class fldvalbuf;
+fldval* WRFMTassignedValue(void* item, int operation, void* parameters, fldvalbuf& given);
+// The record held in a cell of a list: for change the record in the row; for reading, a row's
+// record, or a packed one unpacked into cache (which the caller owns; nothing read there goes back).
+crb* WRFMTrecordInCell(qlist& list, int32_t row, int column, bool forChange, crb*& cache);
+
 // The format of a window (2), report (3) or remote form (33) class: over the class of a library
 // (record none), over a record built in memory, or for a new class (neither). Null with error 0
 // for other kinds; null with the error when the format could not be made.

@@ -136,9 +136,9 @@ bool textProperty(int code, fldval* value, fldval& result, bool assignable, int 
     return true;
 }
 
-// The value an assignment gives: parameter 1 of the parameters, or, without parameters, the
-// item itself (as inherited values are copied down).
-fldval* assignedValue(void* item, int operation, void* parameters, fldvalbuf& given)
+}  // namespace
+
+fldval* WRFMTassignedValue(void* item, int operation, void* parameters, fldvalbuf& given)
 {
     if (operation != 9)
         return nullptr;
@@ -146,6 +146,8 @@ fldval* assignedValue(void* item, int operation, void* parameters, fldvalbuf& gi
         return params->get(1, given) ? &given : nullptr;
     return static_cast<fldval*>(item);
 }
+
+namespace {
 
 // Class properties held as one column of the main record: how the column reads and takes a value,
 // and which classes have it.
@@ -199,7 +201,7 @@ int32_t edgesFromValue(uint32_t v)
 bool wrfmt::classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result)
 {
     fldvalbuf given;
-    fldval* value = assignedValue(item, operation, parameters, given);
+    fldval* value = WRFMTassignedValue(item, operation, parameters, given);
     return classAttribute(id, operation, subOperation, value, result);
 }
 
@@ -208,7 +210,7 @@ bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int sub
                          fldval& result)
 {
     fldvalbuf given;
-    fldval* value = assignedValue(item, operation, parameters, given);
+    fldval* value = WRFMTassignedValue(item, operation, parameters, given);
     return fieldAttribute(lineRef, id, operation, subOperation, value, result);
 }
 

@@ -74,9 +74,7 @@ void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out, int k
     out.set(h.data(), h.length(), STRtagInternal);
 }
 
-namespace {
-
-std::string columnBytes(crb* record, int column)
+std::string WRFMTcolumnBytes(crb* record, int column)
 {
     fldval* v = record ? record->getFieldVal(column, false) : nullptr;
     if (!v || v->isNull() || v->type() != fftChar)
@@ -88,13 +86,11 @@ std::string columnBytes(crb* record, int column)
     return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
 }
 
-void setColumnBytes(crb* record, int column, const std::string& bytes)
+void WRFMTsetColumnBytes(crb* record, int column, const std::string& bytes)
 {
     if (fldval* v = record ? record->getFieldVal(column, true) : nullptr)
         v->setCharData(1, bytes.data(), int32_t(bytes.size()), 0);
 }
-
-}  // namespace
 
 // ---- field records ----
 
@@ -288,13 +284,13 @@ bool wrfmt::kindHasAppearance(int type)
     }
 }
 
-std::string wrfmt::fieldColumnBytes(int column) { return columnBytes(currentFieldRecord(), column); }
+std::string wrfmt::fieldColumnBytes(int column) { return WRFMTcolumnBytes(currentFieldRecord(), column); }
 
-void wrfmt::setFieldColumnBytes(int column, const std::string& bytes) { setColumnBytes(fieldRecordAt(true), column, bytes); }
+void wrfmt::setFieldColumnBytes(int column, const std::string& bytes) { WRFMTsetColumnBytes(fieldRecordAt(true), column, bytes); }
 
-std::string wrfmt::getFieldTextData() { return columnBytes(currentFieldRecord(), WRfldText); }
+std::string wrfmt::getFieldTextData() { return WRFMTcolumnBytes(currentFieldRecord(), WRfldText); }
 
-void wrfmt::setFieldTextData(const std::string& bytes) { setColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
+void wrfmt::setFieldTextData(const std::string& bytes) { WRFMTsetColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
 
 void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, fieldDataClass()); }
 
@@ -578,7 +574,7 @@ int32_t wrfmt::getNibble()
 
 void wrfmt::setNibble(int32_t value) { setMainLong(WRmainNibble, report_ ? 15 - (value & 0xf) : value & 0xf); }
 
-std::string wrfmt::getTitleData() { return columnBytes(mainRecord(), WRmainTitle); }
+std::string wrfmt::getTitleData() { return WRFMTcolumnBytes(mainRecord(), WRmainTitle); }
 
 void wrfmt::getTitleText(strxxx& out) { WRFMTdetokenizeText(*this, getTitleData(), out); }
 
@@ -593,7 +589,7 @@ bool wrfmt::setTitleText(const unsigned char* text, int32_t length)
     crb* main = mainRecord();
     if (!main)
         return false;
-    setColumnBytes(main, WRmainTitle, tokens);
+    WRFMTsetColumnBytes(main, WRmainTitle, tokens);
     main->markChanged(WRmainTitle);
     markSlotChanged(FMTslotProperties);
     return true;

@@ -1,0 +1,67 @@
+// fields/popupmenu: the popup menu field. It shows the title of a menu (or the text of the line
+// last chosen) and opens the menu as a popup below itself when clicked, or when Alt and the
+// mnemonic of its text are typed; it also answers the menu's shortcut keys. The window-class
+// popup menu (fldwinpopmenu) names a menu class of the library and shows an instance of its own,
+// named after the class, "_5_" and the field's serial number.
+//
+// The menus themselves belong to the menu layer above: the field holds a menu reference of that
+// layer and reaches it through FLDservices (services.h); without it the field has no menu.
+//
+// A click that closes an open popup over the field does not open it again: a popup opens only
+// when more than the double-click time passed since the last popup of any popup menu field closed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fields/field.h"
+
+class fldval;
+
+// Properties of popup menu fields: the menu class's name (432 and the field's text 444), and the
+// menu instance shown (572).
+inline constexpr int FLDpropMenuText = 432, FLDpropMenuInstance = 572;
+
+class fldpopmenu : public fldbasic {
+public:
+    explicit fldpopmenu(const FLDCREATE* record);
+    ~fldpopmenu() override;
+
+    void setDefaults() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+
+    // The text shown: the current command's line when showsChoice, else the menu's title.
+    std::string shownText() const;
+    void setCurrentCommand(int32_t command);
+    void setPopped(bool on);
+    // Opens the menu below the field and runs the chosen line's event; answers the ticks at which
+    // the popup closed, 0 when no menu opened.
+    uint32_t openMenu();
+
+    int16_t menu = 0;
+    int32_t currentCommand = 0;
+    bool showsChoice = false;
+    bool popped = false;
+};
+
+class fldwinpopmenu : public fldpopmenu {
+public:
+    explicit fldwinpopmenu(const FLDCREATE* record) : fldpopmenu(record) {}
+    ~fldwinpopmenu() override;
+
+    // The name of the menu class (outside design mode its instance is installed): false when the
+    // name names no menu class (the field is then without menu).
+    bool setMenuName(const std::string& name);
+    const std::string& menuName() const { return menuName_; }
+
+private:
+    std::string menuName_;
+};
+
+// The ticks at which the last popup of a popup menu field closed (tests may set it).
+uint32_t FLDpopupLastClosed();
+void FLDsetPopupLastClosed(uint32_t ticks);
+// The properties of popup menu fields: 444 and 432 the menu class's name, 572 the menu instance.
+bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -1,0 +1,510 @@
+// The menu commands of the method language: installing and removing menu instances, testing and
+// changing their lines, and popping menus up. Inside a reversible block each change is undone
+// when the block ends.
+#include "menus/menucommands.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "exec/assigncommands.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/datacommands.h"
+#include "exec/linereader.h"
+#include "library/classref.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/services.h"
+#include "menus/menubar.h"
+#include "menus/menuclass.h"
+#include "menus/menuinst.h"
+#include "menus/menunums.h"
+#include "menus/popup.h"
+#include "os/input.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+std::string trimmed(const std::string& s)
+{
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string{} : s.substr(a, b - a + 1);
+}
+
+appinst* currentTask()
+{
+    const auto& s = LIBserviceTable();
+    return s.currentTask ? static_cast<appinst*>(s.currentTask()) : nullptr;
+}
+
+bool usable(menuinst* i) { return MNUisLive(i) && i->isUsableFrom(false, currentTask(), false); }
+
+// A menu class of the context's library (or of a library named before the separator).
+bool findMenuClass(const RECREF& ctx, const std::string& name, CLASSREF& out)
+{
+    int kind = 0;
+    str255 text(name.c_str(), STRtagInternal);
+    return CLASSREF::findByName(out, text, static_cast<tqappfile*>(ctx.owner), false, &kind) &&
+           kind == INSTkindMenu;
+}
+
+// "class/instance": the class part and the instance part (empty when none).
+void splitName(const std::string& text, std::string& cls, std::string& instance)
+{
+    cls = trimmed(text);
+    instance.clear();
+    if (size_t slash = cls.rfind('/'); slash != std::string::npos && slash > 0) {
+        instance = trimmed(cls.substr(slash + 1));
+        cls = trimmed(cls.substr(0, slash));
+    }
+}
+
+// The instance a menu name names: an instance of that name, else the default instance of the class.
+menuinst* namedInstance(const RECREF& ctx, const std::string& text, bool& classFound, CLASSREF& cls)
+{
+    std::string className, instanceName;
+    splitName(text, className, instanceName);
+    classFound = findMenuClass(ctx, className, cls);
+    if (!instanceName.empty())
+        return MNUfindByName(str255(instanceName.c_str(), STRtagInternal));
+    if (menuinst* i = MNUfindByName(str255(className.c_str(), STRtagInternal)))
+        return i;
+    return classFound ? MNUfindDefault(cls, false) : nullptr;
+}
+
+// The menu instance whose method is running, else the default instance of the running class.
+menuinst* currentMenu(const RECREF& ctx)
+{
+    if (MNUisLive(ctx.instance) && static_cast<appinst*>(ctx.instance)->kind == INSTkindMenu)
+        return static_cast<menuinst*>(ctx.instance);
+    if (!ctx.owner || ctx.classId < 0x40000000)
+        return nullptr;
+    CLASSREF cls{static_cast<tqappfile*>(ctx.owner), ctx.classId - 0x40000000};
+    return MNUfindDefault(cls, false);
+}
+
+bool undoable(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo, int& error)
+{
+    error = DATAsaveUndo(ctx, context, command, std::move(undo));
+    return error == 0;
+}
+
+// Undo records hold (instance, serial) and never touch an instance that closed.
+std::function<void(qcontext&)> backTo(menuinst* i, int32_t position)
+{
+    uint32_t serial = i->serial;
+    return [i, serial, position](qcontext&) {
+        if (MNUisLive(i) && i->serial == serial) {
+            if (position > 0)
+                MNUrebuild(*i);
+            MNUsetInstancePosition(i, position, true, false);
+        }
+    };
+}
+
+// The construct parameters of a line (the items after the menu's name), as values of their own.
+int constructParameters(seqnrec& line, RECREF& ctx, std::vector<fldval>& out)
+{
+    std::vector<std::unique_ptr<fldval>> values;
+    if (int error = ASSIGNlineParameters(line, ctx, values))
+        return error;
+    out = std::vector<fldval>(values.size());
+    for (size_t n = 0; n < values.size(); ++n) {
+        out[n].assign(*values[n]);
+        out[n].makeOwnCopy();
+    }
+    return 0;
+}
+
+int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string className, instanceName;
+    splitName(textOf(parameter), className, instanceName);
+    CLASSREF cls;
+    if (!findMenuClass(ctx, className, cls))
+        return MENUerrNoMenu;
+    str255 name(instanceName.c_str(), STRtagInternal);
+    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
+    const int32_t before = i ? i->position : MNUunlisted;
+    if (!i) {
+        std::vector<fldval> values;
+        if (int error = constructParameters(line, ctx, values))
+            return error;
+        if (MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, MNUbarEnd, true, false,
+                              values.empty() ? nullptr : values.data(),
+                              values.empty() ? INSTnoParameters : int(values.size()), i, nullptr, nullptr) != 0)
+            return 0;
+    } else {
+        if (i->position == 0)
+            MNUsetInstancePosition(i, MNUbarEnd, false, false);
+        MNUrebuild(*i);
+    }
+    setFlag(context, true);
+    int error = 0;
+    undoable(ctx, context, MENUcmdInstall, backTo(i, before < 0 ? 0 : before), error);
+    return error;
+}
+
+// Commands 67 and 69: the built-in menu 103 or 105 replaced by a menu instance, or (an empty
+// name) the instance there removed, or the built-in menu taken out when none is there.
+int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    const int32_t target = line.command() == MENUcmdReplace103 ? MENUdesignEdit : MENUeditRuntime;
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string className, instanceName;
+    splitName(textOf(parameter), className, instanceName);
+    CLASSREF cls;
+    if (!className.empty() && !findMenuClass(ctx, className, cls))
+        return MENUerrNoMenu;
+    // What held the place, so that the end of a reversible block puts it back.
+    menuinst* before = MNUfindAtPosition(target);
+    const uint32_t beforeSerial = before ? before->serial : 0;
+    const bool builtinWasIn = !before && MENUfindBarMenu(target);
+    int error = 0;
+    if (!undoable(ctx, context, line.command(),
+                  [target, before, beforeSerial, builtinWasIn](qcontext&) {
+                      if (MNUisLive(before) && before->serial == beforeSerial) {
+                          MNUrebuild(*before);
+                          MNUsetInstancePosition(before, target, false, false);
+                          return;
+                      }
+                      if (menuinst* now = MNUfindAtPosition(target))
+                          MNUsetInstancePosition(now, 0, true, true);
+                      MNUputBuiltin(target, builtinWasIn);
+                  },
+                  error))
+        return error;
+    if (className.empty()) {
+        if (menuinst* now = MNUfindAtPosition(target)) {
+            MNUsetInstancePosition(now, 0, true, true);
+            MENUcollect();
+        } else {
+            MNUputBuiltin(target, false);
+        }
+        return 0;
+    }
+    str255 name(instanceName.c_str(), STRtagInternal);
+    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
+    if (i) {
+        MNUsetInstancePosition(i, target, false, false);
+        MNUrebuild(*i);
+        return 0;
+    }
+    std::vector<fldval> values;
+    if ((error = constructParameters(line, ctx, values)) != 0)
+        return error;
+    MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, target, true, false,
+                      values.empty() ? nullptr : values.data(), values.empty() ? INSTnoParameters : int(values.size()),
+                      i, nullptr, nullptr);
+    return 0;
+}
+
+int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
+{
+    if (!usable(i))
+        return 0;
+    int error = 0;
+    if (!undoable(ctx, context, MENUcmdRemove, backTo(i, i->position ? i->position : MNUbarEnd), error))
+        return error;
+    MNUsetInstancePosition(i, 0, true, false);
+    MENUcollect();
+    setFlag(context, true);
+    return 0;
+}
+
+// The instance the line's parameter names (null: none); error gets the parameter's error.
+menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error)
+{
+    str255 parameter;
+    if ((error = line.getParamText(ctx, parameter)) != 0)
+        return nullptr;
+    bool classFound = false;
+    CLASSREF cls;
+    return namedInstance(ctx, textOf(parameter), classFound, cls);
+}
+
+int removeMenu(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    int error = 0;
+    menuinst* i = parameterMenu(line, ctx, error);
+    return error ? error : i ? removeOne(i, ctx, context) : 0;
+}
+
+int removeInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    const bool all = line.command() == MENUcmdRemoveAll;
+    bool any = false;
+    for (menuinst* i = MNUhead(); i && i->position > MNUlastBuiltinPlace;) {
+        menuinst* next = i->next;
+        if (usable(i)) {
+            if (int error = removeOne(i, ctx, context))
+                return error;
+            any = true;
+        }
+        if (!all)
+            break;
+        i = next && MNUisLive(next) ? next : nullptr;
+    }
+    setFlag(context, any);
+    return 0;
+}
+
+int rebuildAll(seqnrec&, RECREF&, qcontext&)
+{
+    MENUcollect();
+    for (menuinst* i = MNUhead(); i; i = i->next) {
+        int e = 0;
+        bool enabled = true;
+        {
+            menufmt f(*i, &e);
+            enabled = e || f.isEnabled(0);
+        }
+        MNUrebuild(*i);
+        MENUenableCommand(i->menu, 0, enabled);
+    }
+    MENUupdateBar(true);
+    return 0;
+}
+
+// A line reference: a number, a line name, or a menu name, "/" and a number or line name.
+int resolveLine(const RECREF& ctx, const std::string& text, menuinst*& menu, int32_t& lineOut)
+{
+    menu = nullptr;
+    lineOut = -1;
+    std::string t = trimmed(text), menuPart, linePart = t;
+    for (size_t at = t.size() >= 2 ? t.size() - 2 : 0; at >= 1 && at < t.size(); --at)
+        if (t[at] == '/') {
+            menuPart = trimmed(t.substr(0, at));
+            linePart = trimmed(t.substr(at + 1));
+            break;
+        }
+    bool number = !linePart.empty() && linePart.find_first_not_of("-0123456789") == std::string::npos;
+    int32_t n = 0;
+    if (number) {
+        n = std::atoi(linePart.c_str());
+        if (n < -1 || n > MENUmaxLineReference)
+            return MENUerrNoLine;
+    }
+    if (!menuPart.empty()) {
+        bool classFound = false;
+        CLASSREF cls;
+        menu = namedInstance(ctx, menuPart, classFound, cls);
+    } else {
+        menu = currentMenu(ctx);
+    }
+    if (!usable(menu)) {
+        menu = nullptr;
+        return 0;
+    }
+    if (number) {
+        if (n < 0)
+            return MENUerrNoLine;
+        int e = 0;
+        menufmt f(*menu, &e);
+        if (e || n > f.lineCountOf())
+            return MENUerrNoLine;
+        lineOut = n;
+        return 0;
+    }
+    int e = 0;
+    menufmt f(*menu, &e);
+    int32_t found = e ? 0 : f.findLineByName(str255(linePart.c_str(), STRtagInternal), true, false);
+    if (found < 1)
+        return MENUerrNoLine;
+    lineOut = found;
+    return 0;
+}
+
+int lineCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    menuinst* menu = nullptr;
+    int32_t n = -1;
+    if (int error = resolveLine(ctx, textOf(parameter), menu, n))
+        return error;
+    if (!menu || n < 0)
+        return 0;
+    const int command = line.command();
+    if (command == MENUcmdTestEnabled) {
+        setFlag(context, MNUisLineEnabled(*menu, n));
+        return 0;
+    }
+    if (command == MENUcmdTestChecked) {
+        setFlag(context, MNUisLineChecked(*menu, n));
+        return 0;
+    }
+    const bool enable = command == MENUcmdDisableLine || command == MENUcmdEnableLine;
+    const bool on = command == MENUcmdEnableLine || command == MENUcmdCheckLine;
+    const bool now = enable ? MNUisLineEnabled(*menu, n) : MNUisLineChecked(*menu, n);
+    if (now != on) {
+        uint32_t serial = menu->serial;
+        int error = 0;
+        if (!undoable(ctx, context, command,
+                      [menu, serial, n, enable, now](qcontext&) {
+                          if (!MNUisLive(menu) || menu->serial != serial)
+                              return;
+                          if (enable)
+                              MNUsetLineEnabled(*menu, n, now);
+                          else
+                              MNUsetLineChecked(*menu, n, now);
+                      },
+                      error))
+            return error;
+        if (enable)
+            MNUsetLineEnabled(*menu, n, on);
+        else
+            MNUsetLineChecked(*menu, n, on);
+        if (n == 0)
+            MNUrefreshAvailability(*menu, 0);
+    }
+    setFlag(context, true);
+    return 0;
+}
+
+int testInstalled(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    int error = 0;
+    menuinst* i = parameterMenu(line, ctx, error);
+    setFlag(context, !error && usable(i) && i->position > 0);
+    return error;
+}
+
+// x and y of a popup: the screen point given, else the mouse.
+void popupPoint(std::vector<std::unique_ptr<fldval>>& values, size_t first, int32_t& x, int32_t& y)
+{
+    os::Point mouse = os::cursorPos();
+    x = values.size() > first ? values[first]->getLong() : mouse.x;
+    y = values.size() > first + 1 ? values[first + 1]->getLong() : mouse.y;
+}
+
+int popupMenu(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string text = trimmed(textOf(parameter));
+    if (text.empty())
+        return MENUerrPopupNeedsMenu;
+    std::string className, instanceName;
+    splitName(text, className, instanceName);
+    CLASSREF cls;
+    if (!findMenuClass(ctx, className, cls))
+        return MENUerrNoMenu;
+    std::vector<std::unique_ptr<fldval>> values;
+    if (int error = ASSIGNlineParameters(line, ctx, values))
+        return error;
+    int32_t x = 0, y = 0;
+    popupPoint(values, 0, x, y);
+    qmenuref ref;
+    str255 name(instanceName.c_str(), STRtagInternal);
+    if (!MNUopenInstance(cls, ref, true, false, instanceName.empty() ? nullptr : &name, nullptr, nullptr, nullptr))
+        return 1;
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0);
+    MENUrelease(ref);
+    if (chosen) {
+        chosen->run();
+        setFlag(context, true);
+    }
+    MENUcollect();
+    return 0;
+}
+
+// A list shown as a menu: its first column, one line per row (at most 255).
+class rowMaker : public menumaker {
+public:
+    explicit rowMaker(int32_t row) : row_(row) {}
+    qevent* makeCommand(int32_t) override
+    {
+        auto* e = new qevent(row_ + 26);
+        return e;
+    }
+
+private:
+    int32_t row_;
+};
+
+int popupList(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    fldvalbuf listValue;
+    if (int error = ASSIGNlineItem(line, ctx, 1, listValue); error > 0)
+        return error;
+    qlist* list = listValue.type() == fftList ? listValue.getList(false, true, false) : nullptr;
+    if (!list)
+        return 0;
+    std::vector<std::unique_ptr<fldval>> values;
+    for (int n = 2; n <= 3; ++n) {
+        auto v = std::make_unique<fldval>();
+        if (ASSIGNlineItem(line, ctx, n, *v) != 0)
+            break;
+        values.push_back(std::move(v));
+    }
+    int32_t x = 0, y = 0;
+    popupPoint(values, 0, x, y);
+    qmenuref ref;
+    MENUcreateFresh(ref, MENUpopupListMenu);
+    const int32_t rows = std::min<int32_t>(list->rowCount(), MENUpopupListMaxLines);
+    for (int32_t row = 1; row <= rows; ++row) {
+        fldvalbuf cell;
+        list->getColVal(row, 1, fftChar, 0, cell);
+        str255 t;
+        cell.getChar(t);
+        t.convertCharset(STRtagOs);
+        MENUappendLine(ref, row, textOf(t));
+        MENUsetItemObject(ref, row, new rowMaker(row));
+    }
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0);
+    if (chosen) {
+        list->setCurRow(chosen->kind - 26);
+        setFlag(context, true);
+        delete chosen;
+    }
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return 0;
+}
+
+}  // namespace
+
+int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpopupListMaxLines)); }
+
+void MNUregisterCommands()
+{
+    CMDsetHandler(MENUcmdInstall, installMenu);
+    CMDsetHandler(MENUcmdReplace103, replaceBuiltin);
+    CMDsetHandler(MENUcmdReplace105, replaceBuiltin);
+    CMDsetHandler(MENUcmdRemove, removeMenu);
+    CMDsetHandler(MENUcmdRemoveLast, removeInstalled);
+    CMDsetHandler(MENUcmdRemoveAll, removeInstalled);
+    CMDsetHandler(MENUcmdRebuildAll, rebuildAll);
+    for (int command : {MENUcmdTestEnabled, MENUcmdTestChecked, MENUcmdDisableLine, MENUcmdEnableLine,
+                        MENUcmdCheckLine, MENUcmdUncheckLine})
+        CMDsetHandler(command, lineCommand);
+    CMDsetHandler(MENUcmdTestInstalled, testInstalled);
+    CMDsetHandler(MENUcmdPopup, popupMenu);
+    CMDsetHandler(MENUcmdPopupList, popupList);
+}

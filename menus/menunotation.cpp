@@ -1,0 +1,476 @@
+// Menu instances in the notation: the properties of a running menu, its lines group and the line
+// items, and the root's group of menu instances. Design properties go to the class format;
+// what differs at run time is answered here, and the platform menu follows every change.
+#include "menus/menunotation.h"
+
+#include <string>
+
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "menus/menuclass.h"
+#include "menus/menuinst.h"
+#include "menus/menunums.h"
+#include "notation/childlists.h"
+#include "notation/errnums.h"
+#include "notation/instanceitem.h"
+#include "notation/item.h"
+#include "notation/libraryitem.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+constexpr int opGroup = 0, opByName = 40, opByNumber = 41, opFirst = 42, opCount = 53, opAdd = 44,
+              opInsertBefore = 45, opInsertAfter = 46, opNext = 47, opRemove = 49;
+constexpr int32_t kindLine = 59;
+
+menuinst* menuOf(void* level)
+{
+    if (!MNUisLive(level))
+        return nullptr;
+    auto* i = static_cast<menuinst*>(level);
+    return (i->flags & INSTclosing) ? nullptr : i;
+}
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+// One line of a menu instance: by id, so that it follows inserted lines, unless made by number.
+class menuLineItem : public notationitem {
+public:
+    menuLineItem(menuinst* i, int32_t line, int32_t ident, bool fixed, notationitem* parent)
+        : notationitem(kindLine, parent, 0, NOTfullChildList()), instance_(i), serial_(i ? i->serial : 0),
+          line_(line), ident_(ident), fixed_(fixed)
+    {
+    }
+
+    menuinst* instance() const { return MNUisLive(instance_) && instance_->serial == serial_ ? instance_ : nullptr; }
+
+    // The line as it stands now; 0 when it is gone.
+    int32_t currentLine()
+    {
+        menuinst* i = instance();
+        if (!i)
+            return 0;
+        int e = 0;
+        menufmt f(*i, &e);
+        if (e)
+            return 0;
+        if (fixed_)
+            return line_ >= 1 && line_ <= f.lineCountOf() ? line_ : 0;
+        if (f.lineIdent(line_) != ident_)
+            line_ = f.lineFromRef(ident_);
+        return line_;
+    }
+
+    notationitem* duplicate(uint32_t*) override
+    {
+        auto* d = new menuLineItem(instance(), line_, ident_, fixed_, nullptr);
+        return d;
+    }
+
+    bool isSameItem(const RECREF&, notationitem* other) override
+    {
+        auto* o = dynamic_cast<menuLineItem*>(other);
+        return o && o->instance() == instance() && o->currentLine() == currentLine();
+    }
+
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    menuinst* instance_;
+    uint32_t serial_;
+    int32_t line_;
+    int32_t ident_;
+    bool fixed_;
+};
+
+notationitem* lineItem(menuinst* i, int32_t line, bool fixed)
+{
+    if (!i || line < 1)
+        return nullptr;
+    int e = 0;
+    int32_t ident = 0;
+    {
+        menufmt f(*i, &e);
+        if (e || line > f.lineCountOf())
+            return nullptr;
+        ident = f.lineIdent(line);
+    }
+    return new menuLineItem(i, line, ident, fixed, nullptr);
+}
+
+void giveLine(fldval& result, notationitem* item)
+{
+    if (item)
+        result.setItemRef(item, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
+menuLineItem* lineOfParameter(const notationparams& params, int n, menuinst* owner)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    auto* line = it && NOTisItem(it) ? dynamic_cast<menuLineItem*>(it) : nullptr;
+    return line && line->instance() == owner ? line : nullptr;
+}
+
+// After a property of a line changed: what the platform menu must show again.
+void afterLineChange(menuinst& i, int line, int id)
+{
+    switch (id) {
+    case MENUpropTag:
+    case MENUpropTag2:
+    case MENUpropText:
+    case MENUpropStyle:
+    case MENUpropKey:
+    case MENUpropModifiers:
+    case MENUpropKey0:
+    case MENUpropKey1:
+    case MENUpropKey2: MNUrefreshLine(i, line); break;
+    case MENUpropCascade:
+        if (!i.deferRebuild)
+            MNUrebuild(i);
+        break;
+    case MENUpropLevels: MNUrefreshAvailability(i, line); break;
+    default: break;
+    }
+}
+
+int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    menuinst* i = instance();
+    const int32_t line = currentLine();
+    if (!i || m3 != 0)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if ((m1 == 0 || m1 == 19) && m2 == 0) {
+        giveLine(result, lineItem(i, line, fixed_));
+        return 1;
+    }
+    if (m1 == MENUpropIsLine && m2 == opGet) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m1 == MENUpropEnabled || m1 == MENUpropChecked) {
+        const bool enabled = m1 == MENUpropEnabled;
+        if (m2 == opGet) {
+            NOTsetBool(result, line && (enabled ? MNUisLineEnabled(*i, line) : MNUisLineChecked(*i, line)));
+            return 1;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, line != 0);
+            return 1;
+        }
+        if (m2 == opSet) {
+            fldvalbuf v;
+            bool ok = line && params.get(1, v);
+            if (ok) {
+                if (enabled)
+                    MNUsetLineEnabled(*i, line, v.getBool() == fvbYes);
+                else
+                    MNUsetLineChecked(*i, line, v.getLong() != 0);
+            }
+            NOTsetBool(result, ok);
+            return 1;
+        }
+    }
+    if (m1 == MENUpropCascadeInstance && m2 == opGet) {
+        // The instance the line cascades to, when one hangs under it.
+        qmenuref sub;
+        MENUgetSubmenu(i->menu, line, sub);
+        void* owner = MENUgetInstance(sub);
+        MENUrelease(sub);
+        if (MNUisLive(owner))
+            result.setItemRef(INSTnewItemRef(static_cast<menuinst*>(owner), nullptr, 0), true);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
+    }
+    int e = 0;
+    bool answered = false;
+    {
+        menufmt f(*i, &e);
+        if (!e) {
+            f.quiet = true;
+            answered = f.lineProperty(nullptr, line, m1, m2, 0, m2 == opSet ? &params : nullptr, result);
+        }
+    }
+    if (!answered)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m2 == opSet && line)
+        afterLineChange(*i, line, m1);
+    return 1;
+}
+
+// ---- the lines group ----
+
+int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int firstParam)
+{
+    int32_t line = 0;
+    {
+        int e = 0;
+        menufmt f(i, &e);
+        if (e)
+            return 0;
+        line = f.addLine(before);
+        if (!line)
+            return 0;
+        fldvalbuf text, enabled, checked;
+        if (params.get(firstParam, text)) {
+            str255 t;
+            text.getChar(t);
+            t.convertCharset(STRtagInternal);
+            f.setTextFromText(line, textOf(t), true);
+        }
+        if (params.get(firstParam + 1, enabled))
+            f.setEnabled(line, enabled.getBool() == fvbYes);
+        if (params.get(firstParam + 2, checked))
+            f.setChecked(line, checked.getLong() != 0);
+    }
+    if (!i.deferRebuild)
+        MNUrebuild(i);
+    return line;
+}
+
+bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
+{
+    int e = 0;
+    int32_t lines = 0;
+    {
+        menufmt f(i, &e);
+        if (e)
+            return false;
+        lines = f.lineCountOf();
+    }
+    switch (m2) {
+    case opCount: result.setLong(lines); return true;
+    case opFirst: giveLine(result, lineItem(&i, 1, false)); return true;
+    case opByName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        menufmt f(i, &e);
+        int32_t line = name.length() ? f.findLineByName(name, true, false) : 0;
+        giveLine(result, line > 0 ? lineItem(&i, line, false) : nullptr);
+        return true;
+    }
+    case opByNumber: {
+        fldvalbuf v;
+        params.get(1, v);
+        int32_t ref = v.getLong();
+        menufmt f(i, &e);
+        int32_t line = f.lineFromRef(ref);
+        giveLine(result, line ? lineItem(&i, line, ref < 1000) : nullptr);
+        return true;
+    }
+    case opAdd: giveLine(result, lineItem(&i, addLineAt(i, 0, params, 1), false)); return true;
+    case opInsertBefore:
+    case opInsertAfter: {
+        menuLineItem* at = lineOfParameter(params, 1, &i);
+        int32_t line = at ? at->currentLine() : 0;
+        if (!line) {
+            NOTsetEmptyRef(result);
+            return true;
+        }
+        giveLine(result, lineItem(&i, addLineAt(i, m2 == opInsertBefore ? line : line + 1, params, 2), false));
+        return true;
+    }
+    case opNext: {
+        menuLineItem* at = lineOfParameter(params, 1, &i);
+        int32_t line = at ? at->currentLine() : 0;
+        giveLine(result, line && line < lines ? lineItem(&i, line + 1, false) : nullptr);
+        return true;
+    }
+    case opRemove: {
+        menuLineItem* at = lineOfParameter(params, 1, &i);
+        int32_t line = at ? at->currentLine() : 0;
+        if (line) {
+            {
+                menufmt f(i, &e);
+                f.deleteLine(line);
+            }
+            if (!i.deferRebuild)
+                MNUrebuild(i);
+        }
+        NOTsetBool(result, line != 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- the instance ----
+
+int32_t positionFromValue(fldval& v)
+{
+    bool ok = false;
+    int constant = v.getConst(MENUconstFirstPosition, MENUconstLastPosition, ok);
+    if (ok)
+        return constant - MENUconstFirstPosition + 1 + MNUlastBuiltinPlace;
+    int32_t n = v.getLong();
+    return n >= 1 && n <= 99 ? MNUlastBuiltinPlace + n : MNUbarEnd;
+}
+
+}  // namespace
+
+bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    menuinst* i = menuOf(level);
+    if (!i)
+        return false;
+    if (m1 == MENUpropLines && m3 == 0 && m2 != opGroup)
+        return linesGroup(*i, m2, params, result);
+    if (m3 != 0)
+        return false;
+    switch (m1) {
+    case MENUpropIdent:
+        if (m2 != opGet)
+            return false;
+        result.setLong(MNUbarPlace(i));
+        return true;
+    case MENUpropLineNumber:
+        if (m2 == opGet) {
+            result.setLong(MNUbarPlace(i));
+            return true;
+        }
+        // A menu of a window's own bar keeps its place there.
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, !i->ownerField);
+            return true;
+        }
+        if (m2 == opSet) {
+            fldvalbuf v;
+            bool ok = !i->ownerField && params.get(1, v);
+            if (ok)
+                MNUsetInstancePosition(i, positionFromValue(v), false, false);
+            NOTsetBool(result, ok);
+            return true;
+        }
+        return false;
+    case MENUpropEnabled:
+        if (m2 == opGet) {
+            NOTsetBool(result, MNUisLineEnabled(*i, 0));
+            return true;
+        }
+        if (m2 == opSet) {
+            fldvalbuf v;
+            bool ok = params.get(1, v);
+            if (ok) {
+                MNUsetLineEnabled(*i, 0, v.getBool() == fvbYes);
+                MNUrefreshAvailability(*i, 0);
+            }
+            NOTsetBool(result, ok);
+            return true;
+        }
+        return false;
+    case MENUpropDeferRebuild:
+        if (m2 == opGet) {
+            NOTsetBool(result, i->deferRebuild);
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        if (m2 == opSet) {
+            fldvalbuf v;
+            bool ok = params.get(1, v);
+            if (ok) {
+                bool was = i->deferRebuild;
+                i->deferRebuild = v.getBool() == fvbYes;
+                if (was && !i->deferRebuild)
+                    MNUrebuild(*i);
+            }
+            NOTsetBool(result, ok);
+            return true;
+        }
+        return false;
+    case MENUpropAttached:
+        if (m2 == opGet) {
+            notationitem* copy = i->attached && NOTisItem(i->attached) ? i->attached->clone() : nullptr;
+            if (copy)
+                result.setItemRef(copy, true);
+            else
+                NOTsetEmptyRef(result);
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        return false;
+    default: break;
+    }
+    // The rest is the class's; the platform menu follows.
+    bool answered = false;
+    {
+        int e = 0;
+        menufmt f(*i, &e);
+        if (e)
+            return false;
+        f.quiet = true;
+        answered = f.classProperty(nullptr, m1, m2, 0, m2 == opSet ? &params : nullptr, result);
+    }
+    if (answered && m2 == opSet) {
+        if (m1 == MENUpropTitle)
+            MNUrebuild(*i);
+        else if (m1 == MENUpropLevels)
+            MNUrefreshAvailability(*i, 0);
+    }
+    return answered;
+}
+
+bool MNUmenusGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != NOTidMenus || m3 != 0)
+        return false;
+    auto member = [&](menuinst* i) {
+        if (!i) {
+            NOTsetEmptyRef(result);
+            return;
+        }
+        notationitem* step = params.item ? params.item->findAncestor(m1, m1) : nullptr;
+        notationitem* base = step ? step->clone() : nullptr;
+        if (!base)
+            base = NOTnewPlainItem(int16_t(m1), NOTnewItem());
+        result.setItemRef(INSTnewItemRef(i, base, 0), true);
+    };
+    auto listedAfter = [](menuinst* after) {
+        menuinst* i = after;
+        while (MNUnextListed(i, true, true))
+            if (!(i->flags & INSTclosing))
+                return i;
+        return static_cast<menuinst*>(nullptr);
+    };
+    switch (m2) {
+    case opByName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        member(name.length() ? MNUfindByName(name) : nullptr);
+        return true;
+    }
+    case opFirst: member(listedAfter(nullptr)); return true;
+    case opNext: {
+        fldvalbuf v;
+        params.get(1, v);
+        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+        instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
+        member(menuOf(level) ? listedAfter(static_cast<menuinst*>(level)) : nullptr);
+        return true;
+    }
+    case opRemove: {
+        fldvalbuf v;
+        params.get(1, v);
+        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+        menuinst* i = menuOf(it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr);
+        bool ok = i && i->position > 0;
+        if (ok)
+            MNUsetInstancePosition(i, 0, true, false);
+        NOTsetBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
+}

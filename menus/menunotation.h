@@ -1,0 +1,15 @@
+// menus/menunotation: menu instances in the notation. A menu instance answers its place in the
+// bar (25, 440), its enabled state (506), the deferred rebuild (1158), the attached item (588)
+// and its lines group (151: 40 by name, 41 by number or id, 42 first, 44 to 46 add, 47 next,
+// 49 remove, 53 count); a line item (kind 59) answers its enabled and checked states, the
+// instance it cascades to (572) and the line properties of the class format. The root's menus
+// group (82) finds, steps through and removes menu instances.
+#pragma once
+
+class notationitem;
+class notationparams;
+class fldval;
+
+bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                          fldval& result);
+bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);

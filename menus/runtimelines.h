@@ -1,0 +1,12 @@
+// menus/runtimelines: what the method layer's run-time services read of the standard menus: where
+// a standard menu's line texts begin, and the command a line's text names.
+#pragma once
+
+#include <cstdint>
+
+class strxxx;
+
+// The text of line 1 of standard menu id (102 to 117), 0 when the menu layer has none.
+int MENUstandardLinesBase(int menuId);
+// The command number a line text names (its trailing number in the menu line syntax), 0 for none.
+int32_t MENUlineTextCommand(const strxxx& lineText);

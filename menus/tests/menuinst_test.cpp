@@ -1,0 +1,388 @@
+// Menu instances over a library built from class sources: bar positions and the standard menus
+// they replace, filling the platform menu from the lines (separators, titles, user levels), the
+// chosen line's event, and the instance's notation (places in the bar, deferred rebuilds, lines
+// that follow their ids).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "app/testenvironment.h"
+#include "calc/valueref.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "core/eventmessage.h"
+#include "menus/menubar.h"
+#include "menus/menuclass.h"
+#include "menus/menuinst.h"
+#include "menus/menunotation.h"
+#include "menus/menunums.h"
+#include "notation/item.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fatal {
+    int number;
+};
+const auto* registered = ::testing::AddGlobalTestEnvironment(new APPtestEnvironment<Fatal>);
+
+const char* const fileSource = R"(class mFile
+kind menu
+title File
+line New
+text New
+line Gap1
+text
+line Gap2
+text
+line Open
+text Open
+line Restricted
+text Restricted
+property 575 124
+line Tail
+text
+method $event
+  Calculate #10 as 1
+)";
+
+class MenuInstances : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        saved = LIBserviceTable();
+        LIBservices watched = saved;
+        watched.runInstanceMethod = [this](instlevel& level, INSTcall& call) {
+            bool answered = saved.runInstanceMethod && saved.runInstanceMethod(level, call);
+            if (answered)
+                ran.push_back({call.line, call.number});
+            return answered;
+        };
+        LIBsetServices(watched);
+        MENUdestroyAll();
+        MENUresetBar();
+        MENUresetHost();
+        // Text widths without a display: 7 pixels a character.
+        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        MNUinstallHost();
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("menuinst-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "src");
+        write("mFile.cls", fileSource);
+        write("mEdit.cls", "class mEdit\nkind menu\ntitle Edit\nline Cut\ntext Cut\n");
+        write("mView.cls", "class mView\nkind menu\ntitle View\nline Zoom\ntext Zoom\n");
+        write("mBlank.cls", "class mBlank\nkind menu\nline One\ntext One\n");
+        write("mTree.cls", "class mTree\nkind menu\nline Sub\ntext Sub\nproperty 574 mView\n"
+                           "line Self\ntext Self\nproperty 574 mTree\nline Nothing\ntext Nothing\nproperty 574 mNone\n");
+        std::vector<LSclass> classes;
+        LSerror error;
+        ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, (root / "m.lbs").string(), error), 0) << error.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, str255((root / "m.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
+        ctx.owner = library;
+    }
+    void TearDown() override
+    {
+        MNUsetUserLevelForTests(-2);
+        MNUcloseAll();
+        INSTcloseAll();
+        APPcloseAllLibraries(true, true);
+        MENUdestroyAll();
+        MENUresetHost();
+        LIBsetServices(saved);
+        DMstop();
+        CTXdeleteMain();
+        fs::remove_all(root);
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root / "src" / name, std::ios::binary) << text;
+    }
+    CLASSREF classOf(const char* name)
+    {
+        CLASSREF cls;
+        int kind = 0;
+        EXPECT_TRUE(CLASSREF::findByName(cls, str255(name, STRtagInternal), library, false, &kind)) << name;
+        EXPECT_EQ(kind, INSTkindMenu);
+        return cls;
+    }
+    menuinst* install(const char* cls, int32_t position = MNUbarEnd)
+    {
+        menuinst* i = nullptr;
+        EXPECT_EQ(MNUcreateInstance(classOf(cls), nullptr, position, true, false, nullptr, INSTnoParameters, i, nullptr,
+                                    nullptr),
+                  0);
+        return i;
+    }
+    // Calls an attribute of the instance with at most one parameter.
+    bool attribute(menuinst* i, int m1, int m2, fldval* value, fldval& result)
+    {
+        fldval* values[1] = {value};
+        notationparams params(nullptr, &ctx, value ? values : nullptr, value ? -1 : NOTnoParams);
+        return MNUinstanceAttribute(i, nullptr, m1, m2, 0, params, result);
+    }
+    std::vector<std::string> shown(menuinst* i)
+    {
+        std::vector<std::string> out;
+        qmenu* m = MENUfromRef(i->menu);
+        if (!m)
+            return out;
+        out.push_back(m->title);
+        for (int n = 1; n <= m->lineCount(); ++n)
+            out.push_back(m->lines[size_t(n)].command ? m->lines[size_t(n)].text : "-");
+        return out;
+    }
+
+    struct call {
+        int line, number;
+        bool operator==(const call&) const = default;
+    };
+    std::vector<call> ran;
+    LIBservices saved;
+    fs::path root;
+    tqappfile* library = nullptr;
+    RECREF ctx;
+};
+
+TEST_F(MenuInstances, BarPositionsHaveNoGaps)
+{
+    menuinst* a = install("mFile");
+    menuinst* b = install("mEdit");
+    menuinst* c = install("mView");
+    EXPECT_EQ(a->position, 201);
+    EXPECT_EQ(b->position, 202);
+    EXPECT_EQ(c->position, 203);
+    EXPECT_EQ(MENUgetBarPosition(c->menu), 203);
+
+    MNUsetInstancePosition(b, 0, true, false);
+    EXPECT_EQ(c->position, 202);
+    EXPECT_EQ(MENUgetBarPosition(c->menu), 202);
+    EXPECT_EQ(b->position, 0);
+
+    // Past the end lands just after the last menu; inside the bar pushes the rest right.
+    MNUsetInstancePosition(b, 250, false, false);
+    EXPECT_EQ(b->position, 203);
+    MNUsetInstancePosition(b, 201, false, false);
+    EXPECT_EQ(b->position, 201);
+    EXPECT_EQ(a->position, 202);
+    EXPECT_EQ(c->position, 203);
+
+    // The list runs from the rightmost menu.
+    std::vector<menuinst*> order;
+    for (menuinst* i = nullptr; MNUnextListed(i, false, false);)
+        order.push_back(i);
+    EXPECT_EQ(order, (std::vector<menuinst*>{c, a, b}));
+    EXPECT_EQ(MNUfindAtPosition(202), a);
+}
+
+TEST_F(MenuInstances, AnInstanceReplacesAStandardMenuUntilItGoes)
+{
+    qmenuref edit;
+    MENUloadBuiltin(edit, MENUdesignEdit, 0);
+    MENUsetMenuBarPosition(edit, MENUdesignEdit);
+    ASSERT_NE(MENUfindBarMenu(MENUdesignEdit), nullptr);
+
+    menuinst* i = install("mEdit", MENUdesignEdit);
+    EXPECT_EQ(i->position, MENUdesignEdit);
+    EXPECT_EQ(MENUfindBarMenu(MENUdesignEdit), nullptr);
+    MNUsetInstancePosition(i, 0, true, false);
+    EXPECT_NE(MENUfindBarMenu(MENUdesignEdit), nullptr);
+
+    // With no-restore the standard menu stays out.
+    MNUsetInstancePosition(i, MENUdesignEdit, false, false);
+    MNUsetInstancePosition(i, 0, true, true);
+    EXPECT_EQ(MENUfindBarMenu(MENUdesignEdit), nullptr);
+    MENUrelease(edit);
+}
+
+TEST_F(MenuInstances, EmptyLinesBecomeOneSeparatorAndNoneAtTheEnd)
+{
+    MNUsetUserLevelForTests(0);
+    menuinst* file = install("mFile");
+    EXPECT_EQ(shown(file), (std::vector<std::string>{"File", "New", "-", "Open", "Restricted"}));
+    // A menu without a title shows "???".
+    menuinst* blank = install("mBlank");
+    EXPECT_EQ(shown(blank)[0], "???");
+}
+
+TEST_F(MenuInstances, UserLevelsDecideWhichLinesAreAvailable)
+{
+    menuinst* file = install("mFile");
+    auto restricted = [&] {
+        qmenu* m = MENUfromRef(file->menu);
+        int at = MENUlineOfCommand(*m, 5);
+        return at ? m->lines[size_t(at)].unavailable : 99;
+    };
+    struct Case {
+        int level;
+        int unavailable;
+    } cases[] = {{3, 1}, {2, 0}, {0, 0}, {-1, 1}};
+    for (const Case& c : cases) {
+        MNUsetUserLevelForTests(c.level);
+        MNUrebuild(*file);
+        EXPECT_EQ(restricted(), c.unavailable) << c.level;
+    }
+}
+
+TEST_F(MenuInstances, AChosenLineFindsItsEventMethodAndHoldsTheInstance)
+{
+    menuinst* file = install("mFile");
+    // The event of line 6 finds the line's event method; the class has no control method.
+    EVThandler handler;
+    int16_t stage = 0;
+    ASSERT_TRUE(MNUinstanceEventHandler(file, MENUeventClick, 6, handler, stage));
+    EXPECT_EQ(handler.methodId, INSTmethodEvent);
+    EXPECT_EQ(handler.line, 6);
+    EXPECT_FALSE(MNUinstanceEventHandler(file, MENUeventClick, 6, handler, stage));
+    stage = 0;
+    EXPECT_FALSE(MNUinstanceEventHandler(file, MENUeventClick, 1, handler, stage));
+
+    // A pending event holds the instance against other tasks until it is gone.
+    auto* event = new menuLineEvent(file, file->cls, 6);
+    qevent* copy = event->clone();
+    EXPECT_EQ(file->useCount, 2);
+    delete copy;
+    event->testOnly = true;
+    event->run();
+    EXPECT_EQ(file->useCount, 0);
+    // An event whose instance closed neither runs nor touches it.
+    auto* late = new menuLineEvent(file, file->cls, 6);
+    file->close(false);
+    late->run();
+}
+
+TEST_F(MenuInstances, ACascadeHangsTheNamedMenuUnderItsLine)
+{
+    menuinst* tree = install("mTree");
+    auto submenuOf = [&](int line) {
+        qmenuref sub;
+        MENUgetSubmenu(tree->menu, line, sub);
+        void* owner = MENUgetInstance(sub);
+        MENUrelease(sub);
+        return owner;
+    };
+    // A new instance of the class, at position 0 and constructed with its owner.
+    auto* view = static_cast<menuinst*>(submenuOf(1));
+    ASSERT_TRUE(MNUisLive(view));
+    EXPECT_EQ(view->position, 0);
+    EXPECT_TRUE(view->constructed);
+    EXPECT_EQ(MNUfindDefault(classOf("mView"), false), view);
+    // A menu does not hang under its own line, and a name of no menu class gives no submenu.
+    EXPECT_EQ(submenuOf(2), nullptr);
+    EXPECT_EQ(submenuOf(3), nullptr);
+    // A rebuild finds the instance again instead of making another.
+    MNUrebuild(*tree);
+    EXPECT_EQ(submenuOf(1), view);
+}
+
+TEST_F(MenuInstances, OpeningReusesTheDefaultInstance)
+{
+    qmenuref first, second;
+    menuinst* made = nullptr;
+    ASSERT_TRUE(MNUopenInstance(classOf("mEdit"), first, true, false, nullptr, nullptr, nullptr, nullptr, &made));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->position, 0);
+    menuinst* again = nullptr;
+    ASSERT_TRUE(MNUopenInstance(classOf("mEdit"), second, true, false, nullptr, nullptr, nullptr, nullptr, &again));
+    EXPECT_EQ(again, made);
+    EXPECT_TRUE(MENUsameMenu(first, second));
+    MENUrelease(first);
+    MENUrelease(second);
+}
+
+TEST_F(MenuInstances, NotationPlacesTheMenuAndCountsFromTheBar)
+{
+    install("mFile");
+    menuinst* edit = install("mEdit");
+    menuinst* view = install("mView", 0);
+    fldval value, result;
+    ASSERT_TRUE(attribute(edit, MENUpropIdent, 0, nullptr, result));
+    EXPECT_EQ(result.getLong(), 2);
+    struct Case {
+        int32_t given;
+        int32_t position;
+    } cases[] = {{3, 203}, {0, 203}, {100, 203}, {1, 201}};
+    for (const Case& c : cases) {
+        value.setLong(c.given);
+        ASSERT_TRUE(attribute(view, MENUpropLineNumber, 9, &value, result));
+        EXPECT_EQ(view->position, c.position) << c.given;
+    }
+}
+
+TEST_F(MenuInstances, DeferredRebuildBuildsOnceForManyLines)
+{
+    menuinst* edit = install("mEdit");
+    fldval on, result;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(attribute(edit, MENUpropDeferRebuild, 9, &on, result));
+    int before = edit->rebuilds;
+    for (int n = 0; n < 5; ++n) {
+        fldval text;
+        text.setChar(str255(("Line" + std::to_string(n)).c_str(), STRtagInternal), 0);
+        fldval* values[1] = {&text};
+        notationparams params(nullptr, &ctx, values, -1);
+        ASSERT_TRUE(MNUinstanceAttribute(edit, nullptr, MENUpropLines, 44, 0, params, result));
+    }
+    EXPECT_EQ(edit->rebuilds, before);
+    fldval off;
+    off.setBool(fvbNo, 0);
+    ASSERT_TRUE(attribute(edit, MENUpropDeferRebuild, 9, &off, result));
+    EXPECT_EQ(edit->rebuilds, before + 1);
+    EXPECT_EQ(shown(edit).size(), 7u);  // title, Cut and the five new lines
+}
+
+TEST_F(MenuInstances, LineItemsFollowTheirIdUnlessMadeByNumber)
+{
+    menuinst* edit = install("mEdit");
+    fldval result, number;
+    number.setLong(1001);
+    fldval* values[1] = {&number};
+    notationparams byId(nullptr, &ctx, values, -1);
+    ASSERT_TRUE(MNUinstanceAttribute(edit, nullptr, MENUpropLines, 41, 0, byId, result));
+    notationitem* followsId = result.getItemRef(true, true);
+    number.setLong(1);
+    notationparams byNumber(nullptr, &ctx, values, -1);
+    ASSERT_TRUE(MNUinstanceAttribute(edit, nullptr, MENUpropLines, 41, 0, byNumber, result));
+    notationitem* keepsNumber = result.getItemRef(true, true);
+    ASSERT_NE(followsId, nullptr);
+    ASSERT_NE(keepsNumber, nullptr);
+    {
+        menufmt f(*edit, nullptr);
+        int32_t added = f.addLine(1);
+        ASSERT_EQ(added, 1);
+        ASSERT_TRUE(f.setTextFromText(added, "Before", false));
+    }
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    fldval text;
+    ASSERT_EQ(followsId->callMethod(MENUpropText, 0, 0, none, text), 1);
+    str255 s;
+    text.getChar(s);
+    EXPECT_STREQ(s.cstring(STRtagInternal), "Cut");
+    ASSERT_EQ(keepsNumber->callMethod(MENUpropText, 0, 0, none, text), 1);
+    text.getChar(s);
+    EXPECT_STREQ(s.cstring(STRtagInternal), "Before");
+    // A line without a cascade has no submenu.
+    ASSERT_EQ(followsId->callMethod(MENUpropCascadeInstance, 0, 0, none, text), 1);
+    EXPECT_EQ(text.getItemRef(false, true), nullptr);
+    delete followsId;
+    delete keepsNumber;
+}
+
+}  // namespace
