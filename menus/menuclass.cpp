@@ -28,22 +28,10 @@
 namespace {
 
 // Columns of the class-level row.
-enum : int { rowInit = 1, rowCounter = 2, rowTitle = 3, rowDisabled = 4, rowLevel = 5, rowHelp = 6, rowTopic = 7 };
+constexpr int rowInit = 1, rowCounter = 2, rowTitle = 3, rowDisabled = 4, rowLevel = 5, rowHelp = 6, rowTopic = 7;
 // Columns of a line record.
-enum : int {
-    lineText = 2,
-    lineDisabled = 3,
-    lineChecked = 4,
-    lineOldKey = 5,
-    lineCascade = 6,
-    lineLevel = 7,
-    lineHelp = 8,
-    lineTopic = 9,
-    lineTag = 10,
-    lineStyle = 11,
-    lineKey0 = 12,
-    lineKey2Own = 15,
-};
+constexpr int lineText = 2, lineDisabled = 3, lineChecked = 4, lineOldKey = 5, lineCascade = 6, lineLevel = 7,
+              lineHelp = 8, lineTopic = 9, lineTag = 10, lineStyle = 11, lineKey0 = 12, lineKey2Own = 15;
 constexpr int lineRecordColumn = 5;
 
 constexpr uint32_t keyMark = 0x88000000u, keyCtrl = 0x40000000u, keyShift = 0x20000000u, keyAlt = 0x10000000u;
