@@ -299,6 +299,8 @@ int keyIn(DMop& o, const FVALREF& ref, int column, bool changedOnly, bool& exist
     }
     unsigned char now[DMindexMaxKey + 1] = {};
     ix.key.makeKey(b, now);
+    if (changedOnly)
+        DMbufferStoredKeys(*b, e);
     if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
         return 0;
     DMindexHit hit;

@@ -99,6 +99,8 @@ bool DIRnextFileClass(dmtrans& t, dmdatafile& f, int32_t& number)
         if (readRow(t, f, f.classTable, f.classTableBuffer, given) != 0)
             return false;
         DMindexEntry* e = f.classTableBuffer->findIndexEntry(classNameIndex);
+        if (e)
+            DMbufferStoredKeys(*f.classTableBuffer, e);
         if (!e || !e->valid)
             return false;
         std::memcpy(hit.key, e->key, ix->keyLength);

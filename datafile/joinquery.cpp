@@ -162,6 +162,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     unsigned char current[DMindexMaxKey + 1] = {}, wanted[DMindexMaxKey + 1] = {};
     if (!fromStart) {
         one.copyFrom(ix.key);
+        DMbufferStoredKeys(*b, e);
         if (e->valid)
             std::memcpy(current, e->key, ix.keyLength);
         else

@@ -25,7 +25,15 @@ std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const 
 struct target {
     FVALREF table;
     recdef* def = nullptr;
-    ~target() { RECDEFdelete(def); }
+    bool owned = false;  // made for the asking; else the file class's own, only read
+    target() = default;
+    target(const target&) = delete;
+    target& operator=(const target&) = delete;
+    ~target()
+    {
+        if (owned)
+            RECDEFdelete(def);
+    }
 };
 
 bool acceptsNull(recdef* def, int n) { return (RECDEFgetColumnFlags(def, n) & 1) == 0; }
@@ -47,7 +55,10 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     DMRdefinitionName(c.ctx, out.table.getKind(), stored);
     c.tables.push_back(out.table);
     c.tableNames.push_back(stored.isEmpty() ? std::string(name) : textOf(stored));
-    out.def = SQLENGtableDef(c, out.table);
+    // The definition is only read while the statement runs: no copy of it is made per execution.
+    bool ignoreCase = true;
+    if (!DMRfindRefTarget(c.ctx, out.table.getKind(), out.def, out.owned, ignoreCase))
+        out.def = nullptr;
     return out.def ? 0 : SQLENGerrTable;
 }
 

@@ -170,20 +170,6 @@ bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out)
     return true;
 }
 
-recdef* SQLENGtableDef(SQLENGcursor& c, const FVALREF& table)
-{
-    bool owned = false, ignoreCase = true;
-    recdef* def = nullptr;
-    if (!DMRfindRefTarget(c.ctx, table.getKind(), def, owned, ignoreCase) || !def)
-        return nullptr;
-    if (!owned) {
-        int error = 0;
-        recdef* copy = RECDEFinitFrom(*def, error);
-        return copy;
-    }
-    return def;
-}
-
 int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
 {
     std::string qualifier, column;

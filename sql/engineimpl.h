@@ -213,7 +213,6 @@ int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain);
 // The qualified name of a column as calculation text ("TABLE.COLUMN").
 std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column);
 bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name);
-recdef* SQLENGtableDef(SQLENGcursor& c, const FVALREF& table);
 int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref);
 // Opens a SELECT into a cursor of its own (freed on failure).
 int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters, bool collectFirst,
