@@ -520,7 +520,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     DMJOINoptions options;
     options.variables = &c->variables;
     const std::vector<DMsortColumn>& keys = c->grouped ? c->group : c->sort;
-    if (!keys.empty())
+    c->groupsByImage = SQLENGgroupsByImage(*c);
+    if (!keys.empty() && !c->groupsByImage)
         options.sort = &keys;
     if (!c->computed.empty())
         options.computed = &c->computed;
@@ -528,7 +529,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.maximumRows = SQLENGmaxRows;
     // The rows are found when the cursor opens, each kept as its records' places: a fetch puts
     // its row's records back, so cursors over one table never move one another.
-    options.collectFirst = true;
+    // Grouping by images reads every row while the cursor opens, so the rows may stream.
+    options.collectFirst = !c->groupsByImage;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);

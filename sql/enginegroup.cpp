@@ -10,8 +10,15 @@
 //
 // Groups change when any GROUP BY column changes, whether it is selected or not; a grouped query
 // over no rows gives no line, one with aggregates only gives one line (COUNT 0, the others NULL).
+// Where the GROUP BY columns are all integers, the rows are not sorted: each row's key image finds
+// its group as the rows stream, and the groups give their lines in the images' order, the order
+// the sort would have given.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -349,12 +356,97 @@ bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column)
     return false;
 }
 
+bool SQLENGgroupsByImage(SQLENGcursor& c)
+{
+    if (!c.grouped || c.distinctAggregate || c.group.empty())
+        return false;
+    for (const DMsortColumn& k : c.group) {
+        fftdesc type;
+        bool nullable = true;
+        if (!SQLENGcolumnType(c, k.column, type, nullable, nullptr))
+            return false;
+        if (type.type != fftInteger && type.type != fftSequence && type.type != fftBool)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The state of one group found by its image: its aggregates and grouped columns.
+struct imageGroup {
+    std::deque<SQLENGaggregate> aggregates;
+    std::deque<SQLENGgroupColumn> columns;
+};
+
+int aggregateByImage(SQLENGcursor& c)
+{
+    dmtrans* t = DMcurrentTrans();
+    int error = 0;
+    dmsorter sorter(t, c.group, 0, 0, nullptr, error);
+    if (error)
+        return error;
+    auto before = [&sorter](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        return KEYcompareImages(sorter.key, a.data(), b.data()) < 0;
+    };
+    std::map<std::vector<unsigned char>, size_t, decltype(before)> found(before);
+    std::vector<std::unique_ptr<imageGroup>> groups;
+    std::vector<unsigned char> image(size_t(std::max<int16_t>(sorter.key.length, 1)));
+    int e = c.query->fetch(0, 1, true);
+    for (; e == 0; e = c.query->fetch(2, 1, true)) {
+        sorter.buildImage(t, image.data());
+        auto at = found.find(image);
+        if (at == found.end()) {
+            auto g = std::make_unique<imageGroup>();
+            for (const SQLENGaggregate& a : c.aggregates) {
+                SQLENGaggregate& n = g->aggregates.emplace_back();
+                n.column = a.column;
+                n.mode = a.mode;
+                n.kind = a.kind;
+                n.type = a.type;
+                n.typeOpen = a.typeOpen;
+                n.valueClass = a.valueClass;
+                n.value.setNull(fftChar, 0);
+            }
+            for (const SQLENGgroupColumn& gc : c.groupColumns) {
+                SQLENGgroupColumn& n = g->columns.emplace_back();
+                n.variable = gc.variable;
+                n.groupBy = gc.groupBy;
+                read(c, n.variable, n.value);
+            }
+            at = found.emplace(image, groups.size()).first;
+            groups.push_back(std::move(g));
+        }
+        imageGroup& g = *groups[at->second];
+        std::swap(c.aggregates, g.aggregates);
+        accumulate(c);
+        std::swap(c.aggregates, g.aggregates);
+    }
+    if (e != SQLENGerrEnd)
+        return e;
+    for (const auto& [key, k] : found) {
+        imageGroup& g = *groups[k];
+        std::swap(c.aggregates, g.aggregates);
+        std::swap(c.groupColumns, g.columns);
+        int f = finishLine(c);
+        std::swap(c.aggregates, g.aggregates);
+        std::swap(c.groupColumns, g.columns);
+        if (f)
+            return f;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int SQLENGaggregateRows(SQLENGcursor& c)
 {
     for (SQLENGaggregate& a : c.aggregates)
         a.valueClass = a.kind == SQLaggCount ? 3 : valueClassOf(a.type.type);
     clearAggregates(c);
     c.lines.clear();
+    if (c.groupsByImage)
+        return aggregateByImage(c);
     dmtrans* t = DMcurrentTrans();
     std::vector<std::unique_ptr<fldvalbuf>> keys;
     auto storeGroup = [&] {

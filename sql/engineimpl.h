@@ -190,6 +190,8 @@ struct SQLENGcursor {
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
     bool hasResultList = false;
     int32_t currentLine = 0;
+    // Groups found as the rows stream, each by its key image, instead of sorting the rows first.
+    bool groupsByImage = false;
 
     handle search;
     dmjoincursor* query = nullptr;
@@ -246,6 +248,9 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call);
 int SQLENGaddGroupColumn(SQLENGcursor& c, const FVALREF& column, int& n);
 bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column);
 int SQLENGaggregateRows(SQLENGcursor& c);
+// Whether the groups can be told by their key images alone (GROUP BY over integer columns only,
+// no DISTINCT aggregate): equal images are then equal values, and the images' order the sort's.
+bool SQLENGgroupsByImage(SQLENGcursor& c);
 
 // ---- changes (enginechange.cpp) and definitions (enginedefine.cpp) ----
 int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record);
