@@ -187,9 +187,26 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
             return out;
         int c = descending ? 2 : 0;  // below, equal, above (before the first entry of the walk)
         if (!fromStart) {
-            one.parts[0].source = value;
-            one.makeKey(b, wanted);
-            int order = ix.key.comparePart(0, current, wanted);
+            const unsigned char* image = wanted;
+            boundImage* kept = nullptr;
+            if (!leaf.calculated && leaf.id >= 0 && leaf.id < 1024) {
+                if (boundImages.size() <= size_t(leaf.id))
+                    boundImages.resize(size_t(leaf.id) + 1);
+                kept = &boundImages[size_t(leaf.id)];
+            }
+            if (kept && kept->index == &ix && kept->number == ix.number && kept->length == ix.keyLength) {
+                image = kept->key.data();
+            } else {
+                one.parts[0].source = value;
+                one.makeKey(b, wanted);
+                if (kept) {
+                    kept->index = &ix;
+                    kept->number = ix.number;
+                    kept->length = ix.keyLength;
+                    kept->key.assign(wanted, wanted + DMindexMaxKey + 1);
+                }
+            }
+            int order = ix.key.comparePart(0, current, image);
             if (order == 0 && single && leaf.code == DMSRCHequal) {
                 out.kind = 22;
                 return out;

@@ -117,6 +117,7 @@ void read(SQLENGcursor& c, int variable, fldvalbuf& out)
 void accumulate(SQLENGcursor& c)
 {
     fldvalbuf v;
+    const FVALREF* held = nullptr;  // the column v holds, read once for the aggregates of it
     for (SQLENGaggregate& a : c.aggregates) {
         if (a.mode == 3) {
             a.accumulator += 1;
@@ -124,7 +125,11 @@ void accumulate(SQLENGcursor& c)
             a.hasValue = true;
             continue;
         }
-        read(c, a.column, v);
+        const FVALREF* column = a.column >= 1 && a.column <= int(c.variables.size()) ? &c.variables[size_t(a.column - 1)]
+                                                                                   : nullptr;
+        if (!column || !held || !sameColumn(*column, *held))
+            read(c, a.column, v);
+        held = column;
         if (v.isNull())
             continue;
         if (a.mode == 2) {
