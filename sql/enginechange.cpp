@@ -268,10 +268,11 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     if (values.size() != columns.size())
         return SQLENGerrInsertCount;
     dmtrans* tr = DMcurrentTrans();
-    if (int e = DMclearFile(tr, t.table))
-        return e;
+    // The values first: the fields they go to are not emptied before they are assigned.
+    std::deque<fldvalbuf> given;
+    std::vector<bool> assigned;
     for (size_t i = 0; i < values.size(); ++i) {
-        fldvalbuf v;
+        fldvalbuf& v = given.emplace_back();
         if (SQLENGrenderValue(*c, values[i], v))
             return SQLENGerrValue;
         int n = columns[i];
@@ -280,8 +281,19 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             continue;
         if (v.isNull() && !acceptsNull(t.def, n))
             return SQLENGerrNotNull;
-        if (int e = DMassignFieldRef(tr, field(t, n), v, 0))
-            return e;
+        if (assigned.size() <= size_t(n))
+            assigned.resize(size_t(n) + 1, false);
+        assigned[size_t(n)] = true;
+    }
+    if (int e = DMclearFile(tr, t.table, assigned))
+        return e;
+    for (size_t i = 0; i < values.size(); ++i) {
+        int n = columns[i];
+        if (given[i].isNull() && typeOf(t.def, n) == fftSequence)
+            continue;
+        if (size_t(n) < assigned.size() && assigned[size_t(n)])
+            if (int e = DMassignFieldRef(tr, field(t, n), given[i], 0))
+                return e;
     }
     if (!named.empty())
         for (int f : existingFields(t.def)) {
