@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -391,15 +392,17 @@ int aggregateByImage(SQLENGcursor& c)
     dmsorter sorter(t, c.group, 0, 0, nullptr, error);
     if (error)
         return error;
-    auto before = [&sorter](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        return KEYcompareImages(sorter.key, a.data(), b.data()) < 0;
-    };
-    std::map<std::vector<unsigned char>, size_t, decltype(before)> found(before);
+    // Integer images are equal exactly when their bytes are: a group is found by its bytes, and
+    // the groups are put in the images' order at the end.
+    std::unordered_map<std::string, size_t> found;
+    std::vector<std::string> images;
     std::vector<std::unique_ptr<imageGroup>> groups;
-    std::vector<unsigned char> image(size_t(std::max<int16_t>(sorter.key.length, 1)));
+    const size_t length = size_t(std::max<int16_t>(sorter.key.length, 1));
+    std::string image(length, '\0');
     int e = c.query->fetch(0, 1, true);
     for (; e == 0; e = c.query->fetch(2, 1, true)) {
-        sorter.buildImage(t, image.data());
+        std::fill(image.begin(), image.end(), '\0');
+        sorter.buildImage(t, reinterpret_cast<unsigned char*>(image.data()));
         auto at = found.find(image);
         if (at == found.end()) {
             auto g = std::make_unique<imageGroup>();
@@ -420,6 +423,7 @@ int aggregateByImage(SQLENGcursor& c)
                 read(c, n.variable, n.value);
             }
             at = found.emplace(image, groups.size()).first;
+            images.push_back(image);
             groups.push_back(std::move(g));
         }
         imageGroup& g = *groups[at->second];
@@ -429,7 +433,13 @@ int aggregateByImage(SQLENGcursor& c)
     }
     if (e != SQLENGerrEnd)
         return e;
-    for (const auto& [key, k] : found) {
+    std::vector<size_t> order(groups.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    auto imageOf = [&](size_t k) { return reinterpret_cast<const unsigned char*>(images[k].data()); };
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return KEYcompareImages(sorter.key, imageOf(a), imageOf(b)) < 0; });
+    for (size_t k : order) {
         imageGroup& g = *groups[k];
         std::swap(c.aggregates, g.aggregates);
         std::swap(c.groupColumns, g.columns);
