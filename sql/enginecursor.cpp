@@ -554,6 +554,17 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
 
 int SQLENGcountColumns(SQLENGcursor& c) { return c.columnCount; }
 
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out)
+{
+    out.setUndefined();
+    // A plain column of the row read where it lies, else the whole way.
+    if (const fldval* at = DMpeekFieldRef(t, column))
+        out.assign(*at);
+    else
+        DMreadFieldRef(t, column, out);
+    out.makeOwnCopy();
+}
+
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column)
 {
     if (column < 0 || column >= int(c.rowValues.size()))
@@ -583,12 +594,8 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
     if (e)
         return e;
     dmtrans* t = DMcurrentTrans();
-    for (int i = 0; i < c.columnCount; ++i) {
-        fldvalbuf& v = *c.rowValues[size_t(i)];
-        v.setUndefined();
-        DMreadFieldRef(t, c.variables[size_t(i)], v);
-        v.makeOwnCopy();
-    }
+    for (int i = 0; i < c.columnCount; ++i)
+        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)]);
     c.recordPrepared = c.forUpdate;
     return 0;
 }

@@ -111,8 +111,9 @@ void read(SQLENGcursor& c, int variable, fldvalbuf& out)
 {
     out.setUndefined();
     if (variable >= 1 && variable <= int(c.variables.size()))
-        DMreadFieldRef(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
-    out.makeOwnCopy();
+        SQLENGreadColumn(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
+    else
+        out.makeOwnCopy();
 }
 
 void accumulate(SQLENGcursor& c)

@@ -224,6 +224,8 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction);
 // The values of the current row, one per result column.
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column);
 int SQLENGcountColumns(SQLENGcursor& c);
+// A column's value for the current row, as the module gets it (a copy of its own).
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out);
 std::string SQLENGupper(const std::string& s);
 
 // ---- expressions and conditions (engineexpr.cpp) ----
