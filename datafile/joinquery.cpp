@@ -1042,7 +1042,9 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
                           nullptr, full, false);
     fullSize = full;
     bool grows = full > DMJOINfirstStore;
-    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full)) {
+    // Not zeroed: every row is written whole, every image before it is read, and the zero row
+    // after the last is written when the gathering ends (a query of one row need not clear 100 KB).
+    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full, false)) {
         sorter.reset();
         return ERRnoMemory;
     }
@@ -1100,7 +1102,7 @@ int dmjoincursor::gatherRows()
             // Grown once, to the size for the maximum rows: rows to the start, images to the end.
             growthAllowed = false;
             handle bigger;
-            if (DMallocSortBuffer(bigger, fullSize) && bigger.size() > rowStore.size()) {
+            if (DMallocSortBuffer(bigger, fullSize, false) && bigger.size() > rowStore.size()) {
                 int64_t shift = bigger.size() - rowStore.size();
                 std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
                 std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop,
