@@ -10,7 +10,8 @@
 //   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
-// faster). ZV_BENCH_DIR names the folder of the files (default: the current one).
+// faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
+// runs the engine alone.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -126,6 +127,37 @@ struct statement {
     }
 };
 
+// Each figure's work in a function of its own, so that a profile tells them apart.
+[[gnu::noipa]] void zarvoInsert(dmtrans& t)
+{
+    long ignored = 0;
+    statement insert1("INSERT INTO t1 VALUES (?, ?, ?, ?)");
+    TRANSbegin(t);
+    for (int i = 0; i < rows1; ++i) {
+        insert1.number(0, i);
+        insert1.text(1, textOf(i));
+        insert1.number(2, scrambled(i));
+        insert1.number(3, i % rows2);
+        insert1.run(ignored);
+    }
+    TRANSend(t, true, false, true);
+}
+
+[[gnu::noipa]] void zarvoLookup(long& check)
+{
+    statement lookup("SELECT n FROM t1 WHERE k = ?");
+    for (int i = 0; i < lookups; ++i) {
+        lookup.number(0, scrambled(i));
+        lookup.run(check);
+    }
+}
+
+[[gnu::noipa]] void zarvoOnce(const char* sql, long& check) { statement(sql).run(check); }
+[[gnu::noipa]] void zarvoJoin(const char* sql, long& check) { statement(sql).run(check); }
+[[gnu::noipa]] void zarvoGroup(const char* sql, long& check) { statement(sql).run(check); }
+[[gnu::noipa]] void zarvoUpdate(const char* sql, long& check) { statement(sql).run(check); }
+[[gnu::noipa]] void zarvoDelete(const char* sql, long& check) { statement(sql).run(check); }
+
 figures runZarvo(const std::string& folder)
 {
     figures f;
@@ -154,41 +186,26 @@ figures runZarvo(const std::string& folder)
     }
     TRANSend(t, true, false, true);
 
-    statement insert1("INSERT INTO t1 VALUES (?, ?, ?, ?)");
     auto start = clock_type::now();
-    TRANSbegin(t);
-    for (int i = 0; i < rows1; ++i) {
-        insert1.number(0, i);
-        insert1.text(1, textOf(i));
-        insert1.number(2, scrambled(i));
-        insert1.number(3, i % rows2);
-        insert1.run(ignored);
-    }
-    TRANSend(t, true, false, true);
+    zarvoInsert(t);
     f.insert = msSince(start);
-
-    statement lookup("SELECT n FROM t1 WHERE k = ?");
     start = clock_type::now();
-    for (int i = 0; i < lookups; ++i) {
-        lookup.number(0, scrambled(i));
-        lookup.run(f.check);
-    }
+    zarvoLookup(f.check);
     f.lookup = msSince(start);
-
     start = clock_type::now();
-    statement("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k").run(f.check);
+    zarvoOnce("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
     f.range = msSince(start);
     start = clock_type::now();
-    statement("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g").run(f.check);
+    zarvoJoin("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
     f.join = msSince(start);
     start = clock_type::now();
-    statement("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g").run(f.check);
+    zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
     f.group = msSince(start);
     start = clock_type::now();
-    statement("UPDATE t1 SET n = n + 1 WHERE k < 10000").run(ignored);
+    zarvoUpdate("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored);
     f.update = msSince(start);
     start = clock_type::now();
-    statement("DELETE FROM t1 WHERE k >= 90000").run(ignored);
+    zarvoDelete("DELETE FROM t1 WHERE k >= 90000", ignored);
     f.remove = msSince(start);
     statement("SELECT SUM(n) FROM t1").run(f.check);
     DAMcallback(eDAMcbCloseFile, nullptr);
@@ -293,11 +310,14 @@ int main()
     }
     SQLmakeCurrent(SQLglobals().current, true);
     figures z = runZarvo(folder);
-    figures s = runSqlite(folder);
+    // ZV_BENCH_SIDE=zarvo leaves SQLite out (for profiling the engine alone).
+    const char* side = std::getenv("ZV_BENCH_SIDE");
+    bool zarvoOnly = side && std::string(side) == "zarvo";
+    figures s = zarvoOnly ? z : runSqlite(folder);
     SQLmakeCurrent(nullptr, false);
     SQLfreeAllSessions();
     DMstop();
-    if (z.check != s.check)
+    if (!zarvoOnly && z.check != s.check)
         std::printf("the sides read different data (%ld, %ld)\n", z.check, s.check);
     bench::printFigures("figure (ms; the peer is SQLite)",
                         {{"insert 100000 rows, one transaction", "insert", z.insert, s.insert},

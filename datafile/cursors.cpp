@@ -192,14 +192,14 @@ int32_t DMnextParentFile(dmbuffer& b, int& connection)
     return 0;
 }
 
-bool DMallocSortBuffer(handle& block, int64_t wanted)
+bool DMallocSortBuffer(handle& block, int64_t wanted, bool zeroed)
 {
     int64_t size = wanted;
     if (int64_t limit = sortMemoryLimit.load())
         size = std::min(size, limit);
     size = std::max<int64_t>(std::min<int64_t>(size, sortBufferCap), 1000);
     for (;;) {
-        if (block.setSizeZeroed(static_cast<int32_t>(size)))
+        if (zeroed ? block.setSizeZeroed(static_cast<int32_t>(size)) : block.setSize(static_cast<int32_t>(size)))
             return true;
         if (size <= 1000)
             return false;

@@ -117,8 +117,9 @@ int32_t DMnextParentFile(dmbuffer& b, int& connection);
 // so that the index may narrow a walk for the leaf.
 bool DMindexOrderAgrees(const dmindex& index, const fldval& value, bool caseless);
 // A buffer of at most wanted bytes for a sort or a collect: lowered to what the memory gives (and
-// to DMsetSortMemoryLimit), but not below 1000 bytes; false when not even that can be had.
-bool DMallocSortBuffer(handle& block, int64_t wanted);
+// to DMsetSortMemoryLimit), but not below 1000 bytes; false when not even that can be had. Its
+// bytes are zeros unless the caller writes every byte it reads (zeroed false).
+bool DMallocSortBuffer(handle& block, int64_t wanted, bool zeroed = true);
 
 // Sorts refs[1..n] (refs[0] is spare) with an explicit stack: ranges of more than 10 are
 // partitioned around the median of three, the rest finished by one insertion pass. compare

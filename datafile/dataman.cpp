@@ -299,6 +299,8 @@ int keyIn(DMop& o, const FVALREF& ref, int column, bool changedOnly, bool& exist
     }
     unsigned char now[DMindexMaxKey + 1] = {};
     ix.key.makeKey(b, now);
+    if (changedOnly)
+        DMbufferStoredKeys(*b, e);
     if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
         return 0;
     DMindexHit hit;
@@ -584,6 +586,12 @@ int DMclearRecordKeepingValues(dmtrans* t, const FVALREF& ref)
 
 int DMclearFile(dmtrans* t, const FVALREF& ref)
 {
+    static const std::vector<bool> none;
+    return DMclearFile(t, ref, none);
+}
+
+int DMclearFile(dmtrans* t, const FVALREF& ref, const std::vector<bool>& given)
+{
     crb* buffer = DMgetRefCrb(ref);
     if (!buffer)
         return DMerrNoBinding;
@@ -592,6 +600,8 @@ int DMclearFile(dmtrans* t, const FVALREF& ref)
         if (int e = DMclearRecord(t, ref))
             return e;
     for (int16_t c = 1; c <= columns; ++c) {
+        if (size_t(c) < given.size() && given[size_t(c)])
+            continue;
         FVALREF column(ref.getKind(), c);
         column.context = ref.context;
         fldval empty;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <functional>
 
 #include "datafile/blockaddr.h"
@@ -108,6 +109,9 @@ int DMclearRecordKeepingValues(dmtrans* t, const FVALREF& fileRef);
 // number 0, other groups by any column) becomes empty, and a file class forgets its record first
 // (the next write inserts). 0, or 1232 when the group has no buffer.
 int DMclearFile(dmtrans* t, const FVALREF& ref);
+// The same, leaving out the columns that the caller assigns next (set in given, from 1): they
+// are not emptied first.
+int DMclearFile(dmtrans* t, const FVALREF& ref, const std::vector<bool>& given);
 int DMcurrentAddress(dmtrans* t, const FVALREF& fileRef, dmblockaddr& out);
 int DMloadByAddress(dmtrans* t, const FVALREF& fileRef, const dmblockaddr& address);
 // Writes a current, loaded and changed record and clears its changed state.

@@ -99,6 +99,8 @@ bool DIRnextFileClass(dmtrans& t, dmdatafile& f, int32_t& number)
         if (readRow(t, f, f.classTable, f.classTableBuffer, given) != 0)
             return false;
         DMindexEntry* e = f.classTableBuffer->findIndexEntry(classNameIndex);
+        if (e)
+            DMbufferStoredKeys(*f.classTableBuffer, e);
         if (!e || !e->valid)
             return false;
         std::memcpy(hit.key, e->key, ix->keyLength);
@@ -146,6 +148,11 @@ int DIRfileClassInfo(dmtrans& t, dmdatafile& f, int32_t number, DIRclassInfo& ou
 
 bool DIRfileClassFlag(dmtrans& t, dmdatafile& f, int32_t number)
 {
+    // A file class object read at the file's generation knows its row's flag (set only when a
+    // table is made): asked for each statement, it is not read again.
+    for (dmfileclass* c = f.classes; c; c = c->next)
+        if (c->number == number && c->row.isSet() && c->generation == f.generation)
+            return c->system != 0;
     return readRow(t, f, f.classTable, f.classTableBuffer, number) == 0 && systemFlag(*f.classTableBuffer);
 }
 

@@ -855,6 +855,7 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
             ix->key.makeKey(&b, wanted);
         }
     } else if (stepping && b.hasCurrent()) {
+        DMbufferStoredKeys(b, e);
         if (!e->valid)
             DMbufferComputeKeys(b);
         from = e->key;

@@ -162,6 +162,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     unsigned char current[DMindexMaxKey + 1] = {}, wanted[DMindexMaxKey + 1] = {};
     if (!fromStart) {
         one.copyFrom(ix.key);
+        DMbufferStoredKeys(*b, e);
         if (e->valid)
             std::memcpy(current, e->key, ix.keyLength);
         else
@@ -186,9 +187,26 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
             return out;
         int c = descending ? 2 : 0;  // below, equal, above (before the first entry of the walk)
         if (!fromStart) {
-            one.parts[0].source = value;
-            one.makeKey(b, wanted);
-            int order = ix.key.comparePart(0, current, wanted);
+            const unsigned char* image = wanted;
+            boundImage* kept = nullptr;
+            if (!leaf.calculated && leaf.id >= 0 && leaf.id < 1024) {
+                if (boundImages.size() <= size_t(leaf.id))
+                    boundImages.resize(size_t(leaf.id) + 1);
+                kept = &boundImages[size_t(leaf.id)];
+            }
+            if (kept && kept->index == &ix && kept->number == ix.number && kept->length == ix.keyLength) {
+                image = kept->key.data();
+            } else {
+                one.parts[0].source = value;
+                one.makeKey(b, wanted);
+                if (kept) {
+                    kept->index = &ix;
+                    kept->number = ix.number;
+                    kept->length = ix.keyLength;
+                    kept->key.assign(wanted, wanted + DMindexMaxKey + 1);
+                }
+            }
+            int order = ix.key.comparePart(0, current, image);
             if (order == 0 && single && leaf.code == DMSRCHequal) {
                 out.kind = 22;
                 return out;
@@ -1024,7 +1042,9 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
                           nullptr, full, false);
     fullSize = full;
     bool grows = full > DMJOINfirstStore;
-    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full)) {
+    // Not zeroed: every row is written whole, every image before it is read, and the zero row
+    // after the last is written when the gathering ends (a query of one row need not clear 100 KB).
+    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full, false)) {
         sorter.reset();
         return ERRnoMemory;
     }
@@ -1082,7 +1102,7 @@ int dmjoincursor::gatherRows()
             // Grown once, to the size for the maximum rows: rows to the start, images to the end.
             growthAllowed = false;
             handle bigger;
-            if (DMallocSortBuffer(bigger, fullSize) && bigger.size() > rowStore.size()) {
+            if (DMallocSortBuffer(bigger, fullSize, false) && bigger.size() > rowStore.size()) {
                 int64_t shift = bigger.size() - rowStore.size();
                 std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
                 std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop,

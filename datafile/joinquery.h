@@ -83,6 +83,14 @@ public:
     int32_t rowOffset = 0;
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
+    // The key images of the constant bound values, by leaf id, made once for the index walked.
+    struct boundImage {
+        const dmindex* index = nullptr;
+        int32_t number = 0;  // the index's number and key length too: an index made anew elsewhere
+        int32_t length = 0;  // is another
+        std::vector<unsigned char> key;
+    };
+    std::vector<boundImage> boundImages;
 
 private:
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the

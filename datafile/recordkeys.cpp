@@ -5,6 +5,7 @@
 // rewrite compares it with the key the changed row makes and moves only the keys that differ;
 // a delete removes exactly the keys the record was stored under.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,8 +30,47 @@ DMindexEntry* newEntry(dmindex* ix)
     return e;
 }
 
+// Whether the buffer's row holds the bytes of the record as read.
+bool rowAsRead(const dmbuffer& b)
+{
+    const unsigned char* row = b.rowBytes();
+    size_t n = b.storedRow.size();
+    return b.keysPending && row && static_cast<size_t>(b.packedLength()) == n &&
+           std::memcmp(row, b.storedRow.data(), n) == 0;
+}
+
+// Whether none of the key's columns holds a change that the row does not show yet (changes are
+// packed into the row only when the record is written).
+bool keyColumnsClean(const dmbuffer& b, const DMkeyDesc& key)
+{
+    for (int k = 0; k < key.count; ++k) {
+        const DMkeyPart& p = key.parts[k];
+        if (p.source || p.calculation)
+            return false;
+        if (p.column < 0)
+            continue;  // a hidden column lives in the row itself
+        const crbcol* d = b.column(p.column);
+        if (!d || (!d->notLoaded && (d->state & crbDirty)))
+            return false;
+    }
+    return true;
+}
+
+// A record buffer over the bytes of a record as stored, for making its keys.
+std::unique_ptr<crb> storedCopy(dmbuffer& b, const unsigned char* bytes, int32_t length)
+{
+    int error = 0;
+    auto stored = std::make_unique<crb>(b.definition(), false, true, error);
+    if (error)
+        return nullptr;
+    stored->setLocalisation(b.localisation());
+    stored->setRowBytes(bytes, length);
+    stored->setLoaded(true);
+    return stored;
+}
+
 // Makes the missing keys of the buffer's maintained indexes from its record as stored, without
-// touching the buffer's row.
+// touching the buffer's row: from the row as read when the buffer kept it, else read again.
 void fillStoredKeys(dmtrans& t, dmbuffer& b)
 {
     bool missing = false;
@@ -39,20 +79,20 @@ void fillStoredKeys(dmtrans& t, dmbuffer& b)
     dmfileclass* c = b.fileClassObject();
     if (!missing || !c || !b.hasCurrent())
         return;
+    if (b.keysPending) {
+        DMbufferStoredKeys(b);
+        return;
+    }
     handle bytes;
     dmblockaddr a = b.address;
     if (DMrecordOp(*c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &bytes) != 0)
         return;
-    int error = 0;
-    crb stored(b.definition(), false, true, error);
-    if (error)
+    std::unique_ptr<crb> stored = storedCopy(b, bytes.data(), bytes.length());
+    if (!stored)
         return;
-    stored.setLocalisation(b.localisation());
-    stored.setRowBytes(bytes.data(), bytes.length());
-    stored.setLoaded(true);
     for (DMindexEntry* e = b.indexEntries; e; e = e->next)
         if (!e->valid && e->index->maintained()) {
-            e->index->key.makeKey(&stored, e->key);
+            e->index->key.makeKey(stored.get(), e->key);
             e->valid = 1;
         }
 }
@@ -127,12 +167,44 @@ void DMbufferComputeKeys(dmbuffer& b)
         DMbufferComputeKey(b, *e);
 }
 
+void DMbufferStoredKeys(dmbuffer& b, DMindexEntry* only)
+{
+    if (!b.keysPending || !b.hasCurrent())
+        return;
+    DMbufferSyncEntries(b);
+    const bool asRead = rowAsRead(b);
+    std::unique_ptr<crb> stored;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        if (e->valid || (only ? e != only : !e->index->maintained()))
+            continue;
+        dmindex& ix = *e->index;
+        if (ix.key.length <= 0 || ix.key.length > DMindexMaxKey)
+            continue;
+        if (asRead && keyColumnsClean(b, ix.key)) {
+            ix.key.makeKey(&b, e->key);
+        } else {
+            if (!stored)
+                stored = storedCopy(b, b.storedRow.data(), static_cast<int32_t>(b.storedRow.size()));
+            if (!stored)
+                return;
+            ix.key.makeKey(stored.get(), e->key);
+        }
+        e->valid = 1;
+    }
+}
+
+bool DMbufferKeyUnchanged(dmbuffer& b, const DMindexEntry& e)
+{
+    return !e.valid && b.hasCurrent() && rowAsRead(b) && keyColumnsClean(b, e.index->key);
+}
+
 void DMbufferTakePosition(dmbuffer& b, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address)
 {
     dmindex& ix = *entry.index;
     if (!(b.address == address))
         b.unlockRecord(b.transaction);
     b.setLoaded(false);
+    b.keysPending = false;
     for (DMindexEntry* e = b.indexEntries; e; e = e->next)
         e->valid = 0;
     b.address = address;
@@ -176,6 +248,11 @@ int DMcheckUniqueKeys(dmtrans& t, dmbuffer& b, bool changedOnly, bool entriesHol
         dmindex& ix = *e->index;
         if (!ix.checksUniqueness() || !ix.usable())
             continue;
+        // A rewrite that leaves the key as read keeps it: nothing to look for.
+        if (changedOnly && DMbufferKeyUnchanged(b, *e))
+            continue;
+        if (changedOnly && !e->valid)
+            DMbufferStoredKeys(b, e);
         if (entriesHoldNewKeys && e->valid) {
             key = e->key;
         } else {
@@ -211,6 +288,10 @@ int DMaddRecordKeys(dmtrans& t, dmbuffer& b, const dmblockaddr& address)
 void DMindexRemoveRecordKeys(dmbuffer& b, dmtrans& t)
 {
     DMbufferSyncEntries(b);
+    // Every entry knows its key afterwards, so that a walk of any index steps on from it.
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        if (!e->valid)
+            DMbufferStoredKeys(b, e);
     fillStoredKeys(t, b);
     for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
         dmindex& ix = *e->index;
@@ -236,16 +317,29 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
         return 27;
     b.transaction = &t;
     DMbufferSyncEntries(b);
-    fillStoredKeys(t, b);
+    // The keys none of whose columns changed stay where they are; only the others are made,
+    // as read and as now.
+    std::vector<uint8_t> stays;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        stays.push_back(DMbufferKeyUnchanged(b, *e) ? 1 : 0);
+    {
+        size_t k = 0;
+        for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++k)
+            if (!stays[k] && !e->valid && e->index->maintained())
+                DMbufferStoredKeys(b, e);
+    }
+    if (!b.keysPending)
+        fillStoredKeys(t, b);
     if (int e = DMcheckUniqueKeys(t, b, true))
         return e;
     // The keys that move: taken out under the old key, put in under the new one.
     std::vector<unsigned char> fresh;
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+    size_t k = 0;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++k) {
         dmindex& ix = *e->index;
         size_t at = fresh.size();
         fresh.resize(at + DMindexMaxKey + 1);
-        if (!ix.maintained())
+        if (!ix.maintained() || stays[k])
             continue;
         unsigned char* k = fresh.data() + at;
         ix.key.makeKey(&b, k);
@@ -265,11 +359,18 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
     if (int e = DMrecordOp(DMopUpdate, t, b, address, DMkindRecord, 0, true, nullptr))
         return e;
     size_t at = 0;
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next, at += DMindexMaxKey + 1) {
+    k = 0;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next, at += DMindexMaxKey + 1, ++k) {
+        if (stays[k])
+            continue;  // still made on demand, from the row as now written
         e->valid = e->index->maintained() ? 1 : 0;
         if (e->valid)
             std::memcpy(e->key, fresh.data() + at, e->index->keyLength);
     }
+    // The row as written is the record as read from now on.
+    const unsigned char* row = b.rowBytes();
+    b.storedRow.assign(row, row + (row ? b.packedLength() : 0));
+    b.keysPending = true;
     if (static_cast<uint32_t>(b.packedLength()) > c->longest) {
         c->longest = static_cast<uint32_t>(b.packedLength());
         c->descriptorChanged = 1;

@@ -148,7 +148,12 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
     if (dmfileclass* c = fileClassObject())
         loadedGeneration = c->dataFile.generation;
     DMbufferSyncEntries(*this);
-    DMbufferComputeKeys(*this);
+    // The keys wait until they are asked for; the row as read stays beside them.
+    for (DMindexEntry* e = indexEntries; e; e = e->next)
+        e->valid = 0;
+    const unsigned char* row = rowBytes();
+    storedRow.assign(row, row + (row ? packedLength() : 0));
+    keysPending = true;
 }
 
 void dmbuffer::forgetRecord(dmtrans* t)
@@ -157,6 +162,7 @@ void dmbuffer::forgetRecord(dmtrans* t)
     address = dmblockaddr{};
     sequence = 0;
     setLoaded(false);
+    keysPending = false;
     for (DMindexEntry* e = indexEntries; e; e = e->next) {
         e->valid = 0;
         e->gone = 0;

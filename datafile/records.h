@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "datafile/blockaddr.h"
 #include "rows/crb.h"
@@ -93,6 +94,10 @@ public:
     dmblockaddr lockedAddress;
     DMindexEntry* indexEntries = nullptr;
     uint32_t entriesVersion = 0;  // the file class's index version the entries follow
+    // The keys of a record read are made when first asked for (DMbufferStoredKeys), from the row
+    // as it was read, kept here: most records read are never changed or stepped from.
+    bool keysPending = false;
+    std::vector<unsigned char> storedRow;
     // The column and stored value of the last partial read or write, and where it got to: the
     // next one on that value from there on goes on from the piece reached. Cleared when the
     // record lock changes.
@@ -183,6 +188,12 @@ void DMbufferSyncEntries(dmbuffer& buffer);
 // Makes the key image of one entry, or of every entry, from the buffer's row.
 void DMbufferComputeKey(dmbuffer& buffer, DMindexEntry& entry);
 void DMbufferComputeKeys(dmbuffer& buffer);
+// Makes the keys of the record as read that are not made yet (of one entry when given, else of
+// every maintained index); nothing when the buffer holds no record read.
+void DMbufferStoredKeys(dmbuffer& buffer, DMindexEntry* only = nullptr);
+// Whether the entry's key cannot have moved since the record was read: it is not made yet, the
+// row holds the bytes read and none of the key's columns was changed.
+bool DMbufferKeyUnchanged(dmbuffer& buffer, const DMindexEntry& entry);
 // The buffer takes a record's place alone (address, sequence number, one key) and is not loaded.
 void DMbufferTakePosition(dmbuffer& buffer, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address);
 // Every buffer of the file class drops its entry of the index.

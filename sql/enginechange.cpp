@@ -25,7 +25,15 @@ std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const 
 struct target {
     FVALREF table;
     recdef* def = nullptr;
-    ~target() { RECDEFdelete(def); }
+    bool owned = false;  // made for the asking; else the file class's own, only read
+    target() = default;
+    target(const target&) = delete;
+    target& operator=(const target&) = delete;
+    ~target()
+    {
+        if (owned)
+            RECDEFdelete(def);
+    }
 };
 
 bool acceptsNull(recdef* def, int n) { return (RECDEFgetColumnFlags(def, n) & 1) == 0; }
@@ -47,7 +55,10 @@ int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t fie
     DMRdefinitionName(c.ctx, out.table.getKind(), stored);
     c.tables.push_back(out.table);
     c.tableNames.push_back(stored.isEmpty() ? std::string(name) : textOf(stored));
-    out.def = SQLENGtableDef(c, out.table);
+    // The definition is only read while the statement runs: no copy of it is made per execution.
+    bool ignoreCase = true;
+    if (!DMRfindRefTarget(c.ctx, out.table.getKind(), out.def, out.owned, ignoreCase))
+        out.def = nullptr;
     return out.def ? 0 : SQLENGerrTable;
 }
 
@@ -257,10 +268,11 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     if (values.size() != columns.size())
         return SQLENGerrInsertCount;
     dmtrans* tr = DMcurrentTrans();
-    if (int e = DMclearFile(tr, t.table))
-        return e;
+    // The values first: the fields they go to are not emptied before they are assigned.
+    std::deque<fldvalbuf> given;
+    std::vector<bool> assigned;
     for (size_t i = 0; i < values.size(); ++i) {
-        fldvalbuf v;
+        fldvalbuf& v = given.emplace_back();
         if (SQLENGrenderValue(*c, values[i], v))
             return SQLENGerrValue;
         int n = columns[i];
@@ -269,8 +281,19 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             continue;
         if (v.isNull() && !acceptsNull(t.def, n))
             return SQLENGerrNotNull;
-        if (int e = DMassignFieldRef(tr, field(t, n), v, 0))
-            return e;
+        if (assigned.size() <= size_t(n))
+            assigned.resize(size_t(n) + 1, false);
+        assigned[size_t(n)] = true;
+    }
+    if (int e = DMclearFile(tr, t.table, assigned))
+        return e;
+    for (size_t i = 0; i < values.size(); ++i) {
+        int n = columns[i];
+        if (given[i].isNull() && typeOf(t.def, n) == fftSequence)
+            continue;
+        if (size_t(n) < assigned.size() && assigned[size_t(n)])
+            if (int e = DMassignFieldRef(tr, field(t, n), given[i], 0))
+                return e;
     }
     if (!named.empty())
         for (int f : existingFields(t.def)) {

@@ -170,20 +170,6 @@ bool SQLENGresolveTable(SQLENGcursor& c, const std::string& name, FVALREF& out)
     return true;
 }
 
-recdef* SQLENGtableDef(SQLENGcursor& c, const FVALREF& table)
-{
-    bool owned = false, ignoreCase = true;
-    recdef* def = nullptr;
-    if (!DMRfindRefTarget(c.ctx, table.getKind(), def, owned, ignoreCase) || !def)
-        return nullptr;
-    if (!owned) {
-        int error = 0;
-        recdef* copy = RECDEFinitFrom(*def, error);
-        return copy;
-    }
-    return def;
-}
-
 int SQLENGapplyAlias(SQLENGcursor& c, std::string& name)
 {
     std::string qualifier, column;
@@ -534,7 +520,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     DMJOINoptions options;
     options.variables = &c->variables;
     const std::vector<DMsortColumn>& keys = c->grouped ? c->group : c->sort;
-    if (!keys.empty())
+    c->groupsByImage = SQLENGgroupsByImage(*c);
+    if (!keys.empty() && !c->groupsByImage)
         options.sort = &keys;
     if (!c->computed.empty())
         options.computed = &c->computed;
@@ -542,7 +529,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.maximumRows = SQLENGmaxRows;
     // The rows are found when the cursor opens, each kept as its records' places: a fetch puts
     // its row's records back, so cursors over one table never move one another.
-    options.collectFirst = true;
+    // Grouping by images reads every row while the cursor opens, so the rows may stream.
+    options.collectFirst = !c->groupsByImage;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);
@@ -565,6 +553,17 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
 }
 
 int SQLENGcountColumns(SQLENGcursor& c) { return c.columnCount; }
+
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out)
+{
+    out.setUndefined();
+    // A plain column of the row read where it lies, else the whole way.
+    if (const fldval* at = DMpeekFieldRef(t, column))
+        out.assign(*at);
+    else
+        DMreadFieldRef(t, column, out);
+    out.makeOwnCopy();
+}
 
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column)
 {
@@ -595,12 +594,8 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
     if (e)
         return e;
     dmtrans* t = DMcurrentTrans();
-    for (int i = 0; i < c.columnCount; ++i) {
-        fldvalbuf& v = *c.rowValues[size_t(i)];
-        v.setUndefined();
-        DMreadFieldRef(t, c.variables[size_t(i)], v);
-        v.makeOwnCopy();
-    }
+    for (int i = 0; i < c.columnCount; ++i)
+        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)]);
     c.recordPrepared = c.forUpdate;
     return 0;
 }

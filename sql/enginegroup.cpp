@@ -10,8 +10,16 @@
 //
 // Groups change when any GROUP BY column changes, whether it is selected or not; a grouped query
 // over no rows gives no line, one with aggregates only gives one line (COUNT 0, the others NULL).
+// Where the GROUP BY columns are all integers, the rows are not sorted: each row's key image finds
+// its group as the rows stream, and the groups give their lines in the images' order, the order
+// the sort would have given.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <memory>
+#include <vector>
 
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -103,13 +111,15 @@ void read(SQLENGcursor& c, int variable, fldvalbuf& out)
 {
     out.setUndefined();
     if (variable >= 1 && variable <= int(c.variables.size()))
-        DMreadFieldRef(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
-    out.makeOwnCopy();
+        SQLENGreadColumn(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
+    else
+        out.makeOwnCopy();
 }
 
 void accumulate(SQLENGcursor& c)
 {
     fldvalbuf v;
+    const FVALREF* held = nullptr;  // the column v holds, read once for the aggregates of it
     for (SQLENGaggregate& a : c.aggregates) {
         if (a.mode == 3) {
             a.accumulator += 1;
@@ -117,7 +127,11 @@ void accumulate(SQLENGcursor& c)
             a.hasValue = true;
             continue;
         }
-        read(c, a.column, v);
+        const FVALREF* column = a.column >= 1 && a.column <= int(c.variables.size()) ? &c.variables[size_t(a.column - 1)]
+                                                                                   : nullptr;
+        if (!column || !held || !sameColumn(*column, *held))
+            read(c, a.column, v);
+        held = column;
         if (v.isNull())
             continue;
         if (a.mode == 2) {
@@ -349,12 +363,106 @@ bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column)
     return false;
 }
 
+bool SQLENGgroupsByImage(SQLENGcursor& c)
+{
+    if (!c.grouped || c.distinctAggregate || c.group.empty())
+        return false;
+    for (const DMsortColumn& k : c.group) {
+        fftdesc type;
+        bool nullable = true;
+        if (!SQLENGcolumnType(c, k.column, type, nullable, nullptr))
+            return false;
+        if (type.type != fftInteger && type.type != fftSequence && type.type != fftBool)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The state of one group found by its image: its aggregates and grouped columns.
+struct imageGroup {
+    std::deque<SQLENGaggregate> aggregates;
+    std::deque<SQLENGgroupColumn> columns;
+};
+
+int aggregateByImage(SQLENGcursor& c)
+{
+    dmtrans* t = DMcurrentTrans();
+    int error = 0;
+    dmsorter sorter(t, c.group, 0, 0, nullptr, error);
+    if (error)
+        return error;
+    // Integer images are equal exactly when their bytes are: a group is found by its bytes, and
+    // the groups are put in the images' order at the end.
+    std::unordered_map<std::string, size_t> found;
+    std::vector<std::string> images;
+    std::vector<std::unique_ptr<imageGroup>> groups;
+    const size_t length = size_t(std::max<int16_t>(sorter.key.length, 1));
+    std::string image(length, '\0');
+    int e = c.query->fetch(0, 1, true);
+    for (; e == 0; e = c.query->fetch(2, 1, true)) {
+        std::fill(image.begin(), image.end(), '\0');
+        sorter.buildImage(t, reinterpret_cast<unsigned char*>(image.data()));
+        auto at = found.find(image);
+        if (at == found.end()) {
+            auto g = std::make_unique<imageGroup>();
+            for (const SQLENGaggregate& a : c.aggregates) {
+                SQLENGaggregate& n = g->aggregates.emplace_back();
+                n.column = a.column;
+                n.mode = a.mode;
+                n.kind = a.kind;
+                n.type = a.type;
+                n.typeOpen = a.typeOpen;
+                n.valueClass = a.valueClass;
+                n.value.setNull(fftChar, 0);
+            }
+            for (const SQLENGgroupColumn& gc : c.groupColumns) {
+                SQLENGgroupColumn& n = g->columns.emplace_back();
+                n.variable = gc.variable;
+                n.groupBy = gc.groupBy;
+                read(c, n.variable, n.value);
+            }
+            at = found.emplace(image, groups.size()).first;
+            images.push_back(image);
+            groups.push_back(std::move(g));
+        }
+        imageGroup& g = *groups[at->second];
+        std::swap(c.aggregates, g.aggregates);
+        accumulate(c);
+        std::swap(c.aggregates, g.aggregates);
+    }
+    if (e != SQLENGerrEnd)
+        return e;
+    std::vector<size_t> order(groups.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    auto imageOf = [&](size_t k) { return reinterpret_cast<const unsigned char*>(images[k].data()); };
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return KEYcompareImages(sorter.key, imageOf(a), imageOf(b)) < 0; });
+    for (size_t k : order) {
+        imageGroup& g = *groups[k];
+        std::swap(c.aggregates, g.aggregates);
+        std::swap(c.groupColumns, g.columns);
+        int f = finishLine(c);
+        std::swap(c.aggregates, g.aggregates);
+        std::swap(c.groupColumns, g.columns);
+        if (f)
+            return f;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int SQLENGaggregateRows(SQLENGcursor& c)
 {
     for (SQLENGaggregate& a : c.aggregates)
         a.valueClass = a.kind == SQLaggCount ? 3 : valueClassOf(a.type.type);
     clearAggregates(c);
     c.lines.clear();
+    if (c.groupsByImage)
+        return aggregateByImage(c);
     dmtrans* t = DMcurrentTrans();
     std::vector<std::unique_ptr<fldvalbuf>> keys;
     auto storeGroup = [&] {

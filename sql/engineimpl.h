@@ -190,6 +190,8 @@ struct SQLENGcursor {
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
     bool hasResultList = false;
     int32_t currentLine = 0;
+    // Groups found as the rows stream, each by its key image, instead of sorting the rows first.
+    bool groupsByImage = false;
 
     handle search;
     dmjoincursor* query = nullptr;
@@ -213,7 +215,6 @@ int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain);
 // The qualified name of a column as calculation text ("TABLE.COLUMN").
 std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column);
 bool SQLENGcolumnType(SQLENGcursor& c, const FVALREF& column, fftdesc& type, bool& nullable, std::string* name);
-recdef* SQLENGtableDef(SQLENGcursor& c, const FVALREF& table);
 int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref);
 // Opens a SELECT into a cursor of its own (freed on failure).
 int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters, bool collectFirst,
@@ -223,6 +224,8 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction);
 // The values of the current row, one per result column.
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column);
 int SQLENGcountColumns(SQLENGcursor& c);
+// A column's value for the current row, as the module gets it (a copy of its own).
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out);
 std::string SQLENGupper(const std::string& s);
 
 // ---- expressions and conditions (engineexpr.cpp) ----
@@ -247,6 +250,9 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call);
 int SQLENGaddGroupColumn(SQLENGcursor& c, const FVALREF& column, int& n);
 bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column);
 int SQLENGaggregateRows(SQLENGcursor& c);
+// Whether the groups can be told by their key images alone (GROUP BY over integer columns only,
+// no DISTINCT aggregate): equal images are then equal values, and the images' order the sort's.
+bool SQLENGgroupsByImage(SQLENGcursor& c);
 
 // ---- changes (enginechange.cpp) and definitions (enginedefine.cpp) ----
 int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record);

@@ -67,6 +67,55 @@ TEST_F(Engine, AggregatesAndGroups)
     same("SELECT dept, MAX(salary) - MIN(salary) FROM emp GROUP BY dept ORDER BY dept");
 }
 
+// Integer group columns are grouped as the rows stream (no sort): the groups, their order either
+// way, NULL and negative groups, two columns, a join and a condition agree with sqlite3.
+TEST_F(Engine, IntegerGroupsAgreeWithSqlite)
+{
+    exec("CREATE TABLE m (g INTEGER, h INTEGER, v NUMBER, s CHAR(10))");
+    const char* rowsOf[] = {"3,1,10,'c'",  "-2,1,5,'a'", "3,2,7,'b'",    "NULL,1,1,'n'", "0,NULL,2,'z'",
+                            "-2,1,NULL,'a'", "3,1,4,'c'", "NULL,2,8,'m'", "7,7,-3,'q'",  "0,NULL,6,'y'"};
+    for (const char* r : rowsOf)
+        EXPECT_EQ(exec(std::string("INSERT INTO m VALUES (") + r + ")"), 1);
+    same("SELECT g, COUNT(*), SUM(v), AVG(v), MIN(v), MAX(s) FROM m GROUP BY g ORDER BY g");
+    same("SELECT g, SUM(v) FROM m GROUP BY g ORDER BY g DESC");
+    same("SELECT g, h, COUNT(v), SUM(v) FROM m GROUP BY g, h ORDER BY g, h");
+    same("SELECT h, g, COUNT(*) FROM m GROUP BY g, h ORDER BY h DESC, g");
+    same("SELECT g, COUNT(*) FROM m WHERE v > 3 GROUP BY g ORDER BY g");
+    same("SELECT g + 1, SUM(v) * 2 FROM m GROUP BY g ORDER BY g");
+    EXPECT_TRUE(rows("SELECT g, COUNT(*) FROM m WHERE v > 100 GROUP BY g").empty());
+    exec("CREATE TABLE k (g INTEGER, label CHAR(10))");
+    exec("INSERT INTO k VALUES (3, 'three')");
+    exec("INSERT INTO k VALUES (-2, 'minus two')");
+    same("SELECT k.g, COUNT(*), SUM(m.v) FROM m, k WHERE m.g = k.g GROUP BY k.g ORDER BY k.g");
+}
+
+// Changes through indexes: a row whose indexed column changes is found under its new key only,
+// one whose other columns change stays under its key, and rows changed and then deleted in one
+// statement leave no key behind.
+TEST_F(Engine, IndexesFollowChangedRows)
+{
+    exec("CREATE TABLE r (k INTEGER, s CHAR(20), n NUMBER)");
+    exec("CREATE UNIQUE INDEX rk ON r (k)");
+    exec("CREATE INDEX rs ON r (s)");
+    for (int i = 1; i <= 40; ++i)
+        exec("INSERT INTO r VALUES (" + std::to_string(i) + ", 'name " + std::to_string(i % 7) + "', " +
+             std::to_string(i * 3) + ")");
+    EXPECT_EQ(exec("UPDATE r SET n = n + 1 WHERE k < 10"), 9);
+    EXPECT_EQ(exec("UPDATE r SET k = k + 100 WHERE k > 30"), 10);
+    EXPECT_EQ(exec("UPDATE r SET s = 'moved', n = 0 WHERE k >= 20 AND k <= 25"), 6);
+    same("SELECT k, s, n FROM r WHERE k > 100 ORDER BY k");
+    same("SELECT k, n FROM r WHERE k < 12 ORDER BY k");
+    same("SELECT k FROM r WHERE s = 'moved' ORDER BY k");
+    same("SELECT k FROM r WHERE s = 'name 3' ORDER BY k");
+    same("SELECT COUNT(*) FROM r WHERE k >= 31 AND k <= 40");
+    // A unique key taken by another row is refused, and the statement leaves every row as it was.
+    EXPECT_NE(run("UPDATE r SET k = 5 WHERE k = 6").error, 0);
+    same("SELECT k, s, n FROM r ORDER BY k");
+    EXPECT_EQ(exec("DELETE FROM r WHERE s = 'moved' OR k > 100"), 16);
+    same("SELECT k, s FROM r WHERE k > 0 ORDER BY k");
+    same("SELECT s, COUNT(*) FROM r WHERE s >= 'name' GROUP BY s ORDER BY s");
+}
+
 TEST_F(Engine, JoinsWithAliases)
 {
     people();
