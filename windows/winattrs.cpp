@@ -399,13 +399,7 @@ constexpr int memberByName = 40, memberFirst = 42, memberNext = 47, memberRemove
 
 bool listed(wininst* i) { return i && i->window && !i->window->closed && i->window->frame() && !INSTisHiddenFromTask(i, true); }
 
-wininst* nextWindow(wininst* after)
-{
-    for (appinst* i = after ? after->nextInstance : INSTfirst(); i; i = i->nextInstance)
-        if (auto* w = dynamic_cast<wininst*>(i); listed(w))
-            return w;
-    return nullptr;
-}
+wininst* nextWindow(wininst* after) { return WINSTnextListed(after); }
 
 wininst* windowOfParameter(const notationparams& params, int n)
 {
@@ -431,6 +425,14 @@ void member(int group, notationparams& params, wininst* w, fldval& result)
 }
 
 }  // namespace
+
+wininst* WINSTnextListed(wininst* after)
+{
+    for (appinst* i = after ? after->nextInstance : INSTfirst(); i; i = i->nextInstance)
+        if (auto* w = dynamic_cast<wininst*>(i); listed(w))
+            return w;
+    return nullptr;
+}
 
 bool WINSTwindowsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
