@@ -758,6 +758,9 @@ APPFMT* layerFormat(int kind, tqappfile* library, int32_t number, crb* record, i
     if (s.newSqlFormat)
         if (APPFMT* f = s.newSqlFormat(kind, library, number, record, error); f || error)
             return f;
+    if (s.newToolbarFormat)
+        if (APPFMT* f = s.newToolbarFormat(kind, library, number, record, error); f || error)
+            return f;
     return nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "menus/menustates.h"
 #include "menus/popup.h"
 #include "menus/windowmenubar.h"
+#include "menus/toolfmt.h"
+#include "library/services.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -120,4 +122,8 @@ void MENUprovideServices()
     k.commands.menusRestricted = MENUrestricted;
     k.commands.updateMenuStates = MENUupdateCommandStates;
     SVCsetServices(std::move(k));
+
+    LIBservices l = LIBserviceTable();
+    l.newToolbarFormat = TOOLFMTnewFormat;
+    LIBsetServices(std::move(l));
 }
