@@ -22,6 +22,7 @@
 
 #include "calc/valueref.h"
 #include "library/instfmt.h"
+#include "rows/crb.h"
 
 class fldval;
 class notationparams;
