@@ -374,7 +374,8 @@ bool builder::makeClass(const LSclass& c)
     }
     return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
-           storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number);
+           storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number) &&
+           LSstoreToolbar(lib, c, number, fieldNumbers, error);
 }
 
 // A property of the class (field 0) or of a field: a whole number when the value is one, else text.
@@ -873,6 +874,11 @@ struct classReader {
         if (!LSreadSqlDirective(word, rest, line, out, message, sqlDirective))
             return fails(message);
         if (sqlDirective)
+            return true;
+        bool toolbarDirective = false;
+        if (!LSreadToolbarDirective(word, rest, line, out, message, toolbarDirective))
+            return fails(message);
+        if (toolbarDirective)
             return true;
         bool handled = false;
         if (!classDirective(word, rest, handled))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,3 +138,12 @@ bool LSstoreSqlClass(tqappfile& lib, int32_t number, const LSclass& c, LSerror& 
 // Builds the library file from the classes: 0, or 1 with the error (nothing written). The real
 // layers must be registered and the program started far enough to open libraries.
 int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error);
+
+// The directives of toolbar classes (libtoolsource.cpp): title, control, text, tooltip, icon and
+// property; handled tells whether the word was one of them.
+bool LSreadToolbarDirective(const std::string& word, const std::string& rest, int line, LSclass& out,
+                            std::string& message, bool& handled);
+// The controls of a toolbar class stored through the toolbar class format: each control's line
+// number goes into lineNumbers, so that its methods follow it. False with the error.
+bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<const LSfield*, int>& lineNumbers,
+                    LSerror& error);

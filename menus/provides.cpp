@@ -11,7 +11,9 @@
 #include "menus/popup.h"
 #include "menus/windowmenubar.h"
 #include "menus/toolfmt.h"
+#include "menus/toolinst.h"
 #include "library/services.h"
+#include "notation/services.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -90,6 +92,13 @@ void MENUshowInStatusLine(const std::string& help)
     WNDsetStatusText(text);
 }
 
+// The menus go, then the docking manager with its areas and floating toolbars.
+void MENUandToolbarsShutDown()
+{
+    MENUshutDown();
+    TOOLDOCKdestroy();
+}
+
 }  // namespace
 
 void MENUprovideServices()
@@ -110,7 +119,8 @@ void MENUprovideServices()
     p.frame.createMenuBar = MENUframeHasBar;
     p.frame.menuCommandStates = MENUupdateCommandStates;
     p.frame.trackSystemMenu = MENUtrackSystemMenu;
-    p.globals.menusTerm = MENUshutDown;
+    p.globals.menusTerm = MENUandToolbarsShutDown;
+    p.startup.toolbarManager = TOOLDOCKcreate;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;
@@ -126,4 +136,10 @@ void MENUprovideServices()
     LIBservices l = LIBserviceTable();
     l.newToolbarFormat = TOOLFMTnewFormat;
     LIBsetServices(std::move(l));
+
+    NOTservices n = NOTserviceTable();
+    n.toolbarAttribute = TOOLattribute;
+    n.toolbarsGroup = TOOLtoolbarsGroup;
+    NOTsetServices(std::move(n));
+    TOOLregisterCommands();
 }
