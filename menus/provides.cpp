@@ -12,6 +12,7 @@
 #include "menus/windowmenubar.h"
 #include "menus/toolfmt.h"
 #include "menus/toolinst.h"
+#include "menus/toolbarfield.h"
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/framebar.h"
@@ -113,6 +114,10 @@ void MENUprovideServices()
     w.menuBarList = MENUwindowMenuBarList;
     w.setMenuBarList = MENUsetWindowMenuBarList;
     w.setMenuBarLine = MENUsetWindowMenuBarLine;
+    w.newDockingArea = TOOLnewDockingArea;
+    w.dockingSide = TOOLdockingSide;
+    w.dockingList = TOOLdockingList;
+    w.closeDockedToolbars = TOOLcloseDocked;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();
