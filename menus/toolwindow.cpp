@@ -87,6 +87,8 @@ TOOLhooks& TOOLhooksTable()
 
 int32_t TOOLmeasureText(const std::string& text)
 {
+    if (text.empty())
+        return 0;
     const auto& measure = MENUhostHooks().measure;
     return measure ? measure(text, 0) : MENUmeasureText(text, 0);
 }

@@ -1,6 +1,7 @@
 // Toolbar instances: where a class opens, finding open toolbars, moving between areas, a vertical
 // area that refuses a toolbar, the docking constant, and the text of the open command.
 #include "menus/tests/toollibrary.h"
+#include "menus/menu.h"
 #include "menus/toolinst.h"
 #include "notation/params.h"
 #include "platform/gdiscreen.h"
@@ -15,6 +16,7 @@ protected:
         for (int i = 1; i <= 4; ++i)
             margins[i] = GDIgetScreenRestriction(i);
         TOOLhooksTable().frameClient = [] { return qrect{0, 0, 799, 599}; };
+        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
         TOOLDOCKdestroy();
         TOOLDOCKcreate();
     }
@@ -24,6 +26,7 @@ protected:
             t->close(false);
         TOOLDOCKdestroy();
         TOOLhooksTable() = TOOLhooks{};
+        MENUresetHost();
         for (int i = 1; i <= 4; ++i)
             GDIrestrictScreenRect(i, margins[i]);
         ToolLibrary::TearDown();
