@@ -47,6 +47,18 @@ void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); 
 
 appinst* currentTask() { return TASKcurrent(); }
 
+// The task of the method a notation request comes from (its instance's task, or the instance when
+// it is a task), else the current task.
+appinst* callerTask(notationparams& params)
+{
+    const RECREF& ctx = NOTcallContext(params);
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    if (!level || !INSTisValid(level, 0))
+        return currentTask();
+    appinst* i = level->instance;
+    return i->kind == INSTkindTask || i->kind == INSTkindRemoteTask ? i : i->task;
+}
+
 // The field a position code of a class (0 to 5 stored) selects; outside, the top area.
 toolbarfld* fieldOfStoredPosition(int stored)
 {
@@ -470,7 +482,7 @@ bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationp
         }
         if (m2 == opAssign) {
             // Only the toolbar's own task may bind it.
-            if (currentTask() != t->task)
+            if (callerTask(params) != t->task)
                 return setBool(result, false), true;
             fldvalbuf v;
             params.get(1, v);

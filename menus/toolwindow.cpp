@@ -856,6 +856,10 @@ void toolwindow::insertControl(std::unique_ptr<toolobject> control, int position
             at = 0;
         }
         radio->group = g;
+        // A group without a label takes its first member's, up to "~".
+        if (g->label.empty() && at == 0)
+            if (size_t tilde = radio->label.find('~'); tilde != std::string::npos)
+                g->label = radio->label.substr(0, tilde);
         bool checked = radio->checked;
         radio->checked = false;
         g->members.insert(g->members.begin() + long(at), std::unique_ptr<toolradio>(static_cast<toolradio*>(control.release())));

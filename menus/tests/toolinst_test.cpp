@@ -3,6 +3,7 @@
 #include "menus/tests/toollibrary.h"
 #include "menus/menu.h"
 #include "menus/toolinst.h"
+#include "exec/tasks.h"
 #include "notation/params.h"
 #include "platform/gdiscreen.h"
 
@@ -88,8 +89,9 @@ TEST_F(ToolInstances, AClassOpensWhereItsStoredPositionSays)
         t->close(false);
         EXPECT_EQ(TOOLnextInstance(nullptr), nullptr);
         // Its area lost its only toolbar and hid again.
-        if (c.position != TOOLposFloating)
+        if (c.position != TOOLposFloating) {
             EXPECT_FALSE(TOOLDOCKfield(c.position)->visible);
+        }
     }
 }
 
@@ -124,6 +126,49 @@ TEST_F(ToolInstances, OpenToolbarsAreFoundByClassAndName)
     EXPECT_TRUE(TOOLDOCKfield(TOOLposBottom)->visible);
     first->close(false);
     EXPECT_EQ(TOOLfindOpen(ref, true), nullptr);
+}
+
+TEST_F(ToolInstances, TaskBoundToolbarsShowOnlyWhileTheirTaskIsCurrent)
+{
+    build(1);
+    TASKmakeDefault();
+    taskinst* own = TASKdefault();
+    ASSERT_NE(own, nullptr);
+    TASKswapCurrentTask(own);
+    toolinst* t = open();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->task, own);
+    str255 otherName;
+    otherName.set("Other", STRtagInternal);
+    int32_t taskClass = 0;
+    ASSERT_EQ(lib.createClass(otherName, INSTkindTask, taskClass), 0);
+    taskinst* other = nullptr;
+    ASSERT_EQ(TASKopenInstance(CLASSREF{&lib, taskClass}, &otherName, nullptr, INSTnoParameters, nullptr, other), 0);
+    TASKswapCurrentTask(other);
+    fldvalbuf on, r;
+    on.setLong(1);
+    fldval* values[] = {&on};
+    // From the other task: refused.
+    RECREF fromOther;
+    fromOther.initInstance(other, &lib, taskClass);
+    notationparams asOther(nullptr, &fromOther, values, -1);
+    ASSERT_TRUE(TOOLattribute(t, nullptr, TOOLpropTaskBound, 9, 0, asOther, r));
+    bool ok = false;
+    EXPECT_EQ(r.getLongConv(ok), 0);
+    EXPECT_FALSE(t->taskBound);
+    // From its own task while the other is current: bound, and hidden at once.
+    RECREF fromOwn;
+    fromOwn.initInstance(own, &lib, 0);
+    notationparams asOwn(nullptr, &fromOwn, values, -1);
+    ASSERT_TRUE(TOOLattribute(t, nullptr, TOOLpropTaskBound, 9, 0, asOwn, r));
+    EXPECT_TRUE(t->taskBound);
+    EXPECT_TRUE(t->flags & INSTprivate);
+    EXPECT_TRUE(t->window->flags & TOOLWINhidden);
+    EXPECT_TRUE(TOOLDOCKfield(TOOLposTop)->shown.empty());
+    TASKswapCurrentTask(own);
+    t->close(false);
+    other->close(false);
+    TASKfreeDefault();
 }
 
 TEST(ToolOpenText, TheTextIsReadFromItsEnd)

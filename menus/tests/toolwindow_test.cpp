@@ -135,6 +135,7 @@ TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
     EXPECT_EQ(g->members.size(), 3u);
     EXPECT_EQ(g->selected, g->members[0].get());
     EXPECT_EQ(g->members[0]->shownLabel(), "Pointer");
+    EXPECT_EQ(g->label, "Tools");
     TOOLoptions o;
     t.layoutControls(200, 27, o, false, true, true);
     qpoint first{g->members[0]->rect.left + 2, 5}, third{g->members[2]->rect.left + 2, 5};
