@@ -157,7 +157,7 @@ struct LIBservices {
     // The same for schema, table and query classes (kinds 9, 10 and 12): null for other kinds.
     // Empty: the base format serves them too.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newSqlFormat;
-    // Later from menus/
+    // From menus/
     // The same for toolbar classes (kind 8): null for other kinds. Empty: the base format serves.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newToolbarFormat;
     // From exec/

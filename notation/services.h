@@ -324,7 +324,7 @@ struct NOTservices {
     // the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowsGroup;
-    // Later from menus/
+    // From menus/
     // The attributes of a toolbar instance (its own level): true when it answered. Empty: toolbar
     // instances answer as every instance does.
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>

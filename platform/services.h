@@ -81,7 +81,7 @@ struct SHELLstartupSteps {
     std::function<void()> displaySettings{};  // the library layer's stored display settings
     // From notation/
     std::function<void()> sortNotation{};     // the notation child-id lists
-    // Later from menus/
+    // From menus/
     std::function<void()> toolbarManager{};   // the toolbar and docking manager
     // Later from windows/
     std::function<void()> frameExtras{};      // the frame's status line and window bar

@@ -16,6 +16,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "menus/tests/fixture.h"
 #include "menus/toolfmt.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
@@ -37,15 +38,10 @@ class ToolLibrary : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static REStextModule* module = [] {
-            int err = 0;
-            REStextModule* m = RESopenModule(ZV_TEXT_MODULE, err);
-            RESsetTextModule(m);
-            // Libraries need every layer's services (data files, class formats, notation).
-            APPregisterLayers();
-            return m;
-        }();
-        ASSERT_NE(module, nullptr);
+        // Libraries need every layer's services (data files, class formats, notation).
+        static bool registered = (APPregisterLayers(), true);
+        (void)registered;
+        ASSERT_NE(menutest::textModule(), nullptr);
         ERRsetFatalHandler([](int number) { throw Fatal{number}; });
         saved = LIBserviceTable();
         const char* base = std::getenv("ZV_TEST_TMP");
