@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/config.h"
+#include "library/instance.h"
 #include "os/display.h"
 #include "platform/gdiscreen.h"
 
@@ -912,4 +913,24 @@ void TOOLFLOATtoggle(toolwindow& toolbar)
     toolbar.previousField = field;
     qpoint at{toolbar.floatingRect.left, toolbar.floatingRect.top};
     TOOLFLOATdock(toolbar, &at);
+}
+
+void TOOLFLOATclose(toolwindow& toolbar)
+{
+    if (toolbar.instance) {
+        toolbar.instance->requestClose(true, true);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (toolbar.builtin != TOOLbuiltinToolbars[i])
+            continue;
+        int32_t shown = 0;
+        CFGget(TOOLcfgShownGroup, TOOLcfgShownFirst + i, shown, 0);
+        if (shown) {
+            CFGsetValue(TOOLcfgShownGroup, TOOLcfgShownFirst + i, 0);
+            CFGsave();
+        }
+    }
+    if (toolbarfld* f = toolbar.field)
+        f->remove(toolbar, nullptr, nullptr, false);
 }

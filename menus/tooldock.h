@@ -145,3 +145,9 @@ std::vector<qrect> TOOLFLOATcomputeShapes(toolwindow& toolbar, const TOOLoptions
 void TOOLFLOATdock(toolwindow& toolbar, const qpoint* point);
 // Docked to floating and back (the double-click on a toolbar).
 void TOOLFLOATtoggle(toolwindow& toolbar);
+// The close box of a floating toolbar's frame: a toolbar of a class is asked to close; a built-in
+// toolbar leaves the holder, and for the four built-in toolbars the configuration value that
+// records it as shown (group 6, 1000 to 1003) is cleared and saved.
+void TOOLFLOATclose(toolwindow& toolbar);
+inline constexpr int TOOLcfgShownGroup = 6, TOOLcfgShownFirst = 1000;
+inline constexpr int TOOLbuiltinToolbars[4] = {19100, 19115, 19130, 19145};

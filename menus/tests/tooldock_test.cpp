@@ -1,5 +1,12 @@
 // Docking areas and toolbar fields: thickness from the display options, placement, drops that push
 // and wrap, removing the last toolbar, the area at a point, floating shapes and the toggle.
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/startup.h"
+#include "core/config.h"
+#include "core/file.h"
+#include "menus/tests/fixture.h"
 #include "menus/tests/toolsupport.h"
 
 namespace tooltest {
@@ -194,6 +201,44 @@ TEST_F(Toolbars, ADoubleClickTogglesDockedAndFloating)
     TOOLFLOATdock(t, &low);
     EXPECT_LT(t.floatingRect.bottom, bottom->rect.top);
     EXPECT_LE(t.floatingRect.right, 799);
+}
+
+TEST_F(Toolbars, ClosingAFloatingBuiltInToolbarRecordsItAsNotShown)
+{
+    // A configuration of the test's own.
+    std::string dir = std::string(std::getenv("ZV_TEST_TMP") ? std::getenv("ZV_TEST_TMP") : "/tmp") + "/toolcfg-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    // The file's name is a text, its list a list of the rows layer.
+    ASSERT_NE(menutest::textModule(), nullptr);
+    static bool registered = (APPregisterLayers(), true);
+    (void)registered;
+    MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+    TOOLhooksTable().frameClient = [this] { return client; };
+    bool wasLoaded = CFGisLoaded();
+    if (wasLoaded)
+        CFGclose();
+    FILEsetProgramFolder(dir);
+    ASSERT_EQ(CFGload(), 0);
+    toolwindow& t = buttons(2);
+    t.builtin = 19115;
+    CFGsetValue(TOOLcfgShownGroup, 1001, 1);
+    CFGsetValue(TOOLcfgShownGroup, 1002, 1);
+    qpoint p{100, 100};
+    TOOLFLOATdock(t, &p);
+    ASSERT_TRUE(t.isFloating());
+    TOOLFLOATclose(t);
+    int32_t value = -1;
+    CFGget(TOOLcfgShownGroup, 1001, value, -1);
+    EXPECT_EQ(value, 0);
+    CFGget(TOOLcfgShownGroup, 1002, value, -1);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(TOOLDOCKfield(TOOLposFloating)->shown.empty());
+    CFGclose();
+    FILEsetProgramFolder("");
+    if (wasLoaded)
+        CFGload();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(Toolbars, HideAllRemembersWhichAreasWereShown)
