@@ -126,6 +126,8 @@ void MENUprovideServices()
     p.frame.trackSystemMenu = MENUtrackSystemMenu;
     p.globals.menusTerm = MENUandToolbarsShutDown;
     p.startup.toolbarManager = TOOLDOCKcreate;
+    p.frame.hasToolbars = TOOLDOCKhasToolbars;
+    p.frame.layoutDocks = TOOLDOCKframeLayout;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;

@@ -724,6 +724,16 @@ void TOOLDOCKframeResized()
         t->hasPreferred = false;
 }
 
+bool TOOLDOCKhasToolbars()
+{
+    for (int i = 0; i <= TOOLposFloating; ++i)
+        if (toolbarfld* f = TOOLDOCKfield(i); f && (!f->shown.empty() || !f->hidden.empty()))
+            return true;
+    return false;
+}
+
+void TOOLDOCKframeLayout(int, int) { TOOLDOCKframeResized(); }
+
 bool TOOLDOCKupdateModes(uint16_t modes)
 {
     tooldock* dock = manager().get();

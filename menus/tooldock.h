@@ -132,6 +132,9 @@ void TOOLDOCKresizeArea(int index, int32_t delta);
 toolbarfld* TOOLDOCKareaAtPoint(qpoint p);
 toolbarfld* TOOLDOCKfield(int position);
 void TOOLDOCKframeResized();
+// The frame's answers: whether any toolbar is docked or floating, and a new client size.
+bool TOOLDOCKhasToolbars();
+void TOOLDOCKframeLayout(int width, int height);
 bool TOOLDOCKupdateModes(uint16_t modes);
 void TOOLDOCKhideAll(bool hide);
 

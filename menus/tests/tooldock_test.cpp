@@ -58,12 +58,14 @@ TEST_F(Toolbars, AToolbarDockingInAnAreaShowsItAndReservesItsSide)
 TEST_F(Toolbars, FirstFitPlacesToolbarsAlongTheRowThenInANewRow)
 {
     client = qrect{0, 0, 199, 599};
-    TOOLDOCKframeResized();
+    EXPECT_FALSE(TOOLDOCKhasToolbars());
+    TOOLDOCKframeLayout(200, 600);
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& a = buttons(3);  // 9 + 2 + 72 = 83 long
     toolwindow& b = buttons(3);
     toolwindow& c = buttons(3);
     top->addToolbar(a, nullptr, nullptr, false);
+    EXPECT_TRUE(TOOLDOCKhasToolbars());
     top->addToolbar(b, nullptr, nullptr, false);
     EXPECT_EQ(b.rect.left, a.rect.right + 1);
     EXPECT_EQ(b.rect.top, 0);
