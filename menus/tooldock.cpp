@@ -192,22 +192,26 @@ void toolbarfld::resizeOwn(int32_t delta)
     }
 }
 
+// Every toolbar of the shown list from `from` onward moves across its rows by delta.
+void toolbarfld::shiftFrom(toolwindow* from, int32_t delta)
+{
+    bool moving = false;
+    for (toolwindow* t : shown) {
+        moving = moving || t == from;
+        if (!moving)
+            continue;
+        if (horizontal())
+            t->rect.top += delta, t->rect.bottom += delta;
+        else
+            t->rect.left += delta, t->rect.right += delta;
+    }
+}
+
 void toolbarfld::insertRow(int row)
 {
     if (row >= 0)
-        if (toolwindow* from = firstInRow(row)) {
-            bool moving = false;
-            for (toolwindow* t : shown) {
-                moving = moving || t == from;
-                if (!moving)
-                    continue;
-                int32_t d = rowSize();
-                if (horizontal())
-                    t->rect.top += d, t->rect.bottom += d;
-                else
-                    t->rect.left += d, t->rect.right += d;
-            }
-        }
+        if (toolwindow* from = firstInRow(row))
+            shiftFrom(from, rowSize());
     ++rows;
     resizeOwn(rowSize());
 }
@@ -216,19 +220,8 @@ void toolbarfld::deleteRow(int row)
 {
     if (rows <= 1)
         return;
-    if (toolwindow* from = firstInRow(row + 1)) {
-        bool moving = false;
-        for (toolwindow* t : shown) {
-            moving = moving || t == from;
-            if (!moving)
-                continue;
-            int32_t d = rowSize();
-            if (horizontal())
-                t->rect.top -= d, t->rect.bottom -= d;
-            else
-                t->rect.left -= d, t->rect.right -= d;
-        }
-    }
+    if (toolwindow* from = firstInRow(row + 1))
+        shiftFrom(from, -rowSize());
     --rows;
     resizeOwn(-rowSize());
 }

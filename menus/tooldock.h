@@ -109,6 +109,7 @@ private:
     void moveAlong(entry& e, int32_t delta);
     void reindex(std::vector<entry>& entries);
     void resizeOwn(int32_t delta);
+    void shiftFrom(toolwindow* from, int32_t delta);
 };
 
 struct tooldock {

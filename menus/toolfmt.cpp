@@ -60,6 +60,26 @@ int32_t longOf(fldval& v)
 // Operation codes of the class-format attribute protocol.
 enum : int { opGet = 0, opText = 2, opAssign = 9, opCanAssign = 10, opConstants = 29, opTakesCalc = 30, opList = 50 };
 
+// The value an assignment gives: parameter 1 of the request, or (asked without parameters, as
+// inherited values are copied down) the item itself. Null for other operations and no value.
+fldval* assignedValue(int operation, void* item, notationparams* params, fldvalbuf& given)
+{
+    if (operation != opAssign)
+        return nullptr;
+    if (params)
+        return params->get(1, given) ? &given : nullptr;
+    return static_cast<fldval*>(item);
+}
+
+// Operation 2: the description text of a property.
+bool describeInto(int text, fldval& result)
+{
+    str255 s;
+    NOTgetItemText(text, s);
+    result.setChar(s, 0);
+    return true;
+}
+
 // The events a control of a kind sends (property 956).
 std::vector<int> eventsOfKind(int kind)
 {
@@ -358,17 +378,7 @@ crb* toolfmt::controlRecord(int line, bool forWriting)
         if (crb* record = v->getCrb(false))
             return record;
     // A packed record is read through a cache, so that reading never changes the class.
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    if (v && !v->isNull())
-        v->getRaw(data, length);
-    FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
-    int e = 0;
-    readCache_.reset();
-    if (data && length > 0 && ops && ops->fromStored)
-        readCache_.reset(static_cast<crb*>(ops->fromStored(data, length, e)));
-    if (!readCache_)
-        readCache_ = std::make_unique<crb>(e);
+    readCache_.reset(crb::crbFromPackedValue(v));
     return readCache_.get();
 }
 
@@ -670,21 +680,10 @@ bool toolfmt::classProperty(void* item, int id, int operation, int subOperation,
         return true;
     auto* params = static_cast<notationparams*>(parameters);
     fldvalbuf given;
-    fldval* value = nullptr;
-    if (operation == opAssign) {
-        if (params)
-            value = params->get(1, given) ? &given : nullptr;
-        else
-            value = static_cast<fldval*>(item);
-        if (!value)
-            return false;
-    }
-    auto describe = [&](int text) {
-        str255 s;
-        NOTgetItemText(text, s);
-        result.setChar(s, 0);
-        return true;
-    };
+    fldval* value = assignedValue(operation, item, params, given);
+    if (operation == opAssign && !value)
+        return false;
+    auto describe = [&](int text) { return describeInto(text, result); };
     auto announce = [&] {
         if (library())
             APPFMTbroadcastClassChange(library(), classNumber());
@@ -769,23 +768,12 @@ bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, i
                               notationparams* params, fldval& result)
 {
     fldvalbuf given;
-    fldval* value = nullptr;
-    if (operation == opAssign) {
-        if (params)
-            value = params->get(1, given) ? &given : nullptr;
-        else
-            value = static_cast<fldval*>(item);
-    }
+    fldval* value = assignedValue(operation, item, params, given);
     auto yes = [&](bool on) {
         result.setBool(on ? fvbYes : fvbNo, 0);
         return true;
     };
-    auto describe = [&](int text) {
-        str255 s;
-        NOTgetItemText(text, s);
-        result.setChar(s, 0);
-        return true;
-    };
+    auto describe = [&](int text) { return describeInto(text, result); };
     // Assignments that find no line answer false; reads answer 0.
     if (operation == opAssign && (!line || !value))
         return yes(false);
@@ -793,6 +781,16 @@ bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, i
         if (library() && id != TOOLpropContent)
             APPFMTbroadcastClassChange(library(), classNumber());
         return yes(true);
+    };
+
+    // A number read and assigned through the given accessors (can-assign: true).
+    auto numberProperty = [&](auto read, auto write) {
+        switch (operation) {
+        case opCanAssign: return yes(true);
+        case opGet: result.setLong(read()); return true;
+        case opAssign: write(longOf(*value)); return assigned();
+        default: return false;
+        }
     };
 
     // The plain integer and boolean columns.
@@ -954,18 +952,9 @@ bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, i
         default: return false;
         }
     case TOOLpropListLines:
-        if (operation == opCanAssign)
-            return yes(true);
-        if (operation == opGet) {
-            result.setLong(listLines(line));
-            return true;
-        }
-        if (operation == opAssign) {
-            int32_t n = longOf(*value);
+        return numberProperty([&] { return int32_t(listLines(line)); }, [&](int32_t n) {
             setControlLong(line, TOOLctlListLines, n < 1 ? TOOLdefaultListLines : int16_t(n));
-            return assigned();
-        }
-        return false;
+        });
     case TOOLpropLevels:
         if (operation == opCanAssign)
             return yes(true);
@@ -1046,17 +1035,7 @@ bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, i
         }
         return false;
     case TOOLpropFlags:
-        if (operation == opCanAssign)
-            return yes(true);
-        if (operation == opGet) {
-            result.setLong(labelFlags(line));
-            return true;
-        }
-        if (operation == opAssign) {
-            setLabelFlags(line, longOf(*value));
-            return assigned();
-        }
-        return false;
+        return numberProperty([&] { return labelFlags(line); }, [&](int32_t n) { setLabelFlags(line, n); });
     case TOOLpropNoLine: {
         bool separator = line && kind(line) == TOOLkindSeparator;
         if (operation == opCanAssign)

@@ -309,17 +309,7 @@ crb* wrfmt::selectField(int number, bool forChange, bool extend, int* error)
         if (crb* record = v->getCrb(false))
             return record;
     delete emptyRecord_;
-    emptyRecord_ = nullptr;
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    if (v && !v->isNull())
-        v->getRaw(data, length);
-    FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
-    int e = 0;
-    if (data && length > 0 && ops && ops->fromStored)
-        emptyRecord_ = static_cast<crb*>(ops->fromStored(data, length, e));
-    if (!emptyRecord_)
-        emptyRecord_ = new crb(e);
+    emptyRecord_ = crb::crbFromPackedValue(v);
     return emptyRecord_;
 }
 
