@@ -353,9 +353,16 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
         NOTsetBool(result, false);
         return true;
     case WRpropDockingSide:
-        // The window has no docking area: it reads as none; none is all it takes (5 is no side).
+        // The side of the window's docking area (a docking constant), 0 without one; setting takes
+        // only none (5 is no side).
         if (m2 == opGet) {
-            result.setLong(0);
+            fldbasic* area = w.dockingArea();
+            const auto& side = WINserviceTable().dockingSide;
+            int n = area && side ? side(area) : -1;
+            if (n >= 0)
+                result.setConstOrLong(WINconstFirstDock, WINconstLastDock, n + 1);
+            else
+                result.setLong(0);
             return true;
         }
         if (m2 == opSet) {

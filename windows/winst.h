@@ -79,6 +79,8 @@ public:
     xwnd* frame() const;
     // The window's menu bar (field 31998), null when it has none.
     fldbasic* menuBar() const;
+    // The docking area (field 31997), or null.
+    fldbasic* dockingArea() const;
 
     int32_t entryMode = -1;
     bool entryRequest = false;
