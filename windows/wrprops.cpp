@@ -214,82 +214,184 @@ bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int sub
     return fieldAttribute(lineRef, id, operation, subOperation, value, result);
 }
 
+// The window rectangle: top and left move the opposite edge with them.
+bool wrfmt::rectAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int32_t left, right, top, bottom;
+    getWindowRect(left, right, top, bottom);
+    if (code == 0) {
+        result.setLong(property == WRpropTop      ? top
+                       : property == WRpropLeft   ? left
+                       : property == WRpropHeight ? bottom - top
+                                                  : right - left);
+        return true;
+    }
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    int32_t v = value->getLongConv(ok);
+    if (!ok || v < 0 || v > 16000)
+        return false;
+    switch (property) {
+    case WRpropTop: bottom += v - top, top = v; break;
+    case WRpropLeft: right += v - left, left = v; break;
+    case WRpropHeight: bottom = top + v; break;
+    default: right = left + v; break;
+    }
+    setWindowRect(left, right, top, bottom);
+    result.setLong(1);
+    return true;
+}
+
+// A style flag of the window (or the style number, wordBit -2, or a flag of its own, -1).
+bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    bool flags[6];
+    uint16_t word = getWindowStyle(flags);
+    if (code == 10) {
+        result.setLong(styleAssignable(property, word) ? 1 : 0);
+        return true;
+    }
+    if (code == 0) {
+        if (wordBit == -2)
+            result.setConstOrLong(styleFirstConst, styleLastConst, word & 0xf);
+        else if (wordBit == -1)
+            result.setLong(property == WRpropInvertedStyleFlag ? !flags[5] : flags[property - WRpropFirstStyleFlag]);
+        else
+            result.setLong(bit(word, wordBit));
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    if (wordBit == -2) {
+        int32_t style = value->getConstValue(styleFirstConst, styleLastConst, ok);
+        if (!ok) {
+            result.setLong(0);
+            return true;
+        }
+        word = uint16_t((word & ~0xfu) | (uint32_t(style) & 0xfu));
+    } else {
+        bool on = value->getLongConv(ok) != 0;
+        if (on && !styleAssignable(property, word)) {
+            result.setLong(0);
+            return true;
+        }
+        if (wordBit == -1) {
+            if (property == WRpropInvertedStyleFlag)
+                flags[5] = !on;
+            else
+                flags[property - WRpropFirstStyleFlag] = on;
+        } else {
+            word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
+        }
+    }
+    setWindowStyle(word, flags);
+    result.setLong(1);
+    return true;
+}
+
+// The design grid: snapping, showing, lines, and its cell size (measures in a report).
+bool wrfmt::gridAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    sizeSettings s;
+    getSizeSettings(s);
+    bool* flag = property == WRpropGridSnap    ? &s.flag3
+                 : property == WRpropGridShown ? &s.flag5
+                 : property == WRpropGridLines ? &s.flag4
+                                               : nullptr;
+    int32_t* number = property == WRpropGridWidth    ? &s.horizontal
+                      : property == WRpropGridHeight ? &s.vertical
+                                                     : nullptr;
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        if (flag)
+            result.setLong(*flag);
+        else if (report_)
+            result.setNum(WRFMTmeasureToNumber(3, *number), 3);
+        else
+            result.setLong(*number);
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    if (flag) {
+        *flag = value->getLongConv(ok) != 0;
+    } else if (report_) {
+        int32_t measure = 0;
+        if (!WRFMTnumberToMeasure(3, value->getNum(), measure, false) || measure < 10 || measure > 4000)
+            return false;
+        *number = measure;
+    } else {
+        int32_t v = value->getLongConv(ok);
+        if (v < 2 || v > 200)
+            return false;
+        *number = v;
+    }
+    setSizeSettings(s);
+    result.setLong(1);
+    return true;
+}
+
+// The background picture's mode and resolutions.
+bool wrfmt::pictureSettingAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    crb* picture = subRecord(WRmainBackground, code == 9);
+    int column = property == WRpropBackPictureMode ? 1 : property == WRpropHorzResolution ? 2 : 3;
+    auto stored = [&](int c) {
+        fldval* v = picture ? picture->getFieldVal(c, false) : nullptr;
+        return v && !v->isNull() ? v->getLong() : (c == 1 ? 0 : minResolution);
+    };
+    if (code == 0) {
+        if (property == WRpropBackPictureMode)
+            result.setConstOrLong(1088, 1098, stored(1));
+        else
+            result.setLong(stored(column));
+    } else if (code == 10) {
+        result.setLong(property == WRpropBackPictureMode || !bit(uint32_t(stored(1)), 6));
+    } else if (code == 9 && value && picture) {
+        int32_t v = 0;
+        if (property == WRpropBackPictureMode) {
+            v = value->getConstValue(1088, 1098, ok);
+            if (!ok) {
+                result.setLong(0);
+                return true;
+            }
+        } else {
+            v = std::clamp(value->getLongConv(ok), minResolution, maxResolution);
+        }
+        // A new record holds 72 in both resolutions.
+        for (int c = 2; c <= 3; ++c)
+            if (picture->getFieldVal(c, false) == nullptr || picture->getFieldVal(c, false)->isNull())
+                picture->setLong(c, minResolution);
+        picture->setLong(column, v);
+        mainRecord()->markChanged(WRmainBackground);
+        markSlotChanged(FMTslotProperties);
+        result.setLong(1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fldval& result)
 {
     if (third != 0 || !hasRecord())
         return false;
     bool ok = true;
-    // The window rectangle: top and left move the opposite edge with them.
-    if (property >= WRpropTop && property <= WRpropWidth) {
-        int32_t left, right, top, bottom;
-        getWindowRect(left, right, top, bottom);
-        if (code == 0) {
-            result.setLong(property == WRpropTop ? top : property == WRpropLeft ? left : property == WRpropHeight ? bottom - top : right - left);
-            return true;
-        }
-        if (code == 10) {
-            result.setLong(1);
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        int32_t v = value->getLongConv(ok);
-        if (!ok || v < 0 || v > 16000)
-            return false;
-        switch (property) {
-        case WRpropTop: bottom += v - top, top = v; break;
-        case WRpropLeft: right += v - left, left = v; break;
-        case WRpropHeight: bottom = top + v; break;
-        default: right = left + v; break;
-        }
-        setWindowRect(left, right, top, bottom);
-        result.setLong(1);
-        return true;
-    }
-    if (int wordBit = styleWordBit(property); wordBit != -3 && !report_) {
-        bool flags[6];
-        uint16_t word = getWindowStyle(flags);
-        if (code == 10) {
-            result.setLong(styleAssignable(property, word) ? 1 : 0);
-            return true;
-        }
-        if (code == 0) {
-            if (wordBit == -2)
-                result.setConstOrLong(styleFirstConst, styleLastConst, word & 0xf);
-            else if (wordBit == -1)
-                result.setLong(property == WRpropInvertedStyleFlag ? !flags[5] : flags[property - WRpropFirstStyleFlag]);
-            else
-                result.setLong(bit(word, wordBit));
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        if (wordBit == -2) {
-            int32_t style = value->getConstValue(styleFirstConst, styleLastConst, ok);
-            if (!ok) {
-                result.setLong(0);
-                return true;
-            }
-            word = uint16_t((word & ~0xfu) | (uint32_t(style) & 0xfu));
-        } else {
-            bool on = value->getLongConv(ok) != 0;
-            if (on && !styleAssignable(property, word)) {
-                result.setLong(0);
-                return true;
-            }
-            if (wordBit == -1) {
-                if (property == WRpropInvertedStyleFlag)
-                    flags[5] = !on;
-                else
-                    flags[property - WRpropFirstStyleFlag] = on;
-            } else {
-                word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
-            }
-        }
-        setWindowStyle(word, flags);
-        result.setLong(1);
-        return true;
-    }
+    if (property >= WRpropTop && property <= WRpropWidth)
+        return rectAttribute(property, code, value, result);
+    if (int wordBit = styleWordBit(property); wordBit != -3 && !report_)
+        return styleAttribute(property, wordBit, code, value, result);
     switch (property) {
     case WRpropTitle:
         // The whole text: a long title is refused, never cut.
@@ -299,7 +401,8 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     case WRpropForeColour:
     case WRpropBackColour:
         return plainProperty(
-            code, value, result, [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
+            code, value, result,
+            [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
             [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == WRpropBackColour); });
     case WRpropPattern: {
         if (code == 0)
@@ -320,43 +423,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     case WRpropGridShown:
     case WRpropGridLines:
     case WRpropGridWidth:
-    case WRpropGridHeight: {
-        sizeSettings s;
-        getSizeSettings(s);
-        bool* flag = property == WRpropGridSnap ? &s.flag3 : property == WRpropGridShown ? &s.flag5 : property == WRpropGridLines ? &s.flag4 : nullptr;
-        int32_t* number = property == WRpropGridWidth ? &s.horizontal : property == WRpropGridHeight ? &s.vertical : nullptr;
-        if (code == 10) {
-            result.setLong(1);
-            return true;
-        }
-        if (code == 0) {
-            if (flag)
-                result.setLong(*flag);
-            else if (report_)
-                result.setNum(WRFMTmeasureToNumber(3, *number), 3);
-            else
-                result.setLong(*number);
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        if (flag) {
-            *flag = value->getLongConv(ok) != 0;
-        } else if (report_) {
-            int32_t measure = 0;
-            if (!WRFMTnumberToMeasure(3, value->getNum(), measure, false) || measure < 10 || measure > 4000)
-                return false;
-            *number = measure;
-        } else {
-            int32_t v = value->getLongConv(ok);
-            if (v < 2 || v > 200)
-                return false;
-            *number = v;
-        }
-        setSizeSettings(s);
-        result.setLong(1);
-        return true;
-    }
+    case WRpropGridHeight: return gridAttribute(property, code, value, result);
     case WRpropInheritsFields:
         if (code == 0)
             result.setLong(report_ ? 1 : mainLong(WRmainNotFlag17) == 0);
@@ -375,44 +442,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     case WRpropPrintSettings: return report_ && printSettings(code, value, result);
     case WRpropBackPictureMode:
     case WRpropHorzResolution:
-    case WRpropVertResolution: {
-        crb* picture = subRecord(WRmainBackground, code == 9);
-        int column = property == WRpropBackPictureMode ? 1 : property == WRpropHorzResolution ? 2 : 3;
-        auto stored = [&](int c) {
-            fldval* v = picture ? picture->getFieldVal(c, false) : nullptr;
-            return v && !v->isNull() ? v->getLong() : (c == 1 ? 0 : minResolution);
-        };
-        if (code == 0) {
-            if (property == WRpropBackPictureMode)
-                result.setConstOrLong(1088, 1098, stored(1));
-            else
-                result.setLong(stored(column));
-        } else if (code == 10) {
-            result.setLong(property == WRpropBackPictureMode || !bit(uint32_t(stored(1)), 6));
-        } else if (code == 9 && value && picture) {
-            int32_t v = 0;
-            if (property == WRpropBackPictureMode) {
-                v = value->getConstValue(1088, 1098, ok);
-                if (!ok) {
-                    result.setLong(0);
-                    return true;
-                }
-            } else {
-                v = std::clamp(value->getLongConv(ok), minResolution, maxResolution);
-            }
-            // A new record holds 72 in both resolutions.
-            for (int c = 2; c <= 3; ++c)
-                if (picture->getFieldVal(c, false) == nullptr || picture->getFieldVal(c, false)->isNull())
-                    picture->setLong(c, minResolution);
-            picture->setLong(column, v);
-            mainRecord()->markChanged(WRmainBackground);
-            markSlotChanged(FMTslotProperties);
-            result.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case WRpropVertResolution: return pictureSettingAttribute(property, code, value, result);
     case WRpropIconPages:
         return plainProperty(
             code, value, result,
