@@ -203,6 +203,9 @@ private:
     bool styleAttribute(int property, int wordBit, int code, fldval* value, fldval& result);
     bool gridAttribute(int property, int code, fldval* value, fldval& result);
     bool pictureSettingAttribute(int property, int code, fldval* value, fldval& result);
+    bool dockAttribute(int property, int code, fldval* value, fldval& result);
+    bool reportSettingAttribute(int property, int code, fldval* value, fldval& result);
+    bool marginAttribute(int property, int code, fldval* value, fldval& result);
     bool reportReference(int property, int code, fldval* value, fldval& result);
     bool backgroundPicture(int property, int code, fldval* value, fldval& result);
     bool printSettings(int code, fldval* value, fldval& result);

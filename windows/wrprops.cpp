@@ -456,14 +456,10 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     }
 }
 
-bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+// The docking area of the window: its labels, its side and its display options.
+bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    auto boolColumnBit = [&](int n) {
-        return plainProperty(
-            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
-            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
-    };
     switch (property) {
     case WRpropDockLabels: {
         int mode = getWindowMode(true);
@@ -522,6 +518,15 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             return false;
         return true;
     }
+    default: return false;
+    }
+}
+
+// The report's repeat count, columns, export mode, list and option 4 (reports only).
+bool wrfmt::reportSettingAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    switch (property) {
     case WRpropRepeatCount:
     case WRpropColumnMode:
     case WRpropReportColumns:
@@ -575,6 +580,69 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
         result.setLong(1);
         return true;
     }
+    default: return false;
+    }
+}
+
+// The report's margins and column measures.
+bool wrfmt::marginAttribute(int property, int code, fldval* value, fldval& result)
+{
+    switch (property) {
+    case WRpropTopMargin:
+    case WRpropLeftMargin:
+    case WRpropBottomMargin:
+    case WRpropColumnSpacing:
+    case WRpropColumnWidth:
+    case WRpropRightMargin: {
+        WRFMTreportProps p;
+        getReportProperties(p);
+        int32_t* measure = reportMeasure(p, property);
+        if (code == 0) {
+            if (report_)
+                result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
+            else
+                result.setLong(0);
+        } else if (code == 10) {
+            result.setLong(1);
+        } else if (code == 9 && value) {
+            // A window class has no report settings: the value is not taken.
+            if (!report_) {
+                result.setLong(0);
+                return true;
+            }
+            int32_t v = 0;
+            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
+                return false;
+            *measure = v;
+            setReportProperties(p);
+            result.setLong(1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    auto boolColumnBit = [&](int n) {
+        return plainProperty(
+            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
+            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
+    };
+    switch (property) {
+    case WRpropDockLabels:
+    case WRpropDockingSide:
+    case WRpropDockOptions: return dockAttribute(property, code, value, result);
+    case WRpropRepeatCount:
+    case WRpropColumnMode:
+    case WRpropReportColumns:
+    case WRpropExportMode:
+    case WRpropUseList:
+    case WRpropReportOption4: return reportSettingAttribute(property, code, value, result);
     case WRpropClassOption21:
         return plainProperty(
             code, value, result, [&] { result.setLong(mainLong(WRmainInverted21) == 0); },
@@ -621,34 +689,7 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
     case WRpropBottomMargin:
     case WRpropColumnSpacing:
     case WRpropColumnWidth:
-    case WRpropRightMargin: {
-        WRFMTreportProps p;
-        getReportProperties(p);
-        int32_t* measure = reportMeasure(p, property);
-        if (code == 0) {
-            if (report_)
-                result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
-            else
-                result.setLong(0);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else if (code == 9 && value) {
-            // A window class has no report settings: the value is not taken.
-            if (!report_) {
-                result.setLong(0);
-                return true;
-            }
-            int32_t v = 0;
-            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
-                return false;
-            *measure = v;
-            setReportProperties(p);
-            result.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case WRpropRightMargin: return marginAttribute(property, code, value, result);
     case WRpropReportList:
     case WRpropMainFile: return report_ && reportReference(property, code, value, result);
     case WRpropBorder:
