@@ -206,6 +206,11 @@ private:
     bool dockAttribute(int property, int code, fldval* value, fldval& result);
     bool reportSettingAttribute(int property, int code, fldval* value, fldval& result);
     bool marginAttribute(int property, int code, fldval* value, fldval& result);
+    int fieldFlagAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldNameAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldOrderAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldResolutionAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldRectAttribute(int property, int code, fldval* value, fldval& result);
     bool reportReference(int property, int code, fldval* value, fldval& result);
     bool backgroundPicture(int property, int code, fldval* value, fldval& result);
     bool printSettings(int code, fldval* value, fldval& result);

@@ -1089,7 +1089,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
     return fieldCommonAttribute(property, code, value, result);
 }
 
-bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+// A flag property of the field: 1 or 0 when it answered, -1 when the property is no flag.
+int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
     int kind = fieldKind();
@@ -1098,12 +1099,12 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         if (f.property != property)
             continue;
         if (!limitAllows(f.limit, report_, kind))
-            return false;
+            return 0;
         uint32_t word = uint32_t(fieldLong(f.column));
         bool componentDefault = (property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(word, 31);
         if (code == 0) {
             result.setLong(componentDefault ? 1 : bit(word, f.bit) != f.inverted);
-            return true;
+            return 1;
         }
         if (code == 10) {
             bool can = true;
@@ -1114,10 +1115,10 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             else if (property == WRpropFixed)
                 can = kind == WRkindDivider && (fieldLong(WRfldSection) == 2 || fieldLong(WRfldSection) == 23);
             result.setLong(can);
-            return true;
+            return 1;
         }
         if (code != 9 || !value || (f.limit == pictureOnlyAssign && !picture))
-            return false;
+            return 0;
         bool on = (value->getLongConv(ok) != 0) != f.inverted;
         uint32_t now = on ? word | (1u << f.bit) : word & ~(1u << f.bit);
         if ((property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(now, 31))
@@ -1136,8 +1137,15 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
                 setFieldTextData(std::string());
         }
         result.setLong(1);
-        return true;
+        return 1;
     }
+    return -1;
+}
+
+// The field's name.
+bool wrfmt::fieldNameAttribute(int property, int code, fldval* value, fldval& result)
+{
+    int kind = fieldKind();
     switch (property) {
     case WRpropName: {
         bool second = kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
@@ -1161,6 +1169,111 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         }
         return true;
     }
+    default: return false;
+    }
+}
+
+// The field's place in the class's order.
+bool wrfmt::fieldOrderAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    switch (property) {
+    case WRpropOrder: {
+        bool first = !report_ && current_ < WRsecondBase;
+        if (code == 0)
+            result.setLong(first ? current_ : 0);
+        else if (code == 10)
+            result.setLong(first);
+        else if (code == 9 && value && first) {
+            int32_t n = value->getLongConv(ok);
+            if (n < 1 || n > firstListCount())
+                return false;
+            int was = current_;
+            exchangeFields(was, n);
+            current_ = n;
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A picture field's resolutions.
+bool wrfmt::fieldResolutionAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    switch (property) {
+    case WRpropHorzResolution:
+    case WRpropVertResolution: {
+        uint32_t both = uint32_t(fieldLong(WRfldResolution));
+        int shift = property == WRpropHorzResolution ? 16 : 0;
+        if (code == 0)
+            result.setLong(int32_t((both >> shift) & 0xffffu));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok);
+            if (v != 0)
+                v = std::clamp(v, minResolution, maxResolution);
+            both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
+            crb* r = fieldRecordAt(true);
+            r->setLong(WRfldResolution, int32_t(both));
+            if (both != 0)
+                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The field's place and size.
+bool wrfmt::fieldRectAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int kind = fieldKind();
+    switch (property) {
+    case WRpropTop:
+    case WRpropLeft:
+    case WRpropHeight:
+    case WRpropWidth: {
+        if (report_)
+            return false;
+        static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
+        int column = columns[property - WRpropTop];
+        bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
+        if (code == 0)
+            result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
+            bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
+            if (v < (wide ? -30000 : 0) || v > 30000)
+                return false;
+            setFieldLong(column, v);
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int kind = fieldKind();
+    bool picture = kind == 72 || (kind == 19 && fieldLong(WRfldFrame) == 72);
+    if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
+        return answered != 0;
+    switch (property) {
+    case WRpropName: return fieldNameAttribute(property, code, value, result);
     case WRpropDataName:
         return textProperty(
             code, value, result, true, 1, [&](str255& name) { getFieldDataName(name); },
@@ -1304,24 +1417,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         else
             return false;
         return true;
-    case WRpropOrder: {
-        bool first = !report_ && current_ < WRsecondBase;
-        if (code == 0)
-            result.setLong(first ? current_ : 0);
-        else if (code == 10)
-            result.setLong(first);
-        else if (code == 9 && value && first) {
-            int32_t n = value->getLongConv(ok);
-            if (n < 1 || n > firstListCount())
-                return false;
-            int was = current_;
-            exchangeFields(was, n);
-            current_ = n;
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
+    case WRpropOrder: return fieldOrderAttribute(property, code, value, result);
     case WRpropFieldKind:
         if (code == 0)
             result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
@@ -1340,51 +1436,11 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             code, value, result, [&] { result.setLong(getFieldLines()); },
             [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
     case WRpropHorzResolution:
-    case WRpropVertResolution: {
-        uint32_t both = uint32_t(fieldLong(WRfldResolution));
-        int shift = property == WRpropHorzResolution ? 16 : 0;
-        if (code == 0)
-            result.setLong(int32_t((both >> shift) & 0xffffu));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok);
-            if (v != 0)
-                v = std::clamp(v, minResolution, maxResolution);
-            both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
-            crb* r = fieldRecordAt(true);
-            r->setLong(WRfldResolution, int32_t(both));
-            if (both != 0)
-                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
+    case WRpropVertResolution: return fieldResolutionAttribute(property, code, value, result);
     case WRpropTop:
     case WRpropLeft:
     case WRpropHeight:
-    case WRpropWidth: {
-        if (report_)
-            return false;
-        static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
-        int column = columns[property - WRpropTop];
-        bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
-        if (code == 0)
-            result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
-            bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
-            if (v < (wide ? -30000 : 0) || v > 30000)
-                return false;
-            setFieldLong(column, v);
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
+    case WRpropWidth: return fieldRectAttribute(property, code, value, result);
     default: return false;
     }
 }
