@@ -65,11 +65,12 @@ xwnd* objectOf(os::Win win)
     return nullptr;
 }
 
-// The system window the remembered field lives in.
+// The system window of the window object the field lives in (its own window without one).
 os::Win fieldSystemWindow(fldbasic* field)
 {
     os::Win w = SVCask(fields().windowOf, os::Win(0), field);
-    return w ? os::winRoot(w) : 0;
+    xwnd* o = objectOf(w);
+    return o ? o->window : w;
 }
 
 void showCursor(uint32_t type) { WNDsetCursorType(type); }
@@ -210,7 +211,7 @@ void WNDcontextHelpMouse(uint32_t message, uintptr_t, intptr_t lp)
     if (!field || (h.field && outermost != h.field)) {
         if (move) {
             os::Win own = h.field ? fieldSystemWindow(h.field) : 0;
-            showCursor(own && os::winRoot(under) == own ? helpCursor : WNDcursorArrow);
+            showCursor(own && (under == own || os::winIsChild(own, under)) ? helpCursor : WNDcursorArrow);
         } else {
             WNDendContextHelp();
         }
