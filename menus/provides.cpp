@@ -18,11 +18,14 @@
 #include "menus/popup.h"
 #include "menus/runtimelines.h"
 #include "menus/windowmenubar.h"
+#include "menus/toolfmt.h"
+#include "menus/toolinst.h"
+#include "menus/toolbarfield.h"
+#include "notation/services.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
-#include "notation/services.h"
 #include "windows/services.h"
 
 namespace {
@@ -101,6 +104,13 @@ void MENUshowInStatusLine(const std::string& help)
     WNDsetStatusText(text);
 }
 
+// The menus go, then the docking manager with its areas and floating toolbars.
+void MENUandToolbarsShutDown()
+{
+    MENUshutDown();
+    TOOLDOCKdestroy();
+}
+
 }  // namespace
 
 void MENUprovideServices()
@@ -115,13 +125,20 @@ void MENUprovideServices()
     w.menuBarList = MENUwindowMenuBarList;
     w.setMenuBarList = MENUsetWindowMenuBarList;
     w.setMenuBarLine = MENUsetWindowMenuBarLine;
+    w.newDockingArea = TOOLnewDockingArea;
+    w.dockingSide = TOOLdockingSide;
+    w.dockingList = TOOLdockingList;
+    w.closeDockedToolbars = TOOLcloseDocked;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();
     p.frame.createMenuBar = MENUframeHasBar;
     p.frame.menuCommandStates = MENUupdateCommandStates;
     p.frame.trackSystemMenu = MENUtrackSystemMenu;
-    p.globals.menusTerm = MENUshutDown;
+    p.globals.menusTerm = MENUandToolbarsShutDown;
+    p.startup.toolbarManager = TOOLDOCKcreate;
+    p.frame.hasToolbars = TOOLDOCKhasToolbars;
+    p.frame.layoutDocks = TOOLDOCKframeLayout;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;
@@ -157,4 +174,13 @@ void MENUprovideServices()
     f.popupMenuInstance = MNUfieldMenuInstance;
     FLDsetServices(std::move(f));
     MNUregisterCommands();
+    LIBservices l = LIBserviceTable();
+    l.newToolbarFormat = TOOLFMTnewFormat;
+    LIBsetServices(std::move(l));
+
+    NOTservices n = NOTserviceTable();
+    n.toolbarAttribute = TOOLattribute;
+    n.toolbarsGroup = TOOLtoolbarsGroup;
+    NOTsetServices(std::move(n));
+    TOOLregisterCommands();
 }

@@ -81,7 +81,7 @@ struct SHELLstartupSteps {
     std::function<void()> displaySettings{};  // the library layer's stored display settings
     // From notation/
     std::function<void()> sortNotation{};     // the notation child-id lists
-    // Later from menus/
+    // From menus/
     std::function<void()> toolbarManager{};   // the toolbar and docking manager
     // Later from windows/
     std::function<void()> frameExtras{};      // the frame's status line and window bar
@@ -277,10 +277,10 @@ struct SHELLdebugger {
 struct SHELLframe {
     // Later from windows/
     std::function<void()> showDocks{};  // the docking areas and floating toolbars
-    // Later from menus/
+    // From menus/
     std::function<bool()> hasToolbars{};
-    // Later from windows/
     std::function<void(int width, int height)> layoutDocks{};
+    // Later from windows/
     std::function<void()> toolTip{};       // the toolbar tip is told of input
     std::function<void()> toolTipTimer{};  // timer 2
     // From menus/

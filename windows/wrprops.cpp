@@ -450,6 +450,30 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             return false;
         return true;
     }
+    case WRpropDockingSide: {
+        // The side of the window's docking area: 1 top, 2 bottom, 3 left, 4 right (a docking
+        // constant), 0 none; floating (5) is no side a window can take.
+        int mode = getWindowMode(true);
+        if (code == 0) {
+            int side = mode & 7;
+            if (side >= 1 && side <= 4)
+                result.setConstOrLong(WINconstFirstDock, WINconstLastDock, side);
+            else
+                result.setLong(0);
+        } else if (code == 9 && value) {
+            int32_t side = value->getLongConv(ok);
+            if (side < 0 || side > 4) {
+                result.setLong(0);
+                return true;
+            }
+            setWindowMode((mode & ~7) | side);
+            result.setLong(1);
+        } else if (code == 10)
+            result.setLong(1);
+        else
+            return false;
+        return true;
+    }
     case WRpropDockOptions: {
         int mode = getWindowMode(true);
         bool hasMode = (mode & ~0x1e0) != 0;
