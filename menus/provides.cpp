@@ -20,6 +20,7 @@
 #include "menus/windowmenubar.h"
 #include "menus/toolfmt.h"
 #include "menus/toolinst.h"
+#include "menus/toolwindow.h"
 #include "menus/toolbarfield.h"
 #include "notation/services.h"
 #include "platform/framebar.h"
@@ -154,15 +155,19 @@ void MENUprovideServices()
     k.runtime.menuLineCommand = MENUlineTextCommand;
     SVCsetServices(std::move(k));
 
-    // Menu classes and their instances.
+    // Menu and toolbar classes and their instances; a toolbar's menu button opens a menu.
     MNUinstallHost();
+    TOOLhooksTable().openMenu = MNUopenMenuButton;
     LIBservices l = LIBserviceTable();
     l.newMenuFormat = MNUFMTnewFormat;
+    l.newToolbarFormat = TOOLFMTnewFormat;
     LIBsetServices(std::move(l));
     NOTservices n = NOTserviceTable();
     n.menuAttribute = MNUinstanceAttribute;
     n.menusGroup = MNUmenusGroup;
     n.menuBarPosition = MNUbarPlace;
+    n.toolbarAttribute = TOOLattribute;
+    n.toolbarsGroup = TOOLtoolbarsGroup;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;
@@ -174,13 +179,5 @@ void MENUprovideServices()
     f.popupMenuInstance = MNUfieldMenuInstance;
     FLDsetServices(std::move(f));
     MNUregisterCommands();
-    LIBservices l = LIBserviceTable();
-    l.newToolbarFormat = TOOLFMTnewFormat;
-    LIBsetServices(std::move(l));
-
-    NOTservices n = NOTserviceTable();
-    n.toolbarAttribute = TOOLattribute;
-    n.toolbarsGroup = TOOLtoolbarsGroup;
-    NOTsetServices(std::move(n));
     TOOLregisterCommands();
 }
