@@ -23,6 +23,7 @@
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
+#include "platform/gdi.h"
 #include "menus/popup.h"
 #include "os/input.h"
 #include "rows/qlist.h"
@@ -507,4 +508,25 @@ void MNUregisterCommands()
     CMDsetHandler(MENUcmdTestInstalled, testInstalled);
     CMDsetHandler(MENUcmdPopup, popupMenu);
     CMDsetHandler(MENUcmdPopupList, popupList);
+}
+
+bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
+{
+    std::string className, instanceName;
+    splitName(menu, className, instanceName);
+    RECREF ctx;
+    ctx.owner = task && CLASSREF::exists(task->cls) ? task->cls.library : nullptr;
+    CLASSREF cls;
+    if (!ctx.owner || !findMenuClass(ctx, className, cls))
+        return false;
+    qmenuref ref;
+    str255 name(instanceName.c_str(), STRtagInternal);
+    if (!MNUopenInstance(cls, ref, true, false, instanceName.empty() ? nullptr : &name, task, nullptr, nullptr))
+        return false;
+    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
+    MENUrelease(ref);
+    if (chosen)
+        chosen->run();
+    MENUcollect();
+    return chosen != nullptr;
 }

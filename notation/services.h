@@ -347,7 +347,7 @@ struct NOTservices {
     // next and count; adding and removing one. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         toolbarsGroup;
-    // Later from menus/
+    // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
     // Later from windows/ (the named methods of window, field, report and list items). Empty: not answered.
