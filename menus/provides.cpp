@@ -6,6 +6,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "menus/menu.h"
+#include "menus/helpmenu.h"
 #include "fields/services.h"
 #include "library/services.h"
 #include "menus/menubar.h"
@@ -40,6 +41,10 @@ bool MENUframeHasBar()
 // that the standard menus keep their order). A menu whose texts the text module lacks stays out.
 void MENUinstallStandard(int menu, int position)
 {
+    if (menu == MENUhelp) {
+        WNDinstallHelpMenu();
+        return;
+    }
     qmenuref ref;
     MENUloadBuiltin(ref, menu, 0);
     qmenu* m = MENUfromRef(ref);
