@@ -399,14 +399,21 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     if (part.kind != PRcodeInteger || part.noNull || part.descending || part.caseInsensitive || part.start)
         return false;
     dmsearch s(q.search);
-    DMkeyDesc one;
-    one.copyFrom(ix.key);
     for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
         if (!dmsearch::isLeaf(n->code))
             continue;
         if (n->code != DMSRCHgreater && n->code != DMSRCHgreaterEqual && n->code != DMSRCHless &&
             n->code != DMSRCHlessEqual && n->code != DMSRCHequal)
             return false;
+        // One row at most through a unique index: reading it at once costs less than the images.
+        if (n->code == DMSRCHequal && ix.checksUniqueness())
+            return false;
+    }
+    DMkeyDesc one;
+    one.copyFrom(ix.key);
+    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
+        if (!dmsearch::isLeaf(n->code))
+            continue;
         if (n->calculated || !n->column || n->column->getNumber() != indexColumn || !owns(*n->column) ||
             (n->table && n->table != position_) || !n->value || n->value->isNull())
             return false;
