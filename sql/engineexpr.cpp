@@ -18,6 +18,7 @@
 #include "calc/vartable.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/search.h"
 #include "datafile/threadctx.h"
@@ -521,12 +522,46 @@ int leftColumn(SQLENGcursor& c, uint32_t expr, int error, FVALREF& out)
     return e == SQLENGerrExprColumn || e == SQLENGerrExprNotInTables ? error : e;
 }
 
+// A comparison of a whole-number column with a number that has a fraction: the search converts
+// its value to the column's type, which would round it (k > 1.5 would become k > 2 and lose 2),
+// so the bound is moved to the whole number that keeps the comparison's meaning; an equality
+// never holds and an inequality holds for every value.
+int fitToWholeColumn(int code, const FVALREF& column, fldvalbuf& v)
+{
+    fftdesc type;
+    if (v.type() != fftNumber || v.isNull() ||
+        !DMgetFieldRefName(DMcurrentTrans(), column, type, nullptr) ||
+        (type.type != fftInteger && type.type != fftSequence))
+        return code;
+    int places = 0;
+    bool ok = true;
+    const double d = v.getNum(places, ok);
+    if (!ok || d == std::floor(d))
+        return code;
+    const double whole = code == DMSRCHgreater || code == DMSRCHlessEqual ? std::floor(d) : std::ceil(d);
+    switch (code) {
+    case DMSRCHequal:
+        v.setLong(0x7fffffff);
+        return DMSRCHgreater;
+    case DMSRCHnotEqual:
+        v.setLong(int32_t(0x80000000u));
+        return DMSRCHgreaterEqual;
+    default:
+        if (std::fabs(whole) >= 2147483647.0)
+            return code;
+        v.setLong(int32_t(whole));
+        return code;
+    }
+}
+
 int leaf(SQLENGcursor& c, int code, const FVALREF& column, uint32_t expr)
 {
     fldvalbuf v;
     bool calc = false;
     if (int e = rightValue(c, expr, v, calc))
         return e;
+    if (!calc)
+        code = fitToWholeColumn(code, column, v);
     return add(c, code, &column, &v, calc);
 }
 
@@ -622,7 +657,7 @@ int predicate(SQLENGcursor& c, uint32_t p)
                 return e;
             int e = add(c, DMSRCHopen);
             if (!e)
-                e = add(c, DMSRCHequal, &column, &v);
+                e = add(c, fitToWholeColumn(DMSRCHequal, column, v), &column, &v);
             if (!e)
                 e = add(c, DMSRCHclose);
             if (e)

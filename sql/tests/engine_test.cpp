@@ -154,6 +154,20 @@ TEST_F(Engine, RangesDecidedByIndexKeysAgreeWithSqlite)
     same("SELECT k, u, n FROM w ORDER BY u");
 }
 
+// A whole-number column compared with a number that has a fraction keeps the comparison's meaning
+// (the bound is not rounded to the column's type).
+TEST_F(Engine, WholeNumberColumnsComparedWithFractions)
+{
+    exec("CREATE TABLE f (k INTEGER, n NUMBER)");
+    exec("CREATE INDEX fk ON f (k)");
+    for (int i = -3; i <= 4; ++i)
+        exec("INSERT INTO f VALUES (" + std::to_string(i) + ", " + std::to_string(i * 10) + ")");
+    exec("INSERT INTO f VALUES (NULL, 99)");
+    for (const char* where : {"k > 1.5", "k >= 1.5", "k < 1.5", "k <= 1.5", "k = 1.5", "k <> 1.5",
+                              "k BETWEEN 0.5 AND 2.5", "k IN (1.5, 2)", "k > 1.5 AND k < 3.5"})
+        same(std::string("SELECT k, n FROM f WHERE ") + where + " ORDER BY k");
+}
+
 TEST_F(Engine, JoinsWithAliases)
 {
     people();
