@@ -2,23 +2,12 @@
 // read once per context and lent to later runs must give exactly what reading it every time
 // gives. Every method here runs both ways and the values must agree; the counts show whether
 // chains were kept and lent.
-#include "exec/tests/support.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "app/libsource.h"
-#include "app/startup.h"
 #include "calc/compiled.h"
-#include "core/file.h"
 #include "exec/methodcache.h"
-#include "library/instfmt.h"
-#include "library/libfile.h"
-#include "library/openlibs.h"
-#include "values/fldval.h"
+#include "exec/tests/sourcelibrary.h"
 
 namespace {
 
@@ -135,81 +124,33 @@ local lX integer
   Quit method lX
 )";
 
-class HeldChains : public ExecTest {
+class HeldChains : public SourceLibraryTest {
 protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        APPregisterLayers();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string root = base ? base : "/tmp";
-        ::mkdir(root.c_str(), 0777);
-        std::string templ = root + "/heldchains-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        file = dir + "/calls.lib";
-        LSclass calls, counter;
-        LSerror error;
-        ASSERT_TRUE(LSparseClass("Calls.cls", mainSource, calls, error)) << error.text();
-        ASSERT_TRUE(LSparseClass("Counter.cls", counterSource, counter, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary({calls, counter}, file, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&lib);
-        int kind = 0;
-        ASSERT_TRUE(lib.findClassByName(str255("Calls", STRtagInternal), classNumber, kind, true, true));
+        openLibrary({{"Calls.cls", mainSource}, {"Counter.cls", counterSource}}, "Calls");
     }
     void TearDown() override
     {
         calcform::useHeldChains(true);
-        main->clear();
-        MCACHEfreeAll();
-        LIBremoveOpenLibrary(&lib);
-        lib.close();
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
-        ExecTest::TearDown();
-    }
-    // Runs a class method as a queued call runs; its value as text, or "error N".
-    std::string run(const char* method, int parameter = -1)
-    {
-        int error = 0;
-        INSTFMT format(&lib, classNumber, error);
-        bool parens = false;
-        if (error || !format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens))
-            return "no method";
-        methodcall* call = methodcall::initForClass(&lib, classNumber, 0, int16_t(format.method()));
-        fldval value;
-        if (parameter >= 0) {
-            value.setLong(parameter);
-            fldval* values[1] = {&value};
-            call->assignParameters(1, values);
-        }
-        main->pushHead(call);
-        fldval result;
-        str255 text;
-        main->dispatchEvents(call, &result, error, text);
-        if (error)
-            return "error " + std::to_string(error);
-        str255 shown;
-        result.getChar(shown);
-        return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
+        SourceLibraryTest::TearDown();
     }
     // The method's value read afresh every time, then with held chains: the two must agree. The
     // counts of the second run.
     calcform::heldChainCounts both(const char* method, std::string& value, int parameter = -1)
     {
         calcform::useHeldChains(false);
-        std::string fresh = run(method, parameter);
+        std::vector<int> parameters;
+        if (parameter >= 0)
+            parameters.push_back(parameter);
+        std::string fresh = run(method, parameters);
         calcform::useHeldChains(true);
         calcform::heldChainsSeen(true);
-        value = run(method, parameter);
+        value = run(method, parameters);
         EXPECT_EQ(value, fresh) << method;
         return calcform::heldChainsSeen(true);
     }
-    std::string dir, file;
-    tqappfile lib;
-    int32_t classNumber = 0;
 };
 
 TEST_F(HeldChains, ACallInALoopReadsItsPathOnceAndAgrees)
@@ -239,7 +180,7 @@ TEST_F(HeldChains, RecursionThroughTheSameStepAndItsLimit)
     both("recursion", value, 12);
     EXPECT_EQ(value, "12");
     both("recursion", value, 40);
-    EXPECT_EQ(run("recursion", 40), value);
+    EXPECT_EQ(run("recursion", {40}), value);
 }
 
 TEST_F(HeldChains, AMissingMethodFailsAsWhenReadAfresh)
