@@ -52,13 +52,13 @@ void SourceLibraryTest::TearDown()
     ExecTest::TearDown();
 }
 
-std::string SourceLibraryTest::run(const char* method, std::vector<int> parameters)
+int SourceLibraryTest::runForValue(const char* method, fldval& value, const std::vector<int>& parameters)
 {
     int error = 0;
     INSTFMT format(&lib, classNumber, error);
     bool parens = false;
     if (error || !format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens))
-        return "no method";
+        return -1;
     methodcall* call = methodcall::initForClass(&lib, classNumber, 0, int16_t(format.method()));
     std::vector<fldval> values(parameters.size());
     std::vector<fldval*> pointers;
@@ -69,9 +69,17 @@ std::string SourceLibraryTest::run(const char* method, std::vector<int> paramete
     if (!pointers.empty())
         call->assignParameters(int(pointers.size()), pointers.data());
     main->pushHead(call);
-    fldval value;
     str255 text;
     main->dispatchEvents(call, &value, error, text);
+    return error;
+}
+
+std::string SourceLibraryTest::run(const char* method, std::vector<int> parameters)
+{
+    fldval value;
+    const int error = runForValue(method, value, parameters);
+    if (error < 0)
+        return "no method";
     if (error)
         return "error " + std::to_string(error);
     str255 shown;

@@ -9,13 +9,18 @@
 #include "exec/tests/support.h"
 #include "library/libfile.h"
 
+class fldval;
+
 class SourceLibraryTest : public ExecTest {
 protected:
     // Builds the library of the sources (file name and text each) in a new folder, opens it and
     // finds the class whose methods run() runs. Fails the test when any step fails.
     void openLibrary(const std::vector<std::pair<std::string, const char*>>& sources, const char* className);
     void TearDown() override;
-    // Runs a class method with integer parameters; its value as text, "error N" or "no method".
+    // Runs a class method with integer parameters: 0 with its value, -1 when the class has no
+    // such method, else the error it left.
+    int runForValue(const char* method, fldval& value, const std::vector<int>& parameters = {});
+    // As runForValue, the value as text, "error N" or "no method".
     std::string run(const char* method, std::vector<int> parameters = {});
 
     std::string dir, file;
