@@ -169,6 +169,16 @@ void releaseTokenProgram(tokenEntry* entry);
 // Whether the calling thread uses the cache (on at start; tests turn it off to run the machine).
 void useTokenCache(bool on);
 
+// A path of the running instance's members and calls that only operators read keeps its chain
+// per step and context (program.cpp): whether the calling thread does (on at start; tests run
+// both ways), and what it did since the last reset: chains kept, runs that were lent one.
+struct heldChainCounts {
+    int kept = 0;
+    int lent = 0;
+};
+void useHeldChains(bool on);
+heldChainCounts heldChainsSeen(bool reset);
+
 // Runs a program on the thread's stack above base. 0 or an error; -2 when the stack is too small
 // for it (nothing has run: the machine must run the stream instead). top gets the top slot.
 int runProgram(const cprogram& program, calcstack& stack, int base, const RECREF& ctx, dmtrans* t, int& top);

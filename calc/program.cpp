@@ -2,6 +2,7 @@
 // that only operators read stay scalars beside the stack, everything else lives in the stack's
 // entries exactly as the stack machine (evaluator.cpp) would leave them.
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "calc/compiled.h"
@@ -11,6 +12,7 @@
 #include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/vartable.h"
+#include "core/registry.h"
 #include "core/numbers.h"
 #include "rows/lsthandle.h"
 #include "rows/qlist.h"
@@ -117,6 +119,95 @@ void bindCell(cellBinding& b, const cprogram& program, const cstep& op, const RE
     b.step = &op;
 }
 
+// A path of the running instance's members and calls ($cinst.$m(...)) that only operators read
+// reads into the same chain every time it runs in one context: the chain read on its first run
+// is kept and lent to later runs while the context names the same call, instance and library
+// (each with its registry serial, so that a new object at an old address is not taken for it).
+// Resolving a chain leaves it as it is, and operators never see the reference, so the lent
+// chain gives what a fresh one would. A chain in use (a call that evaluates the same step again
+// in another context) is never replaced; that run reads a chain of its own.
+struct heldChain {
+    const cstep* step = nullptr;
+    uint8_t path[64];
+    int32_t pathLength = 0;
+    RECREF context;
+    uint32_t callSerial = 0, instanceSerial = 0, ownerSerial = 0;
+    FVALREF chain;  // owns the chain
+    int lent = 0;   // evaluations reading the chain now
+};
+
+constexpr int heldChainCount = 64;
+thread_local heldChain heldChains[heldChainCount];
+thread_local bool heldChainsOn = true;
+thread_local heldChainCounts heldCounts;
+
+uint32_t registeredSerial(const void* object)
+{
+    uint32_t tag = 0, serial = 0;
+    return object && REGlookup(object, tag, serial) ? serial : 0;
+}
+
+bool heldChainFits(const heldChain& h, const cprogram& program, const cstep& op, const RECREF& ctx)
+{
+    return h.step == &op && h.pathLength == op.n && h.context == ctx && h.chain.itemValid() &&
+           std::memcmp(h.path, program.paths.data() + op.i, size_t(op.n)) == 0 &&
+           h.callSerial == registeredSerial(ctx.methodCall) && h.instanceSerial == registeredSerial(ctx.instance) &&
+           h.ownerSerial == registeredSerial(ctx.owner);
+}
+
+// Reads the path of a step that only operators read into r, lending it the held chain when one
+// fits, or reading it and keeping the chain for later runs when the path allows; then its value.
+void readHeldPath(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t)
+{
+    FVALREF& r = s.refs[at];
+    calcentry& e = s.entries[at];
+    int32_t len = op.i + op.n;
+    heldChain* h = nullptr;
+    if (heldChainsOn && op.n <= int32_t(sizeof heldChain::path)) {
+        heldChain& slot = heldChains[(reinterpret_cast<uintptr_t>(&op) / sizeof(cstep)) % heldChainCount];
+        if (heldChainFits(slot, program, op, ctx)) {
+            r.extra = 0;
+            r.setItem(ctx, slot.chain.item, false, false);
+            h = &slot;
+            ++heldCounts.lent;
+        } else if (slot.lent == 0) {
+            r.readTokens(ctx, program.paths.data(), op.i, len);
+            CALCnotation& nt = CALCnotationOps();
+            if (r.ownsItem && r.itemValid() && !nt.isResolvable(r.item) &&
+                nt.pathReadsOnlyContext(program.paths.data(), op.i, op.i + op.n)) {
+                slot.step = &op;
+                std::memcpy(slot.path, program.paths.data() + op.i, size_t(op.n));
+                slot.pathLength = op.n;
+                slot.context = ctx;
+                slot.callSerial = registeredSerial(ctx.methodCall);
+                slot.instanceSerial = registeredSerial(ctx.instance);
+                slot.ownerSerial = registeredSerial(ctx.owner);
+                slot.chain.setItem(ctx, r.item, true, false);
+                r.ownsItem = 0;
+                h = &slot;
+                ++heldCounts.kept;
+            }
+        } else {
+            r.readTokens(ctx, program.paths.data(), op.i, len);
+        }
+    } else {
+        r.readTokens(ctx, program.paths.data(), op.i, len);
+    }
+    s.refPtrs[at] = &r;
+    s.top = int16_t(at);
+    if (!h) {
+        readReference(t, r, e);
+        return;
+    }
+    // The count goes back however the read ends (a failure may unwind to the recovery point).
+    struct lending {
+        heldChain& h;
+        explicit lending(heldChain& held) : h(held) { ++h.lent; }
+        ~lending() { --h.lent; }
+    } guard(*h);
+    readReference(t, r, e);
+}
+
 // One step of a program that reads an operand, as the machine's prepared-form reader does; a
 // variable's value that the data manager's peek gave already is taken as it would give it again.
 void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t,
@@ -159,11 +250,7 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
             const bool current = bindingCurrent(b, program, op, ctx);
             if (current && readBoundCell(b, e))
                 return;
-            int32_t len = op.i + op.n;
-            r.readTokens(ctx, program.paths.data(), op.i, len);
-            s.refPtrs[at] = &r;
-            s.top = int16_t(at);
-            readReference(t, r, e);
+            readHeldPath(program, op, s, at, ctx, t);
             // Seen before and not yet asked, or bound to what changed since: ask (again).
             if (!current || !b.asked || b.list)
                 bindCell(b, program, op, ctx, r, current);
@@ -577,6 +664,16 @@ int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ct
         return -2;
     return program.calls ? runSteps<true>(program, s, base, ctx, t, top)
                          : runSteps<false>(program, s, base, ctx, t, top);
+}
+
+void useHeldChains(bool on) { heldChainsOn = on; }
+
+heldChainCounts heldChainsSeen(bool reset)
+{
+    heldChainCounts seen = heldCounts;
+    if (reset)
+        heldCounts = {};
+    return seen;
 }
 
 }  // namespace calcform

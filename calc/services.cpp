@@ -117,6 +117,11 @@ notationitem* CALCnotation::readPathToken(const RECREF& ctx, const uint8_t* byte
     return nt().readPathToken ? nt().readPathToken(ctx, bytes, offset, end) : nullptr;
 }
 
+bool CALCnotation::pathReadsOnlyContext(const uint8_t* bytes, int32_t offset, int32_t end)
+{
+    return nt().pathReadsOnlyContext && nt().pathReadsOnlyContext(bytes, offset, end);
+}
+
 bool CALCnotation::pathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end,
                             CALCtextOut& out)
 {

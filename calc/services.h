@@ -98,6 +98,10 @@ struct CALCnotationServices {
         writeItemChain;
     // Reads a 0x7E token at offset into a chain; end gets the offset after it. Null when unreadable.
     std::function<notationitem*(const RECREF&, const uint8_t*, int32_t offset, int32_t& end)> readPathToken;
+    // Whether the chain of the 0x7E token at offset depends on nothing but the context it is read
+    // in (the running instance's members and calls), so that a chain read once may serve later
+    // evaluations in the same context. Empty: false.
+    std::function<bool(const uint8_t*, int32_t offset, int32_t end)> pathReadsOnlyContext;
     // The text (or, with map set, the token map) of the 0x7E token at offset; false when unreadable.
     std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)> pathText;
     // The text of an item chain.
@@ -392,6 +396,7 @@ public:
     bool writeItemChain(notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length,
                         bool top);
     notationitem* readPathToken(const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end);
+    bool pathReadsOnlyContext(const uint8_t* bytes, int32_t offset, int32_t end);
     bool pathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out);
     bool itemText(notationitem* item, const RECREF& ctx, strxxx& out);
     bool chainValue(notationitem* item, const RECREF& ctx, fldval& out);

@@ -14,6 +14,7 @@
 #include "notation/instanceitem.h"
 #include "notation/listitems.h"
 #include "notation/methodlineitem.h"
+#include "notation/resolve.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/tokenrecode.h"
@@ -45,6 +46,7 @@ void NOTprovideServices()
     calc.notation.createChild = NOTchildOfHeldItem;
     calc.notation.evaluateText = NOTevaluatePathText;
     calc.notation.readPathToken = NOTreadPathToken;
+    calc.notation.pathReadsOnlyContext = NOTpathReadsOnlyContext;
     calc.notation.pathText = NOTstoredPathText;
     calc.notation.chainValue = NOTheldChainValue;
     calc.notation.assignChain = NOTassignHeldChain;

@@ -2,6 +2,7 @@
 #include "notation/resolve.h"
 
 #include "calc/valueref.h"
+#include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -11,6 +12,8 @@
 #include "notation/params.h"
 #include "notation/services.h"
 #include "notation/stepitems.h"
+#include "notation/tokenreader.h"
+#include "notation/tokenwriter.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -176,6 +179,41 @@ bool NOTresolveChain(notationitem* item, const RECREF& ctx, notationitem*& resul
     if (!ok && report && error > 99)
         reportFailure(item, ctx, error, text);
     return ok;
+}
+
+bool NOTpathReadsOnlyContext(const uint8_t* s, int32_t position, int32_t end)
+{
+    if (!s || position < 0 || end - position < 3 || s[position] != NOTgroupHead)
+        return false;
+    const int count = s[position + 2];
+    int32_t p = position + 3;
+    bool instance = false;  // the $cinst step was read
+    int members = 0;
+    for (int i = 0; i < count; ++i) {
+        int kind = 0;
+        bool implicit = false, byValue = false;
+        int32_t offset = 0, length = 0;
+        if (p >= end || !NOTreadToken(s, p, end, kind, implicit, byValue, offset, length))
+            return false;
+        if (instance) {
+            if (kind != NOTtokenMemberName && kind != NOTtokenCall)
+                return false;
+            ++members;
+            continue;
+        }
+        const uint8_t* data = s + offset;
+        const uint32_t id = kind != NOTtokenId ? 0
+                            : length == 1      ? data[0]
+                            : length == 2      ? BYTEgetShortBE(data)
+                            : length == 4      ? BYTEgetLongBE(data)
+                                               : 0;
+        // The root may come first; then the instance.
+        if (id == uint32_t(NOTidCInst))
+            instance = true;
+        else if (i > 0 || id != uint32_t(NOTidRoot))
+            return false;
+    }
+    return instance && members > 0;
 }
 
 // ---- the chain value entries ----------------------------------------------------------------------------

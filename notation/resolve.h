@@ -40,6 +40,12 @@ int NOTgetChainFieldType(notationitem* item, const RECREF& ctx, fftdesc& type, b
 // same variable of the new context's instance or task.
 void NOTrebindVariables(notationitem* chain, const RECREF& newContext);
 
+// Whether the token group at position (126, 0, count, tokens) reads into a chain that depends on
+// the context alone: $cinst followed by member names and calls only. Such a chain names no
+// object by name and reads no value (a call's parameters are read when it is resolved), and
+// resolving it leaves it as it is, so one chain may serve every evaluation in the same context.
+bool NOTpathReadsOnlyContext(const uint8_t* s, int32_t position, int32_t end);
+
 // The thread-held roots: the item, or null; the setters answer the previous item.
 notationitem* NOTsetCallRoot(notationitem* item);
 notationitem* NOTcallRoot();

@@ -1,6 +1,6 @@
 // Compiled loops beside the usual road: every method here runs both ways and must give the same
 // value, while the counts show which loops ran compiled and where a line was handed back.
-#include "exec/tests/support.h"
+#include "exec/tests/sourcelibrary.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,66 +315,17 @@ local lN number
   Quit method join(lI, ' ', lN)
 )";
 
-class CompiledLoops : public ExecTest {
+class CompiledLoops : public SourceLibraryTest {
 protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        APPregisterLayers();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string root = base ? base : "/tmp";
-        ::mkdir(root.c_str(), 0777);
-        std::string templ = root + "/loops-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        file = dir + "/loops.lib";
-        LSclass cls;
-        LSerror error;
-        ASSERT_TRUE(LSparseClass("Loops.cls", source, cls, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary({cls}, file, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&lib);
-        int kind = 0;
-        ASSERT_TRUE(lib.findClassByName(str255("Loops", STRtagInternal), classNumber, kind, true, true));
+        openLibrary({{"Loops.cls", source}}, "Loops");
     }
     void TearDown() override
     {
         EXECsetCompiledLoops(true);
-        main->clear();
-        MCACHEfreeAll();
-        LIBremoveOpenLibrary(&lib);
-        lib.close();
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
-        ExecTest::TearDown();
-    }
-    // Runs a class method as a queued call runs; its value as text, or "error N".
-    std::string run(const char* method, std::vector<int> parameters = {})
-    {
-        int error = 0;
-        INSTFMT format(&lib, classNumber, error);
-        bool parens = false;
-        if (error || !format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens))
-            return "no method";
-        methodcall* call = methodcall::initForClass(&lib, classNumber, 0, int16_t(format.method()));
-        std::vector<fldval> values(parameters.size());
-        std::vector<fldval*> pointers;
-        for (size_t i = 0; i < parameters.size(); ++i) {
-            values[i].setLong(parameters[i]);
-            pointers.push_back(&values[i]);
-        }
-        if (!pointers.empty())
-            call->assignParameters(int(pointers.size()), pointers.data());
-        main->pushHead(call);
-        fldval value;
-        str255 text;
-        main->dispatchEvents(call, &value, error, text);
-        if (error)
-            return "error " + std::to_string(error);
-        str255 shown;
-        value.getChar(shown);
-        return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
+        SourceLibraryTest::TearDown();
     }
     // The method's value by the usual road, then compiled: the two must agree. The counts of the
     // compiled run.
@@ -388,9 +339,6 @@ protected:
         EXPECT_EQ(value, usual) << method;
         return EXECcompiledLoopCounts(true);
     }
-    std::string dir, file;
-    tqappfile lib;
-    int32_t classNumber = 0;
 };
 
 TEST_F(CompiledLoops, SumsRunCompiledAndAgreeWithTheUsualRoad)

@@ -1,7 +1,7 @@
 // The system function's run-time values and lists as a method reads them: the call stack's
 // item references, the current search as text, the punctuation settings and the counts the
 // kernel asks the method layer for.
-#include "exec/tests/support.h"
+#include "exec/tests/sourcelibrary.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,53 +41,15 @@ method windows
   Quit method sys(193)
 )";
 
-class RuntimeValues : public ExecTest {
+class RuntimeValues : public SourceLibraryTest {
 protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        APPregisterLayers();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string root = base ? base : "/tmp";
-        ::mkdir(root.c_str(), 0777);
-        std::string templ = root + "/rtvalues-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        file = dir + "/probe.lib";
-        LSclass cls;
-        LSerror error;
-        ASSERT_TRUE(LSparseClass("Probe.cls", source, cls, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary({cls}, file, error), 0) << error.text();
-        LIBopenArgs args;
-        bool converted = false;
-        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
-        LIBappendOpenLibrary(&lib);
-        int kind = 0;
-        ASSERT_TRUE(lib.findClassByName(str255("Probe", STRtagInternal), classNumber, kind, true, true));
-    }
-    void TearDown() override
-    {
-        main->clear();
-        MCACHEfreeAll();
-        LIBremoveOpenLibrary(&lib);
-        lib.close();
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
-        ExecTest::TearDown();
+        openLibrary({{"Probe.cls", source}}, "Probe");
     }
     // Runs a class method as a queued call runs; false when it did not run.
-    bool run(const char* method, fldval& value)
-    {
-        int error = 0;
-        INSTFMT format(&lib, classNumber, error);
-        bool parens = false;
-        if (error || !format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens))
-            return false;
-        methodcall* call = methodcall::initForClass(&lib, classNumber, 0, int16_t(format.method()));
-        main->pushHead(call);
-        str255 text;
-        main->dispatchEvents(call, &value, error, text);
-        return error == 0;
-    }
+    bool run(const char* method, fldval& value) { return runForValue(method, value) == 0; }
     std::string text(const char* method)
     {
         fldval value;
@@ -97,9 +59,6 @@ protected:
         value.getChar(shown);
         return std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length()));
     }
-    std::string dir, file;
-    tqappfile lib;
-    int32_t classNumber = 0;
 };
 
 TEST_F(RuntimeValues, TheCallStackNamesEachCallsClassAndLineAsItems)
