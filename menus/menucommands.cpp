@@ -139,19 +139,13 @@ int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 name(instanceName.c_str(), STRtagInternal);
     menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
     const int32_t before = i ? i->position : MNUunlisted;
-    if (!i) {
-        std::vector<fldval> values;
+    std::vector<fldval> values;
+    if (!i)
         if (int error = constructParameters(line, ctx, values))
             return error;
-        if (MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, MNUbarEnd, true, false,
-                              values.empty() ? nullptr : values.data(),
-                              values.empty() ? INSTnoParameters : int(values.size()), i, nullptr, nullptr) != 0)
-            return 0;
-    } else {
-        if (i->position == 0)
-            MNUsetInstancePosition(i, MNUbarEnd, false, false);
-        MNUrebuild(*i);
-    }
+    if (MENUINSTinstall(cls, &name, MNUbarEnd, true, values.empty() ? nullptr : values.data(),
+                        values.empty() ? INSTnoParameters : int(values.size()), i) != 0)
+        return 0;
     setFlag(context, true);
     int error = 0;
     undoable(ctx, context, MENUcmdInstall, backTo(i, before < 0 ? 0 : before), error);
@@ -222,8 +216,7 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
     int error = 0;
     if (!undoable(ctx, context, MENUcmdRemove, backTo(i, i->position ? i->position : MNUbarEnd), error))
         return error;
-    MNUsetInstancePosition(i, 0, true, false);
-    MENUcollect();
+    MENUINSTremove(i);
     setFlag(context, true);
     return 0;
 }

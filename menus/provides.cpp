@@ -130,6 +130,7 @@ void MENUprovideServices()
     k.events.instanceHandler = MNUinstanceEventHandler;
     k.runtime.standardMenuBase = MENUstandardLinesBase;
     k.runtime.menuLineCommand = MENUlineTextCommand;
+    k.runtime.menuClassLine = MENUclassLine;
     SVCsetServices(std::move(k));
 
     // Menu classes and their instances.
