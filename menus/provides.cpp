@@ -104,6 +104,7 @@ void MENUprovideServices()
     h.busy = MENUapplicationBusy;
     h.modal = MENUapplicationModal;
     MENUstateHooks().statusBar = MENUshowInStatusLine;
+    MENUstateHooks().restrictedByApp = [] { return APPshell().menuRestricted; };
 
     WINservices w = WINserviceTable();
     w.newMenuBar = MENUnewWindowMenuBar;
