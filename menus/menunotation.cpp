@@ -359,19 +359,9 @@ menuinst* addThroughGroup(notationparams& params, int k)
 {
     fldvalbuf classValue;
     params.get(k, classValue);
-    notationitem* it = classValue.type() == fftItemRef ? classValue.getItemRef(false, true) : nullptr;
     CLASSREF cls;
     int kind = 0;
-    if (it && NOTisItem(it) && it->kind() == NOTkindClass) {
-        auto* ci = static_cast<APPFMTclassItem*>(it);
-        cls = ci->ref();
-        kind = ci->classKind();
-    } else {
-        str255 name;
-        classValue.getChar(name);
-        CLASSREF::findByName(cls, name, static_cast<tqappfile*>(NOTcallContext(params).owner), false, &kind);
-    }
-    if (!cls.library || kind != INSTkindMenu)
+    if (!APPFMTclassOfRequest(nullptr, classValue, params, cls, kind) || kind != INSTkindMenu)
         return nullptr;
     str255 instanceName;
     NOTparamText(params, k + 1, instanceName);
