@@ -534,6 +534,15 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
         return true;
     }
     case opFirst: member(listedAfter(nullptr)); return true;
+    case opByNumber: {
+        // The menu at a place of the bar: a position constant, or a number counted from 1.
+        fldvalbuf v;
+        params.get(1, v);
+        const int32_t position = positionFromValue(v);
+        menuinst* i = position < MNUbarEnd ? MNUfindAtPosition(position) : nullptr;
+        member(menuOf(i));
+        return true;
+    }
     case opNext: {
         fldvalbuf v;
         params.get(1, v);

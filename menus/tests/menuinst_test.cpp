@@ -31,6 +31,7 @@
 #include "menus/menunums.h"
 #include "menus/runtimelines.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -350,6 +351,21 @@ TEST_F(MenuInstances, InstallingMovesOrKeepsAnInstanceOfTheNameAndRemovingLeaves
     EXPECT_EQ(again, edit);
     EXPECT_EQ(edit->position, 201);
     EXPECT_EQ(file->position, 202);
+
+    // The root's group finds a menu by its place in the bar.
+    struct Place {
+        int32_t given;
+        menuinst* found;
+    } places[] = {{1, edit}, {2, file}, {3, nullptr}, {0, nullptr}};
+    for (const Place& p : places) {
+        fldval n, result;
+        n.setLong(p.given);
+        fldval* values[1] = {&n};
+        notationparams byPlace(nullptr, &ctx, values, -1);
+        ASSERT_TRUE(MNUmenusGroup(nullptr, NOTidMenus, 41, 0, byPlace, result));
+        std::unique_ptr<notationitem> item(result.getItemRef(true, true));
+        EXPECT_EQ(item ? static_cast<void*>(INSTgetFromObject(item.get())) : nullptr, p.found) << p.given;
+    }
 
     EXPECT_TRUE(MENUINSTremove(edit));
     EXPECT_EQ(edit->position, 0);
