@@ -377,7 +377,7 @@ bool builder::makeClass(const LSclass& c)
     return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
            storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number) &&
-           LSstoreMenu(lib, c, number, fieldNumbers, error);
+           LSstoreMenu(lib, c, number, fieldNumbers, error) && LSstoreToolbar(lib, c, number, fieldNumbers, error);
 }
 
 // A property of the class (field 0) or of a field.
@@ -879,6 +879,11 @@ struct classReader {
         if (!LSreadMenuDirective(word, rest, line, out, message, menuDirective))
             return fails(message);
         if (menuDirective)
+            return true;
+        bool toolbarDirective = false;
+        if (!LSreadToolbarDirective(word, rest, line, out, message, toolbarDirective))
+            return fails(message);
+        if (toolbarDirective)
             return true;
         bool handled = false;
         if (!classDirective(word, rest, handled))

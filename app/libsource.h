@@ -150,3 +150,11 @@ bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<cons
 // A property's value as written: a whole number when it is one, else text.
 class fldval;
 void LSpropertyValue(const LSproperty& p, fldval& value);
+// The directives of toolbar classes (libtoolsource.cpp): title, control, text, tooltip, icon and
+// property; handled tells whether the word was one of them.
+bool LSreadToolbarDirective(const std::string& word, const std::string& rest, int line, LSclass& out,
+                            std::string& message, bool& handled);
+// The controls of a toolbar class stored through the toolbar class format: each control's line
+// number goes into lineNumbers, so that its methods follow it. False with the error.
+bool LSstoreToolbar(tqappfile& lib, const LSclass& c, int32_t number, std::map<const LSfield*, int>& lineNumbers,
+                    LSerror& error);

@@ -82,7 +82,8 @@ int findFirstPart(dmtrans& t, dmbuffer& b, DMindexEntry& e, int op)
     return ix.key.compare(hit.key, wanted, 1) == 0 ? DMfound : 0;
 }
 
-int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, int lockFlags)
+int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, int lockFlags,
+           bool positionOnly = false)
 {
     DMholder* h = nullptr;
     dmbuffer* b = nullptr;
@@ -105,8 +106,15 @@ int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, 
     int r = 0;
     if (key && e->index->valueParts() > 1 && (searchOp == DMsearchAtLeast || searchOp == DMsearchAbove))
         r = findFirstPart(t, *b, *e, searchOp);
-    else
-        r = DMindexSearch(searchOp, t, *b, *e, nullptr, 0, false);
+    else {
+        // A search that only positions leaves the shared file's change check to its caller.
+        dmdatafile& f = b->fileClassObject()->dataFile;
+        if (positionOnly && f.shared && searchOp != DMsearchNext && searchOp != DMsearchPrevious)
+            DMcheckChangeCounter(f);
+        r = DMindexSearch(searchOp, t, *b, *e, nullptr, 0, positionOnly);
+    }
+    if (positionOnly)
+        return r;
     if (r == 0 || r == DMfound) {
         if (int l = lockFound(t, *b, lockFlags))
             return l;
@@ -252,6 +260,11 @@ int DMbinding(dmtrans& t, const FVALREF& ref, int access, DMholder*& holder, dmb
 int DMfindByIndex(dmtrans* t, const FVALREF& ref, int op, int column, fldval* key, int lockFlags)
 {
     return runOp(t, [&](DMop& o) { return findIn(o, ref, op, column, key, lockFlags); });
+}
+
+int DMpositionByIndex(dmtrans* t, const FVALREF& ref, int op, int column, fldval* key)
+{
+    return runOp(t, [&](DMop& o) { return findIn(o, ref, op, column, key, 0, true); });
 }
 
 int DMstepWithFilter(dmtrans* t, const FVALREF& ref, int op, int column, int lockFlags, const DMrecordFilter& filter)

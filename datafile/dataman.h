@@ -77,6 +77,9 @@ enum : int {
 // least, 5 above). A key value given is assigned to the column first, and only the first part of
 // the index's key is then looked for.
 int DMfindByIndex(dmtrans* t, const FVALREF& fileRef, int op, int column, fldval* key, int lockFlags);
+// The same move through a one-part index without reading the record: the binding stands at the
+// entry (its address and that index's key image) with no record loaded, and nothing is locked.
+int DMpositionByIndex(dmtrans* t, const FVALREF& fileRef, int op, int column, fldval* key);
 // Steps (operation 2 or 3, or 0 and 1 to start at an end) until the filter accepts a record: the
 // filter answers 0 to accept, 1 to go on, anything else is the result.
 using DMrecordFilter = std::function<int(dmbuffer& buffer)>;

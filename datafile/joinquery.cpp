@@ -20,6 +20,7 @@
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "rows/recdef.h"
+#include "values/packedcodes.h"
 
 namespace {
 
@@ -279,15 +280,23 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     fldvalbuf key;
     key.assign(*d.value);
     int r = 0;
+    auto find = [&](int op) {
+        return byKey ? DMpositionByIndex(q.t, table, op, indexColumn, &key)
+                     : DMfindByIndex(q.t, table, op, indexColumn, &key, 0);
+    };
+    auto step = [&](int op) {
+        return byKey ? DMpositionByIndex(q.t, table, op, indexColumn, nullptr)
+                     : DMSLOTstepIndex(q.t, table, op, indexColumn);
+    };
     if (!descending) {
-        r = DMfindByIndex(q.t, table, d.strict ? DMsearchAbove : DMsearchAtLeast, indexColumn, &key, 0);
+        r = find(d.strict ? DMsearchAbove : DMsearchAtLeast);
     } else {
         // The last entry not above the value (strictly below it when strict).
-        r = DMfindByIndex(q.t, table, d.strict ? DMsearchAtLeast : DMsearchAbove, indexColumn, &key, 0);
+        r = find(d.strict ? DMsearchAtLeast : DMsearchAbove);
         if (r == 0 || r == DMfound)
-            r = DMSLOTstepIndex(q.t, table, DMsearchPrevious, indexColumn);
+            r = step(DMsearchPrevious);
         else if (r == DMerrNoRecord)
-            r = DMSLOTstepIndex(q.t, table, DMsearchLast, indexColumn);
+            r = step(DMsearchLast);
     }
     return r == DMfound ? 0 : r;
 }
@@ -320,14 +329,16 @@ int dmjoinfilestep::next(dmjoincursor& q)
         // entry); else it steps on.
         bool fromStart = first;
         first = false;
+        if (fromStart)
+            byKey = decidesByKey(q, b);
         int p = q.hasSearch ? positionByKey(q, b, fromStart) : 1;
-        if (p == 1)
-            r = DMSLOTstepIndex(q.t, table,
-                                fromStart ? (forwards ? DMsearchFirst : DMsearchLast)
-                                          : (forwards ? DMsearchNext : DMsearchPrevious),
-                                indexColumn);
-        else
+        if (p == 1) {
+            int op = fromStart ? (forwards ? DMsearchFirst : DMsearchLast) : (forwards ? DMsearchNext : DMsearchPrevious);
+            r = byKey ? DMpositionByIndex(q.t, table, op, indexColumn, nullptr)
+                      : DMSLOTstepIndex(q.t, table, op, indexColumn);
+        } else {
             r = p;
+        }
         if (p != DMerrNoRecord)
             ++reads;
         if (r == DMerrNotFound)
@@ -336,11 +347,26 @@ int dmjoinfilestep::next(dmjoincursor& q)
             break;
         if (!q.hasSearch || !hasConditions)
             return 0;
+        if (byKey) {
+            if (keyVerdict(q, b) == DMSRCHtrueState)
+                return 0;
+            continue;
+        }
         if (hasComputedConditions)
             if (int e = q.precomputeLevel(position_))
                 return e;
         if (q.evaluateLevel(this) != DMSRCHfalse)
             return 0;
+    }
+    // The walk ends where it would have without the images: on its last entry's record.
+    if (byKey) {
+        byKey = false;
+        if (b->hasCurrent() && !b->isLoaded()) {
+            dmblockaddr at = b->address;
+            int loaded = DMloadByAddress(q.t, table, at);
+            if (loaded != 0 && loaded != DMerrNoRecord && loaded != DMerrNotFound)
+                return loaded;
+        }
     }
     if (r == DMerrNoRecord && outerJoin && began && q.hasSearch) {
         if (int e = nullRow(q))
@@ -355,6 +381,103 @@ int dmjoinfilestep::next(dmjoincursor& q)
         }
     }
     return r;
+}
+
+bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
+{
+    keyBounds.clear();
+    // Only rows that are gathered for later (their records are read when fetched), of one table,
+    // with nothing kept from the record but its place.
+    if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
+        q.steps.size() != 1 || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
+        return false;
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!e || !e->index || e->index->column != indexColumn || e->index->valueParts() != 1)
+        return false;
+    dmindex& ix = *e->index;
+    const DMkeyPart& part = ix.key.parts[0];
+    if (part.kind != PRcodeInteger || part.noNull || part.descending || part.caseInsensitive || part.start)
+        return false;
+    dmsearch s(q.search);
+    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
+        if (!dmsearch::isLeaf(n->code))
+            continue;
+        if (n->code != DMSRCHgreater && n->code != DMSRCHgreaterEqual && n->code != DMSRCHless &&
+            n->code != DMSRCHlessEqual && n->code != DMSRCHequal)
+            return false;
+        // One row at most through a unique index: reading it at once costs less than the images.
+        if (n->code == DMSRCHequal && ix.checksUniqueness())
+            return false;
+    }
+    DMkeyDesc one;
+    one.copyFrom(ix.key);
+    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
+        if (!dmsearch::isLeaf(n->code))
+            continue;
+        if (n->calculated || !n->column || n->column->getNumber() != indexColumn || !owns(*n->column) ||
+            (n->table && n->table != position_) || !n->value || n->value->isNull())
+            return false;
+        // Only a whole number the key holds exactly: another value would round into the image.
+        if (n->value->type() != fftInteger && n->value->type() != fftNumber)
+            return false;
+        fldvalbuf v;
+        v.assign(*n->value);
+        double d = v.getNum();
+        if (!(d >= -2147483647.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<int32_t>(d)))
+            return false;
+        std::vector<unsigned char> image(DMindexMaxKey + 1, 0);
+        one.parts[0].source = &v;
+        one.makeKey(b, image.data());
+        one.parts[0].source = nullptr;
+        keyBounds.emplace_back(s.offsetOf(n), std::move(image));
+    }
+    return !keyBounds.empty();
+}
+
+int dmjoinfilestep::keyVerdict(dmjoincursor& q, dmbuffer* b)
+{
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!e || !e->index || !e->valid)
+        return DMSRCHfalse;
+    const DMkeyDesc& key = e->index->key;
+    const unsigned char* current = e->key;
+    // A comparison with NULL is false.
+    const bool isNull = current[key.parts[0].offset] == 0;
+    dmsearch s(q.search);
+    auto leafState = [&](int32_t offset, int code) {
+        if (isNull)
+            return false;
+        for (auto& [at, image] : keyBounds)
+            if (at == offset) {
+                int order = key.comparePart(0, current, image.data());
+                switch (code) {
+                case DMSRCHgreater: return order > 0;
+                case DMSRCHgreaterEqual: return order >= 0;
+                case DMSRCHless: return order < 0;
+                case DMSRCHlessEqual: return order <= 0;
+                default: return order == 0;
+                }
+            }
+        return false;
+    };
+    std::function<bool(int32_t)> holds = [&](int32_t offset) -> bool {
+        dmsearchnode* n = s.node(offset);
+        if (!n)
+            return true;
+        if (dmsearch::isLeaf(n->code))
+            return leafState(offset, n->code);
+        // As the evaluation combines them: a missing side counts as true.
+        bool l = !n->left || holds(n->left);
+        if (n->code == DMSRCHundecided && !n->right)
+            return l;
+        if (n->code == DMSRCHand)
+            return l && (!n->right || holds(n->right));
+        if (n->code == DMSRCHor)
+            return l || !n->right || holds(n->right);
+        return l;
+    };
+    dmsearchheader* h = s.header();
+    return !h || holds(h->root) ? DMSRCHtrueState : DMSRCHfalse;
 }
 
 int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)

@@ -91,8 +91,16 @@ public:
         std::vector<unsigned char> key;
     };
     std::vector<boundImage> boundImages;
+    // While rows are gathered, a walk whose whole condition compares its index's one integer
+    // column with constants is decided from the key images alone: no record is read until a row
+    // is fetched. The images of the constants, by the leaf's offset in the search.
+    bool byKey = false;
+    std::vector<std::pair<int32_t, std::vector<unsigned char>>> keyBounds;
 
 private:
+    bool decidesByKey(dmjoincursor& q, dmbuffer* b);
+    // 2 when the entry the walk stands on meets the condition, 1 when not.
+    int keyVerdict(dmjoincursor& q, dmbuffer* b);
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
     // start the walk stands before its first entry, so a bound seeks there without reading it.
     int positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart = false);

@@ -729,6 +729,113 @@ void putText(qlist& list, int32_t row, int column, const strxxx& text)
     list.putColVal(row, column, v);
 }
 
+// A catalogue line: its first text and, when given, its second.
+int addCatalogueLine(qlist& list, const strxxx& first, const strxxx* second)
+{
+    int32_t row = 0;
+    if (int e = list.addRow(&row))
+        return e;
+    putText(list, row, 1, first);
+    if (second)
+        putText(list, row, 2, *second);
+    return 0;
+}
+
+// The numbered texts of the catalogue, up to the first empty one.
+int catalogueOfTexts(qlist& list)
+{
+    for (int n = firstCatalogueText; n <= lastCatalogueText; ++n) {
+        str255 t;
+        RESloadString(n, t);
+        if (t.isEmpty())
+            break;
+        if (int e = addCatalogueLine(list, t, nullptr))
+            return e;
+    }
+    return 0;
+}
+
+// The name and type of each column of a list (which may be the list itself: its columns are
+// read before lines are added).
+int catalogueOfColumns(qlist& list, qlist& source)
+{
+    std::vector<std::pair<str255, str255>> columns(size_t(source.colCnt()));
+    for (int c = 1; c <= source.colCnt(); ++c) {
+        source.getColumnName(c, 0, columns[size_t(c - 1)].first);
+        FILEFMTtype type;
+        source.getColumnType(c, type.type);
+        FILEFMTtypeText(type, nullptr, columns[size_t(c - 1)].second, false, true, false, nullptr);
+    }
+    for (auto& [name, type] : columns)
+        if (int e = addCatalogueLine(list, name, &type))
+            return e;
+    return 0;
+}
+
+// The columns of a file class, names holding "?" left out.
+int catalogueOfFileClassFields(qlist& list, tqappfile* library, int32_t fileClass)
+{
+    str255 columnText;
+    RESloadString(textFileClassColumn, columnText);
+    filefmt format(library, fileClass);
+    if (int e = format.setUpError())
+        return e;
+    while (format.nextColumn()) {
+        str255 name, typeName;
+        format.getColumnName(name);
+        if (name.isEmpty() || name.pos('?', STRtagNeutral) > 0)
+            continue;
+        FILEFMTtype type;
+        format.getColumnType(type);
+        FILEFMTtypeText(type, library, typeName, false, true, false, nullptr);
+        int32_t row = 0;
+        if (int e = list.addRow(&row))
+            return e;
+        putText(list, row, 1, name);
+        putText(list, row, 2, typeName);
+        putText(list, row, 3, columnText);
+    }
+    return 0;
+}
+
+// What another layer keeps: the installed menus, the open windows or the component libraries.
+int catalogueOfLayer(qlist& list, int command)
+{
+    const EXECcatalogues& from = EXECserviceTable().catalogues;
+    const auto& rowsOf = command == MCMDlistInstalledMenus ? from.installedMenus
+                         : command == MCMDlistOpenWindows  ? from.openWindows
+                                                           : from.componentLibraries;
+    for (const std::vector<std::string>& cells : rowsOf ? rowsOf() : std::vector<std::vector<std::string>>()) {
+        int32_t row = 0;
+        if (int e = list.addRow(&row))
+            return e;
+        for (size_t c = 0; c < cells.size(); ++c)
+            putText(list, row, int(c + 1),
+                    str255(int(std::min<size_t>(cells[c].size(), 255)), cells[c].data(), STRtagInternal));
+    }
+    return 0;
+}
+
+// The classes of one kind of a library a user sees, in library order (hidden ones left out).
+int catalogueOfClasses(qlist& list, tqappfile* library, int command)
+{
+    const int kind = command == MCMDlistMenuClasses     ? LISTkindMenu
+                     : command == MCMDlistWindowClasses ? LISTkindWindow
+                     : command == MCMDlistReportClasses ? LISTkindReport
+                     : command == MCMDlistSearchClasses ? LISTkindSearch
+                                                        : LISTkindFile;
+    if (!library)
+        return 0;
+    str255 name;
+    for (int32_t number = 0; library->nextClassOfKind(number, kind, name, true, false);) {
+        str255 description;
+        library->getClassDescription(number, description);
+        if (int e = addCatalogueLine(list, name, &description))
+            return e;
+    }
+    return 0;
+}
+
 int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
 {
     const int command = line.command();
@@ -767,99 +874,15 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         if (!list->addColumn(&column, type))
             return passOn(LSTerrFull);
     }
-    auto addLine = [&](const strxxx& first, const strxxx* second) {
-        int32_t row = 0;
-        if (int e = list->addRow(&row))
-            return e;
-        putText(*list, row, 1, first);
-        if (second)
-            putText(*list, row, 2, *second);
-        return 0;
-    };
-    if (command == MCMDlistTexts) {
-        for (int n = firstCatalogueText; n <= lastCatalogueText; ++n) {
-            str255 t;
-            RESloadString(n, t);
-            if (t.isEmpty())
-                break;
-            if (int e = addLine(t, nullptr))
-                return passOn(e);
-        }
-        setFlag(true);
-        return 0;
-    }
-    if (command == MCMDlistColumns) {
-        // The source may be the list itself: its columns are read before lines are added.
-        std::vector<std::pair<str255, str255>> columns(size_t(source->colCnt()));
-        for (int c = 1; c <= source->colCnt(); ++c) {
-            source->getColumnName(c, 0, columns[size_t(c - 1)].first);
-            FILEFMTtype type;
-            source->getColumnType(c, type.type);
-            FILEFMTtypeText(type, nullptr, columns[size_t(c - 1)].second, false, true, false, nullptr);
-        }
-        for (auto& [name, type] : columns)
-            if (int e = addLine(name, &type))
-                return passOn(e);
-        setFlag(true);
-        return 0;
-    }
-    if (command == MCMDlistFileClassFields) {
-        // The columns of the file class; names holding "?" are left out.
-        str255 columnText;
-        RESloadString(textFileClassColumn, columnText);
-        filefmt format(library, fileClass);
-        if (int e = format.setUpError())
-            return passOn(e);
-        while (format.nextColumn()) {
-            str255 name, typeName;
-            format.getColumnName(name);
-            if (name.isEmpty() || name.pos('?', STRtagNeutral) > 0)
-                continue;
-            FILEFMTtype type;
-            format.getColumnType(type);
-            FILEFMTtypeText(type, library, typeName, false, true, false, nullptr);
-            int32_t row = 0;
-            if (int e = list->addRow(&row))
-                return passOn(e);
-            putText(*list, row, 1, name);
-            putText(*list, row, 2, typeName);
-            putText(*list, row, 3, columnText);
-        }
-        setFlag(true);
-        return 0;
-    }
-    if (command == MCMDlistInstalledMenus || command == MCMDlistOpenWindows || command == MCMDlistComponentLibraries) {
-        const EXECcatalogues& from = EXECserviceTable().catalogues;
-        const auto& rowsOf = command == MCMDlistInstalledMenus ? from.installedMenus
-                             : command == MCMDlistOpenWindows  ? from.openWindows
-                                                               : from.componentLibraries;
-        for (const std::vector<std::string>& cells : rowsOf ? rowsOf() : std::vector<std::vector<std::string>>()) {
-            int32_t row = 0;
-            if (int e = list->addRow(&row))
-                return passOn(e);
-            for (size_t c = 0; c < cells.size(); ++c)
-                putText(*list, row, int(c + 1), str255(int(std::min<size_t>(cells[c].size(), 255)), cells[c].data(),
-                                                        STRtagInternal));
-        }
-        setFlag(true);
-        return 0;
-    }
-    // Classes of one kind of the running method's library, in library order.
-    const int kind = command == MCMDlistMenuClasses     ? LISTkindMenu
-                     : command == MCMDlistWindowClasses ? LISTkindWindow
-                     : command == MCMDlistReportClasses ? LISTkindReport
-                     : command == MCMDlistSearchClasses ? LISTkindSearch
-                                                        : LISTkindFile;
-    if (library) {
-        str255 name;
-        // The classes a user sees: hidden ones are left out.
-        for (int32_t number = 0; library->nextClassOfKind(number, kind, name, true, false);) {
-            str255 description;
-            library->getClassDescription(number, description);
-            if (int e = addLine(name, &description))
-                return passOn(e);
-        }
-    }
+    int e = command == MCMDlistTexts             ? catalogueOfTexts(*list)
+            : command == MCMDlistColumns         ? catalogueOfColumns(*list, *source)
+            : command == MCMDlistFileClassFields ? catalogueOfFileClassFields(*list, library, fileClass)
+            : command == MCMDlistInstalledMenus || command == MCMDlistOpenWindows ||
+                    command == MCMDlistComponentLibraries
+                ? catalogueOfLayer(*list, command)
+                : catalogueOfClasses(*list, library, command);
+    if (e)
+        return passOn(e);
     setFlag(true);
     return 0;
 }

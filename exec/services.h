@@ -120,25 +120,26 @@ struct EXECmenus {
 // Catalogues of what other layers keep (commands 275, 276 and 330), one row of texts each. Empty:
 // the catalogue has no lines.
 struct EXECcatalogues {
+    // A row of the run-time windows list.
+    struct shownWindow {
+        std::string title;
+        void* instance = nullptr;
+        bool isInstance = false;
+    };
     // Later from menus/
     // The installed menu instances (ids above 200) the running task may see: the instance's name
     // and its class's description.
     std::function<std::vector<std::vector<std::string>>()> installedMenus{};
-    // Later from windows/
+    // From windows/
     // The open window instances the running task may see: the instance's name, then the left,
     // top, right and bottom of its window rectangle.
     std::function<std::vector<std::vector<std::string>>()> openWindows{};
     // Later from external/
     // The component libraries the host has loaded, as the host gives them.
     std::function<std::vector<std::vector<std::string>>()> componentLibraries{};
-    // Later from windows/
+    // From windows/
     // The visible, titled windows from the top (the run-time windows list): the title, the
     // instance of an instance or design window (null: none), and whether it is an instance window.
-    struct shownWindow {
-        std::string title;
-        void* instance = nullptr;
-        bool isInstance = false;
-    };
     std::function<std::vector<shownWindow>()> shownWindows{};
 };
 

@@ -154,6 +154,7 @@ void FLDprovideServices()
     platform.fields.repaintPending = FLDdoAllDeferredUpdates;
     platform.fields.kind = FLDkindOf;
     platform.fields.windowOf = FLDwindowOf;
+    platform.fields.fieldOfWindow = FLDfromHwnd;
     platform.fields.proc = FLDrootProc;
     platform.fields.focusField = FLDfocusField;
     platform.fields.setFocusField = FLDfocusOn;

@@ -761,6 +761,9 @@ APPFMT* layerFormat(int kind, tqappfile* library, int32_t number, crb* record, i
     if (s.newMenuFormat)
         if (APPFMT* f = s.newMenuFormat(kind, library, number, record, error); f || error)
             return f;
+    if (s.newToolbarFormat)
+        if (APPFMT* f = s.newToolbarFormat(kind, library, number, record, error); f || error)
+            return f;
     return nullptr;
 }
 

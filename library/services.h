@@ -160,6 +160,9 @@ struct LIBservices {
     // The same for schema, table and query classes (kinds 9, 10 and 12): null for other kinds.
     // Empty: the base format serves them too.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newSqlFormat;
+    // From menus/
+    // The same for toolbar classes (kind 8): null for other kinds. Empty: the base format serves.
+    std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newToolbarFormat;
     // From exec/
     // The lines of a method's stored code as the method layer reads them: for each line its
     // command number, and the kind and bytes of its first parameter. False when the code cannot

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "menus/helpmenu.h"
 #include "menus/menubar.h"
 #include "menus/popup.h"
 #include "platform/gdifonts.h"
@@ -1073,7 +1074,9 @@ void MENUrebuild(qmenuref ref)
         m->builtinFilled = isStandard(builtin);
         if (builtin == MENUsystem || builtin == MENUempty110) {
             // the system's own lines, or none
-        } else if (builtin == MENUsystemTables || builtin == MENUhelp || builtin == MENUcoreCommands) {
+        } else if (builtin == MENUhelp) {
+            WNDbuildHelpMenu(ref);
+        } else if (builtin == MENUsystemTables || builtin == MENUcoreCommands) {
             fill(builtin);
         } else if (builtin == MENUcomponentStore) {
             m->baseText = MENUbuiltinTextBase(builtin);

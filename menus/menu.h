@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bitset.h"
@@ -127,6 +128,13 @@ struct MENUhost {
     std::function<void()> redrawBar;
     // Whether a command object can run now (a chosen line is checked before it is made).
     std::function<bool(qevent* command)> canRun;
+
+    // The Help menu's view of the design environment: the open libraries that have a help title
+    // (title and library, in the order of the library list), the command a library's line got,
+    // and the root application object's about-line text (empty: the line keeps its own).
+    std::function<std::vector<std::pair<std::string, void*>>()> helpLibraries;
+    std::function<void(void* library, int32_t command)> setLibraryHelpCommand;
+    std::function<std::string()> aboutLine;
 };
 MENUhost& MENUhostHooks();
 // The width of a menu text in the menu font with a style (the running system's measure).

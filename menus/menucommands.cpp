@@ -24,6 +24,7 @@
 #include "menus/menuinst.h"
 #include "menus/menustates.h"
 #include "menus/menunums.h"
+#include "platform/gdi.h"
 #include "menus/popup.h"
 #include "core/command.h"
 #include "os/input.h"
@@ -557,4 +558,25 @@ void MNUregisterCommands()
     CMDsetHandler(MENUcmdMenuModeOn, menuMode);
     CMDsetHandler(MENUcmdMenuModeOff, menuMode);
     CMDsetHandler(MENUcmdRemove107, remove107);
+}
+
+bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
+{
+    std::string className, instanceName;
+    splitName(menu, className, instanceName);
+    RECREF ctx;
+    ctx.owner = task && CLASSREF::exists(task->cls) ? task->cls.library : nullptr;
+    CLASSREF cls;
+    if (!ctx.owner || !findMenuClass(ctx, className, cls))
+        return false;
+    qmenuref ref;
+    str255 name(instanceName.c_str(), STRtagInternal);
+    if (!MNUopenInstance(cls, ref, true, false, instanceName.empty() ? nullptr : &name, task, nullptr, nullptr))
+        return false;
+    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
+    MENUrelease(ref);
+    if (chosen)
+        chosen->run();
+    MENUcollect();
+    return chosen != nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 void MNUregisterCommands();
 // How many lines a list of rows shows as a popup menu (at most 255).
@@ -11,3 +12,9 @@ int MNUpopupListLines(int32_t rows);
 // menus' restriction follows. The task that set it (null when clear).
 void APPsetMenuModeFlag(bool on);
 void* MNUmenuModeOwner();
+
+class appinst;
+struct qpoint;
+// A toolbar's menu button: the menu class of the name ("class[/instance]") in the library of the
+// toolbar's task, popped up at a screen point; whether a line was chosen (and run).
+bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at);

@@ -36,6 +36,12 @@ inline constexpr int32_t MENUcycle = 67;        // shown in place of a submenu t
 inline constexpr int32_t MENUofferedEntries = 9014;
 inline constexpr int32_t MENUwindowSystemMenu = 1;  // the system menu of a window object, while it is shown
 inline constexpr int32_t MENUadoptedBase = 2000;  // adopted numbers of menus external code put in the bar
+// The Help menu: its place in the bar, the texts of its line groups and its library lines.
+inline constexpr int32_t MENUhelpBarPosition = 500;
+inline constexpr int32_t MENUhelpContextText = 29052, MENUhelpProgramText = 29054, MENUhelpAboutText = 29056,
+                         MENUhelpAboutOptionText = 29058;
+inline constexpr int32_t MENUhelpFirstLibrary = 29080, MENUhelpLibraryLines = 100;
+inline constexpr int32_t MENUcmdAbout = 10;  // the Help menu's about line
 
 // Bar positions.
 inline constexpr int32_t MENUwindowPosition = 499;

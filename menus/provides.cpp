@@ -6,6 +6,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "menus/menu.h"
+#include "menus/helpmenu.h"
 #include "fields/services.h"
 #include "library/services.h"
 #include "menus/menubar.h"
@@ -17,11 +18,15 @@
 #include "menus/popup.h"
 #include "menus/runtimelines.h"
 #include "menus/windowmenubar.h"
+#include "menus/toolfmt.h"
+#include "menus/toolinst.h"
+#include "menus/toolwindow.h"
+#include "menus/toolbarfield.h"
+#include "notation/services.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
-#include "notation/services.h"
 #include "windows/services.h"
 
 namespace {
@@ -36,6 +41,10 @@ bool MENUframeHasBar()
 // that the standard menus keep their order). A menu whose texts the text module lacks stays out.
 void MENUinstallStandard(int menu, int position)
 {
+    if (menu == MENUhelp) {
+        WNDinstallHelpMenu();
+        return;
+    }
     qmenuref ref;
     MENUloadBuiltin(ref, menu, 0);
     qmenu* m = MENUfromRef(ref);
@@ -96,6 +105,13 @@ void MENUshowInStatusLine(const std::string& help)
     WNDsetStatusText(text);
 }
 
+// The menus go, then the docking manager with its areas and floating toolbars.
+void MENUandToolbarsShutDown()
+{
+    MENUshutDown();
+    TOOLDOCKdestroy();
+}
+
 }  // namespace
 
 void MENUprovideServices()
@@ -111,13 +127,20 @@ void MENUprovideServices()
     w.menuBarList = MENUwindowMenuBarList;
     w.setMenuBarList = MENUsetWindowMenuBarList;
     w.setMenuBarLine = MENUsetWindowMenuBarLine;
+    w.newDockingArea = TOOLnewDockingArea;
+    w.dockingSide = TOOLdockingSide;
+    w.dockingList = TOOLdockingList;
+    w.closeDockedToolbars = TOOLcloseDocked;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();
     p.frame.createMenuBar = MENUframeHasBar;
     p.frame.menuCommandStates = MENUupdateCommandStates;
     p.frame.trackSystemMenu = MENUtrackSystemMenu;
-    p.globals.menusTerm = MENUshutDown;
+    p.globals.menusTerm = MENUandToolbarsShutDown;
+    p.startup.toolbarManager = TOOLDOCKcreate;
+    p.frame.hasToolbars = TOOLDOCKhasToolbars;
+    p.frame.layoutDocks = TOOLDOCKframeLayout;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;
@@ -134,15 +157,19 @@ void MENUprovideServices()
     k.runtime.menuClassLine = MENUclassLine;
     SVCsetServices(std::move(k));
 
-    // Menu classes and their instances.
+    // Menu and toolbar classes and their instances; a toolbar's menu button opens a menu.
     MNUinstallHost();
+    TOOLhooksTable().openMenu = MNUopenMenuButton;
     LIBservices l = LIBserviceTable();
     l.newMenuFormat = MNUFMTnewFormat;
+    l.newToolbarFormat = TOOLFMTnewFormat;
     LIBsetServices(std::move(l));
     NOTservices n = NOTserviceTable();
     n.menuAttribute = MNUinstanceAttribute;
     n.menusGroup = MNUmenusGroup;
     n.menuBarPosition = MNUbarPlace;
+    n.toolbarAttribute = TOOLattribute;
+    n.toolbarsGroup = TOOLtoolbarsGroup;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;
@@ -154,4 +181,5 @@ void MENUprovideServices()
     f.popupMenuInstance = MNUfieldMenuInstance;
     FLDsetServices(std::move(f));
     MNUregisterCommands();
+    TOOLregisterCommands();
 }

@@ -612,6 +612,8 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
         return 1;
     if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
+    if (s.toolbarAttribute && s.toolbarAttribute(&level, item, m1, m2, m3, params, result))
+        return 1;
     // A class method run here may close the instance: its own level is what the watch knows.
     const bool own = level.isInstance();
     appinst* instance = level.instance;

@@ -234,6 +234,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
     if ((m1 == NOTidSqlObjects || m1 == NOTidSessions) && s.sqlRootGroup &&
         s.sqlRootGroup(this, m1, m2, m3, params, result))
         return 1;
+    if (m1 == NOTidToolbars && s.toolbarsGroup && s.toolbarsGroup(this, m1, m2, m3, params, result))
+        return 1;
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;
     switch (m1) {

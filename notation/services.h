@@ -339,6 +339,15 @@ struct NOTservices {
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowsGroup;
     // From menus/
+    // The attributes of a toolbar instance (its own level): true when it answered. Empty: toolbar
+    // instances answer as every instance does.
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        toolbarAttribute;
+    // The toolbars group of the root (85, $toolbars): open toolbars of no window by name, first,
+    // next and count; adding and removing one. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        toolbarsGroup;
+    // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
     // Later from windows/ (the named methods of window, field, report and list items). Empty: not answered.

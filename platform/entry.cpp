@@ -25,6 +25,7 @@
 #include "os/window.h"
 #include "platform/appinit.h"
 #include "platform/frame.h"
+#include "platform/help.h"
 #include "platform/gdi.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
@@ -168,6 +169,7 @@ void APPfreeGlobals()
 void APPplatformTerm(appshell& shell)
 {
     const SHELLglobals& g = PLATserviceTable().globals;
+    WNDhelpQuitIfUsed();
     XWNDdestroyAll();  // the window objects still open, with their system windows
     SVCtell(g.menusTerm);
     SVCtell(g.printTerm);

@@ -24,6 +24,7 @@
 #include "os/window.h"
 #include "platform/errnums.h"
 #include "platform/framebar.h"
+#include "platform/help.h"
 #include "platform/gdicolours.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
@@ -69,7 +70,7 @@ void runActivationEvent(bool active)
     (new qappevent(active ? APPEVframeActivated : APPEVframeDeactivated, topObject()))->run();
 }
 
-bool helpMode() { return (SVCask(plat().frame.helpFlags, 0) & 2) != 0; }
+bool helpMode() { return WNDinContextHelp(); }
 
 // Opens the library named by a path: with its start-up unless told not to.
 intptr_t openLibrary(const strxxx& path, bool withStartup)
@@ -311,8 +312,7 @@ intptr_t onMouse(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
     const PLATservices& p = plat();
     if (helpMode()) {
-        if (p.frame.contextHelpMouse)
-            p.frame.contextHelpMouse(os::Msg{win, message, wp, lp, 0, {}});
+        WNDcontextHelpMouse(message, wp, lp);
         return 0;
     }
     bool nonClient = message >= os::msg::ncMouseMove && message <= os::msg::ncRButtonDown;
@@ -365,11 +365,16 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
     case msg::setCursor:
         if (helpMode())
             return 1;
-        if (SVCask(p.frame.helpFlags, 0) & 4) {
+        if (WNDhelpFlags() & WNDhelpPassedOn) {
             os::cursorSetShape(18);
             return 1;
         }
         return FRMsetCursor(1, win, message, wp, lp);  // the arrow: no cursor layer chooses another
+    case msg::captureChanged: WNDendContextHelpCapture(); return winDefProc(win, message, wp, lp);
+    case msg::windowPosChanging:
+        if (auto* pos = reinterpret_cast<WinPos*>(lp); pos && WNDisFullScreen())
+            WNDkeepFullScreenPlace(*pos);
+        return winDefProc(win, message, wp, lp);
     case msg::getMinMaxInfo:
         if (auto* mm = reinterpret_cast<MinMax*>(lp))
             mm->minTrack = Point{150, 400};

@@ -19,6 +19,7 @@
 #include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/framebar.h"
+#include "platform/help.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -263,6 +264,7 @@ int APPplatformCommand(qcmdevent& command)
     case ACMDwindowBarTop: WNDbarSetPosition(WNDbarTop); return 0;
     case ACMDwindowBarBottom: WNDbarSetPosition(WNDbarBottom); return 0;
     case ACMDwindowBarOff: WNDbarSetPosition(WNDbarOff); return 0;
+    case ACMDcontextHelp: WNDstartContextHelp(nullptr); return 0;
     default: return 0;
     }
 }

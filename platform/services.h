@@ -81,7 +81,7 @@ struct SHELLstartupSteps {
     std::function<void()> displaySettings{};  // the library layer's stored display settings
     // From notation/
     std::function<void()> sortNotation{};     // the notation child-id lists
-    // Later from menus/
+    // From menus/
     std::function<void()> toolbarManager{};   // the toolbar and docking manager
     // Later from windows/
     std::function<void()> frameExtras{};      // the frame's status line and window bar
@@ -202,6 +202,12 @@ struct SHELLfields {
         createWindow{};
     std::function<int32_t(fldbasic* field)> kind{};
     std::function<os::Win(fldbasic* field)> windowOf{};  // the field's layer window
+    std::function<fldbasic*(os::Win win)> fieldOfWindow{};  // the field a layer window belongs to
+    // Later from ide/
+    // The help of the field under a screen point of a window (context-help mode); the general
+    // help when no field there allows it.
+    std::function<void(os::Win win, os::Point screen)> showHelpForPoint{};
+    // From fields/
     std::function<intptr_t(fldbasic* field, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)> proc{};
     // Later from fields/
     std::function<xwnd*(fldbasic* owner)> mainWindowOf{};  // the window object an owner answers
@@ -271,10 +277,10 @@ struct SHELLdebugger {
 struct SHELLframe {
     // Later from windows/
     std::function<void()> showDocks{};  // the docking areas and floating toolbars
-    // Later from menus/
+    // From menus/
     std::function<bool()> hasToolbars{};
-    // Later from windows/
     std::function<void(int width, int height)> layoutDocks{};
+    // Later from windows/
     std::function<void()> toolTip{};       // the toolbar tip is told of input
     std::function<void()> toolTipTimer{};  // timer 2
     // From menus/
@@ -283,9 +289,6 @@ struct SHELLframe {
     // Later from windows/
     // Menu commands and the recorder: true when it took the event.
     std::function<bool(uint16_t command)> recordCommand{};
-    // Later from ide/
-    std::function<int()> helpFlags{};
-    std::function<void(const os::Msg& m)> contextHelpMouse{};
     // Later from external/
     // A component that asked to see frame messages: an answer when it handled the message.
     std::function<std::optional<intptr_t>(uint32_t message, uintptr_t wp, intptr_t lp)> componentHook{};
@@ -316,11 +319,6 @@ struct SHELLframe {
     std::function<void()> redrawDocks{};
     // The height reserved at the top of the screen (docked areas); restored windows stay below it.
     std::function<int32_t()> reservedTop{};
-    // Later from ide/
-    // Context-help mode: whether it is on, starting it on a field, ending it.
-    std::function<bool()> contextHelpMode{};
-    std::function<void(fldbasic* root)> startContextHelp{};
-    std::function<void()> endContextHelp{};
     // Later from windows/
     // The small-caption frame of palettes and tool windows: a button down on its system menu.
     std::function<intptr_t(os::Win win, uintptr_t wp, intptr_t lp)> toolFrameButtonDown{};

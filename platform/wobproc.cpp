@@ -12,6 +12,7 @@
 #include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/framebar.h"
+#include "platform/help.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wndpaint.h"
@@ -313,7 +314,7 @@ intptr_t onSysCommand(xwnd* o, os::Win win, uintptr_t wp, intptr_t lp)
         break;
     }
     case os::sc::maximize: e = frameEvent(APPEVwindowMaximise, o, 0, lp); break;
-    case os::sc::contextHelp: SVCtell(plat().frame.startContextHelp, o->rootField); return 0;
+    case os::sc::contextHelp: WNDstartContextHelp(o->rootField); return 0;
     default: break;
     }
     runEvent(e);
@@ -357,9 +358,9 @@ os::Win foreignCapture(xwnd* o)
 
 intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
-    if (SVCask(plat().frame.contextHelpMode, false)) {
+    if (WNDinContextHelp()) {
         if (message == os::msg::character && wp == ' ')
-            SVCtell(plat().frame.endContextHelp);
+            WNDendContextHelp();
         return 0;
     }
     SVCtell(plat().frame.toolTip);
@@ -426,9 +427,9 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     case msg::close: runEvent(new qappevent(APPEVwindowClose, o)); return 0;
     case msg::eraseBkgnd: return 1;
     case msg::setCursor:
-        if (SVCask(plat().frame.contextHelpMode, false))
+        if (WNDinContextHelp())
             return 1;
-        if (SVCask(plat().frame.helpFlags, 0) & 4) {
+        if (WNDhelpFlags() & WNDhelpPassedOn) {
             os::cursorSetShape(18);
             return 1;
         }

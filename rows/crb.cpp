@@ -1233,3 +1233,17 @@ void crb::swap(crb& other)
     markAllNotLoaded();
     other.markAllNotLoaded();
 }
+
+crb* crb::crbFromPackedValue(fldval* v)
+{
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (v && !v->isNull())
+        v->getRaw(data, length);
+    FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
+    int e = 0;
+    crb* made = nullptr;
+    if (data && length > 0 && ops && ops->fromStored)
+        made = static_cast<crb*>(ops->fromStored(data, length, e));
+    return made ? made : new crb(e);
+}

@@ -73,6 +73,10 @@ public:
 
     static crb* crbFromDef(recdef* definition, bool owns, bool copy, int& error, const crb* templ = nullptr);
     static crb* crbCopy(const crb& source, int& error);
+    // A new record of a record value as it stands, without changing the value: the packed
+    // record unpacked, or an empty record when there is none (a value holding a record of its own
+    // is the caller's to read directly).
+    static crb* crbFromPackedValue(fldval* value);
     // Whether the pointer is a live record buffer (a list counts as one).
     static bool isValid(const void* pointer);
 

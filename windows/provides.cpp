@@ -15,6 +15,7 @@
 #include "windows/dialogfields.h"
 #include "windows/fieldgroup.h"
 #include "windows/filechoice.h"
+#include "windows/wincatalogues.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/winattrs.h"
@@ -96,5 +97,7 @@ void WINprovideServices()
     exec.fields.messageBox = MSGshowTexts;
     exec.fields.workingMessage = PRGcommand;
     exec.data.chooseDataFile = WINchooseDataFile;
+    exec.catalogues.openWindows = WINopenWindowRows;
+    exec.catalogues.shownWindows = WINshownWindows;
     EXECsetServices(std::move(exec));
 }

@@ -46,6 +46,14 @@ struct WINservices {
     std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
     // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
     std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};
+    // The docking area of an open window (field 31997 along side 0 top, 1 bottom, 2 left, 3 right)
+    // holding the toolbars of a list (toolbar class names, "LIB.Class", built-in numbers), opened
+    // for the window instance; null when it cannot be made. Its side (-1: not a docking area), its
+    // list, and closing its toolbars. Empty: windows have no docking area.
+    std::function<fldbasic*(fldbasic* window, int side, const std::string& toolbars, void* instance)> newDockingArea{};
+    std::function<int(fldbasic* area)> dockingSide{};
+    std::function<std::string(fldbasic* area)> dockingList{};
+    std::function<void(fldbasic* area)> closeDockedToolbars{};
     // From server/
     // Starts the web client server a remote form test uses (any free port of the loopback
     // address, that many connection slots): 0 or an error. Empty: no server starts.

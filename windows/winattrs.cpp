@@ -353,9 +353,16 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
         NOTsetBool(result, false);
         return true;
     case WRpropDockingSide:
-        // The window has no docking area: it reads as none; none is all it takes (5 is no side).
+        // The side of the window's docking area (a docking constant), 0 without one; setting takes
+        // only none (5 is no side).
         if (m2 == opGet) {
-            result.setLong(0);
+            fldbasic* area = w.dockingArea();
+            const auto& side = WINserviceTable().dockingSide;
+            int n = area && side ? side(area) : -1;
+            if (n >= 0)
+                result.setConstOrLong(WINconstFirstDock, WINconstLastDock, n + 1);
+            else
+                result.setLong(0);
             return true;
         }
         if (m2 == opSet) {
@@ -399,13 +406,7 @@ constexpr int memberByName = 40, memberFirst = 42, memberNext = 47, memberRemove
 
 bool listed(wininst* i) { return i && i->window && !i->window->closed && i->window->frame() && !INSTisHiddenFromTask(i, true); }
 
-wininst* nextWindow(wininst* after)
-{
-    for (appinst* i = after ? after->nextInstance : INSTfirst(); i; i = i->nextInstance)
-        if (auto* w = dynamic_cast<wininst*>(i); listed(w))
-            return w;
-    return nullptr;
-}
+wininst* nextWindow(wininst* after) { return WINSTnextListed(after); }
 
 wininst* windowOfParameter(const notationparams& params, int n)
 {
@@ -431,6 +432,14 @@ void member(int group, notationparams& params, wininst* w, fldval& result)
 }
 
 }  // namespace
+
+wininst* WINSTnextListed(wininst* after)
+{
+    for (appinst* i = after ? after->nextInstance : INSTfirst(); i; i = i->nextInstance)
+        if (auto* w = dynamic_cast<wininst*>(i); listed(w))
+            return w;
+    return nullptr;
+}
 
 bool WINSTwindowsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {

@@ -45,6 +45,7 @@ enum : int {
     WRmainFirstField = 20,
     WRmainInverted21 = 21,
     WRmainMenus = 24,
+    WRmainToolbars = 30,
     WRmainStatusFont = 25,
     WRmainStatusValue = 26,
     WRmainStatusPanes = 27,
@@ -401,6 +402,9 @@ inline constexpr int WINSTeventRestored = 34;
 // The client rectangle of a class whose rectangle is empty.
 // Special child fields of a window field.
 inline constexpr int32_t WINSTmenuBarNumber = 31998;
+inline constexpr int32_t WINSTdockingAreaNumber = 31997;
+// The docking-position constants (value 1 top to 5 floating).
+inline constexpr int WINconstFirstDock = 450, WINconstLastDock = 454;
 inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
                          WINSTdefaultHeight = 160;
 

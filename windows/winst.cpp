@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "rows/crb.h"
 
 #include <algorithm>
 #include <cctype>
@@ -246,6 +247,15 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         w.menuBarLine = int16_t(format->mainLong(WRmainMenuBarLine));
         services.newMenuBar(&w, w.menuBarLine, list);
     }
+    // The docking area of a class whose window mode names a side, with the class's toolbars.
+    if (int side = format->getWindowMode(false) & 7; side >= 1 && side <= 4 && services.newDockingArea) {
+        str255 toolbars;
+        if (crb* main = format->mainRecord())
+            if (fldval* v = main->getFieldVal(WRmainToolbars, false))
+                v->getChar(toolbars);
+        services.newDockingArea(&w, side - 1, std::string(toolbars.cstring(STRtagInternal), size_t(toolbars.length())),
+                                w.windowInstance());
+    }
 
     w.buildContents(*format, true);
     WINSTapplyTitle(&w);
@@ -354,6 +364,10 @@ void wininst::destruct(bool linesToo)
     appinst::destruct(false);
     if (watch.alive() && window)
         FLDconstructDestruct(window, true, this);
+    // Then the toolbars of the window's docking area close.
+    if (watch.alive() && window)
+        if (fldbasic* area = window->dockingArea(); area && WINserviceTable().closeDockedToolbars)
+            WINserviceTable().closeDockedToolbars(area);
     (void)linesToo;
 }
 
@@ -376,6 +390,14 @@ fldbasic* fldwininst::menuBar() const
 {
     for (fldbasic* f = firstChild; f; f = f->nextSibling)
         if (f->number == WINSTmenuBarNumber)
+            return f;
+    return nullptr;
+}
+
+fldbasic* fldwininst::dockingArea() const
+{
+    for (fldbasic* f = firstChild; f; f = f->nextSibling)
+        if (f->number == WINSTdockingAreaNumber)
             return f;
     return nullptr;
 }

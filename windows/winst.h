@@ -79,6 +79,8 @@ public:
     xwnd* frame() const;
     // The window's menu bar (field 31998), null when it has none.
     fldbasic* menuBar() const;
+    // The docking area (field 31997), or null.
+    fldbasic* dockingArea() const;
 
     int32_t entryMode = -1;
     bool entryRequest = false;
@@ -112,6 +114,9 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
               fldval* values, int count, fldwininst*& out);
 // The open window whose instance bears the name (not hidden from the running task).
 fldwininst* WINSTfindByName(const strxxx& name);
+// The open window instances the running task may see, in the instance list's order: the one
+// after another (null: the first); null after the last.
+wininst* WINSTnextListed(wininst* after);
 fldwininst* WINSTfindForClass(const CLASSREF& cls);
 // The window methods act on: that of the calling instance when it is a window, else the first
 // window instance of the window list.

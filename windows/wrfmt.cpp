@@ -315,17 +315,7 @@ crb* WRFMTrecordInCell(qlist& list, int32_t row, int column, bool forChange, crb
         if (crb* record = v->getCrb(false))
             return record;
     delete cache;
-    cache = nullptr;
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    if (v && !v->isNull())
-        v->getRaw(data, length);
-    FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
-    int e = 0;
-    if (data && length > 0 && ops && ops->fromStored)
-        cache = static_cast<crb*>(ops->fromStored(data, length, e));
-    if (!cache)
-        cache = new crb(e);
+    cache = crb::crbFromPackedValue(v);
     return cache;
 }
 

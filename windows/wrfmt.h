@@ -199,6 +199,18 @@ protected:
 private:
     int initialise();
     bool classAttribute2(int property, int code, fldval* value, fldval& result);
+    bool rectAttribute(int property, int code, fldval* value, fldval& result);
+    bool styleAttribute(int property, int wordBit, int code, fldval* value, fldval& result);
+    bool gridAttribute(int property, int code, fldval* value, fldval& result);
+    bool pictureSettingAttribute(int property, int code, fldval* value, fldval& result);
+    bool dockAttribute(int property, int code, fldval* value, fldval& result);
+    bool reportSettingAttribute(int property, int code, fldval* value, fldval& result);
+    bool marginAttribute(int property, int code, fldval* value, fldval& result);
+    int fieldFlagAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldNameAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldOrderAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldResolutionAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldRectAttribute(int property, int code, fldval* value, fldval& result);
     bool reportReference(int property, int code, fldval* value, fldval& result);
     bool backgroundPicture(int property, int code, fldval* value, fldval& result);
     bool printSettings(int code, fldval* value, fldval& result);

@@ -214,82 +214,184 @@ bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int sub
     return fieldAttribute(lineRef, id, operation, subOperation, value, result);
 }
 
+// The window rectangle: top and left move the opposite edge with them.
+bool wrfmt::rectAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int32_t left, right, top, bottom;
+    getWindowRect(left, right, top, bottom);
+    if (code == 0) {
+        result.setLong(property == WRpropTop      ? top
+                       : property == WRpropLeft   ? left
+                       : property == WRpropHeight ? bottom - top
+                                                  : right - left);
+        return true;
+    }
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    int32_t v = value->getLongConv(ok);
+    if (!ok || v < 0 || v > 16000)
+        return false;
+    switch (property) {
+    case WRpropTop: bottom += v - top, top = v; break;
+    case WRpropLeft: right += v - left, left = v; break;
+    case WRpropHeight: bottom = top + v; break;
+    default: right = left + v; break;
+    }
+    setWindowRect(left, right, top, bottom);
+    result.setLong(1);
+    return true;
+}
+
+// A style flag of the window (or the style number, wordBit -2, or a flag of its own, -1).
+bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    bool flags[6];
+    uint16_t word = getWindowStyle(flags);
+    if (code == 10) {
+        result.setLong(styleAssignable(property, word) ? 1 : 0);
+        return true;
+    }
+    if (code == 0) {
+        if (wordBit == -2)
+            result.setConstOrLong(styleFirstConst, styleLastConst, word & 0xf);
+        else if (wordBit == -1)
+            result.setLong(property == WRpropInvertedStyleFlag ? !flags[5] : flags[property - WRpropFirstStyleFlag]);
+        else
+            result.setLong(bit(word, wordBit));
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    if (wordBit == -2) {
+        int32_t style = value->getConstValue(styleFirstConst, styleLastConst, ok);
+        if (!ok) {
+            result.setLong(0);
+            return true;
+        }
+        word = uint16_t((word & ~0xfu) | (uint32_t(style) & 0xfu));
+    } else {
+        bool on = value->getLongConv(ok) != 0;
+        if (on && !styleAssignable(property, word)) {
+            result.setLong(0);
+            return true;
+        }
+        if (wordBit == -1) {
+            if (property == WRpropInvertedStyleFlag)
+                flags[5] = !on;
+            else
+                flags[property - WRpropFirstStyleFlag] = on;
+        } else {
+            word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
+        }
+    }
+    setWindowStyle(word, flags);
+    result.setLong(1);
+    return true;
+}
+
+// The design grid: snapping, showing, lines, and its cell size (measures in a report).
+bool wrfmt::gridAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    sizeSettings s;
+    getSizeSettings(s);
+    bool* flag = property == WRpropGridSnap    ? &s.flag3
+                 : property == WRpropGridShown ? &s.flag5
+                 : property == WRpropGridLines ? &s.flag4
+                                               : nullptr;
+    int32_t* number = property == WRpropGridWidth    ? &s.horizontal
+                      : property == WRpropGridHeight ? &s.vertical
+                                                     : nullptr;
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        if (flag)
+            result.setLong(*flag);
+        else if (report_)
+            result.setNum(WRFMTmeasureToNumber(3, *number), 3);
+        else
+            result.setLong(*number);
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    if (flag) {
+        *flag = value->getLongConv(ok) != 0;
+    } else if (report_) {
+        int32_t measure = 0;
+        if (!WRFMTnumberToMeasure(3, value->getNum(), measure, false) || measure < 10 || measure > 4000)
+            return false;
+        *number = measure;
+    } else {
+        int32_t v = value->getLongConv(ok);
+        if (v < 2 || v > 200)
+            return false;
+        *number = v;
+    }
+    setSizeSettings(s);
+    result.setLong(1);
+    return true;
+}
+
+// The background picture's mode and resolutions.
+bool wrfmt::pictureSettingAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    crb* picture = subRecord(WRmainBackground, code == 9);
+    int column = property == WRpropBackPictureMode ? 1 : property == WRpropHorzResolution ? 2 : 3;
+    auto stored = [&](int c) {
+        fldval* v = picture ? picture->getFieldVal(c, false) : nullptr;
+        return v && !v->isNull() ? v->getLong() : (c == 1 ? 0 : minResolution);
+    };
+    if (code == 0) {
+        if (property == WRpropBackPictureMode)
+            result.setConstOrLong(1088, 1098, stored(1));
+        else
+            result.setLong(stored(column));
+    } else if (code == 10) {
+        result.setLong(property == WRpropBackPictureMode || !bit(uint32_t(stored(1)), 6));
+    } else if (code == 9 && value && picture) {
+        int32_t v = 0;
+        if (property == WRpropBackPictureMode) {
+            v = value->getConstValue(1088, 1098, ok);
+            if (!ok) {
+                result.setLong(0);
+                return true;
+            }
+        } else {
+            v = std::clamp(value->getLongConv(ok), minResolution, maxResolution);
+        }
+        // A new record holds 72 in both resolutions.
+        for (int c = 2; c <= 3; ++c)
+            if (picture->getFieldVal(c, false) == nullptr || picture->getFieldVal(c, false)->isNull())
+                picture->setLong(c, minResolution);
+        picture->setLong(column, v);
+        mainRecord()->markChanged(WRmainBackground);
+        markSlotChanged(FMTslotProperties);
+        result.setLong(1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fldval& result)
 {
     if (third != 0 || !hasRecord())
         return false;
     bool ok = true;
-    // The window rectangle: top and left move the opposite edge with them.
-    if (property >= WRpropTop && property <= WRpropWidth) {
-        int32_t left, right, top, bottom;
-        getWindowRect(left, right, top, bottom);
-        if (code == 0) {
-            result.setLong(property == WRpropTop ? top : property == WRpropLeft ? left : property == WRpropHeight ? bottom - top : right - left);
-            return true;
-        }
-        if (code == 10) {
-            result.setLong(1);
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        int32_t v = value->getLongConv(ok);
-        if (!ok || v < 0 || v > 16000)
-            return false;
-        switch (property) {
-        case WRpropTop: bottom += v - top, top = v; break;
-        case WRpropLeft: right += v - left, left = v; break;
-        case WRpropHeight: bottom = top + v; break;
-        default: right = left + v; break;
-        }
-        setWindowRect(left, right, top, bottom);
-        result.setLong(1);
-        return true;
-    }
-    if (int wordBit = styleWordBit(property); wordBit != -3 && !report_) {
-        bool flags[6];
-        uint16_t word = getWindowStyle(flags);
-        if (code == 10) {
-            result.setLong(styleAssignable(property, word) ? 1 : 0);
-            return true;
-        }
-        if (code == 0) {
-            if (wordBit == -2)
-                result.setConstOrLong(styleFirstConst, styleLastConst, word & 0xf);
-            else if (wordBit == -1)
-                result.setLong(property == WRpropInvertedStyleFlag ? !flags[5] : flags[property - WRpropFirstStyleFlag]);
-            else
-                result.setLong(bit(word, wordBit));
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        if (wordBit == -2) {
-            int32_t style = value->getConstValue(styleFirstConst, styleLastConst, ok);
-            if (!ok) {
-                result.setLong(0);
-                return true;
-            }
-            word = uint16_t((word & ~0xfu) | (uint32_t(style) & 0xfu));
-        } else {
-            bool on = value->getLongConv(ok) != 0;
-            if (on && !styleAssignable(property, word)) {
-                result.setLong(0);
-                return true;
-            }
-            if (wordBit == -1) {
-                if (property == WRpropInvertedStyleFlag)
-                    flags[5] = !on;
-                else
-                    flags[property - WRpropFirstStyleFlag] = on;
-            } else {
-                word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
-            }
-        }
-        setWindowStyle(word, flags);
-        result.setLong(1);
-        return true;
-    }
+    if (property >= WRpropTop && property <= WRpropWidth)
+        return rectAttribute(property, code, value, result);
+    if (int wordBit = styleWordBit(property); wordBit != -3 && !report_)
+        return styleAttribute(property, wordBit, code, value, result);
     switch (property) {
     case WRpropTitle:
         // The whole text: a long title is refused, never cut.
@@ -299,7 +401,8 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     case WRpropForeColour:
     case WRpropBackColour:
         return plainProperty(
-            code, value, result, [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
+            code, value, result,
+            [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
             [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == WRpropBackColour); });
     case WRpropPattern: {
         if (code == 0)
@@ -320,43 +423,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     case WRpropGridShown:
     case WRpropGridLines:
     case WRpropGridWidth:
-    case WRpropGridHeight: {
-        sizeSettings s;
-        getSizeSettings(s);
-        bool* flag = property == WRpropGridSnap ? &s.flag3 : property == WRpropGridShown ? &s.flag5 : property == WRpropGridLines ? &s.flag4 : nullptr;
-        int32_t* number = property == WRpropGridWidth ? &s.horizontal : property == WRpropGridHeight ? &s.vertical : nullptr;
-        if (code == 10) {
-            result.setLong(1);
-            return true;
-        }
-        if (code == 0) {
-            if (flag)
-                result.setLong(*flag);
-            else if (report_)
-                result.setNum(WRFMTmeasureToNumber(3, *number), 3);
-            else
-                result.setLong(*number);
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        if (flag) {
-            *flag = value->getLongConv(ok) != 0;
-        } else if (report_) {
-            int32_t measure = 0;
-            if (!WRFMTnumberToMeasure(3, value->getNum(), measure, false) || measure < 10 || measure > 4000)
-                return false;
-            *number = measure;
-        } else {
-            int32_t v = value->getLongConv(ok);
-            if (v < 2 || v > 200)
-                return false;
-            *number = v;
-        }
-        setSizeSettings(s);
-        result.setLong(1);
-        return true;
-    }
+    case WRpropGridHeight: return gridAttribute(property, code, value, result);
     case WRpropInheritsFields:
         if (code == 0)
             result.setLong(report_ ? 1 : mainLong(WRmainNotFlag17) == 0);
@@ -375,44 +442,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     case WRpropPrintSettings: return report_ && printSettings(code, value, result);
     case WRpropBackPictureMode:
     case WRpropHorzResolution:
-    case WRpropVertResolution: {
-        crb* picture = subRecord(WRmainBackground, code == 9);
-        int column = property == WRpropBackPictureMode ? 1 : property == WRpropHorzResolution ? 2 : 3;
-        auto stored = [&](int c) {
-            fldval* v = picture ? picture->getFieldVal(c, false) : nullptr;
-            return v && !v->isNull() ? v->getLong() : (c == 1 ? 0 : minResolution);
-        };
-        if (code == 0) {
-            if (property == WRpropBackPictureMode)
-                result.setConstOrLong(1088, 1098, stored(1));
-            else
-                result.setLong(stored(column));
-        } else if (code == 10) {
-            result.setLong(property == WRpropBackPictureMode || !bit(uint32_t(stored(1)), 6));
-        } else if (code == 9 && value && picture) {
-            int32_t v = 0;
-            if (property == WRpropBackPictureMode) {
-                v = value->getConstValue(1088, 1098, ok);
-                if (!ok) {
-                    result.setLong(0);
-                    return true;
-                }
-            } else {
-                v = std::clamp(value->getLongConv(ok), minResolution, maxResolution);
-            }
-            // A new record holds 72 in both resolutions.
-            for (int c = 2; c <= 3; ++c)
-                if (picture->getFieldVal(c, false) == nullptr || picture->getFieldVal(c, false)->isNull())
-                    picture->setLong(c, minResolution);
-            picture->setLong(column, v);
-            mainRecord()->markChanged(WRmainBackground);
-            markSlotChanged(FMTslotProperties);
-            result.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case WRpropVertResolution: return pictureSettingAttribute(property, code, value, result);
     case WRpropIconPages:
         return plainProperty(
             code, value, result,
@@ -426,14 +456,10 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     }
 }
 
-bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+// The docking area of the window: its labels, its side and its display options.
+bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    auto boolColumnBit = [&](int n) {
-        return plainProperty(
-            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
-            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
-    };
     switch (property) {
     case WRpropDockLabels: {
         int mode = getWindowMode(true);
@@ -443,6 +469,30 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             bool on = value->getLongConv(ok) != 0;
             mode = (mode & ~0xe0) | (on ? 0x80 : 0);
             setWindowMode(mode);
+            result.setLong(1);
+        } else if (code == 10)
+            result.setLong(1);
+        else
+            return false;
+        return true;
+    }
+    case WRpropDockingSide: {
+        // The side of the window's docking area: 1 top, 2 bottom, 3 left, 4 right (a docking
+        // constant), 0 none; floating (5) is no side a window can take.
+        int mode = getWindowMode(true);
+        if (code == 0) {
+            int side = mode & 7;
+            if (side >= 1 && side <= 4)
+                result.setConstOrLong(WINconstFirstDock, WINconstLastDock, side);
+            else
+                result.setLong(0);
+        } else if (code == 9 && value) {
+            int32_t side = value->getLongConv(ok);
+            if (side < 0 || side > 4) {
+                result.setLong(0);
+                return true;
+            }
+            setWindowMode((mode & ~7) | side);
             result.setLong(1);
         } else if (code == 10)
             result.setLong(1);
@@ -468,6 +518,15 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             return false;
         return true;
     }
+    default: return false;
+    }
+}
+
+// The report's repeat count, columns, export mode, list and option 4 (reports only).
+bool wrfmt::reportSettingAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    switch (property) {
     case WRpropRepeatCount:
     case WRpropColumnMode:
     case WRpropReportColumns:
@@ -521,6 +580,69 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
         result.setLong(1);
         return true;
     }
+    default: return false;
+    }
+}
+
+// The report's margins and column measures.
+bool wrfmt::marginAttribute(int property, int code, fldval* value, fldval& result)
+{
+    switch (property) {
+    case WRpropTopMargin:
+    case WRpropLeftMargin:
+    case WRpropBottomMargin:
+    case WRpropColumnSpacing:
+    case WRpropColumnWidth:
+    case WRpropRightMargin: {
+        WRFMTreportProps p;
+        getReportProperties(p);
+        int32_t* measure = reportMeasure(p, property);
+        if (code == 0) {
+            if (report_)
+                result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
+            else
+                result.setLong(0);
+        } else if (code == 10) {
+            result.setLong(1);
+        } else if (code == 9 && value) {
+            // A window class has no report settings: the value is not taken.
+            if (!report_) {
+                result.setLong(0);
+                return true;
+            }
+            int32_t v = 0;
+            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
+                return false;
+            *measure = v;
+            setReportProperties(p);
+            result.setLong(1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    auto boolColumnBit = [&](int n) {
+        return plainProperty(
+            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
+            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
+    };
+    switch (property) {
+    case WRpropDockLabels:
+    case WRpropDockingSide:
+    case WRpropDockOptions: return dockAttribute(property, code, value, result);
+    case WRpropRepeatCount:
+    case WRpropColumnMode:
+    case WRpropReportColumns:
+    case WRpropExportMode:
+    case WRpropUseList:
+    case WRpropReportOption4: return reportSettingAttribute(property, code, value, result);
     case WRpropClassOption21:
         return plainProperty(
             code, value, result, [&] { result.setLong(mainLong(WRmainInverted21) == 0); },
@@ -567,34 +689,7 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
     case WRpropBottomMargin:
     case WRpropColumnSpacing:
     case WRpropColumnWidth:
-    case WRpropRightMargin: {
-        WRFMTreportProps p;
-        getReportProperties(p);
-        int32_t* measure = reportMeasure(p, property);
-        if (code == 0) {
-            if (report_)
-                result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
-            else
-                result.setLong(0);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else if (code == 9 && value) {
-            // A window class has no report settings: the value is not taken.
-            if (!report_) {
-                result.setLong(0);
-                return true;
-            }
-            int32_t v = 0;
-            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
-                return false;
-            *measure = v;
-            setReportProperties(p);
-            result.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case WRpropRightMargin: return marginAttribute(property, code, value, result);
     case WRpropReportList:
     case WRpropMainFile: return report_ && reportReference(property, code, value, result);
     case WRpropBorder:
@@ -994,7 +1089,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
     return fieldCommonAttribute(property, code, value, result);
 }
 
-bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+// A flag property of the field: 1 or 0 when it answered, -1 when the property is no flag.
+int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
     int kind = fieldKind();
@@ -1003,12 +1099,12 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         if (f.property != property)
             continue;
         if (!limitAllows(f.limit, report_, kind))
-            return false;
+            return 0;
         uint32_t word = uint32_t(fieldLong(f.column));
         bool componentDefault = (property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(word, 31);
         if (code == 0) {
             result.setLong(componentDefault ? 1 : bit(word, f.bit) != f.inverted);
-            return true;
+            return 1;
         }
         if (code == 10) {
             bool can = true;
@@ -1019,10 +1115,10 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             else if (property == WRpropFixed)
                 can = kind == WRkindDivider && (fieldLong(WRfldSection) == 2 || fieldLong(WRfldSection) == 23);
             result.setLong(can);
-            return true;
+            return 1;
         }
         if (code != 9 || !value || (f.limit == pictureOnlyAssign && !picture))
-            return false;
+            return 0;
         bool on = (value->getLongConv(ok) != 0) != f.inverted;
         uint32_t now = on ? word | (1u << f.bit) : word & ~(1u << f.bit);
         if ((property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(now, 31))
@@ -1041,8 +1137,15 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
                 setFieldTextData(std::string());
         }
         result.setLong(1);
-        return true;
+        return 1;
     }
+    return -1;
+}
+
+// The field's name.
+bool wrfmt::fieldNameAttribute(int property, int code, fldval* value, fldval& result)
+{
+    int kind = fieldKind();
     switch (property) {
     case WRpropName: {
         bool second = kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
@@ -1066,6 +1169,111 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         }
         return true;
     }
+    default: return false;
+    }
+}
+
+// The field's place in the class's order.
+bool wrfmt::fieldOrderAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    switch (property) {
+    case WRpropOrder: {
+        bool first = !report_ && current_ < WRsecondBase;
+        if (code == 0)
+            result.setLong(first ? current_ : 0);
+        else if (code == 10)
+            result.setLong(first);
+        else if (code == 9 && value && first) {
+            int32_t n = value->getLongConv(ok);
+            if (n < 1 || n > firstListCount())
+                return false;
+            int was = current_;
+            exchangeFields(was, n);
+            current_ = n;
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A picture field's resolutions.
+bool wrfmt::fieldResolutionAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    switch (property) {
+    case WRpropHorzResolution:
+    case WRpropVertResolution: {
+        uint32_t both = uint32_t(fieldLong(WRfldResolution));
+        int shift = property == WRpropHorzResolution ? 16 : 0;
+        if (code == 0)
+            result.setLong(int32_t((both >> shift) & 0xffffu));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok);
+            if (v != 0)
+                v = std::clamp(v, minResolution, maxResolution);
+            both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
+            crb* r = fieldRecordAt(true);
+            r->setLong(WRfldResolution, int32_t(both));
+            if (both != 0)
+                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The field's place and size.
+bool wrfmt::fieldRectAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int kind = fieldKind();
+    switch (property) {
+    case WRpropTop:
+    case WRpropLeft:
+    case WRpropHeight:
+    case WRpropWidth: {
+        if (report_)
+            return false;
+        static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
+        int column = columns[property - WRpropTop];
+        bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
+        if (code == 0)
+            result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
+            bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
+            if (v < (wide ? -30000 : 0) || v > 30000)
+                return false;
+            setFieldLong(column, v);
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int kind = fieldKind();
+    bool picture = kind == 72 || (kind == 19 && fieldLong(WRfldFrame) == 72);
+    if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
+        return answered != 0;
+    switch (property) {
+    case WRpropName: return fieldNameAttribute(property, code, value, result);
     case WRpropDataName:
         return textProperty(
             code, value, result, true, 1, [&](str255& name) { getFieldDataName(name); },
@@ -1209,24 +1417,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         else
             return false;
         return true;
-    case WRpropOrder: {
-        bool first = !report_ && current_ < WRsecondBase;
-        if (code == 0)
-            result.setLong(first ? current_ : 0);
-        else if (code == 10)
-            result.setLong(first);
-        else if (code == 9 && value && first) {
-            int32_t n = value->getLongConv(ok);
-            if (n < 1 || n > firstListCount())
-                return false;
-            int was = current_;
-            exchangeFields(was, n);
-            current_ = n;
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
+    case WRpropOrder: return fieldOrderAttribute(property, code, value, result);
     case WRpropFieldKind:
         if (code == 0)
             result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
@@ -1245,51 +1436,11 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             code, value, result, [&] { result.setLong(getFieldLines()); },
             [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
     case WRpropHorzResolution:
-    case WRpropVertResolution: {
-        uint32_t both = uint32_t(fieldLong(WRfldResolution));
-        int shift = property == WRpropHorzResolution ? 16 : 0;
-        if (code == 0)
-            result.setLong(int32_t((both >> shift) & 0xffffu));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok);
-            if (v != 0)
-                v = std::clamp(v, minResolution, maxResolution);
-            both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
-            crb* r = fieldRecordAt(true);
-            r->setLong(WRfldResolution, int32_t(both));
-            if (both != 0)
-                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
+    case WRpropVertResolution: return fieldResolutionAttribute(property, code, value, result);
     case WRpropTop:
     case WRpropLeft:
     case WRpropHeight:
-    case WRpropWidth: {
-        if (report_)
-            return false;
-        static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
-        int column = columns[property - WRpropTop];
-        bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
-        if (code == 0)
-            result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
-            bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
-            if (v < (wide ? -30000 : 0) || v > 30000)
-                return false;
-            setFieldLong(column, v);
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
+    case WRpropWidth: return fieldRectAttribute(property, code, value, result);
     default: return false;
     }
 }

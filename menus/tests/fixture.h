@@ -44,17 +44,23 @@ struct State {
     bool disabled = false, hidden = false, checked = false;
 };
 
+// The built text module, opened once for the test binary.
+inline REStextModule* textModule()
+{
+    static REStextModule* module = [] {
+        int err = 0;
+        REStextModule* m = RESopenModule(ZV_TEXT_MODULE, err);
+        RESsetTextModule(m);
+        return m;
+    }();
+    return module;
+}
+
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static REStextModule* module = [] {
-            int err = 0;
-            REStextModule* m = RESopenModule(ZV_TEXT_MODULE, err);
-            RESsetTextModule(m);
-            return m;
-        }();
-        ASSERT_NE(module, nullptr);
+        ASSERT_NE(textModule(), nullptr);
         MENUdestroyAll();
         MENUresetHost();
         MENUstateHooks() = MENUstateHost{};

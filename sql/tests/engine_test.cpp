@@ -116,6 +116,44 @@ TEST_F(Engine, IndexesFollowChangedRows)
     same("SELECT s, COUNT(*) FROM r WHERE s >= 'name' GROUP BY s ORDER BY s");
 }
 
+// A walk through an integer index whose whole condition compares that column with constants is
+// decided from the index's keys: NULL and negative keys, duplicates, both ends of a range, OR,
+// equality, descending order, bound values, and UPDATE and DELETE over such ranges agree with
+// sqlite3.
+TEST_F(Engine, RangesDecidedByIndexKeysAgreeWithSqlite)
+{
+    exec("CREATE TABLE w (k INTEGER, u INTEGER, n NUMBER)");
+    exec("CREATE INDEX wk ON w (k)");
+    exec("CREATE UNIQUE INDEX wu ON w (u)");
+    for (int i = 0; i < 60; ++i) {
+        std::string k = i % 11 == 0 ? "NULL" : std::to_string(i % 23 - 8);
+        exec("INSERT INTO w VALUES (" + k + ", " + std::to_string(i * 2 - 30) + ", " + std::to_string(i) + ")");
+    }
+    for (const char* where :
+         {"k >= 0 AND k < 5", "k > -3", "k <= -8", "k < 100", "k = 4", "k = 99", "k < 0 OR k > 12",
+          "k >= 3 AND k <= 3", "k > 5 AND k < 5", "u >= -10 AND u < 20",
+          "u = 42", "u < -20 OR u >= 80", "(k > 10 OR k < -6) AND k <> 13"}) {
+        same(std::string("SELECT k, u, n FROM w WHERE ") + where + " ORDER BY k, u");
+        same(std::string("SELECT u, n FROM w WHERE ") + where + " ORDER BY u DESC");
+        same(std::string("SELECT COUNT(*), SUM(n) FROM w WHERE ") + where);
+    }
+    same("SELECT u FROM w WHERE u >= 0 AND u < 30 ORDER BY u");
+    engineBinds binds;
+    binds.number(-2).number(6);
+    auto* set = binds.rowSet();
+    std::vector<std::string> bound = rows("SELECT k, u FROM w WHERE k >= ? AND k < ? ORDER BY k, u", set);
+    EXPECT_EQ(bound, sqlite("SELECT k, u FROM w WHERE k >= -2 AND k < 6 ORDER BY k, u"));
+    auto count = [&](const char* where) { return int32_t(sqlite(std::string("SELECT u FROM w WHERE ") + where).size()); };
+    int32_t changed = count("k >= 2 AND k < 9");
+    EXPECT_EQ(exec("UPDATE w SET n = n + 100 WHERE k >= 2 AND k < 9"), changed);
+    changed = count("u > 40");
+    EXPECT_EQ(exec("UPDATE w SET k = k + 50 WHERE u > 40"), changed);
+    same("SELECT k, u, n FROM w ORDER BY u");
+    changed = count("k < -4 OR k >= 55");
+    EXPECT_EQ(exec("DELETE FROM w WHERE k < -4 OR k >= 55"), changed);
+    same("SELECT k, u, n FROM w ORDER BY u");
+}
+
 TEST_F(Engine, JoinsWithAliases)
 {
     people();

@@ -1,0 +1,111 @@
+// The Help menu: which line groups each mode shows, the library lines and their limit, the
+// about line, and the menu's place at the end of the bar.
+#include "menus/helpmenu.h"
+
+#include "menus/tests/fixture.h"
+
+namespace {
+
+using menutest::Menus;
+
+class HelpMenu : public Menus {
+protected:
+    std::vector<std::pair<std::string, void*>> libraries;
+    std::vector<std::pair<void*, int32_t>> assigned;
+
+    void SetUp() override
+    {
+        Menus::SetUp();
+        MENUhost& h = MENUhostHooks();
+        h.helpLibraries = [this] { return libraries; };
+        h.setLibraryHelpCommand = [this](void* library, int32_t command) { assigned.emplace_back(library, command); };
+    }
+    std::vector<int32_t> commands()
+    {
+        qmenuref ref;
+        MENUloadBuiltin(ref, MENUhelp, 0);
+        std::vector<int32_t> out;
+        for (int line = 1; line <= MENUgetLineCount(ref); ++line)
+            out.push_back(MENUcommandOfLine(ref, line));
+        MENUrelease(ref);
+        return out;
+    }
+    static void* library(int n) { return reinterpret_cast<void*>(uintptr_t(0x100 * n)); }
+};
+
+}  // namespace
+
+TEST_F(HelpMenu, LineGroupsFollowTheModeAndTheOptionFlag)
+{
+    libraries = {{"Sales help", library(1)}, {"Stock help", library(2)}};
+    bool option = false;
+    MENUhostHooks().libOptionFlag = [&] { return option; };
+    struct Case {
+        uint16_t mode;
+        bool option;
+        std::vector<int32_t> commands;  // 0: a separator
+    } cases[] = {
+        {MENUmodeRun, false, {29052, 29080, 29081, 0, 29051, 0, MENUcmdAbout}},
+        {MENUmodeDesign, false, {29080, 29081, MENUcmdAbout}},  // no context help, so no program group
+        {MENUmodeRun, true, {29052, 29080, 29081, 0, 29051, 0, MENUcmdAbout}},
+    };
+    for (const Case& c : cases) {
+        mode = c.mode;
+        option = c.option;
+        assigned.clear();
+        EXPECT_EQ(commands(), c.commands) << "mode " << c.mode << " option " << c.option;
+        EXPECT_EQ(assigned, (std::vector<std::pair<void*, int32_t>>{{library(1), 29080}, {library(2), 29081}}));
+    }
+    texts[29056] = "&About the program 10";
+    texts[29058] = "&About the application 10";
+    for (bool flag : {false, true}) {
+        option = flag;
+        qmenuref ref;
+        MENUloadBuiltin(ref, MENUhelp, 0);
+        EXPECT_EQ(MENUgetText(ref, MENUcmdAbout), flag ? "&About the application" : "&About the program");
+        MENUrelease(ref);
+    }
+}
+
+TEST_F(HelpMenu, NeverMoreThanAHundredLibraryLines)
+{
+    mode = MENUmodeDesign;
+    for (int n = 1; n <= 130; ++n)
+        libraries.emplace_back("Library " + std::to_string(n), library(n));
+    std::vector<int32_t> got = commands();
+    ASSERT_EQ(got.size(), 101u);
+    EXPECT_EQ(got.front(), 29080);
+    EXPECT_EQ(got[99], 29179);
+    EXPECT_EQ(got.back(), MENUcmdAbout);
+    ASSERT_EQ(assigned.size(), 100u);
+    EXPECT_EQ(assigned.back(), (std::pair<void*, int32_t>{library(100), 29179}));
+}
+
+TEST_F(HelpMenu, TheAboutLineTakesTheApplicationsText)
+{
+    mode = MENUmodeDesign;
+    std::string about;
+    MENUhostHooks().aboutLine = [&] { return about; };
+    qmenuref ref;
+    MENUloadBuiltin(ref, MENUhelp, 0);
+    const std::string own = MENUgetText(ref, MENUcmdAbout);
+    EXPECT_FALSE(own.empty());
+    MENUrelease(ref);
+    about = "About Sales 2.1";
+    MENUloadBuiltin(ref, MENUhelp, 0);
+    EXPECT_EQ(MENUgetText(ref, MENUcmdAbout), "About Sales 2.1");
+    MENUrelease(ref);
+}
+
+TEST_F(HelpMenu, InstalledLastInTheBar)
+{
+    qmenuref file = make(102);
+    MENUsetMenuBarPosition(file, 0);
+    WNDinstallHelpMenu();
+    qmenu* help = MENUfindBarMenu(MENUhelp);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->barPosition, MENUhelpBarPosition);
+    EXPECT_EQ(MENUbarChain().back(), help->slot());
+    EXPECT_EQ(help->refCount, 0) << "the routine keeps no reference of its own";
+    MENUrelease(file);
+}

@@ -1,0 +1,93 @@
+// A window's docking area: controls that do not fit go to the overflow menu and come back as the
+// window widens, the menu's lines, and the text of a reordered list.
+#include "menus/tests/toolsupport.h"
+#include "menus/toolbarfield.h"
+
+namespace tooltest {
+namespace {
+
+class WindowArea : public Toolbars {
+protected:
+    // A window field of the width with one toolbar: two buttons, a separator, two buttons (right
+    // edges 26, 50, 55, 79, 103: no grip in a window).
+    void make(int32_t width)
+    {
+        field = std::make_unique<fldtoolbar>(nullptr, TOOLposTop);
+        field->area.rect = qrect{0, 0, width - 1, 26};
+        toolwindow& t = buttons(4, false);
+        t.insertControl(std::make_unique<toolobject>(TOOLrtSeparator), 3);
+        ASSERT_TRUE(field->area.addToolbar(t, nullptr, nullptr, false));
+        ASSERT_EQ(t.rect.left, 0);
+        ASSERT_FALSE(t.flags & TOOLWINgrip);
+        ASSERT_EQ(t.controls[4]->rect.right, 3 + 24 + 24 + 5 + 24 + 24 - 1);
+    }
+    std::vector<bool> hidden()
+    {
+        std::vector<bool> out;
+        for (auto& c : field->area.shown.front()->controls)
+            out.push_back(c->hiddenForRoom());
+        return out;
+    }
+    std::unique_ptr<fldtoolbar> field;
+};
+
+TEST_F(WindowArea, ControlsThatDoNotFitGoToTheOverflowMenuAndComeBackOneByOne)
+{
+    make(90);
+    field->fit();
+    // Right edges 26, 50, 55 (separator), 79, 103: the hide limit becomes 90 - 18 = 72.
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true, true}));
+    EXPECT_EQ(field->area.overflowCount, 2);
+    EXPECT_TRUE(field->hasOverflowButton());
+    std::vector<TOOLoverflowLine> menu = field->overflowMenu();
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].text, "Button 3");
+    EXPECT_EQ(menu[1].text, "Button 4");
+    // Wider: the fourth comes back while the button stays; the last only once it ends left of the
+    // right edge itself.
+    field->area.rect.right = 98 - 1;
+    field->fit();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(field->area.overflowCount, 1);
+    field->area.rect.right = 103 - 1;
+    field->fit();
+    EXPECT_EQ(field->area.overflowCount, 1);
+    field->area.rect.right = 104 - 1;
+    field->fit();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, false}));
+    EXPECT_FALSE(field->hasOverflowButton());
+}
+
+TEST_F(WindowArea, ASeparatorAtTheEndDoesNotEndTheMenu)
+{
+    make(62);
+    field->fit();
+    // The separator and both buttons after it are hidden: the menu neither begins nor ends with
+    // the separator.
+    std::vector<TOOLoverflowLine> menu = field->overflowMenu();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_FALSE(menu.front().separator);
+    EXPECT_FALSE(menu.back().separator);
+}
+
+TEST(WindowAreaText, AReorderedList)
+{
+    std::vector<std::string> names{"A", "B", "C"};
+    EXPECT_EQ(TOOLFLDreorderedText(names, 1, 0), "B,A,C");
+    EXPECT_EQ(TOOLFLDreorderedText(names, 0, 3), "B,C,A");
+    EXPECT_EQ(TOOLFLDreorderedText(names, 1, 1), "A,B,C");  // dropped where it was
+    EXPECT_EQ(TOOLFLDreorderedText(names, 1, 2), "A,B,C");
+}
+
+TEST_F(WindowArea, TheInsertIndexCountsTheToolbarsBeforeThePoint)
+{
+    make(400);
+    toolwindow& second = buttons(1, false);
+    field->area.addToolbar(second, nullptr, nullptr, false);
+    EXPECT_EQ(TOOLFLDinsertIndex(field->area, {0, 5}), 0);
+    EXPECT_EQ(TOOLFLDinsertIndex(field->area, {110, 5}), 1);  // on the second toolbar
+    EXPECT_EQ(TOOLFLDinsertIndex(field->area, {390, 5}), 2);
+}
+
+}  // namespace
+}  // namespace tooltest

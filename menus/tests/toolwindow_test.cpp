@@ -1,0 +1,217 @@
+// Toolbar windows and their controls: sizes and layout by options and orientation, built-in
+// control texts, radio groups, presses and what a click does.
+#include "menus/tests/toolsupport.h"
+
+namespace tooltest {
+namespace {
+
+TEST(ToolSizes, ButtonSizesFollowTheDisplayOptions)
+{
+    struct {
+        TOOLoptions o;
+        bool vertical;
+        int32_t w, h;
+    } cases[] = {
+        {{false, false, false}, false, 24, 23}, {{false, true, false}, false, 40, 37},
+        {{true, false, false}, false, 48, 35},  {{true, true, false}, false, 56, 49},
+        {{true, false, true}, false, 24, 23},   {{true, false, true}, true, 48, 35},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(TOOLbuttonWidth(c.o, c.vertical), c.w);
+        EXPECT_EQ(TOOLbuttonHeight(c.o, c.vertical), c.h);
+    }
+}
+
+TEST_F(Toolbars, TheGripShiftsTheFirstControlOnlyWhileDocked)
+{
+    toolwindow& t = buttons(3);
+    TOOLoptions o;
+    t.layoutControls(t.horizontalLength(o, false), 27, o, false, false, true);
+    EXPECT_EQ(t.controls[0]->rect.left, 12);
+    EXPECT_EQ(t.controls[1]->rect.left, 36);
+    t.layoutControls(200, 27, o, false, true, true);
+    EXPECT_EQ(t.controls[0]->rect.left, 3);
+    t.layoutControls(27, 200, o, true, false, true);
+    EXPECT_EQ(t.controls[0]->rect.left, 3);
+    EXPECT_EQ(t.controls[0]->rect.top, 10);
+    EXPECT_EQ(t.controls[1]->rect.top, 33);
+    // Lengths: grip 9 + 2 + the widths; vertically grip 9 + the heights.
+    EXPECT_EQ(t.horizontalLength(o, false), 9 + 2 + 3 * 24);
+    EXPECT_EQ(t.verticalLength(o, true), 4 + 9 + 3 * 23);
+}
+
+TEST_F(Toolbars, AFloatingToolbarWrapsIntoRows)
+{
+    toolwindow& t = buttons(4, false);
+    TOOLoptions o;
+    // Room for two buttons per row: 3 + 24 + 24 = 51.
+    t.layoutControls(55, 60, o, false, true, true);
+    EXPECT_EQ(t.controls[1]->rect.top, 1);
+    EXPECT_EQ(t.controls[2]->rect.left, 1);
+    EXPECT_EQ(t.controls[2]->rect.top, 24);
+    EXPECT_EQ(t.controls[3]->rect.top, 24);
+}
+
+TEST_F(Toolbars, ADropListBecomesAListButtonVerticallyAndBack)
+{
+    toolwindow t;
+    auto box = std::make_unique<toolcontainer>(TOOLkindDropList);
+    box->width = 90;
+    box->content = "One+Two+Three";
+    t.insertControl(std::move(box), 1);
+    TOOLoptions o;
+    t.layoutControls(27, 100, o, true, false, true);
+    auto* list = dynamic_cast<toollistbutton*>(t.controls[0].get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->kind, TOOLrtVerticalList);
+    EXPECT_EQ(list->lines.size(), 3u);
+    t.layoutControls(200, 27, o, false, false, true);
+    auto* again = dynamic_cast<toolcontainer*>(t.controls[0].get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, 90);
+    EXPECT_EQ(again->content, "One+Two+Three");
+    EXPECT_EQ(again->rect.right - again->rect.left + 1, 90);
+    // A combo box cannot be shown vertically.
+    t.insertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 2);
+    EXPECT_FALSE(t.canBeVertical());
+}
+
+TEST_F(Toolbars, LabelsToTheRightWidenOnlyTheControlsThatShowThem)
+{
+    toolwindow t;
+    auto a = std::make_unique<toolbutton>();
+    a->label = "Tools~Save";  // shows "Save": 4 x 7 + 10
+    auto b = std::make_unique<toolbutton>();
+    b->label = "Open";
+    b->labelFlags = 10;  // bit 0 clear: no label to the right
+    t.insertControl(std::move(a), 1);
+    t.insertControl(std::move(b), 2);
+    TOOLoptions o{true, false, true};
+    int32_t w = 0, h = 0;
+    t.controls[0]->sizeFor(o, false, w, h);
+    EXPECT_EQ(w, 24 + 28 + 10);
+    t.controls[1]->sizeFor(o, false, w, h);
+    EXPECT_EQ(w, 24);
+    // Vertical layouts put labels below the icons.
+    t.controls[0]->sizeFor(o, true, w, h);
+    EXPECT_EQ(w, 48);
+    EXPECT_EQ(h, 35);
+}
+
+TEST_F(Toolbars, BuiltInControlTexts)
+{
+    std::unique_ptr<toolobject> c = toolwindow::controlFromText("Save the file[P]Save!w,1610%1611,*105,save_help");
+    auto* b = dynamic_cast<toolbutton*>(c.get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->label, "Save");
+    EXPECT_EQ(b->labelFlags, 1);
+    EXPECT_EQ(b->icon, 1610);
+    EXPECT_EQ(b->command, 105);
+    EXPECT_TRUE(b->builtinMenu);
+    EXPECT_EQ(b->help, "save_help");
+    EXPECT_EQ(b->tooltipText, "Save the file");
+    // Without "!" flags the label flags are 10.
+    c = toolwindow::controlFromText("Bold[T]B,1620,300,");
+    ASSERT_NE(dynamic_cast<toolcheck*>(c.get()), nullptr);
+    EXPECT_EQ(c->labelFlags, 10);
+    EXPECT_EQ(toolwindow::controlFromText("Gap[S]2")->kind, TOOLrtSeparator);
+    EXPECT_EQ(toolwindow::controlFromText("Pen[l],0,0,")->kind, TOOLrtLine);
+    EXPECT_EQ(toolwindow::controlFromText("Odd[Z]x"), nullptr);
+    EXPECT_EQ(toolwindow::controlFromText("no brackets"), nullptr);
+}
+
+TEST_F(Toolbars, RadioButtonsFormGroupsAndAClickOnTheSelectedOneDoesNothing)
+{
+    toolwindow t;
+    for (int i = 0; i < 3; ++i) {
+        auto r = std::make_unique<toolradio>();
+        r->command = int16_t(10 + i);
+        r->label = i == 0 ? "Tools~Pointer" : "Pen";
+        t.insertControl(std::move(r), i + 1);
+    }
+    ASSERT_EQ(t.controls.size(), 1u);
+    auto* g = dynamic_cast<toolgroup*>(t.controls[0].get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->members.size(), 3u);
+    EXPECT_EQ(g->selected, g->members[0].get());
+    EXPECT_EQ(g->members[0]->shownLabel(), "Pointer");
+    EXPECT_EQ(g->label, "Tools");
+    TOOLoptions o;
+    t.layoutControls(200, 27, o, false, true, true);
+    qpoint first{g->members[0]->rect.left + 2, 5}, third{g->members[2]->rect.left + 2, 5};
+    t.mouseDown(first);
+    t.mouseUp(first);
+    EXPECT_TRUE(commands.empty());
+    t.mouseDown(third);
+    t.mouseUp(third);
+    EXPECT_EQ(g->selected, g->members[2].get());
+    EXPECT_FALSE(g->members[0]->checked);
+    EXPECT_EQ(commands, std::vector<int32_t>{12});
+    // A button between members splits the group.
+    t.insertControl(std::make_unique<toolbutton>(), 2);
+    ASSERT_EQ(t.controls.size(), 3u);
+    EXPECT_EQ(dynamic_cast<toolgroup*>(t.controls[0].get())->members.size(), 1u);
+    EXPECT_EQ(dynamic_cast<toolgroup*>(t.controls[2].get())->members.size(), 2u);
+    EXPECT_EQ(t.allControls().size(), 4u);
+}
+
+TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
+{
+    toolwindow t;
+    auto check = std::make_unique<toolcheck>();
+    check->command = 77;
+    t.insertControl(std::move(check), 1);
+    t.insertControl(std::make_unique<toolbutton>(), 2);
+    TOOLoptions o;
+    t.layoutControls(100, 27, o, false, true, true);
+    auto* c = static_cast<toolcheck*>(t.controls[0].get());
+    t.mouseDown({5, 5});
+    EXPECT_TRUE(c->pressed);
+    t.mouseMove({60, 5});
+    EXPECT_FALSE(c->pressed);
+    t.mouseUp({60, 5});
+    EXPECT_FALSE(c->checked);
+    EXPECT_TRUE(commands.empty());
+    t.mouseDown({5, 5});
+    t.mouseUp({6, 6});
+    EXPECT_TRUE(c->checked);
+    EXPECT_EQ(commands, std::vector<int32_t>{77});
+    // A disabled control, or a disabled toolbar, takes no press.
+    c->enabled = false;
+    t.mouseDown({5, 5});
+    t.mouseUp({5, 5});
+    EXPECT_EQ(commands.size(), 1u);
+}
+
+TEST_F(Toolbars, ListButtonsShowAtMost64LinesAndContainersClampTheirWidth)
+{
+    toollistbutton list;
+    for (int i = 0; i < 100; ++i)
+        list.lines.push_back("Line " + std::to_string(i + 1));
+    EXPECT_EQ(list.menuLines().size(), 64u);
+    toolcontainer box(TOOLkindComboBox);
+    fldvalbuf v, r;
+    for (auto [given, kept] : {std::pair{20, 40}, {1000, 450}, {120, 120}}) {
+        v.setLong(given);
+        ASSERT_TRUE(box.attribute(TOOLpropWidth, 9, &v, r));
+        EXPECT_EQ(box.width, kept);
+    }
+    ASSERT_TRUE(box.attribute(TOOLpropKind, 0, nullptr, r));
+    bool ok = false;
+    EXPECT_EQ(r.getLongConv(ok), 8);  // a combo box: type code 7 + 1
+}
+
+TEST_F(Toolbars, ModeMasksHideToolbars)
+{
+    toolwindow& t = buttons(1);
+    t.modeMask = 5;
+    EXPECT_TRUE(t.updateMode(2));
+    EXPECT_TRUE(t.flags & TOOLWINhidden);
+    EXPECT_FALSE(t.updateMode(2));
+    EXPECT_TRUE(t.updateMode(4));
+    EXPECT_FALSE(t.flags & TOOLWINhidden);
+    EXPECT_FALSE(t.updateMode(1));
+}
+
+}  // namespace
+}  // namespace tooltest

@@ -1,0 +1,383 @@
+// A window's docking area: see toolbarfield.h.
+#include "menus/toolbarfield.h"
+
+#include <algorithm>
+
+#include "library/libfile.h"
+#include "menus/toolinst.h"
+#include "os/display.h"
+#include "platform/gdicolours.h"
+#include "platform/gditext.h"
+#include "platform/wnd.h"
+#include "fields/tree.h"
+#include "platform/wndcomponents.h"
+
+namespace {
+
+constexpr uint32_t faceColour = GDIcolourNumber(15), textColour = GDIcolourNumber(18),
+                   greyColour = GDIcolourNumber(17), edgeColour = GDIcolourNumber(16);
+
+std::vector<std::string> splitNames(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty())
+            out.push_back(name);
+        if (comma == std::string::npos)
+            return out;
+        start = comma + 1;
+    }
+}
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+uint32_t componentOfSide(int side)
+{
+    static const uint32_t codes[4] = {WNDcompTop, WNDcompBottom, WNDcompLeft, WNDcompRight};
+    return codes[std::clamp(side, 0, 3)];
+}
+
+// The label an overflow line shows for a control: its label, else its tooltip.
+std::string lineText(toolobject& c)
+{
+    std::string text = c.shownLabel();
+    if (text.empty())
+        text = c.tooltipText;
+    if (text.empty() && !c.tooltip.empty() && c.toolbar && c.toolbar->instance) {
+        int error = 0;
+        toolfmt format(*c.toolbar->instance, &error);
+        if (!error)
+            text = format.evaluate(c.tooltip);
+    }
+    return text;
+}
+
+}  // namespace
+
+fldtoolbar::fldtoolbar(const FLDCREATE* record, int side)
+    : fldbasic(record), area(std::clamp(side, 0, 3), 0, TOOLFLDkindWindow)
+{
+    kind = TOOLFLDkindWindow;
+}
+
+fldtoolbar::~fldtoolbar() { closeToolbars(); }
+
+void fldtoolbar::closeToolbars()
+{
+    std::vector<toolwindow*> all = area.shown;
+    all.insert(all.end(), area.hidden.begin(), area.hidden.end());
+    for (toolwindow* t : all)
+        if (t->instance && INSTisValid(t->instance, 0)) {
+            INSTwatcher watch(t->instance);
+            t->instance->requestClose(true, false);
+        }
+    for (auto& b : builtins)
+        area.remove(*b, nullptr, nullptr, true);
+    builtins.clear();
+    names.clear();
+}
+
+void fldtoolbar::install(const std::string& text, void* owner, tqappfile* lib)
+{
+    library = lib;
+    for (const std::string& name : splitNames(text)) {
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            continue;  // a toolbar listed twice is shown once
+        if (name.find_first_not_of("0123456789") == std::string::npos) {
+            auto t = std::make_unique<toolwindow>();
+            t->buildFromTexts(std::stoi(name));
+            if (!t->controls.empty() && area.addToolbar(*t, nullptr, nullptr, false)) {
+                builtins.push_back(std::move(t));
+                names.push_back(name);
+            }
+            continue;
+        }
+        str255 className;
+        className.set(name.data(), int(name.size()), STRtagInternal);
+        CLASSREF cls;
+        int kind = 0;
+        if (!CLASSREF::findByName(cls, className, lib, false, &kind) || kind != TOOLclassKind)
+            continue;  // a name that is no toolbar class is passed over
+        str255 instanceName;
+        instanceName.set(name.data(), int(name.size()), STRtagInternal);
+        toolinst* made = nullptr;
+        if (TOOLopenInstance(cls, &instanceName, &area, owner, nullptr, false, nullptr, true, nullptr,
+                             INSTnoParameters, made) == 0 && made)
+            names.push_back(name);
+    }
+    fit();
+}
+
+void fldtoolbar::layout(int32_t windowWidth, int32_t windowHeight)
+{
+    if (area.horizontal())
+        area.rect = qrect{0, 0, std::max(windowWidth, 1) - 1, area.thickness() - 1};
+    else
+        area.rect = qrect{0, 0, area.thickness() - 1, std::max(windowHeight, 1) - 1};
+    if (area.shown.size() > 1)
+        area.relayout(-1);
+    fit();
+}
+
+void fldtoolbar::fit()
+{
+    if (!area.horizontal() || area.shown.empty())
+        return;
+    const int32_t right = area.rect.right - area.rect.left + 1;
+    for (bool again = true; again;) {
+        again = false;
+        int n = area.overflowCount;
+        int32_t showLimit = n > 1 ? right - TOOLoverflowWidth : right;
+        int32_t hideLimit = n > 0 ? right - TOOLoverflowWidth : right;
+        for (toolwindow* t : area.shown) {
+            for (auto& c : t->controls) {
+                int32_t edge = c->rect.right + t->rect.left;
+                if (c->hiddenForRoom()) {
+                    if (edge < showLimit && c->setHiddenForRoom(false) && --n == 1)
+                        showLimit += TOOLoverflowWidth;
+                } else if (edge >= hideLimit && c->setHiddenForRoom(true)) {
+                    bool first = n == 0;
+                    ++n;
+                    if (first) {
+                        // The button now takes its 18 pixels: the fit starts again.
+                        area.overflowCount = int16_t(n);
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            if (again)
+                break;
+        }
+        area.overflowCount = int16_t(n);
+    }
+}
+
+std::vector<TOOLoverflowLine> fldtoolbar::overflowMenu()
+{
+    std::vector<TOOLoverflowLine> lines;
+    for (toolwindow* t : area.shown)
+        for (auto& c : t->controls) {
+            if (!c->hiddenForRoom())
+                continue;
+            TOOLoverflowLine line;
+            line.control = c.get();
+            if (c->kind == TOOLrtSeparator) {
+                if (!lines.empty() && !lines.back().separator) {
+                    line.separator = true;
+                    lines.push_back(line);
+                }
+                continue;
+            }
+            if (auto* g = dynamic_cast<toolgroup*>(c.get())) {
+                for (auto& m : g->members) {
+                    TOOLoverflowLine member;
+                    member.control = m.get();
+                    member.text = m->shownLabel();
+                    member.enabled = g->enabled && m->enabled;
+                    member.checked = m->checked;
+                    lines.push_back(member);
+                }
+                continue;
+            }
+            line.text = lineText(*c);
+            line.enabled = c->enabled;
+            if (auto* check = dynamic_cast<toolcheck*>(c.get()))
+                line.checked = check->checked;
+            if (auto* list = dynamic_cast<toollistbutton*>(c.get()))
+                line.submenu = list->menuLines();
+            if (auto* box = dynamic_cast<toolcontainer*>(c.get())) {
+                toollistbutton stand;
+                stand.lines.clear();
+                size_t start = 0;
+                while (!box->content.empty() && start <= box->content.size()) {
+                    size_t plus = box->content.find('+', start);
+                    stand.lines.push_back(box->content.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+                    if (plus == std::string::npos)
+                        break;
+                    start = plus + 1;
+                }
+                line.submenu = stand.menuLines();
+            }
+            if (dynamic_cast<toolpalettebutton*>(c.get()))
+                line.text += "...";
+            if (line.text.empty() && line.submenu.empty())
+                continue;
+            lines.push_back(line);
+        }
+    // A separator left at the end goes.
+    while (!lines.empty() && lines.back().separator)
+        lines.pop_back();
+    return lines;
+}
+
+std::string fldtoolbar::listText() const
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : ",") + n;
+    return text;
+}
+
+bool fldtoolbar::paint(os::Win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return false;
+    os::Dc& dc = *ps.dc;
+    qrect r;
+    FLDgetRectInParent(this, r);
+    const int32_t width = r.right - r.left + 1, height = r.bottom - r.top + 1;
+    GDIfillColour(dc, os::Rect{0, 0, width, height}, faceColour);
+    dc.setBkMode(os::BkTransparent);
+    for (toolwindow* t : area.shown) {
+        for (toolobject* c : t->allControls()) {
+            if (!c->visible() || c->hiddenForRoom())
+                continue;
+            int32_t x = t->rect.left + c->rect.left, y = t->rect.top + c->rect.top;
+            int32_t x2 = t->rect.left + c->rect.right, y2 = t->rect.top + c->rect.bottom;
+            if (c->kind == TOOLrtSeparator) {
+                if (!c->noLine)
+                    GDIfillColour(dc, os::Rect{x + 2, y + 2, x + 3, y2 - 1}, edgeColour);
+                continue;
+            }
+            bool on = c->pressed || (dynamic_cast<toolcheck*>(c) && static_cast<toolcheck*>(c)->checked);
+            if (on)
+                GDIfillColour(dc, os::Rect{x, y, x2 + 1, y2 + 1}, edgeColour);
+            std::string label = c->shownLabel();
+            if (!label.empty()) {
+                GDIsetTextColor(&dc, c->enabledNow() ? textColour : greyColour);
+                GDIdrawText(&dc, x + 4, y + 4, label.data(), uint16_t(std::min<size_t>(label.size(), 80)), 0);
+            }
+        }
+    }
+    if (hasOverflowButton()) {
+        int32_t left = width - TOOLoverflowWidth;
+        GDIfillColour(dc, os::Rect{left, 0, left + 1, height}, edgeColour);
+        GDIsetTextColor(&dc, textColour);
+        GDIdrawText(&dc, left + 5, 4, ">>", 2, 0);
+    }
+    return true;
+}
+
+bool fldtoolbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    for (toolwindow* t : area.shown) {
+        const qrect& r = t->rect;
+        bool inside = point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+        if (!inside && !t->capturing)
+            continue;
+        qpoint local{point.x - r.left, point.y - r.top};
+        if (message == FLDmLeftDown)
+            t->mouseDown(local, false);
+        else if (message == FLDmMouseMove)
+            t->mouseMove(local);
+        else if (message == FLDmLeftUp)
+            t->mouseUp(local);
+        else
+            break;
+        invalidateRect(nullptr);
+        return true;
+    }
+    return fldbasic::mouseEvent(win, message, key, point, flag);
+}
+
+// ---- names and drags ----
+
+std::string TOOLFLDtoolbarName(toolinst& toolbar, tqappfile* windowLibrary)
+{
+    str255 className;
+    if (toolbar.cls.library)
+        toolbar.cls.library->getClassName(toolbar.cls.number, className);
+    if (!toolbar.cls.library || toolbar.cls.library == windowLibrary)
+        return textOf(className);
+    return textOf(toolbar.cls.library->internalName) + "." + textOf(className);
+}
+
+int TOOLFLDinsertIndex(const toolbarfld& field, qpoint p)
+{
+    int index = 0;
+    int pointRow = field.rowOf(p.x, p.y);
+    for (size_t i = 0; i < field.shown.size(); ++i) {
+        const toolwindow* t = field.shown[i];
+        int row = field.rowOf(t->rect.left, t->rect.top);
+        if (pointRow > row) {
+            index = int(i) + 1;
+            continue;
+        }
+        if (pointRow < row)
+            break;
+        int32_t start = field.horizontal() ? t->rect.left : t->rect.top;
+        int32_t end = field.horizontal() ? t->rect.right : t->rect.bottom;
+        int32_t at = field.horizontal() ? p.x : p.y;
+        if (at <= start)
+            break;
+        if (at > end)
+            index = int(i) + 1;
+        else
+            break;
+    }
+    return index;
+}
+
+std::string TOOLFLDreorderedText(const std::vector<std::string>& names, int from, int index)
+{
+    std::vector<std::string> list = names;
+    if (from >= 0 && from < int(list.size()) && index != from && index != from + 1) {
+        std::string moved = list[size_t(from)];
+        list.erase(list.begin() + from);
+        int at = index > from ? index - 1 : index;
+        list.insert(list.begin() + std::clamp(at, 0, int(list.size())), moved);
+    }
+    std::string text;
+    for (const std::string& n : list)
+        text += (text.empty() ? "" : ",") + n;
+    return text;
+}
+
+// ---- the window layer's members ----
+
+fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& toolbars, void* instance)
+{
+    os::Win parent = window ? FLDgetHwnd(window) : 0;
+    if (!parent || side < 0 || side > 3)
+        return nullptr;
+    qrect client;
+    WNDgetClientRect(parent, &client);
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.kind = TOOLFLDkindWindow;
+    rec.number = TOOLFLDnumber;
+    rec.componentKind = componentOfSide(side);
+    auto* area = new fldtoolbar(&rec, side);
+    int32_t width = std::max<int32_t>(client.right - client.left, 1), height = std::max<int32_t>(client.bottom - client.top, 1);
+    area->area.rect = area->area.horizontal() ? qrect{0, 0, width - 1, area->area.thickness() - 1}
+                                              : qrect{0, 0, area->area.thickness() - 1, height - 1};
+    rec.rect = area->area.rect;
+    area->setDefaults();
+    area->createWindow(rec);
+    auto* level = static_cast<instlevel*>(instance);
+    area->install(toolbars, instance, level && INSTisValid(level, 0) ? level->cls.library : nullptr);
+    WNDlayoutComponents(parent);
+    return area;
+}
+
+int TOOLdockingSide(fldbasic* f)
+{
+    auto* area = dynamic_cast<fldtoolbar*>(f);
+    return area ? area->area.position : -1;
+}
+
+std::string TOOLdockingList(fldbasic* f)
+{
+    auto* area = dynamic_cast<fldtoolbar*>(f);
+    return area ? area->listText() : std::string();
+}
+
+void TOOLcloseDocked(fldbasic* f)
+{
+    if (auto* area = dynamic_cast<fldtoolbar*>(f))
+        area->closeToolbars();
+}

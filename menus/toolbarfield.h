@@ -1,0 +1,74 @@
+// toolbarfield: the docking area of a window (field 31997, kind 1071) that shows toolbars inside
+// the window rather than at the frame's edges. It is one row per toolbar line deep and spans the
+// window along its side; its toolbars have no grip and never float. When the toolbars are longer
+// than the window is wide, the controls that do not fit are hidden and offered in an overflow menu
+// behind an 18-pixel button at the right end.
+//
+// The field's text lists its toolbars, separated by ",": a toolbar class of the window's library
+// by its name, one of another library as "LIBRARY.CLASS", a built-in toolbar by its number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fields/field.h"
+#include "menus/tooldock.h"
+
+class toolinst;
+class tqappfile;
+
+inline constexpr int32_t TOOLFLDnumber = 31997;
+inline constexpr int32_t TOOLoverflowWidth = 18;
+
+// One line of the overflow menu.
+struct TOOLoverflowLine {
+    std::string text;
+    bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    std::vector<std::string> submenu;  // a menu button's, list's or container's lines
+    toolobject* control = nullptr;
+};
+
+class fldtoolbar : public fldbasic {
+public:
+    fldtoolbar(const FLDCREATE* record, int side);
+    ~fldtoolbar() override;
+
+    // Opens the toolbars the text names (classes of the window's library or "LIB.Class", and
+    // built-in toolbars by number), each once; owner is the window instance.
+    void install(const std::string& text, void* owner, tqappfile* library);
+    // Asks every toolbar of the area to close.
+    void closeToolbars();
+    // The area takes the window's width (or height) and lays its toolbars out again, then fits.
+    void layout(int32_t windowWidth, int32_t windowHeight);
+    // Hides the controls that do not fit and shows those that fit again.
+    void fit();
+    std::vector<TOOLoverflowLine> overflowMenu();
+    bool hasOverflowButton() const { return area.overflowCount > 0; }
+    // The text of the toolbars shown, in their order.
+    std::string listText() const;
+
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+
+    toolbarfld area;
+    tqappfile* library = nullptr;
+    std::vector<std::string> names;  // as the text gives them, one per toolbar shown
+    std::vector<std::unique_ptr<toolwindow>> builtins;
+};
+
+// The name a toolbar is written as in a window's text: its class name in the window's library,
+// else the library's name, ".", the class name.
+std::string TOOLFLDtoolbarName(toolinst& toolbar, tqappfile* windowLibrary);
+// The number of toolbars of the shown list that lie before a point.
+int TOOLFLDinsertIndex(const toolbarfld& field, qpoint p);
+// The list after the toolbar at from (from 0) was dragged to an insertion index.
+std::string TOOLFLDreorderedText(const std::vector<std::string>& names, int from, int index);
+
+// The window layer's members (menus/provides.cpp).
+fldbasic* TOOLnewDockingArea(fldbasic* window, int side, const std::string& toolbars, void* instance);
+int TOOLdockingSide(fldbasic* area);
+std::string TOOLdockingList(fldbasic* area);
+void TOOLcloseDocked(fldbasic* area);

@@ -1,0 +1,1070 @@
+// The class format of toolbar classes: see toolfmt.h.
+#include "menus/toolfmt.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "calc/detokenizer.h"
+#include "calc/evaluator.h"
+#include "calc/fieldref.h"
+#include "calc/services.h"
+#include "calc/tokenizer.h"
+#include "core/errors.h"
+#include "core/texts.h"
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "notation/item.h"
+#include "notation/memberitems.h"
+#include "notation/params.h"
+#include "notation/remaprefs.h"
+#include "notation/typenames.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "values/services.h"
+
+namespace {
+
+constexpr int maxText = 80, maxHelp = 255, maxName = 255;
+
+std::string textOf(fldval& v)
+{
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    if (v.isNull())
+        return {};
+    if (v.type() != fftChar) {
+        str255 s;
+        v.getChar(s);
+        return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+    }
+    v.getCharPtr(data, length, encoding);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+}
+
+void setText(fldval& v, const std::string& text) { v.setCharData(1, text.data(), int32_t(text.size()), 0); }
+
+bool truthy(fldval& v)
+{
+    bool ok = false;
+    return v.getLongConv(ok) != 0;
+}
+
+int32_t longOf(fldval& v)
+{
+    bool ok = false;
+    return v.getLongConv(ok);
+}
+
+// Operation codes of the class-format attribute protocol.
+enum : int { opGet = 0, opText = 2, opAssign = 9, opCanAssign = 10, opConstants = 29, opTakesCalc = 30, opList = 50 };
+
+// The value an assignment gives: parameter 1 of the request, or (asked without parameters, as
+// inherited values are copied down) the item itself. Null for other operations and no value.
+fldval* assignedValue(int operation, void* item, notationparams* params, fldvalbuf& given)
+{
+    if (operation != opAssign)
+        return nullptr;
+    if (params)
+        return params->get(1, given) ? &given : nullptr;
+    return static_cast<fldval*>(item);
+}
+
+// Operation 2: the description text of a property.
+bool describeInto(int text, fldval& result)
+{
+    str255 s;
+    NOTgetItemText(text, s);
+    result.setChar(s, 0);
+    return true;
+}
+
+// The events a control of a kind sends (property 956).
+std::vector<int> eventsOfKind(int kind)
+{
+    if (kind >= TOOLkindDropList && kind <= TOOLkindFontSize)
+        return {4, 3, 5};
+    if (kind == TOOLkindSeparator || kind == TOOLkindMenu)
+        return {};
+    return {5};
+}
+
+}  // namespace
+
+// ---- construction ----
+
+toolfmt::toolfmt(tqappfile* library, int32_t number, int* error) : INSTFMT(library, number, startError)
+{
+    finish(error, __LINE__);
+}
+
+toolfmt::toolfmt(const crb* source, tqappfile* context, int* error)
+    : INSTFMT(source, context, TOOLclassKind, startError)
+{
+    finish(error, __LINE__);
+}
+
+toolfmt::toolfmt(crb* record, bool owns, tqappfile* context, int* error)
+    : INSTFMT(record, owns, context, startError)
+{
+    finish(error, __LINE__);
+}
+
+toolfmt::toolfmt(const instlevel& level, int* error) : INSTFMT(level, startError) { finish(error, __LINE__); }
+
+void toolfmt::finish(int* error, int line)
+{
+    int code = startError;
+    if (error)
+        *error = code;
+    if (code) {
+        if (!error)
+            ERRreport("TOOLFMT", line, true, code);
+        return;
+    }
+    initialise();
+}
+
+// A class never opened as a toolbar gets its first settings and is stored at once.
+void toolfmt::initialise()
+{
+    if (!hasRecord())
+        return;
+    crb* row = getPropertyRecord();
+    if (!row || row->getLong(TOOLcolInitialised) != 0)
+        return;
+    row->setLong(TOOLcolInitialised, 1);
+    row->setLong(TOOLcolLevelMask, 0);
+    row->setLong(TOOLcolDockPosition, 1);
+    row->markChanged(TOOLcolInitialised);
+    markSlotChanged(FMTslotProperties);
+    if (library())
+        saveClass(true);
+}
+
+RECREF toolfmt::context()
+{
+    RECREF ctx;
+    if (library())
+        ctx.setClass(library(), classNumber());
+    return ctx;
+}
+
+crb* toolfmt::classRow(bool forWriting)
+{
+    crb* row = hasRecord() ? getPropertyRecord() : nullptr;
+    if (row && forWriting)
+        markSlotChanged(FMTslotProperties);
+    return row;
+}
+
+// ---- tokenised columns ----
+
+TOOLtokens toolfmt::readTokens(crb* record, int column)
+{
+    TOOLtokens t;
+    fldval* v = record ? record->getFieldVal(column, false) : nullptr;
+    std::string bytes = v ? textOf(*v) : std::string();
+    if (bytes.empty())
+        return t;
+    t.encoding = static_cast<unsigned char>(bytes[0]);
+    t.data = bytes.substr(1);
+    if (t.data.empty())
+        t.encoding = 16;
+    return t;
+}
+
+void toolfmt::writeTokens(crb* record, int column, const TOOLtokens& tokens)
+{
+    fldval* v = record ? record->getFieldVal(column, true) : nullptr;
+    if (!v)
+        return;
+    if (tokens.empty()) {
+        v->setEmptyChar(0);
+        return;
+    }
+    std::string bytes(1, char(tokens.encoding));
+    bytes += tokens.data;
+    setText(*v, bytes);
+}
+
+bool toolfmt::tokenize(const std::string& text, int encoding, TOOLtokens& out)
+{
+    out = TOOLtokens{};
+    if (text.empty())
+        return true;
+    RECREF ctx = context();
+    handle h;
+    tokbuf tokens{&h, 0};
+    int32_t errorStart = 0, errorEnd = 0;
+    if (TOKtokenizeItem(ctx, encoding, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), errorStart,
+                        errorEnd, tokens))
+        return false;
+    out.encoding = encoding;
+    out.data.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length()));
+    if (out.data.empty())
+        out.encoding = 16;
+    return true;
+}
+
+std::string toolfmt::detokenize(const TOOLtokens& tokens)
+{
+    if (tokens.empty())
+        return {};
+    RECREF ctx = context();
+    handle h;
+    CALCtextOut text(h);
+    TOKdetokenizeItem(ctx, tokens.encoding, reinterpret_cast<const uint8_t*>(tokens.data.data()),
+                      int32_t(tokens.data.size()), text);
+    return std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
+}
+
+std::string toolfmt::evaluate(const TOOLtokens& tokens)
+{
+    if (tokens.empty())
+        return {};
+    RECREF ctx = context();
+    CALCparam p;
+    p.context = &ctx;
+    p.kind = int16_t(tokens.encoding);
+    p.data = reinterpret_cast<const uint8_t*>(tokens.data.data());
+    p.length = int32_t(tokens.data.size());
+    fldvalbuf result;
+    if (CALCevaluate(nullptr, p, fftChar, 0, result))
+        return {};
+    return textOf(result);
+}
+
+// ---- lines ----
+
+int toolfmt::lineCount() { return hasRecord() ? int(APPFMT::lineCount(false)) : 0; }
+
+int toolfmt::addLine(int position)
+{
+    int count = lineCount();
+    if (!hasRecord() || count >= TOOLmaxLines)
+        return 0;
+    position = std::clamp(position, 1, count + 1);
+    // Asking for the row after the last grows the list by that row; any other is inserted.
+    qlist* list = lineListAt(position, true);
+    if (!list || list->isRow())
+        return 0;
+    if (list->rowCount() == count && list->insertRow(position, nullptr, 0) != 0)
+        return 0;
+    if (list->rowCount() != count + 1)
+        return 0;
+    markSlotChanged(FMTslotLines);
+    crb* row = classRow(true);
+    int32_t counter = row->getLong(TOOLcolIdentCounter) + 1;
+    row->setLong(TOOLcolIdentCounter, counter);
+    setLineLong(position, TOOLfirstIdent + counter);
+    nameNewLine(position);
+    return position;
+}
+
+void toolfmt::deleteLine(int line)
+{
+    if (lineInRange(line))
+        APPFMT::deleteLine(line);
+}
+
+void toolfmt::moveLine(int from, int to)
+{
+    int count = lineCount();
+    if (from < 1 || from > count || to < 1 || to > count || from == to)
+        return;
+    qlist* list = lineListAt(from, true);
+    int error = 0;
+    qlist copy(nullptr, false, false, error);
+    if (!list || copy.copyFrom(*list) != 0)
+        return;
+    // Row i of the new order comes from the old row source(i): the moved line lands at `to`, the
+    // lines between shift by one towards `from`.
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i) {
+        int source = i == to ? from : (from < to ? i + 1 : i - 1);
+        list->copyRow(i, copy, source);
+    }
+    markSlotChanged(FMTslotLines);
+}
+
+void toolfmt::copyLine(int line, toolfmt& source, int sourceLine, bool withMethod)
+{
+    if (!lineInRange(line) || !source.lineInRange(sourceLine))
+        return;
+    str255 name;
+    source.getLineName(sourceLine, name);
+    setLineText(line, name);
+    fldvalbuf value;
+    source.getLineValue(sourceLine, value);
+    setLineValue(line, value);
+    crb* from = source.controlRecord(sourceLine, false);
+    crb* to = controlRecord(line, true);
+    if (!from || !to)
+        return;
+    static const int plain[] = {TOOLctlKind,      TOOLctlActive,     TOOLctlChecked, TOOLctlIcon,
+                                TOOLctlWidth,     TOOLctlLevelMask,  TOOLctlFontOption, TOOLctlNoLine,
+                                TOOLctlListLines, TOOLctlFlags};
+    for (int c : plain)
+        to->setLong(c, from->getLong(c));
+    for (int c : {TOOLctlContent, TOOLctlHelp, TOOLctlDerivedList, TOOLctlDataRef, TOOLctlSecondRef})
+        if (fldval* v = from->getFieldVal(c, false); v && !v->isNull()) {
+            if (fldval* target = to->getFieldVal(c, true)) {
+                target->assign(*v);
+                target->makeOwnCopy();
+            }
+        } else if (fldval* target = to->getFieldVal(c, true)) {
+            target->setEmptyChar(0);
+        }
+    // Texts go through their text form, so that names resolve in this class.
+    for (int c : {TOOLctlCalculation, TOOLctlTooltip, TOOLctlText}) {
+        TOOLtokens t = source.controlTokens(sourceLine, c);
+        TOOLtokens again;
+        if (!t.empty() && !tokenize(source.detokenize(t), t.encoding, again))
+            again = TOOLtokens{};
+        if (c == TOOLctlText)
+            setTextCalc(line, again, true);
+        else
+            setControlTokens(line, c, again);
+    }
+    if (withMethod)
+        copyItemFrom(line, source, sourceLine);
+}
+
+int32_t toolfmt::identOf(int line) { return lineInRange(line) ? getLineLong(line) : 0; }
+
+int toolfmt::lineOfId(int32_t number)
+{
+    if (number > 999)
+        return int(findFieldLine(number));
+    return lineInRange(number) ? number : 0;
+}
+
+int32_t toolfmt::fullIdOfLine(int line)
+{
+    if (!lineInRange(line))
+        return 0;
+    int32_t level = (getLineOrigin(line) >> 16) & 0x7FFF;
+    return int32_t((uint32_t(level & 0xFF) << 24) | (uint32_t(identOf(line)) & 0xFFFFFF));
+}
+
+int toolfmt::lineOfFullId(int32_t fullId)
+{
+    if (fullId >= 0 && fullId <= 999)
+        return lineInRange(fullId) ? fullId : 0;
+    for (int line = 1; line <= lineCount(); ++line)
+        if (fullIdOfLine(line) == fullId)
+            return line;
+    return 0;
+}
+
+crb* toolfmt::controlRecord(int line, bool forWriting)
+{
+    if (!lineInRange(line))
+        return nullptr;
+    qlist* list = lineListAt(line, forWriting);
+    if (!list)
+        return nullptr;
+    fldval* v = list->getColValRef(line, TOOLlineControl, forWriting);
+    if (forWriting) {
+        crb* record = v ? v->getCrb(false) : nullptr;
+        if (record) {
+            list->markChanged(TOOLlineControl);
+            markSlotChanged(FMTslotLines);
+        }
+        return record;
+    }
+    if (v && v->storage() == fvsCrb)
+        if (crb* record = v->getCrb(false))
+            return record;
+    // A packed record is read through a cache, so that reading never changes the class.
+    readCache_.reset(crb::crbFromPackedValue(v));
+    return readCache_.get();
+}
+
+bool toolfmt::isControlLine(int line)
+{
+    if (!lineInRange(line))
+        return line != 0;
+    return kind(line) != TOOLkindSeparator;
+}
+
+void toolfmt::lineNameStem(int lineRef, strxxx& out)
+{
+    str255 stem;
+    APPFMT::lineNameStem(lineRef, stem);
+    fldvalbuf constant;
+    constant.setConstOrLong(TOOLconstFirstKind, TOOLconstLastKind, kind(lineRef) + 1);
+    str255 kindName;
+    constant.getChar(kindName);
+    kindName.convcase(false);
+    kindName.trim(true, true);
+    for (int i = 0; i < kindName.length(); ++i) {
+        unsigned char c = kindName.chars()[i];
+        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c >= 0xC0;
+        if (!keep)
+            kindName.chars()[i] = '_';
+    }
+    str255 prefix;
+    RESloadString(TOOLtextKindPrefix, prefix);
+    prefix.convcase(false);
+    if (!prefix.isEmpty() && kindName.length() >= prefix.length() &&
+        kindName.comparePrefix(prefix, prefix.length(), false) == 0)
+        kindName.deleet(1, prefix.length());
+    out = stem;
+    out.concat('_', STRtagInternal);
+    out.concat(kindName);
+}
+
+// ---- class settings ----
+
+TOOLtokens toolfmt::title() { return readTokens(classRow(false), TOOLcolTitle); }
+void toolfmt::setTitle(const TOOLtokens& tokens) { writeTokens(classRow(true), TOOLcolTitle, tokens); }
+
+bool toolfmt::movable() { return classRow(false) && classRow(false)->getLong(TOOLcolMovable) == 1; }
+void toolfmt::setMovable(bool on)
+{
+    if (crb* row = classRow(true))
+        row->setLong(TOOLcolMovable, on ? 1 : 0);
+}
+bool toolfmt::resizable() { return classRow(false) && classRow(false)->getLong(TOOLcolResizable) == 1; }
+void toolfmt::setResizable(bool on)
+{
+    if (crb* row = classRow(true))
+        row->setLong(TOOLcolResizable, on ? 1 : 0);
+}
+int toolfmt::dockPosition() { return classRow(false) ? int(int16_t(classRow(false)->getLong(TOOLcolDockPosition))) : 0; }
+void toolfmt::setDockPosition(int position)
+{
+    if (crb* row = classRow(true))
+        row->setLong(TOOLcolDockPosition, int16_t(position));
+}
+bool toolfmt::active() { return !classRow(false) || classRow(false)->getLong(TOOLcolInactive) == 0; }
+void toolfmt::setActive(bool on)
+{
+    if (crb* row = classRow(true))
+        row->setLong(TOOLcolInactive, on ? 0 : 1);
+}
+int32_t toolfmt::levelMask() { return classRow(false) ? classRow(false)->getLong(TOOLcolLevelMask) : 0; }
+void toolfmt::setLevelMask(int32_t mask)
+{
+    if (crb* row = classRow(true))
+        row->setLong(TOOLcolLevelMask, mask);
+}
+
+void toolfmt::getHelp(int line, fldval& out)
+{
+    out.setEmptyChar(0);
+    crb* record = line == 0 ? classRow(false) : controlRecord(line, false);
+    if (fldval* v = record ? record->getFieldVal(line == 0 ? int(TOOLcolHelp) : int(TOOLctlHelp), false) : nullptr;
+        v && !v->isNull()) {
+        out.assign(*v);
+        out.makeOwnCopy();
+    }
+}
+
+void toolfmt::setHelp(int line, fldval& value)
+{
+    crb* record = line == 0 ? classRow(true) : controlRecord(line, true);
+    if (fldval* v = record ? record->getFieldVal(line == 0 ? int(TOOLcolHelp) : int(TOOLctlHelp), true) : nullptr) {
+        v->assign(value);
+        v->makeOwnCopy();
+    }
+}
+
+// ---- control columns ----
+
+int toolfmt::kind(int line)
+{
+    if (!lineInRange(line))
+        return line;
+    crb* record = controlRecord(line, false);
+    return record ? int(record->getLong(TOOLctlKind)) : 0;
+}
+
+void toolfmt::setKind(int line, int value) { setControlLong(line, TOOLctlKind, value); }
+
+int32_t toolfmt::controlLong(int line, int column)
+{
+    crb* record = controlRecord(line, false);
+    return record ? record->getLong(column) : 0;
+}
+
+void toolfmt::setControlLong(int line, int column, int32_t value)
+{
+    if (crb* record = controlRecord(line, true))
+        record->setLong(column, value);
+}
+
+TOOLtokens toolfmt::controlTokens(int line, int column) { return readTokens(controlRecord(line, false), column); }
+
+void toolfmt::setControlTokens(int line, int column, const TOOLtokens& tokens)
+{
+    writeTokens(controlRecord(line, true), column, tokens);
+}
+
+void toolfmt::setTextCalc(int line, const TOOLtokens& tokens, bool nameFromText)
+{
+    if (!lineInRange(line))
+        return;
+    setControlTokens(line, TOOLctlText, tokens);
+    if (!nameFromText || tokens.empty() || (tokens.encoding != 0 && tokens.encoding != 16))
+        return;
+    str255 name;
+    getLineName(line, name);
+    if (!name.isEmpty())
+        return;
+    // The name is what stands before the first "[", less its last character (the blank that
+    // usually parts the word from the calculation).
+    std::string text = detokenize(tokens);
+    size_t bracket = text.find('[');
+    std::string stem = bracket == std::string::npos ? text : text.substr(0, bracket > 0 ? bracket - 1 : 0);
+    if (stem.size() > size_t(maxName))
+        stem.resize(size_t(maxName));
+    if (stem.empty())
+        return;
+    str255 newName;
+    newName.set(stem.data(), int(stem.size()), STRtagInternal);
+    setLineText(line, newName);
+}
+
+int toolfmt::listLines(int line)
+{
+    int32_t n = int16_t(controlLong(line, TOOLctlListLines));
+    return n < 1 ? TOOLdefaultListLines : n;
+}
+
+int32_t toolfmt::labelFlags(int line) { return ~controlLong(line, TOOLctlFlags); }
+
+void toolfmt::setLabelFlags(int line, int32_t flags) { setControlLong(line, TOOLctlFlags, ~flags & 0xF); }
+
+bool toolfmt::controlRef(int line, int column, FVALREF& out)
+{
+    crb* record = controlRecord(line, false);
+    RECREF ctx = context();
+    return record && CRBgetFieldRef(*record, column, &ctx, out);
+}
+
+void toolfmt::setControlRef(int line, int column, const FVALREF& ref)
+{
+    RECREF ctx = context();
+    if (crb* record = controlRecord(line, true))
+        CRBsetFieldRef(*record, column, &ctx, ref);
+}
+
+void toolfmt::getContent(int line, std::string& out)
+{
+    crb* record = controlRecord(line, false);
+    fldval* v = record ? record->getFieldVal(TOOLctlContent, false) : nullptr;
+    out = v ? textOf(*v) : std::string();
+}
+
+void toolfmt::setContent(int line, const std::string& text)
+{
+    crb* record = controlRecord(line, true);
+    if (fldval* v = record ? record->getFieldVal(TOOLctlContent, true) : nullptr)
+        setText(*v, text);
+}
+
+// ---- level texts ----
+
+std::string toolfmt::levelText(int32_t mask)
+{
+    std::string digits;
+    for (int i = 1; i <= 8; ++i)
+        if (!(mask & (1 << i)))
+            digits += char('0' + i);
+    return digits;
+}
+
+int32_t toolfmt::levelMaskOf(const std::string& digits, int32_t previous)
+{
+    int32_t mask = previous & ~0x1FE;
+    for (int i = 1; i <= 8; ++i)
+        if (digits.find(char('0' + i)) == std::string::npos)
+            mask |= 1 << i;
+    return mask;
+}
+
+// ---- descriptions ----
+
+std::unique_ptr<toolctrldesc> toolfmt::buildControlDesc(int line, bool designForm)
+{
+    if (line < 1 || line > lineCount())
+        return nullptr;
+    auto d = std::make_unique<toolctrldesc>();
+    d->fullId = fullIdOfLine(line);
+    d->kind = kind(line);
+    TOOLtokens text = controlTokens(line, TOOLctlText);
+    if (designForm) {
+        d->text = detokenize(TOOLtokens{0, text.data});
+    } else {
+        text.encoding = 0;
+        d->text = evaluate(text);
+    }
+    if (d->text.size() > size_t(maxText))
+        d->text.resize(size_t(maxText));
+    d->tooltip = controlTokens(line, TOOLctlTooltip);
+    d->checked = controlLong(line, TOOLctlChecked) != 0;
+    d->active = controlLong(line, TOOLctlActive) == 1;
+    d->fontOption = controlLong(line, TOOLctlFontOption) == 1;
+    d->icon = controlLong(line, TOOLctlIcon);
+    d->levelMask = controlLong(line, TOOLctlLevelMask);
+    controlRef(line, TOOLctlSecondRef, d->secondRef);
+    controlRef(line, TOOLctlDataRef, d->dataRef);
+    d->calculation = controlTokens(line, TOOLctlCalculation);
+    d->width = int16_t(controlLong(line, TOOLctlWidth));
+    d->listLines = int16_t(listLines(line));
+    getContent(line, d->content);
+    fldvalbuf help;
+    getHelp(line, help);
+    d->help = textOf(help);
+    if (d->help.size() > size_t(maxHelp))
+        d->help.resize(size_t(maxHelp));
+    d->flags = labelFlags(line);
+    d->noLine = d->kind == TOOLkindSeparator && controlLong(line, TOOLctlNoLine) != 0;
+    return d;
+}
+
+// ---- references ----
+
+int toolfmt::remapReferences(void* linkTable, bool flag)
+{
+    auto* table = static_cast<klinktab*>(linkTable);
+    if (!table || !hasRecord())
+        return INSTFMT::remapReferences(linkTable, flag);
+    RECREF ctx = context();
+    auto remap = [&](TOOLtokens t, auto store) {
+        if (t.empty())
+            return;
+        bool changed = false;
+        std::string out;
+        if (CLIPremapReferences(ctx, t.encoding, reinterpret_cast<const uint8_t*>(t.data.data()),
+                                int32_t(t.data.size()), *table, changed, out) ||
+            !changed || out.empty() || !flag)
+            return;
+        t.data = out;
+        store(t);
+    };
+    remap(title(), [&](const TOOLtokens& t) { setTitle(t); });
+    for (int line = 1; line <= lineCount(); ++line) {
+        int k = kind(line);
+        if (k == TOOLkindSeparator)
+            continue;
+        // The control's text is tokenised like its tooltip, so it is rewritten too.
+        for (int column : {TOOLctlText, TOOLctlTooltip})
+            remap(controlTokens(line, column), [&](const TOOLtokens& t) { setControlTokens(line, column, t); });
+        if (k >= TOOLkindMenu && k <= TOOLkindComboBox)
+            remap(controlTokens(line, TOOLctlCalculation),
+                  [&](const TOOLtokens& t) { setControlTokens(line, TOOLctlCalculation, t); });
+        for (int column : {TOOLctlDataRef, TOOLctlSecondRef}) {
+            if (k < TOOLkindList || k > TOOLkindComboBox || (column == TOOLctlSecondRef && k != TOOLkindComboBox))
+                continue;
+            FVALREF ref;
+            if (!controlRef(line, column, ref))
+                continue;
+            bool changed = false;
+            CLIPremapStoredRef(ctx, ref, *table, changed);
+            if (changed && flag)
+                setControlRef(line, column, ref);
+        }
+    }
+    return INSTFMT::remapReferences(linkTable, flag);
+}
+
+// ---- notation ----
+
+bool toolfmt::classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result)
+{
+    if (INSTFMT::classProperty(item, id, operation, subOperation, parameters, result))
+        return true;
+    auto* params = static_cast<notationparams*>(parameters);
+    fldvalbuf given;
+    fldval* value = assignedValue(operation, item, params, given);
+    if (operation == opAssign && !value)
+        return false;
+    auto describe = [&](int text) { return describeInto(text, result); };
+    auto announce = [&] {
+        if (library())
+            APPFMTbroadcastClassChange(library(), classNumber());
+    };
+    switch (operation) {
+    case opCanAssign:
+        switch (id) {
+        case TOOLpropMovable:
+        case TOOLpropResizable:
+        case TOOLpropDockPosition:
+        case TOOLpropTitle:
+        case TOOLpropActive:
+        case TOOLpropLevels:
+        case TOOLpropHelp: result.setBool(fvbYes, 0); return true;
+        default: return false;
+        }
+    case opText:
+        if (id == TOOLpropTitle)
+            return describe(TOOLtextTitle);
+        if (id == TOOLpropActive)
+            return describe(TOOLtextActive);
+        if (id == TOOLpropLevels)
+            return describe(TOOLtextClassLevels);
+        return false;
+    case opGet:
+        switch (id) {
+        case TOOLpropMovable: result.setBool(movable() ? fvbYes : fvbNo, 0); return true;
+        case TOOLpropResizable: result.setBool(resizable() ? fvbYes : fvbNo, 0); return true;
+        case TOOLpropDockPosition: result.setLong(dockPosition()); return true;
+        case TOOLpropTitle: setText(result, detokenize(title())); return true;
+        case TOOLpropActive: result.setBool(active() ? fvbYes : fvbNo, 0); return true;
+        case TOOLpropLevels: setText(result, levelText(levelMask())); return true;
+        case TOOLpropHelp: getHelp(0, result); return true;
+        default: return false;
+        }
+    case opAssign:
+        switch (id) {
+        case TOOLpropMovable: setMovable(truthy(*value)); break;
+        case TOOLpropResizable: setResizable(truthy(*value)); break;
+        case TOOLpropDockPosition: {
+            // Positions outside 0 to 5 would open nowhere: they are refused, not stored.
+            int32_t position = longOf(*value);
+            if (position < 0 || position > 5) {
+                result.setBool(fvbNo, 0);
+                return true;
+            }
+            setDockPosition(position);
+            break;
+        }
+        case TOOLpropTitle: {
+            TOOLtokens t;
+            if (!tokenize(textOf(*value), 0, t)) {
+                result.setBool(fvbNo, 0);
+                return true;
+            }
+            setTitle(t);
+            break;
+        }
+        case TOOLpropActive: setActive(truthy(*value)); break;
+        case TOOLpropLevels: setLevelMask(levelMaskOf(textOf(*value), levelMask())); break;
+        case TOOLpropHelp: setHelp(0, *value); break;
+        default: return false;
+        }
+        announce();
+        result.setBool(fvbYes, 0);
+        return true;
+    default: return false;
+    }
+}
+
+bool toolfmt::lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
+                           fldval& result)
+{
+    auto* params = static_cast<notationparams*>(parameters);
+    (void)subOperation;
+    int line = lineOfId(lineRef);
+    bool byLineNumber = lineRef >= 1 && lineRef <= 999;
+    return controlProperty(item, line, byLineNumber, id, operation, params, result);
+}
+
+bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, int operation,
+                              notationparams* params, fldval& result)
+{
+    fldvalbuf given;
+    fldval* value = assignedValue(operation, item, params, given);
+    auto yes = [&](bool on) {
+        result.setBool(on ? fvbYes : fvbNo, 0);
+        return true;
+    };
+    auto describe = [&](int text) { return describeInto(text, result); };
+    // Assignments that find no line answer false; reads answer 0.
+    if (operation == opAssign && (!line || !value))
+        return yes(false);
+    auto assigned = [&] {
+        if (library() && id != TOOLpropContent)
+            APPFMTbroadcastClassChange(library(), classNumber());
+        return yes(true);
+    };
+
+    // A number read and assigned through the given accessors (can-assign: true).
+    auto numberProperty = [&](auto read, auto write) {
+        switch (operation) {
+        case opCanAssign: return yes(true);
+        case opGet: result.setLong(read()); return true;
+        case opAssign: write(longOf(*value)); return assigned();
+        default: return false;
+        }
+    };
+
+    // The plain integer and boolean columns.
+    struct Column {
+        int id, column;
+        bool boolean;
+    };
+    static const Column columns[] = {
+        {TOOLpropIcon, TOOLctlIcon, false},       {TOOLpropWidth, TOOLctlWidth, false},
+        {TOOLpropChecked, TOOLctlChecked, true},  {TOOLpropActive, TOOLctlActive, true},
+        {TOOLpropFontOption, TOOLctlFontOption, true},
+    };
+    for (const Column& c : columns) {
+        if (c.id != id)
+            continue;
+        switch (operation) {
+        case opCanAssign: return yes(true);
+        case opGet:
+            if (c.boolean)
+                return yes(c.column == TOOLctlChecked ? controlLong(line, c.column) != 0
+                                                      : controlLong(line, c.column) == 1);
+            result.setLong(c.column == TOOLctlWidth ? int16_t(controlLong(line, c.column)) : controlLong(line, c.column));
+            return true;
+        case opAssign: {
+            int32_t v = longOf(*value);
+            if (c.column == TOOLctlFontOption)
+                v = v == 1 ? 1 : 0;
+            else if (c.boolean)
+                v = v != 0 ? 1 : 0;
+            else if (c.column == TOOLctlWidth)
+                v = int16_t(v);
+            setControlLong(line, c.column, v);
+            return assigned();
+        }
+        default: return false;
+        }
+    }
+
+    // The tokenised columns: text (0) or calculation (1) encodings.
+    struct Tokenised {
+        int id, column, encoding, description;
+        bool takesCalc;
+    };
+    static const Tokenised tokenised[] = {
+        {TOOLpropTooltip, TOOLctlTooltip, 0, 0, false},
+        {TOOLpropMenuName, TOOLctlCalculation, 0, TOOLtextMenuName, false},
+        {TOOLpropListCalc, TOOLctlCalculation, 1, 0, true},
+        {TOOLpropText, TOOLctlText, 0, 0, false},
+    };
+    for (const Tokenised& t : tokenised) {
+        if (t.id != id)
+            continue;
+        switch (operation) {
+        case opCanAssign: return yes(true);
+        case opTakesCalc: return yes(t.takesCalc);
+        case opText:
+            if (!t.description)
+                return false;
+            return describe(t.description);
+        case opGet: setText(result, line ? detokenize(controlTokens(line, t.column)) : std::string()); return true;
+        case opAssign: {
+            TOOLtokens tokens;
+            if (!tokenize(textOf(*value), t.encoding, tokens))
+                return yes(false);
+            if (t.column == TOOLctlText)
+                setTextCalc(line, tokens, true);
+            else
+                setControlTokens(line, t.column, tokens);
+            return assigned();
+        }
+        default: return false;
+        }
+    }
+
+    switch (id) {
+    case TOOLpropName:
+        if (operation == opCanAssign)
+            return yes(true);
+        if (operation == opGet) {
+            str255 name;
+            if (line)
+                getLineName(line, name);
+            result.setChar(name, 0);
+            return true;
+        }
+        if (operation == opAssign) {
+            str255 name;
+            value->getChar(name);
+            setLineText(line, name);
+            return assigned();
+        }
+        return false;
+    case TOOLpropIsControl:
+        if (operation == opGet)
+            return yes(true);
+        return false;
+    case TOOLpropIdent:
+        if (operation == opGet && byLineNumber) {
+            result.setLong(identOf(line));
+            return true;
+        }
+        return false;
+    case TOOLpropCopyControl: {
+        if (operation != opGet || !byLineNumber || !params || !line)
+            return false;
+        fldvalbuf ref;
+        params->get(1, ref);
+        auto* source = dynamic_cast<memberitem*>(ref.getItemRef(false, true));
+        bool copied = false;
+        int sourceLine = source && source->classKind() == TOOLclassKind ? NOTrevalidateItem(source) : 0;
+        if (sourceLine > 0) {
+            CLASSREF cls = source->ref();
+            int error = 0;
+            toolfmt from(cls.library, cls.number, &error);
+            if (!error && from.lineInRange(sourceLine)) {
+                copyLine(line, from, sourceLine, true);
+                copied = true;
+            }
+        }
+        return yes(copied);
+    }
+    case TOOLpropSecondRef:
+    case TOOLpropDataRef: {
+        int column = id == TOOLpropDataRef ? TOOLctlDataRef : TOOLctlSecondRef;
+        if (operation == opCanAssign)
+            return yes(true);
+        if (operation == opGet) {
+            FVALREF ref;
+            str255 name;
+            if (line && controlRef(line, column, ref))
+                if (const auto& getName = CALCresolverOps().getRefName)
+                    getName(ref, false, false, name);
+            result.setChar(name, 0);
+            return true;
+        }
+        if (operation == opAssign) {
+            FVALREF ref;
+            if (!params || params->getNameRef(1, ref) != 0)
+                return yes(false);
+            setControlRef(line, column, ref);
+            return assigned();
+        }
+        return false;
+    }
+    case TOOLpropKind:
+        switch (operation) {
+        case opCanAssign: return yes(true);
+        case opText: return describe(TOOLtextKind);
+        case opConstants: return NOTconstantNameList(result, TOOLconstFirstKind, TOOLconstLastKind);
+        case opGet: result.setConstOrLong(TOOLconstFirstKind, TOOLconstLastKind, kind(line) + 1); return true;
+        case opAssign: {
+            // A kind the toolbar window cannot build is refused, not stored.
+            int32_t k = longOf(*value) - 1;
+            if (k < TOOLkindSeparator || k > TOOLkindPattern)
+                return yes(false);
+            setKind(line, k);
+            return assigned();
+        }
+        default: return false;
+        }
+    case TOOLpropListLines:
+        return numberProperty([&] { return int32_t(listLines(line)); }, [&](int32_t n) {
+            setControlLong(line, TOOLctlListLines, n < 1 ? TOOLdefaultListLines : int16_t(n));
+        });
+    case TOOLpropLevels:
+        if (operation == opCanAssign)
+            return yes(true);
+        if (operation == opText)
+            return describe(TOOLtextControlLevels);
+        if (operation == opGet) {
+            setText(result, levelText(controlLong(line, TOOLctlLevelMask)));
+            return true;
+        }
+        if (operation == opAssign) {
+            setControlLong(line, TOOLctlLevelMask,
+                           levelMaskOf(textOf(*value), controlLong(line, TOOLctlLevelMask)));
+            return assigned();
+        }
+        return false;
+    case TOOLpropContent:
+        if (operation == opCanAssign)
+            return yes(true);
+        if (!byLineNumber)
+            return false;
+        if (operation == opGet) {
+            std::string text;
+            getContent(line, text);
+            setText(result, text);
+            return true;
+        }
+        if (operation == opAssign) {
+            setContent(line, textOf(*value));
+            return assigned();
+        }
+        return false;
+    case TOOLpropHelp:
+        if (operation == opCanAssign)
+            return yes(true);
+        if (operation == opGet) {
+            if (line)
+                getHelp(line, result);
+            else
+                result.setEmptyChar(0);
+            return true;
+        }
+        if (operation == opAssign) {
+            setHelp(line, *value);
+            return assigned();
+        }
+        return false;
+    case TOOLpropEvents: {
+        if (operation != opList || !byLineNumber || !line)
+            return false;
+        const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {20, 0, 0, 0}};
+        qlist* list = qlist::newFromDef(columns);
+        if (!list)
+            return false;
+        for (int e : eventsOfKind(kind(line))) {
+            int32_t row = 0;
+            fldvalbuf code;
+            code.setLong(e);
+            if (list->addRow(&row) == 0)
+                list->putColVal(row, 1, code);
+        }
+        result.setList(list, true, false);
+        return true;
+    }
+    case TOOLpropLineValue:
+        if (operation == opCanAssign) {
+            fldvalbuf v;
+            getLineValue(line, v);
+            return yes(APPFMTcanAssignLineValue(false, v));
+        }
+        if (operation == opGet) {
+            getLineValue(line, result);
+            APPFMTnormaliseLineValue(false, result);
+            return true;
+        }
+        if (operation == opAssign) {
+            setLineValue(line, *value);
+            return assigned();
+        }
+        return false;
+    case TOOLpropFlags:
+        return numberProperty([&] { return labelFlags(line); }, [&](int32_t n) { setLabelFlags(line, n); });
+    case TOOLpropNoLine: {
+        bool separator = line && kind(line) == TOOLkindSeparator;
+        if (operation == opCanAssign)
+            return yes(separator);
+        if (operation == opGet)
+            return yes(controlLong(line, TOOLctlNoLine) != 0);
+        if (operation == opAssign) {
+            if (!separator)
+                return yes(false);
+            setControlLong(line, TOOLctlNoLine, truthy(*value) ? 1 : 0);
+            return assigned();
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+APPFMT* TOOLFMTnewFormat(int kind, tqappfile* library, int32_t number, crb* record, int& error)
+{
+    if (kind != TOOLclassKind)
+        return nullptr;
+    error = 0;
+    toolfmt* made = record   ? new toolfmt(record, false, library, &error)
+                    : number ? new toolfmt(library, number, &error)
+                             : new toolfmt(static_cast<const crb*>(nullptr), library, &error);
+    if (error) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}

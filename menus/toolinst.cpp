@@ -1,0 +1,789 @@
+// Toolbar instances, their notation and the toolbar commands: see toolinst.h.
+#include "menus/toolinst.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include "core/errors.h"
+#include "core/texts.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "exec/tasks.h"
+#include "library/libfile.h"
+#include "notation/errnums.h"
+#include "notation/childlists.h"
+#include "notation/instanceitem.h"
+#include "notation/libraryitem.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "notation/services.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int opGet = 0, opText = 2, opAssign = 9, opCanAssign = 10;
+// Group requests (the character codes of the notation's group protocol).
+constexpr int byName = '(', byNumber = ')', first = '*', append = ',', before = '-', after = '.', next = '/',
+              removeOne = '1', count = 53;
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+std::string trimmed(const std::string& s)
+{
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+appinst* currentTask() { return TASKcurrent(); }
+
+// The task of the method a notation request comes from (its instance's task, or the instance when
+// it is a task), else the current task.
+appinst* callerTask(notationparams& params)
+{
+    const RECREF& ctx = NOTcallContext(params);
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    if (!level || !INSTisValid(level, 0))
+        return currentTask();
+    appinst* i = level->instance;
+    return i->kind == INSTkindTask || i->kind == INSTkindRemoteTask ? i : i->task;
+}
+
+// The field a position code of a class (0 to 5 stored) selects; outside, the top area.
+toolbarfld* fieldOfStoredPosition(int stored)
+{
+    int code = stored <= 1 ? TOOLposTop : stored - 1;
+    if (code < 0 || code > TOOLposFloating)
+        code = TOOLposTop;
+    return TOOLDOCKfield(code);
+}
+
+uint16_t* controlChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {TOOLpropName, TOOLpropIdent, TOOLpropIcon, TOOLpropTooltip, TOOLpropWidth,
+                                  TOOLpropMenuName, TOOLpropSecondRef, TOOLpropListCalc, TOOLpropKind,
+                                  TOOLpropDataRef, TOOLpropText, TOOLpropActive, TOOLpropListLines,
+                                  TOOLpropChecked, TOOLpropLevels, TOOLpropContent, TOOLpropHelp, TOOLpropFlags,
+                                  TOOLpropNoLine, TOOLpropLineValue});
+}
+
+// A control item below a copy of the path that reached the group, or a null reference.
+void answerControl(fldval& result, notationparams& params, toolinst* t, int line, bool numbered)
+{
+    if (!t || line < 1) {
+        result.setEmpty(fftItemRef, 0);
+        return;
+    }
+    notationitem* path = params.item;
+    while (path && !(path->id() == TOOLgroupControls && path->kind() == 0))
+        path = path->parent();
+    auto* item = new toolctrlitem(t, line, path ? path->clone() : nullptr, 0);
+    item->byNumber = numbered;
+    result.setItemRef(item, true);
+}
+
+// The control line a parameter's control item names in this toolbar (0: none).
+int lineOfParameter(toolinst& t, notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    auto* c = dynamic_cast<toolctrlitem*>(it);
+    return c && c->instance() == &t ? c->line() : 0;
+}
+
+void rebuild(toolinst& t)
+{
+    if (!t.window)
+        return;
+    if (t.window->flags & TOOLWINconstructing) {
+        t.window->flags |= TOOLWINrebuildPending;
+        return;
+    }
+    int error = 0;
+    toolfmt format(t, &error);
+    if (error)
+        return;
+    t.window->buildFromClass(format);
+    if (toolbarfld* f = t.window->field) {
+        qrect r = t.window->rect;
+        f->remove(*t.window, nullptr, nullptr, true);
+        int32_t w = 0, h = 0;
+        f->sizeOf(*t.window, w, h);
+        t.window->layoutControls(w, h, f->options, !f->horizontal(), f->isHolder(), true);
+        if (f->isHolder())
+            TOOLFLOATdock(*t.window, nullptr);
+        else
+            f->dropAt(*t.window, qrect{r.left, r.top, r.left + w - 1, r.top + h - 1});
+    }
+}
+
+// The controls group of a toolbar.
+bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
+{
+    int error = 0;
+    toolfmt format(t, &error);
+    if (error) {
+        result.setEmpty(fftItemRef, 0);
+        return true;
+    }
+    switch (m2) {
+    case 0: result.setItemRef(NOTnewPlainItem(TOOLgroupControls, INSTnewItemRef(&t, nullptr, 0)), true); return true;
+    case byName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        answerControl(result, params, &t, name.isEmpty() ? 0 : int(format.findLineByName(name, true, false)), false);
+        return true;
+    }
+    case byNumber: {
+        fldvalbuf v;
+        params.get(1, v);
+        bool ok = false;
+        answerControl(result, params, &t, format.lineOfId(v.getLongConv(ok)), true);
+        return true;
+    }
+    case first: answerControl(result, params, &t, format.lineCount() >= 1 ? 1 : 0, false); return true;
+    case next: {
+        int line = lineOfParameter(t, params, 1);
+        answerControl(result, params, &t, line && line < format.lineCount() ? line + 1 : 0, false);
+        return true;
+    }
+    case count: result.setLong(format.lineCount()); return true;
+    case append:
+    case before:
+    case after: {
+        int first = 1;
+        int at = format.lineCount() + 1;
+        if (m2 != append)
+            if (int line = lineOfParameter(t, params, 1)) {
+                at = m2 == before ? line : line + 1;
+                first = 2;
+            }
+        fldvalbuf kindValue, text, icon, width;
+        params.get(first, kindValue);
+        params.get(first + 1, text);
+        params.get(first + 2, icon);
+        params.get(first + 3, width);
+        bool ok = false;
+        int kind = kindValue.getLongConv(ok) - 1;
+        if (kind < TOOLkindSeparator || kind > TOOLkindPattern) {
+            result.setEmpty(fftItemRef, 0);
+            return true;
+        }
+        int line = format.addLine(at);
+        if (!line) {
+            result.setEmpty(fftItemRef, 0);
+            return true;
+        }
+        format.setKind(line, kind);
+        format.setControlLong(line, TOOLctlActive, 1);
+        format.setControlLong(line, TOOLctlIcon, icon.getLongConv(ok));
+        str255 s;
+        text.getChar(s);
+        if (kind >= TOOLkindDropList && kind <= TOOLkindFontSize) {
+            int32_t w = width.getLongConv(ok);
+            format.setControlLong(line, TOOLctlWidth, w ? w : TOOLdefaultFieldWidth);
+            if (!s.isEmpty())
+                format.setLineText(line, s);
+        } else if (!s.isEmpty()) {
+            TOOLtokens tokens;
+            if (format.tokenize(textOf(s), 0, tokens))
+                format.setTextCalc(line, tokens, false);
+        }
+        format.ensureDefaultMethod(line, true);
+        rebuild(t);
+        answerControl(result, params, &t, line, false);
+        return true;
+    }
+    case removeOne: {
+        int line = lineOfParameter(t, params, 1);
+        if (line)
+            format.deleteLine(line);
+        if (line)
+            rebuild(t);
+        setBool(result, line != 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// ---- the instance ----
+
+toolinst::toolinst(const CLASSREF& c, const strxxx* n, appinst* t) : appinst(&c, n, TOOLclassKind, t) {}
+
+toolinst::~toolinst()
+{
+    if (window) {
+        if (toolbarfld* f = window->field)
+            f->remove(*window, nullptr, nullptr, false);
+        window.reset();
+    }
+}
+
+void toolinst::close(bool runDestruct) { appinst::close(runDestruct && destructOnClose); }
+
+int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target, void* ownerWindow,
+                     toolwindow* afterToolbar, bool placeFlag, const qpoint* point, bool construct, fldval* values,
+                     int count, toolinst*& out)
+{
+    out = nullptr;
+    if (!CLASSREF::exists(cls) || cls.library->getClassKind(cls.number) != TOOLclassKind)
+        return 1;
+    appinst* task = currentTask();
+    if (ownerWindow)
+        if (auto* level = static_cast<instlevel*>(ownerWindow); INSTisValid(level, 0) && level->instance->task)
+            task = level->instance->task;
+    toolinst* t = nullptr;
+    try {
+        t = new toolinst(cls, name, task);
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory("TOOLINST", __LINE__);
+    }
+    t->owner = ownerWindow;
+    t->destructOnClose = construct;
+    int error = 0;
+    toolfmt format(*t, &error);
+    if (!target && !error)
+        target = fieldOfStoredPosition(format.dockPosition());
+    if (error || !target) {
+        t->close(false);
+        return 1;
+    }
+    t->window = std::make_unique<toolwindow>();
+    toolwindow& w = *t->window;
+    w.instance = t;
+    w.cls = cls;
+    w.modeMask = 0xFFFF;  // the toolbars of classes show in every mode
+    w.inWindowField = target->kind == TOOLFLDkindWindow;
+    w.buildFromClass(format);
+    if (!target->addToolbar(w, point, afterToolbar, placeFlag)) {
+        t->window.reset();
+        t->close(false);
+        return 1;
+    }
+    if (!construct) {
+        out = t;
+        return 0;
+    }
+    w.flags = uint8_t((w.flags | TOOLWINconstructing) & ~TOOLWINrebuildPending);
+    INSTwatcher watch(t);
+    bool done = t->construct(t->variables, values, count < 0 ? INSTnoParameters : count, nullptr, false);
+    if (!watch.alive())
+        return 1;
+    if (t->window) {
+        bool pending = t->window->flags & TOOLWINrebuildPending;
+        t->window->flags &= uint8_t(~(TOOLWINconstructing | TOOLWINrebuildPending));
+        if (pending)
+            rebuild(*t);
+    }
+    if (!done) {
+        t->close(false);
+        return 1;
+    }
+    out = t;
+    return 0;
+}
+
+toolinst* TOOLof(void* level)
+{
+    auto* l = static_cast<instlevel*>(level);
+    return l && INSTisValid(l, 0) ? dynamic_cast<toolinst*>(l) : nullptr;
+}
+
+toolinst* TOOLnextInstance(toolinst* cursor)
+{
+    for (appinst* i = cursor ? cursor->nextInstance : INSTfirst(); i; i = i->nextInstance)
+        if (auto* t = dynamic_cast<toolinst*>(i); t && !(t->flags & INSTclosing))
+            return t;
+    return nullptr;
+}
+
+toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name)
+{
+    for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t))
+        if (t->cls.library == cls.library && t->cls.number == cls.number && t->name.length() == name.length() &&
+            t->name.compare(name, true) == 0)
+            return t;
+    return nullptr;
+}
+
+toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName)
+{
+    str255 className;
+    if (byName && CLASSREF::exists(cls))
+        cls.library->getClassName(cls.number, className);
+    for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t)) {
+        if (t->owner || t->cls.library != cls.library || t->cls.number != cls.number || INSTisHiddenFromTask(t, true))
+            continue;
+        if (byName && (t->name.length() != className.length() || t->name.compare(className, true) != 0))
+            continue;
+        return t;
+    }
+    return nullptr;
+}
+
+toolinst* TOOLfindByOwner(void* ownerWindow, const CLASSREF& cls)
+{
+    for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t))
+        if (t->owner == ownerWindow && t->cls.library == cls.library && t->cls.number == cls.number &&
+            !INSTisHiddenFromTask(t, true))
+            return t;
+    return nullptr;
+}
+
+int TOOLdockingPosition(toolinst& t)
+{
+    return t.window && t.window->field ? t.window->field->position : TOOLposTop;
+}
+
+void TOOLsetDockingArea(toolinst& t, int area)
+{
+    if (!t.window || area < 0 || area > TOOLposFloating || t.owner)
+        return;
+    toolbarfld* to = TOOLDOCKfield(area);
+    toolbarfld* from = t.window->field;
+    if (!to || from == to)
+        return;
+    if (from)
+        from->remove(*t.window, nullptr, nullptr, false);
+    t.window->previousField = from;
+    to->addToolbar(*t.window, nullptr, nullptr, false);
+}
+
+bool TOOLclassAvailable(toolinst& t) { return !t.window || t.window->available(); }
+
+bool TOOLcontrolAvailable(toolinst& t, int line)
+{
+    int error = 0;
+    toolfmt format(t, &error);
+    if (error || !TOOLclassAvailable(t))
+        return false;
+    toolobject* c = t.window ? t.window->findControl(format.fullIdOfLine(line), true) : nullptr;
+    return !c || !t.window->instance || c->enabledNow() || c->enabled;
+}
+
+// ---- control items ----
+
+toolctrlitem::toolctrlitem(toolinst* t, int line, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(TOOLitemKindControl, parent, id, controlChildren(), serialOut), instance_(t),
+      serial_(t ? t->serial : 0), line_(line)
+{
+}
+
+toolinst* toolctrlitem::instance() const { return instance_ && INSTisValid(instance_, serial_) ? instance_ : nullptr; }
+
+notationitem* toolctrlitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new toolctrlitem(instance(), line_, nullptr, id(), serialOut);
+    d->byNumber = byNumber;
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool toolctrlitem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<toolctrlitem*>(other);
+    return o && o->instance() == instance() && o->line_ == line_ && instance();
+}
+
+int toolctrlitem::contextOf(RECREF& out)
+{
+    toolinst* t = instance();
+    if (!t || line_ < 1)
+        return 0;
+    out = RECREF{};
+    out.setClass(t->cls.library, t->cls.number);
+    return 1;
+}
+
+int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    toolinst* t = instance();
+    if (!t || m3 != 0)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m1 == NOTidGroup && m2 == opGet) {
+        controlsGroup(*t, 0, params, result);
+        return 1;
+    }
+    int error = 0;
+    toolfmt format(*t, &error);
+    if (error)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    fldvalbuf value;
+    bool given = m2 == opAssign && params.get(1, value);
+    fldvalbuf stored;
+    bool handled = format.lineProperty(given ? &value : nullptr, line_, m1, m2, 0, nullptr, stored);
+    toolobject* live = t->window ? t->window->findControl(format.fullIdOfLine(line_), true) : nullptr;
+    fldvalbuf shown;
+    bool liveHandled = live && live->attribute(m1, m2, given ? &value : nullptr, shown);
+    if (m2 == opAssign && handled && liveHandled && m1 == TOOLpropText && live)
+        live->label = format.buildControlDesc(line_, false)->text;  // the text as evaluated
+    if (handled) {
+        result.assign(stored);
+        result.makeOwnCopy();
+        return 1;
+    }
+    if (liveHandled) {
+        result.assign(shown);
+        result.makeOwnCopy();
+        return 1;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// ---- the toolbar's notation ----
+
+bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    toolinst* t = TOOLof(level);
+    if (!t || !t->isInstance())
+        return false;
+    if (m1 == TOOLgroupControls)
+        return m3 == 0 && controlsGroup(*t, m2, params, result);
+    if (m3 != 0)
+        return false;
+    switch (m1) {
+    case TOOLpropDocked:
+    case TOOLpropDockedToo:
+        if (m2 == opCanAssign)
+            return setBool(result, false), true;
+        if (m2 != opGet)
+            return false;
+        result.setConstOrLong(TOOLconstFirstDock, TOOLconstLastDock, TOOLdockingPosition(*t) + 1);
+        return true;
+    case TOOLpropTaskBound:
+        if (m2 == opCanAssign)
+            return setBool(result, true), true;
+        if (m2 == opGet)
+            return setBool(result, t->taskBound), true;
+        if (m2 == opText) {
+            str255 s;
+            NOTgetItemText(1982, s);
+            result.setChar(s, 0);
+            return true;
+        }
+        if (m2 == opAssign) {
+            // Only the toolbar's own task may bind it.
+            if (callerTask(params) != t->task)
+                return setBool(result, false), true;
+            fldvalbuf v;
+            params.get(1, v);
+            bool ok = false;
+            t->taskBound = v.getLongConv(ok) != 0;
+            t->flags = uint8_t(t->taskBound ? t->flags | INSTprivate : t->flags & ~INSTprivate);
+            if (t->window) {
+                t->window->taskBound = t->taskBound;
+                bool hide = t->taskBound && t->task != currentTask();
+                if (toolbarfld* f = t->window->field)
+                    f->showToolbar(*t->window, !hide);
+                t->window->setHidden(hide);
+            }
+            return setBool(result, true), true;
+        }
+        return false;
+    default: break;
+    }
+    // The toolbar window's own properties, then the class's.
+    toolwindow* w = t->window.get();
+    if (w && (m1 == TOOLpropMovable || m1 == TOOLpropResizable || m1 == TOOLpropActive || m1 == TOOLpropTitle)) {
+        uint8_t bit = m1 == TOOLpropMovable ? TOOLWINgrip : m1 == TOOLpropResizable ? TOOLWINresizable : TOOLWINenabled;
+        bool inWindow = w->inWindowField;
+        if (m2 == opCanAssign)
+            return setBool(result, m1 == TOOLpropActive || !inWindow), true;
+        if (m2 == opGet) {
+            if (m1 == TOOLpropTitle)
+                result.setCharData(1, w->title.data(), int32_t(w->title.size()), 0);
+            else
+                setBool(result, (w->flags & bit) != 0);
+            return true;
+        }
+        if (m2 == opAssign) {
+            if (inWindow && m1 != TOOLpropActive)
+                return setBool(result, false), true;
+            fldvalbuf v;
+            params.get(1, v);
+            if (m1 == TOOLpropTitle) {
+                str255 s;
+                v.getChar(s);
+                w->title = textOf(s);
+            } else {
+                bool ok = false;
+                bool on = v.getLongConv(ok) != 0;
+                w->flags = uint8_t(on ? w->flags | bit : w->flags & ~bit);
+            }
+            return setBool(result, true), true;
+        }
+        return false;
+    }
+    int error = 0;
+    toolfmt format(*t, &error);
+    if (error)
+        return false;
+    fldvalbuf value;
+    bool given = m2 == opAssign && params.get(1, value);
+    if (m2 == opAssign && !given)
+        return false;
+    return format.classProperty(given ? &value : nullptr, m1, m2, 0, nullptr, result);
+}
+
+bool TOOLtoolbarsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != TOOLgroupToolbars || m3 != 0)
+        return false;
+    auto member = [&](toolinst* t) {
+        if (!t) {
+            result.setEmpty(fftItemRef, 0);
+            return true;
+        }
+        notationitem* step = params.item ? params.item->findAncestor(m1, m1) : nullptr;
+        notationitem* base = step ? step->clone() : nullptr;
+        if (!base)
+            base = NOTnewPlainItem(int16_t(m1), NOTnewItem());
+        result.setItemRef(INSTnewItemRef(t, base, 0), true);
+        return true;
+    };
+    auto ofParameter = [&](int n) -> toolinst* {
+        fldvalbuf v;
+        params.get(n, v);
+        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+        instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
+        return level ? TOOLof(level) : nullptr;
+    };
+    auto visible = [](toolinst* t) { return t && !t->owner && !INSTisHiddenFromTask(t, true); };
+    switch (m2) {
+    case byName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t))
+            if (visible(t) && t->name.length() == name.length() && t->name.compare(name, true) == 0)
+                return member(t);
+        return member(nullptr);
+    }
+    case first:
+        for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t))
+            if (visible(t))
+                return member(t);
+        return member(nullptr);
+    case next: {
+        toolinst* after = ofParameter(1);
+        for (toolinst* t = after ? TOOLnextInstance(after) : nullptr; t; t = TOOLnextInstance(t))
+            if (visible(t))
+                return member(t);
+        return member(nullptr);
+    }
+    case count: {
+        int32_t n = 0;
+        for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t))
+            n += visible(t) ? 1 : 0;
+        result.setLong(n);
+        return true;
+    }
+    case removeOne: {
+        toolinst* t = ofParameter(1);
+        setBool(result, visible(t) && t->requestClose(true, true));
+        return true;
+    }
+    case append: {
+        // (class, instance name, docking area 1 to 5, construct parameters...)
+        str255 className, instanceName;
+        NOTparamText(params, 1, className);
+        NOTparamText(params, 2, instanceName);
+        fldvalbuf area;
+        params.get(3, area);
+        bool ok = false;
+        int position = area.getLongConv(ok);
+        CLASSREF cls;
+        int kind = 0;
+        const auto& library = NOTserviceTable().currentLibrary;
+        if (!CLASSREF::findByName(cls, className, static_cast<tqappfile*>(library ? library() : nullptr), false, &kind) ||
+            kind != TOOLclassKind)
+            return member(nullptr);
+        toolinst* made = nullptr;
+        toolbarfld* target = position >= 1 && position <= 5 ? TOOLDOCKfield(position - 1) : nullptr;
+        TOOLopenInstance(cls, instanceName.isEmpty() ? nullptr : &instanceName, target, nullptr, nullptr, true,
+                         nullptr, true, nullptr, INSTnoParameters, made);
+        return member(made);
+    }
+    default: return false;
+    }
+}
+
+// ---- commands ----
+
+TOOLopenText TOOLparseOpenText(const std::string& given)
+{
+    TOOLopenText out;
+    std::string text = given;
+    int numbers = 0;
+    for (;;) {
+        size_t slash = text.rfind('/');
+        if (slash == std::string::npos || (slash > 0 && text[slash - 1] == '/'))
+            break;
+        std::string part = upper(trimmed(text.substr(slash + 1)));
+        bool number = !part.empty() && part.size() <= 6 &&
+                      part.find_first_not_of("0123456789", part[0] == '-' ? 1 : 0) == std::string::npos &&
+                      part != "-";
+        if (number && numbers < 2 && std::abs(std::stol(part)) <= 32766) {
+            int32_t v = int32_t(std::stol(part));
+            if (numbers == 0)
+                out.point.y = v;
+            else
+                out.point.x = v;
+            ++numbers;
+            out.hasPoint = numbers == 2;
+            text.resize(slash);
+            continue;
+        }
+        int position = 0;
+        for (int id = TOOLconstFirstDock; id <= TOOLconstLastDock && !position; ++id) {
+            str255 s;
+            RESloadString(31000 + id, s);
+            std::string entry = textOf(s);
+            size_t tilde = entry.find('~'), colon = entry.find(':');
+            std::string name = entry.substr(tilde == std::string::npos ? 0 : tilde + 1,
+                                            colon == std::string::npos ? std::string::npos : colon - tilde - 1);
+            if (!name.empty() && upper(name) == part)
+                position = id - TOOLconstFirstDock + 1;
+        }
+        if (!position)
+            break;
+        out.position = position;
+        text.resize(slash);
+        break;
+    }
+    if (numbers == 1) {
+        // A single number is part of the name.
+    }
+    size_t split = std::string::npos;
+    for (size_t i = text.size(); i-- > 0;)
+        if (text[i] == '/' && (i == 0 || text[i - 1] != '/') && (i + 1 >= text.size() || text[i + 1] != '/')) {
+            split = i;
+            break;
+        }
+    out.className = trimmed(split == std::string::npos ? text : text.substr(0, split));
+    out.instanceName = split == std::string::npos ? std::string() : trimmed(text.substr(split + 1));
+    return out;
+}
+
+namespace {
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+bool classNamed(const RECREF& ctx, const std::string& name, CLASSREF& out)
+{
+    str255 text;
+    text.set(name.data(), int(name.size()), STRtagInternal);
+    int kind = 0;
+    return CLASSREF::findByName(out, text, static_cast<tqappfile*>(ctx.owner), false, &kind) && kind == TOOLclassKind;
+}
+
+// The open toolbar a command's text names: class[/instance].
+toolinst* toolbarNamed(const RECREF& ctx, const std::string& text)
+{
+    TOOLopenText t = TOOLparseOpenText(text);
+    CLASSREF cls;
+    if (!classNamed(ctx, t.className, cls))
+        return nullptr;
+    if (!t.instanceName.empty()) {
+        str255 name;
+        name.set(t.instanceName.data(), int(t.instanceName.size()), STRtagInternal);
+        return TOOLfindByName(cls, name);
+    }
+    return TOOLfindOpen(cls, true);
+}
+
+int showArea(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    int32_t area = line.getParamLong(ctx);
+    if (area < 1 || area > 4)
+        return 0;
+    toolbarfld* f = TOOLDOCKfield(area - 1);
+    if (!f)
+        return 0;
+    if (line.command() == TOOLcmdShowArea) {
+        f->setOptions(line.hasOption(1), line.hasOption(2), line.hasOption(3), true);
+        TOOLDOCKshowArea(area - 1);
+    } else {
+        TOOLDOCKhideArea(area - 1);
+    }
+    return 0;
+}
+
+int openToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    TOOLopenText t = TOOLparseOpenText(textOf(parameter));
+    CLASSREF cls;
+    if (!classNamed(ctx, t.className, cls))
+        return TOOLerrNoClass;
+    str255 name;
+    name.set(t.instanceName.data(), int(t.instanceName.size()), STRtagInternal);
+    toolinst* open = t.instanceName.empty() ? TOOLfindOpen(cls, true) : TOOLfindByName(cls, name);
+    if (open) {
+        setFlag(context, false);
+        return 0;
+    }
+    toolbarfld* target = t.position >= 1 ? TOOLDOCKfield(t.position - 1) : nullptr;
+    toolinst* made = nullptr;
+    int answer = TOOLopenInstance(cls, t.instanceName.empty() ? nullptr : &name, target, nullptr, nullptr, true,
+                                  t.hasPoint ? &t.point : nullptr, true, nullptr, INSTnoParameters, made);
+    setFlag(context, answer == 0 && made);
+    return 0;
+}
+
+int closeToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    toolinst* t = toolbarNamed(ctx, textOf(parameter));
+    setFlag(context, t != nullptr);
+    if (t)
+        t->requestClose(true, true);
+    return 0;
+}
+
+int redrawToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    if (toolinst* t = toolbarNamed(ctx, textOf(parameter))) {
+        // The toolbar is drawn by its field; there is nothing cached to throw away but its layout.
+        if (t->window && t->window->field)
+            t->window->field->relayout(-1);
+        setFlag(context, true);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void TOOLregisterCommands()
+{
+    CMDsetHandler(TOOLcmdShowArea, showArea);
+    CMDsetHandler(TOOLcmdHideArea, showArea);
+    CMDsetHandler(TOOLcmdOpen, openToolbar);
+    CMDsetHandler(TOOLcmdClose, closeToolbar);
+    CMDsetHandler(TOOLcmdRedraw, redrawToolbar);
+}

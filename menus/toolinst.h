@@ -1,0 +1,109 @@
+// toolinst: an open toolbar of a toolbar class — the instance that carries the class's methods
+// and variables, owns the toolbar window that shows its controls, and answers the notation: the
+// toolbar's properties, the group of its controls ($fields) and each control (an item that names
+// the control's line of the class).
+//
+// A toolbar opens in the docking area of its class's stored position, floating, or in a window's
+// docking area (its owner window); it runs its construct method when opened with construction, and
+// its destruct method on closing only then. Closing takes its window out of its field.
+//
+// The commands of the method language that show and hide docking areas and open, close and
+// redraw toolbars are here too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "library/instance.h"
+#include "menus/tooldock.h"
+#include "notation/item.h"
+
+class notationparams;
+
+inline constexpr int32_t TOOLitemKindToolbar = 73, TOOLitemKindControl = 74;
+inline constexpr int TOOLgroupControls = 151;
+inline constexpr int TOOLpropDocked = 233, TOOLpropDockedToo = 264, TOOLpropTaskBound = 450;
+inline constexpr int TOOLgroupToolbars = 85;
+// The docking-position constants (value = position code + 1).
+inline constexpr int TOOLconstFirstDock = 450, TOOLconstLastDock = 454;
+inline constexpr int TOOLerrNoClass = 8918;
+
+// Commands of the method language.
+enum : int {
+    TOOLcmdShowArea = 1805,
+    TOOLcmdHideArea = 1806,
+    TOOLcmdOpen = 1807,
+    TOOLcmdClose = 1808,
+    TOOLcmdRedraw = 1809,
+};
+
+class toolinst : public appinst {
+public:
+    toolinst(const CLASSREF& cls, const strxxx* name, appinst* task);
+    ~toolinst() override;
+
+    void close(bool runDestruct) override;
+
+    void* owner = nullptr;  // the window instance whose docking area shows the toolbar
+    std::unique_ptr<toolwindow> window;
+    bool taskBound = false;
+    bool destructOnClose = false;
+};
+
+// Opens a toolbar of a class: in target (null: the class's stored position), after a toolbar, at a
+// point (floating, or a docked drop). 0 with the instance, 1 when its construct refused it or no
+// toolbar window could be made (no instance then).
+int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target, void* ownerWindow,
+                     toolwindow* after, bool placeFlag, const qpoint* point, bool construct, fldval* values,
+                     int count, toolinst*& out);
+
+// Lookups over the instance list.
+toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name);
+// The first instance of the class without owner window, not hidden from the current task; with
+// byName its name must be the class's name.
+toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName);
+toolinst* TOOLfindByOwner(void* ownerWindow, const CLASSREF& cls);
+toolinst* TOOLnextInstance(toolinst* cursor);
+toolinst* TOOLof(void* level);
+
+// Moves a toolbar to area 0 to 3, or floating (4); nothing when it is there.
+void TOOLsetDockingArea(toolinst& instance, int area);
+int TOOLdockingPosition(toolinst& instance);
+// Whether the toolbar (or a control line of it) is available at the library's user level.
+bool TOOLclassAvailable(toolinst& instance);
+bool TOOLcontrolAvailable(toolinst& instance, int line);
+
+// A control item (kind 74): names one control line of a toolbar instance.
+class toolctrlitem : public notationitem {
+public:
+    toolctrlitem(toolinst* instance, int line, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    int contextOf(RECREF& out) override;
+    toolinst* instance() const;
+    int line() const { return line_; }
+    bool byNumber = false;
+
+private:
+    toolinst* instance_;
+    uint32_t serial_;
+    int line_;
+};
+
+// The notation of toolbar instances (the notation's services, menus/provides.cpp).
+bool TOOLattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);
+bool TOOLtoolbarsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
+// Registers the toolbar commands with the command table.
+void TOOLregisterCommands();
+
+// The text of command 1807 read from its end: an optional position ("/" constant of 450 to
+// 454) and point ("/x/y"), then class and instance name split at the last single "/".
+struct TOOLopenText {
+    std::string className, instanceName;
+    int position = -1;  // 1 to 5 when given
+    bool hasPoint = false;
+    qpoint point;
+};
+TOOLopenText TOOLparseOpenText(const std::string& text);

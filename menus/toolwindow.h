@@ -1,0 +1,344 @@
+// toolwindow: one toolbar as it is shown — its controls (toolobject and its kinds), built from a
+// toolbar class or from the numbered texts of a built-in toolbar, laid out for the orientation
+// and display options of the field that holds it, and the press, click and tooltip behaviour of
+// the controls.
+//
+// Controls are light objects, not fields: each keeps its rectangle in the toolbar's coordinates,
+// answers hit tests, tracks a press and, when released inside, executes. A control of a toolbar
+// class executes by sending its click to the toolbar's instance (the method of its class line);
+// a control of a built-in toolbar queues its application command.
+//
+// Geometry is kept here, in the toolbar's own coordinates; the field that holds the toolbar (a
+// docking area, the floating holder or a window's toolbar field, tooldock.h) places it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "library/classref.h"
+#include "menus/toolfmt.h"
+#include "platform/gdi.h"
+
+class toolbarfld;
+class toolwindow;
+class toolgroup;
+class appinst;
+class fldval;
+
+// Runtime kinds of controls.
+enum : int {
+    TOOLrtSeparator = 0,
+    TOOLrtButton = 1,
+    TOOLrtCheck = 2,
+    TOOLrtRadio = 3,
+    TOOLrtMenu = 4,
+    TOOLrtVerticalList = 5,  // a list button standing in for a drop list in a vertical layout
+    TOOLrtList = 6,
+    TOOLrtGroup = 7,
+    TOOLrtContainer = 8,
+    TOOLrtColour = 11,
+    TOOLrtLine = 12,
+    TOOLrtPattern = 13,
+};
+
+inline constexpr uint32_t TOOLcontrolTag = 0x544f4f4c;  // "TOOL"
+inline constexpr int TOOLseparatorWidth = 5;
+inline constexpr int TOOLmaxListMenuLines = 64;
+inline constexpr int TOOLcontainerHeight = 20;
+inline constexpr int TOOLminContainerWidth = 40, TOOLmaxContainerWidth = 450;
+// The application command a chosen line of a list button's popup carries.
+inline constexpr int32_t TOOLcmdListLine = 10152;
+// Texts: the built-in control text of an unknown code.
+inline constexpr int TOOLtextUnknownObject = 1959;
+
+// Flags of a toolbar window.
+enum : uint8_t {
+    TOOLWINenabled = 0x01,
+    TOOLWINgrip = 0x02,
+    TOOLWINresizable = 0x04,
+    TOOLWINhidden = 0x08,
+    TOOLWINconstructing = 0x10,
+    TOOLWINresent = 0x20,
+    TOOLWINrebuildPending = 0x40,
+};
+
+// The display options of a toolbar field, as the sizes need them.
+struct TOOLoptions {
+    bool showLabels = false;
+    bool largeIcons = false;
+    bool labelsRight = false;
+};
+
+// Button sizes for options and orientation.
+int32_t TOOLbuttonWidth(const TOOLoptions& o, bool vertical);
+int32_t TOOLbuttonHeight(const TOOLoptions& o, bool vertical);
+bool TOOLlabelBelow(const TOOLoptions& o, bool vertical);
+// The width of a label in the toolbar font (the menu layer's measure).
+int32_t TOOLmeasureText(const std::string& text);
+
+class toolobject {
+public:
+    explicit toolobject(int kind);
+    virtual ~toolobject();
+    toolobject(const toolobject&) = delete;
+    toolobject& operator=(const toolobject&) = delete;
+
+    // The notation's type code (the kind constant's value less 1).
+    virtual int typeCode() const;
+    // The size for a field's options and an orientation.
+    virtual void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height);
+    virtual void setRect(const qrect& r) { rect = r; }
+    virtual void load(const toolctrldesc& d);
+    // The press, its tracking and its release: press answers whether the control tracks the
+    // mouse; release executes when the point is still inside.
+    virtual bool press(qpoint p, bool doubleClick);
+    virtual void track(qpoint p);
+    virtual void release(qpoint p);
+    virtual void execute(toolobject* clicked);
+    virtual void setHot(bool on) { hot = on; }
+    // A notation property of the live control: true when handled.
+    virtual bool attribute(int id, int operation, fldval* value, fldval& result);
+
+    bool isValid() const { return tag == TOOLcontrolTag; }
+    bool hitTest(qpoint p) const;
+    bool visible() const { return (state & stateVisible) != 0; }
+    bool hiddenForRoom() const { return (state & stateNoRoom) != 0; }
+    // Only visible controls are hidden for lack of room; answers whether it changed.
+    bool setHiddenForRoom(bool on);
+    bool enabledNow() const;
+    // The label as shown: the part after "~".
+    std::string shownLabel() const;
+    bool showsLabel(const TOOLoptions& o, bool vertical) const;
+
+    enum : uint8_t { stateHelpName = 1, stateDoubleClick = 2, stateNoRoom = 4, stateVisible = 8 };
+
+    uint32_t tag = TOOLcontrolTag;
+    int32_t id = 0;
+    int kind = 0;
+    toolwindow* toolbar = nullptr;
+    qrect rect;
+    bool enabled = true;
+    bool noLine = false;
+    TOOLtokens tooltip;
+    std::string tooltipText;  // a built-in control's tooltip (its name)
+    int16_t command = 0;
+    bool builtinMenu = false;  // the command names a built-in menu ("*" in a built-in text)
+    int32_t levelMask = 0;
+    std::string help;
+    int32_t labelFlags = -1;
+    uint8_t state = stateVisible;
+    bool pressed = false;
+    bool hot = false;
+    bool noDoubleClick = false;
+    int32_t segmentStyle = 0;
+    std::string label;
+};
+
+class toolbutton : public toolobject {
+public:
+    explicit toolbutton(int kind = TOOLrtButton) : toolobject(kind) {}
+    void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
+    void load(const toolctrldesc& d) override;
+    void execute(toolobject* clicked) override;
+    bool attribute(int id, int operation, fldval* value, fldval& result) override;
+    int32_t icon = 0;
+};
+
+class toolcheck : public toolbutton {
+public:
+    explicit toolcheck(int kind = TOOLrtCheck) : toolbutton(kind) {}
+    void load(const toolctrldesc& d) override;
+    void release(qpoint p) override;
+    virtual void setChecked(bool on);
+    bool attribute(int id, int operation, fldval* value, fldval& result) override;
+    bool checked = false;
+};
+
+class toolradio : public toolcheck {
+public:
+    toolradio() : toolcheck(TOOLrtRadio) {}
+    void setChecked(bool on) override;
+    void execute(toolobject* clicked) override;
+    toolgroup* group = nullptr;
+};
+
+// Consecutive radio buttons: the group owns them, forwards presses to the member under the
+// point (never to the selected one) and executes with the member that became selected.
+class toolgroup : public toolobject {
+public:
+    toolgroup() : toolobject(TOOLrtGroup) {}
+    int typeCode() const override { return 7; }
+    void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
+    void setRect(const qrect& r) override;
+    bool press(qpoint p, bool doubleClick) override;
+    void track(qpoint p) override;
+    void release(qpoint p) override;
+    void select(toolradio* member);
+    toolradio* memberAt(qpoint p) const;
+    std::vector<std::unique_ptr<toolradio>> members;
+    toolradio* selected = nullptr;
+    toolradio* tracking = nullptr;
+    bool vertical = false;
+};
+
+class toolmenubutton : public toolbutton {
+public:
+    toolmenubutton() : toolbutton(TOOLrtMenu) {}
+    void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
+    void load(const toolctrldesc& d) override;
+    bool press(qpoint p, bool doubleClick) override;
+    void release(qpoint) override {}
+    bool attribute(int id, int operation, fldval* value, fldval& result) override;
+    TOOLtokens menuCalculation;
+};
+
+class toollistbutton : public toolbutton {
+public:
+    explicit toollistbutton(int kind = TOOLrtList) : toolbutton(kind) {}
+    int typeCode() const override { return kind == TOOLrtVerticalList ? 6 : 5; }
+    void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
+    void load(const toolctrldesc& d) override;
+    bool press(qpoint p, bool doubleClick) override;
+    void release(qpoint) override {}
+    // The lines of its popup: at most 64, each the line calculation's value or the row's text.
+    std::vector<std::string> menuLines();
+    void choose(int line);
+    bool attribute(int id, int operation, fldval* value, fldval& result) override;
+    TOOLtokens lineCalculation;
+    FVALREF listRef;
+    std::vector<std::string> lines;  // its own list, when it has no list variable
+    int current = 0;
+    int16_t storedWidth = 0;
+    int16_t fieldStyle = 0;
+};
+
+class toolpalettebutton : public toolbutton {
+public:
+    explicit toolpalettebutton(int kind) : toolbutton(kind) {}
+    int typeCode() const override { return kind - 1; }
+    void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
+    void load(const toolctrldesc& d) override;
+    bool attribute(int id, int operation, fldval* value, fldval& result) override;
+    int32_t value = 0;
+};
+
+// A control around a field (a drop list or one of the combo box kinds): the field is the
+// container's own state here (its width, list and value).
+class toolcontainer : public toolobject {
+public:
+    explicit toolcontainer(int fieldKind) : toolobject(TOOLrtContainer), fieldKind(fieldKind) {}
+    int typeCode() const override;
+    void sizeFor(const TOOLoptions& o, bool vertical, int32_t& width, int32_t& height) override;
+    void load(const toolctrldesc& d) override;
+    bool press(qpoint, bool) override { return false; }
+    bool attribute(int id, int operation, fldval* value, fldval& result) override;
+    void setWidth(int32_t w);
+    int fieldKind;  // 6 drop list, 7 to 9 the combo boxes (toolbar class kinds)
+    int16_t width = TOOLdefaultFieldWidth;
+    int32_t icon = 0;
+    std::string value;
+    std::string content;
+    TOOLtokens listCalculation;
+    FVALREF dataRef;
+    FVALREF secondRef;
+    int listLines = TOOLdefaultListLines;
+};
+
+class toolwindow {
+public:
+    toolwindow();
+    ~toolwindow();
+    toolwindow(const toolwindow&) = delete;
+    toolwindow& operator=(const toolwindow&) = delete;
+
+    // ---- building
+    // The controls of a toolbar class (its format open); answers the controls built.
+    int buildFromClass(toolfmt& format);
+    // The controls of built-in toolbar b: title text b, control texts b + 1, ... until an empty one.
+    int buildFromTexts(int builtin);
+    // One built-in control text "name[code]fields"; null for an unknown code.
+    static std::unique_ptr<toolobject> controlFromText(const std::string& text);
+    // Inserts a control at a 1-based position counting group members one by one; radio buttons
+    // join or form groups.
+    void insertControl(std::unique_ptr<toolobject> control, int position);
+    void clearControls();
+
+    // ---- geometry (for the options and orientation of a field)
+    int32_t horizontalLength(const TOOLoptions& o, bool outer);
+    int32_t verticalLength(const TOOLoptions& o, bool outer);
+    // Lays the controls out in a rectangle of width x height (see the layout rules in the
+    // source); with vertical false, horizontal.
+    void layoutControls(int32_t width, int32_t height, const TOOLoptions& o, bool vertical, bool floating, bool force);
+    // Whether the toolbar can be shown vertically (no combo boxes).
+    bool canBeVertical() const;
+
+    // ---- finding controls
+    toolobject* controlAtPoint(qpoint p);
+    toolobject* controlById(int32_t commandId);
+    // A control by id; for a toolbar of a class ids below 1000 are lines, mapped to full ids.
+    toolobject* findControl(int32_t id, bool searchGroups);
+    // Every control in order, group members one by one.
+    std::vector<toolobject*> allControls();
+
+    // ---- the mouse (headless)
+    void mouseDown(qpoint p, bool doubleClick = false);
+    void mouseMove(qpoint p);
+    void mouseUp(qpoint p);
+
+    bool acceptsInput() const;
+    bool available() const;
+    // Visibility by mode: the mask shares no bit with the modes, or the task-bound instance's task
+    // is not current. Answers whether the hidden state changed.
+    bool updateMode(uint16_t applicationModes);
+    void setHidden(bool hidden);
+
+    // A control was clicked: the click goes to the instance (a class control) or its command is
+    // queued (a built-in control).
+    void sendClick(toolobject& control);
+
+    std::vector<std::unique_ptr<toolobject>> controls;
+    toolobject* capturing = nullptr;
+    CLASSREF cls;
+    appinst* instance = nullptr;
+    int16_t builtin = 0;
+    uint8_t flags = TOOLWINenabled;
+    toolbarfld* field = nullptr;
+    toolbarfld* previousField = nullptr;
+    toolwindow* prev = nullptr;
+    toolwindow* next = nullptr;
+    bool hasPreferred = false;
+    qpoint preferred;
+    qrect floatingRect;
+    qrect dockedRect;
+    qrect rect;  // in the owning field's coordinates (inclusive)
+    std::string title;
+    uint16_t modeMask = 5;
+    int32_t levelMask = 0;
+    bool taskBound = false;  // mirrors the instance's task-bound flag
+    bool inWindowField = false;
+    bool isFloating() const;
+    bool vertical() const;
+};
+
+// What the toolbar layer asks of the layers it cannot see, and what tests replace.
+struct TOOLhooks {
+    // A control of a class was clicked: runs the method of its line in the instance. Empty: the
+    // instance's method 300 of the line is called.
+    std::function<void(toolwindow& toolbar, int line)> click;
+    // A built-in control's application command. Empty: queued on the main event queue.
+    std::function<void(int32_t command)> command;
+    // Menu buttons: opens the named menu as a popup at a screen point and answers whether a line
+    // was chosen. Empty: no menu instance layer (nothing opens).
+    std::function<bool(const std::string& menu, appinst* task, qpoint at)> openMenu;
+    // A popup of lines at a point: the chosen line (from 1), 0 when none. Empty: none chosen.
+    std::function<int(const std::vector<std::string>& lines, int current, qpoint at)> popupLines;
+    // The library's current user level (0: none; bit 15: not available). Empty: 0.
+    std::function<int(const CLASSREF& cls)> userLevel;
+    // The frame window's client rectangle (from 0, 0). Empty: the drawing layer's.
+    std::function<qrect()> frameClient;
+};
+TOOLhooks& TOOLhooksTable();
