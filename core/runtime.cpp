@@ -461,6 +461,25 @@ bool RTmenuLine(int menuId, int line, strxxx& text, int32_t& command)
     return true;
 }
 
+bool RTnextMenuLine(const RTmenuRef& menu, int& cursor, strxxx& text, int32_t& command)
+{
+    command = 0;
+    text.set("", 0, STRtagInternal);
+    const int line = cursor < 0 ? 1 : cursor + 1;
+    bool found = false;
+    if (menu.standardId) {
+        found = RTmenuLine(menu.standardId, line, text, command);
+    } else if (menu.instance || menu.library) {
+        const SVCruntime& s = runtime();
+        found = s.menuClassLine && s.menuClassLine(menu.instance, menu.library, menu.classNumber, line, text, command);
+        if (!found || command < 0 || command > RTmenuCommandBase)
+            command = 0;
+    }
+    if (found)
+        cursor = line;
+    return found;
+}
+
 bool RTfindMenuLine(int32_t command, int& menuId, int& line)
 {
     if (command <= 0)

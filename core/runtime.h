@@ -90,3 +90,15 @@ inline constexpr int32_t RTmenuCommandBase = 11000;
 bool RTmenuLine(int menuId, int line, strxxx& text, int32_t& command);
 // The first line of menus 102 to 117, in order, whose reported command is command.
 bool RTfindMenuLine(int32_t command, int& menuId, int& line);
+// A menu whose lines are walked: a standard menu (its id), an installed menu instance, or a
+// menu class of a library (its number); the first that is set counts.
+struct RTmenuRef {
+    int standardId = 0;
+    void* instance = nullptr;
+    void* library = nullptr;
+    int32_t classNumber = 0;
+};
+// The line after the cursor (0: the first line); the cursor moves to it. A line of a standard menu
+// reports its command as RTmenuLine does; a line of a class or an instance reports the command its
+// text names when that is at most 11000, else 0. False after the last line.
+bool RTnextMenuLine(const RTmenuRef& menu, int& cursor, strxxx& text, int32_t& command);

@@ -800,6 +800,11 @@ struct SVCruntime {
     std::function<int(int menuId)> standardMenuBase{};
     // Splits a menu line's text: the command number it names (0: none).
     std::function<int32_t(const strxxx& lineText)> menuLineCommand{};
+    // Line (from 1) of a menu instance, else of menu class classNumber of the library: its text as
+    // written and the command the text names; false when there is no such line or menu class.
+    std::function<bool(void* instance, void* library, int32_t classNumber, int line, strxxx& text,
+                       int32_t& command)>
+        menuClassLine{};
     // Later from server/
     std::function<bool()> webServerListening{};
     // Later from external/

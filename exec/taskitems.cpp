@@ -262,17 +262,8 @@ taskinst* openThroughGroup(notationparams& params, int k, int& error)
         params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (notationitem* it = onBehalf ? onBehalf : itemOf(classValue); it && it->kind() == NOTkindClass) {
-        auto* ci = static_cast<APPFMTclassItem*>(it);
-        cls = ci->ref();
-        kind = ci->classKind();
-    } else {
-        str255 name;
-        classValue.getChar(name);
-        void* owner = NOTcallContext(params).owner;
-        CLASSREF::findByName(cls, name, static_cast<tqappfile*>(owner), false, &kind);
-    }
-    if (!cls.library || (kind != INSTkindTask && kind != INSTkindRemoteTask)) {
+    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) ||
+        (kind != INSTkindTask && kind != INSTkindRemoteTask)) {
         error = TASKerrNoClassName;
         return nullptr;
     }

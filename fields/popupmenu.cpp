@@ -198,6 +198,11 @@ bool fldwinpopmenu::setMenuName(const std::string& name)
     return true;
 }
 
+bool FLDpopupReferenceAttribute(fldbasic* field, int id)
+{
+    return id == propMenuInstance && dynamic_cast<fldwinpopmenu*>(field);
+}
+
 bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     auto* p = dynamic_cast<fldwinpopmenu*>(field);

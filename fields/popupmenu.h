@@ -65,3 +65,6 @@ uint32_t FLDpopupLastClosed();
 void FLDsetPopupLastClosed(uint32_t ticks);
 // The properties of popup menu fields: 444 and 432 the menu class's name, 572 the menu instance.
 bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// Whether a property of the field gives an item reference whose own names may follow it in a
+// path (the menu instance of a popup menu field).
+bool FLDpopupReferenceAttribute(fldbasic* field, int id);

@@ -22,10 +22,13 @@
 #include "menus/menubar.h"
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
+#include "menus/menustates.h"
 #include "menus/menunums.h"
 #include "platform/gdi.h"
 #include "menus/popup.h"
+#include "core/command.h"
 #include "os/input.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -140,19 +143,13 @@ int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 name(instanceName.c_str(), STRtagInternal);
     menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
     const int32_t before = i ? i->position : MNUunlisted;
-    if (!i) {
-        std::vector<fldval> values;
+    std::vector<fldval> values;
+    if (!i)
         if (int error = constructParameters(line, ctx, values))
             return error;
-        if (MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, MNUbarEnd, true, false,
-                              values.empty() ? nullptr : values.data(),
-                              values.empty() ? INSTnoParameters : int(values.size()), i, nullptr, nullptr) != 0)
-            return 0;
-    } else {
-        if (i->position == 0)
-            MNUsetInstancePosition(i, MNUbarEnd, false, false);
-        MNUrebuild(*i);
-    }
+    if (MENUINSTinstall(cls, &name, MNUbarEnd, true, values.empty() ? nullptr : values.data(),
+                        values.empty() ? INSTnoParameters : int(values.size()), i) != 0)
+        return 0;
     setFlag(context, true);
     int error = 0;
     undoable(ctx, context, MENUcmdInstall, backTo(i, before < 0 ? 0 : before), error);
@@ -223,8 +220,7 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
     int error = 0;
     if (!undoable(ctx, context, MENUcmdRemove, backTo(i, i->position ? i->position : MNUbarEnd), error))
         return error;
-    MNUsetInstancePosition(i, 0, true, false);
-    MENUcollect();
+    MENUINSTremove(i);
     setFlag(context, true);
     return 0;
 }
@@ -489,7 +485,58 @@ int popupList(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+void* menuModeOwner = nullptr;
+
+void setMenuMode(bool on)
+{
+    menuModeOwner = on ? currentTask() : nullptr;
+    APPsetMenuModeFlag(on);
+}
+
+// Commands 284 and 285: the menu mode flag set or cleared; a reversible block puts it back.
+int menuMode(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const bool on = line.command() == MENUcmdMenuModeOn;
+    if (APPshell().menuRestricted == on)
+        return 0;
+    int error = 0;
+    if (!undoable(ctx, context, line.command(), [on](qcontext&) { setMenuMode(!on); }, error))
+        return error;
+    setMenuMode(on);
+    return 0;
+}
+
+// Command 292: the built-in menu 107 taken out of the bar; a reversible block puts it back
+// unless its command state hides or disables it by then.
+int remove107(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    if (!MENUfindBarMenu(MENUbuiltin107))
+        return 0;
+    int error = 0;
+    if (!undoable(ctx, context, MENUcmdRemove107,
+                  [](qcontext&) {
+                      uint8_t disabled = 0, unavailable = 0, checked = 0;
+                      CMDstate(MENUbuiltin107, disabled, unavailable, checked);
+                      if (!disabled && !unavailable)
+                          MNUputBuiltin(MENUbuiltin107, true);
+                  },
+                  error))
+        return error;
+    MNUputBuiltin(MENUbuiltin107, false);
+    return 0;
+}
+
 }  // namespace
+
+void APPsetMenuModeFlag(bool on)
+{
+    if (APPshell().menuRestricted == on)
+        return;
+    APPshell().menuRestricted = on;
+    MENUrefreshRestriction();
+}
+
+void* MNUmenuModeOwner() { return menuModeOwner; }
 
 int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpopupListMaxLines)); }
 
@@ -508,6 +555,9 @@ void MNUregisterCommands()
     CMDsetHandler(MENUcmdTestInstalled, testInstalled);
     CMDsetHandler(MENUcmdPopup, popupMenu);
     CMDsetHandler(MENUcmdPopupList, popupList);
+    CMDsetHandler(MENUcmdMenuModeOn, menuMode);
+    CMDsetHandler(MENUcmdMenuModeOff, menuMode);
+    CMDsetHandler(MENUcmdRemove107, remove107);
 }
 
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)

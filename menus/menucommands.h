@@ -8,6 +8,10 @@
 void MNUregisterCommands();
 // How many lines a list of rows shows as a popup menu (at most 255).
 int MNUpopupListLines(int32_t rows);
+// The application's menu mode flag (the application-wide menu restriction): set or cleared, the
+// menus' restriction follows. The task that set it (null when clear).
+void APPsetMenuModeFlag(bool on);
+void* MNUmenuModeOwner();
 
 class appinst;
 struct qpoint;

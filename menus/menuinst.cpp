@@ -241,6 +241,28 @@ int MNUcreateInstance(const CLASSREF& cls, const strxxx* name, int32_t position,
     return 0;
 }
 
+int MENUINSTinstall(const CLASSREF& cls, const strxxx* name, int32_t position, bool keepPlace, fldval* values,
+                    int count, menuinst*& out)
+{
+    const strxxx* given = name && name->length() ? name : nullptr;
+    out = given ? MNUfindByName(*given) : MNUfindDefault(cls, true);
+    if (!out)
+        return MNUcreateInstance(cls, given, position, true, false, values, count, out, nullptr, nullptr);
+    if (!(keepPlace && out->position > 0))
+        MNUsetInstancePosition(out, position, false, false);
+    MNUrebuild(*out);
+    return 0;
+}
+
+bool MENUINSTremove(menuinst* i)
+{
+    if (!MNUisLive(i) || i->position <= 0)
+        return false;
+    MNUsetInstancePosition(i, 0, true, false);
+    MENUcollect();
+    return true;
+}
+
 // ---- positions ----
 
 void MNUsetInstancePosition(menuinst* i, int32_t position, bool releaseTask, bool noRestore)

@@ -73,6 +73,15 @@ bool MNUopenInstance(const CLASSREF& cls, qmenuref& menu, bool construct, bool c
 // instance is left then).
 int MNUcreateInstance(const CLASSREF& cls, const strxxx* name, int32_t position, bool construct, bool cascadeNaming,
                       fldval* values, int count, menuinst*& out, appinst* task, fldbasic* ownerField);
+// Installs a menu of a class in the bar: the instance of that name (without a name, the default
+// instance named like the class) is moved to the position, or kept where it is when keepPlace is
+// set and it is in the bar already; otherwise a new instance is made there and constructed with
+// the values. 0 with the instance, or 1 when the construct failed.
+int MENUINSTinstall(const CLASSREF& cls, const strxxx* name, int32_t position, bool keepPlace, fldval* values,
+                    int count, menuinst*& out);
+// Takes an installed menu out of the bar (its built-in menu comes back); false when it was not
+// in the bar.
+bool MENUINSTremove(menuinst* instance);
 // Moves an instance in the list and the bar.
 void MNUsetInstancePosition(menuinst* instance, int32_t position, bool releaseTask, bool noRestore);
 // Puts a built-in menu back in the bar at its own place, or takes it out.

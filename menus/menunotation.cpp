@@ -3,7 +3,9 @@
 // what differs at run time is answered here, and the platform menu follows every change.
 #include "menus/menunotation.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -11,10 +13,12 @@
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
 #include "notation/childlists.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
@@ -140,10 +144,30 @@ void afterLineChange(menuinst& i, int line, int id)
     }
 }
 
+// An owned item reference to a menu instance, under the root's menus group (empty for none).
+void giveInstance(fldval& result, menuinst* i)
+{
+    if (MNUisLive(i))
+        result.setItemRef(INSTnewItemRef(i, NOTnewPlainItem(int16_t(NOTidMenus), NOTnewItem()), 0), true);
+    else
+        NOTsetEmptyRef(result);
+}
+
 int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     menuinst* i = instance();
     const int32_t line = currentLine();
+    const bool asked = m2 == opGet && m3 == 0;
+    if (i && m1 == MENUpropCascadeInstance && (asked || NOTfollowsReference(m2))) {
+        // The instance the line cascades to, when one hangs under it; a name after it is its own.
+        qmenuref sub;
+        MENUgetSubmenu(i->menu, line, sub);
+        void* owner = MENUgetInstance(sub);
+        MENUrelease(sub);
+        fldval reference;
+        giveInstance(asked ? result : reference, static_cast<menuinst*>(owner));
+        return asked ? 1 : NOTcallReferred(reference, m2, m3, params, result);
+    }
     if (!i || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if ((m1 == 0 || m1 == 19) && m2 == 0) {
@@ -176,18 +200,6 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             NOTsetBool(result, ok);
             return 1;
         }
-    }
-    if (m1 == MENUpropCascadeInstance && m2 == opGet) {
-        // The instance the line cascades to, when one hangs under it.
-        qmenuref sub;
-        MENUgetSubmenu(i->menu, line, sub);
-        void* owner = MENUgetInstance(sub);
-        MENUrelease(sub);
-        if (MNUisLive(owner))
-            result.setItemRef(INSTnewItemRef(static_cast<menuinst*>(owner), nullptr, 0), true);
-        else
-            NOTsetEmptyRef(result);
-        return 1;
     }
     int e = 0;
     bool answered = false;
@@ -313,6 +325,60 @@ int32_t positionFromValue(fldval& v)
     return n >= 1 && n <= 99 ? MNUlastBuiltinPlace + n : MNUbarEnd;
 }
 
+// ---- the root's menus group ----
+
+constexpr int32_t kindMenuInstance = 58;
+constexpr int descAdd = 1939, descRemove = 1940, paramsClassAndAny = 32513;
+
+// Where a menu added through the group goes: a position constant or a number as for property
+// 440, or the name of a menu in the bar, before which it goes; without one, the end of the bar.
+int32_t addPosition(const notationparams& params, int n)
+{
+    fldvalbuf v;
+    if (!params.get(n, v))
+        return MNUbarEnd;
+    if (v.type() == fftChar) {
+        str255 name;
+        v.getChar(name);
+        bool isNumber = false;
+        v.getLongConv(isNumber);
+        bool constant = false;
+        v.getConst(MENUconstFirstPosition, MENUconstLastPosition, constant);
+        if (!isNumber && !constant) {
+            menuinst* before = name.length() ? MNUfindByName(name) : nullptr;
+            return before && before->position > MNUlastBuiltinPlace ? before->position : MNUbarEnd;
+        }
+    }
+    return positionFromValue(v);
+}
+
+// Add: parameter k the menu class (a name in the calling library, or a class item), k+1 the
+// instance name, k+2 the position, the rest the construct's values. Null when the class is not a
+// menu class or the construct failed.
+menuinst* addThroughGroup(notationparams& params, int k)
+{
+    fldvalbuf classValue;
+    params.get(k, classValue);
+    CLASSREF cls;
+    int kind = 0;
+    if (!APPFMTclassOfRequest(nullptr, classValue, params, cls, kind) || kind != INSTkindMenu)
+        return nullptr;
+    str255 instanceName;
+    NOTparamText(params, k + 1, instanceName);
+    const int32_t position = addPosition(params, k + 2);
+    const int first = k + 3;
+    std::vector<fldval> values(size_t(std::max(0, params.count() - first + 1)));
+    for (size_t n = 0; n < values.size(); ++n) {
+        params.get(first + int(n), values[n]);
+        values[n].makeOwnCopy();
+    }
+    menuinst* made = nullptr;
+    if (MENUINSTinstall(cls, &instanceName, position, false, values.empty() ? nullptr : values.data(),
+                        values.empty() ? INSTnoParameters : int(values.size()), made) != 0)
+        return nullptr;
+    return made;
+}
+
 }  // namespace
 
 bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -322,6 +388,13 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         return false;
     if (m1 == MENUpropLines && m3 == 0 && m2 != opGroup)
         return linesGroup(*i, m2, params, result);
+    if (m1 == MENUpropAttached && NOTfollowsReference(m2)) {
+        // A name after the attached item is that item's own.
+        fldval reference;
+        if (i->attached && NOTisItem(i->attached))
+            reference.setItemRef(i->attached->clone(), true);
+        return NOTcallReferred(reference, m2, m3, params, result) != 0;
+    }
     if (m3 != 0)
         return false;
     switch (m1) {
@@ -422,10 +495,19 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
     return answered;
 }
 
-bool MNUmenusGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m1 != NOTidMenus || m3 != 0)
+    if (m1 != NOTidMenus)
         return false;
+    if (m3 == 11 && m2 >= opAdd && m2 <= opInsertAfter) {
+        result.setLong(m2 == opAdd ? 1 : 0);
+        return true;
+    }
+    if (m3 != 0) {
+        const int description = m2 >= opAdd && m2 <= opInsertAfter ? descAdd : m2 == opRemove ? descRemove : 0;
+        return NOTgetCommonProperty(root, kindMenuInstance, paramsClassAndAny, 0, description, m1, m2, m3, params,
+                                    result) != 0;
+    }
     auto member = [&](menuinst* i) {
         if (!i) {
             NOTsetEmptyRef(result);
@@ -452,6 +534,15 @@ bool MNUmenusGroup(notationitem*, int m1, int m2, int m3, notationparams& params
         return true;
     }
     case opFirst: member(listedAfter(nullptr)); return true;
+    case opByNumber: {
+        // The menu at a place of the bar: a position constant, or a number counted from 1.
+        fldvalbuf v;
+        params.get(1, v);
+        const int32_t position = positionFromValue(v);
+        menuinst* i = position < MNUbarEnd ? MNUfindAtPosition(position) : nullptr;
+        member(menuOf(i));
+        return true;
+    }
     case opNext: {
         fldvalbuf v;
         params.get(1, v);
@@ -460,15 +551,15 @@ bool MNUmenusGroup(notationitem*, int m1, int m2, int m3, notationparams& params
         member(menuOf(level) ? listedAfter(static_cast<menuinst*>(level)) : nullptr);
         return true;
     }
+    case opAdd:
+    case opInsertBefore:
+    case opInsertAfter: member(addThroughGroup(params, m2 == opAdd ? 1 : 2)); return true;
     case opRemove: {
         fldvalbuf v;
         params.get(1, v);
         notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
         menuinst* i = menuOf(it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr);
-        bool ok = i && i->position > 0;
-        if (ok)
-            MNUsetInstancePosition(i, 0, true, false);
-        NOTsetBool(result, ok);
+        NOTsetBool(result, i && MENUINSTremove(i));
         return true;
     }
     default: return false;

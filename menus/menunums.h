@@ -139,6 +139,8 @@ inline constexpr int MENUcmdRemoveLast = 182, MENUcmdRemoveAll = 183, MENUcmdReb
 inline constexpr int MENUcmdTestEnabled = 244, MENUcmdTestChecked = 245, MENUcmdTestInstalled = 248;
 inline constexpr int MENUcmdDisableLine = 280, MENUcmdEnableLine = 281, MENUcmdCheckLine = 282;
 inline constexpr int MENUcmdUncheckLine = 283, MENUcmdPopup = 490, MENUcmdPopupList = 491;
+inline constexpr int MENUcmdMenuModeOn = 284, MENUcmdMenuModeOff = 285, MENUcmdRemove107 = 292;
+inline constexpr int32_t MENUbuiltin107 = 107;  // the built-in menu command 292 takes out of the bar
 // Errors of the menu commands.
 inline constexpr int MENUerrNoMenu = 8114, MENUerrNoLine = 8116, MENUerrPopupNeedsMenu = 8213;
 inline constexpr int MENUerrNoUndoRoom = 8129;

@@ -120,6 +120,7 @@ void MENUprovideServices()
     h.busy = MENUapplicationBusy;
     h.modal = MENUapplicationModal;
     MENUstateHooks().statusBar = MENUshowInStatusLine;
+    MENUstateHooks().restrictedByApp = [] { return APPshell().menuRestricted; };
 
     WINservices w = WINserviceTable();
     w.newMenuBar = MENUnewWindowMenuBar;
@@ -153,6 +154,7 @@ void MENUprovideServices()
     k.events.instanceHandler = MNUinstanceEventHandler;
     k.runtime.standardMenuBase = MENUstandardLinesBase;
     k.runtime.menuLineCommand = MENUlineTextCommand;
+    k.runtime.menuClassLine = MENUclassLine;
     SVCsetServices(std::move(k));
 
     // Menu and toolbar classes and their instances; a toolbar's menu button opens a menu.

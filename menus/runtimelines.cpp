@@ -1,10 +1,14 @@
 // The standard menus' lines as the run-time services read them. See runtimelines.h.
 #include "menus/runtimelines.h"
 
+#include <memory>
 #include <string>
 
 #include "core/strings.h"
+#include "library/libfile.h"
 #include "menus/menu.h"
+#include "menus/menuclass.h"
+#include "menus/menuinst.h"
 
 int MENUstandardLinesBase(int menuId)
 {
@@ -21,4 +25,30 @@ int32_t MENUlineTextCommand(const strxxx& lineText)
     MENUparsed parsed;
     MENUparseLineText(true, text, parsed, false);
     return parsed.command > 0 ? parsed.command : 0;
+}
+
+bool MENUclassLine(void* instance, void* library, int32_t classNumber, int line, strxxx& text, int32_t& command)
+{
+    command = 0;
+    std::string written;
+    {
+        int e = 0;
+        std::unique_ptr<menufmt> f;
+        if (instance) {
+            if (!MNUisLive(instance))
+                return false;
+            f = std::make_unique<menufmt>(*static_cast<menuinst*>(instance), &e);
+        } else {
+            auto* lib = static_cast<tqappfile*>(library);
+            if (!lib || lib->getClassKind(classNumber) != INSTkindMenu)
+                return false;
+            f = std::make_unique<menufmt>(lib, classNumber, &e);
+        }
+        if (e || line < 1 || line > f->lineCountOf())
+            return false;
+        written = f->detokenise(f->getTextCalc(line));
+    }
+    text.set(written.c_str(), int32_t(written.size()), STRtagInternal);
+    command = MENUlineTextCommand(text);
+    return true;
 }

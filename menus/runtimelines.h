@@ -10,3 +10,7 @@ class strxxx;
 int MENUstandardLinesBase(int menuId);
 // The command number a line text names (its trailing number in the menu line syntax), 0 for none.
 int32_t MENUlineTextCommand(const strxxx& lineText);
+// Line (from 1) of a menu instance (the class record it uses), else of menu class classNumber of
+// the library: the line's text as written and the command it names (0: none). False when there
+// is no such line, or the class is not a menu class.
+bool MENUclassLine(void* instance, void* library, int32_t classNumber, int line, strxxx& text, int32_t& command);

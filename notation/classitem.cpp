@@ -158,6 +158,26 @@ notationitem* APPFMTnewGroupItem(const RECREF& ctx, tqappfile* library, int kind
     return NOTnewPlainItem(int16_t(APPFMTgroupIdOfKind(kind)), lib);
 }
 
+bool APPFMTclassOfRequest(notationitem* classItem, fldval& value, const notationparams& params, CLASSREF& out,
+                          int& kind)
+{
+    out = CLASSREF{};
+    kind = 0;
+    notationitem* it = classItem;
+    if (!it && value.type() == fftItemRef)
+        it = value.getItemRef(false, true);
+    if (it && NOTisItem(it) && it->kind() == NOTkindClass) {
+        auto* ci = static_cast<APPFMTclassItem*>(it);
+        out = ci->ref();
+        kind = ci->classKind();
+    } else {
+        str255 name;
+        value.getChar(name);
+        CLASSREF::findByName(out, name, static_cast<tqappfile*>(NOTcallContext(params).owner), false, &kind);
+    }
+    return out.library != nullptr;
+}
+
 notationitem* APPFMTnewClassItem(const RECREF& ctx, tqappfile* library, int32_t number, int kind, notationitem* parent,
                                  int16_t id)
 {

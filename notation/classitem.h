@@ -82,6 +82,11 @@ private:
 // A new class item; without a parent the group item of the kind is made first.
 notationitem* APPFMTnewClassItem(const RECREF& ctx, tqappfile* library, int32_t number, int kind, notationitem* parent,
                                  int16_t id);
+// The class a request names: a class item (given, or held by the value as an item reference),
+// else the value's text as a class name in the library of the request's context. False, out
+// cleared, when neither names a class.
+bool APPFMTclassOfRequest(notationitem* classItem, fldval& value, const notationparams& params, CLASSREF& out,
+                          int& kind);
 // A library item for the library with the item of the kind's group id below it.
 notationitem* APPFMTnewGroupItem(const RECREF& ctx, tqappfile* library, int kind);
 // The library group id of a class kind (108 file classes ... 113 for any other kind).

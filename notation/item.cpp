@@ -374,3 +374,15 @@ void NOTgetItemText(int id, strxxx& out) { NOTgetItemDescription(id, out); }
 void NOTsetBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
 
 void NOTsetEmptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
+
+bool NOTfollowsReference(int m2) { return m2 == NOTidName || m2 > NOTidAvailable; }
+
+int NOTcallReferred(fldval& reference, int m1, int m2, notationparams& params, fldval& result)
+{
+    notationitem* it = reference.type() == fftItemRef ? reference.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it)) {
+        result.setEmptyChar(0);
+        return 1;
+    }
+    return it->callMethod(m1, m2, 0, params, result);
+}

@@ -237,6 +237,13 @@ int NOTgetItemName(int id, strxxx& out);
 // Answers as the notation gives them: a boolean, and the empty item reference.
 void NOTsetBool(fldval& result, bool on);
 void NOTsetEmptyRef(fldval& result);
+// A property whose value is an item reference: whether the name after it is asked of the item it
+// refers to (its name, its properties and members) rather than of the property itself (its
+// description, type, assignment and availability, ids 2 to 11).
+bool NOTfollowsReference(int m2);
+// Asks the item a reference value refers to for (m1, m2); an empty reference answers an empty
+// value.
+int NOTcallReferred(fldval& reference, int m1, int m2, notationparams& params, fldval& result);
 void NOTgetItemDescription(int id, strxxx& out);
 void NOTgetItemText(int id, strxxx& out);
 // The locale's replacement of "~" in descriptions and its name separator.

@@ -38,6 +38,7 @@ struct appshell {
     bool layersStarted = false;  // the drawing and window layers were started for the frame
     std::string commandLine;     // the copy made at initialisation
     bool busy = false;
+    bool menuRestricted = false;  // the application-wide menu restriction (menu mode flag)
     bool waitCursorHold = false;
     std::string iniPath;
 };

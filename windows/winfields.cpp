@@ -88,6 +88,12 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         // What the field's style sets is the style's, not the method's.
         if (STYLErefusesAttribute(f, m1, m2, result))
             return 1;
+        // A name after the menu instance of a popup menu field is the instance's own.
+        if (NOTfollowsReference(m2) && FLDpopupReferenceAttribute(f, m1)) {
+            fldval reference;
+            FLDattribute(f, m1, FLDopGet, nullptr, reference);
+            return NOTcallReferred(reference, m2, 0, params, result);
+        }
         if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
             FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))
             return 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,11 +22,16 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "core/eventmessage.h"
+#include "core/runtime.h"
+#include "core/services.h"
 #include "menus/menubar.h"
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunotation.h"
 #include "menus/menunums.h"
+#include "menus/runtimelines.h"
+#include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -88,6 +94,8 @@ protected:
         write("mEdit.cls", "class mEdit\nkind menu\ntitle Edit\nline Cut\ntext Cut\n");
         write("mView.cls", "class mView\nkind menu\ntitle View\nline Zoom\ntext Zoom\n");
         write("mBlank.cls", "class mBlank\nkind menu\nline One\ntext One\n");
+        write("mCommands.cls", "class mCommands\nkind menu\nline Save\ntext &Save 12\nline Big\ntext Big 11001\n"
+                               "line Gap\ntext\nline Plain\ntext Plain\n");
         write("mTree.cls", "class mTree\nkind menu\nline Sub\ntext Sub\nproperty 574 mView\n"
                            "line Self\ntext Self\nproperty 574 mTree\nline Nothing\ntext Nothing\nproperty 574 mNone\n");
         std::vector<LSclass> classes;
@@ -290,6 +298,116 @@ TEST_F(MenuInstances, ACascadeHangsTheNamedMenuUnderItsLine)
     // A rebuild finds the instance again instead of making another.
     MNUrebuild(*tree);
     EXPECT_EQ(submenuOf(1), view);
+}
+
+TEST_F(MenuInstances, ANameAfterTheSubmenuIsTheSubmenusOwn)
+{
+    menuinst* tree = install("mTree");
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    fldval result;
+    auto text = [&] {
+        str255 s;
+        result.getChar(s);
+        return std::string(s.cstring(STRtagInternal));
+    };
+    auto line = [&](int number) {
+        fldval n;
+        n.setLong(number);
+        fldval* values[1] = {&n};
+        notationparams byNumber(nullptr, &ctx, values, -1);
+        EXPECT_TRUE(MNUinstanceAttribute(tree, nullptr, MENUpropLines, 41, 0, byNumber, result));
+        return std::unique_ptr<notationitem>(result.getItemRef(true, true));
+    };
+    auto sub = line(1), none3 = line(3);
+    ASSERT_TRUE(sub && none3);
+    // $submenu.$name and $submenu.$title: the cascaded instance answers.
+    ASSERT_EQ(sub->callMethod(MENUpropCascadeInstance, NOTidName, 0, none, result), 1);
+    EXPECT_EQ(text(), "mView");
+    ASSERT_EQ(sub->callMethod(MENUpropCascadeInstance, MENUpropTitle, 0, none, result), 1);
+    EXPECT_EQ(text(), "View");
+    // The property's own description stays the property's.
+    ASSERT_EQ(sub->callMethod(MENUpropCascadeInstance, NOTidDesc, 0, none, result), 1);
+    EXPECT_NE(text(), "View");
+    // Without a submenu a name after it reads empty.
+    ASSERT_EQ(none3->callMethod(MENUpropCascadeInstance, NOTidName, 0, none, result), 1);
+    EXPECT_EQ(text(), "");
+}
+
+TEST_F(MenuInstances, InstallingMovesOrKeepsAnInstanceOfTheNameAndRemovingLeavesNoGap)
+{
+    menuinst* file = nullptr;
+    ASSERT_EQ(MENUINSTinstall(classOf("mFile"), nullptr, MNUbarEnd, true, nullptr, INSTnoParameters, file), 0);
+    menuinst* edit = nullptr;
+    str255 name("second", STRtagInternal);
+    ASSERT_EQ(MENUINSTinstall(classOf("mEdit"), &name, MNUbarEnd, true, nullptr, INSTnoParameters, edit), 0);
+    EXPECT_EQ(file->position, 201);
+    EXPECT_EQ(edit->position, 202);
+    // The same name again: the instance there, kept in its place or moved.
+    menuinst* again = nullptr;
+    ASSERT_EQ(MENUINSTinstall(classOf("mEdit"), &name, 201, true, nullptr, INSTnoParameters, again), 0);
+    EXPECT_EQ(again, edit);
+    EXPECT_EQ(edit->position, 202);
+    ASSERT_EQ(MENUINSTinstall(classOf("mEdit"), &name, 201, false, nullptr, INSTnoParameters, again), 0);
+    EXPECT_EQ(again, edit);
+    EXPECT_EQ(edit->position, 201);
+    EXPECT_EQ(file->position, 202);
+
+    // The root's group finds a menu by its place in the bar.
+    struct Place {
+        int32_t given;
+        menuinst* found;
+    } places[] = {{1, edit}, {2, file}, {3, nullptr}, {0, nullptr}};
+    for (const Place& p : places) {
+        fldval n, result;
+        n.setLong(p.given);
+        fldval* values[1] = {&n};
+        notationparams byPlace(nullptr, &ctx, values, -1);
+        ASSERT_TRUE(MNUmenusGroup(nullptr, NOTidMenus, 41, 0, byPlace, result));
+        std::unique_ptr<notationitem> item(result.getItemRef(true, true));
+        EXPECT_EQ(item ? static_cast<void*>(INSTgetFromObject(item.get())) : nullptr, p.found) << p.given;
+    }
+
+    EXPECT_TRUE(MENUINSTremove(edit));
+    EXPECT_EQ(edit->position, 0);
+    EXPECT_EQ(file->position, 201);
+    EXPECT_FALSE(MENUINSTremove(edit));  // no longer in the bar
+    EXPECT_FALSE(MENUINSTremove(nullptr));
+}
+
+TEST_F(MenuInstances, MenuLinesOfAClassOrAnInstanceAreWalkedWithTheirCommands)
+{
+    SVCservices saved = SVCserviceTable(), with = saved;
+    with.runtime.menuClassLine = MENUclassLine;
+    SVCsetServices(std::move(with));
+    struct Line {
+        std::string text;
+        int32_t command;
+        bool operator==(const Line&) const = default;
+    };
+    auto walk = [](const RTmenuRef& menu) {
+        std::vector<Line> out;
+        str255 text;
+        int32_t command = -1;
+        for (int cursor = 0; RTnextMenuLine(menu, cursor, text, command);)
+            out.push_back({text.cstring(STRtagInternal), command});
+        return out;
+    };
+    // A command above 11000 is not one of a class's lines.
+    const std::vector<Line> lines{{"&Save 12", 12}, {"Big 11001", 0}, {"", 0}, {"Plain", 0}};
+    CLASSREF cls = classOf("mCommands");
+    EXPECT_EQ(walk({0, nullptr, library, cls.number}), lines);
+    menuinst* i = install("mCommands");
+    EXPECT_EQ(walk({0, i, nullptr, 0}), lines);
+    // An instance's own added line is walked too.
+    {
+        menufmt f(*i, nullptr);
+        ASSERT_TRUE(f.setTextFromText(f.addLine(0), "Added 7", false));
+    }
+    EXPECT_EQ(walk({0, i, nullptr, 0}).back(), (Line{"Added 7", 7}));
+    // A class that is no menu, or none at all, has no lines.
+    EXPECT_TRUE(walk({0, nullptr, library, 999999}).empty());
+    EXPECT_TRUE(walk({}).empty());
+    SVCsetServices(std::move(saved));
 }
 
 TEST_F(MenuInstances, OpeningReusesTheDefaultInstance)

@@ -1,9 +1,11 @@
 // Edit command states from the focused field, the front-window restriction, and menu help.
 #include "core/services.h"
+#include "menus/menucommands.h"
 #include "menus/services.h"
 #include "menus/tests/fixture.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -151,6 +153,21 @@ TEST_F(MenuStates, AFrontWindowThatRestrictsMenusDisablesSearchAndMostTitles)
     EXPECT_EQ(titles(), (std::vector<int>{0, 0, 0, 2, 0})) << "106 when its field allows it";
     restricts = false;
     EXPECT_EQ(titles(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFind));
+    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFindNext));
+}
+
+TEST_F(MenuStates, TheMenuModeFlagRestrictsTheMenusOfTheWholeProgram)
+{
+    qmenuref edit = editMenu();
+    MENUstateHooks().restrictedByApp = [] { return APPshell().menuRestricted; };
+    MENUstateHooks().findCanContinue = [] { return true; };
+    APPsetMenuModeFlag(true);
+    EXPECT_TRUE(MENUrestricted());
+    EXPECT_FALSE(MENUisEnabled(edit, MENUcmdFind));
+    EXPECT_FALSE(MENUisEnabled(edit, MENUcmdFindNext));
+    APPsetMenuModeFlag(false);
+    EXPECT_FALSE(MENUrestricted());
     EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFind));
     EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFindNext));
 }
