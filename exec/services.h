@@ -126,7 +126,7 @@ struct EXECcatalogues {
         void* instance = nullptr;
         bool isInstance = false;
     };
-    // Later from menus/
+    // From menus/
     // The installed menu instances (ids above 200) the running task may see: the instance's name
     // and its class's description.
     std::function<std::vector<std::vector<std::string>>()> installedMenus{};

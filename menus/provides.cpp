@@ -5,6 +5,7 @@
 #include "core/command.h"
 #include "core/queue.h"
 #include "core/services.h"
+#include "exec/services.h"
 #include "menus/menu.h"
 #include "menus/helpmenu.h"
 #include "fields/services.h"
@@ -180,6 +181,9 @@ void MENUprovideServices()
     f.releasePopupMenu = MNUreleaseFieldMenu;
     f.popupMenuInstance = MNUfieldMenuInstance;
     FLDsetServices(std::move(f));
+    EXECservices exec = EXECserviceTable();
+    exec.catalogues.installedMenus = MENUinstalledMenuRows;
+    EXECsetServices(std::move(exec));
     MNUregisterCommands();
     TOOLregisterCommands();
 }

@@ -52,3 +52,23 @@ bool MENUclassLine(void* instance, void* library, int32_t classNumber, int line,
     command = MENUlineTextCommand(text);
     return true;
 }
+
+std::vector<std::vector<std::string>> MENUinstalledMenuRows()
+{
+    auto text = [](const strxxx& t) {
+        str255 s(t);
+        s.convertCharset(STRtagInternal);
+        return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (menuinst* m = nullptr; MNUnextListed(m, false, false);) {
+        if (INSTisHiddenFromTask(m, true))
+            continue;
+        str255 name, description;
+        m->getName(name);
+        if (auto* library = static_cast<tqappfile*>(m->cls.library); library && CLASSREF::exists(m->cls))
+            library->getClassDescription(m->cls.number, description);
+        rows.push_back({text(name), text(description)});
+    }
+    return rows;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class strxxx;
 
@@ -14,3 +16,7 @@ int32_t MENUlineTextCommand(const strxxx& lineText);
 // the library: the line's text as written and the command it names (0: none). False when there
 // is no such line, or the class is not a menu class.
 bool MENUclassLine(void* instance, void* library, int32_t classNumber, int line, strxxx& text, int32_t& command);
+
+// The installed menus (bar positions above 200) the running task may see, one row each: the
+// instance's name and its class's description (the catalogue of installed menus).
+std::vector<std::vector<std::string>> MENUinstalledMenuRows();
