@@ -793,101 +793,56 @@ bool menufmt::classAttribute(int id, int operation, fldval* value, fldval& resul
     return true;
 }
 
-bool menufmt::lineAttribute(int32_t line, int id, int operation, fldval* value, fldval& result)
+// A line's property as read.
+void menufmt::readLineProperty(int32_t line, int id, bool exists, fldval& result)
 {
-    if (!hasRecord())
-        return false;
-    const bool exists = line >= 1 && line <= lineCountOf();
-    const bool keyProperty = id == MENUpropKey || id == MENUpropModifiers || id == MENUpropKey0 ||
-                             id == MENUpropKey1 || id == MENUpropKey2;
     switch (id) {
-    case MENUpropName:
-    case MENUpropIdent:
+    case MENUpropName: {
+        str255 name;
+        if (exists)
+            getLineName(line, name);
+        setText(result, textOf(name));
+        break;
+    }
+    case MENUpropIdent: result.setLong(lineIdent(line)); break;
     case MENUpropTag:
-    case MENUpropTag2:
-    case MENUpropLineNumber:
-    case MENUpropText:
-    case MENUpropStyle:
-    case MENUpropEnabled:
-    case MENUpropChecked:
-    case MENUpropCascade:
-    case MENUpropLevels:
-    case MENUpropKey:
-    case MENUpropModifiers:
-    case MENUpropHelpText:
-    case MENUpropHelpTopic:
+    case MENUpropTag2: result.setLong(tag(line)); break;
+    case MENUpropLineNumber: result.setLong(exists ? line : 0); break;
+    case MENUpropText: setText(result, detokenise(getTextCalc(line))); break;
+    case MENUpropStyle: result.setLong(style(line)); break;
+    case MENUpropEnabled: NOTsetBool(result, isEnabled(line)); break;
+    case MENUpropChecked: NOTsetBool(result, isChecked(line)); break;
+    case MENUpropCascade: setText(result, detokenise(getCascadeCalc(line))); break;
+    case MENUpropLevels: setText(result, levelText(line)); break;
+    case MENUpropKey: {
+        MNUkey k = getKey(line, 1);
+        std::string t = k.empty() ? "" : k.function ? "F" + std::to_string(k.key) : std::string(1, char(k.key));
+        setText(result, t);
+        break;
+    }
+    case MENUpropModifiers: {
+        MNUkey k = getKey(line, 1);
+        result.setLong((k.ctrl ? 0x10000 : 0) | (k.shift ? 0x20000 : 0) | (k.alt ? 0x40000 : 0));
+        break;
+    }
+    case MENUpropHelpText: setText(result, detokenise(getHelpCalc(line))); break;
+    case MENUpropHelpTopic: getHelpTopic(line, result); break;
     case MENUpropKey0:
     case MENUpropKey1:
     case MENUpropKey2:
-    case MENUpropLineValue: break;
-    default: return false;
+        result.setLong(keyInteger(line, id == MENUpropKey0 ? 0 : id == MENUpropKey1 ? 1 : 2));
+        break;
+    default: {
+        getLineValue(line, result);
+        APPFMTnormaliseLineValue(true, result);
+        break;
     }
-    if (operation == 10) {
-        bool can = id != MENUpropIdent && id != MENUpropLineNumber && (!keyProperty || canHaveKey(line));
-        NOTsetBool(result, can);
-        return true;
     }
-    if (operation == 30) {
-        NOTsetBool(result, id != MENUpropHelpText);
-        return true;
-    }
-    if (operation == 2)
-        return describe(id == MENUpropText         ? MENUtextLineTextHelp
-                        : id == MENUpropEnabled    ? MENUtextEnabledHelp
-                        : id == MENUpropLineNumber ? MENUtextLineNumberHelp
-                                                   : 0,
-                        result);
-    if (operation == 0) {
-        switch (id) {
-        case MENUpropName: {
-            str255 name;
-            if (exists)
-                getLineName(line, name);
-            setText(result, textOf(name));
-            break;
-        }
-        case MENUpropIdent: result.setLong(lineIdent(line)); break;
-        case MENUpropTag:
-        case MENUpropTag2: result.setLong(tag(line)); break;
-        case MENUpropLineNumber: result.setLong(exists ? line : 0); break;
-        case MENUpropText: setText(result, detokenise(getTextCalc(line))); break;
-        case MENUpropStyle: result.setLong(style(line)); break;
-        case MENUpropEnabled: NOTsetBool(result, isEnabled(line)); break;
-        case MENUpropChecked: NOTsetBool(result, isChecked(line)); break;
-        case MENUpropCascade: setText(result, detokenise(getCascadeCalc(line))); break;
-        case MENUpropLevels: setText(result, levelText(line)); break;
-        case MENUpropKey: {
-            MNUkey k = getKey(line, 1);
-            std::string t = k.empty() ? "" : k.function ? "F" + std::to_string(k.key) : std::string(1, char(k.key));
-            setText(result, t);
-            break;
-        }
-        case MENUpropModifiers: {
-            MNUkey k = getKey(line, 1);
-            result.setLong((k.ctrl ? 0x10000 : 0) | (k.shift ? 0x20000 : 0) | (k.alt ? 0x40000 : 0));
-            break;
-        }
-        case MENUpropHelpText: setText(result, detokenise(getHelpCalc(line))); break;
-        case MENUpropHelpTopic: getHelpTopic(line, result); break;
-        case MENUpropKey0:
-        case MENUpropKey1:
-        case MENUpropKey2:
-            result.setLong(keyInteger(line, id == MENUpropKey0 ? 0 : id == MENUpropKey1 ? 1 : 2));
-            break;
-        default: {
-            getLineValue(line, result);
-            APPFMTnormaliseLineValue(true, result);
-            break;
-        }
-        }
-        return true;
-    }
-    if (operation != 9 || !value)
-        return false;
-    if (!exists || id == MENUpropIdent || id == MENUpropLineNumber || (keyProperty && !canHaveKey(line))) {
-        NOTsetBool(result, false);
-        return true;
-    }
+}
+
+// A line's property assigned: false when the value does not do.
+bool menufmt::assignLineProperty(int32_t line, int id, fldval* value)
+{
     bool ok = true;
     switch (id) {
     case MENUpropName: setLineText(line, str255(valueText(value).c_str(), STRtagInternal)); break;
@@ -956,6 +911,64 @@ bool menufmt::lineAttribute(int32_t line, int id, int operation, fldval* value, 
             setLineValue(line, *value);
         break;
     }
+    return ok;
+}
+
+bool menufmt::lineAttribute(int32_t line, int id, int operation, fldval* value, fldval& result)
+{
+    if (!hasRecord())
+        return false;
+    const bool exists = line >= 1 && line <= lineCountOf();
+    const bool keyProperty = id == MENUpropKey || id == MENUpropModifiers || id == MENUpropKey0 ||
+                             id == MENUpropKey1 || id == MENUpropKey2;
+    switch (id) {
+    case MENUpropName:
+    case MENUpropIdent:
+    case MENUpropTag:
+    case MENUpropTag2:
+    case MENUpropLineNumber:
+    case MENUpropText:
+    case MENUpropStyle:
+    case MENUpropEnabled:
+    case MENUpropChecked:
+    case MENUpropCascade:
+    case MENUpropLevels:
+    case MENUpropKey:
+    case MENUpropModifiers:
+    case MENUpropHelpText:
+    case MENUpropHelpTopic:
+    case MENUpropKey0:
+    case MENUpropKey1:
+    case MENUpropKey2:
+    case MENUpropLineValue: break;
+    default: return false;
+    }
+    if (operation == 10) {
+        bool can = id != MENUpropIdent && id != MENUpropLineNumber && (!keyProperty || canHaveKey(line));
+        NOTsetBool(result, can);
+        return true;
+    }
+    if (operation == 30) {
+        NOTsetBool(result, id != MENUpropHelpText);
+        return true;
+    }
+    if (operation == 2)
+        return describe(id == MENUpropText         ? MENUtextLineTextHelp
+                        : id == MENUpropEnabled    ? MENUtextEnabledHelp
+                        : id == MENUpropLineNumber ? MENUtextLineNumberHelp
+                                                   : 0,
+                        result);
+    if (operation == 0) {
+        readLineProperty(line, id, exists, result);
+        return true;
+    }
+    if (operation != 9 || !value)
+        return false;
+    if (!exists || id == MENUpropIdent || id == MENUpropLineNumber || (keyProperty && !canHaveKey(line))) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    bool ok = assignLineProperty(line, id, value);
     NOTsetBool(result, ok);
     if (ok)
         announce();

@@ -128,6 +128,8 @@ public:
     // description text; false for what is not answered here.
     bool classAttribute(int id, int operation, fldval* value, fldval& result);
     bool lineAttribute(int32_t line, int id, int operation, fldval* value, fldval& result);
+    void readLineProperty(int32_t line, int id, bool exists, fldval& result);
+    bool assignLineProperty(int32_t line, int id, fldval* value);
     bool classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result) override;
     bool lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
                       fldval& result) override;
