@@ -10,8 +10,10 @@
 // A computed column is a column of the cursor's own variable group (named "ZarvoSQLCalc__" and
 // its number), which the query computes from the column's tokens for every candidate row.
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "calc/evaluator.h"
@@ -485,6 +487,33 @@ int add(SQLENGcursor& c, int code, const FVALREF* column = nullptr, fldval* valu
                        calc ? DMSRCHvalueTokens : DMSRCHvalueLiteral, &c.ctx);
 }
 
+// Whether a calculation's text is only a number, with its sign (digits, one point, no exponent).
+bool numberText(const std::string& text, double& out)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    size_t end = i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (!digits || i != text.size())
+        return false;
+    out = std::strtod(text.substr(start, end - start).c_str(), nullptr);
+    return true;
+}
+
 // The right side of a comparison as a leaf value.
 int rightValue(SQLENGcursor& c, uint32_t expr, fldvalbuf& value, bool& calc)
 {
@@ -495,6 +524,15 @@ int rightValue(SQLENGcursor& c, uint32_t expr, fldvalbuf& value, bool& calc)
     if (!r.calc) {
         value.assign(r.value);
         value.makeOwnCopy();
+        return 0;
+    }
+    // A signed number ("-1.5") is rendered as a calculation; it is a constant all the same.
+    if (double d = 0; numberText(r.text, d)) {
+        calc = false;
+        if (d == std::floor(d) && std::fabs(d) < 2147483647.0)
+            value.setLong(int32_t(d));
+        else
+            value.setNum(d, 24);
         return 0;
     }
     value.setEmpty(fftBinary, 0);

@@ -163,8 +163,9 @@ TEST_F(Engine, WholeNumberColumnsComparedWithFractions)
     for (int i = -3; i <= 4; ++i)
         exec("INSERT INTO f VALUES (" + std::to_string(i) + ", " + std::to_string(i * 10) + ")");
     exec("INSERT INTO f VALUES (NULL, 99)");
-    for (const char* where : {"k > 1.5", "k >= 1.5", "k < 1.5", "k <= 1.5", "k = 1.5", "k <> 1.5",
-                              "k BETWEEN 0.5 AND 2.5", "k IN (1.5, 2)", "k > 1.5 AND k < 3.5"})
+    for (const char* where : {"k > 1.5", "k >= 1.5", "k < 1.5", "k <= 1.5", "k = 1.5", "k <> 1.5", "k > -1.5",
+                              "k < -1.5", "k >= -2", "k BETWEEN -0.5 AND 2.5", "k IN (1.5, 2)",
+                              "k > 1.5 AND k < 3.5"})
         same(std::string("SELECT k, n FROM f WHERE ") + where + " ORDER BY k");
 }
 
