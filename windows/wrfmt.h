@@ -207,8 +207,8 @@ private:
     bool reportSettingAttribute(int property, int code, fldval* value, fldval& result);
     bool marginAttribute(int property, int code, fldval* value, fldval& result);
     int fieldFlagAttribute(int property, int code, fldval* value, fldval& result);
-    bool fieldNameAttribute(int property, int code, fldval* value, fldval& result);
-    bool fieldOrderAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldNameAttribute(int code, fldval* value, fldval& result);
+    bool fieldOrderAttribute(int code, fldval* value, fldval& result);
     bool fieldResolutionAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldRectAttribute(int property, int code, fldval* value, fldval& result);
     bool reportReference(int property, int code, fldval* value, fldval& result);

@@ -526,103 +526,83 @@ bool wrfmt::dockAttribute(int property, int code, fldval* value, fldval& result)
 bool wrfmt::reportSettingAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    switch (property) {
-    case WRpropRepeatCount:
-    case WRpropColumnMode:
-    case WRpropReportColumns:
-    case WRpropExportMode:
-    case WRpropUseList:
-    case WRpropReportOption4: {
-        if (!report_)
+    if (!report_)
+        return false;
+    if (property == WRpropExportMode && code != 0) {
+        if (code != 10)
             return false;
-        if (property == WRpropExportMode && code != 0) {
-            if (code != 10)
-                return false;
-            result.setLong(0);
-            return true;
-        }
-        WRFMTreportProps p;
-        getReportProperties(p);
-        if (code == 10) {
-            result.setLong(1);
-            return true;
-        }
-        if (code == 0) {
-            switch (property) {
-            case WRpropRepeatCount: result.setLong(p.col5); break;
-            case WRpropColumnMode: result.setLong(p.col6); break;
-            case WRpropReportColumns: result.setLong(p.col7); break;
-            case WRpropExportMode: result.setLong(p.col10set); break;
-            case WRpropUseList: result.setLong(p.col12); break;
-            default: result.setLong(p.col16); break;
-            }
-            return true;
-        }
-        if (code != 9 || !value)
-            return false;
-        int32_t v = value->getLongConv(ok);
-        switch (property) {
-        case WRpropRepeatCount:
-            if (v < 0 || v > 999)
-                return false;
-            p.col5 = int16_t(v);
-            break;
-        case WRpropReportColumns:
-            if (v < 0 || v > 99)
-                return false;
-            p.col7 = int16_t(v);
-            break;
-        case WRpropColumnMode: p.col6 = v != 0; break;
-        case WRpropUseList: p.col12 = v != 0; break;
-        default: p.col16 = v != 0; break;
-        }
-        setReportProperties(p);
+        result.setLong(0);
+        return true;
+    }
+    WRFMTreportProps p;
+    getReportProperties(p);
+    if (code == 10) {
         result.setLong(1);
         return true;
     }
-    default: return false;
+    if (code == 0) {
+        switch (property) {
+        case WRpropRepeatCount: result.setLong(p.col5); break;
+        case WRpropColumnMode: result.setLong(p.col6); break;
+        case WRpropReportColumns: result.setLong(p.col7); break;
+        case WRpropExportMode: result.setLong(p.col10set); break;
+        case WRpropUseList: result.setLong(p.col12); break;
+        default: result.setLong(p.col16); break;
+        }
+        return true;
     }
+    if (code != 9 || !value)
+        return false;
+    int32_t v = value->getLongConv(ok);
+    switch (property) {
+    case WRpropRepeatCount:
+        if (v < 0 || v > 999)
+            return false;
+        p.col5 = int16_t(v);
+        break;
+    case WRpropReportColumns:
+        if (v < 0 || v > 99)
+            return false;
+        p.col7 = int16_t(v);
+        break;
+    case WRpropColumnMode: p.col6 = v != 0; break;
+    case WRpropUseList: p.col12 = v != 0; break;
+    default: p.col16 = v != 0; break;
+    }
+    setReportProperties(p);
+    result.setLong(1);
+    return true;
 }
 
 // The report's margins and column measures.
 bool wrfmt::marginAttribute(int property, int code, fldval* value, fldval& result)
 {
-    switch (property) {
-    case WRpropTopMargin:
-    case WRpropLeftMargin:
-    case WRpropBottomMargin:
-    case WRpropColumnSpacing:
-    case WRpropColumnWidth:
-    case WRpropRightMargin: {
-        WRFMTreportProps p;
-        getReportProperties(p);
-        int32_t* measure = reportMeasure(p, property);
-        if (code == 0) {
-            if (report_)
-                result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
-            else
-                result.setLong(0);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else if (code == 9 && value) {
-            // A window class has no report settings: the value is not taken.
-            if (!report_) {
-                result.setLong(0);
-                return true;
-            }
-            int32_t v = 0;
-            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
-                return false;
-            *measure = v;
-            setReportProperties(p);
-            result.setLong(1);
-        } else {
-            return false;
+    WRFMTreportProps p;
+    getReportProperties(p);
+    int32_t* measure = reportMeasure(p, property);
+    if (code == 0) {
+        if (report_)
+            result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
+        else
+            result.setLong(0);
+    } else if (code == 10) {
+        result.setLong(1);
+    } else if (code == 9 && value) {
+        // A window class has no report settings: the value is not taken.
+        if (!report_) {
+            result.setLong(0);
+            return true;
         }
-        return true;
+        int32_t v = 0;
+        if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
+            return false;
+        *measure = v;
+        setReportProperties(p);
+        result.setLong(1);
+    } else {
+        return false;
     }
-    default: return false;
-    }
+    return true;
 }
 
 bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
@@ -1143,92 +1123,76 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
 }
 
 // The field's name.
-bool wrfmt::fieldNameAttribute(int property, int code, fldval* value, fldval& result)
+bool wrfmt::fieldNameAttribute(int code, fldval* value, fldval& result)
 {
     int kind = fieldKind();
-    switch (property) {
-    case WRpropName: {
-        bool second = kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
-        if (code == 0) {
-            str255 name;
-            currentFieldName(name);
-            if (name.isEmpty()) {
-                std::string ident = std::to_string(currentFieldIdent());
-                name.set(ident.data(), int(ident.size()), STRtagInternal);
-            }
-            result.setChar(name, 0);
-        } else if (code == 9 && value) {
-            str255 name;
-            value->getChar(name);
-            setLineText(current_, name);
-            result.setLong(1);
-        } else if (code == 10) {
-            result.setLong(!second);
-        } else {
-            return false;
+    bool second = kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
+    if (code == 0) {
+        str255 name;
+        currentFieldName(name);
+        if (name.isEmpty()) {
+            std::string ident = std::to_string(currentFieldIdent());
+            name.set(ident.data(), int(ident.size()), STRtagInternal);
         }
-        return true;
+        result.setChar(name, 0);
+    } else if (code == 9 && value) {
+        str255 name;
+        value->getChar(name);
+        setLineText(current_, name);
+        result.setLong(1);
+    } else if (code == 10) {
+        result.setLong(!second);
+    } else {
+        return false;
     }
-    default: return false;
-    }
+    return true;
 }
 
 // The field's place in the class's order.
-bool wrfmt::fieldOrderAttribute(int property, int code, fldval* value, fldval& result)
+bool wrfmt::fieldOrderAttribute(int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    switch (property) {
-    case WRpropOrder: {
-        bool first = !report_ && current_ < WRsecondBase;
-        if (code == 0)
-            result.setLong(first ? current_ : 0);
-        else if (code == 10)
-            result.setLong(first);
-        else if (code == 9 && value && first) {
-            int32_t n = value->getLongConv(ok);
-            if (n < 1 || n > firstListCount())
-                return false;
-            int was = current_;
-            exchangeFields(was, n);
-            current_ = n;
-            result.setLong(1);
-        } else
+    bool first = !report_ && current_ < WRsecondBase;
+    if (code == 0)
+        result.setLong(first ? current_ : 0);
+    else if (code == 10)
+        result.setLong(first);
+    else if (code == 9 && value && first) {
+        int32_t n = value->getLongConv(ok);
+        if (n < 1 || n > firstListCount())
             return false;
-        return true;
-    }
-    default: return false;
-    }
+        int was = current_;
+        exchangeFields(was, n);
+        current_ = n;
+        result.setLong(1);
+    } else
+        return false;
+    return true;
 }
 
 // A picture field's resolutions.
 bool wrfmt::fieldResolutionAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    switch (property) {
-    case WRpropHorzResolution:
-    case WRpropVertResolution: {
-        uint32_t both = uint32_t(fieldLong(WRfldResolution));
-        int shift = property == WRpropHorzResolution ? 16 : 0;
-        if (code == 0)
-            result.setLong(int32_t((both >> shift) & 0xffffu));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok);
-            if (v != 0)
-                v = std::clamp(v, minResolution, maxResolution);
-            both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
-            crb* r = fieldRecordAt(true);
-            r->setLong(WRfldResolution, int32_t(both));
-            if (both != 0)
-                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
-    default: return false;
-    }
+    uint32_t both = uint32_t(fieldLong(WRfldResolution));
+    int shift = property == WRpropHorzResolution ? 16 : 0;
+    if (code == 0)
+        result.setLong(int32_t((both >> shift) & 0xffffu));
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = value->getLongConv(ok);
+        if (v != 0)
+            v = std::clamp(v, minResolution, maxResolution);
+        both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
+        crb* r = fieldRecordAt(true);
+        r->setLong(WRfldResolution, int32_t(both));
+        if (both != 0)
+            r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
+        result.setLong(1);
+    } else
+        return false;
+    return true;
 }
 
 // The field's place and size.
@@ -1236,33 +1200,25 @@ bool wrfmt::fieldRectAttribute(int property, int code, fldval* value, fldval& re
 {
     bool ok = true;
     int kind = fieldKind();
-    switch (property) {
-    case WRpropTop:
-    case WRpropLeft:
-    case WRpropHeight:
-    case WRpropWidth: {
-        if (report_)
+    if (report_)
+        return false;
+    static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
+    int column = columns[property - WRpropTop];
+    bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
+    if (code == 0)
+        result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
+        bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
+        if (v < (wide ? -30000 : 0) || v > 30000)
             return false;
-        static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
-        int column = columns[property - WRpropTop];
-        bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
-        if (code == 0)
-            result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
-            bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
-            if (v < (wide ? -30000 : 0) || v > 30000)
-                return false;
-            setFieldLong(column, v);
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    }
-    default: return false;
-    }
+        setFieldLong(column, v);
+        result.setLong(1);
+    } else
+        return false;
+    return true;
 }
 
 bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
@@ -1273,7 +1229,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
     if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
         return answered != 0;
     switch (property) {
-    case WRpropName: return fieldNameAttribute(property, code, value, result);
+    case WRpropName: return fieldNameAttribute(code, value, result);
     case WRpropDataName:
         return textProperty(
             code, value, result, true, 1, [&](str255& name) { getFieldDataName(name); },
@@ -1417,7 +1373,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         else
             return false;
         return true;
-    case WRpropOrder: return fieldOrderAttribute(property, code, value, result);
+    case WRpropOrder: return fieldOrderAttribute(code, value, result);
     case WRpropFieldKind:
         if (code == 0)
             result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
