@@ -4,6 +4,7 @@
 #include "calc/compiled.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "calc/operands.h"
@@ -13,6 +14,8 @@
 namespace calcform {
 
 namespace {
+
+std::atomic<uint32_t> nextCachePlace{0};
 
 // Functions the program cannot stand for: 79 sends the machine back to an earlier position, 38
 // may leave a value above its result between separators.
@@ -508,8 +511,13 @@ cprogram* compiler::run()
     for (size_t k = 0; k < steps.size(); ++k)
         if (steps[k].kind == step::ref && onlyOperatorsRead(steps, k, program_->resultSlot))
             steps[k].kind = step::peek;
-        else if (steps[k].kind == step::path)
+        else if (steps[k].kind == step::path) {
             steps[k].operatorsOnly = onlyOperatorsRead(steps, k, program_->resultSlot) ? 1 : 0;
+            // Places in compile order, so that steps compiled together never share a cache entry
+            // (addresses would make the sharing, and what it costs, vary from run to run).
+            if (steps[k].operatorsOnly)
+                steps[k].cache = uint16_t(nextCachePlace.fetch_add(1, std::memory_order_relaxed));
+        }
     for (cstep& s : steps) {
         if (s.kind == step::binary)
             s.kind = s.code <= TOKsub                      ? step::addsub

@@ -57,6 +57,7 @@ struct cstep {
     uint8_t code = 0;   // binary: the operator; push: the function id (low byte; see id)
     uint8_t final = 0;  // call: the final call (else a separator call)
     uint8_t operatorsOnly = 0;  // path: only operators read it (no reference pointer is seen)
+    uint16_t cache = 0;  // path read only by operators: its place in the per-step caches, given in compile order
     int16_t slot = 0;
     int16_t depth = 0;     // push, call
     int16_t top = 0;       // call: the top slot at the call

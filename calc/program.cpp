@@ -52,7 +52,7 @@ thread_local cellBinding cellBindings[cellBindingCount];
 
 cellBinding& bindingFor(const cstep& op)
 {
-    return cellBindings[(reinterpret_cast<uintptr_t>(&op) / sizeof(cstep)) % cellBindingCount];
+    return cellBindings[op.cache % cellBindingCount];
 }
 
 // Whether the binding was made for this step, path and context in the present generation.
@@ -164,7 +164,7 @@ void readHeldPath(const cprogram& program, const cstep& op, calcstack& s, int at
     int32_t len = op.i + op.n;
     heldChain* h = nullptr;
     if (heldChainsOn && op.n <= int32_t(sizeof heldChain::path)) {
-        heldChain& slot = heldChains[(reinterpret_cast<uintptr_t>(&op) / sizeof(cstep)) % heldChainCount];
+        heldChain& slot = heldChains[op.cache % heldChainCount];
         if (heldChainFits(slot, program, op, ctx)) {
             r.extra = 0;
             r.setItem(ctx, slot.chain.item, false, false);
