@@ -258,6 +258,13 @@ FVALholderOps makeRefHolder()
     return o;
 }
 
+// Kinds of the variables and columns a list column can stand for.
+bool namesVariable(int32_t kind)
+{
+    return REFisColumnKind(kind) || REFisFileClassKind(kind) || kind == REFkindClassVar || kind == REFkindTaskVar ||
+           kind == REFkindInstanceVar || kind == REFkindLocal || kind == REFkindParameter;
+}
+
 }  // namespace
 
 const FVALholderOps& REFholderOps()
@@ -275,10 +282,21 @@ LSTrefServices REFlistSourceServices()
     s.isNull = [](const FVALREF& r) { return r.isNull(); };
     s.name = [](const FVALREF& r, bool, strxxx& out) {
         const CALCresolver& res = CALCresolverOps();
-        if (res.getRefName)
-            res.getRefName(r, false, false, out);
-        else
+        if (!res.getRefName) {
             out.set("#???", STRtagInternal);
+            return;
+        }
+        // A variable reached through the notation ($taskvars.tName) names its column as the
+        // variable itself would.
+        if (r.itemValid()) {
+            FVALREF plain;
+            r.resolveCopy(plain, false, false);
+            if (plain.getNumber() != 0 && namesVariable(plain.getKind())) {
+                res.getRefName(plain, false, false, out);
+                return;
+            }
+        }
+        res.getRefName(r, false, false, out);
     };
     s.typeOf = [](const FVALREF& r, bool, fftdesc& type, strxxx& className) {
         className.set("", 0, STRtagInternal);

@@ -292,7 +292,7 @@ int redefineColumns(seqnrec& line, RECREF& ctx, qlist& list)
 int loadLine(const RECREF& ctx, const items& p, qlist& list, int32_t n)
 {
     if (p.count <= 1) {
-        list.rowToVariables(nullptr, n, nullptr, 0, 1);
+        list.rowToVariables(const_cast<RECREF*>(&ctx), n, nullptr, 0, 1);
         return 0;
     }
     const bool exists = n >= 1 && n <= list.rowCount();
@@ -317,7 +317,7 @@ int loadLine(const RECREF& ctx, const items& p, qlist& list, int32_t n)
 int fillLine(const RECREF& ctx, const items& p, qlist& list, int32_t n)
 {
     if (p.count <= 1) {
-        list.variablesToRow(nullptr, n, nullptr, 0, 1);
+        list.variablesToRow(const_cast<RECREF*>(&ctx), n, nullptr, 0, 1);
         return 0;
     }
     for (int k = 2; k <= p.count && k - 1 <= list.colCnt(); ++k) {
@@ -592,7 +592,7 @@ int searchList(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!select && !deselect) {
         list->setCurRow(found);  // none when no line matched
         if (found && !line.hasOption(5))
-            list->rowToVariables(nullptr, found, nullptr, 0, 1);
+            list->rowToVariables(&ctx, found, nullptr, 0, 1);
     }
     setFlag(found != 0);
     return 0;
@@ -891,7 +891,9 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
 
 bool LISTCMDisLastingSource(const FVALREF& ref)
 {
-    if (ref.isNull() || ref.item)
+    // A reference read through the notation is lasting when the variable it comes to is: a task
+    // or class variable reached by name, say.
+    if (ref.isNull() || (ref.item && !ref.itemValid()))
         return false;
     const int32_t kind = ref.getKind();
     return REFisColumnKind(kind) || kind == REFkindClassVar || kind == REFkindTaskVar ||

@@ -121,9 +121,10 @@ void qlist::setColumnSource(int n, const FVALREF* ref, bool rename)
         rs.free(e.ref);
     e = LSTcolumnSource{};
     if (ref && rs.copy && !(rs.isNull && rs.isNull(*ref))) {
+        // The copy may hold a clone of the item, with a serial of its own: that is the one to check.
         e.ref = rs.copy(*ref);
         std::uint32_t serial = 0;
-        if (rs.boundItem && rs.boundItem(*ref, serial)) {
+        if (rs.boundItem && rs.boundItem(*e.ref, serial)) {
             e.boundToItem = 1;
             e.itemSerial = serial;
         }
@@ -505,6 +506,38 @@ int qlist::findColumnByRef(const FVALREF& ref, bool alsoByName)
 
 // ---- rows and variables ---------------------------------------------------------------------------------
 
+// The variable a column stands for: its source, or, for a column that keeps none (one defined
+// from a method's local variable, which does not outlive its method), the variable its name
+// names in the running method's context.
+struct qlist::columnVariable {
+    FVALREF* ref = nullptr;
+    FVALREF* found = nullptr;  // owned: looked up by name
+    columnVariable(qlist& list, int c, void* context)
+    {
+        list.refreshSource(c);
+        if (LSTcolumnSource* e = list.sourceEntry(c); e && e->ref) {
+            ref = e->ref;
+            return;
+        }
+        const LSTrefServices& rs = LSTrefServicesGet();
+        if (!context || !rs.findVariable || !list.definition())
+            return;
+        str255 name;
+        RECDEFgetColumnName(*list.definition(), c, name);
+        if (name.isEmpty() || hasQuestionMark(name))
+            return;
+        ref = found = rs.findVariable(context, name);
+    }
+    ~columnVariable()
+    {
+        const LSTrefServices& rs = LSTrefServicesGet();
+        if (found && rs.free)
+            rs.free(found);
+    }
+    columnVariable(const columnVariable&) = delete;
+    columnVariable& operator=(const columnVariable&) = delete;
+};
+
 int qlist::rowToVariables(void* context, std::int32_t row, const unsigned char* tokens, std::int32_t length, int first)
 {
     const LSTrefServices& rs = LSTrefServicesGet();
@@ -516,9 +549,8 @@ int qlist::rowToVariables(void* context, std::int32_t row, const unsigned char* 
     row = mapRow(row);
     const bool inRange = row >= 1 && row <= count_;
     for (int c = 1; c <= colCnt(); ++c) {
-        refreshSource(c);
-        LSTcolumnSource* e = sourceEntry(c);
-        if (!e || !e->ref || !rs.assign)
+        columnVariable variable(*this, c, context);
+        if (!variable.ref || !rs.assign)
             continue;
         fldvalbuf v;
         if (inRange)
@@ -528,7 +560,7 @@ int qlist::rowToVariables(void* context, std::int32_t row, const unsigned char* 
             RECDEFgetColumnType(definition(), c, t);
             v.setEmpty(t.type, t.subtype);
         }
-        rs.assign(*e->ref, context, v);
+        rs.assign(*variable.ref, context, v);
     }
     return inRange ? 0 : 1;
 }
@@ -546,10 +578,9 @@ int qlist::variablesToRow(void* context, std::int32_t row, const unsigned char* 
     }
     loadRow(row, true);
     for (int c = 1; c <= colCnt(); ++c) {
-        refreshSource(c);
-        LSTcolumnSource* e = sourceEntry(c);
+        columnVariable variable(*this, c, context);
         fldvalbuf v;
-        if (!e || !e->ref || !rs.read || !rs.read(*e->ref, context, v)) {
+        if (!variable.ref || !rs.read || !rs.read(*variable.ref, context, v)) {
             fftdesc t;
             RECDEFgetColumnType(definition(), c, t);
             v.setEmpty(t.type, t.subtype);

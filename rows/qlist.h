@@ -275,6 +275,7 @@ protected:
     void freeStoredRef();
     void resetRows();
     void followersSetCount(std::int32_t n);
+    struct columnVariable;
     LSTcolumnSource* sourceEntry(int n);
     void growSources(int n);
     void refreshSource(int n);
