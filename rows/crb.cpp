@@ -520,8 +520,11 @@ void fitInteger(fldvalbuf& tmp, const crbcol& d, bool keepSubtype)
         std::int32_t x = tmp.getLong();
         tmp.setLong(x < 0 ? 0 : (x > 255 ? 255 : x));
     }
-    if (!keepSubtype && d.type == fftInteger && !tmp.isEmpty() && (d.subtype & 31) != 0)
-        tmp.convToInteger(d.subtype & 31);
+    // An integer in a column of fixed places (an integer or a number column) is shown with them.
+    const int places = d.subtype & 31;
+    if (!keepSubtype && (d.type == fftInteger || d.type == fftNumber) && !tmp.isEmpty() && places != 0 &&
+        places != 24)
+        tmp.convToInteger(places);
 }
 
 // A text column's value that reads its text in the row (after the text was packed there).
@@ -682,9 +685,13 @@ bool crb::assignPlainScalar(int c, crbcol& d, const fldval& v, bool keepSubtype)
     int subtype;
     fldval& col = vals_[c];
     if ((d.type == fftInteger && d.subtype == 0) || d.type == fftNumber) {
-        if (v.plainInteger(i))
+        if (v.plainInteger(i)) {
             col.setLong(i);
-        else if (d.type == fftNumber && v.plainNumber(x, subtype) && subtype == d.subtype) {
+            // It shows with the places of its number column.
+            const int places = d.subtype & 31;
+            if (d.type == fftNumber && !keepSubtype && places != 0 && places != 24)
+                col.convToInteger(places);
+        } else if (d.type == fftNumber && v.plainNumber(x, subtype) && subtype == d.subtype) {
             const int places = d.subtype & 31;
             col.setNum(keepSubtype || places == 24 ? x : roundToPlaces(x, places), d.subtype);
         } else
