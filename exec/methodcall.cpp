@@ -602,7 +602,12 @@ int methodcall::afterLine(qcontext& context, int result, qeventqueue* queue, uin
             return EXECquit;
         SYSsetBreakSeen(true);
     } else if (result != EXECgoOn) {
-        return result;
+        // A Quit method whose calculation failed (a notation error is only noted as pending) fails
+        // the method instead of ending it with an empty value.
+        if (result == EXECended && context.pending() != 0)
+            result = EXECgoOn;
+        else
+            return result;
     }
     if (int32_t e = context.pending()) {
         context.clearPending();
