@@ -664,7 +664,9 @@ int Params::headed(int syntaxKind, int32_t start, int32_t end, tokbuf& out)
         return 0;
     int32_t open = end > p && text[end - 1] == ')' ? matchingOpen(text, p, end) : -1;
     int32_t headEnd = open >= 0 ? open : end;
-    bool listWithoutParens = open < 0 && syntaxKind == 8;
+    // Kind 62 has no head: its list is the whole text unless the text is one parenthesised list
+    // (it shows without parentheses, and what it shows must read back as the same list).
+    bool listWithoutParens = (open < 0 && syntaxKind == 8) || (syntaxKind == 62 && open != p);
     if (listWithoutParens)
         headEnd = p;
     handle h;

@@ -130,6 +130,11 @@ TEST_F(ParamLists, CalculationListsAndHeads)
     EXPECT_EQ(tokens(8, "a, 1"), (Bytes{3, 16, 0, 2, 2, 0xE9, 3, 1, 1, '1'})) << "an empty head, then the list";
     EXPECT_EQ(roundTrip(8, "a, 1"), "(a,1)");
     EXPECT_EQ(roundTrip(62, "(a, b)"), "a,b");
+    // Kind 62 shows its list without parentheses: that text, and a list written without them,
+    // read back as the same list (a call's parentheses at the end are not the list's).
+    for (auto [text, shownText] : std::vector<std::pair<std::string, std::string>>{
+             {"a,b", "a,b"}, {"90002", "90002"}, {"1, a*(b+1)", "1,a*(b+1)"}, {"(a) + (b), 1", "(a)+(b),1"}})
+        EXPECT_EQ(roundTrip(62, text), shownText) << text;
     EXPECT_EQ(roundTrip(64, "x[a], y"), "x[a],y");
     // A separator inside a call or a string does not split the entry.
     EXPECT_EQ(roundTrip(9, "sqlnames(a,b), 'x,y'"), "sqlnames(a,b),'x,y'");
