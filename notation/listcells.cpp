@@ -307,15 +307,19 @@ qlist* followCells(const FVALREF& ref, const std::vector<std::pair<int16_t, int3
 bool stillInPlace(pathHold& h)
 {
     qlist* above = followCells(h.ref, h.cells, true);
+    // Following the cells may have loaded other rows above, which frees the lists their rows
+    // held: a list that went with them is in no cell, and is gone already.
+    if (!qlist::isValid(h.list) || h.list->serial() != h.serial)
+        return true;
     if (!above || h.cells.empty())
         return true;  // nothing to tell by: keep it rather than free what a cell may hold
+    // Only the row loaded above holds its nested list as a list (the other rows hold their byte
+    // forms), so only that row can hold this one; loading another row to look would free it.
     const int column = h.cells.back().first;
-    for (std::int32_t r = 1; r <= (above->isRow() ? 1 : above->rowCount()); ++r) {
-        fldval* cell = above->getColValRef(r, column, false);
-        if (cell && cell->type() == fftList && cell->getList(false, true, false) == h.list)
-            return true;
-    }
-    return false;
+    if (above->loadedRow() < 1 || column < 1 || column > above->colCnt())
+        return false;
+    fldval* cell = above->getFieldVal(column, false);
+    return cell && cell->type() == fftList && cell->getList(false, true, false) == h.list;
 }
 
 void releaseHold(void*& holdPointer)
@@ -332,7 +336,7 @@ void releaseHold(void*& holdPointer)
     const bool alive = qlist::isValid(ph->list) && ph->list->serial() == ph->serial;
     if (alive)
         ph->list->setHold(nullptr);
-    if (alive && !stillInPlace(*ph))
+    if (alive && !stillInPlace(*ph) && qlist::isValid(ph->list) && ph->list->serial() == ph->serial)
         delete ph->list;
     delete ph;
 }
@@ -440,6 +444,25 @@ bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buff
 
 namespace {
 
+// An object or a list a cell holds is kept in its row in its byte form, and what a row loaded
+// only for reading holds is dropped when another row loads: a call that may change it works on
+// the row loaded for update (every level of the chain), an object's row marked changed (a list
+// tells by itself that it changed), so that it is written back.
+fldval* cellForChange(notationitem* item, std::int32_t rowItem, int column, bool markChanged)
+{
+    qlist* list = LSTlistOfItem(item, true);
+    const std::int32_t row = list ? rowOf(*list, rowItem) : 0;
+    if (!list || column < 1 || column > list->colCnt() || row < 1 || row > (list->isRow() ? 1 : list->rowCount()))
+        return nullptr;
+    fldval* v = list->getColValRef(row, column, true);
+    return v && markChanged ? list->getFieldVal(column, true) : v;
+}
+
+fldval* objectForCall(notationitem* item, std::int32_t rowItem, int column)
+{
+    return cellForChange(item, rowItem, column, true);
+}
+
 // The object reference methods of a cell: 1078 deletes the object its reference names (the cell
 // then holds an empty reference), 1082 a new reference to the same object, 1083 whether the cell
 // holds a reference. False for other ids and other cells.
@@ -529,7 +552,11 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     fldval* v = inside ? list->getColValRef(row, column_, false) : nullptr;
     if (v && m3 == 0 && m2 == 0 && objectRefMethod(*list, row, column_, *v, m1, result))
         return 1;
+    if (v && v->type() == fftObject)
+        v = objectForCall(this, row_, column_);
     const NOTservices& s = NOTserviceTable();
+    if (v && v->type() == fftList)
+        v = cellForChange(this, row_, column_, false);
     if (v && v->type() == fftList)
         if (qlist* nested = v->getList(false, true, false)) {
             if (nested->getOwner() && s.tableInstanceOf)
@@ -574,6 +601,11 @@ bool LSTcellItem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
     objinst* object = v->type() == fftObject || v->type() == fftObjRef ? v->getObjectInst() : nullptr;
     if (!instance)
         return object || (nested && nested->getOwner());
+    // The instance is asked for to run its methods: they may change the object.
+    if (v->type() == fftObject) {
+        v = objectForCall(this, row_, column_);
+        object = v && v->type() == fftObject ? v->getObjectInst() : nullptr;
+    }
     const NOTservices& s = NOTserviceTable();
     void* found = nullptr;
     if (nested && nested->getOwner() && s.tableInstanceOf)

@@ -352,9 +352,10 @@ int qlist::writeCell(int col, fldval& v, bool raw, bool byClass)
 void qlist::loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus)
 {
     (void)keepSmartStatus;
-    if (loaded_row_ >= 1 && forUpdate_ && isChanged(0) && n != loaded_row_ && loaded_row_ <= count_) {
-        bool real = isChangedDeep();
-        if (storeLoaded() && real)
+    // A list or object a column holds may have changed by itself (a nested list's line added):
+    // the row is written back then too.
+    if (loaded_row_ >= 1 && forUpdate_ && n != loaded_row_ && loaded_row_ <= count_ && isChangedDeep()) {
+        if (storeLoaded())
             notifyChange(LSTchangeRows);
     }
     if (partner_ && n >= 1 && n <= count_) {
