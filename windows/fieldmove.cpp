@@ -62,6 +62,15 @@ void requestField(fldbasic* f)
 
 std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
 
+// The focus moves as a tab key moves it: the field's focus events follow at once.
+void focusOn(fldbasic* f)
+{
+    FLDsetFocusField(f);
+    // The window's activation comes first, then the field's focus event.
+    for (int turn = 0; turn < 2 && FLDdoDeferredWork(true, false, true); ++turn) {
+    }
+}
+
 // The first (last) field of a window that takes the focus: from the window itself, forward (back).
 fldbasic* endField(fldbasic* window, bool first)
 {
@@ -73,42 +82,48 @@ fldbasic* endField(fldbasic* window, bool first)
 
 WINSTfieldMove& WINSTfieldMoveRequest() { return pending; }
 
-int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+int WINSTrequestFieldMove(int command, fldbasic* named)
 {
-    const int command = line.command();
     switch (command) {
     case WINcmdReenterField:
-    case WINcmdReenterFieldSelected:
-        setRequest(WINmoveCurrent, nullptr);
-        selectFocusText(ctx);
-        break;
-    case WINcmdNextField: setRequest(WINmoveNext, nullptr); break;
-    case WINcmdPreviousField: setRequest(WINmovePrevious, nullptr); break;
-    case WINcmdFirstField: setRequest(WINmoveFirst, nullptr); break;
-    case WINcmdLastField: setRequest(WINmoveLast, nullptr); break;
+    case WINcmdReenterFieldSelected: setRequest(WINmoveCurrent, nullptr); return 0;
+    case WINcmdNextField: setRequest(WINmoveNext, nullptr); return 0;
+    case WINcmdPreviousField: setRequest(WINmovePrevious, nullptr); return 0;
+    case WINcmdFirstField: setRequest(WINmoveFirst, nullptr); return 0;
+    case WINcmdLastField: setRequest(WINmoveLast, nullptr); return 0;
     case WINcmdCancelFieldMove:
         pending.code = pending.previousCode;
         pending.container = pending.previousContainer;
         pending.containerSerial = pending.previousSerial;
         return 0;
     case WINcmdGoToField:
-    case WINcmdGoToNamedField: {
+    case WINcmdGoToNamedField:
+        // A name that finds nothing: 347 has nowhere to go; 345 leaves the request as it was.
+        if (!named || named->number <= 0)
+            return command == WINcmdGoToNamedField ? WINcmdErrNothingToMoveTo : 0;
+        requestField(named);
+        return 0;
+    default: return 0;
+    }
+}
+
+int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const int command = line.command();
+    fldbasic* named = nullptr;
+    if (command == WINcmdGoToField || command == WINcmdGoToNamedField) {
         str255 name;
         if (int error = line.getParamText(ctx, name))
             return error;
-        fldbasic* f = WINSTfindField(ctx, textOf(name));
-        if (!f || f->number <= 0) {
-            // A name that finds nothing: 347 has nowhere to go; 345 leaves the request as it was.
-            if (command == WINcmdGoToNamedField)
-                return WINcmdErrNothingToMoveTo;
-            return 0;
-        }
-        requestField(f);
-        break;
+        named = WINSTfindField(ctx, textOf(name));
     }
-    default: return 0;
-    }
-    context.insertAfter(new qfieldmoveevent, nullptr);
+    if (int error = WINSTrequestFieldMove(command, named))
+        return error;
+    if (command == WINcmdReenterField || command == WINcmdReenterFieldSelected)
+        selectFocusText(ctx);
+    // The request is carried out behind the method.
+    if (command != WINcmdCancelFieldMove)
+        context.insertAfter(new qfieldmoveevent, nullptr);
     return 0;
 }
 
@@ -124,7 +139,7 @@ fldbasic* WINSTcarryOutFieldMove()
         fldbasic* in = FLDisSame(request.container, request.containerSerial) ? request.container : nullptr;
         fldbasic* f = in ? FLDfindField(in, request.code - WINmoveToNumber, false, -1) : nullptr;
         if (f)
-            FLDsetFocusField(f);
+            focusOn(f);
         return f;
     }
     if (!WINSTof(window))
@@ -140,6 +155,6 @@ fldbasic* WINSTcarryOutFieldMove()
     default: break;
     }
     if (target && !stop && target != focus)
-        FLDsetFocusField(target);
+        focusOn(target);
     return stop ? nullptr : target;
 }

@@ -35,6 +35,9 @@ struct WINSTfieldMove {
 
 // The pending request (code 0: none).
 WINSTfieldMove& WINSTfieldMoveRequest();
+// Sets the request of a command of 340 to 348 (named: the field 345 and 347 name, or null): 0,
+// or 8179 when 347 names no field.
+int WINSTrequestFieldMove(int command, fldbasic* named);
 // The handler of commands 340 to 348.
 int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Carries out the pending request in the window the focus is in, and clears it: the field that

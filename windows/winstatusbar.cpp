@@ -104,8 +104,9 @@ bool panesGroup(fldwininst& w, fldstatusbar* bar, int member, notationparams& pa
     }
     case NOTidCount: result.setLong(count); return true;
     case NOTidAdd: {
-        if (!bar)
-            bar = makeStatusBar(w);
+        // A window without a status bar gets one, with no panes but the one added.
+        if (!bar && (bar = makeStatusBar(w)) != nullptr)
+            bar->addPanes(0, 0, 0);
         if (!bar || bar->count() >= SBARmaxPanes) {
             NOTsetEmptyRef(result);
             return true;
@@ -287,6 +288,11 @@ bool winpaneitem::isSameItem(const RECREF&, notationitem* other)
 
 int winpaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
+    // The item itself: a reference to a copy of it.
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
     fldwininst* w = window();
     fldstatusbar* bar = w ? WINSTstatusBar(*w) : nullptr;
     SBARpane* p = bar ? bar->pane(pane_) : nullptr;

@@ -1262,3 +1262,34 @@ TEST_F(WindowInstances, OpeningShowingAndEnteringDataAreRefusedOffTheMainContext
             none = WINSTof(o->rootField);
     EXPECT_EQ(none, nullptr);
 }
+
+TEST_F(WindowInstances, FieldMoveCommandsSetTheRequestAndACancelGivesThePreviousOneBack)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_NE(save, nullptr);
+    WINSTfieldMoveRequest() = WINSTfieldMove{};
+    struct Case {
+        int command;
+        fldbasic* named;
+        int error;
+        int32_t code;
+    } cases[] = {
+        {WINcmdNextField, nullptr, 0, WINmoveNext},
+        {WINcmdLastField, nullptr, 0, WINmoveLast},
+        {WINcmdCancelFieldMove, nullptr, 0, WINmoveNext},
+        {WINcmdGoToField, save, 0, WINmoveToNumber + 2},
+        {WINcmdGoToField, nullptr, 0, WINmoveToNumber + 2},
+        {WINcmdGoToNamedField, nullptr, WINcmdErrNothingToMoveTo, WINmoveToNumber + 2},
+        {WINcmdReenterFieldSelected, nullptr, 0, WINmoveCurrent},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WINSTrequestFieldMove(c.command, c.named), c.error) << c.command;
+        EXPECT_EQ(WINSTfieldMoveRequest().code, c.code) << c.command;
+    }
+    // A window-level field is asked for in its window.
+    ASSERT_EQ(WINSTrequestFieldMove(WINcmdGoToField, save), 0);
+    EXPECT_EQ(WINSTfieldMoveRequest().container, w);
+    WINSTfieldMoveRequest() = WINSTfieldMove{};
+}
