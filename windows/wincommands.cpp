@@ -534,8 +534,12 @@ int refreshDataRange(seqnrec& line, RECREF& ctx, qcontext&)
     FVALREF low, high;
     line.getParamRef(ctx, low);
     line.getParamRefB(ctx, high);
-    if (high.getKind() == 0 && high.getNumber() == 0)
+    // One reference given is the whole range.
+    auto absent = [](const FVALREF& r) { return r.getKind() == 0 && r.getNumber() == 0; };
+    if (absent(high))
         high = low;
+    else if (absent(low))
+        low = high;
     const int32_t kind = refreshKind(low.getKind());
     if (kind != refreshKind(high.getKind()) || low.extra != high.extra)
         return WINcmdErrKindsDiffer;
