@@ -425,6 +425,9 @@ inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefau
                          WINSTdefaultHeight = 160;
 
 
+// The font of a field by its name (the font table's entry is property 465).
+inline constexpr int WINpropFontName = 690;
+
 // ---- the window commands of the method language
 // Command numbers (their names are texts 2000 + n).
 enum : int {
