@@ -99,9 +99,9 @@ int fontIndexByName(LIBfontTable* table, const std::string& name)
     return 0;
 }
 
-// The field's font by the font table (465, a number or a font name; 1 to 16, read as the entry
-// whose name is the font's) and by name (690).
-bool fontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+}  // namespace
+
+bool WINSTfontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (op == FLDopCanAssign) {
         result.setBool(fvbYes, 0);
@@ -147,8 +147,6 @@ bool fontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     return true;
 }
 
-}  // namespace
-
 winfielditem::winfielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindFieldItem, parent, id, fieldChildren(), serialOut), field_(f), serial_(FLDserialOf(f))
 {
@@ -188,7 +186,7 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             FLDattribute(f, m1, FLDopGet, nullptr, reference);
             return NOTcallReferred(reference, m2, 0, params, result);
         }
-        if ((m1 == FLDpropFont || m1 == WINpropFontName) && fontAttribute(f, m1, m2, given ? &value : nullptr, result))
+        if ((m1 == FLDpropFont || m1 == WINpropFontName) && WINSTfontAttribute(f, m1, m2, given ? &value : nullptr, result))
             return 1;
         if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
             FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))

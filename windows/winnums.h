@@ -416,7 +416,10 @@ enum : int {
     WINidPaneText = 444,
     WINidPaneWidth = 404,
     WINidPaneAutoWidth = 449,
+    WINidStatusFont = 465,
+    WINidStatusFontSize = 466,
 };
+inline constexpr int32_t WINSTlargestStatusFont = 72;
 // The narrowest pane a method may ask for.
 inline constexpr int32_t WINSTnarrowestPane = 10;
 // The docking-position constants (value 1 top to 5 floating).

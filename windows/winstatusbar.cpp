@@ -15,6 +15,7 @@
 #include "platform/gdifonts.h"
 #include "platform/wndcomponents.h"
 #include "values/fldval.h"
+#include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
@@ -160,6 +161,35 @@ bool currentPane(fldstatusbar* bar, int op, notationparams& params, fldval& resu
     return true;
 }
 
+// The status bar's font by the font table (465) and its size in points (466, at most 72).
+bool fontAttribute(fldstatusbar& bar, int id, int op, notationparams& params, fldval& result)
+{
+    fldval value;
+    const bool given = op == opSet && params.get(1, value);
+    if (id == WINidStatusFont)
+        return WINSTfontAttribute(&bar, id, op, given ? &value : nullptr, result);
+    if (op == opCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (op == opGet) {
+        result.setLong(FLDfontOf(&bar).size);
+        return true;
+    }
+    if (op != opSet)
+        return false;
+    bool ok = false;
+    const int32_t size = given ? value.getLongConv(ok) : 0;
+    ok = ok && size >= 1 && size <= WINSTlargestStatusFont;
+    if (ok && size != FLDfontOf(&bar).size) {
+        FLDtextSpec spec = bar.textSpec;
+        spec.size = uint16_t(size);
+        FLDsetTextSpec(&bar, spec);
+    }
+    NOTsetBool(result, ok);
+    return true;
+}
+
 uint16_t* paneChildren()
 {
     static std::vector<uint16_t> list;
@@ -259,6 +289,8 @@ bool WINSTstatusBarItem(fldwininst& w, int m2, int m3, notationparams& params, f
     case WINidCurrentPane: return currentPane(bar, m3, params, result);
     case WRpropStatusBar:
     case WRpropStatusBarPlace: return WINSTstatusBarAttribute(w, m2, m3, params, result);
+    case WINidStatusFont:
+    case WINidStatusFontSize: return bar && fontAttribute(*bar, m2, m3, params, result);
     default: return false;
     }
 }
