@@ -174,10 +174,11 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     os::Handle old = dc->selectObject(handle);
     dc->setBkMode(os::BkTransparent);
     dc->setTextColor(os::Color(GDIgetRealColor(o.textColour)));
-    const std::string& content = o.content;
+    bool design = o.flags & BOBJinDesign;
+    // Outside design the text's calculations are evaluated each time it is drawn.
+    const std::string content = design || o.textCalc.tokens.empty() ? o.content : o.textCalc.evaluate(INT32_MAX);
     int32_t lineHeight = fontHeightOf(f), y = box.top;
     size_t start = 0;
-    bool design = o.flags & BOBJinDesign;
     while (start <= content.size() && y <= box.bottom) {
         size_t end = content.find('\r', start);
         if (end == std::string::npos)
@@ -581,20 +582,25 @@ bool lineStyleProperty(bobjRequest& r)
     return r.done(true);
 }
 
-// The floating edges: the edge bits 1 to 8.
+// The floating edges as a constant of 180 to 188, or the value of one as a number.
 bool floatingProperty(bobjRequest& r)
 {
     if (r.op == FLDopCanAssign)
         return r.done(true);
-    if (r.op == FLDopGet)
-        return r.answerLong(r.o.floating);
-    if (r.op != FLDopAssign)
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(FLDfirstEdgesConstant, FLDlastEdgesConstant, FLDedgesToConstantValue(uint32_t(r.o.floating)));
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
         return false;
     bool ok = false;
-    int32_t v = r.longOf(ok);
-    ok = ok && v >= 0 && v <= 15;
+    int32_t v = r.value->getConstValue(FLDfirstEdgesConstant, FLDlastEdgesConstant, ok);
+    if (!ok)
+        v = r.longOf(ok);  // a constant's value as a number
+    const uint32_t stored = FLDedgesFromConstantValue(v);
+    ok = ok && FLDedgesToConstantValue(stored) == v;
     if (ok)
-        r.o.floating = v;
+        r.o.floating = int32_t(stored);
     setBool(r.result, ok);
     return true;
 }

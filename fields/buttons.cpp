@@ -997,6 +997,7 @@ void fldwinradio::setDataRef(const FVALREF& ref)
 
 void fldwinradio::refreshData(bool redraw)
 {
+    PUSHshowTextCalc(this);
     if (inDesign() || dataRef.isNull())
         return;
     fldval v;
@@ -1091,7 +1092,7 @@ int32_t PUSHheightByLines(fldpush* b, int32_t v)
 
 namespace {
 
-constexpr int propHeight = FLDpropHeight, propActiveEntering = 456, propActiveIdle = 457, propNeedsEntry = 458,
+constexpr int propText = 444, propHeight = FLDpropHeight, propActiveEntering = 456, propActiveIdle = 457, propNeedsEntry = 458,
               propMode = 460, propNoGrey = 461, propStyle = 494, propValue = 500;
 
 // A constant of a range as its place in it (the first: 0), or a number of that place.
@@ -1161,6 +1162,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     auto* radio = FLDasRadio(b);
     auto* check = dynamic_cast<fldcheck*>(b);
     switch (id) {
+    case propText: return PUSHtextAttribute(b, op, value, result);
     case propHeight:
         if (op != FLDopAssign || !value || (!win && !dynamic_cast<fldwinradio*>(b)))
             return false;

@@ -10,6 +10,7 @@
 #include "fields/bobj.h"
 #include "fields/tests/fixture.h"
 #include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
 #include "platform/gdipixmap.h"
 #include "platform/sharedpict.h"
 
@@ -367,6 +368,86 @@ TEST_F(Bobj, AFieldObjectGivesClicksAndAnUnfilledOneErasesNothing)
     ASSERT_TRUE(FLDattribute(f, FLDpropPattern, FLDopAssign, &v, result));
     EXPECT_EQ(f->object.pattern, 4);
     EXPECT_FALSE(f->object.isTransparent());
+}
+
+}  // namespace
+
+namespace {
+
+// The rightmost column left of a limit that is not white in a band of rows, -1 when none.
+int32_t rightmostInk(os::Dc* dc, int32_t before, int32_t top, int32_t bottom)
+{
+    for (int32_t x = before - 1; x >= 0; --x)
+        for (int32_t y = top; y <= bottom; ++y)
+            if ((GDIgetPixel(dc, x, y) & 0xFFFFFF) != white)
+                return x;
+    return -1;
+}
+
+TEST_F(Bobj, ATextObjectShowsItsCalculationsEvaluatedOutsideDesign)
+{
+    const std::string source = "[2000+2000]";
+    const int32_t left = 10;
+    qfnt font = GDIsystemFont;
+    const int32_t valueWidth = GDItextWidth("4000", 4, &font);
+    const int32_t sourceWidth = GDItextWidth(source.data(), uint16_t(source.size()), &font);
+    ASSERT_GT(sourceWidth, valueWidth + 4);
+    for (bool design : {false, true}) {
+        clear();
+        fldbobj t;
+        paintWith(t, BOBJkindText, blue);
+        t.textColour = blue;
+        t.pattern = BOBJnoPattern;
+        t.content = source;
+        ASSERT_TRUE(t.textCalc.set(RECREF{}, source));
+        if (design)
+            t.flags |= BOBJinDesign;
+        t.setRect(qrect{left, 40, 189, 69});
+        t.draw(dc, nullptr);
+        // Inside the design outline.
+        int32_t ink = rightmostInk(dc, 188, 41, 68);
+        // In design the source shows; otherwise its value.
+        if (design) {
+            EXPECT_GT(ink, left + valueWidth + 1);
+        } else {
+            EXPECT_GE(ink, left);
+            EXPECT_LE(ink, left + valueWidth);
+        }
+    }
+}
+
+TEST_F(Bobj, FloatingEdgesAreTheValuesOfTheirConstants)
+{
+    // Stored edge bits and the constant value each stands for; the others are refused.
+    struct Case {
+        int32_t value;
+        int32_t stored;
+    } cases[] = {{0, 0}, {1, 2}, {2, 3}, {4, 8}, {5, 10}, {6, 11}, {8, 12}, {9, 14}, {10, 15}};
+    fldbobj o;
+    o.setDefaults();
+    o.kind = BOBJkindRect;
+    fldval v, result;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FLDedgesToConstantValue(uint32_t(c.stored)), c.value);
+        EXPECT_EQ(FLDedgesFromConstantValue(c.value), uint32_t(c.stored));
+        v.setLong(c.value);
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &v, result));
+        EXPECT_EQ(result.getBool(), fvbYes) << c.value;
+        EXPECT_EQ(o.floating, c.stored);
+        // What it reads back assigns the same edges.
+        fldval got;
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopGet, nullptr, got));
+        o.floating = 0;
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &got, result));
+        EXPECT_EQ(o.floating, c.stored) << c.value;
+    }
+    for (int32_t refused : {3, 7, 11, 16, -1}) {
+        o.floating = 15;
+        v.setLong(refused);
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &v, result));
+        EXPECT_EQ(result.getBool(), fvbNo) << refused;
+        EXPECT_EQ(o.floating, 15);
+    }
 }
 
 }  // namespace

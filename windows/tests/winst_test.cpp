@@ -663,7 +663,7 @@ TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(format.currentField(), 1);
     EXPECT_EQ(box->borderConstant(), 1403);
-    EXPECT_EQ(box->captionCalc, "Address [1+1]");
+    EXPECT_EQ(box->caption.source, "Address [1+1]");
     str255 caption;
     FLDgetText(box, caption);
     EXPECT_EQ(textOf(caption), "Address 2");
