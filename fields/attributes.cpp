@@ -15,6 +15,7 @@
 #include "fields/smallfields.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
+#include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "os/scrollbar.h"
 #include "platform/gdifonts.h"
@@ -204,7 +205,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     if (FLDstatusBarAttribute(f, id, op, value, result))
         return true;
-    if (FLDpopupMenuAttribute(f, id, op, value, result))
+    if (FLDpopupMenuAttribute(f, id, op, value, result) || FLDtabStripAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

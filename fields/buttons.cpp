@@ -1092,8 +1092,9 @@ int32_t PUSHheightByLines(fldpush* b, int32_t v)
 
 namespace {
 
-constexpr int propText = 444, propHeight = FLDpropHeight, propActiveEntering = 456, propActiveIdle = 457, propNeedsEntry = 458,
-              propMode = 460, propNoGrey = 461, propStyle = 494, propValue = 500;
+constexpr int propText = 444, propHeight = FLDpropHeight, propActiveEntering = PUSHpropActiveEntering,
+              propActiveIdle = PUSHpropActiveIdle, propNeedsEntry = PUSHpropNeedsEntry, propMode = PUSHpropMode,
+              propNoGrey = PUSHpropNoGrey, propStyle = 494, propValue = 500;
 
 // A constant of a range as its place in it (the first: 0), or a number of that place.
 int32_t placeInRange(fldval& value, int first, int last, bool& ok)

@@ -71,6 +71,14 @@ inline constexpr int32_t PUSHparentBackground = 254;
 // Notation constants: the face styles (730 + style), the modes (140 + mode).
 inline constexpr int PUSHfirstStyleConstant = 730, PUSHlastStyleConstant = 738;
 inline constexpr int PUSHfirstModeConstant = 140, PUSHlastModeConstant = 159;
+// Properties of window-class buttons.
+enum : int {
+    PUSHpropActiveEntering = 456,
+    PUSHpropActiveIdle = 457,
+    PUSHpropNeedsEntry = 458,
+    PUSHpropMode = 460,
+    PUSHpropNoGrey = 461,
+};
 // Default icons of check boxes and radio buttons.
 inline constexpr int32_t CHECKdefaultIcon = 200, RADIOdefaultIcon = 202;
 
