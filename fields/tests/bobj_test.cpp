@@ -8,6 +8,7 @@
 
 #include "fields/attributes.h"
 #include "fields/bobj.h"
+#include "fields/richtext.h"
 #include "fields/tests/fixture.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -447,6 +448,58 @@ TEST_F(Bobj, FloatingEdgesAreTheValuesOfTheirConstants)
         ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &v, result));
         EXPECT_EQ(result.getBool(), fvbNo) << refused;
         EXPECT_EQ(o.floating, 15);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bobj, AStyledTextWrapsItsWordsAndTakesItsColourMarks)
+{
+    qfnt font = GDIsystemFont;
+    const int32_t line = GDIfontHeight(&font);
+    const std::string words = "alpha beta gamma delta";
+    const int32_t width = GDItextWidth("alpha beta", 10, &font) + 2;
+    // The band of rows of the second line: some ink there or none.
+    auto secondLineInk = [&](int32_t top) {
+        for (int32_t y = top + line; y < top + 2 * line; ++y)
+            for (int32_t x = 10; x < 10 + width; ++x)
+                if (at(x, y) != white)
+                    return true;
+        return false;
+    };
+    struct Case {
+        int16_t kind;
+        bool owned;
+        bool wraps;
+    } cases[] = {{BOBJkindStyledText, true, true}, {BOBJkindStyledText, false, false}, {BOBJkindText, true, false}};
+    for (const Case& c : cases) {
+        clear();
+        fldbobj t;
+        paintWith(t, c.kind, blue);
+        t.pattern = BOBJnoPattern;
+        t.textColour = 0;
+        t.content = RTmark(RTkindColour, red) + words;
+        if (c.owned) {
+            t.owner = host;
+            t.ownerSerial = host->serialNumber;
+        }
+        t.setRect(qrect{10, 20, 10 + width - 1, 20 + 4 * line});
+        t.draw(dc, nullptr);
+        EXPECT_EQ(secondLineInk(20), c.wraps) << c.kind << " owned " << c.owned;
+        if (c.wraps) {
+            // The mark's colour: the ink is red, not the object's black.
+            bool red = false, black = false;
+            for (int32_t y = 20; y < 20 + line; ++y)
+                for (int32_t x = 10; x < 10 + width; ++x) {
+                    uint32_t p = at(x, y);
+                    red = red || ((p & 0xFF) > 0x80 && ((p >> 8) & 0xFF) < 0x40);
+                    black = black || p == 0;
+                }
+            EXPECT_TRUE(red);
+            EXPECT_FALSE(black);
+        }
     }
 }
 
