@@ -175,9 +175,13 @@ bool fldpopmenu::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
         }
     }
     const auto& s = FLDserviceTable();
+    // A shortcut of the menu runs its line after what is already waiting.
     if (menu && s.popupMenuKey)
         if (qevent* command = s.popupMenuKey(menu, key)) {
-            command->run();
+            if (qeventqueue* queue = EVTmainQueue())
+                queue->insertAfterPending(command);
+            else
+                command->run();
             return true;
         }
     return fldbasic::keyEvent(win, message, key, flag);

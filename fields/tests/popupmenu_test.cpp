@@ -71,6 +71,9 @@ protected:
             return choose ? new Chosen(&runs, chosenCommand) : nullptr;
         };
         s.releasePopupMenu = [](int16_t& menu) { menu = 0; };
+        s.popupMenuKey = [this](int16_t, const qkey& key) -> qevent* {
+            return key.isCharacter() && key.getChar() == 'N' && key.isCtrl() ? new Chosen(&runs, 1) : nullptr;
+        };
         s.openPopupMenu = [this](fldbasic*, const std::string& cls, const std::string& instance, int16_t& menu) {
             askedInstance = instance;
             if (cls != "mFile")
@@ -296,6 +299,21 @@ TEST_F(PopupMenuField, TheBorderPropertyTakesKindsByConstantOrNumber)
     fldval r;
     ASSERT_TRUE(FLDattribute(p, FLDpropBorder, FLDopGet, nullptr, r));
     EXPECT_EQ(r.getLong(), 8);
+}
+
+TEST_F(PopupMenuField, AShortcutOfTheMenuRunsItsLineAfterWhatWaits)
+{
+    auto* p = make<fldpopmenu>();
+    os::Win w = FLDgetHwnd(p);
+    EXPECT_TRUE(p->keyEvent(w, FLDmKeyDown, qkey::qkeyChar('N', false, false, true), true));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(runs, 0);  // queued, not run within the key
+    EVTmainQueue()->process();
+    EXPECT_EQ(runs, 1);
+    // A key that is no shortcut goes on as any key would.
+    p->keyEvent(w, FLDmKeyDown, qkey::qkeyChar('M', false, false, true), true);
+    EVTmainQueue()->process();
+    EXPECT_EQ(runs, 1);
 }
 
 }  // namespace
