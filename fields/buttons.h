@@ -73,11 +73,13 @@ inline constexpr int PUSHfirstStyleConstant = 730, PUSHlastStyleConstant = 738;
 inline constexpr int PUSHfirstModeConstant = 140, PUSHlastModeConstant = 159;
 // Properties of window-class buttons.
 enum : int {
+    PUSHpropIcon = 250,
     PUSHpropActiveEntering = 456,
     PUSHpropActiveIdle = 457,
     PUSHpropNeedsEntry = 458,
     PUSHpropMode = 460,
     PUSHpropNoGrey = 461,
+    PUSHpropStyle = 538,  // as 494, the face style
 };
 // Default icons of check boxes and radio buttons.
 inline constexpr int32_t CHECKdefaultIcon = 200, RADIOdefaultIcon = 202;

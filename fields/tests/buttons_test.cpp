@@ -544,3 +544,38 @@ TEST_F(ButtonTexts, AssigningTheTextTakesOnlyACalculationThatReads)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, TheIconAndTheSecondStylePropertyReadAndSet)
+{
+    auto* push = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    auto* radio = make<fldwinradio>(qrect{20, 60, 119, 79}, "One");
+    auto* picker = make<fldwinpush>(qrect{20, 90, 119, 119}, "");
+    picker->setMode(PUSHmodeColourPicker);
+    fldval v, r;
+    auto assign = [&](fldbasic* f, int id, int32_t n) {
+        v.setLong(n);
+        EXPECT_TRUE(FLDattribute(f, id, FLDopAssign, &v, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    auto read = [&](fldbasic* f, int id) {
+        EXPECT_TRUE(FLDattribute(f, id, FLDopGet, nullptr, r)) << id;
+        return r.getLong();
+    };
+    EXPECT_EQ(read(radio, PUSHpropIcon), RADIOdefaultIcon);  // none given: the default
+    EXPECT_TRUE(assign(push, PUSHpropIcon, 1234));
+    EXPECT_EQ(read(push, PUSHpropIcon), 1234);
+    EXPECT_TRUE(assign(radio, PUSHpropIcon, 0x10000000));  // no number: the default again
+    EXPECT_EQ(read(radio, PUSHpropIcon), RADIOdefaultIcon);
+    EXPECT_FALSE(assign(picker, PUSHpropIcon, 1234));  // a picker shows its sample there
+    EXPECT_EQ(picker->iconId, 0);
+
+    // 538 is the face style as 494 is: a style given as 2 reads back as 1 with the colour flag.
+    EXPECT_TRUE(assign(push, PUSHpropStyle, 2));
+    EXPECT_EQ(push->style, PUSHstyleSystem);
+    EXPECT_EQ(push->colourFlag, 1);
+    EXPECT_EQ(read(push, PUSHpropStyle), read(push, 494));
+}
+
+}  // namespace
