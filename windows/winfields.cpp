@@ -19,7 +19,9 @@
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "fields/buttons.h"
 #include "fields/popupmenu.h"
+#include "fields/tabstrip.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 #include "library/systables.h"
@@ -42,7 +44,12 @@ uint16_t* fieldChildren()
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
                                   EDpropRightToLeft, EDpropNoEditMenu, EDMSKpropFormat, EDMSKpropMask,
                                   EDMSKpropFormatKind, EDMSKpropBlank, GBOXpropCaption, GBOXpropBorder,
-                                  FLDpropVertScrollBar, FLDpropMenuText, FLDpropMenuInstance});
+                                  FLDpropVertScrollBar, FLDpropMenuText, FLDpropMenuInstance, PUSHpropIcon,
+                                  PUSHpropStyle, PUSHpropActiveEntering,
+                                  PUSHpropActiveIdle, PUSHpropNeedsEntry, PUSHpropMode, PUSHpropNoGrey, TABpropNames,
+                                  TABpropSelectedFill, TABpropUnselectedFill, TABpropSelectedText,
+                                  TABpropUnselectedText, TABpropBaseline, TABpropSecondFlag, TABpropOverlap,
+                                  TABpropMargin, TABpropCurrentTab});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

@@ -13,6 +13,7 @@
 #include "calc/valueref.h"
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
+#include "fields/attributes.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -183,16 +184,6 @@ const columnProperty columnProperties[] = {
 constexpr uint32_t low28 = 0x0fffffff;
 
 // The floating edges: the stored bits and the constant's value map into each other.
-int32_t edgesToValue(uint32_t f)
-{
-    int32_t v = (f & 3u) == 3u ? 2 : int32_t(bit(f, 1));
-    return v + ((f & 12u) == 12u ? 8 : bit(f, 3) ? 4 : 0);
-}
-int32_t edgesFromValue(uint32_t v)
-{
-    int32_t f = bit(v, 0) ? 2 : bit(v, 1) ? 3 : 0;
-    return f + (bit(v, 2) ? 8 : bit(v, 3) ? 12 : 0);
-}
 
 }  // namespace
 
@@ -694,13 +685,13 @@ bool wrfmt::floatingEdgesAttribute(int, int code, fldval* value, fldval& result)
     if (report_)
         return false;
     if (code == 0)
-        result.setConstOrLong(edgesFirstConst, edgesLastConst, edgesToValue(uint32_t(mainLong(WRmainEdges))));
+        result.setConstOrLong(edgesFirstConst, edgesLastConst, FLDedgesToConstantValue(uint32_t(mainLong(WRmainEdges))));
     else if (code == 10)
         result.setLong(1);
     else if (code == 9 && value) {
         int32_t v = value->getConstValue(edgesFirstConst, edgesLastConst, ok);
         if (ok)
-            setMainLong(WRmainEdges, edgesFromValue(uint32_t(v)));
+            setMainLong(WRmainEdges, int32_t(FLDedgesFromConstantValue(v)));
         result.setLong(ok);
     } else
         return false;

@@ -21,6 +21,8 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "datafile/threadctx.h"
+#include "fields/bobj.h"
+#include "fields/buttons.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/masked.h"
@@ -656,6 +658,30 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
     EXPECT_EQ(again->displayFormat, "#0.0##");
 }
 
+TEST_F(WindowInstances, ButtonsAndTextObjectsOfAClassShowTheirTextsCalculationsEvaluated)
+{
+    wrfmt format(nullptr, nullptr, false);
+    ASSERT_EQ(format.addField(WRkindPushButton, true, 10, 10, 24, 100, 0), 0);
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Total [2+3]"), 11);
+    ASSERT_EQ(format.addField(WRkindRadio, true, 40, 10, 20, 100, 0), 0);
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Page [1+1]"), 10);
+    ASSERT_EQ(format.addField(WRkindBackgroundField, true, 70, 10, 20, 100, 0), 0);
+    format.setFieldLong(3, 74);  // a field object of the single-line text kind
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Sum [3*3]"), 9);
+    fldwindow* window = openWindow();
+    fldbasic* push = makeField(format, 1, window, 1);
+    fldbasic* radio = makeField(format, 2, window, 2);
+    auto* text = dynamic_cast<fldbobjfield*>(makeField(format, 3, window, 3));
+    str255 shown;
+    FLDgetText(push, shown);
+    EXPECT_EQ(textOf(shown), "Total 5");
+    FLDgetText(radio, shown);
+    EXPECT_EQ(textOf(shown), "Page 2");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->object.content, "Sum [3*3]");
+    EXPECT_EQ(text->object.textCalc.evaluate(), "Sum 9");
+}
+
 TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
 {
     wrfmt format(nullptr, nullptr, false);
@@ -671,7 +697,7 @@ TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(format.currentField(), 1);
     EXPECT_EQ(box->borderConstant(), 1403);
-    EXPECT_EQ(box->captionCalc, "Address [1+1]");
+    EXPECT_EQ(box->caption.source, "Address [1+1]");
     str255 caption;
     FLDgetText(box, caption);
     EXPECT_EQ(textOf(caption), "Address 2");
