@@ -15,6 +15,7 @@
 #include "fields/smallfields.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
+#include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "os/scrollbar.h"
 #include "platform/gdifonts.h"
@@ -158,6 +159,19 @@ bool flag(int op, bool current, fldval* value, fldval& result, bool& changedTo)
 
 }  // namespace
 
+int32_t FLDedgesToConstantValue(uint32_t f)
+{
+    int32_t v = (f & 3u) == 3u ? 2 : (f & 2u) ? 1 : 0;
+    return v + ((f & 12u) == 12u ? 8 : (f & 8u) ? 4 : 0);
+}
+
+uint32_t FLDedgesFromConstantValue(int32_t value)
+{
+    auto v = uint32_t(value);
+    uint32_t f = (v & 1u) ? 2u : (v & 2u) ? 3u : 0u;
+    return f + ((v & 4u) ? 8u : (v & 8u) ? 12u : 0u);
+}
+
 int FLDkindToType(int32_t kind)
 {
     for (auto [k, type] : kindTypes)
@@ -191,7 +205,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     if (FLDstatusBarAttribute(f, id, op, value, result))
         return true;
-    if (FLDpopupMenuAttribute(f, id, op, value, result))
+    if (FLDpopupMenuAttribute(f, id, op, value, result) || FLDtabStripAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

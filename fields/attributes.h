@@ -57,6 +57,13 @@ inline constexpr int FLDfirstStyleConstant = 160, FLDlastStyleConstant = 163;
 inline constexpr int FLDfirstJustConstant = 170, FLDlastJustConstant = 179;
 inline constexpr int FLDlargestFontStyle = 31;
 
+// Floating edges (property 470) as the values of the constants 180 to 188 and back. Stored, bit 0
+// moves the left edge, 1 the right, 2 the top and 3 the bottom; a constant's value says 1 the
+// right edge follows, 2 the object moves across, 4 the bottom edge follows, 8 it moves down.
+inline constexpr int FLDfirstEdgesConstant = 180, FLDlastEdgesConstant = 188;
+int32_t FLDedgesToConstantValue(uint32_t stored);
+uint32_t FLDedgesFromConstantValue(int32_t value);
+
 // The colour value that stands for a property's default colour.
 inline constexpr uint32_t FLDcolourDefault = 0x80000031u;
 // The first of the notation constants that name field types (441: 87 + type).

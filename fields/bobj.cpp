@@ -7,6 +7,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "fields/richtext.h"
 #include "fields/tree.h"
 #include "platform/gdi.h"
 #include "platform/gdipictures.h"
@@ -157,8 +158,11 @@ void drawPictureObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     GDIsetClipRect(dc, &clip);
 }
 
-// A text object: its fill, then one line per stored line (the single-line kind shows the first),
-// clipped to its place; a design window that shows field labels shows none.
+void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content);
+void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content);
+
+// A text object: its fill, then its lines, clipped to its place; a design window that shows field
+// labels shows none.
 void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
 {
     if (o.pattern != BOBJnoPattern && !(o.flags & BOBJreport))
@@ -174,10 +178,25 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     os::Handle old = dc->selectObject(handle);
     dc->setBkMode(os::BkTransparent);
     dc->setTextColor(os::Color(GDIgetRealColor(o.textColour)));
-    const std::string& content = o.content;
+    bool design = o.flags & BOBJinDesign;
+    // Outside design the text's calculations are evaluated each time it is drawn.
+    const std::string content = design || o.textCalc.tokens.empty() ? o.content : o.textCalc.evaluate(INT32_MAX);
+    if (o.kind == BOBJkindStyledText && FLDisSame(o.owner, o.ownerSerial)) {
+        drawStyledLines(o, dc, box, f, content);
+    } else {
+        drawPlainLines(o, dc, box, f, content);
+    }
+    dc->selectObject(old);
+    GDIdeleteObject(handle);
+    GDIsetClipRect(dc, &clip);
+}
+
+// The lines of a plain text object: one per stored line (the single-line kind shows the first).
+void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
+{
+    bool design = o.flags & BOBJinDesign;
     int32_t lineHeight = fontHeightOf(f), y = box.top;
     size_t start = 0;
-    bool design = o.flags & BOBJinDesign;
     while (start <= content.size() && y <= box.bottom) {
         size_t end = content.find('\r', start);
         if (end == std::string::npos)
@@ -195,9 +214,30 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
         if (start < content.size() && content[start] == '\n')
             ++start;
     }
-    dc->selectObject(old);
-    GDIdeleteObject(handle);
-    GDIsetClipRect(dc, &clip);
+}
+
+// A styled text: its words wrap to the object's width and its colour marks colour what follows
+// them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
+void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
+{
+    fldedrch layout(box.right - box.left + 1);
+    layout.textSpec.font = f.number;
+    layout.textSpec.size = f.size;
+    layout.textSpec.extra = f.extra;
+    layout.textSpec.style = f.style;
+    layout.textSpec.colour = o.textColour;
+    layout.setTextFrom(content);
+    const std::string text = layout.str();
+    const int32_t lineHeight = layout.lineHeight();
+    const uint32_t just = o.justification == 3 ? 0 : o.justification;
+    int32_t y = box.top;
+    for (int32_t i = 0; i < layout.lineCount() && y <= box.bottom; ++i, y += lineHeight) {
+        int32_t start = layout.lines[size_t(i)].start, end = layout.lineEnd(i);
+        const char* run = text.data() + start;
+        int32_t width = layout.runWidth(run, end - start);
+        int32_t x = just == 1 ? box.right - width + 1 : just == 2 ? (box.left + box.right + 1 - width) / 2 : box.left;
+        layout.drawTextRun(dc, qrect{x, y, box.right, y + lineHeight - 1}, run, end - start, 0, 0);
+    }
 }
 
 }  // namespace
@@ -581,20 +621,25 @@ bool lineStyleProperty(bobjRequest& r)
     return r.done(true);
 }
 
-// The floating edges: the edge bits 1 to 8.
+// The floating edges as a constant of 180 to 188, or the value of one as a number.
 bool floatingProperty(bobjRequest& r)
 {
     if (r.op == FLDopCanAssign)
         return r.done(true);
-    if (r.op == FLDopGet)
-        return r.answerLong(r.o.floating);
-    if (r.op != FLDopAssign)
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(FLDfirstEdgesConstant, FLDlastEdgesConstant, FLDedgesToConstantValue(uint32_t(r.o.floating)));
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
         return false;
     bool ok = false;
-    int32_t v = r.longOf(ok);
-    ok = ok && v >= 0 && v <= 15;
+    int32_t v = r.value->getConstValue(FLDfirstEdgesConstant, FLDlastEdgesConstant, ok);
+    if (!ok)
+        v = r.longOf(ok);  // a constant's value as a number
+    const uint32_t stored = FLDedgesFromConstantValue(v);
+    ok = ok && FLDedgesToConstantValue(stored) == v;
     if (ok)
-        r.o.floating = v;
+        r.o.floating = int32_t(stored);
     setBool(r.result, ok);
     return true;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fields/field.h"
+#include "fields/textcalc.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 
@@ -164,6 +165,7 @@ public:
     uint32_t ownerSerial = 0;
     os::Win window = 0;
     std::string content;  // the text (kinds 64, 74) or the picture (72)
+    FLDtextCalc textCalc;  // a text's calculations in square brackets (none: shown as stored)
     uint8_t flags = 0;
     uint8_t moreFlags = 0;
     std::unique_ptr<fldval> extra;

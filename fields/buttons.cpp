@@ -997,6 +997,7 @@ void fldwinradio::setDataRef(const FVALREF& ref)
 
 void fldwinradio::refreshData(bool redraw)
 {
+    PUSHshowTextCalc(this);
     if (inDesign() || dataRef.isNull())
         return;
     fldval v;
@@ -1091,8 +1092,10 @@ int32_t PUSHheightByLines(fldpush* b, int32_t v)
 
 namespace {
 
-constexpr int propHeight = FLDpropHeight, propActiveEntering = 456, propActiveIdle = 457, propNeedsEntry = 458,
-              propMode = 460, propNoGrey = 461, propStyle = 494, propValue = 500;
+constexpr int propText = 444, propHeight = FLDpropHeight, propActiveEntering = PUSHpropActiveEntering,
+              propActiveIdle = PUSHpropActiveIdle, propNeedsEntry = PUSHpropNeedsEntry, propMode = PUSHpropMode,
+              propNoGrey = PUSHpropNoGrey, propStyle = 494, propStyleToo = PUSHpropStyle, propIcon = PUSHpropIcon,
+              propValue = 500;
 
 // A constant of a range as its place in it (the first: 0), or a number of that place.
 int32_t placeInRange(fldval& value, int first, int last, bool& ok)
@@ -1150,6 +1153,33 @@ bool entryFlagProperty(fldwinpush* b, int id, int op, fldval* value, fldval& res
     return true;
 }
 
+// The icon: its id (a radio without one reads the default icon); a picker shows its sample in the
+// icon's place and takes none.
+bool iconProperty(fldpush* b, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        result.setLong(b->getIconId());
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, !b->isPicker());
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t id = value->getLongConv(ok);
+    ok = ok && !b->isPicker();
+    if (ok) {
+        // An id whose number part is 0 selects the default icon.
+        b->setIconId((uint32_t(id) & 0x0FFFFFFF) ? id : 0);
+        b->measureText();
+        b->invalidateRect(nullptr);
+    }
+    setBool(result, ok);
+    return true;
+}
+
 }  // namespace
 
 bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
@@ -1161,6 +1191,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     auto* radio = FLDasRadio(b);
     auto* check = dynamic_cast<fldcheck*>(b);
     switch (id) {
+    case propText: return PUSHtextAttribute(b, op, value, result);
     case propHeight:
         if (op != FLDopAssign || !value || (!win && !dynamic_cast<fldwinradio*>(b)))
             return false;
@@ -1192,7 +1223,9 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
             return false;
         return constantProperty(op, value, result, PUSHfirstModeConstant, PUSHlastModeConstant, win->mode,
                                 [win](int32_t m) { win->setMode(m); });
+    case propIcon: return iconProperty(b, op, value, result);
     case propStyle:
+    case propStyleToo:
         return constantProperty(op, value, result, PUSHfirstStyleConstant, PUSHlastStyleConstant, b->style,
                                 [b](int32_t s) {
                                     b->colourFlag = (s == 2 || s == 3) ? 1 : 0;

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "calc/valueref.h"
+#include "fields/textcalc.h"
 #include "fields/field.h"
 
 struct ICNentry;
@@ -70,6 +71,16 @@ inline constexpr int32_t PUSHparentBackground = 254;
 // Notation constants: the face styles (730 + style), the modes (140 + mode).
 inline constexpr int PUSHfirstStyleConstant = 730, PUSHlastStyleConstant = 738;
 inline constexpr int PUSHfirstModeConstant = 140, PUSHlastModeConstant = 159;
+// Properties of window-class buttons.
+enum : int {
+    PUSHpropIcon = 250,
+    PUSHpropActiveEntering = 456,
+    PUSHpropActiveIdle = 457,
+    PUSHpropNeedsEntry = 458,
+    PUSHpropMode = 460,
+    PUSHpropNoGrey = 461,
+    PUSHpropStyle = 538,  // as 494, the face style
+};
 // Default icons of check boxes and radio buttons.
 inline constexpr int32_t CHECKdefaultIcon = 200, RADIOdefaultIcon = 202;
 
@@ -194,6 +205,8 @@ public:
     void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
     bool isPicker() override { return mode >= PUSHmodeColourPicker && mode <= PUSHmodePatternPicker; }
     void openPicker(bool byKeyboard) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    void refreshData(bool redraw) override;
 
     // Enabling, visibility and the container roles from the window's data-entry state (0 not
     // entering, 1 entering data, others restricted) and its second entry flag.
@@ -207,12 +220,14 @@ public:
 
     uint8_t entryFlags = 0;
     int32_t pickerValue = 0;
+    FLDtextCalc textCalc;  // the text as a calculation (empty: the field's own text)
 };
 
 class fldwinradio : public fldradio {
 public:
     fldwinradio(const FLDCREATE* record, int32_t iconId, int32_t style);
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
     void refreshData(bool redraw) override;
     void applyEntryState(int32_t state, bool secondFlag);
     void applyEntryState();
@@ -220,6 +235,7 @@ public:
     void setDataRef(const FVALREF& ref);
 
     FVALREF dataRef;
+    FLDtextCalc textCalc;  // as a push button's
 };
 
 // Whether a field is a radio button of this folder, and the radio it is.
@@ -230,6 +246,17 @@ fldpush* FLDasPush(fldbasic* field);
 // icon), v >= 0 is the height itself (at least 4). Answers the new height.
 int32_t PUSHheightByLines(fldpush* button, int32_t v);
 
+// The text calculation of a window-class push or radio button (null for other fields).
+FLDtextCalc* PUSHtextCalcOf(fldbasic* field);
+// A window-class button's text as a calculation read in a context; false, with the text kept as
+// it stands, when it does not read. The button then shows its value (in design mode its source).
+bool PUSHsetTextCalc(fldbasic* field, const RECREF& ctx, const std::string& text);
+// Shows the value of the button's text calculation as its text (in design mode its source).
+void PUSHshowTextCalc(fldpush* button);
+// Property 444 of those buttons: the text calculation.
+bool PUSHtextAttribute(fldbasic* field, int op, fldval* value, fldval& result);
+
 // The properties of buttons (served before the field base's): 460 mode, 500 value or checked
-// state, 403 height by lines, 494 face style, 456 to 458 the entry flags, 461 no grey look.
+// state, 403 height by lines, 494 face style, 456 to 458 the entry flags, 461 no grey look, 444
+// the text calculation.
 bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

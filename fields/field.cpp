@@ -200,7 +200,7 @@ void fldbasic::createWindow(FLDCREATE& record)
     } else {
         uint32_t exStyle = (record.exStyle & 0xFFFF0000u) | (record.exStyle & 0x1Fu) | 0x10u;
         (void)exStyle;  // the layer windows take their own extended style
-        fieldWindow = WNDcreateChildWindow(record.parentWindow, record.style, record.componentKind << 4, this,
+        fieldWindow = WNDcreateChildWindow(record.parentWindow, record.style, record.componentKind, this,
                                            &record.rect, &record.border);
         if (!fieldWindow)
             ERRreport("FLDBASIC", 2, true, FLDerrNoWindow);

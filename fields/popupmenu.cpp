@@ -4,6 +4,7 @@
 #include "core/queue.h"
 #include "core/ticks.h"
 #include "fields/attributes.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tree.h"
@@ -16,13 +17,15 @@
 #include "core/keys.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 
 namespace {
 
 uint32_t lastClosed = 0;
-constexpr int propMenuText = FLDpropMenuText, propText = 444, propMenuInstance = FLDpropMenuInstance;
+constexpr int propMenuText = FLDpropMenuText, propText = 444, propMenuInstance = FLDpropMenuInstance,
+              propBorder = FLDpropBorder;
 
 // The double-click time in ticks (sixtieths of a second).
 uint32_t doubleClickTicks() { return uint32_t(os::doubleClickTime()) * 60u / 1000u; }
@@ -101,11 +104,16 @@ bool fldpopmenu::paint(os::Win win, WNDpaintStruct& ps)
     return true;
 }
 
+bool fldpopmenu::parentAgrees()
+{
+    return !parent || parent->eventProc(FLDgetHwnd(this), FLDmMenuSetup, uintptr_t(number), intptr_t(&menu), 1) != 0;
+}
+
 uint32_t fldpopmenu::openMenu()
 {
     const auto& s = FLDserviceTable();
     os::Win win = FLDgetHwnd(this);
-    if (!menu || !s.trackPopupMenu || !win)
+    if (!win || !parentAgrees() || !menu || !s.trackPopupMenu)
         return 0;
     qrect client;
     WNDgetClientRect(win, &client);
@@ -114,11 +122,21 @@ uint32_t fldpopmenu::openMenu()
     setPopped(true);
     uint32_t serialBefore = serialNumber;
     fldbasic* self = this;
+    // The window keeps its status text while the popup shows its own.
+    fldbasic* top = FLDgetTopParent(this);
+    const uint32_t topSerial = FLDserialOf(top);
+    if (top)
+        top->eventProc(FLDgetHwnd(top), FLDmTip, FLDtipKeep, 0, 0);
     qevent* chosen = s.trackPopupMenu(menu, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y + 1);
     const uint32_t closed = TIMEticks();
+    if (top && FLDisSame(top, topSerial))
+        top->eventProc(FLDgetHwnd(top), FLDmTip, FLDtipRestore, 0, 0);
     // The line's event may close the window: the field is looked at only while it is still there.
-    if (FLDisSame(self, serialBefore))
+    if (FLDisSame(self, serialBefore)) {
         setPopped(false);
+        if (chosen && showsChoice)
+            setCurrentCommand(chosen->commandId());
+    }
     if (chosen)
         chosen->run();
     if (FLDisSame(self, serialBefore))
@@ -157,12 +175,25 @@ bool fldpopmenu::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
         }
     }
     const auto& s = FLDserviceTable();
+    // A shortcut of the menu runs its line after what is already waiting.
     if (menu && s.popupMenuKey)
         if (qevent* command = s.popupMenuKey(menu, key)) {
-            command->run();
+            if (qeventqueue* queue = EVTmainQueue())
+                queue->insertAfterPending(command);
+            else
+                command->run();
             return true;
         }
     return fldbasic::keyEvent(win, message, key, flag);
+}
+
+bool fldpopmenu::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    const auto& s = FLDserviceTable();
+    if (!result && event.code == FLDevKey && !FLDisDisabled(this) && menu && s.popupMenuKey && parentAgrees())
+        if (qevent* command = s.popupMenuKey(menu, event.key))
+            EVTassignOwned(result, command);
+    return fldbasic::sendEventToOwner(event, result);
 }
 
 // ---- the window-class popup menu ----
@@ -174,28 +205,61 @@ fldwinpopmenu::~fldwinpopmenu()
         s.releasePopupMenu(menu);
 }
 
+namespace {
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+}  // namespace
+
 bool fldwinpopmenu::setMenuName(const std::string& name)
 {
     const auto& s = FLDserviceTable();
-    std::string trimmedName = name;
-    while (!trimmedName.empty() && trimmedName.back() == ' ')
-        trimmedName.pop_back();
-    while (!trimmedName.empty() && trimmedName.front() == ' ')
-        trimmedName.erase(0, 1);
-    if (inDesign()) {
-        menuName_ = trimmedName;
-        return true;
-    }
-    int16_t made = 0;
-    const std::string instance = trimmedName + "_5_" + std::to_string(serialNumber);
-    if (trimmedName.empty() || !s.openPopupMenu || !s.openPopupMenu(this, trimmedName, instance, made))
+    FLDtextCalc before = nameCalc;
+    if (!nameCalc.set(nameCalc.context, trimmed(name)))
         return false;
+    if (inDesign())
+        return true;
+    // The calculation's value names the menu class.
+    const std::string cls = trimmed(nameCalc.tokens.empty() ? nameCalc.source : nameCalc.evaluate());
+    int16_t made = 0;
+    const std::string instance = cls + "_5_" + std::to_string(serialNumber);
+    if (cls.empty() || !s.openPopupMenu || !s.openPopupMenu(this, cls, instance, made)) {
+        nameCalc = before;  // the menu the field shows stays, with its name
+        return false;
+    }
     if (menu && s.releasePopupMenu)
         s.releasePopupMenu(menu);
     menu = made;
-    menuName_ = trimmedName;
+    currentCommand = 0;
     invalidateRect(nullptr);
     return true;
+}
+
+void fldwinpopmenu::finishFromClass(const RECREF& ctx, const std::string& text)
+{
+    nameCalc.context = ctx;
+    WNDborderStruct border;
+    if (fieldWindow)
+        WNDgetBorderSpec(fieldWindow, &border);
+    if (border.kind == POPMchoiceBorder)
+        showsChoice = true;
+    setMenuName(text);
+}
+
+void fldwinpopmenu::refreshData(bool redraw)
+{
+    const auto& s = FLDserviceTable();
+    if (inDesign())
+        FLDsetText(this, STRtagOs, nameCalc.source.data(), int32_t(nameCalc.source.size()), redraw);
+    else if (menu && s.rebuildPopupMenu)
+        s.rebuildPopupMenu(menu);
+    fldpopmenu::refreshData(redraw);
 }
 
 bool FLDpopupReferenceAttribute(fldbasic* field, int id)
@@ -203,40 +267,114 @@ bool FLDpopupReferenceAttribute(fldbasic* field, int id)
     return id == propMenuInstance && dynamic_cast<fldwinpopmenu*>(field);
 }
 
-bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+namespace {
+
+// Property 572: the installed menu instance as an item (an empty reference when there is none).
+bool menuInstanceProperty(fldwinpopmenu* p, int op, fldval& result)
 {
-    auto* p = dynamic_cast<fldwinpopmenu*>(field);
-    if (!p || (id != propText && id != propMenuText && id != propMenuInstance))
+    if (op != FLDopGet)
         return false;
-    if (id == propMenuInstance) {
-        if (op != FLDopGet)
-            return false;
-        const auto& s = FLDserviceTable();
-        void* instance = p->menu && s.popupMenuInstance ? s.popupMenuInstance(p->menu) : nullptr;
-        // The item hangs under a step of its own, as the members of the root's groups do.
-        notationitem* item = instance ? INSTnewItemRef(static_cast<instlevel*>(instance),
-                                                       NOTnewPlainItem(int16_t(propMenuInstance), NOTnewItem()), 0)
-                                      : nullptr;
-        if (item)
-            result.setItemRef(item, true);
-        else
-            NOTsetEmptyRef(result);
-        return true;
-    }
+    const auto& s = FLDserviceTable();
+    void* instance = p->menu && s.popupMenuInstance ? s.popupMenuInstance(p->menu) : nullptr;
+    // The item hangs under a step of its own, as the members of the root's groups do.
+    notationitem* item = instance ? INSTnewItemRef(static_cast<instlevel*>(instance),
+                                                   NOTnewPlainItem(int16_t(propMenuInstance), NOTnewItem()), 0)
+                                  : nullptr;
+    if (item)
+        result.setItemRef(item, true);
+    else
+        NOTsetEmptyRef(result);
+    return true;
+}
+
+// Properties 444 and 432: the menu name's calculation.
+bool menuNameProperty(fldwinpopmenu* p, int op, fldval* value, fldval& result)
+{
     switch (op) {
     case FLDopGet:
-        result.setChar(str255(p->menuName().c_str(), STRtagInternal), 0);
-        result.makeOwnCopy();
+        result.setCharData(STRtagOs, p->menuName().data(), int32_t(p->menuName().size()), 0);
         return true;
     case FLDopCanAssign: NOTsetBool(result, true); return true;
     case FLDopAssign: {
         str255 text;
         if (value)
             value->getChar(text);
-        text.convertCharset(STRtagInternal);
-        NOTsetBool(result, value && p->setMenuName(std::string(text.cstring(STRtagInternal), size_t(text.length()))));
+        text.convertCharset(STRtagOs);
+        bool ok = value && p->setMenuName(std::string(text.cstring(STRtagOs), size_t(text.length())));
+        if (ok)
+            p->refreshData(true);
+        NOTsetBool(result, ok);
         return true;
     }
+    default: return false;
+    }
+}
+
+// The border kind a value of property 494 names: a constant of either range, or the kind itself.
+bool borderKindOf(fldval& value, int16_t& kind)
+{
+    bool ok = false;
+    int32_t id = value.getConstRange2(POPMfirstBorderConstant, POPMlastBorderConstant, POPMfirstOtherBorder,
+                                      POPMlastOtherBorder, ok);
+    if (!ok)
+        id = value.getLongConv(ok);  // the constant's number, or the kind itself
+    const int32_t last = POPMlastBorderConstant - POPMfirstBorderConstant;
+    int32_t n = id >= POPMfirstBorderConstant && id <= POPMlastBorderConstant ? id - POPMfirstBorderConstant
+                : id >= POPMfirstOtherBorder && id <= POPMlastOtherBorder   ? id - POPMfirstOtherBorder
+                                                                            : id;
+    if (!ok || n < 0 || n > last)
+        return false;
+    kind = int16_t(n);
+    return true;
+}
+
+// Property 494: the border kind. Kinds 4 and 5 get edges of 2 pixels; kind 8 (the choice look)
+// keeps the rest of the border, with a shadow line colour and two edges of 2.
+bool borderProperty(fldwinpopmenu* p, int op, fldval* value, fldval& result)
+{
+    WNDborderStruct border;
+    if (p->fieldWindow)
+        WNDgetBorderSpec(p->fieldWindow, &border);
+    switch (op) {
+    case FLDopGet:
+        result.setConstOrLong(POPMfirstBorderConstant, POPMlastBorderConstant, border.kind);
+        return true;
+    case FLDopCanAssign: NOTsetBool(result, true); return true;
+    case FLDopAssign: {
+        int16_t kind = 0;
+        if (!value || !borderKindOf(*value, kind)) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        border.kind = kind;
+        if (kind == 4 || kind == 5)
+            border.outer = border.middle = border.inner = 2;
+        if (kind == POPMchoiceBorder) {
+            border.pen.colour = 0x80000034u;
+            border.outer = border.middle = 2;
+        }
+        if (p->fieldWindow)
+            WNDsetBorderSpec(p->fieldWindow, &border, 1);
+        p->invalidateRect(nullptr);
+        NOTsetBool(result, true);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+{
+    auto* p = dynamic_cast<fldwinpopmenu*>(field);
+    if (!p)
+        return false;
+    switch (id) {
+    case propMenuInstance: return menuInstanceProperty(p, op, result);
+    case propText:
+    case propMenuText: return menuNameProperty(p, op, value, result);
+    case propBorder: return borderProperty(p, op, value, result);
     default: return false;
     }
 }

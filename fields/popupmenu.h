@@ -15,8 +15,22 @@
 #include <string>
 
 #include "fields/field.h"
+#include "fields/textcalc.h"
 
 class fldval;
+
+// Messages of the popup menu field: before its menu opens the parent is asked (1030, with the
+// field number and the address of the menu reference; an answer of 0 keeps it shut), and the top
+// field is told to keep its status text while the popup shows and to put it back afterwards
+// (1045 with code 3, then 2).
+inline constexpr uint32_t FLDmMenuSetup = 1030;
+inline constexpr uintptr_t FLDtipRestore = 2, FLDtipKeep = 3;
+// The border kind of a popup menu that shows the text of the line last chosen.
+inline constexpr int16_t POPMchoiceBorder = 8;
+// Property 494 of popup menu fields: the border kind as the constants 1400 to 1420 (also 473 to
+// 484 when assigned).
+inline constexpr int POPMfirstBorderConstant = 1400, POPMlastBorderConstant = 1420;
+inline constexpr int POPMfirstOtherBorder = 473, POPMlastOtherBorder = 484;
 
 // Properties of popup menu fields: the menu class's name (432 and the field's text 444), and the
 // menu instance shown (572).
@@ -31,7 +45,11 @@ public:
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    // A key that passes the field (event 21) may be a shortcut of its menu.
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
+    // Asks the parent whether the menu may open (message 1030); it may supply the menu.
+    bool parentAgrees();
     // The text shown: the current command's line when showsChoice, else the menu's title.
     std::string shownText() const;
     void setCurrentCommand(int32_t command);
@@ -50,14 +68,19 @@ class fldwinpopmenu : public fldpopmenu {
 public:
     explicit fldwinpopmenu(const FLDCREATE* record) : fldpopmenu(record) {}
     ~fldwinpopmenu() override;
+    // In design mode the menu name's source is the text; at run time the menu is filled again.
+    void refreshData(bool redraw) override;
 
-    // The name of the menu class (outside design mode its instance is installed): false when the
-    // name names no menu class (the field is then without menu).
+    // The name of the menu class as a calculation read in the field's context; outside design
+    // mode its value names the menu class whose instance is installed. False when the text does
+    // not read as a calculation or its value names no menu class (the field is then without menu).
     bool setMenuName(const std::string& name);
-    const std::string& menuName() const { return menuName_; }
+    const std::string& menuName() const { return nameCalc.source; }
+    // After the field is made from its class: a border of kind 8 shows the line last chosen, and
+    // the text, read in the context, names the menu.
+    void finishFromClass(const RECREF& ctx, const std::string& text);
 
-private:
-    std::string menuName_;
+    FLDtextCalc nameCalc;
 };
 
 // The ticks at which the last popup of a popup menu field closed (tests may set it).

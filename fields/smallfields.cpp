@@ -216,44 +216,18 @@ bool fldgbox::paint(os::Win win, WNDpaintStruct& ps)
     return true;
 }
 
-// The caption calculation is a text with calculations in square brackets.
-constexpr int captionKind = 0;
 constexpr int32_t captionLength = 255;
 
-bool fldgbox::setCaptionCalc(const std::string& text)
-{
-    std::string tokens;
-    if (!text.empty()) {
-        handle h;
-        tokbuf out{&h, 0};
-        int32_t errorStart = 0, errorEnd = 0;
-        if (TOKtokenizeItem(context, captionKind, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
-                            errorStart, errorEnd, out) != 0)
-            return false;
-        tokens.assign(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
-    }
-    captionCalc = text;
-    captionTokens = tokens;
-    return true;
-}
+bool fldgbox::setCaptionCalc(const std::string& text) { return caption.set(caption.context, text); }
 
 void fldgbox::refreshData(bool redraw)
 {
-    std::string caption = captionCalc;
-    if (!inDesign() && !captionTokens.empty()) {
-        fldval v;
-        if (DMevalCalc(context, captionKind, reinterpret_cast<const uint8_t*>(captionTokens.data()),
-                       int32_t(captionTokens.size()), fftChar, 0, v) != 0)
-            v.setEmptyChar(0);
-        str255 t;
-        v.getChar(t);
-        t.convertCharset(STRtagOs);
-        caption.assign(t.cstring(STRtagOs), size_t(std::min<int32_t>(t.length(), captionLength)));
-    }
+    // A caption that does not read as a calculation shows as it stands.
+    std::string shown = inDesign() || caption.tokens.empty() ? caption.source : caption.evaluate(captionLength);
     str255 now;
     FLDgetText(this, now);
-    if (std::string(now.cstring(STRtagOs), size_t(now.length())) != caption) {
-        FLDsetText(this, STRtagOs, caption.data(), int32_t(caption.size()), false);
+    if (std::string(now.cstring(STRtagOs), size_t(now.length())) != shown) {
+        FLDsetText(this, STRtagOs, shown.data(), int32_t(shown.size()), false);
         invalidateRect(nullptr);
     }
     fldcontainer::refreshData(redraw);
@@ -271,7 +245,7 @@ bool FLDgroupBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval
     }
     if (id == GBOXpropCaption) {
         if (op == FLDopGet) {
-            result.setCharData(STRtagOs, box->captionCalc.data(), int32_t(box->captionCalc.size()), 0);
+            result.setCharData(STRtagOs, box->caption.source.data(), int32_t(box->caption.source.size()), 0);
             return true;
         }
         if (op != FLDopAssign || !value)

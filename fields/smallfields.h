@@ -12,6 +12,7 @@
 #include "calc/valueref.h"
 #include "fields/container.h"
 #include "fields/field.h"
+#include "fields/textcalc.h"
 
 // ---- button area
 enum : uint8_t {
@@ -80,9 +81,7 @@ public:
     bool setCaptionCalc(const std::string& text);
 
     int16_t borderKind = 6, storedBorderKind = 6;
-    std::string captionCalc;    // the caption calculation's text
-    std::string captionTokens;  // and its tokens (empty: no caption calculation)
-    RECREF context;             // where the caption calculation's names are found
+    FLDtextCalc caption;  // the caption calculation, read in the box's context
 };
 // The group box's own properties: the caption calculation and the border kind.
 enum : int { GBOXpropCaption = 444, GBOXpropBorder = 494 };

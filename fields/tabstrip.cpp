@@ -1,6 +1,7 @@
 // The tab strip; see tabstrip.h.
 #include "fields/tabstrip.h"
 
+#include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
 #include "fields/tree.h"
@@ -8,6 +9,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/wndpaint.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -217,4 +219,94 @@ bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
     if (current >= 1 && current <= count())
         drawTab(current, true);
     return true;
+}
+
+// ---- properties
+
+namespace {
+
+constexpr int propNames = TABpropNames, propSelectedFill = TABpropSelectedFill,
+              propUnselectedFill = TABpropUnselectedFill, propSelectedText = TABpropSelectedText,
+              propUnselectedText = TABpropUnselectedText, propBaseline = TABpropBaseline,
+              propSecondFlag = TABpropSecondFlag, propOverlap = TABpropOverlap, propMargin = TABpropMargin,
+              propCurrentTab = TABpropCurrentTab;
+
+void answer(fldval& result, bool yes) { result.setBool(yes ? fvbYes : fvbNo, 0); }
+
+uint32_t* colourOf(fldtabstrip* t, int id)
+{
+    switch (id) {
+    case propSelectedFill: return &t->selectedFill;
+    case propUnselectedFill: return &t->unselectedFill;
+    case propSelectedText: return &t->selectedText;
+    case propUnselectedText: return &t->unselectedText;
+    default: return nullptr;
+    }
+}
+
+// The value of a property as it reads.
+void readProperty(fldtabstrip* t, int id, fldval& result)
+{
+    if (id == propNames) {
+        std::string names = t->tabsText();
+        result.setCharData(STRtagOs, names.data(), int32_t(names.size()), 0);
+    } else if (uint32_t* colour = colourOf(t, id)) {
+        result.setLong(int32_t(*colour));
+    } else if (id == propBaseline || id == propSecondFlag) {
+        answer(result, id == propBaseline ? t->baseline : t->secondFlag);
+    } else {
+        result.setLong(id == propOverlap ? t->overlap : id == propMargin ? t->leftMargin : t->current);
+    }
+}
+
+// An assignment; false when the value is not one the property takes.
+bool assignProperty(fldtabstrip* t, int id, fldval& value)
+{
+    if (id == propNames) {
+        str255 text;
+        value.getChar(text);
+        text.convertCharset(STRtagOs);
+        t->setTabs(std::string(text.cstring(STRtagOs), size_t(text.length())), true);
+        t->invalidateRect(nullptr);
+        return true;
+    }
+    bool ok = false;
+    int32_t n = value.type() == fftBool ? (value.getBool() == fvbYes ? 1 : 0) : value.getLongConv(ok);
+    if (value.type() != fftBool && !ok)
+        return false;
+    if (id == propCurrentTab) {
+        t->setCurrentTab(int(n));  // event 43 may refuse the change
+        return true;
+    }
+    if (uint32_t* colour = colourOf(t, id))
+        *colour = uint32_t(n);
+    else if (id == propBaseline)
+        t->baseline = n == 1;
+    else if (id == propSecondFlag)
+        t->secondFlag = n == 1;
+    else if (id == propOverlap)
+        t->overlap = int16_t(n);
+    else
+        t->leftMargin = int16_t(n);
+    t->invalidateRect(nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool FLDtabStripAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+{
+    fldtabstrip* t = FLDasTabStrip(field);
+    if (!t || !((id >= propNames && id <= propMargin) || id == propCurrentTab))
+        return false;
+    switch (op) {
+    case FLDopGet: readProperty(t, id, result); return true;
+    case FLDopCanAssign: answer(result, true); return true;
+    case FLDopAssign:
+        if (!value)
+            return false;
+        answer(result, assignProperty(t, id, *value));
+        return true;
+    default: return false;
+    }
 }

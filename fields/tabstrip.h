@@ -13,6 +13,8 @@
 
 #include "fields/field.h"
 
+class fldval;
+
 inline constexpr int32_t FLDkindTabStrip = 1047;
 // Field event 43 announces a change of tab (refusable); message 1034 tells the parent of it.
 inline constexpr int32_t TABevChanging = 43;
@@ -57,3 +59,18 @@ public:
 };
 
 fldtabstrip* FLDasTabStrip(fldbasic* field);
+// The tab strip's properties: the names joined by commas, the tab colours, the baseline, the
+// second flag, the overlap, the left margin and the current tab.
+enum : int {
+    TABpropNames = 831,
+    TABpropSelectedFill = 832,
+    TABpropUnselectedFill = 833,
+    TABpropSelectedText = 834,
+    TABpropUnselectedText = 835,
+    TABpropBaseline = 836,
+    TABpropSecondFlag = 837,
+    TABpropOverlap = 838,
+    TABpropMargin = 839,
+    TABpropCurrentTab = 864,
+};
+bool FLDtabStripAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

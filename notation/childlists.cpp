@@ -50,6 +50,8 @@ uint16_t list151[] = {0, NOT_COMMON_HEAD, 55, 56, 0};
 uint16_t list350[] = {0, NOT_COMMON_HEAD, 620, 0};
 uint16_t list784[] = {0, NOT_COMMON_HEAD, 611, 612, 613, 614, 197, 198, 199, 200, 401, 402, 403, 404, 0};
 uint16_t list788[] = {0, NOT_COMMON_HEAD, 615, 616, 617, 618, 53, 0};
+// A window's status bar: its panes, current pane, shown state, place, font and style.
+uint16_t list800[] = {0, NOT_COMMON_HEAD, 801, 803, 804, 1100, 465, 466, 887, 0};
 
 #undef NOT_COMMON_HEAD
 
@@ -122,6 +124,7 @@ uint16_t* NOTdefaultChildList(int id)
     case 785:
     case 786: return list784;
     case 788: return list788;
+    case 800: return list800;
     default: return commonList;
     }
 }

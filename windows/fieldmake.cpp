@@ -308,13 +308,13 @@ void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int se
     int32_t border = format.fieldLong(boxBorderColumn);
     if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder + 1)
         box.setBorderConstant(GBOXfirstBorder + border - 1);
-    box.context = fieldContext(format, build.container);
+    box.caption.context = fieldContext(format, build.container);
     str255 text;
     format.getFieldText(text);
     text.convertCharset(STRtagOs);
     std::string caption(text.cstring(STRtagOs), size_t(text.length()));
     if (!box.setCaptionCalc(caption))
-        box.captionCalc = caption;  // shown as it stands
+        box.caption.source = caption;  // shown as it stands
     box.refreshData(false);
     buildChildFields(format, box, build, self);
 }
@@ -394,7 +394,7 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
 
 // A background object of the second list, or a field object of the first (type 19), in the field
 // that wraps it: the object read from its record, the field's window over the object's area.
-fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject, bool design)
+fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject, const WRFMTbuild& build)
 {
     BOBJrecord columns;
     columns.number = [&format](int column) { return format.fieldLong(column); };
@@ -402,12 +402,14 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
     auto* b = new fldbobjfield(&record, fieldObject);
     b->setDefaults();
     b->object.readFromRecord(columns);
-    if (design)
+    if (build.design)
         b->object.flags |= BOBJinDesign;
     if (b->object.isText()) {
         str255 text;
         format.getFieldText(text);
         b->object.content.assign(text.cstring(STRtagOs), size_t(text.length()));
+        // Its calculations in square brackets are read in the window's context.
+        b->object.textCalc.set(fieldContext(format, build.container), b->object.content);
     }
     b->objectRead = true;
     if (b->object.isLine() && !fieldObject) {
@@ -500,7 +502,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     } else if (!build.error && kind == WRkindTabStrip) {
         made = makeTabStrip(format, record);
     } else if (!build.error && kind == WRkindBackgroundField) {
-        made = makeBackground(format, record, !secondList, build.design);
+        made = makeBackground(format, record, !secondList, build);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
         made = makeButton(kind, format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
@@ -534,6 +536,12 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         format.getFieldText(text);
         if (!text.isEmpty())
             FLDsetText(made, text.tag(), text.chars(), text.length(), false);
+        // A button's text holds calculations in square brackets: it shows their value.
+        if (PUSHtextCalcOf(made) && !text.isEmpty()) {
+            text.convertCharset(STRtagOs);
+            PUSHsetTextCalc(made, fieldContext(format, build.container),
+                            std::string(text.cstring(STRtagOs), size_t(text.length())));
+        }
     }
     str255 name;
     format.currentFieldName(name);
@@ -550,7 +558,9 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     if (auto* p = dynamic_cast<fldwinpopmenu*>(made); p && !build.error) {
         str255 text;
         format.getFieldText(text);
-        p->setMenuName(std::string(text.cstring(STRtagInternal), size_t(text.length())));
+        text.convertCharset(STRtagOs);
+        p->finishFromClass(fieldContext(format, build.container),
+                           std::string(text.cstring(STRtagOs), size_t(text.length())));
     }
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
         t->current = t->pendingTab;  // the stored tab, without an event

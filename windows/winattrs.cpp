@@ -12,12 +12,14 @@
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "fields/names.h"
+#include "fields/statusbar.h"
 #include "fields/tree.h"
 #include "windows/services.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
+#include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -301,6 +303,9 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     const auto& services = WINserviceTable();
     format.setWindowFlag(WRflagMenuBar, bar && !(bar->settingFlags & FLDtOwnHidden));
     format.setMainLong(WRmainMenuBarLine, w.menuBarLine);
+    fldstatusbar* status = WINSTstatusBar(w);
+    format.setWindowFlag(WRflagStatusBar, status && !(status->settingFlags & FLDtOwnHidden));
+    format.setMainLong(WRmainStatusPlace, w.statusBarPlace);
     if (bar && services.menuBarList) {
         format.setMenusFromText(services.menuBarList(bar));
     }
@@ -313,10 +318,13 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
         return false;
     fldwininst& w = *i->window;
     xwnd* o = w.frame();
-    if (!o || (m3 != 0 && m1 != WINgroupFields))
+    if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINidStatusBarItem))
         return false;
     switch (m1) {
     case WINgroupFields: return WINSTfieldsGroup(w, m2, m3, params, result);
+    case WINidStatusBarItem: return WINSTstatusBarItem(w, m2, m3, params, result);
+    case WRpropStatusBar:
+    case WRpropStatusBarPlace: return WINSTstatusBarAttribute(w, m1, m2, params, result);
     case WRpropTitle: return titleAttribute(w, m2, params, result) != 0;
     case WRpropTop:
     case WRpropLeft:

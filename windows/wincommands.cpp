@@ -14,6 +14,7 @@
 #include "exec/linereader.h"
 #include "core/command.h"
 #include "core/errnums.h"
+#include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -24,6 +25,7 @@
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "windows/enterdata.h"
+#include "windows/fieldmove.h"
 #include "windows/services.h"
 #include "windows/winfields.h"
 #include "platform/xwnd.h"
@@ -467,18 +469,27 @@ int redrawFields(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// The window instances a refresh command chooses: every one with the option, else the top one.
+std::vector<fldwininst*> chosenWindows(seqnrec& line, RECREF& ctx)
+{
+    std::vector<fldwininst*> out;
+    if (!line.hasOption(1)) {
+        if (fldwininst* w = WINSTtopInstance(&ctx))
+            out.push_back(w);
+        return out;
+    }
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
+            out.push_back(w);
+    return out;
+}
+
 // Refreshes the window instances from their data: every one with the option, else the top one
 // (220).
 int refreshWindows(seqnrec& line, RECREF& ctx, qcontext&)
 {
-    if (!line.hasOption(1)) {
-        if (fldwininst* w = WINSTtopInstance(&ctx))
-            refreshWindow(*w);
-        return 0;
-    }
-    for (xwnd* o = nullptr; XWNDnextWindow(o);)
-        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
-            refreshWindow(*w);
+    for (fldwininst* w : chosenWindows(line, ctx))
+        refreshWindow(*w);
     return 0;
 }
 
@@ -501,6 +512,73 @@ int refreshFieldRange(seqnrec& line, RECREF& ctx, qcontext&)
             break;
         f->refreshData(true);
     }
+    return 0;
+}
+
+// The hash variables are one kind, whatever their number range.
+int32_t refreshKind(int32_t kind) { return REFisColumnKind(kind) ? REFkindHash : kind; }
+
+// Whether a number lies in a range of references; a range of hash variables that starts above
+// #60 and ends at #60 or below runs to the end and on from #1.
+bool inRange(int32_t kind, int32_t n, int32_t low, int32_t high)
+{
+    if (kind == REFkindHash && low > WINhashWrapAt && high <= WINhashWrapAt)
+        return (n >= low && n <= WINhashLast) || (n >= 1 && n <= high);
+    return n >= low && n <= high;
+}
+
+// Refreshes, with redraw, the fields of the chosen windows whose data lies in the range of
+// references A to B (B: A when not given) of one kind (222).
+int refreshDataRange(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF low, high;
+    line.getParamRef(ctx, low);
+    line.getParamRefB(ctx, high);
+    // One reference given is the whole range.
+    auto absent = [](const FVALREF& r) { return r.getKind() == 0 && r.getNumber() == 0; };
+    if (absent(high))
+        high = low;
+    else if (absent(low))
+        low = high;
+    const int32_t kind = refreshKind(low.getKind());
+    if (kind != refreshKind(high.getKind()) || low.extra != high.extra)
+        return WINcmdErrKindsDiffer;
+    for (fldwininst* w : chosenWindows(line, ctx))
+        for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+            auto* entry = dynamic_cast<flded*>(f);
+            if (!entry || refreshKind(entry->dataRef.getKind()) != kind || entry->dataRef.extra != low.extra)
+                continue;
+            if (inRange(kind, entry->dataRef.getNumber(), low.getNumber(), high.getNumber()))
+                f->refreshData(true);
+        }
+    return 0;
+}
+
+// Refreshes the list fields of the chosen windows (223): with option 2 every list field, else
+// those that show the method's current list; with option 3 they are brought in step with their
+// lists, which a refresh from their data does.
+int refreshListFields(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF current;
+    const bool every = line.hasOption(2);
+    const bool haveCurrent = DMgetCurrentListRef(current);
+    for (fldwininst* w : chosenWindows(line, ctx))
+        for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+            if (!WINSTisListKind(f))
+                continue;
+            auto* entry = dynamic_cast<flded*>(f);
+            if (every || (haveCurrent && entry && entry->dataRef.equals(current, false)))
+                f->refreshData(true);
+        }
+    return 0;
+}
+
+// The window setting byte (option 2) and the top window's own flag (option 1) of command 397.
+int setWindowFlags(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    WINSTwindowSetting() = uint8_t(line.hasOption(2) ? 1 : 0);
+    if (fldwininst* w = WINSTtopInstance(&ctx))
+        w->objectFlag = line.hasOption(1);
     return 0;
 }
 
@@ -610,6 +688,18 @@ fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
     return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), in, rest, nullptr, 0));
 }
 
+bool WINSTisListKind(const fldbasic* f)
+{
+    static const int32_t kinds[] = {1038, 1041, 1043, 1046, 1056, 1082};
+    return f && std::find(std::begin(kinds), std::end(kinds), f->kind) != std::end(kinds);
+}
+
+uint8_t& WINSTwindowSetting()
+{
+    static uint8_t setting = 0;
+    return setting;
+}
+
 void WINregisterCommands()
 {
     CMDsetHandler(WINcmdOpen, openWindow);
@@ -633,7 +723,12 @@ void WINregisterCommands()
     CMDsetHandler(WINcmdQueueActivate, queueWindowEvent);
     CMDsetHandler(WINcmdRefreshWindows, refreshWindows);
     CMDsetHandler(WINcmdRefreshRange, refreshFieldRange);
+    CMDsetHandler(WINcmdRefreshDataRange, refreshDataRange);
+    CMDsetHandler(WINcmdRefreshListFields, refreshListFields);
+    CMDsetHandler(WINcmdSetWindowFlags, setWindowFlags);
     CMDsetHandler(WINcmdEnterData, WINSTenterDataCommand);
     CMDsetHandler(WINcmdTestEnabled, testField);
     CMDsetHandler(WINcmdTestShown, testField);
+    for (int command = WINcmdReenterField; command <= WINcmdReenterFieldSelected; ++command)
+        CMDsetHandler(command, WINSTfieldMoveCommand);
 }

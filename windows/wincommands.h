@@ -5,6 +5,7 @@
 
 #include "windows/winnums.h"
 
+#include <cstdint>
 #include <string>
 
 class fldbasic;
@@ -15,5 +16,10 @@ struct RECREF;
 // number (digits, not 0) or a field name in the calling method's window, else the top window.
 // Null when there is none or the window is hidden from the running task.
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name);
+// Whether a field shows a list (list box, drop list, table, icon array, headed list and their
+// kin).
+bool WINSTisListKind(const fldbasic* field);
+// The window setting command 397 gives the window menu.
+uint8_t& WINSTwindowSetting();
 // Contributes the handlers to the command table.
 void WINregisterCommands();

@@ -1,6 +1,8 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,14 @@
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "fields/buttons.h"
 #include "fields/popupmenu.h"
+#include "fields/tabstrip.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
+#include "library/systables.h"
+#include "platform/gdifonts.h"
+#include "library/libfile.h"
 
 namespace {
 
@@ -30,14 +37,19 @@ uint16_t* fieldChildren()
     static std::vector<uint16_t> list;
     return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
-                                  FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFontSize, FLDpropFontStyle,
+                                  FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
                                   FLDpropJustification, EDpropHScroll, EDpropDataName, EDpropCalculated,
                                   EDpropUnique, EDpropMustExist, EDpropUpperCase, EDpropAllowMinus,
                                   EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
                                   EDpropRightToLeft, EDpropNoEditMenu, EDMSKpropFormat, EDMSKpropMask,
                                   EDMSKpropFormatKind, EDMSKpropBlank, GBOXpropCaption, GBOXpropBorder,
-                                  FLDpropVertScrollBar, FLDpropMenuText, FLDpropMenuInstance});
+                                  FLDpropVertScrollBar, FLDpropMenuText, FLDpropMenuInstance, PUSHpropIcon,
+                                  PUSHpropStyle, PUSHpropActiveEntering,
+                                  PUSHpropActiveIdle, PUSHpropNeedsEntry, PUSHpropMode, PUSHpropNoGrey, TABpropNames,
+                                  TABpropSelectedFill, TABpropUnselectedFill, TABpropSelectedText,
+                                  TABpropUnselectedText, TABpropBaseline, TABpropSecondFlag, TABpropOverlap,
+                                  TABpropMargin, TABpropCurrentTab});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.
@@ -53,7 +65,94 @@ void answerField(fldval& result, notationparams& params, fldbasic* field)
     result.setItemRef(new winfielditem(field, path ? path->clone() : nullptr, 0), true);
 }
 
+std::string upperCased(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string fontNameOf(const fldbasic* f)
+{
+    qfnt q = FLDfontOf(f);
+    char name[256];
+    uint16_t n = GDIgetFontName(&q, name, uint16_t(sizeof name));
+    return std::string(name, n);
+}
+
+// The window font table of the field's library (none outside a library).
+LIBfontTable* fontTableOf(fldbasic* f)
+{
+    auto* library = static_cast<tqappfile*>(f->getLibrary(nullptr));
+    if (!library)
+        return nullptr;
+    LIBfontTable& table = LIBtables(*library).fonts[0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, false);
+    return &table;
+}
+
+std::string entryName(LIBfontEntry& e) { return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length())); }
+
+// The entry (1 to 16) of the font table whose name is the name given, in any case; 0 for none.
+int fontIndexByName(LIBfontTable* table, const std::string& name)
+{
+    const std::string wanted = upperCased(name);
+    for (int n = 1; table && n <= LIBfontUsed; ++n) {
+        LIBfontEntry& e = table->entries[size_t(n)];
+        if (e.defined && upperCased(entryName(e)) == wanted)
+            return n;
+    }
+    return 0;
+}
+
 }  // namespace
+
+bool WINSTfontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopCanAssign) {
+        result.setBool(fvbYes, 0);
+        return true;
+    }
+    LIBfontTable* table = fontTableOf(f);
+    if (op == FLDopGet) {
+        const std::string name = fontNameOf(f);
+        if (id == WINpropFontName)
+            result.setCharData(STRtagInternal, name.data(), int32_t(name.size()), 0);
+        else
+            result.setLong(fontIndexByName(table, name));
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    int entry = 0;
+    std::string name;
+    if (value->type() == fftChar || id == WINpropFontName) {
+        str255 text;
+        value->getChar(text);
+        name.assign(text.cstring(STRtagInternal), size_t(text.length()));
+        entry = fontIndexByName(table, name);
+    } else {
+        bool ok = false;
+        entry = value->getLongConv(ok);
+        if (!ok)
+            return false;
+    }
+    if (entry >= 1 && entry <= LIBfontUsed && table)
+        name = entryName(table->entries[size_t(entry)]);
+    else if (id == FLDpropFont || name.empty())
+        return false;
+    // The field keeps its size and style in the new font.
+    FLDtextSpec spec = f->textSpec;
+    qfnt q = FLDfontOf(f);
+    GDIsetFontName(&q, name.data(), uint16_t(std::min<size_t>(name.size(), 255)));
+    spec.font = q.number;
+    if (!spec.size)
+        spec.size = q.size;
+    FLDsetTextSpec(f, spec);
+    result.setBool(fvbYes, 0);
+    return true;
+}
 
 winfielditem::winfielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindFieldItem, parent, id, fieldChildren(), serialOut), field_(f), serial_(FLDserialOf(f))
@@ -94,6 +193,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             FLDattribute(f, m1, FLDopGet, nullptr, reference);
             return NOTcallReferred(reference, m2, 0, params, result);
         }
+        if ((m1 == FLDpropFont || m1 == WINpropFontName) && WINSTfontAttribute(f, m1, m2, given ? &value : nullptr, result))
+            return 1;
         if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
             FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))
             return 1;

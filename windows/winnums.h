@@ -57,6 +57,8 @@ enum : int {
     WRmainMenuBarLine = 35,
     WRmainBorder = 54,
     WRmainBackground = 56,
+    WRmainStatusPlace = 57,
+    WRmainObjectFlag = 16,
 };
 
 // Window flags (column 19 of the main record).
@@ -403,11 +405,31 @@ inline constexpr int WINSTeventRestored = 34;
 // Special child fields of a window field.
 inline constexpr int32_t WINSTmenuBarNumber = 31998;
 inline constexpr int32_t WINSTdockingAreaNumber = 31997;
+inline constexpr int32_t WINSTstatusBarNumber = 31995;
+// The status bar's places (its place constants' values) and its notation item and members.
+inline constexpr int32_t WINSTstatusBarTop = 1;
+inline constexpr int WINconstFirstStatusPlace = 1440, WINconstLastStatusPlace = 1442;
+enum : int {
+    WINidStatusBarItem = 800,
+    WINidStatusPanes = 801,
+    WINidCurrentPane = 803,
+    WINidPaneText = 444,
+    WINidPaneWidth = 404,
+    WINidPaneAutoWidth = 449,
+    WINidStatusFont = 465,
+    WINidStatusFontSize = 466,
+};
+inline constexpr int32_t WINSTlargestStatusFont = 72;
+// The narrowest pane a method may ask for.
+inline constexpr int32_t WINSTnarrowestPane = 10;
 // The docking-position constants (value 1 top to 5 floating).
 inline constexpr int WINconstFirstDock = 450, WINconstLastDock = 454;
 inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
                          WINSTdefaultHeight = 160;
 
+
+// The font of a field by its name (the font table's entry is property 465).
+inline constexpr int WINpropFontName = 690;
 
 // ---- the window commands of the method language
 // Command numbers (their names are texts 2000 + n).
@@ -438,6 +460,18 @@ enum : int {
     WINcmdHideFields = 464,
     WINcmdShowFields = 465,
     WINcmdDisableFields = 466,
+    WINcmdRefreshDataRange = 222,
+    WINcmdRefreshListFields = 223,
+    WINcmdSetWindowFlags = 397,
+    WINcmdReenterField = 340,
+    WINcmdNextField = 341,
+    WINcmdPreviousField = 342,
+    WINcmdFirstField = 343,
+    WINcmdLastField = 344,
+    WINcmdGoToField = 345,
+    WINcmdCancelFieldMove = 346,
+    WINcmdGoToNamedField = 347,
+    WINcmdReenterFieldSelected = 348,
 };
 
 // Errors of the commands.
@@ -448,6 +482,10 @@ inline constexpr int WINcmdErrNoField = 25141;
 inline constexpr int WINcmdErrNoWindowForRange = 8128;
 inline constexpr int WINcmdErrNoWindowToRefresh = 8133;
 inline constexpr int WINcmdErrNoFileClass = 8123;
+inline constexpr int WINcmdErrNothingToMoveTo = 8179;
+inline constexpr int WINcmdErrKindsDiffer = 8125;
+// Hash variable numbers: a range that starts above the first 60 and ends within them wraps.
+inline constexpr int32_t WINhashWrapAt = 60, WINhashLast = 255;
 // A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
 inline constexpr int WINcmdErrTitleTooLong = 8122;
 

@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/winstatusbar.h"
 #include "rows/crb.h"
 
 #include <algorithm>
@@ -207,6 +208,7 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     w.setInstance(instance);
 
     w.firstField = format->mainLong(WRmainFirstField);
+    w.objectFlag = format->mainLong(WRmainObjectFlag) != 0;
     w.entryRequest = w.entering = (format->windowFlags() & WRflagEntryRequest) != 0;
     w.titleCalc = format->getTitleData();
 
@@ -256,6 +258,11 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         services.newDockingArea(&w, side - 1, std::string(toolbars.cstring(STRtagInternal), size_t(toolbars.length())),
                                 w.windowInstance());
     }
+
+    // The status bar of a class that asks for one, at the class's place.
+    w.statusBarPlace = format->mainLong(WRmainStatusPlace);
+    if (format->windowFlags() & WRflagStatusBar)
+        WINSTshowStatusBar(w, true);
 
     w.buildContents(*format, true);
     WINSTapplyTitle(&w);

@@ -100,6 +100,8 @@ public:
     int16_t originMethod = 0;
     FVALREF mainFile;  // the window's main file; names nothing while it has none
     int16_t menuBarLine = 0;  // the bottom line style of the menu bar
+    bool objectFlag = false;     // the window object's own flag (class column 16, command 397)
+    int32_t statusBarPlace = 0;  // where the status bar goes: 1 the top, else the bottom
     bool hidden = true;       // not shown by the open yet
 };
 

@@ -176,6 +176,8 @@ public:
     void setMenusFromText(const std::string& text);
     void getStatusBar(int32_t& font, int32_t& rows, int32_t& value);
     void setStatusBar(int32_t font, int32_t rows, int32_t value);
+    // The status bar panes (flags, width) in order; none while the class keeps no pane list.
+    void getStatusPanes(std::vector<std::pair<uint32_t, int32_t>>& out);
     void getIconPagesText(strxxx& out);
     // A text of groups ("," between names, ";" between groups): names found in the page lists
     // of their group become rows; the rest are left out.
@@ -199,6 +201,15 @@ protected:
 private:
     int initialise();
     bool classAttribute2(int property, int code, fldval* value, fldval& result);
+    bool windowFlagAttribute(int property, int code, fldval* value, fldval& result);
+    bool windowMenusAttribute(int property, int code, fldval* value, fldval& result);
+    bool alignAttribute(int property, int code, fldval* value, fldval& result);
+    bool classDesignNumberAttribute(int property, int code, fldval* value, fldval& result);
+    bool reportBorderAttribute(int property, int code, fldval* value, fldval& result);
+    bool floatingEdgesAttribute(int property, int code, fldval* value, fldval& result);
+    bool reportFlagAttribute(int property, int code, fldval* value, fldval& result);
+    bool exportFormatAttribute(int property, int code, fldval* value, fldval& result);
+    bool reportOnlyReference(int property, int code, fldval* value, fldval& result);
     bool rectAttribute(int property, int code, fldval* value, fldval& result);
     bool styleAttribute(int property, int wordBit, int code, fldval* value, fldval& result);
     bool gridAttribute(int property, int code, fldval* value, fldval& result);
@@ -217,6 +228,22 @@ private:
     bool columnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldReference(int property, int code, fldval* value, fldval& result);
     bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
+    bool currentFieldIsPicture();
+    bool fieldNameProperty(int property, int code, fldval* value, fldval& result);
+    bool fieldOrderProperty(int property, int code, fldval* value, fldval& result);
+    bool fieldDataNameAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldTextAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldListNameAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldTwoLinesAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldSectionTextAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldClassAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldPictureFormatAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldDesignNumberAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldStylePartAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldSectionMeasureAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldPictureAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldIdentityAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldDropLinesAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
     // A record held in a column of the current field (made, for change, when create is set).
     crb* subFieldRecord(int column, bool create);

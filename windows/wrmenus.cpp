@@ -106,6 +106,18 @@ void wrfmt::getStatusBar(int32_t& font, int32_t& rows, int32_t& value)
     font = mainLong(WRmainStatusFont);
 }
 
+void wrfmt::getStatusPanes(std::vector<std::pair<uint32_t, int32_t>>& out)
+{
+    out.clear();
+    qlist* list = mainLong(WRmainStatusValue) != 0 ? listIn(mainRecord(), WRmainStatusPanes) : nullptr;
+    for (int32_t row = 1; list && row <= list->rowCount(); ++row) {
+        fldval flags, width;
+        list->getColVal(row, 1, fftInteger, 0, flags);
+        list->getColVal(row, 2, fftInteger, 0, width);
+        out.emplace_back(uint32_t(flags.getLong()), width.getLong());
+    }
+}
+
 void wrfmt::setStatusBar(int32_t font, int32_t rows, int32_t value)
 {
     crb* main = mainRecord();

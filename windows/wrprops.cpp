@@ -13,6 +13,7 @@
 #include "calc/valueref.h"
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
+#include "fields/attributes.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -183,16 +184,6 @@ const columnProperty columnProperties[] = {
 constexpr uint32_t low28 = 0x0fffffff;
 
 // The floating edges: the stored bits and the constant's value map into each other.
-int32_t edgesToValue(uint32_t f)
-{
-    int32_t v = (f & 3u) == 3u ? 2 : int32_t(bit(f, 1));
-    return v + ((f & 12u) == 12u ? 8 : bit(f, 3) ? 4 : 0);
-}
-int32_t edgesFromValue(uint32_t v)
-{
-    int32_t f = bit(v, 0) ? 2 : bit(v, 1) ? 3 : 0;
-    return f + (bit(v, 2) ? 8 : bit(v, 3) ? 12 : 0);
-}
 
 }  // namespace
 
@@ -605,137 +596,192 @@ bool wrfmt::marginAttribute(int property, int code, fldval* value, fldval& resul
     return true;
 }
 
-bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+// Bits of column 19 and the inverted column 21, read and set as 0 or 1.
+bool wrfmt::windowFlagAttribute(int property, int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    auto boolColumnBit = [&](int n) {
-        return plainProperty(
-            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
-            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
-    };
-    switch (property) {
-    case WRpropDockLabels:
-    case WRpropDockingSide:
-    case WRpropDockOptions: return dockAttribute(property, code, value, result);
-    case WRpropRepeatCount:
-    case WRpropColumnMode:
-    case WRpropReportColumns:
-    case WRpropExportMode:
-    case WRpropUseList:
-    case WRpropReportOption4: return reportSettingAttribute(property, code, value, result);
-    case WRpropClassOption21:
+    if (property == WRpropClassOption21)
         return plainProperty(
             code, value, result, [&] { result.setLong(mainLong(WRmainInverted21) == 0); },
             [&](fldval& v) { setMainLong(WRmainInverted21, v.getLongConv(ok) == 0); });
-    case WRpropStatusBar: return boolColumnBit(2);
-    case WRpropMenuBar: return boolColumnBit(1);
-    case WRpropFrameOption12: return !report_ && boolColumnBit(12);
-    case WRpropWindowMenus:
-        return !report_ && plainProperty(
-                               code, value, result,
-                               [&] {
-                                   std::vector<std::string> names;
-                                   getMenuNames(names);
-                                   std::string joined;
-                                   for (const std::string& n : names)
-                                       joined += (joined.empty() ? "" : ",") + n;
-                                   str255 text;
-                                   text.set(joined.data(), int(joined.size()), STRtagInternal);
-                                   result.setChar(text, 0);
-                               },
-                               [&](fldval& v) { setMenusFromText(textOfValue(v)); });
-    case WRpropAlign:
-        if (code == 0)
-            result.setConstOrLong(alignFirstConst, alignLastConst, mainLong(WRmainAlign));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getConstValue2(alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst, ok);
-            if (ok)
-                setMainLong(WRmainAlign, v);
-            result.setLong(ok);
-        } else
+    const int n = property == WRpropStatusBar ? 2 : property == WRpropMenuBar ? 1 : 12;
+    if (property == WRpropFrameOption12 && report_)
+        return false;
+    return plainProperty(
+        code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
+        [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
+}
+
+bool wrfmt::windowMenusAttribute(int, int code, fldval* value, fldval& result)
+{
+    return !report_ && plainProperty(
+                           code, value, result,
+                           [&] {
+                               std::vector<std::string> names;
+                               getMenuNames(names);
+                               std::string joined;
+                               for (const std::string& n : names)
+                                   joined += (joined.empty() ? "" : ",") + n;
+                               str255 text;
+                               text.set(joined.data(), int(joined.size()), STRtagInternal);
+                               result.setChar(text, 0);
+                           },
+                           [&](fldval& v) { setMenusFromText(textOfValue(v)); });
+}
+
+bool wrfmt::alignAttribute(int, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    if (code == 0)
+        result.setConstOrLong(alignFirstConst, alignLastConst, mainLong(WRmainAlign));
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = value->getConstValue2(alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst, ok);
+        if (ok)
+            setMainLong(WRmainAlign, v);
+        result.setLong(ok);
+    } else
+        return false;
+    return true;
+}
+
+// The low 24 bits of the class's style reference.
+bool wrfmt::classDesignNumberAttribute(int, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    return plainProperty(
+        code, value, result, [&] { result.setLong(mainLong(WRmainStyleRef) & lowBits24); },
+        [&](fldval& v) {
+            uint32_t high = uint32_t(mainLong(WRmainStyleRef)) & ~uint32_t(lowBits24);
+            setMainLong(WRmainStyleRef, int32_t(high | (uint32_t(v.getLongConv(ok)) & lowBits24)));
+        });
+}
+
+// A report's border, 1 to 16 (stored from 0).
+bool wrfmt::reportBorderAttribute(int, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    if (!report_)
+        return false;
+    if (code == 0)
+        result.setLong(mainLong(WRmainBorder) + 1);
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = value->getLongConv(ok);
+        if (v < 1 || v > 16)
             return false;
-        return true;
-    case WRpropDesignNumber1:
-        return plainProperty(
-            code, value, result, [&] { result.setLong(mainLong(WRmainStyleRef) & lowBits24); },
-            [&](fldval& v) {
-                uint32_t high = uint32_t(mainLong(WRmainStyleRef)) & ~uint32_t(lowBits24);
-                setMainLong(WRmainStyleRef, int32_t(high | (uint32_t(v.getLongConv(ok)) & lowBits24)));
-            });
-    case WRpropTopMargin:
-    case WRpropLeftMargin:
-    case WRpropBottomMargin:
-    case WRpropColumnSpacing:
-    case WRpropColumnWidth:
-    case WRpropRightMargin: return marginAttribute(property, code, value, result);
-    case WRpropReportList:
-    case WRpropMainFile: return report_ && reportReference(property, code, value, result);
-    case WRpropBorder:
-        if (!report_)
-            return false;
-        if (code == 0)
-            result.setLong(mainLong(WRmainBorder) + 1);
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getLongConv(ok);
-            if (v < 1 || v > 16)
-                return false;
-            setMainLong(WRmainBorder, v - 1);
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    case WRpropFloatingEdges:
-        if (report_)
-            return false;
-        if (code == 0)
-            result.setConstOrLong(edgesFirstConst, edgesLastConst, edgesToValue(uint32_t(mainLong(WRmainEdges))));
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getConstValue(edgesFirstConst, edgesLastConst, ok);
-            if (ok)
-                setMainLong(WRmainEdges, edgesFromValue(uint32_t(v)));
-            result.setLong(ok);
-        } else
-            return false;
-        return true;
-    case WRpropReportFlag10:
-    case WRpropStoredPageSetup:
-        return report_ && plainProperty(
-                              code, value, result,
-                              [&] { result.setLong(bit(windowFlags(), property == WRpropReportFlag10 ? 10 : 11)); },
-                              [&](fldval& v) {
-                                  setWindowFlag(1u << (property == WRpropReportFlag10 ? 10 : 11), v.getLongConv(ok) != 0);
-                              });
-    case WRpropExportFormat: {
-        if (!report_)
-            return false;
-        WRFMTreportProps p;
-        getReportProperties(p);
-        if (code == 0)
-            result.setConstOrLong(exportFirstConst, exportLastConst, p.col10);
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = value->getConstValue(exportFirstConst, exportLastConst, ok);
-            if (ok) {
-                p.col10 = int16_t(v);
-                setReportProperties(p);
-            }
-            result.setLong(ok);
-        } else
-            return false;
-        return true;
-    }
-    case WRpropFieldRef1:
-    case WRpropFieldRef2:
-    case WRpropFieldRef3: return fieldReference(property, code, value, result);
-    default: return columnAttribute(property, code, value, result);
-    }
+        setMainLong(WRmainBorder, v - 1);
+        result.setLong(1);
+    } else
+        return false;
+    return true;
+}
+
+bool wrfmt::floatingEdgesAttribute(int, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    if (report_)
+        return false;
+    if (code == 0)
+        result.setConstOrLong(edgesFirstConst, edgesLastConst, FLDedgesToConstantValue(uint32_t(mainLong(WRmainEdges))));
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = value->getConstValue(edgesFirstConst, edgesLastConst, ok);
+        if (ok)
+            setMainLong(WRmainEdges, int32_t(FLDedgesFromConstantValue(v)));
+        result.setLong(ok);
+    } else
+        return false;
+    return true;
+}
+
+// Window flag bits 10 and 11 of a report.
+bool wrfmt::reportFlagAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    const int n = property == WRpropReportFlag10 ? 10 : 11;
+    return report_ && plainProperty(
+                          code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
+                          [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
+}
+
+bool wrfmt::exportFormatAttribute(int, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    if (!report_)
+        return false;
+    WRFMTreportProps p;
+    getReportProperties(p);
+    if (code == 0)
+        result.setConstOrLong(exportFirstConst, exportLastConst, p.col10);
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = value->getConstValue(exportFirstConst, exportLastConst, ok);
+        if (ok) {
+            p.col10 = int16_t(v);
+            setReportProperties(p);
+        }
+        result.setLong(ok);
+    } else
+        return false;
+    return true;
+}
+
+bool wrfmt::reportOnlyReference(int property, int code, fldval* value, fldval& result)
+{
+    return report_ && reportReference(property, code, value, result);
+}
+
+// The class properties of the main record that are not plain columns: one handler per property;
+// the rest are columns.
+bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+{
+    using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
+    static const struct {
+        int property;
+        handler answer;
+    } handlers[] = {
+        {WRpropDockLabels, &wrfmt::dockAttribute},
+        {WRpropDockingSide, &wrfmt::dockAttribute},
+        {WRpropDockOptions, &wrfmt::dockAttribute},
+        {WRpropRepeatCount, &wrfmt::reportSettingAttribute},
+        {WRpropColumnMode, &wrfmt::reportSettingAttribute},
+        {WRpropReportColumns, &wrfmt::reportSettingAttribute},
+        {WRpropExportMode, &wrfmt::reportSettingAttribute},
+        {WRpropUseList, &wrfmt::reportSettingAttribute},
+        {WRpropReportOption4, &wrfmt::reportSettingAttribute},
+        {WRpropClassOption21, &wrfmt::windowFlagAttribute},
+        {WRpropStatusBar, &wrfmt::windowFlagAttribute},
+        {WRpropMenuBar, &wrfmt::windowFlagAttribute},
+        {WRpropFrameOption12, &wrfmt::windowFlagAttribute},
+        {WRpropWindowMenus, &wrfmt::windowMenusAttribute},
+        {WRpropAlign, &wrfmt::alignAttribute},
+        {WRpropDesignNumber1, &wrfmt::classDesignNumberAttribute},
+        {WRpropTopMargin, &wrfmt::marginAttribute},
+        {WRpropLeftMargin, &wrfmt::marginAttribute},
+        {WRpropBottomMargin, &wrfmt::marginAttribute},
+        {WRpropColumnSpacing, &wrfmt::marginAttribute},
+        {WRpropColumnWidth, &wrfmt::marginAttribute},
+        {WRpropRightMargin, &wrfmt::marginAttribute},
+        {WRpropReportList, &wrfmt::reportOnlyReference},
+        {WRpropMainFile, &wrfmt::reportOnlyReference},
+        {WRpropBorder, &wrfmt::reportBorderAttribute},
+        {WRpropFloatingEdges, &wrfmt::floatingEdgesAttribute},
+        {WRpropReportFlag10, &wrfmt::reportFlagAttribute},
+        {WRpropStoredPageSetup, &wrfmt::reportFlagAttribute},
+        {WRpropExportFormat, &wrfmt::exportFormatAttribute},
+        {WRpropFieldRef1, &wrfmt::fieldReference},
+        {WRpropFieldRef2, &wrfmt::fieldReference},
+        {WRpropFieldRef3, &wrfmt::fieldReference},
+    };
+    for (const auto& row : handlers)
+        if (row.property == property)
+            return (this->*row.answer)(property, code, value, result);
+    return columnAttribute(property, code, value, result);
 }
 
 bool wrfmt::columnAttribute(int property, int code, fldval* value, fldval& result)
@@ -1074,7 +1120,7 @@ int wrfmt::fieldFlagAttribute(int property, int code, fldval* value, fldval& res
 {
     bool ok = true;
     int kind = fieldKind();
-    bool picture = kind == 72 || (kind == 19 && fieldLong(WRfldFrame) == 72);
+    bool picture = currentFieldIsPicture();
     for (const flagProperty& f : flagProperties) {
         if (f.property != property)
             continue;
@@ -1221,151 +1267,181 @@ bool wrfmt::fieldRectAttribute(int property, int code, fldval* value, fldval& re
     return true;
 }
 
-bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+// A picture field (kind 72, or a background object that shows a picture): its text is its picture.
+bool wrfmt::currentFieldIsPicture()
+{
+    int kind = fieldKind();
+    return kind == 72 || (kind == 19 && fieldLong(WRfldFrame) == 72);
+}
+
+bool wrfmt::fieldDataNameAttribute(int, int code, fldval* value, fldval& result)
+{
+    return textProperty(
+        code, value, result, true, 1, [&](str255& name) { getFieldDataName(name); },
+        [&](const unsigned char* name, int32_t length) { return setFieldDataName(name, length) == 0; });
+}
+
+// The field's text column as its text, calculation, parameters or (of a popup menu) menu text.
+bool wrfmt::fieldTextAttribute(int property, int code, fldval* value, fldval& result)
+{
+    if (property == WRpropMenuText && fieldKind() != WRkindPopupMenu)
+        return false;
+    // A picture field's text is its picture: read empty, never assigned as text.
+    const bool picture = currentFieldIsPicture();
+    return textProperty(
+        code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
+        [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
+}
+
+bool wrfmt::fieldListNameAttribute(int, int code, fldval* value, fldval& result)
+{
+    // A combo box names its list in its kind record (column 3), as a data name.
+    if (fieldKind() != WRkindCombo)
+        return false;
+    crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
+    return textProperty(
+        code, value, result, true, 1,
+        [&](str255& name) { getValueName(kindRecord ? kindRecord->getFieldVal(1, false) : nullptr, name); },
+        [&](const unsigned char* name, int32_t length) {
+            fldval* v = kindRecord ? kindRecord->getFieldVal(1, true) : nullptr;
+            return v && setValueName(*v, name, length) == 0;
+        });
+}
+
+bool wrfmt::fieldTwoLinesAttribute(int, int code, fldval*, fldval& result)
+{
+    // In a report a height of -1 is one line; a window field's line height needs its text
+    // style's font, which the class format does not resolve.
+    if (code != 0 || !report_)
+        return false;
+    result.setLong(fieldKind() == WRkindEntry && int16_t(fieldLong(WRfldHeight)) != -1);
+    return true;
+}
+
+bool wrfmt::fieldSectionTextAttribute(int, int code, fldval* value, fldval& result)
+{
+    // The text of a section that shows one; other fields read empty and take none.
+    if (fieldKind() == WRkindDivider) {
+        int section = fieldLong(WRfldSection);
+        if (section != WRsectionNone && section != WRsectionPlain)
+            return fieldTextAttribute(WRpropCalculation, code, value, result);
+    }
+    if (code == 0)
+        result.setEmptyChar(0);
+    else if (code == 10)
+        result.setLong(0);
+    else
+        return false;
+    return true;
+}
+
+bool wrfmt::fieldClassAttribute(int, int code, fldval* value, fldval& result)
+{
+    int mode = isRemoteForm() ? WRremoteTokenMode : 0;
+    return textProperty(
+        code, value, result, true, mode,
+        [&](str255& text) { WRFMTdetokenizeText(*this, fieldColumnBytes(WRfldClassName), text, mode); },
+        [&](const unsigned char* text, int32_t length) {
+            std::string tokens;
+            if (!WRFMTtokenizeText(*this, text, length, tokens, mode))
+                return false;
+            setFieldColumnBytes(WRfldClassName, tokens);
+            return true;
+        });
+}
+
+bool wrfmt::fieldPictureFormatAttribute(int, int code, fldval* value, fldval& result)
+{
+    if (fieldKind() != WRkindPicture)
+        return false;
+    return plainProperty(
+        code, value, result,
+        [&] {
+            std::string text = fieldColumnBytes(WRfldPictureFormat);
+            str255 out;
+            out.set(text.data(), int(text.size()), STRtagInternal);
+            result.setChar(out, 0);
+        },
+        [&](fldval& v) {
+            str255 text = textOfValue(v);
+            int length = std::min(text.length(), int(WRmaxPictureFormat));
+            setFieldColumnBytes(WRfldPictureFormat, std::string(reinterpret_cast<const char*>(text.chars()), size_t(length)));
+        });
+}
+
+bool wrfmt::fieldDesignNumberAttribute(int, int code, fldval* value, fldval& result)
 {
     bool ok = true;
-    int kind = fieldKind();
-    bool picture = kind == 72 || (kind == 19 && fieldLong(WRfldFrame) == 72);
-    if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
-        return answered != 0;
-    switch (property) {
-    case WRpropName: return fieldNameAttribute(code, value, result);
-    case WRpropDataName:
-        return textProperty(
-            code, value, result, true, 1, [&](str255& name) { getFieldDataName(name); },
-            [&](const unsigned char* name, int32_t length) { return setFieldDataName(name, length) == 0; });
-    case WRpropMenuText:
-    case WRpropCalculation:
-    case WRpropText:
-    case WRpropParameters:
-        if (property == WRpropMenuText && kind != WRkindPopupMenu)
+    return plainProperty(
+        code, value, result, [&] { result.setLong(fieldLong(WRfldDesignNumber)); },
+        [&](fldval& v) { setFieldLong(WRfldDesignNumber, v.getLongConv(ok)); });
+}
+
+// The parts of the field's packed style reference: 4 bits, 4 bits and 24 bits.
+bool wrfmt::fieldStylePartAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int shift = property == WRpropDragMode ? 28 : property == WRpropStyleCode ? 24 : 0;
+    uint32_t mask = property == WRpropDesignNumber1 ? uint32_t(lowBits24) : 0xfu;
+    uint32_t packed = uint32_t(getFieldAppearance(14));
+    int32_t part = int32_t((packed >> shift) & mask);
+    return plainProperty(
+        code, value, result,
+        [&] {
+            if (property == WRpropDragMode)
+                result.setConstOrLong(dragFirstConst, dragLastConst, part);
+            else
+                result.setLong(part);
+        },
+        [&](fldval& v) {
+            uint32_t given = uint32_t(v.getLongConv(ok)) & mask;
+            setFieldAppearance(14, int32_t((packed & ~(mask << shift)) | (given << shift)));
+        });
+}
+
+bool wrfmt::fieldSectionMeasureAttribute(int, int code, fldval* value, fldval& result)
+{
+    if (fieldKind() != WRkindDivider)
+        return false;
+    if (code == 0)
+        result.setNum(WRFMTmeasureToNumber(3, fieldLong(WRfldSectionMeasure)), 3);
+    else if (code == 10)
+        result.setLong(1);
+    else if (code == 9 && value) {
+        int32_t v = 0;
+        if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
             return false;
-        // A picture field's text is its picture: read empty, never assigned as text.
-        return textProperty(
-            code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
-            [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
-    case WRpropListName: {
-        // A combo box names its list in its kind record (column 3), as a data name.
-        if (kind != WRkindCombo)
-            return false;
-        crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
-        return textProperty(
-            code, value, result, true, 1,
-            [&](str255& name) { getValueName(kindRecord ? kindRecord->getFieldVal(1, false) : nullptr, name); },
-            [&](const unsigned char* name, int32_t length) {
-                fldval* v = kindRecord ? kindRecord->getFieldVal(1, true) : nullptr;
-                return v && setValueName(*v, name, length) == 0;
-            });
-    }
-    case WRpropTwoLines:
-        // In a report a height of -1 is one line; a window field's line height needs its text
-        // style's font, which the class format does not resolve.
-        if (code != 0 || !report_)
-            return false;
-        result.setLong(kind == WRkindEntry && int16_t(fieldLong(WRfldHeight)) != -1);
-        return true;
-    case WRpropSectionText:
-        // The text of a section that shows one; other fields read empty and take none.
-        if (kind == WRkindDivider) {
-            int section = fieldLong(WRfldSection);
-            if (section != WRsectionNone && section != WRsectionPlain)
-                return fieldCommonAttribute(WRpropCalculation, code, value, result);
-        }
-        if (code == 0)
-            result.setEmptyChar(0);
-        else if (code == 10)
-            result.setLong(0);
-        else
-            return false;
-        return true;
-    case WRpropFieldClass: {
-        int mode = isRemoteForm() ? WRremoteTokenMode : 0;
-        return textProperty(
-            code, value, result, true, mode,
-            [&](str255& text) { WRFMTdetokenizeText(*this, fieldColumnBytes(WRfldClassName), text, mode); },
-            [&](const unsigned char* text, int32_t length) {
-                std::string tokens;
-                if (!WRFMTtokenizeText(*this, text, length, tokens, mode))
-                    return false;
-                setFieldColumnBytes(WRfldClassName, tokens);
-                return true;
-            });
-    }
-    case WRpropPictureFormat:
-        if (kind != WRkindPicture)
-            return false;
-        return plainProperty(
-            code, value, result,
-            [&] {
-                std::string text = fieldColumnBytes(WRfldPictureFormat);
-                str255 out;
-                out.set(text.data(), int(text.size()), STRtagInternal);
-                result.setChar(out, 0);
-            },
-            [&](fldval& v) {
-                str255 text = textOfValue(v);
-                int length = std::min(text.length(), int(WRmaxPictureFormat));
-                setFieldColumnBytes(WRfldPictureFormat,
-                                    std::string(reinterpret_cast<const char*>(text.chars()), size_t(length)));
-            });
-    case WRpropDesignNumber2:
-        return plainProperty(
-            code, value, result, [&] { result.setLong(fieldLong(WRfldDesignNumber)); },
-            [&](fldval& v) { setFieldLong(WRfldDesignNumber, v.getLongConv(ok)); });
-    case WRpropDragMode:
-    case WRpropStyleCode:
-    case WRpropDesignNumber1: {
-        // The parts of the field's packed style reference: 4 bits, 4 bits and 24 bits.
-        int shift = property == WRpropDragMode ? 28 : property == WRpropStyleCode ? 24 : 0;
-        uint32_t mask = property == WRpropDesignNumber1 ? uint32_t(lowBits24) : 0xfu;
-        uint32_t packed = uint32_t(getFieldAppearance(14));
-        int32_t part = int32_t((packed >> shift) & mask);
-        return plainProperty(
-            code, value, result,
-            [&] {
-                if (property == WRpropDragMode)
-                    result.setConstOrLong(dragFirstConst, dragLastConst, part);
-                else
-                    result.setLong(part);
-            },
-            [&](fldval& v) {
-                uint32_t given = uint32_t(v.getLongConv(ok)) & mask;
-                setFieldAppearance(14, int32_t((packed & ~(mask << shift)) | (given << shift)));
-            });
-    }
-    case WRpropSectionMeasure:
-        if (kind != WRkindDivider)
-            return false;
-        if (code == 0)
-            result.setNum(WRFMTmeasureToNumber(3, fieldLong(WRfldSectionMeasure)), 3);
-        else if (code == 10)
-            result.setLong(1);
-        else if (code == 9 && value) {
-            int32_t v = 0;
-            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
-                return false;
-            setFieldLong(WRfldSectionMeasure, v);
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    case WRpropPicture:
-        if (code == 0) {
-            std::string bytes = picture ? fieldColumnBytes(WRfldText) : std::string();
-            result.setData(fftPicture, bytes.data(), int32_t(bytes.size()), 0);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else if (code == 9 && value && picture && value->type() == fftPicture) {
-            unsigned char* data = nullptr;
-            int32_t length = 0;
-            value->getRaw(data, length);
-            setFieldColumnBytes(WRfldText, data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length))
-                                                              : std::string());
-            result.setLong(1);
-        } else
-            return false;
-        return true;
-    case WRpropIdent:
+        setFieldLong(WRfldSectionMeasure, v);
+        result.setLong(1);
+    } else
+        return false;
+    return true;
+}
+
+bool wrfmt::fieldPictureAttribute(int, int code, fldval* value, fldval& result)
+{
+    const bool picture = currentFieldIsPicture();
+    if (code == 0) {
+        std::string bytes = picture ? fieldColumnBytes(WRfldText) : std::string();
+        result.setData(fftPicture, bytes.data(), int32_t(bytes.size()), 0);
+    } else if (code == 10) {
+        result.setLong(1);
+    } else if (code == 9 && value && picture && value->type() == fftPicture) {
+        unsigned char* data = nullptr;
+        int32_t length = 0;
+        value->getRaw(data, length);
+        setFieldColumnBytes(WRfldText, data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length))
+                                                          : std::string());
+        result.setLong(1);
+    } else
+        return false;
+    return true;
+}
+
+// The field's ident, kind and whether it is a background object: read-only.
+bool wrfmt::fieldIdentityAttribute(int property, int code, fldval*, fldval& result)
+{
+    if (property == WRpropIdent) {
         if (code == 0)
             result.setLong(currentFieldIdent());
         else if (code == 11)
@@ -1373,30 +1449,82 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         else
             return false;
         return true;
-    case WRpropOrder: return fieldOrderAttribute(code, value, result);
-    case WRpropFieldKind:
-        if (code == 0)
-            result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
-        else if (code == 10)
-            result.setLong(0);
-        else
-            return false;
-        return true;
-    case WRpropIsBackground:
+    }
+    if (property == WRpropIsBackground) {
         if (code != 0)
             return false;
         result.setLong(!report_ && current_ > WRsecondBase);
         return true;
-    case WRpropDropLines:
-        return plainProperty(
-            code, value, result, [&] { result.setLong(getFieldLines()); },
-            [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
-    case WRpropHorzResolution:
-    case WRpropVertResolution: return fieldResolutionAttribute(property, code, value, result);
-    case WRpropTop:
-    case WRpropLeft:
-    case WRpropHeight:
-    case WRpropWidth: return fieldRectAttribute(property, code, value, result);
-    default: return false;
     }
+    const int kind = fieldKind();
+    if (code == 0)
+        result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
+    else if (code == 10)
+        result.setLong(0);
+    else
+        return false;
+    return true;
+}
+
+bool wrfmt::fieldDropLinesAttribute(int, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    return plainProperty(
+        code, value, result, [&] { result.setLong(getFieldLines()); },
+        [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
+}
+
+bool wrfmt::fieldNameProperty(int, int code, fldval* value, fldval& result)
+{
+    return fieldNameAttribute(code, value, result);
+}
+
+bool wrfmt::fieldOrderProperty(int, int code, fldval* value, fldval& result)
+{
+    return fieldOrderAttribute(code, value, result);
+}
+
+// The properties every field of a class has: its flags first, then one handler per property.
+bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+{
+    if (int answered = fieldFlagAttribute(property, code, value, result); answered >= 0)
+        return answered != 0;
+    using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
+    static const struct {
+        int property;
+        handler answer;
+    } handlers[] = {
+        {WRpropName, &wrfmt::fieldNameProperty},
+        {WRpropDataName, &wrfmt::fieldDataNameAttribute},
+        {WRpropMenuText, &wrfmt::fieldTextAttribute},
+        {WRpropCalculation, &wrfmt::fieldTextAttribute},
+        {WRpropText, &wrfmt::fieldTextAttribute},
+        {WRpropParameters, &wrfmt::fieldTextAttribute},
+        {WRpropListName, &wrfmt::fieldListNameAttribute},
+        {WRpropTwoLines, &wrfmt::fieldTwoLinesAttribute},
+        {WRpropSectionText, &wrfmt::fieldSectionTextAttribute},
+        {WRpropFieldClass, &wrfmt::fieldClassAttribute},
+        {WRpropPictureFormat, &wrfmt::fieldPictureFormatAttribute},
+        {WRpropDesignNumber2, &wrfmt::fieldDesignNumberAttribute},
+        {WRpropDragMode, &wrfmt::fieldStylePartAttribute},
+        {WRpropStyleCode, &wrfmt::fieldStylePartAttribute},
+        {WRpropDesignNumber1, &wrfmt::fieldStylePartAttribute},
+        {WRpropSectionMeasure, &wrfmt::fieldSectionMeasureAttribute},
+        {WRpropPicture, &wrfmt::fieldPictureAttribute},
+        {WRpropIdent, &wrfmt::fieldIdentityAttribute},
+        {WRpropOrder, &wrfmt::fieldOrderProperty},
+        {WRpropFieldKind, &wrfmt::fieldIdentityAttribute},
+        {WRpropIsBackground, &wrfmt::fieldIdentityAttribute},
+        {WRpropDropLines, &wrfmt::fieldDropLinesAttribute},
+        {WRpropHorzResolution, &wrfmt::fieldResolutionAttribute},
+        {WRpropVertResolution, &wrfmt::fieldResolutionAttribute},
+        {WRpropTop, &wrfmt::fieldRectAttribute},
+        {WRpropLeft, &wrfmt::fieldRectAttribute},
+        {WRpropHeight, &wrfmt::fieldRectAttribute},
+        {WRpropWidth, &wrfmt::fieldRectAttribute},
+    };
+    for (const auto& row : handlers)
+        if (row.property == property)
+            return (this->*row.answer)(property, code, value, result);
+    return false;
 }

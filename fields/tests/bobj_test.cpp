@@ -8,8 +8,10 @@
 
 #include "fields/attributes.h"
 #include "fields/bobj.h"
+#include "fields/richtext.h"
 #include "fields/tests/fixture.h"
 #include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
 #include "platform/gdipixmap.h"
 #include "platform/sharedpict.h"
 
@@ -367,6 +369,138 @@ TEST_F(Bobj, AFieldObjectGivesClicksAndAnUnfilledOneErasesNothing)
     ASSERT_TRUE(FLDattribute(f, FLDpropPattern, FLDopAssign, &v, result));
     EXPECT_EQ(f->object.pattern, 4);
     EXPECT_FALSE(f->object.isTransparent());
+}
+
+}  // namespace
+
+namespace {
+
+// The rightmost column left of a limit that is not white in a band of rows, -1 when none.
+int32_t rightmostInk(os::Dc* dc, int32_t before, int32_t top, int32_t bottom)
+{
+    for (int32_t x = before - 1; x >= 0; --x)
+        for (int32_t y = top; y <= bottom; ++y)
+            if ((GDIgetPixel(dc, x, y) & 0xFFFFFF) != white)
+                return x;
+    return -1;
+}
+
+TEST_F(Bobj, ATextObjectShowsItsCalculationsEvaluatedOutsideDesign)
+{
+    const std::string source = "[2000+2000]";
+    const int32_t left = 10;
+    qfnt font = GDIsystemFont;
+    const int32_t valueWidth = GDItextWidth("4000", 4, &font);
+    const int32_t sourceWidth = GDItextWidth(source.data(), uint16_t(source.size()), &font);
+    ASSERT_GT(sourceWidth, valueWidth + 4);
+    for (bool design : {false, true}) {
+        clear();
+        fldbobj t;
+        paintWith(t, BOBJkindText, blue);
+        t.textColour = blue;
+        t.pattern = BOBJnoPattern;
+        t.content = source;
+        ASSERT_TRUE(t.textCalc.set(RECREF{}, source));
+        if (design)
+            t.flags |= BOBJinDesign;
+        t.setRect(qrect{left, 40, 189, 69});
+        t.draw(dc, nullptr);
+        // Inside the design outline.
+        int32_t ink = rightmostInk(dc, 188, 41, 68);
+        // In design the source shows; otherwise its value.
+        if (design) {
+            EXPECT_GT(ink, left + valueWidth + 1);
+        } else {
+            EXPECT_GE(ink, left);
+            EXPECT_LE(ink, left + valueWidth);
+        }
+    }
+}
+
+TEST_F(Bobj, FloatingEdgesAreTheValuesOfTheirConstants)
+{
+    // Stored edge bits and the constant value each stands for; the others are refused.
+    struct Case {
+        int32_t value;
+        int32_t stored;
+    } cases[] = {{0, 0}, {1, 2}, {2, 3}, {4, 8}, {5, 10}, {6, 11}, {8, 12}, {9, 14}, {10, 15}};
+    fldbobj o;
+    o.setDefaults();
+    o.kind = BOBJkindRect;
+    fldval v, result;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FLDedgesToConstantValue(uint32_t(c.stored)), c.value);
+        EXPECT_EQ(FLDedgesFromConstantValue(c.value), uint32_t(c.stored));
+        v.setLong(c.value);
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &v, result));
+        EXPECT_EQ(result.getBool(), fvbYes) << c.value;
+        EXPECT_EQ(o.floating, c.stored);
+        // What it reads back assigns the same edges.
+        fldval got;
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopGet, nullptr, got));
+        o.floating = 0;
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &got, result));
+        EXPECT_EQ(o.floating, c.stored) << c.value;
+    }
+    for (int32_t refused : {3, 7, 11, 16, -1}) {
+        o.floating = 15;
+        v.setLong(refused);
+        ASSERT_TRUE(o.attribute(FLDpropFloatingEdges, FLDopAssign, &v, result));
+        EXPECT_EQ(result.getBool(), fvbNo) << refused;
+        EXPECT_EQ(o.floating, 15);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bobj, AStyledTextWrapsItsWordsAndTakesItsColourMarks)
+{
+    qfnt font = GDIsystemFont;
+    const int32_t line = GDIfontHeight(&font);
+    const std::string words = "alpha beta gamma delta";
+    const int32_t width = GDItextWidth("alpha beta", 10, &font) + 2;
+    // The band of rows of the second line: some ink there or none.
+    auto secondLineInk = [&](int32_t top) {
+        for (int32_t y = top + line; y < top + 2 * line; ++y)
+            for (int32_t x = 10; x < 10 + width; ++x)
+                if (at(x, y) != white)
+                    return true;
+        return false;
+    };
+    struct Case {
+        int16_t kind;
+        bool owned;
+        bool wraps;
+    } cases[] = {{BOBJkindStyledText, true, true}, {BOBJkindStyledText, false, false}, {BOBJkindText, true, false}};
+    for (const Case& c : cases) {
+        clear();
+        fldbobj t;
+        paintWith(t, c.kind, blue);
+        t.pattern = BOBJnoPattern;
+        t.textColour = 0;
+        t.content = RTmark(RTkindColour, red) + words;
+        if (c.owned) {
+            t.owner = host;
+            t.ownerSerial = host->serialNumber;
+        }
+        t.setRect(qrect{10, 20, 10 + width - 1, 20 + 4 * line});
+        t.draw(dc, nullptr);
+        EXPECT_EQ(secondLineInk(20), c.wraps) << c.kind << " owned " << c.owned;
+        if (c.wraps) {
+            // The mark's colour: the ink is red, not the object's black.
+            bool red = false, black = false;
+            for (int32_t y = 20; y < 20 + line; ++y)
+                for (int32_t x = 10; x < 10 + width; ++x) {
+                    uint32_t p = at(x, y);
+                    red = red || ((p & 0xFF) > 0x80 && ((p >> 8) & 0xFF) < 0x40);
+                    black = black || p == 0;
+                }
+            EXPECT_TRUE(red);
+            EXPECT_FALSE(black);
+        }
+    }
 }
 
 }  // namespace

@@ -467,3 +467,115 @@ TEST_F(Buttons, AnActivationRequestClicksTheButtonOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Texts of window-class buttons with calculations in square brackets.
+class ButtonTexts : public Radios {
+protected:
+    static void setText(const FVALREF& ref, const char* text)
+    {
+        fldval v;
+        v.setCharData(STRtagOs, text, int32_t(std::strlen(text)), 0);
+        DMputFieldVal(ref, v);
+    }
+    static std::string shown(fldbasic* f)
+    {
+        str255 t;
+        FLDgetText(f, t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    }
+    static std::string property(fldbasic* f)
+    {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(f, 444, FLDopGet, nullptr, r));
+        str255 t;
+        r.getChar(t);
+        t.convertCharset(STRtagOs);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    }
+    FVALREF name{REFkindHash, 64};  // #S1
+};
+
+TEST_F(ButtonTexts, AButtonShowsItsTextsCalculationsEvaluatedWhenShown)
+{
+    setText(name, "Ann");
+    fldbasic* buttons[] = {make<fldwinpush>(qrect{20, 20, 119, 49}), radio(60, choice)};
+    for (fldbasic* b : buttons) {
+        setText(name, "Ann");
+        ASSERT_TRUE(PUSHsetTextCalc(b, RECREF{}, "Hello [#S1], [2+3]"));
+        EXPECT_EQ(shown(b), "Hello Ann, 5");
+        EXPECT_EQ(property(b), "Hello [#S1], [2+3]");  // the text reads back as written
+        // Shown again, the text follows the variable.
+        setText(name, "Bob");
+        b->refreshData(true);
+        EXPECT_EQ(shown(b), "Hello Bob, 5");
+        setText(name, "Cy");
+        b->invalidateRect(nullptr);
+        pump();
+        EXPECT_EQ(shown(b), "Hello Cy, 5") << "the paint evaluates it";
+    }
+}
+
+TEST_F(ButtonTexts, AssigningTheTextTakesOnlyACalculationThatReads)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    EXPECT_EQ(property(b), "Go");  // without a calculation: the field's text
+    fldval v, r;
+    v.setCharData(STRtagOs, "Sum [1+1]", 9, 0);
+    ASSERT_TRUE(FLDattribute(b, 444, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(shown(b), "Sum 2");
+    v.setCharData(STRtagOs, "Bad [1+", 7, 0);
+    ASSERT_TRUE(FLDattribute(b, 444, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(property(b), "Sum [1+1]");
+    EXPECT_EQ(shown(b), "Sum 2");
+    // The mnemonic and lines come from the value.
+    v.setCharData(STRtagOs, "&['Sa']ve", 9, 0);
+    ASSERT_TRUE(FLDattribute(b, 444, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(shown(b), "&Save");
+    EXPECT_EQ(b->mnemonic, 'S');
+    // A text that does not read as a calculation when the class gives it shows as it stands.
+    auto* plain = make<fldwinpush>(qrect{20, 60, 119, 89});
+    EXPECT_FALSE(PUSHsetTextCalc(plain, RECREF{}, "Odd [1+"));
+    EXPECT_EQ(property(plain), "Odd [1+");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Buttons, TheIconAndTheSecondStylePropertyReadAndSet)
+{
+    auto* push = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    auto* radio = make<fldwinradio>(qrect{20, 60, 119, 79}, "One");
+    auto* picker = make<fldwinpush>(qrect{20, 90, 119, 119}, "");
+    picker->setMode(PUSHmodeColourPicker);
+    fldval v, r;
+    auto assign = [&](fldbasic* f, int id, int32_t n) {
+        v.setLong(n);
+        EXPECT_TRUE(FLDattribute(f, id, FLDopAssign, &v, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    auto read = [&](fldbasic* f, int id) {
+        EXPECT_TRUE(FLDattribute(f, id, FLDopGet, nullptr, r)) << id;
+        return r.getLong();
+    };
+    EXPECT_EQ(read(radio, PUSHpropIcon), RADIOdefaultIcon);  // none given: the default
+    EXPECT_TRUE(assign(push, PUSHpropIcon, 1234));
+    EXPECT_EQ(read(push, PUSHpropIcon), 1234);
+    EXPECT_TRUE(assign(radio, PUSHpropIcon, 0x10000000));  // no number: the default again
+    EXPECT_EQ(read(radio, PUSHpropIcon), RADIOdefaultIcon);
+    EXPECT_FALSE(assign(picker, PUSHpropIcon, 1234));  // a picker shows its sample there
+    EXPECT_EQ(picker->iconId, 0);
+
+    // 538 is the face style as 494 is: a style given as 2 reads back as 1 with the colour flag.
+    EXPECT_TRUE(assign(push, PUSHpropStyle, 2));
+    EXPECT_EQ(push->style, PUSHstyleSystem);
+    EXPECT_EQ(push->colourFlag, 1);
+    EXPECT_EQ(read(push, PUSHpropStyle), read(push, 494));
+}
+
+}  // namespace

@@ -3,27 +3,55 @@
 // chosen line's event runs, and a window-class popup menu names its instance after the class.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/keys.h"
 #include "core/queue.h"
 #include "core/ticks.h"
+#include "fields/attributes.h"
 #include "fields/fldnums.h"
 #include "fields/popupmenu.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "os/display.h"
+#include "platform/wndborder.h"
+#include "values/fldval.h"
 
 namespace {
 
-// An event that counts its runs.
+// An event that counts its runs, made for the menu line of a command.
 struct Chosen : qevent {
     int* runs;
-    explicit Chosen(int* counter) : qevent(8), runs(counter) {}
+    int32_t command;
+    Chosen(int* counter, int32_t commandOfLine) : qevent(8), runs(counter), command(commandOfLine) {}
     void run() override
     {
         ++*runs;
         dispose();
+    }
+    int32_t commandId() const override { return command; }
+};
+
+// A window field that notes the messages it gets and answers the menu question as told.
+class NotingWindow : public fldtest::RecWindow {
+public:
+    using RecWindow::RecWindow;
+    std::vector<std::pair<uint32_t, uintptr_t>> messages;
+    intptr_t setupAnswer = 1;
+    int16_t supplies = 0;  // the menu it hands the field when asked (0: none)
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmMenuSetup || message == FLDmTip)
+            messages.emplace_back(message, wp);
+        if (message == FLDmMenuSetup) {
+            if (supplies && lp)
+                *reinterpret_cast<int16_t*>(lp) = supplies;
+            return setupAnswer;
+        }
+        return RecWindow::eventProc(win, message, wp, lp, flag);
     }
 };
 
@@ -32,15 +60,20 @@ protected:
     void SetUp() override
     {
         Fields::SetUp();
-        window = openWindow(qrect{10, 10, 409, 309});
+        window = openNotingWindow(qrect{10, 10, 409, 309});
         saved = FLDserviceTable();
         FLDservices s = saved;
-        s.popupMenuText = [this](int16_t, int32_t, bool) { return title; };
+        s.popupMenuText = [this](int16_t, int32_t command, bool ofCommand) {
+            return ofCommand && command ? "line " + std::to_string(command) : title;
+        };
         s.trackPopupMenu = [this](int16_t, int32_t, int32_t, int32_t, int32_t) -> qevent* {
             ++opened;
-            return choose ? new Chosen(&runs) : nullptr;
+            return choose ? new Chosen(&runs, chosenCommand) : nullptr;
         };
         s.releasePopupMenu = [](int16_t& menu) { menu = 0; };
+        s.popupMenuKey = [this](int16_t, const qkey& key) -> qevent* {
+            return key.isCharacter() && key.getChar() == 'N' && key.isCtrl() ? new Chosen(&runs, 1) : nullptr;
+        };
         s.openPopupMenu = [this](fldbasic*, const std::string& cls, const std::string& instance, int16_t& menu) {
             askedInstance = instance;
             if (cls != "mFile")
@@ -69,12 +102,31 @@ protected:
         return f;
     }
     static qkey altKey(char c) { return qkey::qkeyChar(uint8_t(c), false, true, false); }
+    NotingWindow* openNotingWindow(qrect r)
+    {
+        FLDCREATE rec;
+        rec.kind = FLDkindWindow;
+        windows.push_back(std::make_unique<NotingWindow>(&rec));
+        auto* w = static_cast<NotingWindow*>(windows.back().get());
+        w->setDefaults();
+        xwnd* o = XWNDcreateAt(new xwnd, w, &r, 0x100, 0);
+        XWNDshow(o, 1);
+        XWNDbringToFront(o, 1, 0);
+        return w;
+    }
+    void click(fldpopmenu* p)
+    {
+        FLDsetPopupLastClosed(0);
+        qkey none;
+        p->mouseEvent(FLDgetHwnd(p), FLDmLeftDown, none, qpoint{5, 5}, true);
+    }
 
-    fldtest::RecWindow* window = nullptr;
+    NotingWindow* window = nullptr;
     FLDservices saved;
     std::string title = "&File";
     std::string askedInstance;
     bool choose = false;
+    int32_t chosenCommand = 0;
     int opened = 0, runs = 0;
 };
 
@@ -148,6 +200,120 @@ TEST_F(PopupMenuField, AWindowClassPopupNamesItsInstanceAfterTheClass)
     EXPECT_FALSE(p->setMenuName("wOrders"));
     EXPECT_EQ(p->menu, 7);
     EXPECT_EQ(p->menuName(), "mFile");
+}
+
+TEST_F(PopupMenuField, TheParentIsAskedFirstAndTheWindowKeepsItsStatusTextMeanwhile)
+{
+    auto* p = make<fldpopmenu>();
+    window->setupAnswer = 0;
+    click(p);
+    EXPECT_EQ(opened, 0);  // the parent said no
+    ASSERT_EQ(window->messages.size(), 1u);
+    EXPECT_EQ(window->messages[0], std::make_pair(FLDmMenuSetup, uintptr_t(p->number)));
+
+    // A field without a menu opens the one its parent hands it.
+    window->messages.clear();
+    window->setupAnswer = 1;
+    p->menu = 0;
+    window->supplies = 9;
+    click(p);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(p->menu, 9);
+    const std::vector<std::pair<uint32_t, uintptr_t>> told = {
+        {FLDmMenuSetup, uintptr_t(p->number)}, {FLDmTip, FLDtipKeep}, {FLDmTip, FLDtipRestore}};
+    EXPECT_EQ(window->messages, told);
+}
+
+TEST_F(PopupMenuField, TheChoiceLookShowsTheLineLastChosen)
+{
+    auto* p = make<fldwinpopmenu>();
+    p->menu = 0;
+    WNDborderStruct border;
+    WNDgetBorderSpec(p->fieldWindow, &border);
+    border.kind = POPMchoiceBorder;
+    WNDsetBorderSpec(p->fieldWindow, &border, 0);
+    p->finishFromClass(RECREF{}, "mFile");
+    ASSERT_TRUE(p->showsChoice);
+    EXPECT_EQ(p->shownText(), "&File");  // nothing chosen yet: the title
+    choose = true;
+    chosenCommand = 3;
+    click(p);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(p->shownText(), "line 3");
+
+    // Without the choice look the title stays.
+    auto* plain = make<fldpopmenu>();
+    click(plain);
+    EXPECT_EQ(plain->currentCommand, 0);
+    EXPECT_EQ(plain->shownText(), "&File");
+}
+
+TEST_F(PopupMenuField, TheMenuNameIsACalculation)
+{
+    auto* p = make<fldwinpopmenu>();
+    p->menu = 0;
+    EXPECT_TRUE(p->setMenuName("['mFi']le"));
+    EXPECT_EQ(p->menu, 7);
+    EXPECT_EQ(askedInstance, "mFile_5_" + std::to_string(p->serialNumber));
+    // The name reads back as written; one that does not read as a calculation changes nothing.
+    fldval v, r;
+    ASSERT_TRUE(FLDattribute(p, 444, FLDopGet, nullptr, r));
+    str255 t;
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "['mFi']le");
+    v.setCharData(STRtagOs, "[1+", 3, 0);
+    ASSERT_TRUE(FLDattribute(p, 444, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(p->menuName(), "['mFi']le");
+    EXPECT_EQ(p->menu, 7);
+}
+
+TEST_F(PopupMenuField, TheBorderPropertyTakesKindsByConstantOrNumber)
+{
+    auto* p = make<fldwinpopmenu>();
+    struct Case {
+        int32_t given;
+        bool taken;
+        int16_t kind;
+        int32_t outer;
+    } cases[] = {
+        {1404, true, 4, 2},   // a sculpted kind gets edges of 2
+        {473 + 2, true, 2, 2},  // the older range
+        {8, true, 8, 2},      // the kind itself
+        {1421, false, 8, 2},  // beyond the range: the border stays
+        {-1, false, 8, 2},
+    };
+    for (const Case& c : cases) {
+        fldval v, r;
+        v.setLong(c.given);
+        ASSERT_TRUE(FLDattribute(p, FLDpropBorder, FLDopAssign, &v, r));
+        EXPECT_EQ(r.getBool() == fvbYes, c.taken) << c.given;
+        WNDborderStruct b;
+        WNDgetBorderSpec(p->fieldWindow, &b);
+        EXPECT_EQ(b.kind, c.kind) << c.given;
+        EXPECT_EQ(b.outer, c.outer) << c.given;
+    }
+    WNDborderStruct b;
+    WNDgetBorderSpec(p->fieldWindow, &b);
+    EXPECT_EQ(b.pen.colour, 0x80000034u);  // the choice look's shadow line
+    fldval r;
+    ASSERT_TRUE(FLDattribute(p, FLDpropBorder, FLDopGet, nullptr, r));
+    EXPECT_EQ(r.getLong(), 8);
+}
+
+TEST_F(PopupMenuField, AShortcutOfTheMenuRunsItsLineAfterWhatWaits)
+{
+    auto* p = make<fldpopmenu>();
+    os::Win w = FLDgetHwnd(p);
+    EXPECT_TRUE(p->keyEvent(w, FLDmKeyDown, qkey::qkeyChar('N', false, false, true), true));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(runs, 0);  // queued, not run within the key
+    EVTmainQueue()->process();
+    EXPECT_EQ(runs, 1);
+    // A key that is no shortcut goes on as any key would.
+    p->keyEvent(w, FLDmKeyDown, qkey::qkeyChar('M', false, false, true), true);
+    EVTmainQueue()->process();
+    EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

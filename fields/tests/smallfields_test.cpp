@@ -307,7 +307,7 @@ TEST_F(SmallFields, TheCaptionCalculationReadsBackAsWrittenAndShowsItsValue)
     EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Total 5");
     v.setCharData(STRtagOs, "Bad [2+", 7, 0);
     EXPECT_FALSE(assign(GBOXpropCaption, v));
-    EXPECT_EQ(g->captionCalc, "Total [2+3]");
+    EXPECT_EQ(g->caption.source, "Total [2+3]");
 
     v.setLong(1403);
     EXPECT_TRUE(assign(GBOXpropBorder, v));

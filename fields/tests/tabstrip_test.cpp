@@ -2,10 +2,13 @@
 // of tab that the methods may refuse, and the parent told of an accepted one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "fields/attributes.h"
 #include "fields/tabstrip.h"
 #include "fields/tests/fixture.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -118,6 +121,52 @@ TEST_F(TabStrip, FewerNamesThanTheCurrentTabSelectTheFirst)
     t->setTabs("x,y", true);
     EXPECT_EQ(t->current, 1);
     EXPECT_EQ(codes(), std::vector<int32_t>{TABevChanging});
+}
+
+TEST_F(TabStrip, ThePropertiesReadAndSetTheStrip)
+{
+    FixedTabs* t = make("a,b,c");
+    auto set = [&](int id, fldval& v) {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(t, id, FLDopAssign, &v, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    fldval r;
+    auto get = [&](int id) -> fldval& {
+        EXPECT_TRUE(FLDattribute(t, id, FLDopGet, nullptr, r)) << id;
+        return r;
+    };
+    fldval v;
+    // Numbers and flags: what is set reads back (a flag is on only for 1).
+    struct Case {
+        int id;
+        int32_t given, read;
+    } cases[] = {{838, 7, 7}, {839, 12, 12}, {832, 0x00FF00, 0x00FF00}, {835, int32_t(0x80000031), int32_t(0x80000031)},
+                 {836, 0, 0}, {836, 1, 1}, {837, 2, 0}};
+    for (const Case& c : cases) {
+        v.setLong(c.given);
+        EXPECT_TRUE(set(c.id, v)) << c.id;
+        get(c.id);
+        EXPECT_EQ(c.id == 836 || c.id == 837 ? int32_t(r.getBool() == fvbYes) : r.getLong(), c.read) << c.id;
+    }
+    EXPECT_EQ(t->overlap, 7);
+    EXPECT_EQ(t->leftMargin, 12);
+    EXPECT_EQ(t->selectedFill, 0x00FF00u);
+
+    // The current tab goes through event 43; fewer names than it select the first tab.
+    seen.clear();
+    v.setLong(3);
+    EXPECT_TRUE(set(864, v));
+    EXPECT_EQ(get(864).getLong(), 3);
+    const std::vector<int32_t> sent = codes();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), TABevChanging), 1);
+    v.setCharData(STRtagOs, "x,y", 3, 0);
+    EXPECT_TRUE(set(831, v));
+    str255 names;
+    get(831).getChar(names);
+    EXPECT_EQ(std::string(names.cstring(STRtagOs), size_t(names.length())), "x,y");
+    EXPECT_EQ(t->current, 1);
+    EXPECT_EQ(told().size(), 2u);  // the parent heard of both changes
 }
 
 }  // namespace

@@ -17,8 +17,12 @@
 #include "core/eventmessage.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
+#include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/linereader.h"
 #include "datafile/threadctx.h"
+#include "fields/bobj.h"
+#include "fields/buttons.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/masked.h"
@@ -36,6 +40,7 @@
 #include "library/openlibs.h"
 #include "library/systables.h"
 #include "library/services.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "os/display.h"
 #include "os/input.h"
@@ -45,11 +50,15 @@
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/enterdata.h"
+#include "windows/fieldmove.h"
 #include "windows/fieldmake.h"
 #include "windows/winattrs.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
+#include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
+#include "fields/statusbar.h"
+#include "platform/wndcomponents.h"
 
 namespace {
 
@@ -125,6 +134,7 @@ protected:
                            "method $control\n  Calculate #12 as #12+1\n"
                            "field 0 eOne 10 10 20 100\nmethod $event\n  Calculate #13 as #13+1\n");
         write("wPalette.cls", "class wPalette\nkind window\n");
+        write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
@@ -648,6 +658,30 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
     EXPECT_EQ(again->displayFormat, "#0.0##");
 }
 
+TEST_F(WindowInstances, ButtonsAndTextObjectsOfAClassShowTheirTextsCalculationsEvaluated)
+{
+    wrfmt format(nullptr, nullptr, false);
+    ASSERT_EQ(format.addField(WRkindPushButton, true, 10, 10, 24, 100, 0), 0);
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Total [2+3]"), 11);
+    ASSERT_EQ(format.addField(WRkindRadio, true, 40, 10, 20, 100, 0), 0);
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Page [1+1]"), 10);
+    ASSERT_EQ(format.addField(WRkindBackgroundField, true, 70, 10, 20, 100, 0), 0);
+    format.setFieldLong(3, 74);  // a field object of the single-line text kind
+    format.setFieldText(reinterpret_cast<const unsigned char*>("Sum [3*3]"), 9);
+    fldwindow* window = openWindow();
+    fldbasic* push = makeField(format, 1, window, 1);
+    fldbasic* radio = makeField(format, 2, window, 2);
+    auto* text = dynamic_cast<fldbobjfield*>(makeField(format, 3, window, 3));
+    str255 shown;
+    FLDgetText(push, shown);
+    EXPECT_EQ(textOf(shown), "Total 5");
+    FLDgetText(radio, shown);
+    EXPECT_EQ(textOf(shown), "Page 2");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->object.content, "Sum [3*3]");
+    EXPECT_EQ(text->object.textCalc.evaluate(), "Sum 9");
+}
+
 TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
 {
     wrfmt format(nullptr, nullptr, false);
@@ -663,7 +697,7 @@ TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(format.currentField(), 1);
     EXPECT_EQ(box->borderConstant(), 1403);
-    EXPECT_EQ(box->captionCalc, "Address [1+1]");
+    EXPECT_EQ(box->caption.source, "Address [1+1]");
     str255 caption;
     FLDgetText(box, caption);
     EXPECT_EQ(textOf(caption), "Address 2");
@@ -1049,4 +1083,239 @@ TEST_F(WindowInstances, TheMouseFunctionAnswersTheFieldUnderThePointerAndItsPlac
     EXPECT_EQ(sx.getLong(), 1);
     WINSTmouseInfo(ctx, 77, false, nullptr, unknown);
     EXPECT_EQ(unknown.getLong(), 0);
+}
+
+namespace {
+
+// A request of the window's status bar item: the member or property m2 with the operation m3.
+bool statusBar(RECREF& ctx, fldwininst* w, int m2, int m3, fldval* value, fldval& result)
+{
+    fldval* values[1] = {value};
+    notationparams params(nullptr, &ctx, value ? values : nullptr, value ? -1 : NOTnoParams);
+    return WINSTattribute(w->windowInstance(), nullptr, WINidStatusBarItem, m2, m3, params, result);
+}
+
+winpaneitem* paneOf(fldval& reference)
+{
+    notationitem* it = reference.type() == fftItemRef ? reference.getItemRef(false, true) : nullptr;
+    return it && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it) : nullptr;
+}
+
+int32_t paneNumber(winpaneitem* pane, int property)
+{
+    fldval result;
+    notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+    EXPECT_EQ(pane->callMethod(property, 0, 0, none, result), 1);
+    bool ok = false;
+    return result.getLongConv(ok);
+}
+
+bool setPane(winpaneitem* pane, int property, fldval& value)
+{
+    fldval result;
+    fldval* values[1] = {&value};
+    notationparams params(nullptr, nullptr, values, -1);
+    return pane->callMethod(property, 9, 0, params, result) == 1 && result.getBool() == fvbYes;
+}
+
+}  // namespace
+
+TEST_F(WindowInstances, AClassThatShowsAStatusBarOpensWithOneAlongTheBottomThatMethodsHideAndMove)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wStatus", "", w), 0);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->number, WINSTstatusBarNumber);
+    EXPECT_EQ(bar->count(), 1);
+    os::Win parent = FLDgetHwnd(w);
+    EXPECT_EQ(WNDnextWindowComponent(parent, 0, WNDcompBottom), FLDgetHwnd(bar));
+    // As high as its font and its frame, as wide as the window.
+    qrect r, client;
+    FLDgetRectInParent(bar, r);
+    WNDgetClientRect(parent, &client);
+    qfnt font = FLDfontOf(bar);
+    EXPECT_EQ(r.bottom - r.top + 1, GDIfontHeight(&font) + 9);
+    EXPECT_EQ(r.right - r.left, client.right - client.left);
+    EXPECT_EQ(number(w, WRpropStatusBar), 1);
+
+    // Moved to the top, it keeps being shown; hidden, it stays there and its state is kept.
+    EXPECT_TRUE(assign(w, WRpropStatusBarPlace, WINSTstatusBarTop));
+    EXPECT_EQ(WNDnextWindowComponent(parent, 0, WNDcompTopBar), FLDgetHwnd(bar));
+    EXPECT_EQ(WNDnextWindowComponent(parent, 0, WNDcompBottom), 0u);
+    EXPECT_EQ(number(w, WRpropStatusBarPlace), WINSTstatusBarTop);
+    EXPECT_TRUE(assign(w, WRpropStatusBar, 0));
+    EXPECT_EQ(number(w, WRpropStatusBar), 0);
+    EXPECT_EQ(WINSTstatusBar(*w), bar);
+    fldval data;
+    attribute(w, WRpropClassData, 0, nullptr, data);
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    data.getRaw(bytes, length);
+    int error = 0;
+    crb* record = LIBunpackRecord(bytes, length, error);
+    ASSERT_NE(record, nullptr) << error;
+    wrfmt copy(record, true, library, false, &error);
+    EXPECT_FALSE(copy.windowFlags() & WRflagStatusBar);
+    EXPECT_EQ(copy.mainLong(WRmainStatusPlace), WINSTstatusBarTop);
+
+    // A window whose class shows none gets one when a method shows it.
+    fldwininst* plain = nullptr;
+    ASSERT_EQ(open("wPalette", "", plain), 0);
+    EXPECT_EQ(WINSTstatusBar(*plain), nullptr);
+    EXPECT_EQ(number(plain, WRpropStatusBar), 0);
+    EXPECT_TRUE(assign(plain, WRpropStatusBar, 1));
+    ASSERT_NE(WINSTstatusBar(*plain), nullptr);
+    EXPECT_EQ(number(plain, WRpropStatusBar), 1);
+}
+
+TEST_F(WindowInstances, TheStatusBarsPanesAreAddedReadChangedAndRemovedThroughItsItem)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wStatus", "", w), 0);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    fldval count, added, width;
+    width.setLong(120);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidAdd, &width, added));
+    winpaneitem* second = paneOf(added);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pane(), 2);
+    EXPECT_EQ(paneNumber(second, WINidPaneWidth), 120);
+    // A width narrower than a pane can be is widened when added and refused when set.
+    fldval narrow, third;
+    narrow.setLong(3);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidAdd, &narrow, third));
+    ASSERT_NE(paneOf(third), nullptr);
+    EXPECT_EQ(paneNumber(paneOf(third), WINidPaneWidth), WINSTnarrowestPane);
+    EXPECT_FALSE(setPane(second, WINidPaneWidth, narrow));
+    EXPECT_EQ(bar->panes[1].width, 120);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidCount, nullptr, count));
+    EXPECT_EQ(count.getLong(), 3);
+
+    fldval text;
+    text.setChar(str255("Ready", STRtagInternal), 0);
+    EXPECT_TRUE(setPane(second, WINidPaneText, text));
+    EXPECT_EQ(bar->paneText(2), "Ready");
+    fldval one;
+    one.setLong(1);
+    EXPECT_TRUE(setPane(second, WINidPaneAutoWidth, one));
+    EXPECT_EQ(paneNumber(second, WINidPaneAutoWidth), 1);
+    fldval two;
+    two.setLong(2);
+    EXPECT_FALSE(setPane(second, WINidPaneAutoWidth, two));
+
+    // The current pane: the class's first; a pane out of range is refused.
+    fldval current, done, big;
+    ASSERT_TRUE(statusBar(ctx, w, WINidCurrentPane, 0, nullptr, current));
+    EXPECT_EQ(current.getLong(), 1);
+    fldval three;
+    three.setLong(3);
+    ASSERT_TRUE(statusBar(ctx, w, WINidCurrentPane, 9, &three, done));
+    EXPECT_EQ(done.getBool(), fvbYes);
+    big.setLong(4);
+    ASSERT_TRUE(statusBar(ctx, w, WINidCurrentPane, 9, &big, done));
+    EXPECT_NE(done.getBool(), fvbYes);
+
+    // Removing pane 2 moves the current pane 3 down to 2; removing the current pane leaves none.
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidRemove, &added, done));
+    EXPECT_EQ(done.getBool(), fvbYes);
+    EXPECT_EQ(bar->count(), 2);
+    EXPECT_EQ(bar->currentPane, 2);
+    fldval byNumber, member;
+    byNumber.setLong(2);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidMember, &byNumber, member));
+    ASSERT_NE(paneOf(member), nullptr);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidRemove, &member, done));
+    EXPECT_EQ(bar->currentPane, 0);
+    // A pane beyond the count is no pane; the item of a removed pane answers nothing of its own.
+    byNumber.setLong(5);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidMember, &byNumber, member));
+    EXPECT_EQ(paneOf(member), nullptr);
+    EXPECT_EQ(bar->count(), 1);
+    fldval wide;
+    wide.setLong(200);
+    EXPECT_FALSE(setPane(second, WINidPaneWidth, wide));
+    EXPECT_EQ(bar->panes[0].width, SBARaddedWidth);
+    ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidRemove, &added, done));
+    EXPECT_NE(done.getBool(), fvbYes);
+}
+
+TEST_F(WindowInstances, AFieldMoveRequestMovesTheFocusInTabOrderOrToAFieldAndIsThenGone)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* customer = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_NE(customer, nullptr);
+    ASSERT_NE(save, nullptr);
+    FLDsetFocusField(customer);
+    ASSERT_EQ(FLDglobals().focus, customer);
+    auto carry = [](int32_t code, fldbasic* container = nullptr) {
+        WINSTfieldMoveRequest() = WINSTfieldMove{};
+        WINSTfieldMoveRequest().code = code;
+        WINSTfieldMoveRequest().container = container;
+        WINSTfieldMoveRequest().containerSerial = container ? FLDserialOf(container) : 0;
+        return WINSTcarryOutFieldMove();
+    };
+    EXPECT_EQ(carry(WINmoveNext), save);
+    EXPECT_EQ(FLDglobals().focus, save);
+    EXPECT_EQ(WINSTfieldMoveRequest().code, 0);
+    EXPECT_EQ(carry(WINmovePrevious), customer);
+    EXPECT_EQ(carry(WINmoveCurrent), customer);
+    EXPECT_EQ(carry(WINmoveToNumber + 2, w), save);
+    EXPECT_EQ(carry(WINmoveFirst), customer);
+    // Without a request, or for a field that is not there, the focus stays.
+    EXPECT_EQ(carry(0), nullptr);
+    EXPECT_EQ(carry(WINmoveToNumber + 99, w), nullptr);
+    EXPECT_EQ(FLDglobals().focus, customer);
+}
+
+TEST_F(WindowInstances, OpeningShowingAndEnteringDataAreRefusedOffTheMainContext)
+{
+    qworkercontext worker;
+    RECREF call = ctx;
+    for (int command : {int(WINcmdOpen), int(WINSTcommandShow), int(WINSTcommandMinimise), int(WINSTcommandMaximise),
+                        int(WINcmdEnterData)}) {
+        CMDhandler handler = CMDhandlerOf(uint16_t(command));
+        ASSERT_TRUE(handler) << command;
+        seqnrec line;
+        EXPECT_EQ(handler(line, call, worker), WINcmdErrNotMainContext) << command;
+    }
+    fldwininst* none = nullptr;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (WINSTof(o->rootField))
+            none = WINSTof(o->rootField);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(WindowInstances, FieldMoveCommandsSetTheRequestAndACancelGivesThePreviousOneBack)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_NE(save, nullptr);
+    WINSTfieldMoveRequest() = WINSTfieldMove{};
+    struct Case {
+        int command;
+        fldbasic* named;
+        int error;
+        int32_t code;
+    } cases[] = {
+        {WINcmdNextField, nullptr, 0, WINmoveNext},
+        {WINcmdLastField, nullptr, 0, WINmoveLast},
+        {WINcmdCancelFieldMove, nullptr, 0, WINmoveNext},
+        {WINcmdGoToField, save, 0, WINmoveToNumber + 2},
+        {WINcmdGoToField, nullptr, 0, WINmoveToNumber + 2},
+        {WINcmdGoToNamedField, nullptr, WINcmdErrNothingToMoveTo, WINmoveToNumber + 2},
+        {WINcmdReenterFieldSelected, nullptr, 0, WINmoveCurrent},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WINSTrequestFieldMove(c.command, c.named), c.error) << c.command;
+        EXPECT_EQ(WINSTfieldMoveRequest().code, c.code) << c.command;
+    }
+    // A window-level field is asked for in its window.
+    ASSERT_EQ(WINSTrequestFieldMove(WINcmdGoToField, save), 0);
+    EXPECT_EQ(WINSTfieldMoveRequest().container, w);
+    WINSTfieldMoveRequest() = WINSTfieldMove{};
 }

@@ -1,0 +1,47 @@
+// Field texts with square-bracket calculations; see textcalc.h.
+#include "fields/textcalc.h"
+
+#include <algorithm>
+
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
+#include "datafile/dmforwards.h"
+#include "values/fldval.h"
+
+namespace {
+constexpr int textWithCalculations = 0;  // the item kind of a text with "[" calculations
+}
+
+bool FLDtextCalc::set(const RECREF& ctx, const std::string& text)
+{
+    std::string made;
+    if (!text.empty()) {
+        handle h;
+        tokbuf out{&h, 0};
+        int32_t errorStart = 0, errorEnd = 0;
+        if (TOKtokenizeItem(ctx, textWithCalculations, reinterpret_cast<const uint8_t*>(text.data()),
+                            int32_t(text.size()), errorStart, errorEnd, out) != 0)
+            return false;
+        made.assign(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
+    }
+    context = ctx;
+    source = text;
+    tokens = std::move(made);
+    return true;
+}
+
+std::string FLDtextCalc::evaluate(int32_t maxLength) const
+{
+    if (tokens.empty())
+        return {};
+    fldval v;
+    if (DMevalCalc(context, textWithCalculations, reinterpret_cast<const uint8_t*>(tokens.data()),
+                   int32_t(tokens.size()), fftChar, 0, v) != 0)
+        return {};
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    v.getCharData(STRtagOs, data, length);
+    if (!data || length <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data), size_t(std::min(length, maxLength)));
+}

@@ -1,0 +1,22 @@
+// fields/textcalc: a field text that holds calculations in square brackets ("Total: [lTotal]").
+// The class gives its source text; it is tokenized once in the context where its names are found
+// (the window instance, or the class) and evaluated each time the text is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calc/valueref.h"
+
+struct FLDtextCalc {
+    RECREF context;      // where the calculation's names are found
+    std::string source;  // the text as written (OS characters)
+    std::string tokens;  // empty: no text
+
+    // Tokenizes the text in the context; false, with nothing changed, when it does not tokenize.
+    bool set(const RECREF& ctx, const std::string& text);
+    bool empty() const { return source.empty(); }
+    // The text with its calculations evaluated (OS characters, at most maxLength of them); a
+    // calculation that fails gives an empty text.
+    std::string evaluate(int32_t maxLength = 255) const;
+};

@@ -1,0 +1,160 @@
+// The field-move requests; see fieldmove.h.
+#include "windows/fieldmove.h"
+
+#include <string>
+
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "fields/entry.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "values/fldval.h"
+#include "windows/wincommands.h"
+#include "windows/winnums.h"
+#include "windows/winst.h"
+
+namespace {
+
+// Everything an entry field holds, as the selection of one that is entered again.
+constexpr int32_t wholeText = 100000000;
+
+WINSTfieldMove pending;
+
+// Runs the pending request once the queue reaches it, behind the method that made it.
+class qfieldmoveevent : public qevent {
+public:
+    qfieldmoveevent() : qevent(EVTkindEmpty) {}
+    void run() override
+    {
+        WINSTcarryOutFieldMove();
+        dispose();
+    }
+};
+
+void setRequest(int32_t code, fldbasic* container)
+{
+    pending.previousCode = pending.code;
+    pending.previousContainer = pending.container;
+    pending.previousSerial = pending.containerSerial;
+    pending.code = code;
+    pending.container = container;
+    pending.containerSerial = container ? FLDserialOf(container) : 0;
+}
+
+// The entry field that has the focus in a window that enters data gets all its text selected.
+void selectFocusText(RECREF& ctx)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    fldbasic* focus = FLDglobals().focus;
+    if (!w || w->entryMode == 0 || w->entryMode == -1 || !focus || focus->kind != FLDkindEntry ||
+        FLDgetTopParent(focus) != w)
+        return;
+    if (auto* entry = dynamic_cast<flded*>(focus))
+        entry->setSelection(0, wholeText);
+}
+
+// The request for a field: its number in the window, or in the container that holds it.
+void requestField(fldbasic* f)
+{
+    fldbasic* container = f->parent && f->parent != FLDgetTopParent(f) ? f->parent : FLDgetTopParent(f);
+    setRequest(WINmoveToNumber + f->number, container);
+}
+
+std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
+
+// The focus moves as a tab key moves it: the field's focus events follow at once.
+void focusOn(fldbasic* f)
+{
+    FLDsetFocusField(f);
+    // The window's activation comes first, then the field's focus event.
+    for (int turn = 0; turn < 2 && FLDdoDeferredWork(true, false, true); ++turn) {
+    }
+}
+
+// The first (last) field of a window that takes the focus: from the window itself, forward (back).
+fldbasic* endField(fldbasic* window, bool first)
+{
+    bool stop = false;
+    return FLDfindNextFocusable(window, true, first, stop);
+}
+
+}  // namespace
+
+WINSTfieldMove& WINSTfieldMoveRequest() { return pending; }
+
+int WINSTrequestFieldMove(int command, fldbasic* named)
+{
+    switch (command) {
+    case WINcmdReenterField:
+    case WINcmdReenterFieldSelected: setRequest(WINmoveCurrent, nullptr); return 0;
+    case WINcmdNextField: setRequest(WINmoveNext, nullptr); return 0;
+    case WINcmdPreviousField: setRequest(WINmovePrevious, nullptr); return 0;
+    case WINcmdFirstField: setRequest(WINmoveFirst, nullptr); return 0;
+    case WINcmdLastField: setRequest(WINmoveLast, nullptr); return 0;
+    case WINcmdCancelFieldMove:
+        pending.code = pending.previousCode;
+        pending.container = pending.previousContainer;
+        pending.containerSerial = pending.previousSerial;
+        return 0;
+    case WINcmdGoToField:
+    case WINcmdGoToNamedField:
+        // A name that finds nothing: 347 has nowhere to go; 345 leaves the request as it was.
+        if (!named || named->number <= 0)
+            return command == WINcmdGoToNamedField ? WINcmdErrNothingToMoveTo : 0;
+        requestField(named);
+        return 0;
+    default: return 0;
+    }
+}
+
+int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const int command = line.command();
+    fldbasic* named = nullptr;
+    if (command == WINcmdGoToField || command == WINcmdGoToNamedField) {
+        str255 name;
+        if (int error = line.getParamText(ctx, name))
+            return error;
+        named = WINSTfindField(ctx, textOf(name));
+    }
+    if (int error = WINSTrequestFieldMove(command, named))
+        return error;
+    if (command == WINcmdReenterField || command == WINcmdReenterFieldSelected)
+        selectFocusText(ctx);
+    // The request is carried out behind the method.
+    if (command != WINcmdCancelFieldMove)
+        context.insertAfter(new qfieldmoveevent, nullptr);
+    return 0;
+}
+
+fldbasic* WINSTcarryOutFieldMove()
+{
+    WINSTfieldMove request = pending;
+    pending = WINSTfieldMove{};
+    fldbasic* focus = FLDglobals().focus;
+    fldbasic* window = focus ? FLDgetTopParent(focus) : nullptr;
+    if (request.code == WINmoveToNumber + 0 || request.code == 0)
+        return nullptr;
+    if (request.code > WINmoveToNumber) {
+        fldbasic* in = FLDisSame(request.container, request.containerSerial) ? request.container : nullptr;
+        fldbasic* f = in ? FLDfindField(in, request.code - WINmoveToNumber, false, -1) : nullptr;
+        if (f)
+            focusOn(f);
+        return f;
+    }
+    if (!WINSTof(window))
+        return nullptr;
+    bool stop = false;
+    fldbasic* target = nullptr;
+    switch (request.code) {
+    case WINmoveCurrent: target = focus; break;
+    case WINmoveNext: target = FLDfindNextFocusable(focus, true, true, stop); break;
+    case WINmovePrevious: target = FLDfindNextFocusable(focus, true, false, stop); break;
+    case WINmoveFirst: target = endField(window, true); break;
+    case WINmoveLast: target = endField(window, false); break;
+    default: break;
+    }
+    if (target && !stop && target != focus)
+        focusOn(target);
+    return stop ? nullptr : target;
+}
