@@ -176,6 +176,7 @@ void useTokenCache(bool on);
 struct heldChainCounts {
     int kept = 0;
     int lent = 0;
+    int onOwner = 0;  // lent runs that called on the held owner of the chain's call
 };
 void useHeldChains(bool on);
 heldChainCounts heldChainsSeen(bool reset);

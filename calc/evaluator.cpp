@@ -616,6 +616,8 @@ int runStream(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t star
         tokenEntry* held = nullptr;
         if (prepared)
             program = known ? known : programOf(stream, length);
+        else if (whole && known)
+            program = known;  // the caller holds the token form's program
         else if (whole && (held = holdTokenProgram(stream, length)))
             program = &programOf(*held);
         if (program) {
@@ -650,10 +652,27 @@ int runStream(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t star
     return err;
 }
 
-// A whole calculation in token (kind 1 or 28) or prepared form.
-int runWhole(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t length, bool prepared, fldvalbuf*& result)
+// A whole calculation in token (kind 1 or 28) or prepared form; known: its program, when the
+// caller has it (held for a token form).
+int runWhole(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t length, bool prepared, fldvalbuf*& result,
+             const cprogram* known = nullptr)
 {
-    return runStream(t, ctx, stream, 0, length, prepared, true, result);
+    return runStream(t, ctx, stream, 0, length, prepared, true, result, known);
+}
+
+// A program of integers and numbers only, run without the stack (when the stack has room for it,
+// as the machine would need it): true with the result set, false with nothing changed.
+bool runScalarsWhole(const cprogram& program, dmtrans* t, const RECREF& ctx, fldval& result)
+{
+    if (program.scalarSteps.empty())
+        return false;
+    calcstack& s = CALCthreadStack();
+    if ((s.useCount != 0 || s.capacity == stackSizeSetting.load() + 2) &&
+        s.top + 1 + program.highestSlot < s.capacity && runScalarSteps(program, s, ctx, t, result)) {
+        s.finalTop = int16_t(s.top + 1 + program.resultSlot);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -744,8 +763,20 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 return 0;
             if (kind != 37 && isShortReference(d, n) && readWholeReference(t, ctx, d, n, result))
                 return 0;
+            // A token form's program is held for the whole run: one sighting in the token cache.
+            tokenEntry* held = kind != 37 ? holdTokenProgram(d, n) : nullptr;
+            const cprogram* program = held ? &programOf(*held) : nullptr;
+            if (program && runScalarsWhole(*program, t, ctx, result)) {
+                releaseTokenProgram(held);
+                if (wantedType != CALCasProduced) {
+                    result.conv(wantedType, wantedSubtype);
+                    converted = true;
+                }
+                return 0;
+            }
             fldvalbuf* r = nullptr;
-            int err = runWhole(t, ctx, d, n, kind == 37, r);
+            int err = runWhole(t, ctx, d, n, kind == 37, r, program);
+            releaseTokenProgram(held);
             if (err) {
                 result.setEmptyChar(0);
                 return err;
@@ -833,14 +864,8 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
         const RECREF& context = p.context ? *p.context : noContext;
         // Integers and numbers only: without the stack, when it has room for the program (as the
         // stack machine would need it).
-        if (!program->scalarSteps.empty()) {
-            calcstack& s = CALCthreadStack();
-            if ((s.useCount != 0 || s.capacity == stackSizeSetting.load() + 2) &&
-                s.top + 1 + program->highestSlot < s.capacity && runScalarSteps(*program, s, context, t, result)) {
-                s.finalTop = int16_t(s.top + 1 + program->resultSlot);
-                return 0;
-            }
-        }
+        if (runScalarsWhole(*program, t, context, result))
+            return 0;
         // The string the result held its last text in is kept for this one: a text result goes
         // into it where assigning it would free it and make another (an empty text holds none).
         std::optional<fldval> spare;

@@ -126,14 +126,20 @@ void bindCell(cellBinding& b, const cprogram& program, const cstep& op, const RE
 // Resolving a chain leaves it as it is, and operators never see the reference, so the lent
 // chain gives what a fresh one would. A chain in use (a call that evaluates the same step again
 // in another context) is never replaced; that run reads a chain of its own.
+//
+// When the chain is lent for the first time, the item its last call runs on (the instance's member
+// the steps before the call name) is resolved too, and later runs call on that item directly: the
+// walk to it names nothing but the context, so it would end at the same item every time.
 struct heldChain {
     const cstep* step = nullptr;
     uint8_t path[64];
     int32_t pathLength = 0;
     RECREF context;
     uint32_t callSerial = 0, instanceSerial = 0, ownerSerial = 0;
-    FVALREF chain;  // owns the chain
-    int lent = 0;   // evaluations reading the chain now
+    FVALREF chain;        // owns the chain
+    FVALREF callOwner;    // owns the item the call runs on, when it was resolved
+    bool ownerAsked = false;
+    int lent = 0;  // evaluations reading the chain now
 };
 
 constexpr int heldChainCount = 64;
@@ -170,6 +176,11 @@ void readHeldPath(const cprogram& program, const cstep& op, calcstack& s, int at
             r.setItem(ctx, slot.chain.item, false, false);
             h = &slot;
             ++heldCounts.lent;
+            if (!slot.ownerAsked) {
+                slot.ownerAsked = true;
+                if (notationitem* owner = CALCnotationOps().resolveCallOwner(slot.chain.item, ctx))
+                    slot.callOwner.setItem(ctx, owner, true, false);
+            }
         } else if (slot.lent == 0) {
             r.readTokens(ctx, program.paths.data(), op.i, len);
             CALCnotation& nt = CALCnotationOps();
@@ -183,6 +194,8 @@ void readHeldPath(const cprogram& program, const cstep& op, calcstack& s, int at
                 slot.instanceSerial = registeredSerial(ctx.instance);
                 slot.ownerSerial = registeredSerial(ctx.owner);
                 slot.chain.setItem(ctx, r.item, true, false);
+                slot.callOwner.releaseItem();
+                slot.ownerAsked = false;
                 r.ownsItem = 0;
                 h = &slot;
                 ++heldCounts.kept;
@@ -205,6 +218,14 @@ void readHeldPath(const cprogram& program, const cstep& op, calcstack& s, int at
         explicit lending(heldChain& held) : h(held) { ++h.lent; }
         ~lending() { --h.lent; }
     } guard(*h);
+    if (h->callOwner.itemValid()) {
+        fldvalbuf answer;
+        if (CALCnotationOps().callOwnerValue(h->callOwner.item, h->chain.item, ctx, answer)) {
+            ++heldCounts.onOwner;
+            readPeeked(answer, e);
+            return;
+        }
+    }
     readReference(t, r, e);
 }
 

@@ -138,6 +138,16 @@ bool CALCnotation::chainValue(notationitem* item, const RECREF& ctx, fldval& out
     return nt().chainValue ? nt().chainValue(item, ctx, out) : false;
 }
 
+notationitem* CALCnotation::resolveCallOwner(notationitem* chain, const RECREF& ctx)
+{
+    return nt().resolveCallOwner ? nt().resolveCallOwner(chain, ctx) : nullptr;
+}
+
+bool CALCnotation::callOwnerValue(notationitem* owner, notationitem* chain, const RECREF& ctx, fldval& out)
+{
+    return nt().callOwnerValue ? nt().callOwnerValue(owner, chain, ctx, out) : false;
+}
+
 bool CALCnotation::assignChain(notationitem* item, const RECREF& ctx, fldval& value)
 {
     return nt().assignChain ? nt().assignChain(item, ctx, value) : false;

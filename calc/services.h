@@ -109,6 +109,14 @@ struct CALCnotationServices {
     // The value of an item chain that stands for no variable or column: what a property holds or
     // a method answers (the method runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& out)> chainValue;
+    // For a chain that calls a member of the running instance ($cinst.$m(...)): the item the
+    // call runs on, resolved in the context and owned by the caller, so that callOwnerValue may
+    // run the call on it again while the context names the same call and instance. Null for any
+    // other chain. Empty: null.
+    std::function<notationitem*(notationitem* chain, const RECREF&)> resolveCallOwner;
+    // The chain's value (as chainValue gives it) with its call run on that owner; false when
+    // either is not a live item or there is no notation.
+    std::function<bool(notationitem* owner, notationitem* chain, const RECREF&, fldval& out)> callOwnerValue;
     // Assigns a value through an item chain that stands for no variable or column (a property,
     // or a variable the chain reaches only when it runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& value)> assignChain;
@@ -400,6 +408,8 @@ public:
     bool pathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out);
     bool itemText(notationitem* item, const RECREF& ctx, strxxx& out);
     bool chainValue(notationitem* item, const RECREF& ctx, fldval& out);
+    notationitem* resolveCallOwner(notationitem* chain, const RECREF& ctx);
+    bool callOwnerValue(notationitem* owner, notationitem* chain, const RECREF& ctx, fldval& out);
     bool assignChain(notationitem* item, const RECREF& ctx, fldval& value);
     bool listCellOf(notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
                     qlist*& list, int& column);

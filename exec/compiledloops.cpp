@@ -1013,6 +1013,91 @@ struct burstEnd {
     int rounds = 0;
 };
 
+// Runs the body's lines once on the held values: the index of the first line that cannot be
+// taken as it is (the line count when every line ran); lines counts the lines run.
+[[gnu::always_inline]] inline int runBody(burst& b, int lineCount, int32_t& lines)
+{
+    for (int k = 0; k < lineCount; ++k) {
+        heldLine& h = b.lines[k];
+        scalar v;
+        switch (h.op) {
+        case heldOp::plainSum: {
+            const scalar& l = *h.sum.a.value;
+            const scalar& r = *h.sum.b.value;
+            slot& target = *h.target;
+            if ((l.kind & r.kind) == scalar::integer && target.takesInteger) {
+                const int64_t x = h.sum.code == TOKsub ? int64_t(l.i) - r.i : int64_t(l.i) + r.i;
+                if (x >= INT32_MIN && x <= INT32_MAX) {
+                    target.value.setInteger(int32_t(x));
+                    target.changed = true;
+                    ++lines;
+                    continue;
+                }
+            }
+            if (!h.sum.run(v) || !target.take(v))
+                return k;
+            ++lines;
+            continue;
+        }
+        case heldOp::cellSum: {
+            // A variable and a cell of the current line: the common sum of a loop over rows.
+            scalar cell{};
+            if (!h.sum.b.cell->read(cell))
+                return k;
+            addsub(h.sum.code, *h.sum.a.value, cell, v);
+            if (!h.target->take(v))
+                return k;
+            ++lines;
+            continue;
+        }
+        case heldOp::assign:
+            if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+                return k;
+            if (!h.target->take(v))
+                return k;
+            ++lines;
+            continue;
+        case heldOp::currentLine:
+            if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
+                return k;
+            if (v.kind != scalar::integer)
+                return k;
+            h.list->setCurRow(v.i);
+            ++lines;
+            continue;
+        case heldOp::call:
+            if (!runCall(*h.call, v) || (h.target && !h.target->take(v)))
+                return k;
+            lines += 1 + h.call->plan->linesRun;  // the call's line and the method's
+            continue;
+        }
+    }
+    return lineCount;
+}
+
+// What the End For line does with the counter at the end of a round: the next round, the loop
+// done, or the line handed to the usual road (a value the counter cannot take as it is).
+enum class roundEnd { next, done, handBack };
+
+[[gnu::always_inline]] inline roundEnd stepCounter(slot& counter, bool wholeStep, int64_t integerStep, double step,
+                                                   double end)
+{
+    if (wholeStep && counter.value.kind == scalar::integer) {
+        const int64_t next = counter.value.i + integerStep;
+        if (step >= 0 ? double(next) > end : double(next) < end)
+            return roundEnd::done;
+        if (next < INT32_MIN || next > INT32_MAX || !counter.takesInteger)
+            return roundEnd::handBack;
+        counter.value.setInteger(int32_t(next));
+        counter.changed = true;
+        return roundEnd::next;
+    }
+    const double next = counter.value.d + step;
+    if (step >= 0 ? next > end : next < end)
+        return roundEnd::done;
+    return stepped(counter, next) ? roundEnd::next : roundEnd::handBack;
+}
+
 // Runs rounds of the loop's body on the held values until the loop ends, a line cannot be taken
 // as it is, or the burst's rounds are done.
 burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel* level, int first)
@@ -1041,63 +1126,7 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel* leve
                 break;
             }
         }
-        int k = 0;
-        for (; k < lineCount; ++k) {
-            heldLine& h = b.lines[k];
-            scalar v;
-            switch (h.op) {
-            case heldOp::plainSum: {
-                const scalar& l = *h.sum.a.value;
-                const scalar& r = *h.sum.b.value;
-                slot& target = *h.target;
-                if ((l.kind & r.kind) == scalar::integer && target.takesInteger) {
-                    const int64_t x = h.sum.code == TOKsub ? int64_t(l.i) - r.i : int64_t(l.i) + r.i;
-                    if (x >= INT32_MIN && x <= INT32_MAX) {
-                        target.value.setInteger(int32_t(x));
-                        target.changed = true;
-                        ++lines;
-                        continue;
-                    }
-                }
-                if (!h.sum.run(v) || !target.take(v))
-                    goto leave;
-                ++lines;
-                continue;
-            }
-            case heldOp::cellSum: {
-                // A variable and a cell of the current line: the common sum of a loop over rows.
-                scalar cell{};
-                if (!h.sum.b.cell->read(cell))
-                    goto leave;
-                addsub(h.sum.code, *h.sum.a.value, cell, v);
-                if (!h.target->take(v))
-                    goto leave;
-                ++lines;
-                continue;
-            }
-            case heldOp::assign:
-                if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
-                    goto leave;
-                if (!h.target->take(v))
-                    goto leave;
-                ++lines;
-                continue;
-            case heldOp::currentLine:
-                if (h.isSum ? !h.sum.run(v) : !CALCrunScalarFormOn(*h.form, h.operands, v))
-                    goto leave;
-                if (v.kind != scalar::integer)
-                    goto leave;
-                h.list->setCurRow(v.i);
-                ++lines;
-                continue;
-            case heldOp::call:
-                if (!runCall(*h.call, v) || (h.target && !h.target->take(v)))
-                    goto leave;
-                lines += 1 + h.call->plan->linesRun;  // the call's line and the method's
-                continue;
-            }
-        }
-    leave:
+        const int k = runBody(b, lineCount, lines);
         if (k < lineCount) {
             goOnAt = plan.lines[size_t(k)].line;
             left = true;
@@ -1119,31 +1148,12 @@ burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel* leve
             }
             continue;
         }
-        if (wholeStep && counter.value.kind == scalar::integer) {
-            const int64_t next = counter.value.i + integerStep;
-            if (step >= 0 ? double(next) > end : double(next) < end) {
-                goOnAt = plan.endLine + 1;
-                break;
-            }
-            if (next < INT32_MIN || next > INT32_MAX || !counter.takesInteger) {
-                goOnAt = plan.endLine;
-                left = true;
-                break;
-            }
-            counter.value.setInteger(int32_t(next));
-            counter.changed = true;
-        } else {
-            const double next = counter.value.d + step;
-            if (step >= 0 ? next > end : next < end) {
-                goOnAt = plan.endLine + 1;
-                break;
-            }
-            if (!stepped(counter, next)) {
-                goOnAt = plan.endLine;
-                left = true;
-                break;
-            }
-        }
+        const roundEnd r = stepCounter(counter, wholeStep, integerStep, step, end);
+        if (r == roundEnd::next)
+            continue;
+        goOnAt = r == roundEnd::done ? plan.endLine + 1 : plan.endLine;
+        left = r == roundEnd::handBack;
+        break;
     }
     return burstEnd{goOnAt, left, lines, round};
 }

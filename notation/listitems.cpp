@@ -190,6 +190,16 @@ qlist* rootList(notationitem* root)
     return h.list();
 }
 
+// Whether a chain has a call step: resolving it runs the call, so it is never bound to what it
+// resolved to once (a binding would also pass over the call on later reads).
+bool holdsCall(notationitem* chain)
+{
+    for (notationitem* it = chain; it; it = it->parent())
+        if (it->kind() == NOTkindCall)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
@@ -223,7 +233,7 @@ bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_
 {
     list = nullptr;
     column = 0;
-    if (!chain || chain->isChainValid(false))
+    if (!chain || chain->isChainValid(false) || holdsCall(chain))
         return false;
     notationitem* resolved = nullptr;
     if (NOTresolveChain(chain, ctx, resolved, false) && resolved) {
@@ -247,7 +257,7 @@ bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_
 
 bool LSTboundCurrentLine(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number)
 {
-    if (!chain || chain->isChainValid(false))
+    if (!chain || chain->isChainValid(false) || holdsCall(chain))
         return false;
     bool found = false;
     notationitem* resolved = nullptr;

@@ -49,6 +49,8 @@ void NOTprovideServices()
     calc.notation.pathReadsOnlyContext = NOTpathReadsOnlyContext;
     calc.notation.pathText = NOTstoredPathText;
     calc.notation.chainValue = NOTheldChainValue;
+    calc.notation.resolveCallOwner = NOTresolveCallOwner;
+    calc.notation.callOwnerValue = NOTcallOwnerValue;
     calc.notation.assignChain = NOTassignHeldChain;
     calc.notation.listCellOf = NOTheldListCell;
     calc.notation.itemText = NOTheldItemText;

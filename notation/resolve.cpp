@@ -8,6 +8,7 @@
 #include "core/threadrec.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
+#include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/services.h"
@@ -218,6 +219,21 @@ bool NOTpathReadsOnlyContext(const uint8_t* s, int32_t position, int32_t end)
 
 // ---- the chain value entries ----------------------------------------------------------------------------
 
+namespace {
+
+// The value of the item a chain resolved to.
+int resolvedValue(notationitem* resolved, const RECREF& ctx, int32_t valueType, int valueSubtype,
+                  const void* parameters, int32_t count, fldval& result, bool withObjectNames)
+{
+    if (resolved->kind() == NOTkindValue) {
+        static_cast<valueitem*>(resolved)->getValue(result, false);
+        return 1;
+    }
+    return resolved->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
+}
+
+}  // namespace
+
 int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, int valueSubtype, const void* parameters,
                      int32_t count, fldval& result, bool withObjectNames)
 {
@@ -226,14 +242,9 @@ int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, i
         status = item->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
     else {
         notationitem* resolved = nullptr;
-        if (NOTresolveChain(item, ctx, resolved, true)) {
-            if (resolved->kind() == NOTkindValue) {
-                static_cast<valueitem*>(resolved)->getValue(result, false);
-                status = 1;
-            } else
-                status =
-                    resolved->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
-        } else
+        if (NOTresolveChain(item, ctx, resolved, true))
+            status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
+        else
             result.setEmptyChar(0);
         delete resolved;
     }
@@ -285,4 +296,53 @@ void NOTrebindVariables(notationitem* chain, const RECREF& newContext)
 {
     for (notationitem* it = chain; it; it = it->parent())
         it->rebindVariable(newContext);
+}
+
+notationitem* NOTresolveCallOwner(notationitem* chain, const RECREF& ctx)
+{
+    if (!chain || !NOTisItem(chain) || chain->kind() != NOTkindCall)
+        return nullptr;
+    notationitem* owner = chain->parent();
+    if (!owner || !ctx.instance)
+        return nullptr;
+    // A call before the last one runs on every walk: such a chain has no owner to keep.
+    for (notationitem* it = owner; it; it = it->parent())
+        if (it->kind() == NOTkindCall)
+            return nullptr;
+    notationitem* resolved = nullptr;
+    int error = 0;
+    str255 text;
+    if (!owner->resolveChain(ctx, resolved, error, text)) {
+        delete resolved;
+        return nullptr;
+    }
+    // Only the running instance's members: nothing else was asked or reported on the way.
+    bool members = true;
+    notationitem* top = resolved;
+    for (; top->parent(); top = top->parent())
+        members = members && top->kind() == NOTkindMemberName;
+    if (!members || resolved == top || top->kind() != NOTkindInstance || !INSTgetFromObject(top)) {
+        delete resolved;
+        return nullptr;
+    }
+    return resolved;
+}
+
+bool NOTcallOwnerValue(notationitem* owner, notationitem* chain, const RECREF& ctx, fldval& out)
+{
+    if (!owner || !chain || !NOTisItem(owner) || !NOTisItem(chain) || chain->kind() != NOTkindCall)
+        return false;
+    fldvalbuf answer;
+    static_cast<callitem*>(chain)->callOn(owner, ctx, answer);
+    // What the walk makes of the answer, and the value of that: a value item's copy of it, or
+    // what the item the answer refers to answers.
+    if (answer.type() != fftItemRef) {
+        out.assign(answer);
+        out.makeOwnCopy();
+        return true;
+    }
+    notationitem* next = callitem::stepOfAnswer(answer);
+    resolvedValue(next, ctx, 127, 255, nullptr, NOTnoParams, out, false);
+    delete next;
+    return true;
 }

@@ -46,6 +46,15 @@ void NOTrebindVariables(notationitem* chain, const RECREF& newContext);
 // resolving it leaves it as it is, so one chain may serve every evaluation in the same context.
 bool NOTpathReadsOnlyContext(const uint8_t* s, int32_t position, int32_t end);
 
+// A chain that ends in a call of a member of the running instance ($cinst.$m(...), members and no
+// other call before it): the item the call runs on, resolved in the context (the caller owns it);
+// null for any other chain. Resolving it runs and reports nothing, and while the context names the
+// same call and instance, NOTcallOwnerValue on it gives what the whole chain's value gives.
+notationitem* NOTresolveCallOwner(notationitem* chain, const RECREF& ctx);
+// The chain's value with its call run on the owner NOTresolveCallOwner gave; false when either is
+// not a live item.
+bool NOTcallOwnerValue(notationitem* owner, notationitem* chain, const RECREF& ctx, fldval& out);
+
 // The thread-held roots: the item, or null; the setters answer the previous item.
 notationitem* NOTsetCallRoot(notationitem* item);
 notationitem* NOTcallRoot();

@@ -469,23 +469,30 @@ bool callitem::checkUse(const RECREF& ctx, strxxx& message)
     return !s.checkCalculation || length == 0 || s.checkCalculation(ctx, data, length, message);
 }
 
+void callitem::callOn(notationitem* owner, const RECREF& ctx, fldval& answer)
+{
+    const unsigned char* data;
+    int32_t length;
+    bytesOf(held_, data, length);
+    NOTgetChainValue(owner, ctx, 127, 255, length ? data : nullptr, length ? length : NOTnoParams, answer, false);
+}
+
+notationitem* callitem::stepOfAnswer(fldval& answer)
+{
+    if (answer.type() != fftItemRef)
+        return NOTnewValueItem(answer);
+    notationitem* held = answer.getItemRef(false, true);
+    notationitem* next = held && NOTisItem(held) ? held->clone() : nullptr;
+    return next ? next : NOTnewPlainItem(0);
+}
+
 notationitem* callitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int&, strxxx&)
 {
     if (!soFar)
         return nullptr;
-    const unsigned char* data;
-    int32_t length;
-    bytesOf(held_, data, length);
     fldvalbuf answer;
-    NOTgetChainValue(soFar, ctx, 127, 255, length ? data : nullptr, length ? length : NOTnoParams, answer, false);
-    notationitem* next;
-    if (answer.type() == fftItemRef) {
-        notationitem* held = answer.getItemRef(false, true);
-        next = held && NOTisItem(held) ? held->clone() : nullptr;
-        if (!next)
-            next = NOTnewPlainItem(0);
-    } else
-        next = NOTnewValueItem(answer);
+    callOn(soFar, ctx, answer);
+    notationitem* next = stepOfAnswer(answer);
     dropUnless(soFar, next);
     return next;
 }

@@ -110,6 +110,11 @@ public:
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     bool checkUse(const RECREF& ctx, strxxx& message) override;
+    // Runs the call on the item the steps before it resolved to (owner, which it leaves as it is),
+    // its answer into answer: what the walk does before the answer becomes the next step.
+    void callOn(notationitem* owner, const RECREF& ctx, fldval& answer);
+    // The step an answer of a call becomes: the item it refers to (a clone), or a value item.
+    static notationitem* stepOfAnswer(fldval& answer);
     // Rewrites the references of the parameter list through the link table (remaprefs.cpp);
     // changed is set when it changed.
     void remapTokens(const RECREF& ctx, klinktab& table, bool& changed);

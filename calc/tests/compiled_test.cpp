@@ -184,6 +184,27 @@ TEST_F(Compiled, GeneratedNumericCalculationsGiveWhatTheTokensGive)
     EXPECT_GT(ran.scalar, 1500);
 }
 
+TEST_F(Compiled, NumericCalculationsWantedAsATypeGiveWhatTheTokensGive)
+{
+    // A token form whose program is all integers and numbers runs without the stack; the value
+    // is then converted to the type the caller wants, as the machine's is.
+    installData(true);
+    const std::pair<int32_t, int> wanted[] = {{fftChar, 0}, {fftNumber, 2}, {fftInteger, 0}, {fftBool, 0}};
+    for (int round = 0; round < 400; ++round) {
+        std::string text = numeric(1 + int(random() % 4));
+        Bytes t = tokens(text);
+        ASSERT_FALSE(t.empty()) << text;
+        for (const auto& [type, subtype] : wanted) {
+            calcform::useTokenCache(false);
+            differential::outcome machine = differential::evaluate(ctx, 1, t, -1, type, subtype);
+            calcform::useTokenCache(true);
+            for (int time = 1; time <= 2; ++time)
+                ASSERT_EQ(machine, differential::evaluate(ctx, 1, t, -1, type, subtype))
+                    << text << " as " << type << "/" << subtype << ", time " << time;
+        }
+    }
+}
+
 TEST_F(Compiled, OddTokenStreamsGiveWhatTheTokensGive)
 {
     installData(true);

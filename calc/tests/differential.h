@@ -55,7 +55,8 @@ inline Bytes tokenize(const RECREF& ctx, const std::string& text)
 // Evaluates with the stack's top at base. Every entry is filled alike for each form first: a
 // damaged stream may make the machine use an entry it never wrote (a unary minus with nothing
 // after it).
-inline outcome evaluate(const RECREF& ctx, int16_t kind, const Bytes& b, int base)
+inline outcome evaluate(const RECREF& ctx, int16_t kind, const Bytes& b, int base, int32_t wantedType = CALCasProduced,
+                        int wantedSubtype = 0)
 {
     calcstack& s = CALCthreadStack();
     for (int i = 0; i < s.capacity; ++i)
@@ -64,7 +65,7 @@ inline outcome evaluate(const RECREF& ctx, int16_t kind, const Bytes& b, int bas
     fldvalbuf v;
     CALCparam p{&ctx, kind, b.data(), int32_t(b.size())};
     outcome o;
-    o.error = CALCevaluate(nullptr, p, CALCasProduced, 0, v);
+    o.error = CALCevaluate(nullptr, p, wantedType, wantedSubtype, v);
     o.top = s.finalTop - base;
     s.top = -1;
     o.type = v.type();

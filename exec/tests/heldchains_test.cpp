@@ -57,12 +57,25 @@ local lX integer
   Do $clib.$classes.Counter.$new() Returns lA
   Do lA.$changingLoop(12) Returns lX
   Quit method lX
+method types
+local lA object
+local lText character 1000
+  Do $clib.$classes.Counter.$new() Returns lA
+  Do lA.$typesLoop() Returns lText
+  Quit method lText
+method chained
+local lA object
+local lX integer
+  Do $clib.$classes.Counter.$new() Returns lA
+  Do lA.$chainedLoop(5) Returns lX
+  Quit method lX
 )";
 
 const char* counterSource = R"(class Counter
 kind object
 instancevar iStep integer
 instancevar iCalls integer
+instancevar iLong character 1000
 method $loop
 parameter pCount integer
 local lI integer
@@ -122,6 +135,72 @@ local lX integer
     Calculate lX as lX * 2 - $cinst.$times(lI) * 3
   End For
   Quit method lX
+method $typesLoop
+local lI integer
+local lText character 1000
+local lB boolean
+local lN number 2dp
+local lD date
+local lList list
+  Do lList.$definewith(lI)
+  Do lList.$add(1)
+  Do lList.$add(2)
+  For lI from 1 to 30 step 1
+    Calculate iLong as join(iLong, 'xxxxxxxxxx')
+  End For
+  For lI from 1 to 3 step 1
+    Calculate lN as $cinst.$number(lI) * 1
+    Calculate lD as $cinst.$date(lI) + 0
+    Calculate lText as join(lText, lN, ' ', lD, ' ')
+    Calculate lB as $cinst.$text(lI) = join('text ', lI)
+    Calculate lText as join(lText, lB, ' ')
+    Calculate lB as $cinst.$long() = iLong
+    Calculate lText as join(lText, lB, ' ')
+    Calculate lB as $cinst.$flag(lI) | 0
+    Calculate lText as join(lText, lB, ' ')
+    Calculate lB as $cinst.$list() = lList
+    Calculate lText as join(lText, lB, ' ')
+    Calculate lB as $cinst.$nothing() = ''
+    Calculate lText as join(lText, lB, ' ')
+    Calculate lB as $cinst.$self() = ''
+    Calculate lText as join(lText, lB, ';')
+  End For
+  Quit method lText
+method $number
+parameter pN integer
+  Quit method pN / 4
+method $date
+parameter pN integer
+  Quit method addmonths(date('2026-01-31', 'Y-M-D'), pN)
+method $text
+parameter pN integer
+  Quit method join('text ', pN)
+method $long
+  Quit method iLong
+method $flag
+parameter pN integer
+  Quit method mod(pN, 2) = 1
+method $list
+local lList list
+local lI integer
+  Do lList.$definewith(lI)
+  Do lList.$add(1)
+  Do lList.$add(2)
+  Quit method lList
+method $nothing
+  Quit method
+method $self
+local lRef itemref
+  Calculate lRef as $clib.$classes.$findname('Counter')
+  Quit method lRef
+method $chainedLoop
+parameter pCount integer
+local lI integer
+local lX integer
+  For lI from 1 to pCount step 1
+    Calculate lX as lX + $cinst.$addOne(lI) + $cinst.$times(lI) * 0 + iCalls
+  End For
+  Quit method lX
 )";
 
 class HeldChains : public SourceLibraryTest {
@@ -161,6 +240,30 @@ TEST_F(HeldChains, ACallInALoopReadsItsPathOnceAndAgrees)
     EXPECT_EQ(value, "2650");
     EXPECT_EQ(c.kept, 1);
     EXPECT_EQ(c.lent, 49);
+    // Every lent run called on the member the chain names, resolved once.
+    EXPECT_EQ(c.onOwner, 49);
+}
+
+TEST_F(HeldChains, ValuesOfEveryTypeArriveAsWhenReadAfresh)
+{
+    // Numbers, dates, short and long texts, booleans, lists, no value and an item reference,
+    // each returned by calls that run on the held member from the second round on (those whose
+    // steps keep a chain of their own).
+    std::string value;
+    calcform::heldChainCounts c = both("types", value);
+    EXPECT_EQ(value.substr(0, value.find(';')), "0.25 Feb 28 26 YES YES YES YES YES NO");
+    EXPECT_GT(c.onOwner, 0);
+}
+
+TEST_F(HeldChains, SeveralCallsInOneCalculationAndTheCountTheyChange)
+{
+    // Three steps of one calculation, each with a slot of its own, while each call of $addOne
+    // changes the instance variable the calculation reads after it.
+    std::string value;
+    calcform::heldChainCounts c = both("chained", value);
+    // lX gains (i + 1) + iCalls for i = 1..5, iCalls counting the calls so far.
+    EXPECT_EQ(value, std::to_string((2 + 3 + 4 + 5 + 6) + (1 + 2 + 3 + 4 + 5)));
+    EXPECT_GE(c.onOwner, 2 * 4);
 }
 
 TEST_F(HeldChains, EachInstanceReadsItsOwnChain)
