@@ -147,6 +147,7 @@ void qcontext::process()
     int error = 0;
     str255 text;
     dispatchEvents(stop, nullptr, error, text);
+    shownFailure = 0;
     if (error)
         ERRreportNoLocation(false, error, text.isEmpty() ? nullptr : &text);
     if (!keepsWork() && modalDepth == 0)
@@ -156,6 +157,21 @@ void qcontext::process()
 namespace {
 
 enum class Outcome { drained, stopped, waiting, blocked };
+
+// After a failure: the entries up to and including the stop object go, or the failed call alone.
+void unwind(qcontext& c, qevent* stop, methodcall* call)
+{
+    qevent* last = stop && c.contains(stop) ? stop : (call && c.contains(call) ? call : nullptr);
+    while (last) {
+        qevent* h = c.head();
+        if (!h)
+            break;
+        bool end = h == last;
+        delete h;
+        if (end)
+            break;
+    }
+}
 
 // Runs one method call at the head. Answers whether the dispatch goes on.
 bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& error, strxxx& text, Outcome& how)
@@ -181,6 +197,13 @@ bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& e
         return false;
     default: break;
     }
+    // A failure shown already below this call (in a method it called from a line) ends it without
+    // another report or handler.
+    const bool failed = r >= EXECnoNumber || r == EXECrecorded;
+    if (failed && c.shownFailure) {
+        unwind(c, stop, methodcall::isValid(call) ? call : nullptr);
+        return true;
+    }
     int failure = 0;
     if (!CTXhandleResult(c, call, r, failure, text))
         return true;
@@ -192,17 +215,7 @@ bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& e
         return false;
     }
     error = failure;
-    // Unwind: the entries up to and including the stop object go, or the failed call alone.
-    qevent* last = stop && c.contains(stop) ? stop : (methodcall::isValid(call) && c.contains(call) ? call : nullptr);
-    while (last) {
-        qevent* h = c.head();
-        if (!h)
-            break;
-        bool end = h == last;
-        delete h;
-        if (end)
-            break;
-    }
+    unwind(c, stop, call);
     return true;
 }
 

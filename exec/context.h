@@ -94,6 +94,9 @@ public:
     std::atomic<uint8_t> stopRequested{0};
     uint32_t connectionKey = 0;   // the remote request being served
     strxxx* errorSink = nullptr;  // receives a failed call's text while set
+    // A method called from inside a line failed and its failure was shown: the methods waiting
+    // for it fail too, without showing it again (its number, 0 when none).
+    int32_t shownFailure = 0;
     uint8_t modalDepth = 0;
     std::atomic<uint8_t> hasWork{0};
     // The variable groups a worker context keeps for itself (the main context's are the data

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/eventmessage.h"
 #include "core/registry.h"
+#include "core/threadrec.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
@@ -59,8 +60,18 @@ void runNow(methodcall* call, fldval* result)
     context->dispatchEvents(call, &value, error, text);
     if (task && TASKcurrent() != task && INSTisValid(task, taskSerial))
         TASKsetCurrentTask(task, true);
-    if (error)
+    // A failure shown here (or below) fails the line that made the call, and so every method
+    // waiting for it, without being shown again; with nothing waiting it is over.
+    if (error) {
         ERRreportNoLocation(false, error, text.isEmpty() ? nullptr : &text);
+        context->shownFailure = error;
+    }
+    if (context->shownFailure) {
+        if (context->callDepth == 0)
+            context->shownFailure = 0;
+        else
+            context->pendingError() = context->shownFailure + 100000;
+    }
     if (result && producedValue(value)) {
         result->assign(value);
         result->makeOwnCopy();
@@ -88,7 +99,8 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     if (method < 0)
         return false;
     if (nesting >= EXECmaxMethodNesting) {
-        ERRreportNoLocation(false, EXECerrNestedTooDeep);
+        // The calling line fails with it (and is named in its report).
+        RTsetErrCode(EXECerrNestedTooDeep + 100000, nullptr);
         return true;
     }
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),

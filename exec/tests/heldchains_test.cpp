@@ -288,9 +288,11 @@ TEST_F(HeldChains, RecursionThroughTheSameStepAndItsLimit)
 
 TEST_F(HeldChains, AMissingMethodFailsAsWhenReadAfresh)
 {
+    // The failure inside the called method is shown once and stops the method that waits for
+    // it, both ways: the line after the call never runs.
     std::string value;
     both("missing", value);
-    EXPECT_NE(value.find(' '), std::string::npos);
+    EXPECT_EQ(value.find(' '), std::string::npos) << value;
 }
 
 TEST_F(HeldChains, ReversibleBlocksAndValuesChangingBetweenCalls)
