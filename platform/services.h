@@ -280,9 +280,9 @@ struct SHELLframe {
     // From menus/
     std::function<bool()> hasToolbars{};
     std::function<void(int width, int height)> layoutDocks{};
-    // Later from windows/
-    std::function<void()> toolTip{};       // the toolbar tip is told of input
-    std::function<void()> toolTipTimer{};  // timer 2
+    // From menus/
+    std::function<void(uint32_t message)> toolTip{};  // the tip is told of input (keys, presses, moves)
+    std::function<void()> toolTipTimer{};             // timer 2
     // From menus/
     std::function<bool()> createMenuBar{};
     std::function<void()> menuCommandStates{};
