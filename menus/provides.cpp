@@ -156,6 +156,7 @@ void MENUprovideServices()
     p.frame.layoutDocks = TOOLDOCKframeLayout;
     p.frame.toolTip = TOOLTIPframeInput;
     p.frame.toolTipTimer = TOOLTIPframeTimer;
+    p.frame.barTip = TOOLTIPbarMove;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;

@@ -98,6 +98,9 @@ void TOOLTIPtrack(qpoint mouse, const TOOLTIPrequest* request, bool isToolbar, o
 void TOOLTIPtrackToolbar(toolwindow& toolbar, qpoint local, qpoint origin, os::Win window);
 // The mouse is over no control (a point of window's client area).
 void TOOLTIPtrackOff(qpoint point, os::Win window);
+// The window bar's tip (the platform's frame): see SHELLframe::barTip.
+void TOOLTIPbarMove(os::Win frame, os::Point point, const std::string* title, const os::Rect& area, os::Point anchor,
+                    int side);
 // The frame window's input (the platform's frame and window objects): TOOLTIPcancelOn.
 void TOOLTIPframeInput(uint32_t message);
 // The frame's timer 2: the tip shows now.

@@ -268,6 +268,22 @@ void TOOLTIPtrackOff(qpoint point, os::Win window)
     TOOLTIPtrack(qpoint{q.x, q.y}, nullptr, true, window);
 }
 
+void TOOLTIPbarMove(os::Win frame, os::Point point, const std::string* title, const os::Rect& area, os::Point anchor,
+                    int side)
+{
+    if (!title) {
+        TOOLTIPtrack(qpoint{point.x, point.y}, nullptr, false, frame);
+        return;
+    }
+    TOOLTIPrequest r;
+    r.hasTooltip = true;
+    r.text = *title;
+    r.rect = qrect{area.left, area.top, area.right - 1, area.bottom - 1};
+    r.point = qpoint{anchor.x, anchor.y};
+    r.side = side;
+    TOOLTIPtrack(qpoint{point.x, point.y}, &r, false, frame);
+}
+
 void TOOLTIPframeInput(uint32_t message) { TOOLTIPcancelOn(message); }
 
 bool TOOLTIPisTipWindow(os::Win window) { return window && window == TOOLTIP().tipWindow; }

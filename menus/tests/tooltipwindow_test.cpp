@@ -189,6 +189,22 @@ TEST_F(TipWindow, APressOnTheTipEndsItAndReachesTheWindowUnderIt)
     EXPECT_EQ((pressed.front().second >> 16) & 0xFFFF, 40);
 }
 
+TEST_F(TipWindow, AWindowBarEntryShowsItsWholeTitleAboveABottomBar)
+{
+    const std::string title = "Customers";
+    os::cursorSetPos(os::Point{30, 590});
+    TOOLTIPbarMove(0, os::Point{30, 590}, &title, os::Rect{20, 585, 170, 597}, os::Point{20, 583}, TOOLTIPabove);
+    wait(TOOLTIPdelayMs + 50);
+    ASSERT_TRUE(tipShown());
+    os::Rect r;
+    os::winRect(TOOLTIP().tipWindow, r);
+    EXPECT_EQ(r.bottom, 583) << "it ends at the anchor";
+    EXPECT_EQ(TOOLTIPtext(), title);
+    // Off the entry: it goes.
+    TOOLTIPbarMove(0, os::Point{300, 590}, nullptr, os::Rect{}, os::Point{}, 0);
+    EXPECT_EQ(TOOLTIP().state, TOOLTIPidle);
+}
+
 TEST_F(TipWindow, TheTipIsPaintedOnTheInfoColoursWithLightAndDarkEdges)
 {
     os::cursorSetPos(os::Point{15, 15});
