@@ -140,9 +140,9 @@ notationitem* NOTnewItem() { return new rootitem; }
 notationitem* NOTnewSystemItem(const RECREF&, notationitem* parent, int16_t id)
 {
     if (!parent)
-        parent = new rootprefsitem(NOTnewItem(), int16_t(NOTidPrefs));
+        parent = NOTnewPrefsItem(NOTnewItem(), int16_t(NOTidPrefs));
     if (id == NOTidPrefs && parent->kind() == NOTkindRoot)
-        return new rootprefsitem(parent, id);
+        return NOTnewPrefsItem(parent, id);
     return new notationitem(NOTkindSystem, parent, id);
 }
 

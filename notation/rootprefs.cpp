@@ -61,49 +61,36 @@ bool assignDdeLibrary(const notationparams& params)
 
 }  // namespace
 
-rootprefsitem::rootprefsitem(notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindSystem, parent, id, NOTownChildList(prefsStore, {NOTidFullScreen}), serialOut)
+rootpropertyitem::rootpropertyitem(int32_t kind, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(kind, parent, id,
+                   kind == NOTkindDesign ? NOTownChildList(designStore, {NOTidDdeLibrary})
+                                         : NOTownChildList(prefsStore, {NOTidFullScreen}),
+                   serialOut)
 {
 }
 
-notationitem* rootprefsitem::duplicate(uint32_t* serialOut)
+notationitem* rootpropertyitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new rootprefsitem(nullptr, id(), serialOut);
+    auto* d = new rootpropertyitem(kind(), nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
 
-bool rootprefsitem::isSameItem(const RECREF&, notationitem* other) { return other && other->kind() == kind(); }
+bool rootpropertyitem::isSameItem(const RECREF&, notationitem* other) { return other && other->kind() == kind(); }
 
-int rootprefsitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int rootpropertyitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m3 == 0 && m1 == NOTidFullScreen && property(m2, params, result, readFullScreen, assignFullScreen))
+    const bool design = kind() == NOTkindDesign;
+    if (m3 == 0 && !design && m1 == NOTidFullScreen && property(m2, params, result, readFullScreen, assignFullScreen))
+        return 1;
+    if (m3 == 0 && design && m1 == NOTidDdeLibrary && property(m2, params, result, readDdeLibrary, assignDdeLibrary))
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
-designitem::designitem(notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindDesign, parent, id, NOTownChildList(designStore, {NOTidDdeLibrary}), serialOut)
-{
-}
-
-notationitem* designitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new designitem(nullptr, id(), serialOut);
-    giveFlagsTo(*d);
-    return d;
-}
-
-bool designitem::isSameItem(const RECREF&, notationitem* other) { return other && other->kind() == kind(); }
-
-int designitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
-{
-    if (m3 == 0 && m1 == NOTidDdeLibrary && property(m2, params, result, readDdeLibrary, assignDdeLibrary))
-        return 1;
-    return notationitem::callMethod(m1, m2, m3, params, result);
-}
+notationitem* NOTnewPrefsItem(notationitem* parent, int16_t id) { return new rootpropertyitem(NOTkindSystem, parent, id); }
 
 notationitem* NOTnewDesignItem(notationitem* parent, int16_t id)
 {
-    return new designitem(parent ? parent : NOTnewItem(), id);
+    return new rootpropertyitem(NOTkindDesign, parent ? parent : NOTnewItem(), id);
 }

@@ -9,21 +9,16 @@
 
 inline constexpr int32_t NOTkindDesign = 3;
 
-class rootprefsitem : public notationitem {
+// The preferences item (kind 2) and the design item (kind 3): one class, told apart by kind.
+class rootpropertyitem : public notationitem {
 public:
-    rootprefsitem(notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    rootpropertyitem(int32_t kind, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 };
 
-class designitem : public notationitem {
-public:
-    designitem(notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
-    notationitem* duplicate(uint32_t* serialOut) override;
-    bool isSameItem(const RECREF& ctx, notationitem* other) override;
-    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
-};
-
-// A design item with that id; without a parent it hangs under a new root.
+// A preferences item under a parent; a design item with that id (without a parent it hangs
+// under a new root).
+notationitem* NOTnewPrefsItem(notationitem* parent, int16_t id);
 notationitem* NOTnewDesignItem(notationitem* parent, int16_t id = 75);
