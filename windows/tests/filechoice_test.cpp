@@ -13,7 +13,9 @@
 #include "core/clipboard.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "exec/tests/support.h"
+#include "core/locale.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "os/clipboard.h"
@@ -27,11 +29,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileChoice : public ExecTest {
+class FileChoice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ExecTest::SetUp();
+        LOCloadChars();
+        main = CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
         folder = fs::temp_directory_path() / ("zv-filechoice-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         DLGsetAnswerer([this](DLGfileDialogSpec& spec) {
@@ -53,7 +57,8 @@ protected:
         DLGsetAnswerer({});
         std::error_code ec;
         fs::remove_all(folder, ec);
-        ExecTest::TearDown();
+        DMstop();
+        CTXdeleteMain();
     }
     std::string file(const std::string& name, const std::string& bytes)
     {
@@ -76,6 +81,7 @@ protected:
         return std::string(out.begin(), out.end());
     }
 
+    qcontext* main = nullptr;
     fs::path folder;
     std::vector<DLGfileDialogSpec> asked;
     std::vector<std::pair<std::string, int>> answers;  // name, filter (0: as it was)
