@@ -514,7 +514,7 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> external{};    // external components
     // From exec/
     std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)
-    // From windows/ (20, 23 and 65's file; not yet 92, 1528, 1529)
+    // From windows/ (not yet 92)
     std::function<int(qcmdevent& command)> dialogs{};     // file dialogs (20, 23, 92, 1528, 1529, 65's file)
     // Later from ide/
     std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor

@@ -277,8 +277,10 @@ int DLGpasteFromFile(int focusKind, bool forcePicture)
 int DLGfileCommand(qcmdevent& command)
 {
     switch (command.commandId()) {
-    case ACMDopenLibraryDialog: return DLGopenLibrary(true), 0;
-    case ACMDnewLibraryDialog: return DLGnewLibrary(true), 0;
+    case ACMDopenLibraryDialog:
+    case ACMDopenLibraryAndStart: return DLGopenLibrary(true), 0;
+    case ACMDnewLibraryDialog:
+    case ACMDnewLibraryDialog2: return DLGnewLibrary(true), 0;
     case ACMDpasteFromFile: {
         fldbasic* focus = SVCask(SVCserviceTable().commands.focusField, (fldbasic*)nullptr);
         return DLGpasteFromFile(focus ? focus->kind : 0, false), 0;

@@ -41,8 +41,9 @@ int DLGopenPicture(std::string& out);
 // command (4) is queued afterwards. The dialog starts at the PNG filter for picture fields
 // (focusKind 400, 401, 1040, or forcePicture), at the bitmaps for kind 1028, else at text.
 int DLGpasteFromFile(int focusKind, bool forcePicture);
-// The application commands of the file dialogs: 20 opens a library, 23 makes a new one (the open
-// ones stay open), 65 pastes from a file. Answers 0: the routines show their own errors.
+// The application commands of the file dialogs: 20 and 1529 open a library (its start-up task
+// runs: the dialog has no check box to leave it out), 23 and 1528 make a new one (the open ones
+// stay open), 65 pastes from a file. Answers 0: the routines show their own errors.
 class qcmdevent;
 int DLGfileCommand(qcmdevent& command);
 // The clipboard entry a file's bytes make under a filter (0 to 4): its kind and block; an error

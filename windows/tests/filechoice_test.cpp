@@ -11,6 +11,8 @@
 
 #include "app/libsource.h"
 #include "core/clipboard.h"
+#include "core/command.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/locale.h"
@@ -127,6 +129,19 @@ TEST_F(FileChoice, EachPurposeAsksWithItsOwnTexts)
     EXPECT_EQ(DLGopenFile(408, 465, 450, out), WINfileChosen);
     EXPECT_EQ(out, "/tmp/x.txt");
     EXPECT_EQ(main->record.flag, 1);
+}
+
+TEST_F(FileChoice, TheApplicationCommandsOpenTheirDialogs)
+{
+    for (auto [command, title] : {std::pair{ACMDopenLibraryDialog, 406}, std::pair{ACMDopenLibraryAndStart, 406},
+                                  std::pair{ACMDnewLibraryDialog, 400}, std::pair{ACMDnewLibraryDialog2, 400},
+                                  std::pair{ACMDpasteFromFile, 13086}}) {
+        asked.clear();
+        qcmdevent c(command);
+        EXPECT_EQ(DLGfileCommand(c), 0);
+        ASSERT_EQ(asked.size(), 1u) << command;
+        EXPECT_EQ(asked[0].titleText, title) << command;
+    }
 }
 
 TEST_F(FileChoice, PasteFromAFileStartsAtTheFieldsFilterAndPutsTheFileByTheChosenOne)
