@@ -512,8 +512,9 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> print{};
     // Later from external/
     std::function<int(qcmdevent& command)> external{};    // external components
+    // From exec/
     std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)
-    // Later from windows/
+    // From windows/ (not yet 92)
     std::function<int(qcmdevent& command)> dialogs{};     // file dialogs (20, 23, 92, 1528, 1529, 65's file)
     // Later from ide/
     std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor

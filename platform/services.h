@@ -280,9 +280,15 @@ struct SHELLframe {
     // From menus/
     std::function<bool()> hasToolbars{};
     std::function<void(int width, int height)> layoutDocks{};
-    // Later from windows/
-    std::function<void()> toolTip{};       // the toolbar tip is told of input
-    std::function<void()> toolTipTimer{};  // timer 2
+    // From menus/
+    std::function<void(uint32_t message)> toolTip{};  // the tip is told of input (keys, presses, moves)
+    std::function<void()> toolTipTimer{};             // timer 2
+    // The window bar's tip: the pointer at a point of the frame's client area, over the bar or
+    // not; over an entry whose title was cut, that title with the entry's area, the tip's anchor
+    // and its side (0 below, 3 above), all in frame client coordinates. Empty: no tips.
+    std::function<void(os::Win frame, os::Point point, const std::string* title, const os::Rect& area,
+                       os::Point anchor, int side)>
+        barTip{};
     // From menus/
     std::function<bool()> createMenuBar{};
     std::function<void()> menuCommandStates{};
