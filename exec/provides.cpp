@@ -37,6 +37,7 @@ void provideToKernel()
     core.commands.methods = DATAENTRYcommand;
     core.commands.activateTask = EXECactivateLibraryTask;
     core.commands.notifyTasks = EXECsendTaskNotice;
+    core.commands.runningCalls = CTXrunningCallCount;
     core.exec.forgetRecord = DATAforgetRecord;
     core.exec.recordsOf = EXECcontextRecords;
     core.exec.queueOf = EXECcontextQueue;
