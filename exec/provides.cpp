@@ -39,6 +39,7 @@ void provideToKernel()
     core.commands.activateTask = EXECactivateLibraryTask;
     core.commands.notifyTasks = EXECsendTaskNotice;
     core.commands.dde = DDECMDeditLinkCommand;
+    core.commands.runningCalls = CTXrunningCallCount;
     core.exec.forgetRecord = DATAforgetRecord;
     core.exec.recordsOf = EXECcontextRecords;
     core.exec.queueOf = EXECcontextQueue;

@@ -117,13 +117,14 @@ struct SHELLstartupSteps {
 
 // Libraries (the library layer).
 struct SHELLlibraries {
-    // Later from library/ (the frame's control message: open, close and find a library by name, and the
-    // close-down's close of every library). Empty: nothing opens, none is found, nothing closes.
+    // Later from library/ (the frame's control message: open, close and find a library by name). Empty:
+    // nothing opens, none is found, nothing closes.
     // Opens a library, with its start-up or without: 0 or an error.
     std::function<int(const strxxx& path, bool withStartup)> open{};
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
     std::function<bool(const strxxx& name)> closeByName{};
     std::function<void*(const strxxx& name)> find{};
+    // From library/
     // Every library agrees to close and all are closed (all: without asking each again); false
     // when one refused.
     std::function<bool(bool all, bool skipCheck)> closeAll{};
