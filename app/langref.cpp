@@ -145,17 +145,17 @@ std::string placeholderOfKind(int kind)
 {
     switch (kind) {
     case 0: return "text";
-    case 1:
+    case SEQkindCalc:
     case 5:
     case 6: return "calculation";
     case 3: return "columns";
     case 4:
     case 63: return "name";
-    case 8: return "external call";
-    case 16: return "text";
+    case SEQkindExternal: return "external call";
+    case SEQkindText: return "text";
     case 21: return "keys";
     case 32: return "SQL text";
-    case 43: return "events";
+    case SEQkindEvents: return "events";
     case 62: return "calculations";
     case 64: return "names";
     case 65: return "notation name";

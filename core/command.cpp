@@ -97,8 +97,8 @@ int openFiles(qcmdevent& c)
     if (!list || !lists.rowCount || !lists.getText)
         return 0;
     str255 libraryType, dataType;
-    RESloadString(440, libraryType);
-    RESloadString(441, dataType);
+    RESloadString(CMDtextLibraryType, libraryType);
+    RESloadString(CMDtextDataFileType, dataType);
     int32_t rows = lists.rowCount(list);
     for (int32_t row = 1; row <= rows; ++row) {
         str255 name, type;
@@ -118,7 +118,7 @@ int openFiles(qcmdevent& c)
         }
         if (error > 99 && error != FILEerrNotConverted) {
             str255 message, reason;
-            RESloadString(1597, message);
+            RESloadString(CMDtextNotOpened, message);
             message.markersToNul();
             message.insertstrNul(name);
             ERRgetText(error, nullptr, reason);
@@ -415,12 +415,21 @@ int handOver(qcmdevent& c, bool& handled)
     return 0;
 }
 
+// Whether to quit although methods run or a library refused to close (text 1581). In server mode
+// nobody can answer, and a box would answer no: the quit the server was told to make goes on.
+bool quitAnyway()
+{
+    if (SVCask(SVCserviceTable().system.serverMode, false))
+        return true;
+    return askNoYes(CMDtextQuitAnyway);
+}
+
 int quit(qcmdevent& c)
 {
     const SVCcommands& s = owners();
     if (SVCask(s.debuggerRefusesQuit, false))
         return 0;
-    if (SVCask(s.mustAskBeforeQuit, false) && !askNoYes(25280))
+    if (SVCask(s.mustAskBeforeQuit, false) && !askNoYes(CMDtextQuitTasks))
         return 0;
     SVCtell(s.closeTasks);
     if (c.command == ACMDquit && !c.data && SVCask(s.menusRestricted, false)) {
@@ -430,7 +439,7 @@ int quit(qcmdevent& c)
     CMDactivateTask(c);
     if (SVCask(s.runningCalls, 0) > 0) {
         // The methods stop first; the main loop sends the quit again when it is idle.
-        if (c.command != ACMDquitWhenIdle && !askNoYes(1581))
+        if (c.command != ACMDquitWhenIdle && !SVCask(s.librariesAgree, true) && !quitAnyway())
             return 0;
         SVCtell(s.setQuitRequest);
         return 0;
@@ -441,7 +450,7 @@ int quit(qcmdevent& c)
     SVCtell(s.closeWindowsForQuit);
     bool closed = SVCask(s.librariesAgree, true) && SVCask(s.closeAll, true, true, true);
     if (!closed) {
-        if (c.command == ACMDquit && !askNoYes(1581))
+        if (c.command == ACMDquit && !quitAnyway())
             return 0;
         if (!SVCask(s.closeAll, true, true, true))
             return 0;

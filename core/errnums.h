@@ -50,6 +50,14 @@ inline constexpr int EVTerrNestedSelection = 2975;  // an event-selection line i
 inline constexpr int CMDerrNoLibrary = 22278;       // a library command without a library
 inline constexpr int CMDerrCloseFailed = 1580;      // a library failed to close
 inline constexpr int CMDerrNotHere = 263;           // the fixed answer of command 67
+// Texts of the commands: the file types (extensions) of a library and a data file, a file that
+// did not open, quitting although methods run or a library refused, and although tasks run that
+// must be asked.
+inline constexpr int CMDtextLibraryType = 440;
+inline constexpr int CMDtextDataFileType = 441;
+inline constexpr int CMDtextNotOpened = 1597;
+inline constexpr int CMDtextQuitAnyway = 1581;
+inline constexpr int CMDtextQuitTasks = 25280;
 
 // Application commands: the id a qcmdevent carries (command.h). Where the owner's Part says only
 // who serves a command, its name says the owner and keeps the number.

@@ -327,7 +327,7 @@ void ERRappendToErrorFile(const strxxx& text, const strxxx& detail)
 void RTreportRuntimeError(const char* file, int line, int number, const strxxx* objectText)
 {
     str255 message, detail;
-    RESloadString(1503, message);
+    RESloadString(ERRruntime, message);
     str15 lineText;
     decimal(line, lineText);
     str255 name;

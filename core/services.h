@@ -512,8 +512,9 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> print{};
     // Later from external/
     std::function<int(qcmdevent& command)> external{};    // external components
+    // From exec/
     std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)
-    // Later from windows/
+    // From windows/ (not yet 92)
     std::function<int(qcmdevent& command)> dialogs{};     // file dialogs (20, 23, 92, 1528, 1529, 65's file)
     // Later from ide/
     std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor
@@ -534,9 +535,12 @@ struct SVCcommands {
     // agree to close, opening a library (with its start-up) or a data file, the library's
     // start-up, the class layer's notice flag (8006).
     std::function<bool()> libraryOpen{};
+    // From library/
     std::function<bool(void* library, bool confirm)> closeLibrary{};
     std::function<bool(bool all, bool skipCheck)> closeAll{};
     std::function<bool()> librariesAgree{};
+    // Later from library/ (opening libraries and data files, the class layer's notice). Empty: nothing
+    // opens, no notice.
     std::function<int(const strxxx& path, bool withStartup, void*& library)> openLibrary{};
     std::function<int(const strxxx& path)> openDataFile{};
     std::function<bool()> classNotice{};
@@ -547,12 +551,12 @@ struct SVCcommands {
     // tasks that must be asked before a quit, letting every library's tasks close, how many
     // contexts hold running method calls, a task notification (28).
     std::function<void(void* library)> activateTask{};
-    // Later from exec/ (tasks that must be asked before a quit, the quit's task close, the count of running
-    // calls). Empty: nothing is asked or closed, nothing runs.
+    // Later from exec/ (tasks that must be asked before a quit, the quit's task close). Empty: nothing is
+    // asked or closed.
     std::function<bool()> mustAskBeforeQuit{};
     std::function<void()> closeTasks{};
-    std::function<int()> runningCalls{};
     // From exec/
+    std::function<int()> runningCalls{};
     std::function<void(int32_t notification, int32_t argument)> notifyTasks{};
     // Later from fields/
     // Fields: a field event at once (field null: for no field), the focused field, a message to a

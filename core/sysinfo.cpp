@@ -158,9 +158,9 @@ bool memory(int code, SYSinfoValue& v)
     if (!source().memoryStatus(m))
         return false;
     switch (code) {
-    case 106: return setNumber(v, m.availablePhysical);
-    case 107: return setNumber(v, m.totalPhysical);
-    case 108: return setNumber(v, m.loadPercent);
+    case SYSinfoAvailableMemory: return setNumber(v, m.availablePhysical);
+    case SYSinfoTotalMemory: return setNumber(v, m.totalPhysical);
+    case SYSinfoMemoryLoad: return setNumber(v, m.loadPercent);
     default: return setNumber(v, m.availablePhysical + m.availablePageFile);
     }
 }
@@ -203,25 +203,25 @@ bool SYSgetInfo(int code, SYSinfoValue& value)
     bool flag = false;
     std::string text;
     switch (code) {
-    case 100: return s.mousePresent(flag) && setInteger(value, flag);
-    case 101: return s.printerName(text) && setText(value, text);
-    case 102: return s.paletteDisplay(flag) && setInteger(value, flag);
-    case 104:
-    case 105: return pair(code, &Source::screenSize, value);
-    case 106:
-    case 107:
-    case 108:
-    case 109: return memory(code, value);
-    case 110: return processorClass(value);
-    case 118: return versionText(value);
-    case 120:
-    case 121: return pair(code, &Source::dialogBaseUnits, value);
-    case 200: return setInteger(value, s.embedded());
-    case 201: return setText(value, s.embedded() ? s.hostText() : std::string());
-    case 202: return setText(value, s.commandLine());
-    case 203: return setInteger(value, s.serverMode());
-    case 204:
-    case 205: return setInteger(value, 0);
+    case SYSinfoMousePresent: return s.mousePresent(flag) && setInteger(value, flag);
+    case SYSinfoPrinterName: return s.printerName(text) && setText(value, text);
+    case SYSinfoPaletteDisplay: return s.paletteDisplay(flag) && setInteger(value, flag);
+    case SYSinfoScreenWidth:
+    case SYSinfoScreenHeight: return pair(code, &Source::screenSize, value);
+    case SYSinfoAvailableMemory:
+    case SYSinfoTotalMemory:
+    case SYSinfoMemoryLoad:
+    case SYSinfoAvailableWithPageFile: return memory(code, value);
+    case SYSinfoProcessorClass: return processorClass(value);
+    case SYSinfoVersionText: return versionText(value);
+    case SYSinfoDialogUnitsX:
+    case SYSinfoDialogUnitsY: return pair(code, &Source::dialogBaseUnits, value);
+    case SYSinfoEmbedded: return setInteger(value, s.embedded());
+    case SYSinfoHostText: return setText(value, s.embedded() ? s.hostText() : std::string());
+    case SYSinfoCommandLine: return setText(value, s.commandLine());
+    case SYSinfoServerMode: return setInteger(value, s.serverMode());
+    case SYSinfoZero1:
+    case SYSinfoZero2: return setInteger(value, 0);
     default: return false;
     }
 }

@@ -35,13 +35,28 @@ struct SYSosVersion {
     int servicePackMajor = 0, servicePackMinor = 0, suiteMask = 0, productType = 0;
 };
 
-// Answers code into value; false when the code is not answered:
-//   100 mouse present   101 printer name   102 display flag
-//   104, 105 screen width, height          106 available memory
-//   107 total memory    108 memory load %  109 available memory + page file
-//   110 processor class (3, 4, 5)          118 OS version text
-//   120, 121 dialog base units             200 embedded   201 host text
-//   202 command line    203 server mode    204, 205 zero
+// The codes SYSgetInfo answers (each code the number beside it).
+enum : int {
+    SYSinfoMousePresent = 100,
+    SYSinfoPrinterName = 101,
+    SYSinfoPaletteDisplay = 102,  // the display flag
+    SYSinfoScreenWidth = 104,
+    SYSinfoScreenHeight = 105,
+    SYSinfoAvailableMemory = 106,  // also for callers that size their work by it
+    SYSinfoTotalMemory = 107,
+    SYSinfoMemoryLoad = 108,             // per cent
+    SYSinfoAvailableWithPageFile = 109,  // available memory and page file together
+    SYSinfoProcessorClass = 110,         // 3, 4 or 5
+    SYSinfoVersionText = 118,            // the OS version text
+    SYSinfoDialogUnitsX = 120,
+    SYSinfoDialogUnitsY = 121,
+    SYSinfoEmbedded = 200,
+    SYSinfoHostText = 201,
+    SYSinfoCommandLine = 202,
+    SYSinfoServerMode = 203,
+    SYSinfoZero1 = 204,  // 204 and 205 answer 0
+    SYSinfoZero2 = 205,
+};
+
+// Answers code into value; false when the code is not answered.
 bool SYSgetInfo(int code, SYSinfoValue& value);
-// The code of the available memory, for callers that size their work by it.
-inline constexpr int SYSinfoAvailableMemory = 106;

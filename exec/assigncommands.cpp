@@ -18,15 +18,16 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
-#include "exec/linereader.h"
 #include "exec/lineplans.h"
+#include "exec/linereader.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
+#include "library/instance.h"
 #include "library/libbase.h"
 #include "library/openlibs.h"
 #include "library/services.h"
-#include "library/instance.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/listitems.h"
@@ -780,8 +781,8 @@ void* targetInstance(int prefix, methodcall* running, const RECREF& ctx)
 {
     void* instance = running ? running->getInstance() : ctx.getInstance();
     switch (prefix) {
-    case 77: return wholeInstance(instance);
-    case 79: return instance ? SVCask(lib().parentInstance, (void*)nullptr, instance) : nullptr;
+    case NOTidCInst: return wholeInstance(instance);
+    case NOTidCTask: return instance ? SVCask(lib().parentInstance, (void*)nullptr, instance) : nullptr;
     default: return SVCask(lib().relatedInstance, (void*)nullptr, ctx, prefix);
     }
 }

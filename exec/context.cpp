@@ -473,6 +473,16 @@ int CTXmodalDepthTotal()
     return mainContext ? mainContext->modalDepth : 0;
 }
 
+int CTXrunningCallCount()
+{
+    qlockGuard guard;
+    int count = 0;
+    for (qcontext* c = CTXnext(true, nullptr); c; c = CTXnext(true, c))
+        if (c->callDepth > 0)
+            ++count;
+    return count;
+}
+
 void CTXclearModalDepth(qcontext* context)
 {
     if (context)

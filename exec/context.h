@@ -167,6 +167,8 @@ void CTXyield();
 void CTXwakeMainLoop();
 // The modal depths of every context together.
 int CTXmodalDepthTotal();
+// How many contexts hold method calls that started and have not ended.
+int CTXrunningCallCount();
 void CTXclearModalDepth(qcontext* context);
 
 // Runs the context (null: the main context) until the call has left it or waits; error and text

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "calc/valueref.h"
+#include "core/command.h"
 #include "core/dde.h"
+#include "core/errnums.h"
 #include "core/strings.h"
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
@@ -13,6 +15,7 @@
 #include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/services.h"
 #include "values/fldval.h"
 
 namespace {
@@ -32,6 +35,17 @@ int paramText(seqnrec& line, const RECREF& ctx, std::string& out)
     return 0;
 }
 
+// The name a reference names (a variable's, a column's).
+std::string refName(const FVALREF& ref)
+{
+    fldval name;
+    DMgetRefValue(ref, 1, name);
+    str255 text;
+    name.getChar(text);
+    text.convertCharset(STRtagInternal);
+    return textOf(text);
+}
+
 // The name of the field or variable the line gives: reference A's, else its parameter's text (a
 // line written as "Request field Name" keeps the name as its parameter).
 std::string fieldName(seqnrec& line, const RECREF& ctx)
@@ -45,12 +59,7 @@ std::string fieldName(seqnrec& line, const RECREF& ctx)
         size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
         return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
     }
-    fldval name;
-    DMgetRefValue(ref, 1, name);
-    str255 text;
-    name.getChar(text);
-    text.convertCharset(STRtagInternal);
-    return textOf(text);
+    return refName(ref);
 }
 
 // The accept flags in the order of command 308's options.
@@ -202,6 +211,19 @@ int ddeCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 }
 
 }  // namespace
+
+int DDECMDeditLinkCommand(qcmdevent& command)
+{
+    const EXECfields& f = EXECserviceTable().fields;
+    void* field = f.focusedField ? f.focusedField() : nullptr;
+    FVALREF ref;
+    if (!field || !f.fieldDataRef || !f.fieldDataRef(field, ref) || ref.isNull())
+        return 0;
+    const std::string item = refName(ref);
+    if (!item.empty())
+        DDElinkCommand(command.commandId() == ACMDpasteLink ? DDElinkPaste : DDElinkRemove, item, false);
+    return 0;
+}
 
 void DDECMDcontribute()
 {

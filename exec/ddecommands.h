@@ -8,3 +8,9 @@
 #pragma once
 
 void DDECMDcontribute();
+
+class qcmdevent;
+// The Edit menu's link commands on the focused field, by the name of what it shows: 9000 pastes
+// the link on the clipboard into it, 134 removes the links pasted into it. Without a focused
+// field that shows a name nothing happens. Answers 0 (nothing to report).
+int DDECMDeditLinkCommand(qcmdevent& command);

@@ -14,6 +14,7 @@
 #include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
+#include "exec/ddecommands.h"
 #include "exec/instcalls.h"
 #include "exec/methodcopy.h"
 #include "exec/instcommands.h"
@@ -37,6 +38,8 @@ void provideToKernel()
     core.commands.methods = DATAENTRYcommand;
     core.commands.activateTask = EXECactivateLibraryTask;
     core.commands.notifyTasks = EXECsendTaskNotice;
+    core.commands.dde = DDECMDeditLinkCommand;
+    core.commands.runningCalls = CTXrunningCallCount;
     core.exec.forgetRecord = DATAforgetRecord;
     core.exec.recordsOf = EXECcontextRecords;
     core.exec.queueOf = EXECcontextQueue;

@@ -40,6 +40,26 @@ enum : int {
     TASKpropServiceName = 1161,
 };
 
+// Property and method ids of a task instance beside the notation's own ($ident, $topwindow) and the
+// class's (the service name): the linked task, the foreground and sharing flags; and of a remote
+// task: its close request, registered id, client address, connection and last-request times, reply
+// text, client flag, connection id and its eight counters.
+enum : int {
+    TASKpropLinkedTask = 325,
+    TASKpropForeground = 326,
+    TASKpropSharing = 328,
+    TASKmethRequestClose = 323,
+    TASKpropRegisteredId = 440,
+    TASKpropClientAddress = 942,
+    TASKpropConnectedAt = 943,
+    TASKpropLastRequestAt = 944,
+    TASKmethReplyText = 960,
+    TASKpropCounterFirst = 966,
+    TASKpropCounterLast = 973,
+    TASKpropClientFlag = 991,
+    TASKpropConnectionId = 1011,
+};
+
 inline constexpr int TASKtextServicePrefix = 849;    // the program's service name
 inline constexpr int TASKtextBadServiceName = 1716;  // a service name that cannot be used
 

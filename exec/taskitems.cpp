@@ -17,6 +17,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -297,35 +298,35 @@ bool TASKrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
     if (m1 != TASKgroupId && m1 != TASKremoteGroupId)
         return false;
     const bool remote = m1 == TASKremoteGroupId;
-    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
-        result.setLong(!remote && m2 == 44 ? 1 : 0);
+    if (m3 == NOTidAvailable && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
+        result.setLong(!remote && m2 == NOTidAdd ? 1 : 0);
         return true;
     }
     switch (m3 == 0 ? m2 : -1) {
-    case 40: {
+    case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);
         taskinst* t = name.length() ? TASKfindByName(name) : nullptr;
         member(m1, params, inGroup(t, m1) ? t : nullptr, result);
         return true;
     }
-    case 42: member(m1, params, nextInGroup(nullptr, m1), result); return true;
-    case 47: {
+    case NOTidFirst: member(m1, params, nextInGroup(nullptr, m1), result); return true;
+    case NOTidNext: {
         taskinst* after = taskOfParameter(params, 1);
         member(m1, params, after ? nextInGroup(after, m1) : nullptr, result);
         return true;
     }
-    case 44:
-    case 45:
-    case 46: {
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: {
         if (remote)
             return false;
         int error = 0;
-        taskinst* made = openThroughGroup(params, m2 == 44 ? 1 : 2, error);
+        taskinst* made = openThroughGroup(params, m2 == NOTidAdd ? 1 : 2, error);
         member(m1, params, error ? nullptr : made, result);
         return true;
     }
-    case 49: {
+    case NOTidRemove: {
         if (remote)
             return false;
         taskinst* t = taskOfParameter(params, 1);
@@ -334,9 +335,9 @@ bool TASKrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
     }
     default: break;
     }
-    if (m2 == 0 && m3 == 0)
+    if (m2 == NOTidValue && m3 == NOTidValue)
         return false;  // the group step itself: the root answers it
-    int description = remote ? 0 : m2 >= 44 && m2 <= 46 ? 1934 : m2 == 49 ? 1935 : 0;
+    int description = remote ? 0 : m2 >= NOTidAdd && m2 <= NOTidInsertAfter ? 1934 : m2 == NOTidRemove ? 1935 : 0;
     return NOTgetCommonProperty(root, remote ? TASKremoteItemKind : TASKitemKind, remote ? 0 : 32513, 0, description,
                                 m1, m2, m3, params, result) != 0;
 }

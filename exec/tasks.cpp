@@ -3,6 +3,7 @@
 
 #include "exec/errnums.h"
 #include "exec/taskitems.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 
 #include <random>
@@ -321,7 +322,7 @@ bool setOnlyOnCurrentOrDefault(taskinst& t) { return &t == TASKcurrent() || t.is
 bool linkedTaskProperty(taskinst& t, int mode, fldval* value, fldval& out)
 {
     switch (mode) {
-    case 0: {
+    case NOTidValue: {
         taskinst* linked =
             t.linkedTask && INSTisLive(t.linkedTask, t.linkedSerial, false, false) ? t.linkedTask : nullptr;
         if (linked)
@@ -330,7 +331,7 @@ bool linkedTaskProperty(taskinst& t, int mode, fldval* value, fldval& out)
             NOTsetEmptyRef(out);
         return true;
     }
-    case 9: {
+    case NOTidAssign: {
         notationitem* it = value && value->type() == fftItemRef ? value->getItemRef(false, true) : nullptr;
         taskinst* chosen = it && NOTisItem(it) && it->kind() == TASKitemKind ? TASKofItem(it) : nullptr;
         bool ok = chosen && setOnlyOnCurrentOrDefault(t);
@@ -341,7 +342,7 @@ bool linkedTaskProperty(taskinst& t, int mode, fldval* value, fldval& out)
         out.setLong(ok ? 1 : 0);
         return true;
     }
-    case 10: out.setLong(1); return true;
+    case NOTidCanAssign: out.setLong(1); return true;
     default: return false;
     }
 }
@@ -350,14 +351,14 @@ bool linkedTaskProperty(taskinst& t, int mode, fldval* value, fldval& out)
 bool flagProperty(uint8_t& flag, bool settable, int mode, fldval* value, fldval& out)
 {
     bool ok = false;
-    if (mode == 0) {
+    if (mode == NOTidValue) {
         out.setLong(flag);
-    } else if (mode == 9) {
+    } else if (mode == NOTidAssign) {
         bool may = settable && value;
         if (may)
             flag = value->getLongConv(ok) ? 1 : 0;
         out.setLong(may ? 1 : 0);
-    } else if (mode == 10) {
+    } else if (mode == NOTidCanAssign) {
         out.setLong(1);
     } else {
         return false;
@@ -371,12 +372,12 @@ bool taskinst::attribute(int id, int mode, const std::vector<fldval*>& params, f
 {
     fldval* value = params.empty() ? nullptr : params[0];
     switch (id) {
-    case 76: {
-        if (mode == 10) {
+    case NOTidTopWindow: {
+        if (mode == NOTidCanAssign) {
             out.setLong(0);
             return true;
         }
-        if (mode != 0)
+        if (mode != NOTidValue)
             return false;
         void* item = SVCask(services().firstWindowItem, nullptr, static_cast<void*>(this));
         if (item)
@@ -385,11 +386,11 @@ bool taskinst::attribute(int id, int mode, const std::vector<fldval*>& params, f
             NOTsetEmptyRef(out);
         return true;
     }
-    case 325: return linkedTaskProperty(*this, mode, value, out);
-    case 326: return flagProperty(foreground, setOnlyOnCurrentOrDefault(*this), mode, value, out);
-    case 328: return flagProperty(sharing, this == TASKcurrent() && !isDefault(), mode, value, out);
-    case 1161: {
-        if (mode != 0 || !value)
+    case TASKpropLinkedTask: return linkedTaskProperty(*this, mode, value, out);
+    case TASKpropForeground: return flagProperty(foreground, setOnlyOnCurrentOrDefault(*this), mode, value, out);
+    case TASKpropSharing: return flagProperty(sharing, this == TASKcurrent() && !isDefault(), mode, value, out);
+    case TASKpropServiceName: {
+        if (mode != NOTidValue || !value)
             return false;
         str255 text;
         value->getChar(text);
@@ -494,29 +495,29 @@ bool remotetaskinst::attribute(int id, int mode, const std::vector<fldval*>& par
 {
     fldval* value = params.empty() ? nullptr : params[0];
     bool ok = false;
-    if (mode == 10) {
+    if (mode == NOTidCanAssign) {
         switch (id) {
-        case 25:
-        case 440:
-        case 942:
-        case 943:
-        case 944:
-        case 1011:
-        case 1161: out.setLong(0); return true;
-        case 945:
-        case 946:
-        case 991: out.setLong(1); return true;
+        case NOTidIdent:
+        case TASKpropRegisteredId:
+        case TASKpropClientAddress:
+        case TASKpropConnectedAt:
+        case TASKpropLastRequestAt:
+        case TASKpropConnectionId:
+        case TASKpropServiceName: out.setLong(0); return true;
+        case TASKpropLifeTime:
+        case TASKpropIdleTime:
+        case TASKpropClientFlag: out.setLong(1); return true;
         default: return taskinst::attribute(id, mode, params, out);
         }
     }
     switch (id) {
-    case 25:
-        if (mode != 0)
+    case NOTidIdent:
+        if (mode != NOTidValue)
             return false;
         out.setLong(int32_t(serial));
         return true;
-    case 323: {
-        if (mode != 0 || !connection)
+    case TASKmethRequestClose: {
+        if (mode != NOTidValue || !connection)
             return false;
         bool reachable = !params.empty() && !INSTisHiddenFromTask(this, true);
         if (reachable)
@@ -524,30 +525,30 @@ bool remotetaskinst::attribute(int id, int mode, const std::vector<fldval*>& par
         out.setLong(reachable ? 1 : 0);
         return true;
     }
-    case 440:
-        if (mode != 0)
+    case TASKpropRegisteredId:
+        if (mode != NOTidValue)
             return false;
         out.setLong(registeredId + 1);
         return true;
-    case 942:
-        if (mode != 0)
+    case TASKpropClientAddress:
+        if (mode != NOTidValue)
             return false;
         out.setChar(clientAddress, 0);
         return true;
-    case 943:
-    case 944:
-        if (mode != 0)
+    case TASKpropConnectedAt:
+    case TASKpropLastRequestAt:
+        if (mode != NOTidValue)
             return false;
-        out.setDate(id == 943 ? connectedAt : lastRequestAt, 255);
+        out.setDate(id == TASKpropConnectedAt ? connectedAt : lastRequestAt, 255);
         return true;
-    case 945:
-    case 946: {
-        uint32_t& ticks = id == 945 ? lifeTime : idleTime;
-        if (mode == 0) {
+    case TASKpropLifeTime:
+    case TASKpropIdleTime: {
+        uint32_t& ticks = id == TASKpropLifeTime ? lifeTime : idleTime;
+        if (mode == NOTidValue) {
             out.setLong(int32_t(ticks / 3600u));
             return true;
         }
-        if (mode != 9 || !value)
+        if (mode != NOTidAssign || !value)
             return false;
         int32_t minutes = value->getLongConv(ok);
         bool inRange = minutes >= 0 && minutes <= 32000;
@@ -556,22 +557,22 @@ bool remotetaskinst::attribute(int id, int mode, const std::vector<fldval*>& par
         out.setLong(inRange ? 1 : 0);
         return true;
     }
-    case 960:
-        if (mode != 0 || !value)
+    case TASKmethReplyText:
+        if (mode != NOTidValue || !value)
             return false;
         value->getChar(replyText);
         if (params.size() > 1 && params[1])
             params[1]->getChar(secondReplyText);
         out.setLong(1);
         return true;
-    case 991: return flagProperty(clientFlag, true, mode, value, out);
-    case 1011:
-        if (mode != 0)
+    case TASKpropClientFlag: return flagProperty(clientFlag, true, mode, value, out);
+    case TASKpropConnectionId:
+        if (mode != NOTidValue)
             return false;
         out.setChar(connectionId(), 0);
         return true;
-    case 1161: {
-        if (mode != 0 || !params.empty())
+    case TASKpropServiceName: {
+        if (mode != NOTidValue || !params.empty())
             break;
         str255 name;
         if (CLASSREF::exists(cls)) {
@@ -584,8 +585,8 @@ bool remotetaskinst::attribute(int id, int mode, const std::vector<fldval*>& par
         return true;
     }
     default:
-        if (id >= 966 && id <= 973 && mode == 0) {
-            out.setLong(counters[id - 966]);
+        if (id >= TASKpropCounterFirst && id <= TASKpropCounterLast && mode == NOTidValue) {
+            out.setLong(counters[id - TASKpropCounterFirst]);
             return true;
         }
         break;

@@ -449,13 +449,22 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
     return true;
 }
 
+bool APPlibrariesAgreeToClose()
+{
+    // All close together: a library a task owns is asked as its task would ask, so that only the
+    // close checks of its instances can refuse.
+    for (libfile* l = app().first; l; l = l->next)
+        if (!libfile::canClose(l, l->owningTask ? l->owningTask : currentTask(), false))
+            return false;
+    return true;
+}
+
+bool LIBcloseLibraryOf(void* library, bool confirm) { return APPcloseLibrary(static_cast<libfile*>(library), confirm); }
+
 bool APPcloseAllLibraries(bool all, bool alreadyAsked)
 {
-    if (all && !alreadyAsked) {
-        for (libfile* l = app().first; l; l = l->next)
-            if (!libfile::canClose(l, currentTask(), false))
-                return false;
-    }
+    if (all && !alreadyAsked && !APPlibrariesAgreeToClose())
+        return false;
     bool result = true;
     libfile::beginGlobalClose();
     // The walk starts again at the head after each close, since a close may take other

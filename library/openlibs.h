@@ -37,6 +37,11 @@ int APPopenLibrary(tqappfile*& out, const strxxx& fileName, const FILEfolder& fo
 // True when the library is closed (or was not open, or is closing already).
 bool APPcloseLibrary(libfile* library, bool askFirst);
 bool APPcloseAllLibraries(bool all, bool alreadyAsked);
+// Whether every open library agrees to close (each library's close check, asked from the task
+// that owns it).
+bool APPlibrariesAgreeToClose();
+// The command layer's close of a library it holds without its type (confirm: asking it first).
+bool LIBcloseLibraryOf(void* library, bool confirm);
 libfile* APPgetCurrentLibrary();
 libfile* APPlibFirst(bool includeFlagged);
 // From the first when library is null; onlyOfTask skips libraries owned by another task.

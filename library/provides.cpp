@@ -1,12 +1,14 @@
-// What the library layer provides: the kernel's list of open libraries (core); its steps of the
-// core start-up (required files, icon cache, the design environment's session name and library)
-// and of the shut-down, the core's shut-down steps that close the icon cache, every instance (then
-// the libraries whose close waited), the design environment's tables and the instances' dynamic
-// method table, and the icons that styled text draws in a box (platform); objects and object
-// references in values (values); objects named by class-bound columns (datafile); lists' table
-// instances (rows); and its own questions, boxes, application events, date formats, colour maps,
-// data files and instance rows, the Alt key and the shut-down flag, which its table carries so that
-// tests can watch them; and the errors the data manager leaves pending, in an OK box (datafile).
+// What the library layer provides: the kernel's list of open libraries and the commands' close of
+// one library or all, with whether all agree to close (core); its steps of the core start-up
+// (required files, icon cache, the design environment's session name and library) and of the
+// shut-down, the core's shut-down steps that close the icon cache, every instance (then the
+// libraries whose close waited), the design environment's tables and the instances' dynamic method
+// table, the close-down's close of every library, and the icons that styled text draws in a box
+// (platform); objects and object references in values (values); objects named by class-bound
+// columns (datafile); lists' table instances (rows); and its own questions, boxes, application
+// events, date formats, colour maps, data files and instance rows, the Alt key and the shut-down
+// flag, which its table carries so that tests can watch them; and the errors the data manager
+// leaves pending, in an OK box (datafile).
 #include "core/services.h"
 #include "datafile/services.h"
 #include "library/basestart.h"
@@ -34,6 +36,9 @@ void LIBprovideServices()
     core.root.libraryName = LIBlibraryName;
     core.root.className = LIBclassName;
     core.root.applyPendingDdeValue = LIBddeApplyPending;
+    core.commands.closeLibrary = LIBcloseLibraryOf;
+    core.commands.closeAll = APPcloseAllLibraries;
+    core.commands.librariesAgree = APPlibrariesAgreeToClose;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -49,6 +54,7 @@ void LIBprovideServices()
     platform.core.libraryCleanUp = INSTfreeDynamicMethods;
     platform.icons.drawInBox = ICNdrawInBox;
     platform.libraries.optionFlag = APPlibOptionFlag;
+    platform.libraries.closeAll = APPcloseAllLibraries;
     PLATsetServices(std::move(platform));
 
     LIBservices library = LIBserviceTable();

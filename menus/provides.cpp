@@ -23,7 +23,9 @@
 #include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "menus/toolbarfield.h"
+#include "menus/tooltip.h"
 #include "notation/services.h"
+#include "platform/corestartup.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -81,6 +83,13 @@ uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os:
 }
 
 bool MENUapplicationBusy() { return APPshell().busy; }
+// The application's mode as the menus read it; until the start mode is chosen, design.
+uint16_t MENUapplicationMode()
+{
+    int mode = BASErunMode();
+    return mode ? uint16_t(mode) : MENUmodeDesign;
+}
+void MENUswitchToDesign() { BASEsetRunMode(BASEmodeDesign); }
 bool MENUapplicationModal()
 {
     const auto& modal = PLATserviceTable().fields.inModalState;
@@ -120,6 +129,9 @@ void MENUprovideServices()
     MENUhost& h = MENUhostHooks();
     h.busy = MENUapplicationBusy;
     h.modal = MENUapplicationModal;
+    h.mode = MENUapplicationMode;
+    h.modeSwitchAllowed = BASEmenusFollowMode;
+    h.switchToDesign = MENUswitchToDesign;
     MENUstateHooks().statusBar = MENUshowInStatusLine;
     MENUstateHooks().restrictedByApp = [] { return APPshell().menuRestricted; };
 
@@ -142,6 +154,9 @@ void MENUprovideServices()
     p.startup.toolbarManager = TOOLDOCKcreate;
     p.frame.hasToolbars = TOOLDOCKhasToolbars;
     p.frame.layoutDocks = TOOLDOCKframeLayout;
+    p.frame.toolTip = TOOLTIPframeInput;
+    p.frame.toolTipTimer = TOOLTIPframeTimer;
+    p.frame.barTip = TOOLTIPbarMove;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;

@@ -5,6 +5,7 @@
 
 #include "library/libfile.h"
 #include "menus/toolinst.h"
+#include "menus/tooltip.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
 #include "platform/gditext.h"
@@ -270,10 +271,14 @@ bool fldtoolbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
         if (!inside && !t->capturing)
             continue;
         qpoint local{point.x - r.left, point.y - r.top};
-        if (message == FLDmLeftDown)
+        if (message == FLDmLeftDown) {
+            TOOLTIPcancelOn(message);
             t->mouseDown(local, false);
-        else if (message == FLDmMouseMove)
+        } else if (message == FLDmMouseMove) {
             t->mouseMove(local);
+            if (!t->capturing)
+                TOOLTIPtrackToolbar(*t, local, qpoint{r.left, r.top}, win);
+        }
         else if (message == FLDmLeftUp)
             t->mouseUp(local);
         else
@@ -281,6 +286,8 @@ bool fldtoolbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoi
         invalidateRect(nullptr);
         return true;
     }
+    if (message == FLDmMouseMove)
+        TOOLTIPtrackOff(point, win);  // off the toolbars: a shown tip goes
     return fldbasic::mouseEvent(win, message, key, point, flag);
 }
 

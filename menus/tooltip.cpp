@@ -9,29 +9,37 @@
 #include "library/instance.h"
 #include "menus/menu.h"
 #include "menus/tooldock.h"
+#include "os/clock.h"
 #include "os/message.h"
 
-namespace {
-
-// Words wrapped into lines no wider than width; answers the line count.
-int wrapLines(const std::string& text, int32_t width)
+std::vector<std::string> TOOLTIPwrap(const std::string& text, int32_t width)
 {
     std::istringstream words(text);
     std::string word, line;
-    int lines = 0;
+    std::vector<std::string> lines;
     while (words >> word) {
         std::string tried = line.empty() ? word : line + " " + word;
         if (!line.empty() && TOOLmeasureText(tried) > width) {
-            ++lines;
+            lines.push_back(line);
             line = word;
         } else {
             line = tried;
         }
     }
-    return lines + (line.empty() ? 0 : 1);
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
 }
 
-}  // namespace
+std::string TOOLTIPtext()
+{
+    const TOOLTIPstate& s = TOOLTIP();
+    if (!s.request.text.empty() || !s.request.textNumber)
+        return s.request.text;
+    str255 t;
+    RESloadString(s.request.textNumber, t);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
 
 TOOLTIPstate& TOOLTIP()
 {
@@ -116,12 +124,7 @@ bool TOOLTIPshow(const qrect& frameClient, const qrect& free)
     TOOLTIPstate& s = TOOLTIP();
     if (!s.wanted)
         return false;
-    std::string text = s.request.text;
-    if (text.empty() && s.request.textNumber) {
-        str255 t;
-        RESloadString(s.request.textNumber, t);
-        text.assign(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-    }
+    std::string text = TOOLTIPtext();
     if (text.empty())
         return false;
     int32_t w = TOOLmeasureText(text), h = s.lineHeight;
@@ -129,13 +132,14 @@ bool TOOLTIPshow(const qrect& frameClient, const qrect& free)
     s.lines = 1;
     if (w > clientWidth / 2) {
         int32_t third = clientWidth / 3;
-        s.lines = std::max(wrapLines(text, third), 1);
+        s.lines = std::max(int(TOOLTIPwrap(text, third).size()), 1);
         w = third;
         h *= s.lines;
     }
     s.window = TOOLTIPplace(s.request, w, h, free);
+    TOOLTIPcancelDelay();
     s.state = TOOLTIPshown;
-    s.delayPending = false;
+    TOOLTIPwindowShow();
     return true;
 }
 
@@ -144,12 +148,17 @@ void TOOLTIPhide(bool keepRect)
     TOOLTIPstate& s = TOOLTIP();
     if (s.state == TOOLTIPclosing)
         return;
-    s.delayPending = false;
+    TOOLTIPcancelDelay();
     s.lastRect = keepRect ? s.request.rect : qrect{};
     if (s.state != TOOLTIPidle) {
         s.state = TOOLTIPclosing;
+        TOOLTIPwindowClose();
         s.window = qrect{};
         s.state = TOOLTIPidle;
+        s.hiddenOnce = true;
+        s.hideTime = os::clockMs();
+    } else if (s.tipWindow) {
+        TOOLTIPwindowClose();  // it carried only the delay
     }
 }
 

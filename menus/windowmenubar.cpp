@@ -40,14 +40,14 @@ uint32_t systemColour(int index) { return uint32_t(os::sysColor(index)) & 0xFFFF
 int32_t MENUbuiltinFlags(int32_t builtin)
 {
     switch (builtin) {
-    case 101:
-    case 113:
-    case 117:
+    case MENUsystem:
+    case MENUwindow:
+    case MENUhelp:
     case 19130: return 0x7fff;
-    case 103:
-    case 105: return 2;
-    case 107:
-    case 6000: return 6;
+    case MENUdesignEdit:
+    case MENUeditRuntime: return 2;
+    case MENUbuiltin107:
+    case MENUclassMenu: return 6;
     default: return 5;
     }
 }

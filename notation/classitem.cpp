@@ -134,21 +134,21 @@ void notify(const char* event, notationitem* item, fldval* value)
 int APPFMTgroupIdOfKind(int kind)
 {
     switch (kind) {
-    case 1: return 108;
-    case 2: return 109;
-    case 3: return 110;
-    case 5: return 111;
-    case 4: return 112;
-    case 6: return 115;
-    case 7: return 116;
-    case 8: return 118;
-    case 9: return 119;
-    case 10: return 120;
-    case 11: return 125;
-    case 12: return 126;
-    case 32: return 954;
-    case 33: return 955;
-    default: return 113;
+    case 1: return NOTidFileClasses;
+    case 2: return NOTidWindowClasses;
+    case 3: return NOTidReportClasses;
+    case 5: return NOTidMenuClasses;
+    case 4: return NOTidSearchClasses;
+    case 6: return NOTidTaskClasses;
+    case 7: return NOTidCodeClasses;
+    case 8: return NOTidToolbarClasses;
+    case 9: return NOTidSchemaClasses;
+    case 10: return NOTidQueryClasses;
+    case 11: return NOTidObjectClasses;
+    case 12: return NOTidTableClasses;
+    case 32: return NOTidRemoteTaskClasses;
+    case 33: return NOTidRemoteFormClasses;
+    default: return NOTidClasses;
     }
 }
 

@@ -523,3 +523,7 @@ inline constexpr int NOTidListTableColumnFirst = 911;
 inline constexpr int NOTidListTableColumnSecond = 912;
 inline constexpr int NOTidListTableColumnThird = 949;
 inline constexpr int NOTidListSourceTextDesign = 1043;
+// $fullscreen: Whether the frame window fills the screen.
+inline constexpr int NOTidFullScreen = 925;
+// $ddelibrary: The library that answers DDE conversations.
+inline constexpr int NOTidDdeLibrary = 974;

@@ -190,10 +190,10 @@ void objectProperty(int p, notationparams& params, fldval& result)
 {
     notationitem* object = objectAbove(params, p);
     switch (p) {
-    case 13:
-    case 57: itemRefTo(object, result); return;
-    case 14: result.setLong(object ? NOTchildCount(object->children()) : 0); return;
-    case 15: {
+    case NOTidCObj:
+    case NOTidCMember: itemRefTo(object, result); return;
+    case NOTidChildCount: result.setLong(object ? NOTchildCount(object->children()) : 0); return;
+    case NOTidChild: {
         fldvalbuf index;
         params.get(1, index);
         int32_t n = index.getLong();
@@ -224,16 +224,16 @@ void describeName(int m1, int n, int p, fldval& result)
 {
     str255 text;
     switch (p) {
-    case 1:
-    case 2:
-        if (n != 0 && p == 1)
+    case NOTidName:
+    case NOTidDesc:
+        if (n != 0 && p == NOTidName)
             NOTgetItemName(n, text);
         else if (n != 0)
             NOTgetItemDescription(n, text);
         result.setChar(text, 0);
         return;
-    case 7: result.setLong(m1 == 956 && n == 50 ? 0 : NOTmethodClassOfId(n)); return;
-    case 8: result.setLong(m1 == 956 && n == 50 ? 0 : NOTparameterCountOfId(n)); return;
+    case NOTidMethodClass: result.setLong(m1 == 956 && n == 50 ? 0 : NOTmethodClassOfId(n)); return;
+    case NOTidParamCount: result.setLong(m1 == 956 && n == 50 ? 0 : NOTparameterCountOfId(n)); return;
     default: {
         int32_t type, length;
         int subtype;
@@ -265,61 +265,61 @@ int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, f
     shiftIds(this, m1, m2, m3);
     int p = m3, n = m2;
     switch (p) {
-    case 0: result.setEmptyChar(0); return 1;
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: describeName(m1, n, p, result); return 1;
-    case 3: {
-        notationitem* object = objectAbove(params, 3);
+    case NOTidValue: result.setEmptyChar(0); return 1;
+    case NOTidName:
+    case NOTidDesc:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
+    case NOTidMethodClass:
+    case NOTidParamCount: describeName(m1, n, p, result); return 1;
+    case NOTidFullName: {
+        notationitem* object = objectAbove(params, NOTidFullName);
         result.setEmptyChar(0);
         if (object)
             object->fullPath(params.context ? *params.context : RECREF(), result, params.request, true, true);
         return 1;
     }
-    case 9:
-    case 10:
-    case 16:
-    case 25:
-    case 31:
-    case 49: result.setLong(0); return 1;
-    case 11: availability(this, m1, n, params, result); return 1;
-    case 12: {
+    case NOTidAssign:
+    case NOTidCanAssign:
+    case NOTidRefCount:
+    case NOTidIdent:
+    case NOTidLine:
+    case NOTidRemove: result.setLong(0); return 1;
+    case NOTidAvailable: availability(this, m1, n, params, result); return 1;
+    case NOTidWindowName: {
         const NOTservices& s = NOTserviceTable();
         NOTsetBool(result, s.windowTest && s.windowTest(n));
         return 1;
     }
-    case 13:
-    case 14:
-    case 15:
-    case 17:
-    case 57: objectProperty(p, params, result); return 1;
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 23:
-    case 28: return travelUp(this, m1, n, p, params, result);
-    case 22: dataFileProperty(params, result); return 1;
-    case 24:
-    case 830: emptyItemRef(result); return 1;
-    case 26: result.setLong(1); return 1;
-    case 27: {
+    case NOTidCObj:
+    case NOTidChildCount:
+    case NOTidChild:
+    case NOTidSelf:
+    case NOTidCMember: objectProperty(p, params, result); return 1;
+    case NOTidMethod:
+    case NOTidDefinition:
+    case NOTidClass:
+    case NOTidLib:
+    case NOTidWindow:
+    case NOTidInst: return travelUp(this, m1, n, p, params, result);
+    case NOTidDataFile: dataFileProperty(params, result); return 1;
+    case NOTidGroup:
+    case NOTidMemberItem: emptyItemRef(result); return 1;
+    case NOTidObj: result.setLong(1); return 1;
+    case NOTidNames: {
         bool old = NOTsetNamesIteration(true);
         int status = namesGroup(0, 0, params, result);
         NOTsetNamesIteration(old);
         return status;
     }
-    case 50:
-    case 51:
-    case 52:
-    case 53: return NOTgroupMethod(p, objectAbove(params, p), params, result);
-    case 54: return NOTsendToAll(objectAbove(params, 54), params, result);
+    case NOTidMakeList:
+    case NOTidAppendList:
+    case NOTidInsertList:
+    case NOTidCount: return NOTgroupMethod(p, objectAbove(params, p), params, result);
+    case NOTidSendAll: return NOTsendToAll(objectAbove(params, NOTidSendAll), params, result);
     default:
-        if (inRange(p, 40, 48))
+        if (inRange(p, NOTidFindName, NOTidRemove - 1))  // the group methods
             emptyItemRef(result);
         else
             result.setEmptyChar(0);

@@ -20,6 +20,7 @@
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/rootprefs.h"
 #include "notation/services.h"
 #include "notation/vargroups.h"
 #include "notation/variableitem.h"
@@ -139,7 +140,9 @@ notationitem* NOTnewItem() { return new rootitem; }
 notationitem* NOTnewSystemItem(const RECREF&, notationitem* parent, int16_t id)
 {
     if (!parent)
-        parent = new notationitem(NOTkindSystem, NOTnewItem(), int16_t(NOTidPrefs));
+        parent = NOTnewPrefsItem(NOTnewItem(), int16_t(NOTidPrefs));
+    if (id == NOTidPrefs && parent->kind() == NOTkindRoot)
+        return NOTnewPrefsItem(parent, id);
     return new notationitem(NOTkindSystem, parent, id);
 }
 
@@ -172,12 +175,18 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
             return NOTnewLibraryItem(ctx, library, this, int16_t(NOTidCurrentLibrary));
         break;
     case NOTidPrefs: return NOTnewSystemItem(ctx, this, int16_t(NOTidPrefs));
-    case NOTidDesign:
+    case NOTidDesign: {
         // The design environment's service item reaches every library, class and setting: only
-        // the design environment's own code gets it.
+        // the design environment's own code gets it. The design layer makes it when it is there.
         if (!NOTisIdeCaller(&ctx))
             return nullptr;
-        [[fallthrough]];
+        const NOTservices& s = NOTserviceTable();
+        notationitem* child = s.rootChild ? s.rootChild(id, ctx) : nullptr;
+        if (!child)
+            return NOTnewDesignItem(this, id);
+        child->setParent(this, false);
+        return child;
+    }
     case NOTidCWindow:
     case NOTidTopWindow:
         if (const NOTservices& s = NOTserviceTable(); s.windowRootChild)

@@ -503,13 +503,15 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
         return 1;
     default: break;
     }
-    bool listed =
-        m1 == 1 || m1 == 2 || m1 == 9 || m1 == 246 || m1 == 441 || m1 == 444 || (m1 >= 600 && m1 <= 607) || m1 == 1091;
+    bool listed = m1 == NOTidName || m1 == NOTidDesc || m1 == NOTidAssign || m1 == NOTidDefTag ||
+                  m1 == NOTidListColumnType || m1 == 444 || (m1 >= NOTidListColumnSubtype && m1 <= NOTidSqlType) ||
+                  m1 == 1091;
     if (!listed)
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m2 == 10) {
-        bool can = !isFixedKind(kind_) && m1 != 604 && m1 != 444 && (m1 != 246 || isFileKind(kind_)) &&
-                   (m1 != 605 || isFileKind(kind_)) && (m1 != 606 || classBoundKind(kind_));
+    if (m2 == NOTidCanAssign) {
+        bool can = !isFixedKind(kind_) && m1 != NOTidColAttribute && m1 != 444 &&
+                   (m1 != NOTidDefTag || isFileKind(kind_)) && (m1 != NOTidIndexed || isFileKind(kind_)) &&
+                   (m1 != NOTidInitCalc || classBoundKind(kind_));
         result.setLong(can ? 1 : 0);
         return 1;
     }
@@ -518,7 +520,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
     heldDefinition held(ctx_, kind_, method_, line_, true);
     if (!held.def || number_ < 1 || number_ > RECDEFcolumnCount(held.def))
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m2 == 9 || (m1 == 9 && m2 == 0)) {
+    if (m2 == NOTidAssign || (m1 == NOTidAssign && m2 == NOTidValue)) {
         bool changed = false;
         int ok = mayChange() ? assign(m1, *held.def, params, changed) : 0;
         if (changed && NOTputVarDefinition(ctx_, kind_, method_, line_, true, *held.def) != 0)
@@ -539,13 +541,13 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
 
 int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& result)
 {
-    if (m2 == 2 && m1 == 441) {
+    if (m2 == NOTidDesc && m1 == NOTidListColumnType) {
         str255 text;
         NOTgetItemText(1924, text);
         result.setChar(text, 0);
         return 1;
     }
-    if (m2 != 0)
+    if (m2 != NOTidValue)
         return 0;
     int n = number_;
     switch (m1) {
@@ -576,7 +578,9 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
                          ((type.type == fftList || type.type == 36) && classBoundKind(kind_));
         if (withClass)
             RECDEFgetColumnClass(def, n, className, true);
-        int property = m1 == 441 ? 4 : m1 == 600 ? 5 : 6;
+        int property = m1 == NOTidListColumnType      ? NOTidType
+                       : m1 == NOTidListColumnSubtype ? NOTidSubType
+                                                      : NOTidLength;
         NOTcolumnTypeConstant(property, type, className, result);
         return 1;
     }

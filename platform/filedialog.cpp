@@ -359,6 +359,12 @@ intptr_t dialogProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     }
 }
 
+std::function<bool(DLGfileDialogSpec&)>& scripted()
+{
+    static std::function<bool(DLGfileDialogSpec&)> answerer;
+    return answerer;
+}
+
 }  // namespace
 
 DLGfilters DLGfilterPairs(const std::string& filter, bool ready)
@@ -481,8 +487,12 @@ bool DLGrunFileWindow(DLGfileDialogSpec& spec)
     return d.chosen;
 }
 
+void DLGsetAnswerer(std::function<bool(DLGfileDialogSpec& spec)> answerer) { scripted() = std::move(answerer); }
+
 bool DLGfileDialog(DLGfileDialogSpec& spec)
 {
+    if (scripted())
+        return scripted()(spec);
     if (APPserverMode() || os::displayDriverName() != "x11")
         return false;  // nobody to answer it
     return DLGrunFileWindow(spec);

@@ -10,6 +10,7 @@
 // UI thread only; one file dialog at a time.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ using DLGfilters = std::vector<std::pair<std::string, std::string>>;  // descrip
 
 // Runs the dialog: true with the chosen file's full name in spec.fileName.
 bool DLGfileDialog(DLGfileDialogSpec& spec);
+// Someone other than a person answers the dialogs (tests, scripted runs): the function gets the
+// spec and answers as DLGfileDialog does, on any display. Empty: the dialog's window.
+void DLGsetAnswerer(std::function<bool(DLGfileDialogSpec& spec)> answerer);
 // The dialog window itself, wherever the display is (tests); as DLGfileDialog.
 bool DLGrunFileWindow(DLGfileDialogSpec& spec);
 os::Win DLGfileWindow();

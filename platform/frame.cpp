@@ -171,7 +171,7 @@ intptr_t onKeyDown(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
     if (helpMode())
         return 0;
-    SVCtell(plat().frame.toolTip);
+    SVCtell(plat().frame.toolTip, message);
     bool alt = os::keyState(os::vk::alt) & 0x8000, ctrl = os::keyState(os::vk::control) & 0x8000,
          shift = os::keyState(os::vk::shift) & 0x8000;
     void* top = topObject();
@@ -318,7 +318,7 @@ intptr_t onMouse(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     bool nonClient = message >= os::msg::ncMouseMove && message <= os::msg::ncRButtonDown;
     if (nonClient && message != os::msg::ncMouseMove && !FRMshared().startupEventDone)
         return 0;
-    SVCtell(p.frame.toolTip);
+    SVCtell(p.frame.toolTip, message);
     return os::winDefProc(win, message, wp, lp);
 }
 

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/errnums.h"
 #include "core/queue.h"
+#include "core/services.h"
 #include "core/texts.h"
 #include "os/bitmap.h"
 #include "os/dc.h"
@@ -51,6 +52,8 @@ struct Bar {
     int position = WNDbarOff;
     int32_t height = 0;
     std::vector<WNDbarEntry> entries;
+    bool seen = false;     // a pointer point over the bar was seen
+    os::Point lastPoint;   // the last one (screen)
 };
 
 std::string textOr(int number, const char* fallback)
@@ -546,6 +549,39 @@ void WNDpaintFrameExtras(os::Win win)
     os::winReleaseDc(win, dc);
 }
 
+void WNDbarMouseMove(os::Win frame, int hit, os::Point screen)
+{
+    Bar& b = bar();
+    const auto& tip = PLATserviceTable().frame.barTip;
+    const os::Point point = os::winScreenToClient(frame, screen);
+    const os::Rect strip = WNDgetBarStripRect(true);
+    if (hit != os::hit::border || b.position == WNDbarOff || strip.empty() || !strip.contains(screen.x, screen.y)) {
+        b.seen = false;
+        if (tip)
+            tip(frame, point, nullptr, os::Rect{}, os::Point{}, 0);
+        return;
+    }
+    if (b.seen && screen == b.lastPoint)
+        return;
+    b.seen = true;
+    b.lastPoint = screen;
+    if (!tip)
+        return;
+    os::Rect r;
+    const int i = WNDbarEntryAt(screen, &r);
+    const WNDbarEntry* e = i ? &b.entries[size_t(i - 1)] : nullptr;
+    if (!e || !(e->flags & 2) || !WNDisLiveTopWindow(e->object)) {
+        tip(frame, point, nullptr, os::Rect{}, os::Point{}, 0);
+        return;
+    }
+    const os::Point topLeft = os::winScreenToClient(frame, os::Point{r.left, r.top});
+    const os::Rect area{topLeft.x, topLeft.y, topLeft.x + r.width(), topLeft.y + r.height()};
+    const os::Point stripTop = os::winScreenToClient(frame, os::Point{strip.left, strip.top});
+    const bool bottom = b.position == WNDbarBottom;
+    const os::Point anchor{area.left, bottom ? stripTop.y : stripTop.y + strip.height()};
+    tip(frame, point, &e->title, area, anchor, bottom ? 3 : 0);
+}
+
 bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, intptr_t& answer)
 {
     switch (message) {
@@ -582,7 +618,11 @@ bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         answer = os::winDefProc(win, message, wp, lp);
         WNDpaintFrameExtras(win);
         return true;
+    case os::msg::ncMouseMove:
+        WNDbarMouseMove(win, int(wp), os::pointFromLong(lp));
+        return false;  // and on to the default handling
     case os::msg::ncRButtonDown: {
+        SVCtell(PLATserviceTable().frame.toolTip, uint32_t(os::msg::ncLButtonDown));  // as for a press
         const os::Point p = os::pointFromLong(lp);
         const os::Rect strip = WNDgetBarStripRect(true);
         if (strip.empty() || !strip.contains(p.x, p.y))
@@ -616,6 +656,7 @@ bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         return true;
     }
     case os::msg::ncLButtonDown: {
+        SVCtell(PLATserviceTable().frame.toolTip, message);
         os::Rect r;
         int i = WNDbarEntryAt(os::pointFromLong(lp), &r);
         if (!i)

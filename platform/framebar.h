@@ -71,5 +71,8 @@ void WNDbarPlaceMinimised(xwnd* object, os::WinPos& pos);
 // ---- the frame's non-client area ----
 // The frame window procedure's handling of its non-client calculation, hit test, painting and
 // the button presses on the bar; false when the message is not one of them (answer untouched).
+// The pointer over the frame's non-client area (the hit code and a screen point): over an entry
+// whose title was cut, the entry offers its whole title as a tip; elsewhere a tip goes.
+void WNDbarMouseMove(os::Win frame, int hit, os::Point screen);
 bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, intptr_t& answer);
 void WNDpaintFrameExtras(os::Win win);

@@ -117,13 +117,14 @@ struct SHELLstartupSteps {
 
 // Libraries (the library layer).
 struct SHELLlibraries {
-    // Later from library/ (the frame's control message: open, close and find a library by name, and the
-    // close-down's close of every library). Empty: nothing opens, none is found, nothing closes.
+    // Later from library/ (the frame's control message: open, close and find a library by name). Empty:
+    // nothing opens, none is found, nothing closes.
     // Opens a library, with its start-up or without: 0 or an error.
     std::function<int(const strxxx& path, bool withStartup)> open{};
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
     std::function<bool(const strxxx& name)> closeByName{};
     std::function<void*(const strxxx& name)> find{};
+    // From library/
     // Every library agrees to close and all are closed (all: without asking each again); false
     // when one refused.
     std::function<bool(bool all, bool skipCheck)> closeAll{};
@@ -280,9 +281,15 @@ struct SHELLframe {
     // From menus/
     std::function<bool()> hasToolbars{};
     std::function<void(int width, int height)> layoutDocks{};
-    // Later from windows/
-    std::function<void()> toolTip{};       // the toolbar tip is told of input
-    std::function<void()> toolTipTimer{};  // timer 2
+    // From menus/
+    std::function<void(uint32_t message)> toolTip{};  // the tip is told of input (keys, presses, moves)
+    std::function<void()> toolTipTimer{};             // timer 2
+    // The window bar's tip: the pointer at a point of the frame's client area, over the bar or
+    // not; over an entry whose title was cut, that title with the entry's area, the tip's anchor
+    // and its side (0 below, 3 above), all in frame client coordinates. Empty: no tips.
+    std::function<void(os::Win frame, os::Point point, const std::string* title, const os::Rect& area,
+                       os::Point anchor, int side)>
+        barTip{};
     // From menus/
     std::function<bool()> createMenuBar{};
     std::function<void()> menuCommandStates{};

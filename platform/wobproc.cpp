@@ -363,7 +363,7 @@ intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp
             WNDendContextHelp();
         return 0;
     }
-    SVCtell(plat().frame.toolTip);
+    SVCtell(plat().frame.toolTip, message);
     if (os::Win capture = foreignCapture(o))
         return os::msgSend(capture, message, wp, lp);
     bool shift = os::keyState(os::vk::shift) & 0x8000, ctrl = os::keyState(os::vk::control) & 0x8000,
@@ -440,7 +440,10 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
         return winDefProc(win, message, wp, lp);
     case msg::getMinMaxInfo: onMinMax(o, win, message, wp, lp); return 0;
     case msg::queryDragIcon: return o->iconHandle;  // the icon shown while the window is dragged
-    case msg::windowPosChanging: onPosChanging(o, lp); return 0;
+    case msg::windowPosChanging:
+        SVCtell(plat().frame.toolTip, message);  // a window that moves takes the tip with it
+        onPosChanging(o, lp);
+        return 0;
     case msg::windowPosChanged: {
         intptr_t r = winDefProc(win, message, wp, lp);
         // A window shown or hidden enters or leaves the window bar.
@@ -451,7 +454,7 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     }
     case msg::inputLangChange: SVCtell(plat().exec.notifyTasks, TASKnoteInputLanguage); return 0;
     case msg::ncMouseMove:
-        SVCtell(plat().frame.toolTip);
+        SVCtell(plat().frame.toolTip, message);
         runEvent(frameEvent(APPEVmouseOverFrame, o, wp, lp));
         return 0;
     case msg::ncLButtonDown:

@@ -1119,15 +1119,15 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     instlevel* runner = nullptr;
     int item = 0;
     switch (selector) {
-    case 0:
-    case 77:
-    case 89:
+    case NOTidValue:
+    case NOTidCInst:
+    case NOTidEventField:
         runner = level >= 0 ? form.levelAt(level) : nullptr;
-        item = selector == 77 ? 0 : field;
-        if (selector == 89 && field == 0)
+        item = selector == NOTidCInst ? 0 : field;
+        if (selector == NOTidEventField && field == 0)
             return false;
         break;
-    case 79: runner = form.owner && INSTisValid(form.owner, form.ownerSerial) ? form.owner : nullptr; break;
+    case NOTidCTask: runner = form.owner && INSTisValid(form.owner, form.ownerSerial) ? form.owner : nullptr; break;
     default: return false;
     }
     if (!runner || !runner->hasClass())

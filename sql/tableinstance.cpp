@@ -10,6 +10,7 @@
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/objects.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/listitems.h"
@@ -22,17 +23,12 @@
 
 namespace {
 
-constexpr int opRead = 0;
-constexpr int opAssign = 9;
-constexpr int opCanAssign = 10;
-constexpr int opAvailable = 11;
 constexpr int nullAllowed = 3;
 constexpr int nullRefused = 2;
 constexpr int rowColumnType = 36;
 constexpr int dateTimeType = 23;
 
-bool mayAssignOperation(int operation) { return operation == opCanAssign || operation == opAvailable; }
-
+bool mayAssignOperation(int operation) { return operation == NOTidCanAssign || operation == NOTidAvailable; }
 
 void setText(fldval& out, const std::string& text) { out.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0); }
 
@@ -501,172 +497,236 @@ void tabinst::restore(const fldval& savedRow)
 
 // ---- properties ---------------------------------------------------------------------------------
 
-bool tabinst::attribute(int id, int operation, notationparams& params, fldval& result)
-{
-    fldvalbuf p1;
-    params.get(1, p1);
-    switch (id) {
-    case TABpropExtraText:
-    case TABpropExtraTextToo:
-    case TABpropTableNames: {
-        fldvalbuf& value = id == TABpropTableNames ? tableNames_ : extraText_;
-        if (operation == opRead) {
-            result.assign(value);
-            result.makeOwnCopy();
-        } else if (operation == opAssign) {
-            value.assign(p1);
-            value.makeOwnCopy();
-            NOTsetBool(result, true);
-        } else if (mayAssignOperation(operation)) {
-            NOTsetBool(result, true);
-        } else {
-            return false;
-        }
+// The handlers of the instance's properties and methods, found by id in two tables.
+struct tabattributes {
+    // A property: its read, and its assign (none: it cannot be assigned), which answers whether
+    // the value was taken.
+    struct property {
+        int id;
+        void (*read)(tabinst& t, int id, fldval& result);
+        bool (*assign)(tabinst& t, int id, fldval& value);
+    };
+    // A method: it is only called (read), with its first parameter read already.
+    struct method {
+        int id;
+        void (*call)(tabinst& t, int id, fldval& p1, notationparams& params, fldval& result);
+    };
+
+    // ---- the properties
+    static fldvalbuf& textOf(tabinst& t, int id) { return id == TABpropTableNames ? t.tableNames_ : t.extraText_; }
+    static void readText(tabinst& t, int id, fldval& result)
+    {
+        result.assign(textOf(t, id));
+        result.makeOwnCopy();
+    }
+    static bool assignText(tabinst& t, int id, fldval& value)
+    {
+        fldvalbuf& text = textOf(t, id);
+        text.assign(value);
+        text.makeOwnCopy();
         return true;
     }
-    case TABpropServerTables:
-        if (operation == opRead)
-            tables_->joinServerNames(result);
-        else if (operation == opAssign)
-            NOTsetBool(result, tables_->splitServerNames(p1));
-        else if (mayAssignOperation(operation))
-            NOTsetBool(result, true);
-        else
-            return false;
+    static void readServerTables(tabinst& t, int, fldval& result) { t.tables_->joinServerNames(result); }
+    static bool assignServerTables(tabinst& t, int, fldval& value) { return t.tables_->splitServerNames(value); }
+    static void readSqlClass(tabinst& t, int, fldval& result) { result.setChar(t.sqlClassName_, 0); }
+    static int32_t& counterOf(tabinst& t, int id)
+    {
+        return id == TABpropRowsProcessed ? t.rowsProcessed : t.rowsFetched;
+    }
+    static void readCounter(tabinst& t, int id, fldval& result) { result.setLong(counterOf(t, id)); }
+    static bool assignCounter(tabinst& t, int id, fldval& value)
+    {
+        counterOf(t, id) = value.getLong();
         return true;
-    case TABpropSqlClass:
-        if (operation == opRead)
-            result.setChar(sqlClassName_, 0);
-        else if (mayAssignOperation(operation) || operation == opAssign)
-            NOTsetBool(result, false);
-        else
-            return false;
+    }
+    static bool& flagOf(tabinst& t, int id) { return id == TABpropAllFetched ? t.allFetched : t.primaryKeysOnly; }
+    static void readFlag(tabinst& t, int id, fldval& result) { NOTsetBool(result, flagOf(t, id)); }
+    static bool assignFlag(tabinst& t, int id, fldval& value)
+    {
+        flagOf(t, id) = SQLisTrue(value);
         return true;
-    case TABpropRowsProcessed:
-    case TABpropRowsFetched:
-    case TABpropAllFetched:
-    case TABpropPrimaryKeysOnly: {
-        if (mayAssignOperation(operation)) {
-            NOTsetBool(result, true);
+    }
+    static void readSessionName(tabinst& t, int, fldval& result) { result.setChar(t.sessionName, 0); }
+    // A session name is kept in upper case, cut to 15 characters.
+    static bool assignSessionName(tabinst& t, int, fldval& value)
+    {
+        str255 name;
+        value.getChar(name);
+        name.convertCharset(STRtagInternal);
+        name.convcase(true);
+        t.sessionName.set(name.chars(), std::min(name.length(), 15), STRtagInternal);
+        return true;
+    }
+    // Reading the statement object makes it from the session object when it is missing.
+    static void readSqlObject(tabinst& t, int id, fldval& result)
+    {
+        objinst* o = id == TABpropSessionObject ? t.sessionObject() : t.statementObject(true);
+        if (o)
+            result.setObject(o, false);
+        else
+            result.setLong(0);
+    }
+    static bool assignSqlObject(tabinst& t, int id, fldval& value)
+    {
+        return id == TABpropSessionObject ? t.setSessionObject(value) : t.setStatementObject(value);
+    }
+
+    static constexpr property properties[] = {
+        {TABpropExtraText, readText, assignText},
+        {TABpropExtraTextToo, readText, assignText},
+        {TABpropTableNames, readText, assignText},
+        {TABpropServerTables, readServerTables, assignServerTables},
+        {TABpropSqlClass, readSqlClass, nullptr},
+        {TABpropRowsProcessed, readCounter, assignCounter},
+        {TABpropRowsFetched, readCounter, assignCounter},
+        {TABpropAllFetched, readFlag, assignFlag},
+        {TABpropPrimaryKeysOnly, readFlag, assignFlag},
+        {TABpropSessionName, readSessionName, assignSessionName},
+        {TABpropSessionObject, readSqlObject, assignSqlObject},
+        {TABpropStatementObject, readSqlObject, assignSqlObject},
+    };
+
+    // Read, assign (the answer says whether the value was taken) and the two questions of
+    // assigning; any other operation is not the property's.
+    static bool answer(const property& p, tabinst& t, int operation, fldval& p1, fldval& result)
+    {
+        if (operation == NOTidValue) {
+            p.read(t, p.id, result);
             return true;
         }
-        if (operation != opRead && operation != opAssign)
-            return false;
-        const bool assign = operation == opAssign;
-        switch (id) {
-        case TABpropRowsProcessed:
-            if (assign)
-                rowsProcessed = p1.getLong();
-            else
-                result.setLong(rowsProcessed);
-            break;
-        case TABpropRowsFetched:
-            if (assign)
-                rowsFetched = p1.getLong();
-            else
-                result.setLong(rowsFetched);
-            break;
-        case TABpropAllFetched:
-            if (assign)
-                allFetched = SQLisTrue(p1);
-            else
-                NOTsetBool(result, allFetched);
-            break;
-        default:
-            if (assign)
-                primaryKeysOnly = SQLisTrue(p1);
-            else
-                NOTsetBool(result, primaryKeysOnly);
-            break;
+        if (operation == NOTidAssign) {
+            NOTsetBool(result, p.assign && p.assign(t, p.id, p1));
+            return true;
         }
-        if (assign)
-            NOTsetBool(result, true);
-        return true;
-    }
-    case TABpropSessionName:
-        if (operation == opRead) {
-            result.setChar(sessionName, 0);
-        } else if (operation == opAssign) {
-            str255 t;
-            p1.getChar(t);
-            t.convertCharset(STRtagInternal);
-            t.convcase(true);
-            sessionName.set(t.chars(), std::min(t.length(), 15), STRtagInternal);
-            NOTsetBool(result, true);
-        } else if (mayAssignOperation(operation)) {
-            NOTsetBool(result, true);
-        } else {
-            return false;
+        if (mayAssignOperation(operation)) {
+            NOTsetBool(result, p.assign != nullptr);
+            return true;
         }
-        return true;
-    case TABpropSessionObject:
-    case TABpropStatementObject: {
-        const bool session = id == TABpropSessionObject;
-        if (operation == opRead) {
-            objinst* o = session ? sessionObject() : statementObject(true);
-            if (o)
-                result.setObject(o, false);
-            else
-                result.setLong(0);
-        } else if (operation == opAssign) {
-            NOTsetBool(result, session ? setSessionObject(p1) : setStatementObject(p1));
-        } else if (mayAssignOperation(operation)) {
-            NOTsetBool(result, true);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    default: break;
-    }
-    if (operation != opRead)
         return false;
-    switch (id) {
-    case TABmethSelect:
-    case TABmethSelectDistinct: NOTsetBool(result, select(id == TABmethSelectDistinct, params)); return true;
-    case TABmethFetch: result.setLong(fetch(params)); return true;
-    case TABmethInsert: NOTsetBool(result, insertRow()); return true;
-    case TABmethUpdate: NOTsetBool(result, updateRow(params)); return true;
-    case TABmethDelete: NOTsetBool(result, deleteRow(params)); return true;
-    case TABmethInsertRows:
-    case TABmethDeleteRows:
-    case TABmethUpdateRows:
-        NOTsetBool(result, rowsWork(id, id != TABmethInsertRows && SQLisTrue(p1), params));
-        return true;
-    case TABmethDoWork: NOTsetBool(result, doWork(SQLisTrue(p1), params)); return true;
-    case TABmethUndoInserts:
-    case TABmethUndoDeletes:
-    case TABmethUndoChanges:
-    case TABmethUndoAll: NOTsetBool(result, historyMethod(id)); return true;
-    case TABmethSqlError: result.setEmptyChar(0); return true;
-    case TABmethSelectNames: setText(result, selectNames()); return true;
-    case TABmethInsertNames: setText(result, singleTable() ? insertNames(params.count() >= 1 ? SQLvalueText(p1) : defaultPrefix()) : std::string()); return true;
-    case TABmethUpdateNames: {
+    }
+
+    // ---- the methods
+    static void select(tabinst& t, int id, fldval&, notationparams& params, fldval& result)
+    {
+        NOTsetBool(result, t.select(id == TABmethSelectDistinct, params));
+    }
+    static void fetch(tabinst& t, int, fldval&, notationparams& params, fldval& result)
+    {
+        result.setLong(t.fetch(params));
+    }
+    static void insert(tabinst& t, int, fldval&, notationparams&, fldval& result) { NOTsetBool(result, t.insertRow()); }
+    static void update(tabinst& t, int, fldval&, notationparams& params, fldval& result)
+    {
+        NOTsetBool(result, t.updateRow(params));
+    }
+    static void remove(tabinst& t, int, fldval&, notationparams& params, fldval& result)
+    {
+        NOTsetBool(result, t.deleteRow(params));
+    }
+    // The first parameter of the delete and update rows methods says to work without a WHERE.
+    static void rowsWork(tabinst& t, int id, fldval& p1, notationparams& params, fldval& result)
+    {
+        NOTsetBool(result, t.rowsWork(id, id != TABmethInsertRows && SQLisTrue(p1), params));
+    }
+    static void doWork(tabinst& t, int, fldval& p1, notationparams& params, fldval& result)
+    {
+        NOTsetBool(result, t.doWork(SQLisTrue(p1), params));
+    }
+    static void history(tabinst& t, int id, fldval&, notationparams&, fldval& result)
+    {
+        NOTsetBool(result, t.historyMethod(id));
+    }
+    static void sqlError(tabinst&, int, fldval&, notationparams&, fldval& result) { result.setEmptyChar(0); }
+    static void selectNames(tabinst& t, int, fldval&, notationparams&, fldval& result)
+    {
+        setText(result, t.selectNames());
+    }
+    static void insertNames(tabinst& t, int, fldval& p1, notationparams& params, fldval& result)
+    {
+        const std::string prefix = params.count() >= 1 ? SQLvalueText(p1) : tabinst::defaultPrefix();
+        setText(result, t.singleTable() ? t.insertNames(prefix) : std::string());
+    }
+    // A where prefix gives the update text its WHERE clause.
+    static void updateNames(tabinst& t, int, fldval& p1, notationparams& params, fldval& result)
+    {
         fldvalbuf p2;
         params.get(2, p2);
-        const std::string where = SQLvalueText(p1), set = params.count() >= 2 ? SQLvalueText(p2) : defaultPrefix();
-        setText(result, singleTable() ? updateNames(where, set, !where.empty()) : std::string());
-        return true;
+        const std::string where = SQLvalueText(p1),
+                          set = params.count() >= 2 ? SQLvalueText(p2) : tabinst::defaultPrefix();
+        setText(result, t.singleTable() ? t.updateNames(where, set, !where.empty()) : std::string());
     }
-    case TABmethWhereNames: {
+    static void whereNames(tabinst& t, int, fldval& p1, notationparams& params, fldval& result)
+    {
         fldvalbuf p2;
         params.get(2, p2);
         std::string comparison = SQLvalueText(p1);
         if (comparison.empty())
             comparison = "=";
         bool qualified = false;
-        const bool defined = list_ && list_->definition();
-        setText(result, defined ? whereClause(comparison, params.count() >= 2 ? SQLvalueText(p2) : defaultPrefix(), qualified)
-                                : std::string());
-        return true;
+        const bool defined = t.list_ && t.list_->definition();
+        const std::string prefix = params.count() >= 2 ? SQLvalueText(p2) : tabinst::defaultPrefix();
+        setText(result, defined ? t.whereClause(comparison, prefix, qualified) : std::string());
     }
-    case TABmethInsertOneRow:
-    case TABmethUpdateOneRow:
-    case TABmethDeleteOneRow: NOTsetBool(result, runOneRow(id, params)); return true;
-    case TABmethResultColumns: result.setLong(resultColumnCount()); return true;
-    case TABmethCreateNames: setText(result, createNames()); return true;
-    default: return false;
+    static void oneRow(tabinst& t, int id, fldval&, notationparams& params, fldval& result)
+    {
+        NOTsetBool(result, t.runOneRow(id, params));
     }
+    static void resultColumns(tabinst& t, int, fldval&, notationparams&, fldval& result)
+    {
+        result.setLong(t.resultColumnCount());
+    }
+    static void createNames(tabinst& t, int, fldval&, notationparams&, fldval& result)
+    {
+        setText(result, t.createNames());
+    }
+
+    static constexpr method methods[] = {
+        {TABmethSelect, select},
+        {TABmethSelectDistinct, select},
+        {TABmethFetch, fetch},
+        {TABmethInsert, insert},
+        {TABmethUpdate, update},
+        {TABmethDelete, remove},
+        {TABmethInsertRows, rowsWork},
+        {TABmethDeleteRows, rowsWork},
+        {TABmethUpdateRows, rowsWork},
+        {TABmethDoWork, doWork},
+        {TABmethUndoInserts, history},
+        {TABmethUndoDeletes, history},
+        {TABmethUndoChanges, history},
+        {TABmethUndoAll, history},
+        {TABmethSqlError, sqlError},
+        {TABmethSelectNames, selectNames},
+        {TABmethInsertNames, insertNames},
+        {TABmethUpdateNames, updateNames},
+        {TABmethWhereNames, whereNames},
+        {TABmethInsertOneRow, oneRow},
+        {TABmethUpdateOneRow, oneRow},
+        {TABmethDeleteOneRow, oneRow},
+        {TABmethResultColumns, resultColumns},
+        {TABmethCreateNames, createNames},
+    };
+
+    template <typename Entry, size_t N>
+    static const Entry* find(const Entry (&table)[N], int id)
+    {
+        const auto* found =
+            std::find_if(std::begin(table), std::end(table), [id](const Entry& e) { return e.id == id; });
+        return found == std::end(table) ? nullptr : found;
+    }
+};
+
+bool tabinst::attribute(int id, int operation, notationparams& params, fldval& result)
+{
+    fldvalbuf p1;
+    params.get(1, p1);
+    if (const auto* p = tabattributes::find(tabattributes::properties, id))
+        return tabattributes::answer(*p, *this, operation, p1, result);
+    const auto* m = operation == NOTidValue ? tabattributes::find(tabattributes::methods, id) : nullptr;
+    if (!m)
+        return false;
+    m->call(*this, id, p1, params, result);
+    return true;
 }
 
 bool tabinst::columnFlagAttribute(int column, int id, int operation, notationparams& params, fldval& result)
@@ -681,11 +741,11 @@ bool tabinst::columnFlagAttribute(int column, int id, int operation, notationpar
         NOTsetBool(result, inside);
         return true;
     }
-    if (operation == opRead) {
+    if (operation == NOTidValue) {
         NOTsetBool(result, !inside || (RECDEFgetSqlFlags(*def, column) & bit));
         return true;
     }
-    if (operation != opAssign)
+    if (operation != NOTidAssign)
         return false;
     if (!inside) {
         NOTsetBool(result, false);

@@ -206,6 +206,7 @@ public:
 
 private:
     friend struct tabsession;
+    friend struct tabattributes;
     void bindList(qlist* list);
     void defineFromSchema(const std::vector<std::string>& columnNames);
     void defineFromQuery();

@@ -53,13 +53,13 @@ std::uint64_t getBcd(const unsigned char* p)
 int holderFor(int code)
 {
     switch (code) {
-    case 14:
-    case 21: return fvsList;
-    case 15: return fvsRowDef;
-    case 16: return fvsCrb;
-    case 18: return fvsItem;
-    case 22: return fvsObject;
-    case 23: return fvsObjRef;
+    case PRcodeList:
+    case PRcodeRow: return fvsList;
+    case PRcodeRowDef: return fvsRowDef;
+    case PRcodeCrb: return fvsCrb;
+    case PRcodeItemRef: return fvsItem;
+    case PRcodeObject: return fvsObject;
+    case PRcodeObjRef: return fvsObjRef;
     default: return -1;
     }
 }
@@ -80,29 +80,29 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
     std::memset(out, 0, static_cast<std::size_t>(n));
     bool ok;
     switch (code) {
-    case 3: DMputPackedDouble(v.getNum(), out); break;
-    case 4:
-    case 6: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), out); break;
-    case 5: DMputPackedHundredths(v.getNum(), out); break;
-    case 7: out[0] = static_cast<unsigned char>(std::clamp(v.getLong(), 0, 255)); break;
-    case 8:
-    case 9:
-    case 10: {
+    case PRcodeNumber: DMputPackedDouble(v.getNum(), out); break;
+    case PRcodeInteger:
+    case PRcodeSequence: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), out); break;
+    case PRcodeHundredths: DMputPackedHundredths(v.getNum(), out); break;
+    case PRcodeByte: out[0] = static_cast<unsigned char>(std::clamp(v.getLong(), 0, 255)); break;
+    case PRcodeDate:
+    case PRcodeTime:
+    case PRcodeDateTime: {
         datestamptype d;
-        v.getDate(d, code == 8 ? 1 : code == 9 ? 6 : 4, ok);
+        v.getDate(d, code == PRcodeDate ? 1 : code == PRcodeTime ? 6 : 4, ok);
         DMputPackedDate(d, code, out);
         break;
     }
-    case 11: out[0] = static_cast<unsigned char>(v.getBool()); break;
-    case 17:
-    case 20: {
+    case PRcodeBool: out[0] = static_cast<unsigned char>(v.getBool()); break;
+    case PRcodeShort:
+    case PRcodeConstant: {
         std::int32_t i = v.getLong();
         if (i < -32767 || i > 32767)
             i = -32767;
         BYTEputShortBE(static_cast<std::uint16_t>(i), out);
         break;
     }
-    case 19: {
+    case PRcodeFieldRef: {
         int kind, number;
         if (v.getFieldRefInline(kind, number)) {
             out[0] = static_cast<unsigned char>(kind);
@@ -110,7 +110,7 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
         }
         break;
     }
-    case 23:
+    case PRcodeObjRef:
         if (v.storage() == fvsObjRef) {
             if (FVALholderOps* ops = FVALholderOpsOf(fvsObjRef); ops && ops->storedSize(v.getObjRef(false)) == 8)
                 ops->writeStored(v.getObjRef(false), out);
@@ -431,28 +431,28 @@ void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsign
     };
     datestamptype d{};
     switch (code) {
-    case 3: setNum(DMgetPackedDouble(b), subtype); return;
+    case PRcodeNumber: setNum(DMgetPackedDouble(b), subtype); return;
     case 39: setNum(length == 8 ? BYTEgetDouble(b) : 0.0, subtype); return;
-    case 4:
-    case 6: setLongSub(static_cast<std::int32_t>(BYTEgetLongBE(b))); return;
-    case 5: setNum(static_cast<std::int32_t>(BYTEgetLongBE(b)) / 100.0, 2); return;
-    case 7: setLongSub(b[0]); return;
-    case 17:
-    case 20: setLongSub(static_cast<std::int16_t>(BYTEgetShortBE(b))); return;
-    case 8:
-    case 9:
-    case 10:
+    case PRcodeInteger:
+    case PRcodeSequence: setLongSub(static_cast<std::int32_t>(BYTEgetLongBE(b))); return;
+    case PRcodeHundredths: setNum(static_cast<std::int32_t>(BYTEgetLongBE(b)) / 100.0, 2); return;
+    case PRcodeByte: setLongSub(b[0]); return;
+    case PRcodeShort:
+    case PRcodeConstant: setLongSub(static_cast<std::int16_t>(BYTEgetShortBE(b))); return;
+    case PRcodeDate:
+    case PRcodeTime:
+    case PRcodeDateTime:
         DMgetPackedDate(code, b, d);
         setDate(d, subtype);
         return;
-    case 11: setBool(b[0], subtype); return;
-    case 14:
-    case 21:
+    case PRcodeBool: setBool(b[0], subtype); return;
+    case PRcodeList:
+    case PRcodeRow:
     case 38: decodeList(*this, code, data, length); return;
-    case 15:
-    case 16:
-    case 18: decodeHeld(*this, code, data, length); return;
-    case 19:
+    case PRcodeRowDef:
+    case PRcodeCrb:
+    case PRcodeItemRef: decodeHeld(*this, code, data, length); return;
+    case PRcodeFieldRef:
         if (length < 2)
             setEmpty(fftFieldRef, 0);
         else if (length == 2)

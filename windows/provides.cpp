@@ -68,6 +68,7 @@ void WINprovideServices()
     PLATsetServices(std::move(platform));
     SVCservices core = SVCserviceTable();
     core.commands.windows = MISCappCommand;
+    core.commands.dialogs = DLGfileCommand;
     core.events.workingShown = PRGisActive;
     core.events.closeWorking = PRGclose;
     core.locale.workingOpen = PRGopenText;

@@ -508,3 +508,33 @@ enum : int {
     WINtextOpenDataFileFilter = 462,
     WINtextNewDataFileFilter = 463,
 };
+
+// ---- the other file dialogs (texts): titles, filters and default extensions
+enum : int {
+    WINtextOpenPictureTitle = 90,
+    WINtextNewLibraryTitle = 400,
+    WINtextOpenLibraryTitle = 406,
+    WINtextImportTitle = 408,
+    WINtextSaveLibraryAsTitle = 416,
+    WINtextLibraryExtension = 440,
+    WINtextApplicationExtension = 458,
+    WINtextImportTextExtension = 450,
+    WINtextImportKind4Extension = 451,
+    WINtextPictureExtension = 452,
+    WINtextImportKind1Extension = 456,
+    WINtextImportKind1Filter = 459,
+    WINtextOpenLibraryFilter = 460,
+    WINtextNewLibraryFilter = 461,
+    WINtextImportFilter = 465,
+    WINtextImportTextFilter = 470,
+    WINtextImportKind4Filter = 471,
+    WINtextPasteFilter = 472,
+    WINtextPictureFilter = 475,
+    WINtextOpenApplicationFilter = 490,
+    WINtextNewApplicationFilter = 491,
+    WINtextImportOfKindTitle = 13082,
+    WINtextPasteFromFileTitle = 13086,
+};
+// The error of a picture file that is no PNG, and the answer of an operation that has dealt with
+// its failure itself (not shown, the dialog not asked again).
+inline constexpr int WINerrNotPng = 8920, WINerrDealtWith = 1285;

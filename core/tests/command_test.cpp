@@ -259,7 +259,16 @@ TEST_F(CommandTest, QuitWhileMethodsRunAsksAndOnlySetsTheQuitRequest)
 {
     SVCcommands c = fakes();
     c.runningCalls = [] { return 1; };
+    bool agree = true;
+    c.librariesAgree = [&agree] { return agree; };
     set(c);
+    // Every library agrees to close: nothing to ask, the quit waits for the methods.
+    CMDrun(9);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"quit request"});
+
+    log.clear();
+    agree = false;
     answerYes = false;
     CMDrun(9);
     EXPECT_EQ(boxes, std::vector<std::string>{"2:" + numbered(1581)});  // No/Yes, No the default
@@ -276,6 +285,28 @@ TEST_F(CommandTest, QuitWhileMethodsRunAsksAndOnlySetsTheQuitRequest)
     CMDrun(19);  // the loop's form does not ask again
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(log, std::vector<std::string>{"quit request"});
+}
+
+// In server mode nobody answers the question; the quit goes on as if it were answered yes.
+TEST_F(CommandTest, AServerQuitsWithoutAskingWhetherToQuitAnyway)
+{
+    setKernelServices(&SVCservices::system, [] {
+        SYSinfoServices s = SVCserviceTable().system;
+        s.serverMode = [] { return true; };
+        return s;
+    }());
+    SVCcommands c = fakes();
+    int running = 1;
+    c.runningCalls = [&running] { return running; };
+    c.librariesAgree = [] { return false; };
+    set(c);
+    CMDrun(9);
+    EXPECT_EQ(log, std::vector<std::string>{"quit request"});
+    log.clear();
+    running = 0;
+    CMDrun(9);  // a library refuses: it is closed without asking
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"close windows", "close all all skip", "close down"}));
 }
 
 TEST_F(CommandTest, QuitClosesWindowsAndLibrariesThenClosesDown)

@@ -236,6 +236,38 @@ TEST_F(Context, ANestedDispatchNeverRunsTheRunningCallAgain)
 
 namespace {
 
+// The quit asks how many contexts run methods: the main context counts once while a call runs,
+// however deep, and not once the calls have ended.
+TEST_F(Context, TheQuitCountsTheContextsThatRunMethods)
+{
+    static std::vector<int> seen;
+    seen.clear();
+    recordWith40();
+    CMDsetHandler(42, [](seqnrec&, RECREF& r, qcontext& c) {
+        seen.push_back(SVCserviceTable().commands.runningCalls());
+        methodcall* inner = methodcall::initForClass(nullptr, 0, 1, 0);
+        inner->setLines(methodOf({{.command = 43}}));
+        c.insertAfter(inner, EXECcallOf(r));
+        int error;
+        int32_t value;
+        str255 text;
+        CTXrunUntilDone(&c, inner, error, text, value);
+        return 0;
+    });
+    CMDsetHandler(43, [](seqnrec&, RECREF&, qcontext&) {
+        seen.push_back(SVCserviceTable().commands.runningCalls());
+        return 0;
+    });
+    ASSERT_TRUE(SVCserviceTable().commands.runningCalls);
+    EXPECT_EQ(SVCserviceTable().commands.runningCalls(), 0);
+    queue({{.command = 42}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+    EXPECT_EQ(SVCserviceTable().commands.runningCalls(), 0);
+    CMDsetHandler(42, nullptr);
+    CMDsetHandler(43, nullptr);
+}
+
 TEST_F(Context, TheInnermostRunningMethodForTheErrorLog)
 {
     static std::string method, line;

@@ -272,6 +272,31 @@ TEST_F(OpenLibs, ANewLibraryGetsItsStartupTask)
     }
 }
 
+// The quit's question: a library that a task owns is asked as its task would ask, so only the
+// close checks of instances refuse; closing all asks the same question first.
+TEST_F(OpenLibs, EveryLibraryAgreesToCloseUnlessAnInstanceRefuses)
+{
+    int owner = 0, running = 0;
+    LIBservices s = LIBserviceTable();
+    s.severalTasks = [] { return true; };
+    s.currentTask = [&running] { return static_cast<void*>(&running); };
+    LIBsetServices(s);
+    tqappfile* a = nullptr;
+    tqappfile* b = nullptr;
+    ASSERT_EQ(open(libraryIn("agree", "a.lbs"), a), 0);
+    ASSERT_EQ(open(libraryIn("agree", "b.lbs"), b), 0);
+    a->owningTask = &owner;
+    EXPECT_FALSE(libfile::canClose(a, &running, false)) << "another task may not close it";
+    EXPECT_TRUE(APPlibrariesAgreeToClose()) << "but the program may";
+    refuseClose = true;
+    EXPECT_FALSE(APPlibrariesAgreeToClose());
+    EXPECT_FALSE(APPcloseAllLibraries(true, false));
+    EXPECT_EQ(chain().size(), 2u) << "nothing closed when one refused";
+    refuseClose = false;
+    EXPECT_TRUE(APPcloseAllLibraries(true, false));
+    EXPECT_TRUE(chain().empty());
+}
+
 TEST_F(OpenLibs, FirstOpenAndLastCloseEvents)
 {
     tqappfile* a = nullptr;

@@ -1,8 +1,14 @@
-// The Help menu: which line groups each mode shows, the library lines and their limit, the
-// about line, and the menu's place at the end of the bar.
+// The Help menu: which line groups each mode shows (the test's mode and the running system's),
+// the library lines and their limit, the about line, and the menu's place at the end of the bar.
 #include "menus/helpmenu.h"
 
+#include <algorithm>
+
+#include "core/services.h"
+#include "menus/services.h"
 #include "menus/tests/fixture.h"
+#include "platform/corestartup.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -108,4 +114,37 @@ TEST_F(HelpMenu, InstalledLastInTheBar)
     EXPECT_EQ(MENUbarChain().back(), help->slot());
     EXPECT_EQ(help->refCount, 0) << "the routine keeps no reference of its own";
     MENUrelease(file);
+}
+
+TEST_F(HelpMenu, TheRunningSystemsModeDecidesTheContextHelpLine)
+{
+    // The running system's host reads the application's mode; one not chosen yet counts as design.
+    const SVCservices core = SVCserviceTable();
+    const PLATservices platform = PLATserviceTable();
+    const int before = BASErunMode();
+    MENUprovideServices();
+    auto hasContextHelp = [this] {
+        std::vector<int32_t> got = commands();
+        return std::find(got.begin(), got.end(), MENUhelpContextText) != got.end();
+    };
+    BASEsetRunMode(0);
+    EXPECT_FALSE(hasContextHelp()) << "no mode yet";
+    BASEsetRunMode(BASEmodeRun);
+    EXPECT_TRUE(hasContextHelp()) << "run mode";
+    BASEsetRunMode(BASEmodeDesign);
+    EXPECT_FALSE(hasContextHelp()) << "design mode";
+    // A menu of design mode alone that enters the bar in run mode switches to design, when the
+    // application lets the menus follow.
+    BASEsetRunMode(BASEmodeRun);
+    BASEsetMenusFollowMode(true);
+    qmenuref designOnly = make(7300);
+    MENUfromRef(designOnly)->modeBits = MENUmodeDesign;
+    MENUsetMenuBarPosition(designOnly, 30);
+    EXPECT_EQ(BASErunMode(), BASEmodeDesign);
+    BASEsetMenusFollowMode(false);
+    MENUsetMenuBarPosition(designOnly, 0);
+    MENUrelease(designOnly);
+    BASEsetRunMode(before);
+    SVCsetServices(core);
+    PLATsetServices(platform);
 }

@@ -30,6 +30,7 @@ protected:
     }
     void TearDown() override
     {
+        TOOLTIPhide(false);  // its window goes with it
         TOOLDOCKdestroy();
         TOOLhooksTable() = TOOLhooks{};
         MENUresetHost();

@@ -228,3 +228,68 @@ TEST_F(FrameBar, AStatusFontThatIsNotInstalledGetsAVariablePitchSwissFamily)
     WNDstatusFontText(text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "No Such Face;9");
 }
+
+TEST_F(FrameBar, AnEntryWhoseTitleWasCutOffersItsWholeTitleAsATip)
+{
+    struct Offer {
+        std::string title;  // empty: none offered
+        os::Rect area;
+        os::Point anchor;
+        int side;
+    };
+    std::vector<Offer> offers;
+    const PLATservices saved = PLATserviceTable();
+    PLATservices p = saved;
+    p.frame.barTip = [&](os::Win, os::Point, const std::string* title, const os::Rect& area, os::Point anchor,
+                         int side) { offers.push_back(Offer{title ? *title : "", area, anchor, side}); };
+    PLATsetServices(p);
+    const std::string longTitle = "Customers of the northern region, sorted by turnover";
+    for (int position : {WNDbarBottom, WNDbarTop}) {
+        WNDbarSetPosition(position);
+        roots.clear();
+        roots.resize(2);
+        for (size_t i = 0; i < roots.size(); i++) {
+            xwnd* o = open(roots[i], "w");
+            str80 title(i == 0 ? longTitle.c_str() : "Short", STRtagOs);
+            XWNDsetTitle(o, title);
+            os::winShow(o->window, os::show::showNA);
+        }
+        WNDpaintFrameExtras(frame);  // drawing finds out which titles were cut
+        const os::Rect strip = WNDgetBarStripRect(true);
+        const int32_t w = WNDbarEntryWidth(strip);
+        int cut = WNDbarEntries()[0].title == longTitle ? 1 : 2, whole = 3 - cut;
+        const os::Rect cutEntry = WNDbarEntryRect(cut, w, true), wholeEntry = WNDbarEntryRect(whole, w, true);
+        auto move = [&](int hit, os::Point at) {
+            os::msgSend(frame, os::msg::ncMouseMove, uintptr_t(hit), os::longFromPoint(at));
+        };
+        offers.clear();
+        const os::Point onCut{cutEntry.left + 5, cutEntry.top + 3};
+        move(os::hit::border, onCut);
+        move(os::hit::border, onCut);  // the same point again: nothing new
+        ASSERT_EQ(offers.size(), 1u) << position;
+        EXPECT_EQ(offers[0].title, longTitle);
+        const os::Point clientTopLeft = os::winClientToScreen(frame, os::Point{0, 0});
+        EXPECT_EQ(offers[0].area.left, cutEntry.left - clientTopLeft.x);
+        EXPECT_EQ(offers[0].area.top, cutEntry.top - clientTopLeft.y);
+        EXPECT_EQ(offers[0].anchor.x, offers[0].area.left);
+        if (position == WNDbarBottom) {
+            EXPECT_EQ(offers[0].side, 3) << "above a bottom bar";
+            EXPECT_EQ(offers[0].anchor.y, strip.top - clientTopLeft.y);
+        } else {
+            EXPECT_EQ(offers[0].side, 0) << "below a top bar";
+            EXPECT_EQ(offers[0].anchor.y, strip.bottom - clientTopLeft.y);
+        }
+        // A title that fits offers nothing, nor does the pointer off the bar.
+        move(os::hit::border, os::Point{wholeEntry.left + 5, wholeEntry.top + 3});
+        move(os::hit::caption, onCut);
+        ASSERT_EQ(offers.size(), 3u);
+        EXPECT_EQ(offers[1].title, "");
+        EXPECT_EQ(offers[2].title, "");
+        // Having left, the same point counts again.
+        move(os::hit::border, onCut);
+        EXPECT_EQ(offers.size(), 4u);
+        XWNDcloseAll();
+        XWNDfreePending();
+    }
+    PLATsetServices(saved);
+}

@@ -477,6 +477,52 @@ TEST_F(TableInstances, PropertiesOfTheInstanceAndItsColumns)
     EXPECT_EQ(callText(*copied, TABpropExtraText), "ORDER BY NAME");
 }
 
+// What each property answers to the questions of assigning, and to what it does not take.
+TEST_F(TableInstances, EachPropertyAnswersWhetherItCanBeAssigned)
+{
+    qlist list;
+    tabinst* t = define(list, "Customers");
+    ASSERT_NE(t, nullptr);
+    constexpr int canAssign = 10, available = 11, otherQuestion = 4;
+    const struct {
+        int id;
+        bool assignable;
+    } cases[] = {{TABpropExtraText, true},    {TABpropExtraTextToo, true},  {TABpropTableNames, true},
+                 {TABpropServerTables, true}, {TABpropSqlClass, false},     {TABpropRowsProcessed, true},
+                 {TABpropRowsFetched, true},  {TABpropAllFetched, true},    {TABpropPrimaryKeysOnly, true},
+                 {TABpropSessionName, true},  {TABpropSessionObject, true}, {TABpropStatementObject, true}};
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    for (const auto& c : cases) {
+        for (int question : {canAssign, available})
+            EXPECT_EQ(callLong(*t, c.id, {}, question), c.assignable ? 1 : 0) << c.id << " asked " << question;
+        fldvalbuf r;
+        EXPECT_FALSE(t->attribute(c.id, otherQuestion, none, r)) << c.id;
+    }
+
+    // The counters and flags keep what is assigned; a method is only called, never assigned.
+    fldvalbuf seven, yes;
+    seven.setLong(7);
+    yes.setLong(1);
+    for (int id : {TABpropRowsProcessed, TABpropRowsFetched}) {
+        EXPECT_EQ(callLong(*t, id, {&seven}, 9), 1);
+        EXPECT_EQ(callLong(*t, id), 7) << id;
+    }
+    for (int id : {TABpropAllFetched, TABpropPrimaryKeysOnly}) {
+        EXPECT_EQ(callLong(*t, id, {&yes}, 9), 1);
+        EXPECT_EQ(callLong(*t, id), 1) << id;
+    }
+    std::unique_ptr<fldvalbuf> names(textValue("CUSTOMER")), extra(textValue("ORDER BY ID"));
+    EXPECT_EQ(callLong(*t, TABpropTableNames, {names.get()}, 9), 1);
+    EXPECT_EQ(callLong(*t, TABpropExtraTextToo, {extra.get()}, 9), 1);
+    EXPECT_EQ(callText(*t, TABpropTableNames), "CUSTOMER");
+    EXPECT_EQ(callText(*t, TABpropExtraText), "ORDER BY ID") << "the two extra texts are one";
+    fldvalbuf r;
+    EXPECT_FALSE(t->attribute(TABmethSelectNames, 9, none, r));
+    EXPECT_FALSE(t->attribute(TABmethSelectNames, canAssign, none, r));
+    EXPECT_FALSE(t->attribute(1, 0, none, r)) << "a number that names nothing here";
+    EXPECT_EQ(callText(*t, TABmethSqlError), "");
+}
+
 // An insert, update or delete of a list that is no row sends the server nothing.
 TEST_F(TableInstances, AListIsNoRowToInsertUpdateOrDelete)
 {
