@@ -60,14 +60,14 @@ bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
 bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
 {
     const uint32_t generation = fileOf(ix).generation;
-    for (const auto& o : ix.ordered)
-        if (o.generation == generation && o.block == a)
-            return true;
+    // A block has one place in the memo, by its number: seeks that touch many leaves find theirs.
+    auto& slot = ix.ordered[(a.block * 31u + a.segment) % std::size(ix.ordered)];
+    if (slot.generation == generation && slot.block == a)
+        return true;
     const int es = ix.entrySize;
     for (int i = 1; i < n; ++i)
         if (ix.key.compare(p + 6 + (i - 1) * es, p + 6 + i * es) >= 0)
             return false;
-    auto& slot = ix.ordered[ix.orderedNext++ % std::size(ix.ordered)];
     slot.block = a;
     slot.generation = generation;
     return true;

@@ -91,8 +91,7 @@ public:
         dmblockaddr block;
         uint32_t generation = 0;
     };
-    orderedBlock ordered[8];
-    uint8_t orderedNext = 0;
+    orderedBlock ordered[64];
 
     // Records are kept in it.
     bool maintained() const { return !disabled; }

@@ -496,7 +496,6 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
 
 bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
 {
-    keyBounds.clear();
     // Only rows that are gathered for later (their records are read when fetched), of one table
     // or by the innermost step (whose record no other step reads), with nothing kept from the
     // record but its place.
@@ -511,38 +510,59 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     const DMkeyPart& part = ix.key.parts[0];
     if (part.kind != PRcodeInteger || part.noNull || part.descending || part.caseInsensitive || part.start)
         return false;
+    // An inner step starts again for every outer row: its leaves are found once per index.
+    if (!(keyPlan.index == &ix && keyPlan.number == ix.number && keyPlan.length == ix.keyLength))
+        planKeyLeaves(q, ix, alone);
+    return keyPlan.usable && keyImages(b, alone);
+}
+
+void dmjoinfilestep::planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone)
+{
+    keyPlan.index = &ix;
+    keyPlan.number = ix.number;
+    keyPlan.length = ix.keyLength;
+    keyPlan.usable = false;
+    keyPlan.leaves.clear();
+    keyPlan.key.copyFrom(ix.key);
+    keyBounds.clear();
     dmsearch s(q.search);
     // The leaves of the levels around are decided there; those of this level all compare the
     // walked column with a value.
-    auto ofThisLevel = [&](const dmsearchnode* n) { return dmsearch::isLeaf(n->code) && (alone || n->table == position_); };
     for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
-        if (!ofThisLevel(n))
+        if (!dmsearch::isLeaf(n->code) || !(alone || n->table == position_))
             continue;
         if (n->code != DMSRCHgreater && n->code != DMSRCHgreaterEqual && n->code != DMSRCHless &&
             n->code != DMSRCHlessEqual && n->code != DMSRCHequal)
-            return false;
+            return;
         // One row at most through a unique index: reading it at once costs less than the images
         // (unless the record is read only when the row is fetched, as an inner step's is).
         if (alone && n->code == DMSRCHequal && ix.checksUniqueness())
-            return false;
+            return;
+        keyPlan.leaves.push_back(n);
+        keyBounds.emplace_back(s.offsetOf(n), std::vector<unsigned char>());
     }
-    DMkeyDesc one;
-    one.copyFrom(ix.key);
-    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
-        if (!ofThisLevel(n))
-            continue;
-        const fldval* value = keyBoundValue(*n, alone);
+    keyPlan.usable = !keyPlan.leaves.empty();
+}
+
+bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
+{
+    for (size_t i = 0; i < keyPlan.leaves.size(); ++i) {
+        const dmsearchnode& n = *keyPlan.leaves[i];
+        const fldval* value = keyBoundValue(n, alone);
         if (!value)
             return false;
+        // A constant's image is made once; a value of the levels around changes with their rows.
+        std::vector<unsigned char>& image = keyBounds[i].second;
+        if (!image.empty() && !n.calculated)
+            continue;
         fldvalbuf v;
         v.assign(*value);
-        std::vector<unsigned char> image(DMindexMaxKey + 1, 0);
-        one.parts[0].source = &v;
-        one.makeKey(b, image.data());
-        one.parts[0].source = nullptr;
-        keyBounds.emplace_back(s.offsetOf(n), std::move(image));
+        image.assign(DMindexMaxKey + 1, 0);
+        keyPlan.key.parts[0].source = &v;
+        keyPlan.key.makeKey(b, image.data());
+        keyPlan.key.parts[0].source = nullptr;
     }
-    return !keyBounds.empty();
+    return true;
 }
 
 const fldval* dmjoinfilestep::keyBoundValue(const dmsearchnode& n, bool alone) const

@@ -31,7 +31,6 @@ inline constexpr int32_t DMJOINfirstStore = 100000;
 class dmjoincursor;
 class dmsearch;
 struct dmsearchnode;
-struct DMkeyDesc;
 
 // A computed column: the variable it is computed into and its calculation's tokens.
 struct DMJOINcomputed {
@@ -110,6 +109,11 @@ public:
 
 private:
     bool decidesByKey(dmjoincursor& q, dmbuffer* b);
+    // The leaves of this level that the key images decide, for the index walked (none usable when
+    // one of them cannot be decided so), and their images for the values they now compare with:
+    // false when a value cannot be put into the key exactly.
+    void planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone);
+    bool keyImages(dmbuffer* b, bool alone);
     // The value a leaf of this level compares the walked column with, when the key images can
     // decide it: else null.
     const fldval* keyBoundValue(const dmsearchnode& leaf, bool alone) const;
@@ -126,6 +130,14 @@ private:
     // 0 when none was taken (the leaf is done, or the index was walked elsewhere).
     int stepInLeaf(dmjoincursor& q, dmbuffer* b);
 
+    struct {
+        const dmindex* index = nullptr;  // with its number and key length: one made anew is another
+        int32_t number = 0;
+        int32_t length = 0;
+        bool usable = false;
+        std::vector<dmsearchnode*> leaves;  // beside keyBounds, one for one
+        DMkeyDesc key;  // the index's, its first part taking the leaf's value
+    } keyPlan;
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;

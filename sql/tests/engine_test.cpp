@@ -15,6 +15,12 @@ protected:
         for (const char* r : rowsOf)
             EXPECT_EQ(exec(std::string("INSERT INTO emp VALUES (") + r + ")"), 1);
     }
+    // A change of the rows a condition selects changes as many rows as sqlite3 finds for it.
+    void changeAgrees(const std::string& table, const std::string& change, const std::string& where)
+    {
+        auto selected = int32_t(sqlite("SELECT * FROM " + table + " WHERE " + where).size());
+        EXPECT_EQ(exec(change + " WHERE " + where), selected) << change << " WHERE " << where;
+    }
 };
 
 TEST_F(Engine, SelectsWhatItInserted)
@@ -143,14 +149,10 @@ TEST_F(Engine, RangesDecidedByIndexKeysAgreeWithSqlite)
     auto* set = binds.rowSet();
     std::vector<std::string> bound = rows("SELECT k, u FROM w WHERE k >= ? AND k < ? ORDER BY k, u", set);
     EXPECT_EQ(bound, sqlite("SELECT k, u FROM w WHERE k >= -2 AND k < 6 ORDER BY k, u"));
-    auto count = [&](const char* where) { return int32_t(sqlite(std::string("SELECT u FROM w WHERE ") + where).size()); };
-    int32_t changed = count("k >= 2 AND k < 9");
-    EXPECT_EQ(exec("UPDATE w SET n = n + 100 WHERE k >= 2 AND k < 9"), changed);
-    changed = count("u > 40");
-    EXPECT_EQ(exec("UPDATE w SET k = k + 50 WHERE u > 40"), changed);
+    changeAgrees("w", "UPDATE w SET n = n + 100", "k >= 2 AND k < 9");
+    changeAgrees("w", "UPDATE w SET k = k + 50", "u > 40");
     same("SELECT k, u, n FROM w ORDER BY u");
-    changed = count("k < -4 OR k >= 55");
-    EXPECT_EQ(exec("DELETE FROM w WHERE k < -4 OR k >= 55"), changed);
+    changeAgrees("w", "DELETE FROM w", "k < -4 OR k >= 55");
     same("SELECT k, u, n FROM w ORDER BY u");
 }
 
@@ -217,15 +219,11 @@ TEST_F(Engine, LongRangesAcrossIndexBlocksAgreeWithSqlite)
         same(std::string("SELECT u FROM big WHERE ") + where + " ORDER BY u");
         same(std::string("SELECT COUNT(*), SUM(n) FROM big WHERE ") + where);
     }
-    auto count = [&](const char* where) { return int32_t(sqlite(std::string("SELECT u FROM big WHERE ") + where).size()); };
-    int32_t changed = count("k >= 10 AND k < 60");
-    EXPECT_EQ(exec("UPDATE big SET k = k + 1 WHERE k >= 10 AND k < 60"), changed);
+    changeAgrees("big", "UPDATE big SET k = k + 1", "k >= 10 AND k < 60");
     same("SELECT k, u FROM big WHERE k >= 0 ORDER BY k, u");
-    changed = count("u >= 200 AND u < 700");
-    EXPECT_EQ(exec("UPDATE big SET u = u + 1000 WHERE u >= 200 AND u < 700"), changed);
+    changeAgrees("big", "UPDATE big SET u = u + 1000", "u >= 200 AND u < 700");
     same("SELECT k, u, n FROM big ORDER BY u");
-    changed = count("k > 30 AND k < 90");
-    EXPECT_EQ(exec("DELETE FROM big WHERE k > 30 AND k < 90"), changed);
+    changeAgrees("big", "DELETE FROM big", "k > 30 AND k < 90");
     same("SELECT k, u, n FROM big ORDER BY u");
     same("SELECT k, u FROM big WHERE k >= 25 AND k < 95 ORDER BY k, u");
 }
@@ -265,7 +263,7 @@ TEST_F(Engine, JoinsThroughInnerIndexKeysAgreeWithSqlite)
         EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
     same("SELECT i1.name, COUNT(*), SUM(o.v) FROM o, i1 WHERE i1.c = o.g GROUP BY i1.name ORDER BY i1.name");
     same("SELECT i1.c, o.id FROM o, i1 WHERE o.id < 50 AND i1.c = o.g ORDER BY o.id");
-    EXPECT_EQ(exec("UPDATE o SET g = g + 1 WHERE id < 100"), int32_t(sqlite("SELECT id FROM o WHERE id < 100").size()));
+    changeAgrees("o", "UPDATE o SET g = g + 1", "id < 100");
     const char* again = "SELECT i1.c, o.id FROM o, i1 WHERE o.id < 150 AND i1.c = o.g";
     EXPECT_EQ(sorted(rows(again)), sorted(sqlite(again)));
 }
