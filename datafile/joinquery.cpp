@@ -344,7 +344,10 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
 
 int dmjoinfilestep::next(dmjoincursor& q)
 {
-    dmbuffer* b = DMgetFileClass(q.t, table);
+    // Within a walk of one table by its keys, while the rows are gathered, the binding stays the
+    // one the walk began with.
+    const bool walking = byKey && onRow && !first && rowBuffer && q.steps.size() == 1;
+    dmbuffer* b = walking ? rowBuffer : DMgetFileClass(q.t, table);
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;
