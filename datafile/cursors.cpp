@@ -83,7 +83,14 @@ void dmsorter::buildImage(dmtrans* t, unsigned char* out)
     for (int k = 0; k < key.count; ++k) {
         fldvalbuf& v = values[k];
         v.freeData();
-        DMreadFieldRef(t, columns[static_cast<size_t>(k)].column, v);
+        // A plain column of the row read where it lies, else the whole way.
+        const FVALREF& column = columns[static_cast<size_t>(k)].column;
+        if (const fldval* at = DMpeekFieldRef(t, column)) {
+            v.assign(*at);
+            v.makeOwnCopy();
+        } else {
+            DMreadFieldRef(t, column, v);
+        }
     }
     key.makeKey(nullptr, out);
 }

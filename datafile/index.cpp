@@ -60,14 +60,14 @@ bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
 bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
 {
     const uint32_t generation = fileOf(ix).generation;
-    for (const auto& o : ix.ordered)
-        if (o.generation == generation && o.block == a)
-            return true;
+    // A block has one place in the memo, by its number: seeks that touch many leaves find theirs.
+    auto& slot = ix.ordered[(a.block * 31u + a.segment) % std::size(ix.ordered)];
+    if (slot.generation == generation && slot.block == a)
+        return true;
     const int es = ix.entrySize;
     for (int i = 1; i < n; ++i)
         if (ix.key.compare(p + 6 + (i - 1) * es, p + 6 + i * es) >= 0)
             return false;
-    auto& slot = ix.ordered[ix.orderedNext++ % std::size(ix.ordered)];
     slot.block = a;
     slot.generation = generation;
     return true;
@@ -231,6 +231,31 @@ walk locate(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr
     if (current(ix, t, e) != walk::ok)
         return walk::broken;
     return ix.key.compare(e, key) == 0 && addressOf(ix, e) == address ? walk::ok : walk::none;
+}
+
+// A step to the entry beside the one the path stands on, within its leaf block: one block read
+// instead of finding the key again and moving the path. The entry stepped to, or null when the
+// path does not stand on the key and address, or the entry beside lies in another block. (The
+// block's entries were found in ascending order, so the step moved on.)
+unsigned char* stepWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address, bool next)
+{
+    if (ix.depth <= 0)
+        return nullptr;
+    DMpathLevel& at = ix.path[ix.depth - 1];
+    unsigned char* p = nullptr;
+    if (readBlock(ix, t, at.block, p) != walk::ok)
+        return nullptr;
+    view b{p, ix.entrySize};
+    const int n = b.count(), pos = at.position, to = pos + (next ? 1 : -1);
+    if (pos < 0 || pos >= n || to < 0 || to >= n)
+        return nullptr;
+    unsigned char* e = b.entry(pos);
+    const dmblockaddr here = addressOf(ix, e), target = addressOf(ix, b.entry(to));
+    if (isChild(here) || !(here == address) || ix.key.compare(e, key) != 0 || !validTarget(target) || isChild(target))
+        return nullptr;
+    ix.pathInsertable = 0;
+    at.position = static_cast<int16_t>(to);
+    return b.entry(to);
 }
 
 walk stepFromKey(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address, bool next)
@@ -865,7 +890,14 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     int parts = ix->valueParts();
     walk w = walk::none;
-    for (int tries = 0; tries < searchAttempts; ++tries) {
+    // Most steps stay within the leaf the path stands on.
+    const unsigned char* beside = nullptr;
+    if (stepping && from) {
+        int saved = t.pendingError;
+        beside = stepWithinLeaf(*ix, t, from, fromAddress, op == DMsearchNext);
+        t.pendingError = saved;
+    }
+    for (int tries = 0; tries < searchAttempts && !beside; ++tries) {
         int saved = t.pendingError;
         w = attempt(*ix, t, op, wanted, parts, from, fromAddress);
         if (w == walk::ok && from && !movedOn(*ix, t, from, op == DMsearchNext))
@@ -881,6 +913,8 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
         if (!ix->usable())
             break;
     }
+    if (beside)
+        w = walk::ok;
     if (w == walk::broken) {
         DMindexMarkDamaged(*ix, t);
         return DMerrIndexBroken;
@@ -890,7 +924,12 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     if (w == walk::none)
         return DMerrNoRecord;
     DMindexHit hit;
-    takeHit(*ix, t, hit);
+    if (beside) {
+        std::memcpy(hit.key, beside, ix->keyLength);
+        hit.address = addressOf(*ix, beside);
+    } else {
+        takeHit(*ix, t, hit);
+    }
     int result = 0;
     if ((op == DMsearchAtLeast || op == DMsearchAbove) && ix->key.compare(hit.key, wanted, parts) == 0)
         result = errFound;
@@ -914,6 +953,44 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     return result;
 }
+
+// ---- a leaf at once ----
+
+int16_t DMindexLeafRest(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
+                        std::vector<unsigned char>& out, dmblockaddr& leaf)
+{
+    out.clear();
+    unsigned char* e = nullptr;
+    if (!ix.usable() || ix.damaged || current(ix, t, e) != walk::ok || ix.key.compare(e, key) != 0 ||
+        !(addressOf(ix, e) == address))
+        return 0;
+    const int level = ix.depth - 1;
+    unsigned char* p = nullptr;
+    if (readBlock(ix, t, ix.path[level].block, p) != walk::ok)
+        return 0;
+    view b{p, ix.entrySize};
+    const int from = ix.path[level].position + 1;
+    int n = b.count();
+    // Record entries only: a leaf holds nothing else, and a block that does is left to the steps.
+    for (int i = from; i < n; ++i)
+        if (!validTarget(addressOf(ix, b.entry(i))) || isChild(addressOf(ix, b.entry(i))))
+            return 0;
+    if (from < n)
+        out.assign(b.entry(from), b.entry(n));
+    leaf = ix.path[level].block;
+    return static_cast<int16_t>(from);
+}
+
+bool DMindexPathAt(dmindex& ix, const dmblockaddr& leaf, int16_t position)
+{
+    if (ix.depth <= 0 || !(ix.path[ix.depth - 1].block == leaf))
+        return false;
+    ix.path[ix.depth - 1].position = position;
+    ix.pathInsertable = 0;
+    return true;
+}
+
+dmblockaddr DMindexEntryAddress(const dmindex& ix, const unsigned char* entry) { return addressOf(ix, entry); }
 
 // ---- changes ----
 

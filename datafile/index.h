@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "datafile/blockaddr.h"
 #include "rows/keydesc.h"
@@ -90,8 +91,7 @@ public:
         dmblockaddr block;
         uint32_t generation = 0;
     };
-    orderedBlock ordered[8];
-    uint8_t orderedNext = 0;
+    orderedBlock ordered[64];
 
     // Records are kept in it.
     bool maintained() const { return !disabled; }
@@ -170,6 +170,16 @@ int DMindexSeek(dmindex& index, dmtrans& t, const unsigned char* key, int parts,
 int DMindexFirst(dmindex& index, dmtrans& t, bool last, DMindexHit& hit);
 // The entry after (before) the hit, which is updated; 0, 22 at the end, or an error.
 int DMindexStep(dmindex& index, dmtrans& t, bool next, DMindexHit& hit);
+
+// A forward walk that reads a leaf block once: the record entries after the one the path stands
+// on, copied into out, when the path stands on the entry of key and address (else none). Answers
+// the block position of the first one copied; leaf is the block. DMindexPathAt puts the path on
+// an entry of that block, as a step there would (false when the path has left the block).
+int16_t DMindexLeafRest(dmindex& index, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
+                        std::vector<unsigned char>& out, dmblockaddr& leaf);
+bool DMindexPathAt(dmindex& index, const dmblockaddr& leaf, int16_t position);
+// The address an entry of a block points at.
+dmblockaddr DMindexEntryAddress(const dmindex& index, const unsigned char* entry);
 
 // ---- changes ----
 // 0, 1262 (the tree is broken), or the transaction's error (the index is then incomplete).

@@ -19,6 +19,7 @@
 #include "datafile/search.h"
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "rows/recdef.h"
 #include "values/packedcodes.h"
 
@@ -146,149 +147,165 @@ struct bound {
     bool strict = false;
 };
 
-}  // namespace
+// What deciding the bounds of a walk against the entry it stands on needs: the step, its index,
+// the key of that entry, and whether the index holds each value once.
+struct boundContext {
+    dmjoinfilestep& step;
+    dmjoincursor& q;
+    dmbuffer* b;
+    dmindex& ix;
+    dmsearch s;
+    bool fromStart;
+    bool single;  // a unique index of one column: past an equal entry none is equal
+    unsigned char current[DMindexMaxKey + 1] = {};
+    unsigned char wanted[DMindexMaxKey + 1] = {};
+};
 
-int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
+// A leaf's value, when it can place the walk: a comparison of the walked column with a constant
+// or a value of the levels around (a value computed at this level comes from the record the
+// walk stands on, not from the levels around).
+const fldval* placingValue(boundContext& x, dmsearchnode& leaf)
 {
-    if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
-        return 1;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
-    if (!e || e->index->column != indexColumn)
-        return 1;
-    dmindex& ix = *e->index;
-    dmsearch s(q.search);
-    // The current key (the entry the walk stands on, as the step left it), and a leaf's value
-    // made into a key of this index, compared by its first part.
-    DMkeyDesc one;
-    unsigned char current[DMindexMaxKey + 1] = {}, wanted[DMindexMaxKey + 1] = {};
-    if (!fromStart) {
-        one.copyFrom(ix.key);
-        DMbufferStoredKeys(*b, e);
-        if (e->valid)
-            std::memcpy(current, e->key, ix.keyLength);
-        else
-            ix.key.makeKey(b, current);
+    dmjoinfilestep& st = x.step;
+    if (x.q.nodeResultsOf(&st)[leaf.id] || !leaf.column || leaf.column->getNumber() != st.indexColumn ||
+        !st.owns(*leaf.column) || (leaf.table && leaf.table != st.position_))
+        return nullptr;
+    if (leaf.calculated && leaf.computedLevel >= st.position_)
+        return nullptr;
+    const fldval* value = leaf.calculated ? leaf.precomputed : leaf.value;
+    if (!value || value->isNull() || !DMindexOrderAgrees(x.ix, *value, leaf.caseless != 0))
+        return nullptr;
+    if (leaf.code != DMSRCHgreater && leaf.code != DMSRCHgreaterEqual && leaf.code != DMSRCHless &&
+        leaf.code != DMSRCHlessEqual && leaf.code != DMSRCHequal)
+        return nullptr;
+    return value;
+}
+
+// The key image of a leaf's value for the walked index: a constant's is made once per index.
+const unsigned char* leafImage(boundContext& x, dmsearchnode& leaf, const fldval* value)
+{
+    dmjoinfilestep::boundImage* kept = nullptr;
+    auto& images = x.step.boundImages;
+    if (!leaf.calculated && leaf.id >= 0 && leaf.id < 1024) {
+        if (images.size() <= size_t(leaf.id))
+            images.resize(size_t(leaf.id) + 1);
+        kept = &images[size_t(leaf.id)];
+        if (kept->index == &x.ix && kept->number == x.ix.number && kept->length == x.ix.keyLength)
+            return kept->key.data();
     }
-    // A unique index of one column holds each value once: past an equal entry none is equal.
-    const bool single = ix.checksUniqueness() && ix.valueParts() == 1;
-    auto leafBound = [&](dmsearchnode& leaf) -> bound {
-        bound out;
-        if (q.nodeResultsOf(this)[leaf.id] || !leaf.column || leaf.column->getNumber() != indexColumn ||
-            !owns(*leaf.column) || (leaf.table && leaf.table != position_))
-            return out;
-        // A value computed at this level comes from the record the walk stands on, not from the
-        // levels around: it cannot place the walk.
-        if (leaf.calculated && leaf.computedLevel >= position_)
-            return out;
-        const fldval* value = leaf.calculated ? leaf.precomputed : leaf.value;
-        if (!value || value->isNull() || !DMindexOrderAgrees(ix, *value, leaf.caseless != 0))
-            return out;
-        if (leaf.code != DMSRCHgreater && leaf.code != DMSRCHgreaterEqual && leaf.code != DMSRCHless &&
-            leaf.code != DMSRCHlessEqual && leaf.code != DMSRCHequal)
-            return out;
-        int c = descending ? 2 : 0;  // below, equal, above (before the first entry of the walk)
-        if (!fromStart) {
-            const unsigned char* image = wanted;
-            boundImage* kept = nullptr;
-            if (!leaf.calculated && leaf.id >= 0 && leaf.id < 1024) {
-                if (boundImages.size() <= size_t(leaf.id))
-                    boundImages.resize(size_t(leaf.id) + 1);
-                kept = &boundImages[size_t(leaf.id)];
-            }
-            if (kept && kept->index == &ix && kept->number == ix.number && kept->length == ix.keyLength) {
-                image = kept->key.data();
-            } else {
-                one.parts[0].source = value;
-                one.makeKey(b, wanted);
-                if (kept) {
-                    kept->index = &ix;
-                    kept->number = ix.number;
-                    kept->length = ix.keyLength;
-                    kept->key.assign(wanted, wanted + DMindexMaxKey + 1);
-                }
-            }
-            int order = ix.key.comparePart(0, current, image);
-            if (order == 0 && single && leaf.code == DMSRCHequal) {
-                out.kind = 22;
-                return out;
-            }
-            c = order < 0 ? 0 : order == 0 ? 1 : 2;
-        }
-        auto seek = [&](bool strict) {
-            out.kind = 0;
-            out.value = value;
-            out.strict = strict;
-        };
-        if (!descending) {
-            switch (leaf.code) {
-            case DMSRCHless: out.kind = c == 0 ? 1 : 22; break;
-            case DMSRCHlessEqual: out.kind = c == 2 ? 22 : 1; break;
-            case DMSRCHgreater: if (c != 2) seek(true); break;
-            case DMSRCHgreaterEqual: if (c == 0) seek(false); break;
-            default: if (c == 0) seek(false); else if (c == 2) out.kind = 22; break;
-            }
-        } else {
-            switch (leaf.code) {
-            case DMSRCHless: if (c != 0) seek(true); break;
-            case DMSRCHlessEqual: if (c == 2) seek(false); break;
-            case DMSRCHgreater: out.kind = c == 2 ? 1 : 22; break;
-            case DMSRCHgreaterEqual: out.kind = c == 0 ? 22 : 1; break;
-            default: if (c == 0) out.kind = 22; else if (c == 2) seek(false); break;
-            }
-        }
-        return out;
-    };
-    // The higher of two seeks in the walk's direction.
-    auto further = [&](const bound& x, const bound& y) {
-        fldvalbuf a, c;
-        a.assign(*x.value);
-        c.assign(*y.value);
-        int order = a.compare(c);
-        if (order == 0)
-            return x.strict ? x : y;
-        return (order > 0) != descending ? x : y;
-    };
-    std::function<bound(int32_t)> decide = [&](int32_t offset) -> bound {
-        dmsearchnode* n = s.node(offset);
-        if (!n)
-            return bound{};
-        if (dmsearch::isLeaf(n->code))
-            return leafBound(*n);
-        if (n->code == DMSRCHundecided)
-            return decide(n->left);
-        bound l = decide(n->left), r = decide(n->right);
-        if (n->code == DMSRCHand) {
-            if (l.kind == 22 || r.kind == 22)
-                return bound{22};
-            if (l.kind == 1)
-                return r;
-            if (r.kind == 1)
-                return l;
-            return further(l, r);
-        }
-        if (l.kind == 1 || r.kind == 1)
-            return bound{};
-        if (l.kind == 22)
-            return r;
-        if (r.kind == 22)
-            return l;
-        return further(l, r).value == l.value ? r : l;  // the nearer of two seeks
-    };
-    bound d = decide(s.header() ? s.header()->root : 0);
-    if (d.kind != 0)
-        return d.kind;
-    fldvalbuf key;
-    key.assign(*d.value);
-    int r = 0;
-    auto find = [&](int op) {
-        return byKey ? DMpositionByIndex(q.t, table, op, indexColumn, &key)
-                     : DMfindByIndex(q.t, table, op, indexColumn, &key, 0);
-    };
-    auto step = [&](int op) {
-        return byKey ? DMpositionByIndex(q.t, table, op, indexColumn, nullptr)
-                     : DMSLOTstepIndex(q.t, table, op, indexColumn);
+    DMkeyDesc one;
+    one.copyFrom(x.ix.key);
+    one.parts[0].source = value;
+    one.makeKey(x.b, x.wanted);
+    one.parts[0].source = nullptr;
+    if (kept) {
+        kept->index = &x.ix;
+        kept->number = x.ix.number;
+        kept->length = x.ix.keyLength;
+        kept->key.assign(x.wanted, x.wanted + DMindexMaxKey + 1);
+    }
+    return x.wanted;
+}
+
+// c: the entry stood on below (0), equal to (1) or above (2) the leaf's value.
+bound leafDecision(int code, int c, bool descending, const fldval* value)
+{
+    bound out;
+    auto seek = [&](bool strict) {
+        out.kind = 0;
+        out.value = value;
+        out.strict = strict;
     };
     if (!descending) {
+        switch (code) {
+        case DMSRCHless: out.kind = c == 0 ? 1 : 22; break;
+        case DMSRCHlessEqual: out.kind = c == 2 ? 22 : 1; break;
+        case DMSRCHgreater: if (c != 2) seek(true); break;
+        case DMSRCHgreaterEqual: if (c == 0) seek(false); break;
+        default: if (c == 0) seek(false); else if (c == 2) out.kind = 22; break;
+        }
+    } else {
+        switch (code) {
+        case DMSRCHless: if (c != 0) seek(true); break;
+        case DMSRCHlessEqual: if (c == 2) seek(false); break;
+        case DMSRCHgreater: out.kind = c == 2 ? 1 : 22; break;
+        case DMSRCHgreaterEqual: out.kind = c == 0 ? 22 : 1; break;
+        default: if (c == 0) out.kind = 22; else if (c == 2) seek(false); break;
+        }
+    }
+    return out;
+}
+
+bound leafBound(boundContext& x, dmsearchnode& leaf)
+{
+    const fldval* value = placingValue(x, leaf);
+    if (!value)
+        return bound{};
+    int c = x.step.descending ? 2 : 0;  // before the first entry of the walk
+    if (!x.fromStart) {
+        int order = x.ix.key.comparePart(0, x.current, leafImage(x, leaf, value));
+        if (order == 0 && x.single && leaf.code == DMSRCHequal)
+            return bound{22};
+        c = order < 0 ? 0 : order == 0 ? 1 : 2;
+    }
+    return leafDecision(leaf.code, c, x.step.descending, value);
+}
+
+// The higher of two seeks in the walk's direction.
+const bound& further(const bound& x, const bound& y, bool descending)
+{
+    fldvalbuf a, c;
+    a.assign(*x.value);
+    c.assign(*y.value);
+    int order = a.compare(c);
+    if (order == 0)
+        return x.strict ? x : y;
+    return (order > 0) != descending ? x : y;
+}
+
+bound nodeBound(boundContext& x, int32_t offset)
+{
+    dmsearchnode* n = x.s.node(offset);
+    if (!n)
+        return bound{};
+    if (dmsearch::isLeaf(n->code))
+        return leafBound(x, *n);
+    if (n->code == DMSRCHundecided)
+        return nodeBound(x, n->left);
+    bound l = nodeBound(x, n->left), r = nodeBound(x, n->right);
+    if (n->code == DMSRCHand) {
+        if (l.kind == 22 || r.kind == 22)
+            return bound{22};
+        if (l.kind == 1)
+            return r;
+        if (r.kind == 1)
+            return l;
+        return further(l, r, x.step.descending);
+    }
+    if (l.kind == 1 || r.kind == 1)
+        return bound{};
+    if (l.kind == 22)
+        return r;
+    if (r.kind == 22)
+        return l;
+    return further(l, r, x.step.descending).value == l.value ? r : l;  // the nearer of two seeks
+}
+
+// Moves the walk to the seek's value: by key alone, or reading the record found.
+int seekBound(dmjoinfilestep& st, dmjoincursor& q, const bound& d)
+{
+    fldvalbuf key;
+    key.assign(*d.value);
+    auto find = [&](int op) {
+        return st.byKey ? DMpositionByIndex(q.t, st.table, op, st.indexColumn, &key)
+                        : DMfindByIndex(q.t, st.table, op, st.indexColumn, &key, 0);
+    };
+    auto step = [&](int op) {
+        return st.byKey ? DMpositionByIndex(q.t, st.table, op, st.indexColumn, nullptr)
+                        : DMSLOTstepIndex(q.t, st.table, op, st.indexColumn);
+    };
+    int r = 0;
+    if (!st.descending) {
         r = find(d.strict ? DMsearchAbove : DMsearchAtLeast);
     } else {
         // The last entry not above the value (strictly below it when strict).
@@ -301,11 +318,39 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     return r == DMfound ? 0 : r;
 }
 
+}  // namespace
+
+int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
+{
+    if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
+        return 1;
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!e || e->index->column != indexColumn)
+        return 1;
+    dmindex& ix = *e->index;
+    boundContext x{*this, q, b, ix, dmsearch(q.search), fromStart,
+                   ix.checksUniqueness() && ix.valueParts() == 1};
+    // The current key: the entry the walk stands on, as the step left it.
+    if (!fromStart) {
+        DMbufferStoredKeys(*b, e);
+        if (e->valid)
+            std::memcpy(x.current, e->key, ix.keyLength);
+        else
+            ix.key.makeKey(b, x.current);
+    }
+    bound d = nodeBound(x, x.s.header() ? x.s.header()->root : 0);
+    return d.kind != 0 ? d.kind : seekBound(*this, q, d);
+}
+
 int dmjoinfilestep::next(dmjoincursor& q)
 {
-    dmbuffer* b = DMgetFileClass(q.t, table);
+    // Within a walk of one table by its keys, while the rows are gathered, the binding stays the
+    // one the walk began with.
+    const bool walking = byKey && onRow && !first && rowBuffer && q.steps.size() == 1;
+    dmbuffer* b = walking ? rowBuffer : DMgetFileClass(q.t, table);
     if (!b)
         return DMerrNoFileClass;
+    rowBuffer = b;
     if (indexColumn == 0) {
         indexColumn = -1;
         if (!b->findColumnIndex(-1)) {
@@ -322,25 +367,26 @@ int dmjoinfilestep::next(dmjoincursor& q)
     for (;;) {
         if (brokeAtStep(q))
             return DMerrCancelled;
-        bool forwards = !descending;
         // What the steps around decided, without this step's last record.
         q.copyResults(this);
-        // A bound of the search places the walk (from the start too, without reading the first
-        // entry); else it steps on.
         bool fromStart = first;
         first = false;
-        if (fromStart)
+        if (fromStart) {
             byKey = decidesByKey(q, b);
-        int p = q.hasSearch ? positionByKey(q, b, fromStart) : 1;
-        if (p == 1) {
-            int op = fromStart ? (forwards ? DMsearchFirst : DMsearchLast) : (forwards ? DMsearchNext : DMsearchPrevious);
-            r = byKey ? DMpositionByIndex(q.t, table, op, indexColumn, nullptr)
-                      : DMSLOTstepIndex(q.t, table, op, indexColumn);
-        } else {
-            r = p;
+            leafEntries.clear();
+            leafAt = 0;
+        } else if (byKey && onRow) {
+            // From an entry that qualified the bounds go on: the next entry of its leaf is taken
+            // from the copy of the leaf.
+            if (int verdict = stepInLeaf(q, b)) {
+                ++reads;
+                if ((onRow = verdict != DMSRCHfalse))
+                    return 0;
+                continue;
+            }
         }
-        if (p != DMerrNoRecord)
-            ++reads;
+        onRow = false;
+        r = stepOn(q, b, fromStart);
         if (r == DMerrNotFound)
             continue;
         if (r != 0 && r != DMfound)
@@ -348,8 +394,11 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (!q.hasSearch || !hasConditions)
             return 0;
         if (byKey) {
-            if (keyVerdict(q, b) == DMSRCHtrueState)
+            DMindexEntry* e = b->findColumnIndex(indexColumn);
+            if (e && e->index && e->valid && keyVerdict(q, e->index->key, e->key) != DMSRCHfalse) {
+                onRow = true;
                 return 0;
+            }
             continue;
         }
         if (hasComputedConditions)
@@ -358,16 +407,8 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (q.evaluateLevel(this) != DMSRCHfalse)
             return 0;
     }
-    // The walk ends where it would have without the images: on its last entry's record.
-    if (byKey) {
-        byKey = false;
-        if (b->hasCurrent() && !b->isLoaded()) {
-            dmblockaddr at = b->address;
-            int loaded = DMloadByAddress(q.t, table, at);
-            if (loaded != 0 && loaded != DMerrNoRecord && loaded != DMerrNotFound)
-                return loaded;
-        }
-    }
+    if (int e = endByKey(q, b))
+        return e;
     if (r == DMerrNoRecord && outerJoin && began && q.hasSearch) {
         if (int e = nullRow(q))
             return e;
@@ -383,13 +424,87 @@ int dmjoinfilestep::next(dmjoincursor& q)
     return r;
 }
 
+int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)
+{
+    // A bound of the search places the walk (from the start too, without reading the first
+    // entry); else it steps on.
+    int p = q.hasSearch ? positionByKey(q, b, fromStart) : 1;
+    int r = p;
+    if (p == 1) {
+        bool forwards = !descending;
+        int op = fromStart ? (forwards ? DMsearchFirst : DMsearchLast) : (forwards ? DMsearchNext : DMsearchPrevious);
+        r = byKey ? DMpositionByIndex(q.t, table, op, indexColumn, nullptr)
+                  : DMSLOTstepIndex(q.t, table, op, indexColumn);
+    }
+    if (p != DMerrNoRecord)
+        ++reads;
+    return r;
+}
+
+int dmjoinfilestep::endByKey(dmjoincursor& q, dmbuffer* b)
+{
+    if (!byKey)
+        return 0;
+    byKey = false;
+    onRow = false;
+    leafEntries.clear();
+    // The walk ends where it would have without the images: on its last entry's record. The
+    // innermost step of several is left there when the rows are all gathered (each of its walks
+    // would read a record no one uses).
+    if (q.steps.size() > 1) {
+        recordPending = true;
+        return 0;
+    }
+    return loadPending(q, b);
+}
+
+int dmjoinfilestep::loadPending(dmjoincursor& q, dmbuffer* b)
+{
+    recordPending = false;
+    if (!b || !b->hasCurrent() || b->isLoaded())
+        return 0;
+    dmblockaddr at = b->address;
+    int loaded = DMloadByAddress(q.t, table, at);
+    return loaded != 0 && loaded != DMerrNoRecord && loaded != DMerrNotFound ? loaded : 0;
+}
+
+int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
+{
+    // Blocks are read only inside the transaction the walk's steps run in.
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (descending || q.steps.size() != 1 || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent())
+        return 0;
+    dmindex& ix = *e->index;
+    if (leafAt >= leafEntries.size() / std::max<size_t>(ix.entrySize, 1)) {
+        leafEntries.clear();
+        leafAt = 0;
+        leafIndex = &ix;
+        leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
+        if (leafEntries.empty())
+            return 0;
+    }
+    // The path must still end at the leaf copied (nothing else walked the index since).
+    const unsigned char* entry = leafEntries.data() + leafAt * ix.entrySize;
+    if (leafIndex != &ix || !DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt))) {
+        leafEntries.clear();
+        return 0;
+    }
+    ++leafAt;
+    DMbufferTakePosition(*b, *e, entry, DMindexEntryAddress(ix, entry));
+    // Undecided is accepted, as the level's evaluation accepts it.
+    int verdict = keyVerdict(q, ix.key, entry);
+    return verdict ? verdict : DMSRCHtrueState;
+}
+
 bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
 {
-    keyBounds.clear();
-    // Only rows that are gathered for later (their records are read when fetched), of one table,
-    // with nothing kept from the record but its place.
+    // Only rows that are gathered for later (their records are read when fetched), of one table
+    // or by the innermost step (whose record no other step reads), with nothing kept from the
+    // record but its place.
+    const bool alone = q.steps.size() == 1;
     if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
-        q.steps.size() != 1 || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
+        (!alone && inner) || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
         return false;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (!e || !e->index || e->index->column != indexColumn || e->index->valueParts() != 1)
@@ -398,86 +513,147 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     const DMkeyPart& part = ix.key.parts[0];
     if (part.kind != PRcodeInteger || part.noNull || part.descending || part.caseInsensitive || part.start)
         return false;
+    // An inner step starts again for every outer row: its leaves are found once per index.
+    if (!(keyPlan.index == &ix && keyPlan.number == ix.number && keyPlan.length == ix.keyLength))
+        planKeyLeaves(q, ix, alone);
+    return keyPlan.usable && keyImages(b, alone);
+}
+
+void dmjoinfilestep::planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone)
+{
+    keyPlan.index = &ix;
+    keyPlan.number = ix.number;
+    keyPlan.length = ix.keyLength;
+    keyPlan.usable = false;
+    keyPlan.leaves.clear();
+    keyPlan.key.copyFrom(ix.key);
+    keyBounds.clear();
     dmsearch s(q.search);
+    // The leaves of the levels around are decided there; those of this level all compare the
+    // walked column with a value.
     for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
-        if (!dmsearch::isLeaf(n->code))
+        if (!dmsearch::isLeaf(n->code) || !(alone || n->table == position_))
             continue;
         if (n->code != DMSRCHgreater && n->code != DMSRCHgreaterEqual && n->code != DMSRCHless &&
             n->code != DMSRCHlessEqual && n->code != DMSRCHequal)
-            return false;
-        // One row at most through a unique index: reading it at once costs less than the images.
-        if (n->code == DMSRCHequal && ix.checksUniqueness())
-            return false;
+            return;
+        // One row at most through a unique index: reading it at once costs less than the images
+        // (unless the record is read only when the row is fetched, as an inner step's is).
+        if (alone && n->code == DMSRCHequal && ix.checksUniqueness())
+            return;
+        keyPlan.leaves.push_back(n);
+        keyBounds.emplace_back(s.offsetOf(n), std::vector<unsigned char>());
     }
-    DMkeyDesc one;
-    one.copyFrom(ix.key);
-    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
-        if (!dmsearch::isLeaf(n->code))
-            continue;
-        if (n->calculated || !n->column || n->column->getNumber() != indexColumn || !owns(*n->column) ||
-            (n->table && n->table != position_) || !n->value || n->value->isNull())
-            return false;
-        // Only a whole number the key holds exactly: another value would round into the image.
-        if (n->value->type() != fftInteger && n->value->type() != fftNumber)
-            return false;
-        fldvalbuf v;
-        v.assign(*n->value);
-        double d = v.getNum();
-        if (!(d >= -2147483647.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<int32_t>(d)))
-            return false;
-        std::vector<unsigned char> image(DMindexMaxKey + 1, 0);
-        one.parts[0].source = &v;
-        one.makeKey(b, image.data());
-        one.parts[0].source = nullptr;
-        keyBounds.emplace_back(s.offsetOf(n), std::move(image));
-    }
-    return !keyBounds.empty();
+    keyPlan.usable = !keyPlan.leaves.empty();
 }
 
-int dmjoinfilestep::keyVerdict(dmjoincursor& q, dmbuffer* b)
+bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
 {
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
-    if (!e || !e->index || !e->valid)
-        return DMSRCHfalse;
-    const DMkeyDesc& key = e->index->key;
-    const unsigned char* current = e->key;
-    // A comparison with NULL is false.
-    const bool isNull = current[key.parts[0].offset] == 0;
-    dmsearch s(q.search);
-    auto leafState = [&](int32_t offset, int code) {
-        if (isNull)
+    for (size_t i = 0; i < keyPlan.leaves.size(); ++i) {
+        const dmsearchnode& n = *keyPlan.leaves[i];
+        const fldval* value = keyBoundValue(n, alone);
+        if (!value)
             return false;
-        for (auto& [at, image] : keyBounds)
-            if (at == offset) {
-                int order = key.comparePart(0, current, image.data());
-                switch (code) {
-                case DMSRCHgreater: return order > 0;
-                case DMSRCHgreaterEqual: return order >= 0;
-                case DMSRCHless: return order < 0;
-                case DMSRCHlessEqual: return order <= 0;
-                default: return order == 0;
-                }
+        // A constant's image is made once; a value of the levels around changes with their rows.
+        std::vector<unsigned char>& image = keyBounds[i].second;
+        if (!image.empty() && !n.calculated)
+            continue;
+        fldvalbuf v;
+        v.assign(*value);
+        image.assign(DMindexMaxKey + 1, 0);
+        keyPlan.key.parts[0].source = &v;
+        keyPlan.key.makeKey(b, image.data());
+        keyPlan.key.parts[0].source = nullptr;
+    }
+    return true;
+}
+
+const fldval* dmjoinfilestep::keyBoundValue(const dmsearchnode& n, bool alone) const
+{
+    // A constant, or (for an inner step) a value computed from the levels around.
+    const fldval* value = n.calculated ? (alone || n.computedLevel >= position_ ? nullptr : n.precomputed) : n.value;
+    if (!n.column || n.column->getNumber() != indexColumn || !owns(*n.column) || (n.table && n.table != position_) ||
+        !value || value->isNull())
+        return nullptr;
+    // Only a whole number the key holds exactly: another value would round into the image.
+    if (value->type() != fftInteger && value->type() != fftNumber)
+        return nullptr;
+    fldvalbuf v;
+    v.assign(*value);
+    double d = v.getNum();
+    if (!(d >= -2147483647.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<int32_t>(d)))
+        return nullptr;
+    return value;
+}
+
+namespace {
+
+// The state of a search's nodes for one key image of the walked index: what the levels around
+// decided, else the leaves of this level compared with their bound images; combined as the
+// search's own evaluation combines them (a missing side counts as true, 0 is undecided).
+struct keyVerdictContext {
+    dmsearch s;
+    const int32_t* results;
+    const DMkeyDesc& key;
+    const unsigned char* current;
+    const std::vector<std::pair<int32_t, std::vector<unsigned char>>>& bounds;
+};
+
+int32_t leafKeyState(const keyVerdictContext& x, int32_t offset, int code)
+{
+    // A comparison with NULL is false.
+    if (x.current[x.key.parts[0].offset] == 0)
+        return DMSRCHfalse;
+    for (auto& [at, image] : x.bounds)
+        if (at == offset) {
+            int order = x.key.comparePart(0, x.current, image.data());
+            bool holds = false;
+            switch (code) {
+            case DMSRCHgreater: holds = order > 0; break;
+            case DMSRCHgreaterEqual: holds = order >= 0; break;
+            case DMSRCHless: holds = order < 0; break;
+            case DMSRCHlessEqual: holds = order <= 0; break;
+            default: holds = order == 0; break;
             }
-        return false;
-    };
-    std::function<bool(int32_t)> holds = [&](int32_t offset) -> bool {
-        dmsearchnode* n = s.node(offset);
-        if (!n)
-            return true;
-        if (dmsearch::isLeaf(n->code))
-            return leafState(offset, n->code);
-        // As the evaluation combines them: a missing side counts as true.
-        bool l = !n->left || holds(n->left);
-        if (n->code == DMSRCHundecided && !n->right)
-            return l;
-        if (n->code == DMSRCHand)
-            return l && (!n->right || holds(n->right));
-        if (n->code == DMSRCHor)
-            return l || !n->right || holds(n->right);
+            return holds ? DMSRCHtrueState : DMSRCHfalse;
+        }
+    return 0;
+}
+
+int32_t nodeKeyState(const keyVerdictContext& x, int32_t offset)
+{
+    dmsearchnode* n = x.s.node(offset);
+    if (!n)
+        return DMSRCHtrueState;
+    if (int32_t known = x.results[n->id])
+        return known;
+    if (dmsearch::isLeaf(n->code))
+        return leafKeyState(x, offset, n->code);
+    int32_t l = n->left ? nodeKeyState(x, n->left) : DMSRCHtrueState;
+    if (n->code == DMSRCHundecided && !n->right)
         return l;
-    };
-    dmsearchheader* h = s.header();
-    return !h || holds(h->root) ? DMSRCHtrueState : DMSRCHfalse;
+    if (n->code == DMSRCHand) {
+        if (l == DMSRCHfalse)
+            return l;
+        int32_t r = n->right ? nodeKeyState(x, n->right) : DMSRCHtrueState;
+        return r == DMSRCHfalse ? r : (l == DMSRCHtrueState && r == DMSRCHtrueState ? l : 0);
+    }
+    if (n->code == DMSRCHor) {
+        if (l == DMSRCHtrueState)
+            return l;
+        int32_t r = n->right ? nodeKeyState(x, n->right) : DMSRCHtrueState;
+        return r == DMSRCHtrueState ? r : (l == DMSRCHfalse && r == DMSRCHfalse ? l : 0);
+    }
+    return l;
+}
+
+}  // namespace
+
+int dmjoinfilestep::keyVerdict(dmjoincursor& q, const DMkeyDesc& key, const unsigned char* current)
+{
+    keyVerdictContext x{dmsearch(q.search), q.nodeResultsOf(this), key, current, keyBounds};
+    dmsearchheader* h = x.s.header();
+    return h ? nodeKeyState(x, h->root) : DMSRCHtrueState;
 }
 
 int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
@@ -1271,12 +1447,12 @@ int dmjoincursor::gatherRows()
             imagesStopped = true;
         }
         putRef(row, keyOffset);
+        // Each file step's place, from the buffer its walk moved.
         for (auto& s : steps)
             if (s->isFileStep) {
                 auto* f = static_cast<dmjoinfilestep*>(s.get());
-                dmblockaddr a;
-                uint32_t ref = DMcurrentAddress(t, f->table, a) == 0 ? MEMencodeRecordRef(a) : 0;
-                putRef(row + f->rowOffset, ref);
+                dmbuffer* b = f->rowBuffer;
+                putRef(row + f->rowOffset, b && b->hasCurrent() ? MEMencodeRecordRef(b->address) : 0);
             }
         ++rowCount;
         if (rowCount >= maximumRows) {
@@ -1285,6 +1461,14 @@ int dmjoincursor::gatherRows()
         }
     }
     std::memset(rowStore.data() + int64_t(rowCount) * rowWidth, 0, static_cast<size_t>(rowWidth));
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            auto* f = static_cast<dmjoinfilestep*>(s.get());
+            if (!f->recordPending)
+                continue;
+            if (int e = f->loadPending(*this, f->rowBuffer); e && (r == 0 || r == DMerrNoRecord))
+                r = e;
+        }
     return r;
 }
 

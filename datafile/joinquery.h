@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafile/blockaddr.h"
 #include "datafile/cursors.h"
 
 inline constexpr int DMerrTooManySteps = 22066;
@@ -29,6 +30,7 @@ inline constexpr int32_t DMJOINfirstStore = 100000;
 
 class dmjoincursor;
 class dmsearch;
+struct dmsearchnode;
 
 // A computed column: the variable it is computed into and its calculation's tokens.
 struct DMJOINcomputed {
@@ -97,13 +99,51 @@ public:
     bool byKey = false;
     std::vector<std::pair<int32_t, std::vector<unsigned char>>> keyBounds;
 
+    // The buffer the step walks, as its last next() found it (the gathering reads the row's place
+    // from it).
+    dmbuffer* rowBuffer = nullptr;
+    // A walk by key images ended on an entry whose record is read once the rows are gathered.
+    bool recordPending = false;
+    // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.
+    int loadPending(dmjoincursor& q, dmbuffer* b);
+
 private:
     bool decidesByKey(dmjoincursor& q, dmbuffer* b);
-    // 2 when the entry the walk stands on meets the condition, 1 when not.
-    int keyVerdict(dmjoincursor& q, dmbuffer* b);
+    // The leaves of this level that the key images decide, for the index walked (none usable when
+    // one of them cannot be decided so), and their images for the values they now compare with:
+    // false when a value cannot be put into the key exactly.
+    void planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone);
+    bool keyImages(dmbuffer* b, bool alone);
+    // The value a leaf of this level compares the walked column with, when the key images can
+    // decide it: else null.
+    const fldval* keyBoundValue(const dmsearchnode& leaf, bool alone) const;
+    // The state of the condition for a key image of the walked index: 2 true, 1 false, 0 undecided.
+    int keyVerdict(dmjoincursor& q, const DMkeyDesc& key, const unsigned char* current);
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
     // start the walk stands before its first entry, so a bound seeks there without reading it.
     int positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart = false);
+    // One step of the walk the bounds place: 0 (or 21) on an entry, or why not.
+    int stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart);
+    // The end of a walk by key images: 0 or the error of reading the last entry's record.
+    int endByKey(dmjoincursor& q, dmbuffer* b);
+    // Takes the next entry of the leaf copied: the condition's state for it (2 true, 1 false), or
+    // 0 when none was taken (the leaf is done, or the index was walked elsewhere).
+    int stepInLeaf(dmjoincursor& q, dmbuffer* b);
+
+    struct {
+        const dmindex* index = nullptr;  // with its number and key length: one made anew is another
+        int32_t number = 0;
+        int32_t length = 0;
+        bool usable = false;
+        std::vector<dmsearchnode*> leaves;  // beside keyBounds, one for one
+        DMkeyDesc key;  // the index's, its first part taking the leaf's value
+    } keyPlan;
+    bool onRow = false;  // the walk stands on an entry that qualified
+    std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
+    size_t leafAt = 0;
+    const dmindex* leafIndex = nullptr;
+    dmblockaddr leafBlock;
+    int16_t leafBase = 0;  // the leaf position of the first entry copied
 };
 
 class dmjoincalcstep : public dmjoinstep {

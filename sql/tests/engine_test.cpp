@@ -15,6 +15,12 @@ protected:
         for (const char* r : rowsOf)
             EXPECT_EQ(exec(std::string("INSERT INTO emp VALUES (") + r + ")"), 1);
     }
+    // A change of the rows a condition selects changes as many rows as sqlite3 finds for it.
+    void changeAgrees(const std::string& table, const std::string& change, const std::string& where)
+    {
+        auto selected = int32_t(sqlite("SELECT * FROM " + table + " WHERE " + where).size());
+        EXPECT_EQ(exec(change + " WHERE " + where), selected) << change << " WHERE " << where;
+    }
 };
 
 TEST_F(Engine, SelectsWhatItInserted)
@@ -143,14 +149,10 @@ TEST_F(Engine, RangesDecidedByIndexKeysAgreeWithSqlite)
     auto* set = binds.rowSet();
     std::vector<std::string> bound = rows("SELECT k, u FROM w WHERE k >= ? AND k < ? ORDER BY k, u", set);
     EXPECT_EQ(bound, sqlite("SELECT k, u FROM w WHERE k >= -2 AND k < 6 ORDER BY k, u"));
-    auto count = [&](const char* where) { return int32_t(sqlite(std::string("SELECT u FROM w WHERE ") + where).size()); };
-    int32_t changed = count("k >= 2 AND k < 9");
-    EXPECT_EQ(exec("UPDATE w SET n = n + 100 WHERE k >= 2 AND k < 9"), changed);
-    changed = count("u > 40");
-    EXPECT_EQ(exec("UPDATE w SET k = k + 50 WHERE u > 40"), changed);
+    changeAgrees("w", "UPDATE w SET n = n + 100", "k >= 2 AND k < 9");
+    changeAgrees("w", "UPDATE w SET k = k + 50", "u > 40");
     same("SELECT k, u, n FROM w ORDER BY u");
-    changed = count("k < -4 OR k >= 55");
-    EXPECT_EQ(exec("DELETE FROM w WHERE k < -4 OR k >= 55"), changed);
+    changeAgrees("w", "DELETE FROM w", "k < -4 OR k >= 55");
     same("SELECT k, u, n FROM w ORDER BY u");
 }
 
@@ -196,6 +198,74 @@ TEST_F(Engine, ChangesAreMadeOnceEach)
     same("SELECT id FROM emp ORDER BY id");
     EXPECT_EQ(exec("DELETE FROM pair"), 4);
     same("SELECT COUNT(*) FROM pair");
+}
+
+// Walks long enough to cross many index blocks: a range read a block at a time, ranges with gaps
+// between them, duplicates and NULL keys at block edges, and rows changed by a statement whose
+// rows are found through the same index, agree with sqlite3.
+TEST_F(Engine, LongRangesAcrossIndexBlocksAgreeWithSqlite)
+{
+    exec("CREATE TABLE big (k INTEGER, u INTEGER, n NUMBER)");
+    exec("CREATE INDEX bigk ON big (k)");
+    exec("CREATE UNIQUE INDEX bigu ON big (u)");
+    for (int i = 0; i < 900; ++i) {
+        std::string k = i % 37 == 0 ? "NULL" : std::to_string((i * 7) % 131 - 20);
+        exec("INSERT INTO big VALUES (" + k + ", " + std::to_string(i) + ", " + std::to_string(i % 13) + ")");
+    }
+    for (const char* where : {"k >= 0 AND k < 100", "k > -20", "k >= -100", "k < 0 OR k > 100", "k = 7",
+                              "k <= 5 AND k >= 5", "(k >= 10 AND k < 12) OR (k > 50 AND k <= 52) OR k = 110",
+                              "u >= 100 AND u < 800", "u > 890", "u < 0", "k > 200"}) {
+        same(std::string("SELECT k, u, n FROM big WHERE ") + where + " ORDER BY k, u");
+        same(std::string("SELECT u FROM big WHERE ") + where + " ORDER BY u");
+        same(std::string("SELECT COUNT(*), SUM(n) FROM big WHERE ") + where);
+    }
+    changeAgrees("big", "UPDATE big SET k = k + 1", "k >= 10 AND k < 60");
+    same("SELECT k, u FROM big WHERE k >= 0 ORDER BY k, u");
+    changeAgrees("big", "UPDATE big SET u = u + 1000", "u >= 200 AND u < 700");
+    same("SELECT k, u, n FROM big ORDER BY u");
+    changeAgrees("big", "DELETE FROM big", "k > 30 AND k < 90");
+    same("SELECT k, u, n FROM big ORDER BY u");
+    same("SELECT k, u FROM big WHERE k >= 25 AND k < 95 ORDER BY k, u");
+}
+
+// A join whose inner table is found through an integer index by the outer row's value is decided
+// from the inner index's keys: outer values that are NULL, missing inside or met many times, inner
+// keys met many times, inner ranges, other inner conditions, grouping and an empty result agree
+// with sqlite3.
+TEST_F(Engine, JoinsThroughInnerIndexKeysAgreeWithSqlite)
+{
+    exec("CREATE TABLE o (id INTEGER, g INTEGER, v NUMBER)");
+    exec("CREATE TABLE i1 (c INTEGER, name CHAR(20))");
+    exec("CREATE TABLE i2 (c INTEGER, w NUMBER)");
+    exec("CREATE UNIQUE INDEX oid ON o (id)");
+    exec("CREATE UNIQUE INDEX i1c ON i1 (c)");
+    exec("CREATE INDEX i2c ON i2 (c)");
+    for (int i = 0; i < 200; ++i) {
+        std::string g = i % 17 == 0 ? "NULL" : std::to_string(i % 45 - 5);
+        exec("INSERT INTO o VALUES (" + std::to_string(i) + ", " + g + ", " + std::to_string(i % 9) + ")");
+    }
+    for (int c = 0; c < 30; ++c)
+        exec("INSERT INTO i1 VALUES (" + std::to_string(c) + ", 'name " + std::to_string(c % 4) + "')");
+    exec("INSERT INTO i1 VALUES (NULL, 'none')");
+    for (int c = 0; c < 90; ++c)
+        exec("INSERT INTO i2 VALUES (" + (c % 10 == 9 ? std::string("NULL") : std::to_string(c % 25)) + ", " +
+             std::to_string(c) + ")");
+    const char* joins[] = {
+        "SELECT i1.c, o.id FROM o, i1 WHERE o.id < 150 AND i1.c = o.g",
+        "SELECT i1.c, o.id, i1.name FROM o, i1 WHERE i1.c = o.g",
+        "SELECT i2.c, i2.w, o.id FROM o, i2 WHERE o.id >= 20 AND o.id < 120 AND i2.c = o.g",
+        "SELECT i2.w, o.id FROM o, i2 WHERE o.id < 60 AND i2.c > o.g AND i2.c <= o.g + 2",
+        "SELECT i1.c, o.id FROM o, i1 WHERE i1.c = o.g AND i1.name = 'name 2'",
+        "SELECT i1.c, o.id FROM o, i1 WHERE o.id > 1000 AND i1.c = o.g",
+        "SELECT i1.c, o.id FROM o, i1 WHERE i1.c = o.g AND (o.v > 5 OR i1.c < 3)",
+    };
+    for (const char* sql : joins)
+        EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+    same("SELECT i1.name, COUNT(*), SUM(o.v) FROM o, i1 WHERE i1.c = o.g GROUP BY i1.name ORDER BY i1.name");
+    same("SELECT i1.c, o.id FROM o, i1 WHERE o.id < 50 AND i1.c = o.g ORDER BY o.id");
+    changeAgrees("o", "UPDATE o SET g = g + 1", "id < 100");
+    const char* again = "SELECT i1.c, o.id FROM o, i1 WHERE o.id < 150 AND i1.c = o.g";
+    EXPECT_EQ(sorted(rows(again)), sorted(sqlite(again)));
 }
 
 }  // namespace
