@@ -135,79 +135,59 @@ void setStamp(fldval& value, const unsigned char* p, int subtype)
 
 }  // namespace
 
-int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, const RECREF&, int32_t row,
-                     SQLsession& session, int mode, bool strip, int columnNumber, bool fromHost)
+namespace {
+
+// Long data of a column: pulled in pieces, or streamed through the module's callback.
+int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLength, int32_t targetType,
+                 int targetSubtype, SQLsession& session, int mode, int kind, int columnNumber, bool fromHost)
 {
-    if (row < 0)
-        return moduleError();
-    int32_t targetType = 0;
-    int targetSubtype = 255;
-    if (target) {
-        DMtypedesc d;
-        if (DMRgetRefType(*target, d, nullptr, false) && d.type) {
-            targetType = d.type;
-            targetSubtype = d.subtype;
-        }
+    int32_t type = targetType                                            ? targetType
+                   : column.hostType >= fftChar && column.hostType <= 38 ? column.hostType
+                                                                         : longTypeOf(column.transferType);
+    int subtype = targetType ? targetSubtype : 0;
+    if (mode == SQLlongUnknown) {
+        SQLconnection* c = SQLglobals().activeConnection;
+        int16_t answer = SQLsendDamMessage(c, eDAMmsgCapability, intptr_t(0));
+        if (c)
+            c->capability = answer > 0 ? SQLlongStreamed : SQLlongPulled;
     }
-    int32_t emptyType = targetType ? targetType : column.hostType;
-
-    // 1. The indicator.
-    int16_t indicator = column.indicators ? column.indicators[row] : 0;
-    if (indicator == DAMindicatorKeep)
-        return 0;
-    if (indicator == DAMindicatorNull) {
-        value.setNull(emptyType, targetSubtype);
-        return 0;
+    if (mode == SQLlongPulled) {
+        std::vector<unsigned char> bytes;
+        if (int error = pullPieces(column, row, columnNumber, fromHost, longLength, bytes))
+            return error;
+        if (fromHost && column.hostType == fftBinary && column.replacementType != fftBinary &&
+            column.replacementType > 0)
+            type = column.replacementType;
+        valueFromBytes(value, type, subtype, kind, bytes);
+    } else {
+        delete collector;
+        collector = new longCollector;
+        collector->resultType = type;
+        collector->subtype = subtype;
+        collector->kind = kind;
+        DAMlongDataProcRecord record{int16_t(columnNumber), row, DAMhostLongDataProc, &column};
+        int16_t status = SQLsendDamMessage(SQLglobals().activeConnection, eDAMmsgGetLongDataByProc, &record);
+        bool complete = collector->finished && !collector->failed;
+        fldval received;
+        if (status == 0 && complete)
+            valueFromBytes(received, type, subtype, kind, collector->bytes);
+        delete collector;
+        collector = nullptr;
+        if (status != 0)
+            return SQLmapStatus(SQLglobals().activeConnection, status);
+        if (!complete)
+            return moduleError();
+        value.take(received);
     }
-    int kind = characterKindOf(session);
+    if (value.type() == fftChar)
+        SQLcharsIn(session, value);
+    return 0;
+}
 
-    // 3. Long data.
-    int32_t longLength = column.longLengths ? column.longLengths[row] : 0;
-    if (longLength > 0) {
-        int32_t type = targetType                                            ? targetType
-                       : column.hostType >= fftChar && column.hostType <= 38 ? column.hostType
-                                                                             : longTypeOf(column.transferType);
-        int subtype = targetType ? targetSubtype : 0;
-        if (mode == SQLlongUnknown) {
-            SQLconnection* c = SQLglobals().activeConnection;
-            int16_t answer = SQLsendDamMessage(c, eDAMmsgCapability, intptr_t(0));
-            if (c)
-                c->capability = answer > 0 ? SQLlongStreamed : SQLlongPulled;
-        }
-        if (mode == SQLlongPulled) {
-            std::vector<unsigned char> bytes;
-            if (int error = pullPieces(column, row, columnNumber, fromHost, longLength, bytes))
-                return error;
-            if (fromHost && column.hostType == fftBinary && column.replacementType != fftBinary &&
-                column.replacementType > 0)
-                type = column.replacementType;
-            valueFromBytes(value, type, subtype, kind, bytes);
-        } else {
-            delete collector;
-            collector = new longCollector;
-            collector->resultType = type;
-            collector->subtype = subtype;
-            collector->kind = kind;
-            DAMlongDataProcRecord record{int16_t(columnNumber), row, DAMhostLongDataProc, &column};
-            int16_t status = SQLsendDamMessage(SQLglobals().activeConnection, eDAMmsgGetLongDataByProc, &record);
-            bool complete = collector->finished && !collector->failed;
-            fldval received;
-            if (status == 0 && complete)
-                valueFromBytes(received, type, subtype, kind, collector->bytes);
-            delete collector;
-            collector = nullptr;
-            if (status != 0)
-                return SQLmapStatus(SQLglobals().activeConnection, status);
-            if (!complete)
-                return moduleError();
-            value.take(received);
-        }
-        if (value.type() == fftChar)
-            SQLcharsIn(session, value);
-        return 0;
-    }
-
-    // 4. Short data, straight from the module's buffer.
+// Short data, straight from the module's buffer.
+int readShortData(DAMcolumn& column, fldval& value, int32_t row, int32_t emptyType, int32_t targetType,
+                  int targetSubtype, SQLsession& session, bool strip, int kind)
+{
     int32_t length = column.lengths ? column.lengths[row] : column.elementSize;
     if (length == 0) {
         value.setEmpty(emptyType, targetSubtype);
@@ -267,10 +247,47 @@ int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, co
     }
     default: return moduleError();
     }
-    // 5. The session's inbound conversion.
     if (value.type() == fftChar)
         SQLcharsIn(session, value);
     return 0;
+}
+
+}  // namespace
+
+int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, const RECREF&, int32_t row,
+                     SQLsession& session, int mode, bool strip, int columnNumber, bool fromHost)
+{
+    if (row < 0)
+        return moduleError();
+    int32_t targetType = 0;
+    int targetSubtype = 255;
+    if (target) {
+        DMtypedesc d;
+        if (DMRgetRefType(*target, d, nullptr, false) && d.type) {
+            targetType = d.type;
+            targetSubtype = d.subtype;
+        }
+    }
+    int32_t emptyType = targetType ? targetType : column.hostType;
+
+    // 1. The indicator.
+    int16_t indicator = column.indicators ? column.indicators[row] : 0;
+    if (indicator == DAMindicatorKeep)
+        return 0;
+    if (indicator == DAMindicatorNull) {
+        value.setNull(emptyType, targetSubtype);
+        return 0;
+    }
+    int kind = characterKindOf(session);
+
+    // 3. Long data.
+    int32_t longLength = column.longLengths ? column.longLengths[row] : 0;
+    if (longLength > 0)
+        return readLongData(column, value, row, longLength, targetType, targetSubtype, session, mode, kind,
+                            columnNumber, fromHost);
+
+    // 4. Short data, and 5. the session's inbound conversion.
+    return readShortData(column, value, row, emptyType, targetType, targetSubtype, session, strip, kind);
 }
 
 int16_t DAMhostLongDataProc(const void* piece, int32_t length, int32_t final) noexcept
