@@ -105,8 +105,7 @@ toolfmt::toolfmt(const crb* source, tqappfile* context, int* error)
     finish(error, __LINE__);
 }
 
-toolfmt::toolfmt(crb* record, bool owns, tqappfile* context, int* error)
-    : INSTFMT(record, owns, context, startError)
+toolfmt::toolfmt(crb* record, bool owns, tqappfile* context, int* error) : INSTFMT(record, owns, context, startError)
 {
     finish(error, __LINE__);
 }
@@ -302,9 +301,8 @@ void toolfmt::copyLine(int line, toolfmt& source, int sourceLine, bool withMetho
     crb* to = controlRecord(line, true);
     if (!from || !to)
         return;
-    static const int plain[] = {TOOLctlKind,      TOOLctlActive,     TOOLctlChecked, TOOLctlIcon,
-                                TOOLctlWidth,     TOOLctlLevelMask,  TOOLctlFontOption, TOOLctlNoLine,
-                                TOOLctlListLines, TOOLctlFlags};
+    static const int plain[] = {TOOLctlKind,      TOOLctlActive,     TOOLctlChecked, TOOLctlIcon,      TOOLctlWidth,
+                                TOOLctlLevelMask, TOOLctlFontOption, TOOLctlNoLine,  TOOLctlListLines, TOOLctlFlags};
     for (int c : plain)
         to->setLong(c, from->getLong(c));
     for (int c : {TOOLctlContent, TOOLctlHelp, TOOLctlDerivedList, TOOLctlDataRef, TOOLctlSecondRef})
@@ -433,7 +431,10 @@ void toolfmt::setResizable(bool on)
     if (crb* row = classRow(true))
         row->setLong(TOOLcolResizable, on ? 1 : 0);
 }
-int toolfmt::dockPosition() { return classRow(false) ? int(int16_t(classRow(false)->getLong(TOOLcolDockPosition))) : 0; }
+int toolfmt::dockPosition()
+{
+    return classRow(false) ? int(int16_t(classRow(false)->getLong(TOOLcolDockPosition))) : 0;
+}
 void toolfmt::setDockPosition(int position)
 {
     if (crb* row = classRow(true))
@@ -764,72 +765,88 @@ bool toolfmt::lineProperty(void* item, int lineRef, int id, int operation, int s
     return controlProperty(item, line, byLineNumber, id, operation, params, result);
 }
 
-bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, int operation,
-                              notationparams* params, fldval& result)
-{
-    fldvalbuf given;
-    fldval* value = assignedValue(operation, item, params, given);
-    auto yes = [&](bool on) {
+// One property request of a control, and what its handlers share.
+struct toolfmt::controlRequest {
+    toolfmt& format;
+    int line;
+    bool byLineNumber;
+    int id;
+    int operation;
+    notationparams* params;
+    fldval& result;
+    fldval* value;
+    bool yes(bool on)
+    {
         result.setBool(on ? fvbYes : fvbNo, 0);
         return true;
-    };
-    auto describe = [&](int text) { return describeInto(text, result); };
-    // Assignments that find no line answer false; reads answer 0.
-    if (operation == opAssign && (!line || !value))
-        return yes(false);
-    auto assigned = [&] {
-        if (library() && id != TOOLpropContent)
-            APPFMTbroadcastClassChange(library(), classNumber());
+    }
+    bool describe(int text) { return describeInto(text, result); }
+    // An assignment made: the class's change is told.
+    bool assigned()
+    {
+        if (format.library() && id != TOOLpropContent)
+            APPFMTbroadcastClassChange(format.library(), format.classNumber());
         return yes(true);
-    };
-
+    }
     // A number read and assigned through the given accessors (can-assign: true).
-    auto numberProperty = [&](auto read, auto write) {
+    template <class Read, class Write>
+    bool numberProperty(Read read, Write write)
+    {
         switch (operation) {
         case opCanAssign: return yes(true);
         case opGet: result.setLong(read()); return true;
         case opAssign: write(longOf(*value)); return assigned();
         default: return false;
         }
-    };
+    }
+};
 
-    // The plain integer and boolean columns.
+// The plain integer and boolean columns: -1 when the property is none of them.
+int toolfmt::controlColumnProperty(controlRequest& r)
+{
     struct Column {
         int id, column;
         bool boolean;
     };
     static const Column columns[] = {
-        {TOOLpropIcon, TOOLctlIcon, false},       {TOOLpropWidth, TOOLctlWidth, false},
-        {TOOLpropChecked, TOOLctlChecked, true},  {TOOLpropActive, TOOLctlActive, true},
+        {TOOLpropIcon, TOOLctlIcon, false},
+        {TOOLpropWidth, TOOLctlWidth, false},
+        {TOOLpropChecked, TOOLctlChecked, true},
+        {TOOLpropActive, TOOLctlActive, true},
         {TOOLpropFontOption, TOOLctlFontOption, true},
     };
     for (const Column& c : columns) {
-        if (c.id != id)
+        if (c.id != r.id)
             continue;
-        switch (operation) {
-        case opCanAssign: return yes(true);
+        switch (r.operation) {
+        case opCanAssign: return r.yes(true);
         case opGet:
             if (c.boolean)
-                return yes(c.column == TOOLctlChecked ? controlLong(line, c.column) != 0
-                                                      : controlLong(line, c.column) == 1);
-            result.setLong(c.column == TOOLctlWidth ? int16_t(controlLong(line, c.column)) : controlLong(line, c.column));
+                return r.yes(c.column == TOOLctlChecked ? controlLong(r.line, c.column) != 0
+                                                        : controlLong(r.line, c.column) == 1);
+            r.result.setLong(c.column == TOOLctlWidth ? int16_t(controlLong(r.line, c.column))
+                                                      : controlLong(r.line, c.column));
             return true;
         case opAssign: {
-            int32_t v = longOf(*value);
+            int32_t v = longOf(*r.value);
             if (c.column == TOOLctlFontOption)
                 v = v == 1 ? 1 : 0;
             else if (c.boolean)
                 v = v != 0 ? 1 : 0;
             else if (c.column == TOOLctlWidth)
                 v = int16_t(v);
-            setControlLong(line, c.column, v);
-            return assigned();
+            setControlLong(r.line, c.column, v);
+            return r.assigned();
         }
         default: return false;
         }
     }
+    return -1;
+}
 
-    // The tokenised columns: text (0) or calculation (1) encodings.
+// The tokenised columns, text (0) or calculation (1) encodings: -1 when the property is none of them.
+int toolfmt::controlTokenProperty(controlRequest& r)
+{
     struct Tokenised {
         int id, column, encoding, description;
         bool takesCalc;
@@ -841,217 +858,291 @@ bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, i
         {TOOLpropText, TOOLctlText, 0, 0, false},
     };
     for (const Tokenised& t : tokenised) {
-        if (t.id != id)
+        if (t.id != r.id)
             continue;
-        switch (operation) {
-        case opCanAssign: return yes(true);
-        case opTakesCalc: return yes(t.takesCalc);
+        switch (r.operation) {
+        case opCanAssign: return r.yes(true);
+        case opTakesCalc: return r.yes(t.takesCalc);
         case opText:
             if (!t.description)
                 return false;
-            return describe(t.description);
-        case opGet: setText(result, line ? detokenize(controlTokens(line, t.column)) : std::string()); return true;
+            return r.describe(t.description);
+        case opGet:
+            setText(r.result, r.line ? detokenize(controlTokens(r.line, t.column)) : std::string());
+            return true;
         case opAssign: {
             TOOLtokens tokens;
-            if (!tokenize(textOf(*value), t.encoding, tokens))
-                return yes(false);
+            if (!tokenize(textOf(*r.value), t.encoding, tokens))
+                return r.yes(false);
             if (t.column == TOOLctlText)
-                setTextCalc(line, tokens, true);
+                setTextCalc(r.line, tokens, true);
             else
-                setControlTokens(line, t.column, tokens);
-            return assigned();
+                setControlTokens(r.line, t.column, tokens);
+            return r.assigned();
         }
         default: return false;
         }
     }
+    return -1;
+}
 
-    switch (id) {
-    case TOOLpropName:
-        if (operation == opCanAssign)
-            return yes(true);
-        if (operation == opGet) {
-            str255 name;
-            if (line)
-                getLineName(line, name);
-            result.setChar(name, 0);
-            return true;
-        }
-        if (operation == opAssign) {
-            str255 name;
-            value->getChar(name);
-            setLineText(line, name);
-            return assigned();
-        }
-        return false;
-    case TOOLpropIsControl:
-        if (operation == opGet)
-            return yes(true);
-        return false;
-    case TOOLpropIdent:
-        if (operation == opGet && byLineNumber) {
-            result.setLong(identOf(line));
-            return true;
-        }
-        return false;
-    case TOOLpropCopyControl: {
-        if (operation != opGet || !byLineNumber || !params || !line)
-            return false;
-        fldvalbuf ref;
-        params->get(1, ref);
-        auto* source = dynamic_cast<memberitem*>(ref.getItemRef(false, true));
-        bool copied = false;
-        int sourceLine = source && source->classKind() == TOOLclassKind ? NOTrevalidateItem(source) : 0;
-        if (sourceLine > 0) {
-            CLASSREF cls = source->ref();
-            int error = 0;
-            toolfmt from(cls.library, cls.number, &error);
-            if (!error && from.lineInRange(sourceLine)) {
-                copyLine(line, from, sourceLine, true);
-                copied = true;
-            }
-        }
-        return yes(copied);
-    }
-    case TOOLpropSecondRef:
-    case TOOLpropDataRef: {
-        int column = id == TOOLpropDataRef ? TOOLctlDataRef : TOOLctlSecondRef;
-        if (operation == opCanAssign)
-            return yes(true);
-        if (operation == opGet) {
-            FVALREF ref;
-            str255 name;
-            if (line && controlRef(line, column, ref))
-                if (const auto& getName = CALCresolverOps().getRefName)
-                    getName(ref, false, false, name);
-            result.setChar(name, 0);
-            return true;
-        }
-        if (operation == opAssign) {
-            FVALREF ref;
-            if (!params || params->getNameRef(1, ref) != 0)
-                return yes(false);
-            setControlRef(line, column, ref);
-            return assigned();
-        }
-        return false;
-    }
-    case TOOLpropKind:
-        switch (operation) {
-        case opCanAssign: return yes(true);
-        case opText: return describe(TOOLtextKind);
-        case opConstants: return NOTconstantNameList(result, TOOLconstFirstKind, TOOLconstLastKind);
-        case opGet: result.setConstOrLong(TOOLconstFirstKind, TOOLconstLastKind, kind(line) + 1); return true;
-        case opAssign: {
-            // A kind the toolbar window cannot build is refused, not stored.
-            int32_t k = longOf(*value) - 1;
-            if (k < TOOLkindSeparator || k > TOOLkindPattern)
-                return yes(false);
-            setKind(line, k);
-            return assigned();
-        }
-        default: return false;
-        }
-    case TOOLpropListLines:
-        return numberProperty([&] { return int32_t(listLines(line)); }, [&](int32_t n) {
-            setControlLong(line, TOOLctlListLines, n < 1 ? TOOLdefaultListLines : int16_t(n));
-        });
-    case TOOLpropLevels:
-        if (operation == opCanAssign)
-            return yes(true);
-        if (operation == opText)
-            return describe(TOOLtextControlLevels);
-        if (operation == opGet) {
-            setText(result, levelText(controlLong(line, TOOLctlLevelMask)));
-            return true;
-        }
-        if (operation == opAssign) {
-            setControlLong(line, TOOLctlLevelMask,
-                           levelMaskOf(textOf(*value), controlLong(line, TOOLctlLevelMask)));
-            return assigned();
-        }
-        return false;
-    case TOOLpropContent:
-        if (operation == opCanAssign)
-            return yes(true);
-        if (!byLineNumber)
-            return false;
-        if (operation == opGet) {
-            std::string text;
-            getContent(line, text);
-            setText(result, text);
-            return true;
-        }
-        if (operation == opAssign) {
-            setContent(line, textOf(*value));
-            return assigned();
-        }
-        return false;
-    case TOOLpropHelp:
-        if (operation == opCanAssign)
-            return yes(true);
-        if (operation == opGet) {
-            if (line)
-                getHelp(line, result);
-            else
-                result.setEmptyChar(0);
-            return true;
-        }
-        if (operation == opAssign) {
-            setHelp(line, *value);
-            return assigned();
-        }
-        return false;
-    case TOOLpropEvents: {
-        if (operation != opList || !byLineNumber || !line)
-            return false;
-        const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {20, 0, 0, 0}};
-        qlist* list = qlist::newFromDef(columns);
-        if (!list)
-            return false;
-        for (int e : eventsOfKind(kind(line))) {
-            int32_t row = 0;
-            fldvalbuf code;
-            code.setLong(e);
-            if (list->addRow(&row) == 0)
-                list->putColVal(row, 1, code);
-        }
-        result.setList(list, true, false);
+bool toolfmt::controlNameProperty(controlRequest& r)
+{
+    if (r.operation == opCanAssign)
+        return r.yes(true);
+    if (r.operation == opGet) {
+        str255 name;
+        if (r.line)
+            getLineName(r.line, name);
+        r.result.setChar(name, 0);
         return true;
     }
-    case TOOLpropLineValue:
-        if (operation == opCanAssign) {
-            fldvalbuf v;
-            getLineValue(line, v);
-            return yes(APPFMTcanAssignLineValue(false, v));
-        }
-        if (operation == opGet) {
-            getLineValue(line, result);
-            APPFMTnormaliseLineValue(false, result);
-            return true;
-        }
-        if (operation == opAssign) {
-            setLineValue(line, *value);
-            return assigned();
-        }
+    if (r.operation == opAssign) {
+        str255 name;
+        r.value->getChar(name);
+        setLineText(r.line, name);
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlIsControlProperty(controlRequest& r)
+{
+    if (r.operation == opGet)
+        return r.yes(true);
+    return false;
+}
+
+bool toolfmt::controlIdentProperty(controlRequest& r)
+{
+    if (r.operation == opGet && r.byLineNumber) {
+        r.result.setLong(identOf(r.line));
+        return true;
+    }
+    return false;
+}
+
+bool toolfmt::controlCopyProperty(controlRequest& r)
+{
+    if (r.operation != opGet || !r.byLineNumber || !r.params || !r.line)
         return false;
-    case TOOLpropFlags:
-        return numberProperty([&] { return labelFlags(line); }, [&](int32_t n) { setLabelFlags(line, n); });
-    case TOOLpropNoLine: {
-        bool separator = line && kind(line) == TOOLkindSeparator;
-        if (operation == opCanAssign)
-            return yes(separator);
-        if (operation == opGet)
-            return yes(controlLong(line, TOOLctlNoLine) != 0);
-        if (operation == opAssign) {
-            if (!separator)
-                return yes(false);
-            setControlLong(line, TOOLctlNoLine, truthy(*value) ? 1 : 0);
-            return assigned();
+    fldvalbuf ref;
+    r.params->get(1, ref);
+    auto* source = dynamic_cast<memberitem*>(ref.getItemRef(false, true));
+    bool copied = false;
+    int sourceLine = source && source->classKind() == TOOLclassKind ? NOTrevalidateItem(source) : 0;
+    if (sourceLine > 0) {
+        CLASSREF cls = source->ref();
+        int error = 0;
+        toolfmt from(cls.library, cls.number, &error);
+        if (!error && from.lineInRange(sourceLine)) {
+            copyLine(r.line, from, sourceLine, true);
+            copied = true;
         }
-        return false;
+    }
+    return r.yes(copied);
+}
+
+bool toolfmt::controlRefProperty(controlRequest& r)
+{
+    int column = r.id == TOOLpropDataRef ? TOOLctlDataRef : TOOLctlSecondRef;
+    if (r.operation == opCanAssign)
+        return r.yes(true);
+    if (r.operation == opGet) {
+        FVALREF ref;
+        str255 name;
+        if (r.line && controlRef(r.line, column, ref))
+            if (const auto& getName = CALCresolverOps().getRefName)
+                getName(ref, false, false, name);
+        r.result.setChar(name, 0);
+        return true;
+    }
+    if (r.operation == opAssign) {
+        FVALREF ref;
+        if (!r.params || r.params->getNameRef(1, ref) != 0)
+            return r.yes(false);
+        setControlRef(r.line, column, ref);
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlKindProperty(controlRequest& r)
+{
+    switch (r.operation) {
+    case opCanAssign: return r.yes(true);
+    case opText: return r.describe(TOOLtextKind);
+    case opConstants: return NOTconstantNameList(r.result, TOOLconstFirstKind, TOOLconstLastKind);
+    case opGet: r.result.setConstOrLong(TOOLconstFirstKind, TOOLconstLastKind, kind(r.line) + 1); return true;
+    case opAssign: {
+        // A kind the toolbar window cannot build is refused, not stored.
+        int32_t k = longOf(*r.value) - 1;
+        if (k < TOOLkindSeparator || k > TOOLkindPattern)
+            return r.yes(false);
+        setKind(r.line, k);
+        return r.assigned();
     }
     default: return false;
     }
+}
+
+bool toolfmt::controlListLinesProperty(controlRequest& r)
+{
+    return r.numberProperty(
+        [&] { return int32_t(listLines(r.line)); },
+        [&](int32_t n) { setControlLong(r.line, TOOLctlListLines, n < 1 ? TOOLdefaultListLines : int16_t(n)); });
+}
+
+bool toolfmt::controlLevelsProperty(controlRequest& r)
+{
+    if (r.operation == opCanAssign)
+        return r.yes(true);
+    if (r.operation == opText)
+        return r.describe(TOOLtextControlLevels);
+    if (r.operation == opGet) {
+        setText(r.result, levelText(controlLong(r.line, TOOLctlLevelMask)));
+        return true;
+    }
+    if (r.operation == opAssign) {
+        setControlLong(r.line, TOOLctlLevelMask, levelMaskOf(textOf(*r.value), controlLong(r.line, TOOLctlLevelMask)));
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlContentProperty(controlRequest& r)
+{
+    if (r.operation == opCanAssign)
+        return r.yes(true);
+    if (!r.byLineNumber)
+        return false;
+    if (r.operation == opGet) {
+        std::string text;
+        getContent(r.line, text);
+        setText(r.result, text);
+        return true;
+    }
+    if (r.operation == opAssign) {
+        setContent(r.line, textOf(*r.value));
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlHelpProperty(controlRequest& r)
+{
+    if (r.operation == opCanAssign)
+        return r.yes(true);
+    if (r.operation == opGet) {
+        if (r.line)
+            getHelp(r.line, r.result);
+        else
+            r.result.setEmptyChar(0);
+        return true;
+    }
+    if (r.operation == opAssign) {
+        setHelp(r.line, *r.value);
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlEventsProperty(controlRequest& r)
+{
+    if (r.operation != opList || !r.byLineNumber || !r.line)
+        return false;
+    const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {20, 0, 0, 0}};
+    qlist* list = qlist::newFromDef(columns);
+    if (!list)
+        return false;
+    for (int e : eventsOfKind(kind(r.line))) {
+        int32_t row = 0;
+        fldvalbuf code;
+        code.setLong(e);
+        if (list->addRow(&row) == 0)
+            list->putColVal(row, 1, code);
+    }
+    r.result.setList(list, true, false);
+    return true;
+}
+
+bool toolfmt::controlLineValueProperty(controlRequest& r)
+{
+    if (r.operation == opCanAssign) {
+        fldvalbuf v;
+        getLineValue(r.line, v);
+        return r.yes(APPFMTcanAssignLineValue(false, v));
+    }
+    if (r.operation == opGet) {
+        getLineValue(r.line, r.result);
+        APPFMTnormaliseLineValue(false, r.result);
+        return true;
+    }
+    if (r.operation == opAssign) {
+        setLineValue(r.line, *r.value);
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlFlagsProperty(controlRequest& r)
+{
+    return r.numberProperty([&] { return labelFlags(r.line); }, [&](int32_t n) { setLabelFlags(r.line, n); });
+}
+
+bool toolfmt::controlNoLineProperty(controlRequest& r)
+{
+    bool separator = r.line && kind(r.line) == TOOLkindSeparator;
+    if (r.operation == opCanAssign)
+        return r.yes(separator);
+    if (r.operation == opGet)
+        return r.yes(controlLong(r.line, TOOLctlNoLine) != 0);
+    if (r.operation == opAssign) {
+        if (!separator)
+            return r.yes(false);
+        setControlLong(r.line, TOOLctlNoLine, truthy(*r.value) ? 1 : 0);
+        return r.assigned();
+    }
+    return false;
+}
+
+bool toolfmt::controlProperty(void* item, int line, bool byLineNumber, int id, int operation, notationparams* params,
+                              fldval& result)
+{
+    fldvalbuf given;
+    controlRequest r{*this,     line,   byLineNumber, id,
+                     operation, params, result,       assignedValue(operation, item, params, given)};
+    // Assignments that find no line answer false; reads answer 0.
+    if (operation == opAssign && (!line || !r.value))
+        return r.yes(false);
+    if (int answer = controlColumnProperty(r); answer >= 0)
+        return answer != 0;
+    if (int answer = controlTokenProperty(r); answer >= 0)
+        return answer != 0;
+    static const struct {
+        int id;
+        bool (toolfmt::*handler)(controlRequest&);
+    } handlers[] = {
+        {TOOLpropName, &toolfmt::controlNameProperty},
+        {TOOLpropIsControl, &toolfmt::controlIsControlProperty},
+        {TOOLpropIdent, &toolfmt::controlIdentProperty},
+        {TOOLpropCopyControl, &toolfmt::controlCopyProperty},
+        {TOOLpropSecondRef, &toolfmt::controlRefProperty},
+        {TOOLpropDataRef, &toolfmt::controlRefProperty},
+        {TOOLpropKind, &toolfmt::controlKindProperty},
+        {TOOLpropListLines, &toolfmt::controlListLinesProperty},
+        {TOOLpropLevels, &toolfmt::controlLevelsProperty},
+        {TOOLpropContent, &toolfmt::controlContentProperty},
+        {TOOLpropHelp, &toolfmt::controlHelpProperty},
+        {TOOLpropEvents, &toolfmt::controlEventsProperty},
+        {TOOLpropLineValue, &toolfmt::controlLineValueProperty},
+        {TOOLpropFlags, &toolfmt::controlFlagsProperty},
+        {TOOLpropNoLine, &toolfmt::controlNoLineProperty},
+    };
+    for (const auto& h : handlers)
+        if (h.id == id)
+            return (this->*h.handler)(r);
+    return false;
 }
 
 APPFMT* TOOLFMTnewFormat(int kind, tqappfile* library, int32_t number, crb* record, int& error)

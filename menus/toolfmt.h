@@ -177,8 +177,7 @@ public:
 
     // ---- the base's operations
     int remapReferences(void* linkTable, bool flag) override;
-    bool classProperty(void* item, int id, int operation, int subOperation, void* parameters,
-                       fldval& result) override;
+    bool classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result) override;
     bool lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
                       fldval& result) override;
     // The stem of a new line's default name: the class name, "_" and the kind's name.
@@ -260,6 +259,23 @@ private:
     // Properties of a control line (lineAttribute); line already resolved to a line number.
     bool controlProperty(void* item, int line, bool byLineNumber, int id, int operation, notationparams* params,
                          fldval& result);
+    struct controlRequest;
+    int controlColumnProperty(controlRequest& r);
+    int controlTokenProperty(controlRequest& r);
+    bool controlNameProperty(controlRequest& r);
+    bool controlIsControlProperty(controlRequest& r);
+    bool controlIdentProperty(controlRequest& r);
+    bool controlCopyProperty(controlRequest& r);
+    bool controlRefProperty(controlRequest& r);
+    bool controlKindProperty(controlRequest& r);
+    bool controlListLinesProperty(controlRequest& r);
+    bool controlLevelsProperty(controlRequest& r);
+    bool controlContentProperty(controlRequest& r);
+    bool controlHelpProperty(controlRequest& r);
+    bool controlEventsProperty(controlRequest& r);
+    bool controlLineValueProperty(controlRequest& r);
+    bool controlFlagsProperty(controlRequest& r);
+    bool controlNoLineProperty(controlRequest& r);
     std::unique_ptr<crb> readCache_;
 };
 
