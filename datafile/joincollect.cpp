@@ -1,0 +1,450 @@
+// The multi-file query's collected rows, their sorting, and opening a query: see joinquery.h.
+#include "datafile/joinquery.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "core/byteorder.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/holders.h"
+#include "datafile/index.h"
+#include "datafile/joinshared.h"
+#include "datafile/records.h"
+#include "datafile/search.h"
+#include "datafile/services.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/recdef.h"
+#include "values/packedcodes.h"
+
+using namespace joinshared;
+
+// ---- collecting and sorting ----
+
+namespace {
+
+dmjoinfilestep* outermostFileStep(dmjoincursor& q)
+{
+    for (auto& s : q.steps)
+        if (s->isFileStep)
+            return static_cast<dmjoinfilestep*>(s.get());
+    return nullptr;
+}
+
+}  // namespace
+
+bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
+{
+    auto unfix = [&] {
+        for (auto& s : steps)
+            if (s->isFileStep) {
+                auto* f = static_cast<dmjoinfilestep*>(s.get());
+                f->fixedIndex = false;
+                f->indexColumn = 0;
+                f->descending = false;
+            }
+        return true;
+    };
+    if (sort.empty())
+        return false;
+    dmjoinfilestep* outermost = outermostFileStep(*this);
+    if (!outermost || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
+        return unfix();
+    dmbuffer* b = DMgetFileClass(t, outermost->table);
+    if (!b)
+        return unfix();
+    int state = 0;
+    uint32_t records = 0;
+    DMbindingState(t, outermost->table, state, records);
+    int16_t searchIndex = 0;
+    if (hasSearch && records <= DMJOINstreamRecords) {
+        std::fill(outermost->nodeResults.begin(), outermost->nodeResults.end(), 0);
+        searchIndex = searchIndexFor(*outermost);
+    }
+    dmindex* found = DMorderIndex(*b, outermost->table, sort);
+    if (found && (!searchIndex || searchIndex == found->column)) {
+        outermost->fixedIndex = true;
+        outermost->indexColumn = found->column;
+        outermost->descending = sort[0].descending != (found->descending != 0);
+        return false;
+    }
+    return unfix();
+}
+
+bool dmjoincursor::walkGivesOrder(const std::vector<DMsortColumn>& sort)
+{
+    if (sort.size() != 1 || sort[0].descending || !sorter || sorter->key.count != 1)
+        return false;
+    dmjoinfilestep* outermost = outermostFileStep(*this);
+    if (!outermost || outermost != firstStep || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
+        return false;
+    dmbuffer* b = DMgetFileClass(t, outermost->table);
+    if (!b)
+        return false;
+    fftdesc type;
+    if (!DMgetFieldRefName(t, sort[0].column, type, nullptr) || type.type == fftChar)
+        return false;
+    dmindex* found = DMorderIndex(*b, outermost->table, sort);
+    if (!found || found->descending || found->damaged || !found->usable() || DMindexFirstPartShort(*found))
+        return false;
+    // The index's first part and the sort's key make the same images.
+    const DMkeyPart& x = found->key.parts[0];
+    const DMkeyPart& y = sorter->key.parts[0];
+    if (x.kind != y.kind || x.length != y.length || x.start != y.start || x.noNull != y.noNull ||
+        x.caseInsensitive != y.caseInsensitive || x.descending || y.descending)
+        return false;
+    int16_t searchIndex = 0;
+    if (hasSearch) {
+        std::fill(outermost->nodeResults.begin(), outermost->nodeResults.end(), 0);
+        searchIndex = searchIndexFor(*outermost);
+    }
+    if (searchIndex && searchIndex != found->column)
+        return false;
+    outermost->fixedIndex = true;
+    outermost->indexColumn = found->column;
+    outermost->descending = false;
+    return true;
+}
+
+namespace {
+
+int64_t allocationSize(int64_t wanted)
+{
+    int64_t size = wanted;
+    if (int64_t limit = DMsortMemoryLimit())
+        size = std::min(size, limit);
+    return std::max<int64_t>(size, 1000);
+}
+
+}  // namespace
+
+int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption, bool brk, bool collectFirst)
+{
+    (void)loadOption;
+    userBreak = brk;
+    // 1. The row layout.
+    rowWidth = 4;
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            static_cast<dmjoinfilestep*>(s.get())->rowOffset = rowWidth;
+            rowWidth = static_cast<int16_t>(rowWidth + 4);
+        }
+    // 3. The sort state: the keys that name columns of the query's files.
+    std::vector<DMsortColumn> keys;
+    for (const DMsortColumn& k : sort)
+        if (k.column.getNumber() > 0 && fileStepOfKind(*this, k.column.getKind()))
+            keys.push_back(k);
+    int error = 0;
+    sorter.reset(new (std::nothrow) dmsorter(t, keys, 0, 0, nullptr, error));
+    if (!sorter)
+        return ERRnoMemory;
+    if (error) {
+        sorter.reset();
+        return error;
+    }
+    // 4. An index that gives the order: the query streams.
+    if (!collectFirst && !chooseOrderIndex(sort)) {
+        sorter.reset();
+        return 1;
+    }
+    // Collected first through the index of the one key: they come in its order.
+    walkOrdered = collectFirst && keys.size() == sort.size() && walkGivesOrder(sort);
+    // 5. The row store.
+    int64_t full = 0;
+    DMTABLEsortBufferSize(rowWidth + (walkOrdered ? 0 : sorter->imageSize), static_cast<uint32_t>(maximumRows),
+                          nullptr, full, false);
+    fullSize = full;
+    bool grows = full > DMJOINfirstStore;
+    // Not zeroed: every row is written whole, every image before it is read, and the zero row
+    // after the last is written when the gathering ends (a query of one row need not clear 100 KB).
+    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full, false)) {
+        sorter.reset();
+        return ERRnoMemory;
+    }
+    growthAllowed = grows && allocationSize(full) > rowStore.size();
+    // 6, 7. Gathered.
+    collected = true;
+    int r = gatherRows();
+    if (r == 0 || r == DMerrNoRecord) {
+        // Rows collected only to be found first, without a key, stay in the order found.
+        r = keys.empty() || walkOrdered ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
+        if (r == 0) {
+            int64_t keep = int64_t(rowCount + 1) * rowWidth;
+            // The rows alone remain; their images go with the cut.
+            for (int32_t k = 0; k < rowCount; ++k)
+                putRef(rowStore.data() + int64_t(k) * rowWidth, 0);
+            if (!rowStore.setSize(static_cast<int32_t>(std::max<int64_t>(keep, rowWidth))))
+                r = ERRnoMemory;
+            currentRow = 0;
+        }
+    }
+    if (r) {
+        collected = false;
+        rowStore.setSize(0);
+    }
+    sorter.reset();
+    endSteps();
+    return r;
+}
+
+int dmjoincursor::gatherRows()
+{
+    previousEmpty = true;
+    rowCount = 0;
+    rowsWithImage = 0;
+    imagesStopped = false;
+    keyTop = rowStore.size();
+    const int32_t image = walkOrdered ? 0 : sorter->key.length;
+    if (!firstStep)
+        return DMerrNoRecord;
+    if (int e = restart(firstStep))
+        return e;
+    dmjoinstep* from = firstStep;
+    int r = 0;
+    for (;;) {
+        r = runLoops(from);
+        from = lastStep;
+        if (r)
+            break;
+        if (rowCount && rowCount % 20 == 0)
+            advanceProgress(20);
+        int64_t end = int64_t(rowCount + 1) * rowWidth;  // the row, and the zero row after it
+        int64_t room = keyTop - end - rowWidth;
+        // Grown before the room runs short of the next image, so that images do not stop early.
+        if (room < image && growthAllowed) {
+            // Grown once, to the size for the maximum rows: rows to the start, images to the end.
+            growthAllowed = false;
+            handle bigger;
+            if (DMallocSortBuffer(bigger, fullSize, false) && bigger.size() > rowStore.size()) {
+                int64_t shift = bigger.size() - rowStore.size();
+                std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
+                std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop,
+                            static_cast<size_t>(rowStore.size() - keyTop));
+                for (int32_t k = 0; k < rowCount; ++k) {
+                    unsigned char* row = bigger.data() + int64_t(k) * rowWidth;
+                    if (uint32_t off = getRef(row))
+                        putRef(row, static_cast<uint32_t>(off + shift));
+                }
+                keyTop = static_cast<int32_t>(keyTop + shift);
+                rowStore = std::move(bigger);
+                room = keyTop - end - rowWidth;
+            }
+        }
+        while (room < 0 && rowsWithImage > 0) {
+            // The image of the most recent row that has one is given up.
+            for (int32_t k = rowCount - 1; k >= 0; --k) {
+                unsigned char* row = rowStore.data() + int64_t(k) * rowWidth;
+                if (getRef(row)) {
+                    putRef(row, 0);
+                    break;
+                }
+            }
+            --rowsWithImage;
+            keyTop += image;
+            room += image;
+            imagesStopped = true;
+        }
+        if (room < 0) {
+            if (const auto& show = DMserviceTable().showError)
+                show(DMerrNoSortMemory);
+            return DMerrCancelled;
+        }
+        unsigned char* row = rowStore.data() + int64_t(rowCount) * rowWidth;
+        uint32_t keyOffset = 0;
+        if (!imagesStopped && image > 0 && room >= image) {
+            keyTop -= image;
+            sorter->buildImage(t, rowStore.data() + keyTop);
+            keyOffset = static_cast<uint32_t>(keyTop);
+            ++rowsWithImage;
+            row = rowStore.data() + int64_t(rowCount) * rowWidth;
+        } else {
+            imagesStopped = true;
+        }
+        putRef(row, keyOffset);
+        // Each file step's place, from the buffer its walk moved.
+        for (auto& s : steps)
+            if (s->isFileStep) {
+                auto* f = static_cast<dmjoinfilestep*>(s.get());
+                dmbuffer* b = f->rowBuffer;
+                putRef(row + f->rowOffset, b && b->hasCurrent() ? MEMencodeRecordRef(b->address) : 0);
+            }
+        ++rowCount;
+        if (rowCount >= maximumRows) {
+            r = 0;
+            break;
+        }
+    }
+    std::memset(rowStore.data() + int64_t(rowCount) * rowWidth, 0, static_cast<size_t>(rowWidth));
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            auto* f = static_cast<dmjoinfilestep*>(s.get());
+            if (!f->recordPending)
+                continue;
+            if (int e = f->loadPending(*this, f->rowBuffer); e && (r == 0 || r == DMerrNoRecord))
+                r = e;
+        }
+    return r;
+}
+
+int dmjoincursor::compareRows(int32_t a, int32_t b, int which)
+{
+    (void)which;
+    dmsorter& s = *sorter;
+    auto imageOf = [&](int32_t k, int area) -> const unsigned char* {
+        if (k < 0)
+            return s.pivot.data();
+        const unsigned char* row = rowStore.data() + int64_t(k - 1) * rowWidth;
+        if (uint32_t off = getRef(row))
+            return rowStore.data() + off;
+        for (auto& st : steps)
+            st->position(*this, row);
+        s.buildImage(t, s.scratch[area].data());
+        s.threshold = static_cast<int16_t>(s.threshold - 2 * static_cast<int>(steps.size()) - 2);
+        return s.scratch[area].data();
+    };
+    const unsigned char* x = imageOf(a, 0);
+    const unsigned char* y = imageOf(b, 1);
+    return DMsortCompare(s, x, y);
+}
+
+bool DMJOINsortProgress(dmsorter& sorter, bool userBreak)
+{
+    if (sorter.comparisons % 16 != 0)
+        return false;
+    if (sorter.comparisons > static_cast<uint32_t>(std::max<int16_t>(sorter.threshold, 0))) {
+        advanceProgress(sorter.comparisons / 100);
+        sorter.threshold = 500;
+        sorter.comparisons %= 100;
+    }
+    return broke(userBreak);
+}
+
+int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak)
+{
+    std::vector<unsigned char> spare(static_cast<size_t>(q.rowWidth));
+    sorter.comparisons = 0;
+    sorter.threshold = 500;
+    auto rowAt = [&](int32_t k) { return q.rowStore.data() + int64_t(k - 1) * q.rowWidth; };
+    auto cancelled = [&] { return DMJOINsortProgress(sorter, userBreak); };
+    return DMTABLEquicksort(
+        q.rowCount, [&](int32_t a, int32_t b) { return q.compareRowsAt(a, b); },
+        [&](int32_t k) {
+            const unsigned char* row = rowAt(k);
+            if (uint32_t off = getRef(row)) {
+                std::memcpy(sorter.pivot.data(), q.rowStore.data() + off, static_cast<size_t>(sorter.key.length));
+            } else {
+                for (auto& st : q.steps)
+                    st->position(q, row);
+                sorter.buildImage(q.t, sorter.pivot.data());
+            }
+        },
+        [&](int32_t a, int32_t b) {
+            std::memcpy(spare.data(), rowAt(a), spare.size());
+            std::memcpy(rowAt(a), rowAt(b), spare.size());
+            std::memcpy(rowAt(b), spare.data(), spare.size());
+        },
+        cancelled);
+}
+
+int dmjoincursor::compareRowsAt(int32_t a, int32_t b) { return compareRows(a, b, 0); }
+
+int dmjoincursor::fetchCollected(int direction)
+{
+    if (rowCount == 0)
+        return DMerrNoRecord;
+    bool forwards = direction == DMfetchFirst || direction == DMfetchNext;
+    if (direction == DMfetchFirst || direction == DMfetchLast)
+        previousEmpty = true;
+    switch (direction) {
+    case DMfetchFirst: currentRow = 1; break;
+    case DMfetchLast: currentRow = rowCount; break;
+    case DMfetchNext: ++currentRow; break;
+    case DMfetchPrevious: --currentRow; break;
+    default: return DMerrNoRecord;
+    }
+    for (;;) {
+        if (currentRow < 1 || currentRow > rowCount) {
+            currentRow = 0;
+            return DMerrNoRecord;
+        }
+        const unsigned char* row = rowStore.data() + int64_t(currentRow - 1) * rowWidth;
+        for (auto& st : steps)
+            if (int e = st->position(*this, row))
+                return e;
+        if (!distinct || isNewDistinctRow())
+            return 0;
+        currentRow += forwards ? 1 : -1;
+    }
+}
+
+// ---- opening ----
+
+int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* searchHandle, const DMJOINoptions& o,
+               dmjoincursor*& out)
+{
+    out = nullptr;
+    auto* q = new (std::nothrow) dmjoincursor;
+    if (!q)
+        return ERRnoMemory;
+    DMlinkCursor(dm, q);
+    if (o.context)
+        q->context.copy(*o.context);
+    else if (!tables.empty()) {
+        int32_t kind = 0, extra = 0;
+        int16_t number = 0;
+        tables.front().getTarget(q->context, kind, number, extra);
+    }
+    q->distinct = o.distinct;
+    q->maximumRows = o.maximumRows > 0 ? o.maximumRows : DMJOINengineMaxRows;
+    q->userBreak = o.userBreak;
+    if (o.variables)
+        for (const FVALREF& v : *o.variables) {
+            if (v.isNull())
+                break;
+            fftdesc type;
+            if (DMgetFieldRefName(nullptr, v, type, nullptr) && type.type != fftList && type.type != fftCrb &&
+                type.type != fftObject && type.type != fftPicture && type.type != fftBinary)
+                q->variables.push_back(v);
+        }
+    if (searchHandle && searchHandle->hasData()) {
+        q->search = std::move(*searchHandle);
+        q->hasSearch = true;
+    }
+    int e = 0;
+    // The steps first, so that the automatic joins know the files; the plan then orders them.
+    if (!o.noAutomaticJoins) {
+        for (const FVALREF& table : tables) {
+            if (q->steps.size() >= size_t(DMJOINmaxSteps)) {
+                e = DMerrTooManySteps;
+                break;
+            }
+            q->steps.emplace_back(new dmjoinfilestep(table));
+        }
+        if (!e)
+            e = q->addConnectionJoins();
+        q->steps.clear();
+    }
+    if (!e)
+        e = q->plan(tables, o.computed, o.sort);
+    // Collect-first collects without a sort too: every row is found before the first is used.
+    static const std::vector<DMsortColumn> unsorted;
+    if (!e && ((o.sort && !o.sort->empty()) || o.collectFirst)) {
+        e = q->collect(o.sort ? *o.sort : unsorted, o.loadOption, o.userBreak, o.collectFirst);
+        if (e == 1)
+            e = 0;
+    }
+    q->endSteps();
+    if (e) {
+        delete q;
+        return e;
+    }
+    out = q;
+    return 0;
+}
