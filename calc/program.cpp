@@ -431,6 +431,29 @@ inline bool peekScalar(const cstep& op, FVALREF& probe, dmtrans* t, scalar& v, c
     return err;
 }
 
+// Two scalars (a divisor not zero) worked out in place; false sends the step through anyBinary.
+[[gnu::always_inline]] inline bool scalarStep(const cstep& op, scalar& l, const scalar& r)
+{
+    if (l.kind == scalar::none || r.kind == scalar::none)
+        return false;
+    switch (op.kind) {
+    case step::addsub: return scalarOperation(sop::addsub, op.code, l, r);
+    case step::mul: return scalarOperation(sop::mul, op.code, l, r);
+    case step::div: return scalarOperation(sop::div, op.code, l, r);
+    case step::compare: return scalarOperation(sop::compare, op.code, l, r);
+    default: return scalarOperation(sop::logic, op.code, l, r);
+    }
+}
+
+// A function's entry on the operator stack, as the machine pushes it.
+[[gnu::always_inline]] inline void pushFunction(calcop& op, const cstep& step, int first)
+{
+    op.code = step.id;
+    op.argState = -1;
+    op.position = step.position;
+    op.valueIndex = int16_t(first + step.slot);
+}
+
 // The steps of a program; Calls: it calls functions (which need an evaluation record).
 template <bool Calls>
 int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
@@ -481,21 +504,9 @@ number:
     scalars[i->slot].setNumber(i->d, i->n);
     held |= 1u << i->slot;
     ZV_NEXT_STEP;
-operation : {
-    // Two scalars (a divisor not zero) right here, anything else through anyBinary.
-    scalar& l = scalars[i->slot - 1];
-    const scalar& r = scalars[i->slot];
-    bool done = l.kind != scalar::none && r.kind != scalar::none;
-    switch (i->kind) {
-    case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
-    case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
-    case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
-    case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
-    default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
-    }
-    if (done)
+operation:
+    if (scalarStep(*i, scalars[i->slot - 1], scalars[i->slot]))
         ZV_NEXT_STEP;
-}
 binary:
     if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
         top = i->top;
@@ -516,13 +527,8 @@ empty:
     refPtrs[i->slot] = nullptr;
     ZV_NEXT_STEP;
 push:
-    if constexpr (Calls) {
-        calcop& op = st.ops[i->depth];
-        op.code = i->id;
-        op.argState = -1;
-        op.position = i->position;
-        op.valueIndex = int16_t(first + i->slot);
-    }
+    if constexpr (Calls)
+        pushFunction(st.ops[i->depth], *i, first);
     ZV_NEXT_STEP;
 call:
     if constexpr (Calls) {
