@@ -269,6 +269,7 @@ int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref)
 int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
 {
     SQLtreeReader& r = *c.tree;
+    const size_t firstOfChain = c.tables.size();
     for (uint32_t t : r.chain(chain)) {
         const char* name = r.text(t, SQLtree::tabName);
         const char* alias = r.text(t, SQLtree::tabAlias);
@@ -277,6 +278,11 @@ int SQLENGsetTables(SQLENGcursor& c, uint32_t chain)
         FVALREF table;
         if (!SQLENGresolveTable(c, name, table))
             return SQLENGerrTable;
+        // A table's rows are read through its one record: under a second name it would read the
+        // same row as under the first, and give wrong rows rather than a join.
+        for (size_t k = firstOfChain; k < c.tables.size(); ++k)
+            if (c.tables[k].getKind() == table.getKind())
+                return SQLENGerrTableTwice;
         str255 stored;
         DMRdefinitionName(c.ctx, table.getKind(), stored);
         std::string tableName = stored.isEmpty() ? std::string(name) : textOf(stored);

@@ -76,6 +76,7 @@ enum : int {
     SQLENGerrFunction = 8850,
     SQLENGerrRefused = 8851,
     SQLENGerrNotNull = 8852,
+    SQLENGerrTableTwice = 8854,
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,

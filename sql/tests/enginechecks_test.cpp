@@ -59,6 +59,9 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
         {"SELECT t1.a FROM t1, t2 WHERE t1.a *= t2.a + 1", 8848},
         {"SELECT eval('1+1') FROM t1", 8850},
         {"SELECT sys(5) FROM t1", 8850},
+        // A table joined to itself would read one record under both names: refused, not wrong rows.
+        {"SELECT x.a, y.a FROM t1 x, t1 y WHERE x.b = y.a", 8854},
+        {"SELECT a FROM t1, t2, t1 z", 8854},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error(c.sql), c.error) << c.sql;
