@@ -324,6 +324,14 @@ LSTrefServices REFlistSourceServices()
     };
     s.resolveName = resolve;
     s.findVariable = resolve;
+    s.findMethodVariable = [resolve](void* context, const strxxx& name) -> FVALREF* {
+        FVALREF* r = resolve(context, name);
+        if (r && r->getKind() != REFkindLocal && r->getKind() != REFkindParameter) {
+            delete r;
+            return nullptr;
+        }
+        return r;
+    };
     s.hasLibrary = [](void* context) { return REFcontextOf(context).owner != nullptr; };
     // The current list's line, maximum, count and selected state name pseudo-columns of lists.
     s.systemVariable = [](const FVALREF& r) {

@@ -507,8 +507,8 @@ int qlist::findColumnByRef(const FVALREF& ref, bool alsoByName)
 // ---- rows and variables ---------------------------------------------------------------------------------
 
 // The variable a column stands for: its source, or, for a column that keeps none (one defined
-// from a method's local variable, which does not outlive its method), the variable its name
-// names in the running method's context.
+// from a method's local variable or parameter, which does not outlive its method), the local
+// variable or parameter its name names in the running method.
 struct qlist::columnVariable {
     FVALREF* ref = nullptr;
     FVALREF* found = nullptr;  // owned: looked up by name
@@ -520,13 +520,13 @@ struct qlist::columnVariable {
             return;
         }
         const LSTrefServices& rs = LSTrefServicesGet();
-        if (!context || !rs.findVariable || !list.definition())
+        if (!context || !rs.findMethodVariable || !list.definition())
             return;
         str255 name;
         RECDEFgetColumnName(*list.definition(), c, name);
         if (name.isEmpty() || hasQuestionMark(name))
             return;
-        ref = found = rs.findVariable(context, name);
+        ref = found = rs.findMethodVariable(context, name);
     }
     ~columnVariable()
     {

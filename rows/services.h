@@ -163,6 +163,9 @@ struct LSTrefServices {
     std::function<FVALREF*(void* context, const strxxx& name)> resolveName;
     // Looks a name up among the variables of a context (older stored lists).
     std::function<FVALREF*(void* context, const strxxx& name)> findVariable;
+    // The local variable or parameter of the running method a name names; null when it names
+    // none (a column made from one keeps no source, as such variables do not outlive their method).
+    std::function<FVALREF*(void* context, const strxxx& name)> findMethodVariable;
     // Whether a method context has a library.
     std::function<bool(void* context)> hasLibrary;
     // The system variable number of a column-kind reference (102, 103, 104,
