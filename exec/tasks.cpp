@@ -746,7 +746,7 @@ bool TASKactivateForCall(void* object)
     auto* call = static_cast<methodcall*>(object);
     appinst* instance = nullptr;
     for (qevent* e = call; e && !instance; e = e->next)
-        if (e->kind == EVTkindMethodCall && methodcall::isValid(e))
+        if (e->kind == EVTkindMethodCall && (e == call || methodcall::isValid(e)))
             // A call runs on the level whose class holds its method; the task is its instance's.
             if (auto* level = static_cast<instlevel*>(static_cast<methodcall*>(e)->getInstance()))
                 instance = level->instance;
