@@ -8,6 +8,7 @@
 #include "core/registry.h"
 #include "core/threadrec.h"
 #include "exec/context.h"
+#include "exec/instcallsinplace.h"
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
 #include "library/classformat.h"
@@ -103,6 +104,10 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
         RTsetErrCode(EXECerrNestedTooDeep + 100000, nullptr);
         return true;
     }
+    // A one-line method of its parameters gives its value where it is called.
+    if (call.name && call.notation &&
+        EXECcallInPlace(level, call.line, method, *static_cast<const notationparams*>(call.notation), call.result))
+        return true;
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
                               int16_t(method));
     // A call by number that no notation call started (the construct of an object as it is made,

@@ -695,11 +695,18 @@ taskinst* TASKswapCurrentTask(taskinst* task)
     return previous;
 }
 
-bool TASKsetCurrentTask(appinst* instance, bool quiet)
+// The task an instance's call makes current: its task's, else the default task.
+static taskinst* taskFor(appinst* instance)
 {
     taskinst* target = instance && INSTisValid(instance, instance->serial) ? asTask(instance->task) : nullptr;
-    if (!target)
-        target = defaultTask;
+    return target ? target : defaultTask;
+}
+
+bool TASKcallKeepsTask(instlevel& level) { return taskFor(level.instance) == TASKcurrent(); }
+
+bool TASKsetCurrentTask(appinst* instance, bool quiet)
+{
+    taskinst* target = taskFor(instance);
     if (target == TASKcurrent())
         return false;
     uint32_t targetSerial = target ? target->serial : 0;
