@@ -36,6 +36,11 @@ struct EXECinPlaceCallPlan {
     };
     std::vector<parameter> parameters;
     int columns = 0;
+    // The plan of the method's line once it has one whose reads are all parameters: its form, or
+    // (form null) the parameter it is.
+    bool valueRead = false;
+    const CALCscalarForm* form = nullptr;
+    int16_t variable = 0;
 };
 
 void EXECfreeInPlaceCallPlan(EXECinPlaceCallPlan* plan) { delete plan; }
@@ -160,8 +165,9 @@ bool callWouldShow(instlevel& level)
     return !t || t->iterHead || !TASKcallKeepsTask(level);
 }
 
-// The method's value with the parameters in the frame, by the plan its line has.
-bool valueOf(const methodcacheentry& entry, const EXECinPlaceCallPlan& plan, frame& f, fldval& value)
+// Reads the plan the method's line has (made by its runs as a call): false while it has none, or
+// when it reads anything but parameters.
+bool readValuePlan(const methodcacheentry& entry, EXECinPlaceCallPlan& plan)
 {
     seqnrec line;
     entry.attach(line, 1);
@@ -171,29 +177,40 @@ bool valueOf(const methodcacheentry& entry, const EXECinPlaceCallPlan& plan, fra
     if (!EXECmadePlan(line, form, kind, number))
         return false;
     if (!form) {
-        // The calculation is one variable: its value, as the line's plan copies it.
         if (!isParameterColumn(plan, kind, number))
             return false;
-        const fldval& v = f.values[number];
-        int32_t whole;
-        double x;
-        int places;
-        if (v.plainInteger(whole))
-            value.setLong(whole);
-        else if (v.plainNumber(x, places))
-            value.setNum(x, places);
-        else
-            return false;
-        return true;
+    } else {
+        for (int k = 0, n = CALCscalarFormReadCount(*form); k < n; ++k) {
+            int32_t readKind;
+            int16_t read;
+            CALCscalarFormRead(*form, k, readKind, read);
+            if (!isParameterColumn(plan, readKind, read))
+                return false;
+        }
     }
-    for (int k = 0, n = CALCscalarFormReadCount(*form); k < n; ++k) {
-        int32_t readKind;
-        int16_t read;
-        CALCscalarFormRead(*form, k, readKind, read);
-        if (!isParameterColumn(plan, readKind, read))
-            return false;
-    }
-    return CALCrunScalarForm(*form, readFrame, &f, value);
+    plan.valueRead = true;
+    plan.form = form;
+    plan.variable = form ? 0 : number;
+    return true;
+}
+
+// The method's value with the parameters in the frame, by the plan its line has.
+bool valueOf(const EXECinPlaceCallPlan& plan, frame& f, fldval& value)
+{
+    if (plan.form)
+        return CALCrunScalarForm(*plan.form, readFrame, &f, value);
+    // The calculation is one variable: its value, as the line's plan copies it.
+    const fldval& v = f.values[plan.variable];
+    int32_t whole;
+    double x;
+    int places;
+    if (v.plainInteger(whole))
+        value.setLong(whole);
+    else if (v.plainNumber(x, places))
+        value.setNum(x, places);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -215,10 +232,11 @@ bool EXECcallInPlace(instlevel& level, int line, int method, const notationparam
     EXECinPlaceCallPlan& plan = *entry->inPlaceCall;
     if (plan.entrySerial != entry->serial)
         readMethod(*entry, plan);
-    if (!plan.runs)
+    if (!plan.runs || (!plan.valueRead && !readValuePlan(*entry, plan)))
         return false;
     const int passed = params.count();
-    frame f;
+    // Nothing runs in place inside another run in place: one frame serves the thread.
+    static thread_local frame f;
     // The caller's variables are read where they are held, as its calculations read them.
     static const RECREF none;
     EXECinPlace caller(params.context ? *params.context : none);
@@ -236,7 +254,7 @@ bool EXECcallInPlace(instlevel& level, int line, int method, const notationparam
             return false;
     }
     fldval value;
-    if (!valueOf(*entry, plan, f, value))
+    if (!valueOf(plan, f, value))
         return false;
     if (result) {
         result->assign(value);
