@@ -7,11 +7,18 @@
 #include <functional>
 
 #include <string>
+#include <vector>
 
 class fldbasic;
 class fldwindow;
 class qevent;
 struct qkey;
+
+// A line of a popup list's popup: its text (OS characters) and whether it shows a check mark.
+struct FLDpopupLine {
+    std::string text;
+    bool checked = false;
+};
 
 struct FLDservices {
     // windows/: a window instance finishes entering data (accept, or cancel; with Ctrl held).
@@ -50,6 +57,12 @@ struct FLDservices {
     std::function<void(int16_t& menu)> releasePopupMenu{};
     // The menu instance behind the menu (null: none).
     std::function<void*(int16_t menu)> popupMenuInstance{};
+    // The popup of a popup list field (popuplist.h): its lines shown as a popup menu below a
+    // screen rectangle; answers the chosen line (from 1), 0 when none was chosen. Empty: the
+    // popup never opens (0).
+    std::function<int32_t(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom)>
+        trackPopupLines{};
 };
 
 const FLDservices& FLDserviceTable();
