@@ -216,8 +216,8 @@ void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& 
     }
 }
 
-// A styled text: its words wrap to the object's width and its colour marks colour what follows
-// them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
+// A styled text: its words wrap to the object's width and its colour and style marks colour and
+// embolden, slant or underline what follows them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
 void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
 {
     fldedrch layout(box.right - box.left + 1);
@@ -228,6 +228,7 @@ void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt&
     layout.textSpec.colour = o.textColour;
     layout.setTextFrom(content);
     const std::string text = layout.str();
+    layout.measureWithin(text.data(), int32_t(text.size()));
     const int32_t lineHeight = layout.lineHeight();
     const uint32_t just = o.justification == 3 ? 0 : o.justification;
     int32_t y = box.top;
@@ -236,6 +237,7 @@ void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt&
         const char* run = text.data() + start;
         int32_t width = layout.runWidth(run, end - start);
         int32_t x = just == 1 ? box.right - width + 1 : just == 2 ? (box.left + box.right + 1 - width) / 2 : box.left;
+        layout.runStart = start;
         layout.drawTextRun(dc, qrect{x, y, box.right, y + lineHeight - 1}, run, end - start, 0, 0);
     }
 }
