@@ -27,8 +27,6 @@ constexpr uint32_t shadowColour = 0x80000034, lightColour = 0x80000035;
 constexpr uint16_t outlinePattern = 19;
 // Border kinds of a two-tone line.
 constexpr int16_t raisedLine = 6, sunkenLine = 7;
-constexpr int firstBorderConstant = 1401, lastBorderConstant = 1420, firstOldBorderConstant = 473,
-              lastOldBorderConstant = 483;
 
 void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
 
@@ -653,25 +651,19 @@ bool borderProperty(bobjRequest& r)
     if (r.op == FLDopCanAssign)
         return r.done(served);
     if (r.op == FLDopGet) {
-        r.result.setConstOrLong(firstBorderConstant, lastBorderConstant, served ? std::max(0, o.border.kind - 1) : 0);
+        // Objects without a border read as kind 0.
+        const int constant = FLDborderConstantOf(served ? o.border.kind : 0);
+        r.result.setConst(int16_t(constant ? constant : FLDborderConstantOf(0)));
         return true;
     }
     if (r.op != FLDopAssign || !r.value || !served)
         return false;
-    // A constant names a border kind by its place in its range.
-    bool ok = false;
-    int32_t v = r.value->getConst(firstBorderConstant, lastBorderConstant, ok) - firstBorderConstant;
-    if (!ok)
-        v = r.value->getConst(firstOldBorderConstant, lastOldBorderConstant, ok) - firstOldBorderConstant;
-    if (!ok && r.value->type() != fftConstant) {
-        v = r.longOf(ok);
-        ok = ok && v >= 0 && v <= lastBorderConstant - firstBorderConstant;
-    }
-    if (!ok)
+    int16_t kind = 0;
+    if (!FLDborderKindOf(*r.value, false, kind))
         return r.done(false);
     if (o.isLine() && o.border.kind == 0)
         o.border.pen.colour = BOBJdefaultColour;
-    o.border.kind = int16_t(v + 1);
+    o.border.kind = kind;
     return r.done(true);
 }
 

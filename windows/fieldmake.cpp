@@ -299,7 +299,7 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
     format.setCurrentField(self);
 }
 
-// A group box's border kind (column 42, 1 to 20) and caption calculation (its text); the fields
+// A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
 constexpr int boxBorderColumn = 42;
@@ -307,8 +307,8 @@ constexpr int boxBorderColumn = 42;
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
     int32_t border = format.fieldLong(boxBorderColumn);
-    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder + 1)
-        box.setBorderConstant(GBOXfirstBorder + border - 1);
+    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder)
+        box.setBorderConstant(GBOXfirstBorder + border);
     box.caption.context = fieldContext(format, build.container);
     str255 text;
     format.getFieldText(text);

@@ -288,11 +288,24 @@ TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
     line.border.kind = 0;
     line.border.pen.colour = red;
     fldval constant;
-    constant.setConst(1407);  // border kind 7: a sunken line
+    constant.setConst(1407);  // border kind 6: a two-tone line
     ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
     EXPECT_EQ(result.getBool(), fvbYes);
-    EXPECT_EQ(line.border.kind, 7);
+    EXPECT_EQ(line.border.kind, 6);
     EXPECT_EQ(line.border.pen.colour, BOBJdefaultColour);
+    // It reads back as the constant that names it; a kind of 0 is 1401, and 1400 (the system
+    // look of fields) names no line's border.
+    fldval got;
+    ASSERT_TRUE(line.attribute(494, FLDopGet, nullptr, got));
+    bool ok = false;
+    EXPECT_EQ(got.getConst(1401, 1420, ok), 1407);
+    constant.setConst(1401);
+    ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
+    EXPECT_EQ(line.border.kind, 0);
+    constant.setConst(1400);
+    ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(line.border.kind, 0);
 }
 
 TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
