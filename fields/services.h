@@ -63,6 +63,12 @@ struct FLDservices {
     std::function<int32_t(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,
                           int32_t bottom)>
         trackPopupLines{};
+
+    // From the design environment (the colour, line and pattern pickers of window-class push
+    // buttons): opens the picker of a button mode (12 colour, 13 line, 14 pattern) at a screen
+    // point with a value; true, with the value chosen, when the user chose one. Empty: no picker
+    // opens and the button keeps its value.
+    std::function<bool(int32_t mode, int32_t x, int32_t y, int32_t& value)> pickValue{};
 };
 
 const FLDservices& FLDserviceTable();
