@@ -433,6 +433,10 @@ void fldbobj::readFromRecord(const BOBJrecord& record)
     }
     if ((isText() || kind == BOBJkindPicture) && record.bytes)
         content = record.bytes(BOBJcolContent);
+    if (kind == BOBJkindComponent && record.bytes) {
+        componentLibrary = record.bytes(BOBJcolComponentLibrary);
+        componentName = record.bytes(BOBJcolComponentName);
+    }
     floating = number(BOBJcolFloating);
     int32_t left = number(BOBJcolLeft), top = number(BOBJcolTop), w = number(BOBJcolWidth),
             h = number(BOBJcolHeight);
@@ -684,10 +688,24 @@ bool tiledProperty(bobjRequest& r)
     return r.done(true);
 }
 
+// Properties 861 and 862 of a component object: the names of its component library and component,
+// read only and not in a design window.
+bool componentNameProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (o.kind != BOBJkindComponent || (o.flags & BOBJinDesign) || r.op != FLDopGet)
+        return false;
+    const std::string& name = r.id == BOBJpropComponentLibrary ? o.componentLibrary : o.componentName;
+    r.result.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+    return true;
+}
+
 const struct {
     int id;
     bool (*handler)(bobjRequest&);
 } bobjProperties[] = {
+    {BOBJpropComponentLibrary, componentNameProperty},
+    {BOBJpropComponentName, componentNameProperty},
     {FLDpropTop, placeAndSize},
     {FLDpropLeft, placeAndSize},
     {FLDpropHeight, placeAndSize},

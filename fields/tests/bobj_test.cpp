@@ -578,3 +578,40 @@ TEST_F(Bobj, AStyledTextShowsItsStyleMarksOnEveryLineAfterThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bobj, AComponentObjectKeepsItsComponentsNamesAndWithoutTheComponentLayerDrawsNothing)
+{
+    std::map<int, int32_t> numbers{{BOBJcolKind, BOBJkindComponent}, {BOBJcolLeft, 10}, {BOBJcolTop, 10},
+                                   {BOBJcolWidth, 40}, {BOBJcolHeight, 30}, {BOBJcolPattern, 1}};
+    std::map<int, std::string> texts{{BOBJcolComponentLibrary, "charts"}, {BOBJcolComponentName, "pie"}};
+    BOBJrecord record;
+    record.number = [&](int c) { return numbers.count(c) ? numbers[c] : 0; };
+    record.bytes = [&](int c) { return texts.count(c) ? texts[c] : std::string(); };
+    fldbobj o;
+    o.setDefaults();
+    o.readFromRecord(record);
+    fldval r;
+    ASSERT_TRUE(o.attribute(BOBJpropComponentLibrary, FLDopGet, nullptr, r));
+    str255 t;
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "charts");
+    ASSERT_TRUE(o.attribute(BOBJpropComponentName, FLDopGet, nullptr, r));
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "pie");
+    // The names are read only, and not answered in a design window.
+    fldval v;
+    v.setCharData(STRtagOs, "bar", 3, 0);
+    EXPECT_FALSE(o.attribute(BOBJpropComponentName, FLDopAssign, &v, r));
+    o.flags |= BOBJinDesign;
+    EXPECT_FALSE(o.attribute(BOBJpropComponentName, FLDopGet, nullptr, r));
+    o.flags &= uint8_t(~BOBJinDesign);
+    // Its area stays as it was: the component would draw it.
+    o.draw(dc, nullptr);
+    for (int32_t y = 10; y < 40; y += 5)
+        for (int32_t x = 10; x < 50; x += 5)
+            EXPECT_EQ(at(x, y), white) << x << "," << y;
+}
+
+}  // namespace
