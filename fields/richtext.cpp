@@ -389,6 +389,31 @@ uint8_t styleBefore(const char* text, int32_t position, uint8_t fallback)
     return fallback;
 }
 
+// Walks the text of a run between its marks: each piece (start, length) with the colour and the
+// font style that the marks before it give.
+template <class Each>
+void forEachSegment(const char* data, int32_t count, uint32_t colour, uint8_t style, Each each)
+{
+    std::string t(data, size_t(std::max(count, 0)));
+    for (int32_t at = 0; at < count;) {
+        int kind = 0;
+        uint32_t value = 0;
+        if (RTmarkAt(t, at, &kind, &value)) {
+            if (kind == RTkindColour)
+                colour = value;
+            else if (kind == RTkindStyle)
+                style = uint8_t(value);
+            at += RTmarkLength;
+            continue;
+        }
+        int32_t end = at;
+        while (end < count && !RTmarkAt(t, end))
+            ++end;
+        each(at, uint16_t(std::min<int32_t>(end - at, 65535)), colour, style);
+        at = end;
+    }
+}
+
 // A font in a style of the marks (0: the plain face).
 qfnt styled(qfnt q, uint8_t style)
 {
@@ -407,24 +432,11 @@ void fldedrch::measureWithin(const char* text, int32_t size)
 int32_t fldedrch::styledWidth(const char* data, int32_t count, uint8_t style)
 {
     const qfnt q = FLDfontOf(this);
-    std::string t(data, size_t(std::max(count, 0)));
     int32_t width = 0;
-    for (int32_t at = 0; at < count;) {
-        int kind = 0;
-        uint32_t value = 0;
-        if (RTmarkAt(t, at, &kind, &value)) {
-            if (kind == RTkindStyle)
-                style = uint8_t(value);
-            at += RTmarkLength;
-            continue;
-        }
-        int32_t end = at;
-        while (end < count && !RTmarkAt(t, end))
-            ++end;
-        const qfnt f = styled(q, style);
-        width += GDItextWidth(data + at, uint16_t(std::min<int32_t>(end - at, 65535)), &f);
-        at = end;
-    }
+    forEachSegment(data, count, 0, style, [&](int32_t at, uint16_t length, uint32_t, uint8_t inForce) {
+        const qfnt f = styled(q, inForce);
+        width += GDItextWidth(data + at, length, &f);
+    });
     return width;
 }
 
@@ -461,35 +473,20 @@ void fldedrch::drawTextRun(os::Dc* dc, const qrect& r, const char* data, int32_t
     const qfnt q = FLDfontOf(this);
     const std::string whole = str();
     const int32_t start = std::clamp<int32_t>(runStart, 0, int32_t(whole.size()));
-    uint32_t colour = RTinForce(whole, start, RTkindColour, textSpec.colour);
-    uint8_t style = styleBefore(whole.data(), start, textSpec.style);
-    const uint8_t firstStyle = style;
+    const uint32_t colour = RTinForce(whole, start, RTkindColour, textSpec.colour);
+    const uint8_t firstStyle = styleBefore(whole.data(), start, textSpec.style);
     dc->setBkMode(os::BkTransparent);
     int32_t x = r.left;
-    for (int32_t at = 0; at < count;) {
-        int kind = 0;
-        uint32_t value = 0;
-        if (RTmarkAt(t, at, &kind, &value)) {
-            if (kind == RTkindColour)
-                colour = value;
-            else if (kind == RTkindStyle)
-                style = uint8_t(value);
-            at += RTmarkLength;
-            continue;
-        }
-        int32_t end = at;
-        while (end < count && !RTmarkAt(t, end))
-            ++end;
-        const qfnt f = styled(q, style);
-        os::Handle font = GDIcreateFont(&f, style);
+    forEachSegment(data, count, colour, firstStyle, [&](int32_t at, uint16_t length, uint32_t inColour, uint8_t inStyle) {
+        const qfnt f = styled(q, inStyle);
+        os::Handle font = GDIcreateFont(&f, inStyle);
         os::Handle old = dc->selectObject(font);
-        GDIsetTextColor(dc, colour);
-        GDIdrawText(dc, x, r.top + textTop, data + at, uint16_t(std::min<int32_t>(end - at, 65535)), 0);
-        x += GDItextWidth(data + at, uint16_t(std::min<int32_t>(end - at, 65535)), &f);
+        GDIsetTextColor(dc, inColour);
+        GDIdrawText(dc, x, r.top + textTop, data + at, length, 0);
+        x += GDItextWidth(data + at, length, &f);
         dc->selectObject(old);
         GDIdeleteObject(font);
-        at = end;
-    }
+    });
     if (canEditNow() && from < to) {
         const int32_t a = std::clamp(from, 0, count), b = std::clamp(to, 0, count);
         // The band starts where the styled text before it ends; the selected text shows plain.
