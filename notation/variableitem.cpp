@@ -282,8 +282,25 @@ bool variableitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
         *instance = object;
         if (cls)
             *cls = object->cls;
+    } else if (void* table = r.kind ? heldTableInstance(r) : nullptr) {
+        // A list or row defined from a table class answers the methods of that class.
+        *instance = table;
+        if (cls)
+            *cls = static_cast<appinst*>(table)->cls;
     }
     return true;
+}
+
+void* variableitem::heldTableInstance(const FVALREF& target) const
+{
+    fftdesc type;
+    if (!DMgetFieldRefName(ctx_.getTransaction(), target, type, nullptr) || type.type != fftList)
+        return nullptr;
+    fldval* place = nullptr;
+    DMgetFieldValRef(target, place, false);
+    qlist* list = place && place->type() == fftList ? place->getList(false, true, false) : nullptr;
+    void* owner = list ? list->getOwner() : nullptr;
+    return owner && INSTisValid(owner, 0) && static_cast<appinst*>(owner)->hasClass() ? owner : nullptr;
 }
 
 objinst* variableitem::heldObject(const FVALREF& target) const

@@ -47,6 +47,8 @@ private:
     // The object the variable (target) holds, or the one its object reference names, bound to
     // the variable's holder; null when it holds none.
     objinst* heldObject(const FVALREF& target) const;
+    // The table instance of the list or row the variable holds, when it has one.
+    void* heldTableInstance(const FVALREF& target) const;
     int referenceWalk(int m1, int m2, notationparams& params, fldval& result);
     // The rows of callMethod(): each answers the second id for the id it is given, or declines (0).
     struct callState;
