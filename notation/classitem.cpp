@@ -131,27 +131,6 @@ void notify(const char* event, notationitem* item, fldval* value)
 
 }  // namespace
 
-int APPFMTgroupIdOfKind(int kind)
-{
-    switch (kind) {
-    case 1: return NOTidFileClasses;
-    case 2: return NOTidWindowClasses;
-    case 3: return NOTidReportClasses;
-    case 5: return NOTidMenuClasses;
-    case 4: return NOTidSearchClasses;
-    case 6: return NOTidTaskClasses;
-    case 7: return NOTidCodeClasses;
-    case 8: return NOTidToolbarClasses;
-    case 9: return NOTidSchemaClasses;
-    case 10: return NOTidQueryClasses;
-    case 11: return NOTidObjectClasses;
-    case 12: return NOTidTableClasses;
-    case 32: return NOTidRemoteTaskClasses;
-    case 33: return NOTidRemoteFormClasses;
-    default: return NOTidClasses;
-    }
-}
-
 notationitem* APPFMTnewGroupItem(const RECREF& ctx, tqappfile* library, int kind)
 {
     notationitem* lib = NOTnewLibraryItem(ctx, library, nullptr, 0);
@@ -678,10 +657,11 @@ int APPFMTclassItem::designTaskProperty(int, int m2, notationparams& params, fld
         return 1;
     }
     if (m2 == 29) {
-        NOTclassNameList(result, ref_.library, kind_ == 33 ? 32 : 6);
-        if (kind_ == 3 || kind_ == 10 || kind_ == 11) {
+        NOTclassNameList(result, ref_.library, kind_ == LIBkindRemoteForm ? LIBkindRemoteTask : LIBkindTask);
+        // The classes with instances of their own may run in a remote task too.
+        if (kind_ == LIBkindReport || kind_ == LIBkindTable || kind_ == LIBkindObject) {
             fldvalbuf more;
-            NOTclassNameList(more, ref_.library, 32);
+            NOTclassNameList(more, ref_.library, LIBkindRemoteTask);
             // The names of both kinds in one list: the remote task classes after the task classes.
             if (qlist* a = result.getList(false, true, false))
                 if (qlist* b = more.getList(false, true, false))

@@ -9,6 +9,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/dispatch.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -114,16 +115,15 @@ notationitem* NOTnewLibPrefsItem(const RECREF& ctx, tqappfile* library, notation
 int NOTtableGroupKind(int groupId)
 {
     switch (groupId) {
-    case 686:
-    case 687: return NOTkindFontEntry;
-    case 688: return NOTkindColourEntry;
-    case 689: return NOTkindDateFormatEntry;
-    case 700: return NOTkindColourMapEntry;
-    case 735:
-    case 736:
-    case 737:
-    case 738: return NOTkindNumberFormatEntry + (groupId - 735);
-    default: return 0;
+    case NOTidPrefWindowFonts:
+    case NOTidPrefReportFonts: return NOTkindFontEntry;
+    case NOTidPrefColours: return NOTkindColourEntry;
+    case NOTidPrefDateFormats: return NOTkindDateFormatEntry;
+    case NOTidPrefColourMap: return NOTkindColourMapEntry;
+    default:
+        if (groupId >= NOTidPrefNumberFormats && groupId <= NOTidPrefInputMasks)
+            return NOTkindNumberFormatEntry + (groupId - NOTidPrefNumberFormats);
+        return 0;
     }
 }
 
@@ -551,7 +551,7 @@ int libprefsitem::tableGroup(tqappfile* lib, int groupId, int m2, int m3, notati
 {
     int entryKind = NOTtableGroupKind(groupId);
     int count = NOTtableGroupCount(groupId);
-    int32_t selector = groupId == 687 ? 1 : 0;
+    int32_t selector = groupId == NOTidPrefReportFonts ? 1 : 0;
     const RECREF& ctx = NOTcallContext(params);
     auto groupItem = [&]() -> notationitem* {
         notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
