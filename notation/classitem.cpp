@@ -65,15 +65,15 @@ uint16_t* childListOf(int kind)
             own.push_back(uint16_t(id));
     };
     switch (kind) {
-    case 1: own = {148, 246, 580, 581, 582}; break;
-    case 2:
-    case 33:
+    case LIBkindFile: own = {148, 246, 580, 581, 582}; break;
+    case LIBkindWindow:
+    case LIBkindRemoteForm:
         own = {111, 121, 212, 430, 431, 434, 464,  470,  494,  509,  759,  760,  800,  804,  805,
                811, 812, 813, 899, 948, 956, 1019, 1035, 1036, 1054, 1055, 1092, 1095, 1100, 1134};
         range(400, 426);
         range(653, 656);
         break;
-    case 3:
+    case LIBkindReport:
         own = {134, 165, 166, 167,  170,  178,  179,  464,  469,  494,  568,  664, 720,
                924, 956, 986, 1035, 1036, 1051, 1072, 1073, 1074, 1119, 1120, 1152};
         range(213, 229);
@@ -83,13 +83,13 @@ uint16_t* childListOf(int kind)
         range(529, 534);
         range(1067, 1070);
         break;
-    case 5: own = {400, 434, 506, 575, 578, 759}; break;
-    case 8: own = {231, 236, 271, 400, 434, 506, 575, 759}; break;
-    case 9: own = {364, 1160}; break;
-    case 10: own = {371}; break;
-    case 11: own = {920, 921, 982, 1012, 1013, 1077, 1081}; break;
-    case 12: own = {136}; break;
-    case 32: own = {945, 946, 947, 1012, 1145, 1161}; break;
+    case LIBkindMenu: own = {400, 434, 506, 575, 578, 759}; break;
+    case LIBkindToolbar: own = {231, 236, 271, 400, 434, 506, 575, 759}; break;
+    case LIBkindSchema: own = {364, 1160}; break;
+    case LIBkindTable: own = {371}; break;
+    case LIBkindObject: own = {920, 921, 982, 1012, 1013, 1077, 1081}; break;
+    case LIBkindQuery: own = {136}; break;
+    case LIBkindRemoteTask: own = {945, 946, 947, 1012, 1145, 1161}; break;
     default: break;
     }
     std::vector<uint16_t> list{0};
@@ -796,7 +796,7 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
     if (s.refreshBrowsers)
         s.refreshBrowsers(ref_.library);
     notify("$v4_infochange", this, nullptr);
-    if (kind_ == 3) {
+    if (kind_ == LIBkindReport) {
         fldvalbuf item;
         item.setItemRef(clone(), true);
         notify("$eb_reportsuperchange", this, &item);
@@ -833,7 +833,7 @@ int APPFMTclassItem::parentIdProperty(int, int m2, notationparams& params, fldva
     int32_t before = parentOf(ref_.library, ref_.number);
     ref_.library->writeClassColumn(ref_.number, colParent, v);
     int32_t now = parentOf(ref_.library, ref_.number);
-    if (kind_ == 34 && now != 0) {
+    if (kind_ == LIBkindFolder && now != 0) {
         // A parent chain that comes back to a class it passed is cut at this class.
         std::set<int32_t> met{ref_.number};
         int32_t at = now;

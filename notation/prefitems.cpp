@@ -6,6 +6,7 @@
 #include "calc/constants.h"
 #include "calc/valueref.h"
 #include "core/datestamp.h"
+#include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/dispatch.h"
@@ -414,7 +415,7 @@ int libprefsitem::settingProperty(tqappfile* lib, int m1, int m2, notationparams
         name.convertCharset(STRtagInternal);
         int32_t number = 0;
         int kind = 0;
-        if (name.length() && !(lib->findClassByName(name, number, kind, true, true) && kind == 6))
+        if (name.length() && !(lib->findClassByName(name, number, kind, true, true) && kind == LIBkindTask))
             return 0;
         if (!NOTlibraryMayChange(lib)) {
             NOTsetBool(result, false);
