@@ -9,6 +9,7 @@
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -314,7 +315,7 @@ intptr_t charactersToFocus(fldbasic* f, const std::string* block)
 intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     switch (message) {
-    case 0:
+    case os::msg::null:
     case FLDmNcLeftDown:
     case FLDmMouseMove:
     case FLDmLeftDown:
@@ -370,7 +371,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case 1040:
     case FLDmFrameActivated:
     case FLDmMoved:
-    case 28684: return 1;
+    case WNDmBorderChanging: return 1;
     case FLDmDragDrop: return dragDrop(win, message, wp, lp, flag == 0);
     case FLDmTooltip: return wp == 2 ? 1 : 0;
     case FLDmDesign:
@@ -387,7 +388,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case 1061:
     case FLDmContextMenu:
     case FLDmTip:
-    case 28686: return 0;
+    case WNDmPaintBorderFace: return 0;
     case FLDmRectToShow: {
         os::Win w = FLDgetHwnd(this);
         if (!w || !os::winParent(w) || !lp)
