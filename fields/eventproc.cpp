@@ -211,12 +211,12 @@ bool fldbasic::keyEvent(os::Win, uint32_t message, const qkey& key, bool)
         }
         if (button) {
             // The button is pressed: a click on it, which takes the focus first.
-            EVpostFieldEvent(117, button, nullptr, &key, 0, true, nullptr, 0, false);
+            EVpostFieldEvent(FLDevClickWithFocus, button, nullptr, &key, 0, true, nullptr, 0, false);
             return true;
         }
         code = cancel ? FLDevCancel : FLDevOk;
     } else if (vchar == 31) {
-        code = 103;
+        code = FLDevClear;
     } else {
         return false;
     }
@@ -269,7 +269,9 @@ void FLDstatusEvent(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, in
         return;
     if (!FLDeventsOn(f, 4) && !(f->optionFlags & FLDoStatusEvents))
         return;
-    int32_t code = message == FLDmShowWindow ? (wp ? 41 : 40) : message == FLDmEnabled ? 39 : 38;
+    int32_t code = message == FLDmShowWindow ? (wp ? FLDevShown : FLDevHidden)
+                   : message == FLDmEnabled  ? FLDevEnabled
+                                             : FLDevDisabled;
     EVinsertFieldEvent(code, f, nullptr, nullptr, win, true, nullptr, 0);
 }
 

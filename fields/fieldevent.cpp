@@ -621,8 +621,8 @@ int defaultEditCommand(fldevent& e, fldbasic* F)
     if (!taken)
         if (fldbasic* top = FLDgetTopParent(F); top && top != F)
             taken = top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, n, 0) != 0;
-    const int k = e.code - FLDevEditFirst;
-    if (taken && (k == 0 || k == 2 || k == 3 || k == 5))
+    const int32_t c = e.code;
+    if (taken && (c == FLDevCut || c == FLDevPaste || c == FLDevClear || c == FLDevUndo))
         EVinsertFieldEvent(FLDevEditDone, F, nullptr, nullptr, FLDgetHwnd(F), true, nullptr, 0);
     return 0;
 }
@@ -735,12 +735,12 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
         followUp = nullptr;
         return 0;
     case FLDevCommand: return defaultCommand(*this, F, out);
-    case FLDevEditFirst:
-    case FLDevEditFirst + 1:
-    case FLDevEditFirst + 2:
-    case FLDevEditFirst + 3:
-    case FLDevEditFirst + 4:
-    case FLDevEditLast: return defaultEditCommand(*this, F);
+    case FLDevCut:
+    case FLDevCopy:
+    case FLDevPaste:
+    case FLDevClear:
+    case FLDevSelectAll:
+    case FLDevUndo: return defaultEditCommand(*this, F);
     case FLDevQueuedClick:
     case FLDevQueuedDoubleClick:
         if (F)
@@ -767,7 +767,7 @@ fldevent* EVfieldEventFromQueued(qevent* object, bool& isNew)
     }
     if (object && object->kind == EVTkindCommand) {
         auto* command = static_cast<qcmdevent*>(object);
-        static const int32_t editCodes[] = {105, 100, 101, 102, 103, 104};
+        static const int32_t editCodes[] = {FLDevUndo, FLDevCut, FLDevCopy, FLDevPaste, FLDevClear, FLDevSelectAll};
         int32_t id = command->command;
         bool edit = id >= 1 && id <= 6;
         auto* e =
