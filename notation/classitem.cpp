@@ -210,7 +210,7 @@ notationitem* APPFMTclassItem::makeChild(const RECREF& ctx, int16_t id)
 {
     if (id == 150 && exists())
         return new APPFMTclassItem(ref_.library, ref_.number, kind_, this, 150);
-    if (id == 148 && kind_ == LIBkindFile && exists())
+    if (id == NOTidFileClass && kind_ == LIBkindFile && exists())
         return NOTnewFileClassItem(ctx, ref_.library, ref_.library->getFileClassNumber(ref_.number), this, 148);
     return notationitem::makeChild(ctx, id);
 }
@@ -499,7 +499,7 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
 {
     bool there = exists();
     if (m2 == 10) {
-        NOTsetBool(result, there && kind_ != 14 && (id == 2 || kind_ != 13));
+        NOTsetBool(result, there && kind_ != 14 && (id == NOTidDesc || kind_ != 13));
         return 1;
     }
     if (!there)
@@ -522,8 +522,8 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
     NOTparamText(params, 1, text);
     bool ok = false;
     // Kinds 13 and 14 are named by the system; the library record has no description either.
-    bool allowed = kind_ != 14 && (id == 2 || kind_ != 13);
-    if (allowed && (id == 2 || text.length()) && FMTcheckChange(ref_) == 0)
+    bool allowed = kind_ != 14 && (id == NOTidDesc || kind_ != 13);
+    if (allowed && (id == NOTidDesc || text.length()) && FMTcheckChange(ref_) == 0)
         ok = NOTclassAction(id == 1 ? NOTactionRename : NOTactionDescribe, ref_.library, ref_.number, &text, kind_,
                             false, nullptr) == 0;
     NOTsetBool(result, ok);
@@ -538,17 +538,17 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
     bool store = s.isComponentStore && there && s.isComponentStore(ref_.library);
     if (m2 == 10) {
         bool can = there && !hidden;
-        if (id == 145 || id == 957)
+        if (id == NOTidAlwaysVisible || id == NOTidComponentType)
             can = can && kind_ != 13 && kind_ != 14;
-        if (id == 164)
+        if (id == NOTidCheckedOut)
             can = can && kind_ != 14;
-        if (id == 957)
+        if (id == NOTidComponentType)
             can = can && store;
-        NOTsetBool(result, id == 144 ? !hidden : can);
+        NOTsetBool(result, id == NOTidHidden ? !hidden : can);
         return 1;
     }
     if (m2 == 0) {
-        if (id == 957) {
+        if (id == NOTidComponentType) {
             int32_t flags = there ? classFlags(ref_) : 0;
             int constant = 1080;
             if (store) {
@@ -567,7 +567,7 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
         }
         if (!there)
             return 0;
-        int bit = id == 144 ? LIBflagHidden : id == 145 ? LIBflagAlwaysVisible : flagBit5;
+        int bit = id == NOTidHidden ? LIBflagHidden : id == NOTidAlwaysVisible ? LIBflagAlwaysVisible : flagBit5;
         NOTsetBool(result, (classFlags(ref_) & bit) != 0);
         return 1;
     }

@@ -977,10 +977,10 @@ int newObject(APPFMTclassItem& item, int id, notationparams& params, fldval& res
     INSTwatcher watch(object);
     object->construct(object->variables, n > 0 ? plain.data() : nullptr, n > 0 ? n : INSTnoParameters, &ignored, false);
     if (!watch.alive() || !OBJfromLevel(object)) {
-        result.setEmpty(id == 920 ? fftObject : fftObjRef, 0);
+        result.setEmpty(id == NOTidNew ? fftObject : fftObjRef, 0);
         return 1;
     }
-    if (id == 920) {
+    if (id == NOTidNew) {
         result.setObject(object, true);
         return 1;
     }

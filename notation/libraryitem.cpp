@@ -617,7 +617,7 @@ bool classOfParameter(const notationparams& params, tqappfile* lib, int32_t& num
 int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     tqappfile* lib = library();
-    bool all = groupId == 113;
+    bool all = groupId == NOTidClasses;
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         NOTsetBool(result, m2 == 44);
         return 1;

@@ -173,7 +173,7 @@ int libprefsitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (m3 != 0 && !anyThirdId(m1))
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m1 == 24 && (m2 == idGet || m2 == idIsItem)) {
+    if (m1 == NOTidGroup && (m2 == idGet || m2 == idIsItem)) {
         if (m2 == idIsItem)
             NOTsetBool(result, true);
         else
@@ -361,18 +361,18 @@ int libprefsitem::optionProperty(tqappfile* lib, int m1, int m2, notationparams&
 // when the case is not one of them.
 int libprefsitem::settingProperty(tqappfile* lib, int m1, int m2, notationparams& params, fldval& result)
 {
-    int slot = m1 == 585    ? slotLastDataFile
-               : m1 == 710  ? slotStartupTask
-               : m1 == 712  ? slotMenuText
-               : m1 == 728  ? slotInternalName
-               : m1 == 816  ? slotSeparator
-               : m1 == 962  ? slotIconLibrary
-               : m1 == 1031 ? slotWriteOnly
-                            : 0;
+    int slot = m1 == NOTidBoundFile ? slotLastDataFile
+               : m1 == 710          ? slotStartupTask
+               : m1 == 712          ? slotMenuText
+               : m1 == 728          ? slotInternalName
+               : m1 == 816          ? slotSeparator
+               : m1 == 962          ? slotIconLibrary
+               : m1 == 1031         ? slotWriteOnly
+                                    : 0;
     if (!slot && m1 != 869)
         return 0;
     if (m2 == idCanAssign) {
-        if (m1 == 585 || m1 == 710)
+        if (m1 == NOTidBoundFile || m1 == 710)
             return 0;
         NOTsetBool(result, m1 != 1031 && lib->accessLevel >= 0);
         return 1;
@@ -404,7 +404,7 @@ int libprefsitem::settingProperty(tqappfile* lib, int m1, int m2, notationparams
             readSetting(lib, slot, result);
         return 1;
     }
-    if (m2 != idAssign || m1 == 585)
+    if (m2 != idAssign || m1 == NOTidBoundFile)
         return 0;
     fldvalbuf v;
     params.get(1, v);
