@@ -134,7 +134,8 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
 void fldevent::applyClassification(int32_t d, fldbasic* win)
 {
     FLDglobalState& g = FLDglobals();
-    if (code != 1 && code != 3 && code != FLDevForward && code != 121 && code != 122) {
+    if (code != FLDevActivated && code != FLDevFocused && code != FLDevForward && code != FLDevForwardVariant &&
+        code != FLDevForwardVariant2) {
         forwardedCode = code;
         code = FLDevForward;
     }
