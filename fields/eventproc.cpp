@@ -123,20 +123,20 @@ bool fldbasic::scroll(os::Win win, uint32_t message, int code, int32_t position,
     int32_t now = info.pos, next = 0;
     int32_t units = FLDpageUnits(this, vertical);
     switch (code) {
-    case 0: next = now - 1; break;
-    case 1: next = now + 1; break;
-    case 2: next = now - units; break;
-    case 3: next = now + units; break;
-    case 4:
-    case 5: next = position; break;
-    case 6: next = low; break;
-    case 7: next = high; break;
-    case 8: return false;
+    case os::sb::lineUp: next = now - 1; break;
+    case os::sb::lineDown: next = now + 1; break;
+    case os::sb::pageUp: next = now - units; break;
+    case os::sb::pageDown: next = now + units; break;
+    case os::sb::thumbPosition:
+    case os::sb::thumbTrack: next = position; break;
+    case os::sb::top: next = low; break;
+    case os::sb::bottom: next = high; break;
+    case os::sb::endScroll: return false;
     default: next = 0; break;
     }
     if (next > high)
         next = high;
-    if (next < low && code != 6)
+    if (next < low && code != os::sb::top)
         next = low;
     if (next == now)
         return true;
