@@ -13,17 +13,18 @@
 #include <memory>
 #include <sstream>
 
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
+#include "core/charconv.h"
 #include "core/errnums.h"
 #include "core/file.h"
 #include "core/strings.h"
-#include "core/charconv.h"
 #include "core/unicode.h"
-#include "calc/tokenizer.h"
-#include "calc/tokens.h"
 #include "datafile/dmforwards.h"
 #include "exec/compiler.h"
 #include "exec/taskfmt.h"
 #include "library/classformat.h"
+#include "library/errnums.h"
 #include "library/instance.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -394,10 +395,11 @@ bool builder::setProperty(const LSclass& c, wrfmt& format, int field, const LSpr
 
 bool builder::storeWindow(const LSclass& c, int32_t number)
 {
-    if (c.kind != 2 && c.kind != 3 && c.kind != 33)
+    if (c.kind != LIBkindWindow && c.kind != LIBkindReport && c.kind != LIBkindRemoteForm)
         return true;
     int e = 0;
-    std::unique_ptr<wrfmt> format(c.kind == 33 ? new WRFMTremote(&lib, number, &e) : new wrfmt(&lib, number, c.kind == 3, &e));
+    std::unique_ptr<wrfmt> format(c.kind == LIBkindRemoteForm ? new WRFMTremote(&lib, number, &e)
+                                                              : new wrfmt(&lib, number, c.kind == LIBkindReport, &e));
     if (e)
         return failCode(c, c.line, "the class cannot be read", e);
     if (c.titleLine && !format->setTitleText(reinterpret_cast<const unsigned char*>(c.title.data()), int32_t(c.title.size())))
@@ -651,7 +653,7 @@ int LSkindOfName(const std::string& word)
 
 namespace {
 
-bool isWindowKind(int kind) { return kind == 2 || kind == 3 || kind == 33; }
+bool isWindowKind(int kind) { return kind == LIBkindWindow || kind == LIBkindReport || kind == LIBkindRemoteForm; }
 
 // "KIND NAME TOP LEFT HEIGHT WIDTH".
 bool readField(const std::string& text, int line, LSclass& out, std::string& message)
@@ -915,7 +917,7 @@ struct classReader {
             return failsAt(out.searchLines.front().line, "only a search class has lines");
         if (out.searchLines.size() > size_t(SRCHmaxLines))
             return failsAt(out.searchLines[SRCHmaxLines].line, "a search class holds at most 2000 lines");
-        if (out.startup && out.kind != 6)
+        if (out.startup && out.kind != LIBkindTask)
             return failsAt(out.line, "only a task class can be the start-up task");
         if (out.methods.size() > size_t(INSTmaxMethod))
             return failsAt(out.line, "too many methods");
@@ -1090,7 +1092,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         ok = true;
         for (int pass = 0; pass < 2 && ok; ++pass) {
             for (const LSclass& c : classes)
-                if ((c.kind == 1) == (pass == 0) && !(ok = b.makeClass(c)))
+                if ((c.kind == LIBkindFile) == (pass == 0) && !(ok = b.makeClass(c)))
                     break;
             if (ok && pass == 0) {
                 lib.saveChangedClasses();

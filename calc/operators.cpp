@@ -33,9 +33,9 @@ int arithmetic(const RECREF& ctx, int code, fldval& l, fldval& r)
 {
     toNumber(l);
     toNumber(r);
-    if (isInteger(l) && isInteger(r) && (code == 1 || code == 2)) {
+    if (isInteger(l) && isInteger(r) && (code == TOKadd || code == TOKsub)) {
         int64_t a = l.getLong(), b = r.getLong();
-        int64_t v = code == 1 ? a + b : a - b;
+        int64_t v = code == TOKadd ? a + b : a - b;
         if (v >= INT32_MIN && v <= INT32_MAX) {
             l.setLong(int32_t(v));
             return 0;
@@ -46,9 +46,9 @@ int arithmetic(const RECREF& ctx, int code, fldval& l, fldval& r)
     int pl = 0, pr = 0;
     double a = numberOf(l, pl), b = numberOf(r, pr);
     switch (code) {
-    case 1: l.setNum(a + b, pl > pr ? pl : pr); return 0;
-    case 2: l.setNum(a - b, pl > pr ? pl : pr); return 0;
-    case 3: l.setNum(clampLimit(a * b), FVALfloating); return 0;
+    case TOKadd: l.setNum(a + b, pl > pr ? pl : pr); return 0;
+    case TOKsub: l.setNum(a - b, pl > pr ? pl : pr); return 0;
+    case TOKmul: l.setNum(clampLimit(a * b), FVALfloating); return 0;
     default:
         if (b == 0) {
             if (!divisionGivesLimit(ctx))
@@ -96,9 +96,9 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
         return DATEtoNumber(stamp, format);
     };
     double a = asNumber(l), b = asNumber(r);
-    double v = code == 1 ? b + a : a - b;
+    double v = code == TOKadd ? b + a : a - b;
     if (ld && l.subtype() == 6) {
-        if (rd && r.subtype() == 6 && code == 2) {
+        if (rd && r.subtype() == 6 && code == TOKsub) {
             l.setNum(v, 0);
             return;
         }
@@ -128,16 +128,16 @@ bool divisionGivesLimit(const RECREF& ctx)
 
 namespace {
 
-// A comparison (code 7 to 12) of values in the given order: 1 when it holds, else 0.
+// A comparison (TOKgt to TOKle) of values in the given order: 1 when it holds, else 0.
 int compared(int code, int order)
 {
     switch (code) {
-    case 7: return order > 0;
-    case 8: return order < 0;
-    case 9: return order != 0;
-    case 10: return order == 0;
-    case 11: return order >= 0;
-    case 12: return order <= 0;
+    case TOKgt: return order > 0;
+    case TOKlt: return order < 0;
+    case TOKne: return order != 0;
+    case TOKeq: return order == 0;
+    case TOKge: return order >= 0;
+    case TOKle: return order <= 0;
     default: return 0;
     }
 }
@@ -168,7 +168,7 @@ int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
     if (fastBinary(ctx, code, l, r, err))
         return err;
     int order;
-    if (code >= 7 && code <= 12 && l.compareOwnTexts(r, order)) {
+    if (code >= TOKgt && code <= TOKle && l.compareOwnTexts(r, order)) {
         l.setLong(compared(code, order));
         return 0;
     }
@@ -177,21 +177,21 @@ int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
         return 0;
     }
     switch (code) {
-    case 1:
-    case 2:
+    case TOKadd:
+    case TOKsub:
         if (l.type() == fftDate || r.type() == fftDate) {
             dateArithmetic(code, l, r);
             return 0;
         }
         return arithmetic(ctx, code, l, r);
-    case 3:
-    case 4: return arithmetic(ctx, code, l, r);
-    case 13:
-    case 14: {
+    case TOKmul:
+    case TOKdiv: return arithmetic(ctx, code, l, r);
+    case TOKand:
+    case TOKor: {
         toNumber(l);
         toNumber(r);
         bool a = nonZero(l), b = nonZero(r);
-        l.setLong(code == 13 ? (a && b) : (a || b));
+        l.setLong(code == TOKand ? (a && b) : (a || b));
         return 0;
     }
     default: l.setLong(compared(code, l.compare(r))); return 0;

@@ -12,6 +12,7 @@
 
 #include "calc/errnums.h"
 #include "calc/evaluator.h"
+#include "calc/tokens.h"
 
 namespace calcform {
 
@@ -59,7 +60,7 @@ inline bool reduces(int incoming, int stacked)
     return set == all || (stacked >= 0 && stacked <= 31 && (set & bit(stacked)));
 }
 
-inline bool isFunctionCode(int code) { return code > 14 && code != 19 && code != 25; }
+inline bool isFunctionCode(int code) { return code > TOKor && code != TOKsep && code != TOKneg; }
 inline double clampLimit(double v) { return v > 1e100 ? 1e100 : v < -1e100 ? -1e100 : v; }
 
 // Whether a division by zero gives the limit 1e100 (the library raises no calculation errors).
@@ -72,19 +73,19 @@ bool divisionGivesLimit(const RECREF& ctx);
     if (l.inlineInteger(a) && r.inlineInteger(b)) {
         int64_t v;
         switch (code) {
-        case 1: v = int64_t(a) + b; break;
-        case 2: v = int64_t(a) - b; break;
-        case 7: l.putLong(a > b); return true;
-        case 8: l.putLong(a < b); return true;
-        case 9: l.putLong(a != b); return true;
-        case 10: l.putLong(a == b); return true;
-        case 11: l.putLong(a >= b); return true;
-        case 12: l.putLong(a <= b); return true;
-        case 13: l.putLong(a && b); return true;
-        case 14: l.putLong(a || b); return true;
+        case TOKadd: v = int64_t(a) + b; break;
+        case TOKsub: v = int64_t(a) - b; break;
+        case TOKgt: l.putLong(a > b); return true;
+        case TOKlt: l.putLong(a < b); return true;
+        case TOKne: l.putLong(a != b); return true;
+        case TOKeq: l.putLong(a == b); return true;
+        case TOKge: l.putLong(a >= b); return true;
+        case TOKle: l.putLong(a <= b); return true;
+        case TOKand: l.putLong(a && b); return true;
+        case TOKor: l.putLong(a || b); return true;
         default: v = 0; break;
         }
-        if (code <= 2) {
+        if (code <= TOKsub) {
             if (v >= INT32_MIN && v <= INT32_MAX)
                 l.putLong(int32_t(v));
             else
@@ -96,12 +97,12 @@ bool divisionGivesLimit(const RECREF& ctx);
     int px = 0, py = 0;
     bool lx = l.inlineNumber(x, px) || (l.inlineInteger(a) && ((x = a), true));
     bool ry = r.inlineNumber(y, py) || (r.inlineInteger(b) && ((y = b), true));
-    if (!lx || !ry || code > 4)
+    if (!lx || !ry || code > TOKdiv)
         return false;
     switch (code) {
-    case 1: l.putNum(x + y, px > py ? px : py); return true;
-    case 2: l.putNum(x - y, px > py ? px : py); return true;
-    case 3: l.putNum(clampLimit(x * y), FVALfloating); return true;
+    case TOKadd: l.putNum(x + y, px > py ? px : py); return true;
+    case TOKsub: l.putNum(x - y, px > py ? px : py); return true;
+    case TOKmul: l.putNum(clampLimit(x * y), FVALfloating); return true;
     default:
         if (y == 0) {
             if (!divisionGivesLimit(ctx)) {

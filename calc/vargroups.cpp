@@ -89,40 +89,33 @@ std::vector<std::string> partsOf(int id)
     return parts;
 }
 
-// The type of column 103 + k of the hash group (from text 704), by its offset from column 108.
+// The columns of the hash group (from text 704) that are not integers, by their offset from
+// column 108: their type, subtype and length.
+struct hashColumnType {
+    int offset;
+    int32_t type;
+    int subtype;
+    int32_t length;
+};
+constexpr hashColumnType hashColumnTypes[] = {
+    {0, fftChar, 0, 15}, {9, fftChar, 0, 15},      {11, fftChar, 0, 15},     {1, fftChar, 0, 30},
+    {2, fftChar, 0, 30}, {13, fftChar, 0, 30},     {5, fftNumber, 15, 0},    {8, fftNumber, 15, 0},
+    {7, fftBool, 0, 0},  {14, fftReference, 0, 0}, {15, fftReference, 0, 0}, {17, fftChar, 0, RECDEFmaxLength},
+    {18, fftChar, 0, 0},
+};
+
 void typeOf704(int column, int32_t& type, int& subtype, int32_t& length)
 {
     type = fftInteger;
     subtype = 0;
     length = 0;
-    switch (column - 108) {
-    case 0:
-    case 9:
-    case 11:
-        type = fftChar;
-        length = 15;
-        break;
-    case 1:
-    case 2:
-    case 13:
-        type = fftChar;
-        length = 30;
-        break;
-    case 5:
-    case 8:
-        type = fftNumber;
-        subtype = 15;
-        break;
-    case 7: type = fftBool; break;
-    case 14:
-    case 15: type = 32; break;
-    case 17:
-        type = fftChar;
-        length = RECDEFmaxLength;
-        break;
-    case 18: type = fftChar; break;
-    default: break;
-    }
+    for (const hashColumnType& c : hashColumnTypes)
+        if (c.offset == column - 108) {
+            type = c.type;
+            subtype = c.subtype;
+            length = c.length;
+            return;
+        }
 }
 
 recdef* hashDefinition()

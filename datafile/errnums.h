@@ -53,3 +53,32 @@ inline constexpr int SRCHopOpen = 43;         // opening bracket
 inline constexpr int SRCHopClose = 45;        // closing bracket
 inline constexpr int SRCHopBegin = 47;
 inline constexpr int SRCHopEnd = 48;
+
+// Hash variables the data manager computes (columns of the hash group, 103 to 126 by text 704).
+enum : int {
+    DMhashDate = 63,   // now, as a date and time
+    DMhashTime = 100,  // now, as a time
+    DMhashFlag = 101,
+    DMhashCurrentLine = 102,
+    DMhashLineMaximum = 103,
+    DMhashLineCount = 104,
+    DMhashDateFormat = 109,
+    DMhashTimeFormat = 110,
+    DMhashColumn = 111,
+    DMhashLibValue = 112,
+    DMhashPi = 113,
+    DMhashDigits = 114,   // a small integer kept between -20 and 20
+    DMhashRadians = 115,  // a switch
+    DMhashFraction = 116,
+    DMhashListName = 117,
+    DMhashTicks = 118,
+    DMhashSelected = 120,
+    DMhashStampFormat = 121,
+    DMhashEventField = 122,
+    DMhashSortField = 123,
+    DMhashErrorCode = 124,
+    DMhashErrorText = 125,
+    DMhashNull = 126,
+    DMhashStoredOnly = 150,  // only its stored column, never computed
+    DMhashNullText = 240,    // reads NULL as DMhashNull does
+};

@@ -11,8 +11,9 @@
 #include "core/ticks.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
-#include "datafile/threadctx.h"
+#include "datafile/errnums.h"
 #include "datafile/services.h"
+#include "datafile/threadctx.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -30,7 +31,7 @@ DMhashSettings& settings()
     return s;
 }
 
-int formatIndex(int n) { return n == 109 ? 0 : n == 110 ? 1 : 2; }
+int formatIndex(int n) { return n == DMhashDateFormat ? 0 : n == DMhashTimeFormat ? 1 : 2; }
 
 bool handledNumber(int n)
 {
@@ -39,16 +40,8 @@ bool handledNumber(int n)
 
 qthreadrec* errorRecord() { return THRVrecord(); }
 
-// The run-time hash variables of the flag and of the current list, which the root object keeps
+// The run-time hash variables of the flag and of the current list are kept by the root object
 // (the flag in the thread record, the current list as a reference).
-enum : int {
-    hashFlag = 101,
-    hashCurrentLine = 102,
-    hashLineMaximum = 103,
-    hashLineCount = 104,
-    hashListName = 117,
-    hashLineSelected = 120,
-};
 
 // The thread's current list (null when it has none), and its reference.
 qlist* currentList(FVALREF& ref)
@@ -62,33 +55,33 @@ qlist* currentList(FVALREF& ref)
 bool readRunTimeHash(int n, fldval& out)
 {
     switch (n) {
-    case hashFlag: {
+    case DMhashFlag: {
         qthreadrec* r = THRVrecord();
         out.setLong(r && r->flag ? 1 : 0);
         return true;
     }
-    case hashCurrentLine:
-    case hashLineMaximum:
-    case hashLineCount:
-    case hashLineSelected: {
+    case DMhashCurrentLine:
+    case DMhashLineMaximum:
+    case DMhashLineCount:
+    case DMhashSelected: {
         FVALREF ref;
         qlist* list = currentList(ref);
         const bool row = list && list->isRow();
         int32_t value = 0;
-        if (list && n == hashCurrentLine)
+        if (list && n == DMhashCurrentLine)
             value = row ? 1 : list->curRow();
-        else if (list && n == hashLineMaximum)
+        else if (list && n == DMhashLineMaximum)
             value = row ? 1 : list->maxRows();
-        else if (list && n == hashLineCount)
+        else if (list && n == DMhashLineCount)
             value = row ? 1 : list->rowCount();
-        if (n == hashLineSelected)
+        if (n == DMhashSelected)
             out.setBool(list && !row && list->curRow() >= 1 && list->getRowFlag(list->curRow(), 0) ? fvbYes : fvbNo,
                         0);
         else
             out.setLong(value);
         return true;
     }
-    case hashListName: {
+    case DMhashListName: {
         FVALREF ref;
         str255 name;
         if (currentList(ref))
@@ -104,19 +97,19 @@ bool writeRunTimeHash(int n, fldval& value)
 {
     FVALREF ref;
     switch (n) {
-    case hashFlag:
+    case DMhashFlag:
         if (qthreadrec* r = THRVrecord())
             r->flag = value.getLong() != 0 ? 1 : 0;
         return true;
-    case hashCurrentLine:
+    case DMhashCurrentLine:
         if (qlist* list = currentList(ref))
             list->setCurRow(value.getLong());
         return true;
-    case hashLineMaximum:
+    case DMhashLineMaximum:
         if (qlist* list = currentList(ref))
             list->setMaxRows(std::max(value.getLong(), list->rowCount()));
         return true;
-    case hashLineSelected:
+    case DMhashSelected:
         if (qlist* list = currentList(ref); list && list->curRow() >= 1)
             list->setRowFlag(list->curRow(), value.getBool() == fvbYes, 0);
         return true;
@@ -135,43 +128,43 @@ bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
     DMhashSettings& s = DMhashSettingsOf(dm);
     datestamptype now{};
     switch (n) {
-    case 63:
-    case 100:
+    case DMhashDate:
+    case DMhashTime:
         DATEnow(now);
-        out.setDate(now, n == 63 ? 1 : 6);
+        out.setDate(now, n == DMhashDate ? 1 : 6);
         return true;
-    case 109:
-    case 110:
-    case 121: {
+    case DMhashDateFormat:
+    case DMhashTimeFormat:
+    case DMhashStampFormat: {
         str255 f;
         FVALdefaultDateFormat(formatIndex(n), f);
         out.setChar(f, 0);
         return true;
     }
-    case 113: out.setNum(pi, 15); return true;
-    case 114: out.setLong(s.smallInteger); return true;
-    case 115: out.setBool(static_cast<int16_t>(s.flagSwitch + 1), 0); return true;
-    case 116: out.setNum(s.fraction, 15); return true;
-    case 118: out.setLong(static_cast<int32_t>(TIMEticks())); return true;
-    case 124:
-    case 125: {
+    case DMhashPi: out.setNum(pi, 15); return true;
+    case DMhashDigits: out.setLong(s.smallInteger); return true;
+    case DMhashRadians: out.setBool(static_cast<int16_t>(s.flagSwitch + 1), 0); return true;
+    case DMhashFraction: out.setNum(s.fraction, 15); return true;
+    case DMhashTicks: out.setLong(static_cast<int32_t>(TIMEticks())); return true;
+    case DMhashErrorCode:
+    case DMhashErrorText: {
         // The error variables live in the thread record, which the failing commands and the
         // error reporter write (RTsetErrCode). A reported error keeps its number + 100000 there;
         // methods see the number itself.
         qthreadrec* r = errorRecord();
         if (!r)
             return false;
-        if (n == 124)
+        if (n == DMhashErrorCode)
             out.setLong(r->errorCode > 100000 ? r->errorCode - 100000 : r->errorCode);
         else
             out.setChar(r->errorText, 0);
         return true;
     }
-    case 126:
-    case 240: out.setNull(fftChar, 0); return true;
-    case 122:
-    case 123:
-    case 150: return false;
+    case DMhashNull:
+    case DMhashNullText: out.setNull(fftChar, 0); return true;
+    case DMhashEventField:
+    case DMhashSortField:
+    case DMhashStoredOnly: return false;
     default: break;
     }
     if (readRunTimeHash(n, out))
@@ -182,7 +175,7 @@ bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
 
 bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, fldval& value)
 {
-    if (!handledNumber(n) || n == 122 || n == 123 || n == 150)
+    if (!handledNumber(n) || n == DMhashEventField || n == DMhashSortField || n == DMhashStoredOnly)
         return false;
     fldvalbuf converted;
     fldval* v = &value;
@@ -198,9 +191,9 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
     }
     DMhashSettings& s = DMhashSettingsOf(dm);
     switch (n) {
-    case 109:
-    case 110:
-    case 121: {
+    case DMhashDateFormat:
+    case DMhashTimeFormat:
+    case DMhashStampFormat: {
         str255 text;
         v->getChar(text);
         if (text.length() > 80)
@@ -208,18 +201,18 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
         FVALsetDefaultDateFormat(formatIndex(n), text);
         return true;
     }
-    case 114: s.smallInteger = static_cast<int16_t>(std::clamp<int32_t>(v->getLong(), -20, 20)); return true;
-    case 115: s.flagSwitch = v->getBool() == 2 ? 1 : 0; return true;
-    case 116: {
+    case DMhashDigits: s.smallInteger = static_cast<int16_t>(std::clamp<int32_t>(v->getLong(), -20, 20)); return true;
+    case DMhashRadians: s.flagSwitch = v->getBool() == 2 ? 1 : 0; return true;
+    case DMhashFraction: {
         double x = v->getNum();
         if (x > -1 && x < 100)
             s.fraction = x;
         return true;
     }
-    case 124:
-    case 125:
+    case DMhashErrorCode:
+    case DMhashErrorText:
         if (qthreadrec* r = errorRecord()) {
-            if (n == 124) {
+            if (n == DMhashErrorCode) {
                 r->errorCode = v->getLong();
             } else {
                 str255 text;
@@ -229,7 +222,7 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
             return true;
         }
         return false;
-    case 126: return true;
+    case DMhashNull: return true;
     default: break;
     }
     if (writeRunTimeHash(n, *v))

@@ -112,8 +112,8 @@ struct DMservices {
     std::function<bool(void* object, bool begin)> exclusiveObject;
     // Later from library/ (class-bound columns: the kind of the class a column names and the value handed to
     // its object). Empty: the column stays unbound.
-    // Class-bound columns: the kind of a class named by a column in the library of a context (9,
-    // 10, 12 table classes; 0 none), a new object of an object class (null when none; an error
+    // Class-bound columns: the kind of a class named by a column in the library of a context (9 schema,
+    // 10 table, 12 query classes; 0 none), a new object of an object class (null when none; an error
     // above 99 is fatal), a table instance of a class over a list, and the assignment of a value
     // to an object or a table instance. Empty: the column stays unbound.
     std::function<int(void* context, const strxxx& className)> classKind;

@@ -5,6 +5,7 @@
 #include "calc/valueref.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
 #include "datafile/threadctx.h"
 #include "notation/item.h"
 #include "rows/recdef.h"
@@ -12,26 +13,23 @@
 
 namespace {
 
-// Hash variables that hold run-time state the design windows must not change.
+// Hash variables that hold run-time state the design windows must not change (and 86 to 93).
+constexpr int readOnlyHashes[] = {
+    61,           62,
+    DMhashDate,   81,
+    DMhashTime,   DMhashLineCount,
+    DMhashColumn, DMhashLibValue,
+    DMhashPi,     DMhashListName,
+    DMhashTicks,  DMhashSortField,
+    DMhashNull,   DMhashNullText,
+};
+
 bool isReadOnlyHash(int n)
 {
-    switch (n) {
-    case 61:
-    case 62:
-    case 63:
-    case 81:
-    case 100:
-    case 104:
-    case 111:
-    case 112:
-    case 113:
-    case 117:
-    case 118:
-    case 123:
-    case 126:
-    case 240: return true;
-    default: return n >= 86 && n <= 93;
-    }
+    for (int h : readOnlyHashes)
+        if (h == n)
+            return true;
+    return n >= 86 && n <= 93;
 }
 
 constexpr int32_t fieldReferenceType = 32;
@@ -58,7 +56,7 @@ bool VVWisValueItem(const notationitem* item)
     if (!item)
         return false;
     const int32_t kind = item->kind();
-    return kind == 8 || kind == 26 || kind == 27 || kind == 28;
+    return kind == NOTkindValue || kind == NOTkindVariable || kind == 27 || kind == 28;
 }
 
 void VVWgetRefType(FVALREF& ref, fftdesc& out)

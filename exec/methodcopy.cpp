@@ -16,6 +16,7 @@
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "library/classformat.h"
+#include "library/errnums.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/linktable.h"
@@ -322,7 +323,7 @@ bool INSTFMTisVariableUsed(INSTFMT& format, int32_t kind, int32_t number, int it
     if (collected.lookup(number))
         return true;
     int classKind = format.getClassKind();
-    if (kind != REFkindTaskVar || classKind == 6 || classKind == 32 || !format.library())
+    if (kind != REFkindTaskVar || classKind == LIBkindTask || classKind == LIBkindRemoteTask || !format.library())
         return false;
     void* lib = nullptr;
     int32_t cls = 0;

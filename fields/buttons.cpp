@@ -490,7 +490,7 @@ void fldpush::loseHot()
 bool fldpush::sendEventToOwner(fldevent& event, qevent*& result)
 {
     if (!result && !FLDisDisabled(this)) {
-        if ((event.code == PUSHevActivate || event.code == 117) && event.field() == this) {
+        if ((event.code == PUSHevActivate || event.code == FLDevClickWithFocus) && event.field() == this) {
             if (isPicker()) {
                 openPicker(true);
             } else {

@@ -43,45 +43,45 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
         return true;
     };
     switch (code) {
-    case 1: return set(detail != 1 ? 12 : 11, 1);
-    case 3: return set(detail != 1 ? 2 : 1, 1);
-    case 5: return set(4, 1);
-    case 6: return set(5, 1);
-    case 7: return set(10, 9);
-    case 8:
-    case 9:
-    case 10:
-    case 11: return set(13, 16 + (code - 8));
-    case 13: return set(13, 26);
-    case 18: return set(13, 27);
-    case 14: return set(13, 30);
-    case 15: return set(13, 31);
-    case 17: return set(13, 32);
-    case 19: return set(13, 20);
-    case 20: return set(13, 21);
-    case 21: return set(13, 15);
-    case 32: return set(15, 29);
-    case 33: return set(14, 29);
-    case 34: return set(16, 29);
-    case 35: return set(13, 28);
-    case 36: return set(13, 29);
-    case 37: fieldNumber = 0; return set(8, 1);
-    case 38: return set(13, 23);
-    case 39: return set(13, 22);
-    case 40: return set(13, 25);
-    case 41: return set(13, 24);
+    case FLDevActivated: return set(detail != 1 ? 12 : 11, 1);
+    case FLDevFocused: return set(detail != 1 ? 2 : 1, 1);
+    case FLDevClick: return set(4, 1);
+    case FLDevDoubleClick: return set(5, 1);
+    case FLDevWindowActivate: return set(10, 9);
+    case FLDevMouseEnter:
+    case FLDevMouseLeave:
+    case FLDevMouseDown:
+    case FLDevMouseUp: return set(13, 16 + (code - FLDevMouseEnter));
+    case FLDevDragStart: return set(13, 26);
+    case FLDevDrop: return set(13, 27);
+    case FLDevRightDown: return set(13, 30);
+    case FLDevRightUp: return set(13, 31);
+    case FLDevRightMouse: return set(13, 32);
+    case FLDevHScroll: return set(13, 20);
+    case FLDevVScroll: return set(13, 21);
+    case FLDevKey: return set(13, 15);
+    case FLDevMaximised: return set(15, 29);
+    case FLDevMinimised: return set(14, 29);
+    case FLDevRestored: return set(16, 29);
+    case FLDevWindowMoved: return set(13, 28);
+    case FLDevWindowResized: return set(13, 29);
+    case FLDevQueuedDde: fieldNumber = 0; return set(8, 1);
+    case FLDevDisabled: return set(13, 23);
+    case FLDevEnabled: return set(13, 22);
+    case FLDevHidden: return set(13, 25);
+    case FLDevShown: return set(13, 24);
     case 99: return set(17, 35);
     case FLDevForward:
-    case 121: {
+    case FLDevForwardVariant: {
         RADIOclearClickFlags(reporting, G);
         switch (forwardedCode) {
-        case 7: {
+        case FLDevWindowActivate: {
             xwnd* o = G ? G->getWindowObject() : nullptr;
             if (o && o->id == 60)
                 return false;
             return set(3, 9);
         }
-        case 10:
+        case FLDevMouseDown:
         case 119:
             if (!G)
                 return false;
@@ -92,24 +92,24 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
             if (reporting && RADIOsameGroup(reporting, G))
                 return false;
             return set(3, G->number + (FLDisDisabled(G) ? 3000 : 2000));
-        case 23: return set(3, 10);
-        case 24: return set(3, 6);
-        case 25: return set(3, 7);
-        case 26:
+        case FLDevClose: return set(3, 10);
+        case FLDevOk: return set(3, 6);
+        case FLDevCancel: return set(3, 7);
+        case FLDevTab:
         case 123: return set(3, 4);
-        case 27:
+        case FLDevShiftTab:
         case 124: return set(3, 5);
-        case 28: return set(3, 11);
-        case 29: return set(3, 12);
-        case 30: return set(3, 14);
-        case 37: return set(3, 8);
-        case 31:
+        case FLDevNextField: return set(3, 11);
+        case FLDevPrevField: return set(3, 12);
+        case FLDevQueued: return set(3, 14);
+        case FLDevQueuedDde: return set(3, 8);
+        case FLDevCommand:
             if (detail == FLDcmdNeverReported)
                 return false;
             return set(3, detail + 11000);
-        case 114:
+        case FLDevFocusOnly:
         case 120: return set(3, 1000 + (G ? G->number : 0));
-        case 115: return set(3, detail + 1);
+        case FLDevClickCommand: return set(3, detail + 1);
         default: return set(3, 99);
         }
     }
@@ -117,15 +117,15 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
         if (forwarded)
             return false;
         switch (code) {
-        case 23: return set(3, 10);
-        case 24: return set(3, 6);
-        case 25: return set(3, 7);
-        case 30: return set(3, 14);
-        case 31:
+        case FLDevClose: return set(3, 10);
+        case FLDevOk: return set(3, 6);
+        case FLDevCancel: return set(3, 7);
+        case FLDevQueued: return set(3, 14);
+        case FLDevCommand:
             if (detail == FLDcmdNeverReported)
                 return false;
             return set(3, detail + 11000);
-        case 115: return set(3, detail + 1);
+        case FLDevClickCommand: return set(3, detail + 1);
         default: return false;
         }
     }
@@ -134,7 +134,8 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
 void fldevent::applyClassification(int32_t d, fldbasic* win)
 {
     FLDglobalState& g = FLDglobals();
-    if (code != 1 && code != 3 && code != FLDevForward && code != 121 && code != 122) {
+    if (code != FLDevActivated && code != FLDevFocused && code != FLDevForward && code != FLDevForwardVariant &&
+        code != FLDevForwardVariant2) {
         forwardedCode = code;
         code = FLDevForward;
     }

@@ -192,7 +192,7 @@ intptr_t fldwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
         FLDclearDesignChanges(this);
         return 1;
     }
-    if (!detached() && message == 134) {
+    if (!detached() && message == os::msg::ncActivate) {
         fldbasic* at = nullptr;
         while (FLDnextInTree(this, at, true, true))
             at->eventProc(FLDgetHwnd(at), FLDmFrameActivated, wp, lp, 0);

@@ -787,12 +787,12 @@ void flded::editCommand(int command)
     bool enabled = !FLDisDisabled(this);
     int32_t from = selStart(), to = selEnd();
     switch (command) {
-    case 1:
+    case ACMDundo:
         if (enabled)
             undo();
         return;
-    case 2:  // cut
-    case 3:  // copy
+    case ACMDcut:
+    case ACMDcopy:
         // A password field's text never goes to the clipboard.
         if (passwordChar || from == to)
             return;
@@ -804,12 +804,12 @@ void flded::editCommand(int command)
                 return;
             }
         }
-        if (command == 2 && enabled) {
+        if (command == ACMDcut && enabled) {
             saveUndo();
             replaceRange(nullptr, 0, from, to);
         }
         return;
-    case 4: {  // paste
+    case ACMDpaste: {
         if (!enabled)
             return;
         bool ownStyled = has(EDoKeepControls) && CLIPhasText(true);
@@ -833,14 +833,14 @@ void flded::editCommand(int command)
         broadcast(8, intptr_t(&s), 0);
         return;
     }
-    case 5:
+    case ACMDclear:
         if (!enabled)
             return;
         saveUndo();
         if (from != to)
             replaceRange(nullptr, 0, from, to);
         return;
-    case 6: setSelection(0, length()); return;
+    case ACMDselectAll: setSelection(0, length()); return;
     default: return;
     }
 }
@@ -910,7 +910,7 @@ intptr_t flded::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t 
         fontChanged();
         invalidateRect(nullptr);
         return 1;
-    case 1031: editCommand(int(wp)); return 1;
+    case FLDmCommand: editCommand(int(wp)); return 1;
     case FLDmEditCommand: {
         // The menu's numbering: 3 paste and 4 copy; 7 is the multi-line field's.
         static const int edit[] = {0, 1, 2, 4, 3, 5, 6};

@@ -299,9 +299,9 @@ bool flded::sendEventToOwner(fldevent& event, qevent*& result)
             FLDsetHotField(nullptr);
         break;
     }
-    case 104: setSelection(0, length()); break;
+    case FLDevSelectAll: setSelection(0, length()); break;
     case FLDevFocusEntered: setSelection(length(), 0); break;
-    case 111:
+    case FLDevQueuedDoubleClick:
         if (g.focus == this) {
             std::string s = str();
             if (anchor <= caret)

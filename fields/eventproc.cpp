@@ -9,6 +9,7 @@
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -122,20 +123,20 @@ bool fldbasic::scroll(os::Win win, uint32_t message, int code, int32_t position,
     int32_t now = info.pos, next = 0;
     int32_t units = FLDpageUnits(this, vertical);
     switch (code) {
-    case 0: next = now - 1; break;
-    case 1: next = now + 1; break;
-    case 2: next = now - units; break;
-    case 3: next = now + units; break;
-    case 4:
-    case 5: next = position; break;
-    case 6: next = low; break;
-    case 7: next = high; break;
-    case 8: return false;
+    case os::sb::lineUp: next = now - 1; break;
+    case os::sb::lineDown: next = now + 1; break;
+    case os::sb::pageUp: next = now - units; break;
+    case os::sb::pageDown: next = now + units; break;
+    case os::sb::thumbPosition:
+    case os::sb::thumbTrack: next = position; break;
+    case os::sb::top: next = low; break;
+    case os::sb::bottom: next = high; break;
+    case os::sb::endScroll: return false;
     default: next = 0; break;
     }
     if (next > high)
         next = high;
-    if (next < low && code != 6)
+    if (next < low && code != os::sb::top)
         next = low;
     if (next == now)
         return true;
@@ -210,12 +211,12 @@ bool fldbasic::keyEvent(os::Win, uint32_t message, const qkey& key, bool)
         }
         if (button) {
             // The button is pressed: a click on it, which takes the focus first.
-            EVpostFieldEvent(117, button, nullptr, &key, 0, true, nullptr, 0, false);
+            EVpostFieldEvent(FLDevClickWithFocus, button, nullptr, &key, 0, true, nullptr, 0, false);
             return true;
         }
         code = cancel ? FLDevCancel : FLDevOk;
     } else if (vchar == 31) {
-        code = 103;
+        code = FLDevClear;
     } else {
         return false;
     }
@@ -268,7 +269,9 @@ void FLDstatusEvent(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, in
         return;
     if (!FLDeventsOn(f, 4) && !(f->optionFlags & FLDoStatusEvents))
         return;
-    int32_t code = message == FLDmShowWindow ? (wp ? 41 : 40) : message == FLDmEnabled ? 39 : 38;
+    int32_t code = message == FLDmShowWindow ? (wp ? FLDevShown : FLDevHidden)
+                   : message == FLDmEnabled  ? FLDevEnabled
+                                             : FLDevDisabled;
     EVinsertFieldEvent(code, f, nullptr, nullptr, win, true, nullptr, 0);
 }
 
@@ -314,7 +317,7 @@ intptr_t charactersToFocus(fldbasic* f, const std::string* block)
 intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     switch (message) {
-    case 0:
+    case os::msg::null:
     case FLDmNcLeftDown:
     case FLDmMouseMove:
     case FLDmLeftDown:
@@ -370,7 +373,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case 1040:
     case FLDmFrameActivated:
     case FLDmMoved:
-    case 28684: return 1;
+    case WNDmBorderChanging: return 1;
     case FLDmDragDrop: return dragDrop(win, message, wp, lp, flag == 0);
     case FLDmTooltip: return wp == 2 ? 1 : 0;
     case FLDmDesign:
@@ -387,7 +390,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case 1061:
     case FLDmContextMenu:
     case FLDmTip:
-    case 28686: return 0;
+    case WNDmPaintBorderFace: return 0;
     case FLDmRectToShow: {
         os::Win w = FLDgetHwnd(this);
         if (!w || !os::winParent(w) || !lp)

@@ -251,17 +251,17 @@ fldevent::target fldevent::resolveTarget()
     case FLDevClose:
     case FLDevMaximised:
     case FLDevMinimised:
-    case 34:
-    case 35:
-    case 36:
+    case FLDevRestored:
+    case FLDevWindowMoved:
+    case FLDevWindowResized:
         if (own) {
-            t.needsFocus = (code != 35 && code != 36) || own->isClassField();
+            t.needsFocus = (code != FLDevWindowMoved && code != FLDevWindowResized) || own->isClassField();
             if (fldbasic* top = FLDgetTopParent(own); top != own) {
                 F = top;
                 t.window = 0;
             }
         }
-        if (!g.windowEvents && code != 34 && code != FLDevClose) {
+        if (!g.windowEvents && code != FLDevRestored && code != FLDevClose) {
             F = nullptr;
             t.window = 0;
             t.needsFocus = t.takeFocus = false;
@@ -279,9 +279,9 @@ fldevent::target fldevent::resolveTarget()
         [[fallthrough]];
     case FLDevMouseDown:
     case FLDevRightDown:
-    case 43:
-    case 110:
-    case 111:
+    case FLDevTabChanging:
+    case FLDevQueuedClick:
+    case FLDevQueuedDoubleClick:
         if (!F || !FLDacceptsInput(F))
             break;
         t.takeFocus = t.needsFocus = F != g.focus;
@@ -294,9 +294,9 @@ fldevent::target fldevent::resolveTarget()
         break;
     case FLDevNextField:
     case FLDevPrevField:
-    case 37: t.needsFocus = true; break;
+    case FLDevQueuedDde: t.needsFocus = true; break;
     case FLDevFocusOnly: t.takeFocus = t.needsFocus = F && F != g.focus && F->canDoCommand(FLDevFocusOnly); break;
-    case 117:
+    case FLDevClickWithFocus:
         t.needsFocus = F && F != g.focus;
         code = FLDevClick;
         break;
@@ -621,8 +621,8 @@ int defaultEditCommand(fldevent& e, fldbasic* F)
     if (!taken)
         if (fldbasic* top = FLDgetTopParent(F); top && top != F)
             taken = top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, n, 0) != 0;
-    const int k = e.code - FLDevEditFirst;
-    if (taken && (k == 0 || k == 2 || k == 3 || k == 5))
+    const int32_t c = e.code;
+    if (taken && (c == FLDevCut || c == FLDevPaste || c == FLDevClear || c == FLDevUndo))
         EVinsertFieldEvent(FLDevEditDone, F, nullptr, nullptr, FLDgetHwnd(F), true, nullptr, 0);
     return 0;
 }
@@ -735,12 +735,12 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
         followUp = nullptr;
         return 0;
     case FLDevCommand: return defaultCommand(*this, F, out);
-    case FLDevEditFirst:
-    case FLDevEditFirst + 1:
-    case FLDevEditFirst + 2:
-    case FLDevEditFirst + 3:
-    case FLDevEditFirst + 4:
-    case FLDevEditLast: return defaultEditCommand(*this, F);
+    case FLDevCut:
+    case FLDevCopy:
+    case FLDevPaste:
+    case FLDevClear:
+    case FLDevSelectAll:
+    case FLDevUndo: return defaultEditCommand(*this, F);
     case FLDevQueuedClick:
     case FLDevQueuedDoubleClick:
         if (F)
@@ -767,14 +767,14 @@ fldevent* EVfieldEventFromQueued(qevent* object, bool& isNew)
     }
     if (object && object->kind == EVTkindCommand) {
         auto* command = static_cast<qcmdevent*>(object);
-        static const int32_t editCodes[] = {105, 100, 101, 102, 103, 104};
+        static const int32_t editCodes[] = {FLDevUndo, FLDevCut, FLDevCopy, FLDevPaste, FLDevClear, FLDevSelectAll};
         int32_t id = command->command;
         bool edit = id >= 1 && id <= 6;
         auto* e =
             new fldevent(edit ? editCodes[id - 1] : FLDevCommand, nullptr, nullptr, &command->key, 0, true, 0, nullptr);
         if (!edit) {
             e->detail = id;
-            e->forwarded = id == 65 ? 1 : 0;
+            e->forwarded = id == ACMDpasteFromFile ? 1 : 0;
         }
         return e;
     }
@@ -839,24 +839,24 @@ const int16_t* EVeventParameterIds(int32_t c)
     static const int16_t queued[] = {7, 0};
     static const int16_t command[] = {8, 0};
     switch (c) {
-    case 3:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
-    case 56:
-    case 57: return focused;
-    case 4: return forward;
-    case 7: return activate;
-    case 10:
-    case 11:
-    case 14:
-    case 15: return mouse;
-    case 13: return drag;
-    case 18: return drop;
-    case 21: return key;
-    case 30: return queued;
-    case 31: return command;
+    case FLDevFocused:
+    case FLDevClick:
+    case FLDevDoubleClick:
+    case FLDevMouseEnter:
+    case FLDevMouseLeave:
+    case FLDevLineAppended:
+    case FLDevLineChanging: return focused;
+    case FLDevForward: return forward;
+    case FLDevWindowActivate: return activate;
+    case FLDevMouseDown:
+    case FLDevMouseUp:
+    case FLDevRightDown:
+    case FLDevRightUp: return mouse;
+    case FLDevDragStart: return drag;
+    case FLDevDrop: return drop;
+    case FLDevKey: return key;
+    case FLDevQueued: return queued;
+    case FLDevCommand: return command;
     default: return none;
     }
 }

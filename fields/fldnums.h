@@ -18,6 +18,7 @@ enum : int32_t {
     FLDkindRichText = 1031,
     FLDkindPushButton = 1032,
     FLDkindButtonArea = 1035,
+    FLDkindTreeList = 1039,
     FLDkindGridBase = 1036,
     FLDkindCheckBox = 1033,
     FLDkindRadio = 1034,
@@ -41,6 +42,7 @@ enum : int32_t {
     FLDkindContainer1068 = 1068,
     FLDkindToolbar = 1071,
     FLDkindHeadedList = 1082,
+    FLDkindDebugDisplay = 1900,
     FLDkindToolbarWindow = 10151,
 };
 // The picture field is a field of the kind whose text is compared as bytes.
@@ -136,12 +138,28 @@ enum : int32_t {
     FLDevCommand = 31,
     FLDevMaximised = 32,
     FLDevMinimised = 33,
+    FLDevRestored = 34,
+    FLDevWindowMoved = 35,
+    FLDevWindowResized = 36,
+    FLDevTabChanging = 43,  // the current tab or page changes (refusable)
     FLDevDropQuery = 50,
     FLDevMayDrop = 51,
+    FLDevLineAppended = 56,  // a table appended a line (refused: the line goes again)
+    FLDevLineChanging = 57,  // a table's current line is about to move (refusable)
     FLDevDragEnded = 83,
     FLDevEditDone = 85,
-    FLDevQueuedDde = 37,           // a queued DDE request
-    FLDevEditFirst = 100,          // the edit commands, 100 to 105
+    FLDevQueuedDde = 37,  // a queued DDE request
+    FLDevDisabled = 38,   // a class field became disabled, enabled, hidden or shown
+    FLDevEnabled = 39,
+    FLDevHidden = 40,
+    FLDevShown = 41,
+    FLDevEditFirst = 100,  // the edit commands, 100 to 105
+    FLDevCut = 100,
+    FLDevCopy = 101,
+    FLDevPaste = 102,
+    FLDevClear = 103,
+    FLDevSelectAll = 104,
+    FLDevUndo = 105,
     FLDevEditLast = 105,
     FLDevLastForMethods = 105,
     FLDevEditMenu = 106,
@@ -153,6 +171,7 @@ enum : int32_t {
     FLDevFocusOnly = 114,
     FLDevClickCommand = 115,
     FLDevClickDone = 116,
+    FLDevClickWithFocus = 117,  // a click that needs the focus first; becomes a click
     FLDevForwardVariant = 121,
     FLDevForwardVariant2 = 122,
     FLDevTextDrop = 129,
@@ -183,6 +202,28 @@ enum : int32_t {
     FLDcmdFieldFirst = 9000,
     FLDcmdFieldLast = 9499,
     FLDcmdNeverReported = 60,
+};
+
+// Sub-commands of a multi-line field's notation method 44 (its first parameter).
+enum : int {
+    EDMULsingleParagraph = 1,
+    EDMULfindKeys = 2,
+    EDMULstatusLine = 3,
+    EDMULfindNext = 11,
+    EDMULreplaceNext = 12,
+    EDMULreplaceAll = 13,
+    EDMULlineCount = 21,
+    EDMULstoredLimit = 22,
+    EDMULanchorLine = 23,
+    EDMULanchorLineStart = 24,
+    EDMULanchorLineEnd = 25,
+    EDMULselectLines = 26,
+    EDMULcaretToLine = 27,
+    EDMULtakeFocus = 28,
+    EDMULoverwriteMode = 30,
+    EDMULmodified = 31,
+    EDMULsetModified = 32,
+    EDMULacceptDrops = 33,
 };
 
 // ---- flag bits of a field (six bytes)

@@ -586,28 +586,28 @@ bool FLDEDMULmethod(fldedmulwnd& f, int sub, fldval* p, int count, fldval& resul
 {
     result.setLong(1);
     switch (sub) {
-    case 1: f.singleParagraph = boolParam(p, count, 0); return true;
-    case 2: f.findKeys = boolParam(p, count, 0); return true;
-    case 3:
+    case EDMULsingleParagraph: f.singleParagraph = boolParam(p, count, 0); return true;
+    case EDMULfindKeys: f.findKeys = boolParam(p, count, 0); return true;
+    case EDMULstatusLine:
         f.statusLine = boolParam(p, count, 0);
         if (f.statusLine)
             f.status = {FLDEDMULstatusLine(f), FLDEDMULmodeText(f)};
         return true;
-    case 11:
-    case 12:
-    case 13: {
+    case EDMULfindNext:
+    case EDMULreplaceNext:
+    case EDMULreplaceAll: {
         FLDEDfindState& s = FLDEDfind();
         s.search = textParam(p, count, 0).substr(0, 255);
         bool backwards = boolParam(p, count, 1);
         s.ignoreCase = boolParam(p, count, 2);
         s.wrap = boolParam(p, count, 3);
         std::string replacement = textParam(p, count, 4);
-        if (sub == 11) {
+        if (sub == EDMULfindNext) {
             result.setLong(FLDEDfindNext(f, backwards) ? 1 : 0);
             return true;
         }
         f.saveUndo();
-        if (sub == 12) {
+        if (sub == EDMULreplaceNext) {
             if (!FLDEDfindNext(f, backwards)) {
                 result.setLong(0);
                 return true;
@@ -629,12 +629,12 @@ bool FLDEDMULmethod(fldedmulwnd& f, int sub, fldval* p, int count, fldval& resul
         result.setLong(done);
         return true;
     }
-    case 21: result.setLong(f.lineCount()); return true;
-    case 22: result.setLong(f.storedLimit); return true;
-    case 23: result.setLong(f.lineOf(f.anchor) + 1); return true;
-    case 24: result.setLong(f.lines[size_t(f.lineOf(f.anchor))].start); return true;
-    case 25: result.setLong(f.lineEnd(f.lineOf(f.anchor))); return true;
-    case 26: {
+    case EDMULlineCount: result.setLong(f.lineCount()); return true;
+    case EDMULstoredLimit: result.setLong(f.storedLimit); return true;
+    case EDMULanchorLine: result.setLong(f.lineOf(f.anchor) + 1); return true;
+    case EDMULanchorLineStart: result.setLong(f.lines[size_t(f.lineOf(f.anchor))].start); return true;
+    case EDMULanchorLineEnd: result.setLong(f.lineEnd(f.lineOf(f.anchor))); return true;
+    case EDMULselectLines: {
         int32_t first = clampTo(intParam(p, count, 0), 1, f.lineCount()) - 1;
         int32_t last = clampTo(intParam(p, count, 1), 1, f.lineCount()) - 1;
         if (last < first)
@@ -643,17 +643,17 @@ bool FLDEDMULmethod(fldedmulwnd& f, int sub, fldval* p, int count, fldval& resul
         f.setSelection(f.lines[size_t(first)].start, l.start + l.length);
         return true;
     }
-    case 27: {
+    case EDMULcaretToLine: {
         int32_t line = clampTo(intParam(p, count, 0), 1, f.lineCount()) - 1;
         int32_t at = f.lines[size_t(line)].start;
         f.setSelection(at, at);
         return true;
     }
-    case 28: FLDsetFocusField(&f); return true;
-    case 30: result.setLong(f.has(EDoOverwrite) ? 1 : 0); return true;
-    case 31: result.setLong(f.modified ? 1 : 0); return true;
-    case 32: f.modified = boolParam(p, count, 0); return true;
-    case 33:
+    case EDMULtakeFocus: FLDsetFocusField(&f); return true;
+    case EDMULoverwriteMode: result.setLong(f.has(EDoOverwrite) ? 1 : 0); return true;
+    case EDMULmodified: result.setLong(f.modified ? 1 : 0); return true;
+    case EDMULsetModified: f.modified = boolParam(p, count, 0); return true;
+    case EDMULacceptDrops:
         if (boolParam(p, count, 0))
             f.options |= EDoAcceptsDrops | EDoShowDropPosition;
         else

@@ -123,7 +123,7 @@ bool fldbarea::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
 
 bool fldbarea::sendEventToOwner(fldevent& event, qevent*& result)
 {
-    if (event.code == 110 && event.field() == this && !result && !FLDisDisabled(this)) {
+    if (event.code == FLDevQueuedClick && event.field() == this && !result && !FLDisDisabled(this)) {
         setPressed(true, true);
         event.code = FLDevClick;
     }

@@ -17,7 +17,7 @@ class fldval;
 
 inline constexpr int32_t FLDkindTabStrip = 1047;
 // Field event 43 announces a change of tab (refusable); message 1034 tells the parent of it.
-inline constexpr int32_t TABevChanging = 43;
+inline constexpr int32_t TABevChanging = FLDevTabChanging;
 inline constexpr uint32_t TABmChanged = 1034;
 
 class fldtabstrip : public fldbasic {

@@ -888,11 +888,11 @@ void APPFMTkindName(int kind, bool second, bool keepCase, strxxx& out)
 int APPFMTlineEventMethod(int kind)
 {
     switch (kind) {
-    case 2:
-    case 5:
-    case 8:
-    case 33: return 300;
-    case 3: return 789;
+    case LIBkindWindow:
+    case LIBkindMenu:
+    case LIBkindToolbar:
+    case LIBkindRemoteForm: return 300;
+    case LIBkindReport: return 789;
     default: return 0;
     }
 }

@@ -144,22 +144,22 @@ std::vector<int> APPFMTinheritableIds(int kind)
 {
     std::vector<int> ids = {160, 122};
     switch (kind) {
-    case 2:
+    case LIBkindWindow:
         ids.insert(ids.end(), {400, 401, 402,  403, 404,  405, 406, 407, 408, 426, 431,  409, 410,  411,  412,
                                413, 509, 414,  415, 416,  417, 424, 425, 430, 464, 1019, 494, 812,  813,  811,
                                899, 804, 1100, 212, 1095, 805, 759, 760, 654, 655, 656,  470, 1054, 1055, 1092});
         break;
-    case 3:
+    case LIBkindReport:
         ids.insert(ids.end(), {520,  521, 522, 568, 523, 524, 525, 526,  527,  529, 534,  530,  664,  531,
                                1051, 494, 720, 469, 464, 416, 417, 1070, 1072, 986, 1067, 1068, 1073, 1074});
         appendRange(ids, 213, 229);
         appendRange(ids, 237, 243);
         appendRange(ids, 1056, 1064);
         break;
-    case 5: ids.insert(ids.end(), {400, 506, 575, 578, 759}); break;
-    case 8: ids.insert(ids.end(), {400, 231, 236, 271, 575, 506, 759}); break;
-    case 10: ids.push_back(371); break;
-    case 33:
+    case LIBkindMenu: ids.insert(ids.end(), {400, 506, 575, 578, 759}); break;
+    case LIBkindToolbar: ids.insert(ids.end(), {400, 231, 236, 271, 575, 506, 759}); break;
+    case LIBkindTable: ids.push_back(371); break;
+    case LIBkindRemoteForm:
         ids.insert(ids.end(),
                    {956, 403, 404, 409, 410, 416, 417, 464, 1019, 494, 430, 948, 980, 985, 1045, 1054, 1055, 1134});
         break;
@@ -301,7 +301,7 @@ crb* APPFMT::flattenClass()
     if (!copy)
         ERRoutOfMemory(moduleTag, __LINE__);
     flattener f;
-    f.remoteForm = getClassKind() == 33;
+    f.remoteForm = getClassKind() == LIBkindRemoteForm;
     int position = getInheritPosition();
     f.firstPlacement = position == 0;
     std::vector<mergedRow> inherited;
@@ -477,7 +477,7 @@ bool isSectionId(int id) { return (id >= 213 && id <= 229) || (id >= 237 && id <
 bool APPFMT::inheritSections(bool record)
 {
     (void)record;
-    if (getClassKind() != 3 || !LIBserviceTable().lineSection)
+    if (getClassKind() != LIBkindReport || !LIBserviceTable().lineSection)
         return true;
     for (int id : inheritedIds())
         if (isSectionId(id) && !inheritSection(id, false, 1))

@@ -146,7 +146,12 @@ bool CLASSREF::isDerivedFromKindRoot(const CLASSREF& ref)
     if (!APPlibOptionFlag() || !exists(ref))
         return false;
     int kind = ref.library->getClassKind(ref.number);
-    int text = kind == 2 ? 22500 : kind == 3 ? 22507 : kind == 5 ? 22505 : kind == 8 ? 22506 : kind == 33 ? 22501 : 0;
+    int text = kind == LIBkindWindow       ? 22500
+               : kind == LIBkindReport     ? 22507
+               : kind == LIBkindMenu       ? 22505
+               : kind == LIBkindToolbar    ? 22506
+               : kind == LIBkindRemoteForm ? 22501
+                                           : 0;
     if (!text)
         return false;
     CLASSREF top = ref;

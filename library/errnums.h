@@ -43,14 +43,27 @@ inline constexpr int32_t LIBclassTablePseudo = 0x3FFFFFFF;  // stands for the cl
 
 inline bool LIBisCacheOnly(int32_t number) { return number > 0xFEFFFFF; }
 
-// Class kinds this layer knows by number.
+// Class kinds (the kind column of the class table). A table class has methods and names the
+// schema or query class its lists are defined from; a query class only lists columns.
 enum : int {
     LIBkindFile = 1,
+    LIBkindWindow = 2,
+    LIBkindReport = 3,
+    LIBkindSearch = 4,
+    LIBkindMenu = 5,
     LIBkindTask = 6,
+    LIBkindCode = 7,
+    LIBkindToolbar = 8,
     LIBkindSchema = 9,
+    LIBkindTable = 10,
+    LIBkindObject = 11,
+    LIBkindQuery = 12,
     LIBkindSystemTable = 13,
     LIBkindLibraryRecord = 14,
+    LIBkindAny = 21,  // every valid kind, where a caller asks for all classes
     LIBkindRemoteTask = 32,
+    LIBkindRemoteForm = 33,
+    LIBkindFolder = 34,
 };
 
 // Operations on the recently edited classes (the classMenuUpdate service).

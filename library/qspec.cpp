@@ -188,7 +188,7 @@ qfnt FONTmake(const strxxx& name, int pointSize, int style, int charset, int pit
 void FONTfromSpec(const qspec& spec, qfnt& out, tqappfile* library, bool report)
 {
     const LIBfontTable* t = fontTable(library, report);
-    if (spec.kind != 11 || !t) {
+    if (spec.kind != QSPECfont || !t) {
         out = GDIsystemFont;
         return;
     }
@@ -199,7 +199,7 @@ void FONTfromSpec(const qspec& spec, qfnt& out, tqappfile* library, bool report)
 void qspec::toFont(qfnt& out, tqappfile* library, bool report, int size, int style) const
 {
     const LIBfontTable* t = fontTable(library, report);
-    if ((kind != 5 && kind != 11) || !t) {
+    if ((kind != QSPECfontIndex && kind != QSPECfont) || !t) {
         out = GDIsystemFont;
         return;
     }
@@ -210,7 +210,7 @@ void qspec::toFont(qfnt& out, tqappfile* library, bool report, int size, int sty
 qspec qspec::fromFont(tqappfile* library, bool report, const qfnt& font)
 {
     qspec s;
-    s.kind = 11;
+    s.kind = QSPECfont;
     s.second = font.size;
     const LIBfontTable* t = fontTable(library, report);
     if (!t)
@@ -241,10 +241,10 @@ void qspec::setDefault(int k, tqappfile* library, bool report)
     int32_t index = t ? t->defaultIndex : 0;
     int32_t size = t ? t->defaultSize : (report ? 10 : 12);
     switch (k) {
-    case 3: first = 1; break;
-    case 5: first = index; break;
-    case 6: first = size; break;
-    case 11:
+    case QSPECnumber: first = 1; break;
+    case QSPECfontIndex: first = index; break;
+    case QSPECpointSize: first = size; break;
+    case QSPECfont:
         first = index;
         second = size;
         break;
@@ -258,7 +258,7 @@ bool qspec::equals(int k, int32_t f, int32_t s, int32_t t) const
         return false;
     if (kind != 0 && first != f)
         return false;
-    return kind != 11 || (second == s && third == t);
+    return kind != QSPECfont || (second == s && third == t);
 }
 
 bool qspec::differs(const qspec& other) const { return !equals(other.kind, other.first, other.second, other.third); }
@@ -273,8 +273,8 @@ int32_t qspec::colour(int ofKind, libfile* library, bool& has) const
             return int32_t(c);
     }
     switch (ofKind) {
-    case 1: return -1;
-    case 2: return 0xFFFFFF;
+    case QSPECforeColour: return -1;
+    case QSPECbackColour: return 0xFFFFFF;
     default: has = false; return 0;
     }
 }
@@ -284,10 +284,10 @@ int32_t qspec::number(int ofKind) const
     if (kind != ofKind)
         return 0;
     switch (kind) {
-    case 3:
-    case 9: return first;
-    case 8:
-    case 10: return first & 0xFF;
+    case QSPECnumber:
+    case QSPECvalue: return first;
+    case QSPECbyte:
+    case QSPECbyte2: return first & 0xFF;
     default: return 0;
     }
 }
@@ -295,7 +295,7 @@ int32_t qspec::number(int ofKind) const
 QSPECpen qspec::lineStyle() const
 {
     QSPECpen pen;
-    if (kind != 4)
+    if (kind != QSPEClineStyle)
         return pen;
     if (first >= 0 && first <= 6)
         pen.lineStyle = first + 1;
@@ -308,19 +308,19 @@ QSPECpen qspec::lineStyle() const
     return pen;
 }
 
-int32_t qspec::fontIndex() const { return kind == 5 || kind == 11 ? first : 0; }
-int32_t qspec::pointSize() const { return kind == 6 ? first : kind == 11 ? second : 10; }
-int32_t qspec::fontStyle() const { return kind == 7 ? first : kind == 11 ? third : 10; }
+int32_t qspec::fontIndex() const { return kind == QSPECfontIndex || kind == QSPECfont ? first : 0; }
+int32_t qspec::pointSize() const { return kind == QSPECpointSize ? first : kind == QSPECfont ? second : 10; }
+int32_t qspec::fontStyle() const { return kind == QSPECfontStyle ? first : kind == QSPECfont ? third : 10; }
 
 void qspec::setPacked(int k, uint32_t word)
 {
     int32_t index = int32_t(word & 0xFFFF), size = int32_t((word >> 16) & 0x1FF), style = int32_t(word >> 25);
     kind = k;
     switch (k) {
-    case 5: first = index; break;
-    case 6: first = size; break;
-    case 7: first = style; break;
-    case 11:
+    case QSPECfontIndex: first = index; break;
+    case QSPECpointSize: first = size; break;
+    case QSPECfontStyle: first = style; break;
+    case QSPECfont:
         first = index;
         second = size;
         third = style;
@@ -337,10 +337,10 @@ void qspec::getPacked(int k, uint32_t& word) const
     auto putSize = [&](int32_t v) { word = (word & ~(0x1FFu << 16)) | ((uint32_t(v) & 0x1FFu) << 16); };
     auto putStyle = [&](int32_t v) { word = (word & 0x01FFFFFFu) | ((uint32_t(v) & 0x7Fu) << 25); };
     switch (k) {
-    case 5: putIndex(first); break;
-    case 6: putSize(first); break;
-    case 7: putStyle(first); break;
-    case 11:
+    case QSPECfontIndex: putIndex(first); break;
+    case QSPECpointSize: putSize(first); break;
+    case QSPECfontStyle: putStyle(first); break;
+    case QSPECfont:
         putIndex(first);
         putSize(second);
         putStyle(third);
@@ -351,7 +351,7 @@ void qspec::getPacked(int k, uint32_t& word) const
 
 void qspec::setColorPair(int x, int y, uint32_t colour)
 {
-    kind = 14;
+    kind = QSPECcolourPair;
     uint32_t high = (uint32_t(uint8_t(y)) + 16u * uint32_t(uint8_t(x))) << 24;
     first = int32_t(high + (colour & 0xFFFFFFu));
 }

@@ -17,6 +17,22 @@
 class libfile;
 class tqappfile;
 
+// Kinds of a specification: what its numbers hold.
+enum : int32_t {
+    QSPECforeColour = 1,  // colour-map entry; the default colour -1
+    QSPECbackColour = 2,  // colour-map entry; the default white
+    QSPECnumber = 3,
+    QSPEClineStyle = 4,
+    QSPECfontIndex = 5,
+    QSPECpointSize = 6,
+    QSPECfontStyle = 7,
+    QSPECbyte = 8,
+    QSPECvalue = 9,  // a 32-bit value
+    QSPECbyte2 = 10,
+    QSPECfont = 11,        // font-table index, point size and style
+    QSPECcolourPair = 14,  // two 4-bit numbers and a colour
+};
+
 // The pen description of a line style.
 struct QSPECpen {
     int lineStyle = 1;

@@ -381,10 +381,10 @@ bool FMTisValidFormat(int table, const strxxx& text)
     f = text;
     f.convertCharset(STRtagOs);
     switch (table) {
-    case 1: return FMTnumberFormat(f).error() == 0;
-    case 2: return FMTboolFormat(f).error() == 0;
-    case 3: return FMTcharFormat(f).error() == 0;
-    case 4: {
+    case FMTtableNumbers: return FMTnumberFormat(f).error() == 0;
+    case FMTtableBooleans: return FMTboolFormat(f).error() == 0;
+    case FMTtableTexts: return FMTcharFormat(f).error() == 0;
+    case FMTtableMasks: {
         if (f.length() == 0)
             return true;
         inputmask m;
@@ -401,7 +401,7 @@ bool FMTcheckFormat(int table, const strxxx& format, const strxxx& value)
         return true;
     if (!FMTisValidFormat(table, format))
         return false;
-    if (table != 1 || value.length() == 0)
+    if (table != FMTtableNumbers || value.length() == 0)
         return true;
     // A number format takes numbers only.
     std::string v(reinterpret_cast<const char*>(value.chars()), size_t(value.length()));

@@ -123,6 +123,12 @@ int LIBwriteTableBlock(tqappfile& library, const char* name, const std::string& 
 int LIBreadTableBlock(tqappfile& library, const char* name, std::string& block);
 
 // ---- format tables (k from 1 to 4)
+enum : int {
+    FMTtableNumbers = 1,
+    FMTtableBooleans = 2,
+    FMTtableTexts = 3,
+    FMTtableMasks = 4,
+};
 void FMTloadFormatTable(tqappfile& library, int table);
 int FMTsaveFormatTable(tqappfile& library, int table);
 void FMTdefaultFormatTable(tqappfile& library, int table);

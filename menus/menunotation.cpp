@@ -170,7 +170,7 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (!i || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if ((m1 == 0 || m1 == 19) && m2 == 0) {
+    if ((m1 == 0 || m1 == NOTidDefinition) && m2 == 0) {
         giveLine(result, lineItem(i, line, fixed_));
         return 1;
     }

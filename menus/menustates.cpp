@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/errnums.h"
 #include "menus/menubar.h"
 
 namespace {
@@ -141,8 +142,8 @@ void MENUapplyEditStates(const MENUeditStates* record)
             for (int i = 0; i < 6; ++i)
                 if (command == commands[i])
                     MENUapplyFieldAnswer(*m, line, record->enable[i], record->texts[i], textNumbers[i]);
-            if (command == 65 || command == 9002 || command == 9003) {
-                bool on = record->enable[command == 65 ? 6 : command == 9002 ? 7 : 8];
+            if (command == ACMDpasteFromFile || command == 9002 || command == 9003) {
+                bool on = record->enable[command == ACMDpasteFromFile ? 6 : command == 9002 ? 7 : 8];
                 l.disabled = l.disabledByField = !on;
             }
             if (command == MENUcmdFind)

@@ -65,15 +65,15 @@ uint16_t* childListOf(int kind)
             own.push_back(uint16_t(id));
     };
     switch (kind) {
-    case 1: own = {148, 246, 580, 581, 582}; break;
-    case 2:
-    case 33:
+    case LIBkindFile: own = {148, 246, 580, 581, 582}; break;
+    case LIBkindWindow:
+    case LIBkindRemoteForm:
         own = {111, 121, 212, 430, 431, 434, 464,  470,  494,  509,  759,  760,  800,  804,  805,
                811, 812, 813, 899, 948, 956, 1019, 1035, 1036, 1054, 1055, 1092, 1095, 1100, 1134};
         range(400, 426);
         range(653, 656);
         break;
-    case 3:
+    case LIBkindReport:
         own = {134, 165, 166, 167,  170,  178,  179,  464,  469,  494,  568,  664, 720,
                924, 956, 986, 1035, 1036, 1051, 1072, 1073, 1074, 1119, 1120, 1152};
         range(213, 229);
@@ -83,13 +83,13 @@ uint16_t* childListOf(int kind)
         range(529, 534);
         range(1067, 1070);
         break;
-    case 5: own = {400, 434, 506, 575, 578, 759}; break;
-    case 8: own = {231, 236, 271, 400, 434, 506, 575, 759}; break;
-    case 9: own = {364, 1160}; break;
-    case 10: own = {371}; break;
-    case 11: own = {920, 921, 982, 1012, 1013, 1077, 1081}; break;
-    case 12: own = {136}; break;
-    case 32: own = {945, 946, 947, 1012, 1145, 1161}; break;
+    case LIBkindMenu: own = {400, 434, 506, 575, 578, 759}; break;
+    case LIBkindToolbar: own = {231, 236, 271, 400, 434, 506, 575, 759}; break;
+    case LIBkindSchema: own = {364, 1160}; break;
+    case LIBkindTable: own = {371}; break;
+    case LIBkindObject: own = {920, 921, 982, 1012, 1013, 1077, 1081}; break;
+    case LIBkindQuery: own = {136}; break;
+    case LIBkindRemoteTask: own = {945, 946, 947, 1012, 1145, 1161}; break;
     default: break;
     }
     std::vector<uint16_t> list{0};
@@ -130,27 +130,6 @@ void notify(const char* event, notationitem* item, fldval* value)
 }
 
 }  // namespace
-
-int APPFMTgroupIdOfKind(int kind)
-{
-    switch (kind) {
-    case 1: return NOTidFileClasses;
-    case 2: return NOTidWindowClasses;
-    case 3: return NOTidReportClasses;
-    case 5: return NOTidMenuClasses;
-    case 4: return NOTidSearchClasses;
-    case 6: return NOTidTaskClasses;
-    case 7: return NOTidCodeClasses;
-    case 8: return NOTidToolbarClasses;
-    case 9: return NOTidSchemaClasses;
-    case 10: return NOTidQueryClasses;
-    case 11: return NOTidObjectClasses;
-    case 12: return NOTidTableClasses;
-    case 32: return NOTidRemoteTaskClasses;
-    case 33: return NOTidRemoteFormClasses;
-    default: return NOTidClasses;
-    }
-}
 
 notationitem* APPFMTnewGroupItem(const RECREF& ctx, tqappfile* library, int kind)
 {
@@ -231,7 +210,7 @@ notationitem* APPFMTclassItem::makeChild(const RECREF& ctx, int16_t id)
 {
     if (id == 150 && exists())
         return new APPFMTclassItem(ref_.library, ref_.number, kind_, this, 150);
-    if (id == 148 && kind_ == LIBkindFile && exists())
+    if (id == NOTidFileClass && kind_ == LIBkindFile && exists())
         return NOTnewFileClassItem(ctx, ref_.library, ref_.library->getFileClassNumber(ref_.number), this, 148);
     return notationitem::makeChild(ctx, id);
 }
@@ -520,7 +499,7 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
 {
     bool there = exists();
     if (m2 == 10) {
-        NOTsetBool(result, there && kind_ != 14 && (id == 2 || kind_ != 13));
+        NOTsetBool(result, there && kind_ != 14 && (id == NOTidDesc || kind_ != 13));
         return 1;
     }
     if (!there)
@@ -543,8 +522,8 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
     NOTparamText(params, 1, text);
     bool ok = false;
     // Kinds 13 and 14 are named by the system; the library record has no description either.
-    bool allowed = kind_ != 14 && (id == 2 || kind_ != 13);
-    if (allowed && (id == 2 || text.length()) && FMTcheckChange(ref_) == 0)
+    bool allowed = kind_ != 14 && (id == NOTidDesc || kind_ != 13);
+    if (allowed && (id == NOTidDesc || text.length()) && FMTcheckChange(ref_) == 0)
         ok = NOTclassAction(id == 1 ? NOTactionRename : NOTactionDescribe, ref_.library, ref_.number, &text, kind_,
                             false, nullptr) == 0;
     NOTsetBool(result, ok);
@@ -559,17 +538,17 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
     bool store = s.isComponentStore && there && s.isComponentStore(ref_.library);
     if (m2 == 10) {
         bool can = there && !hidden;
-        if (id == 145 || id == 957)
+        if (id == NOTidAlwaysVisible || id == NOTidComponentType)
             can = can && kind_ != 13 && kind_ != 14;
-        if (id == 164)
+        if (id == NOTidCheckedOut)
             can = can && kind_ != 14;
-        if (id == 957)
+        if (id == NOTidComponentType)
             can = can && store;
-        NOTsetBool(result, id == 144 ? !hidden : can);
+        NOTsetBool(result, id == NOTidHidden ? !hidden : can);
         return 1;
     }
     if (m2 == 0) {
-        if (id == 957) {
+        if (id == NOTidComponentType) {
             int32_t flags = there ? classFlags(ref_) : 0;
             int constant = 1080;
             if (store) {
@@ -588,7 +567,7 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
         }
         if (!there)
             return 0;
-        int bit = id == 144 ? LIBflagHidden : id == 145 ? LIBflagAlwaysVisible : flagBit5;
+        int bit = id == NOTidHidden ? LIBflagHidden : id == NOTidAlwaysVisible ? LIBflagAlwaysVisible : flagBit5;
         NOTsetBool(result, (classFlags(ref_) & bit) != 0);
         return 1;
     }
@@ -678,10 +657,11 @@ int APPFMTclassItem::designTaskProperty(int, int m2, notationparams& params, fld
         return 1;
     }
     if (m2 == 29) {
-        NOTclassNameList(result, ref_.library, kind_ == 33 ? 32 : 6);
-        if (kind_ == 3 || kind_ == 10 || kind_ == 11) {
+        NOTclassNameList(result, ref_.library, kind_ == LIBkindRemoteForm ? LIBkindRemoteTask : LIBkindTask);
+        // The classes with instances of their own may run in a remote task too.
+        if (kind_ == LIBkindReport || kind_ == LIBkindTable || kind_ == LIBkindObject) {
             fldvalbuf more;
-            NOTclassNameList(more, ref_.library, 32);
+            NOTclassNameList(more, ref_.library, LIBkindRemoteTask);
             // The names of both kinds in one list: the remote task classes after the task classes.
             if (qlist* a = result.getList(false, true, false))
                 if (qlist* b = more.getList(false, true, false))
@@ -816,7 +796,7 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
     if (s.refreshBrowsers)
         s.refreshBrowsers(ref_.library);
     notify("$v4_infochange", this, nullptr);
-    if (kind_ == 3) {
+    if (kind_ == LIBkindReport) {
         fldvalbuf item;
         item.setItemRef(clone(), true);
         notify("$eb_reportsuperchange", this, &item);
@@ -853,7 +833,7 @@ int APPFMTclassItem::parentIdProperty(int, int m2, notationparams& params, fldva
     int32_t before = parentOf(ref_.library, ref_.number);
     ref_.library->writeClassColumn(ref_.number, colParent, v);
     int32_t now = parentOf(ref_.library, ref_.number);
-    if (kind_ == 34 && now != 0) {
+    if (kind_ == LIBkindFolder && now != 0) {
         // A parent chain that comes back to a class it passed is cut at this class.
         std::set<int32_t> met{ref_.number};
         int32_t at = now;

@@ -12,6 +12,7 @@
 #include "core/threadrec.h"
 #include "library/classformat.h"
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "library/filefmt.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
@@ -31,19 +32,6 @@
 #include "values/fldval.h"
 
 namespace {
-
-constexpr int kindFile = 1;
-constexpr int kindWindow = 2;
-constexpr int kindReport = 3;
-constexpr int kindSearch = 4;
-constexpr int kindMenu = 5;
-constexpr int kindTask = 6;
-constexpr int kindToolbar = 8;
-constexpr int kindSchema = 9;
-constexpr int kindObject = 11;
-constexpr int kindTable = 12;
-constexpr int kindRemoteTask = 32;
-constexpr int kindRemoteForm = 33;
 
 constexpr int memberMethod = 19;
 constexpr int memberSortLevel = 20;
@@ -154,12 +142,12 @@ int32_t nextMethod(INSTFMT& f, int32_t item, int32_t after)
 int APPFMTmemberItemKind(int classKind)
 {
     switch (classKind) {
-    case kindWindow: return 16;
-    case kindReport: return 17;
-    case kindMenu: return 61;
-    case kindToolbar: return 72;
-    case kindSchema: return 77;
-    case kindTable: return 83;
+    case LIBkindWindow: return 16;
+    case LIBkindReport: return 17;
+    case LIBkindMenu: return 61;
+    case LIBkindToolbar: return 72;
+    case LIBkindSchema: return 77;
+    case LIBkindQuery: return 83;
     default: return 18;
     }
 }
@@ -448,7 +436,8 @@ int APPFMTmenuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
             for (int n = firstStandardMenu; n <= lastStandardMenu && stored.empty(); ++n)
                 if (std::string text = standardMenuText(n); !text.empty() && sameName(text, given))
                     stored = "*" + std::to_string(n);
-        } else if (!given.empty() && cls.library->findClassByName(name, number, kind, true, true) && kind == kindMenu)
+        } else if (!given.empty() && cls.library->findClassByName(name, number, kind, true, true) &&
+                   kind == LIBkindMenu)
             stored = given;
         bool ok = !stored.empty() && count < APPFMTmaxMenuBar && !refused(cls);
         for (int32_t r = 1; ok && r <= count; ++r)
@@ -647,7 +636,7 @@ int32_t fileNumberOfItem(notationparams& params, int n, tqappfile* library)
     if (!it || !NOTisItem(it) || it->kind() != NOTkindClass)
         return 0;
     auto* c = static_cast<APPFMTclassItem*>(it);
-    return c->ref().library == library && c->classKind() == kindFile ? c->ref().number : 0;
+    return c->ref().library == library && c->classKind() == LIBkindFile ? c->ref().number : 0;
 }
 
 // The connections are the file class format's own (one list in the property record, at most 13
@@ -668,7 +657,7 @@ int APPFMTconnectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3,
         numbers.push_back(number);
     auto answer = [&](int32_t number, bool byNumber) {
         if (number > 0 && cls.library->classExists(number)) {
-            notationitem* c = APPFMTnewClassItem(ctx, cls.library, number, kindFile, nullptr, 0);
+            notationitem* c = APPFMTnewClassItem(ctx, cls.library, number, LIBkindFile, nullptr, 0);
             c->setByValue(byNumber);
             result.setItemRef(c, true);
         } else
@@ -694,7 +683,7 @@ int APPFMTconnectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3,
             int32_t number = 0;
             int kind = 0;
             bool found = name.length() && cls.library->findClassByName(name, number, kind, true, true) &&
-                         kind == kindFile && listed(number) >= 0;
+                         kind == LIBkindFile && listed(number) >= 0;
             answer(found ? number : 0, false);
             return 1;
         }
@@ -717,7 +706,7 @@ int APPFMTconnectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3,
             int32_t number = 0;
             int kind = 0;
             bool ok = name.length() && cls.library->findClassByName(name, number, kind, true, true) &&
-                      kind == kindFile && (listed(number) >= 0 || change(number, true));
+                      kind == LIBkindFile && (listed(number) >= 0 || change(number, true));
             answer(ok ? number : 0, false);
             return 1;
         }
@@ -733,15 +722,15 @@ int APPFMTconnectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3,
     return NOTgetCommonProperty(&item, NOTkindClass, 257, 0, description, groupId, m2, m3, params, result);
 }
 
-// ---- the lines of search, menu, toolbar, schema and table classes --------------------------------
+// ---- the lines of search, menu, toolbar, schema and query classes --------------------------------
 
 int lineAddText(int kind)
 {
     switch (kind) {
-    case kindMenu: return 1943;
-    case kindToolbar: return 1971;
-    case kindSchema: return 1950;
-    case kindTable: return 1987;
+    case LIBkindMenu: return 1943;
+    case LIBkindToolbar: return 1971;
+    case LIBkindSchema: return 1950;
+    case LIBkindQuery: return 1987;
     default: return 1911;
     }
 }
@@ -749,10 +738,10 @@ int lineAddText(int kind)
 int lineRemoveText(int kind)
 {
     switch (kind) {
-    case kindMenu: return 1944;
-    case kindToolbar: return 2024;
-    case kindSchema:
-    case kindTable: return 1951;
+    case LIBkindMenu: return 1944;
+    case LIBkindToolbar: return 2024;
+    case LIBkindSchema:
+    case LIBkindQuery: return 1951;
     default: return 1908;
     }
 }
@@ -780,7 +769,8 @@ int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
         case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
-            int32_t r = name.length() ? f.findLineByName(name, kind != kindMenu && kind != kindToolbar, false) : 0;
+            int32_t r =
+                name.length() ? f.findLineByName(name, kind != LIBkindMenu && kind != LIBkindToolbar, false) : 0;
             if (r > 0 && r <= count)
                 member(r, false);
             else
@@ -791,9 +781,9 @@ int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
             int32_t n = paramLong(params, 1);
             // Menus and toolbars: a number below 1000 is a line number, else an ident; schemas and
             // tables likewise below 32001.
-            int32_t limit = kind == kindMenu || kind == kindToolbar   ? 1000
-                            : kind == kindSchema || kind == kindTable ? 32001
-                                                                      : INT32_MAX;
+            int32_t limit = kind == LIBkindMenu || kind == LIBkindToolbar   ? 1000
+                            : kind == LIBkindSchema || kind == LIBkindQuery ? 32001
+                                                                            : INT32_MAX;
             int32_t r = n < limit ? n : f.findFieldLine(n);
             if (r >= 1 && r <= count)
                 member(r, true);
@@ -820,7 +810,7 @@ int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 before = m2 == 45 ? at : at + 1;
                 first = 2;
             }
-            bool full = kind == kindSearch && count >= APPFMTmaxSearchLines;
+            bool full = kind == LIBkindSearch && count >= APPFMTmaxSearchLines;
             int32_t added =
                 !full && s.addClassLine && !refused(cls) ? s.addClassLine(cls, kind, before, params, first) : 0;
             if (added > 0) {
@@ -847,7 +837,7 @@ int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
         }
     }
     int description = m2 >= 44 && m2 <= 46 ? lineAddText(kind) : m2 == 49 ? lineRemoveText(kind) : 0;
-    int code = kind == kindSchema ? 1795 : kind == kindTable ? 1025 : 769;
+    int code = kind == LIBkindSchema ? 1795 : kind == LIBkindQuery ? 1025 : 769;
     return NOTgetCommonProperty(&item, memberKind, code, 0, description, groupId, m2, m3, params, result);
 }
 
@@ -871,11 +861,11 @@ int openDescription(int kind, int id)
 {
     bool first = id == 922;
     switch (kind) {
-    case kindWindow: return id;
-    case kindReport: return first ? 1897 : 1978;
-    case kindMenu: return first ? 1896 : 1977;
-    case kindTask: return first ? 1898 : 1979;
-    case kindToolbar: return first ? 1899 : 1980;
+    case LIBkindWindow: return id;
+    case LIBkindReport: return first ? 1897 : 1978;
+    case LIBkindMenu: return first ? 1896 : 1977;
+    case LIBkindTask: return first ? 1898 : 1979;
+    case LIBkindToolbar: return first ? 1899 : 1980;
     default: return 0;
     }
 }
@@ -883,10 +873,10 @@ int openDescription(int kind, int id)
 int rootGroupOf(int kind)
 {
     switch (kind) {
-    case kindReport: return 81;
-    case kindMenu: return 82;
-    case kindTask: return 78;
-    case kindToolbar: return 85;
+    case LIBkindReport: return 81;
+    case LIBkindMenu: return 82;
+    case LIBkindTask: return 78;
+    case LIBkindToolbar: return 85;
     default: return 0;
     }
 }
@@ -915,10 +905,10 @@ int openInstance(APPFMTclassItem& item, int id, notationparams& params, fldval& 
         delete root;
         return answered ? 1 : 0;
     }
-    if (kind == kindRemoteTask || kind == kindRemoteForm)
+    if (kind == LIBkindRemoteTask || kind == LIBkindRemoteForm)
         if (s.openRemote && s.openRemote(cls, kind, params, result))
             return 1;
-    if (kind != kindWindow && kind != kindRemoteForm)
+    if (kind != LIBkindWindow && kind != LIBkindRemoteForm)
         return 0;
     if (!s.openWindow)
         return 0;
@@ -987,10 +977,10 @@ int newObject(APPFMTclassItem& item, int id, notationparams& params, fldval& res
     INSTwatcher watch(object);
     object->construct(object->variables, n > 0 ? plain.data() : nullptr, n > 0 ? n : INSTnoParameters, &ignored, false);
     if (!watch.alive() || !OBJfromLevel(object)) {
-        result.setEmpty(id == 920 ? fftObject : fftObjRef, 0);
+        result.setEmpty(id == NOTidNew ? fftObject : fftObjRef, 0);
         return 1;
     }
-    if (id == 920) {
+    if (id == NOTidNew) {
         result.setObject(object, true);
         return 1;
     }
@@ -1202,7 +1192,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
     const RECREF& ctx = NOTcallContext(params);
     switch (m1) {
     case NOTidTaskVarDefs:
-        return there && (kind == kindTask || kind == kindRemoteTask)
+        return there && (kind == LIBkindTask || kind == LIBkindRemoteTask)
                    ? variableGroup(item, ownContext(cls), 125, true, m1, m2, m3, params, result)
                    : 0;
     case NOTidInstVarDefs: return there ? variableGroup(item, ownContext(cls), 126, true, m1, m2, m3, params, result) : 0;
@@ -1216,7 +1206,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
                    : 0;
     }
     case NOTidFileCols: {
-        if (kind != kindFile || !there)
+        if (kind != LIBkindFile || !there)
             return 0;
         RECREF use = ctx.owner == cls.library ? ctx : ownContext(cls);
         return variableGroup(item, use, cls.number, false, m1, m2, m3, params, result);
@@ -1224,26 +1214,27 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
     case 151:
         if (!there)
             return 0;
-        if (kind == kindFile)
+        if (kind == LIBkindFile)
             return variableGroup(item, ownContext(cls), cls.number, true, m1, m2, m3, params, result);
-        if (kind == kindWindow || kind == kindReport || kind == kindRemoteForm) {
+        if (kind == LIBkindWindow || kind == LIBkindReport || kind == LIBkindRemoteForm) {
             const NOTservices& s = services();
             return s.fieldGroup ? s.fieldGroup(&item, cls, kind, m1, m2, m3, params, result) : 0;
         }
         return APPFMTlineGroup(item, m1, m2, m3, params, result);
     case 152:
-        if (!there || (kind != kindWindow && kind != kindRemoteForm) || !services().fieldGroup)
+        if (!there || (kind != LIBkindWindow && kind != LIBkindRemoteForm) || !services().fieldGroup)
             return 0;
         return services().fieldGroup(&item, cls, kind, m1, m2, m3, params, result);
     case 153: return there ? APPFMTmethodGroup(&item, cls, 0, nullptr, m1, m2, m3, params, result) : 0;
     case 159: return there ? APPFMTinstanceGroup(item, m1, m2, m3, params, result) : 0;
-    case NOTidMenuClasses: return there && kind == kindWindow ? APPFMTmenuBarGroup(item, m1, m2, m3, params, result) : 0;
-    case 532: return there && kind == kindReport ? APPFMTreportSortGroup(item, m1, m2, m3, params, result) : 0;
-    case 581: return there && kind == kindFile ? APPFMTfileColumnGroup(item, m1, m2, m3, params, result) : 0;
-    case 582: return there && kind == kindFile ? APPFMTconnectedFileGroup(item, m1, m2, m3, params, result) : 0;
+    case NOTidMenuClasses:
+        return there && kind == LIBkindWindow ? APPFMTmenuBarGroup(item, m1, m2, m3, params, result) : 0;
+    case 532: return there && kind == LIBkindReport ? APPFMTreportSortGroup(item, m1, m2, m3, params, result) : 0;
+    case 581: return there && kind == LIBkindFile ? APPFMTfileColumnGroup(item, m1, m2, m3, params, result) : 0;
+    case 582: return there && kind == LIBkindFile ? APPFMTconnectedFileGroup(item, m1, m2, m3, params, result) : 0;
     case 121:
     case 124:
-        if (m3 != 0 || !there || (m1 == 121 && kind != kindWindow))
+        if (m3 != 0 || !there || (m1 == 121 && kind != LIBkindWindow))
             return 0;
         return classFlagBit(item, m1, m2, params, result);
     case 122: return m3 == 0 && there ? announcedColumn(item, m2, params, result) : 0;
@@ -1266,7 +1257,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             return 0;
         if (m1 == 922) {
             if (appinst* open = firstOpenInstance(cls, kind)) {
-                if (kind == kindWindow || kind == kindRemoteForm) {
+                if (kind == LIBkindWindow || kind == LIBkindRemoteForm) {
                     fldvalbuf ignored;
                     open->callMethod(nullptr, 0, nullptr, 821, nullptr, nullptr, INSTnoParameters, &ignored);
                 }
@@ -1281,15 +1272,16 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
     }
     case NOTidNew:
     case 1077:
-        if (!there || kind != kindObject || !call || m2 != 0 || m3 != 0)
+        if (!there || kind != LIBkindObject || !call || m2 != 0 || m3 != 0)
             return 0;
         return newObject(item, m1, params, result);
     case 982:
-        if (!there || kind != kindObject || !call || !services().newSqlObject)
+        if (!there || kind != LIBkindObject || !call || !services().newSqlObject)
             return 0;
         return services().newSqlObject(cls, params, result) ? 1 : 0;
     case 990: return there && services().findInClass && services().findInClass(cls, params, result) ? 1 : 0;
-    case NOTidOpenObjects: return there && kind == kindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
+    case NOTidOpenObjects:
+        return there && kind == LIBkindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
     case NOTidLineValue: return m3 == 0 && there ? lineValueSlot(item, m2, params, result) : 0;
     case 1144: {
         if (!call)
@@ -1309,7 +1301,7 @@ int formatProperty(APPFMTclassItem& item, int m1, int m2, int m3, notationparams
     if (!item.exists())
         return 0;
     const NOTservices& s = services();
-    if (!FMTinheriting() && item.classKind() == kindWindow && s.editorAttribute &&
+    if (!FMTinheriting() && item.classKind() == LIBkindWindow && s.editorAttribute &&
         s.editorAttribute(cls, m1, m2, m3, params, result))
         return 1;
     int error = 0;

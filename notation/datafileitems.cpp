@@ -227,7 +227,7 @@ void* datafileitem::dataFileOf(bool& decided)
 
 notationitem* datafileitem::makeChild(const RECREF& ctx, int16_t id)
 {
-    if (id == 64)
+    if (id == NOTidCurrentLibrary)
         if (tqappfile* library = NOTopenLibrary(ctx.owner))
             return NOTnewLibraryItem(ctx, library, this, 64);
     return notationitem::makeChild(ctx, id);
@@ -235,16 +235,16 @@ notationitem* datafileitem::makeChild(const RECREF& ctx, int16_t id)
 
 int datafileitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m1 == 68) {
+    if (m1 == NOTidLibs) {
         // The libraries group answers as it does below the root.
         notationitem* root = NOTnewItem();
         int answer = root->callMethod(68, m2, m3, params, result);
         delete root;
         return answer;
     }
-    if (m1 == 183 && file())
+    if (m1 == NOTidSlots && file())
         return slotsGroup(m2, m3, params, result);
-    if (m1 == 184 && file())
+    if (m1 == NOTidSegments && file())
         return segmentsGroup(m2, m3, params, result);
     if (m3 == 0 && ownProperty(m1, m2, params, result))
         return 1;
@@ -654,7 +654,7 @@ bool slotitem::isSameItem(const RECREF&, notationitem* other)
 int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     DMfileRef* f = file();
-    if (!f || (m3 != 0 && !(m1 == 25 && m2 == 0)))
+    if (!f || (m3 != 0 && !(m1 == NOTidIdent && m2 == 0)))
         return notationitem::callMethod(m1, m2, m3, params, result);
     DIRclassInfo info;
     auto readInfo = [&] { return DMdbSlotInfo(f, slot_, info) == 0; };
@@ -991,9 +991,9 @@ bool fileclassitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* bu
 
 notationitem* fileclassitem::makeChild(const RECREF& ctx, int16_t id)
 {
-    if (id == 585 || id == 586)
+    if (id == NOTidBoundFile || id == NOTidSlot)
         if (DMfileRef* file = dataFile()) {
-            if (id == 585)
+            if (id == NOTidBoundFile)
                 return NOTnewDataFileItem(ctx, file, this, 585);
             int32_t slot = 0;
             slotOf(file, slot);

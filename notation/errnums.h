@@ -527,3 +527,11 @@ inline constexpr int NOTidListSourceTextDesign = 1043;
 inline constexpr int NOTidFullScreen = 925;
 // $ddelibrary: The library that answers DDE conversations.
 inline constexpr int NOTidDdeLibrary = 974;
+// The table groups of a library's preferences: each stands for one table of the library.
+inline constexpr int NOTidPrefWindowFonts = 686;
+inline constexpr int NOTidPrefReportFonts = 687;
+inline constexpr int NOTidPrefColours = 688;
+inline constexpr int NOTidPrefDateFormats = 689;
+inline constexpr int NOTidPrefColourMap = 700;
+inline constexpr int NOTidPrefNumberFormats = 735;  // 735 to 738: numbers, booleans, texts, masks
+inline constexpr int NOTidPrefInputMasks = 738;

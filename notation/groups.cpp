@@ -10,6 +10,7 @@
 #include "core/locale.h"
 #include "core/threadrec.h"
 #include "notation/childlists.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -316,7 +317,7 @@ int idAfter(uint16_t* list, int e)
         return 0;
     for (int i = at + 1; i <= n; ++i) {
         int id = list[i];
-        if (id == 13 || id == 26 || id == 57 || (e >= 60 && id < 60))
+        if (id == NOTidCObj || id == NOTidObj || id == NOTidCMember || (e >= 60 && id < 60))
             continue;
         return id;
     }

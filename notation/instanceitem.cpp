@@ -539,7 +539,7 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         default: break;
         }
     }
-    if (m1 == 9 && m2 == 0 && (m3 == 7 || m3 == 8)) {
+    if (m1 == NOTidAssign && m2 == 0 && (m3 == 7 || m3 == 8)) {
         result.setLong(m3 == 7 ? 1 : 999);
         return 1;
     }
@@ -563,7 +563,7 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             break;
         }
     }
-    if (m1 == 0 || m1 == 9) {
+    if (m1 == 0 || m1 == NOTidAssign) {
         NOTreportMethodNotFound(this, nullptr, m1, params);
         if (m1 == 0)
             result.setEmptyChar(0);

@@ -1,5 +1,6 @@
 // Calling a property or method on an item chain, and the base of slot 5.
 #include "calc/valueref.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -18,13 +19,13 @@ notationitem* collectIds(notationitem* item, int& m1, int& m2, int& m3)
         if (!p || m3 != 0)
             break;
         int id = it->id();
-        if (id != 26) {
+        if (id != NOTidObj) {
             m3 = m2;
             m2 = m1;
             m1 = id;
         }
         it = p;
-        if (id == 27)
+        if (id == NOTidNames)
             break;
     }
     return it;
@@ -55,7 +56,7 @@ int notationitem::invokeWithParams(int m1, int m2, int m3, notationparams& param
 
 int notationitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m1 == 27) {
+    if (m1 == NOTidNames) {
         bool old = NOTsetNamesIteration(true);
         int status = namesGroup(m2, m3, params, result);
         NOTsetNamesIteration(old);

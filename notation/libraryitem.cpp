@@ -144,26 +144,49 @@ bool NOTisIdeCaller(const RECREF* ctx)
     return ide && ctx && ctx->owner == ide;
 }
 
+namespace {
+
+// The class groups of a library item and the class kind each lists. Kind 10 is a table class,
+// 12 a query class: the group of each is the one its name says.
+struct classGroup {
+    int groupId;
+    int kind;
+};
+constexpr classGroup classGroups[] = {
+    {NOTidFileClasses, LIBkindFile},
+    {NOTidWindowClasses, LIBkindWindow},
+    {NOTidReportClasses, LIBkindReport},
+    {NOTidMenuClasses, LIBkindMenu},
+    {NOTidSearchClasses, LIBkindSearch},
+    {NOTidClasses, LIBkindAny},
+    {NOTidTaskClasses, LIBkindTask},
+    {NOTidCodeClasses, LIBkindCode},
+    {NOTidToolbarClasses, LIBkindToolbar},
+    {NOTidSchemaClasses, LIBkindSchema},
+    {NOTidQueryClasses, LIBkindQuery},
+    {NOTidObjectClasses, LIBkindObject},
+    {NOTidTableClasses, LIBkindTable},
+    {NOTidRemoteTaskClasses, LIBkindRemoteTask},
+    {NOTidRemoteFormClasses, LIBkindRemoteForm},
+};
+
+}  // namespace
+
 int NOTclassGroupKind(int groupId)
 {
-    switch (groupId) {
-    case NOTidFileClasses: return 1;
-    case NOTidWindowClasses: return 2;
-    case NOTidReportClasses: return 3;
-    case NOTidMenuClasses: return 5;
-    case NOTidSearchClasses: return 4;
-    case NOTidClasses: return 21;
-    case NOTidTaskClasses: return 6;
-    case NOTidCodeClasses: return 7;
-    case NOTidToolbarClasses: return 8;
-    case NOTidSchemaClasses: return 9;
-    case NOTidQueryClasses: return 10;
-    case NOTidObjectClasses: return 11;
-    case NOTidTableClasses: return 12;
-    case NOTidRemoteTaskClasses: return 32;
-    case NOTidRemoteFormClasses: return 33;
-    default: return 0;
-    }
+    for (const classGroup& g : classGroups)
+        if (g.groupId == groupId)
+            return g.kind;
+    return 0;
+}
+
+// The group of a kind's classes lives here beside its inverse.
+int APPFMTgroupIdOfKind(int kind)
+{
+    for (const classGroup& g : classGroups)
+        if (g.kind == kind)
+            return g.groupId;
+    return NOTidClasses;
 }
 
 notationitem* NOTlibrariesGroup() { return NOTnewPlainItem(68, NOTnewItem()); }
@@ -594,7 +617,7 @@ bool classOfParameter(const notationparams& params, tqappfile* lib, int32_t& num
 int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     tqappfile* lib = library();
-    bool all = groupId == 113;
+    bool all = groupId == NOTidClasses;
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         NOTsetBool(result, m2 == 44);
         return 1;

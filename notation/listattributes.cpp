@@ -279,7 +279,8 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
     case NOTidListPropertyObject:
         if (m2 != 0)
             return 0;
-        return m1 == 610 ? propertyObjectCall(list, r, m1, params, result) : rowTransfer(list, r, m1, params, result);
+        return m1 == NOTidListPropertyObject ? propertyObjectCall(list, r, m1, params, result)
+                                             : rowTransfer(list, r, m1, params, result);
     default:
         if (smartRowMethod(item, list, r, m1, m2, params, result))
             return 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/classformat.h"
+#include "library/errnums.h"
 #include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
@@ -14,18 +15,6 @@
 #include "values/fldval.h"
 
 namespace {
-
-// Class kinds that hold members.
-enum : int {
-    kindWindow = 2,
-    kindReport = 3,
-    kindSearch = 4,
-    kindMenu = 5,
-    kindToolbar = 8,
-    kindSchema = 9,
-    kindTable = 12,
-    kindRemoteForm = 33,
-};
 
 constexpr int fieldsGroup = 151;
 constexpr int backgroundGroup = 152;
@@ -73,7 +62,7 @@ const uint16_t toolbarControlIds[] = {
 const uint16_t schemaColumnIds[] = {
     630, 631, 2, 368, 440, 632, 603, 1091,
 };
-const uint16_t tableColumnIds[] = {
+const uint16_t queryColumnIds[] = {
     137, 138, 139, 440, 1091,
 };
 // clang-format on
@@ -94,7 +83,7 @@ std::vector<uint16_t> withCommonHead(const uint16_t (&own)[N])
 
 bool isFieldKind(int classKind)
 {
-    return classKind == kindWindow || classKind == kindRemoteForm || classKind == kindReport;
+    return classKind == LIBkindWindow || classKind == LIBkindRemoteForm || classKind == LIBkindReport;
 }
 
 bool isBackground(int32_t field) { return field > NOTfirstBackgroundField; }
@@ -125,9 +114,9 @@ int32_t findMember(APPFMT& format, int classKind, int32_t ident)
         return 0;
     int32_t count = format.lineCount(false);
     switch (classKind) {
-    case kindWindow:
-    case kindRemoteForm:
-    case kindReport: {
+    case LIBkindWindow:
+    case LIBkindRemoteForm:
+    case LIBkindReport: {
         if (ident >= 1 && ident <= largestNumberIdent)
             return ident <= count ? ident : 0;
         if (int32_t row = format.findFieldLine(ident))
@@ -135,13 +124,13 @@ int32_t findMember(APPFMT& format, int classKind, int32_t ident)
         int32_t row = format.findSecondLine(ident);
         return row > 0 && row < FMTscratchBase - NOTfirstBackgroundField ? NOTfirstBackgroundField + row : 0;
     }
-    case kindMenu:
-    case kindToolbar:
+    case LIBkindMenu:
+    case LIBkindToolbar:
         if (ident > largestNumberIdent)
             return format.findFieldLine(ident);
         return ident >= 1 && ident <= count ? ident : 0;
-    case kindSchema:
-    case kindTable:
+    case LIBkindSchema:
+    case LIBkindQuery:
         if (ident >= 1 && ident <= count)
             return ident;
         return format.findFieldLine(ident);
@@ -156,12 +145,12 @@ bool classThere(const CLASSREF& cls) { return CLASSREF::exists(cls); }
 int32_t NOTmemberItemKind(int classKind)
 {
     switch (classKind) {
-    case kindReport: return NOTkindReportField;
-    case kindSearch: return NOTkindSearchLine;
-    case kindMenu: return NOTkindMenuLine;
-    case kindToolbar: return NOTkindToolbarControl;
-    case kindSchema: return NOTkindSchemaColumn;
-    case kindTable: return NOTkindTableColumn;
+    case LIBkindReport: return NOTkindReportField;
+    case LIBkindSearch: return NOTkindSearchLine;
+    case LIBkindMenu: return NOTkindMenuLine;
+    case LIBkindToolbar: return NOTkindToolbarControl;
+    case LIBkindSchema: return NOTkindSchemaColumn;
+    case LIBkindQuery: return NOTkindQueryColumn;
     default: return NOTkindWindowField;
     }
 }
@@ -174,23 +163,23 @@ uint16_t* NOTmemberChildList(int classKind)
     static std::vector<uint16_t> menu = withCommonHead(menuLineIds);
     static std::vector<uint16_t> toolbar = withCommonHead(toolbarControlIds);
     static std::vector<uint16_t> schema = withCommonHead(schemaColumnIds);
-    static std::vector<uint16_t> table = withCommonHead(tableColumnIds);
+    static std::vector<uint16_t> query = withCommonHead(queryColumnIds);
     switch (classKind) {
-    case kindWindow:
-    case kindRemoteForm: return window.data();
-    case kindReport: return report.data();
-    case kindSearch: return search.data();
-    case kindMenu: return menu.data();
-    case kindToolbar: return toolbar.data();
-    case kindSchema: return schema.data();
-    case kindTable: return table.data();
+    case LIBkindWindow:
+    case LIBkindRemoteForm: return window.data();
+    case LIBkindReport: return report.data();
+    case LIBkindSearch: return search.data();
+    case LIBkindMenu: return menu.data();
+    case LIBkindToolbar: return toolbar.data();
+    case LIBkindSchema: return schema.data();
+    case LIBkindQuery: return query.data();
     default: return NOTcommonChildList();
     }
 }
 
 int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member)
 {
-    if (classKind == kindSearch)
+    if (classKind == LIBkindSearch)
         return member;
     if (NOTmemberChildList(classKind) == NOTcommonChildList() || !classThere(cls))
         return 0;
@@ -282,7 +271,7 @@ int16_t NOTrevalidateItem(notationitem* item)
     if (!m)
         return 0;
     int kind = m->classKind();
-    if (kind == kindSearch || NOTmemberChildList(kind) == NOTcommonChildList() || !classThere(m->ref()))
+    if (kind == LIBkindSearch || NOTmemberChildList(kind) == NOTcommonChildList() || !classThere(m->ref()))
         return m->member();
     int error = 0;
     APPFMT format(m->ref().library, m->ref().number, error);

@@ -1,10 +1,10 @@
 // Member items: one member of a class in its stored form, reached by a path through the class: a
 // field of a window, remote form or report class, or a line of a search, menu, toolbar, schema or
-// table class.
+// query class.
 //
 // The item kind and the ids a member accepts follow the kind of its class (16 window and remote
 // form fields, 17 report fields, 18 search lines, 61 menu lines, 72 toolbar controls, 77 schema
-// columns, 83 table columns; any other class kind keeps 16 with the common list). An item keeps
+// columns, 83 query columns; any other class kind keeps 16 with the common list). An item keeps
 // its member's ident, the number that stays the same when members are renumbered: the first
 // column of the member's line row (a search line's ident is its number). The ident is read when
 // the item is made, and only while the class exists; a class that is gone gives ident 0, and the
@@ -30,7 +30,7 @@ inline constexpr int32_t NOTkindSearchLine = 18;
 inline constexpr int32_t NOTkindMenuLine = 61;
 inline constexpr int32_t NOTkindToolbarControl = 72;
 inline constexpr int32_t NOTkindSchemaColumn = 77;
-inline constexpr int32_t NOTkindTableColumn = 83;
+inline constexpr int32_t NOTkindQueryColumn = 83;
 
 // Window fields from this number on are background objects (rows of the class's second line list).
 inline constexpr int NOTfirstBackgroundField = 0x4000;
@@ -83,7 +83,7 @@ uint16_t* NOTmemberChildList(int classKind);
 int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member);
 
 // The member number the item names now: the member is found again by its ident when the one at
-// the stored number has another (windows, reports, menus, toolbars, schemas, tables); 0 when it is
+// the stored number has another (windows, reports, menus, toolbars, schemas, queries); 0 when it is
 // gone. A search line keeps its number, and so does every member while its class is gone. The
 // number found is stored in the item. Any other item answers 0.
 int16_t NOTrevalidateItem(notationitem* item);

@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "library/classref.h"
 #include "notation/childlists.h"
+#include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/services.h"
@@ -69,12 +70,12 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
 {
     const bool live = usable();
     switch (m1) {
-    case 0:
+    case NOTidValue:
         if (m2 != 0)
             break;
         result.setItemRef(clone(), true);
         return 1;
-    case 1:
+    case NOTidName:
         if (m3 != 0)
             break;
         if (m2 == 0 && live && id() == 0) {
@@ -87,14 +88,14 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             return 1;
         }
         break;
-    case 4:
-    case 5:
-    case 6:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (m2 != 0)
             break;
         NOTtypeConstant(m1, fftItemRef, NOTkindMethodLine, 0, result);
         return 1;
-    case 25:
+    case NOTidIdent:
         if (m2 == 11 && m3 == 0) {
             NOTsetBool(result, true);
             return 1;

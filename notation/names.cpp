@@ -375,7 +375,7 @@ int NOTgetCommonProperty(notationitem* item, int objectKind, int parameterCode, 
     if (p == 2 && inRange(n, 40, 49) && descriptionId) {
         str255 text;
         NOTgetItemText(descriptionId, text);
-        if ((n == 45 || n == 46) && m1 != 624 && !oneOf(descriptionId, {2013, 2014}) &&
+        if ((n == 45 || n == 46) && m1 != NOTidCols && !oneOf(descriptionId, {2013, 2014}) &&
             !inRange(descriptionId, 2020, 2023))
             editAddDescription(n, text);
         else

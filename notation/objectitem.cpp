@@ -1,6 +1,7 @@
 // The notation of object instances: see objectitem.h.
 #include "notation/objectitem.h"
 
+#include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/objects.h"
 #include "notation/classitem.h"
@@ -11,9 +12,6 @@
 #include "values/fldval.h"
 
 namespace {
-
-constexpr int kindObject = 11;
-constexpr int kindSchema = 9;
 
 // The class item parameter n names, when it is a class item of the kind whose class exists.
 APPFMTclassItem* classItemParameter(notationparams& params, int n, int kind, fldvalbuf& holder)
@@ -42,7 +40,7 @@ int NOTobjectAttribute(objinst& object, int m1, int m2, int m3, notationparams& 
             return 1;
         }
         fldvalbuf holder;
-        APPFMTclassItem* c = classItemParameter(params, 1, kindObject, holder);
+        APPFMTclassItem* c = classItemParameter(params, 1, LIBkindObject, holder);
         NOTsetBool(result, c && object.takePrivateCopyOf(c->ref()));
         return 1;
     }
@@ -55,7 +53,7 @@ int NOTobjectAttribute(objinst& object, int m1, int m2, int m3, notationparams& 
         if (m2 != 0 || !OBJhasComponentObject(object))
             return 0;
         fldvalbuf holder;
-        APPFMTclassItem* c = classItemParameter(params, 1, kindSchema, holder);
+        APPFMTclassItem* c = classItemParameter(params, 1, LIBkindSchema, holder);
         str255 table;
         NOTparamText(params, 2, table);
         const NOTservices& s = NOTserviceTable();

@@ -6,9 +6,11 @@
 #include "calc/constants.h"
 #include "calc/valueref.h"
 #include "core/datestamp.h"
+#include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/dispatch.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -114,16 +116,15 @@ notationitem* NOTnewLibPrefsItem(const RECREF& ctx, tqappfile* library, notation
 int NOTtableGroupKind(int groupId)
 {
     switch (groupId) {
-    case 686:
-    case 687: return NOTkindFontEntry;
-    case 688: return NOTkindColourEntry;
-    case 689: return NOTkindDateFormatEntry;
-    case 700: return NOTkindColourMapEntry;
-    case 735:
-    case 736:
-    case 737:
-    case 738: return NOTkindNumberFormatEntry + (groupId - 735);
-    default: return 0;
+    case NOTidPrefWindowFonts:
+    case NOTidPrefReportFonts: return NOTkindFontEntry;
+    case NOTidPrefColours: return NOTkindColourEntry;
+    case NOTidPrefDateFormats: return NOTkindDateFormatEntry;
+    case NOTidPrefColourMap: return NOTkindColourMapEntry;
+    default:
+        if (groupId >= NOTidPrefNumberFormats && groupId <= NOTidPrefInputMasks)
+            return NOTkindNumberFormatEntry + (groupId - NOTidPrefNumberFormats);
+        return 0;
     }
 }
 
@@ -172,7 +173,7 @@ int libprefsitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (m3 != 0 && !anyThirdId(m1))
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m1 == 24 && (m2 == idGet || m2 == idIsItem)) {
+    if (m1 == NOTidGroup && (m2 == idGet || m2 == idIsItem)) {
         if (m2 == idIsItem)
             NOTsetBool(result, true);
         else
@@ -360,18 +361,18 @@ int libprefsitem::optionProperty(tqappfile* lib, int m1, int m2, notationparams&
 // when the case is not one of them.
 int libprefsitem::settingProperty(tqappfile* lib, int m1, int m2, notationparams& params, fldval& result)
 {
-    int slot = m1 == 585    ? slotLastDataFile
-               : m1 == 710  ? slotStartupTask
-               : m1 == 712  ? slotMenuText
-               : m1 == 728  ? slotInternalName
-               : m1 == 816  ? slotSeparator
-               : m1 == 962  ? slotIconLibrary
-               : m1 == 1031 ? slotWriteOnly
-                            : 0;
+    int slot = m1 == NOTidBoundFile ? slotLastDataFile
+               : m1 == 710          ? slotStartupTask
+               : m1 == 712          ? slotMenuText
+               : m1 == 728          ? slotInternalName
+               : m1 == 816          ? slotSeparator
+               : m1 == 962          ? slotIconLibrary
+               : m1 == 1031         ? slotWriteOnly
+                                    : 0;
     if (!slot && m1 != 869)
         return 0;
     if (m2 == idCanAssign) {
-        if (m1 == 585 || m1 == 710)
+        if (m1 == NOTidBoundFile || m1 == 710)
             return 0;
         NOTsetBool(result, m1 != 1031 && lib->accessLevel >= 0);
         return 1;
@@ -403,7 +404,7 @@ int libprefsitem::settingProperty(tqappfile* lib, int m1, int m2, notationparams
             readSetting(lib, slot, result);
         return 1;
     }
-    if (m2 != idAssign || m1 == 585)
+    if (m2 != idAssign || m1 == NOTidBoundFile)
         return 0;
     fldvalbuf v;
     params.get(1, v);
@@ -414,7 +415,7 @@ int libprefsitem::settingProperty(tqappfile* lib, int m1, int m2, notationparams
         name.convertCharset(STRtagInternal);
         int32_t number = 0;
         int kind = 0;
-        if (name.length() && !(lib->findClassByName(name, number, kind, true, true) && kind == 6))
+        if (name.length() && !(lib->findClassByName(name, number, kind, true, true) && kind == LIBkindTask))
             return 0;
         if (!NOTlibraryMayChange(lib)) {
             NOTsetBool(result, false);
@@ -551,7 +552,7 @@ int libprefsitem::tableGroup(tqappfile* lib, int groupId, int m2, int m3, notati
 {
     int entryKind = NOTtableGroupKind(groupId);
     int count = NOTtableGroupCount(groupId);
-    int32_t selector = groupId == 687 ? 1 : 0;
+    int32_t selector = groupId == NOTidPrefReportFonts ? 1 : 0;
     const RECREF& ctx = NOTcallContext(params);
     auto groupItem = [&]() -> notationitem* {
         notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;

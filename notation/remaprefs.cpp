@@ -1019,7 +1019,7 @@ void NOTconvertOldIds(notationitem*& chain, const RECREF& ctx, bool& changed)
         bool plain = p->kind() == NOTkindPlain;
         if ((id == 230 || id == 653) && (plain || p->kind() == NOTkindOldClassStep))
             applies = true;
-        if (id == 66 || id == 70 || id == 76)
+        if (id == NOTidCWindow || id == NOTidWindows || id == NOTidTopWindow)
             holdsOwner = true;
         if (plain && id == 234)
             plain234 = true;
@@ -1060,7 +1060,7 @@ void NOTconvertOldIds(notationitem*& chain, const RECREF& ctx, bool& changed)
             if (!holdsOwner)
                 it->setId(150);
         } else {
-            if ((id == 109 || id == 111 || id == 113) && below) {
+            if ((id == NOTidWindowClasses || id == NOTidMenuClasses || id == NOTidClasses) && below) {
                 if (below->kind() == NOTkindClass && haveReplacement) {
                     auto* cls = static_cast<APPFMTclassItem*>(below);
                     notationitem* belowBelow = chain == below ? nullptr : chain->childOf(below);

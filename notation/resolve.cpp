@@ -129,8 +129,8 @@ notationitem* notationitem::resolveNext(const RECREF& ctx, notationitem*& soFar,
 notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
 {
     int id = id_;
-    if ((id == 13 || id == 57) && !soFar) {
-        notationitem* root = id == 13 ? callRoot.live() : memberRoot.live();
+    if ((id == NOTidCObj || id == NOTidCMember) && !soFar) {
+        notationitem* root = id == NOTidCObj ? callRoot.live() : memberRoot.live();
         notationitem* copy = root ? root->clone() : nullptr;
         return copy ? copy : NOTnewPlainItem(0);
     }

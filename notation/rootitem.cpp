@@ -223,9 +223,9 @@ int rootitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         NOTtypeConstant(m1, fftItemRef, 1, 0, result);
         return 1;
     }
-    if (m1 == 68)
+    if (m1 == NOTidLibs)
         return librariesGroup(m2, m3, params, result);
-    if (m1 == 71)
+    if (m1 == NOTidHashVars)
         return hashVariablesGroup(m2, m3, params, result);
     if (int32_t kind = variableGroupKind(m1))
         return NOTvarGroupCall(this, NOTcallContext(params), kind, 0, 0, false, m1, m2, m3, params, result);

@@ -160,7 +160,7 @@ bool numberitem::isSameItem(const RECREF& ctx, notationitem* other)
 
 int numberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m2 == 0 && (m1 == 0 || m1 == 1 || m1 == 25)) {
+    if (m2 == 0 && (m1 == 0 || m1 == 1 || m1 == NOTidIdent)) {
         if (m1 == 0)
             result.setEmptyChar(0);
         else if (m1 == 1)

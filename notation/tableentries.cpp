@@ -150,7 +150,7 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
     tqappfile* lib = library();
     if (!lib || m3 != 0 || entry_ < 1 || entry_ > lastEntry())
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if ((m1 == 1 || m1 == 24 || m1 == 25) && m2 == idIsItem) {
+    if ((m1 == 1 || m1 == NOTidGroup || m1 == NOTidIdent) && m2 == idIsItem) {
         NOTsetBool(result, true);
         return 1;
     }

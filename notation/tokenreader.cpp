@@ -9,6 +9,7 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/byteorder.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/names.h"
 #include "notation/pathparser.h"
@@ -49,10 +50,10 @@ int32_t variableKindOf(const RECREF& ctx, const fldval& name)
 // of a task variable's stored path read where no task runs (a library being built).
 bool revealsStep(const RECREF& ctx, int id, const fldval& name)
 {
-    int32_t kind = id == 79 || id == 77 ? variableKindOf(ctx, name) : 0;
-    if (id == 79)
+    int32_t kind = id == NOTidCTask || id == NOTidCInst ? variableKindOf(ctx, name) : 0;
+    if (id == NOTidCTask)
         return kind != REFkindTaskVar;
-    return id == 77 && kind != REFkindClassVar && kind != REFkindInstanceVar;
+    return id == NOTidCInst && kind != REFkindClassVar && kind != REFkindInstanceVar;
 }
 
 // Reads the tokens of a group one by one into a chain.
@@ -105,11 +106,11 @@ bool groupReader::idStep(uint32_t id, bool implicit, bool byValue)
     if (id > 32767)
         return false;
     if (!current_) {
-        if (id == 13 || id == 57) {
+        if (id == NOTidCObj || id == NOTidCMember) {
             hang(NOTnewPlainItem(int16_t(id)), implicit, byValue);
             return true;
         }
-        if (id == 60) {
+        if (id == NOTidRoot) {
             current_ = NOTnewTopItem();
             current_->setImplicit(implicit);
             current_->setByValue(byValue);

@@ -2,6 +2,7 @@
 #include "notation/typeassign.h"
 
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "notation/names.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -15,8 +16,8 @@ bool isSubtypeProperty(int property) { return property == 5 || property == 600 |
 bool definesFrom(int typeCode, int classKind)
 {
     if (typeCode == fftObject)
-        return classKind == 11;
-    return classKind == 9 || classKind == 12 || classKind == 10;
+        return classKind == LIBkindObject;
+    return classKind == LIBkindSchema || classKind == LIBkindQuery || classKind == LIBkindTable;
 }
 
 }  // namespace

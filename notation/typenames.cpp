@@ -3,6 +3,7 @@
 
 #include "calc/constants.h"
 #include "calc/valueref.h"
+#include "library/errnums.h"
 #include "notation/item.h"
 #include "notation/services.h"
 #include "notation/vargroups.h"
@@ -21,7 +22,7 @@ qlist* newTextList(fldval& out)
 void addRow(qlist* list, const strxxx& text, int32_t value) { list->insertRow(0, &text, value); }
 
 // Class kinds a list or row can be defined from: schema, query and table classes.
-bool isTableKind(int kind) { return kind == 9 || kind == 12 || kind == 10; }
+bool isTableKind(int kind) { return kind == LIBkindSchema || kind == LIBkindQuery || kind == LIBkindTable; }
 
 }  // namespace
 

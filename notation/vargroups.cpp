@@ -469,7 +469,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
         CLASSREF cls = NOTvariableClass(ctx_, kind_);
         if (!CLASSREF::exists(cls))
             NOTsetEmptyRef(result);
-        else if (m1 == 20)
+        else if (m1 == NOTidClass)
             result.setItemRef(APPFMTnewClassItem(ctx_, cls.library, cls.number,
                                                  isFileKind(kind_) ? 1 : cls.library->getClassKind(cls.number), nullptr,
                                                  0),
@@ -505,7 +505,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
     }
     bool listed = m1 == NOTidName || m1 == NOTidDesc || m1 == NOTidAssign || m1 == NOTidDefTag ||
                   m1 == NOTidListColumnType || m1 == 444 || (m1 >= NOTidListColumnSubtype && m1 <= NOTidSqlType) ||
-                  m1 == 1091;
+                  m1 == NOTidLineValue;
     if (!listed)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (m2 == NOTidCanAssign) {
@@ -587,7 +587,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
     case NOTidColFlag2:
     case NOTidColFlag1: {
         int flags = isFileKind(kind_) ? RECDEFgetColumnFlags(&def, n) & 3 : 0;
-        int bit = m1 == 602 ? 2 : 1;
+        int bit = m1 == NOTidColFlag2 ? 2 : 1;
         result.setLong((flags & bit) ? 1 : 0);
         return 1;
     }
@@ -601,7 +601,8 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
     case NOTidInitCalc: {
         handle data;
         int kind = 0;
-        bool has = m1 == 606 ? RECDEFgetColumnData(def, n, data, kind) : RECDEFgetColumnData7(def, n, data, kind);
+        bool has =
+            m1 == NOTidInitCalc ? RECDEFgetColumnData(def, n, data, kind) : RECDEFgetColumnData7(def, n, data, kind);
         handle text;
         if (has && data.size() > 0 && DMdetokenize(ctx_, kind, data.data(), data.size(), text))
             result.setCharData(STRtagInternal, text.data(), text.size(), 0);

@@ -684,13 +684,13 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
 // The walk along reference columns of ids 16 and 17: 0 when the call is not one it answers.
 int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& result)
 {
-    if (m1 == 16 && m2 != 0 && m2 != 11)
+    if (m1 == NOTidRefCount && m2 != 0 && m2 != 11)
         return 0;
-    if (m1 == 17 && m2 != 0 && m2 != 9 && m2 != 10 && m2 != 11)
+    if (m1 == NOTidSelf && m2 != 0 && m2 != 9 && m2 != 10 && m2 != 11)
         return 0;
     dmtrans* t = ctx_.getTransaction();
     int32_t target = 0;
-    if (m1 == 17 && m2 == 0) {
+    if (m1 == NOTidSelf && m2 == 0) {
         fldvalbuf v;
         params.get(1, v);
         target = v.getLong();
@@ -704,7 +704,7 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
         int column = 0;
         if (!t || !DMrefColumn(*t, current, buffer, column) || !buffer)
             break;
-        if (i < 0 || m1 == 17) {
+        if (i < 0 || m1 == NOTidSelf) {
             buffer->getColumnType(nullptr, column, type, true);
             if (i < 0 && (m2 == 10 || m2 == 11)) {
                 NOTsetBool(result, type.type == fftItemRef);
@@ -712,7 +712,7 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
             }
             i = i < 0 ? 0 : i;
         }
-        if (m1 == 17 && i == target && type.type != fftReference) {
+        if (m1 == NOTidSelf && i == target && type.type != fftReference) {
             if (m2 == 0) {
                 auto* item = static_cast<variableitem*>(
                     NOTnewVariableItem(current.context, current.kind, current.number, nullptr, 0));
@@ -750,7 +750,7 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
         current = FVALREF(k, n);
         current.context = nctx;
     }
-    if (m1 == 16)
+    if (m1 == NOTidRefCount)
         result.setLong(i);
     else if (m2 == 9)
         NOTsetBool(result, false);

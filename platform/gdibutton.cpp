@@ -124,7 +124,7 @@ void GDIdrawSystemPushButton(os::Dc* dc, qrect* r, uint32_t face, uint16_t, uint
         content.left += 1, content.top += 1, content.right += 1, content.bottom += 1;
     uint32_t theme = (flags & GDIbuttonDisabled) ? 8 : (flags & GDIbuttonPressed) ? 2 : (flags & GDIbuttonHot) ? 4
                      : (flags & GDIbuttonDefault) ? 0x10 : 0;
-    if (!(flags & GDIbuttonNoTheme) && WNDdrawThemeControl(0, dc, 2, theme, r)) {
+    if (!(flags & GDIbuttonNoTheme) && WNDdrawThemeControl(0, dc, WNDthemePushButton, theme, r)) {
         *r = content;
         return;
     }
@@ -173,7 +173,7 @@ void GDIdrawHeadingButton(os::Dc* dc, qrect* r, uint32_t face, uint32_t text, ui
     if (!dc || !r || optionClick())
         return;
     uint32_t theme = (flags & GDIbuttonPressed) ? 2 : (flags & GDIbuttonHot) ? 4 : 0;
-    if (WNDdrawThemeControl(0, dc, 6, theme, r))
+    if (WNDdrawThemeControl(0, dc, WNDthemeHeader, theme, r))
         return;
     Colours c = colourSet(face, text, flags);
     Box x = boxOf(r);
@@ -199,7 +199,7 @@ void GDIdrawComboButton(os::Dc* dc, const qrect* r, uint32_t flags)
     uint32_t direction[4] = {0x1000000, 0, 0x2000000, 0x3000000};
     uint32_t theme = ((flags & GDIbuttonPressed) ? 2 : 0) | ((flags & GDIbuttonHot) ? 4 : 0) |
                      ((flags & GDIbuttonDisabled) ? 8 : 0) | direction[(flags & GDIbuttonArrowMask) >> 8];
-    if (WNDdrawThemeControl(0, dc, 3, theme, r))
+    if (WNDdrawThemeControl(0, dc, WNDthemeDropButton, theme, r))
         return;
     Colours c = colourSet(GDIface3d, GDIface3d, flags);
     Box x = boxOf(r);

@@ -251,16 +251,15 @@ void APPrequestQuit() { APPsetQuitRequest(true); }
 
 int APPplatformCommand(qcmdevent& command)
 {
-    // The command that prints the top window, and the frame message that does it.
-    constexpr int32_t printTopWindow = 43;
+    // The frame message that prints the top window.
     constexpr uint32_t printTopMessage = 32768;
     switch (command.command) {
-    case printTopWindow:
+    case ACMDprintTopWindow:
         if (APPshell().frame)
             os::msgPost(APPshell().frame, printTopMessage, 0, 0);
         return 0;
-    case 47:
-    case 48: XWNDcloseByCommand(int(command.command)); return 0;
+    case ACMDcloseOtherWindows:
+    case ACMDcloseAllButToolbars: XWNDcloseByCommand(int(command.command)); return 0;
     case ACMDwindowBarTop: WNDbarSetPosition(WNDbarTop); return 0;
     case ACMDwindowBarBottom: WNDbarSetPosition(WNDbarBottom); return 0;
     case ACMDwindowBarOff: WNDbarSetPosition(WNDbarOff); return 0;
@@ -284,7 +283,7 @@ void APPrunCommand(int32_t id)
         run(id);
         return;
     }
-    if (id == 9 || id == 19)
+    if (id == ACMDquit || id == ACMDquitWhenIdle)
         APPcloseDown();
 }
 

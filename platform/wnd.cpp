@@ -79,15 +79,15 @@ bool WND_hasOwnBackground(os::Win win) { return WNDdrawThemeBackground(win, null
 bool WND_layoutDependsOn(const WNDrecord& rec, int32_t dw, int32_t dh)
 {
     switch (rec.kind) {
-    case 512:
-    case 1024:
-    case 8192: return dw != 0;  // side components
-    case 32:
-    case 64:
-    case 2048:
-    case 4096:
-    case 128:
-    case 256: return dh != 0;  // top and bottom
+    case WNDcompLeft:
+    case WNDcompRight:
+    case WNDcompVertRuler: return dw != 0;  // side components
+    case WNDcompMenuBar:
+    case WNDcompTop:
+    case WNDcompTopBar:
+    case WNDcompHorzRuler:
+    case WNDcompBottom:
+    case WNDcompStatus: return dh != 0;  // top and bottom
     default: return false;     // plain windows, corner box, main pane
     }
 }
@@ -281,7 +281,7 @@ uint8_t WNDgetWindowFromPt(os::Win& win, int16_t& hit, const qpoint* screen)
         while (up && !WND_isLayerWindow(up))
             up = os::winParent(up);
         WNDprocClass* proc = up ? WNDgetProcInst(up) : nullptr;
-        found = proc && proc->kind == 1052 ? up : 0;
+        found = proc && proc->kind == WNDkindComponentField ? up : 0;
     }
     if (!found)
         return false;
@@ -311,7 +311,7 @@ os::Win WNDsetParent(os::Win win, os::Win parent)
     if (parent == current)
         return 0;
     WNDrecord* rec = WND_record(win);
-    bool component = rec && rec->kind != 16;
+    bool component = rec && rec->kind != WNDcompPlain;
     if (WNDrecord* old = WND_record(current); old && rec) {
         if (rec->flags & WNDflagTransparent)
             old->transparentChildren--;
@@ -322,7 +322,7 @@ os::Win WNDsetParent(os::Win win, os::Win parent)
     }
     os::Win previous = os::winSetParent(win, parent);
     if (component)
-        rec->kind = 16;
+        rec->kind = WNDcompPlain;
     if (rec && (rec->flags & WNDflagTransparent))
         if (WNDrecord* now = WND_record(parent))
             now->transparentChildren++;
@@ -372,7 +372,7 @@ namespace {
 uint32_t setFlags(os::Win win, WNDrecord& rec, uint32_t value)
 {
     constexpr uint32_t mask = 0x25FF0000;
-    bool plain = rec.kind == 16;
+    bool plain = rec.kind == WNDcompPlain;
     uint32_t old = rec.flags;
     uint32_t flags = (old & ~mask) | (value & mask);
     if (plain)

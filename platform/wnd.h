@@ -38,6 +38,8 @@ public:
     virtual ~WNDprocClass() = default;
     int32_t kind = 0;
 };
+// The procedure kind of an external component field, whose foreign child windows count as its own.
+inline constexpr int32_t WNDkindComponentField = 1052;
 
 // The layer's own messages to procedure objects.
 enum : uint32_t {

@@ -77,24 +77,28 @@ bool WNDthemePart(int type, uint32_t flags, std::string& cls, int& part, int& st
     bool disabled = flags & 8, pressed = flags & 2, hot = flags & 4;
     int plain = disabled ? 4 : pressed ? 3 : hot ? 2 : 1;
     switch (type) {
-    case 1:
-    case 4: cls = "Button", part = type == 1 ? 3 : 2, state = int(commonState(flags)); return true;
-    case 2:
+    case WNDthemeCheckBox:
+    case WNDthemeRadio:
+        cls = "Button", part = type == WNDthemeCheckBox ? 3 : 2, state = int(commonState(flags));
+        return true;
+    case WNDthemePushButton:
         cls = "Button", part = 1, state = int(commonState(flags & ~1u));
         if ((flags & 0x10) && state == 1)
             state = 5;
         return true;
-    case 3:
+    case WNDthemeDropButton:
         if (variant == 1)
             cls = "COMBOBOX", part = 1;
         else
             cls = "SPIN", part = variant == 2 ? 4 : variant == 3 ? 3 : 1;
         state = plain;
         return true;
-    case 5: cls = "SCROLLBAR", part = 10, state = 1; return true;
-    case 6: cls = "HEADER", part = variant == 3 ? 3 : 1, state = pressed ? 3 : hot ? 2 : 1; return true;
-    case 7: cls = "TOOLBAR", part = (variant >= 1 && variant <= 3) ? 6 : 5, state = 1; return true;
-    case 8:
+    case WNDthemeSizeBox: cls = "SCROLLBAR", part = 10, state = 1; return true;
+    case WNDthemeHeader: cls = "HEADER", part = variant == 3 ? 3 : 1, state = pressed ? 3 : hot ? 2 : 1; return true;
+    case WNDthemeToolbarSeparator:
+        cls = "TOOLBAR", part = (variant >= 1 && variant <= 3) ? 6 : 5, state = 1;
+        return true;
+    case WNDthemeTab:
         if (flags & 0x1000000)
             return false;
         cls = "TAB";
@@ -105,16 +109,16 @@ bool WNDthemePart(int type, uint32_t flags, std::string& cls, int& part, int& st
         else
             part = 1, state = hot ? 2 : disabled ? 4 : (flags & 1) ? 3 : 1;
         return true;
-    case 9: cls = "TREEVIEW", part = 2, state = (flags & 0x20) ? 2 : 1; return true;
-    case 10:
+    case WNDthemeTreeGlyph: cls = "TREEVIEW", part = 2, state = (flags & 0x20) ? 2 : 1; return true;
+    case WNDthemeToolbarButton:
         cls = "TOOLBAR", part = 1;
         state = disabled ? 4 : pressed ? 3 : hot ? 2 : (flags & 0x40) ? 5 : (flags & 0x80) ? 6 : 1;
         return true;
-    case 11: cls = "EDIT", part = 1, state = disabled ? 4 : 1; return true;
-    case 12: cls = "LISTVIEW", part = 1, state = 1; return true;
-    case 13: cls = "PROGRESS", part = (flags & 0x100) ? 4 : 3, state = 0; return true;
-    case 14: cls = "Button", part = 4, state = disabled ? 2 : 1; return true;
-    case 15: cls = "STATUS", part = (flags & 0x10) ? 3 : 0, state = 0; return true;
+    case WNDthemeEdit: cls = "EDIT", part = 1, state = disabled ? 4 : 1; return true;
+    case WNDthemeListView: cls = "LISTVIEW", part = 1, state = 1; return true;
+    case WNDthemeProgress: cls = "PROGRESS", part = (flags & 0x100) ? 4 : 3, state = 0; return true;
+    case WNDthemeGroupBox: cls = "Button", part = 4, state = disabled ? 2 : 1; return true;
+    case WNDthemeStatusGripper: cls = "STATUS", part = (flags & 0x10) ? 3 : 0, state = 0; return true;
     default: return false;
     }
 }

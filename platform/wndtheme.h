@@ -19,6 +19,25 @@ inline constexpr uint32_t WNDmDropFiles = 0x233, WNDmDropData = 0x42F;
 inline constexpr uint32_t WNDbackOwn = 255, WNDbackInherit = 254, WNDbackCustom = 253, WNDqueryOwnBackground = 256,
                           WNDqueryScrollRepaint = 257;
 
+// The control types drawn through the theme.
+enum : int {
+    WNDthemeCheckBox = 1,
+    WNDthemePushButton = 2,
+    WNDthemeDropButton = 3,  // variant 1 a combo box's button, others a spin button
+    WNDthemeRadio = 4,
+    WNDthemeSizeBox = 5,
+    WNDthemeHeader = 6,
+    WNDthemeToolbarSeparator = 7,
+    WNDthemeTab = 8,
+    WNDthemeTreeGlyph = 9,
+    WNDthemeToolbarButton = 10,
+    WNDthemeEdit = 11,
+    WNDthemeListView = 12,
+    WNDthemeProgress = 13,
+    WNDthemeGroupBox = 14,
+    WNDthemeStatusGripper = 15,
+};
+
 uint32_t WNDgetThemeState(os::Win win);
 // The theme class, part and state of a control type and flags; false when the type has none.
 bool WNDthemePart(int type, uint32_t flags, std::string& themeClass, int& part, int& state);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/appevent.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/services.h"
 #include "os/input.h"
@@ -385,11 +386,11 @@ void XWNDcloseByCommand(int command)
     bool refToolbar = ref && isToolbar(ref);
     for (xwnd* o : liveObjects()) {
         bool take = false;
-        if (command == 42)
+        if (command == ACMDcloseTopWindow)
             take = ref && !refToolbar && o->owner == ref->owner;
-        else if (command == 47)
+        else if (command == ACMDcloseOtherWindows)
             take = o != ref && !isToolbar(o) && (!o->owner || !ref || o->owner != ref->owner);
-        else if (command == 48)
+        else if (command == ACMDcloseAllButToolbars)
             take = !isToolbar(o);
         if (take)
             chosen.emplace_back(o, o->serial);

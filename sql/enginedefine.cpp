@@ -88,22 +88,22 @@ struct ownedDef {
 fftdesc typeOfCode(uint8_t code)
 {
     switch (code) {
-    case 1: return {fftInteger, 0, 0};
-    case 2: return {fftBool, 0, 0};
-    case 3: return {fftDate, 0, 0};
-    case 5: return {fftChar, 0, RECDEFmaxLength};
-    case 6: return {fftDate, 6, 0};
-    case 7:
-    case 11: return {fftDate, 1, 0};
-    case 9: return {fftNumber, 24, 0};
-    case 10: return {fftNumber, 32 | 32, 0};
-    case 12: return {fftInteger, 32, 0};
-    case 14: return {fftPicture, 0, 0};
-    case 15: return {fftBinary, 0, 0};
-    case 16: return {fftList, 24, 0};
-    case 17: return {fftDate, 4, 0};
-    case 24: return {fftSequence, 0, 0};
-    case 37: return {fftObject, 0, 0};
+    case typeInteger: return {fftInteger, 0, 0};
+    case typeBoolean: return {fftBool, 0, 0};
+    case typeDate: return {fftDate, 0, 0};
+    case typeCharacter: return {fftChar, 0, RECDEFmaxLength};
+    case typeTime: return {fftDate, 6, 0};
+    case typeDateTime:
+    case typeDateTime2: return {fftDate, 1, 0};
+    case typeNumber: return {fftNumber, 24, 0};
+    case typeFloat: return {fftNumber, 32 | 32, 0};
+    case typeLongInteger: return {fftInteger, 32, 0};
+    case typePicture: return {fftPicture, 0, 0};
+    case typeBinary: return {fftBinary, 0, 0};
+    case typeList: return {fftList, 24, 0};
+    case typeTimestamp: return {fftDate, 4, 0};
+    case typeSequence: return {fftSequence, 0, 0};
+    case typeObject: return {fftObject, 0, 0};
     default: return {fftChar, 0, RECDEFmaxLength};
     }
 }

@@ -91,6 +91,53 @@ inline constexpr int SQLkindIntoText = 27;
 inline constexpr int SQLkindIntoOwnList = 42;
 inline constexpr int SQLkindIntoValueArray = 43;
 
+// Keywords of keyword requests ("<LOGON>" ...): keyword i is text 3699 + i. Where fetched rows go
+// shares its numbers with the fetch keywords (SQLkindInto*).
+enum : int {
+    SQLkwLogon = 1,
+    SQLkwHost = 2,
+    SQLkwUser = 3,
+    SQLkwPassword = 4,
+    SQLkwOutputName = 5,
+    SQLkwDeleteOutput = 6,
+    SQLkwOpenOutput = 7,
+    SQLkwCloseOutput = 8,
+    SQLkwConnect = 9,
+    SQLkwDisconnect = 10,
+    SQLkwIgnore = 11,
+    SQLkwRemark = 12,
+    SQLkwExecute = 13,
+    SQLkwLogoff = 14,
+    SQLkwFetchToFile = 15,
+    SQLkwCloseStatements = 16,
+    SQLkwFetchToList = 17,
+    SQLkwInto = 18,
+    SQLkwFetch = 19,
+    SQLkwSession = 20,
+    SQLkwCommit = 21,
+    SQLkwRollback = 22,
+    SQLkwTransactions = 23,
+    SQLkwSessions = 24,
+    SQLkwTables = 25,
+    SQLkwColumns = 26,
+    SQLkwFetchToClass = 27,
+    SQLkwFirstDirective = 28,  // 28 to 32: the list directives
+    SQLkwLastDirective = 32,
+    SQLkwCursor = 33,
+    SQLkwSetStatement = 34,
+    SQLkwStatement = 35,
+    SQLkwIndexes = 36,
+    SQLkwTypes = 37,
+    SQLkwViews = 38,
+    SQLkwModuleCommand = 39,
+    SQLkwBatchSize = 40,
+    SQLkwText = 41,  // the whole rest of the request is the argument
+    SQLkwFetchToTable = 42,
+    SQLkwFetchToArray = 43,
+    SQLkwCharacterMaps = 44,
+    SQLkwServerTransactions = 45,
+};
+
 // Logoff scopes.
 inline constexpr int SQLscopeSession = 0;
 inline constexpr int SQLscopeConnection = 1;

@@ -24,9 +24,6 @@
 namespace {
 
 constexpr int textFirstKeyword = 3700;  // keyword i is text 3699 + i
-constexpr int keywordFirstDirective = 28, keywordLastDirective = 32;
-constexpr int keywordModuleCommand = 39, keywordWholeRest = 41;
-constexpr int keywordInto = 18, keywordSession = 20, keywordCursor = 33;
 constexpr size_t lookedAt = 255;
 
 std::string textOf(const strxxx& s)
@@ -60,7 +57,7 @@ int keywordNumber(const std::string& keyword)
         std::string word = upper(textOf(t));
         if (word.empty())
             return -1;
-        if (i >= keywordFirstDirective && i <= keywordLastDirective) {
+        if (i >= SQLkwFirstDirective && i <= SQLkwLastDirective) {
             if (keyword.compare(0, word.size(), word) == 0)
                 return 0;
         } else if (keyword == word) {
@@ -100,25 +97,25 @@ int intoReferences(SQLsession& s, const RECREF& ctx, const std::string& argument
 int commandOf(int keyword)
 {
     switch (keyword) {
-    case 1: return SQLcmdLogon;
-    case 2: return SQLcmdSetHost;
-    case 3: return SQLcmdSetUser;
-    case 4: return SQLcmdSetPassword;
-    case 5: return SQLcmdOutputName;
-    case 6: return SQLcmdDeleteOutput;
-    case 7: return SQLcmdOpenOutput;
-    case 8: return SQLcmdCloseOutput;
-    case 9: return SQLcmdConnect;
-    case 10: return SQLcmdDisconnect;
-    case 13: return SQLcmdExecute;
-    case 20: return SQLcmdSession;
-    case 21: return SQLcmdCommit;
-    case 22: return SQLcmdRollback;
-    case 24: return SQLcmdSessionList;
-    case 33: return SQLcmdCursor;
-    case 34: return SQLcmdStatementText;
-    case 35: return SQLcmdStatementText2;
-    case 40: return SQLcmdBatchSize;
+    case SQLkwLogon: return SQLcmdLogon;
+    case SQLkwHost: return SQLcmdSetHost;
+    case SQLkwUser: return SQLcmdSetUser;
+    case SQLkwPassword: return SQLcmdSetPassword;
+    case SQLkwOutputName: return SQLcmdOutputName;
+    case SQLkwDeleteOutput: return SQLcmdDeleteOutput;
+    case SQLkwOpenOutput: return SQLcmdOpenOutput;
+    case SQLkwCloseOutput: return SQLcmdCloseOutput;
+    case SQLkwConnect: return SQLcmdConnect;
+    case SQLkwDisconnect: return SQLcmdDisconnect;
+    case SQLkwExecute: return SQLcmdExecute;
+    case SQLkwSession: return SQLcmdSession;
+    case SQLkwCommit: return SQLcmdCommit;
+    case SQLkwRollback: return SQLcmdRollback;
+    case SQLkwSessions: return SQLcmdSessionList;
+    case SQLkwCursor: return SQLcmdCursor;
+    case SQLkwSetStatement: return SQLcmdStatementText;
+    case SQLkwStatement: return SQLcmdStatementText2;
+    case SQLkwBatchSize: return SQLcmdBatchSize;
     default: return 0;
     }
 }
@@ -152,7 +149,7 @@ bool SQLkeywordDispatch(SQLconnection* connection, int keyword, const std::strin
         connection = g.activeConnection;
     if (!s)
         return true;
-    if (keyword == -1 || keyword == keywordModuleCommand) {
+    if (keyword == -1 || keyword == SQLkwModuleCommand) {
         error = SQLsendCommand(*s, internal(request));
         return true;
     }
@@ -166,19 +163,19 @@ bool SQLkeywordDispatch(SQLconnection* connection, int keyword, const std::strin
         return true;
     }
     switch (keyword) {
-    case 14: error = SQLlogoffByText(connection, internal(argument)); break;
-    case 15:
-    case 17:
-    case 19: error = SQLfetchCmd(*s, keyword, argument, nullptr, ctx); break;
-    case 16: error = SQLcloseStatementsByText(internal(argument)); break;
-    case keywordInto: error = intoReferences(*s, ctx, argument); break;
-    case 23: error = SQLsetTransactionModeText(connection, internal(argument)); break;
-    case 25: error = SQLgetTables(*s); break;
-    case 38: error = SQLgetViews(*s); break;
-    case 26: error = SQLgetColumns(*s, internal(argument)); break;
-    case 36: error = SQLgetIndexes(*s, internal(argument)); break;
-    case 37: error = SQLdescribeTypes(*s, ctx); break;
-    case 44: {
+    case SQLkwLogoff: error = SQLlogoffByText(connection, internal(argument)); break;
+    case SQLkwFetchToFile:
+    case SQLkwFetchToList:
+    case SQLkwFetch: error = SQLfetchCmd(*s, keyword, argument, nullptr, ctx); break;
+    case SQLkwCloseStatements: error = SQLcloseStatementsByText(internal(argument)); break;
+    case SQLkwInto: error = intoReferences(*s, ctx, argument); break;
+    case SQLkwTransactions: error = SQLsetTransactionModeText(connection, internal(argument)); break;
+    case SQLkwTables: error = SQLgetTables(*s); break;
+    case SQLkwViews: error = SQLgetViews(*s); break;
+    case SQLkwColumns: error = SQLgetColumns(*s, internal(argument)); break;
+    case SQLkwIndexes: error = SQLgetIndexes(*s, internal(argument)); break;
+    case SQLkwTypes: error = SQLdescribeTypes(*s, ctx); break;
+    case SQLkwCharacterMaps: {
         str255 name = internal(argument);
         name.convertCharset(STRtagOs);
         error = SQLsetCharMaps(*s, name);
@@ -186,11 +183,11 @@ bool SQLkeywordDispatch(SQLconnection* connection, int keyword, const std::strin
     }
     // Fetching into a class and the table instances' targets have no destination in this program
     // yet.
-    case 27: error = SQLmapStatus(connection, -SQLerrNoSuchClass); break;
-    case 42:
-    case 43:
-    case 45: error = SQLmapStatus(connection, -SQLerrUnknownChoice); break;
-    default: break;  // 11, 12 and 41 do nothing of their own
+    case SQLkwFetchToClass: error = SQLmapStatus(connection, -SQLerrNoSuchClass); break;
+    case SQLkwFetchToTable:
+    case SQLkwFetchToArray:
+    case SQLkwServerTransactions: error = SQLmapStatus(connection, -SQLerrUnknownChoice); break;
+    default: break;  // ignore, remark and text do nothing of their own
     }
     return true;
 }
@@ -216,16 +213,16 @@ bool SQLkeywordRequest(SQLconnection* connection, const RECREF& ctx, const std::
         return false;
     std::string rest = request.substr(close + 1);
     std::string argument;
-    if (number == keywordWholeRest) {
+    if (number == SQLkwText) {
         std::string whole;
         argument = SQLexpandLeadingCalc(ctx, rest, whole) ? whole : rest;
     } else if (number > 0) {
         SQLexpandBrackets(ctx, rest, argument);
-        if (number != keywordInto)
+        if (number != SQLkwInto)
             argument = withoutLeadingBlanks(argument);
     }
     SQLsessionGlobals& g = SQLglobals();
-    if (!g.active && number != keywordSession && number != keywordCursor) {
+    if (!g.active && number != SQLkwSession && number != SQLkwCursor) {
         if (!SQLsomeSession(error))
             return true;
         SQLmakeCurrent(g.current, true);

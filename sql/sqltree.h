@@ -86,6 +86,26 @@ inline constexpr uint32_t ciUnique = 0, ciDirection = 1, ciName = 2, ciTable = 6
 inline constexpr uint32_t dropName = 0, dropSize = 4;
 inline constexpr uint32_t acTable = 0, acColumns = 4, acSize = 8;
 inline constexpr uint32_t hfName = 0, hfArgs = 4, hfSize = 8;  // args: SQLtreeValue chain
+// Column type codes of a column definition (cdType). The parser writes no 7, 10 or 11; the engine
+// still reads them.
+enum : uint8_t {
+    typeInteger = 1,
+    typeBoolean = 2,
+    typeDate = 3,
+    typeCharacter = 5,
+    typeTime = 6,
+    typeDateTime = 7,
+    typeNumber = 9,
+    typeFloat = 10,
+    typeDateTime2 = 11,
+    typeLongInteger = 12,
+    typePicture = 14,
+    typeBinary = 15,
+    typeList = 16,
+    typeTimestamp = 17,
+    typeSequence = 24,
+    typeObject = 37,
+};
 }  // namespace SQLtree
 
 // Primary kinds and value kinds.

@@ -8,11 +8,13 @@
 
 #include "core/errors.h"
 #include "core/locale.h"
+#include "fields/tabstrip.h"
 #include "fields/tree.h"
+#include "os/display.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
-#include "os/display.h"
 #include "platform/xwnd.h"
+#include "windows/subwin.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ void readKindBits(int code, uint32_t s, FLDCREATE& rec, WNDitemBuild& b, int& bo
         rec.rect.bottom = std::max<int32_t>(os::sysMetric(os::sm::cyMenu), 1) - 1;
         break;
     }
-    case 2007: b.styleArgument = bit(s, 25) ? 1 : 2; break;
+    case WNDcodeRuler: b.styleArgument = bit(s, 25) ? 1 : 2; break;
     case WNDcodeStatusBar:
     case WNDcodeButtonArea: b.fieldFlags = bit(s, 24) ? (code == WNDcodeButtonArea ? 8u : 1u) : 0u; break;
     case WNDcodeCheckBox: b.fieldFlags = bit(s, 29) ? 2u : 0u; break;
@@ -217,40 +219,53 @@ bool WNDdestroyDialogRoot(fldbasic* root)
     return true;
 }
 
+namespace {
+
+// The field kind each item code makes. Codes of classes without a kind number of their own
+// (rulers, popup palettes, static texts, stubs) make a plain field.
+struct codeKind {
+    int code;
+    int32_t kind;
+};
+constexpr codeKind codeKinds[] = {
+    {WNDcodeList, FLDkindList},
+    {WNDcodeCombo, FLDkindCombo},
+    {WNDcodePopupMenu, FLDkindPopupMenu},
+    {WNDcodePalette, FLDkindPalette},
+    {WNDcodeToolbar, SUBWINkindToolbar},
+    {WNDcodeMenuBar, SUBWINkindMenuBar},
+    {WNDcodeDropList, FLDkindDropList},
+    {WNDcodeStatusBar, SUBWINkindStatusBar},
+    {WNDcodeButtonArea, FLDkindButtonArea},
+    {WNDcodeCheckBox, FLDkindCheckBox},
+    {WNDcodeTabStrip, FLDkindTabStrip},
+    {WNDcodeRadio, FLDkindRadio},
+    {WNDcodePushButton, FLDkindPushButton},
+    {WNDcodeGroupBox, FLDkindGroupBox},
+    {WNDcodeTreeList, FLDkindTreeList},
+    {WNDcodeStringGrid, FLDkindStringGrid},
+    {WNDcodeEntry, FLDkindEntry},
+    {WNDcodeMultiLine, FLDkindMultiLine},
+    {WNDcodeComponent, FLDkindComponent},
+    {WNDcodeTabPane, FLDkindTabPane},
+    {WNDcodeIconArray, FLDkindIconArray},
+    {WNDcodeDebugDisplay, FLDkindDebugDisplay},
+    {WNDcodeRuler, FLDkindPlain},
+    {WNDcodePopupColours, FLDkindPlain},
+    {WNDcodePopupPatterns, FLDkindPlain},
+    {WNDcodePopupLines, FLDkindPlain},
+    {WNDcodeStatic, FLDkindPlain},
+    {WNDcodeStub, FLDkindPlain},
+};
+
+}  // namespace
+
 int32_t WNDkindOfCode(int code)
 {
-    switch (code) {
-    case 2000: return FLDkindList;
-    case 2001: return FLDkindCombo;
-    case 2002: return FLDkindPopupMenu;
-    case 2003: return 1050;
-    case 2004: return 1054;
-    case 2005: return 1045;
-    case 2011: return FLDkindDropList;
-    case 2012: return 1067;
-    case 2013: return 1035;
-    case 2014: return FLDkindCheckBox;
-    case 2015: return 1047;
-    case 2016: return FLDkindRadio;
-    case 2017: return FLDkindPushButton;
-    case 2018: return FLDkindGroupBox;
-    case 2021: return 1039;
-    case 2022: return FLDkindStringGrid;
-    case 2023: return FLDkindEntry;
-    case 2024: return FLDkindMultiLine;
-    case 2025: return FLDkindComponent;
-    case 2027: return FLDkindTabPane;
-    case 2028: return FLDkindIconArray;
-    case 2098: return 1900;
-    // Classes of their own without a kind number: a plain field stands for them.
-    case 2007:
-    case 2008:
-    case 2009:
-    case 2010:
-    case 2020:
-    case 2099: return FLDkindPlain;
-    default: return 0;
-    }
+    for (const codeKind& c : codeKinds)
+        if (c.code == code)
+            return c.kind;
+    return 0;
 }
 
 int WNDborderStyleOf(uint32_t style, int code)

@@ -737,11 +737,15 @@ private:
         static const struct {
             const char* name;
             uint8_t code;
-        } types[] = {{"INTEGER", 1},   {"INT", 1},      {"SMALLINT", 1}, {"BOOLEAN", 2},  {"DATE", 3},
-                     {"CHAR", 5},      {"CHARACTER", 5}, {"VARCHAR", 5}, {"TEXT", 5},     {"TIME", 6},
-                     {"NUMBER", 9},    {"NUMERIC", 9},  {"DECIMAL", 9},  {"REAL", 9},     {"FLOAT", 9},
-                     {"DOUBLE", 9},    {"BIGINT", 12},  {"PICTURE", 14}, {"BINARY", 15},  {"BLOB", 15},
-                     {"LIST", 16},     {"TIMESTAMP", 17}, {"DATETIME", 17}, {"SEQUENCE", 24}, {"OBJECT", 37}};
+        } types[] = {{"INTEGER", typeInteger},     {"INT", typeInteger},        {"SMALLINT", typeInteger},
+                     {"BOOLEAN", typeBoolean},     {"DATE", typeDate},          {"CHAR", typeCharacter},
+                     {"CHARACTER", typeCharacter}, {"VARCHAR", typeCharacter},  {"TEXT", typeCharacter},
+                     {"TIME", typeTime},           {"NUMBER", typeNumber},      {"NUMERIC", typeNumber},
+                     {"DECIMAL", typeNumber},      {"REAL", typeNumber},        {"FLOAT", typeNumber},
+                     {"DOUBLE", typeNumber},       {"BIGINT", typeLongInteger}, {"PICTURE", typePicture},
+                     {"BINARY", typeBinary},       {"BLOB", typeBinary},        {"LIST", typeList},
+                     {"TIMESTAMP", typeTimestamp}, {"DATETIME", typeTimestamp}, {"SEQUENCE", typeSequence},
+                     {"OBJECT", typeObject}};
         for (const auto& x : types)
             if (same(t, x.name))
                 return x.code;
@@ -760,8 +764,7 @@ private:
             if (!code)
                 fail("unknown column type " + k.text);
             ++pos_;
-            if (code == 9 && word("PRECISION")) {
-            }
+            if (code == typeNumber && word("PRECISION")) {}
             w_.u8(c, cdType, code);
             if (symbol("(")) {
                 const token& len = peek();

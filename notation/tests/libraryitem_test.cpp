@@ -5,6 +5,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
@@ -372,6 +373,46 @@ TEST_F(LibraryItems, ClassGroupsFindByKindAndAddWithKindFirst)
     call(it.get(), 109, 49, 0, {member.get()}, out);
     EXPECT_EQ(out.getBool(), fvbYes);
     EXPECT_FALSE(lib->classExists(window));
+}
+
+TEST_F(LibraryItems, TableAndQueryClassesListUnderTheirOwnGroups)
+{
+    // Kind 10 is a table class, kind 12 a query class: each group, kind constant and kind name agrees.
+    int32_t table = makeClass(lib, "tOrders", LIBkindTable);
+    int32_t query = makeClass(lib, "qOrders", LIBkindQuery);
+    auto it = item();
+    fldvalbuf out;
+    auto tableNumber = longValue(table), queryNumber = longValue(query);
+    call(it.get(), NOTidTableClasses, 41, 0, {tableNumber.get()}, out);
+    ASSERT_NE(itemOf(out), nullptr) << "a table class is a member of the table classes";
+    call(it.get(), NOTidQueryClasses, 41, 0, {tableNumber.get()}, out);
+    EXPECT_EQ(itemOf(out), nullptr) << "and not of the query classes";
+    call(it.get(), NOTidQueryClasses, 41, 0, {queryNumber.get()}, out);
+    ASSERT_NE(itemOf(out), nullptr);
+    call(it.get(), NOTidTableClasses, 41, 0, {queryNumber.get()}, out);
+    EXPECT_EQ(itemOf(out), nullptr);
+    ask(it.get(), NOTidTableClasses, 42, 0, out);
+    ASSERT_NE(itemOf(out), nullptr);
+    EXPECT_EQ(static_cast<APPFMTclassItem*>(itemOf(out))->ref().number, table) << "the first table class";
+    EXPECT_EQ(NOTclassGroupKind(NOTidTableClasses), LIBkindTable);
+    EXPECT_EQ(APPFMTgroupIdOfKind(LIBkindQuery), NOTidQueryClasses);
+
+    struct row {
+        const char* constant;
+        int kind;
+        const char* name;
+    } rows[] = {{"kTableClass", LIBkindTable, "table class"}, {"kQueryClass", LIBkindQuery, "query class"}};
+    for (const row& r : rows) {
+        fldvalbuf kind;
+        ASSERT_TRUE(kind.setConstByName(internal(r.constant))) << r.constant;
+        auto name = textValue(std::string("made") + r.constant);
+        call(it.get(), NOTidClasses, 44, 0, {&kind, name.get()}, out);
+        ASSERT_NE(itemOf(out), nullptr) << r.constant;
+        EXPECT_EQ(lib->getClassKind(static_cast<APPFMTclassItem*>(itemOf(out))->ref().number), r.kind) << r.constant;
+        str255 kindName;
+        APPFMTkindName(r.kind, false, false, kindName);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(kindName.chars()), size_t(kindName.length())), r.name);
+    }
 }
 
 TEST_F(LibraryItems, ClosedLibraryReadsEmptyAndRefusesChanges)

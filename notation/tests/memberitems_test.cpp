@@ -60,7 +60,7 @@ TEST_F(MemberItems, KindChildListAndIdentByClassKind)
         {5, 61, 19, 2002},    // menu line
         {8, 72, 20, 2002},    // toolbar control
         {9, 77, 8, 2002},     // schema column
-        {12, 83, 5, 2002},    // table column
+        {12, 83, 5, 2002},    // query column
         {6, 16, 0, 0},        // a task class holds no members: kind 16, common list, no ident
         {11, 16, 0, 0},
     };
