@@ -83,8 +83,19 @@ public:
     void setProgress(int n, bool on);
     SBARprogress progressOf(int n, int32_t paneWidth);
     void setCurrentPane(int n);
+    // Whether any pane has a frame.
+    bool hasBorderedPane() const;
+
+private:
+    void drawFrame(os::Dc* dc, const SBARpane& p, const qrect& r);
+    bool drawText(os::Dc* dc, const std::string& shown, int32_t justification, uint32_t colour, const qrect& area,
+                  const qrect& clipTo);
+    void drawProgress(os::Dc* dc, int n, const qrect& inner);
+
+public:
 
     std::vector<SBARpane> panes;
+
     int16_t currentPane = 0;
     int16_t selectedPane = 0;
     int16_t gap = 5;

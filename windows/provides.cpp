@@ -22,6 +22,7 @@
 #include "windows/winfields.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
+#include "windows/winstatusbar.h"
 #include "windows/working.h"
 #include "windows/wrfmt.h"
 
@@ -50,6 +51,7 @@ void WINprovideServices()
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;
+    notation.classStatusBar = WINclassStatusBar;
     notation.windowAttribute = WINSTattribute;
     notation.windowsGroup = WINSTwindowsGroup;
     notation.windowRootChild = WINSTrootChild;
