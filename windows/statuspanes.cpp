@@ -39,14 +39,15 @@ bool parameterNumber(notationparams& params, int n, int32_t& out)
 uint16_t* storedChildren()
 {
     static std::vector<uint16_t> list;
-    return NOTownChildList(list, {WINidPaneAutoWidth, WINidPaneBorder, WINidPaneStretch, WINidPaneGroup,
-                                  WINidPaneWidth, WINidPaneSeparator});
+    return NOTownChildList(list, {WINidPaneAutoWidth, WINidPaneBorder, WINidPaneBorderToo, WINidPaneStretch,
+                                  WINidPaneGroup, WINidPaneWidth, WINidPaneSeparator});
 }
 
 uint16_t* liveChildren()
 {
     static std::vector<uint16_t> list;
-    return NOTownChildList(list, {WINidPaneAutoWidth, WINidPaneBorder, WINidPaneStretch, WINidPaneGroup, WINidPaneWidth,
+    return NOTownChildList(list, {WINidPaneAutoWidth, WINidPaneBorder, WINidPaneBorderToo, WINidPaneStretch,
+                                  WINidPaneGroup, WINidPaneWidth,
                                   WINidPaneSeparator, WINidPaneText, WINidPaneIcon, WINidPaneMinimum,
                                   WINidPaneMaximum, WINidPaneProgress, WINidPaneValue, WINidPaneValueToo,
                                   WINidPaneJustify, WINidPaneColour});
@@ -159,6 +160,8 @@ bool liveProperty(fldstatusbar& bar, int n, paneRequest& r)
             r.result.setLong(int32_t(p.colour));
         } else if (r.id == WINidPaneProgress) {
             r.result.setLong(p.progress ? 1 : 0);
+        } else if (r.id == WINidPaneJustify) {
+            r.result.setConstOrLong(WINconstFirstPaneGroup, WINconstLastPaneGroup, p.justification);
         } else {
             r.result.setLong(*number);
         }

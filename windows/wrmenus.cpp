@@ -147,9 +147,23 @@ bool wrfmt::setStatusPaneCell(int pane, int column, int32_t value)
     qlist* list = statusPaneList(true);
     if (!list || pane < 1 || pane > list->rowCount() || column < 1 || column > 3)
         return false;
-    while (list->colCnt() < column)
-        if (list->addColumn(nullptr, fftdesc{fftInteger, 0, 0}) != 0)
+    if (list->colCnt() < column) {
+        // An older list of two columns: copied into one of three.
+        qlist* wider = newList({{fftInteger, 0, 0}, {fftInteger, 0, 0}, {fftInteger, 0, 0}});
+        if (!wider)
             return false;
+        for (int32_t row = 1; row <= list->rowCount(); ++row)
+            for (int c = 1; c <= list->colCnt() && c <= 3; ++c) {
+                fldval cell;
+                list->getColVal(row, c, fftInteger, 0, cell);
+                wider->putColValGrow(row, c, cell, false);
+            }
+        wider->unloadRow();
+        mainRecord()->getFieldVal(WRmainStatusPanes, true)->setList(wider, true, false);
+        list = listIn(mainRecord(), WRmainStatusPanes);
+        if (!list)
+            return false;
+    }
     fldvalbuf v;
     v.setLong(value);
     list->putColValGrow(pane, column, v, false);
