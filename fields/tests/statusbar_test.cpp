@@ -5,6 +5,9 @@
 #include "fields/attributes.h"
 #include "fields/statusbar.h"
 #include "fields/tests/fixture.h"
+#include "os/update.h"
+#include "platform/gdicolours.h"
+#include "platform/wndpaint.h"
 
 namespace {
 
@@ -84,6 +87,37 @@ TEST_F(StatusBar, TheProgressDisplayFillsItsShare)
     EXPECT_EQ(b->progressOf(1, 199).percent, 100);
     p->maximum = p->minimum;
     EXPECT_EQ(b->progressOf(1, 199).filled, 0);
+}
+
+TEST_F(StatusBar, AProgressPaneFillsItsShareInThePaneColour)
+{
+    fldstatusbar* b = make("200");
+    b->setProgress(1, true);
+    SBARpane* p = b->pane(1);
+    p->maximum = 200;
+    p->value = 50;
+    p->colour = 0x0000FF;
+    b->invalidateRect(nullptr);
+    os::Win w = FLDgetHwnd(b);
+    os::winUpdate(w);
+    auto pixel = [&](int x, int y) {
+        os::Dc* dc = WNDstartDraw(w);
+        uint32_t c = dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0xFFFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    // The content starts 3 pixels into the pane (left at 3) and runs to 3 before its right end;
+    // a quarter of it, 48 pixels, is filled.
+    const uint32_t face = GDIgetRealColor(0x80000033) & 0xFFFFFF;
+    EXPECT_EQ(pixel(7, 10), 0x0000FFu);
+    EXPECT_EQ(pixel(53, 10), 0x0000FFu);
+    EXPECT_EQ(pixel(54, 10), face);
+    EXPECT_EQ(pixel(150, 10), face);
+    // Switched off, the pane shows its text again and nothing of the bar.
+    b->setProgress(1, false);
+    b->invalidateRect(nullptr);
+    os::winUpdate(w);
+    EXPECT_EQ(pixel(7, 10), face);
 }
 
 TEST_F(StatusBar, ThePaneCountAddsSunkenBorderedPanes)
