@@ -109,6 +109,11 @@ bool sharedProperty(WINpanes& panes, int n, paneRequest& r)
     case WINidPaneBorderToo:
         v = given.getConstValue2(WINconstFirstPaneBorder, WINconstLastPaneBorder, WINconstFirstOldPaneBorder,
                                  WINconstLastOldPaneBorder, ok);
+        if (!ok && given.type() != fftChar && given.type() != fftConstant) {
+            // A number stands for the frame constant of that value.
+            v = given.getLongConv(ok);
+            ok = ok && v >= 0 && v <= WINlastPaneBorderValue;
+        }
         if (ok)
             panes.setFlags(n, (flags & ~borderBits) | (uint32_t(v > 0 ? v - 1 : 0) & borderBits));
         break;

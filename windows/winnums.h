@@ -439,6 +439,7 @@ enum : int {
 // older range too), fixed or stretching, and the place (0 left, 1 right, 2 centred).
 inline constexpr int WINconstFirstPaneBorder = 1402, WINconstLastPaneBorder = 1404;
 inline constexpr int WINconstFirstOldPaneBorder = 476, WINconstLastOldPaneBorder = 478;
+inline constexpr int32_t WINlastPaneBorderValue = 3;
 inline constexpr int WINconstPaneFixed = 681, WINconstPaneStretch = 682;
 inline constexpr int WINconstFirstPaneGroup = 170, WINconstLastPaneGroup = 172;
 inline constexpr int32_t WINSTlargestStatusFont = 72;

@@ -155,7 +155,8 @@ TEST_F(StatusPanes, AClassKeepsThePanesAMethodAddsChangesAndRemoves)
     EXPECT_EQ(second->pane(), 2);
 
     // Frame, stretch, place and separator go into the class's pane list.
-    EXPECT_TRUE(setConstant(second, WINidPaneBorder, WINconstLastPaneBorder));
+    EXPECT_TRUE(set(second, WINidPaneBorder, 3));  // raised
+    EXPECT_FALSE(set(second, WINidPaneBorder, 4));
     EXPECT_TRUE(setConstant(second, WINidPaneStretch, WINconstPaneStretch));
     EXPECT_TRUE(setConstant(second, WINidPaneGroup, WINconstFirstPaneGroup + 1));
     EXPECT_TRUE(set(second, WINidPaneSeparator, 1));
@@ -201,7 +202,7 @@ TEST_F(StatusPanes, AnOpenedWindowShowsTheClassesPanesAndTheirLiveSettings)
     ASSERT_NE(addToClass(120, h1), nullptr);
     winpaneitem* stored = addToClass(80, h2);
     ASSERT_NE(stored, nullptr);
-    ASSERT_TRUE(setConstant(stored, WINidPaneBorder, WINconstFirstPaneBorder + 1));
+    ASSERT_TRUE(set(stored, WINidPaneBorder, 2));  // sunken
     ASSERT_TRUE(setConstant(stored, WINidPaneGroup, WINconstLastPaneGroup));
     ASSERT_TRUE(set(stored, WINidPaneSeparator, 1));
     fldval two;
