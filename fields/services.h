@@ -29,6 +29,9 @@ struct FLDservices {
     // windows/ design editor: a mouse-down on a field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};
+    // windows/: a field in design mode changed; its window's class is marked changed. Empty:
+    // nothing is told.
+    std::function<void(fldbasic* field)> designFieldChanged{};
     // windows/: the data-entry state of a window field (0 not entering, 1 entering data, 2
     // restricted entry) and its second entry flag. Empty: no window is entering data (0).
     std::function<int32_t(fldbasic* window, bool& secondFlag)> windowEntryState{};

@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "datafile/services.h"
 #include "exec/services.h"
+#include "fields/services.h"
 #include "rows/services.h"
 #include "windows/dialogfields.h"
 #include "windows/fieldgroup.h"
@@ -58,6 +59,9 @@ void WINprovideServices()
     notation.openWindow = WINSTopenThroughNotation;
     notation.advanceProgress = PRGadvance;
     NOTsetServices(std::move(notation));
+    FLDservices fields = FLDserviceTable();
+    fields.designFieldChanged = WINSTdesignFieldChanged;
+    FLDsetServices(std::move(fields));
     PLATservices platform = PLATserviceTable();
     platform.fields.canClose = WINSTrootCanClose;
     platform.fields.destroy = WNDdestroyRoot;

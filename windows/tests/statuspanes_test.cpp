@@ -1,5 +1,6 @@
 // The status bar as a window class keeps it (its panes, current pane and style, reached through
-// the class's item) and as an open window shows it (the pane settings only a shown bar has).
+// the class's item) and as an open window shows it (the pane settings only a shown bar has); and
+// a field changed in design mode changing its window's class.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,11 +14,14 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "fields/attributes.h"
+#include "fields/fldnums.h"
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
 #include "fields/tests/fixture.h"
 #include "library/classref.h"
 #include "library/instance.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/classitem.h"
@@ -282,6 +286,33 @@ TEST_F(StatusPanes, TheStatusBarTakesTheStyleItsClassNamesAndOneAMethodGivesIt)
     EXPECT_EQ(result.getBool(), fvbYes);
     EXPECT_EQ(bar->styleSlot.number, 0);
     EXPECT_NE(bar->background, 0x00AA00u);
+}
+
+// The changed flag of a field: set by every assignment; only in design mode does the class of the
+// field's window change with it.
+TEST_F(StatusPanes, AFieldChangedInDesignModeMarksItsWindowsClassChanged)
+{
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    wrfmt edited(cls.library, cls.number, false);  // held, as a design window holds its class
+    library->setClassChanged(cls.number, false);
+    fldval two, result;
+    two.setLong(2);
+    ASSERT_TRUE(FLDattribute(bar, 895, FLDopAssign, &two, result));
+    EXPECT_TRUE(bar->updateFlags & FLDuChanged);
+    EXPECT_FALSE(library->isClassChanged(cls.number));
+
+    FLDmarkChanged(bar, false);
+    EXPECT_FALSE(bar->updateFlags & FLDuChanged);
+    bar->stateFlags |= FLDsDesign;
+    fldval colour;
+    colour.setLong(0x00FF00);
+    ASSERT_TRUE(FLDattribute(bar, FLDpropBackColour, FLDopAssign, &colour, result));
+    EXPECT_TRUE(bar->updateFlags & FLDuChanged);
+    EXPECT_TRUE(library->isClassChanged(cls.number));
+    bar->stateFlags &= uint8_t(~FLDsDesign);
 }
 
 }  // namespace
