@@ -16,6 +16,7 @@
 #include "exec/context.h"
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
 #include "fields/tests/fixture.h"
@@ -297,6 +298,11 @@ TEST_F(StatusPanes, AFieldChangedInDesignModeMarksItsWindowsClassChanged)
     fldstatusbar* bar = WINSTstatusBar(*w);
     ASSERT_NE(bar, nullptr);
     wrfmt edited(cls.library, cls.number, false);  // held, as a design window holds its class
+    // The display's test support empties the field layer's services: the window layer's member is
+    // put back.
+    FLDservices services = FLDserviceTable();
+    services.designFieldChanged = WINSTdesignFieldChanged;
+    FLDsetServices(services);
     library->setClassChanged(cls.number, false);
     fldval two, result;
     two.setLong(2);
