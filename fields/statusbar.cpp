@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "library/icons.h"
 #include "platform/gdicolours.h"
@@ -357,6 +358,15 @@ intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         const auto* text = reinterpret_cast<const char*>(lp);
         setPaneText(1, text ? std::string(text) : std::string(), true);
         return 1;
+    }
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp && editTarget && pane(1) && pane(1)->cut) {
+        auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
+        qrect client;
+        WNDgetClientRect(win, &client);
+        tip->text = pane(1)->text;
+        tip->left = client.left, tip->top = client.top, tip->right = client.right, tip->bottom = client.bottom;
+        tip->ready = true;
+        return 0;
     }
     if (message == FLDmTextSpec) {
         qfnt font = FLDfontOf(this);

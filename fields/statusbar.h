@@ -95,6 +95,9 @@ private:
 public:
 
     std::vector<SBARpane> panes;
+    // The object for which pane 1 may be edited in place (set by the owner; none by default): with
+    // one, pane 1's text shows as the bar's tip when it did not fit.
+    void* editTarget = nullptr;
 
     int16_t currentPane = 0;
     int16_t selectedPane = 0;

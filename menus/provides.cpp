@@ -189,6 +189,7 @@ void MENUprovideServices()
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;
+    f.fieldMouseMove = TOOLTIPfieldMove;
     f.popupMenuText = MNUfieldMenuText;
     f.trackPopupMenu = MNUtrackFieldMenu;
     f.popupMenuKey = MNUfieldMenuKey;

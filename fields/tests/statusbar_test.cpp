@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fields/attributes.h"
+#include "fields/services.h"
 #include "fields/statusbar.h"
 #include "fields/tests/fixture.h"
 #include "os/update.h"
@@ -118,6 +119,48 @@ TEST_F(StatusBar, AProgressPaneFillsItsShareInThePaneColour)
     b->invalidateRect(nullptr);
     os::winUpdate(w);
     EXPECT_EQ(pixel(7, 10), face);
+}
+
+TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
+{
+    fldstatusbar* b = make("40,60");
+    b->setPaneText(1, "A help message far too long for its pane", false);
+    b->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(b));
+    ASSERT_TRUE(b->pane(1)->cut);
+    FLDtipRequest tip;
+    b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0);
+    EXPECT_FALSE(tip.ready) << "no edit target";
+    b->editTarget = b;
+    b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0);
+    ASSERT_TRUE(tip.ready);
+    EXPECT_EQ(tip.text, "A help message far too long for its pane");
+    EXPECT_EQ(tip.right - tip.left, 399);
+    // A text that fits gives no tip.
+    FLDtipRequest none;
+    b->setPaneText(1, "Ok", false);
+    b->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(b));
+    b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
+    EXPECT_FALSE(none.ready);
+}
+
+TEST_F(StatusBar, AMouseMoveOverAFieldAsksTheTipLayerOncePerPoint)
+{
+    fldstatusbar* b = make("100");
+    std::vector<std::pair<fldbasic*, int32_t>> moves;
+    FLDservices s = FLDserviceTable();
+    s.fieldMouseMove = [&](fldbasic* f, uint32_t, int32_t x, int32_t) { moves.emplace_back(f, x); };
+    FLDsetServices(s);
+    os::Win w = FLDgetHwnd(b);
+    b->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{5, 5}, false);
+    b->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{5, 5}, false);  // the same point again
+    b->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{8, 5}, false);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0], std::make_pair(static_cast<fldbasic*>(b), 5));
+    EXPECT_EQ(moves[1].second, 8);
+    s.fieldMouseMove = nullptr;
+    FLDsetServices(s);
 }
 
 TEST_F(StatusBar, ThePaneCountAddsSunkenBorderedPanes)
