@@ -81,6 +81,9 @@ void TOOLTIPhide(bool keepRect);
 // those messages, non-zero for others.
 int TOOLTIPcancelOn(uint32_t message);
 void TOOLTIPreset();
+// Start-up: the toolbar and docking manager is made and the tip is reset, with tips on toolbars
+// and on fields as the program's preferences say.
+void TOOLTIPstartUp();
 
 // ---- the tip window and its timers (tooltipwindow.cpp)
 // Starts the delay for a window (cancelling a pending one): after TOOLTIPdelayMs the prepared tip
