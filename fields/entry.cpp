@@ -6,9 +6,11 @@
 
 #include "core/locale.h"
 #include "core/clipboard.h"
+#include "core/dde.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/ticks.h"
+#include "datafile/dmforwards.h"
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
@@ -30,6 +32,22 @@ constexpr int32_t scrollPixels = 30000;
 constexpr int32_t runLimit = 65535;
 
 int32_t clampTo(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+// After a copy the field's data item is offered as a link to other programs: beside the copied
+// text, or alone when nothing was selected. A field that shows no data item offers none.
+void offerLink(const FVALREF& ref, bool besideCopied)
+{
+    if (ref.isNull())
+        return;
+    fldval name;
+    DMgetRefValue(ref, 1, name);
+    str255 text;
+    name.getChar(text);
+    text.convertCharset(STRtagOs);
+    if (text.length())
+        DDElinkCommand(besideCopied ? DDElinkCopy : DDElinkCopyReplacing,
+                       std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), false);
+}
 
 qfnt measuringFont(const fldbasic* f)
 {
@@ -794,8 +812,13 @@ void flded::editCommand(int command)
     case 2:  // cut
     case 3:  // copy
         // A password field's text never goes to the clipboard.
-        if (passwordChar || from == to)
+        if (passwordChar)
             return;
+        if (from == to) {
+            if (command == 3)
+                offerLink(dataRef, false);
+            return;
+        }
         {
             std::string s = str().substr(size_t(from), size_t(to - from));
             int type = has(EDoKeepControls) ? CLIPtypeStyledText : CLIPtypeText;
@@ -804,6 +827,8 @@ void flded::editCommand(int command)
                 return;
             }
         }
+        if (command == 3)
+            offerLink(dataRef, true);
         if (command == 2 && enabled) {
             saveUndo();
             replaceRange(nullptr, 0, from, to);
