@@ -26,16 +26,6 @@ constexpr uint32_t borderedBit = 0x40000000;
 constexpr uint32_t borderBits = 0x0F, stretchBits = 0x70, groupBits = 0x380;
 constexpr int groupShift = 7;
 
-bool parameterNumber(notationparams& params, int n, int32_t& out)
-{
-    fldval v;
-    if (!params.get(n, v))
-        return false;
-    bool ok = false;
-    out = v.getLongConv(ok);
-    return ok;
-}
-
 uint16_t* storedChildren()
 {
     static std::vector<uint16_t> list;
@@ -182,7 +172,7 @@ bool liveProperty(fldstatusbar& bar, int n, paneRequest& r)
         return true;
     }
     int32_t v = 0;
-    const bool ok = parameterNumber(r.params, 1, v);
+    const bool ok = WINSTparameterNumber(r.params, 1, v);
     if (ok) {
         if (r.id == WINidPaneColour)
             p.colour = uint32_t(v);
@@ -269,7 +259,7 @@ bool storedCurrentPane(wrfmt& format, int op, notationparams& params, fldval& re
     if (op != opSet)
         return false;
     int32_t n = -1;
-    const bool ok = stored != 0 && parameterNumber(params, 1, n) && n >= 0 && n <= panes.count();
+    const bool ok = stored != 0 && WINSTparameterNumber(params, 1, n) && n >= 0 && n <= panes.count();
     if (ok)
         format.setMainLong(WRmainStatusValue, n == 0 ? -1 : n);
     NOTsetBool(result, ok);
@@ -376,7 +366,7 @@ bool WINstatusPanesGroup(WINpanes& panes, const WINpaneOwner& owner, int member,
     switch (member) {
     case NOTidFindName:
     case NOTidMember:
-        answerPane(result, params, owner, parameterNumber(params, 1, n) && n >= 1 && n <= count ? n : 0);
+        answerPane(result, params, owner, WINSTparameterNumber(params, 1, n) && n >= 1 && n <= count ? n : 0);
         return true;
     case NOTidFirst: answerPane(result, params, owner, count ? 1 : 0); return true;
     case NOTidNext: {
@@ -387,7 +377,7 @@ bool WINstatusPanesGroup(WINpanes& panes, const WINpaneOwner& owner, int member,
     case NOTidCount: result.setLong(count); return true;
     case NOTidAdd: {
         int32_t width = SBARaddedWidth;
-        if (params.count() == 1 && parameterNumber(params, 1, width))
+        if (params.count() == 1 && WINSTparameterNumber(params, 1, width))
             width = std::max(width, WINSTnarrowestPane);
         answerPane(result, params, owner, panes.add(width));
         return true;
@@ -443,6 +433,16 @@ bool WINSTstyleNumber(tqappfile* library, notationparams& params, int32_t& numbe
 }
 
 std::string WINSTstyleName(tqappfile* library, int32_t number) { return styleName(library, number); }
+
+bool WINSTparameterNumber(notationparams& params, int n, int32_t& out)
+{
+    fldval v;
+    if (!params.get(n, v))
+        return false;
+    bool ok = false;
+    out = v.getLongConv(ok);
+    return ok;
+}
 
 // ---- one pane
 

@@ -29,16 +29,6 @@ constexpr uint32_t defaultPaneFlags = SBARaddedFlags;
 
 uint32_t componentOf(int32_t place) { return place == WINSTstatusBarTop ? WNDcompTopBar : WNDcompBottom; }
 
-bool parameterNumber(notationparams& params, int n, int32_t& out)
-{
-    fldval v;
-    if (!params.get(n, v))
-        return false;
-    bool ok = false;
-    out = v.getLongConv(ok);
-    return ok;
-}
-
 fldstatusbar* makeStatusBar(fldwininst& w)
 {
     os::Win parent = FLDgetHwnd(&w);
@@ -116,7 +106,7 @@ bool currentPane(fldstatusbar* bar, int op, notationparams& params, fldval& resu
     if (op != opSet)
         return false;
     int32_t n = -1;
-    bool ok = bar && parameterNumber(params, 1, n) && n >= 0 && n <= bar->count();
+    bool ok = bar && WINSTparameterNumber(params, 1, n) && n >= 0 && n <= bar->count();
     if (ok && n != bar->currentPane) {
         bar->setCurrentPane(n);
         bar->invalidateRect(nullptr);
@@ -239,7 +229,7 @@ bool WINSTstatusBarAttribute(fldwininst& w, int id, int op, notationparams& para
         int32_t on = 0;
         if (op != opSet)
             return false;
-        bool ok = parameterNumber(params, 1, on);
+        bool ok = WINSTparameterNumber(params, 1, on);
         if (ok)
             WINSTshowStatusBar(w, on != 0);
         NOTsetBool(result, ok);

@@ -82,6 +82,8 @@ bool WINclassStatusBar(const CLASSREF& cls, int m2, int m3, notationparams& para
 // the library has no style of that name.
 bool WINSTstyleNumber(tqappfile* library, notationparams& params, int32_t& number);
 std::string WINSTstyleName(tqappfile* library, int32_t number);
+// Parameter n of a request as a whole number; false when it is missing or not a number.
+bool WINSTparameterNumber(notationparams& params, int n, int32_t& out);
 
 // One pane of a status bar: of an open window (the item holds the window with its serial: an item
 // whose window went answers nothing of its own) or of a class's stored list. An item whose pane is
