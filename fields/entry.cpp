@@ -812,13 +812,8 @@ void flded::editCommand(int command)
     case 2:  // cut
     case 3:  // copy
         // A password field's text never goes to the clipboard.
-        if (passwordChar)
+        if (passwordChar || from == to)
             return;
-        if (from == to) {
-            if (command == 3)
-                offerLink(dataRef, false);
-            return;
-        }
         {
             std::string s = str().substr(size_t(from), size_t(to - from));
             int type = has(EDoKeepControls) ? CLIPtypeStyledText : CLIPtypeText;
@@ -827,8 +822,6 @@ void flded::editCommand(int command)
                 return;
             }
         }
-        if (command == 3)
-            offerLink(dataRef, true);
         if (command == 2 && enabled) {
             saveUndo();
             replaceRange(nullptr, 0, from, to);
@@ -941,7 +934,10 @@ intptr_t flded::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t 
         static const int edit[] = {0, 1, 2, 4, 3, 5, 6};
         if (wp != 2 || lp < 1 || lp > 6)
             return 0;
+        const bool copy = edit[lp] == 3 && !passwordChar, selected = selStart() != selEnd();
         editCommand(edit[lp]);
+        if (copy)
+            offerLink(dataRef, selected);
         return 1;
     }
     case 1041:

@@ -464,18 +464,21 @@ public:
 
 TEST_F(EntryData, ACopyOffersTheFieldsDataItemAsALink)
 {
+    // The Edit menu's lines as the field numbers them: 2 cut, 4 copy.
+    constexpr intptr_t cutLine = 2, copyLine = 4;
+    auto copy = [](flded* field) { field->eventProc(FLDgetHwnd(field), FLDmEditCommand, 2, copyLine, 0); };
     DDErecord* record = DDEcreateRecord(std::make_shared<linkedLibrary>());
     flded* f = bound(hash(textHash));
     f->putText("abc");
     f->anchor = 0, f->caret = 3;
     os::clipboardEmpty();
-    f->editCommand(3);
+    copy(f);
     CLIPdropPending();
     EXPECT_TRUE(CLIPhasText(false));
     EXPECT_TRUE(CLIPhasLink()) << "the link beside the copied text";
     // Nothing selected: the link alone.
     f->anchor = f->caret = 1;
-    f->editCommand(3);
+    copy(f);
     EXPECT_TRUE(CLIPhasLink());
     EXPECT_FALSE(CLIPhasText(false));
     // A field that shows no data item, and a cut, offer none.
@@ -483,11 +486,11 @@ TEST_F(EntryData, ACopyOffersTheFieldsDataItemAsALink)
     plain->putText("xyz");
     plain->anchor = 0, plain->caret = 3;
     os::clipboardEmpty();
-    plain->editCommand(3);
+    copy(plain);
     CLIPdropPending();
     EXPECT_FALSE(CLIPhasLink());
     f->anchor = 0, f->caret = 3;
-    f->editCommand(2);
+    f->eventProc(FLDgetHwnd(f), FLDmEditCommand, 2, cutLine, 0);
     CLIPdropPending();
     EXPECT_FALSE(CLIPhasLink());
     DDEdestroyRecord(record);
