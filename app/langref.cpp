@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/libsource.h"
+#include "calc/constants.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "exec/compiler.h"
@@ -536,7 +537,8 @@ void writeConstants(std::ostringstream& md)
         std::string name, value, description;
     };
     std::map<std::string, std::vector<constant>> groups;
-    for (int id = 0; id < 1000; ++id) {
+    // The whole built-in catalogue.
+    for (int id = 0; id <= CALCbuiltinConstLast; ++id) {
         std::string t = loadText(31000 + id);
         if (t.empty())
             continue;

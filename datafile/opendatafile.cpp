@@ -31,6 +31,16 @@
 
 namespace {
 
+bool holdsUsedBlocks(dmdatafile& f)
+{
+    for (int s = 1; s <= f.segmentCount; ++s) {
+        int64_t bytes = f.segments[s].isOpen() ? f.segments[s].size() : -1;
+        if (bytes < int64_t(f.seg[s].highWater) * DMblockSize)
+            return false;
+    }
+    return true;
+}
+
 constexpr int errNotConverted = FILEerrNotConverted;
 constexpr int errOldVersion = 25228;
 constexpr int errStaysOld = 25236;
@@ -356,6 +366,10 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
         TRANSsetError(t, isLibrary ? DMerrLibraryUnusable : DMerrDataFileUnusable, false);
     if (!t.pendingError && DMreadHeader(*this, t, true, true) && DMgetBlock(engine, t, *this, 1, 0, h, false))
         lastCounter = BYTEgetLongBE(h + 502);
+    // A library cut short can keep its header and class table whole while the classes are gone,
+    // and would open as a library without them: every block its header hands out must be there.
+    if (!t.pendingError && isLibrary && !holdsUsedBlocks(*this))
+        TRANSsetError(t, DMerrDamaged, false);
     // The two tables' rows and the root of the index of the index table are made together at
     // the first open: a file that has some of them and not the others lost the rest.
     if (!t.pendingError && !(classRow.isSet() == indexRow.isSet() && indexRow.isSet() == indexRoot.isSet()))

@@ -817,7 +817,9 @@ bool builtInMemberCall(seqnrec& line, RECREF& ctx, void* instance, const str255&
     notationitem* item = INSTnewItemRef(level, nullptr, 0);
     if (!item)
         return false;
-    notationparams params(item, &ctx, parameters.data(), parameters[0] ? int32_t(parameters.size()) : 0);
+    // The line is a call whether or not it gives values ("Do $cinst.$close()" shows as "Do
+    // $cinst.$close"): without values it is a call without parameters, not a property read.
+    notationparams params(item, &ctx, parameters.data(), parameters[0] ? int32_t(parameters.size()) : NOTnoParams);
     int answered = item->callMethod(id, 0, 0, params, result);
     delete item;
     return answered != 0;

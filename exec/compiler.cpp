@@ -86,7 +86,10 @@ bool findPhrase(const std::string& line, size_t from, const std::string& phrase,
             values.push_back(line.substr(spans[first].first, spans[w - 1].second - spans[first].first));
             if (!next.empty()) {
                 if (w >= spans.size() || upper(line.substr(spans[w].first, spans[w].second - spans[w].first)) != next) {
-                    ok = k + 2 >= pw.size() ? true : false;
+                    // A phrase may stop before its last "word $" pair when the line (or its code)
+                    // ends there: "For lI from 1 to 10" takes the step's default.
+                    bool lineEnds = w >= spans.size() || line.compare(spans[w].first, 1, ";") == 0;
+                    ok = k + 2 >= pw.size() || (lineEnds && k + 3 == pw.size() && pw.back()[0] == '$');
                     break;
                 }
                 ++w;

@@ -8,6 +8,7 @@
 #include "core/registry.h"
 #include "core/threadrec.h"
 #include "exec/context.h"
+#include "exec/instcallsinplace.h"
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
 #include "library/classformat.h"
@@ -103,18 +104,29 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
         RTsetErrCode(EXECerrNestedTooDeep + 100000, nullptr);
         return true;
     }
+    // A one-line method of its parameters gives its value where it is called.
+    if (call.name && call.notation &&
+        EXECcallInPlace(level, call.line, method, *static_cast<const notationparams*>(call.notation), call.result))
+        return true;
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
                               int16_t(method));
     // A call by number that no notation call started (the construct of an object as it is made,
     // a destruct, an event) gets a block of its own that names it, so that the commands that
     // re-route a call (the superclass's definition above all) reach it with its values.
-    std::vector<fldval*> values;
-    if (call.count != INSTnoParameters && call.count > 0 && call.values)
-        for (int i = 0; i < call.count; ++i)
-            values.push_back(&call.values[i]);
+    // Most calls pass a few values: their pointers stay on the stack.
+    constexpr int few = 8;
+    fldval* onStack[few];
+    std::vector<fldval*> many;
+    const int count = call.count != INSTnoParameters && call.count > 0 && call.values ? call.count : 0;
+    fldval** values = onStack;
+    if (count > few) {
+        many.resize(size_t(count));
+        values = many.data();
+    }
+    for (int i = 0; i < count; ++i)
+        values[i] = &call.values[i];
     // No calling context: the values are read in the call's own, as they were without a block.
-    notationparams own(static_cast<notationitem*>(call.item), nullptr, values.data(),
-                       values.empty() ? NOTnoParams : -int32_t(values.size()));
+    notationparams own(static_cast<notationitem*>(call.item), nullptr, values, count == 0 ? NOTnoParams : -count);
     if (call.notation) {
         // Started by a notation call: the block names the call (its item, ids and name), for
         // the commands that re-route it, and gives the parameters.
@@ -123,8 +135,8 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
         own.targetItem = static_cast<notationitem*>(call.item);
         own.targetMethod = int16_t(call.number);
         mc->setParameterSource(&own);
-    } else if (!values.empty()) {
-        mc->assignParameters(int(values.size()), values.data());
+    } else if (count > 0) {
+        mc->assignParameters(count, values);
     }
     ++nesting;
     runNow(mc, call.result);

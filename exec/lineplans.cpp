@@ -225,6 +225,17 @@ bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value)
     return CALCrunScalarForm(*plan.form, readPlain, &variables, value);
 }
 
+bool EXECmadePlan(const seqnrec& line, const CALCscalarForm*& form, int32_t& kind, int16_t& number)
+{
+    const SEQboundLine* bound = line.bound();
+    if (!bound || bound->planState != SEQplanMade || !bound->plan)
+        return false;
+    form = bound->plan->form;
+    kind = bound->plan->variable.first;
+    number = bound->plan->variable.second;
+    return form || kind;
+}
+
 bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value)
 {
     const SEQboundLine* bound = line.bound();

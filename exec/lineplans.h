@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class crb;
+struct CALCscalarForm;
 class fldval;
 class seqnrec;
 class methodcall;
@@ -46,6 +47,10 @@ struct EXECinPlace {
 // The value of a cached line's calculation (parameter 0) by its plan: true with the value; false,
 // nothing done, when the line has no plan (yet) or must be evaluated as usual now.
 bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value);
+// The plan a cached line's calculation has already (made by earlier runs): true with its scalar
+// form, or with form null and the variable (kind, number) when the calculation is that variable
+// alone; false when it has none (yet).
+bool EXECmadePlan(const seqnrec& line, const CALCscalarForm*& form, int32_t& kind, int16_t& number);
 // The value of item n (2 and on: the parameters) of a cached line's list parameter by its plan, as
 // EXECplannedValue gives a calculation's.
 bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value);

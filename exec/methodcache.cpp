@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/services.h"
 #include "exec/compiledloops.h"
+#include "exec/instcallsinplace.h"
 #include "exec/commands.h"
 #include "exec/compiler.h"
 #include "exec/errnums.h"
@@ -272,6 +273,7 @@ methodcacheentry::~methodcacheentry()
     VARTdestroyDetached(spare);
     RECDEFdelete(variables);
     EXECfreeLoopPlans(loopPlans);
+    EXECfreeInPlaceCallPlan(inPlaceCall);
 }
 
 int methodcacheentry::lineIndexOfOffset(int32_t offset) const

@@ -26,6 +26,7 @@ class strxxx;
 class recdef;
 struct vargroup;
 struct EXECloopPlans;
+struct EXECinPlaceCallPlan;
 
 struct MCACHEline {
     uint16_t command = 0;
@@ -71,6 +72,8 @@ public:
     bool parameterColumnsRead = false;
     // The compiled forms of the method's counted loops (compiledloops.h), made as they run.
     EXECloopPlans* loopPlans = nullptr;
+    // How a call of the method runs in place (instcallsinplace.h), read on first use.
+    EXECinPlaceCallPlan* inPlaceCall = nullptr;
 
     // The line that starts at a byte offset: 1 for an offset of 1 or less; one past the last line
     // for an offset beyond the block or inside a line.

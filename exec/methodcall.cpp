@@ -2,6 +2,16 @@
 #include "exec/methodcall.h"
 
 #include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZV_POISON(p, n) ((void)(p), (void)(n))
+#define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "core/handlers.h"
 #include "core/services.h"
@@ -39,6 +49,25 @@ struct runningHere {
 };
 thread_local runningHere innermost;
 
+// The memory of calls dropped on this thread, for the next calls made on it. Blocks kept are
+// poisoned for the address checker, so a use after the call's end is still caught.
+struct callMemory {
+    static constexpr int most = 16;
+    void* blocks[most] = {};
+    int count = 0;
+    bool closed = false;
+    ~callMemory()
+    {
+        for (int i = 0; i < count; ++i) {
+            ZV_UNPOISON(blocks[i], sizeof(methodcall));
+            ::operator delete(blocks[i]);
+        }
+        count = 0;
+        closed = true;
+    }
+};
+thread_local callMemory spareCalls;
+
 bool debuggerActive() { return SVCask(SVCdebuggerServices().isActive, false); }
 
 // The log reads the line through a reader of its own, so the handler's reader starts fresh.
@@ -73,8 +102,9 @@ methodcall::methodcall(void* instance, void* library, int32_t classNumber, int16
     classRef.library = library;
     classRef.classNumber = classNumber;
     // The instance is kept with its serial: a later instance at the same address is not this one.
+    // A serial found is that of a live instance: asking again whether it lives is not needed.
     instanceSerial_ = instance && lib().instanceSerial ? lib().instanceSerial(instance) : 0;
-    if (!instance || !lib().instanceIsLive || !lib().instanceIsLive(instance, instanceSerial_))
+    if (!instance || (!instanceSerial_ && (!lib().instanceIsLive || !lib().instanceIsLive(instance, 0))))
         instance_ = nullptr;
     buildContextRecord();
     REGenter(this, EXECcallTag, serial);
@@ -84,6 +114,30 @@ methodcall::methodcall(void* instance, void* library, int32_t classNumber, int16
             requestedId = storedId = r;
     }
     useCache = MCACHEallowedId(storedId) ? 1 : 0;
+}
+
+void* methodcall::operator new(size_t size)
+{
+    callMemory& spare = spareCalls;
+    if (size == sizeof(methodcall) && spare.count > 0) {
+        void* block = spare.blocks[--spare.count];
+        ZV_UNPOISON(block, sizeof(methodcall));
+        return block;
+    }
+    return ::operator new(size);
+}
+
+void methodcall::operator delete(void* pointer, size_t size)
+{
+    if (!pointer)
+        return;
+    callMemory& spare = spareCalls;
+    if (size == sizeof(methodcall) && !spare.closed && spare.count < callMemory::most) {
+        ZV_POISON(pointer, sizeof(methodcall));
+        spare.blocks[spare.count++] = pointer;
+        return;
+    }
+    ::operator delete(pointer);
 }
 
 methodcall* methodcall::initForClass(void* library, int32_t classNumber, int16_t id, int16_t idx)

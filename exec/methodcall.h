@@ -83,6 +83,10 @@ public:
                int16_t index);
     static methodcall* initForClass(void* library, int32_t classNumber, int16_t id, int16_t index);
     ~methodcall() override;
+    // A method calling another makes and drops a call per call: the memory of dropped calls is
+    // kept for the next ones on the same thread (a few at most), rather than going back to malloc.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer, size_t size);
 
     // The queue's run of an entry: execute.
     void run() override { execute(); }

@@ -695,11 +695,18 @@ taskinst* TASKswapCurrentTask(taskinst* task)
     return previous;
 }
 
-bool TASKsetCurrentTask(appinst* instance, bool quiet)
+// The task an instance's call makes current: its task's, else the default task.
+static taskinst* taskFor(appinst* instance)
 {
     taskinst* target = instance && INSTisValid(instance, instance->serial) ? asTask(instance->task) : nullptr;
-    if (!target)
-        target = defaultTask;
+    return target ? target : defaultTask;
+}
+
+bool TASKcallKeepsTask(instlevel& level) { return taskFor(level.instance) == TASKcurrent(); }
+
+bool TASKsetCurrentTask(appinst* instance, bool quiet)
+{
+    taskinst* target = taskFor(instance);
     if (target == TASKcurrent())
         return false;
     uint32_t targetSerial = target ? target->serial : 0;
@@ -746,7 +753,7 @@ bool TASKactivateForCall(void* object)
     auto* call = static_cast<methodcall*>(object);
     appinst* instance = nullptr;
     for (qevent* e = call; e && !instance; e = e->next)
-        if (e->kind == EVTkindMethodCall && methodcall::isValid(e))
+        if (e->kind == EVTkindMethodCall && (e == call || methodcall::isValid(e)))
             // A call runs on the level whose class holds its method; the task is its instance's.
             if (auto* level = static_cast<instlevel*>(static_cast<methodcall*>(e)->getInstance()))
                 instance = level->instance;

@@ -172,6 +172,8 @@ taskinst* TASKcurrent();
 // Makes the owning task of the instance (the default task when none) current, with the switch
 // events; false when it was current already.
 bool TASKsetCurrentTask(appinst* instance, bool quiet);
+// Whether a call on the level would leave the current task current (no switch to make).
+bool TASKcallKeepsTask(instlevel& level);
 // Sets the current task without events or counting; answers the previous one.
 taskinst* TASKswapCurrentTask(taskinst* task);
 // The library's startup task (else the default task) becomes current; no method 304 runs.

@@ -1,5 +1,6 @@
 // The properties every field has; see attributes.h.
 #include "fields/attributes.h"
+#include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 
 #include <algorithm>
@@ -160,6 +161,33 @@ bool flag(int op, bool current, fldval* value, fldval& result, bool& changedTo)
 
 }  // namespace
 
+int FLDborderConstantOf(int32_t kind)
+{
+    if (kind == FLDsystemBorderKind)
+        return FLDfirstBorderConstant;
+    return kind >= 0 && kind <= FLDlastBorderConstant - FLDfirstBorderConstant - 1 ? FLDfirstBorderConstant + 1 + kind
+                                                                                : 0;
+}
+
+bool FLDborderKindOf(fldval& value, bool withSystem, int16_t& kind)
+{
+    const int first = withSystem ? FLDfirstBorderConstant : FLDfirstBorderConstant + 1;
+    const int lastOld = withSystem ? FLDlastOldBorderConstant : FLDlastOldBorderConstant - 1;
+    bool ok = false;
+    int32_t n = 0;
+    if (int id = value.getConst(first, FLDlastBorderConstant, ok); ok)
+        n = id == FLDfirstBorderConstant ? FLDsystemBorderKind : id - FLDfirstBorderConstant - 1;
+    else if (int old = value.getConst(FLDfirstOldBorderConstant, lastOld, ok); ok)
+        n = old - FLDfirstOldBorderConstant;
+    else if (value.type() != fftConstant && value.type() != fftChar)
+        n = value.getLongConv(ok);
+    const int32_t last = FLDlastBorderConstant - FLDfirstBorderConstant - 1;
+    if (!ok || !((n >= 0 && n <= last) || (withSystem && n == FLDsystemBorderKind)))
+        return false;
+    kind = int16_t(n);
+    return true;
+}
+
 int32_t FLDedgesToConstantValue(uint32_t f)
 {
     int32_t v = (f & 3u) == 3u ? 2 : (f & 2u) ? 1 : 0;
@@ -219,6 +247,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (FLDstatusBarAttribute(f, id, op, value, result))
         return true;
     if (FLDpopupMenuAttribute(f, id, op, value, result) || FLDtabStripAttribute(f, id, op, value, result))
+        return true;
+    if (FLDpopupListAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

@@ -64,6 +64,18 @@ inline constexpr int FLDfirstEdgesConstant = 180, FLDlastEdgesConstant = 188;
 int32_t FLDedgesToConstantValue(uint32_t stored);
 uint32_t FLDedgesFromConstantValue(int32_t value);
 
+// Border kinds (property 494) as the constants 1400 to 1420: 1401 to 1420 name the kinds 0 to 19
+// (their values), 1400 the system look (255). On assignment the older constants 473 to 484 name the
+// kinds 0 to 11, and a plain number is the kind itself.
+inline constexpr int FLDfirstBorderConstant = 1400, FLDlastBorderConstant = 1420;
+inline constexpr int FLDfirstOldBorderConstant = 473, FLDlastOldBorderConstant = 484;
+inline constexpr int16_t FLDsystemBorderKind = 255;
+// The constant that names a border kind, 0 when none does.
+int FLDborderConstantOf(int32_t kind);
+// The border kind a value names (a constant of ranges 1401 (1400 with withSystem) to 1420 or 473
+// to 483 (484), or a kind of 0 to 19); false when it names none.
+bool FLDborderKindOf(fldval& value, bool withSystem, int16_t& kind);
+
 // The colour value that stands for a property's default colour.
 inline constexpr uint32_t FLDcolourDefault = 0x80000031u;
 // The first of the notation constants that name field types (441: 87 + type).

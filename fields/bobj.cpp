@@ -27,8 +27,6 @@ constexpr uint32_t shadowColour = 0x80000034, lightColour = 0x80000035;
 constexpr uint16_t outlinePattern = 19;
 // Border kinds of a two-tone line.
 constexpr int16_t raisedLine = 6, sunkenLine = 7;
-constexpr int firstBorderConstant = 1401, lastBorderConstant = 1420, firstOldBorderConstant = 473,
-              lastOldBorderConstant = 483;
 
 void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
 
@@ -216,8 +214,8 @@ void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& 
     }
 }
 
-// A styled text: its words wrap to the object's width and its colour marks colour what follows
-// them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
+// A styled text: its words wrap to the object's width and its colour and style marks colour and
+// embolden, slant or underline what follows them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
 void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
 {
     fldedrch layout(box.right - box.left + 1);
@@ -228,6 +226,7 @@ void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt&
     layout.textSpec.colour = o.textColour;
     layout.setTextFrom(content);
     const std::string text = layout.str();
+    layout.measureWithin(text.data(), int32_t(text.size()));
     const int32_t lineHeight = layout.lineHeight();
     const uint32_t just = o.justification == 3 ? 0 : o.justification;
     int32_t y = box.top;
@@ -236,6 +235,7 @@ void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt&
         const char* run = text.data() + start;
         int32_t width = layout.runWidth(run, end - start);
         int32_t x = just == 1 ? box.right - width + 1 : just == 2 ? (box.left + box.right + 1 - width) / 2 : box.left;
+        layout.runStart = start;
         layout.drawTextRun(dc, qrect{x, y, box.right, y + lineHeight - 1}, run, end - start, 0, 0);
     }
 }
@@ -433,6 +433,10 @@ void fldbobj::readFromRecord(const BOBJrecord& record)
     }
     if ((isText() || kind == BOBJkindPicture) && record.bytes)
         content = record.bytes(BOBJcolContent);
+    if (kind == BOBJkindComponent && record.bytes) {
+        componentLibrary = record.bytes(BOBJcolComponentLibrary);
+        componentName = record.bytes(BOBJcolComponentName);
+    }
     floating = number(BOBJcolFloating);
     int32_t left = number(BOBJcolLeft), top = number(BOBJcolTop), w = number(BOBJcolWidth),
             h = number(BOBJcolHeight);
@@ -651,25 +655,19 @@ bool borderProperty(bobjRequest& r)
     if (r.op == FLDopCanAssign)
         return r.done(served);
     if (r.op == FLDopGet) {
-        r.result.setConstOrLong(firstBorderConstant, lastBorderConstant, served ? std::max(0, o.border.kind - 1) : 0);
+        // Objects without a border read as kind 0.
+        const int constant = FLDborderConstantOf(served ? o.border.kind : 0);
+        r.result.setConst(int16_t(constant ? constant : FLDborderConstantOf(0)));
         return true;
     }
     if (r.op != FLDopAssign || !r.value || !served)
         return false;
-    // A constant names a border kind by its place in its range.
-    bool ok = false;
-    int32_t v = r.value->getConst(firstBorderConstant, lastBorderConstant, ok) - firstBorderConstant;
-    if (!ok)
-        v = r.value->getConst(firstOldBorderConstant, lastOldBorderConstant, ok) - firstOldBorderConstant;
-    if (!ok && r.value->type() != fftConstant) {
-        v = r.longOf(ok);
-        ok = ok && v >= 0 && v <= lastBorderConstant - firstBorderConstant;
-    }
-    if (!ok)
+    int16_t kind = 0;
+    if (!FLDborderKindOf(*r.value, false, kind))
         return r.done(false);
     if (o.isLine() && o.border.kind == 0)
         o.border.pen.colour = BOBJdefaultColour;
-    o.border.kind = int16_t(v + 1);
+    o.border.kind = kind;
     return r.done(true);
 }
 
@@ -690,10 +688,24 @@ bool tiledProperty(bobjRequest& r)
     return r.done(true);
 }
 
+// Properties 861 and 862 of a component object: the names of its component library and component,
+// read only and not in a design window.
+bool componentNameProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (o.kind != BOBJkindComponent || (o.flags & BOBJinDesign) || r.op != FLDopGet)
+        return false;
+    const std::string& name = r.id == BOBJpropComponentLibrary ? o.componentLibrary : o.componentName;
+    r.result.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+    return true;
+}
+
 const struct {
     int id;
     bool (*handler)(bobjRequest&);
 } bobjProperties[] = {
+    {BOBJpropComponentLibrary, componentNameProperty},
+    {BOBJpropComponentName, componentNameProperty},
     {FLDpropTop, placeAndSize},
     {FLDpropLeft, placeAndSize},
     {FLDpropHeight, placeAndSize},

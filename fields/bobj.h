@@ -41,6 +41,8 @@ enum : int16_t {
     BOBJkindText = 74,
     BOBJkindComponent = 75,
 };
+// Properties of component objects: the names of the component library and of the component.
+inline constexpr int BOBJpropComponentLibrary = 861, BOBJpropComponentName = 862;
 // The stored field type of a field object (its kind is then in column 3).
 inline constexpr int32_t BOBJfieldObjectType = 19;
 // Field kinds of the wrapping field: in a design window, and a field object.
@@ -100,6 +102,8 @@ enum : int {
     BOBJcolLineColour = 31,
     BOBJcolTextColour = 32,
     BOBJcolBorderKind = 42,
+    BOBJcolComponentLibrary = 45,
+    BOBJcolComponentName = 46,
 };
 // Bits of the second flags word: a line keeps its border kind; a picture draws without a kept
 // pixmap; a picture is tiled.
@@ -165,6 +169,9 @@ public:
     uint32_t ownerSerial = 0;
     os::Win window = 0;
     std::string content;  // the text (kinds 64, 74) or the picture (72)
+    // Kind 75: the component library and the component it shows (the component layer draws it;
+    // without that layer the object draws nothing and covers nothing).
+    std::string componentLibrary, componentName;
     FLDtextCalc textCalc;  // a text's calculations in square brackets (none: shown as stored)
     uint8_t flags = 0;
     uint8_t moreFlags = 0;

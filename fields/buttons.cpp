@@ -9,9 +9,11 @@
 #include "fields/attributes.h"
 #include "fields/container.h"
 #include "fields/fieldevent.h"
+#include "fields/palette.h"
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "library/icons.h"
+#include "os/window.h"
 #include "platform/gdibutton.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -947,6 +949,20 @@ void fldwinpush::openPicker(bool)
 {
     // The colour, line and pattern pickers are the design environment's; without them a picker
     // keeps its value.
+    const auto& s = FLDserviceTable();
+    os::Win win = FLDgetHwnd(this);
+    if (!isPicker() || !win || !s.pickValue)
+        return;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const os::Point below = os::winClientToScreen(win, os::Point{client.left, client.bottom + 1});
+    int32_t value = pickerValue;
+    const uint32_t serial = serialNumber;
+    if (!s.pickValue(mode, below.x, below.y, value) || !FLDisSame(this, serial))
+        return;
+    pickerValue = value;
+    invalidateRect(nullptr);
+    runEvent(makeEvent(FLDevClick, qkey{}));
 }
 
 bool fldwinpush::sendEventToOwner(fldevent& event, qevent*& result)
@@ -977,8 +993,18 @@ void fldwinpush::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& 
     qrect box{(r.left + r.right - 16) / 2, (r.top + r.bottom - 16) / 2, 0, 0};
     box.right = box.left + 15;
     box.bottom = box.top + 15;
-    if (dc)
-        GDIframeRect(dc, &box);
+    if (!dc)
+        return;
+    // A colour or a pattern shows as a sample inside the frame; a line style only as its frame.
+    qrect inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+    const uint32_t text = GDIgetTextColor(dc), back = GDIgetBkColor(dc);
+    if (mode == PUSHmodeColourPicker)
+        PALdrawColourSample(dc, inside, uint32_t(pickerValue));
+    else if (mode == PUSHmodePatternPicker)
+        PALdrawPatternSample(dc, inside, int(pickerValue));
+    GDIsetBkColor(dc, back);
+    GDIsetTextColor(dc, text);
+    GDIframeRect(dc, &box);
 }
 
 // ---- window-class radio buttons

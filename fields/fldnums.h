@@ -26,6 +26,7 @@ enum : int32_t {
     FLDkindBytesCompared = 1040,
     FLDkindDropList = 1041,
     FLDkindCombo = 1042,
+    FLDkindPopupList = 1043,
     FLDkindPopupMenu = 1044,
     FLDkindTable = 1046,
     FLDkindPalette = 1050,

@@ -406,6 +406,7 @@ bool fldedmul::paint(os::Win win, WNDpaintStruct& ps)
         int32_t from = std::max(selStart(), l.start) - l.start, to = std::min(selEnd(), end) - l.start;
         if (from >= to)
             from = to = 0;
+        runStart = l.start;
         drawTextRun(ps.dc, r, t.data() + l.start, end - l.start, from, to);
     }
     return true;

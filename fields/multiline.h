@@ -74,6 +74,7 @@ public:
     int32_t fixedLineLength = 0;
     int32_t rememberedX = 0;
     int32_t firstVisible = 0;
+    int32_t runStart = 0;  // where the run being drawn starts in the text (its marks before it count)
     uint8_t lineFlags = 0;
     int32_t storedLimit = 32000;
 };

@@ -505,6 +505,23 @@ intptr_t fldpopuppalette::broadcast(int notification, intptr_t first, intptr_t s
     return 0;
 }
 
+void PALdrawPatternSample(os::Dc* dc, const qrect& r, int pattern)
+{
+    if (pattern == 15) {
+        fill(dc, r, white);
+        GDIsetTextColor(dc, black);
+        cross(dc, r);
+        return;
+    }
+    GDIsetBkColor(dc, white);
+    GDIsetTextColor(dc, black);
+    os::Handle brush = GDIcreateBrush(uint16_t(pattern));
+    GDIfillRect(dc, &r, brush);
+    GDIdeleteObject(brush);
+}
+
+void PALdrawColourSample(os::Dc* dc, const qrect& r, uint32_t colour) { fill(dc, r, colour); }
+
 bool fldpopuppalette::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
@@ -521,19 +538,7 @@ bool fldpopuppalette::paint(os::Win win, WNDpaintStruct& ps)
             fill(ps.dc, r, uint32_t(std::max<int64_t>(PALsystemColour(shownIndex), 0)));
         }
         break;
-    case kindPattern:
-        if (shownIndex == 15) {
-            fill(ps.dc, r, white);
-            GDIsetTextColor(ps.dc, black);
-            cross(ps.dc, r);
-        } else {
-            GDIsetBkColor(ps.dc, white);
-            GDIsetTextColor(ps.dc, black);
-            os::Handle brush = GDIcreateBrush(uint16_t(shownIndex));
-            GDIfillRect(ps.dc, &r, brush);
-            GDIdeleteObject(brush);
-        }
-        break;
+    case kindPattern: PALdrawPatternSample(ps.dc, r, shownIndex); break;
     case kindLine:
         fill(ps.dc, client, background);
         if (shownIndex == 7 || shownIndex == 15) {

@@ -104,6 +104,11 @@ public:
 // The system colour table's entry (0 to 255), -1 beyond it.
 int64_t PALsystemColour(int index);
 
+// Samples of a value in a box, as the popup palettes show theirs: a colour, or a fill pattern (0
+// to 14; 15, no pattern, is a cross on white).
+void PALdrawColourSample(os::Dc* dc, const qrect& r, uint32_t colour);
+void PALdrawPatternSample(os::Dc* dc, const qrect& r, int pattern);
+
 // ---- popup palettes
 class fldpopuppalette : public fldbasic {
 public:

@@ -310,39 +310,26 @@ bool menuNameProperty(fldwinpopmenu* p, int op, fldval* value, fldval& result)
     }
 }
 
-// The border kind a value of property 494 names: a constant of either range, or the kind itself.
-bool borderKindOf(fldval& value, int16_t& kind)
-{
-    bool ok = false;
-    int32_t id = value.getConstRange2(POPMfirstBorderConstant, POPMlastBorderConstant, POPMfirstOtherBorder,
-                                      POPMlastOtherBorder, ok);
-    if (!ok)
-        id = value.getLongConv(ok);  // the constant's number, or the kind itself
-    const int32_t last = POPMlastBorderConstant - POPMfirstBorderConstant;
-    int32_t n = id >= POPMfirstBorderConstant && id <= POPMlastBorderConstant ? id - POPMfirstBorderConstant
-                : id >= POPMfirstOtherBorder && id <= POPMlastOtherBorder   ? id - POPMfirstOtherBorder
-                                                                            : id;
-    if (!ok || n < 0 || n > last)
-        return false;
-    kind = int16_t(n);
-    return true;
-}
-
 // Property 494: the border kind. Kinds 4 and 5 get edges of 2 pixels; kind 8 (the choice look)
 // keeps the rest of the border, with a shadow line colour and two edges of 2.
-bool borderProperty(fldwinpopmenu* p, int op, fldval* value, fldval& result)
+}  // namespace
+
+bool POPMborderProperty(fldbasic* p, int op, fldval* value, fldval& result)
 {
     WNDborderStruct border;
     if (p->fieldWindow)
         WNDgetBorderSpec(p->fieldWindow, &border);
     switch (op) {
     case FLDopGet:
-        result.setConstOrLong(POPMfirstBorderConstant, POPMlastBorderConstant, border.kind);
+        if (int constant = FLDborderConstantOf(border.kind))
+            result.setConst(int16_t(constant));
+        else
+            result.setLong(border.kind);
         return true;
     case FLDopCanAssign: NOTsetBool(result, true); return true;
     case FLDopAssign: {
         int16_t kind = 0;
-        if (!value || !borderKindOf(*value, kind)) {
+        if (!value || !FLDborderKindOf(*value, true, kind)) {
             NOTsetBool(result, false);
             return true;
         }
@@ -363,8 +350,6 @@ bool borderProperty(fldwinpopmenu* p, int op, fldval* value, fldval& result)
     }
 }
 
-}  // namespace
-
 bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     auto* p = dynamic_cast<fldwinpopmenu*>(field);
@@ -374,7 +359,7 @@ bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldva
     case propMenuInstance: return menuInstanceProperty(p, op, result);
     case propText:
     case propMenuText: return menuNameProperty(p, op, value, result);
-    case propBorder: return borderProperty(p, op, value, result);
+    case propBorder: return POPMborderProperty(p, op, value, result);
     default: return false;
     }
 }

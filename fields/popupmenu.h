@@ -27,10 +27,6 @@ inline constexpr uint32_t FLDmMenuSetup = 1030;
 inline constexpr uintptr_t FLDtipRestore = 2, FLDtipKeep = 3;
 // The border kind of a popup menu that shows the text of the line last chosen.
 inline constexpr int16_t POPMchoiceBorder = 8;
-// Property 494 of popup menu fields: the border kind as the constants 1400 to 1420 (also 473 to
-// 484 when assigned).
-inline constexpr int POPMfirstBorderConstant = 1400, POPMlastBorderConstant = 1420;
-inline constexpr int POPMfirstOtherBorder = 473, POPMlastOtherBorder = 484;
 
 // Properties of popup menu fields: the menu class's name (432 and the field's text 444), and the
 // menu instance shown (572).
@@ -88,6 +84,9 @@ uint32_t FLDpopupLastClosed();
 void FLDsetPopupLastClosed(uint32_t ticks);
 // The properties of popup menu fields: 444 and 432 the menu class's name, 572 the menu instance.
 bool FLDpopupMenuAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// Property 494 of a field with a window: its border kind; kinds 4 and 5 get edges of 2 pixels,
+// kind 8 a shadow line colour and two edges of 2.
+bool POPMborderProperty(fldbasic* field, int op, fldval* value, fldval& result);
 // Whether a property of the field gives an item reference whose own names may follow it in a
 // path (the menu instance of a popup menu field).
 bool FLDpopupReferenceAttribute(fldbasic* field, int id);

@@ -358,7 +358,12 @@ void fldedrch::replaceRange(const char* data, int32_t count, int32_t from, int32
 
 int32_t fldedrch::lineLength(const std::string& t, int32_t from)
 {
+    // The words are measured in the styles their marks give.
+    const char* keepBase = measureBase;
+    const int32_t keepSize = measureSize;
+    measureWithin(t.data(), int32_t(t.size()));
     int32_t n = fldedmul::lineLength(t, from);
+    measureWithin(keepBase, keepSize);
     int32_t end = from + n;
     // A break never falls inside a mark; a mark followed by the line's end stays with the line.
     if (int32_t m = RTmarkCovering(t, end); m >= 0)
@@ -368,12 +373,81 @@ int32_t fldedrch::lineLength(const std::string& t, int32_t from)
     return std::max<int32_t>(end - from, std::min<int32_t>(1, int32_t(t.size()) - from));
 }
 
+namespace {
+
+// The font style of the last style mark before a position of a text, else the fallback.
+uint8_t styleBefore(const char* text, int32_t position, uint8_t fallback)
+{
+    for (int32_t at = position - RTmarkLength; at >= 0; --at) {
+        if (static_cast<unsigned char>(text[at]) != RTescape)
+            continue;
+        int kind = 0;
+        uint32_t value = 0;
+        if (RTmarkAt(std::string(text + at, RTmarkLength), 0, &kind, &value) && kind == RTkindStyle)
+            return uint8_t(value);
+    }
+    return fallback;
+}
+
+// Walks the text of a run between its marks: each piece (start, length) with the colour and the
+// font style that the marks before it give.
+template <class Each>
+void forEachSegment(const char* data, int32_t count, uint32_t colour, uint8_t style, Each each)
+{
+    std::string t(data, size_t(std::max(count, 0)));
+    for (int32_t at = 0; at < count;) {
+        int kind = 0;
+        uint32_t value = 0;
+        if (RTmarkAt(t, at, &kind, &value)) {
+            if (kind == RTkindColour)
+                colour = value;
+            else if (kind == RTkindStyle)
+                style = uint8_t(value);
+            at += RTmarkLength;
+            continue;
+        }
+        int32_t end = at;
+        while (end < count && !RTmarkAt(t, end))
+            ++end;
+        each(at, uint16_t(std::min<int32_t>(end - at, 65535)), colour, style);
+        at = end;
+    }
+}
+
+// A font in a style of the marks (0: the plain face).
+qfnt styled(qfnt q, uint8_t style)
+{
+    q.style = style;
+    return q;
+}
+
+}  // namespace
+
+void fldedrch::measureWithin(const char* text, int32_t size)
+{
+    measureBase = text;
+    measureSize = text ? size : 0;
+}
+
+int32_t fldedrch::styledWidth(const char* data, int32_t count, uint8_t style)
+{
+    const qfnt q = FLDfontOf(this);
+    int32_t width = 0;
+    forEachSegment(data, count, 0, style, [&](int32_t at, uint16_t length, uint32_t, uint8_t inForce) {
+        const qfnt f = styled(q, inForce);
+        width += GDItextWidth(data + at, length, &f);
+    });
+    return width;
+}
+
 int32_t fldedrch::runWidth(const char* data, int32_t count)
 {
     if (count <= 0)
         return 0;
-    std::string plain = RTstripMarks(std::string(data, size_t(count)));
-    return fldedmul::runWidth(plain.data(), int32_t(plain.size()));
+    uint8_t style = textSpec.style;
+    if (measureBase && data >= measureBase && data < measureBase + measureSize)
+        style = styleBefore(measureBase, int32_t(data - measureBase), style);
+    return styledWidth(data, count, style);
 }
 
 int32_t fldedrch::positionFromX(const char* data, int32_t count, int32_t x)
@@ -393,46 +467,44 @@ int32_t fldedrch::positionFromX(const char* data, int32_t count, int32_t x)
 
 void fldedrch::drawTextRun(os::Dc* dc, const qrect& r, const char* data, int32_t count, int32_t from, int32_t to)
 {
-    // Segments between marks, each in the colour in force there; the selection over it.
+    // Segments between marks, each in the colour and font style in force there (the marks of the
+    // lines before count); the selection over it.
     std::string t(data, size_t(std::max(count, 0)));
-    qfnt q = FLDfontOf(this);
-    os::Handle font = GDIcreateFont(&q, q.style);
-    os::Handle old = dc->selectObject(font);
+    const qfnt q = FLDfontOf(this);
+    const std::string whole = str();
+    const int32_t start = std::clamp<int32_t>(runStart, 0, int32_t(whole.size()));
+    const uint32_t colour = RTinForce(whole, start, RTkindColour, textSpec.colour);
+    const uint8_t firstStyle = styleBefore(whole.data(), start, textSpec.style);
     dc->setBkMode(os::BkTransparent);
-    uint32_t colour = textSpec.colour;
     int32_t x = r.left;
-    for (int32_t at = 0; at < count;) {
-        int kind = 0;
-        uint32_t value = 0;
-        if (RTmarkAt(t, at, &kind, &value)) {
-            if (kind == RTkindColour)
-                colour = value;
-            at += RTmarkLength;
-            continue;
-        }
-        int32_t end = at;
-        while (end < count && !RTmarkAt(t, end))
-            ++end;
-        GDIsetTextColor(dc, colour);
-        GDIdrawText(dc, x, r.top + textTop, data + at, uint16_t(std::min<int32_t>(end - at, 65535)), 0);
-        x += fldedmul::runWidth(data + at, end - at);
-        at = end;
-    }
+    forEachSegment(data, count, colour, firstStyle, [&](int32_t at, uint16_t length, uint32_t inColour, uint8_t inStyle) {
+        const qfnt f = styled(q, inStyle);
+        os::Handle font = GDIcreateFont(&f, inStyle);
+        os::Handle old = dc->selectObject(font);
+        GDIsetTextColor(dc, inColour);
+        GDIdrawText(dc, x, r.top + textTop, data + at, length, 0);
+        x += GDItextWidth(data + at, length, &f);
+        dc->selectObject(old);
+        GDIdeleteObject(font);
+    });
     if (canEditNow() && from < to) {
-        std::string plainBefore = RTstripMarks(t.substr(0, size_t(std::clamp(from, 0, count))));
-        std::string selected = RTstripMarks(t.substr(size_t(std::clamp(from, 0, count)), size_t(std::clamp(to - from, 0, count))));
-        int32_t x0 = r.left + fldedmul::runWidth(plainBefore.data(), int32_t(plainBefore.size()));
-        int32_t x1 = x0 + fldedmul::runWidth(selected.data(), int32_t(selected.size())) - 1;
+        const int32_t a = std::clamp(from, 0, count), b = std::clamp(to, 0, count);
+        // The band starts where the styled text before it ends; the selected text shows plain.
+        const int32_t x0 = r.left + styledWidth(data, a, firstStyle);
+        const std::string selected = RTstripMarks(t.substr(size_t(a), size_t(b - a)));
+        const int32_t x1 = r.left + styledWidth(data, b, firstStyle) - 1;
         qrect band{x0, r.top + textTop, x1, r.top + textTop + GDIfontHeight(&q) - 1};
+        os::Handle font = GDIcreateFont(&q, q.style);
+        os::Handle old = dc->selectObject(font);
         uint32_t keep = GDIgetTextColor(dc);
         GDIsetTextColor(dc, FLDcolourHighlight);
         GDIfillRect(dc, &band, GDIgetStockBrush(4));
         GDIsetTextColor(dc, FLDcolourHighlightText);
         GDIdrawText(dc, x0, r.top + textTop, selected.data(), uint16_t(selected.size()), 0);
         GDIsetTextColor(dc, keep);
+        dc->selectObject(old);
+        GDIdeleteObject(font);
     }
-    dc->selectObject(old);
-    GDIdeleteObject(font);
 }
 
 void fldedrch::applyStyle(int kind, uint32_t bit, uint32_t colour, bool set)

@@ -79,12 +79,21 @@ public:
     void insertObject(uint32_t value);
     void compact();
 
+    // Runs measured from now on may lie in this text: the style marks before a run then count
+    // for its width (a null text: a run starts in the field's own style).
+    void measureWithin(const char* text, int32_t size);
+
     uint32_t pendingColour = 0;
     uint8_t pendingStyle = 0;
     bool colourPending = false;
     bool stylePending = false;
 
 private:
+    // The width of a run that starts in a font style, each segment in the style its marks give.
+    int32_t styledWidth(const char* data, int32_t count, uint8_t style);
+    const char* measureBase = nullptr;
+    int32_t measureSize = 0;
+
     // The position one visible character to the left (right) of a position, over marks.
     int32_t stepLeft(const std::string& t, int32_t at) const;
     int32_t stepRight(const std::string& t, int32_t at) const;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <string>
+#include <vector>
 
 class fldbasic;
 class fldwindow;
@@ -22,6 +23,12 @@ struct FLDtipRequest {
     bool ready = false;
 };
 inline constexpr uintptr_t FLDtipAsked = 1;
+
+// A line of a popup list's popup: its text (OS characters) and whether it shows a check mark.
+struct FLDpopupLine {
+    std::string text;
+    bool checked = false;
+};
 
 struct FLDservices {
     // windows/: a window instance finishes entering data (accept, or cancel; with Ctrl held).
@@ -66,6 +73,18 @@ struct FLDservices {
     std::function<void(int16_t& menu)> releasePopupMenu{};
     // The menu instance behind the menu (null: none).
     std::function<void*(int16_t menu)> popupMenuInstance{};
+    // The popup of a popup list field (popuplist.h): its lines shown as a popup menu below a
+    // screen rectangle; answers the chosen line (from 1), 0 when none was chosen. Empty: the
+    // popup never opens (0).
+    std::function<int32_t(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom)>
+        trackPopupLines{};
+
+    // From the design environment (the colour, line and pattern pickers of window-class push
+    // buttons): opens the picker of a button mode (12 colour, 13 line, 14 pattern) at a screen
+    // point with a value; true, with the value chosen, when the user chose one. Empty: no picker
+    // opens and the button keeps its value.
+    std::function<bool(int32_t mode, int32_t x, int32_t y, int32_t& value)> pickValue{};
 };
 
 const FLDservices& FLDserviceTable();

@@ -172,7 +172,7 @@ bool fldgbox::setBorderConstant(int constant)
 {
     if (constant < GBOXfirstBorder || constant > GBOXlastBorder)
         return false;
-    storedBorderKind = borderKind = int16_t(constant - GBOXfirstBorder + 1);
+    storedBorderKind = borderKind = int16_t(constant - GBOXfirstBorder);
     invalidateRect(nullptr);
     return true;
 }
@@ -260,14 +260,13 @@ bool FLDgroupBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval
         return true;
     }
     if (op == FLDopGet) {
-        result.setLong(box->borderConstant());
+        result.setConst(int16_t(box->borderConstant()));
         return true;
     }
     if (op != FLDopAssign || !value)
         return false;
-    bool ok = false;
-    int32_t constant = value->getLongConv(ok);
-    yes(ok && box->setBorderConstant(constant));
+    int16_t kind = 0;
+    yes(FLDborderKindOf(*value, false, kind) && box->setBorderConstant(GBOXfirstBorder + kind));
     return true;
 }
 

@@ -70,7 +70,7 @@ public:
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     // The border kind as a constant of 1401 to 1420; false (nothing changed) outside it.
     bool setBorderConstant(int constant);
-    int borderConstant() const { return GBOXfirstBorder + borderKind - 1; }
+    int borderConstant() const { return GBOXfirstBorder + borderKind; }
     // The caption's rectangle within a box of the rectangle (empty for an empty caption: the
     // border then has no gap).
     qrect captionRect(const qrect& box);

@@ -8,10 +8,6 @@
 #include "datafile/dmforwards.h"
 #include "values/fldval.h"
 
-namespace {
-constexpr int textWithCalculations = 0;  // the item kind of a text with "[" calculations
-}
-
 bool FLDtextCalc::set(const RECREF& ctx, const std::string& text)
 {
     std::string made;
@@ -19,7 +15,7 @@ bool FLDtextCalc::set(const RECREF& ctx, const std::string& text)
         handle h;
         tokbuf out{&h, 0};
         int32_t errorStart = 0, errorEnd = 0;
-        if (TOKtokenizeItem(ctx, textWithCalculations, reinterpret_cast<const uint8_t*>(text.data()),
+        if (TOKtokenizeItem(ctx, kind, reinterpret_cast<const uint8_t*>(text.data()),
                             int32_t(text.size()), errorStart, errorEnd, out) != 0)
             return false;
         made.assign(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
@@ -35,7 +31,7 @@ std::string FLDtextCalc::evaluate(int32_t maxLength) const
     if (tokens.empty())
         return {};
     fldval v;
-    if (DMevalCalc(context, textWithCalculations, reinterpret_cast<const uint8_t*>(tokens.data()),
+    if (DMevalCalc(context, kind, reinterpret_cast<const uint8_t*>(tokens.data()),
                    int32_t(tokens.size()), fftChar, 0, v) != 0)
         return {};
     const unsigned char* data = nullptr;

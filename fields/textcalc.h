@@ -1,6 +1,7 @@
 // fields/textcalc: a field text that holds calculations in square brackets ("Total: [lTotal]").
 // The class gives its source text; it is tokenized once in the context where its names are found
-// (the window instance, or the class) and evaluated each time the text is shown.
+// (the window instance, or the class) and evaluated each time the text is shown. A calculation of
+// kind 1 is a whole calculation rather than a text (a popup list's line text).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct FLDtextCalc {
     RECREF context;      // where the calculation's names are found
     std::string source;  // the text as written (OS characters)
     std::string tokens;  // empty: no text
+    int kind = 0;        // 0 a text with calculations in square brackets, 1 one calculation
 
     // Tokenizes the text in the context; false, with nothing changed, when it does not tokenize.
     bool set(const RECREF& ctx, const std::string& text);

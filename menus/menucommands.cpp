@@ -443,6 +443,28 @@ private:
     int32_t row_;
 };
 
+// Lines shown as a popup at a point of the screen: the chosen line (from 1), 0 when none.
+int32_t popupLines(const std::vector<FLDpopupLine>& lines, int32_t x, int32_t y, const os::Rect* exclusion)
+{
+    qmenuref ref;
+    MENUcreateFresh(ref, MENUpopupListMenu);
+    const int32_t rows = std::min<int32_t>(int32_t(lines.size()), MENUpopupListMaxLines);
+    for (int32_t row = 1; row <= rows; ++row) {
+        MENUappendLine(ref, row, lines[size_t(row - 1)].text, qkey{}, true, lines[size_t(row - 1)].checked);
+        MENUsetItemObject(ref, row, new rowMaker(row));
+    }
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0, exclusion, exclusion != nullptr);
+    int32_t row = 0;
+    if (chosen) {
+        row = chosen->kind - 26;
+        delete chosen;
+    }
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return row;
+}
+
 int popupList(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
@@ -461,27 +483,20 @@ int popupList(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     int32_t x = 0, y = 0;
     popupPoint(values, 0, x, y);
-    qmenuref ref;
-    MENUcreateFresh(ref, MENUpopupListMenu);
     const int32_t rows = std::min<int32_t>(list->rowCount(), MENUpopupListMaxLines);
+    std::vector<FLDpopupLine> lines;
     for (int32_t row = 1; row <= rows; ++row) {
         fldvalbuf cell;
         list->getColVal(row, 1, fftChar, 0, cell);
         str255 t;
         cell.getChar(t);
         t.convertCharset(STRtagOs);
-        MENUappendLine(ref, row, textOf(t));
-        MENUsetItemObject(ref, row, new rowMaker(row));
+        lines.push_back(FLDpopupLine{textOf(t), false});
     }
-    qevent* chosen = MENUtrackPopup(ref, false, x, y, 0);
-    if (chosen) {
-        list->setCurRow(chosen->kind - 26);
+    if (int32_t chosen = popupLines(lines, x, y, nullptr)) {
+        list->setCurRow(chosen);
         setFlag(context, true);
-        delete chosen;
     }
-    MENUclear(ref);
-    MENUrelease(ref);
-    MENUcollect();
     return 0;
 }
 
@@ -537,6 +552,13 @@ void APPsetMenuModeFlag(bool on)
 }
 
 void* MNUmenuModeOwner() { return menuModeOwner; }
+
+int32_t MNUtrackFieldLines(const std::vector<FLDpopupLine>& lines, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom)
+{
+    os::Rect keepClear{left, top, right, bottom};
+    return popupLines(lines, left, bottom, &keepClear);
+}
 
 int MNUpopupListLines(int32_t rows) { return int(std::min<int32_t>(rows, MENUpopupListMaxLines)); }
 

@@ -196,6 +196,7 @@ void MENUprovideServices()
     f.rebuildPopupMenu = MNUrebuildFieldMenu;
     f.releasePopupMenu = MNUreleaseFieldMenu;
     f.popupMenuInstance = MNUfieldMenuInstance;
+    f.trackPopupLines = MNUtrackFieldLines;
     FLDsetServices(std::move(f));
     EXECservices exec = EXECserviceTable();
     exec.catalogues.installedMenus = MENUinstalledMenuRows;

@@ -2,10 +2,12 @@
 // filter levels (354) and their items (see listitems.h).
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "notation/listinternal.h"
+#include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -18,6 +20,23 @@
 using namespace LSTN;
 
 namespace {
+
+// A partner row answers the row methods of its row; a filter level its calculation's text.
+uint16_t* smartRowChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {NOTidCommitDeletes, NOTidCommitInserts, NOTidCommitChanges, NOTidCommitAll,
+                                  NOTidUndoDeletes, NOTidUndoInserts, NOTidUndoChanges, NOTidUndoAll, NOTidRowStatus,
+                                  NOTidIsVisible, NOTidVisibleLine, NOTidFilterLevel, NOTidOldContents,
+                                  NOTidNewContents, NOTidStatusNumber, NOTidStatusValue, NOTidStatusNumber2,
+                                  NOTidStatusValue2});
+}
+
+uint16_t* filterChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {NOTidFilterText});
+}
 
 constexpr const char* tag = "DMLSTN";
 
@@ -173,7 +192,7 @@ notationitem* withFlags(const notationitem& from, T* copy, uint32_t* serialOut)
 // ---- the items ---------------------------------------------------------------------------------------------
 
 LSTsmartRowItem::LSTsmartRowItem(int32_t partnerRow, notationitem* parent)
-    : notationitem(LSTsmartRowKind, parent, 0), row_(partnerRow)
+    : notationitem(LSTsmartRowKind, parent, 0, smartRowChildren()), row_(partnerRow)
 {}
 
 notationitem* LSTsmartRowItem::duplicate(uint32_t* serialOut)
@@ -254,7 +273,9 @@ int LSTsmartColumnItem::callMethod(int m1, int m2, int m3, notationparams& param
     }
 }
 
-LSTfilterItem::LSTfilterItem(int level, notationitem* parent) : notationitem(LSTfilterKind, parent, 0), level_(level) {}
+LSTfilterItem::LSTfilterItem(int level, notationitem* parent)
+    : notationitem(LSTfilterKind, parent, 0, filterChildren()), level_(level)
+{}
 
 notationitem* LSTfilterItem::duplicate(uint32_t* serialOut)
 {

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "calc/fieldref.h"
 #include "rows/crb.h"
+#include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
@@ -298,7 +299,7 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
     format.setCurrentField(self);
 }
 
-// A group box's border kind (column 42, 1 to 20) and caption calculation (its text); the fields
+// A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
 constexpr int boxBorderColumn = 42;
@@ -306,8 +307,8 @@ constexpr int boxBorderColumn = 42;
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
     int32_t border = format.fieldLong(boxBorderColumn);
-    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder + 1)
-        box.setBorderConstant(GBOXfirstBorder + border - 1);
+    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder)
+        box.setBorderConstant(GBOXfirstBorder + border);
     box.caption.context = fieldContext(format, build.container);
     str255 text;
     format.getFieldText(text);
@@ -420,6 +421,25 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
     return b;
 }
 
+// A popup list: bound to the list of its data name (column 9), its text the calculation of its
+// lines' texts; bit 18 of the flags asks for multiple selection.
+constexpr uint32_t multipleSelectionBit = 0x40000;
+
+fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* p = new fldplist(&record);
+    p->context = fieldContext(format, container);
+    FVALREF ref;
+    readDataRef(format, p->context, ref);
+    p->setDataRef(ref);
+    p->multiple = (uint32_t(format.fieldLong(WRfldFlags)) & multipleSelectionBit) != 0;
+    str255 text;
+    format.getFieldText(text);
+    text.convertCharset(STRtagOs);
+    p->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    return p;
+}
+
 // A tab strip: its names are its text (split into tabs when its window is made); the row in
 // column 3 holds the four tab colours, the baseline and second flags, the left margin, the
 // overlap and the current tab.
@@ -511,6 +531,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindPopupMenu) {
         made = new fldwinpopmenu(&record);
+    } else if (!build.error && kind == WRkindPopupList) {
+        made = makePopupList(format, record, build.container);
     } else if (!build.error && kind == WRkindGroupBox) {
         made = new fldgbox(&record);
     } else if (!build.error && kind == WRkindScrollBox) {

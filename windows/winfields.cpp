@@ -21,6 +21,7 @@
 #include "platform/wnd.h"
 #include "fields/buttons.h"
 #include "fields/popupmenu.h"
+#include "fields/popuplist.h"
 #include "fields/tabstrip.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
@@ -49,7 +50,7 @@ uint16_t* fieldChildren()
                                   PUSHpropActiveIdle, PUSHpropNeedsEntry, PUSHpropMode, PUSHpropNoGrey, TABpropNames,
                                   TABpropSelectedFill, TABpropUnselectedFill, TABpropSelectedText,
                                   TABpropUnselectedText, TABpropBaseline, TABpropSecondFlag, TABpropOverlap,
-                                  TABpropMargin, TABpropCurrentTab});
+                                  TABpropMargin, TABpropCurrentTab, PLISTpropMultiple, PLISTpropCalc});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

@@ -193,6 +193,27 @@ TEST_F(Compiler, LinesReadBackToTheirText)
     }
 }
 
+TEST_F(Compiler, ALoopWithoutItsStepCountsByOne)
+{
+    // The step may be left out where the line ends; it shows as the step of 1 it takes. Any
+    // other piece of the phrase left out is still refused.
+    const char* cases[][2] = {
+        {"For #1 from 1 to 10", "For #1 from 1 to 10 step 1"},
+        {"For #1 from 1 to #2+1     ;; a comment", "For #1 from 1 to #2+1 step 1     ;; a comment"},
+        {"For each line in list (Backwards) from #LN to 1", "For each line in list (Backwards) from #LN to 1 step 1"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(roundTrip(c[0], &error), c[1]) << error;
+        EXPECT_EQ(error, "") << c[0];
+    }
+    for (const char* bad : {"For #1 from 1", "For #1 from 1 to", "For #1 from 1 to 10 step"}) {
+        std::string error;
+        roundTrip(bad, &error);
+        EXPECT_NE(error, "") << bad;
+    }
+}
+
 TEST_F(Compiler, CallsTakeTheirReturnFieldAfterReturns)
 {
     // Each call form with and without its return field: the command it becomes, the field it

@@ -2,6 +2,8 @@
 // exit actions and liveness.
 #include "exec/tests/support.h"
 
+#include <thread>
+
 #include "core/errors.h"
 #include "core/services.h"
 #include "core/ticks.h"
@@ -364,6 +366,69 @@ TEST_F(MethodCall, NotationParametersAreAssignedOnTheFirstRun)
     c->setParameterSource(&tokens);
     EXPECT_EQ(c->run(*main, nullptr), EXECerrExitBuffer) << "an error of assigning ends the call";
     EXPECT_EQ(assigned, (std::vector<std::string>{"packed 3"}));
+    delete c;
+}
+
+}  // namespace
+
+namespace {
+
+// Calls are made and dropped by the thousand: the memory of one that ended serves a later one,
+// which must start as a new call and must not be taken for the old one by whoever still names it.
+TEST_F(MethodCall, ACallMadeWhereAnEndedOneWasStartsFreshAndIsNotTheOldOne)
+{
+    // More calls alive at once than the memory kept for later ones, ended, then made again.
+    std::vector<methodcall*> calls;
+    std::vector<REGref<methodcall>> refs;
+    for (int i = 0; i < 40; ++i) {
+        methodcall* c = methodcall::initForClass(nullptr, 0, 1, 0);
+        c->setLines(methodOf({{.command = 40}, {.command = 40}}));
+        c->position = 5;
+        c->loopDepth = 2;
+        c->returnTarget = std::make_unique<FVALREF>(hash(31));
+        calls.push_back(c);
+        refs.emplace_back(c, EXECcallTag);
+    }
+    for (methodcall* c : calls)
+        delete c;
+    for (const REGref<methodcall>& r : refs)
+        EXPECT_EQ(r.get(), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        methodcall* c = methodcall::initForClass(nullptr, 0, 1, 0);
+        EXPECT_EQ(c->position, 0);
+        EXPECT_EQ(c->loopDepth, 0);
+        EXPECT_FALSE(c->returnTarget);
+        EXPECT_FALSE(c->variablesCreated());
+        EXPECT_TRUE(methodcall::isValid(c));
+        // A reference to an ended call at the same place still finds nothing.
+        for (const REGref<methodcall>& r : refs)
+            ASSERT_EQ(r.get(), nullptr);
+        calls[size_t(i)] = c;
+    }
+    for (methodcall* c : calls)
+        delete c;
+}
+
+TEST_F(MethodCall, CallsMadeOnOneThreadAndEndedOnAnotherLeaveBothSound)
+{
+    std::vector<methodcall*> made;
+    std::thread maker([&] {
+        for (int i = 0; i < 20; ++i)
+            made.push_back(methodcall::initForClass(nullptr, 0, 1, 0));
+        // Ended here, then made again here: the thread's own kept memory.
+        for (int i = 0; i < 10; ++i)
+            delete made[size_t(i)];
+        for (int i = 0; i < 10; ++i)
+            made[size_t(i)] = methodcall::initForClass(nullptr, 0, 1, 0);
+    });
+    maker.join();
+    for (methodcall* c : made) {
+        EXPECT_TRUE(methodcall::isValid(c));
+        delete c;
+    }
+    methodcall* c = methodcall::initForClass(nullptr, 0, 1, 0);
+    c->setLines(methodOf({}));
+    EXPECT_EQ(c->run(*main, nullptr), EXECended);
     delete c;
 }
 

@@ -3,8 +3,10 @@
 // notation properties and the field record, and field objects that give click events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "fields/attributes.h"
 #include "fields/bobj.h"
@@ -286,11 +288,24 @@ TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
     line.border.kind = 0;
     line.border.pen.colour = red;
     fldval constant;
-    constant.setConst(1407);  // border kind 7: a sunken line
+    constant.setConst(1407);  // border kind 6: a two-tone line
     ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
     EXPECT_EQ(result.getBool(), fvbYes);
-    EXPECT_EQ(line.border.kind, 7);
+    EXPECT_EQ(line.border.kind, 6);
     EXPECT_EQ(line.border.pen.colour, BOBJdefaultColour);
+    // It reads back as the constant that names it; a kind of 0 is 1401, and 1400 (the system
+    // look of fields) names no line's border.
+    fldval got;
+    ASSERT_TRUE(line.attribute(494, FLDopGet, nullptr, got));
+    bool ok = false;
+    EXPECT_EQ(got.getConst(1401, 1420, ok), 1407);
+    constant.setConst(1401);
+    ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
+    EXPECT_EQ(line.border.kind, 0);
+    constant.setConst(1400);
+    ASSERT_TRUE(line.attribute(494, FLDopAssign, &constant, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(line.border.kind, 0);
 }
 
 TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
@@ -501,6 +516,102 @@ TEST_F(Bobj, AStyledTextWrapsItsWordsAndTakesItsColourMarks)
             EXPECT_FALSE(black);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bobj, AStyledTextShowsItsStyleMarksOnEveryLineAfterThem)
+{
+    qfnt font = GDIsystemFont;
+    const int32_t line = GDIfontHeight(&font);
+    // The second line's pixels: a mark at the text's start holds there too.
+    auto secondLine = [&]() {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 20 + line; y < 20 + 2 * line; ++y)
+            for (int32_t x = 10; x < 210; ++x)
+                pixels.push_back(at(x, y));
+        return pixels;
+    };
+    auto inkOf = [&](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != white; });
+    };
+    auto drawn = [&](const std::string& marks) {
+        clear();
+        fldbobj t;
+        paintWith(t, BOBJkindStyledText, blue);
+        t.pattern = BOBJnoPattern;
+        t.textColour = 0;
+        t.content = marks + "alpha beta\rgamma delta";
+        t.owner = host;
+        t.ownerSerial = host->serialNumber;
+        t.setRect(qrect{10, 20, 209, 20 + 4 * line});
+        t.draw(dc, nullptr);
+        return secondLine();
+    };
+    const auto plain = drawn("");
+    const auto bold = drawn(RTmark(RTkindStyle, 1));
+    const auto italic = drawn(RTmark(RTkindStyle, 2));
+    const auto red = drawn(RTmark(RTkindColour, 0x0000FF));
+    ASSERT_GT(inkOf(plain), 0);
+    EXPECT_GT(inkOf(bold), inkOf(plain));
+    EXPECT_NE(italic, plain);
+    EXPECT_NE(italic, bold);
+    bool reddish = std::any_of(red.begin(), red.end(),
+                               [](uint32_t p) { return (p & 0xFF) > 0x80 && ((p >> 8) & 0xFF) < 0x40; });
+    EXPECT_TRUE(reddish);
+    // In a face whose bold is wider, text after a bold run starts further right than after the
+    // same run plain, and a run measured within its text takes the style of the marks before it.
+    fldedrch layout(400);
+    qfnt sans = GDIsystemFont;
+    GDIsetFontName(&sans, "Arial", 5);
+    sans.size = 14;
+    layout.textSpec.font = sans.number;
+    layout.textSpec.size = sans.size;
+    const std::string boldRun = RTmark(RTkindStyle, 1) + "nnnn" + RTmark(RTkindStyle, 0) + "x";
+    const int32_t plainWidth = layout.runWidth("nnnnx", 5);
+    EXPECT_GT(layout.runWidth(boldRun.data(), int32_t(boldRun.size())), plainWidth);
+    const std::string text = RTmark(RTkindStyle, 1) + "nnnnx";
+    layout.measureWithin(text.data(), int32_t(text.size()));
+    EXPECT_GT(layout.runWidth(text.data() + RTmarkLength, 5), plainWidth);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bobj, AComponentObjectKeepsItsComponentsNamesAndWithoutTheComponentLayerDrawsNothing)
+{
+    std::map<int, int32_t> numbers{{BOBJcolKind, BOBJkindComponent}, {BOBJcolLeft, 10}, {BOBJcolTop, 10},
+                                   {BOBJcolWidth, 40}, {BOBJcolHeight, 30}, {BOBJcolPattern, 1}};
+    std::map<int, std::string> texts{{BOBJcolComponentLibrary, "charts"}, {BOBJcolComponentName, "pie"}};
+    BOBJrecord record;
+    record.number = [&](int c) { return numbers.count(c) ? numbers[c] : 0; };
+    record.bytes = [&](int c) { return texts.count(c) ? texts[c] : std::string(); };
+    fldbobj o;
+    o.setDefaults();
+    o.readFromRecord(record);
+    fldval r;
+    ASSERT_TRUE(o.attribute(BOBJpropComponentLibrary, FLDopGet, nullptr, r));
+    str255 t;
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "charts");
+    ASSERT_TRUE(o.attribute(BOBJpropComponentName, FLDopGet, nullptr, r));
+    r.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "pie");
+    // The names are read only, and not answered in a design window.
+    fldval v;
+    v.setCharData(STRtagOs, "bar", 3, 0);
+    EXPECT_FALSE(o.attribute(BOBJpropComponentName, FLDopAssign, &v, r));
+    o.flags |= BOBJinDesign;
+    EXPECT_FALSE(o.attribute(BOBJpropComponentName, FLDopGet, nullptr, r));
+    o.flags &= uint8_t(~BOBJinDesign);
+    // Its area stays as it was: the component would draw it.
+    o.draw(dc, nullptr);
+    for (int32_t y = 10; y < 40; y += 5)
+        for (int32_t x = 10; x < 50; x += 5)
+            EXPECT_EQ(at(x, y), white) << x << "," << y;
 }
 
 }  // namespace

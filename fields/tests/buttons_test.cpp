@@ -579,3 +579,66 @@ TEST_F(Buttons, TheIconAndTheSecondStylePropertyReadAndSet)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, APickerOpensAtItsBottomLeftAndAChosenValueIsItsClick)
+{
+    auto* picker = make<fldwinpush>(qrect{20, 90, 119, 119}, "");
+    picker->setMode(PUSHmodePatternPicker);
+    picker->pickerValue = 3;
+    FLDservices saved = FLDserviceTable(), s = saved;
+    struct Asked {
+        int32_t mode = -1, x = 0, y = 0, value = 0;
+    } asked;
+    int32_t answer = -1;  // -1: the user leaves the picker
+    s.pickValue = [&](int32_t mode, int32_t x, int32_t y, int32_t& value) {
+        asked = Asked{mode, x, y, value};
+        if (answer < 0)
+            return false;
+        value = answer;
+        return true;
+    };
+    FLDsetServices(s);
+    picker->openPicker(false);
+    EXPECT_EQ(asked.mode, PUSHmodePatternPicker);
+    EXPECT_EQ(asked.value, 3);
+    qpoint corner{0, 30};  // the button's left edge, below its bottom
+    WNDmapWindowPoint(FLDgetHwnd(picker), 0, &corner);
+    EXPECT_EQ(asked.x, corner.x);
+    EXPECT_EQ(asked.y, corner.y);
+    EXPECT_EQ(picker->pickerValue, 3);
+    EXPECT_EQ(count(FLDevClick), 0);
+    answer = 15;
+    picker->openPicker(false);
+    EXPECT_EQ(picker->pickerValue, 15);
+    EXPECT_EQ(count(FLDevClick), 1);
+    // A button that is no picker opens none.
+    picker->setMode(PUSHmodePlain);
+    asked.mode = -1;
+    picker->openPicker(false);
+    EXPECT_EQ(asked.mode, -1);
+    FLDsetServices(saved);
+}
+
+TEST_F(Buttons, AColourPickerShowsItsColourInItsSample)
+{
+    auto* picker = make<fldwinpush>(qrect{20, 90, 119, 119}, "");
+    picker->setMode(PUSHmodeColourPicker);
+    picker->pickerValue = 0x0000FF;  // red
+    os::Win win = FLDgetHwnd(picker);
+    os::Dc* dc = WNDstartDraw(win);
+    qrect all{0, 0, 99, 29};
+    GDIsetTextColor(dc, 0xFFFFFF);
+    GDIfillRect(dc, &all, GDIgetStockBrush(4));
+    GDIsetTextColor(dc, 0x00FF00);
+    qrect r = all;
+    FLDtextSpec spec = picker->textSpec;
+    picker->drawIcon(dc, r, false, spec);
+    // The middle of the 16 by 16 sample centred in the box, and the text colour kept for the text.
+    EXPECT_EQ(GDIgetPixel(dc, 49, 14) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(GDIgetTextColor(dc) & 0xFFFFFF, 0x00FF00u);
+    WNDendDraw(win, dc);
+}
+
+}  // namespace

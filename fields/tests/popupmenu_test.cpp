@@ -273,19 +273,24 @@ TEST_F(PopupMenuField, TheBorderPropertyTakesKindsByConstantOrNumber)
     auto* p = make<fldwinpopmenu>();
     struct Case {
         int32_t given;
+        bool constant;
         bool taken;
         int16_t kind;
         int32_t outer;
     } cases[] = {
-        {1404, true, 4, 2},   // a sculpted kind gets edges of 2
-        {473 + 2, true, 2, 2},  // the older range
-        {8, true, 8, 2},      // the kind itself
-        {1421, false, 8, 2},  // beyond the range: the border stays
-        {-1, false, 8, 2},
+        {1405, true, true, 4, 2},        // a sculpted kind gets edges of 2
+        {1400, true, true, 255, 2},      // the system look
+        {473 + 2, true, true, 2, 2},     // the older range
+        {8, false, true, 8, 2},          // the kind itself
+        {1421, false, false, 8, 2},      // beyond the range: the border stays
+        {-1, false, false, 8, 2},
     };
     for (const Case& c : cases) {
         fldval v, r;
-        v.setLong(c.given);
+        if (c.constant)
+            v.setConst(int16_t(c.given));
+        else
+            v.setLong(c.given);
         ASSERT_TRUE(FLDattribute(p, FLDpropBorder, FLDopAssign, &v, r));
         EXPECT_EQ(r.getBool() == fvbYes, c.taken) << c.given;
         WNDborderStruct b;
@@ -298,7 +303,9 @@ TEST_F(PopupMenuField, TheBorderPropertyTakesKindsByConstantOrNumber)
     EXPECT_EQ(b.pen.colour, 0x80000034u);  // the choice look's shadow line
     fldval r;
     ASSERT_TRUE(FLDattribute(p, FLDpropBorder, FLDopGet, nullptr, r));
-    EXPECT_EQ(r.getLong(), 8);
+    EXPECT_EQ(r.type(), fftConstant);
+    bool ok = false;
+    EXPECT_EQ(r.getConst(FLDfirstBorderConstant, FLDlastBorderConstant, ok), 1409);  // kind 8
 }
 
 TEST_F(PopupMenuField, AShortcutOfTheMenuRunsItsLineAfterWhatWaits)

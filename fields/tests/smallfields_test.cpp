@@ -309,13 +309,23 @@ TEST_F(SmallFields, TheCaptionCalculationReadsBackAsWrittenAndShowsItsValue)
     EXPECT_FALSE(assign(GBOXpropCaption, v));
     EXPECT_EQ(g->caption.source, "Total [2+3]");
 
-    v.setLong(1403);
+    // The border kind: a constant of 1401 to 1420 (1403 names kind 2), or the kind itself.
+    v.setConst(1403);
     EXPECT_TRUE(assign(GBOXpropBorder, v));
     ASSERT_TRUE(FLDattribute(g, GBOXpropBorder, FLDopGet, nullptr, r));
-    EXPECT_EQ(r.getLong(), 1403);
-    v.setLong(1399);
+    bool ok = false;
+    EXPECT_EQ(r.getConst(1401, 1420, ok), 1403);
+    EXPECT_EQ(g->borderKind, 2);
+    v.setLong(9);
+    EXPECT_TRUE(assign(GBOXpropBorder, v));
+    EXPECT_EQ(g->borderConstant(), 1410);
+    for (int32_t refused : {1399, 20, -1}) {
+        v.setLong(refused);
+        EXPECT_FALSE(assign(GBOXpropBorder, v)) << refused;
+    }
+    v.setConst(1400);  // the system look is no group box border
     EXPECT_FALSE(assign(GBOXpropBorder, v));
-    EXPECT_EQ(g->borderConstant(), 1403);
+    EXPECT_EQ(g->borderConstant(), 1410);
 }
 
 TEST_F(SmallFields, APopupShowingNoColourOrNoPatternDrawsTheCross)

@@ -696,7 +696,7 @@ TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
     auto* box = dynamic_cast<fldgbox*>(makeField(format, 1, window, 1));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(format.currentField(), 1);
-    EXPECT_EQ(box->borderConstant(), 1403);
+    EXPECT_EQ(box->borderConstant(), 1404);  // kind 3
     EXPECT_EQ(box->caption.source, "Address [1+1]");
     str255 caption;
     FLDgetText(box, caption);
