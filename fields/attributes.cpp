@@ -13,6 +13,7 @@
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/scrollbox.h"
+#include "fields/services.h"
 #include "fields/smallfields.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
@@ -216,12 +217,24 @@ int32_t FLDtypeToKind(int type)
     return 0;
 }
 
+void FLDmarkChanged(fldbasic* f, bool changed)
+{
+    if (!changed) {
+        f->updateFlags &= uint8_t(~FLDuChanged);
+        return;
+    }
+    f->updateFlags |= FLDuChanged;
+    // Outside design mode the class does not change: the library is not told.
+    if (f->inDesign() && FLDserviceTable().designFieldChanged)
+        FLDserviceTable().designFieldChanged(f);
+}
+
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))
         return false;
     if (op == FLDopAssign)
-        f->updateFlags |= FLDuChanged;
+        FLDmarkChanged(f, true);
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
         return true;

@@ -84,6 +84,9 @@ inline constexpr int FLDfirstTypeConstant = 87, FLDlastTypeConstant = 129;
 inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// Sets or clears the field's changed flag; set in design mode, the window's class changes too.
+// Every assignment through FLDattribute sets it.
+void FLDmarkChanged(fldbasic* field, bool changed);
 // The font size (2 to 255), style bits (0 to 31, or a style constant) and justification (a
 // justification constant; the value 3 is stored as 0) of a field's text; its scroll bars (409
 // horizontal, 410 vertical: the window's style bits) and scroll positions (498, 499: set through

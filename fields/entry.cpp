@@ -6,9 +6,11 @@
 
 #include "core/locale.h"
 #include "core/clipboard.h"
+#include "core/dde.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/ticks.h"
+#include "datafile/dmforwards.h"
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
@@ -30,6 +32,22 @@ constexpr int32_t scrollPixels = 30000;
 constexpr int32_t runLimit = 65535;
 
 int32_t clampTo(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+// After a copy the field's data item is offered as a link to other programs: beside the copied
+// text, or alone when nothing was selected. A field that shows no data item offers none.
+void offerLink(const FVALREF& ref, bool besideCopied)
+{
+    if (ref.isNull())
+        return;
+    fldval name;
+    DMgetRefValue(ref, 1, name);
+    str255 text;
+    name.getChar(text);
+    text.convertCharset(STRtagOs);
+    if (text.length())
+        DDElinkCommand(besideCopied ? DDElinkCopy : DDElinkCopyReplacing,
+                       std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), false);
+}
 
 qfnt measuringFont(const fldbasic* f)
 {
@@ -916,7 +934,10 @@ intptr_t flded::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t 
         static const int edit[] = {0, 1, 2, 4, 3, 5, 6};
         if (wp != 2 || lp < 1 || lp > 6)
             return 0;
+        const bool copy = edit[lp] == 3 && !passwordChar, selected = selStart() != selEnd();
         editCommand(edit[lp]);
+        if (copy)
+            offerLink(dataRef, selected);
         return 1;
     }
     case 1041:

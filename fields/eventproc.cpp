@@ -2,9 +2,11 @@
 #include "fields/eventproc.h"
 
 #include "core/keys.h"
+#include "core/services.h"
 #include "fields/container.h"
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "os/input.h"
 #include "os/scrollbar.h"
@@ -176,6 +178,7 @@ bool fldbasic::mouseEvent(os::Win win, uint32_t message, const qkey&, qpoint poi
         if (screen.x == g.lastMoveSeen.x && screen.y == g.lastMoveSeen.y)
             return true;
         g.lastMoveSeen = screen;
+        SVCtell(FLDserviceTable().fieldMouseMove, this, uint32_t(win), point.x, point.y);
     }
     return true;
 }

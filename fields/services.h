@@ -14,6 +14,16 @@ class fldwindow;
 class qevent;
 struct qkey;
 
+// A field's answer to a tooltip request (message 1035 with code 1 and this record as its last
+// parameter): the tip's text and the area that keeps it (the field window's client coordinates,
+// inclusive); ready when the field gave a tip.
+struct FLDtipRequest {
+    std::string text;
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+    bool ready = false;
+};
+inline constexpr uintptr_t FLDtipAsked = 1;
+
 // A line of a popup list's popup: its text (OS characters) and whether it shows a check mark.
 struct FLDpopupLine {
     std::string text;
@@ -36,6 +46,12 @@ struct FLDservices {
     // windows/ design editor: a mouse-down on a field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};
+    // windows/: a field in design mode changed; its window's class is marked changed. Empty:
+    // nothing is told.
+    std::function<void(fldbasic* field)> designFieldChanged{};
+    // menus/: the mouse moved to a point (x, y) of a field's window: the field is asked for its tip,
+    // which shows after the delay (a tip that went no longer needs it). Empty: fields show no tips.
+    std::function<void(fldbasic* field, uint32_t win, int32_t x, int32_t y)> fieldMouseMove{};
     // windows/: the data-entry state of a window field (0 not entering, 1 entering data, 2
     // restricted entry) and its second entry flag. Empty: no window is entering data (0).
     std::function<int32_t(fldbasic* window, bool& secondFlag)> windowEntryState{};

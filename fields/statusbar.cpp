@@ -8,7 +8,9 @@
 #include "core/errors.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
+#include "library/icons.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -221,6 +223,11 @@ void fldstatusbar::setCurrentPane(int n)
     }
 }
 
+bool fldstatusbar::hasBorderedPane() const
+{
+    return std::any_of(panes.begin(), panes.end(), [](const SBARpane& p) { return (p.flags & SBARbordered) != 0; });
+}
+
 SBARprogress fldstatusbar::progressOf(int n, int32_t paneWidth)
 {
     SBARprogress out;
@@ -235,6 +242,73 @@ SBARprogress fldstatusbar::progressOf(int n, int32_t paneWidth)
     return out;
 }
 
+// The frame of a bordered pane: right and bottom in the first colour, left and top in the second.
+void fldstatusbar::drawFrame(os::Dc* dc, const SBARpane& p, const qrect& r)
+{
+    const int kindOfBorder = int(p.flags & SBARborderMask);
+    if (kindOfBorder > 2)
+        return;
+    uint32_t first = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? darkEdge : lightEdge;
+    uint32_t second = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? lightEdge : darkEdge;
+    FLDdrawLine(dc, first, r.right, r.top, r.right, r.bottom);
+    FLDdrawLine(dc, first, r.left, r.bottom, r.right + 1, r.bottom);
+    FLDdrawLine(dc, second, r.left, r.top, r.right, r.top);
+    FLDdrawLine(dc, second, r.left, r.top, r.left, r.bottom);
+}
+
+// Draws a text in a colour, justified in the area and clipped to it; answers whether it fitted.
+bool fldstatusbar::drawText(os::Dc* dc, const std::string& shown, int32_t justification, uint32_t colour,
+                            const qrect& area, const qrect& clipTo)
+{
+    qfnt font = FLDfontOf(this);
+    os::Handle handle = GDIcreateFont(&font, font.style);
+    os::Handle old = dc->selectObject(handle);
+    dc->setBkMode(os::BkTransparent);
+    dc->setTextColor(os::Color(GDIgetRealColor(colour)));
+    int32_t w = GDItextWidth(shown.data(), uint16_t(shown.size()), &font);
+    int32_t x = justification == 0   ? area.left
+                : justification == 1 ? area.right - w + 1
+                                     : (area.left + area.right + 1 - w) / 2;
+    qrect clip;
+    GDIgetClipRect(dc, &clip);
+    GDIintersectClipRect(dc, &clipTo);
+    GDIdrawText(dc, x, area.top, shown.data(), uint16_t(shown.size()), 0);
+    GDIsetClipRect(dc, &clip);
+    dc->selectObject(old);
+    GDIdeleteObject(handle);
+    return w <= area.right - area.left + 1;
+}
+
+// A progress pane: the filled part (tiled with the pane's icon, or a bar in the pane's colour)
+// and its text, in the background colour where it lies over the bar.
+void fldstatusbar::drawProgress(os::Dc* dc, int n, const qrect& inner)
+{
+    SBARpane& p = panes[size_t(n - 1)];
+    SBARprogress pr = progressOf(n, inner.right - inner.left);
+    const qrect filled{inner.left, inner.top, inner.left + pr.filled - 1, inner.bottom};
+    ICNentry* icon = p.icon >= 0 && pr.filled > 0 ? ICNgetIcon(uint32_t(p.icon), 0, static_cast<libfile*>(getLibrary(nullptr))) : nullptr;
+    if (icon && icon != ICNdefaultEntry()) {
+        const qrect size = ICNgetImageSize(icon, 0);
+        const int32_t w = std::max<int32_t>(size.right - size.left + 1, 1), h = size.bottom - size.top + 1;
+        const int32_t top = (inner.top + inner.bottom + 1 - h) / 2;
+        qrect clip;
+        GDIgetClipRect(dc, &clip);
+        GDIintersectClipRect(dc, &filled);
+        for (int32_t x = inner.left; x <= filled.right; x += w)
+            ICNdrawPlain(icon, dc, qrect{x, top, x + w - 1, top + h - 1}, 0, 0);
+        GDIsetClipRect(dc, &clip);
+    } else if (pr.filled > 0) {
+        solid(dc, filled, p.colour);
+    }
+    if (icon)
+        ICNrelease(icon);
+    if (pr.text.empty())
+        return;
+    p.cut = !drawText(dc, pr.text, p.justification, p.colour, inner, inner);
+    if (pr.filled > 0 && p.icon < 0)
+        drawText(dc, pr.text, p.justification, barFace, inner, filled);
+}
+
 bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
 {
     os::Dc* dc = ps.dc;
@@ -243,22 +317,13 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
     qrect client;
     WNDgetClientRect(win, &client);
     solid(dc, client, barFace);
-    qfnt font = FLDfontOf(this);
     for (int n = 1; n <= count(); ++n) {
         SBARpane& p = panes[size_t(n - 1)];
         qrect r = paneRect(n, client);
         if (r.left < 0)
             continue;
         if (p.flags & SBARbordered) {
-            int kindOfBorder = int(p.flags & SBARborderMask);
-            if (kindOfBorder <= 2) {
-                uint32_t first = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? darkEdge : lightEdge;
-                uint32_t second = kindOfBorder == 0 ? 0 : kindOfBorder == 1 ? lightEdge : darkEdge;
-                FLDdrawLine(dc, first, r.right, r.top, r.right, r.bottom);
-                FLDdrawLine(dc, first, r.left, r.bottom, r.right + 1, r.bottom);
-                FLDdrawLine(dc, second, r.left, r.top, r.right, r.top);
-                FLDdrawLine(dc, second, r.left, r.top, r.left, r.bottom);
-            }
+            drawFrame(dc, p, r);
             ++r.left;
         }
         if (p.separator) {
@@ -267,32 +332,21 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
         }
         if (inDesign())
             continue;
-        qrect inner{r.left + 1 + (p.separator ? 6 : 2), r.top + 1, r.right - 1 - 2, r.bottom - 1};
-        std::string shown = p.text;
+        // Inset by one, then two more at the sides (six on the left beside a separator); a plain
+        // frame moves the content down by one, a pane without a sunken or raised frame by two.
+        const int kindOfBorder = int(p.flags & SBARborderMask);
+        const int32_t down = kindOfBorder == 0 ? 1 : kindOfBorder <= 2 ? 0 : 2;
+        qrect inner{r.left + 1 + (p.separator ? 6 : 2), r.top + 1 + down, r.right - 1 - 2, r.bottom - 1 + down};
         if (p.progress) {
-            SBARprogress pr = progressOf(n, inner.right - inner.left);
-            if (pr.filled > 0)
-                solid(dc, qrect{inner.left, inner.top, inner.left + pr.filled - 1, inner.bottom}, p.colour);
-            shown = pr.text;
-        }
-        if (shown.empty())
+            drawProgress(dc, n, inner);
             continue;
-        os::Handle handle = GDIcreateFont(&font, font.style);
-        os::Handle old = dc->selectObject(handle);
-        dc->setBkMode(os::BkTransparent);
-        dc->setTextColor(os::Color(GDIgetRealColor(p.colour)));
-        int32_t w = GDItextWidth(shown.data(), uint16_t(shown.size()), &font);
-        p.cut = w > inner.right - inner.left + 1;
-        int32_t x = p.justification == 0   ? inner.left
-                    : p.justification == 1 ? inner.right - w + 1
-                                           : (inner.left + inner.right + 1 - w) / 2;
-        qrect clip;
-        GDIgetClipRect(dc, &clip);
-        GDIintersectClipRect(dc, &inner);
-        GDIdrawText(dc, x, inner.top, shown.data(), uint16_t(shown.size()), 0);
-        GDIsetClipRect(dc, &clip);
-        dc->selectObject(old);
-        GDIdeleteObject(handle);
+        }
+        if (p.text.empty()) {
+            p.cut = false;
+            continue;
+        }
+        qrect clipTo{inner.left, inner.top, std::min(inner.right, client.right), std::min(inner.bottom, client.bottom)};
+        p.cut = !drawText(dc, p.text, p.justification, p.colour, inner, clipTo);
     }
     return true;
 }
@@ -304,6 +358,15 @@ intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         const auto* text = reinterpret_cast<const char*>(lp);
         setPaneText(1, text ? std::string(text) : std::string(), true);
         return 1;
+    }
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp && editTarget && pane(1) && pane(1)->cut) {
+        auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
+        qrect client;
+        WNDgetClientRect(win, &client);
+        tip->text = pane(1)->text;
+        tip->left = client.left, tip->top = client.top, tip->right = client.right, tip->bottom = client.bottom;
+        tip->ready = true;
+        return 0;
     }
     if (message == FLDmTextSpec) {
         qfnt font = FLDfontOf(this);

@@ -83,8 +83,22 @@ public:
     void setProgress(int n, bool on);
     SBARprogress progressOf(int n, int32_t paneWidth);
     void setCurrentPane(int n);
+    // Whether any pane has a frame.
+    bool hasBorderedPane() const;
+
+private:
+    void drawFrame(os::Dc* dc, const SBARpane& p, const qrect& r);
+    bool drawText(os::Dc* dc, const std::string& shown, int32_t justification, uint32_t colour, const qrect& area,
+                  const qrect& clipTo);
+    void drawProgress(os::Dc* dc, int n, const qrect& inner);
+
+public:
 
     std::vector<SBARpane> panes;
+    // The object for which pane 1 may be edited in place (set by the owner; none by default): with
+    // one, pane 1's text shows as the bar's tip when it did not fit.
+    void* editTarget = nullptr;
+
     int16_t currentPane = 0;
     int16_t selectedPane = 0;
     int16_t gap = 5;

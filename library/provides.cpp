@@ -21,6 +21,7 @@
 #include "library/objects.h"
 #include "library/ddeserver.h"
 #include "library/openlibs.h"
+#include "library/prefs.h"
 #include "library/services.h"
 #include "platform/corestartup.h"
 #include "platform/services.h"
@@ -44,6 +45,7 @@ void LIBprovideServices()
     PLATservices platform = PLATserviceTable();
     platform.startup.requiredFiles = BASEcheckRequiredFiles;
     platform.startup.iconCache = ICNinit;
+    platform.startup.displaySettings = PREFSload;
     platform.startup.ideSessionName = BASEloadIdeSessionName;
     platform.startup.ideLibrary = BASEopenIdeLibrary;
     platform.startup.shutDown = BASEshutDownLibraryLayer;

@@ -151,7 +151,7 @@ void MENUprovideServices()
     p.frame.menuCommandStates = MENUupdateCommandStates;
     p.frame.trackSystemMenu = MENUtrackSystemMenu;
     p.globals.menusTerm = MENUandToolbarsShutDown;
-    p.startup.toolbarManager = TOOLDOCKcreate;
+    p.startup.toolbarManager = TOOLTIPstartUp;
     p.frame.hasToolbars = TOOLDOCKhasToolbars;
     p.frame.layoutDocks = TOOLDOCKframeLayout;
     p.frame.toolTip = TOOLTIPframeInput;
@@ -189,6 +189,7 @@ void MENUprovideServices()
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;
+    f.fieldMouseMove = TOOLTIPfieldMove;
     f.popupMenuText = MNUfieldMenuText;
     f.trackPopupMenu = MNUtrackFieldMenu;
     f.popupMenuKey = MNUfieldMenuKey;

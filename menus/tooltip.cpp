@@ -7,6 +7,7 @@
 
 #include "core/texts.h"
 #include "library/instance.h"
+#include "library/prefs.h"
 #include "menus/menu.h"
 #include "menus/tooldock.h"
 #include "os/clock.h"
@@ -182,4 +183,14 @@ void TOOLTIPreset()
 {
     TOOLTIPstate& s = TOOLTIP();
     s.request = TOOLTIPrequest{};
+}
+
+void TOOLTIPstartUp()
+{
+    TOOLDOCKcreate();
+    TOOLTIPreset();
+    // The program's preference 1009: bit 0 tips on toolbars, bit 1 tips on fields.
+    TOOLTIPstate& s = TOOLTIP();
+    s.onToolbars = PREFS().flags1009[0];
+    s.onFields = PREFS().flags1009[1];
 }

@@ -20,6 +20,7 @@
 #include "os/window.h"
 #include "platform/gdi.h"
 
+class fldbasic;
 class toolwindow;
 
 // Sides of a tooltip request.
@@ -28,6 +29,8 @@ enum : int { TOOLTIPbelow = 0, TOOLTIPright = 1, TOOLTIPleft = 2, TOOLTIPabove =
 enum : uint8_t { TOOLTIPidle = 0, TOOLTIPshown = 1, TOOLTIPclosing = 2 };
 // The gap between a toolbar control and its tip.
 inline constexpr int32_t TOOLTIPgap = 4;
+// How far below and right of the mouse a field's tip hangs.
+inline constexpr int32_t TOOLTIPfieldOffset = 12;
 // The delay timer, the watch of the shown tip, and their periods; a tip that closed at most
 // TOOLTIPrecentMs ago lets the next one show at once.
 inline constexpr uintptr_t TOOLTIPdelayTimer = 2, TOOLTIPwatchTimer = 101;
@@ -78,6 +81,9 @@ void TOOLTIPhide(bool keepRect);
 // those messages, non-zero for others.
 int TOOLTIPcancelOn(uint32_t message);
 void TOOLTIPreset();
+// Start-up: the toolbar and docking manager is made and the tip is reset, with tips on toolbars
+// and on fields as the program's preferences say.
+void TOOLTIPstartUp();
 
 // ---- the tip window and its timers (tooltipwindow.cpp)
 // Starts the delay for a window (cancelling a pending one): after TOOLTIPdelayMs the prepared tip
@@ -96,6 +102,10 @@ void TOOLTIPtrack(qpoint mouse, const TOOLTIPrequest* request, bool isToolbar, o
 // The same for a toolbar: the control under a point (the toolbar's coordinates; origin: the
 // toolbar's top left in the window's client area) answers the request.
 void TOOLTIPtrackToolbar(toolwindow& toolbar, qpoint local, qpoint origin, os::Win window);
+// The mouse moved to a point of a field's window: the field answers the tip request (message 1035,
+// code 1) with its tip, which hangs 12 pixels below and right of the mouse and stays while the
+// mouse is in the area the field gave; a field in design mode, or one that gives none, has no tip.
+void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y);
 // The mouse is over no control (a point of window's client area).
 void TOOLTIPtrackOff(qpoint point, os::Win window);
 // The window bar's tip (the platform's frame): see SHELLframe::barTip.

@@ -6,6 +6,9 @@
 // TOOLTIPstate::tipWindow names it; a tip window destroyed by other means is noticed and replaced.
 #include <algorithm>
 
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/services.h"
 #include "menus/popup.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
@@ -259,6 +262,32 @@ void TOOLTIPtrackToolbar(toolwindow& toolbar, qpoint local, qpoint origin, os::W
     r.rect = qrect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     r.point = toFrame(r.point);
     TOOLTIPtrack(mouse, &r, true, window);
+}
+
+void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y)
+{
+    auto toFrame = [&](int32_t x, int32_t y) {
+        os::Point q{x, y};
+        os::winMapPoints(window, frameWindow(), &q, 1);
+        return qpoint{q.x, q.y};
+    };
+    const qpoint mouse = toFrame(x, y);
+    // A field in design mode shows no tips; the others answer the request when they have one.
+    FLDtipRequest asked;
+    if (field && !field->inDesign())
+        field->eventProc(window, FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&asked), 0);
+    if (!asked.ready) {
+        TOOLTIPtrack(mouse, nullptr, false, window);
+        return;
+    }
+    TOOLTIPrequest r;
+    r.hasTooltip = true;
+    r.text = asked.text;
+    const qpoint topLeft = toFrame(asked.left, asked.top), bottomRight = toFrame(asked.right, asked.bottom);
+    r.rect = qrect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    r.point = qpoint{mouse.x + TOOLTIPfieldOffset, mouse.y + TOOLTIPfieldOffset};
+    r.side = TOOLTIPbelow;
+    TOOLTIPtrack(mouse, &r, false, window);
 }
 
 void TOOLTIPtrackOff(qpoint point, os::Win window)

@@ -38,6 +38,7 @@ constexpr int memberSortLevel = 20;
 constexpr int memberFileColumn = 22;
 constexpr int memberMenuBar = 51;
 constexpr int memberInstance = 52;
+constexpr int memberStatusBar = 800;
 
 constexpr int colMenuBarFlags = 19;
 constexpr int colMenuBarList = 24;
@@ -1225,6 +1226,15 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
         if (!there || (kind != LIBkindWindow && kind != LIBkindRemoteForm) || !services().fieldGroup)
             return 0;
         return services().fieldGroup(&item, cls, kind, m1, m2, m3, params, result);
+    case memberStatusBar: {
+        if (!there || kind != kindWindow || !services().classStatusBar)
+            return 0;
+        if ((m3 == 9 || m3 == NOTidAdd || m3 == NOTidRemove) && refused(cls)) {
+            NOTsetBool(result, false);
+            return 1;
+        }
+        return services().classStatusBar(cls, m2, m3, params, result) ? 1 : 0;
+    }
     case 153: return there ? APPFMTmethodGroup(&item, cls, 0, nullptr, m1, m2, m3, params, result) : 0;
     case 159: return there ? APPFMTinstanceGroup(item, m1, m2, m3, params, result) : 0;
     case NOTidMenuClasses:

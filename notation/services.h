@@ -215,6 +215,8 @@ struct NOTservices {
     std::function<int(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
                       notationparams& params, fldval& result)>
         fieldGroup;
+    // The status bar of a window class (its member 800; m2 the status bar's member, m3 what is asked).
+    std::function<bool(const CLASSREF& cls, int m2, int m3, notationparams& params, fldval& result)> classStatusBar;
     // Later from ide/
     // The open editor window of a class answering a class property first.
     std::function<bool(const CLASSREF& cls, int m1, int m2, int m3, notationparams& params, fldval& result)>

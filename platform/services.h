@@ -77,8 +77,8 @@ struct SHELLstartupSteps {
     std::function<void()> debuggerSetting{};  // the debugger's stored setting
     // From library/
     std::function<void()> iconCache{};
-    // Later from library/ (the application object's stored display settings). Empty: the defaults stand.
-    std::function<void()> displaySettings{};  // the library layer's stored display settings
+    // From library/ (the program's preferences of the configuration file). Empty: the defaults stand.
+    std::function<void()> displaySettings{};  // the library layer's stored settings
     // From notation/
     std::function<void()> sortNotation{};     // the notation child-id lists
     // From menus/

@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "datafile/services.h"
 #include "exec/services.h"
+#include "fields/services.h"
 #include "rows/services.h"
 #include "windows/dialogfields.h"
 #include "windows/fieldgroup.h"
@@ -22,6 +23,7 @@
 #include "windows/winfields.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
+#include "windows/winstatusbar.h"
 #include "windows/working.h"
 #include "windows/wrfmt.h"
 
@@ -50,12 +52,16 @@ void WINprovideServices()
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;
+    notation.classStatusBar = WINclassStatusBar;
     notation.windowAttribute = WINSTattribute;
     notation.windowsGroup = WINSTwindowsGroup;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;
     notation.advanceProgress = PRGadvance;
     NOTsetServices(std::move(notation));
+    FLDservices fields = FLDserviceTable();
+    fields.designFieldChanged = WINSTdesignFieldChanged;
+    FLDsetServices(std::move(fields));
     PLATservices platform = PLATserviceTable();
     platform.fields.canClose = WINSTrootCanClose;
     platform.fields.destroy = WNDdestroyRoot;

@@ -418,7 +418,30 @@ enum : int {
     WINidPaneAutoWidth = 449,
     WINidStatusFont = 465,
     WINidStatusFontSize = 466,
+    WINidStatusStyle = 887,
+    // A pane's frame, share of the spare width, place and separator (stored and live); its icon,
+    // colour, text alignment and progress display (live only).
+    WINidPaneBorder = 494,
+    WINidPaneBorderToo = 898,
+    WINidPaneStretch = 802,
+    WINidPaneGroup = 810,
+    WINidPaneSeparator = 1163,
+    WINidPaneIcon = 250,
+    WINidPaneColour = 416,
+    WINidPaneJustify = 468,
+    WINidPaneValueToo = 796,
+    WINidPaneMinimum = 806,
+    WINidPaneMaximum = 807,
+    WINidPaneValue = 808,
+    WINidPaneProgress = 809,
 };
+// The constants the pane properties take: frames (their values 1 plain, 2 sunken, 3 raised; the
+// older range too), fixed or stretching, and the place (0 left, 1 right, 2 centred).
+inline constexpr int WINconstFirstPaneBorder = 1402, WINconstLastPaneBorder = 1404;
+inline constexpr int WINconstFirstOldPaneBorder = 476, WINconstLastOldPaneBorder = 478;
+inline constexpr int32_t WINlastPaneBorderValue = 3;
+inline constexpr int WINconstPaneFixed = 681, WINconstPaneStretch = 682;
+inline constexpr int WINconstFirstPaneGroup = 170, WINconstLastPaneGroup = 172;
 inline constexpr int32_t WINSTlargestStatusFont = 72;
 // The narrowest pane a method may ask for.
 inline constexpr int32_t WINSTnarrowestPane = 10;

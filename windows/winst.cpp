@@ -12,6 +12,7 @@
 #include "core/errnums.h"
 #include "exec/context.h"
 #include "core/queue.h"
+#include "core/services.h"
 #include "core/textmodule.h"
 #include "datafile/dmforwards.h"
 #include "core/eventmessage.h"
@@ -440,6 +441,17 @@ bool fldwininst::canClose(int destroy, int ask)
 fldwininst* WINSTof(void* field)
 {
     return FLDisField(field) ? dynamic_cast<fldwininst*>(static_cast<fldbasic*>(field)) : nullptr;
+}
+
+void WINSTdesignFieldChanged(fldbasic* field)
+{
+    for (fldbasic* f = field; f; f = f->parent)
+        if (fldwininst* w = WINSTof(f)) {
+            if (CLASSREF::exists(w->cls))
+                w->cls.library->setClassChanged(w->cls.number, true);
+            break;
+        }
+    SVCtell(PLATserviceTable().frame.menuCommandStates);
 }
 
 // ---- finding

@@ -107,6 +107,9 @@ public:
 
 // The window field a field is, or null.
 fldwininst* WINSTof(void* field);
+// A field in design mode changed: the class of its window is marked changed in its library and the
+// commands' states are worked out again.
+void WINSTdesignFieldChanged(fldbasic* field);
 
 // ---- opening
 // The whole open: 0, 1 (a maximise the window cannot honour: success), or the error. Command 184

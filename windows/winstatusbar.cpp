@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fields/statusbar.h"
+#include "fields/styletable.h"
 #include "fields/tree.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
@@ -23,21 +24,10 @@
 namespace {
 
 constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
-constexpr uint32_t autoWidthBit = 0x40000000;
 // Pane list rows of a class that keeps none: one pane, as a new row gets.
 constexpr uint32_t defaultPaneFlags = SBARaddedFlags;
 
 uint32_t componentOf(int32_t place) { return place == WINSTstatusBarTop ? WNDcompTopBar : WNDcompBottom; }
-
-bool parameterNumber(notationparams& params, int n, int32_t& out)
-{
-    fldval v;
-    if (!params.get(n, v))
-        return false;
-    bool ok = false;
-    out = v.getLongConv(ok);
-    return ok;
-}
 
 fldstatusbar* makeStatusBar(fldwininst& w)
 {
@@ -65,78 +55,42 @@ fldstatusbar* makeStatusBar(fldwininst& w)
     return bar;
 }
 
-// The pane item below a copy of the path down to the panes group, or a null reference.
-void answerPane(fldval& result, notationparams& params, fldwininst& w, int pane)
-{
-    if (pane < 1) {
-        NOTsetEmptyRef(result);
-        return;
-    }
-    notationitem* path = params.item;
-    while (path && !(path->id() == WINidStatusPanes && path->kind() == 0))
-        path = path->parent();
-    result.setItemRef(new winpaneitem(&w, int16_t(pane), path ? path->clone() : nullptr, 0), true);
-}
-
-int paneOfParameter(notationparams& params)
-{
-    fldval v;
-    params.get(1, v);
-    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    return it && NOTisItem(it) && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it)->pane() : 0;
-}
-
-// The members of the panes group (801): a pane by number, the first, the next, adding, removing
-// and the count.
+// The members of the panes group; a window without a status bar gets one when a pane is added,
+// with no panes but the one added.
 bool panesGroup(fldwininst& w, fldstatusbar* bar, int member, notationparams& params, fldval& result)
 {
-    const int count = bar ? bar->count() : 0;
-    int32_t n = 0;
-    switch (member) {
-    case NOTidFindName:
-    case NOTidMember:
-        answerPane(result, params, w, parameterNumber(params, 1, n) && n >= 1 && n <= count ? n : 0);
-        return true;
-    case NOTidFirst: answerPane(result, params, w, count ? 1 : 0); return true;
-    case NOTidNext: {
-        int after = paneOfParameter(params);
-        answerPane(result, params, w, after >= 1 && after < count ? after + 1 : 0);
-        return true;
+    if (member == NOTidAdd && !bar && (bar = makeStatusBar(w)) != nullptr)
+        bar->addPanes(0, 0, 0);
+    if (!bar) {
+        WINpanes none;
+        return WINstatusPanesGroup(none, WINpaneOwner{&w, {}}, member, params, result);
     }
-    case NOTidCount: result.setLong(count); return true;
-    case NOTidAdd: {
-        // A window without a status bar gets one, with no panes but the one added.
-        if (!bar && (bar = makeStatusBar(w)) != nullptr)
-            bar->addPanes(0, 0, 0);
-        if (!bar || bar->count() >= SBARmaxPanes) {
-            NOTsetEmptyRef(result);
-            return true;
-        }
-        int32_t width = SBARaddedWidth;
-        if (params.count() == 1 && parameterNumber(params, 1, width))
-            width = std::max(width, WINSTnarrowestPane);
-        bar->addPanes(-1, width, SBARaddedFlags);
-        answerPane(result, params, w, bar->count());
-        return true;
-    }
-    case NOTidRemove: {
-        int pane = params.count() == 1 ? paneOfParameter(params) : 0;
-        if (!bar || pane < 1 || pane > count) {
-            NOTsetBool(result, false);
-            return true;
-        }
-        bar->panes.erase(bar->panes.begin() + (pane - 1));
-        // The current pane follows the panes behind the removed one; the removed one was none.
-        if (bar->currentPane == pane)
-            bar->currentPane = 0;
-        else if (bar->currentPane > pane)
-            --bar->currentPane;
-        bar->invalidateRect(nullptr);
+    WINpanes panes(*bar);
+    return WINstatusPanesGroup(panes, WINpaneOwner{&w, {}}, member, params, result);
+}
+
+// The status bar's style (887): set on the field, which takes its values in place of its own
+// (its text colour back to the default first).
+bool styleAttribute(fldwininst& w, fldstatusbar& bar, int op, notationparams& params, fldval& result)
+{
+    auto* library = static_cast<tqappfile*>(bar.getLibrary(w.cls.library));
+    if (op == opCanAssign) {
         NOTsetBool(result, true);
         return true;
     }
-    default: return false;
+    if (op == opGet) {
+        const std::string name = WINSTstyleName(bar.styleSlot.library, bar.styleSlot.number);
+        result.setCharData(STRtagInternal, name.data(), int32_t(name.size()), 0);
+        return true;
     }
+    if (op != opSet)
+        return false;
+    int32_t number = 0;
+    const bool ok = WINSTstyleNumber(library, params, number);
+    if (ok)
+        WINSTsetStatusBarStyle(bar, library, number);
+    NOTsetBool(result, ok);
+    return true;
 }
 
 bool currentPane(fldstatusbar* bar, int op, notationparams& params, fldval& result)
@@ -152,7 +106,7 @@ bool currentPane(fldstatusbar* bar, int op, notationparams& params, fldval& resu
     if (op != opSet)
         return false;
     int32_t n = -1;
-    bool ok = bar && parameterNumber(params, 1, n) && n >= 0 && n <= bar->count();
+    bool ok = bar && WINSTparameterNumber(params, 1, n) && n >= 0 && n <= bar->count();
     if (ok && n != bar->currentPane) {
         bar->setCurrentPane(n);
         bar->invalidateRect(nullptr);
@@ -190,12 +144,6 @@ bool fontAttribute(fldstatusbar& bar, int id, int op, notationparams& params, fl
     return true;
 }
 
-uint16_t* paneChildren()
-{
-    static std::vector<uint16_t> list;
-    return NOTownChildList(list, {WINidPaneText, WINidPaneWidth, WINidPaneAutoWidth});
-}
-
 }  // namespace
 
 fldstatusbar* WINSTstatusBar(const fldwininst& w)
@@ -208,16 +156,37 @@ fldstatusbar* WINSTstatusBar(const fldwininst& w)
 
 void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
 {
-    std::vector<std::pair<uint32_t, int32_t>> panes;
-    format.getStatusPanes(panes);
     bar.addPanes(0, 0, 0);
+    WINpanes stored(format);
     if (format.mainLong(WRmainStatusValue) == 0)
-        panes.emplace_back(defaultPaneFlags, SBARaddedWidth);
-    for (const auto& [flags, width] : panes)
-        bar.addPanes(-1, std::max(width, WINSTnarrowestPane), flags);
+        bar.addPanes(-1, SBARaddedWidth, defaultPaneFlags);
+    for (int n = 1; n <= stored.count() && n <= SBARmaxPanes; ++n) {
+        bar.addPanes(-1, std::max(stored.width(n), WINSTnarrowestPane), stored.flags(n));
+        bar.pane(n)->separator = stored.extra(n) == 1;
+    }
     // The class's current pane: 0 read as the first, a negative one as none.
     int32_t current = format.mainLong(WRmainStatusValue);
     bar.currentPane = int16_t(current == 0 ? 1 : current < 0 || current > bar.count() ? 0 : current);
+    // The class's status bar style, a style of its library.
+    if (const int32_t style = format.mainLong(WRmainStatusSetting)) {
+        auto* shown = static_cast<tqappfile*>(bar.getLibrary(format.library()));
+        const int32_t mapped = STYLEmapNumber(style, shown, format.library());
+        if (shown && mapped)
+            WINSTsetStatusBarStyle(bar, shown, mapped);
+    }
+}
+
+void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t number)
+{
+    FLDtextSpec spec = bar.textSpec;
+    spec.colour = SBARdefaultColour;
+    FLDsetTextSpec(&bar, spec);
+    // Assigning puts back the own values a style it had before set; no style leaves them.
+    if (!library)
+        STYLEclear(&bar);
+    else if (STYLEassign(&bar, *library, number))
+        STYLEapply(&bar, STYLEproperties - 1, false);
+    bar.invalidateRect(nullptr);
 }
 
 void WINSTshowStatusBar(fldwininst& w, bool show)
@@ -260,7 +229,7 @@ bool WINSTstatusBarAttribute(fldwininst& w, int id, int op, notationparams& para
         int32_t on = 0;
         if (op != opSet)
             return false;
-        bool ok = parameterNumber(params, 1, on);
+        bool ok = WINSTparameterNumber(params, 1, on);
         if (ok)
             WINSTshowStatusBar(w, on != 0);
         NOTsetBool(result, ok);
@@ -291,81 +260,7 @@ bool WINSTstatusBarItem(fldwininst& w, int m2, int m3, notationparams& params, f
     case WRpropStatusBarPlace: return WINSTstatusBarAttribute(w, m2, m3, params, result);
     case WINidStatusFont:
     case WINidStatusFontSize: return bar && fontAttribute(*bar, m2, m3, params, result);
+    case WINidStatusStyle: return bar && styleAttribute(w, *bar, m3, params, result);
     default: return false;
     }
-}
-
-// ---- one pane
-
-winpaneitem::winpaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(WINkindPaneItem, parent, id, paneChildren(), serialOut), window_(window),
-      serial_(FLDserialOf(window)), pane_(pane)
-{
-}
-
-fldwininst* winpaneitem::window() const { return FLDisSame(window_, serial_) ? window_ : nullptr; }
-
-notationitem* winpaneitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new winpaneitem(window(), pane_, nullptr, id(), serialOut);
-    giveFlagsTo(*d);
-    return d;
-}
-
-bool winpaneitem::isSameItem(const RECREF&, notationitem* other)
-{
-    auto* o = other && other->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(other) : nullptr;
-    return o && window() && o->window() == window() && o->pane_ == pane_;
-}
-
-int winpaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
-{
-    // The item itself: a reference to a copy of it.
-    if (m1 == 0 && m2 == 0 && m3 == 0) {
-        result.setItemRef(clone(), true);
-        return 1;
-    }
-    fldwininst* w = window();
-    fldstatusbar* bar = w ? WINSTstatusBar(*w) : nullptr;
-    SBARpane* p = bar ? bar->pane(pane_) : nullptr;
-    if (!p || m3 != 0 || (m1 != WINidPaneText && m1 != WINidPaneWidth && m1 != WINidPaneAutoWidth))
-        return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m2 == opCanAssign) {
-        NOTsetBool(result, true);
-        return 1;
-    }
-    if (m2 == opGet) {
-        if (m1 == WINidPaneText) {
-            const std::string text = bar->paneText(pane_);
-            result.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
-        } else if (m1 == WINidPaneWidth) {
-            result.setLong(p->width);
-        } else {
-            result.setLong((p->flags & autoWidthBit) ? 1 : 0);
-        }
-        return 1;
-    }
-    if (m2 != opSet)
-        return notationitem::callMethod(m1, m2, m3, params, result);
-    bool ok = false;
-    if (m1 == WINidPaneText) {
-        str255 text;
-        NOTparamText(params, 1, text);
-        bar->setPaneText(pane_, std::string(text.cstring(STRtagInternal), size_t(text.length())), true);
-        ok = true;
-    } else {
-        int32_t v = 0;
-        // A width narrower than a pane can be, and an automatic width other than 0 or 1, are refused.
-        if (m1 == WINidPaneWidth && parameterNumber(params, 1, v) && v >= WINSTnarrowestPane) {
-            p->width = v;
-            ok = true;
-        } else if (m1 == WINidPaneAutoWidth && parameterNumber(params, 1, v) && (v == 0 || v == 1)) {
-            p->flags = v ? p->flags | autoWidthBit : p->flags & ~autoWidthBit;
-            ok = true;
-        }
-        if (ok)
-            bar->invalidateRect(nullptr);
-    }
-    NOTsetBool(result, ok);
-    return 1;
 }

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "library/classref.h"
 #include "notation/item.h"
 
 class fldbasic;
@@ -16,6 +19,7 @@ class fldstatusbar;
 class fldwininst;
 class fldval;
 class notationparams;
+class tqappfile;
 class wrfmt;
 
 // The window's status bar, or null.
@@ -25,9 +29,12 @@ fldstatusbar* WINSTstatusBar(const fldwininst& w);
 void WINSTshowStatusBar(fldwininst& w, bool show);
 // Moves the status bar to a place (1 the top, anything else the bottom), keeping it shown or not.
 void WINSTplaceStatusBar(fldwininst& w, int32_t place);
-// Hands the class's status bar settings to the field: its panes (flags and widths) and its
-// current pane.
+// Hands the class's status bar settings to the field: its panes (flags, widths and separators),
+// its current pane and its style.
 void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar);
+// The status bar takes a style of a library (0: none; its own values come back), its text colour
+// the default first.
+void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t number);
 // The window's status bar properties (804 shown, 1100 the place) and its notation item's (800);
 // true when answered.
 bool WINSTstatusBarAttribute(fldwininst& w, int id, int op, notationparams& params, fldval& result);
@@ -35,11 +42,56 @@ bool WINSTstatusBarItem(fldwininst& w, int m2, int m3, notationparams& params, f
 
 inline constexpr int32_t WINkindPaneItem = 49;
 
-// One pane of an open window's status bar. It holds the window with its serial: an item whose
-// window went, or whose pane is no longer there, answers nothing of its own.
+// The panes of a status bar: an open window's status bar field, or the stored pane list of a class
+// (column 27 of its main record). Pane numbers outside 1 to the count read 0 and change nothing.
+class WINpanes {
+public:
+    WINpanes() = default;
+    explicit WINpanes(fldstatusbar& b) : bar(&b) {}
+    explicit WINpanes(wrfmt& f) : format(&f) {}
+    int count() const;
+    uint32_t flags(int n) const;
+    int32_t width(int n) const;
+    int32_t extra(int n) const;  // the separator's number
+    void setFlags(int n, uint32_t flags);
+    void setWidth(int n, int32_t width);
+    void setExtra(int n, int32_t value);
+    // Adds a sunken, bordered pane of the width: its number, or 0 when there are 20 panes.
+    int add(int32_t width);
+    // Removes a pane; the current pane follows (none when it was the one removed).
+    void remove(int n);
+
+    fldstatusbar* bar = nullptr;
+    wrfmt* format = nullptr;
+};
+
+// Whose panes a pane item names: an open window's, or a class's.
+struct WINpaneOwner {
+    fldwininst* window = nullptr;
+    CLASSREF cls;
+};
+
+// The members of the panes group (801): a pane by number, the first, the next, adding, removing
+// and the count. True when answered.
+bool WINstatusPanesGroup(WINpanes& panes, const WINpaneOwner& owner, int member, notationparams& params,
+                         fldval& result);
+// The status bar of a window class (member 800 of the class): its panes, current pane, style,
+// and whether and where it is shown, kept in the class. True when answered.
+bool WINclassStatusBar(const CLASSREF& cls, int m2, int m3, notationparams& params, fldval& result);
+// The style named by parameter 1 in the library's style table (an empty name: none, 0); false when
+// the library has no style of that name.
+bool WINSTstyleNumber(tqappfile* library, notationparams& params, int32_t& number);
+std::string WINSTstyleName(tqappfile* library, int32_t number);
+// Parameter n of a request as a whole number; false when it is missing or not a number.
+bool WINSTparameterNumber(notationparams& params, int n, int32_t& out);
+
+// One pane of a status bar: of an open window (the item holds the window with its serial: an item
+// whose window went answers nothing of its own) or of a class's stored list. An item whose pane is
+// no longer there answers nothing of its own either.
 class winpaneitem : public notationitem {
 public:
     winpaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    winpaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
@@ -51,5 +103,6 @@ public:
 private:
     fldwininst* window_;
     uint32_t serial_;
+    CLASSREF cls_;
     int16_t pane_;
 };

@@ -178,6 +178,17 @@ public:
     void setStatusBar(int32_t font, int32_t rows, int32_t value);
     // The status bar panes (flags, width) in order; none while the class keeps no pane list.
     void getStatusPanes(std::vector<std::pair<uint32_t, int32_t>>& out);
+    // The stored pane list: column 27 while column 26 says the class has one (else null).
+    qlist* statusPaneList(bool forChange);
+    // A cell of a pane's row (1 flags, 2 width, 3 the separator's number): 0 outside the list. A
+    // third column is added to an older list of two when it is set.
+    int32_t statusPaneCell(int pane, int column);
+    bool setStatusPaneCell(int pane, int column, int32_t value);
+    // Adds a pane of 0x40000001 and the width, the list made first when the class has none; false
+    // with 20 panes.
+    bool addStatusPane(int32_t width);
+    // Removes a pane; the current pane in column 26 follows it (-1, none, when it was that pane).
+    void removeStatusPane(int pane);
     void getIconPagesText(strxxx& out);
     // A text of groups ("," between names, ";" between groups): names found in the page lists
     // of their group become rows; the rest are left out.

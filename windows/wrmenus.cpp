@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t newPaneSetting = 0x40000001;
 constexpr int32_t newPaneWidth = 60;
+constexpr int32_t maxStatusPanes = 20;
 
 qlist* newList(std::initializer_list<fftdesc> types)
 {
@@ -116,6 +117,88 @@ void wrfmt::getStatusPanes(std::vector<std::pair<uint32_t, int32_t>>& out)
         list->getColVal(row, 2, fftInteger, 0, width);
         out.emplace_back(uint32_t(flags.getLong()), width.getLong());
     }
+}
+
+qlist* wrfmt::statusPaneList(bool forChange)
+{
+    if (mainLong(WRmainStatusValue) == 0)
+        return nullptr;
+    crb* main = mainRecord();
+    qlist* list = listIn(main, WRmainStatusPanes);
+    if (list && forChange) {
+        main->markChanged(WRmainStatusPanes);
+        markSlotChanged(FMTslotProperties);
+    }
+    return list;
+}
+
+int32_t wrfmt::statusPaneCell(int pane, int column)
+{
+    qlist* list = statusPaneList(false);
+    if (!list || pane < 1 || pane > list->rowCount() || column < 1 || column > list->colCnt())
+        return 0;
+    fldval v;
+    list->getColVal(pane, column, fftInteger, 0, v);
+    return v.getLong();
+}
+
+bool wrfmt::setStatusPaneCell(int pane, int column, int32_t value)
+{
+    qlist* list = statusPaneList(true);
+    if (!list || pane < 1 || pane > list->rowCount() || column < 1 || column > 3)
+        return false;
+    if (list->colCnt() < column) {
+        // An older list of two columns: copied into one of three.
+        qlist* wider = newList({{fftInteger, 0, 0}, {fftInteger, 0, 0}, {fftInteger, 0, 0}});
+        if (!wider)
+            return false;
+        for (int32_t row = 1; row <= list->rowCount(); ++row)
+            for (int c = 1; c <= list->colCnt() && c <= 3; ++c) {
+                fldval cell;
+                list->getColVal(row, c, fftInteger, 0, cell);
+                wider->putColValGrow(row, c, cell, false);
+            }
+        wider->unloadRow();
+        mainRecord()->getFieldVal(WRmainStatusPanes, true)->setList(wider, true, false);
+        list = listIn(mainRecord(), WRmainStatusPanes);
+        if (!list)
+            return false;
+    }
+    fldvalbuf v;
+    v.setLong(value);
+    list->putColValGrow(pane, column, v, false);
+    list->unloadRow();
+    return true;
+}
+
+bool wrfmt::addStatusPane(int32_t width)
+{
+    if (mainLong(WRmainStatusValue) == 0)
+        setStatusBar(mainLong(WRmainStatusFont), 0, -1);
+    qlist* list = statusPaneList(true);
+    if (!list || list->rowCount() >= maxStatusPanes)
+        return false;
+    const int32_t row = list->rowCount() + 1;
+    fldvalbuf a, b;
+    a.setLong(newPaneSetting);
+    b.setLong(width);
+    list->putColValGrow(row, 1, a, false);
+    list->putColValGrow(row, 2, b, false);
+    list->unloadRow();
+    return true;
+}
+
+void wrfmt::removeStatusPane(int pane)
+{
+    qlist* list = statusPaneList(true);
+    if (!list || pane < 1 || pane > list->rowCount())
+        return;
+    list->deleteRow(pane);
+    const int32_t current = mainLong(WRmainStatusValue);
+    if (current == pane)
+        setMainLong(WRmainStatusValue, -1);
+    else if (current > pane)
+        setMainLong(WRmainStatusValue, current - 1);
 }
 
 void wrfmt::setStatusBar(int32_t font, int32_t rows, int32_t value)

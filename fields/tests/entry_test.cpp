@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/clipboard.h"
+#include "core/dde.h"
+#include "os/clipboard.h"
 #include "datafile/dmforwards.h"
 #include "exec/tests/support.h"
 #include "core/services.h"
@@ -449,6 +451,49 @@ TEST_F(EntryData, AFieldWithoutADataNameWritesNothing)
     f->putText("99");
     EXPECT_EQ(f->writeBack(false), 0);
     EXPECT_EQ(hashValue(1), 7);
+}
+
+// A library that serves links (its name gives the link's topic).
+class linkedLibrary : public ddelibrary {
+public:
+    std::string name() const override { return "orders.lbs"; }
+    int valueType(const std::string&) override { return 21; }
+    bool readValue(const std::string&, DDEvalue&) override { return false; }
+    bool assignValue(const std::string&, const DDEvalue&) override { return false; }
+};
+
+TEST_F(EntryData, ACopyOffersTheFieldsDataItemAsALink)
+{
+    // The Edit menu's lines as the field numbers them: 2 cut, 4 copy.
+    constexpr intptr_t cutLine = 2, copyLine = 4;
+    auto copy = [](flded* field) { field->eventProc(FLDgetHwnd(field), FLDmEditCommand, 2, copyLine, 0); };
+    DDErecord* record = DDEcreateRecord(std::make_shared<linkedLibrary>());
+    flded* f = bound(hash(textHash));
+    f->putText("abc");
+    f->anchor = 0, f->caret = 3;
+    os::clipboardEmpty();
+    copy(f);
+    CLIPdropPending();
+    EXPECT_TRUE(CLIPhasText(false));
+    EXPECT_TRUE(CLIPhasLink()) << "the link beside the copied text";
+    // Nothing selected: the link alone.
+    f->anchor = f->caret = 1;
+    copy(f);
+    EXPECT_TRUE(CLIPhasLink());
+    EXPECT_FALSE(CLIPhasText(false));
+    // A field that shows no data item, and a cut, offer none.
+    flded* plain = bound(FVALREF());
+    plain->putText("xyz");
+    plain->anchor = 0, plain->caret = 3;
+    os::clipboardEmpty();
+    copy(plain);
+    CLIPdropPending();
+    EXPECT_FALSE(CLIPhasLink());
+    f->anchor = 0, f->caret = 3;
+    f->eventProc(FLDgetHwnd(f), FLDmEditCommand, 2, cutLine, 0);
+    CLIPdropPending();
+    EXPECT_FALSE(CLIPhasLink());
+    DDEdestroyRecord(record);
 }
 
 TEST_F(EntryData, TrimmedSpacesTakeTheCaretWithThem)

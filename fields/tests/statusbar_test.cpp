@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "fields/attributes.h"
+#include "fields/services.h"
 #include "fields/statusbar.h"
 #include "fields/tests/fixture.h"
+#include "os/update.h"
+#include "platform/gdicolours.h"
+#include "platform/wndpaint.h"
 
 namespace {
 
@@ -84,6 +88,79 @@ TEST_F(StatusBar, TheProgressDisplayFillsItsShare)
     EXPECT_EQ(b->progressOf(1, 199).percent, 100);
     p->maximum = p->minimum;
     EXPECT_EQ(b->progressOf(1, 199).filled, 0);
+}
+
+TEST_F(StatusBar, AProgressPaneFillsItsShareInThePaneColour)
+{
+    fldstatusbar* b = make("200");
+    b->setProgress(1, true);
+    SBARpane* p = b->pane(1);
+    p->maximum = 200;
+    p->value = 50;
+    p->colour = 0x0000FF;
+    b->invalidateRect(nullptr);
+    os::Win w = FLDgetHwnd(b);
+    os::winUpdate(w);
+    auto pixel = [&](int x, int y) {
+        os::Dc* dc = WNDstartDraw(w);
+        uint32_t c = dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0xFFFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    // The content starts 3 pixels into the pane (left at 3) and runs to 3 before its right end;
+    // a quarter of it, 48 pixels, is filled.
+    const uint32_t face = GDIgetRealColor(0x80000033) & 0xFFFFFF;
+    EXPECT_EQ(pixel(7, 10), 0x0000FFu);
+    EXPECT_EQ(pixel(53, 10), 0x0000FFu);
+    EXPECT_EQ(pixel(54, 10), face);
+    EXPECT_EQ(pixel(150, 10), face);
+    // Switched off, the pane shows its text again and nothing of the bar.
+    b->setProgress(1, false);
+    b->invalidateRect(nullptr);
+    os::winUpdate(w);
+    EXPECT_EQ(pixel(7, 10), face);
+}
+
+TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
+{
+    fldstatusbar* b = make("40,60");
+    b->setPaneText(1, "A help message far too long for its pane", false);
+    b->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(b));
+    ASSERT_TRUE(b->pane(1)->cut);
+    FLDtipRequest tip;
+    b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0);
+    EXPECT_FALSE(tip.ready) << "no edit target";
+    b->editTarget = b;
+    b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0);
+    ASSERT_TRUE(tip.ready);
+    EXPECT_EQ(tip.text, "A help message far too long for its pane");
+    EXPECT_EQ(tip.right - tip.left, 399);
+    // A text that fits gives no tip.
+    FLDtipRequest none;
+    b->setPaneText(1, "Ok", false);
+    b->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(b));
+    b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
+    EXPECT_FALSE(none.ready);
+}
+
+TEST_F(StatusBar, AMouseMoveOverAFieldAsksTheTipLayerOncePerPoint)
+{
+    fldstatusbar* b = make("100");
+    std::vector<std::pair<fldbasic*, int32_t>> moves;
+    FLDservices s = FLDserviceTable();
+    s.fieldMouseMove = [&](fldbasic* f, uint32_t, int32_t x, int32_t) { moves.emplace_back(f, x); };
+    FLDsetServices(s);
+    os::Win w = FLDgetHwnd(b);
+    b->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{5, 5}, false);
+    b->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{5, 5}, false);  // the same point again
+    b->mouseEvent(w, FLDmMouseMove, qkey{}, qpoint{8, 5}, false);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0], std::make_pair(static_cast<fldbasic*>(b), 5));
+    EXPECT_EQ(moves[1].second, 8);
+    s.fieldMouseMove = nullptr;
+    FLDsetServices(s);
 }
 
 TEST_F(StatusBar, ThePaneCountAddsSunkenBorderedPanes)

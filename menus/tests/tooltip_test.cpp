@@ -1,5 +1,6 @@
 // The tooltip: the side by the toolbar's area, wrapping of wide texts, keeping inside the free
-// area, hiding on input, and the switch for toolbars.
+// area, hiding on input, the switch for toolbars, and both switches read at start-up.
+#include "library/prefs.h"
 #include "menus/tests/toolsupport.h"
 
 namespace tooltest {
@@ -95,6 +96,24 @@ TEST_F(Toolbars, TooltipsOnToolbarsCanBeSwitchedOffAlone)
     r.text = "tip";
     EXPECT_FALSE(TOOLTIPprepare(r, true));
     EXPECT_TRUE(TOOLTIPprepare(r, false));
+}
+
+// At start-up the two switches follow the program's preference (bit 0 toolbars, bit 1 fields).
+TEST_F(Toolbars, StartUpTakesTheTipSwitchesFromThePreferences)
+{
+    const PREFSvalues saved = PREFS();
+    struct Case {
+        bool toolbars, fields;
+    };
+    for (Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        PREFS().flags1009[0] = c.toolbars;
+        PREFS().flags1009[1] = c.fields;
+        TOOLTIP() = TOOLTIPstate{};
+        TOOLTIPstartUp();
+        EXPECT_EQ(TOOLTIP().onToolbars, c.toolbars);
+        EXPECT_EQ(TOOLTIP().onFields, c.fields);
+    }
+    PREFS() = saved;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The tip's window and its timers on the headless display: the delay before a tip shows, the watch
 // that hides it once the cursor leaves its control, the next control's tip shown at once, a press
-// on the tip passed to the window under it, and the tip's look.
+// on the tip passed to the window under it, the tip a field gives, and the tip's look.
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/services.h"
 #include "menus/tests/toolsupport.h"
 #include "os/clock.h"
 #include "os/display.h"
@@ -109,6 +112,65 @@ TEST_F(TipWindow, ATipShowsAfterTheDelayAndGoesWhenTheCursorLeavesItsControl)
     EXPECT_EQ(TOOLTIP().state, TOOLTIPidle);
     EXPECT_EQ(TOOLTIP().tipWindow, 0u);
     EXPECT_TRUE(TOOLTIP().lastRect.right == TOOLTIP().lastRect.left) << "no rectangle kept";
+}
+
+// A field whose left part answers a tip request.
+class TippedField : public fldbasic {
+public:
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmTooltip && wp == FLDtipAsked && lp) {
+            ++asked;
+            auto* r = reinterpret_cast<FLDtipRequest*>(lp);
+            if (lastX < 100) {
+                r->text = "The customer's name";
+                r->left = 0, r->top = 0, r->right = 99, r->bottom = 19;
+                r->ready = true;
+            }
+            return 0;
+        }
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+    int asked = 0;
+    int32_t lastX = 0;
+};
+
+TEST_F(TipWindow, AFieldUnderTheMouseGivesItsTipBelowAndRightOfTheMouse)
+{
+    TippedField field;
+    os::cursorSetPos(os::Point{10, 5});
+    field.lastX = 10;
+    TOOLTIPfieldMove(&field, 0, 10, 5);
+    EXPECT_EQ(field.asked, 1);
+    EXPECT_TRUE(TOOLTIP().delayPending);
+    wait(TOOLTIPdelayMs + 50);
+    ASSERT_TRUE(tipShown());
+    EXPECT_EQ(TOOLTIPtext(), "The customer's name");
+    os::Rect r;
+    ASSERT_TRUE(os::winRect(TOOLTIP().tipWindow, r));
+    EXPECT_EQ(r.left, 10 + TOOLTIPfieldOffset);
+    EXPECT_EQ(r.top, 5 + TOOLTIPfieldOffset);
+    // Within the area it gave the tip stays; where the field gives none it goes.
+    field.lastX = 60;
+    TOOLTIPfieldMove(&field, 0, 60, 12);
+    EXPECT_TRUE(tipShown());
+    field.lastX = 150;
+    TOOLTIPfieldMove(&field, 0, 150, 12);
+    EXPECT_NE(TOOLTIP().state, TOOLTIPshown);
+    EXPECT_FALSE(TOOLTIP().delayPending);
+
+    // In design mode the field is not asked; with tips on fields switched off it shows none.
+    wait(TOOLTIPrecentMs + 100);
+    field.stateFlags |= FLDsDesign;
+    field.lastX = 10;
+    TOOLTIPfieldMove(&field, 0, 10, 5);
+    EXPECT_EQ(field.asked, 3);
+    EXPECT_FALSE(TOOLTIP().delayPending);
+    field.stateFlags &= uint8_t(~FLDsDesign);
+    TOOLTIP().onFields = false;
+    TOOLTIPfieldMove(&field, 0, 11, 5);
+    EXPECT_FALSE(TOOLTIP().delayPending);
+    TOOLTIP().onFields = true;
 }
 
 TEST_F(TipWindow, MovingOnToTheNextControlShowsItsTipAtOnceButNotAfterAPause)
