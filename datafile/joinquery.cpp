@@ -341,6 +341,15 @@ int dmjoinfilestep::next(dmjoincursor& q)
     }
     if (nullRowGiven)
         return DMerrNoRecord;
+    if (uniqueHit) {
+        uniqueHit = false;
+        if (!first) {
+            // The one entry the unique index holds for the value was given: the walk is over.
+            if (int e = endByKey(q, b))
+                return e;
+            return DMerrNoRecord;
+        }
+    }
     bool began = first;
     int r = DMerrNoRecord;
     for (;;) {
@@ -376,6 +385,8 @@ int dmjoinfilestep::next(dmjoincursor& q)
             DMindexEntry* e = b->findColumnIndex(indexColumn);
             if (e && e->index && e->valid && keyVerdict(q, e->index->key, e->key) != DMSRCHfalse) {
                 onRow = true;
+                uniqueHit = keyPlan.unique >= 0 && q.steps.size() > 1 &&
+                            keyPlan.key.comparePart(0, e->key, keyBounds[size_t(keyPlan.unique)].second.data()) == 0;
                 return 0;
             }
             continue;
@@ -524,6 +535,17 @@ void dmjoinfilestep::planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone)
         keyBounds.emplace_back(s.offsetOf(n), std::vector<unsigned char>());
     }
     keyPlan.usable = !keyPlan.leaves.empty();
+    keyPlan.unique = -1;
+    if (!ix.checksUniqueness() || ix.valueParts() != 1)
+        return;
+    for (size_t i = 0; i < keyPlan.leaves.size() && keyPlan.unique < 0; ++i) {
+        const dmsearchnode* n = keyPlan.leaves[i];
+        bool everyRow = n->code == DMSRCHequal && !n->negate;
+        for (const dmsearchnode* p = s.node(n->parent); p && everyRow; p = s.node(p->parent))
+            everyRow = (p->code == DMSRCHand || p->code == DMSRCHundecided) && !p->negate;
+        if (everyRow)
+            keyPlan.unique = static_cast<int>(i);
+    }
 }
 
 bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)

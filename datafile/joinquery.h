@@ -137,7 +137,11 @@ private:
         bool usable = false;
         std::vector<dmsearchnode*> leaves;  // beside keyBounds, one for one
         DMkeyDesc key;  // the index's, its first part taking the leaf's value
+        // An equality every row must meet, on a unique index of one column: its place among the
+        // leaves, or -1. Past the one entry equal to its value the walk can give no row.
+        int unique = -1;
     } keyPlan;
+    bool uniqueHit = false;  // the walk stands on that one entry
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;

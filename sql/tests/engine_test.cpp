@@ -302,6 +302,8 @@ TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
         "SELECT i3.u, o.id FROM o, i3 WHERE i3.c > o.g AND i3.c <= o.g + 1",
         "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 120 AND i3.u = o.g",
         "SELECT i3.u, o.id FROM o, i3 WHERE i3.u > o.g AND i3.u < o.g + 3",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u = o.g OR o.v = 3.5",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u >= o.g AND i3.u < o.g + 4 AND (i3.u = o.g OR o.v = 3.5)",
         "SELECT i3.u, o.id FROM o, i3 WHERE i3.w = o.v",
         "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.c = o.v",
         "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.w = o.g",
