@@ -237,14 +237,19 @@ walk locate(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr
 // instead of finding the key again and moving the path. The entry stepped to, or null when the
 // path does not stand on the key and address, or the entry beside lies in another block. (The
 // block's entries were found in ascending order, so the step moved on.)
+// The block the path ends at, read and checked: null when there is none or it is not sound.
+unsigned char* pathEnd(dmindex& ix, dmtrans& t)
+{
+    unsigned char* p = nullptr;
+    return ix.depth > 0 && readBlock(ix, t, ix.path[ix.depth - 1].block, p) == walk::ok ? p : nullptr;
+}
+
 unsigned char* stepWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address, bool next)
 {
-    if (ix.depth <= 0)
+    unsigned char* p = pathEnd(ix, t);
+    if (!p)
         return nullptr;
     DMpathLevel& at = ix.path[ix.depth - 1];
-    unsigned char* p = nullptr;
-    if (readBlock(ix, t, at.block, p) != walk::ok)
-        return nullptr;
     view b{p, ix.entrySize};
     const int n = b.count(), pos = at.position, to = pos + (next ? 1 : -1);
     if (pos < 0 || pos >= n || to < 0 || to >= n)
@@ -265,12 +270,10 @@ unsigned char* stepWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key,
 // the descent must decide.
 unsigned char* seekWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, bool above)
 {
-    if (ix.depth <= 0)
+    unsigned char* p = pathEnd(ix, t);
+    if (!p)
         return nullptr;
     DMpathLevel& at = ix.path[ix.depth - 1];
-    unsigned char* p = nullptr;
-    if (readBlock(ix, t, at.block, p) != walk::ok)
-        return nullptr;
     view b{p, ix.entrySize};
     const int n = b.count();
     // The first entry that answers: past the first entry and before the end.
