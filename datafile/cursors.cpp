@@ -126,6 +126,13 @@ bool DMindexOrderAgrees(const dmindex& ix, const fldval& value, bool caseless)
     const DMkeyPart& part = ix.key.parts[0];
     if (part.caseInsensitive || part.kind == PRcodeNatChar || part.start)
         return false;
+    if (part.kind == PRcodeInteger && value.type() == fftNumber) {
+        // A whole-number key holds a fraction rounded: a seek to it could step over a key between.
+        fldvalbuf number;
+        number.assign(value);
+        double d = number.getNum();
+        return d >= -2147483647.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<int32_t>(d));
+    }
     if (part.kind == PRcodeChar) {
         if (caseless)
             return false;

@@ -129,6 +129,7 @@ public:
     bool sizesChanged = false;
 
     bool headerStale = false;  // the fields hold changes that were thrown away: read again
+    bool headerKnown = false;  // the fields were read in a transaction and follow every change since
     int segmentToRemove = 0;   // removed by the update in progress; deleted when it commits
     bool journalChecked = false;
     bool rollingBack = false;  // used while a transaction ends

@@ -130,10 +130,29 @@ uint64_t DMentryLimit(const dmdatafile& f)
     return blocks * (504 / 5);
 }
 
+namespace {
+
+// A file nobody else opens changes only through this process, whose fields follow each of its
+// changes: a transaction that begins with nothing pending takes them as they stand.
+bool headerCurrent(const dmdatafile& f)
+{
+    if (f.shared || !f.headerKnown || f.headerChanged || f.sizesChanged || f.grownFrom || f.grownTo ||
+        f.segments[1].remoteConnection())
+        return false;
+    for (int i = 1; i <= f.segmentCount; ++i)
+        if (!f.segments[i].isOpen())
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
 {
     if (!force && !f.headerStale && (!t.active || f.headerReadFor == &t))
         return true;
+    if (!force && !f.headerStale && headerCurrent(f))
+        return DMtakeUpdateLock(f, t, wait) && ((f.headerReadFor = &t), true);
     if (t.active && !DMtakeUpdateLock(f, t, wait))
         return false;
     unsigned char* h = nullptr;
@@ -160,6 +179,7 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
         DMsetBlockHeader(h, &f);
         f.headerReadFor = &t;
     }
+    f.headerKnown = t.active;
     f.headerStale = false;
     f.headerChanged = f.sizesChanged = false;
     f.grownFrom = f.grownTo = 0;

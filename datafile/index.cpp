@@ -237,14 +237,19 @@ walk locate(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr
 // instead of finding the key again and moving the path. The entry stepped to, or null when the
 // path does not stand on the key and address, or the entry beside lies in another block. (The
 // block's entries were found in ascending order, so the step moved on.)
+// The block the path ends at, read and checked: null when there is none or it is not sound.
+unsigned char* pathEnd(dmindex& ix, dmtrans& t)
+{
+    unsigned char* p = nullptr;
+    return ix.depth > 0 && readBlock(ix, t, ix.path[ix.depth - 1].block, p) == walk::ok ? p : nullptr;
+}
+
 unsigned char* stepWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address, bool next)
 {
-    if (ix.depth <= 0)
+    unsigned char* p = pathEnd(ix, t);
+    if (!p)
         return nullptr;
     DMpathLevel& at = ix.path[ix.depth - 1];
-    unsigned char* p = nullptr;
-    if (readBlock(ix, t, at.block, p) != walk::ok)
-        return nullptr;
     view b{p, ix.entrySize};
     const int n = b.count(), pos = at.position, to = pos + (next ? 1 : -1);
     if (pos < 0 || pos >= n || to < 0 || to >= n)
@@ -256,6 +261,31 @@ unsigned char* stepWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key,
     ix.pathInsertable = 0;
     at.position = static_cast<int16_t>(to);
     return b.entry(to);
+}
+
+// A seek whose answer lies inside the leaf the path ends at, found there without descending from
+// the root: one block read instead of one per level (a join's inner table is sought again for each
+// outer row, mostly near where it stood). The answer is in the leaf when its first entry does not
+// answer (then no entry of an earlier leaf can) and a later one does. The entry found, or null when
+// the descent must decide.
+unsigned char* seekWithinLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, bool above)
+{
+    unsigned char* p = pathEnd(ix, t);
+    if (!p)
+        return nullptr;
+    DMpathLevel& at = ix.path[ix.depth - 1];
+    view b{p, ix.entrySize};
+    const int n = b.count();
+    // The first entry that answers: past the first entry and before the end.
+    const int pos = positionIn(ix, b, key, parts, above ? aim::above : aim::atLeast);
+    if (pos <= 0 || pos >= n || !validTarget(addressOf(ix, b.entry(pos))))
+        return nullptr;
+    // A block of child entries is not a leaf: the descent goes on below it.
+    if (isChild(addressOf(ix, b.entry(0))) || isChild(addressOf(ix, b.entry(pos))))
+        return nullptr;
+    ix.pathInsertable = 0;
+    at.position = static_cast<int16_t>(pos);
+    return b.entry(pos);
 }
 
 walk stepFromKey(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address, bool next)
@@ -895,6 +925,11 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     if (stepping && from) {
         int saved = t.pendingError;
         beside = stepWithinLeaf(*ix, t, from, fromAddress, op == DMsearchNext);
+        t.pendingError = saved;
+    } else if ((op == DMsearchAtLeast || op == DMsearchAbove) && !f.shared) {
+        // A file nobody else writes keeps the path's blocks as this process left them.
+        int saved = t.pendingError;
+        beside = seekWithinLeaf(*ix, t, wanted, parts, op == DMsearchAbove);
         t.pendingError = saved;
     }
     for (int tries = 0; tries < searchAttempts && !beside; ++tries) {

@@ -341,6 +341,15 @@ int dmjoinfilestep::next(dmjoincursor& q)
     }
     if (nullRowGiven)
         return DMerrNoRecord;
+    if (uniqueHit) {
+        uniqueHit = false;
+        if (!first) {
+            // The one entry the unique index holds for the value was given: the walk is over.
+            if (int e = endByKey(q, b))
+                return e;
+            return DMerrNoRecord;
+        }
+    }
     bool began = first;
     int r = DMerrNoRecord;
     for (;;) {
@@ -376,6 +385,8 @@ int dmjoinfilestep::next(dmjoincursor& q)
             DMindexEntry* e = b->findColumnIndex(indexColumn);
             if (e && e->index && e->valid && keyVerdict(q, e->index->key, e->key) != DMSRCHfalse) {
                 onRow = true;
+                uniqueHit = keyPlan.unique >= 0 && q.steps.size() > 1 &&
+                            keyPlan.key.comparePart(0, e->key, keyBounds[size_t(keyPlan.unique)].second.data()) == 0;
                 return 0;
             }
             continue;
@@ -524,6 +535,17 @@ void dmjoinfilestep::planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone)
         keyBounds.emplace_back(s.offsetOf(n), std::vector<unsigned char>());
     }
     keyPlan.usable = !keyPlan.leaves.empty();
+    keyPlan.unique = -1;
+    if (!ix.checksUniqueness() || ix.valueParts() != 1)
+        return;
+    for (size_t i = 0; i < keyPlan.leaves.size() && keyPlan.unique < 0; ++i) {
+        const dmsearchnode* n = keyPlan.leaves[i];
+        bool everyRow = n->code == DMSRCHequal && !n->negate;
+        for (const dmsearchnode* p = s.node(n->parent); p && everyRow; p = s.node(p->parent))
+            everyRow = (p->code == DMSRCHand || p->code == DMSRCHundecided) && !p->negate;
+        if (everyRow)
+            keyPlan.unique = static_cast<int>(i);
+    }
 }
 
 bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
@@ -1100,15 +1122,89 @@ int dmjoincursor::precomputeLevel(int level)
         if (!leaf->precomputed && !(leaf->precomputed = new (std::nothrow) fldvalbuf))
             return ERRnoMemory;
         leaf->precomputed->freeData();
-        static const RECREF none;
-        fftdesc type;
-        bool typed = leaf->column && DMgetFieldRefName(t, *leaf->column, type, nullptr);
-        if (DMevalCalc(leaf->context ? *leaf->context : none, 1, leaf->tokens, leaf->tokenLength,
-                       typed ? type.type : CALCasProduced, typed ? type.subtype : 0, *leaf->precomputed))
-            leaf->precomputed->setNull(fftChar, 0);
+        if (!readPlainLeaf(*leaf)) {
+            static const RECREF none;
+            fftdesc type;
+            bool typed = leaf->column && DMgetFieldRefName(t, *leaf->column, type, nullptr);
+            const RECREF& context = leaf->context ? *leaf->context : none;
+            // A whole-number column is compared with a fraction as it comes: made a whole number,
+            // it would compare equal to the number it rounds to.
+            bool fraction = false;
+            if (typed && type.type == fftInteger &&
+                !DMevalCalc(context, 1, leaf->tokens, leaf->tokenLength, CALCasProduced, 0, *leaf->precomputed) &&
+                leaf->precomputed->type() == fftNumber && !leaf->precomputed->isNull()) {
+                double d = leaf->precomputed->getNum();
+                fraction = d != static_cast<double>(static_cast<int64_t>(d));
+            }
+            if (!fraction) {
+                leaf->precomputed->freeData();
+                if (DMevalCalc(context, 1, leaf->tokens, leaf->tokenLength, typed ? type.type : CALCasProduced,
+                               typed ? type.subtype : 0, *leaf->precomputed))
+                    leaf->precomputed->setNull(fftChar, 0);
+            }
+        }
         leaf->precomputed->makeOwnCopy();
     }
     return 0;
+}
+
+namespace {
+
+// The column a calculation names when it is nothing else, in its context: false when it is more.
+bool onlyColumn(const dmsearchnode& leaf, FVALREF& out)
+{
+    const uint8_t* s = leaf.tokens;
+    const int32_t length = leaf.tokenLength;
+    if (!s || length < 2)
+        return false;
+    int32_t size = 0;
+    if (s[0] == TOKlongRef && length >= 7) {
+        out.kind = static_cast<int32_t>(BYTEgetLongBE(s + 1));
+        out.number = static_cast<int16_t>((s[5] << 8) | s[6]);
+        size = 7;
+    } else if (s[0] >= 0x80) {
+        out.kind = s[0] & 0x7F;
+        out.number = static_cast<int16_t>(s[1]);
+        size = 2;
+    } else {
+        return false;
+    }
+    if (TOKtokenSize(s, 0, length, false) != size || (length > size && (s[size] != TOKend || length > size + 1)))
+        return false;
+    if (leaf.context)
+        out.context = *leaf.context;
+    return REFisFileClassKind(out.kind) && out.number > 0;
+}
+
+}  // namespace
+
+bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
+{
+    if (leaf.id < 0 || leaf.id >= 1024 || !leaf.column)
+        return false;
+    const size_t id = static_cast<size_t>(leaf.id);
+    if (plainLeaves.size() <= id) {
+        plainLeaves.resize(id + 1, 0);
+        plainColumns.resize(id + 1);
+    }
+    if (plainLeaves[id] == 0) {
+        // Of one type with the column compared, the value converts to nothing else: whole numbers
+        // and numbers only, which read the same whichever way.
+        fftdesc compared, read;
+        FVALREF& column = plainColumns[id];
+        bool plain = onlyColumn(leaf, column) && DMgetFieldRefName(t, *leaf.column, compared, nullptr) &&
+                     DMgetFieldRefName(t, column, read, nullptr) && compared.type == read.type &&
+                     compared.subtype == read.subtype && (read.type == fftInteger || read.type == fftNumber);
+        plainLeaves[id] = plain ? 1 : 2;
+    }
+    if (plainLeaves[id] != 1)
+        return false;
+    const FVALREF& column = plainColumns[id];
+    if (const fldval* at = DMpeekFieldRef(t, column))
+        leaf.precomputed->assign(*at);
+    else
+        DMreadFieldRef(t, column, *leaf.precomputed);
+    return true;
 }
 
 bool dmjoincursor::isNewDistinctRow()

@@ -137,7 +137,11 @@ private:
         bool usable = false;
         std::vector<dmsearchnode*> leaves;  // beside keyBounds, one for one
         DMkeyDesc key;  // the index's, its first part taking the leaf's value
+        // An equality every row must meet, on a unique index of one column: its place among the
+        // leaves, or -1. Past the one entry equal to its value the walk can give no row.
+        int unique = -1;
     } keyPlan;
+    bool uniqueHit = false;  // the walk stands on that one entry
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;
@@ -237,6 +241,11 @@ public:
     int64_t fullSize = 0;
     bool walkOrdered = false;  // the rows are gathered in the sort's order: no images, no sort
     uint32_t steppedSincePoll = 0;
+    // A leaf's calculated value that is one column of the levels around, of the compared column's
+    // own type, is read where it lies instead of evaluated. By leaf id: 0 not known yet, 1 read
+    // so (from plainColumns), 2 evaluated.
+    std::vector<uint8_t> plainLeaves;
+    std::vector<FVALREF> plainColumns;
 
 private:
     int gatherRows();
@@ -244,6 +253,8 @@ private:
     int fetchStreamed(int direction);
     int runLoops(dmjoinstep* from);
     int compareRows(int32_t a, int32_t b, int which);
+    // Reads a leaf's value as a plain column when it is one: false when it must be evaluated.
+    bool readPlainLeaf(dmsearchnode& leaf);
 };
 
 // The query: 0 with it, or the error (no query is then left). The search handle is taken over.

@@ -674,9 +674,27 @@ int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
         b.forgetRecord(&t);
         return 27;
     }
+    // A record of one piece, as most are, is taken from its block where it lies.
+    if (!prepare(*c, t, false)) {
+        b.forgetRecord(&t);
+        return errorOf(t);
+    }
+    pieceAt piece;
+    int e = readPiece(*c, t, address, DMkindRecord, true, false, piece);
+    if (!e && piece.last()) {
+        const unsigned char* row = piece.p + piece.offset + 1;
+        if (PRrowIsWhole(row, piece.dataLength())) {
+            b.takeRecord(address, row, piece.dataLength());
+            return 0;
+        }
+        markDamaged(*c);
+        b.forgetRecord(&t);
+        return DMerrDamaged;
+    }
     handle h;
     dmblockaddr a = address;
-    int e = DMrecordOp(*c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &h);
+    if (!e)
+        e = DMrecordOp(*c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &h);
     if (!e && !PRrowIsWhole(h.data(), h.length())) {
         // The pieces are there but do not make a row: the record's bytes were damaged.
         markDamaged(*c);

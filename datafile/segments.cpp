@@ -254,6 +254,7 @@ int dmdatafile::setShared(bool wanted)
 {
     if (wanted == shared)
         return 0;
+    headerKnown = false;
     if (segments[1].remoteConnection()) {
         shared = wanted;
         return 0;

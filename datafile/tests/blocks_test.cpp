@@ -213,6 +213,43 @@ TEST_F(Blocks, ARolledBackUpdateLeavesTheHeaderAsItWas)
     close(f);
 }
 
+// A file nobody else opens is not read again at each transaction: the fields follow what each
+// transaction commits or throws away, as a fresh read of the file shows.
+TEST_F(Blocks, AnUnsharedFileKeepsItsHeaderFieldsAcrossTransactions)
+{
+    dmdatafile* f = createAndOpen("DATA.DF1");
+    ASSERT_NE(f, nullptr);
+    auto allocate = [&](int blocks, bool keep) {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        for (int i = 0; i < blocks; ++i) {
+            dmblockaddr a;
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMallocBlock(*f, w.t, a, p));
+            p[0] = 1;
+        }
+        EXPECT_EQ(keep ? w.commit() : w.rollback(), 0);
+    };
+    allocate(30, true);
+    const uint32_t committed = f->seg[1].highWater;
+    allocate(25, false);
+    allocate(0, true);
+    EXPECT_EQ(f->seg[1].highWater, committed) << "what the rollback threw away is gone";
+    allocate(40, true);
+    const uint32_t mark = f->seg[1].highWater, size = f->seg[1].size, freeCount = f->freeCount;
+    std::string header = readFile(path("DATA.DF1")).substr(0, 512);
+    EXPECT_EQ(be32(header, 32), freeCount) << "the free count written";
+    close(f);
+    ASSERT_EQ(open("DATA.DF1", f), 0);
+    work w(dm);
+    ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+    EXPECT_EQ(f->seg[1].highWater, mark);
+    EXPECT_EQ(f->seg[1].size, size);
+    EXPECT_EQ(f->freeCount, freeCount);
+    w.rollback();
+    close(f);
+}
+
 TEST_F(Blocks, StatisticsCountTheReservedBlocks)
 {
     dmdatafile* f = createAndOpen("DATA.DF1");

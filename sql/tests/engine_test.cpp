@@ -268,4 +268,58 @@ TEST_F(Engine, JoinsThroughInnerIndexKeysAgreeWithSqlite)
     EXPECT_EQ(sorted(rows(again)), sorted(sqlite(again)));
 }
 
+// An inner table sought again for each outer row over many index blocks, the seeks landing in the
+// leaf of the one before or elsewhere: keys equal to a block's first entry, duplicates across block
+// edges, NULLs, values below and above every key, outer rows in and against the index order, and
+// the inner table changed between joins (its blocks split and emptied). Outer values of the inner
+// column's own type are read as they stand, others converted: whole numbers, fractions and a
+// whole number compared with a fraction agree with sqlite3.
+TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
+{
+    exec("CREATE TABLE o (id INTEGER, g INTEGER, v NUMBER)");
+    exec("CREATE TABLE i3 (c INTEGER, u INTEGER, w NUMBER)");
+    exec("CREATE UNIQUE INDEX oid ON o (id)");
+    exec("CREATE INDEX i3c ON i3 (c)");
+    exec("CREATE UNIQUE INDEX i3u ON i3 (u)");
+    exec("CREATE INDEX i3w ON i3 (w)");
+    for (int i = 0; i < 260; ++i) {
+        std::string g = i % 23 == 0 ? "NULL" : std::to_string(i < 200 ? i - 5 : (i * 37) % 220 - 10);
+        std::string v = std::to_string(i % 40) + (i % 3 == 0 ? ".5" : "");
+        exec("INSERT INTO o VALUES (" + std::to_string(i) + ", " + g + ", " + v + ")");
+    }
+    auto inner = [&](int from, int to) {
+        for (int j = from; j < to; ++j) {
+            std::string c = j % 41 == 0 ? "NULL" : std::to_string((j * 7) % 200);
+            std::string w = std::to_string(j % 40) + (j % 2 ? ".5" : "");
+            exec("INSERT INTO i3 VALUES (" + c + ", " + std::to_string(j) + ", " + w + ")");
+        }
+    };
+    inner(0, 400);
+    const char* joins[] = {
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.c = o.g",
+        "SELECT i3.u, o.id FROM o, i3 WHERE o.id >= 180 AND i3.c = o.g",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.c >= o.g AND i3.c < o.g + 2",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.c > o.g AND i3.c <= o.g + 1",
+        "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 120 AND i3.u = o.g",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u > o.g AND i3.u < o.g + 3",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u = o.g OR o.v = 3.5",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.u >= o.g AND i3.u < o.g + 4 AND (i3.u = o.g OR o.v = 3.5)",
+        "SELECT i3.u, o.id FROM o, i3 WHERE i3.w = o.v",
+        "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.c = o.v",
+        "SELECT i3.u, o.id FROM o, i3 WHERE o.id < 200 AND i3.w = o.g",
+    };
+    auto agree = [&] {
+        for (const char* sql : joins)
+            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+        same("SELECT o.id, i3.u FROM o, i3 WHERE i3.c = o.g ORDER BY o.id DESC, i3.u");
+        same("SELECT o.g, COUNT(*) FROM o, i3 WHERE i3.c = o.g GROUP BY o.g ORDER BY o.g");
+    };
+    agree();
+    // Splits, then blocks emptied, between the joins.
+    inner(400, 600);
+    agree();
+    changeAgrees("i3", "DELETE FROM i3", "c >= 30 AND c < 170");
+    agree();
+}
+
 }  // namespace
