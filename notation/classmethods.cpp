@@ -1227,7 +1227,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             return 0;
         return services().fieldGroup(&item, cls, kind, m1, m2, m3, params, result);
     case memberStatusBar: {
-        if (!there || kind != kindWindow || !services().classStatusBar)
+        if (!there || kind != LIBkindWindow || !services().classStatusBar)
             return 0;
         if ((m3 == 9 || m3 == NOTidAdd || m3 == NOTidRemove) && refused(cls)) {
             NOTsetBool(result, false);
