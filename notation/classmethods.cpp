@@ -169,7 +169,21 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
 {
     const RECREF& ctx = NOTcallContext(params);
     auto member = [&](int32_t m, bool byNumber) {
-        answerMember(result, ctx, cls, memberMethod, m, itemNumber, instance, byNumber);
+        // A method hangs under a copy of the group the path named, so that it is written back
+        // as that path.
+        notationitem* group = params.item && NOTisItem(params.item) ? params.item->findAncestor(groupId, groupId)
+                                                                     : nullptr;
+        notationitem* parent = group ? group->clone() : nullptr;
+        const NOTservices& s = services();
+        notationitem* made = s.newMemberItem ? s.newMemberItem(ctx, cls, memberMethod, m, itemNumber, instance,
+                                                               byNumber, parent)
+                                             : nullptr;
+        if (made)
+            result.setItemRef(made, true);
+        else {
+            delete parent;
+            NOTsetEmptyRef(result);
+        }
     };
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         NOTsetBool(result, m2 == 44);
@@ -287,6 +301,20 @@ int APPFMTinstanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, nota
             appinst* found = name.length() ? INSTfindByName(item.classKind(), name) : nullptr;
             answerInstance(
                 result, found && instanceOfClass(found, cls) && !INSTisHiddenFromTask(found, true) ? found : nullptr);
+            return 1;
+        }
+        case NOTidMember: {
+            // The n-th instance that the walk of first and next gives, for a path such as
+            // $instances.1.
+            int32_t n = paramLong(params, 1);
+            appinst* found = nullptr;
+            {
+                qlockGuard lock;
+                for (appinst* cursor = nullptr; n >= 1 && INSTnextInstance(cursor, cls, false);)
+                    if (!INSTisHiddenFromTask(cursor, true) && --n == 0)
+                        found = cursor;
+            }
+            answerInstance(result, found);
             return 1;
         }
         case NOTidFirst:

@@ -602,6 +602,12 @@ bool evaluation::resolveName(const fldval& name)
         add(new nameitem(name));
         return true;
     }
+    // A method's name after a method group is looked up when the path runs: the class's methods
+    // may not be there yet (a library being built compiles one class after another).
+    if (current_ && current_->kind() == NOTkindPlain && current_->id() == NOTidMethods) {
+        add(new nameitem(name));
+        return true;
+    }
     return fail(NOTerrNotChild, componentStart_, pos_);
 }
 
