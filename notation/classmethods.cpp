@@ -1290,6 +1290,12 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             result.setChar(t, 0);
             return 1;
         }
+        if (m1 == 922 && there && m2 != 0 && NOTfollowsReference(m2)) {
+            // A name after the first instance is the instance's own.
+            fldvalbuf reference;
+            answerInstance(reference, firstOpenInstance(cls, kind));
+            return NOTcallReferred(reference, m2, m3, params, result);
+        }
         if (!there || m2 != 0 || m3 != 0)
             return 0;
         if (m1 == 922) {
