@@ -1319,14 +1319,19 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             return 0;
         return newObject(item, m1, params, result);
     case 982:
-        if (!there || kind != kindObject || !call || !services().newSqlObject)
+        if (!there || kind != kindObject || !call || m2 != 0 || m3 != 0 || !services().newSqlObject)
             return 0;
         return services().newSqlObject(cls, params, result) ? 1 : 0;
-    case 990: return there && services().findInClass && services().findInClass(cls, params, result) ? 1 : 0;
+    case 990:
+        return there && m2 == 0 && m3 == 0 && services().findInClass && services().findInClass(cls, params, result)
+                   ? 1
+                   : 0;
     case NOTidOpenObjects: return there && kind == kindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
     case NOTidLineValue: return m3 == 0 && there ? lineValueSlot(item, m2, params, result) : 0;
     case 1144: {
-        if (!call)
+        // Asked what it is (its parameter count, its description), the name is described by the
+        // common handler; only the call itself recompiles.
+        if (!call || m2 != 0 || m3 != 0)
             return 0;
         int error = there ? CLASSREF::recompile(cls) : 1;
         NOTsetBool(result, error == 0);

@@ -14,6 +14,7 @@
 #include "notation/methoditem.h"
 #include "notation/methodlineitem.h"
 #include "notation/tests/libfixture.h"
+#include "notation/params.h"
 #include "notation/resolve.h"
 #include "notation/tokenreader.h"
 #include "core/threadrec.h"
