@@ -188,6 +188,16 @@ bool methoditem::relocate()
     return moved;
 }
 
+bool methoditem::runsThisMethod(const RECREF& call) const
+{
+    const NOTservices& s = NOTserviceTable();
+    void* library = nullptr;
+    int32_t number = 0;
+    int16_t item = 0, method = 0, line = 0;
+    return call.methodCall && s.runningMethodLine && s.runningMethodLine(call, library, number, item, method, line) &&
+           library == library_ && number == classNumber_ && item == item_ && method == method_;
+}
+
 bool methoditem::locked() const
 {
     return CLASSREF::exists(CLASSREF{library_, classNumber_}) &&
@@ -259,9 +269,14 @@ int methoditem::request(INSTFMT* format, int m1, int m2, int m3, notationparams&
     const bool usable = format != nullptr;
     if (m1 == idLines)
         return usable && !locked() ? lineGroup(format, m2, m3, params, result) : 0;
-    if (m1 == NOTidLocalVarDefs || m1 == NOTidLocalVars) {
-        // Only the running call of this very method has local variables to show; otherwise the
-        // definitions stand for both.
+    if (m1 == NOTidLocalVars) {
+        // Only the call that runs this very method has local variables to show.
+        const RECREF& call = NOTcallContext(params);
+        return runsThisMethod(call)
+                   ? NOTvarGroupCall(this, call, REFkindLocal, 0, 0, false, m1, m2, m3, params, result)
+                   : 0;
+    }
+    if (m1 == NOTidLocalVarDefs) {
         if (!usable || item_ < 0)
             return 0;
         RECREF cls;

@@ -65,6 +65,7 @@ private:
     notationitem* lineItem(int16_t line, bool byNumber, notationparams& params);
     // The class's lock flag, and whether the item may be changed now.
     bool locked() const;
+    bool runsThisMethod(const RECREF& call) const;
     bool changeable(INSTFMT* format) const;
     void changed();
 

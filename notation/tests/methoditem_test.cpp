@@ -15,6 +15,7 @@
 #include "notation/methodlineitem.h"
 #include "notation/tests/libfixture.h"
 #include "notation/params.h"
+#include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "notation/tokenreader.h"
 #include "core/threadrec.h"
@@ -319,6 +320,32 @@ TEST_F(MethodItems, AMethodFoundByNumberIsStoredAsItsNumber)
     EXPECT_TRUE(back->isSameItem(ctx, found));
     EXPECT_EQ(read(back, 1), "$reset");
     delete back;
+}
+
+TEST_F(MethodItems, AMethodNamedAfterTheGroupIsFoundWhenThePathRuns)
+{
+    // Parsed before the class has the method (a library build compiles one class after another),
+    // the name waits; once the method is there the path gives its name. The group's own names
+    // ($first) keep their meaning.
+    auto value = [&](const std::string& text) {
+        int32_t stop = int32_t(text.size()), errorStart = -1, errorEnd = -1;
+        notationitem* chain = nullptr;
+        int error = NOTevaluateText(APPFMTnewClassItem(ctx, lib, cls, INSTkindObject, nullptr, 0), chain, ctx,
+                                    STRtagInternal, reinterpret_cast<const uint8_t*>(text.data()), 0, stop, nullptr,
+                                    errorStart, errorEnd, false);
+        std::unique_ptr<notationitem> owned(chain);
+        EXPECT_EQ(error, 0) << text;
+        if (error || !chain)
+            return std::string("-");
+        fldvalbuf out;
+        NOTgetChainValue(chain, ctx, 127, 255, nullptr, NOTnoParams, out, false);
+        return LibNotation::text(out);
+    };
+    EXPECT_EQ(value("$methods.$later.$name"), "");
+    addMethod(cls, "$later", "Quit method 3");
+    EXPECT_EQ(value("$methods.$later.$name"), "$later");
+    EXPECT_EQ(value("$methods.$construct.$name"), "") << "an id that names no method of the class";
+    EXPECT_EQ(value("$methods.$first().$name"), "$total");
 }
 
 }  // namespace
