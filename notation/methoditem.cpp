@@ -297,69 +297,9 @@ int methoditem::request(INSTFMT* format, int m1, int m2, int m3, notationparams&
             ERRoutOfMemory("NOTMETH", __LINE__);
         }
         return 1;
-    case NOTidName: {
-        if (m2 == subRead && usable && id() == 0) {
-            str255 name;
-            format->getSelectedMethodName(name);
-            if (!name.length()) {
-                std::string n = std::to_string(method_);
-                name.set(n.c_str(), STRtagInternal);
-            }
-            result.setChar(name, 0);
-            return 1;
-        }
-        if (typeRequest(m2)) {
-            NOTtypeConstant(m2, fftChar, 0, 255, result);
-            return 1;
-        }
-        if (m2 == subAssign) {
-            if (!changeable(format))
-                return 0;
-            str255 name;
-            NOTparamText(params, 1, name);
-            format->setMethodName(name);
-            format->saveClass(true);
-            changed();
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 == subCanAssign) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        return 0;
-    }
+    case NOTidName: return nameRequest(format, true, m2, params, result);
     case NOTidDesc:
-    case idMethodDesc:
-        if (m2 == subRead) {
-            if (!usable) {
-                result.setEmptyChar(0);
-                return 1;
-            }
-            format->getMethodDesc(result);
-            if (result.type() != fftChar)
-                result.setEmptyChar(0);
-            return 1;
-        }
-        if (typeRequest(m2)) {
-            NOTtypeConstant(m2, fftChar, 0, 255, result);
-            return 1;
-        }
-        if (m2 == subAssign) {
-            if (!changeable(format))
-                return 0;
-            fldvalbuf text;
-            params.get(1, text);
-            format->setMethodDesc(text);
-            format->saveClass(true);
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 == subCanAssign) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        return 0;
+    case idMethodDesc: return nameRequest(format, false, m2, params, result);
     case NOTidType:
     case NOTidSubType:
     case NOTidLength:
@@ -433,6 +373,55 @@ int methoditem::request(INSTFMT* format, int m1, int m2, int m3, notationparams&
     case idClientFlag:
     case idServiceKind: return usable ? flagRequest(*format, m1, m2, params, result) : 0;
     default: return 0;
+    }
+}
+
+// The method's name (column 1) and its description (column 5): read, typed and replaced alike.
+int methoditem::nameRequest(INSTFMT* format, bool name, int m2, notationparams& params, fldval& result)
+{
+    switch (m2) {
+    case subRead:
+        if (name) {
+            if (!format || id() != 0)
+                return 0;
+            str255 text;
+            format->getSelectedMethodName(text);
+            if (!text.length()) {
+                std::string n = std::to_string(method_);
+                text.set(n.c_str(), STRtagInternal);
+            }
+            result.setChar(text, 0);
+        } else if (format) {
+            format->getMethodDesc(result);
+            if (result.type() != fftChar)
+                result.setEmptyChar(0);
+        } else {
+            result.setEmptyChar(0);
+        }
+        return 1;
+    case subAssign: {
+        if (!changeable(format))
+            return 0;
+        if (name) {
+            str255 text;
+            NOTparamText(params, 1, text);
+            format->setMethodName(text);
+        } else {
+            fldvalbuf text;
+            params.get(1, text);
+            format->setMethodDesc(text);
+        }
+        format->saveClass(true);
+        changed();
+        NOTsetBool(result, true);
+        return 1;
+    }
+    case subCanAssign: NOTsetBool(result, true); return 1;
+    default:
+        if (!typeRequest(m2))
+            return 0;
+        NOTtypeConstant(m2, fftChar, 0, 255, result);
+        return 1;
     }
 }
 

@@ -55,6 +55,7 @@ public:
 
 private:
     int request(INSTFMT* format, int m1, int m2, int m3, notationparams& params, fldval& result);
+    int nameRequest(INSTFMT* format, bool name, int m2, notationparams& params, fldval& result);
     int textRequest(INSTFMT& format, int m2, notationparams& params, fldval& result);
     int flagRequest(INSTFMT& format, int m1, int m2, notationparams& params, fldval& result);
     int copyFrom(INSTFMT& format, notationparams& params, fldval& result);
