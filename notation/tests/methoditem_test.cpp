@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "exec/methodbodies.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
@@ -17,6 +16,7 @@
 #include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
+#include "notation/services.h"
 #include "notation/tokenreader.h"
 #include "core/threadrec.h"
 #include "rows/recdef.h"
@@ -63,8 +63,13 @@ protected:
             f.saveClass(true);
         }
         std::string message;
-        EXPECT_EQ(EXECsetMethodText(lib, number, 0, m, text, message), 0) << message;
+        EXPECT_EQ(NOTserviceTable().setMethodText(lib, number, 0, m, text, message), 0) << message;
         return m;
+    }
+    // The lines of a stored method, as the method layer counts them.
+    static int lineCount(tqappfile* library, int32_t number, int16_t item, int16_t method)
+    {
+        return NOTserviceTable().methodLineCount(library, number, item, method);
     }
     bool hasVariable(int32_t number)
     {
@@ -179,7 +184,7 @@ TEST_F(MethodItems, TheTextIsReadAndReplaced)
     auto text = textValue("Calculate iTotal as 5\rCalculate iTotal as iTotal+1\rQuit method iTotal");
     EXPECT_EQ(put(m.get(), idMethodText, text.get()), 1);
     EXPECT_EQ(read(m.get(), idMethodText), "Calculate iTotal as 5\rCalculate iTotal as iTotal+1\rQuit method iTotal");
-    EXPECT_EQ(EXECmethodLineCount(lib, cls, 0, first), 3);
+    EXPECT_EQ(lineCount(lib, cls, 0, first), 3);
 
     // A text that does not convert leaves the method as it was and says why.
     qthreadrec record(nullptr, nullptr);
@@ -188,7 +193,7 @@ TEST_F(MethodItems, TheTextIsReadAndReplaced)
     EXPECT_EQ(put(m.get(), idMethodText, bad.get()), 0);
     EXPECT_EQ(record.errorCode, 25208);
     THRVsetSlots(nullptr, nullptr, nullptr);
-    EXPECT_EQ(EXECmethodLineCount(lib, cls, 0, first), 3);
+    EXPECT_EQ(lineCount(lib, cls, 0, first), 3);
 
     auto empty = textValue("");
     EXPECT_EQ(put(m.get(), idMethodText, empty.get()), 1);
@@ -228,7 +233,7 @@ TEST_F(MethodItems, TheLineGroupAddsWalksAndRemovesLines)
     auto bad = textValue("Frobnicate");
     call(m.get(), idLines, 44, 0, {bad.get()}, out);
     EXPECT_EQ(itemOf(out), nullptr);
-    EXPECT_EQ(EXECmethodLineCount(lib, cls, 0, second), 1);
+    EXPECT_EQ(lineCount(lib, cls, 0, second), 1);
 }
 
 TEST_F(MethodItems, LocalVariableDefinitionsAreTheMethodsOwn)
@@ -288,10 +293,10 @@ TEST_F(MethodItems, ALockedClassKeepsItsMethods)
     auto text = textValue("Quit method 1");
     call(m.get(), idMethodText, 9, 0, {text.get()}, out);
     EXPECT_EQ(read(m.get(), idMethodText), "") << "neither changed nor shown";
-    EXPECT_EQ(EXECmethodLineCount(lib, cls, 0, first), 2);
+    EXPECT_EQ(lineCount(lib, cls, 0, first), 2);
     auto line = textValue("Quit method 1");
     call(m.get(), idLines, 44, 0, {line.get()}, out);
-    EXPECT_EQ(EXECmethodLineCount(lib, cls, 0, first), 2);
+    EXPECT_EQ(lineCount(lib, cls, 0, first), 2);
 }
 
 TEST_F(MethodItems, AnItemOfAClassThatWentIsUnusable)
