@@ -102,6 +102,38 @@ int EXECsetMethodText(void* library, int32_t classNumber, int16_t item, int16_t 
     return ok ? 0 : 1;
 }
 
+namespace {
+
+// Puts the first line a text compiles to (with the method's variables, so that it may use its
+// locals) as line n of the body and stores the body: 0, or 1 with a message.
+int putCompiledLine(tqappfile* lib, int32_t classNumber, int16_t item, int16_t method, seqnrecbuf& body, int n,
+                    const std::string& text, std::string& message)
+{
+    std::string one = text.substr(0, text.find_first_of("\r\n"));
+    handle code;
+    recdef* variables = nullptr;
+    COMPresult result;
+    int r = INSTFMT2compileForClass(CLASSREF{lib, classNumber}, body.getVariables(false), one, false, code, variables,
+                                    result);
+    seqnrecbuf made;
+    made.block.copyFrom(code);
+    made.indexLines();
+    seqnrec2 line;
+    if (r != 0 || made.lineCount() < 1 || !made.getEditLine(1, line)) {
+        RECDEFdelete(variables);
+        message = messageOf(result);
+        return 1;
+    }
+    body.putLine(n, line);
+    bool ok = storeBody(lib, classNumber, item, method, body.block, variables ? variables : body.getVariables(false));
+    RECDEFdelete(variables);
+    if (!ok)
+        message = "the method cannot be stored";
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int EXECappendMethodLine(void* library, int32_t classNumber, int16_t item, int16_t method, const std::string& text,
                          std::string& message)
 {
@@ -116,30 +148,19 @@ int EXECappendMethodLine(void* library, int32_t classNumber, int16_t item, int16
         message = "the method has no room for another line";
         return 0;
     }
-    // The line is compiled with the method's variables, so that it may use its locals.
-    std::string one = text.substr(0, text.find_first_of("\r\n"));
-    handle code;
-    recdef* variables = nullptr;
-    COMPresult result;
-    int r = INSTFMT2compileForClass(CLASSREF{lib, classNumber}, body.getVariables(false), one, false, code, variables,
-                                    result);
-    seqnrecbuf made;
-    made.block.copyFrom(code);
-    made.indexLines();
-    seqnrec2 line;
-    if (r != 0 || made.lineCount() < 1 || !made.getEditLine(1, line)) {
-        RECDEFdelete(variables);
-        message = messageOf(result);
-        return 0;
+    return putCompiledLine(lib, classNumber, item, method, body, count + 1, text, message) == 0 ? count + 1 : 0;
+}
+
+int EXECsetMethodLine(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                      const std::string& text, std::string& message)
+{
+    tqappfile* lib = classLibrary(library, classNumber);
+    seqnrecbuf body;
+    if (!lib || line < 1 || line > SEQmaxLines || !loadBody(lib, classNumber, item, method, body)) {
+        message = "the method is not there";
+        return 1;
     }
-    body.putLine(count + 1, line);
-    bool ok = storeBody(lib, classNumber, item, method, body.block, variables ? variables : body.getVariables(false));
-    RECDEFdelete(variables);
-    if (!ok) {
-        message = "the method cannot be stored";
-        return 0;
-    }
-    return count + 1;
+    return putCompiledLine(lib, classNumber, item, method, body, line, text, message);
 }
 
 bool EXECremoveMethodLine(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line)

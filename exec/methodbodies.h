@@ -16,5 +16,8 @@ int EXECsetMethodText(void* library, int32_t classNumber, int16_t item, int16_t 
 // Appends the first line the text compiles to: the new line's number, or 0 with a message.
 int EXECappendMethodLine(void* library, int32_t classNumber, int16_t item, int16_t method, const std::string& text,
                          std::string& message);
+// Replaces line n (1 to 240) by the first line the text compiles to: 0, or 1 with a message.
+int EXECsetMethodLine(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                      const std::string& text, std::string& message);
 // Removes line n; false when the method has no such line.
 bool EXECremoveMethodLine(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line);

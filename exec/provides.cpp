@@ -164,6 +164,7 @@ void provideToLibrary()
     notation.methodLineCount = EXECmethodLineCount;
     notation.setMethodText = EXECsetMethodText;
     notation.appendMethodLine = EXECappendMethodLine;
+    notation.setMethodLine = EXECsetMethodLine;
     notation.removeMethodLine = EXECremoveMethodLine;
     NOTsetServices(std::move(notation));
 }

@@ -96,9 +96,9 @@ int32_t paramLong(notationparams& params, int n)
     return v.getLongConv(ok);
 }
 
-// The thread's error for a text that does not convert to method lines: text 25208 with the
-// conversion's message at its "$".
-void reportNotConverted(const std::string& message)
+}  // namespace
+
+void NOTreportNotConverted(const std::string& message)
 {
     str255 text;
     RESloadString(errNotConverted, text);
@@ -111,6 +111,8 @@ void reportNotConverted(const std::string& message)
     str255 out(t.c_str(), STRtagInternal);
     RTsetErrCode(errNotConverted, &out);
 }
+
+namespace {
 
 // The item a parameter refers to, when it is an item of that kind; the value that holds it lives
 // as long as this does.
@@ -452,7 +454,7 @@ int methoditem::textRequest(INSTFMT&, int m2, notationparams& params, fldval& re
         std::string message;
         int r = s.setMethodText(library_, classNumber_, item_, method_, paramString(params, 1), message);
         if (r != 0)
-            reportNotConverted(message);
+            NOTreportNotConverted(message);
         else
             changed();
         NOTsetBool(result, r == 0);
@@ -647,7 +649,7 @@ int methoditem::lineGroupChange(int m2, notationparams& params, fldval& result)
     int made = s.appendMethodLine(library_, classNumber_, item_, method_, paramString(params, m2 == NOTidAdd ? 1 : 2),
                                   message);
     if (made <= 0) {
-        reportNotConverted(message);
+        NOTreportNotConverted(message);
         NOTsetEmptyRef(result);
         return 1;
     }

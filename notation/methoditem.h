@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "notation/item.h"
 
@@ -91,3 +92,6 @@ notationitem* NOTnewMethodParent(const RECREF& ctx, tqappfile* library, int32_t 
 // under a 153 below the owner's item. Null when the owner is not a live instance.
 notationitem* NOTnewOwnerMethodItem(const RECREF& ctx, void* owner, int16_t ownerMethodId, int16_t method,
                                     notationitem* parent, int16_t id);
+// The running method's error for a text that does not convert to method lines: 25208, with the
+// conversion's message at the placeholder of its text.
+void NOTreportNotConverted(const std::string& message);

@@ -168,6 +168,11 @@ struct NOTservices {
     std::function<int(void* library, int32_t classNumber, int16_t item, int16_t method, const std::string& text,
                       std::string& message)>
         appendMethodLine;
+    // Replaces line n (1 to 240) of a stored method's body by a line converted from its text: 0; 1
+    // with the message when the text does not convert, the method then unchanged.
+    std::function<int(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                      const std::string& text, std::string& message)>
+        setMethodLine;
     // Removes line n of a stored method's body; false when it is not there.
     std::function<bool(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line)>
         removeMethodLine;

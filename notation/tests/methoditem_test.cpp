@@ -229,11 +229,23 @@ TEST_F(MethodItems, TheLineGroupAddsWalksAndRemovesLines)
     EXPECT_EQ(out.getLong(), 1);
     EXPECT_EQ(read(m.get(), idMethodText), "Quit method iTotal");
 
-    // A line that does not convert adds nothing.
+    // A line that does not convert adds nothing, and replaces nothing.
     auto bad = textValue("Frobnicate");
     call(m.get(), idLines, 44, 0, {bad.get()}, out);
     EXPECT_EQ(itemOf(out), nullptr);
     EXPECT_EQ(lineCount(lib, cls, 0, second), 1);
+    call(m.get(), idLines, 41, 0, {firstLine.get()}, out);
+    std::unique_ptr<notationitem> only(itemOf(out)->clone());
+    fldvalbuf answer;
+    call(only.get(), idLineText, 9, 0, {bad.get()}, answer);
+    EXPECT_EQ(answer.getLong(), 0);
+    EXPECT_EQ(read(m.get(), idMethodText), "Quit method iTotal");
+
+    // Through a line item the line's text is replaced.
+    auto other = textValue("Calculate iTotal as 3");
+    call(only.get(), idLineText, 9, 0, {other.get()}, answer);
+    EXPECT_EQ(answer.getLong(), 1);
+    EXPECT_EQ(read(m.get(), idMethodText), "Calculate iTotal as 3");
 }
 
 TEST_F(MethodItems, LocalVariableDefinitionsAreTheMethodsOwn)
