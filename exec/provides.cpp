@@ -9,6 +9,7 @@
 #include "core/services.h"
 #include "datafile/services.h"
 #include "exec/answers.h"
+#include "exec/methodbodies.h"
 #include "exec/callvars.h"
 #include "exec/commands.h"
 #include "exec/compiler.h"
@@ -160,6 +161,11 @@ void provideToLibrary()
     notation.currentLibrary = EXECrunningLibraryOrCurrent;
     notation.runningMethodLine = EXECrunningMethodLine;
     notation.methodLineText = EXECmethodLineText;
+    notation.methodLineCount = EXECmethodLineCount;
+    notation.setMethodText = EXECsetMethodText;
+    notation.appendMethodLine = EXECappendMethodLine;
+    notation.setMethodLine = EXECsetMethodLine;
+    notation.removeMethodLine = EXECremoveMethodLine;
     NOTsetServices(std::move(notation));
 }
 

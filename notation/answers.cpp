@@ -14,6 +14,8 @@
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
 #include "notation/memberitems.h"
+#include "notation/methoditem.h"
+#include "library/instfmt.h"
 #include "notation/names.h"
 #include "notation/objectitem.h"
 #include "notation/params.h"
@@ -122,9 +124,21 @@ bool NOTobjectLevelCall(void* level, notationitem*, int m1, int m2, int m3, nota
     return object && NOTobjectAttribute(*object, m1, m2, m3, params, result) != 0;
 }
 
-notationitem* NOTnewClassMemberItem(const RECREF&, const CLASSREF& cls, int memberKind, int32_t member, int32_t,
-                                    void*, bool byNumber, notationitem* parent)
+notationitem* NOTnewClassMemberItem(const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member,
+                                    int32_t item, void* instance, bool byNumber, notationitem* parent)
 {
+    if (memberKind == NOTkindMethod) {
+        if (member < 0 || member > INSTmaxMethod || item < INT16_MIN || item > INT16_MAX)
+            return nullptr;
+        notationitem* made =
+            instance ? NOTnewOwnerMethodItem(ctx, instance, int16_t(item), int16_t(member), parent, 0)
+                     : (CLASSREF::exists(cls)
+                            ? NOTnewMethodItem(ctx, cls.library, cls.number, int16_t(item), int16_t(member), parent, 0)
+                            : nullptr);
+        if (made)
+            static_cast<methoditem*>(made)->setByNumber(byNumber);
+        return made;
+    }
     if (!cls.library || member < 0 || member > INT16_MAX ||
         memberKind != NOTmemberItemKind(cls.library->getClassKind(cls.number)))
         return nullptr;
@@ -136,6 +150,15 @@ notationitem* NOTnewClassMemberItem(const RECREF&, const CLASSREF& cls, int memb
 
 bool NOTmemberItemTarget(notationitem* item, CLASSREF& cls, int& memberKind, int32_t& member, int32_t& itemNumber)
 {
+    if (NOTisItem(item) && item->kind() == NOTkindMethod) {
+        auto* method = static_cast<methoditem*>(item);
+        method->relocate();
+        cls = CLASSREF{method->library(), method->classNumber()};
+        memberKind = NOTkindMethod;
+        member = method->methodNumber();
+        itemNumber = method->itemNumber();
+        return true;
+    }
     auto* m = NOTisItem(item) ? dynamic_cast<memberitem*>(item) : nullptr;
     if (!m)
         return false;

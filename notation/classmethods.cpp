@@ -158,7 +158,21 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
 {
     const RECREF& ctx = NOTcallContext(params);
     auto member = [&](int32_t m, bool byNumber) {
-        answerMember(result, ctx, cls, memberMethod, m, itemNumber, instance, byNumber);
+        // A method hangs under a copy of the group the path named, so that it is written back
+        // as that path.
+        notationitem* group = params.item && NOTisItem(params.item) ? params.item->findAncestor(groupId, groupId)
+                                                                     : nullptr;
+        notationitem* parent = group ? group->clone() : nullptr;
+        const NOTservices& s = services();
+        notationitem* made = s.newMemberItem ? s.newMemberItem(ctx, cls, memberMethod, m, itemNumber, instance,
+                                                               byNumber, parent)
+                                             : nullptr;
+        if (made)
+            result.setItemRef(made, true);
+        else {
+            delete parent;
+            NOTsetEmptyRef(result);
+        }
     };
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         NOTsetBool(result, m2 == 44);
@@ -276,6 +290,20 @@ int APPFMTinstanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, nota
             appinst* found = name.length() ? INSTfindByName(item.classKind(), name) : nullptr;
             answerInstance(
                 result, found && instanceOfClass(found, cls) && !INSTisHiddenFromTask(found, true) ? found : nullptr);
+            return 1;
+        }
+        case NOTidMember: {
+            // The n-th instance that the walk of first and next gives, for a path such as
+            // $instances.1.
+            int32_t n = paramLong(params, 1);
+            appinst* found = nullptr;
+            {
+                qlockGuard lock;
+                for (appinst* cursor = nullptr; n >= 1 && INSTnextInstance(cursor, cls, false);)
+                    if (!INSTisHiddenFromTask(cursor, true) && --n == 0)
+                        found = cursor;
+            }
+            answerInstance(result, found);
             return 1;
         }
         case NOTidFirst:
@@ -1263,6 +1291,12 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             result.setChar(t, 0);
             return 1;
         }
+        if (m1 == 922 && there && m2 != 0 && NOTfollowsReference(m2)) {
+            // A name after the first instance is the instance's own.
+            fldvalbuf reference;
+            answerInstance(reference, firstOpenInstance(cls, kind));
+            return NOTcallReferred(reference, m2, m3, params, result);
+        }
         if (!there || m2 != 0 || m3 != 0)
             return 0;
         if (m1 == 922) {
@@ -1286,15 +1320,20 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             return 0;
         return newObject(item, m1, params, result);
     case 982:
-        if (!there || kind != LIBkindObject || !call || !services().newSqlObject)
+        if (!there || kind != LIBkindObject || !call || m2 != 0 || m3 != 0 || !services().newSqlObject)
             return 0;
         return services().newSqlObject(cls, params, result) ? 1 : 0;
-    case 990: return there && services().findInClass && services().findInClass(cls, params, result) ? 1 : 0;
+    case 990:
+        return there && m2 == 0 && m3 == 0 && services().findInClass && services().findInClass(cls, params, result)
+                   ? 1
+                   : 0;
     case NOTidOpenObjects:
         return there && kind == LIBkindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
     case NOTidLineValue: return m3 == 0 && there ? lineValueSlot(item, m2, params, result) : 0;
     case 1144: {
-        if (!call)
+        // Asked what it is (its parameter count, its description), the name is described by the
+        // common handler; only the call itself recompiles.
+        if (!call || m2 != 0 || m3 != 0)
             return 0;
         int error = there ? CLASSREF::recompile(cls) : 1;
         NOTsetBool(result, error == 0);

@@ -256,6 +256,8 @@ inline constexpr int NOTidInstVarDefs = 147;
 inline constexpr int NOTidFileClass = 148;
 // $filecols: The columns of the file class as variables.
 inline constexpr int NOTidFileCols = 149;
+// $methods: The methods of the class.
+inline constexpr int NOTidMethods = 153;
 // $dests: The print destinations.
 inline constexpr int NOTidDests = 155;
 // $classvars: The class variables.

@@ -14,6 +14,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/classmethods.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -183,7 +184,8 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
         if (!cls)
             return 0;
         params.targetItem = item;
-        int answered = cls->callMethod(m1, m2, m3, params, result);
+        // The members are the instance's methods: items that ask the instance where each is.
+        int answered = APPFMTmethodGroup(cls, defining->cls, line, level.instance, m1, m2, m3, params, result);
         delete cls;
         return answered;
     }

@@ -9,6 +9,7 @@
 #include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/classmethods.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int fieldsGroup = 151;
+constexpr int fieldMethods = 153;
 constexpr int backgroundGroup = 152;
 constexpr int lastLine = FMToverrideBase - 1;
 // Idents up to this are line numbers as well; larger ones are looked up.
@@ -245,6 +247,9 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
         default: break;
         }
     }
+    // A field's methods are the methods of its item in the class.
+    if (m1 == fieldMethods && isFieldKind(classKind_) && classThere(ref_))
+        return APPFMTmethodGroup(this, ref_, NOTrevalidateItem(this), nullptr, m1, m2, m3, params, result);
     // A field's own properties: its class's format answers them first. A class that may not be
     // changed now refuses an assignment the format would take.
     if (int lineRef = 0; isFieldKind(classKind_) && fieldLineRef(member_, lineRef)) {

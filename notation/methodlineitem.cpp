@@ -6,6 +6,8 @@
 #include "core/errors.h"
 #include "core/strings.h"
 #include "library/classref.h"
+#include "library/libfile.h"
+#include "notation/methoditem.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int idLineText = 444;
+constexpr int subAssign = 9;
 constexpr int subCanAssign = 10;
 constexpr int subCanAssignToo = 11;
 constexpr int maxMethodNumber = 500;
@@ -64,6 +67,31 @@ bool methodlineitem::usable() const
 {
     CLASSREF cls{static_cast<tqappfile*>(library_), classNumber_};
     return CLASSREF::exists(cls) && method_ >= 0 && method_ <= maxMethodNumber;
+}
+
+bool methodlineitem::locked() const
+{
+    CLASSREF cls{static_cast<tqappfile*>(library_), classNumber_};
+    return (cls.library->getClassFlags(classNumber_) & LIBflagHidden) != 0;
+}
+
+int methodlineitem::replaceText(notationparams& params, fldval& result)
+{
+    const NOTservices& s = NOTserviceTable();
+    if (!s.setMethodLine || FMTcheckChange(CLASSREF{static_cast<tqappfile*>(library_), classNumber_}) != 0)
+        return 0;
+    fldvalbuf given;
+    params.get(1, given);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    given.getCharData(STRtagInternal, data, n);
+    std::string text = data ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
+    std::string message;
+    bool ok = s.setMethodLine(library_, classNumber_, item_, method_, line_, text, message) == 0;
+    if (!ok)
+        NOTreportNotConverted(message);
+    NOTsetBool(result, ok);
+    return 1;
 }
 
 int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -117,12 +145,13 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             NOTtypeConstant(m2, fftChar, 0, lineTextLength, result);
             return 1;
         }
-        // The line is read, not replaced, through this item.
         if (m2 == subCanAssign || m2 == subCanAssignToo) {
-            NOTsetBool(result, false);
+            NOTsetBool(result, live && !locked());
             return 1;
         }
-        if (m2 != 0 || !live)
+        if (m2 == subAssign)
+            return live && !locked() && lineInRange(line_) ? replaceText(params, result) : 0;
+        if (m2 != 0 || !live || locked())
             break;
         const NOTservices& s = NOTserviceTable();
         str255 text;

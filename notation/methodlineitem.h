@@ -1,7 +1,7 @@
 // The item of one line of a stored class method (kind 81): what $cline gives, and the item above
 // a running method's local variables. It names the method by class (library and number), item
 // and method number, and the line by its number; through it a method reads the line's number and
-// its text.
+// its text, and replaces the text (refused when it does not convert to a method line).
 //
 // The item holds no class record and no instance: every request asks the library again, so an
 // item whose class went answers only what needs no class.
@@ -33,6 +33,10 @@ public:
 private:
     // The class exists, its record reads and the method number is one a method can have.
     bool usable() const;
+    // The class's lock flag is set: the line is neither shown nor replaced.
+    bool locked() const;
+    // Replaces the line by the text of parameter 1 converted to a method line.
+    int replaceText(notationparams& params, fldval& result);
 
     void* library_;
     int32_t classNumber_;

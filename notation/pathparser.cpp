@@ -285,6 +285,7 @@ private:
     bool resolveName(const fldval& name);
     bool parameterLists();
     void countLimits(int& least, int& most);
+    bool namesMethod(int id) const;
     void add(notationitem* item);
     void replaceChain(notationitem* item);
     bool isNotation() const;
@@ -548,6 +549,15 @@ bool evaluation::resolveComponent()
     return resolveName(name);
 }
 
+// A "$" name after a method group that is none of the group's own names is a method's name,
+// looked up when the path runs: the class's methods may not be there yet (a library being built
+// compiles one class after another).
+bool evaluation::namesMethod(int id) const
+{
+    return current_ && current_->kind() == NOTkindPlain && current_->id() == NOTidMethods &&
+           !(id && NOTchildPosition(current_->children(), id));
+}
+
 bool evaluation::resolveName(const fldval& name)
 {
     bool dollar = !quoted_ && !name_.empty() && name_[0] == '$';
@@ -556,6 +566,10 @@ bool evaluation::resolveName(const fldval& name)
         if (dollar) {
             int id = NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(name_.data()),
                                    int32_t(name_.size()));
+            if (namesMethod(id)) {
+                add(new nameitem(name));
+                return true;
+            }
             if (id && NOTchildPosition(NOTfullChildList(), id)) {
                 add(NOTnewPlainItem(int16_t(id)));
                 return true;
@@ -599,6 +613,11 @@ bool evaluation::resolveName(const fldval& name)
             unresolved_ = {componentStart_, pos_};
             columnOfList_ = holdsList(current_, ctx_, name_);
         }
+        add(new nameitem(name));
+        return true;
+    }
+    if (namesMethod(NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(name_.data()),
+                                  int32_t(name_.size())))) {
         add(new nameitem(name));
         return true;
     }

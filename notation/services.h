@@ -155,6 +155,27 @@ struct NOTservices {
     // The text form of line n of a stored method; false when the method or the line is not there.
     std::function<bool(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line, strxxx& out)>
         methodLineText;
+    // The number of lines of a stored method's body (0 when it has none or is not there).
+    std::function<int(void* library, int32_t classNumber, int16_t item, int16_t method)> methodLineCount;
+    // Replaces a stored method's body by a text (lines end at CR or LF; an empty text empties the
+    // method and its local variables): 0; 1 with the conversion's message when it does not convert,
+    // the method then unchanged.
+    std::function<int(void* library, int32_t classNumber, int16_t item, int16_t method, const std::string& text,
+                      std::string& message)>
+        setMethodText;
+    // Appends a line converted from its text: the new line's number; 0 with the message when the
+    // text does not convert or the method is full.
+    std::function<int(void* library, int32_t classNumber, int16_t item, int16_t method, const std::string& text,
+                      std::string& message)>
+        appendMethodLine;
+    // Replaces line n (1 to 240) of a stored method's body by a line converted from its text: 0; 1
+    // with the message when the text does not convert, the method then unchanged.
+    std::function<int(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                      const std::string& text, std::string& message)>
+        setMethodLine;
+    // Removes line n of a stored method's body; false when it is not there.
+    std::function<bool(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line)>
+        removeMethodLine;
     // From exec/
     // A root method or group of those layers (34 to 36, 69, 70, 78, 81, 82, 85, 155, 245, 319,
     // 327, 850, 950, 951, 953, 958, 981, 1010, 1081, 1111): true when it answered. Unanswered

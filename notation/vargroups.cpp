@@ -41,6 +41,15 @@ bool definitionMayChange(const RECREF& ctx, int32_t kind)
     return FMTcheckChange(cls) == 0;
 }
 
+// Definitions of task and instance variables are the class's: they need no instance, only a
+// class that is there.
+bool definitionContextUsable(const RECREF& ctx, int32_t kind)
+{
+    if (kind == REFkindTaskVar || kind == REFkindInstanceVar)
+        return CLASSREF::exists(NOTvariableClass(ctx, kind));
+    return NOTvariableContextUsable(ctx, kind);
+}
+
 // A definition held for one call: freed on leaving when owned.
 struct heldDefinition {
     recdef* def = nullptr;
@@ -101,6 +110,15 @@ int NOThashVariableByName(const strxxx& name)
 recdef* NOTgetVarDefinition(const RECREF& ctx, int32_t kind, int16_t method, int16_t line, bool definition, bool& owned)
 {
     owned = false;
+    // A file class defines its columns itself, whether or not a data file holds its records.
+    if (definition && REFisFileClassKind(kind)) {
+        CLASSREF cls = NOTvariableClass(ctx, kind);
+        recdef* def = CLASSREF::exists(cls) ? LIBgetRecordDefinition(cls.library, cls.number) : nullptr;
+        if (def) {
+            owned = true;
+            return def;
+        }
+    }
     if (!definition) {
         if (recdef* running = VARTgetVarObject(ctx.getContext(), ctx, kind))
             return running;
@@ -418,7 +436,7 @@ notationitem* variabledefitem::groupItem(bool& made)
     int groupId = NOTvarDefGroupId(kind_);
     if (notationitem* group = findAncestor(groupId, groupId))
         return group;
-    if (!NOTvariableContextUsable(ctx_, kind_))
+    if (!definitionContextUsable(ctx_, kind_))
         return nullptr;
     made = true;
     return NOTvarDefGroupItem(ctx_, kind_, method_, line_);
@@ -426,7 +444,7 @@ notationitem* variabledefitem::groupItem(bool& made)
 
 bool variabledefitem::mayChange() const
 {
-    return !isFixedKind(kind_) && NOTvariableContextUsable(ctx_, kind_) && definitionMayChange(ctx_, kind_);
+    return !isFixedKind(kind_) && definitionContextUsable(ctx_, kind_) && definitionMayChange(ctx_, kind_);
 }
 
 int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -515,7 +533,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
         result.setLong(can ? 1 : 0);
         return 1;
     }
-    if (!NOTvariableContextUsable(ctx_, kind_))
+    if (!definitionContextUsable(ctx_, kind_))
         return notationitem::callMethod(m1, m2, m3, params, result);
     heldDefinition held(ctx_, kind_, method_, line_, true);
     if (!held.def || number_ < 1 || number_ > RECDEFcolumnCount(held.def))

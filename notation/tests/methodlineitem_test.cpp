@@ -51,7 +51,7 @@ TEST_F(MethodLines, ALineAnswersItsNumberTypeAndText)
     ASSERT_EQ(ask(line.get(), 444, 0, 0, out), 1);
     EXPECT_EQ(text(out), "Calculate lTotal as 1");
     ASSERT_EQ(ask(line.get(), 444, 10, 0, out), 1);
-    EXPECT_EQ(out.getLong(), 0) << "the text is read, not replaced, through the item";
+    EXPECT_EQ(out.getLong(), 1) << "the text of a line of an open class can be replaced";
     ASSERT_EQ(ask(line.get(), 4, 0, 0, out), 1);
     fldvalbuf self;
     ASSERT_EQ(ask(line.get(), 0, 0, 0, self), 1);
