@@ -14,8 +14,10 @@
 #include "core/memory.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "exec/callvars.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
+#include "exec/methodcall.h"
 #include "exec/methodcopy.h"
 #include "library/classformat.h"
 #include "library/classref.h"
@@ -191,6 +193,17 @@ void methodCode(Walker& w, INSTFMT& format, int item, int method)
     format.readCode(code, true);
     if (code.variables)
         w.definition(*code.variables);
+    // The lines name the method's own parameters and locals too: they are shown and read again
+    // as the method sees them, else every such name would read as one that means nothing.
+    void* library = nullptr;
+    int32_t classNumber = 0;
+    w.ctx.getClass(library, classNumber);
+    std::unique_ptr<methodcall> shown(methodcall::initForClass(library, classNumber, int16_t(item), int16_t(method)));
+    int defError = 0;
+    shown->setVariables(code.variables ? RECDEFinitFrom(*code.variables, defError) : RECDEFinit(defError));
+    EXECmakeCallVariables(*shown);
+    const RECREF classContext = w.ctx;
+    w.ctx = shown->contextRecord;
     seqnrecbuf buffer;
     buffer.load(code.bytes, nullptr);
     bool changed = false;
@@ -220,6 +233,7 @@ void methodCode(Walker& w, INSTFMT& format, int item, int method)
             changed = true;
         }
     }
+    w.ctx = classContext;
     if (changed || code.variables) {
         code.bytes.assign(reinterpret_cast<const char*>(buffer.block.data()),
                           size_t(buffer.block.size() > 0 ? buffer.block.size() : 0));
