@@ -1211,6 +1211,47 @@ int lineValueSlot(APPFMTclassItem& item, int m2, notationparams& params, fldval&
     }
 }
 
+// The opening methods (820, 1037, 1167) and the first open instance (922), with their
+// descriptions.
+int openingMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const int kind = item.classKind();
+    const bool there = item.exists();
+    const bool call = params.hasParams();
+    if (m2 == 2 && m3 == 0) {
+        int text = openDescription(kind, m1);
+        if (!text)
+            return 0;
+        str255 t;
+        NOTgetItemText(text, t);
+        result.setChar(t, 0);
+        return 1;
+    }
+    if (m1 == 922 && there && m2 != 0 && NOTfollowsReference(m2)) {
+        // A name after the first instance is the instance's own.
+        fldvalbuf reference;
+        answerInstance(reference, firstOpenInstance(cls, kind));
+        return NOTcallReferred(reference, m2, m3, params, result);
+    }
+    if (!there || m2 != 0 || m3 != 0)
+        return 0;
+    if (m1 == 922) {
+        if (appinst* open = firstOpenInstance(cls, kind)) {
+            if (kind == LIBkindWindow || kind == LIBkindRemoteForm) {
+                fldvalbuf ignored;
+                open->callMethod(nullptr, 0, nullptr, 821, nullptr, nullptr, INSTnoParameters, &ignored);
+            }
+            answerInstance(result, open);
+            return 1;
+        }
+        if (!call)
+            return 0;
+    } else if (!call)
+        return 0;
+    return openInstance(item, m1, params, result);
+}
+
 // Step 2: the class methods and member groups; 1 when answered.
 int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
@@ -1281,39 +1322,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
     case 820:
     case 1037:
     case 1167:
-    case 922: {
-        if (m2 == 2 && m3 == 0) {
-            int text = openDescription(kind, m1);
-            if (!text)
-                return 0;
-            str255 t;
-            NOTgetItemText(text, t);
-            result.setChar(t, 0);
-            return 1;
-        }
-        if (m1 == 922 && there && m2 != 0 && NOTfollowsReference(m2)) {
-            // A name after the first instance is the instance's own.
-            fldvalbuf reference;
-            answerInstance(reference, firstOpenInstance(cls, kind));
-            return NOTcallReferred(reference, m2, m3, params, result);
-        }
-        if (!there || m2 != 0 || m3 != 0)
-            return 0;
-        if (m1 == 922) {
-            if (appinst* open = firstOpenInstance(cls, kind)) {
-                if (kind == LIBkindWindow || kind == LIBkindRemoteForm) {
-                    fldvalbuf ignored;
-                    open->callMethod(nullptr, 0, nullptr, 821, nullptr, nullptr, INSTnoParameters, &ignored);
-                }
-                answerInstance(result, open);
-                return 1;
-            }
-            if (!call)
-                return 0;
-        } else if (!call)
-            return 0;
-        return openInstance(item, m1, params, result);
-    }
+    case 922: return openingMethod(item, m1, m2, m3, params, result);
     case NOTidNew:
     case 1077:
         if (!there || kind != LIBkindObject || !call || m2 != 0 || m3 != 0)
