@@ -374,13 +374,18 @@ const FVALREF* dataRefOf(fldbasic* f)
     return nullptr;
 }
 
+// The name of a reference without its group: a column of a list variable names the variable's
+// group ("$instvars.") where the variable alone does not.
 std::string refName(const FVALREF& ref)
 {
     const auto& ops = CALCresolverOps();
     str255 name;
     if (!ref.isNull() && ops.getRefName)
         ops.getRefName(ref, false, false, name);
-    return std::string(name.cstring(STRtagInternal), size_t(name.length()));
+    std::string text(name.cstring(STRtagInternal), size_t(name.length()));
+    if (size_t dot = text.find('.'); !text.empty() && text[0] == '$' && dot != std::string::npos)
+        text.erase(0, dot + 1);
+    return text;
 }
 
 bool sameLetters(const std::string& a, const std::string& b)

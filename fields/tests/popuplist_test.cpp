@@ -267,8 +267,8 @@ public:
 
 TEST_F(PopupListField, AClickRefreshesTheFieldsAfterItThatShowItsListsLine)
 {
-    // Data names by number, as the resolver would give them.
-    static const char* const names[] = {"", "iColours", "iColours.iName", "IColours.iCode", "iOther", "iColours.iNote",
+    // Data names by number, as the resolver would give them (a column of a list with its group).
+    static const char* const names[] = {"", "iColours", "$instvars.iColours.iName", "IColours.iCode", "iOther", "iColours.iNote",
                                         "iColoursX.iName"};
     CALCservices keep = CALCserviceTable(), s = keep;
     s.resolver.getRefName = [](const FVALREF& ref, bool, bool, strxxx& out) {
