@@ -429,6 +429,10 @@ constexpr int multipleSelectionBit18 = 18;
 
 fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
+    // The system popup button look, with a plain one-pixel pen and edges of 2.
+    record.border = WNDborderStruct{};
+    record.border.kind = FLDsystemBorderKind;
+    record.border.outer = record.border.middle = 2;
     auto* p = new fldplist(&record);
     p->context = fieldContext(format, container);
     FVALREF ref;

@@ -44,6 +44,7 @@
 #include "notation/errnums.h"
 #include "notation/params.h"
 #include "os/display.h"
+#include "platform/wndborder.h"
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/gdifonts.h"
@@ -620,6 +621,10 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     auto* p = dynamic_cast<fldplist*>(w->firstChild);
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->multiple);
+    // Made from the class, it has the system popup button look.
+    WNDborderStruct border;
+    WNDgetBorderSpec(p->fieldWindow, &border);
+    EXPECT_EQ(border.kind, FLDsystemBorderKind);
     // Changed as a method would: several lines, another list, another calculation.
     fldval on, name, done;
     on.setBool(fvbYes, 0);
