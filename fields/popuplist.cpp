@@ -1,10 +1,15 @@
 // The popup list field and the window-class popup list. See popuplist.h.
 #include "fields/popuplist.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "calc/services.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
+#include "fields/buttons.h"
+#include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/popupmenu.h"
@@ -176,7 +181,7 @@ bool fldplistbase::paint(os::Win win, WNDpaintStruct& ps)
     qrect area;
     WNDgetClientRect(win, &area);
     if (borderKindOf(this) == systemLook) {
-        uint32_t state = (FLDisDisabled(this) ? GDIbuttonDisabled : 0) | (stateFlags & FLDsHot ? GDIbuttonHot : 0) |
+        uint32_t state = (FLDisDisabled(this) ? GDIbuttonDisabled : 0) | (stateFlags & FLDsHot || windowFlags & FLDwTracking ? GDIbuttonHot : 0) |
                          (plFlags & PLISTpressed ? GDIbuttonPressed : 0);
         GDIdrawSystemPopup(ps.dc, &area, resolvedColour(this), state);
     } else if (plFlags & PLISTpressed) {
@@ -253,9 +258,39 @@ bool fldplistbase::chooseLine(int32_t line)
     return true;
 }
 
+void fldplistbase::endHover()
+{
+    if (!(windowFlags & FLDwTracking))
+        return;
+    windowFlags &= uint8_t(~FLDwTracking);
+    if (os::Win win = FLDgetHwnd(this); win && WNDhasCapture(win, 1))
+        WNDreleaseCapture(1);
+    invalidateRect(nullptr);
+}
+
+void fldplistbase::trackHover(os::Win win, qpoint point)
+{
+    if (borderKindOf(this) != systemLook || inDesign() || win != FLDgetHwnd(this))
+        return;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const bool in = point.x >= client.left && point.x <= client.right && point.y >= client.top && point.y <= client.bottom;
+    if (in && !WNDgetCapture(1) && !FLDisDisabled(this)) {
+        // The pointer came in: hold the mouse until it leaves, so the look can follow it out.
+        WNDsetCapture(win, 1);
+        windowFlags |= FLDwTracking;
+        invalidateRect(nullptr);
+    } else if (!in && (windowFlags & FLDwTracking) && WNDhasCapture(win, 1)) {
+        endHover();
+    }
+}
+
 bool fldplistbase::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    if (message == FLDmMouseMove)
+        trackHover(win, point);
     if (message == FLDmLeftDown && !FLDisDisabled(this) && !inDesign()) {
+        endHover();
         if (uint32_t closed = openPopup(true))
             FLDsetPopupLastClosed(closed);
         return true;
@@ -327,6 +362,61 @@ void fldplist::refreshData(bool redraw)
     fldplistbase::refreshData(redraw);
 }
 
+namespace {
+
+// The data name of a field that shows a value of its own (an entry field or a bound button).
+const FVALREF* dataRefOf(fldbasic* f)
+{
+    if (auto* e = dynamic_cast<flded*>(f))
+        return &e->dataRef;
+    if (auto* r = dynamic_cast<fldwinradio*>(f))
+        return &r->dataRef;
+    return nullptr;
+}
+
+// The name of a reference without its group: a column of a list variable names the variable's
+// group ("$instvars.") where the variable alone does not.
+std::string refName(const FVALREF& ref)
+{
+    const auto& ops = CALCresolverOps();
+    str255 name;
+    if (!ref.isNull() && ops.getRefName)
+        ops.getRefName(ref, false, false, name);
+    std::string text(name.cstring(STRtagInternal), size_t(name.length()));
+    if (size_t dot = text.find('.'); !text.empty() && text[0] == '$' && dot != std::string::npos)
+        text.erase(0, dot + 1);
+    return text;
+}
+
+bool sameLetters(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+bool FLDshowsLineOf(fldbasic* field, const std::string& listName)
+{
+    const FVALREF* ref = field ? dataRefOf(field) : nullptr;
+    if (!ref || listName.empty())
+        return false;
+    const std::string name = refName(*ref);
+    return name.size() > listName.size() + 1 && name[listName.size()] == '.' &&
+           sameLetters(name.substr(0, listName.size()), listName);
+}
+
+int FLDrefreshLineFollowers(fldbasic* field, const std::string& listName)
+{
+    int refreshed = 0;
+    for (fldbasic* f = field ? field->nextSibling : nullptr; f && FLDshowsLineOf(f, listName); f = f->nextSibling) {
+        f->refreshData(true);
+        ++refreshed;
+    }
+    return refreshed;
+}
+
 bool fldplist::sendEventToOwner(fldevent& event, qevent*& result)
 {
     if (!result && event.code == queuedClickWithValues && event.field() == this && !FLDisDisabled(this)) {
@@ -334,6 +424,9 @@ bool fldplist::sendEventToOwner(fldevent& event, qevent*& result)
         chooseLine(event.value);
         return true;
     }
+    // A line chosen: the fields after this one that show the list's current line show the new one.
+    if (event.code == FLDevClick && event.field() == this && !inDesign())
+        FLDrefreshLineFollowers(this, refName(dataRef));
     return fldplistbase::sendEventToOwner(event, result);
 }
 

@@ -70,6 +70,10 @@ public:
 
 private:
     void fetchIfFlagged();
+    // The hover look of the system popup button: the mouse is held while the pointer is over the
+    // box and let go when it leaves (or a press opens the popup).
+    void trackHover(os::Win win, qpoint point);
+    void endHover();
     // Opens the popup below the field; answers the ticks at which it closed (0: it did not open).
     uint32_t openPopup(bool fromMouse);
 };
@@ -95,6 +99,12 @@ public:
     FLDtextCalc calc;
 };
 
+// Whether a field shows a column of the current line of the list of that name (its data name is
+// the list's name, a dot and more).
+bool FLDshowsLineOf(fldbasic* field, const std::string& listName);
+// The fields after a field in tab order that show a line of the list show their data again, up to
+// the first that does not; answers how many did.
+int FLDrefreshLineFollowers(fldbasic* field, const std::string& listName);
 // The popup list a field is, or null.
 fldplistbase* FLDasPopupList(fldbasic* field);
 // The properties of popup lists (463, 500, 436, 444, 443 and 494); false for others.

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "calc/fieldref.h"
+#include "calc/services.h"
 #include "rows/crb.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
@@ -424,9 +425,14 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
 // A popup list: bound to the list of its data name (column 9), its text the calculation of its
 // lines' texts; bit 18 of the flags asks for multiple selection.
 constexpr uint32_t multipleSelectionBit = 0x40000;
+constexpr int multipleSelectionBit18 = 18;
 
 fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
+    // The system popup button look, with a plain one-pixel pen and edges of 2.
+    record.border = WNDborderStruct{};
+    record.border.kind = FLDsystemBorderKind;
+    record.border.outer = record.border.middle = 2;
     auto* p = new fldplist(&record);
     p->context = fieldContext(format, container);
     FVALREF ref;
@@ -438,6 +444,22 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
     text.convertCharset(STRtagOs);
     p->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
     return p;
+}
+
+// A popup list written back: its selection mode, its data name and its lines' calculation (which
+// replaces the text the field was made with, as the calculation may have been set since).
+void storePopupList(wrfmt& format, fldplist& p)
+{
+    format.setFieldFlagBit(WRfldFlags, multipleSelectionBit18, p.multiple);
+    str255 name;
+    if (!p.dataRef.isNull() && CALCresolverOps().getRefName)
+        CALCresolverOps().getRefName(p.dataRef, false, false, name);
+    name.convertCharset(STRtagInternal);
+    format.setFieldDataName(name.chars(), name.length());
+    str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
+    source.convertCharset(STRtagInternal);
+    if (!format.setFieldText(source.chars(), source.length()))
+        format.setFieldTextData({});
 }
 
 // A tab strip: its names are its text (split into tabs when its window is made); the row in
@@ -739,6 +761,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);
         storeFormat(format, maskColumn, maskTable, masked->maskText());
     }
+    if (auto* p = dynamic_cast<fldplist*>(f))
+        storePopupList(format, *p);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

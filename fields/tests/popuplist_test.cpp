@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/services.h"
 #include "core/ticks.h"
 #include "fields/attributes.h"
+#include "fields/entry.h"
 #include "fields/fldnums.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
@@ -245,6 +247,98 @@ TEST_F(PopupListField, TheBoxShowsTheCurrentLine)
     p->checkChanged();
     pumpMessages();
     EXPECT_EQ(p->shownLine, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// An entry field that counts how often it shows its data again.
+class CountingEntry : public flded {
+public:
+    using flded::flded;
+    int refreshed = 0;
+    void refreshData(bool redraw) override
+    {
+        ++refreshed;
+        flded::refreshData(redraw);
+    }
+};
+
+TEST_F(PopupListField, AClickRefreshesTheFieldsAfterItThatShowItsListsLine)
+{
+    // Data names by number, as the resolver would give them (a column of a list with its group).
+    static const char* const names[] = {"", "iColours", "$instvars.iColours.iName", "IColours.iCode", "iOther", "iColours.iNote",
+                                        "iColoursX.iName"};
+    CALCservices keep = CALCserviceTable(), s = keep;
+    s.resolver.getRefName = [](const FVALREF& ref, bool, bool, strxxx& out) {
+        out.set(names[ref.number], STRtagInternal);
+    };
+    CALCsetServices(s);
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 1;
+    auto* p = new fldplist(&rec);
+    p->dataRef.kind = 1;
+    p->dataRef.number = 1;
+    std::vector<CountingEntry*> after;
+    fldbasic* last = p;
+    for (int16_t n : {2, 3, 4, 5}) {
+        // Each made after the one before: the siblings in tab order.
+        rec.insertAfter = last;
+        auto* e = new CountingEntry(&rec);
+        e->dataRef.kind = 1;
+        e->dataRef.number = n;
+        after.push_back(e);
+        last = e;
+    }
+    ASSERT_EQ(p->nextSibling, after[0]);
+    ASSERT_EQ(after[0]->nextSibling, after[1]);
+    // The run ends at the first field that shows something else (iOther): iColours.iNote after
+    // it is left alone; a name that only starts with the list's name is another variable.
+    EXPECT_EQ(FLDrefreshLineFollowers(p, "iColours"), 2);
+    EXPECT_EQ((std::vector<int>{after[0]->refreshed, after[1]->refreshed, after[2]->refreshed, after[3]->refreshed}),
+              (std::vector<int>{1, 1, 0, 0}));
+    after[2]->dataRef.number = 6;
+    EXPECT_FALSE(FLDshowsLineOf(after[2], "iColours"));
+    EXPECT_TRUE(FLDshowsLineOf(after[3], "ICOLOURS"));
+    EXPECT_FALSE(FLDshowsLineOf(p, "iColours"));  // the list itself shows no line of it
+    for (CountingEntry* e : after)
+        delete e;
+    delete p;
+    CALCsetServices(keep);
+}
+
+TEST_F(PopupListField, InTheSystemLookThePointerOverTheBoxHoldsTheMouseUntilItLeaves)
+{
+    fldplistbase* p = make(3, 1);
+    os::Win win = FLDgetHwnd(p);
+    qkey none;
+    auto move = [&](int32_t x, int32_t y) { p->mouseEvent(win, FLDmMouseMove, none, qpoint{x, y}, true); };
+    // Another border kind has no hover look.
+    move(5, 5);
+    EXPECT_FALSE(WNDhasCapture(win, 1));
+    WNDborderStruct b;
+    WNDgetBorderSpec(win, &b);
+    b.kind = FLDsystemBorderKind;
+    WNDsetBorderSpec(win, &b, 0);
+    move(5, 5);
+    EXPECT_TRUE(WNDhasCapture(win, 1));
+    EXPECT_TRUE(p->windowFlags & FLDwTracking);
+    move(500, 5);
+    EXPECT_FALSE(WNDhasCapture(win, 1));
+    EXPECT_FALSE(p->windowFlags & FLDwTracking);
+    // A press while hovering lets go before the popup opens.
+    move(5, 5);
+    press(p);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(WNDhasCapture(win, 1));
+    EXPECT_FALSE(p->windowFlags & FLDwTracking);
+    // A disabled field takes no hover.
+    p->stateFlags |= FLDsDisabled;
+    move(6, 6);
+    EXPECT_FALSE(WNDhasCapture(win, 1));
+    delete p;
 }
 
 }  // namespace

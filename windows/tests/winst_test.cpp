@@ -27,6 +27,7 @@
 #include "fields/tree.h"
 #include "fields/masked.h"
 #include "fields/picture.h"
+#include "fields/popuplist.h"
 #include "fields/attributes.h"
 #include "fields/smallfields.h"
 #include "fields/styletable.h"
@@ -43,6 +44,7 @@
 #include "notation/errnums.h"
 #include "notation/params.h"
 #include "os/display.h"
+#include "platform/wndborder.h"
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/gdifonts.h"
@@ -134,6 +136,9 @@ protected:
                            "method $control\n  Calculate #12 as #12+1\n"
                            "field 0 eOne 10 10 20 100\nmethod $event\n  Calculate #13 as #13+1\n");
         write("wPalette.cls", "class wPalette\nkind window\n");
+        write("wPick.cls", "class wPick\nkind window\ninstancevar iColours list\ninstancevar iSizes list\n"
+                           "instancevar iName character 20\nfield popuplist plColour 10 10 22 120\ndata iColours\n"
+                           "text iColours.iName\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
@@ -607,6 +612,54 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     str255 text;
     ASSERT_TRUE(FLDgetText(again, text));
     EXPECT_EQ(textOf(text), "City");
+}
+
+TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCalculation)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wPick", "", w), 0);
+    auto* p = dynamic_cast<fldplist*>(w->firstChild);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->multiple);
+    // Made from the class, it has the system popup button look.
+    WNDborderStruct border;
+    WNDgetBorderSpec(p->fieldWindow, &border);
+    EXPECT_EQ(border.kind, FLDsystemBorderKind);
+    // Changed as a method would: several lines, another list, another calculation.
+    fldval on, name, done;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(p, PLISTpropMultiple, FLDopAssign, &on, done));
+    name.setChar(str255("iSizes", STRtagInternal), 0);
+    ASSERT_TRUE(FLDattribute(p, PLISTpropDataName, FLDopAssign, &name, done));
+    ASSERT_EQ(done.getBool(), fvbYes);
+    ASSERT_TRUE(p->setCalculation("iSizes.iName"));
+    // The class holds the calculation as its tokens: it reads back with the variable's group named.
+    const std::string source = "$instvars.iSizes.iName";
+    wrfmt copy(library, classOf("wPick").number, false);
+    const int line = WRFMTstoreField(p, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindPopupList);
+    EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x40000u);
+    str255 stored;
+    copy.getFieldDataName(stored);
+    EXPECT_EQ(textOf(stored), "iSizes");
+    copy.getFieldText(stored);
+    EXPECT_EQ(textOf(stored), source);
+    // Made again from what was written, it is the same field.
+    auto* again = dynamic_cast<fldplist*>(makeField(copy, line, w, 2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->multiple);
+    EXPECT_EQ(again->calc.source, source);
+    EXPECT_TRUE(again->dataRef.equals(p->dataRef, false));
+    // Single selection and no calculation clear what the class held.
+    p->multiple = false;
+    ASSERT_TRUE(p->setCalculation(""));
+    const int plain = WRFMTstoreField(p, copy, 0);
+    copy.setCurrentField(plain);
+    EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x40000u);
+    copy.getFieldText(stored);
+    EXPECT_EQ(textOf(stored), "");
 }
 
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
