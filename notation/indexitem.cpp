@@ -235,9 +235,9 @@ int indexitem::answer(filefmt* f, int m1, int m2, notationparams& params, fldval
                     result);
         return 1;
     case idDataName: columnName(*f, first.column, result); return 1;
-    case idFirstFlag: NOTsetBool(result, first.first != 0); return 1;
-    case NOTidIndexFlag: NOTsetBool(result, f->getIndexOption() != 0); return 1;
-    case NOTidSingleSegment: NOTsetBool(result, f->indexPartCount() == 1); return 1;
+    case idFirstFlag: result.setLong(first.first != 0 ? 1 : 0); return 1;
+    case NOTidIndexFlag: result.setLong(f->getIndexOption() != 0 ? 1 : 0); return 1;
+    case NOTidSingleSegment: result.setLong(f->indexPartCount() == 1 ? 1 : 0); return 1;
     default: return 0;
     }
 }
@@ -357,7 +357,7 @@ int indexsegitem::answer(filefmt* f, int m1, int m2, notationparams& params, fld
         groupAnswer(this, NOTidSegmentGroup, NOTnewIndexSegParent(ctx, library_, classNumber_, index_), result);
         return 1;
     case idDataName: columnName(*f, part.column, result); return 1;
-    case idFirstFlag: NOTsetBool(result, part.first != 0); return 1;
+    case idFirstFlag: result.setLong(part.first != 0 ? 1 : 0); return 1;
     case NOTidSegmentValue: result.setLong(part.characters); return 1;
     case NOTidIndexOf:
         result.setItemRef(NOTnewIndexSegParent(ctx, library_, classNumber_, index_), true);
