@@ -129,12 +129,17 @@ RECREF classContext(tqappfile* library, int32_t number)
 
 // ---- index items ----------------------------------------------------------------------------
 
+bool indexitembase::sameIndex(notationitem* other) const
+{
+    if (!other || other->kind() != kind())
+        return false;
+    auto* o = static_cast<indexitembase*>(other);
+    return o->library_ == library_ && o->classNumber_ == classNumber_ && o->index_ == index_;
+}
+
 indexitem::indexitem(tqappfile* library, int32_t classNumber, int16_t index, notationitem* parent, int16_t id,
                      uint32_t* serialOut)
-    : notationitem(NOTkindFileIndex, parent, id, indexChildren(), serialOut),
-      library_(library),
-      classNumber_(classNumber),
-      index_(index)
+    : indexitembase(NOTkindFileIndex, library, classNumber, index, parent, id, indexChildren(), serialOut)
 {
 }
 
@@ -145,13 +150,7 @@ notationitem* indexitem::duplicate(uint32_t* serialOut)
     return d;
 }
 
-bool indexitem::isSameItem(const RECREF&, notationitem* other)
-{
-    if (!other || other->kind() != NOTkindFileIndex)
-        return false;
-    auto* o = static_cast<indexitem*>(other);
-    return o->library_ == library_ && o->classNumber_ == classNumber_ && o->index_ == index_;
-}
+bool indexitem::isSameItem(const RECREF&, notationitem* other) { return sameIndex(other); }
 
 bool indexitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
@@ -277,10 +276,7 @@ int indexitem::change(filefmt& f, int m1, notationparams& params, fldval& result
 
 indexsegitem::indexsegitem(tqappfile* library, int32_t classNumber, int16_t index, int16_t segment,
                            notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindIndexSegment, parent, id, segmentChildren(), serialOut),
-      library_(library),
-      classNumber_(classNumber),
-      index_(index),
+    : indexitembase(NOTkindIndexSegment, library, classNumber, index, parent, id, segmentChildren(), serialOut),
       segment_(segment)
 {
 }
@@ -294,11 +290,7 @@ notationitem* indexsegitem::duplicate(uint32_t* serialOut)
 
 bool indexsegitem::isSameItem(const RECREF&, notationitem* other)
 {
-    if (!other || other->kind() != NOTkindIndexSegment)
-        return false;
-    auto* o = static_cast<indexsegitem*>(other);
-    return o->library_ == library_ && o->classNumber_ == classNumber_ && o->index_ == index_ &&
-           o->segment_ == segment_;
+    return sameIndex(other) && static_cast<indexsegitem*>(other)->segment_ == segment_;
 }
 
 bool indexsegitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)

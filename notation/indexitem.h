@@ -33,14 +33,34 @@ inline constexpr int NOTidSegmentValue = 596;
 inline constexpr int NOTmaxIndexes = 400;
 inline constexpr int NOTmaxSegments = 9;
 
-class indexitem : public notationitem {
+// What both item classes name: the file class and one index of it.
+class indexitembase : public notationitem {
 public:
-    indexitem(tqappfile* library, int32_t classNumber, int16_t index, notationitem* parent, int16_t id,
-              uint32_t* serialOut = nullptr);
-
     tqappfile* library() const { return library_; }
     int32_t classNumber() const { return classNumber_; }
     int16_t indexNumber() const { return index_; }
+
+protected:
+    indexitembase(int32_t kind, tqappfile* library, int32_t classNumber, int16_t index, notationitem* parent,
+                  int16_t id, uint16_t* children, uint32_t* serialOut)
+        : notationitem(kind, parent, id, children, serialOut),
+          library_(library),
+          classNumber_(classNumber),
+          index_(index)
+    {
+    }
+    // The same kind, library, class and index.
+    bool sameIndex(notationitem* other) const;
+
+    tqappfile* library_;
+    int32_t classNumber_;
+    int16_t index_;
+};
+
+class indexitem : public indexitembase {
+public:
+    indexitem(tqappfile* library, int32_t classNumber, int16_t index, notationitem* parent, int16_t id,
+              uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
@@ -50,20 +70,13 @@ public:
 private:
     int answer(filefmt* f, int m1, int m2, notationparams& params, fldval& result);
     int change(filefmt& f, int m1, notationparams& params, fldval& result);
-
-    tqappfile* library_;
-    int32_t classNumber_;
-    int16_t index_;
 };
 
-class indexsegitem : public notationitem {
+class indexsegitem : public indexitembase {
 public:
     indexsegitem(tqappfile* library, int32_t classNumber, int16_t index, int16_t segment, notationitem* parent,
                  int16_t id, uint32_t* serialOut = nullptr);
 
-    tqappfile* library() const { return library_; }
-    int32_t classNumber() const { return classNumber_; }
-    int16_t indexNumber() const { return index_; }
     int16_t segmentNumber() const { return segment_; }
 
     notationitem* duplicate(uint32_t* serialOut) override;
@@ -75,9 +88,6 @@ private:
     int answer(filefmt* f, int m1, int m2, notationparams& params, fldval& result);
     int change(filefmt& f, int m1, notationparams& params, fldval& result);
 
-    tqappfile* library_;
-    int32_t classNumber_;
-    int16_t index_;
     int16_t segment_;
 };
 

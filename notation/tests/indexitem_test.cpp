@@ -7,7 +7,6 @@
 #include "library/filefmt.h"
 #include "notation/classitem.h"
 #include "notation/indexitem.h"
-#include "notation/resolve.h"
 #include "notation/tests/libfixture.h"
 #include "notation/tokenreader.h"
 #include "rows/recdef.h"
@@ -75,15 +74,6 @@ protected:
         bool ok = false;
         return out.getLongConv(ok);
     }
-    // $count() of a group below the item, as a path asks it.
-    int32_t count(notationitem* item, int group)
-    {
-        notationitem* groupStep = item->clone()->createChild(ctx, int16_t(group), false);
-        std::unique_ptr<notationitem> step(groupStep->createChild(ctx, 53, false));
-        fldvalbuf out;
-        NOTgetChainValue(step.get(), ctx, 127, 255, nullptr, 0, out, false);
-        return out.getLong();
-    }
     static int segmentOf(fldval& v)
     {
         auto* s = dynamic_cast<indexsegitem*>(itemOf(v));
@@ -109,8 +99,8 @@ TEST_F(IndexItems, AnIndexItemReadsItsIndex)
     ask(second.get(), 19, 0, 0, out);
     ASSERT_NE(itemOf(out), nullptr);
     EXPECT_EQ(itemOf(out)->kind(), 29) << "the definition item of the first column";
-    EXPECT_EQ(count(second.get(), 592), 1);
-    EXPECT_EQ(count(first.get(), 592), 3);
+    EXPECT_EQ(groupCount(second.get(), 592), 1);
+    EXPECT_EQ(groupCount(first.get(), 592), 3);
 
     // An index past the list is not usable: its value is an empty reference, no index is made.
     auto gone = index(3);
@@ -283,7 +273,7 @@ TEST_F(IndexItems, TheColumnsOfTheFileClassAreItsIndexes)
 {
     std::unique_ptr<notationitem> cls(APPFMTnewClassItem(ctx, lib, cust, 1, nullptr, 0));
     fldvalbuf out;
-    EXPECT_EQ(count(cls.get(), 581), 2);
+    EXPECT_EQ(groupCount(cls.get(), 581), 2);
     auto byName = textValue("BYZIP"), byColumn = textValue("name"), none = textValue("city");
     auto numberOf = [](fldval& v) {
         auto* i = dynamic_cast<indexitem*>(itemOf(v));
