@@ -21,6 +21,7 @@
 #include "library/services.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
+#include "notation/indexitem.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -581,78 +582,22 @@ int APPFMTreportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, no
     return NOTgetCommonProperty(&item, memberSortLevel, 257, 0, description, groupId, m2, m3, params, result);
 }
 
-// ---- the columns of a file class, and the file classes connected to it -------------------------
+// ---- the indexes of a file class, and the file classes connected to it -------------------------
 
+// The members are the index items of the file class (indexitem.h); 44 to 46 give a column an index,
+// adding the column first when the class has none of that name.
 int APPFMTfileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
-    const CLASSREF& cls = item.ref();
-    const RECREF& ctx = NOTcallContext(params);
-    const NOTservices& s = services();
-    auto member = [&](int32_t n, bool byNumber) {
-        answerMember(result, ctx, cls, memberFileColumn, n, 0, nullptr, byNumber);
-    };
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         NOTsetBool(result, m2 == 44);
         return 1;
     }
-    std::unique_ptr<recdef, void (*)(recdef*)> def(LIBgetRecordDefinition(cls.library, cls.number), RECDEFdelete);
-    int32_t count = def && def->columns ? def->columns->rowCount() : 0;
-    if (m3 == 0) {
-        switch (m2) {
-        case NOTidValue: answerGroup(item, groupId, result); return 1;
-        case NOTidFindName: {
-            str255 name;
-            NOTparamText(params, 1, name);
-            for (int32_t c = 1; c <= count; ++c) {
-                str255 columnName;
-                RECDEFgetColumnName(*def, int(c), columnName);
-                if (columnName.length() == name.length() && columnName.compare(name, true) == 0) {
-                    member(c, false);
-                    return 1;
-                }
-            }
-            NOTsetEmptyRef(result);
-            return 1;
-        }
-        case NOTidMember: {
-            int32_t n = paramLong(params, 1);
-            if (n >= 1 && n <= count)
-                member(n, true);
-            else
-                NOTsetEmptyRef(result);
-            return 1;
-        }
-        case NOTidFirst:
-        case NOTidNext:
-            firstOrNext(
-                m2, count, params, cls, memberFileColumn, [&](int32_t n) { member(n, false); }, result);
-            return 1;
-        case NOTidAdd:
-        case NOTidInsertBefore:
-        case NOTidInsertAfter: {
-            // Every add appends after the last column.
-            int first = m2 == 44 ? 1 : 2;
-            str255 name;
-            NOTparamText(params, first, name);
-            auto given = [&](int n) { return n <= params.count() ? paramLong(params, n) : -1; };
-            bool ok = name.length() && count < APPFMTmaxFileColumns && s.addFileColumn && !refused(cls) &&
-                      s.addFileColumn(cls, name, given(first + 1), given(first + 2), given(first + 3)) == 0;
-            if (ok)
-                member(count + 1, false);
-            else
-                NOTsetEmptyRef(result);
-            return 1;
-        }
-        case NOTidRemove: {
-            int32_t at = 0;
-            bool ok = memberParameter(params, 1, cls, memberFileColumn, at) && at >= 1 && at <= count &&
-                      s.deleteFileColumn && !refused(cls) && s.deleteFileColumn(cls, at) == 0;
-            NOTsetBool(result, ok);
-            return 1;
-        }
-        default: break;
-        }
+    if (m3 == 0 && m2 == NOTidValue) {
+        answerGroup(item, groupId, result);
+        return 1;
     }
+    if (NOTindexGroupRequest(item, item.ref(), m2, m3, params, result))
+        return 1;
     int description = m2 >= 44 && m2 <= 46 ? 1913 : 0;
     return NOTgetCommonProperty(&item, memberFileColumn, 1025, 0, description, groupId, m2, m3, params, result);
 }

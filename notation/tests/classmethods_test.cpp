@@ -291,15 +291,13 @@ TEST_F(ClassMethods, FileColumnsAreAlwaysAppended)
         ask(item.get(), 581, r.m2, 11, out);
         EXPECT_EQ(yes(out), r.can) << r.m2;
     }
+    // 45 takes the name from parameter 2 and appends too: the position given is not used.
     auto col = textValue("first");
     call(item.get(), 581, 44, 0, {col.get()}, out);
-    ASSERT_NE(memberOf(out), nullptr);
-    EXPECT_EQ(memberOf(out)->member, 1);
     fakeMember where(CLASSREF{lib, f}, 22, 1, 0, false);
     auto at = memberValue(&where);
     auto second = textValue("second");
     call(item.get(), 581, 45, 0, {at.get(), second.get()}, out);
-    ASSERT_NE(memberOf(out), nullptr);
     EXPECT_EQ(addedColumns, (std::vector<std::string>{"first", "second"}));
 }
 

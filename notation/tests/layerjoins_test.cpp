@@ -18,6 +18,7 @@
 #include "library/services.h"
 #include "library/systables.h"
 #include "notation/classitem.h"
+#include "notation/indexitem.h"
 #include "notation/instanceitem.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
@@ -117,41 +118,8 @@ TEST_F(LayerJoins, PathStepsWithCalculationsKeepThemInOsText)
     }
 }
 
-// A member item of a file column, standing in for the member items of that kind (not built yet),
-// so that the column group can name the column to delete.
-class columnMember : public notationitem {
-public:
-    columnMember(const CLASSREF& c, int32_t n) : notationitem(1022, nullptr, 0), cls(c), column(n) {}
-    CLASSREF cls;
-    int32_t column;
-};
-
 class ClassJoins : public LayerJoins {
 protected:
-    void SetUp() override
-    {
-        LayerJoins::SetUp();
-        NOTservices n = NOTserviceTable();
-        auto members = n.newMemberItem;
-        n.newMemberItem = [members](const RECREF& ctx, const CLASSREF& cls, int kind, int32_t member, int32_t item,
-                                    void* instance, bool byNumber, notationitem* parent) -> notationitem* {
-            if (kind == fileColumnKind)
-                return new columnMember(cls, member);
-            return members ? members(ctx, cls, kind, member, item, instance, byNumber, parent) : nullptr;
-        };
-        auto memberOf = n.memberOf;
-        n.memberOf = [memberOf](notationitem* it, CLASSREF& cls, int& kind, int32_t& member, int32_t& item) {
-            if (auto* c = dynamic_cast<columnMember*>(it)) {
-                cls = c->cls;
-                kind = fileColumnKind;
-                member = c->column;
-                item = 0;
-                return true;
-            }
-            return memberOf && memberOf(it, cls, kind, member, item);
-        };
-        NOTsetServices(std::move(n));
-    }
     std::unique_ptr<notationitem> classItem(int32_t number, int kind)
     {
         return std::unique_ptr<notationitem>(APPFMTnewClassItem(ctx, lib, number, kind, nullptr, 0));
@@ -189,7 +157,6 @@ protected:
     }
     static bool yes(fldval& v) { return v.type() == fftBool ? v.getBool() == fvbYes : v.getLong() != 0; }
 
-    static constexpr int fileColumnKind = 22;
 };
 
 TEST_F(ClassJoins, ConnectedFileClassesAreTheFileClassFormatsOwnList)
@@ -259,21 +226,24 @@ TEST_F(ClassJoins, ConnectionsStoredAsClassNumbersStayReadable)
     EXPECT_EQ(connections(main), (std::vector<int32_t>{two, one}));
 }
 
-TEST_F(ClassJoins, FileColumnsAreAddedAndDeletedThroughTheFileClassFormat)
+TEST_F(ClassJoins, AddingToTheColumnsGivesTheColumnAnIndexThroughTheFileClassFormat)
 {
     int32_t file = makeClass(lib, "file", 1);
     auto item = classItem(file, 1);
     fldvalbuf out;
+    auto indexOf = [](fldval& v) {
+        auto* i = dynamic_cast<indexitem*>(itemOf(v));
+        return i ? int(i->indexNumber()) : 0;
+    };
     auto first = textValue("first");
     call(item.get(), 581, 44, 0, {first.get()}, out);
-    ASSERT_NE(dynamic_cast<columnMember*>(itemOf(out)), nullptr);
-    EXPECT_EQ(dynamic_cast<columnMember*>(itemOf(out))->column, 1);
+    EXPECT_EQ(indexOf(out), 1);
 
-    // Two flags and a number given; a name already there is refused.
+    // Two flags and a number go to a new column; a column indexed already adds nothing.
     auto second = textValue("second");
     auto on = longValue(1), off = longValue(0), attribute = longValue(7);
     call(item.get(), 581, 44, 0, {second.get(), on.get(), off.get(), attribute.get()}, out);
-    ASSERT_NE(dynamic_cast<columnMember*>(itemOf(out)), nullptr);
+    EXPECT_EQ(indexOf(out), 2);
     call(item.get(), 581, 44, 0, {first.get()}, out);
     EXPECT_EQ(itemOf(out), nullptr);
     EXPECT_EQ(columnNames(file), (std::vector<std::string>{"first", "second"}));
@@ -285,14 +255,21 @@ TEST_F(ClassJoins, FileColumnsAreAddedAndDeletedThroughTheFileClassFormat)
         EXPECT_TRUE(a);
         EXPECT_FALSE(b);
         EXPECT_EQ(f.getColumnAttr(), 7);
+        EXPECT_EQ(f.indexOfColumn(1), 1);
+        EXPECT_EQ(f.indexOfColumn(2), 2);
     }
 
-    // Deleting the first column moves the second down.
-    auto column = itemValue(new columnMember(CLASSREF{lib, file}, 1));
-    call(item.get(), 581, 49, 0, {column.get()}, out);
+    // Removing a member removes its index; the column stays.
+    auto index = itemValue(NOTnewIndexItem(ctx, lib, file, 1, nullptr, 0));
+    call(item.get(), 581, 49, 0, {index.get()}, out);
     EXPECT_TRUE(yes(out));
-    EXPECT_EQ(columnNames(file), (std::vector<std::string>{"second"}));
-    auto gone = itemValue(new columnMember(CLASSREF{lib, file}, 5));
+    EXPECT_EQ(columnNames(file), (std::vector<std::string>{"first", "second"}));
+    {
+        filefmt f(lib, file);
+        EXPECT_EQ(f.indexCount(), 1);
+        EXPECT_EQ(f.indexOfColumn(2), 1);
+    }
+    auto gone = itemValue(NOTnewIndexItem(ctx, lib, file, 5, nullptr, 0));
     call(item.get(), 581, 49, 0, {gone.get()}, out);
     EXPECT_FALSE(yes(out));
 }

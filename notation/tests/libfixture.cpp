@@ -14,6 +14,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "notation/services.h"
 #include "notation/tests/support.h"
 #include "platform/services.h"
@@ -98,6 +99,15 @@ int LibNotation::call(notationitem* item, int m1, int m2, int m3, std::vector<fl
 int LibNotation::ask(notationitem* item, int m1, int m2, int m3, fldval& out)
 {
     return item->invoke(m1, m2, m3, ctx, 127, 255, nullptr, NOTnoParams, out, false);
+}
+
+int32_t LibNotation::groupCount(notationitem* item, int group)
+{
+    notationitem* groupStep = item->clone()->createChild(ctx, int16_t(group), false);
+    std::unique_ptr<notationitem> step(groupStep->createChild(ctx, 53, false));
+    fldvalbuf out;
+    NOTgetChainValue(step.get(), ctx, 127, 255, nullptr, 0, out, false);
+    return out.getLong();
 }
 
 std::string LibNotation::text(fldval& v) { return textOf(v); }

@@ -30,6 +30,8 @@ protected:
     int call(notationitem* item, int m1, int m2, int m3, std::vector<fldval*> params, fldval& out);
     // The same with no parameter list at all.
     int ask(notationitem* item, int m1, int m2, int m3, fldval& out);
+    // $count() of a group below the item, as a path asks it.
+    int32_t groupCount(notationitem* item, int group);
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
     static std::string text(fldval& v);

@@ -92,15 +92,6 @@ protected:
         ask(item, m1, m2, 0, out);
         return text(out);
     }
-    // $count() of a group below the item, as a path asks it.
-    int32_t count(notationitem* item, int group)
-    {
-        notationitem* groupStep = item->clone()->createChild(ctx, int16_t(group), false);
-        std::unique_ptr<notationitem> step(groupStep->createChild(ctx, 53, false));
-        fldvalbuf out;
-        NOTgetChainValue(step.get(), ctx, 127, 255, nullptr, 0, out, false);
-        return out.getLong();
-    }
     int32_t number(notationitem* item, int m1, int m2 = 0)
     {
         fldvalbuf out;
@@ -129,7 +120,7 @@ TEST_F(MethodItems, TheGroupListsFindsAndCountsTheMethods)
     ASSERT_EQ(first, 0);
     ASSERT_EQ(second, 1);
     auto g = group(cls);
-    EXPECT_EQ(count(g.get(), idMethods), 2);
+    EXPECT_EQ(groupCount(g.get(), idMethods), 2);
     fldvalbuf out;
     ask(g.get(), idMethods, 42, 0, out);
     EXPECT_EQ(methodOf(out), "0");
@@ -203,7 +194,7 @@ TEST_F(MethodItems, TheTextIsReadAndReplaced)
 TEST_F(MethodItems, TheLineGroupAddsWalksAndRemovesLines)
 {
     auto m = method(second);
-    EXPECT_EQ(count(m.get(), idLines), 1);
+    EXPECT_EQ(groupCount(m.get(), idLines), 1);
     fldvalbuf out;
 
     auto line = textValue("Quit method iTotal");
@@ -265,12 +256,12 @@ TEST_F(MethodItems, LocalVariableDefinitionsAreTheMethodsOwn)
         f.saveClass(true);
     }
     auto item = method(m);
-    EXPECT_EQ(count(item.get(), idLocalDefs), 1);
+    EXPECT_EQ(groupCount(item.get(), idLocalDefs), 1);
     fldvalbuf out;
     ask(item.get(), idLocalDefs, 42, 0, out);
     ASSERT_NE(itemOf(out), nullptr);
     EXPECT_EQ(read(itemOf(out), 1), "lCount");
-    EXPECT_EQ(count(method(first).get(), idLocalDefs), 0) << "another method has none";
+    EXPECT_EQ(groupCount(method(first).get(), idLocalDefs), 0) << "another method has none";
 }
 
 TEST_F(MethodItems, CopyTakesNameLinesAndLocalsFromAnotherClass)
@@ -316,7 +307,7 @@ TEST_F(MethodItems, AnItemOfAClassThatWentIsUnusable)
     std::unique_ptr<notationitem> m(NOTnewMethodItem(ctx, lib, cls + 77, 0, 0, nullptr, 0));
     EXPECT_NE(read(m.get(), 1), "$total");
     EXPECT_EQ(read(m.get(), idMethodText), "");
-    EXPECT_EQ(count(m.get(), idLines), 0);
+    EXPECT_EQ(groupCount(m.get(), idLines), 0);
 }
 
 TEST_F(MethodItems, AMethodFoundByNumberIsStoredAsItsNumber)
