@@ -188,7 +188,7 @@ void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t numbe
     if (!library)
         STYLEclear(&bar);
     else if (STYLEassign(&bar, *library, number))
-        STYLEapply(&bar, STYLEproperties - 1, false);
+        STYLEapply(&bar, STYLEallFlags, false);
     bar.invalidateRect(nullptr);
 }
 
