@@ -178,6 +178,26 @@ protected:
         CLASSREF ref = classOf(cls);
         return WINSTopen(&ctx, command, ref, str255(instance, STRtagInternal), p, nullptr, INSTnoParameters, out);
     }
+    // wOrders opened with its first two fields naming styles (0: none).
+    fldwininst* openStyled(int32_t first, int32_t second)
+    {
+        {
+            CLASSREF cls = classOf("wOrders");
+            wrfmt format(cls.library, cls.number, false);
+            const int32_t numbers[] = {first, second};
+            for (int n : {1, 2}) {
+                format.setCurrentField(n);
+                format.setFieldLong(WRfldStyleNumber, numbers[n - 1]);
+            }
+        }
+        fldwininst* w = nullptr;
+        EXPECT_EQ(open("wOrders", "", w), 0);
+        return w;
+    }
+    static fldbasic* fieldOf(fldwininst* w, int n)
+    {
+        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+    }
     // The live field of field n of a format, made as window-level field number place.
     static fldbasic* makeField(wrfmt& format, int n, fldbasic* window, int32_t place)
     {
@@ -892,9 +912,6 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     // The fields' own colours, as the class gives them.
     fldwininst* plain = nullptr;
     ASSERT_EQ(open("wOrders", "", plain), 0);
-    auto fieldOf = [](fldwininst* w, int n) {
-        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
-    };
     const uint32_t ownBack = fieldOf(plain, 1)->background, ownFore = fieldOf(plain, 1)->foreground;
     const uint32_t saveBack = fieldOf(plain, 2)->background;
     const FLDtextSpec saveText = fieldOf(plain, 2)->textSpec;
@@ -913,16 +930,8 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontSize, 0x114));  // the low byte is the size
     ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontStyle, 1));
     const int32_t alertNumber = t.getStyleLong(alert, STYLEcolNumber), calmNumber = t.getStyleLong(calm, STYLEcolNumber);
-    {
-        CLASSREF cls = classOf("wOrders");
-        wrfmt format(cls.library, cls.number, false);
-        format.setCurrentField(1);
-        format.setFieldLong(WRfldStyleNumber, alertNumber);
-        format.setCurrentField(2);
-        format.setFieldLong(WRfldStyleNumber, calmNumber);
-    }
-    fldwininst* w = nullptr;
-    ASSERT_EQ(open("wOrders", "", w), 0);
+    fldwininst* w = openStyled(alertNumber, calmNumber);
+    ASSERT_NE(w, nullptr);
     fldbasic* customer = fieldOf(w, 1);
     fldbasic* save = fieldOf(w, 2);
     ASSERT_TRUE(customer && save);
@@ -976,9 +985,6 @@ TEST_F(WindowInstances, AStyleBoundToAFieldKindGivesItsFurtherPropertiesOnlyToFi
 {
     fldwininst* plain = nullptr;
     ASSERT_EQ(open("wOrders", "", plain), 0);
-    auto fieldOf = [](fldwininst* w, int n) {
-        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
-    };
     auto width = [](fldbasic* f) {
         fldval r;
         EXPECT_TRUE(FLDattribute(f, FLDpropWidth, FLDopGet, nullptr, r));
@@ -1006,16 +1012,8 @@ TEST_F(WindowInstances, AStyleBoundToAFieldKindGivesItsFurtherPropertiesOnlyToFi
     bool ok = false;
     EXPECT_EQ(back.getLongConv(ok), 150);
     const int32_t number = t.getStyleLong(wide, STYLEcolNumber);
-    {
-        CLASSREF cls = classOf("wOrders");
-        wrfmt format(cls.library, cls.number, false);
-        for (int n : {1, 2}) {
-            format.setCurrentField(n);
-            format.setFieldLong(WRfldStyleNumber, number);
-        }
-    }
-    fldwininst* w = nullptr;
-    ASSERT_EQ(open("wOrders", "", w), 0);
+    fldwininst* w = openStyled(number, number);
+    ASSERT_NE(w, nullptr);
     fldbasic* customer = fieldOf(w, 1);
     fldbasic* save = fieldOf(w, 2);
     ASSERT_TRUE(customer && save);
