@@ -17,6 +17,7 @@
 #include "fields/smallfields.h"
 #include "fields/picture.h"
 #include "fields/statusbar.h"
+#include "fields/styletable.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "os/scrollbar.h"
@@ -233,7 +234,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))
         return false;
-    if (op == FLDopAssign)
+    // A style putting its values in changes nothing the class keeps.
+    if (op == FLDopAssign && !(f->styleSlot.library && STYLEtable(*f->styleSlot.library).applying))
         FLDmarkChanged(f, true);
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))

@@ -185,20 +185,20 @@ qrect fldstatusbar::paneRect(int a, const qrect& client)
     return qrect{l, top, r, bottom};
 }
 
-void fldstatusbar::setPaneText(int n, const std::string& text, bool redraw)
+bool fldstatusbar::setPaneText(int n, const std::string& text, bool redraw)
 {
     SBARpane* p = pane(n);
-    if (!p)
-        return;
-    p->text = text;
+    if (!p || !p->text.set(context, text))
+        return false;
     if (redraw)
         invalidateRect(nullptr);
+    return true;
 }
 
 std::string fldstatusbar::paneText(int n)
 {
     SBARpane* p = pane(n);
-    return p ? p->text : std::string();
+    return p ? p->text.evaluate(INT32_MAX) : std::string();
 }
 
 void fldstatusbar::setProgress(int n, bool on)
@@ -238,7 +238,11 @@ SBARprogress fldstatusbar::progressOf(int n, int32_t paneWidth)
         out.percent = int32_t(std::lround(double(p->value - p->minimum) * 100.0 / double(p->maximum - p->minimum)));
     out.percent = std::clamp(out.percent, 0, 100);
     out.filled = out.percent * (paneWidth + 1) / 100;
-    out.text = p->text == "%" ? std::to_string(out.percent) + "%" : p->text == "$" ? std::to_string(p->value) : p->text;
+    out.text = paneText(n);
+    if (out.text == "%")
+        out.text = std::to_string(out.percent) + "%";
+    else if (out.text == "$")
+        out.text = std::to_string(p->value);
     return out;
 }
 
@@ -341,12 +345,14 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
             drawProgress(dc, n, inner);
             continue;
         }
-        if (p.text.empty()) {
+        // The text's calculations are evaluated each time the pane is drawn.
+        const std::string shown = paneText(n);
+        if (shown.empty()) {
             p.cut = false;
             continue;
         }
         qrect clipTo{inner.left, inner.top, std::min(inner.right, client.right), std::min(inner.bottom, client.bottom)};
-        p.cut = !drawText(dc, p.text, p.justification, p.colour, inner, clipTo);
+        p.cut = !drawText(dc, shown, p.justification, p.colour, inner, clipTo);
     }
     return true;
 }
@@ -363,7 +369,7 @@ intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
         qrect client;
         WNDgetClientRect(win, &client);
-        tip->text = pane(1)->text;
+        tip->text = paneText(1);
         tip->left = client.left, tip->top = client.top, tip->right = client.right, tip->bottom = client.bottom;
         tip->ready = true;
         return 0;

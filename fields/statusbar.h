@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
+#include "fields/textcalc.h"
 
 inline constexpr int32_t FLDkindStatusBar = 1067;
 inline constexpr int SBARmaxPanes = 20;
@@ -40,7 +42,9 @@ struct SBARpane {
     uint32_t flags = 0;
     int32_t width = 0;
     bool separator = false;
-    std::string text;
+    // The text: square-bracket calculations, read in the bar's context and evaluated each time the
+    // pane is drawn or its text is read.
+    FLDtextCalc text;
     uint32_t colour = SBARdefaultColour;
     int32_t minimum = 0, maximum = 0, value = 0;
     int32_t icon = -1;
@@ -76,8 +80,11 @@ public:
     SBARpane* pane(int n) { return n >= 1 && n <= count() ? &panes[size_t(n - 1)] : nullptr; }
     // The pane's rectangle in a client rectangle; all -1 when it is not shown.
     qrect paneRect(int n, const qrect& client);
-    // The text of a pane; setting it redraws the pane.
-    void setPaneText(int n, const std::string& text, bool redraw);
+    // The text of a pane (OS characters), tokenized in the bar's context; setting it redraws the
+    // pane. False, with the pane unchanged, when the pane is not there or the text does not
+    // tokenize.
+    bool setPaneText(int n, const std::string& text, bool redraw);
+    // The pane's text with its calculations evaluated now; empty without a text or a pane.
     std::string paneText(int n);
     // Switching progress on sets minimum 0, maximum 100 and centred text.
     void setProgress(int n, bool on);
@@ -98,6 +105,8 @@ public:
     // The object for which pane 1 may be edited in place (set by the owner; none by default): with
     // one, pane 1's text shows as the bar's tip when it did not fit.
     void* editTarget = nullptr;
+    // Where the panes' calculations find their names: the window instance (set by the owner).
+    RECREF context;
 
     int16_t currentPane = 0;
     int16_t selectedPane = 0;

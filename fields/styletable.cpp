@@ -7,6 +7,7 @@
 
 #include "core/byteorder.h"
 #include "core/errors.h"
+#include "fields/attributes.h"
 #include "fields/field.h"
 #include "platform/gdifonts.h"
 #include "platform/wndborder.h"
@@ -102,6 +103,49 @@ std::unique_ptr<qlist> listOfValue(fldval& v)
         return nullptr;
     qlist* list = v.getList(true, true, false);
     return std::unique_ptr<qlist>(list);
+}
+
+// The property values of a variant (column 14, a row); an empty row when it has none.
+std::shared_ptr<qlist> propertyValuesOf(qlist& variants, int32_t at)
+{
+    std::unique_ptr<qlist> values;
+    if (at >= 1 && variants.colCnt() >= STYLEvarProperties) {
+        fldvalbuf v;
+        variants.getColVal(at, STYLEvarProperties, fftList, 0, v);
+        values = listOfValue(v);
+    }
+    if (!values) {
+        values = std::make_unique<qlist>();
+        values->setIsRow(true);
+    }
+    return std::shared_ptr<qlist>(std::move(values));
+}
+
+// Cell k of a row of values, its columns made as the value's type when missing.
+void putValue(qlist& row, int k, fldval& value)
+{
+    while (row.colCnt() < k) {
+        fftdesc type{value.type() == fftEmpty ? fftChar : value.type(), int16_t(value.subtype()), 0};
+        if (type.type == fftChar)
+            type.length = longTextMax;
+        int at = 0;
+        if (row.defineColumn(at, nullptr, &type, nullptr, nullptr, true) != 0)  // the values it holds stay
+            ERRoutOfMemory("Fldstyle", __LINE__);
+    }
+    row.putColValGrow(1, k, value, false);
+}
+
+// Column k of a row of values; false when it has no such column.
+bool getValue(qlist* row, int k, fldval& out)
+{
+    if (!row || k < 1 || k > row->colCnt() || row->rowCount() < 1)
+        return false;
+    fldval* cell = row->getColValRef(1, k, false);
+    if (!cell)
+        return false;
+    out.assign(*cell);
+    out.makeOwnCopy();
+    return true;
 }
 
 }  // namespace
@@ -462,6 +506,202 @@ void fldstyletable::invalidate(int32_t number)
             e = qresolvedstyle{};
 }
 
+const qresolvedstyle* fldstyletable::cached(int32_t index) const
+{
+    return index >= 1 && size_t(index) <= cache_.size() ? &cache_[size_t(index - 1)] : nullptr;
+}
+
+// ---- bound styles and their further properties
+
+void fldstyletable::changedStyle(int32_t row)
+{
+    const int32_t number = getStyleLong(row, STYLEcolNumber);
+    invalidate(number);
+    if (library && !batch)
+        STYLErefresh(*library, number, false);
+}
+
+bool fldstyletable::bindingMatches(int32_t row, int32_t kind, const std::string& componentLibrary,
+                                   const std::string& component) const
+{
+    if (row < 1 || row > styleCount() || getStyleLong(row, STYLEcolBoundKind) != (kind == 255 ? 0 : kind + 1))
+        return false;
+    std::string lib, name;
+    getStyleText(row, STYLEcolComponentLibrary, lib);
+    getStyleText(row, STYLEcolComponent, name);
+    return kind != 14 || (lib == componentLibrary && name == component);
+}
+
+bool fldstyletable::setBinding(int32_t row, int32_t kind, const std::string& componentLibrary,
+                               const std::string& component)
+{
+    if (row < 1 || row > styleCount())
+        return false;
+    upgradeColumns();
+    if (bindingMatches(row, kind, componentLibrary, component))
+        return true;
+    if (getStyleLong(row, STYLEcolBoundKind) != 0)
+        return false;
+    putLong(*styles, row, STYLEcolFlags, getStyleLong(row, STYLEcolFlags) | STYLEproperties);
+    putLong(*styles, row, STYLEcolBoundKind, kind == 255 ? 0 : kind + 1);
+    putText(*styles, row, STYLEcolComponentLibrary, componentLibrary);
+    putText(*styles, row, STYLEcolComponent, component);
+    changedStyle(row);
+    return true;
+}
+
+bool fldstyletable::clearBinding(int32_t row)
+{
+    if (getStyleLong(row, STYLEcolBoundKind) == 0)
+        return false;
+    putLong(*styles, row, STYLEcolFlags, getStyleLong(row, STYLEcolFlags) & ~STYLEproperties);
+    for (int column = STYLEcolBoundKind; column <= STYLEcolProperties; ++column) {
+        fldvalbuf none;
+        fftdesc type;
+        styles->getColumnType(column, type);
+        none.setNull(type.type, type.subtype);
+        styles->putColVal(row, column, none);
+    }
+    changedStyle(row);
+    return true;
+}
+
+std::vector<qstyleproperty> fldstyletable::readPropertyList(int32_t row) const
+{
+    std::vector<qstyleproperty> list;
+    if (row < 1 || row > styleCount() || styles->colCnt() < STYLEcolProperties)
+        return list;
+    fldvalbuf v;
+    styles->getColVal(row, STYLEcolProperties, fftBinary, 255, v);
+    std::vector<unsigned char> bytes(4 * 4096);
+    int32_t length = 0;
+    v.getBinary(int32_t(bytes.size()), bytes.data(), length);
+    for (int32_t at = 0; at + 4 <= length; at += 4)
+        list.push_back({int16_t(BYTEgetShortBE(&bytes[size_t(at)])), int16_t(BYTEgetShortBE(&bytes[size_t(at + 2)]))});
+    return list;
+}
+
+bool fldstyletable::putPropertyList(int32_t row, const std::vector<qstyleproperty>& list)
+{
+    std::vector<unsigned char> bytes(list.size() * 4);
+    for (size_t i = 0; i < list.size(); ++i) {
+        BYTEputShortBE(uint16_t(list[i].id), &bytes[i * 4]);
+        BYTEputShortBE(uint16_t(list[i].type), &bytes[i * 4 + 2]);
+    }
+    fldvalbuf v;
+    v.setData(fftBinary, bytes.data(), int32_t(bytes.size()), 255);
+    return styles->putColVal(row, STYLEcolProperties, v) == 0;
+}
+
+int fldstyletable::findProperty(int32_t row, int16_t id) const
+{
+    const std::vector<qstyleproperty> list = readPropertyList(row);
+    for (size_t i = list.size(); i > 0; --i)
+        if (list[i - 1].id == id)
+            return int(i);
+    return 0;
+}
+
+bool fldstyletable::putPropertyValue(int32_t row, int32_t platform, int index, fldval& value)
+{
+    std::unique_ptr<qlist> variants;
+    const int32_t at = variantRow(row, platform, variants, true, nullptr);
+    if (!at)
+        return false;
+    ensureColumns(*variants, STYLEvarProperties);
+    std::shared_ptr<qlist> values = propertyValuesOf(*variants, at);
+    putValue(*values, index, value);
+    fldvalbuf cell;
+    cell.setList(values.get(), false, true);
+    variants->putColVal(at, STYLEvarProperties, cell);
+    return putVariants(row, *variants);
+}
+
+bool fldstyletable::addProperty(int32_t row, int16_t id, int16_t type, fldval& value)
+{
+    if (row < 1 || row > styleCount() || id < 1)
+        return false;
+    upgradeColumns();
+    std::vector<qstyleproperty> list = readPropertyList(row);
+    int index = findProperty(row, id);
+    bool ok = true;
+    if (index) {
+        ok = putPropertyValue(row, currentPlatform, index, value);
+    } else {
+        list.push_back({id, type});
+        index = int(list.size());
+        if (!putPropertyList(row, list))
+            return false;
+        // Every platform gets a variant holding the value.
+        std::vector<int32_t> all{1, 2, 3, 4};
+        for (int32_t p = 1; platforms && p <= platforms->rowCount(); ++p)
+            all.push_back(cellLong(*platforms, p, 1));
+        for (int32_t platform : all)
+            ok = putPropertyValue(row, platform, index, value) && ok;
+    }
+    putLong(*styles, row, STYLEcolStoredNumbers, 1);
+    changedStyle(row);
+    return ok;
+}
+
+bool fldstyletable::removeProperty(int32_t row, int16_t id)
+{
+    std::vector<qstyleproperty> list = readPropertyList(row);
+    auto at = std::find_if(list.begin(), list.end(), [&](const qstyleproperty& p) { return p.id == id; });
+    if (at == list.end())
+        return false;
+    list.erase(at);
+    if (!putPropertyList(row, list))
+        return false;
+    changedStyle(row);
+    return true;
+}
+
+bool fldstyletable::getPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& out)
+{
+    const int index = findProperty(row, id);
+    if (!index)
+        return false;
+    if (platform == 0 || platform == currentPlatform) {
+        const qresolvedstyle& e = resolve(getStyleLong(row, STYLEcolNumber));
+        return getValue(e.values.get(), index, out);
+    }
+    std::unique_ptr<qlist> variants;
+    const int32_t at = variantRow(row, platform, variants, false, nullptr);
+    if (!at) {
+        out.setNull(fftChar, 0);
+        return true;
+    }
+    std::shared_ptr<qlist> values = propertyValuesOf(*variants, at);
+    return getValue(values.get(), index, out);
+}
+
+bool fldstyletable::setPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& value)
+{
+    const int index = findProperty(row, id);
+    if (!index || !putPropertyValue(row, platform ? platform : currentPlatform, index, value))
+        return false;
+    changedStyle(row);
+    return true;
+}
+
+bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string& text)
+{
+    text.clear();
+    const int32_t magnitude = code < 0 ? -code : code;
+    const int32_t place = magnitude % STYLEcodeRows, index = magnitude / STYLEcodeRows;
+    if (index < 1 || index > STYLEcodeProperties)
+        return false;
+    const qresolvedstyle* e = table.cached(place);
+    fldvalbuf v;
+    if (!e || !e->number || index > int32_t(e->properties.size()) || !getValue(e->values.get(), index, v))
+        return false;
+    str255 t;
+    v.getChar(t);
+    text.assign(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+    return true;
+}
+
 const qresolvedstyle& fldstyletable::resolve(int32_t number, int32_t* hint)
 {
     none_ = qresolvedstyle{};
@@ -502,6 +742,10 @@ const qresolvedstyle& fldstyletable::resolve(int32_t number, int32_t* hint)
     e.effect = value(STYLEvarEffect);
     e.borderColour = uint32_t(value(STYLEvarBorderColour));
     e.borderStyle = value(STYLEvarBorderStyle) & 0xFFFF;
+    e.boundKind = getStyleLong(row, STYLEcolBoundKind);
+    e.properties = readPropertyList(row);
+    if (!e.properties.empty())
+        e.values = propertyValuesOf(*variants, at);
     // A place left by a changed style is taken again before the cache grows.
     auto freePlace = std::find_if(cache_.begin(), cache_.end(), [](const qresolvedstyle& c) { return c.number == 0; });
     if (freePlace == cache_.end())
@@ -694,8 +938,7 @@ namespace {
 
 // The window value that holds a field's window effect.
 constexpr int effectIndex = -22;
-// The flags a field takes from a style here (a style's property list is not applied).
-constexpr int32_t fieldFlags = 0x7FF;
+constexpr int32_t fieldFlags = STYLEallFlags;
 
 struct attributeFlag {
     int id;
@@ -715,6 +958,60 @@ std::string fontNameOf(const fldbasic* f)
     char name[256] = {};
     uint16_t n = GDIgetFontName(&font, name, sizeof name);
     return std::string(name, std::min<size_t>(n, sizeof name));
+}
+
+// A field property as the style's further properties read and assign it.
+bool fieldProperty(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    return FLDattribute(f, id, op, value, result) || FLDtextAttribute(f, id, op, value, result);
+}
+
+// The table's applying mark, set while a style assigns its own values.
+struct applyingMark {
+    explicit applyingMark(fldstyletable& t) : table(t), was(t.applying) { t.applying = true; }
+    ~applyingMark() { table.applying = was; }
+    fldstyletable& table;
+    bool was;
+};
+
+// The further properties of the style go into the field (recorded and assigned) and come back.
+void recordProperties(fldbasic* f, const qresolvedstyle& e, qsavedattrs& s)
+{
+    applyingMark mark(STYLEtable(*f->styleSlot.library));
+    s.propertyIds.clear();
+    s.propertyValues = std::make_shared<qlist>();
+    s.propertyValues->setIsRow(true);
+    for (const qstyleproperty& p : e.properties) {
+        fldval own;
+        if (!fieldProperty(f, p.id, FLDopGet, nullptr, own))
+            own.setNull(fftChar, 0);
+        s.propertyIds.push_back(p.id);
+        putValue(*s.propertyValues, int(s.propertyIds.size()), own);
+    }
+}
+
+void putProperties(fldbasic* f, const qresolvedstyle& e, int32_t place)
+{
+    applyingMark mark(STYLEtable(*f->styleSlot.library));
+    for (size_t k = 1; k <= e.properties.size(); ++k) {
+        const qstyleproperty& p = e.properties[k - 1];
+        fldvalbuf v, result;
+        if (p.type == STYLEfontValueType)
+            v.setLong(-(int32_t(k) * STYLEcodeRows + place));  // a component turns it back into the name
+        else if (!getValue(e.values.get(), int(k), v))
+            continue;
+        fieldProperty(f, p.id, FLDopAssign, &v, result);
+    }
+}
+
+void restoreProperties(fldbasic* f, const qsavedattrs& s)
+{
+    applyingMark mark(STYLEtable(*f->styleSlot.library));
+    for (size_t k = 1; k <= s.propertyIds.size(); ++k) {
+        fldvalbuf v, result;
+        if (getValue(s.propertyValues.get(), int(k), v))
+            fieldProperty(f, s.propertyIds[k - 1], FLDopAssign, &v, result);
+    }
 }
 
 const qresolvedstyle* styleOf(fldbasic* f)
@@ -862,6 +1159,9 @@ bool STYLEassign(fldbasic* f, tqappfile& library, int32_t number)
     }
     slot.number = number;
     slot.effectiveFlags = e.flags & fieldFlags;
+    // The further properties are only for fields of the kind the style is bound to.
+    if (e.boundKind == 0 || e.boundKind != FLDkindToType(f->kind) + 1)
+        slot.effectiveFlags &= ~STYLEproperties;
     return true;
 }
 
@@ -883,9 +1183,14 @@ bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
         return false;
     flags &= f->styleSlot.effectiveFlags;
     record(f, flags);
+    const bool properties = (flags & STYLEproperties) && !e->properties.empty();
+    if (properties && !f->styleSlot.saved->propertyValues)
+        recordProperties(f, *e, *f->styleSlot.saved);
     put(f, flags, e->fontName, 0, 0, uint16_t(e->fontSize), uint8_t(e->fontStyle), uint32_t(e->align), e->textColour,
         e->backColour, e->foreColour, uint16_t(e->pattern), uint32_t(e->effect), e->borderColour,
         int16_t(e->borderStyle), true, redraw);
+    if (properties)
+        putProperties(f, *e, f->styleSlot.cacheIndex);
     return true;
 }
 
@@ -896,16 +1201,32 @@ bool STYLErestore(fldbasic* f, bool redraw)
     const qsavedattrs& s = *f->styleSlot.saved;
     put(f, s.flags, s.fontName, s.font, s.extra, s.size, s.style, s.align, s.textColour, s.background, s.foreground,
         s.pattern, s.effect, s.borderColour, s.borderStyle, false, redraw);
+    if (s.propertyValues)
+        restoreProperties(f, s);
     return true;
+}
+
+bool STYLEisPlainProperty(int id)
+{
+    static constexpr int own[] = {465, 1, 894, 466, 467, 468, 721, 464, 416, 417, 1019, 720, 494, 1138};
+    return std::find(std::begin(own), std::end(own), id) == std::end(own);
 }
 
 bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
 {
-    if (!f || !f->styleSlot.number || (op != 9 && op != 10))
+    if (!f || !f->styleSlot.number || !f->styleSlot.library || (op != 9 && op != 10))
         return false;
-    const int32_t flag = STYLEflagOfAttribute(id);
-    if (!flag || !(f->styleSlot.effectiveFlags & flag))
+    if (STYLEtable(*f->styleSlot.library).applying)
         return false;
+    const int32_t flag = STYLEflagOfAttribute(id) ? STYLEflagOfAttribute(id) : STYLEproperties;
+    if (!(f->styleSlot.effectiveFlags & flag))
+        return false;
+    if (flag == STYLEproperties) {
+        const qresolvedstyle* e = styleOf(f);
+        if (!e || std::none_of(e->properties.begin(), e->properties.end(),
+                               [&](const qstyleproperty& p) { return p.id == id; }))
+            return false;
+    }
     result.setBool(fvbNo, 0);
     return true;
 }

@@ -76,6 +76,21 @@ enum : int32_t {
     STYLEproperties = 0x8000000,
 };
 
+// Every attribute a field can take from a style.
+inline constexpr int32_t STYLEallFlags = 0x7FF | STYLEproperties;
+
+// One entry of a style's property list: a field property's notation id and its value type (type
+// 11: a font, kept in the variants by name). A bound style's further properties go only to fields
+// of the kind it is bound to.
+struct qstyleproperty {
+    int16_t id = 0;
+    int16_t type = 0;
+};
+inline constexpr int16_t STYLEfontValueType = 11;
+// A font-valued property reaches a component as a code of its style's place and property index;
+// past these the code would name another style's value.
+inline constexpr int32_t STYLEcodeRows = 512, STYLEcodeProperties = 64;
+
 inline constexpr int32_t STYLEfirstUserPlatform = 100;
 inline constexpr int STYLEnameLength = 80;  // only this much of a name takes part in lookups
 inline constexpr int STYLEerrTableKind = 1212;
@@ -91,6 +106,9 @@ struct qresolvedstyle {
     int32_t pattern = 0, effect = 0;
     uint32_t borderColour = 0;
     int32_t borderStyle = 0;
+    int32_t boundKind = 0;  // the field type the further properties are for, plus 1 (0: none)
+    std::vector<qstyleproperty> properties;
+    std::shared_ptr<qlist> values;  // column k: the value of property k for the platform
 };
 
 class fldstyletable {
@@ -146,12 +164,37 @@ public:
     const qresolvedstyle& resolve(int32_t number, int32_t* hint = nullptr);
     // Forgets the resolved values of a style (0: of every style).
     void invalidate(int32_t number);
+    // A resolved style by its place in the cache (from 1), or null.
+    const qresolvedstyle* cached(int32_t index) const;
 
     // While set, variant changes are neither saved nor carried to the open windows (a copy).
     bool batch = false;
+    // While set, a style's own assignments to a field are not refused.
+    bool applying = false;
+
+    // Binds a style to a field type (255: none) and, for external components, a component; true
+    // at once for the binding it has, false when it is bound to something else.
+    bool setBinding(int32_t row, int32_t kind, const std::string& componentLibrary, const std::string& component);
+    // Unbinds it: no kind, no component, no property list (the variants' values stay). False when
+    // it was not bound.
+    bool clearBinding(int32_t row);
+    bool bindingMatches(int32_t row, int32_t kind, const std::string& componentLibrary,
+                        const std::string& component) const;
+    std::vector<qstyleproperty> readPropertyList(int32_t row) const;
+    // Adds a property (or, for one it has, gives the current platform's variant the value): a new
+    // one gets the value in the variant of every platform. False for an id below 1.
+    bool addProperty(int32_t row, int16_t id, int16_t type, fldval& value);
+    bool removeProperty(int32_t row, int16_t id);
+    // The 1-based place of a property in the list, or 0.
+    int findProperty(int32_t row, int16_t id) const;
+    bool getPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& out);
+    bool setPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& value);
 
 private:
     bool putVariants(int32_t row, qlist& variants);
+    bool putPropertyList(int32_t row, const std::vector<qstyleproperty>& list);
+    bool putPropertyValue(int32_t row, int32_t platform, int index, fldval& value);
+    void changedStyle(int32_t row);
     bool changedVariant(int32_t row, qlist& variants);
     int32_t variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add, bool* added) const;
     std::deque<qresolvedstyle> cache_;
@@ -190,7 +233,8 @@ bool STYLEunpackTable(const std::string& block, fldstyletable& table);
 //
 // While a field names a style, the attributes the style sets come from the style, the field's own
 // values of them are kept (and come back when the style goes or changes), and methods cannot
-// assign them. Property lists of styles bound to a field kind are not applied.
+// assign them. The further properties of a style bound to a field kind go only to fields of that
+// kind.
 
 // The field's own values of what a style set, and which of them are kept.
 struct qsavedattrs {
@@ -205,6 +249,8 @@ struct qsavedattrs {
     uint32_t effect = 0;
     uint32_t borderColour = 0;
     int16_t borderStyle = 0;
+    std::vector<int16_t> propertyIds;  // the further properties' own values, column k for id k
+    std::shared_ptr<qlist> propertyValues;
 };
 
 // A style number of the source library as the number of the style of the same name in the target
@@ -223,8 +269,16 @@ bool STYLErestore(fldbasic* field, bool redraw);
 // Whether a method's assignment (or can-assign) of a field attribute is refused because the
 // field's style sets it; the result is then false.
 bool STYLErefusesAttribute(fldbasic* field, int id, int op, fldval& result);
-// The flag of the style attribute that a field attribute id belongs to (0: none).
+// The flag of the style attribute that a field attribute id belongs to (0: none, a further
+// property).
 int32_t STYLEflagOfAttribute(int id);
+// Whether a property can be one of a style's further properties (not one the style sets by its
+// own columns).
+bool STYLEisPlainProperty(int id);
+// The text of a font-valued property a component was handed as a code (the negative of the
+// style's place plus the property index times 512); false for a code past the limits or a
+// property the style does not have.
+bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string& text);
 // A changed style (clear false: applied again from its new values) or a deleted one (clear true:
 // the fields get their own values back and name no style) carried to the fields of a tree that
 // name it in that library (number 0: every style). Answers how many fields changed.

@@ -110,8 +110,7 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
 }
 
 // The field's style (column 47), a number of the class's library: the field takes the style of
-// that name in the library of the window that shows it, with every attribute but the style's
-// further properties.
+// that name in the library of the window that shows it, with every attribute it sets.
 void applyStyle(wrfmt& format, fldbasic* f, fldbasic* container)
 {
     const int32_t number = format.fieldLong(WRfldStyleNumber);
@@ -121,7 +120,7 @@ void applyStyle(wrfmt& format, fldbasic* f, fldbasic* container)
         return;
     const int32_t mapped = STYLEmapNumber(number, shown, classLibrary);
     if (mapped && STYLEassign(f, *shown, mapped))
-        STYLEapply(f, STYLEproperties - 1, false);
+        STYLEapply(f, STYLEallFlags, false);
 }
 
 // The entry field of an entry-field record: its data name read in the window instance's context

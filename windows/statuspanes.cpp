@@ -150,7 +150,7 @@ bool liveProperty(fldstatusbar& bar, int n, paneRequest& r)
     if (r.op == opGet) {
         if (r.id == WINidPaneText) {
             const std::string text = bar.paneText(n);
-            r.result.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+            r.result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
         } else if (r.id == WINidPaneColour) {
             r.result.setLong(int32_t(p.colour));
         } else if (r.id == WINidPaneProgress) {
@@ -167,8 +167,9 @@ bool liveProperty(fldstatusbar& bar, int n, paneRequest& r)
     if (r.id == WINidPaneText) {
         str255 text;
         NOTparamText(r.params, 1, text);
-        bar.setPaneText(n, std::string(text.cstring(STRtagInternal), size_t(text.length())), true);
-        NOTsetBool(r.result, true);
+        text.convertCharset(STRtagOs);
+        // A text whose calculations do not read is refused and the pane keeps its text.
+        NOTsetBool(r.result, bar.setPaneText(n, std::string(text.cstring(STRtagOs), size_t(text.length())), true));
         return true;
     }
     int32_t v = 0;

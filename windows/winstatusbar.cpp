@@ -42,6 +42,9 @@ fldstatusbar* makeStatusBar(fldwininst& w)
     rec.number = WINSTstatusBarNumber;
     rec.componentKind = componentOf(w.statusBarPlace);
     auto* bar = new fldstatusbar(&rec);
+    // The panes' calculations find their names in the window instance.
+    if (wininst* instance = w.windowInstance())
+        bar->context = instance->levelContext;
     bar->setDefaults();
     // As high as its font and its frame.
     qfnt font = FLDfontOf(bar);
@@ -185,7 +188,7 @@ void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t numbe
     if (!library)
         STYLEclear(&bar);
     else if (STYLEassign(&bar, *library, number))
-        STYLEapply(&bar, STYLEproperties - 1, false);
+        STYLEapply(&bar, STYLEallFlags, false);
     bar.invalidateRect(nullptr);
 }
 

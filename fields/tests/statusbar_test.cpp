@@ -77,13 +77,16 @@ TEST_F(StatusBar, TheProgressDisplayFillsItsShare)
     EXPECT_EQ(p->justification, 2);
     p->maximum = 200;
     p->value = 50;
-    p->text = "%";
+    ASSERT_TRUE(b->setPaneText(1, "%", false));
     SBARprogress shown = b->progressOf(1, 199);
     EXPECT_EQ(shown.percent, 25);
     EXPECT_EQ(shown.filled, 50);
     EXPECT_EQ(shown.text, "25%");
-    p->text = "$";
+    ASSERT_TRUE(b->setPaneText(1, "$", false));
     EXPECT_EQ(b->progressOf(1, 199).text, "50");
+    // The text is what the calculation gives, so a calculation may give "%" as well.
+    ASSERT_TRUE(b->setPaneText(1, "[left('%%',1)]", false));
+    EXPECT_EQ(b->progressOf(1, 199).text, "25%");
     p->value = 500;
     EXPECT_EQ(b->progressOf(1, 199).percent, 100);
     p->maximum = p->minimum;
@@ -119,6 +122,29 @@ TEST_F(StatusBar, AProgressPaneFillsItsShareInThePaneColour)
     b->invalidateRect(nullptr);
     os::winUpdate(w);
     EXPECT_EQ(pixel(7, 10), face);
+}
+
+TEST_F(StatusBar, APanesTextIsACalculationEvaluatedWhenItIsReadAndDrawn)
+{
+    fldstatusbar* b = make("40,60");
+    ASSERT_TRUE(b->setPaneText(2, "Sum [2+3]", false));
+    EXPECT_EQ(b->paneText(2), "Sum 5");
+    EXPECT_EQ(b->pane(2)->text.source, "Sum [2+3]");
+    // Drawn, the pane shows the value: the written text would not fit in 40 pixels, its value does.
+    ASSERT_TRUE(b->setPaneText(1, "[1+1+1+1+1+1+1+1+1+1+1+1+1]", false));
+    b->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(b));
+    EXPECT_FALSE(b->pane(1)->cut);
+    EXPECT_EQ(b->paneText(1), "13");
+
+    // A text that does not read as a calculation, or a pane that is not there, changes nothing.
+    EXPECT_FALSE(b->setPaneText(2, "Sum [2+", false));
+    EXPECT_EQ(b->paneText(2), "Sum 5");
+    EXPECT_FALSE(b->setPaneText(3, "x", false));
+    EXPECT_EQ(b->paneText(3), "");
+    // An empty text clears the pane.
+    ASSERT_TRUE(b->setPaneText(2, "", false));
+    EXPECT_EQ(b->paneText(2), "");
 }
 
 TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)

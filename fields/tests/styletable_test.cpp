@@ -257,6 +257,78 @@ TEST_F(Styles, VariantsFollowThePlatformAndPlatformFourFallsBackToTwo)
         EXPECT_EQ(STYLEplatformOfLetter(l.letter), l.platform) << l.letter;
 }
 
+TEST_F(Styles, ABoundStyleKeepsItsPropertyListAndAValuePerPlatform)
+{
+    tqappfile* lib = make("bound.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    t.currentPlatform = 2;
+    int32_t row = 0, user = 0;
+    ASSERT_TRUE(t.addStyle("Tall", row, false));
+    ASSERT_TRUE(t.addPlatform("Kiosk", user));
+    const int32_t kiosk = STYLEfirstUserPlatform;
+    ASSERT_EQ(t.findPlatformByNumber(kiosk), user);
+    ASSERT_TRUE(t.setBinding(row, 3, "", ""));
+    EXPECT_TRUE(t.setBinding(row, 3, "", "")) << "the binding it has";
+    EXPECT_NE(t.getStyleLong(row, STYLEcolFlags) & STYLEproperties, 0);
+    EXPECT_EQ(t.getStyleLong(row, STYLEcolBoundKind), 4);
+
+    fldval tall, font;
+    tall.setLong(300);
+    font.setChar(str255("Serif", STRtagInternal), 0);
+    EXPECT_FALSE(t.addProperty(row, 0, 0, tall));
+    ASSERT_TRUE(t.addProperty(row, 403, 0, tall));
+    ASSERT_TRUE(t.addProperty(row, 1200, STYLEfontValueType, font));
+    const std::vector<qstyleproperty> list = t.readPropertyList(row);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].id, 1200);
+    EXPECT_EQ(list[1].type, STYLEfontValueType);
+    // A new property reaches the variant of every platform, the user's included; one it has
+    // already changes on the current platform only.
+    fldval v;
+    bool ok = false;
+    for (int32_t platform : {1, 3, 4, kiosk}) {
+        ASSERT_TRUE(t.getPropertyValue(row, platform, 403, v)) << platform;
+        EXPECT_EQ(v.getLongConv(ok), 300) << platform;
+    }
+    fldval shorter;
+    shorter.setLong(200);
+    ASSERT_TRUE(t.addProperty(row, 403, 0, shorter));
+    ASSERT_TRUE(t.getPropertyValue(row, 2, 403, v));
+    EXPECT_EQ(v.getLongConv(ok), 200);
+    ASSERT_TRUE(t.getPropertyValue(row, 1, 403, v));
+    EXPECT_EQ(v.getLongConv(ok), 300);
+
+    // Read back from its stored form.
+    fldstyletable copy(nullptr);
+    ASSERT_TRUE(STYLEunpackTable(STYLEpackTable(t), copy));
+    copy.currentPlatform = 2;
+    ASSERT_EQ(copy.readPropertyList(row).size(), 2u);
+    ASSERT_TRUE(copy.getPropertyValue(row, 0, 403, v));
+    EXPECT_EQ(v.getLongConv(ok), 200);
+
+    // A component reads a font-valued property by its code: the style's place in the cache and
+    // the property's index; codes past the limits are refused rather than read as another style.
+    int32_t place = 0;
+    const int32_t number = t.getStyleLong(row, STYLEcolNumber);
+    ASSERT_EQ(t.resolve(number, &place).number, number);
+    std::string text;
+    ASSERT_TRUE(STYLEcomponentPropertyText(t, -(2 * STYLEcodeRows + place), text));
+    EXPECT_EQ(text, "Serif");
+    EXPECT_FALSE(STYLEcomponentPropertyText(t, -(3 * STYLEcodeRows + place), text)) << "no third property";
+    EXPECT_FALSE(STYLEcomponentPropertyText(t, -((STYLEcodeProperties + 2) * STYLEcodeRows + place), text));
+
+    // Removing a property and unbinding: the list goes, so do the bound kind and the flag.
+    ASSERT_TRUE(t.removeProperty(row, 403));
+    EXPECT_EQ(t.findProperty(row, 403), 0);
+    EXPECT_EQ(t.findProperty(row, 1200), 1);
+    ASSERT_TRUE(t.clearBinding(row));
+    EXPECT_FALSE(t.clearBinding(row));
+    EXPECT_EQ(t.getStyleLong(row, STYLEcolFlags) & STYLEproperties, 0);
+    EXPECT_TRUE(t.readPropertyList(row).empty());
+    EXPECT_TRUE(t.setBinding(row, 5, "", "")) << "unbound, it takes another kind";
+}
+
 TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
 {
     tqappfile* one = make("source.lbs");

@@ -50,7 +50,8 @@ protected:
         root = fs::path(t ? t : "/tmp") / ("statuspanes-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "src");
-        std::ofstream(root / "src" / "wPanes.cls") << "class wPanes\nkind window\nproperty 804 1\n";
+        std::ofstream(root / "src" / "wPanes.cls") << "class wPanes\nkind window\nproperty 804 1\ninstancevar ivCount integer\n"
+                                                      "method $construct\n  Calculate ivCount as 7\n";
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -245,6 +246,31 @@ TEST_F(StatusPanes, AnOpenedWindowShowsTheClassesPanesAndTheirLiveSettings)
     // What the window shows does not go back into its class.
     wrfmt format(cls.library, cls.number, false);
     EXPECT_EQ(format.statusPaneCell(1, 2), 120);
+}
+
+TEST_F(StatusPanes, APanesTextFindsItsNamesInTheWindowInstance)
+{
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    winpaneitem live(w, 1, nullptr, 0);
+    auto setText = [&](const char* text) {
+        fldval v;
+        v.setChar(str255(text, STRtagInternal), 0);
+        return set(&live, WINidPaneText, v);
+    };
+    auto text = [&] {
+        fldval result;
+        notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+        EXPECT_EQ(live.callMethod(WINidPaneText, 0, 0, none, result), 1);
+        str255 t;
+        result.getChar(t);
+        return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+    };
+    ASSERT_TRUE(setText("Seen [ivCount] times"));
+    EXPECT_EQ(text(), "Seen 7 times");
+    // A text whose calculation does not read is refused and the pane keeps its text.
+    EXPECT_FALSE(setText("Seen [ivCount"));
+    EXPECT_EQ(text(), "Seen 7 times");
 }
 
 TEST_F(StatusPanes, TheStatusBarTakesTheStyleItsClassNamesAndOneAMethodGivesIt)

@@ -183,6 +183,26 @@ protected:
         CLASSREF ref = classOf(cls);
         return WINSTopen(&ctx, command, ref, str255(instance, STRtagInternal), p, nullptr, INSTnoParameters, out);
     }
+    // wOrders opened with its first two fields naming styles (0: none).
+    fldwininst* openStyled(int32_t first, int32_t second)
+    {
+        {
+            CLASSREF cls = classOf("wOrders");
+            wrfmt format(cls.library, cls.number, false);
+            const int32_t numbers[] = {first, second};
+            for (int n : {1, 2}) {
+                format.setCurrentField(n);
+                format.setFieldLong(WRfldStyleNumber, numbers[n - 1]);
+            }
+        }
+        fldwininst* w = nullptr;
+        EXPECT_EQ(open("wOrders", "", w), 0);
+        return w;
+    }
+    static fldbasic* fieldOf(fldwininst* w, int n)
+    {
+        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+    }
     // The live field of field n of a format, made as window-level field number place.
     static fldbasic* makeField(wrfmt& format, int n, fldbasic* window, int32_t place)
     {
@@ -945,9 +965,6 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     // The fields' own colours, as the class gives them.
     fldwininst* plain = nullptr;
     ASSERT_EQ(open("wOrders", "", plain), 0);
-    auto fieldOf = [](fldwininst* w, int n) {
-        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
-    };
     const uint32_t ownBack = fieldOf(plain, 1)->background, ownFore = fieldOf(plain, 1)->foreground;
     const uint32_t saveBack = fieldOf(plain, 2)->background;
     const FLDtextSpec saveText = fieldOf(plain, 2)->textSpec;
@@ -966,16 +983,8 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontSize, 0x114));  // the low byte is the size
     ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontStyle, 1));
     const int32_t alertNumber = t.getStyleLong(alert, STYLEcolNumber), calmNumber = t.getStyleLong(calm, STYLEcolNumber);
-    {
-        CLASSREF cls = classOf("wOrders");
-        wrfmt format(cls.library, cls.number, false);
-        format.setCurrentField(1);
-        format.setFieldLong(WRfldStyleNumber, alertNumber);
-        format.setCurrentField(2);
-        format.setFieldLong(WRfldStyleNumber, calmNumber);
-    }
-    fldwininst* w = nullptr;
-    ASSERT_EQ(open("wOrders", "", w), 0);
+    fldwininst* w = openStyled(alertNumber, calmNumber);
+    ASSERT_NE(w, nullptr);
     fldbasic* customer = fieldOf(w, 1);
     fldbasic* save = fieldOf(w, 2);
     ASSERT_TRUE(customer && save);
@@ -1023,6 +1032,70 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     ASSERT_TRUE(t.setVariantLong(t.findStyleByNumber(calmNumber), 2, STYLEvarBackColour, 0x004400));
     EXPECT_EQ(save->background, 0x004400u);
     EXPECT_EQ(customer->background, 0x123456u);
+}
+
+TEST_F(WindowInstances, AStyleBoundToAFieldKindGivesItsFurtherPropertiesOnlyToFieldsOfThatKind)
+{
+    fldwininst* plain = nullptr;
+    ASSERT_EQ(open("wOrders", "", plain), 0);
+    auto width = [](fldbasic* f) {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(f, FLDpropWidth, FLDopGet, nullptr, r));
+        bool ok = false;
+        return r.getLongConv(ok);
+    };
+    const int32_t ownCustomer = width(fieldOf(plain, 1)), ownSave = width(fieldOf(plain, 2));
+    const int entryType = FLDkindToType(fieldOf(plain, 1)->kind);
+    ASSERT_TRUE(WINSTclose(plain, true, false, nullptr, false));
+
+    fldstyletable& t = STYLEtable(*library);
+    t.currentPlatform = 2;
+    int32_t wide = 0;
+    ASSERT_TRUE(t.addStyle("Wide", wide, false));
+    ASSERT_TRUE(t.setStyleLong(wide, STYLEcolFlags, STYLEbackColour));
+    ASSERT_TRUE(t.setVariantLong(wide, 2, STYLEvarBackColour, 0x0000FF));
+    ASSERT_TRUE(t.setBinding(wide, entryType, "", ""));
+    EXPECT_FALSE(t.setBinding(wide, entryType + 1, "", "")) << "bound to another kind already";
+    fldval v;
+    v.setLong(150);
+    ASSERT_TRUE(t.addProperty(wide, FLDpropWidth, 0, v));
+    EXPECT_EQ(t.findProperty(wide, FLDpropWidth), 1);
+    fldval back;
+    ASSERT_TRUE(t.getPropertyValue(wide, 1, FLDpropWidth, back)) << "every platform has the value";
+    bool ok = false;
+    EXPECT_EQ(back.getLongConv(ok), 150);
+    const int32_t number = t.getStyleLong(wide, STYLEcolNumber);
+    fldwininst* w = openStyled(number, number);
+    ASSERT_NE(w, nullptr);
+    fldbasic* customer = fieldOf(w, 1);
+    fldbasic* save = fieldOf(w, 2);
+    ASSERT_TRUE(customer && save);
+    // The entry field takes the width; the button takes the colour but not the width.
+    EXPECT_EQ(width(customer), 150);
+    EXPECT_EQ(width(save), ownSave);
+    EXPECT_EQ(save->background, 0x0000FFu);
+
+    // A method cannot assign what the style sets on the entry field; the button's width is its own.
+    fldval result;
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropWidth, FLDopCanAssign, 0, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropWidth, FLDopAssign, 90, result));
+    EXPECT_EQ(width(customer), 150);
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropHeight, FLDopCanAssign, 0, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropWidth, FLDopAssign, 90, result));
+    EXPECT_EQ(width(save), 90);
+
+    // A changed value reaches the open window; unbinding the style gives the field its own width.
+    fldval wider;
+    wider.setLong(170);
+    ASSERT_TRUE(t.setPropertyValue(t.findStyleByNumber(number), 0, FLDpropWidth, wider));
+    EXPECT_EQ(width(customer), 170);
+    ASSERT_TRUE(t.clearBinding(t.findStyleByNumber(number)));
+    EXPECT_EQ(width(customer), ownCustomer);
+    EXPECT_EQ(customer->background, 0x0000FFu) << "the rest of the style stays";
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropWidth, FLDopAssign, 90, result));
+    EXPECT_EQ(width(customer), 90);
 }
 
 TEST(TestPages, TheTitleAndTheParameterBlockAreWrittenAndTheRestStays)
