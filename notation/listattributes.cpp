@@ -588,11 +588,14 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     const bool instanceOnly = m1 == NOTidClass || m1 == NOTidInst;
     if (m1 >= NOTidRoot || instanceOnly) {
         // The table class's own method numbered like the id replaces the built-in one; either
-        // sees the list as the instance.
+        // sees the list as the instance. A call may name its own step (a plain item of the id):
+        // the list is the item above it.
+        notationitem* listItem =
+            item && item->kind() == NOTkindPlain && item->id() == m1 && item->parent() ? item->parent() : item;
         void* owner = list.getOwner();
-        instrootscope scope(owner, item);
+        instrootscope scope(owner, listItem);
         if (owner && INSTisValid(owner, 0) && static_cast<appinst*>(owner)->kind == INSTkindTable &&
-            INSTrunOverride(*static_cast<appinst*>(owner), item, m1, m2, m3, params, result))
+            INSTrunOverride(*static_cast<appinst*>(owner), listItem, m1, m2, m3, params, result))
             return 1;
         if (tableInstanceCall(list, 0, m1, m2, m3, params, result))
             return 1;
