@@ -446,6 +446,13 @@ TEST_F(InstanceItems, AListsTableClassReplacesItsIdsAndSeesTheListAsItsInstance)
     EXPECT_EQ(std::unique_ptr<notationitem>(itemOf(table))->kind(), NOTkindInstance)
         << "after the call the instance is its own item again";
 
+    // Called through its own step below the list's item, the method still sees the list.
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(373, h.root->clone()));
+    notationparams viaStep(step.get(), &listTestContext(), nullptr, NOTnoParams);
+    seenLines = 0;
+    LSTlistAttribute(step.get(), *h.list, 373, 0, 0, viaStep, out);
+    EXPECT_EQ(seenLines, 2);
+
     h.call(20, 0, {}, out);
     EXPECT_EQ(out.getLong(), -1) << "ids below 60 stay the built-in's";
 
