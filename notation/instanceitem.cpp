@@ -145,9 +145,8 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
     if (m1 == INSTmethodConstruct && m2 == 0 && level.isInstance() && level.hasClass() &&
         (level.instance->kind == INSTkindObject || level.instance->kind == INSTkindTable))
         level.instance->flags |= INSTready;
-    if (m1 >= 60 && !params.mayUseInternalIds() && level.hasClass())
-        if (runClassMethod(level, item, m1, m2, m3, params, result))
-            return 1;
+    if (INSTrunOverride(level, item, m1, m2, m3, params, result))
+        return 1;
     const bool exists = CLASSREF::exists(level.cls);
     switch (m1) {
     case NOTidTaskVars: {
@@ -512,6 +511,8 @@ bool runNamedOnObject(notationitem* owner, const fldval& name, int m1, notationp
     held.assign(name);
     params.targetItem = owner;
     params.targetName = &held;
+    // A list's table class method sees the list as its instance.
+    instrootscope scope(level, owner);
     bool ran = true;
     if (!level->isInstance() || level->instance->readyForUse())
         ran = level->callMethodDirect(call);
@@ -577,6 +578,36 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
 }
 
 // ---- functions
+
+bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                     fldval& result)
+{
+    return m1 >= 60 && !params.mayUseInternalIds() && level.hasClass() &&
+           runClassMethod(level, item, m1, m2, m3, params, result);
+}
+
+instrootscope::instrootscope(void* instance, notationitem* item)
+{
+    if (!item || !NOTisItem(item) || !instance || !INSTisValid(instance, 0))
+        return;
+    auto* table = static_cast<instlevel*>(instance)->instance;
+    if (!table || !INSTisValid(table, 0) || table->kind != INSTkindTable)
+        return;
+    own_ = item->clone();
+    if (!own_)
+        ERRoutOfMemory("INSTITEM", __LINE__);
+    instance_ = table;
+    previous_ = table->rootItem;
+    watch_ = std::make_unique<INSTwatcher>(table);
+    table->rootItem = own_;
+}
+
+instrootscope::~instrootscope()
+{
+    if (instance_ && watch_->alive() && instance_->rootItem == own_)
+        instance_->rootItem = previous_;
+    delete own_;
+}
 
 instlevel* INSTgetFromObject(notationitem* item)
 {

@@ -17,6 +17,7 @@
 
 class appinst;
 class instlevel;
+class INSTwatcher;
 class namelist;
 
 inline constexpr int32_t NOTkindInstance = 52;
@@ -64,6 +65,29 @@ private:
     int32_t row_ = 0;
 };
 
+// While a call reaches a table instance through the item of its list, that item stands for the
+// instance: $cinst in the table class's methods is the list (its properties, rows and cells and
+// the table properties). The instance keeps a copy of the item as its root item for the call and
+// gets the one before back at the end, unless it closed meanwhile. Other instances are left as
+// they are.
+class instrootscope {
+public:
+    instrootscope(void* instance, notationitem* item);
+    ~instrootscope();
+    instrootscope(const instrootscope&) = delete;
+    instrootscope& operator=(const instrootscope&) = delete;
+
+private:
+    appinst* instance_ = nullptr;
+    void* previous_ = nullptr;
+    notationitem* own_ = nullptr;
+    std::unique_ptr<INSTwatcher> watch_;
+};
+
+// The level's class method numbered m1 run in place of the built-in id m1: only for ids of 60 and
+// above, a level with a class and a call that may not use internal ids. True when it ran.
+bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                     fldval& result);
 // The level an instance item (kind 52) holds while it is live; null otherwise.
 instlevel* INSTgetFromObject(notationitem* item);
 // A reference item for an instance or level: for an instance with a live root item, a clone of

@@ -16,9 +16,11 @@
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "library/instance.h"
 #include "notation/childlists.h"
 #include "notation/dispatch.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -584,8 +586,20 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     // An attached table instance answers first for its own ids (and alone for its class and
     // instance).
     const bool instanceOnly = m1 == NOTidClass || m1 == NOTidInst;
-    if ((m1 >= NOTidRoot || instanceOnly) && tableInstanceCall(list, 0, m1, m2, m3, params, result))
-        return 1;
+    if (m1 >= NOTidRoot || instanceOnly) {
+        // The table class's own method numbered like the id replaces the built-in one; either
+        // sees the list as the instance. A call may name its own step (a plain item of the id):
+        // the list is the item above it.
+        notationitem* listItem =
+            item && item->kind() == NOTkindPlain && item->id() == m1 && item->parent() ? item->parent() : item;
+        void* owner = list.getOwner();
+        instrootscope scope(owner, listItem);
+        if (owner && INSTisValid(owner, 0) && static_cast<appinst*>(owner)->kind == INSTkindTable &&
+            INSTrunOverride(*static_cast<appinst*>(owner), listItem, m1, m2, m3, params, result))
+            return 1;
+        if (tableInstanceCall(list, 0, m1, m2, m3, params, result))
+            return 1;
+    }
     if (instanceOnly)
         return 0;
     const NOTidRow<listSetting>* setting = NOTfindRow(listSettings, m1);

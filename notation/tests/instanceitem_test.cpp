@@ -15,6 +15,7 @@
 #include "notation/services.h"
 #include "notation/tokenreader.h"
 #include "notation/tests/libfixture.h"
+#include "notation/tests/listfixture.h"
 #include "notation/tests/support.h"
 #include "notation/variableitem.h"
 #include "rows/recdef.h"
@@ -398,4 +399,89 @@ TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
     }
     ask(&named, 1, 0, 0, out);
     EXPECT_EQ(text(out), "$some");
+}
+
+TEST_F(InstanceItems, AListsTableClassReplacesItsIdsAndSeesTheListAsItsInstance)
+{
+    int32_t t = makeClass(lib, "Orders", INSTkindTable);
+    appinst* table = make(t, "orders", INSTkindTable);
+    NOTservices ns = NOTserviceTable();
+    std::vector<int> builtIn;
+    ns.tableInstanceCall = [&](void*, qlist&, int, int m1, int, int, notationparams&, fldval& result) {
+        builtIn.push_back(m1);
+        result.setLong(-1);
+        return m1 == 373 || m1 == 20;
+    };
+    scopedNotationServices registered(ns);
+    // What the class's method sees as its instance while it runs: the list's line count through it.
+    int32_t seenLines = 0, seenKind = 0;
+    LIBservices ls = LIBserviceTable();
+    ls.runInstanceMethod = [&](instlevel& level, INSTcall& call) {
+        if (!answers.count({level.cls.number, call.number}))
+            return false;
+        std::unique_ptr<notationitem> self(INSTnewItemRef(level.instance, nullptr, 0));
+        seenKind = self->kind();
+        fldvalbuf lines;
+        callListItem(self.get(), 620, {}, lines);
+        seenLines = lines.getLong();
+        call.result->setLong(answers[{level.cls.number, call.number}]);
+        return true;
+    };
+    LIBsetServices(std::move(ls));
+
+    notedList h({"a", "b"});
+    h.list->setOwner(table);
+    fldvalbuf out;
+    h.call(373, 0, {}, out);
+    EXPECT_EQ(out.getLong(), -1) << "without a method of the class the built-in answers";
+
+    answers[{t, 373}] = 9;
+    answers[{t, 20}] = 8;
+    builtIn.clear();
+    h.call(373, 0, {}, out);
+    EXPECT_EQ(out.getLong(), 9) << "the class's method numbered 373 answers";
+    EXPECT_EQ(std::count(builtIn.begin(), builtIn.end(), 373), 0) << "the built-in is not asked";
+    EXPECT_EQ(seenLines, 2) << "its instance is the list";
+    EXPECT_NE(seenKind, NOTkindInstance);
+    EXPECT_EQ(std::unique_ptr<notationitem>(itemOf(table))->kind(), NOTkindInstance)
+        << "after the call the instance is its own item again";
+
+    // Called through its own step below the list's item, the method still sees the list.
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(373, h.root->clone()));
+    notationparams viaStep(step.get(), &listTestContext(), nullptr, NOTnoParams);
+    seenLines = 0;
+    LSTlistAttribute(step.get(), *h.list, 373, 0, 0, viaStep, out);
+    EXPECT_EQ(seenLines, 2);
+
+    h.call(20, 0, {}, out);
+    EXPECT_EQ(out.getLong(), -1) << "ids below 60 stay the built-in's";
+
+    // A call that may use internal ids (the built-in asked from inside the method) skips it.
+    notationparams internalCall(h.root, &listTestContext(), nullptr, NOTnoParams);
+    internalCall.setInternal(true);
+    LSTlistAttribute(h.root, *h.list, 373, 0, 0, internalCall, out);
+    EXPECT_EQ(out.getLong(), -1);
+    h.list->setOwner(nullptr);
+}
+
+TEST_F(InstanceItems, ATableInstanceClosedByItsOwnMethodIsLeftAlone)
+{
+    int32_t t = makeClass(lib, "Orders", INSTkindTable);
+    appinst* table = make(t, "orders", INSTkindTable);
+    notedList h({"a"});
+    h.list->setOwner(table);
+    LIBservices ls = LIBserviceTable();
+    ls.runInstanceMethod = [&](instlevel&, INSTcall& call) {
+        if (call.number != 374)
+            return false;
+        // The method redefines its list: the instance goes while the call is still running.
+        h.list->setOwner(nullptr);
+        call.result->setLong(4);
+        return true;
+    };
+    LIBsetServices(std::move(ls));
+    fldvalbuf out;
+    h.call(374, 0, {}, out);
+    EXPECT_EQ(out.getLong(), 4);
+    EXPECT_FALSE(INSTisValid(table, 0));
 }

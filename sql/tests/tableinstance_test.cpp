@@ -15,9 +15,15 @@
 #include "core/locale.h"
 #include "core/texts.h"
 #include "library/classref.h"
+#include "library/instance.h"
+#include "library/services.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "notation/instanceitem.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
+#include "notation/services.h"
+#include "notation/stepitems.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -537,6 +543,63 @@ TEST_F(TableInstances, AListIsNoRowToInsertUpdateOrDelete)
     EXPECT_EQ(callLong(*t, TABmethUpdate), 0);
     EXPECT_EQ(callLong(*t, TABmethDelete), 0);
     EXPECT_EQ(codes(), "") << "no message reached the module";
+}
+
+// A method of the table class, run for its list through the list's notation, reaches the list as
+// its instance: the list's properties, the table properties and the cells of its rows.
+TEST_F(TableInstances, AMethodOfTheTableClassSeesItsListAsTheInstance)
+{
+    NOTservices ns = NOTserviceTable();
+    const NOTservices savedNotation = ns;
+    ns.tableInstanceCall = TABINSTnotationCall;
+    NOTsetServices(ns);
+    qlist list;
+    tabinst* t = define(list, "Customers");
+    ASSERT_NE(t, nullptr);
+    for (const char* name : {"Ann", "Bob"}) {
+        int32_t r = 0;
+        ASSERT_EQ(list.addRow(&r), 0);
+        fldvalbuf v;
+        v.setCharData(STRtagInternal, name, int32_t(std::strlen(name)), 0);
+        list.putColVal(r, 2, v);
+    }
+    fldvalbuf holder;
+    holder.setList(&list, false, false);
+    fldval* cell = &holder;
+    std::unique_ptr<notationitem> item(NOTnewValueRefItem(&cell, false));
+
+    std::string seen;
+    const LIBservices savedLibrary = LIBserviceTable();
+    LIBservices ls = savedLibrary;
+    ls.runInstanceMethod = [&](instlevel& level, INSTcall& call) {
+        if (call.number != TABmethSelect)
+            return false;
+        std::unique_ptr<notationitem> self(INSTnewItemRef(level.instance, nullptr, 0));
+        notationparams none(self.get(), &ctx, nullptr, NOTnoParams);
+        for (int id : {int(TABpropSqlClass), 620}) {
+            fldvalbuf v;
+            self->callMethod(id, 0, 0, none, v);
+            seen += valueText(v) + ";";
+        }
+        // The name cell of row 2, as $cinst.[2].NAME reaches it.
+        fldvalbuf place, cellItem, value;
+        place.setCharData(STRtagInternal, "C2R2", 4, 0);
+        fldval* values[] = {&place};
+        notationparams at(self.get(), &ctx, values, -1);
+        self->callMethod(40, 0, 0, at, cellItem);
+        if (notationitem* c = cellItem.type() == fftItemRef ? cellItem.getItemRef(false, true) : nullptr)
+            c->callMethod(0, 0, 0, none, value);
+        seen += valueText(value);
+        NOTsetBool(*call.result, true);
+        return true;
+    };
+    LIBsetServices(std::move(ls));
+    notationparams params(item.get(), &ctx, nullptr, NOTnoParams);
+    fldvalbuf result;
+    ASSERT_EQ(LSTlistAttribute(item.get(), list, TABmethSelect, 0, 0, params, result), 1);
+    EXPECT_EQ(seen, "Customer;2;Bob");
+    LIBsetServices(savedLibrary);
+    NOTsetServices(savedNotation);
 }
 
 // ---- statements through the SQLite module -------------------------------------------------------------
