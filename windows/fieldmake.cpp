@@ -426,12 +426,18 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
 constexpr uint32_t multipleSelectionBit = 0x40000;
 constexpr int multipleSelectionBit18 = 18;
 
-fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
+// Popup menus and popup lists start in the system popup button look, with a plain one-pixel pen
+// and edges of 2; the field's own properties come after.
+void systemPopupLook(FLDCREATE& record)
 {
-    // The system popup button look, with a plain one-pixel pen and edges of 2.
     record.border = WNDborderStruct{};
     record.border.kind = FLDsystemBorderKind;
     record.border.outer = record.border.middle = 2;
+}
+
+fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    systemPopupLook(record);
     auto* p = new fldplist(&record);
     p->context = fieldContext(format, container);
     FVALREF ref;
@@ -551,6 +557,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     } else if (!build.error && kind == WRkindButtonArea) {
         made = makeButtonArea(format, record);
     } else if (!build.error && kind == WRkindPopupMenu) {
+        systemPopupLook(record);
         made = new fldwinpopmenu(&record);
     } else if (!build.error && kind == WRkindPopupList) {
         made = makePopupList(format, record, build.container);

@@ -28,6 +28,7 @@
 #include "fields/masked.h"
 #include "fields/picture.h"
 #include "fields/popuplist.h"
+#include "fields/popupmenu.h"
 #include "fields/attributes.h"
 #include "fields/smallfields.h"
 #include "fields/styletable.h"
@@ -139,6 +140,7 @@ protected:
         write("wPick.cls", "class wPick\nkind window\ninstancevar iColours list\ninstancevar iSizes list\n"
                            "instancevar iName character 20\nfield popuplist plColour 10 10 22 120\ndata iColours\n"
                            "text iColours.iName\n");
+        write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
@@ -632,6 +634,19 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     str255 text;
     ASSERT_TRUE(FLDgetText(again, text));
     EXPECT_EQ(textOf(text), "City");
+}
+
+TEST_F(WindowInstances, PopupMenusMadeFromTheirClassStartInTheSystemLook)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wMenuPick", "", w), 0);
+    auto* menu = dynamic_cast<fldwinpopmenu*>(w->firstChild);
+    ASSERT_NE(menu, nullptr);
+    WNDborderStruct border;
+    WNDgetBorderSpec(menu->fieldWindow, &border);
+    EXPECT_EQ(border.kind, FLDsystemBorderKind);
+    EXPECT_EQ(border.outer, 2);
+    EXPECT_EQ(border.middle, 2);
 }
 
 TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCalculation)
