@@ -134,6 +134,14 @@ notationitem* paramItem(const notationparams& params, int n, fldvalbuf& holder)
     return it && NOTisItem(it) ? it : nullptr;
 }
 
+// The item a parameter holds when it is of the kind (its class T), or null.
+template <class T>
+T* paramItemOf(const notationparams& params, int n, fldvalbuf& holder, int32_t kind)
+{
+    notationitem* it = paramItem(params, n, holder);
+    return it && it->kind() == kind ? static_cast<T*>(it) : nullptr;
+}
+
 // The table of an open library (read when the library opened).
 fldstyletable& tableOf(tqappfile& library) { return STYLEtable(library); }
 
@@ -240,6 +248,74 @@ bool takeProperty(fldstyletable& table, int32_t row, notationitem* property, int
     return table.addProperty(row, int16_t(id), 0, value);
 }
 
+// The name (m1 1) or description (2) of a style: read, or assigned (an empty name, or one that
+// another style has, leaves the name as it is); answers 1.
+int textRequest(tqappfile& lib, fldstyletable& table, int32_t row, int m1, int m2, notationparams& params,
+                fldval& result)
+{
+    const int column = m1 == NOTidName ? STYLEcolName : STYLEcolText;
+    std::string text;
+    if (m2 == NOTidValue) {
+        table.getStyleText(row, column, text);
+        setText(result, text);
+        return 1;
+    }
+    if (m2 != NOTidAssign)
+        return 0;
+    const int32_t number = table.getStyleLong(row, STYLEcolNumber);
+    text = paramText(params, 1, m1 == NOTidName ? nameLength : textLength);
+    if (m1 == NOTidName) {
+        if (!text.empty() && !table.findStyleByName(text) && table.renameStyle(row, text))
+            styleChanged(lib, number);
+    } else {
+        table.upgradeColumns();
+        fldvalbuf v;
+        setText(v, text);
+        table.styles->putColVal(row, STYLEcolText, v);
+        styleChanged(lib, number);
+    }
+    result.setLong(1);
+    return 1;
+}
+
+// A bit of the style's mask under one of its ids: read, can-assign, assigned.
+int maskRequest(tqappfile& lib, fldstyletable& table, int32_t row, int m1, int m2, notationparams& params,
+                fldval& result)
+{
+    const int32_t bit = maskBitOf(m1);
+    if (!bit)
+        return 0;
+    const int32_t number = table.getStyleLong(row, STYLEcolNumber);
+    const int32_t mask = table.getStyleLong(row, STYLEcolFlags);
+    if (m2 == NOTidValue) {
+        NOTsetBool(result, (mask & bit) != 0);
+        return 1;
+    }
+    if (m2 == NOTidCanAssign) {
+        NOTsetBool(result, m1 != idHasComponent || !params.flag2);
+        return 1;
+    }
+    if (m2 != NOTidAssign)
+        return 0;
+    fldvalbuf v;
+    params.get(1, v);
+    const bool on = v.getBool() == fvbYes;
+    if (bit == STYLEproperties) {
+        // Only taking the component away is a change here: a component comes with a property.
+        if (on)
+            return 0;
+        if (table.clearBinding(row))
+            styleChanged(lib, number);
+        result.setLong(1);
+        return 1;
+    }
+    const int32_t changed = on ? (mask | bit) : (mask & ~bit);
+    if (changed != mask && table.setStyleLong(row, STYLEcolFlags, changed))
+        styleChanged(lib, number);
+    result.setLong(1);
+    return 1;
+}
+
 // Copies a style into the library of the field that parameter 1 refers to, as a style of its own
 // name or of the name parameter 2 gives (made there when missing).
 bool copyIntoFieldLibrary(fldstyletable& table, int32_t number, const notationparams& params)
@@ -276,24 +352,38 @@ bool copyIntoFieldLibrary(fldstyletable& table, int32_t number, const notationpa
 
 // ---- makers and parents -------------------------------------------------------------------------------
 
+namespace {
+
+// An item made, or the fatal error of a failed allocation at that line.
+template <class T>
+T* madeOrFatal(T* item, int line)
+{
+    if (!item)
+        ERRoutOfMemory("DMNOTE7", line);
+    return item;
+}
+
+// The nearest ancestor of an item with a group id (not the item itself), or null.
+notationitem* groupAbove(notationitem& item, int16_t groupId)
+{
+    return item.parent() ? item.parent()->findAncestor(groupId, groupId) : nullptr;
+}
+
+}  // namespace
+
 notationitem* NOTnewStyleItem(const RECREF& ctx, tqappfile* library, int32_t number, notationitem* parent, int16_t id)
 {
     if (!parent)
         parent = NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(ctx, library, nullptr, 0));
-    auto* item = new (std::nothrow) styleitem(library, number, parent, id);
-    if (!item)
-        ERRoutOfMemory("DMNOTE7", 3126);
-    return item;
+    return madeOrFatal(new (std::nothrow) styleitem(library, number, parent, id), 3126);
 }
 
 notationitem* NOTfindStyleParent(styleitem& item, bool& owned)
 {
-    owned = false;
-    if (notationitem* group = item.parent() ? item.parent()->findAncestor(NOTidFieldStyles, NOTidFieldStyles) : nullptr)
-        return group;
-    owned = true;
+    notationitem* group = groupAbove(item, NOTidFieldStyles);
+    owned = !group;
     RECREF none;
-    return NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(none, item.heldLibrary(), nullptr, 0));
+    return group ? group : NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(none, item.heldLibrary(), nullptr, 0));
 }
 
 notationitem* NOTnewStyleVariantItem(const RECREF& ctx, tqappfile* library, int32_t number, int16_t variant,
@@ -301,20 +391,15 @@ notationitem* NOTnewStyleVariantItem(const RECREF& ctx, tqappfile* library, int3
 {
     if (!parent)
         parent = NOTnewPlainItem(idVariants, NOTnewStyleItem(ctx, library, number, nullptr, 0));
-    auto* item = new (std::nothrow) stylevariantitem(library, number, variant, parent, id);
-    if (!item)
-        ERRoutOfMemory("DMNOTE7", 3164);
-    return item;
+    return madeOrFatal(new (std::nothrow) stylevariantitem(library, number, variant, parent, id), 3164);
 }
 
 notationitem* NOTfindStyleVariantParent(stylevariantitem& item, bool& owned)
 {
-    owned = false;
-    if (notationitem* group = item.parent() ? item.parent()->findAncestor(idVariants, idVariants) : nullptr)
-        return group;
-    owned = true;
+    notationitem* group = groupAbove(item, idVariants);
+    owned = !group;
     RECREF none;
-    return NOTnewPlainItem(idVariants, NOTnewStyleItem(none, item.heldLibrary(), item.number(), nullptr, 0));
+    return group ? group : NOTnewPlainItem(idVariants, NOTnewStyleItem(none, item.heldLibrary(), item.number(), nullptr, 0));
 }
 
 namespace {
@@ -340,10 +425,7 @@ tqappfile* styleitem::library() const { return NOTopenLibrary(library_); }
 
 notationitem* styleitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new (std::nothrow) styleitem(library_, number_, nullptr, id(), serialOut);
-    if (!d)
-        ERRoutOfMemory("DMNOTE7", 2685);
-    return d;
+    return madeOrFatal(new (std::nothrow) styleitem(library_, number_, nullptr, id(), serialOut), 2685);
 }
 
 bool styleitem::isSameItem(const RECREF&, notationitem* other)
@@ -396,53 +478,14 @@ int styleitem::ownRequest(int m1, int m2, int m3, notationparams& params, fldval
     }
     if (!row)
         return 0;
-    std::string text;
     switch (m1) {
     case NOTidName:
-        if (m3 != 0)
-            return 0;
-        if (m2 == NOTidValue) {
-            table.getStyleText(row, STYLEcolName, text);
-            setText(result, text);
-            return 1;
-        }
-        if (m2 == NOTidAssign) {
-            // An empty name or one another style has leaves the name as it is.
-            text = paramText(params, 1, nameLength);
-            if (!text.empty() && !table.findStyleByName(text) && table.renameStyle(row, text))
-                styleChanged(lib, number_);
-            result.setLong(1);
-            return 1;
-        }
-        return 0;
-    case NOTidDesc:
-        if (m3 != 0)
-            return 0;
-        if (m2 == NOTidValue) {
-            table.getStyleText(row, STYLEcolText, text);
-            setText(result, text);
-            return 1;
-        }
-        if (m2 == NOTidAssign) {
-            fldvalbuf v;
-            params.get(1, v);
-            table.upgradeColumns();
-            str255 t;
-            v.getChar(t);
-            t.convertCharset(STRtagInternal);
-            v.setChar(t, 0);
-            table.styles->putColVal(row, STYLEcolText, v);
-            styleChanged(lib, number_);
-            result.setLong(1);
-            return 1;
-        }
-        return 0;
+    case NOTidDesc: return m3 == 0 ? textRequest(lib, table, row, m1, m2, params, result) : 0;
     case NOTidAssign: {
         if (m2 != 0)
             return 0;
         fldvalbuf holder;
-        notationitem* it = paramItem(params, 1, holder);
-        auto* source = it && it->kind() == STYLEkindStyleItem ? static_cast<styleitem*>(it) : nullptr;
+        auto* source = paramItemOf<styleitem>(params, 1, holder, STYLEkindStyleItem);
         bool ok = source && source->library() &&
                   STYLEcopyStyle(tableOf(*source->library()), source->number(), table, number_, 0, 0);
         if (ok)
@@ -476,37 +519,7 @@ int styleitem::ownRequest(int m1, int m2, int m3, notationparams& params, fldval
         return 1;
     default: break;
     }
-    const int32_t bit = maskBitOf(m1);
-    if (!bit || m3 != 0)
-        return 0;
-    const int32_t mask = table.getStyleLong(row, STYLEcolFlags);
-    if (m2 == NOTidValue) {
-        NOTsetBool(result, (mask & bit) != 0);
-        return 1;
-    }
-    if (m2 == NOTidCanAssign) {
-        NOTsetBool(result, m1 != idHasComponent || !params.flag2);
-        return 1;
-    }
-    if (m2 != NOTidAssign)
-        return 0;
-    fldvalbuf v;
-    params.get(1, v);
-    const bool on = v.getBool() == fvbYes;
-    if (bit == STYLEproperties) {
-        // Only taking the component away is a change here: a component comes with a property.
-        if (on)
-            return 0;
-        if (table.clearBinding(row))
-            styleChanged(lib, number_);
-        result.setLong(1);
-        return 1;
-    }
-    const int32_t changed = on ? (mask | bit) : (mask & ~bit);
-    if (changed != mask && table.setStyleLong(row, STYLEcolFlags, changed))
-        styleChanged(lib, number_);
-    result.setLong(1);
-    return 1;
+    return m3 == 0 ? maskRequest(lib, table, row, m1, m2, params, result) : 0;
 }
 
 // ---- the variants group of a style ---------------------------------------------------------------------
@@ -574,10 +587,8 @@ int styleitem::variantGroup(int m2, int m3, notationparams& params, fldval& resu
         }
         case NOTidFirst: found = 1; break;
         case NOTidNext: {
-            notationitem* it = paramItem(params, 1, holder);
-            found = it && it->kind() == STYLEkindVariantItem
-                        ? nextVariant(table, static_cast<stylevariantitem*>(it)->variant())
-                        : 0;
+            auto* it = paramItemOf<stylevariantitem>(params, 1, holder, STYLEkindVariantItem);
+            found = it ? nextVariant(table, it->variant()) : 0;
             break;
         }
         case NOTidAdd:
@@ -590,8 +601,8 @@ int styleitem::variantGroup(int m2, int m3, notationparams& params, fldval& resu
             return NOTgetCommonProperty(this, STYLEkindVariantItem, 0x101, 1, textAddVariant, idVariants, m2, m3,
                                         params, result);
         case NOTidRemove: {
-            notationitem* it = params.count() == 1 ? paramItem(params, 1, holder) : nullptr;
-            auto* v = it && it->kind() == STYLEkindVariantItem ? static_cast<stylevariantitem*>(it) : nullptr;
+            auto* v = params.count() == 1 ? paramItemOf<stylevariantitem>(params, 1, holder, STYLEkindVariantItem)
+                                          : nullptr;
             if (v && v->library() == &lib && v->variant() >= STYLEfirstUserPlatform && table.deletePlatform(v->variant()))
                 STYLErefresh(lib, 0, false);
             return NOTgetCommonProperty(this, STYLEkindVariantItem, 0, 0, 0, idVariants, m2, m3, params, result);
@@ -627,10 +638,7 @@ tqappfile* stylevariantitem::library() const { return NOTopenLibrary(library_); 
 
 notationitem* stylevariantitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new (std::nothrow) stylevariantitem(library_, number_, variant_, nullptr, id(), serialOut);
-    if (!d)
-        ERRoutOfMemory("DMNOTE7", 3143);
-    return d;
+    return madeOrFatal(new (std::nothrow) stylevariantitem(library_, number_, variant_, nullptr, id(), serialOut), 3143);
 }
 
 bool stylevariantitem::isSameItem(const RECREF&, notationitem* other)
@@ -775,8 +783,7 @@ int stylevariantitem::attributeRequest(int32_t row, int m1, int m2, notationpara
         if (m2 != 0)
             return 0;
         fldvalbuf holder;
-        notationitem* it = paramItem(params, 1, holder);
-        auto* source = it && it->kind() == STYLEkindVariantItem ? static_cast<stylevariantitem*>(it) : nullptr;
+        auto* source = paramItemOf<stylevariantitem>(params, 1, holder, STYLEkindVariantItem);
         bool ok = source && source->library() &&
                   STYLEcopyStyle(tableOf(*source->library()), source->number(), table, number_, source->variant(), v);
         if (ok)
@@ -974,8 +981,7 @@ bool STYLEgroupRequest(tqappfile* library, int m2, int m3, notationparams& param
     }
     case NOTidFirst: number = table.styleCount() ? table.getStyleLong(1, STYLEcolNumber) : 0; break;
     case NOTidNext: {
-        notationitem* it = paramItem(params, 1, holder);
-        auto* s = it && it->kind() == STYLEkindStyleItem ? static_cast<styleitem*>(it) : nullptr;
+        auto* s = paramItemOf<styleitem>(params, 1, holder, STYLEkindStyleItem);
         const int32_t at = s ? table.findStyleByNumber(s->number()) : 0;
         number = at && at < table.styleCount() ? table.getStyleLong(at + 1, STYLEcolNumber) : 0;
         break;
@@ -989,8 +995,7 @@ bool STYLEgroupRequest(tqappfile* library, int m2, int m3, notationparams& param
         break;
     }
     case NOTidRemove: {
-        notationitem* it = paramItem(params, 1, holder);
-        auto* s = it && it->kind() == STYLEkindStyleItem ? static_cast<styleitem*>(it) : nullptr;
+        auto* s = paramItemOf<styleitem>(params, 1, holder, STYLEkindStyleItem);
         NOTsetBool(result, s && s->library() == library && table.deleteStyle(s->number()));
         return true;
     }

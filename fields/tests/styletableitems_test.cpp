@@ -4,34 +4,23 @@
 // values, further properties, copies), and items whose library closed.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/libsource.h"
-#include "app/startup.h"
 #include "calc/constants.h"
 #include "calc/valueref.h"
-#include "core/locale.h"
-#include "datafile/threadctx.h"
-#include "exec/context.h"
 #include "fields/styletable.h"
 #include "fields/styletableitems.h"
+#include "fields/tests/stylelibs.h"
 #include "library/libfile.h"
-#include "library/openlibs.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int idFieldStyles = 123, idVariants = 886;
 
@@ -77,44 +66,14 @@ std::shared_ptr<fakefield::facts> fieldFacts(int32_t kind, std::map<int, int32_t
     return f;
 }
 
-class StyleItems : public ::testing::Test {
+class StyleItems : public StyleLibraries {
 protected:
     void SetUp() override
     {
-        APPregisterLayers();
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("styleitems-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "src");
-        std::ofstream(root / "src" / "wOne.cls", std::ios::binary) << "class wOne\nkind window\n";
+        StyleLibraries::SetUp();
         lib = make("one.lbs");
         ASSERT_TRUE(lib);
         ctx.init(lib);
-    }
-    void TearDown() override
-    {
-        APPcloseAllLibraries(true, true);
-        DMstop();
-        CTXdeleteMain();
-        fs::remove_all(root);
-    }
-    tqappfile* make(const std::string& name)
-    {
-        std::vector<LSclass> classes;
-        LSerror error;
-        EXPECT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
-        EXPECT_EQ(LSbuildLibrary(classes, (root / name).string(), error), 0) << error.text();
-        return open(name);
-    }
-    tqappfile* open(const std::string& name)
-    {
-        tqappfile* library = nullptr;
-        LIBopenOptions options;
-        EXPECT_EQ(APPopenLibrary(library, str255((root / name).c_str(), STRtagOs), FILEfolder(), options), 0);
-        return library;
     }
 
     std::unique_ptr<notationitem> group(tqappfile* library)
@@ -208,7 +167,6 @@ protected:
         return it && it->kind() == STYLEkindVariantItem ? static_cast<stylevariantitem*>(it)->variant() : 0;
     }
 
-    fs::path root;
     tqappfile* lib = nullptr;
     RECREF ctx;
 };
