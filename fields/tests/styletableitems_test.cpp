@@ -230,6 +230,19 @@ TEST_F(StyleItems, NameDescriptionAndNumberAreKeptAndARenameToATakenNameChangesN
         EXPECT_EQ(assign(body.get(), 1, *n), 1) << r.to;
         EXPECT_EQ(askText(body.get(), 1), r.then) << r.to;
     }
+    // A stored path keeps a style step as a number token of the style's number, a variant step
+    // as one of the variant's number.
+    uint8_t token[8] = {};
+    int32_t used = 0;
+    ASSERT_TRUE(body->writeTokens(ctx, sizeof token, token, used));
+    EXPECT_EQ(used, 2);
+    EXPECT_EQ(token[0] & 7, 3) << "a number token";
+    EXPECT_EQ(token[1], styleNumber(body.get()));
+    auto third = variant(body.get(), 3);
+    used = 0;
+    ASSERT_TRUE(third->writeTokens(ctx, sizeof token, token, used));
+    EXPECT_EQ(token[1], 3);
+
     auto about = text("For the running text");
     EXPECT_EQ(assign(body.get(), 2, *about), 1);
     EXPECT_EQ(askLong(body.get(), 25), STYLEtable(*lib).getStyleLong(2, STYLEcolNumber));
