@@ -383,6 +383,8 @@ bool FLDtextAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result
     if (id == FLDpropHorzScrollBar || id == FLDpropVertScrollBar || id == FLDpropHorzScrollPos ||
         id == FLDpropVertScrollPos)
         return scrollAttribute(f, id, op, value, result);
+    if (id == STYLEfieldStyleId)
+        return STYLEfieldStyleAttribute(f, id, op, value, result);
     if (id != FLDpropFontSize && id != FLDpropFontStyle && id != FLDpropJustification)
         return false;
     if (op == FLDopCanAssign) {

@@ -10,11 +10,13 @@
 #include "exec/services.h"
 #include "fields/fieldevent.h"
 #include "fields/styletable.h"
+#include "fields/styletableitems.h"
 #include "fields/names.h"
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "notation/services.h"
 #include "platform/services.h"
 #include "platform/xwnd.h"
 
@@ -161,6 +163,11 @@ void FLDprovideServices()
     platform.fields.activeInstance = FLDactiveWindowField;
     platform.fields.setActiveInstance = XWNDsetActiveInstance;
     PLATsetServices(std::move(platform));
+
+    NOTservices notation = NOTserviceTable();
+    notation.fieldStylesGroup = STYLEgroupRequest;
+    notation.styleVariantName = NOTstyleVariantNameRequest;
+    NOTsetServices(std::move(notation));
 
     LIBservices library = LIBserviceTable();
     library.fieldStylesReload = [](libfile& lib) { STYLEload(static_cast<tqappfile&>(lib)); };

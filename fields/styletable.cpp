@@ -494,9 +494,48 @@ bool fldstyletable::deletePlatform(int32_t number)
     if (!row)
         return false;
     platforms->deleteRow(row);
+    for (int32_t r = 1; r <= styleCount(); ++r) {
+        std::unique_ptr<qlist> variants = variantsOf(r);
+        if (int32_t at = findVariant(*variants, number)) {
+            variants->deleteRow(at);
+            putVariants(r, *variants);
+        }
+    }
+    invalidate(0);
     if (library)
         STYLEsave(*library);
     return true;
+}
+
+bool fldstyletable::renamePlatform(int32_t number, const std::string& name)
+{
+    const int32_t row = findPlatformByNumber(number);
+    if (!row || name.find_first_not_of(' ') == std::string::npos)
+        return false;
+    if (int32_t other = findPlatformByName(name); other && other != row)
+        return false;
+    putText(*platforms, row, 2, name);
+    // The variants carry the name too: copies between libraries find their platform by it.
+    for (int32_t r = 1; r <= styleCount(); ++r) {
+        std::unique_ptr<qlist> variants = variantsOf(r);
+        if (int32_t at = findVariant(*variants, number); at && variants->colCnt() >= STYLEvarPlatformName) {
+            putText(*variants, at, STYLEvarPlatformName, name);
+            putVariants(r, *variants);
+        }
+    }
+    if (library)
+        STYLEsave(*library);
+    return true;
+}
+
+int32_t fldstyletable::getPlatformNumber(int32_t row) const
+{
+    return platforms && row >= 1 && row <= platforms->rowCount() ? cellLong(*platforms, row, 1) : 0;
+}
+
+std::string fldstyletable::getPlatformName(int32_t row) const
+{
+    return platforms && row >= 1 && row <= platforms->rowCount() ? cellText(*platforms, row, 2) : std::string();
 }
 
 void fldstyletable::invalidate(int32_t number)
@@ -628,6 +667,8 @@ bool fldstyletable::addProperty(int32_t row, int16_t id, int16_t type, fldval& v
     if (index) {
         ok = putPropertyValue(row, currentPlatform, index, value);
     } else {
+        if (int(list.size()) >= STYLEcodeProperties)
+            return false;
         list.push_back({id, type});
         index = int(list.size());
         if (!putPropertyList(row, list))
@@ -690,7 +731,7 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
     text.clear();
     const int32_t magnitude = code < 0 ? -code : code;
     const int32_t place = magnitude % STYLEcodeRows, index = magnitude / STYLEcodeRows;
-    if (index < 1 || index > STYLEcodeProperties)
+    if (index < 1 || index > STYLEcodeProperties || place < 1)
         return false;
     const qresolvedstyle* e = table.cached(place);
     fldvalbuf v;
@@ -996,9 +1037,13 @@ void putProperties(fldbasic* f, const qresolvedstyle& e, int32_t place)
     for (size_t k = 1; k <= e.properties.size(); ++k) {
         const qstyleproperty& p = e.properties[k - 1];
         fldvalbuf v, result;
-        if (p.type == STYLEfontValueType)
-            v.setLong(-(int32_t(k) * STYLEcodeRows + place));  // a component turns it back into the name
-        else if (!getValue(e.values.get(), int(k), v))
+        if (p.type == STYLEfontValueType) {
+            // A component turns the code back into the name; past the limits a code would name
+            // another style's value, so the field keeps its own.
+            if (place < 1 || place >= STYLEcodeRows || k > size_t(STYLEcodeProperties))
+                continue;
+            v.setLong(-(int32_t(k) * STYLEcodeRows + place));
+        } else if (!getValue(e.values.get(), int(k), v))
             continue;
         fieldProperty(f, p.id, FLDopAssign, &v, result);
     }
@@ -1261,4 +1306,46 @@ int STYLErefresh(tqappfile& library, int32_t number, bool clear)
     while (XWNDnextWindow(w))
         changed += STYLErefreshTree(w->rootField, library, number, clear);
     return changed;
+}
+
+bool STYLEfieldStyleAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (id != STYLEfieldStyleId || !f || !FLDisField(f))
+        return false;
+    auto* library = f->styleSlot.library ? f->styleSlot.library : static_cast<tqappfile*>(f->getLibrary(nullptr));
+    if (op == FLDopCanAssign) {
+        result.setBool(library ? fvbYes : fvbNo, 0);
+        return true;
+    }
+    std::string name;
+    if (op == FLDopGet) {
+        if (library && f->styleSlot.number) {
+            fldstyletable& t = STYLEtable(*library);
+            t.getStyleText(t.findStyleByNumber(f->styleSlot.number), STYLEcolName, name);
+        }
+        str255 text;
+        text.set(name.data(), int(name.size()), STRtagInternal);
+        result.setChar(text, 0);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    str255 text;
+    value->getChar(text);
+    text.convertCharset(STRtagInternal);
+    name.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    const int32_t row = library ? STYLEtable(*library).findStyleByName(name.substr(0, STYLEnameLength)) : 0;
+    // The field's own values come back before it names another style, or none.
+    STYLErestore(f, false);
+    STYLEclear(f);
+    bool ok = name.empty();
+    if (row) {
+        const int32_t number = STYLEtable(*library).getStyleLong(row, STYLEcolNumber);
+        ok = STYLEassign(f, *library, number);
+        if (ok)
+            STYLEapply(f, fieldFlags, false);
+    }
+    f->invalidateRect(nullptr);
+    result.setBool(ok ? fvbYes : fvbNo, 0);
+    return true;
 }

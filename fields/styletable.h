@@ -149,7 +149,13 @@ public:
     bool renameStyle(int32_t row, const std::string& name);
     // A user platform (numbers from 100); always saved.
     bool addPlatform(const std::string& name, int32_t& row);
+    // A user platform goes, and with it every style's variant of it; always saved.
     bool deletePlatform(int32_t number);
+    // A user platform's new name: false when empty or taken by another platform.
+    bool renamePlatform(int32_t number, const std::string& name);
+    // The number and name of the user platform in a row of the platform list (0 and empty outside).
+    int32_t getPlatformNumber(int32_t row) const;
+    std::string getPlatformName(int32_t row) const;
 
     // A value of a style's variant for the platform, the variant made when missing (a user
     // platform's variant also carries the platform's name). False when the style or the platform
@@ -182,7 +188,8 @@ public:
                         const std::string& component) const;
     std::vector<qstyleproperty> readPropertyList(int32_t row) const;
     // Adds a property (or, for one it has, gives the current platform's variant the value): a new
-    // one gets the value in the variant of every platform. False for an id below 1.
+    // one gets the value in the variant of every platform. False for an id below 1, and for a new
+    // property past the limit (a font-valued one could not be handed to a component).
     bool addProperty(int32_t row, int16_t id, int16_t type, fldval& value);
     bool removeProperty(int32_t row, int16_t id);
     // The 1-based place of a property in the list, or 0.
@@ -285,3 +292,8 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
 int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear);
 // The same for the fields of every open window.
 int STYLErefresh(tqappfile& library, int32_t number, bool clear);
+// A field's style by name (id 887): read, the name of the style it names (empty for none);
+// assigned, the field's own values come back and it names the style of that name in its library
+// (applied whole), or none for an empty name. False when the id is another.
+inline constexpr int STYLEfieldStyleId = 887;
+bool STYLEfieldStyleAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -550,6 +550,9 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
     notationitem* owner = parent();
     if (owner && runNamedOnObject(owner, name_, m1, params, result))
         return 1;
+    if (owner && owner->kind() == 80 && m2 == 0 && s.styleVariantName &&
+        s.styleVariantName(owner, name_, m1, params, result))
+        return 1;
     if (owner && (owner->kind() == 91 || owner->kind() == 86 || owner->kind() == 80) && s.namedMethod &&
         s.namedMethod(owner, name_, m1, m2, m3, params, result))
         return 1;

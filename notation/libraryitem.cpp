@@ -478,13 +478,15 @@ int taskOwnedSetting(notationitem&, tqappfile* lib, int, int m2, notationparams&
 
 int fieldStylesSetting(notationitem& item, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
 {
-    // The field style table belongs to the field layer: its group has no members here.
+    // The field style table belongs to the field layer, which answers the group's members.
     if (m2 == NOTidValue) {
         notationitem* group =
             NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0));
         result.setItemRef(group, true);
         return 1;
     }
+    if (const auto& members = NOTserviceTable().fieldStylesGroup; members && members(lib, m2, 0, params, result))
+        return 1;
     const bool adding = m2 == NOTidAdd;
     return NOTgetCommonProperty(&item, fieldStyleKind, 0x101, adding ? 1 : 0, adding ? textAddFieldStyle : 0,
                                 NOTidFieldStyles, m2, 0, params, result);

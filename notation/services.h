@@ -220,6 +220,15 @@ struct NOTservices {
     std::function<int32_t(tqappfile* library)> defaultFieldStyle;
     std::function<void(tqappfile* library, int32_t style)> setDefaultFieldStyle;
     std::function<void(tqappfile* library)> refreshFieldStyles;
+    // From fields/
+    // The members of a library's field styles group (123): finding, walking, adding and removing
+    // styles (m2 40 to 49); true when it answered. Empty: the group has no members.
+    std::function<bool(tqappfile* library, int m2, int m3, notationparams& params, fldval& result)> fieldStylesGroup;
+    // A name below a style variant item (kind 80) that is one of its style's further properties:
+    // m1 0 reads it, 2 describes it, 9 assigns parameter 1, 10 and 11 tell whether it can be
+    // assigned and is there; true when the name is one. Empty: no such names.
+    std::function<bool(notationitem* variant, const fldval& name, int m1, notationparams& params, fldval& result)>
+        styleVariantName;
     // From notation/
     // ---- class methods and member groups (classmethods.h)
     // A member item of a class: memberKind 16 to 18, 61, 72, 77, 83 (lines and fields), 19 (a

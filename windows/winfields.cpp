@@ -50,7 +50,7 @@ uint16_t* fieldChildren()
                                   PUSHpropActiveIdle, PUSHpropNeedsEntry, PUSHpropMode, PUSHpropNoGrey, TABpropNames,
                                   TABpropSelectedFill, TABpropUnselectedFill, TABpropSelectedText,
                                   TABpropUnselectedText, TABpropBaseline, TABpropSecondFlag, TABpropOverlap,
-                                  TABpropMargin, TABpropCurrentTab, PLISTpropMultiple, PLISTpropCalc});
+                                  TABpropMargin, TABpropCurrentTab, PLISTpropMultiple, PLISTpropCalc, STYLEfieldStyleId});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

@@ -17,6 +17,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/styletable.h"
+#include "fields/tests/stylelibs.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/systables.h"
@@ -26,54 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Styles : public ::testing::Test {
+class Styles : public StyleLibraries {
 protected:
-    void SetUp() override
-    {
-        APPregisterLayers();
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("styles-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "src");
-        std::ofstream(root / "src" / "wOne.cls", std::ios::binary) << "class wOne\nkind window\n";
-    }
-    void TearDown() override
-    {
-        APPcloseAllLibraries(true, true);
-        DMstop();
-        CTXdeleteMain();
-        fs::remove_all(root);
-    }
-    tqappfile* make(const std::string& name)
-    {
-        std::vector<LSclass> classes;
-        LSerror error;
-        EXPECT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
-        EXPECT_EQ(LSbuildLibrary(classes, (root / name).string(), error), 0) << error.text();
-        return open(name);
-    }
-    tqappfile* open(const std::string& name)
-    {
-        tqappfile* library = nullptr;
-        LIBopenOptions options;
-        EXPECT_EQ(APPopenLibrary(library, str255((root / name).c_str(), STRtagOs), FILEfolder(), options), 0);
-        return library;
-    }
-    void close(tqappfile*& library)
-    {
-        APPcloseLibrary(library, false);
-        library = nullptr;
-    }
     static std::string nameOf(fldstyletable& t, int32_t row)
     {
         std::string name;
         t.getStyleText(row, STYLEcolName, name);
         return name;
     }
-    fs::path root;
 };
 
 TEST_F(Styles, ANewLibraryGetsAnEmptyTableThatIsKeptInItsClass)
