@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "calc/detokenizer.h"
+#include "calc/tokens.h"
 #include "core/errors.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
@@ -185,19 +187,79 @@ qrect fldstatusbar::paneRect(int a, const qrect& client)
     return qrect{l, top, r, bottom};
 }
 
-bool fldstatusbar::setPaneText(int n, const std::string& text, bool redraw)
+bool fldstatusbar::setPaneText(int n, const uint8_t* bytes, int32_t length, bool now)
 {
     SBARpane* p = pane(n);
-    if (!p || !p->text.set(context, text))
+    if (!p)
         return false;
-    if (redraw)
-        invalidateRect(nullptr);
+    p->text.context = context;
+    p->text.kind = 0;
+    p->text.tokens.assign(reinterpret_cast<const char*>(bytes), size_t(length > 0 && bytes ? length : 0));
+    // The written form, as a method reads it back.
+    p->text.source.clear();
+    if (!p->text.tokens.empty()) {
+        handle h;
+        CALCtextOut shown(h);
+        TOKdetokenizeItem(context, 0, reinterpret_cast<const uint8_t*>(p->text.tokens.data()),
+                          int32_t(p->text.tokens.size()), shown);
+        p->text.source.assign(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
+    }
+    redrawPane(n, now);
     return true;
 }
 
-std::string fldstatusbar::paneText(int n)
+void fldstatusbar::redrawPane(int n, bool now)
 {
-    SBARpane* p = pane(n);
+    os::Win win = FLDgetHwnd(this);
+    if (!pane(n) || !win || inDesign())
+        return;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    qrect r = paneRect(n, client);
+    if (r.left < 0)
+        return;
+    invalidateRect(&r);
+    if (now)
+        WNDupdateWindow(win);
+}
+
+int fldstatusbar::messagePane() { return pane(currentPane) ? currentPane : 1; }
+
+void fldstatusbar::saveCurrentText()
+{
+    SBARpane* p = pane(messagePane());
+    if (!p || textSaved)
+        return;
+    // The pane's own text, not its value now: its calculations go on following their names.
+    savedText = p->text.tokens;
+    textSaved = true;
+}
+
+void fldstatusbar::restoreCurrentText()
+{
+    if (!textSaved)
+        return;
+    textSaved = false;
+    const std::string own = std::move(savedText);
+    savedText.clear();
+    setPaneText(messagePane(), reinterpret_cast<const uint8_t*>(own.data()), int32_t(own.size()), true);
+}
+
+bool FLDlistLine(fldbasic* field, int n, const std::string& text, bool now)
+{
+    fldstatusbar* bar = FLDasStatusBar(field);
+    if (!bar || !bar->pane(n))
+        return false;
+    FLDtextCalc made;
+    if (!made.set(bar->context, text))
+        return false;
+    return bar->setPaneText(n, reinterpret_cast<const uint8_t*>(made.tokens.data()), int32_t(made.tokens.size()), now);
+}
+
+std::string FLDlistLineText(fldbasic* field, int n)
+{
+    fldstatusbar* bar = FLDasStatusBar(field);
+    SBARpane* p = bar ? bar->pane(n) : nullptr;
     return p ? p->text.evaluate(INT32_MAX) : std::string();
 }
 
@@ -238,7 +300,7 @@ SBARprogress fldstatusbar::progressOf(int n, int32_t paneWidth)
         out.percent = int32_t(std::lround(double(p->value - p->minimum) * 100.0 / double(p->maximum - p->minimum)));
     out.percent = std::clamp(out.percent, 0, 100);
     out.filled = out.percent * (paneWidth + 1) / 100;
-    out.text = paneText(n);
+    out.text = FLDlistLineText(this, n);
     if (out.text == "%")
         out.text = std::to_string(out.percent) + "%";
     else if (out.text == "$")
@@ -346,7 +408,7 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
             continue;
         }
         // The text's calculations are evaluated each time the pane is drawn.
-        const std::string shown = paneText(n);
+        const std::string shown = FLDlistLineText(this, n);
         if (shown.empty()) {
             p.cut = false;
             continue;
@@ -362,14 +424,14 @@ intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     if (message == helpMessage && wp == 1) {
         // A help or status message shows in pane 1.
         const auto* text = reinterpret_cast<const char*>(lp);
-        setPaneText(1, text ? std::string(text) : std::string(), true);
+        FLDlistLine(this, 1, text ? std::string(text) : std::string(), false);
         return 1;
     }
     if (message == FLDmTooltip && wp == FLDtipAsked && lp && editTarget && pane(1) && pane(1)->cut) {
         auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
         qrect client;
         WNDgetClientRect(win, &client);
-        tip->text = paneText(1);
+        tip->text = FLDlistLineText(this, 1);
         tip->left = client.left, tip->top = client.top, tip->right = client.right, tip->bottom = client.bottom;
         tip->ready = true;
         return 0;

@@ -80,12 +80,18 @@ public:
     SBARpane* pane(int n) { return n >= 1 && n <= count() ? &panes[size_t(n - 1)] : nullptr; }
     // The pane's rectangle in a client rectangle; all -1 when it is not shown.
     qrect paneRect(int n, const qrect& client);
-    // The text of a pane (OS characters), tokenized in the bar's context; setting it redraws the
-    // pane. False, with the pane unchanged, when the pane is not there or the text does not
-    // tokenize.
-    bool setPaneText(int n, const std::string& text, bool redraw);
-    // The pane's text with its calculations evaluated now; empty without a text or a pane.
-    std::string paneText(int n);
+    // Stores a pane's text already tokenized in the bar's context (a text with calculations in
+    // square brackets) and redraws the pane: at once, or only invalidated. False when the pane is
+    // not there.
+    bool setPaneText(int n, const uint8_t* bytes, int32_t length, bool now);
+    // Invalidates a pane's rectangle; with now the bar is painted at once.
+    void redrawPane(int n, bool now);
+    // While the window shows a temporary message: the pane that shows it (the current pane, else
+    // pane 1) keeps its own text, put back afterwards. Saving again before the text is put back
+    // keeps the first text; putting back without a saved text changes nothing.
+    int messagePane();
+    void saveCurrentText();
+    void restoreCurrentText();
     // Switching progress on sets minimum 0, maximum 100 and centred text.
     void setProgress(int n, bool on);
     SBARprogress progressOf(int n, int32_t paneWidth);
@@ -108,6 +114,10 @@ public:
     // Where the panes' calculations find their names: the window instance (set by the owner).
     RECREF context;
 
+    // The message pane's own text (its tokens) while a temporary message shows.
+    bool textSaved = false;
+    std::string savedText;
+
     int16_t currentPane = 0;
     int16_t selectedPane = 0;
     int16_t gap = 5;
@@ -116,5 +126,13 @@ public:
 };
 
 fldstatusbar* FLDasStatusBar(fldbasic* field);
+// Line n of a list-line field (a status bar's pane): the text (OS characters) is tokenized in the
+// field's context and stored, and the pane redrawn (at once, or only invalidated). False, with the
+// pane unchanged, for another field, a pane outside 1 to the count or a text that does not
+// tokenize.
+bool FLDlistLine(fldbasic* field, int n, const std::string& text, bool now);
+// The text of line n with its calculations evaluated now; empty for another field, a pane outside
+// 1 to the count or a pane without text.
+std::string FLDlistLineText(fldbasic* field, int n);
 // The status bar's properties: 895 the pane count (in design mode and at run time).
 bool FLDstatusBarAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -443,6 +443,9 @@ inline constexpr int32_t WINlastPaneBorderValue = 3;
 inline constexpr int WINconstPaneFixed = 681, WINconstPaneStretch = 682;
 inline constexpr int WINconstFirstPaneGroup = 170, WINconstLastPaneGroup = 172;
 inline constexpr int32_t WINSTlargestStatusFont = 72;
+// The forms of a window's message 1045 (a menu's help text): show a text, put the status bar's own
+// text back, keep it while texts are shown (a popup menu sends the last two around its menu).
+enum : uintptr_t { WINSTmessageShow = 1, WINSTmessageClear = 2, WINSTmessageKeep = 3 };
 // The narrowest pane a method may ask for.
 inline constexpr int32_t WINSTnarrowestPane = 10;
 // The docking-position constants (value 1 top to 5 floating).

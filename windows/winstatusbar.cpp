@@ -13,6 +13,7 @@
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
+#include "library/qspec.h"
 #include "platform/gdifonts.h"
 #include "platform/wndcomponents.h"
 #include "values/fldval.h"
@@ -170,6 +171,17 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
     // The class's current pane: 0 read as the first, a negative one as none.
     int32_t current = format.mainLong(WRmainStatusValue);
     bar.currentPane = int16_t(current == 0 ? 1 : current < 0 || current > bar.count() ? 0 : current);
+    // The class's font, resolved against its library's font table; the bar grows or shrinks to it.
+    qspec font;
+    if (format.statusFont(font) && WINSTwindowFonts(format.library())) {
+        qfnt made{};
+        FONTfromSpec(font, made, format.library(), false);
+        FLDtextSpec spec = bar.textSpec;
+        spec.font = made.number;
+        spec.size = uint16_t(std::clamp<int32_t>(font.second, 1, WINSTlargestStatusFont));
+        spec.style = uint8_t(font.third);
+        FLDsetTextSpec(&bar, spec);
+    }
     // The class's status bar style, a style of its library.
     if (const int32_t style = format.mainLong(WRmainStatusSetting)) {
         auto* shown = static_cast<tqappfile*>(bar.getLibrary(format.library()));
@@ -204,6 +216,23 @@ void WINSTshowStatusBar(fldwininst& w, bool show)
     FLDshowWindow(bar, show);
     if (os::Win win = FLDgetHwnd(&w))
         WNDlayoutComponents(win);
+}
+
+bool WINSTstatusMessage(fldwininst& w, uintptr_t form, const char* text)
+{
+    fldstatusbar* bar = WINSTstatusBar(w);
+    if (w.inDesign() || !bar || (bar->settingFlags & FLDtOwnHidden) || bar->count() < 1)
+        return false;
+    switch (form) {
+    case WINSTmessageShow:
+        bar->saveCurrentText();
+        FLDlistLine(bar, bar->messagePane(), text ? std::string(text) : std::string(), true);
+        break;
+    case WINSTmessageClear: bar->restoreCurrentText(); break;
+    case WINSTmessageKeep: bar->saveCurrentText(); break;
+    default: return false;
+    }
+    return true;
 }
 
 void WINSTplaceStatusBar(fldwininst& w, int32_t place)

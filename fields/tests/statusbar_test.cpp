@@ -77,15 +77,15 @@ TEST_F(StatusBar, TheProgressDisplayFillsItsShare)
     EXPECT_EQ(p->justification, 2);
     p->maximum = 200;
     p->value = 50;
-    ASSERT_TRUE(b->setPaneText(1, "%", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "%", false));
     SBARprogress shown = b->progressOf(1, 199);
     EXPECT_EQ(shown.percent, 25);
     EXPECT_EQ(shown.filled, 50);
     EXPECT_EQ(shown.text, "25%");
-    ASSERT_TRUE(b->setPaneText(1, "$", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "$", false));
     EXPECT_EQ(b->progressOf(1, 199).text, "50");
     // The text is what the calculation gives, so a calculation may give "%" as well.
-    ASSERT_TRUE(b->setPaneText(1, "[left('%%',1)]", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "[left('%%',1)]", false));
     EXPECT_EQ(b->progressOf(1, 199).text, "25%");
     p->value = 500;
     EXPECT_EQ(b->progressOf(1, 199).percent, 100);
@@ -127,30 +127,56 @@ TEST_F(StatusBar, AProgressPaneFillsItsShareInThePaneColour)
 TEST_F(StatusBar, APanesTextIsACalculationEvaluatedWhenItIsReadAndDrawn)
 {
     fldstatusbar* b = make("40,60");
-    ASSERT_TRUE(b->setPaneText(2, "Sum [2+3]", false));
-    EXPECT_EQ(b->paneText(2), "Sum 5");
+    ASSERT_TRUE(FLDlistLine(b, 2, "Sum [2+3]", false));
+    EXPECT_EQ(FLDlistLineText(b, 2), "Sum 5");
     EXPECT_EQ(b->pane(2)->text.source, "Sum [2+3]");
     // Drawn, the pane shows the value: the written text would not fit in 40 pixels, its value does.
-    ASSERT_TRUE(b->setPaneText(1, "[1+1+1+1+1+1+1+1+1+1+1+1+1]", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "[1+1+1+1+1+1+1+1+1+1+1+1+1]", false));
     b->invalidateRect(nullptr);
     os::winUpdate(FLDgetHwnd(b));
     EXPECT_FALSE(b->pane(1)->cut);
-    EXPECT_EQ(b->paneText(1), "13");
+    EXPECT_EQ(FLDlistLineText(b, 1), "13");
 
     // A text that does not read as a calculation, or a pane that is not there, changes nothing.
-    EXPECT_FALSE(b->setPaneText(2, "Sum [2+", false));
-    EXPECT_EQ(b->paneText(2), "Sum 5");
-    EXPECT_FALSE(b->setPaneText(3, "x", false));
-    EXPECT_EQ(b->paneText(3), "");
+    EXPECT_FALSE(FLDlistLine(b, 2, "Sum [2+", false));
+    EXPECT_EQ(FLDlistLineText(b, 2), "Sum 5");
+    EXPECT_FALSE(FLDlistLine(b, 3, "x", false));
+    EXPECT_EQ(FLDlistLineText(b, 3), "");
     // An empty text clears the pane.
-    ASSERT_TRUE(b->setPaneText(2, "", false));
-    EXPECT_EQ(b->paneText(2), "");
+    ASSERT_TRUE(FLDlistLine(b, 2, "", false));
+    EXPECT_EQ(FLDlistLineText(b, 2), "");
+}
+
+TEST_F(StatusBar, TheCurrentPanesOwnTextIsKeptWhileATemporaryTextShows)
+{
+    fldstatusbar* b = make("40,60");
+    ASSERT_TRUE(FLDlistLine(b, 1, "First", false));
+    ASSERT_TRUE(FLDlistLine(b, 2, "Sum [2+3]", false));
+    b->currentPane = 2;
+    ASSERT_EQ(b->messagePane(), 2);
+    b->saveCurrentText();
+    ASSERT_TRUE(FLDlistLine(b, 2, "Temporary", true));
+    b->saveCurrentText();  // kept already: the pane's own text stays the one kept
+    ASSERT_TRUE(FLDlistLine(b, 2, "Another", true));
+    b->restoreCurrentText();
+    EXPECT_EQ(FLDlistLineText(b, 2), "Sum 5");
+    EXPECT_EQ(b->pane(2)->text.source, "Sum [2+3]");
+    EXPECT_EQ(FLDlistLineText(b, 1), "First");
+    // Without a current pane, pane 1 shows the messages.
+    b->currentPane = 0;
+    EXPECT_EQ(b->messagePane(), 1);
+
+    // Tokenized text of a pane that is not there, or a line of a field that is no status bar.
+    EXPECT_FALSE(b->setPaneText(3, nullptr, 0, false));
+    fldbasic* plain = openWindow(qrect{0, 0, 99, 99});
+    EXPECT_FALSE(FLDlistLine(plain, 1, "x", false));
+    EXPECT_EQ(FLDlistLineText(plain, 1), "");
 }
 
 TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
 {
     fldstatusbar* b = make("40,60");
-    b->setPaneText(1, "A help message far too long for its pane", false);
+    FLDlistLine(b, 1, "A help message far too long for its pane", false);
     b->invalidateRect(nullptr);
     os::winUpdate(FLDgetHwnd(b));
     ASSERT_TRUE(b->pane(1)->cut);
@@ -164,7 +190,7 @@ TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
     EXPECT_EQ(tip.right - tip.left, 399);
     // A text that fits gives no tip.
     FLDtipRequest none;
-    b->setPaneText(1, "Ok", false);
+    FLDlistLine(b, 1, "Ok", false);
     b->invalidateRect(nullptr);
     os::winUpdate(FLDgetHwnd(b));
     b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);

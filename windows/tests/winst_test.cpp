@@ -1337,7 +1337,7 @@ TEST_F(WindowInstances, TheStatusBarsPanesAreAddedReadChangedAndRemovedThroughIt
     fldval text;
     text.setChar(str255("Ready", STRtagInternal), 0);
     EXPECT_TRUE(setPane(second, WINidPaneText, text));
-    EXPECT_EQ(bar->paneText(2), "Ready");
+    EXPECT_EQ(FLDlistLineText(bar, 2), "Ready");
     fldval one;
     one.setLong(1);
     EXPECT_TRUE(setPane(second, WINidPaneAutoWidth, one));
