@@ -97,11 +97,14 @@ enum : int {
     WRfldFlags2 = 13,
     WRfldBackColour = 14,
     WRfldTextColour = 15,
-    WRfldAppearance16 = 16,
+    WRfldAppearance16 = 16,  // the font: a packed font word (font-table index, point size, style)
+    WRfldFontStyle = 17,
+    WRfldJustify = 18,
     WRfldPattern = 20,
     WRfldSection = 22,
     WRfldClassName = 28,
     WRfldContainer = 29,
+    WRfldSpecColour = 32,  // the text colour of the text specification
     WRfldAppearance34 = 34,
     WRfldLines = 35,
     WRfldComponentLibrary = 45,

@@ -636,6 +636,59 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     EXPECT_EQ(textOf(text), "City");
 }
 
+// The text specification goes into the record and comes back from it: the font as an entry of the
+// library's font table with its size, the style, the justification and the text colour; a height
+// in lines counts lines of the record's font.
+TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsRecord)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    ASSERT_NE(f, nullptr);
+    const std::string third = WINSTfontEntryName(library, 3);
+    ASSERT_FALSE(third.empty());
+    qfnt q = FLDfontOf(f);
+    GDIsetFontName(&q, third.data(), uint16_t(third.size()));
+    FLDtextSpec spec = f->textSpec;
+    spec.font = q.number;
+    spec.size = 14;
+    spec.style = 3;
+    spec.property = 2;
+    spec.colour = 0x00123456;
+    FLDsetTextSpec(f, spec);
+
+    wrfmt target(nullptr, nullptr, false);
+    ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
+    target.setCurrentField(1);
+    EXPECT_EQ(uint32_t(target.fieldLong(WRfldAppearance16)), 2u | (14u << 16));
+    fldbasic* again = makeField(target, 1, w, 3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->textSpec.font, spec.font);
+    EXPECT_EQ(again->textSpec.size, 14);
+    EXPECT_EQ(again->textSpec.style, 3);
+    EXPECT_EQ(again->textSpec.property, 2u);
+    EXPECT_EQ(again->textSpec.colour, 0x00123456u);
+
+    // Two lines of a 14-point font.
+    target.setFieldLong(WRfldHeight, -2);
+    fldbasic* lines = makeField(target, 1, w, 4);
+    ASSERT_NE(lines, nullptr);
+    qfnt shown = FLDfontOf(lines);
+    qrect r;
+    FLDgetRectInParent(lines, r);
+    EXPECT_EQ(r.bottom - r.top + 1, 2 * GDIfontHeight(&shown));
+
+    // A record that did not come from a field keeps the field's own style and justification.
+    wrfmt plain(nullptr, nullptr, false);
+    ASSERT_EQ(plain.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    plain.setFieldLong(WRfldFontStyle, 3);
+    plain.setFieldLong(WRfldJustify, 2);
+    fldbasic* own = makeField(plain, 1, w, 5);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->textSpec.style, 0);
+    EXPECT_EQ(own->textSpec.property, 0u);
+}
+
 TEST_F(WindowInstances, PopupMenusMadeFromTheirClassStartInTheSystemLook)
 {
     fldwininst* w = nullptr;

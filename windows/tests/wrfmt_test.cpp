@@ -258,19 +258,21 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     f.setFieldLines(8);
     EXPECT_EQ(f.getFieldLines(), 8);
 
-    // Type 6 shares column 16 with 5, 7 and 11.
+    // Types 5, 6 and 7 are the index, size and style of the packed font word in column 16, which
+    // type 11 is whole.
+    f.setFieldAppearance(11, 0x44);
     f.setFieldAppearance(5, 0x11);
     f.setFieldAppearance(7, 0x33);
-    f.setFieldAppearance(11, 0x44);
-    f.setFieldAppearance(6, 0x22);
-    for (auto [type, value] : std::vector<std::pair<int, int>>{{5, 0x11}, {6, 0x22}, {7, 0x33}, {11, 0x44}})
+    f.setFieldAppearance(6, 0x122);
+    for (auto [type, value] : std::vector<std::pair<int, int>>{{5, 0x11}, {6, 0x122}, {7, 0x33}})
         EXPECT_EQ(f.getFieldAppearance(type), value) << type;
+    EXPECT_EQ(uint32_t(f.getFieldAppearance(11)), 0x11u | (0x122u << 16) | (0x33u << 25));
     f.setFieldAppearance(1, 1234);
     EXPECT_EQ(f.fieldLong(14), 1234);
     // Bit 6 of column 13 holds the appearance.
     f.setFieldFlagBit(WRfldFlags2, 6, true);
     f.setFieldAppearance(6, 0x55);
-    EXPECT_EQ(f.getFieldAppearance(6), 0x22);
+    EXPECT_EQ(f.getFieldAppearance(6), 0x122);
 
     wrfmt::sizeSettings s;
     f.getSizeSettings(s);
