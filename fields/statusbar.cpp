@@ -8,6 +8,7 @@
 #include "calc/detokenizer.h"
 #include "calc/tokens.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
 #include "fields/services.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint32_t barFace = 0x80000033, darkEdge = 0x80000036, lightEdge = 0x80000034, separatorDark = 0x8000002D;
-constexpr uint32_t helpMessage = 1025;
 constexpr int propPaneCount = 895;
 
 std::string upper(std::string s)
@@ -54,7 +54,93 @@ void solid(os::Dc* dc, const qrect& r, uint32_t colour)
 
 }  // namespace
 
+// The entry field over pane 1 while it is edited in place.
+class sbareditor : public flded {
+public:
+    sbareditor(const FLDCREATE* record, fldstatusbar* bar) : flded(record), bar_(bar), barSerial_(FLDserialOf(bar)) {}
+
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message == FLDmKeyDown && key.isVirtual()) {
+            const uint8_t v = key.getVChar();
+            if (v == VCHenter || v == VCHkeypadEnter || v == VCHescape) {
+                if (FLDisSame(bar_, barSerial_))
+                    bar_->finishEdit(v != VCHescape, true);
+                return true;
+            }
+        }
+        return flded::keyEvent(win, message, key, flag);
+    }
+    void loseHot() override
+    {
+        flded::loseHot();
+        if (FLDisSame(bar_, barSerial_))
+            bar_->finishEdit(true, false);
+    }
+
+private:
+    fldstatusbar* bar_;
+    uint32_t barSerial_;
+};
+
 fldstatusbar::fldstatusbar(const FLDCREATE* record) : fldbasic(record) { kind = FLDkindStatusBar; }
+
+flded* fldstatusbar::paneEditor() const { return editing && FLDisSame(editor, editorSerial) ? editor : nullptr; }
+
+bool fldstatusbar::editFirstPane()
+{
+    os::Win win = FLDgetHwnd(this);
+    fldbasic* owner = parent;
+    if (editing || !editTarget || !pane(1) || !win || inDesign() || !owner ||
+        !owner->eventProc(FLDgetHwnd(owner), SBARmHelp, SBARmayEdit, reinterpret_cast<intptr_t>(editTarget), 0))
+        return false;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const qrect area = paneRect(1, client);
+    if (area.left < 0)
+        return false;
+    if (!FLDisSame(editor, editorSerial)) {
+        FLDCREATE rec;
+        rec.initFromParent(this, nullptr);
+        rec.rect = area;
+        editor = new sbareditor(&rec, this);
+        editorSerial = FLDserialOf(editor);
+        editor->setDefaults();
+        editor->createWindow(rec);
+    } else {
+        WNDmoveWindow(FLDgetHwnd(editor), area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1,
+                      false);
+    }
+    editor->setMaxLength(EDmaxLength);
+    FLDsetTextSpec(editor, textSpec);
+    editor->putText(FLDlistLineText(this, 1));
+    editor->setSelection(0, editor->length());
+    FLDshowWindow(editor, true);
+    editing = true;
+    focusBefore = FLDglobals().focus;
+    focusBeforeSerial = FLDserialOf(focusBefore);
+    FLDsetFocusField(editor);
+    FLDsetHotField(editor);
+    return true;
+}
+
+void fldstatusbar::finishEdit(bool keep, bool giveFocusBack)
+{
+    flded* e = paneEditor();
+    if (!e)
+        return;
+    editing = false;
+    const std::string typed = e->str();
+    FLDshowWindow(e, false);
+    if (giveFocusBack) {
+        fldbasic* back = FLDisSame(focusBefore, focusBeforeSerial) ? focusBefore : nullptr;
+        FLDsetFocusField(back);
+        FLDsetHotField(back);
+    }
+    focusBefore = nullptr;
+    if (keep)
+        eventProc(FLDgetHwnd(this), SBARmHelp, SBARhelpText, reinterpret_cast<intptr_t>(typed.c_str()), 0);
+}
 
 fldstatusbar* FLDasStatusBar(fldbasic* f) { return FLDisField(f) ? dynamic_cast<fldstatusbar*>(f) : nullptr; }
 
@@ -421,12 +507,17 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
 
 intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == helpMessage && wp == 1) {
-        // A help or status message shows in pane 1.
+    if (message == SBARmHelp && wp == SBARhelpText) {
+        // A help or status message (or the text typed into pane 1) shows in pane 1; the parent
+        // hears of it with the edit target.
         const auto* text = reinterpret_cast<const char*>(lp);
         FLDlistLine(this, 1, text ? std::string(text) : std::string(), false);
+        if (parent)
+            parent->eventProc(FLDgetHwnd(parent), SBARmHelp, reinterpret_cast<uintptr_t>(editTarget), lp, 0);
         return 1;
     }
+    if (message == FLDmLeftUp)
+        editFirstPane();
     if (message == FLDmTooltip && wp == FLDtipAsked && lp && editTarget && pane(1) && pane(1)->cut) {
         auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
         qrect client;

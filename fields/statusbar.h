@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/textcalc.h"
 
@@ -98,6 +99,16 @@ public:
     void setCurrentPane(int n);
     // Whether any pane has a frame.
     bool hasBorderedPane() const;
+    // Pane 1 edited in place: with an edit target and the parent's consent (message 1025 code 2),
+    // an entry field over the pane takes the keyboard with the pane's text; Return or Enter keeps
+    // what was typed (as a help message with code 1 does: the pane takes it and the parent hears
+    // of it), Escape leaves the pane as it was, and the focus moving away keeps the text too.
+    // False when nothing opened.
+    bool editFirstPane();
+    // The open editor, or null.
+    flded* paneEditor() const;
+    // Ends the edit: keeping the editor's text or not.
+    void finishEdit(bool keep, bool giveFocusBack);
 
 private:
     void drawFrame(os::Dc* dc, const SBARpane& p, const qrect& r);
@@ -114,6 +125,12 @@ public:
     // Where the panes' calculations find their names: the window instance (set by the owner).
     RECREF context;
 
+    // The editor of pane 1 (made on first use, hidden while no edit runs).
+    flded* editor = nullptr;
+    uint32_t editorSerial = 0;
+    bool editing = false;
+    fldbasic* focusBefore = nullptr;
+    uint32_t focusBeforeSerial = 0;
     // The message pane's own text (its tokens) while a temporary message shows.
     bool textSaved = false;
     std::string savedText;
@@ -126,6 +143,10 @@ public:
 };
 
 fldstatusbar* FLDasStatusBar(fldbasic* field);
+// Message 1025: code 1 a help or status message (the text's address in the last word), code 2 the
+// question whether pane 1 may be edited in place (the edit target's address in the last word).
+inline constexpr uint32_t SBARmHelp = 1025;
+inline constexpr uintptr_t SBARhelpText = 1, SBARmayEdit = 2;
 // Line n of a list-line field (a status bar's pane): the text (OS characters) is tokenized in the
 // field's context and stored, and the pane redrawn (at once, or only invalidated). False, with the
 // pane unchanged, for another field, a pane outside 1 to the count or a text that does not

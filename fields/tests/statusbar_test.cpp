@@ -2,9 +2,11 @@
 // alignment groups, the progress display, and the pane count property.
 #include <gtest/gtest.h>
 
+#include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/services.h"
 #include "fields/statusbar.h"
+#include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "os/update.h"
 #include "platform/gdicolours.h"
@@ -195,6 +197,86 @@ TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
     os::winUpdate(FLDgetHwnd(b));
     b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
     EXPECT_FALSE(none.ready);
+}
+
+// A parent that lets pane 1 be edited, or not, and notes the texts it is told of.
+class paneOwner : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == SBARmHelp && wp == SBARmayEdit)
+            return agrees ? 1 : 0;
+        if (message == SBARmHelp) {
+            told.emplace_back(reinterpret_cast<void*>(wp), lp ? reinterpret_cast<const char*>(lp) : "");
+            return 0;
+        }
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+    bool agrees = true;
+    std::vector<std::pair<void*, std::string>> told;
+};
+
+TEST_F(StatusBar, PaneOneIsEditedInPlaceWhenItsOwnerAgrees)
+{
+    fldbasic* window = openWindow(qrect{10, 10, 509, 309});
+    FLDCREATE ownerRec;
+    ownerRec.initFromParent(window, nullptr);
+    ownerRec.rect = qrect{0, 0, 449, 99};
+    auto* owner = new paneOwner(&ownerRec);
+    owner->createWindow(ownerRec);
+    FLDCREATE rec;
+    rec.initFromParent(owner, nullptr);
+    rec.rect = qrect{0, 0, 399, 21};
+    auto* b = new fldstatusbar(&rec);
+    b->setDefaults();
+    FLDsetText(b, STRtagOs, "200,60", 6, false);
+    b->createWindow(rec);
+    ASSERT_TRUE(FLDlistLine(b, 1, "Draft", false));
+    os::Win w = FLDgetHwnd(b);
+    auto key = [](uint8_t v) { return qkey::qkeyVirtual(v, false, false, false); };
+
+    // Without an edit target, or without the owner's consent, a click opens nothing.
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+    int target = 0;
+    b->editTarget = &target;
+    owner->agrees = false;
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+
+    // With both: an entry field over pane 1 with its text and the bar's font takes the keyboard.
+    owner->agrees = true;
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    flded* e = b->paneEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->str(), "Draft");
+    EXPECT_EQ(e->maxLength, EDmaxLength);
+    EXPECT_EQ(e->textSpec.font, b->textSpec.font);
+    EXPECT_EQ(FLDglobals().hot, e);
+    qrect r;
+    FLDgetRectInParent(e, r);
+    EXPECT_EQ(r.left, b->paneRect(1, client).left);
+    e->putText("Final [1+1]");
+    e->keyEvent(FLDgetHwnd(e), FLDmKeyDown, key(VCHenter), false);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+    EXPECT_EQ(FLDlistLineText(b, 1), "Final 2");
+    ASSERT_EQ(owner->told.size(), 1u);
+    EXPECT_EQ(owner->told[0], std::make_pair(static_cast<void*>(&target), std::string("Final [1+1]")));
+
+    // Escape leaves the pane as it was; the focus moving away keeps what was typed.
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    ASSERT_NE(e = b->paneEditor(), nullptr);
+    e->putText("Thrown away");
+    e->keyEvent(FLDgetHwnd(e), FLDmKeyDown, key(VCHescape), false);
+    EXPECT_EQ(FLDlistLineText(b, 1), "Final 2");
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    ASSERT_NE(e = b->paneEditor(), nullptr);
+    e->putText("Kept");
+    FLDsetHotField(window);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+    EXPECT_EQ(FLDlistLineText(b, 1), "Kept");
+    EXPECT_EQ(owner->told.size(), 2u);
 }
 
 TEST_F(StatusBar, AMouseMoveOverAFieldAsksTheTipLayerOncePerPoint)
