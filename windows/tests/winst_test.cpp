@@ -469,6 +469,15 @@ TEST_F(WindowInstances, TheTitleIsReadAndReplacedAsItsCalculation)
     EXPECT_EQ(done.getBool(), fvbYes);
     XWNDgetTitle(w->frame(), text);
     EXPECT_EQ(textOf(text), "Now 8");
+    // A title whose calculation does not fit is refused whole, never cut.
+    fldval tooLong, refused;
+    const std::string longTitle(WRmaxTitleBytes + 10, 'x');
+    tooLong.setCharData(STRtagInternal, longTitle.data(), int32_t(longTitle.size()), 0);
+    fldval* values[1] = {&tooLong};
+    notationparams params(nullptr, &ctx, values, -1);
+    EXPECT_FALSE(WINSTattribute(w->windowInstance(), nullptr, WRpropTitle, 9, 0, params, refused));
+    XWNDgetTitle(w->frame(), text);
+    EXPECT_EQ(textOf(text), "Now 8");
 }
 
 TEST_F(WindowInstances, AnErrorFieldStandsWhereATableCannotGo)

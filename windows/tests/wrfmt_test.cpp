@@ -9,6 +9,7 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -297,3 +298,38 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     EXPECT_EQ(report.getNibble(), 3);
 }
 
+
+namespace {
+
+// A new section field of a report takes the kind that follows the last section above it (a
+// section of kind 26 does not count; sections below it do not either).
+TEST(WindowFormat, ANewSectionFollowsTheSectionAboveIt)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> sections;  // (top, kind) of the sections there already
+        int top;
+        int expected;
+    } cases[] = {
+        {{}, 50, 13},
+        {{{10, 13}}, 50, 24},
+        {{{10, 24}}, 50, 25},
+        {{{10, 25}}, 50, 13},
+        {{{10, 2}}, 50, 13},
+        {{{10, 5}}, 50, 6},
+        {{{10, 13}, {20, 26}}, 50, 24},
+        {{{80, 13}}, 50, 13},
+    };
+    for (const Case& c : cases) {
+        wrfmt f(nullptr, nullptr, true);
+        for (auto [top, kind] : c.sections) {
+            ASSERT_EQ(f.addField(WRkindDivider, true, top, 0, 2, 100, 0), 0);
+            f.setFieldLong(WRfldSection, kind);
+        }
+        ASSERT_EQ(f.addField(WRkindDivider, true, c.top, 0, 2, 100, 0), 0);
+        WRFMTnextSectionKind(f);
+        EXPECT_EQ(f.fieldLong(WRfldSection), c.expected) << c.sections.size() << " sections, first kind "
+                                                         << (c.sections.empty() ? 0 : c.sections[0].second);
+    }
+}
+
+}  // namespace
