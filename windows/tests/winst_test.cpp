@@ -142,6 +142,13 @@ protected:
                            "text iColours.iName\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
+        write("wBoxed.cls", "class wBoxed\nkind window\nmethod $construct\n  Calculate #10 as 1\n"
+                            "field scrollbox sBox 10 10 150 250\nmethod $construct\n  Calculate #10 as 2\n"
+                            "field 0 eInside 20 20 20 100\nmethod $construct\n  Calculate #10 as 3\n"
+                            "field 0 eAfter 200 20 20 100\nmethod $construct\n  Calculate #10 as 4\n");
+        write("wOrdered.cls", "class wOrdered\nkind window\nmethod $canclose\n  Quit method kTrue\n"
+                              "method $destruct\n  Calculate #10 as 1\nfield 0 eOne 10 10 20 100\n"
+                              "method $destruct\n  Calculate #10 as 2\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
@@ -382,6 +389,30 @@ TEST(WindowNames, SuffixesAreReadFromTheEnd)
     }
 }
 
+// Constructing a window runs its fields' construct methods, the fields inside a container before
+// the container, and then the window's own.
+TEST_F(WindowInstances, ConstructRunsTheFieldsInsideAContainerBeforeTheContainer)
+{
+    {
+        CLASSREF cls = classOf("wBoxed");
+        wrfmt format(cls.library, cls.number, false);
+        format.setCurrentField(2);
+        format.setFieldContainer(1, 0);
+    }
+    runs.clear();
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wBoxed", "", w), 0);
+    std::vector<ran> order = runsOf(INSTmethodConstruct);
+    auto at = [&](int line) {
+        auto it = std::find(order.begin(), order.end(), ran{"wBoxed", line, INSTmethodConstruct});
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_LT(at(2), at(1)) << "the field inside the box first";
+    EXPECT_EQ(at(0), 3) << "the window's own last";
+    EXPECT_GE(at(3), 0);
+}
+
 TEST_F(WindowInstances, ClosingRunsDestructsInOrderAndFreesTheWindow)
 {
     fldwininst* w = nullptr;
@@ -395,6 +426,22 @@ TEST_F(WindowInstances, ClosingRunsDestructsInOrderAndFreesTheWindow)
     EXPECT_EQ(WINSTfindByName(str255("wOrders", STRtagInternal)), nullptr);
     for (appinst* i = INSTfirst(); i; i = i->nextInstance)
         EXPECT_EQ(dynamic_cast<wininst*>(i), nullptr);
+}
+
+// Closing asks the window first, then runs its destruct and then its fields'.
+TEST_F(WindowInstances, ClosingAsksTheWindowBeforeItsDestructsRun)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrdered", "", w), 0);
+    runs.clear();
+    EXPECT_TRUE(WINSTclose(w, true, true, nullptr, false));
+    std::vector<ran> order;
+    for (const ran& r : runs)
+        if (r.number == INSTmethodCanClose || r.number == INSTmethodDestruct)
+            order.push_back(r);
+    EXPECT_EQ(order, (std::vector<ran>{{"wOrdered", 0, INSTmethodCanClose},
+                                       {"wOrdered", 0, INSTmethodDestruct},
+                                       {"wOrdered", 1, INSTmethodDestruct}}));
 }
 
 TEST_F(WindowInstances, AWindowClosedWhileAnEventIsDeliveredToItHidesAndClosesAfter)
