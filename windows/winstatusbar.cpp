@@ -14,6 +14,7 @@
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "library/qspec.h"
+#include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "platform/wndcomponents.h"
 #include "values/fldval.h"
@@ -124,6 +125,18 @@ bool fontAttribute(fldstatusbar& bar, int id, int op, notationparams& params, fl
 {
     fldval value;
     const bool given = op == opSet && params.get(1, value);
+    // The name of the font's entry (code 690), and its number: a font no entry names reads as the
+    // table's default entry.
+    if (id == WINidStatusFont && op == WINpropFontName)
+        return WINSTfontAttribute(&bar, WINpropFontName, opGet, nullptr, result);
+    if (id == WINidStatusFont && op == opGet) {
+        WINSTfontAttribute(&bar, id, op, nullptr, result);
+        bool ok = false;
+        if (result.getLongConv(ok) == 0)
+            if (LIBfontTable* table = WINSTwindowFonts(static_cast<tqappfile*>(bar.getLibrary(nullptr))))
+                result.setLong(table->defaultIndex + 1);
+        return true;
+    }
     if (id == WINidStatusFont)
         return WINSTfontAttribute(&bar, id, op, given ? &value : nullptr, result);
     if (op == opCanAssign) {

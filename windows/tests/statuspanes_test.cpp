@@ -411,6 +411,16 @@ TEST_F(StatusPanes, AClassKeepsItsStatusBarsFontAndAnOpenedWindowShowsIt)
     qrect r;
     FLDgetRectInParent(bar, r);
     EXPECT_EQ(r.bottom - r.top + 1, GDIfontHeight(&shown) + 9);
+    // The open window's bar answers the same entry, by number and by name.
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    fldval live, liveName;
+    ASSERT_TRUE(WINSTstatusBarItem(*w, WINidStatusFont, 0, none, live));
+    bool ok = false;
+    EXPECT_EQ(live.getLongConv(ok), 3);
+    ASSERT_TRUE(WINSTstatusBarItem(*w, WINidStatusFont, WINpropFontName, none, liveName));
+    str255 shownName;
+    liveName.getChar(shownName);
+    EXPECT_EQ(std::string(shownName.cstring(STRtagInternal), size_t(shownName.length())), third);
 }
 
 // A menu's help text shows in the status bar's message pane; the pane's own text, calculations and
