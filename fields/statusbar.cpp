@@ -17,11 +17,15 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 
 namespace {
 
+// The border kind whose room and lines the field gives itself.
+constexpr int16_t edgeBorderKind = 255;
 constexpr uint32_t barFace = 0x80000033, darkEdge = 0x80000036, lightEdge = 0x80000034, separatorDark = 0x8000002D;
 constexpr int propPaneCount = 895;
 
@@ -371,6 +375,33 @@ void fldstatusbar::setCurrentPane(int n)
     }
 }
 
+void fldstatusbar::setEdgeStyle(int16_t style)
+{
+    edgeStyle = style;
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(win, &border);
+    border.kind = style ? edgeBorderKind : 0;
+    WNDsetBorderSpec(win, &border, 1);
+}
+
+// The room the edge line takes, and the line itself (first colour at the edge, the second inside).
+int32_t fldstatusbar::edgeRoom() const { return edgeStyle == 1 ? 1 : edgeStyle == 3 || edgeStyle == 6 ? 2 : 0; }
+
+void fldstatusbar::paintEdge(os::Dc* dc, const qrect& r)
+{
+    const int32_t room = edgeRoom();
+    if (!dc || !room)
+        return;
+    const uint32_t first = edgeStyle == 3 ? barFace : lightEdge, second = darkEdge;
+    for (int32_t i = 0; i < room; ++i) {
+        const int32_t y = barAtTop ? r.bottom - i : r.top + i;
+        FLDdrawLine(dc, i == 0 ? first : second, r.left, y, r.right + 1, y);
+    }
+}
+
 bool fldstatusbar::hasBorderedPane() const
 {
     return std::any_of(panes.begin(), panes.end(), [](const SBARpane& p) { return (p.flags & SBARbordered) != 0; });
@@ -518,6 +549,16 @@ intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     }
     if (message == FLDmLeftUp)
         editFirstPane();
+    if (message == WNDmBorderInset && lp && edgeStyle) {
+        auto* room = reinterpret_cast<qrect*>(lp);
+        *room = qrect{0, 0, 0, 0};
+        (barAtTop ? room->bottom : room->top) = edgeRoom();
+        return 1;
+    }
+    if (message == WNDmPaintBorder && wp && lp && edgeStyle) {
+        paintEdge(reinterpret_cast<os::Dc*>(wp), *reinterpret_cast<const qrect*>(lp));
+        return 1;
+    }
     if (message == FLDmTooltip && wp == FLDtipAsked && lp && editTarget && pane(1) && pane(1)->cut) {
         auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
         qrect client;

@@ -99,6 +99,10 @@ public:
     void setCurrentPane(int n);
     // Whether any pane has a frame.
     bool hasBorderedPane() const;
+    // The line along the edge that faces the window (the bar's top edge, or its bottom edge when
+    // the bar is at the window's top): 0 none, 1 one line, 3 and 6 two lines; the bar's border
+    // makes room for it.
+    void setEdgeStyle(int16_t style);
     // Pane 1 edited in place: with an edit target and the parent's consent (message 1025 code 2),
     // an entry field over the pane takes the keyboard with the pane's text; Return or Enter keeps
     // what was typed (as a help message with code 1 does: the pane takes it and the parent hears
@@ -115,6 +119,8 @@ private:
     bool drawText(os::Dc* dc, const std::string& shown, int32_t justification, uint32_t colour, const qrect& area,
                   const qrect& clipTo);
     void drawProgress(os::Dc* dc, int n, const qrect& inner);
+    int32_t edgeRoom() const;
+    void paintEdge(os::Dc* dc, const qrect& r);
 
 public:
 
@@ -134,6 +140,9 @@ public:
     // The message pane's own text (its tokens) while a temporary message shows.
     bool textSaved = false;
     std::string savedText;
+
+    int16_t edgeStyle = 0;
+    bool barAtTop = false;
 
     int16_t currentPane = 0;
     int16_t selectedPane = 0;

@@ -55,6 +55,7 @@ enum : int {
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,
     WRmainMenuBarLine = 35,
+    WRmainStatusBarLine = 37,
     WRmainBorder = 54,
     WRmainBackground = 56,
     WRmainStatusPlace = 57,

@@ -52,10 +52,14 @@ fldstatusbar* makeStatusBar(fldwininst& w)
     qfnt font = FLDfontOf(bar);
     rec.rect = qrect{0, 0, std::max<int32_t>(client.right - client.left, 1), GDIfontHeight(&font) + 9 - 1};
     bar->createWindow(rec);
+    bar->barAtTop = w.statusBarPlace == WINSTstatusBarTop;
     int error = 0;
     wrfmt format(w.cls.library, w.cls.number, false, &error);
-    if (!error)
+    if (!error) {
+        // The class's line along the bar's edge that faces the window.
+        bar->setEdgeStyle(int16_t(format.mainLong(WRmainStatusBarLine)));
         WRFMTapplyStatusBar(format, *bar);
+    }
     WNDlayoutComponents(parent);
     return bar;
 }
@@ -256,6 +260,8 @@ void WINSTplaceStatusBar(fldwininst& w, int32_t place)
     if (!win)
         return;
     WNDchangeComponentId(win, componentOf(place));
+    bar->barAtTop = place == WINSTstatusBarTop;
+    bar->setEdgeStyle(bar->edgeStyle);
     WNDlayoutComponents(FLDgetHwnd(&w));
 }
 

@@ -10,6 +10,8 @@
 #include "fields/tests/fixture.h"
 #include "os/update.h"
 #include "platform/gdicolours.h"
+#include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 
 namespace {
@@ -277,6 +279,37 @@ TEST_F(StatusBar, PaneOneIsEditedInPlaceWhenItsOwnerAgrees)
     EXPECT_EQ(b->paneEditor(), nullptr);
     EXPECT_EQ(FLDlistLineText(b, 1), "Kept");
     EXPECT_EQ(owner->told.size(), 2u);
+}
+
+TEST_F(StatusBar, TheEdgeLineTakesItsRoomOnTheSideThatFacesTheWindow)
+{
+    fldstatusbar* b = make("100");
+    os::Win w = FLDgetHwnd(b);
+    struct Case {
+        int16_t style;
+        bool atTop;
+        int32_t top, bottom;
+    } cases[] = {{1, false, 1, 0}, {3, false, 2, 0}, {6, true, 0, 2}, {0, false, 0, 0}};
+    for (const Case& c : cases) {
+        b->barAtTop = c.atTop;
+        b->setEdgeStyle(c.style);
+        WNDborderStruct border;
+        WNDgetBorderSpec(w, &border);
+        WNDborderInsets room = WNDborderThickness(w, border);
+        EXPECT_EQ(room.top, c.top) << c.style;
+        EXPECT_EQ(room.bottom, c.bottom) << c.style;
+        EXPECT_EQ(room.left + room.right, 0) << c.style;
+    }
+    // Style 3: the face colour at the edge, the dark line inside it.
+    b->barAtTop = false;
+    b->setEdgeStyle(3);
+    os::Dc* dc = WNDstartDraw(w);
+    ASSERT_NE(dc, nullptr);
+    qrect area{0, 0, 99, 9};
+    EXPECT_EQ(b->eventProc(w, WNDmPaintBorder, reinterpret_cast<uintptr_t>(dc), reinterpret_cast<intptr_t>(&area), 0), 1);
+    EXPECT_EQ(GDIgetPixel(dc, 5, 0) & 0xFFFFFF, GDIgetRealColor(0x80000033) & 0xFFFFFF);
+    EXPECT_EQ(GDIgetPixel(dc, 5, 1) & 0xFFFFFF, GDIgetRealColor(0x80000036) & 0xFFFFFF);
+    WNDendDraw(w, dc);
 }
 
 TEST_F(StatusBar, AMouseMoveOverAFieldAsksTheTipLayerOncePerPoint)

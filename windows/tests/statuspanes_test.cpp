@@ -33,6 +33,7 @@
 #include "values/fldval.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
+#include "platform/wndborder.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
@@ -457,6 +458,36 @@ TEST_F(StatusPanes, AHelpTextShowsInTheStatusBarAndThePanesOwnTextComesBack)
     ASSERT_TRUE(WINSTstatusBarAttribute(*w, WRpropStatusBar, 9, params, result));
     EXPECT_EQ(message(WINSTmessageShow, "Not shown"), 1);
     EXPECT_EQ(FLDlistLineText(bar, 1), "Ready");
+}
+
+}  // namespace
+
+namespace {
+
+// The class's line style of its status bar becomes the line along the bar's edge that faces the
+// window, which follows the bar when it moves to the top.
+TEST_F(StatusPanes, TheStatusBarsEdgeLineFollowsItsClassAndItsPlace)
+{
+    {
+        wrfmt format(cls.library, cls.number, false);
+        format.setMainLong(WRmainStatusBarLine, 6);
+    }
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->edgeStyle, 6);
+    os::Win win = FLDgetHwnd(bar);
+    auto room = [&] {
+        WNDborderStruct border;
+        WNDgetBorderSpec(win, &border);
+        return WNDborderThickness(win, border);
+    };
+    EXPECT_EQ(room().top, 2);
+    EXPECT_EQ(room().bottom, 0);
+    WINSTplaceStatusBar(*w, WINSTstatusBarTop);
+    EXPECT_EQ(room().top, 0);
+    EXPECT_EQ(room().bottom, 2);
 }
 
 }  // namespace
