@@ -29,6 +29,7 @@
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/wndborder.h"
 #include "windows/dialogfields.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
@@ -168,6 +169,40 @@ void storeTextSpec(wrfmt& format, fldbasic* f)
     format.setFieldLong(WRfldFontStyle, f->textSpec.style);
     format.setFieldLong(WRfldJustify, int32_t(f->textSpec.property));
     format.setFieldLong(WRfldSpecColour, int32_t(f->textSpec.colour));
+}
+
+// The border of a record a field wrote (bit 30 of column 13): column 42 its kind, with edges of 2
+// and the usual colour, 19 its pen as a border number and 31 the pen's colour (the default value
+// keeps the usual one). A group box keeps its own border constant in column 42 instead.
+constexpr uint32_t usualBorderColour = 0x80000034;
+constexpr int32_t usualBorderEdge = 2;
+
+void applyBorder(wrfmt& format, fldbasic* f)
+{
+    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f) ||
+        !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)))
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    border.kind = int16_t(format.fieldLong(WRfldBorderKind));
+    border.outer = border.middle = border.inner = usualBorderEdge;
+    const FLDborder pen = FLDborderFromNumber(format.fieldLong(WRfldBorderNumber));
+    border.pen.width = pen.kind;
+    border.pen.pattern = uint16_t(pen.lineStyle);
+    const uint32_t colour = uint32_t(format.fieldLong(WRfldBorderColour));
+    border.pen.colour = colour != uint32_t(WRdefaultColour) ? colour : usualBorderColour;
+    WNDsetBorderSpec(f->fieldWindow, &border, 1);
+}
+
+void storeBorder(wrfmt& format, fldbasic* f)
+{
+    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f))
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    format.setFieldLong(WRfldBorderKind, border.kind);
+    format.setFieldLong(WRfldBorderNumber, FLDborderToNumber(FLDborder{border.pen.width, border.pen.pattern, false}));
+    format.setFieldLong(WRfldBorderColour, int32_t(border.pen.colour));
 }
 
 // The field's style (column 47), a number of the class's library: the field takes the style of
@@ -363,7 +398,7 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
 // A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
-constexpr int boxBorderColumn = 42;
+constexpr int boxBorderColumn = WRfldBorderKind;
 
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
@@ -640,6 +675,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->createWindow(record);
     applyRecord(format, made, flags, build.design);
     applyTextSpec(format, made);
+    applyBorder(format, made);
     applyStyle(format, made, build.container);
     if (build.error) {
         std::string text = errorText(build.error);
@@ -809,6 +845,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
     storeTextSpec(format, f);
+    storeBorder(format, f);
     std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
     if (!name.empty())
         format.setLineText(line, str255(int(name.size()), name.data(), STRtagInternal));

@@ -101,11 +101,14 @@ enum : int {
     WRfldAppearance16 = 16,  // the font: a packed font word (font-table index, point size, style)
     WRfldFontStyle = 17,
     WRfldJustify = 18,
+    WRfldBorderNumber = 19,  // the border's pen as a border number (1 to 16)
     WRfldPattern = 20,
     WRfldSection = 22,
     WRfldClassName = 28,
     WRfldContainer = 29,
+    WRfldBorderColour = 31,
     WRfldSpecColour = 32,  // the text colour of the text specification
+    WRfldBorderKind = 42,  // a group box keeps its own border constant here
     WRfldAppearance34 = 34,
     WRfldLines = 35,
     WRfldComponentLibrary = 45,

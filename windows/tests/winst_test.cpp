@@ -213,6 +213,12 @@ protected:
         return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
     }
     // The live field of field n of a format, made as window-level field number place.
+    static int32_t heightOf(fldbasic* f)
+    {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return r.bottom - r.top + 1;
+    }
     static fldbasic* makeField(wrfmt& format, int n, fldbasic* window, int32_t place)
     {
         WRFMTbuild build;
@@ -671,6 +677,12 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     FLDsetColours(f, 5, 0x00112233, 0x00445566);
     f->settingFlags |= FLDtOwnDisabled;
     WNDmoveWindow(FLDgetHwnd(f), 30, 40, 120, 28, 0);
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    border.kind = 1;
+    border.pen.width = 3;
+    border.pen.colour = 0x00ABCDEF;
+    WNDsetBorderSpec(f->fieldWindow, &border, 1);
     wrfmt target(nullptr, nullptr, false);
     ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
     target.setCurrentField(1);
@@ -686,6 +698,11 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     EXPECT_EQ(again->foreground, f->foreground);
     EXPECT_EQ(again->pattern, f->pattern);
     EXPECT_TRUE(FLDisDisabled(again));
+    WNDborderStruct kept;
+    WNDgetBorderSpec(again->fieldWindow, &kept);
+    EXPECT_EQ(kept.kind, 1);
+    EXPECT_EQ(kept.pen.width, 3);
+    EXPECT_EQ(kept.pen.colour, 0x00ABCDEFu);
     EXPECT_EQ(FLDgetName(window, again), "eCity");
     str255 text;
     ASSERT_TRUE(FLDgetText(again, text));
@@ -730,9 +747,7 @@ TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsReco
     fldbasic* lines = makeField(target, 1, w, 4);
     ASSERT_NE(lines, nullptr);
     qfnt shown = FLDfontOf(lines);
-    qrect r;
-    FLDgetRectInParent(lines, r);
-    EXPECT_EQ(r.bottom - r.top + 1, 2 * GDIfontHeight(&shown));
+    EXPECT_EQ(heightOf(lines), 2 * GDIfontHeight(&shown));
 
     // A record that did not come from a field keeps the field's own style and justification.
     wrfmt plain(nullptr, nullptr, false);
