@@ -23,12 +23,15 @@
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
+#include "library/qspec.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/wndborder.h"
 #include "windows/dialogfields.h"
+#include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -107,6 +110,99 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
     if (given(back) || given(fore) || (pattern > 0 && pattern <= 15))
         FLDsetColours(f, uint16_t(pattern > 0 && pattern <= 15 ? pattern : f->pattern), given(back) ? back : f->background,
                       given(fore) ? fore : f->foreground);
+}
+
+// The text specification of a record: column 16 the font (a packed font word: the entry of the
+// library's font table, the point size; a word without a size keeps the field's font); a record a
+// field wrote (bit 30 of column 13) holds the rest of it too: 17 the style (255 keeps the field's),
+// 18 the justification and 32 the colour (the default value keeps the field's). Other records
+// leave those to the field's kind.
+constexpr int32_t keepStyle = 255;
+
+bool recordFont(wrfmt& format, tqappfile* library, qfnt& out)
+{
+    qspec font;
+    font.setPacked(QSPECfont, uint32_t(format.fieldLong(WRfldAppearance16)));
+    if (font.second <= 0 || !WINSTwindowFonts(library))
+        return false;
+    FONTfromSpec(font, out, library, false);
+    out.size = uint8_t(std::min<int32_t>(font.second, 255));
+    return true;
+}
+
+void applyTextSpec(wrfmt& format, fldbasic* f)
+{
+    FLDtextSpec spec = f->textSpec;
+    qfnt font{};
+    if (recordFont(format, static_cast<tqappfile*>(f->getLibrary(format.library())), font)) {
+        spec.font = font.number;
+        spec.size = font.size;
+    }
+    if (uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) {
+        if (const int32_t style = format.fieldLong(WRfldFontStyle); style != keepStyle)
+            spec.style = uint8_t(style);
+        spec.property = uint32_t(format.fieldLong(WRfldJustify));
+        if (const uint32_t colour = uint32_t(format.fieldLong(WRfldSpecColour)); colour != uint32_t(WRdefaultColour))
+            spec.colour = colour;
+    }
+    FLDsetTextSpec(f, spec);
+}
+
+void storeTextSpec(wrfmt& format, fldbasic* f)
+{
+    // A field of its own font keeps it as the font-table entry of its name (the table's default
+    // entry when no entry has that name); the program's default font is kept as none.
+    uint32_t word = 0;
+    if (f->textSpec.font || f->textSpec.size) {
+        auto* library = static_cast<tqappfile*>(f->getLibrary(format.library()));
+        qfnt q = FLDfontOf(f);
+        char name[256];
+        const int entry = WINSTfontEntryOfName(library, std::string(name, GDIgetFontName(&q, name, sizeof name)));
+        LIBfontTable* table = WINSTwindowFonts(library);
+        qspec font;
+        font.kind = QSPECfont;
+        font.first = entry ? entry - 1 : table ? table->defaultIndex : 0;
+        font.second = q.size;
+        font.getPacked(QSPECfont, word);
+    }
+    format.setFieldLong(WRfldAppearance16, int32_t(word));
+    format.setFieldLong(WRfldFontStyle, f->textSpec.style);
+    format.setFieldLong(WRfldJustify, int32_t(f->textSpec.property));
+    format.setFieldLong(WRfldSpecColour, int32_t(f->textSpec.colour));
+}
+
+// The border of a record a field wrote (bit 30 of column 13): column 42 its kind, with edges of 2
+// and the usual colour, 19 its pen as a border number and 31 the pen's colour (the default value
+// keeps the usual one). A group box keeps its own border constant in column 42 instead.
+constexpr uint32_t usualBorderColour = 0x80000034;
+constexpr int32_t usualBorderEdge = 2;
+
+void applyBorder(wrfmt& format, fldbasic* f)
+{
+    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f) ||
+        !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)))
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    border.kind = int16_t(format.fieldLong(WRfldBorderKind));
+    border.outer = border.middle = border.inner = usualBorderEdge;
+    const FLDborder pen = FLDborderFromNumber(format.fieldLong(WRfldBorderNumber));
+    border.pen.width = pen.kind;
+    border.pen.pattern = uint16_t(pen.lineStyle);
+    const uint32_t colour = uint32_t(format.fieldLong(WRfldBorderColour));
+    border.pen.colour = colour != uint32_t(WRdefaultColour) ? colour : usualBorderColour;
+    WNDsetBorderSpec(f->fieldWindow, &border, 1);
+}
+
+void storeBorder(wrfmt& format, fldbasic* f)
+{
+    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f))
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    format.setFieldLong(WRfldBorderKind, border.kind);
+    format.setFieldLong(WRfldBorderNumber, FLDborderToNumber(FLDborder{border.pen.width, border.pen.pattern, false}));
+    format.setFieldLong(WRfldBorderColour, int32_t(border.pen.colour));
 }
 
 // The field's style (column 47), a number of the class's library: the field takes the style of
@@ -302,7 +398,7 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
 // A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
-constexpr int boxBorderColumn = 42;
+constexpr int boxBorderColumn = WRfldBorderKind;
 
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
@@ -533,8 +629,9 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     int32_t width = std::max(format.fieldLong(WRfldWidth), 1);
     int32_t height = int16_t(format.fieldLong(WRfldHeight));
     if (height < 0) {
-        // A negative height counts lines of the field's font (the field's own font comes later).
+        // A negative height counts lines of the field's font.
         qfnt font = FLDfontOf(nullptr);
+        recordFont(format, static_cast<tqappfile*>(build.container->getLibrary(format.library())), font);
         height = -height * GDIfontHeight(&font);
     }
     height = std::max(height, 1);
@@ -577,6 +674,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->setDefaults();
     made->createWindow(record);
     applyRecord(format, made, flags, build.design);
+    applyTextSpec(format, made);
+    applyBorder(format, made);
     applyStyle(format, made, build.container);
     if (build.error) {
         std::string text = errorText(build.error);
@@ -745,6 +844,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     format.setFieldLong(WRfldBackColour, int32_t(f->background));
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
+    storeTextSpec(format, f);
+    storeBorder(format, f);
     std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
     if (!name.empty())
         format.setLineText(line, str255(int(name.size()), name.data(), STRtagInternal));

@@ -122,10 +122,19 @@ int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result
     }
     if (op != opSet)
         return 0;
+    // A title whose stored form does not fit is refused whole: a text longer than the stored form
+    // can hold is never read cut short.
+    fldval given;
+    if (params.get(1, given) && given.type() == fftChar) {
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        given.getCharData(STRtagInternal, data, length);
+        if (length > WRmaxTitleBytes)
+            return 0;
+    }
     str255 text;
     NOTparamText(params, 1, text);
     std::string tokens;
-    // A title whose stored form does not fit is refused whole.
     if (!WRFMTtokenizeText(format, text, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
         return 0;
     w.titleCalc = tokens;

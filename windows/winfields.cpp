@@ -82,16 +82,7 @@ std::string fontNameOf(const fldbasic* f)
 }
 
 // The window font table of the field's library (none outside a library).
-LIBfontTable* fontTableOf(fldbasic* f)
-{
-    auto* library = static_cast<tqappfile*>(f->getLibrary(nullptr));
-    if (!library)
-        return nullptr;
-    LIBfontTable& table = LIBtables(*library).fonts[0];
-    if (!table.loaded)
-        LIBloadFontTable(*library, false);
-    return &table;
-}
+LIBfontTable* fontTableOf(fldbasic* f) { return WINSTwindowFonts(static_cast<tqappfile*>(f->getLibrary(nullptr))); }
 
 std::string entryName(LIBfontEntry& e) { return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length())); }
 
@@ -108,6 +99,27 @@ int fontIndexByName(LIBfontTable* table, const std::string& name)
 }
 
 }  // namespace
+
+LIBfontTable* WINSTwindowFonts(tqappfile* library)
+{
+    if (!library)
+        return nullptr;
+    LIBfontTable& table = LIBtables(*library).fonts[0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, false);
+    return &table;
+}
+
+int WINSTfontEntryOfName(tqappfile* library, const std::string& name)
+{
+    return fontIndexByName(WINSTwindowFonts(library), name);
+}
+
+std::string WINSTfontEntryName(tqappfile* library, int entry)
+{
+    LIBfontTable* table = WINSTwindowFonts(library);
+    return table && entry >= 1 && entry <= LIBfontUsed ? entryName(table->entries[size_t(entry)]) : std::string();
+}
 
 bool WINSTfontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "notation/item.h"
 
@@ -14,6 +15,8 @@ class fldbasic;
 class fldwininst;
 class fldval;
 class notationparams;
+class tqappfile;
+struct LIBfontTable;
 struct RECREF;
 
 inline constexpr int32_t WINkindFieldItem = 25;
@@ -48,3 +51,9 @@ bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params
 // any case; read as the entry whose name is the font's, 0 for none) and by a font name (690). The
 // field keeps its size and style. True when answered.
 bool WINSTfontAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+
+// The window font table of a library, loaded when it was not (null without a library); the entry
+// (1 to 16) whose name is the name given, in any case (0: none); and an entry's name.
+LIBfontTable* WINSTwindowFonts(tqappfile* library);
+int WINSTfontEntryOfName(tqappfile* library, const std::string& name);
+std::string WINSTfontEntryName(tqappfile* library, int entry);

@@ -142,6 +142,13 @@ protected:
                            "text iColours.iName\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
+        write("wBoxed.cls", "class wBoxed\nkind window\nmethod $construct\n  Calculate #10 as 1\n"
+                            "field scrollbox sBox 10 10 150 250\nmethod $construct\n  Calculate #10 as 2\n"
+                            "field 0 eInside 20 20 20 100\nmethod $construct\n  Calculate #10 as 3\n"
+                            "field 0 eAfter 200 20 20 100\nmethod $construct\n  Calculate #10 as 4\n");
+        write("wOrdered.cls", "class wOrdered\nkind window\nmethod $canclose\n  Quit method kTrue\n"
+                              "method $destruct\n  Calculate #10 as 1\nfield 0 eOne 10 10 20 100\n"
+                              "method $destruct\n  Calculate #10 as 2\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
@@ -206,6 +213,12 @@ protected:
         return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
     }
     // The live field of field n of a format, made as window-level field number place.
+    static int32_t heightOf(fldbasic* f)
+    {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return r.bottom - r.top + 1;
+    }
     static fldbasic* makeField(wrfmt& format, int n, fldbasic* window, int32_t place)
     {
         WRFMTbuild build;
@@ -382,6 +395,30 @@ TEST(WindowNames, SuffixesAreReadFromTheEnd)
     }
 }
 
+// Constructing a window runs its fields' construct methods, the fields inside a container before
+// the container, and then the window's own.
+TEST_F(WindowInstances, ConstructRunsTheFieldsInsideAContainerBeforeTheContainer)
+{
+    {
+        CLASSREF cls = classOf("wBoxed");
+        wrfmt format(cls.library, cls.number, false);
+        format.setCurrentField(2);
+        format.setFieldContainer(1, 0);
+    }
+    runs.clear();
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wBoxed", "", w), 0);
+    std::vector<ran> order = runsOf(INSTmethodConstruct);
+    auto at = [&](int line) {
+        auto it = std::find(order.begin(), order.end(), ran{"wBoxed", line, INSTmethodConstruct});
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_LT(at(2), at(1)) << "the field inside the box first";
+    EXPECT_EQ(at(0), 3) << "the window's own last";
+    EXPECT_GE(at(3), 0);
+}
+
 TEST_F(WindowInstances, ClosingRunsDestructsInOrderAndFreesTheWindow)
 {
     fldwininst* w = nullptr;
@@ -395,6 +432,22 @@ TEST_F(WindowInstances, ClosingRunsDestructsInOrderAndFreesTheWindow)
     EXPECT_EQ(WINSTfindByName(str255("wOrders", STRtagInternal)), nullptr);
     for (appinst* i = INSTfirst(); i; i = i->nextInstance)
         EXPECT_EQ(dynamic_cast<wininst*>(i), nullptr);
+}
+
+// Closing asks the window first, then runs its destruct and then its fields'.
+TEST_F(WindowInstances, ClosingAsksTheWindowBeforeItsDestructsRun)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrdered", "", w), 0);
+    runs.clear();
+    EXPECT_TRUE(WINSTclose(w, true, true, nullptr, false));
+    std::vector<ran> order;
+    for (const ran& r : runs)
+        if (r.number == INSTmethodCanClose || r.number == INSTmethodDestruct)
+            order.push_back(r);
+    EXPECT_EQ(order, (std::vector<ran>{{"wOrdered", 0, INSTmethodCanClose},
+                                       {"wOrdered", 0, INSTmethodDestruct},
+                                       {"wOrdered", 1, INSTmethodDestruct}}));
 }
 
 TEST_F(WindowInstances, AWindowClosedWhileAnEventIsDeliveredToItHidesAndClosesAfter)
@@ -467,6 +520,15 @@ TEST_F(WindowInstances, TheTitleIsReadAndReplacedAsItsCalculation)
     title.setChar(str255("Now [#10+1]", STRtagInternal), 0);
     attribute(w, WRpropTitle, 9, &title, done);
     EXPECT_EQ(done.getBool(), fvbYes);
+    XWNDgetTitle(w->frame(), text);
+    EXPECT_EQ(textOf(text), "Now 8");
+    // A title whose calculation does not fit is refused whole, never cut.
+    fldval tooLong, refused;
+    const std::string longTitle(WRmaxTitleBytes + 10, 'x');
+    tooLong.setCharData(STRtagInternal, longTitle.data(), int32_t(longTitle.size()), 0);
+    fldval* values[1] = {&tooLong};
+    notationparams params(nullptr, &ctx, values, -1);
+    EXPECT_FALSE(WINSTattribute(w->windowInstance(), nullptr, WRpropTitle, 9, 0, params, refused));
     XWNDgetTitle(w->frame(), text);
     EXPECT_EQ(textOf(text), "Now 8");
 }
@@ -615,6 +677,12 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     FLDsetColours(f, 5, 0x00112233, 0x00445566);
     f->settingFlags |= FLDtOwnDisabled;
     WNDmoveWindow(FLDgetHwnd(f), 30, 40, 120, 28, 0);
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    border.kind = 1;
+    border.pen.width = 3;
+    border.pen.colour = 0x00ABCDEF;
+    WNDsetBorderSpec(f->fieldWindow, &border, 1);
     wrfmt target(nullptr, nullptr, false);
     ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
     target.setCurrentField(1);
@@ -630,10 +698,66 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     EXPECT_EQ(again->foreground, f->foreground);
     EXPECT_EQ(again->pattern, f->pattern);
     EXPECT_TRUE(FLDisDisabled(again));
+    WNDborderStruct kept;
+    WNDgetBorderSpec(again->fieldWindow, &kept);
+    EXPECT_EQ(kept.kind, 1);
+    EXPECT_EQ(kept.pen.width, 3);
+    EXPECT_EQ(kept.pen.colour, 0x00ABCDEFu);
     EXPECT_EQ(FLDgetName(window, again), "eCity");
     str255 text;
     ASSERT_TRUE(FLDgetText(again, text));
     EXPECT_EQ(textOf(text), "City");
+}
+
+// The text specification goes into the record and comes back from it: the font as an entry of the
+// library's font table with its size, the style, the justification and the text colour; a height
+// in lines counts lines of the record's font.
+TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsRecord)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    ASSERT_NE(f, nullptr);
+    const std::string third = WINSTfontEntryName(library, 3);
+    ASSERT_FALSE(third.empty());
+    qfnt q = FLDfontOf(f);
+    GDIsetFontName(&q, third.data(), uint16_t(third.size()));
+    FLDtextSpec spec = f->textSpec;
+    spec.font = q.number;
+    spec.size = 14;
+    spec.style = 3;
+    spec.property = 2;
+    spec.colour = 0x00123456;
+    FLDsetTextSpec(f, spec);
+
+    wrfmt target(nullptr, nullptr, false);
+    ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
+    target.setCurrentField(1);
+    EXPECT_EQ(uint32_t(target.fieldLong(WRfldAppearance16)), 2u | (14u << 16));
+    fldbasic* again = makeField(target, 1, w, 3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->textSpec.font, spec.font);
+    EXPECT_EQ(again->textSpec.size, 14);
+    EXPECT_EQ(again->textSpec.style, 3);
+    EXPECT_EQ(again->textSpec.property, 2u);
+    EXPECT_EQ(again->textSpec.colour, 0x00123456u);
+
+    // Two lines of a 14-point font.
+    target.setFieldLong(WRfldHeight, -2);
+    fldbasic* lines = makeField(target, 1, w, 4);
+    ASSERT_NE(lines, nullptr);
+    qfnt shown = FLDfontOf(lines);
+    EXPECT_EQ(heightOf(lines), 2 * GDIfontHeight(&shown));
+
+    // A record that did not come from a field keeps the field's own style and justification.
+    wrfmt plain(nullptr, nullptr, false);
+    ASSERT_EQ(plain.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    plain.setFieldLong(WRfldFontStyle, 3);
+    plain.setFieldLong(WRfldJustify, 2);
+    fldbasic* own = makeField(plain, 1, w, 5);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->textSpec.style, 0);
+    EXPECT_EQ(own->textSpec.property, 0u);
 }
 
 TEST_F(WindowInstances, PopupMenusMadeFromTheirClassStartInTheSystemLook)
@@ -1337,7 +1461,7 @@ TEST_F(WindowInstances, TheStatusBarsPanesAreAddedReadChangedAndRemovedThroughIt
     fldval text;
     text.setChar(str255("Ready", STRtagInternal), 0);
     EXPECT_TRUE(setPane(second, WINidPaneText, text));
-    EXPECT_EQ(bar->paneText(2), "Ready");
+    EXPECT_EQ(FLDlistLineText(bar, 2), "Ready");
     fldval one;
     one.setLong(1);
     EXPECT_TRUE(setPane(second, WINidPaneAutoWidth, one));
