@@ -167,8 +167,41 @@ TEST_F(Engine, WholeNumberColumnsComparedWithFractions)
     exec("INSERT INTO f VALUES (NULL, 99)");
     for (const char* where : {"k > 1.5", "k >= 1.5", "k < 1.5", "k <= 1.5", "k = 1.5", "k <> 1.5", "k > -1.5",
                               "k < -1.5", "k >= -2", "k BETWEEN -0.5 AND 2.5", "k IN (1.5, 2)",
-                              "k > 1.5 AND k < 3.5"})
+                              "k > 1.5 AND k < 3.5", "k > 0 - 1.5", "k >= -(1.5)", "k < 1 - 2.5", "k <= 0.5 * -3",
+                              "k > -3.0 / 2 AND k < 5.0 / 2", "k = 1 - 2.5", "k <> 3 - 4.5", "k > 0 - 1.5 OR k < -2.5 + 0"})
+    {
         same(std::string("SELECT k, n FROM f WHERE ") + where + " ORDER BY k");
+        same(std::string("SELECT k, n FROM f WHERE ") + where + " ORDER BY k DESC");
+        same(std::string("SELECT COUNT(*) FROM f WHERE ") + where);
+    }
+}
+
+// The same over an index of many blocks, unique and not: a fraction that is calculated, or bound,
+// places no walk on a rounded key (both ends of the ranges, strict and not, in and against index order).
+TEST_F(Engine, CalculatedAndBoundFractionsAgreeWithSqlite)
+{
+    exec("CREATE TABLE g (k INTEGER, u INTEGER, n NUMBER)");
+    exec("CREATE INDEX gk ON g (k)");
+    exec("CREATE UNIQUE INDEX gu ON g (u)");
+    for (int i = 0; i < 400; ++i)
+        exec("INSERT INTO g VALUES (" + (i % 41 == 0 ? std::string("NULL") : std::to_string(i % 37 - 18)) + ", " +
+             std::to_string(i - 200) + ", " + std::to_string(i) + ")");
+    const char* ops[] = {">", ">=", "<", "<=", "="};
+    for (const char* col : {"k", "u"})
+        for (const char* op : ops) {
+            for (const char* value : {"0 - 1.5", "-(1.5)", "2 * -0.75", "-0.5 - 1", "0 - 0.5"}) {
+                std::string where = std::string(col) + " " + op + " " + value;
+                same("SELECT k, u FROM g WHERE " + where + " ORDER BY " + col + ", u");
+                same("SELECT k, u FROM g WHERE " + where + " ORDER BY " + col + " DESC, u");
+                same("SELECT COUNT(*) FROM g WHERE " + where + " AND " + col + " BETWEEN -10 AND 10");
+            }
+            engineBinds binds;
+            binds.number(-1.5);
+            std::string where = std::string(col) + " " + op + " ";
+            EXPECT_EQ(rows("SELECT k, u FROM g WHERE " + where + "? ORDER BY u", binds.rowSet()),
+                      sqlite("SELECT k, u FROM g WHERE " + where + "-1.5 ORDER BY u"))
+                << where;
+        }
 }
 
 TEST_F(Engine, JoinsWithAliases)
