@@ -204,6 +204,48 @@ TEST_F(Engine, CalculatedAndBoundFractionsAgreeWithSqlite)
         }
 }
 
+// What a statement finds its tables through is found again when the files or tables behind them
+// change between two runs: another data file opened under the same table names, a table dropped
+// and made again with its columns in another order, and the first file opened again.
+TEST_F(Engine, StatementsRunAgainAfterTheirFilesOrTablesChange)
+{
+    auto open = [&](const char* name, bool create) {
+        DAMcallback(eDAMcbCloseFile, nullptr);
+        std::string path = (dir / name).string();
+        if (create)
+            ASSERT_EQ(DMcreateDataFile(str255(path.c_str(), STRtagOs), FILEfolder(), false, false, nullptr), 0);
+        DAMcbFileName file{};
+        std::snprintf(file.name, sizeof file.name, "%s", path.c_str());
+        ASSERT_EQ(DAMcallback(eDAMcbOpenFile, &file), 0);
+    };
+    auto fill = [&](const std::string& columns, int from) {
+        exec("CREATE TABLE t (" + columns + ")");
+        exec("CREATE INDEX tk ON t (k)");
+        for (int i = from; i < from + 30; ++i)
+            exec("INSERT INTO t (k, v) VALUES (" + std::to_string(i % 7) + ", " + std::to_string(i) + ")");
+    };
+    const char* statements[] = {"SELECT k, v FROM t WHERE k >= 2 AND k < 5 ORDER BY k, v",
+                                "SELECT k, COUNT(*), SUM(v) FROM t GROUP BY k", "SELECT v FROM t WHERE k = 3 ORDER BY v"};
+    fill("k INTEGER, v INTEGER", 0);
+    for (const char* sql : statements)
+        same(sql);
+    std::vector<std::string> first = rows(statements[0]);
+
+    open("OTHER.DF1", true);
+    sqlite3_exec(db, "DROP TABLE t", nullptr, nullptr, nullptr);
+    fill("k INTEGER, v INTEGER", 100);
+    for (const char* sql : statements)
+        same(sql);
+
+    exec("DROP TABLE t");
+    fill("v INTEGER, k INTEGER", 200);
+    for (const char* sql : statements)
+        same(sql);
+
+    open("ENGINE.DF1", false);
+    EXPECT_EQ(rows(statements[0]), first);
+}
+
 TEST_F(Engine, JoinsWithAliases)
 {
     people();
