@@ -398,3 +398,63 @@ TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
 }
 
 }  // namespace
+
+namespace {
+
+// Walks that read every record they stand on (grouping, aggregates, conditions the index keys
+// cannot decide, the outer table of a join) over an index of many blocks: NULL and duplicate keys
+// at block edges, seeks of a bound in the middle of a walk, rows deleted and added between runs,
+// changes whose rows are found so, and groups made when the cursor opens, agree with sqlite3.
+TEST_F(Engine, WalksReadingEveryRecordAgreeWithSqlite)
+{
+    exec("CREATE TABLE r (k INTEGER, u INTEGER, n NUMBER, g INTEGER)");
+    exec("CREATE TABLE s (c INTEGER, name CHAR(12))");
+    exec("CREATE INDEX rk ON r (k)");
+    exec("CREATE UNIQUE INDEX ru ON r (u)");
+    exec("CREATE UNIQUE INDEX sc ON s (c)");
+    for (int i = 0; i < 1200; ++i) {
+        std::string k = i % 41 == 0 ? "NULL" : std::to_string((i * 11) % 97 - 10);
+        std::string g = i % 53 == 0 ? "NULL" : std::to_string(i % 23);
+        exec("INSERT INTO r VALUES (" + k + ", " + std::to_string(i) + ", " + std::to_string(i % 17) + ", " + g + ")");
+    }
+    for (int c = 0; c < 20; ++c)
+        exec("INSERT INTO s VALUES (" + std::to_string(c) + ", 'name " + std::to_string(c) + "')");
+    auto agree = [&] {
+        for (const char* sql : {"SELECT g, COUNT(*), SUM(n), AVG(n), MIN(u), MAX(k) FROM r GROUP BY g",
+                                "SELECT k, COUNT(*), SUM(n) FROM r GROUP BY k",
+                                "SELECT COUNT(*), SUM(n), MIN(k), MAX(u) FROM r WHERE n > 5",
+                                "SELECT COUNT(*), SUM(u) FROM r WHERE k >= 20 AND n < 9",
+                                "SELECT k, u, n FROM r WHERE (k < -5 OR k > 80 OR k = 30) AND n <> 3 ORDER BY u",
+                                "SELECT k, u FROM r WHERE k > 10 AND k < 40 AND n = 4 ORDER BY k, u",
+                                "SELECT k, u FROM r WHERE (k = 3 OR k = 5 OR k = 8) AND n <> 3 ORDER BY u",
+                                "SELECT COUNT(*), SUM(u) FROM r WHERE (k = -2 OR k = 0 OR k >= 60 AND k < 62) AND n < 16",
+                                "SELECT k, u FROM r WHERE k >= 0 AND (k < 3 OR k > 5) AND k < 12 AND n <> 3 ORDER BY u",
+                                "SELECT COUNT(*), SUM(n) FROM r WHERE k >= -3 AND (k = -1 OR k = 2 OR k = 4) AND n < 16",
+                                "SELECT u, n FROM r WHERE u >= 100 AND u < 900 AND n = 2 ORDER BY u",
+                                "SELECT g, COUNT(*) FROM r WHERE u < 600 AND n > 1 GROUP BY g"})
+            same(sql);
+        for (const char* sql : {"SELECT s.name, r.u FROM r, s WHERE r.u >= 50 AND r.u < 1100 AND s.c = r.g",
+                                "SELECT s.c, r.u FROM r, s WHERE r.k > 70 AND s.c = r.g AND r.n > 8"})
+            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+        same("SELECT s.name, COUNT(*), SUM(r.n) FROM r, s WHERE s.c = r.g AND r.u < 800 GROUP BY s.name ORDER BY s.name");
+    };
+    agree();
+    changeAgrees("r", "UPDATE r SET n = n + 20", "n > 12 AND k < 50");
+    changeAgrees("r", "DELETE FROM r", "(u > 200 AND u < 500 AND n <> 1) OR k = 7");
+    agree();
+    for (int i = 1200; i < 1500; ++i)
+        exec("INSERT INTO r VALUES (" + std::to_string(i % 90 - 5) + ", " + std::to_string(i) + ", " +
+             std::to_string(i % 7) + ", " + std::to_string(i % 29) + ")");
+    agree();
+
+    // The groups are made when the cursor opens: a change before its rows are fetched alters none.
+    const char* grouped = "SELECT g, COUNT(*), SUM(n) FROM r GROUP BY g";
+    std::vector<std::string> before = sqlite(grouped);
+    engineRun open = run(grouped);
+    ASSERT_EQ(open.error, 0);
+    exec("DELETE FROM r WHERE g < 10");
+    EXPECT_EQ(fetchAll(open.cursor), before);
+    same(grouped);
+}
+
+}  // namespace
