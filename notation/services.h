@@ -52,6 +52,8 @@ struct RECREF;
 struct CLASSREF;
 struct FVALREF;
 struct fftdesc;
+struct xwnd;
+struct qrect;
 
 struct NOTservices {
     // From notation/
@@ -343,6 +345,11 @@ struct NOTservices {
     // it answered. Empty: window instances answer as every instance does.
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowAttribute;
+    // From windows/
+    // Moves a top-level window object to a rectangle (exclusive edges, in its parent) with
+    // repainting; the window of a window instance whose construct methods run is moved with the
+    // field layer's window events off. Empty: the window object is moved directly.
+    std::function<void(xwnd* object, const qrect& rect)> moveTopWindow;
     // From menus/
     // The attributes of a menu instance (its own level), asked after the window layer's: true when
     // it answered. Empty: menu instances answer as every instance does.

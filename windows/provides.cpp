@@ -21,6 +21,7 @@
 #include "windows/prompt.h"
 #include "windows/winattrs.h"
 #include "windows/winfields.h"
+#include "windows/wingeometry.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
@@ -54,6 +55,7 @@ void WINprovideServices()
     notation.fieldGroup = WINfieldGroup;
     notation.classStatusBar = WINclassStatusBar;
     notation.windowAttribute = WINSTattribute;
+    notation.moveTopWindow = WINSTmoveTopWindow;
     notation.windowsGroup = WINSTwindowsGroup;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;

@@ -18,6 +18,7 @@
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/winfields.h"
+#include "windows/wingeometry.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
@@ -317,6 +318,8 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
     if (!i || !i->isInstance() || !i->window)
         return false;
     fldwininst& w = *i->window;
+    if (WINSTgeometryAttribute(w, m1, m2, m3, params, result))
+        return true;
     xwnd* o = w.frame();
     if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINidStatusBarItem))
         return false;
