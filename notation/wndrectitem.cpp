@@ -6,7 +6,6 @@
 #include "notation/wndrectitem.h"
 
 #include <new>
-#include <vector>
 
 #include "core/errors.h"
 #include "notation/childlists.h"
@@ -23,13 +22,6 @@
 namespace {
 
 constexpr int marginTop = 1, marginLeft = 3;
-
-uint16_t* geometryChildren()
-{
-    static std::vector<uint16_t> list;
-    return NOTownChildList(list, {NOTidGeomLeft, NOTidGeomTop, NOTidGeomWidth, NOTidGeomHeight, NOTidGeomClientLeft,
-                                  NOTidGeomClientTop, NOTidGeomClientWidth, NOTidGeomClientHeight});
-}
 
 bool isGeometryId(int id)
 {
@@ -51,7 +43,7 @@ void moveObject(xwnd* object, const qrect& rect)
 }  // namespace
 
 wndrectitem::wndrectitem(os::Win system, xwnd* object, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindWndRect, nullptr, id, geometryChildren(), serialOut), system_(system), object_(object)
+    : notationitem(NOTkindWndRect, nullptr, id, NOTdefaultChildList(NOTidGeomHandle), serialOut), system_(system), object_(object)
 {
 }
 

@@ -20,6 +20,8 @@ inline constexpr int32_t NOTkindWndRect = 84;
 
 // The ids the item answers besides the common ones: the outer rectangle (top, left, height,
 // width) and the client rectangle (left, top, width, height).
+// The handle id whose child list the items take (the same as that of the other handles).
+inline constexpr int NOTidGeomHandle = 584;
 inline constexpr int NOTidGeomTop = 401;
 inline constexpr int NOTidGeomLeft = 402;
 inline constexpr int NOTidGeomHeight = 403;
