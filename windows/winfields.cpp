@@ -1,5 +1,6 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "windows/wingeometry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,7 +40,7 @@ uint16_t* fieldChildren()
     return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
-                                  FLDpropJustification, EDpropHScroll, EDpropDataName, EDpropCalculated,
+                                  FLDpropJustification, WINpropClientWindow, WINpropFieldWindow, EDpropHScroll, EDpropDataName, EDpropCalculated,
                                   EDpropUnique, EDpropMustExist, EDpropUpperCase, EDpropAllowMinus,
                                   EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
@@ -182,6 +183,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     fldbasic* f = field();
+    if (f && WINfieldHandleAttribute(*f, m1, m2, m3, params, result))
+        return 1;
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);

@@ -25,33 +25,34 @@ namespace {
 
 constexpr int codeGet = 0, codeCanAssign = 10, codeItemRef = 13;
 
-// The geometry item a handle property stands for; null when the window is not there.
-notationitem* geometryItem(fldwininst& w, int m1, const RECREF& ctx)
+// The geometry item a handle property stands for; null when the window is not there. frame is the
+// window object of a window instance ($windowobject), null for other fields.
+notationitem* geometryItem(fldbasic& f, xwnd* frame, int m1, const RECREF& ctx)
 {
     switch (m1) {
     case WINpropClientWindow:
-        return FLDgetHwnd(&w) ? NOTnewWndRectItem(ctx, FLDgetHwnd(&w), nullptr, int16_t(m1)) : nullptr;
+        return FLDgetHwnd(&f) ? NOTnewWndRectItem(ctx, FLDgetHwnd(&f), nullptr, int16_t(m1)) : nullptr;
     case WINpropFieldWindow:
-        return w.fieldWindow ? NOTnewWndRectItem(ctx, w.fieldWindow, nullptr, int16_t(m1)) : nullptr;
-    default: return w.frame() ? NOTnewWndRectItem(ctx, 0, w.frame(), int16_t(m1)) : nullptr;
+        return f.fieldWindow ? NOTnewWndRectItem(ctx, f.fieldWindow, nullptr, int16_t(m1)) : nullptr;
+    default: return frame ? NOTnewWndRectItem(ctx, 0, frame, int16_t(m1)) : nullptr;
     }
 }
 
-int32_t handleNumber(fldwininst& w, int m1)
+int32_t handleNumber(fldbasic& f, xwnd* frame, int m1)
 {
     switch (m1) {
-    case WINpropClientWindow: return int32_t(FLDgetHwnd(&w));
-    case WINpropFieldWindow: return int32_t(w.fieldWindow);
-    default: return w.frame() ? int32_t(w.frame()->serial) : 0;
+    case WINpropClientWindow: return int32_t(FLDgetHwnd(&f));
+    case WINpropFieldWindow: return int32_t(f.fieldWindow);
+    default: return frame ? int32_t(frame->serial) : 0;
     }
 }
 
-bool handleAttribute(fldwininst& w, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool handleAttribute(fldbasic& f, xwnd* frame, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     const RECREF& ctx = NOTcallContext(params);
     if (m2 != codeGet && m2 != codeItemRef && NOTfollowsReference(m2)) {
         fldval reference;
-        if (notationitem* item = geometryItem(w, m1, ctx))
+        if (notationitem* item = geometryItem(f, frame, m1, ctx))
             reference.setItemRef(item, true);
         else
             NOTsetEmptyRef(reference);
@@ -61,10 +62,10 @@ bool handleAttribute(fldwininst& w, int m1, int m2, int m3, notationparams& para
     if (m3 != 0)
         return false;
     switch (m2) {
-    case codeGet: result.setLong(handleNumber(w, m1)); return true;
+    case codeGet: result.setLong(handleNumber(f, frame, m1)); return true;
     case codeCanAssign: NOTsetBool(result, false); return true;
     case codeItemRef:
-        if (notationitem* item = geometryItem(w, m1, ctx))
+        if (notationitem* item = geometryItem(f, frame, m1, ctx))
             result.setItemRef(item, true);
         else
             NOTsetEmptyRef(result);
@@ -101,12 +102,18 @@ bool WINSTgeometryAttribute(fldwininst& w, int m1, int m2, int m3, notationparam
     switch (m1) {
     case WINpropClientWindow:
     case WINpropFieldWindow:
-    case WINpropWindowObject: return handleAttribute(w, m1, m2, m3, params, result);
+    case WINpropWindowObject: return handleAttribute(w, w.frame(), m1, m2, m3, params, result);
     case WINmethodShow:
     case WINmethodMinimise:
     case WINmethodMaximise: return showMethod(w, m1, m2, m3, params, result);
     default: return false;
     }
+}
+
+bool WINfieldHandleAttribute(fldbasic& f, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    return (m1 == WINpropClientWindow || m1 == WINpropFieldWindow) &&
+           handleAttribute(f, nullptr, m1, m2, m3, params, result);
 }
 
 void WINSTmoveTopWindow(xwnd* object, const qrect& rect)

@@ -26,6 +26,7 @@
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/winattrs.h"
+#include "windows/winfields.h"
 #include "windows/wingeometry.h"
 #include "windows/winst.h"
 
@@ -270,6 +271,33 @@ TEST_F(WindowGeometry, TheHandlePropertiesGiveNumbersAndGeometryItems)
     ASSERT_TRUE(attribute(WINpropWindowObject, NOTidGeomTop, codeAssign, done, &v));
     EXPECT_EQ(done.getLong(), 1);
     EXPECT_EQ(frameRect().top, 77);
+}
+
+TEST_F(WindowGeometry, AFieldsHandlesLeadToItsOwnWindowsGeometry)
+{
+    fldbasic* field = window->firstChild;
+    ASSERT_NE(field, nullptr);
+    winfielditem item(field, nullptr, 0);
+    notationparams params(nullptr, &ctx, nullptr, NOTnoParams);
+    for (int id : {WINpropClientWindow, WINpropFieldWindow}) {
+        fldval ref;
+        ASSERT_EQ(item.callMethod(id, codeItemRef, 0, params, ref), 1) << id;
+        auto* geometry = dynamic_cast<wndrectitem*>(ref.getItemRef(false, true));
+        ASSERT_NE(geometry, nullptr) << id;
+        EXPECT_EQ(geometry->systemWindow(), id == WINpropFieldWindow ? field->fieldWindow : FLDgetHwnd(field));
+        EXPECT_EQ(geometry->windowObject(), nullptr);
+    }
+    // A name after the handle reads the field's place in its window; it cannot be assigned.
+    fldval left, can;
+    ASSERT_EQ(item.callMethod(WINpropFieldWindow, NOTidGeomLeft, 0, params, left), 1);
+    EXPECT_EQ(left.getLong(), 20);
+    ASSERT_EQ(item.callMethod(WINpropFieldWindow, NOTidGeomTop, codeCanAssign, params, can), 1);
+    EXPECT_EQ(can.getLong(), 0);
+    // The window instance's own window object is no field's.
+    fldval none;
+    none.setLong(-1);
+    item.callMethod(WINpropWindowObject, 0, 0, params, none);
+    EXPECT_FALSE(none.type() == fftInteger && none.getLong() == int32_t(window->frame()->serial));
 }
 
 TEST_F(WindowGeometry, TheShowMethodsMinimiseMaximiseAndShowTheWindow)
