@@ -1,5 +1,6 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "windows/livefieldgroup.h"
 #include "windows/wingeometry.h"
 
 #include <algorithm>
@@ -183,7 +184,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     fldbasic* f = field();
-    if (f && WINfieldHandleAttribute(*f, m1, m2, m3, params, result))
+    if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
+              WINfieldItemOwners(*this, *f, m1, m2, m3, params, result)))
         return 1;
     if (f && m3 == 0) {
         fldval value;
@@ -236,9 +238,11 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
         result.setLong(count);
         return true;
     }
-    default: return false;
+    default: return WINSTfieldsGroupStep(w, m2, params, result);
     }
 }
+
+void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field) { answerField(result, params, field); }
 
 namespace {
 

@@ -43,6 +43,9 @@ void WINSTmouseInfo(const RECREF& ctx, int kind, bool noWindow, notationitem* wi
 
 // The fields group (151) of an open window; true when it answered.
 bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
+// A field's item under a copy of the path that reached the fields group, as the group's members
+// answer it; an empty reference for none.
+void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
 
 // A field's font by the library's font table (465: an entry from 1 to 16, or an entry's name in
 // any case; read as the entry whose name is the font's, 0 for none) and by a font name (690). The

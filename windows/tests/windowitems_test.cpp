@@ -1,11 +1,13 @@
-// The geometry items of open windows and their fields, the handle properties that give them, and
-// the methods that show, minimise and maximise a window, on the headless display.
+// The items of open windows on the headless display: the geometry items of windows and their
+// fields and the handle properties that give them, the methods that show, minimise and maximise a
+// window, and the steps from a field's item to its group, window and class.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,14 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "notation/wndrectitem.h"
 #include "os/window.h"
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/livefieldgroup.h"
 #include "windows/winattrs.h"
 #include "windows/winfields.h"
 #include "windows/wingeometry.h"
@@ -36,7 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr int codeAssign = 9, codeCanAssign = 10, codeItemRef = 13;
 
-class WindowGeometry : public ::testing::Test {
+class OpenWindowItems : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,7 +56,7 @@ protected:
         fs::create_directories(root / "src");
         std::ofstream(root / "src" / "wPlace.cls", std::ios::binary)
             << "class wPlace\nkind window\nproperty 401 20\nproperty 402 30\nproperty 403 200\nproperty 404 300\n"
-               "field 0 eName 10 20 24 150\n";
+               "field 0 eName 10 20 24 150\nfield 0 eCity 40 20 24 150\nfield button bGo 70 20 24 80\n";
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -116,6 +120,18 @@ protected:
         notationparams params(nullptr, &ctx, value ? values : nullptr, value ? -1 : NOTnoParams);
         return WINSTattribute(window->windowInstance(), nullptr, m1, m2, m3, params, result);
     }
+    // A window instance attribute asked through a given item of the path.
+    bool attributeOf(notationitem* item, int m1, int m2, fldval& result)
+    {
+        notationparams params(item, &ctx, nullptr, NOTnoParams);
+        return WINSTattribute(window->windowInstance(), item, m1, m2, 0, params, result);
+    }
+    static std::string textOf(fldval& v)
+    {
+        str255 s;
+        v.getChar(s);
+        return std::string(s.cstring(STRtagInternal), size_t(s.length()));
+    }
     qrect frameRect()
     {
         qrect r;
@@ -130,7 +146,7 @@ protected:
     fldwininst* window = nullptr;
 };
 
-TEST_F(WindowGeometry, AWindowObjectItemAnswersItsPlaceLessTheReservedMargins)
+TEST_F(OpenWindowItems, AWindowObjectItemAnswersItsPlaceLessTheReservedMargins)
 {
     GDIrestrictScreenRect(1, 12);
     GDIrestrictScreenRect(3, 7);
@@ -156,7 +172,7 @@ TEST_F(WindowGeometry, AWindowObjectItemAnswersItsPlaceLessTheReservedMargins)
     EXPECT_EQ(can.getLong(), 0);
 }
 
-TEST_F(WindowGeometry, AssigningMovesOrSizesOneEdgeAndKeepsTheRest)
+TEST_F(OpenWindowItems, AssigningMovesOrSizesOneEdgeAndKeepsTheRest)
 {
     GDIrestrictScreenRect(1, 5);
     std::unique_ptr<notationitem> item(NOTnewWndRectItem(ctx, 0, window->frame(), WINpropWindowObject));
@@ -193,7 +209,7 @@ TEST_F(WindowGeometry, AssigningMovesOrSizesOneEdgeAndKeepsTheRest)
     }
 }
 
-TEST_F(WindowGeometry, AFieldWindowItemAnswersItsPlaceInItsParentAndCannotBeAssigned)
+TEST_F(OpenWindowItems, AFieldWindowItemAnswersItsPlaceInItsParentAndCannotBeAssigned)
 {
     fldbasic* field = window->firstChild;
     ASSERT_NE(field, nullptr);
@@ -217,7 +233,7 @@ TEST_F(WindowGeometry, AFieldWindowItemAnswersItsPlaceInItsParentAndCannotBeAssi
     EXPECT_EQ(read(item.get(), NOTidGeomTop), inParent.top);
 }
 
-TEST_F(WindowGeometry, AGoneWindowLeavesReadsToTheCommonHandling)
+TEST_F(OpenWindowItems, AGoneWindowLeavesReadsToTheCommonHandling)
 {
     std::unique_ptr<notationitem> item(NOTnewWndRectItem(ctx, 0, window->frame(), WINpropWindowObject));
     std::unique_ptr<notationitem> copy(item->duplicate(nullptr));
@@ -236,7 +252,7 @@ TEST_F(WindowGeometry, AGoneWindowLeavesReadsToTheCommonHandling)
     EXPECT_EQ(can.getLong(), 0);
 }
 
-TEST_F(WindowGeometry, TheHandlePropertiesGiveNumbersAndGeometryItems)
+TEST_F(OpenWindowItems, TheHandlePropertiesGiveNumbersAndGeometryItems)
 {
     struct row {
         int id;
@@ -273,7 +289,7 @@ TEST_F(WindowGeometry, TheHandlePropertiesGiveNumbersAndGeometryItems)
     EXPECT_EQ(frameRect().top, 77);
 }
 
-TEST_F(WindowGeometry, AFieldsHandlesLeadToItsOwnWindowsGeometry)
+TEST_F(OpenWindowItems, AFieldsHandlesLeadToItsOwnWindowsGeometry)
 {
     fldbasic* field = window->firstChild;
     ASSERT_NE(field, nullptr);
@@ -300,7 +316,7 @@ TEST_F(WindowGeometry, AFieldsHandlesLeadToItsOwnWindowsGeometry)
     EXPECT_FALSE(none.type() == fftInteger && none.getLong() == int32_t(window->frame()->serial));
 }
 
-TEST_F(WindowGeometry, TheShowMethodsMinimiseMaximiseAndShowTheWindow)
+TEST_F(OpenWindowItems, TheShowMethodsMinimiseMaximiseAndShowTheWindow)
 {
     fldval result;
     ASSERT_TRUE(attribute(WINmethodMinimise, 0, 0, result));
@@ -315,6 +331,97 @@ TEST_F(WindowGeometry, TheShowMethodsMinimiseMaximiseAndShowTheWindow)
     EXPECT_TRUE(XWNDisVisible(window->frame()));
     // Only plain calls are the methods'.
     EXPECT_FALSE(attribute(WINmethodShow, codeAssign, 0, result));
+}
+
+TEST_F(OpenWindowItems, TheFieldsGroupStepsThroughTheClassFieldsInOrder)
+{
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    auto member = std::make_unique<fldval>();
+    ASSERT_TRUE(WINSTfieldsGroup(*window, NOTidFirst, 0, none, *member));
+    std::vector<fldbasic*> seen;
+    for (int guard = 0; member->type() == fftItemRef && guard < 10; ++guard) {
+        auto* item = dynamic_cast<winfielditem*>(member->getItemRef(false, true));
+        if (!item)
+            break;
+        seen.push_back(item->field());
+        fldval* values[1] = {member.get()};
+        notationparams after(nullptr, &ctx, values, -1);
+        auto next = std::make_unique<fldval>();
+        ASSERT_TRUE(WINSTfieldsGroup(*window, NOTidNext, 0, after, *next));
+        member = std::move(next);
+    }
+    std::vector<fldbasic*> fields;
+    for (fldbasic* f = window->firstChild; f; f = f->nextSibling)
+        fields.push_back(f);
+    EXPECT_EQ(seen, fields);
+    ASSERT_EQ(seen.size(), 3u);
+
+    // A next of something that is not a field of this window is no member.
+    fldval text;
+    text.setChar(str255("eName", STRtagInternal), 0);
+    fldval* values[1] = {&text};
+    notationparams wrong(nullptr, &ctx, values, -1);
+    fldval next;
+    ASSERT_TRUE(WINSTfieldsGroup(*window, NOTidNext, 0, wrong, next));
+    EXPECT_EQ(next.getItemRef(false, true), nullptr);
+}
+
+TEST_F(OpenWindowItems, AFieldItemNamesItsGroupWindowAndClass)
+{
+    winfielditem item(window->firstChild, nullptr, 0);
+    notationparams params(nullptr, &ctx, nullptr, NOTnoParams);
+    // Without the path that reached it, the group is a new fields group of the field's window.
+    fldval group;
+    ASSERT_EQ(item.callMethod(NOTidGroup, 0, 0, params, group), 1);
+    notationitem* g = group.getItemRef(false, true);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->id(), 151);
+    fldval count;
+    ASSERT_EQ(item.callMethod(NOTidGroup, NOTidCount, 0, params, count), 1);
+    EXPECT_EQ(count.getLong(), 3);
+
+    fldval name;
+    ASSERT_EQ(item.callMethod(NOTidWindow, NOTidName, 0, params, name), 1);
+    EXPECT_EQ(textOf(name), "wPlace");
+    ASSERT_EQ(item.callMethod(NOTidClass, NOTidName, 0, params, name), 1);
+    EXPECT_EQ(textOf(name), "wPlace");
+
+    // Through the path that reached the field, the group is that very step.
+    notationitem* step = NOTnewPlainItem(151, nullptr);
+    winfielditem under(window->firstChild, step, 0);
+    fldval same;
+    ASSERT_EQ(under.callMethod(NOTidGroup, 0, 0, params, same), 1);
+    EXPECT_EQ(same.getItemRef(false, true), step);
+}
+
+TEST_F(OpenWindowItems, AWindowsGroupIsTheWindowsGroup)
+{
+    notationitem* windows = NOTnewPlainItem(NOTidWindows, nullptr);
+    notationitem* self = NOTnewPlainItem(0, windows);
+    fldval group;
+    ASSERT_TRUE(attributeOf(self, NOTidGroup, 0, group));
+    EXPECT_EQ(group.getItemRef(false, true), windows);
+    fldval fresh;
+    ASSERT_TRUE(attributeOf(nullptr, NOTidGroup, 0, fresh));
+    ASSERT_NE(fresh.getItemRef(false, true), nullptr);
+    EXPECT_EQ(fresh.getItemRef(false, true)->id(), NOTidWindows);
+    delete self;
+}
+
+TEST_F(OpenWindowItems, APaneItemSaysItsNumber)
+{
+    for (int pane : {1, 7}) {
+        fldval n, text, available;
+        ASSERT_TRUE(WINpaneIdentity(pane, NOTidIdent, 0, n));
+        EXPECT_EQ(n.getLong(), pane);
+        ASSERT_TRUE(WINpaneIdentity(pane, NOTidName, 0, text));
+        EXPECT_EQ(textOf(text), std::to_string(pane));
+        ASSERT_TRUE(WINpaneIdentity(pane, NOTidIdent, NOTidAvailable, available));
+        EXPECT_EQ(available.getLong(), 1);
+    }
+    fldval ignored;
+    EXPECT_FALSE(WINpaneIdentity(0, NOTidName, 0, ignored));
+    EXPECT_FALSE(WINpaneIdentity(2, 404, 0, ignored));
 }
 
 }  // namespace
