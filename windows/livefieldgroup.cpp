@@ -82,7 +82,7 @@ bool WINSTfieldsGroupStep(fldwininst& w, int m2, notationparams& params, fldval&
 bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int m3, notationparams& params,
                         fldval& result)
 {
-    if ((m1 != NOTidGroup && m1 != NOTidWindow && m1 != NOTidClass) || m3 != 0)
+    if ((m1 != NOTidGroup && m1 != NOTidWindow && m1 != NOTidClass && m1 != NOTidLib) || m3 != 0)
         return false;
     if (m2 == NOTidAvailable && m1 == NOTidGroup) {
         result.setLong(1);
@@ -99,6 +99,8 @@ bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int
         answer.setItemRef(above, false);
     } else if (!instance) {
         NOTsetEmptyRef(answer);
+    } else if (m1 == NOTidLib) {
+        answer.setItemRef(NOTnewLibraryItem(NOTcallContext(params), w->cls.library, nullptr, 0), true);
     } else if (m1 == NOTidClass) {
         // The class at the level that defined the field: a superclass's for an inherited field.
         instlevel* level = instance;

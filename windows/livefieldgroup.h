@@ -1,5 +1,5 @@
 // The steps through the fields group of an open window ($first, $next), the group, window and
-// class a field's item belongs to ($group, $window, $class), the group of a window's item, and what a status bar pane's item says of itself ($name, $ident): the parts
+// class a field's item belongs to ($group, $window, $lib, $class), the group of a window's item, and what a status bar pane's item says of itself ($name, $ident): the parts
 // of those items that name the members of a group rather than a field's or a pane's settings.
 #pragma once
 
@@ -14,8 +14,8 @@ class notationparams;
 // when there is none. False for other members.
 bool WINSTfieldsGroupStep(fldwininst& window, int m2, notationparams& params, fldval& result);
 // The owners of a field's item (self): 24 the fields group the item was reached through, else a new
-// group of the field's window; 23 the window; 20 the class that defines the field (a superclass's
-// for an inherited field). A name after an owner is the owner's. False for other ids.
+// group of the field's window; 23 the window; 21 the window's library; 20 the class that defines
+// the field (a superclass's for an inherited field). A name after an owner is the owner's. False for other ids.
 bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int m3, notationparams& params,
                         fldval& result);
 // 24 of a window instance's item (self): the $windows group it was reached through, else a new one;

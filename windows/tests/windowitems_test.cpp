@@ -385,6 +385,10 @@ TEST_F(OpenWindowItems, AFieldItemNamesItsGroupWindowAndClass)
     EXPECT_EQ(textOf(name), "wPlace");
     ASSERT_EQ(item.callMethod(NOTidClass, NOTidName, 0, params, name), 1);
     EXPECT_EQ(textOf(name), "wPlace");
+    fldval lib;
+    ASSERT_EQ(item.callMethod(NOTidLib, 0, 0, params, lib), 1);
+    ASSERT_NE(lib.getItemRef(false, true), nullptr);
+    EXPECT_EQ(lib.getItemRef(false, true)->kind(), NOTkindLibrary);
 
     // Through the path that reached the field, the group is that very step.
     notationitem* step = NOTnewPlainItem(151, nullptr);
