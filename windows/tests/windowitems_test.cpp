@@ -16,6 +16,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "fields/field.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
 #include "library/instance.h"
@@ -207,6 +208,24 @@ TEST_F(OpenWindowItems, AssigningMovesOrSizesOneEdgeAndKeepsTheRest)
                   std::vector<int32_t>({kept.left, kept.top, kept.right, kept.bottom}))
             << id;
     }
+}
+
+TEST_F(OpenWindowItems, AWindowStillConstructedMovesWithoutWindowEventsAndGetsThemBack)
+{
+    window->constructing = true;
+    FLDglobals().windowEvents = true;
+    qrect r = frameRect();
+    r.top += 9;
+    r.bottom += 9;
+    WINSTmoveTopWindow(window->frame(), r);
+    EXPECT_EQ(frameRect().top, r.top);
+    EXPECT_TRUE(FLDglobals().windowEvents);
+    // A window whose events were off already stays so.
+    FLDglobals().windowEvents = false;
+    window->constructing = false;
+    WINSTmoveTopWindow(window->frame(), r);
+    EXPECT_FALSE(FLDglobals().windowEvents);
+    FLDglobals().windowEvents = true;
 }
 
 TEST_F(OpenWindowItems, AFieldWindowItemAnswersItsPlaceInItsParentAndCannotBeAssigned)
