@@ -15,6 +15,7 @@
 #include "rows/services.h"
 #include "windows/dialogfields.h"
 #include "windows/fieldgroup.h"
+#include "windows/fieldmethods.h"
 #include "windows/filechoice.h"
 #include "windows/wincatalogues.h"
 #include "windows/messageboxes.h"
@@ -56,6 +57,7 @@ void WINprovideServices()
     notation.classStatusBar = WINclassStatusBar;
     notation.windowAttribute = WINSTattribute;
     notation.moveTopWindow = WINSTmoveTopWindow;
+    notation.namedMethod = WINSTnamedMethod;
     notation.windowsGroup = WINSTwindowsGroup;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;

@@ -177,6 +177,8 @@ bool winfielditem::isSameItem(const RECREF&, notationitem* other)
            field();
 }
 
+bool winfielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
+
 int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 == 0 && m2 == 0 && m3 == 0) {

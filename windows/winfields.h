@@ -15,6 +15,7 @@ class fldwininst;
 class fldval;
 class notationparams;
 struct RECREF;
+struct CLASSREF;
 
 inline constexpr int32_t WINkindFieldItem = 25;
 
@@ -25,6 +26,9 @@ public:
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    // A live field takes any member name: the methods of its class line (fieldmethods.h). It gives
+    // no instance of its own.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
 
     // The field when it is still alive.
     fldbasic* field() const;

@@ -29,6 +29,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/fieldmethods.h"
 #include "windows/livefieldgroup.h"
 #include "windows/winattrs.h"
 #include "windows/winfields.h"
@@ -445,6 +446,21 @@ TEST_F(OpenWindowItems, APaneItemSaysItsNumber)
     fldval ignored;
     EXPECT_FALSE(WINpaneIdentity(0, NOTidName, 0, ignored));
     EXPECT_FALSE(WINpaneIdentity(2, 404, 0, ignored));
+}
+
+TEST_F(OpenWindowItems, AFieldItemTakesMemberNamesButRunsOnlyWhatItsLineHas)
+{
+    winfielditem item(window->firstChild, nullptr, 0);
+    EXPECT_TRUE(item.acceptsAnyChild());
+    void* instance = nullptr;
+    EXPECT_FALSE(item.getObjectRef(&instance, nullptr, false));  // no instance of its own
+    notationparams params(nullptr, &ctx, nullptr, NOTnoParams);
+    fldval name, result;
+    name.setChar(str255("$nothing", STRtagInternal), 0);
+    EXPECT_FALSE(WINSTnamedMethod(&item, name, 0, 0, 0, params, result));
+    // Other items are not the window layer's to answer.
+    std::unique_ptr<notationitem> plain(NOTnewPlainItem(0, nullptr));
+    EXPECT_FALSE(WINSTnamedMethod(plain.get(), name, 0, 0, 0, params, result));
 }
 
 }  // namespace
