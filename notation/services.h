@@ -380,7 +380,7 @@ struct NOTservices {
     // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
-    // Later from windows/ (the named methods of window, field, report and list items). Empty: not answered.
+    // From windows/ (the named methods of field items; the other kinds are not answered yet)
     // The named method of an item of the window, field, report or list layers (item kinds 16, 17,
     // 25, 62, 80, 86, 91): true when it answered.
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
