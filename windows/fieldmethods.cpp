@@ -9,6 +9,7 @@
 #include "fields/field.h"
 #include "fields/tree.h"
 #include "library/instance.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -25,29 +26,7 @@ bool WINSTnamedMethod(notationitem* owner, const fldval& name, int m1, int, int,
     wininst* instance = w ? w->windowInstance() : nullptr;
     if (!instance || !INSTisValid(instance, 0) || !instance->readyForUse())
         return false;
-    str255 text;
-    fldvalbuf copy;
-    copy.assign(name);
-    copy.getChar(text);
     // The instance's line of a field is its number on the window; the instance maps it to the
     // defining level and its class line.
-    INSTcall call;
-    call.item = owner;
-    call.line = field->number;
-    call.name = &text;
-    call.m2 = m1;
-    call.notation = &params;
-    call.variables = instance->variables;
-    call.count = params.count();
-    call.result = &result;
-    notationitem* oldTarget = params.targetItem;
-    fldval* oldName = params.targetName;
-    fldvalbuf held;
-    held.assign(name);
-    params.targetItem = owner;
-    params.targetName = &held;
-    const bool ran = instance->callMethodDirect(call);
-    params.targetItem = oldTarget;
-    params.targetName = oldName;
-    return ran;
+    return INSTrunNamedMethod(*instance, owner, name, field->number, m1, params, result);
 }
