@@ -1216,6 +1216,8 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     auto* win = dynamic_cast<fldwinpush*>(b);
     auto* radio = FLDasRadio(b);
     auto* check = dynamic_cast<fldcheck*>(b);
+    if (PUSHfaceAttribute(b, id, op, value, result))
+        return true;
     switch (id) {
     case propText: return PUSHtextAttribute(b, op, value, result);
     case propHeight:
@@ -1238,7 +1240,14 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         }
         if (op == FLDopAssign && value) {
             bool grey = value->getBool() != 2;
+            const uint8_t before = b->pushFlags;
             b->pushFlags = uint8_t(grey ? b->pushFlags | PUSHgreyWhenDisabled : b->pushFlags & ~PUSHgreyWhenDisabled);
+            if (before != b->pushFlags) {
+                if (win)
+                    win->applyEntryState();
+                else if (auto* r = dynamic_cast<fldwinradio*>(b))
+                    r->applyEntryState();
+            }
             b->invalidateRect(nullptr);
             setBool(result, true);
             return true;

@@ -4,6 +4,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -154,6 +155,61 @@ std::string fldtabstrip::tabsText() const
     return out;
 }
 
+std::vector<std::string> TABtipItems(const std::string& text)
+{
+    std::vector<std::string> items(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ',') {
+            items.back() += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == ',') {
+            items.back() += ',';
+            ++i;
+        } else {
+            items.emplace_back();
+        }
+    }
+    for (std::string& item : items)
+        if (item.size() > 255)
+            item.resize(255);
+    return items;
+}
+
+bool fldtabstrip::tabTip(FLDtipRequest& request)
+{
+    if (tips.empty() || tabs.empty())
+        return false;
+    qfnt font = FLDfontOf(this);
+    const int32_t band = GDIfontHeight(&font) + 2;
+    if (request.y >= band)
+        return false;
+    const std::vector<std::string> items = TABtipItems(tips.evaluate());
+    for (int n = 1; n <= count() && n <= int(items.size()); ++n) {
+        qrect r;
+        tabRect(n, r);
+        if (request.x < r.left || request.x > r.right)
+            continue;
+        request.text = items[size_t(n - 1)];
+        request.left = r.left;
+        request.top = r.top;
+        request.right = r.right;
+        request.bottom = band;
+        request.pointY = band + 8;
+        request.ready = true;
+        return true;
+    }
+    return false;
+}
+
+intptr_t fldtabstrip::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // A tip request with a data name is answered here (or not at all), never by the base.
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp && !tips.empty()) {
+        tabTip(*reinterpret_cast<FLDtipRequest*>(lp));
+        return 0;
+    }
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
+
 bool fldtabstrip::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (message == FLDmLeftDown && !FLDisDisabled(this) && FLDacceptsInput(this)) {
@@ -292,11 +348,35 @@ bool assignProperty(fldtabstrip* t, int id, fldval& value)
     return true;
 }
 
+// The data name (the tabs' tips): read as written; a text that does not tokenize is refused.
+bool tipsProperty(fldtabstrip* t, int op, fldval* value, fldval& result)
+{
+    switch (op) {
+    case FLDopGet:
+        result.setCharData(STRtagOs, t->tips.source.data(), int32_t(t->tips.source.size()), 0);
+        return true;
+    case FLDopCanAssign: answer(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 text;
+        value->getChar(text);
+        text.convertCharset(STRtagOs);
+        const std::string name(text.cstring(STRtagOs), size_t(text.length()));
+        answer(result, t->tips.set(t->tips.context, name));
+        return true;
+    }
+    default: return false;
+    }
+}
+
 }  // namespace
 
 bool FLDtabStripAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     fldtabstrip* t = FLDasTabStrip(field);
+    if (t && id == TABpropDataName)
+        return tipsProperty(t, op, value, result);
     if (!t || !((id >= propNames && id <= propMargin) || id == propCurrentTab))
         return false;
     switch (op) {

@@ -8,6 +8,7 @@
 #include "calc/fieldref.h"
 #include "calc/services.h"
 #include "rows/crb.h"
+#include "rows/recdef.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 #include "fields/attributes.h"
@@ -371,7 +372,8 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     if (kind == WRkindRadio) {
         auto* r = new fldwinradio(&record, icon, style);
         FVALREF ref;
-        readDataRef(format, fieldContext(format, container), ref);
+        r->context = fieldContext(format, container);
+        readDataRef(format, r->context, ref);
         // The radio before it is linked already: the group start follows from it.
         r->setDataRef(ref);
         if (flags & buttonNoGreyBit)
@@ -467,31 +469,106 @@ void storePopupList(wrfmt& format, fldplist& p)
         format.setFieldTextData({});
 }
 
-// A tab strip: its names are its text (split into tabs when its window is made); the row in
-// column 3 holds the four tab colours, the baseline and second flags, the left margin, the
-// overlap and the current tab.
-fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record)
+// A push or radio button written back: icon, face style and grey look; a push button's mode and
+// entry flags, a radio's variable; a text calculation replaces the text it shows.
+void storeButton(wrfmt& format, fldpush& b)
+{
+    format.setFieldLong(buttonIconColumn, b.iconId);
+    format.setFieldLong(buttonStyleColumn, b.colourFlag ? 2 : b.style);
+    format.setFieldFlagBit(WRfldFlags, 19, !(b.pushFlags & PUSHgreyWhenDisabled));
+    if (auto* w = dynamic_cast<fldwinpush*>(&b)) {
+        format.setFieldLong(buttonModeColumn, w->mode);
+        format.setFieldFlagBit(WRfldFlags, 11, (w->entryFlags & PUSHneedsEntryFlag) != 0);
+        format.setFieldFlagBit(WRfldFlags, 10, (w->entryFlags & PUSHactiveWhenIdle) != 0);
+        format.setFieldFlagBit(WRfldFlags, 9, (w->entryFlags & PUSHactiveWhenEntering) != 0);
+    }
+    if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
+        str255 name;
+        if (!r->dataRef.isNull() && CALCresolverOps().getRefName)
+            CALCresolverOps().getRefName(r->dataRef, false, false, name);
+        name.convertCharset(STRtagInternal);
+        format.setFieldDataName(name.chars(), name.length());
+    }
+    if (FLDtextCalc* calc = PUSHtextCalcOf(&b); calc && !calc->empty()) {
+        str255 source(int(calc->source.size()), calc->source.data(), STRtagOs);
+        source.convertCharset(STRtagInternal);
+        format.setFieldText(source.chars(), source.length());
+    }
+}
+
+// A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
+// its names are its text.
+void storeTabStrip(wrfmt& format, fldtabstrip& t)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    crb* holder = format.fieldRecordAt(true);
+    fldval* column = holder && d ? holder->getFieldVal(3, true) : nullptr;
+    if (!column) {
+        if (d)
+            RECDEFdelete(d);
+        return;
+    }
+    for (int c = 1; c <= 9; ++c)
+        RECDEFsetColumnType(*d, c, fftdesc{fftInteger, 0, 0});
+    auto* row = new crb(d, true, false, error);
+    const uint32_t colours[] = {t.selectedFill, t.unselectedFill, t.selectedText, t.unselectedText};
+    for (int c = 1; c <= 4; ++c)
+        row->setLong(c, int32_t(colours[c - 1]));
+    row->setLong(5, t.baseline ? 1 : 0);
+    row->setLong(6, t.secondFlag ? 1 : 0);
+    row->setLong(7, t.leftMargin);
+    row->setLong(8, t.overlap);
+    row->setLong(9, t.current);
+    column->setCrb(row, true);
+    if (!t.tips.empty()) {
+        str255 tips(int(t.tips.source.size()), t.tips.source.data(), STRtagOs);
+        tips.convertCharset(STRtagInternal);
+        format.setFieldDataName(tips.chars(), tips.length());
+    }
+    const std::string names = t.tabsText();
+    str255 text(int(names.size()), names.data(), STRtagOs);
+    text.convertCharset(STRtagInternal);
+    if (!format.setFieldText(text.chars(), text.length()))
+        format.setFieldTextData({});
+}
+
+// A tab strip: its names are its text (split into tabs when its window is made).
+fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     auto* t = new fldtabstrip(&record);
     t->setDefaults();
+    // The data name gives the tabs' tips: a text with calculations, read in the window's context.
+    str255 tips;
+    format.getFieldDataName(tips);
+    tips.convertCharset(STRtagOs);
+    t->tips.context = fieldContext(format, container);
+    t->tips.set(t->tips.context, std::string(tips.cstring(STRtagOs), size_t(tips.length())));
     str255 names;
     format.getFieldText(names);
     FLDsetText(t, names.tag(), names.chars(), names.length(), false);
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
-    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
-        uint32_t* colours[] = {&t->selectedFill, &t->unselectedFill, &t->selectedText, &t->unselectedText};
-        for (int c = 1; c <= 4; ++c)
-            if (int32_t v = row->getLong(c))
-                *colours[c - 1] = uint32_t(v);
-        t->baseline = row->getLong(5) == 1;
-        t->secondFlag = row->getLong(6) == 1;
-        if (int32_t margin = row->getLong(7))
-            t->leftMargin = int16_t(margin);
-        if (int32_t overlap = row->getLong(8))
-            t->overlap = int16_t(overlap);
-        t->pendingTab = row->getLong(9);
-    }
     return t;
+}
+
+// The row in a tab strip's column 3: the four tab colours, the baseline and second flags, the left
+// margin, the overlap and the current tab. Read once the field's defaults are set, which it overrides.
+void readTabStripRow(wrfmt& format, fldtabstrip& t)
+{
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    if (!row)
+        return;
+    uint32_t* colours[] = {&t.selectedFill, &t.unselectedFill, &t.selectedText, &t.unselectedText};
+    for (int c = 1; c <= 4; ++c)
+        if (int32_t v = row->getLong(c))
+            *colours[c - 1] = uint32_t(v);
+    t.baseline = row->getLong(5) == 1;
+    t.secondFlag = row->getLong(6) == 1;
+    if (int32_t margin = row->getLong(7))
+        t.leftMargin = int16_t(margin);
+    if (int32_t overlap = row->getLong(8))
+        t.overlap = int16_t(overlap);
+    t.pendingTab = row->getLong(9);
 }
 
 }  // namespace
@@ -547,7 +624,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
     } else if (!build.error && kind == WRkindTabStrip) {
-        made = makeTabStrip(format, record);
+        made = makeTabStrip(format, record, build.container);
     } else if (!build.error && kind == WRkindBackgroundField) {
         made = makeBackground(format, record, !secondList, build);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
@@ -612,6 +689,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         p->finishFromClass(fieldContext(format, build.container),
                            std::string(text.cstring(STRtagOs), size_t(text.length())));
     }
+    if (auto* t = FLDasTabStrip(made); t && !build.error)
+        readTabStripRow(format, *t);
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
         t->current = t->pendingTab;  // the stored tab, without an event
     out = made;
@@ -769,6 +848,10 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* p = dynamic_cast<fldplist*>(f))
         storePopupList(format, *p);
+    if (auto* b = dynamic_cast<fldpush*>(f); b && (dynamic_cast<fldwinpush*>(b) || dynamic_cast<fldwinradio*>(b)))
+        storeButton(format, *b);
+    if (auto* t = FLDasTabStrip(f))
+        storeTabStrip(format, *t);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -642,3 +642,159 @@ TEST_F(Buttons, AColourPickerShowsItsColourInItsSample)
 }
 
 }  // namespace
+
+namespace {
+
+// The face's colours and pattern as the face draws them, and the background of a face-less
+// button; each assignable only where the face shows it.
+TEST_F(Buttons, TheFaceColoursAndBackgroundFollowTheStyle)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "Go");
+    fldval v, r;
+    auto get = [&](int id) -> fldval& {
+        EXPECT_TRUE(FLDattribute(b, id, FLDopGet, nullptr, r)) << id;
+        return r;
+    };
+    auto canAssign = [&](int id) {
+        EXPECT_TRUE(FLDattribute(b, id, FLDopCanAssign, nullptr, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    FLDsetColours(b, 3, 0x0000FF, 0x00FF00);
+    // Style 2, given as its constant, is style 1 drawn from the back colour with no pattern.
+    v.setConst(int16_t(PUSHfirstStyleConstant + 2));
+    ASSERT_TRUE(FLDattribute(b, 494, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    bool ok = false;
+    EXPECT_EQ(get(494).getConst(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok), PUSHfirstStyleConstant + 1);
+    EXPECT_EQ(get(FLDpropTextColour).getLong(), 0x0000FF);
+    EXPECT_EQ(get(FLDpropPattern).getLong(), 0);
+    v.setConst(int16_t(PUSHfirstStyleConstant + 1));
+    ASSERT_TRUE(FLDattribute(b, 494, FLDopAssign, &v, r));
+    EXPECT_EQ(get(FLDpropTextColour).getLong(), 0x00FF00);
+    EXPECT_EQ(get(FLDpropPattern).getLong(), 3);
+
+    struct Case {
+        int32_t style, background;
+        bool face, line, backgroundToo;
+    } cases[] = {
+        {PUSHstyleSystem, 0, false, false, false},
+        {PUSHstyleOwnColours, 0, true, true, false},
+        {PUSHstyleNone, 0, true, false, true},
+        {PUSHstyleNone, PUSHparentBackground, false, false, true},
+    };
+    for (const Case& c : cases) {
+        b->style = c.style;
+        b->pushBackground = c.background;
+        EXPECT_EQ(canAssign(FLDpropTextColour), c.face) << c.style;
+        EXPECT_EQ(canAssign(FLDpropBackColour), c.face) << c.style;
+        EXPECT_EQ(canAssign(FLDpropPattern), c.face) << c.style;
+        EXPECT_EQ(canAssign(FLDpropLineColour), c.line) << c.style;
+        EXPECT_EQ(canAssign(PUSHpropBackground), c.backgroundToo) << c.style;
+    }
+    // The default colour stays as given: the face resolves it.
+    b->style = PUSHstyleOwnColours;
+    v.setLong(int32_t(FLDcolourDefault));
+    ASSERT_TRUE(FLDattribute(b, FLDpropTextColour, FLDopAssign, &v, r));
+    EXPECT_EQ(b->foreground, FLDcolourDefault);
+
+    // A face-less button takes a background by constant; 1378 is the parent's, and makes it
+    // transparent.
+    b->style = PUSHstyleNone;
+    v.setConst(int16_t(PUSHfirstBackgroundConstant + 5));
+    ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(b->pushBackground, 5);
+    EXPECT_EQ(get(PUSHpropBackground).getConst(PUSHfirstBackgroundConstant, PUSHlastBackgroundConstant, ok),
+              PUSHfirstBackgroundConstant + 5);
+    EXPECT_FALSE(b->windowFlags & FLDwTransparent);
+    v.setConst(int16_t(PUSHlastBackgroundConstant));
+    ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));
+    EXPECT_EQ(b->pushBackground, PUSHparentBackground);
+    EXPECT_TRUE(b->windowFlags & FLDwTransparent);
+    // A button with a face has none.
+    b->style = PUSHstyleSystem;
+    v.setConst(int16_t(PUSHfirstBackgroundConstant + 1));
+    ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+}
+
+// With the focus held elsewhere, a mnemonic first asks for the focus; a refused move clicks nothing.
+TEST_F(Buttons, AMnemonicWhoseFocusMoveIsRefusedClicksNothing)
+{
+    auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "&Quit");
+    ASSERT_TRUE(b->pushFlags & PUSHtakesFocus);
+    FLDsetFocusField(other);
+    settle();
+    method = [&](evtmessage& m) {
+        if (m.code == FLDevForward)
+            m.result = EVTresultDiscarded;  // the field holding the focus keeps it
+    };
+    seen.clear();
+    qkey q = qkey::qkeyChar('q', false, false, false);
+    EXPECT_TRUE(b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, q, true));
+    EXPECT_EQ(FLDglobals().focus, other);
+    EXPECT_EQ(count(FLDevClick), 0);
+    EXPECT_EQ(b->flashes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A window-class radio's data name moves it between groups; its 494 is the check-symbol look.
+TEST_F(Radios, TheDataNameRebindsTheGroupAndTheLookPicksTheCheckIcon)
+{
+    setValue(choice, 1);
+    setValue(other, 0);
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    fldwinradio* c = radio(60, choice);
+    fldval v, r;
+    auto name = [&](fldbasic* f) {
+        EXPECT_TRUE(FLDattribute(f, PUSHpropDataName, FLDopGet, nullptr, r));
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+    };
+    const std::string first = name(a);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(name(b), first);
+
+    // The middle radio bound to the other variable: it starts a group of its own, and so does
+    // the one after it, which measured its start against the middle one.
+    v.setCharData(STRtagInternal, "#2", 2, 0);
+    ASSERT_TRUE(FLDattribute(b, PUSHpropDataName, FLDopAssign, &v, r));
+    ASSERT_EQ(r.getBool(), fvbYes);
+    EXPECT_TRUE(b->groupStart());
+    EXPECT_TRUE(c->groupStart());
+    EXPECT_EQ(b->indexInGroup(), 0);
+    EXPECT_TRUE(b->isChecked());  // shown at once: the other variable holds 0
+    EXPECT_NE(name(b), first);
+    // A name that names nothing leaves it bound as it was.
+    v.setCharData(STRtagInternal, "no such name", 12, 0);
+    ASSERT_TRUE(FLDattribute(b, PUSHpropDataName, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_TRUE(b->dataRef.equals(other, false));
+
+    // The look: value 2 is icon 202, 3 is icon 203, any other the default; each reads back.
+    struct Look {
+        int constant;
+        int32_t icon;
+    } looks[] = {{1404, RADIOsecondIcon}, {1403, RADIOdefaultIcon}, {1401, 0}, {1410, 0}};
+    for (const Look& l : looks) {
+        v.setConst(int16_t(l.constant));
+        ASSERT_TRUE(FLDattribute(a, 494, FLDopAssign, &v, r));
+        EXPECT_EQ(r.getBool(), fvbYes) << l.constant;
+        EXPECT_EQ(a->iconId, l.icon) << l.constant;
+        ASSERT_TRUE(FLDattribute(a, 494, FLDopGet, nullptr, r));
+        bool ok = false;
+        const int read = r.getConst(1401, 1420, ok);
+        EXPECT_EQ(read == 1404 ? RADIOsecondIcon : read == 1403 ? RADIOdefaultIcon : 0, l.icon) << l.constant;
+    }
+    v.setConst(1400);  // the system look names no check symbol
+    ASSERT_TRUE(FLDattribute(a, 494, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+}
+
+}  // namespace

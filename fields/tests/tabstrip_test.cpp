@@ -6,8 +6,10 @@
 #include <map>
 
 #include "fields/attributes.h"
+#include "fields/services.h"
 #include "fields/tabstrip.h"
 #include "fields/tests/fixture.h"
+#include "platform/gdifonts.h"
 #include "values/fldval.h"
 
 namespace {
@@ -167,6 +169,51 @@ TEST_F(TabStrip, ThePropertiesReadAndSetTheStrip)
     EXPECT_EQ(std::string(names.cstring(STRtagOs), size_t(names.length())), "x,y");
     EXPECT_EQ(t->current, 1);
     EXPECT_EQ(told().size(), 2u);  // the parent heard of both changes
+}
+
+// The tips of the tabs come from the data name: its items in order, ",," a comma inside one.
+TEST_F(TabStrip, TheDataNameGivesEachTabItsTipInTheTabBand)
+{
+    EXPECT_EQ(TABtipItems("a,,b,c,,"), (std::vector<std::string>{"a,b", "c,"}));
+    EXPECT_EQ(TABtipItems(",x"), (std::vector<std::string>{"", "x"}));
+
+    FixedTabs* t = make("ab,cde,f");
+    auto ask = [&](int32_t x, int32_t y) {
+        FLDtipRequest tip;
+        tip.x = x;
+        tip.y = y;
+        EXPECT_EQ(t->eventProc(FLDgetHwnd(t), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0), 0);
+        return tip;
+    };
+    EXPECT_FALSE(ask(10, 2).ready);  // no data name: no tips
+    fldval v, r;
+    const std::string name = "Open,,close,[2+3] more";
+    v.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+    ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopAssign, &v, r));
+    ASSERT_EQ(r.getBool(), fvbYes);
+    ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopGet, nullptr, r));
+    str255 back;
+    r.getChar(back);
+    EXPECT_EQ(std::string(back.cstring(STRtagOs), size_t(back.length())), name);
+
+    qfnt font = FLDfontOf(t);
+    const int32_t band = GDIfontHeight(&font) + 2;
+    FLDtipRequest first = ask(10, 2);
+    ASSERT_TRUE(first.ready);
+    EXPECT_EQ(first.text, "Open,close");
+    EXPECT_EQ(std::vector<int32_t>({first.left, first.right, first.bottom}), (std::vector<int32_t>{5, 37, band}));
+    EXPECT_EQ(first.pointY, band + 8);
+    // Where tab 2 overlaps tab 1 the first tab in order answers; past it, tab 2 with its value.
+    EXPECT_EQ(ask(35, 2).text, "Open,close");
+    EXPECT_EQ(ask(50, 2).text, "5 more");
+    EXPECT_FALSE(ask(80, 2).ready);      // tab 3 has no item
+    EXPECT_FALSE(ask(10, band).ready);   // below the tab band
+    EXPECT_FALSE(ask(200, 2).ready);     // right of every tab
+    // A text that does not read is refused and the tips stay.
+    v.setCharData(STRtagOs, "Bad [1+", 7, 0);
+    ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(ask(50, 2).text, "5 more");
 }
 
 }  // namespace

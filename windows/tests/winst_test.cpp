@@ -32,6 +32,7 @@
 #include "fields/attributes.h"
 #include "fields/smallfields.h"
 #include "fields/styletable.h"
+#include "fields/tabstrip.h"
 #include "windows/winfields.h"
 #include "windows/testpage.h"
 #include "windows/services.h"
@@ -141,6 +142,10 @@ protected:
                            "instancevar iName character 20\nfield popuplist plColour 10 10 22 120\ndata iColours\n"
                            "text iColours.iName\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
+        write("wButtons.cls", "class wButtons\nkind window\ninstancevar iSize integer\n"
+                              "field button bGo 10 10 24 80\ntext Go [1+1]\n"
+                              "field radio rOne 40 10 20 80\ndata iSize\ntext One\n"
+                              "field tabstrip tPages 70 10 24 300\ntext A,B,C\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
@@ -695,6 +700,68 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x40000u);
     copy.getFieldText(stored);
     EXPECT_EQ(textOf(stored), "");
+}
+
+// Buttons and tab strips changed while open and written back into their class are made again as
+// they were: a button's mode, entry flags, icon, face and text calculation; a radio's variable; a
+// tab strip's names, colours, flags, margin, overlap and current tab.
+TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wButtons", "", w), 0);
+    fldwinpush* push = nullptr;
+    fldwinradio* radio = nullptr;
+    fldtabstrip* tabs = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        if (auto* p = dynamic_cast<fldwinpush*>(f))
+            push = p;
+        if (auto* r = dynamic_cast<fldwinradio*>(f))
+            radio = r;
+        if (auto* t = FLDasTabStrip(f))
+            tabs = t;
+    }
+    ASSERT_TRUE(push && radio && tabs);
+    push->setMode(7);
+    push->entryFlags = PUSHactiveWhenIdle | PUSHneedsEntryFlag;
+    push->setIconId(1601);
+    push->colourFlag = 1;  // a face of style 2
+    push->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    tabs->setTabs("X,Y,Z", false);
+    tabs->current = 2;
+    tabs->overlap = 3;
+    tabs->leftMargin = 9;
+    tabs->selectedFill = 0x0000FF;
+    tabs->baseline = false;
+
+    wrfmt copy(library, classOf("wButtons").number, false);
+    const int pushLine = WRFMTstoreField(push, copy, 0), radioLine = WRFMTstoreField(radio, copy, 0),
+              tabsLine = WRFMTstoreField(tabs, copy, 0);
+    ASSERT_TRUE(pushLine > 0 && radioLine > 0 && tabsLine > 0);
+    auto* b = dynamic_cast<fldwinpush*>(makeField(copy, pushLine, w, 11));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->mode, 7);
+    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle | PUSHneedsEntryFlag);
+    EXPECT_EQ(b->iconId, 1601);
+    EXPECT_EQ(b->style, PUSHstyleSystem);
+    EXPECT_EQ(b->colourFlag, 1);
+    EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
+    ASSERT_NE(PUSHtextCalcOf(b), nullptr);
+    EXPECT_EQ(PUSHtextCalcOf(b)->source, "Go [1+1]");  // the calculation, not the text it showed
+
+    auto* r = dynamic_cast<fldwinradio*>(makeField(copy, radioLine, w, 12));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->dataRef.equals(radio->dataRef, false));
+
+    auto* t = FLDasTabStrip(makeField(copy, tabsLine, w, 13));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->tabsText(), "X,Y,Z");
+    EXPECT_EQ(t->current, 2);
+    EXPECT_EQ(t->overlap, 3);
+    EXPECT_EQ(t->leftMargin, 9);
+    EXPECT_EQ(t->selectedFill, 0x0000FFu);
+    EXPECT_EQ(t->unselectedFill, FLDcolourDefault);
+    EXPECT_FALSE(t->baseline);
+    EXPECT_TRUE(t->secondFlag);
 }
 
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
