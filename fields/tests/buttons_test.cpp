@@ -798,3 +798,26 @@ TEST_F(Radios, TheDataNameRebindsTheGroupAndTheLookPicksTheCheckIcon)
 }
 
 }  // namespace
+
+namespace {
+
+// The default frame moves to the button the mouse is over and back to the default button when
+// the mouse leaves it.
+TEST_F(Buttons, AHotButtonTakesTheDefaultFrameAndGivesItBack)
+{
+    auto* ok = make<fldpush>(qrect{20, 20, 119, 49}, "OK");
+    auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
+    FLDsetSpecialButton(window, ok, FLDbuttonDefault);
+    ASSERT_TRUE(ok->defaultFrame());
+    other->becomeHot();
+    EXPECT_EQ(FLDglobals().focusButton, other);
+    EXPECT_TRUE(other->defaultFrame());
+    EXPECT_FALSE(ok->defaultFrame());
+    EXPECT_FALSE(other->pushState & PUSHhotRedraw);
+    other->loseHot();
+    EXPECT_EQ(FLDglobals().focusButton, ok);
+    EXPECT_TRUE(ok->defaultFrame());
+    EXPECT_FALSE(other->defaultFrame());
+}
+
+}  // namespace
