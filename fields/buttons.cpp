@@ -87,13 +87,14 @@ fldpush::fldpush(const FLDCREATE* record, int32_t id, int32_t faceStyle) : fldba
 {
     kind = FLDkindPushButton;
     pushFlags2 &= uint8_t(~0x06);
-    setBackground(PUSHparentBackground, true);
     if (faceStyle == 2 || faceStyle == 3) {
         colourFlag = 1;
         style = PUSHstyleSystem;
     } else {
         style = faceStyle;
     }
+    // After the style: a face-less button starts on its parent's background.
+    setBackground(PUSHparentBackground, true);
     pushFlags |= PUSHauxiliary | PUSHtakesFocus;
     stateFlags |= FLDsHotTracks;
     if (id)

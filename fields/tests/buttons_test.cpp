@@ -697,8 +697,11 @@ TEST_F(Buttons, TheFaceColoursAndBackgroundFollowTheStyle)
     ASSERT_TRUE(FLDattribute(b, FLDpropTextColour, FLDopAssign, &v, r));
     EXPECT_EQ(b->foreground, FLDcolourDefault);
 
-    // A face-less button takes a background by constant; 1378 is the parent's, and makes it
-    // transparent.
+    // A face-less button starts on its parent's background (transparent); it takes a background
+    // by constant, 1378 being the parent's.
+    auto* faceless = make<fldpush>(qrect{20, 60, 119, 89}, "None", 0, PUSHstyleNone);
+    EXPECT_EQ(faceless->pushBackground, PUSHparentBackground);
+    EXPECT_TRUE(faceless->windowFlags & FLDwTransparent);
     b->style = PUSHstyleNone;
     v.setConst(int16_t(PUSHfirstBackgroundConstant + 5));
     ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));

@@ -1084,7 +1084,8 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopAssign, 0x123456, result));
     EXPECT_EQ(result.getBool(), fvbNo);
     EXPECT_EQ(customer->background, 0x0000FFu);
-    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropTextColour, FLDopCanAssign, 0, result));
+    // (A face-less button on its parent's background has no colours of its own to set.)
+    ASSERT_TRUE(fieldAttribute(ctx, save, PUSHpropMode, FLDopCanAssign, 0, result));
     EXPECT_EQ(result.getBool(), fvbYes);
     ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropFontSize, FLDopAssign, 9, result));
     EXPECT_EQ(result.getBool(), fvbNo);
