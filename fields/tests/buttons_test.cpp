@@ -824,3 +824,112 @@ TEST_F(Buttons, AHotButtonTakesTheDefaultFrameAndGivesItBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog's push button holding the container's default or cancel role ends a click the methods
+// let pass as OK or cancel; a plain one passes it on unchanged.
+TEST_F(Buttons, ADialogButtonsRoleEndsItsPassedClick)
+{
+    auto* ok = make<fldpush>(qrect{20, 20, 119, 49}, "OK");
+    auto* cancel = make<fldpush>(qrect{20, 60, 119, 89}, "Cancel");
+    auto* plain = make<fldpush>(qrect{20, 100, 119, 129}, "Other");
+    FLDsetSpecialButton(window, ok, FLDbuttonDefault);
+    FLDsetSpecialButton(window, cancel, FLDbuttonCancel);
+    for (auto [b, code] : {std::pair{ok, FLDevOk}, std::pair{cancel, FLDevCancel}, std::pair{plain, FLDevClickDone}}) {
+        fldevent e(FLDevClickDone, b, nullptr, nullptr, 0, false, 0, nullptr);
+        qevent* out = nullptr;
+        b->sendEventToOwner(e, out);
+        EXPECT_EQ(e.code, code) << b->shownText();
+    }
+    // A disabled default button ends nothing.
+    FLDsetDisabled(ok, true);
+    fldevent e(FLDevClickDone, ok, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* out = nullptr;
+    ok->sendEventToOwner(e, out);
+    EXPECT_EQ(e.code, FLDevClickDone);
+}
+
+// A mode changed while the window is open moves the role at once.
+TEST_F(Buttons, AModeSetWhileOpenTakesAndGivesUpTheRole)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    fldval v, r;
+    auto mode = [&](int constant) {
+        v.setConst(int16_t(constant));
+        EXPECT_TRUE(FLDattribute(b, PUSHpropMode, FLDopAssign, &v, r));
+        return r.getBool() == fvbYes;
+    };
+    EXPECT_TRUE(mode(PUSHfirstModeConstant + PUSHmodeOk));
+    EXPECT_EQ(window->defaultButton, b);
+    EXPECT_TRUE(mode(PUSHfirstModeConstant + PUSHmodeCancel));
+    EXPECT_EQ(window->defaultButton, nullptr);
+    EXPECT_EQ(window->cancelButton, b);
+    EXPECT_TRUE(mode(PUSHfirstModeConstant + 7));
+    EXPECT_EQ(window->cancelButton, nullptr);
+    EXPECT_EQ(b->mode, 7);
+    v.setConst(int16_t(PUSHfirstStyleConstant));  // not a mode
+    ASSERT_TRUE(FLDattribute(b, PUSHpropMode, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(b->mode, 7);
+}
+
+// Radio keys: Space flashes and checks an unchecked radio and does nothing on a checked one; the
+// mnemonic takes the focus and checks it. Property 500 checks a radio and unchecks its group.
+TEST_F(Radios, SpaceAndTheMnemonicCheckAndTheValuePropertyChecksOne)
+{
+    setValue(choice, 0);
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    FLDsetText(b, STRtagOs, "&Blue", 5, false);
+    b->measureText();
+    a->setChecked(true);
+    FLDsetFocusField(a);
+    settle();
+    seen.clear();
+    qkey space = qkey::qkeyChar(' ', false, false, false);
+    EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, space, true));
+    EXPECT_EQ(count(FLDevClick), 0);  // checked already
+    EXPECT_EQ(a->flashes, 0);
+    qkey letter = qkey::qkeyChar('b', false, false, false);
+    EXPECT_TRUE(b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, letter, true));
+    EXPECT_EQ(FLDglobals().focus, b);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_EQ(valueOf(choice), 1);
+    FLDsetFocusField(a);
+    settle();
+    EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, space, true));
+    EXPECT_EQ(a->flashes, 1);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_EQ(valueOf(choice), 0);
+
+    fldval v, r;
+    v.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(b, 500, FLDopAssign, &v, r));
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    ASSERT_TRUE(FLDattribute(a, 500, FLDopGet, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+}
+
+// A window-class radio is enabled only while its window enters data (state 0 disables it), and
+// never while a field up its chain is disabled or hidden.
+TEST_F(Radios, EnablingFollowsTheEntryStateAndTheChain)
+{
+    fldwinradio* a = radio(20, choice);
+    struct Case {
+        int32_t state;
+        bool ownDisabled, disabled;
+    } cases[] = {{0, false, true}, {1, false, false}, {2, false, false}, {1, true, true}};
+    for (const Case& c : cases) {
+        a->settingFlags = uint8_t(c.ownDisabled ? a->settingFlags | FLDtOwnDisabled : a->settingFlags & ~FLDtOwnDisabled);
+        a->applyEntryState(c.state, false);
+        EXPECT_EQ(FLDisDisabled(a), c.disabled) << c.state << " " << c.ownDisabled;
+    }
+    a->settingFlags |= FLDtOwnHidden;
+    a->applyEntryState(1, false);
+    EXPECT_FALSE(FLDisShown(a, false));
+}
+
+}  // namespace

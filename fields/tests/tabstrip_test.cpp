@@ -9,7 +9,11 @@
 #include "fields/services.h"
 #include "fields/tabstrip.h"
 #include "fields/tests/fixture.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "platform/gdi.h"
+#include "platform/wnd.h"
+#include "os/window.h"
 #include "values/fldval.h"
 
 namespace {
@@ -214,6 +218,33 @@ TEST_F(TabStrip, TheDataNameGivesEachTabItsTipInTheTabBand)
     ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopAssign, &v, r));
     EXPECT_EQ(r.getBool(), fvbNo);
     EXPECT_EQ(ask(50, 2).text, "5 more");
+}
+
+// A tab colour of 0x80000031 draws the built-in default: the current tab in 0x80000033, the
+// others in 0x8000002D; any other colour is drawn as it is.
+TEST_F(TabStrip, TheDefaultColourDrawsTheBuiltInTabColours)
+{
+    FixedTabs* t = make(",,");  // three tabs without names: nothing but their fill at the points
+    const qpoint current{11, 5}, other{19, 8};
+    ASSERT_EQ(t->current, 1);
+    auto pixelAt = [&](qpoint p) {
+        t->invalidateRect(nullptr);
+        os::winUpdate(FLDgetHwnd(t));
+        os::Win w = FLDgetHwnd(t);
+        os::Dc* dc = WNDstartDraw(w);
+        const uint32_t c = GDIgetPixel(dc, p.x, p.y) & 0xFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    EXPECT_EQ(pixelAt(current), GDIgetRealColor(0x80000033) & 0xFFFFFF);
+    EXPECT_EQ(pixelAt(other), GDIgetRealColor(0x8000002D) & 0xFFFFFF);
+    fldval v, r;
+    v.setLong(0x00FF00);
+    ASSERT_TRUE(FLDattribute(t, TABpropSelectedFill, FLDopAssign, &v, r));
+    v.setLong(0x0000FF);
+    ASSERT_TRUE(FLDattribute(t, TABpropUnselectedFill, FLDopAssign, &v, r));
+    EXPECT_EQ(pixelAt(current), 0x00FF00u);
+    EXPECT_EQ(pixelAt(other), 0x0000FFu);
 }
 
 }  // namespace
