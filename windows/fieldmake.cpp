@@ -496,6 +496,31 @@ void storeButton(wrfmt& format, fldpush& b)
     }
 }
 
+// A field object written back: its object's columns (its place is the field's), then the field
+// object's type and the object's kind; its hidden flag is the field's own.
+void storeBackground(wrfmt& format, fldbobjfield& b)
+{
+    BOBJwriter columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.setNumber = [&format](int column, int32_t value) { format.setFieldLong(column, value); };
+    columns.setBytes = [&format, &b](int column, const std::string& bytes) {
+        if (column == BOBJcolContent && b.object.isText()) {
+            str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as makeBackground read it
+            text.convertCharset(STRtagInternal);
+            if (!format.setFieldText(text.chars(), text.length()))
+                format.setFieldTextData({});
+        } else {
+            format.setFieldColumnBytes(column, bytes);
+        }
+    };
+    b.object.writeToRecord(columns, true);
+    if (b.kind == FLDkindFieldObject) {
+        format.setFieldLong(BOBJcolKind, BOBJfieldObjectType);
+        format.setFieldLong(BOBJcolObjectKind, b.object.kind);
+        format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (b.settingFlags & FLDtOwnHidden) != 0);
+    }
+}
+
 // A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
 // its names are its text.
 void storeTabStrip(wrfmt& format, fldtabstrip& t)
@@ -852,6 +877,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeButton(format, *b);
     if (auto* t = FLDasTabStrip(f))
         storeTabStrip(format, *t);
+    if (fldbobjfield* b = FLDasBackgroundField(f))
+        storeBackground(format, *b);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -764,6 +764,58 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     EXPECT_TRUE(t->secondFlag);
 }
 
+// A field object changed as a method would and written back is made again as it was: its kind,
+// colours, pattern, border and line, floating edges and justification; its text for a text object.
+TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
+{
+    wrfmt source(nullptr, nullptr, false);
+    ASSERT_EQ(source.addField(WRkindBackgroundField, true, 10, 20, 30, 100, 0), 0);
+    source.setFieldLong(BOBJcolObjectKind, BOBJkindRect);
+    ASSERT_EQ(source.addField(WRkindBackgroundField, true, 50, 20, 20, 100, 0), 0);
+    source.setFieldLong(BOBJcolObjectKind, BOBJkindText);
+    source.setFieldText(reinterpret_cast<const unsigned char*>("Total"), 5);
+    fldwindow* window = openWindow();
+    auto* rect = FLDasBackgroundField(makeField(source, 1, window, 1));
+    auto* text = FLDasBackgroundField(makeField(source, 2, window, 2));
+    ASSERT_TRUE(rect && text);
+    ASSERT_EQ(rect->object.kind, BOBJkindRect);
+    rect->object.fore = 0x0000FF;
+    rect->object.back = 0x00FF00;
+    rect->object.pattern = 3;
+    rect->object.border.kind = 6;
+    rect->object.border.pen.width = 2;
+    rect->object.floating = 3;
+    rect->object.justification = 2;
+    text->object.textColour = 0x123456;
+
+    wrfmt target(nullptr, nullptr, false);
+    const int rectLine = WRFMTstoreField(rect, target, 0), textLine = WRFMTstoreField(text, target, 0);
+    ASSERT_TRUE(rectLine > 0 && textLine > 0);
+    target.setCurrentField(rectLine);
+    EXPECT_EQ(target.fieldKind(), WRkindBackgroundField);
+    auto* again = FLDasBackgroundField(makeField(target, rectLine, window, 3));
+    ASSERT_NE(again, nullptr);
+    const fldbobj& o = again->object;
+    EXPECT_EQ(o.kind, BOBJkindRect);
+    EXPECT_TRUE(o.flags & BOBJfieldObject);
+    EXPECT_EQ(std::vector<uint32_t>({o.fore, o.back}), std::vector<uint32_t>({0x0000FFu, 0x00FF00u}));
+    EXPECT_EQ(o.pattern, 3);
+    EXPECT_EQ(o.border.kind, 6);
+    EXPECT_EQ(o.border.pen.width, 2);
+    EXPECT_EQ(o.floating, 3);
+    EXPECT_EQ(o.justification, 2u);
+    qrect a, b;
+    FLDgetRectInParent(rect, a);
+    FLDgetRectInParent(again, b);
+    EXPECT_EQ(std::vector<int32_t>({a.left, a.top, a.right, a.bottom}), std::vector<int32_t>({b.left, b.top, b.right, b.bottom}));
+
+    auto* textAgain = FLDasBackgroundField(makeField(target, textLine, window, 4));
+    ASSERT_NE(textAgain, nullptr);
+    EXPECT_EQ(textAgain->object.kind, BOBJkindText);
+    EXPECT_EQ(textAgain->object.content, "Total");
+    EXPECT_EQ(textAgain->object.textColour, 0x123456u);
+}
+
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
 {
     FMTloadFormatTable(*library, 4);
