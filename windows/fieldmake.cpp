@@ -469,6 +469,74 @@ void storePopupList(wrfmt& format, fldplist& p)
         format.setFieldTextData({});
 }
 
+// A picture field: its scroll bars, no-scaling and calculated bits (12: 14, 13, 12, 2), the kept
+// pixmap and aspect (13: 20 set without a kept pixmap, 21), its data name (9), its calculation (11)
+// and its alignment (column 1 of the row in column 3).
+constexpr uint32_t pictureNoScaling = 0x1000, pictureCalculated = 0x4, pictureNoPixmap = 0x100000,
+                   pictureAspect = 0x200000;
+
+fldpicture* makePicture(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)), flags2 = uint32_t(format.fieldLong(WRfldFlags2));
+    if (flags & verticalBarBit)
+        record.style |= FLDstyleVScroll;
+    if (flags & horizontalBarBit)
+        record.style |= 0x100000;
+    auto* p = new fldpicture(&record);
+    p->context = fieldContext(format, container);
+    readDataRef(format, p->context, p->dataRef);
+    p->noScaling = (flags & pictureNoScaling) != 0;
+    p->painter.cache = !(flags2 & pictureNoPixmap);
+    p->keepAspect = (flags2 & pictureAspect) != 0;
+    p->calc.context = p->context;
+    if (flags & pictureCalculated) {
+        p->calculated = true;
+        str255 text;
+        format.getFieldText(text);
+        text.convertCharset(STRtagOs);
+        p->calc.set(p->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
+    }
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr)
+        p->alignment = int16_t(row->getLong(1));
+    return p;
+}
+
+void storePicture(wrfmt& format, fldpicture& p)
+{
+    const uint32_t style = FLDgetHwnd(&p) ? WNDgetWindowLong(FLDgetHwnd(&p), -16) : 0;
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) &
+                     ~(verticalBarBit | horizontalBarBit | pictureNoScaling | pictureCalculated);
+    flags |= (style & FLDstyleVScroll ? verticalBarBit : 0) | (style & 0x100000 ? horizontalBarBit : 0) |
+             (p.noScaling ? pictureNoScaling : 0) | (p.calculated ? pictureCalculated : 0);
+    format.setFieldLong(WRfldFlags, int32_t(flags));
+    uint32_t flags2 = uint32_t(format.fieldLong(WRfldFlags2)) & ~(pictureNoPixmap | pictureAspect);
+    flags2 |= (p.painter.cache ? 0 : pictureNoPixmap) | (p.keepAspect ? pictureAspect : 0);
+    format.setFieldLong(WRfldFlags2, int32_t(flags2));
+    str255 name;
+    if (!p.dataRef.isNull() && CALCresolverOps().getRefName)
+        CALCresolverOps().getRefName(p.dataRef, false, false, name);
+    name.convertCharset(STRtagInternal);
+    format.setFieldDataName(name.chars(), name.length());
+    str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
+    source.convertCharset(STRtagInternal);
+    if (!p.calculated || !format.setFieldText(source.chars(), source.length()))
+        format.setFieldTextData({});
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    crb* holder = format.fieldRecordAt(true);
+    fldval* column = holder && d ? holder->getFieldVal(3, true) : nullptr;
+    if (!column) {
+        if (d)
+            RECDEFdelete(d);
+        return;
+    }
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+    auto* row = new crb(d, true, false, error);
+    row->setLong(1, p.alignment);
+    column->setCrb(row, true);
+}
+
 // A push or radio button written back: icon, face style and grey look; a push button's mode and
 // entry flags, a radio's variable; a text calculation replaces the text it shows.
 void storeButton(wrfmt& format, fldpush& b)
@@ -647,7 +715,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.style &= ~uint32_t(FLDstyleVisible);
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
-        made = new fldpicture(&record);
+        made = makePicture(format, record, build.container);
     } else if (!build.error && kind == WRkindTabStrip) {
         made = makeTabStrip(format, record, build.container);
     } else if (!build.error && kind == WRkindBackgroundField) {
@@ -879,6 +947,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeTabStrip(format, *t);
     if (fldbobjfield* b = FLDasBackgroundField(f))
         storeBackground(format, *b);
+    if (fldpicture* p = FLDasPicture(f))
+        storePicture(format, *p);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -142,6 +142,8 @@ protected:
                            "instancevar iName character 20\nfield popuplist plColour 10 10 22 120\ndata iColours\n"
                            "text iColours.iName\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
+        write("wPhoto.cls", "class wPhoto\nkind window\ninstancevar iPhoto picture\n"
+                            "field 6 pPhoto 10 10 60 60\ndata iPhoto\n");
         write("wButtons.cls", "class wButtons\nkind window\ninstancevar iSize integer\n"
                               "field button bGo 10 10 24 80\ntext Go [1+1]\n"
                               "field radio rOne 40 10 20 80\ndata iSize\ntext One\n"
@@ -814,6 +816,83 @@ TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
     EXPECT_EQ(textAgain->object.kind, BOBJkindText);
     EXPECT_EQ(textAgain->object.content, "Total");
     EXPECT_EQ(textAgain->object.textColour, 0x123456u);
+}
+
+// A picture field shows the picture of its variable, writes its own picture back when it loses the
+// focus, and is written into its class with its variable, flags and alignment.
+TEST_F(WindowInstances, APictureFieldShowsAndSetsItsVariable)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wPhoto", "", w), 0);
+    fldpicture* p = FLDasPicture(w->firstChild);
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->dataRef.isNull());
+    const std::string first = "picture one", second = "another picture";
+    auto put = [&](const std::string& bytes) {
+        fldval v;
+        v.setData(fftPicture, reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), 0);
+        DMputFieldVal(p->dataRef, v);
+    };
+    auto held = [&] {
+        fldval v;
+        DMgetFieldVal(p->dataRef, 0, 0, v);
+        unsigned char* bytes = nullptr;
+        int32_t length = 0;
+        v.getRaw(bytes, length);
+        return std::string(reinterpret_cast<const char*>(bytes), size_t(std::max(length, 0)));
+    };
+    auto shown = [&] { return std::string(reinterpret_cast<const char*>(p->painter.picture.data()), size_t(p->painter.picture.length())); };
+    put(first);
+    p->refreshData(true);
+    EXPECT_EQ(shown(), first);
+    // A picture given to the field (as a paste would) reaches the variable when the focus leaves.
+    ASSERT_TRUE(FLDsetPicture(p, reinterpret_cast<const uint8_t*>(second.data()), int32_t(second.size()), false));
+    EXPECT_EQ(held(), first);
+    fldevent leave(FLDevForward, p, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* out = nullptr;
+    p->sendEventToOwner(leave, out);
+    EXPECT_EQ(held(), second);
+    // A disabled field writes nothing back.
+    FLDsetPicture(p, reinterpret_cast<const uint8_t*>(first.data()), int32_t(first.size()), false);
+    FLDsetDisabled(p, true);
+    fldevent again(FLDevForward, p, nullptr, nullptr, 0, false, 0, nullptr);
+    p->sendEventToOwner(again, out);
+    EXPECT_EQ(held(), second);
+    FLDsetDisabled(p, false);
+
+    // Written back with its settings and made again.
+    p->noScaling = true;
+    p->keepAspect = true;
+    p->painter.cache = false;
+    p->alignment = 0x12;
+    wrfmt copy(library, classOf("wPhoto").number, false);
+    const int line = WRFMTstoreField(p, copy, 0);
+    ASSERT_GT(line, 0);
+    auto* made = FLDasPicture(makeField(copy, line, w, 2));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->dataRef.equals(p->dataRef, false));
+    EXPECT_TRUE(made->noScaling);
+    EXPECT_TRUE(made->keepAspect);
+    EXPECT_FALSE(made->painter.cache);
+    EXPECT_EQ(made->alignment, 0x12);
+    EXPECT_FALSE(made->calculated);
+
+    // A calculated field shows its calculation's value and never writes back.
+    fldval v, r;
+    v.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(p, PICTpropCalculated, FLDopAssign, &v, r));
+    v.setCharData(STRtagOs, "iPhoto", 6, 0);
+    ASSERT_TRUE(FLDattribute(p, PICTpropCalculation, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(shown(), second);
+    FLDsetPicture(p, reinterpret_cast<const uint8_t*>(first.data()), int32_t(first.size()), false);
+    p->storeToData();
+    EXPECT_EQ(held(), second);
+    const int calculatedLine = WRFMTstoreField(p, copy, 0);
+    auto* calculated = FLDasPicture(makeField(copy, calculatedLine, w, 3));
+    ASSERT_NE(calculated, nullptr);
+    EXPECT_TRUE(calculated->calculated);
+    EXPECT_EQ(calculated->calc.source, "iPhoto");
 }
 
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
