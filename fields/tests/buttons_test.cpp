@@ -933,3 +933,36 @@ TEST_F(Radios, EnablingFollowsTheEntryStateAndTheChain)
 }
 
 }  // namespace
+
+namespace {
+
+// The entry flags and the grey look as properties: each reads back, and a change applies the
+// window's entry state at once.
+TEST_F(Buttons, TheEntryFlagPropertiesApplyTheEntryStateWhenTheyChange)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    b->entryFlags = 0;
+    b->applyEntryState(0, false);
+    ASSERT_TRUE(FLDisDisabled(b));  // not entering data, and not active then
+    fldval v, r;
+    auto set = [&](int id, bool on) {
+        v.setBool(on ? fvbYes : fvbNo, 0);
+        EXPECT_TRUE(FLDattribute(b, id, FLDopAssign, &v, r)) << id;
+        EXPECT_TRUE(FLDattribute(b, id, FLDopGet, nullptr, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    EXPECT_TRUE(set(PUSHpropActiveIdle, true));
+    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle);
+    EXPECT_FALSE(FLDisDisabled(b));  // the window is not entering data: active now
+    EXPECT_TRUE(set(PUSHpropNeedsEntry, true));
+    EXPECT_TRUE(FLDisDisabled(b));   // the window's second entry flag is clear
+    EXPECT_FALSE(set(PUSHpropNeedsEntry, false));
+    EXPECT_TRUE(set(PUSHpropActiveEntering, true));
+    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle | PUSHactiveWhenEntering);
+    EXPECT_TRUE(set(PUSHpropNoGrey, true));
+    EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
+    EXPECT_FALSE(set(PUSHpropNoGrey, false));
+    EXPECT_TRUE(b->pushFlags & PUSHgreyWhenDisabled);
+}
+
+}  // namespace
