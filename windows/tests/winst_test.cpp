@@ -33,6 +33,7 @@
 #include "fields/smallfields.h"
 #include "fields/styletable.h"
 #include "fields/tabstrip.h"
+#include "fields/scrollbox.h"
 #include "windows/winfields.h"
 #include "windows/testpage.h"
 #include "windows/services.h"
@@ -147,7 +148,8 @@ protected:
         write("wButtons.cls", "class wButtons\nkind window\ninstancevar iSize integer\n"
                               "field button bGo 10 10 24 80\ntext Go [1+1]\n"
                               "field radio rOne 40 10 20 80\ndata iSize\ntext One\n"
-                              "field tabstrip tPages 70 10 24 300\ntext A,B,C\n");
+                              "field tabstrip tPages 70 10 24 300\ntext A,B,C\n"
+                              "field scrollbox sBox 100 10 80 200\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
@@ -722,7 +724,14 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
         if (auto* t = FLDasTabStrip(f))
             tabs = t;
     }
-    ASSERT_TRUE(push && radio && tabs);
+    fldsbox* box = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (FLDasScrollBox(f))
+            box = FLDasScrollBox(f);
+    ASSERT_TRUE(push && radio && tabs && box);
+    fldval on, done;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollBar, FLDopAssign, &on, done));
     push->setMode(7);
     push->entryFlags = PUSHactiveWhenIdle | PUSHneedsEntryFlag;
     push->setIconId(1601);
@@ -764,6 +773,15 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     EXPECT_EQ(t->unselectedFill, FLDcolourDefault);
     EXPECT_FALSE(t->baseline);
     EXPECT_TRUE(t->secondFlag);
+
+    // A scroll box keeps its scroll bars (bits 14 and 13 of its flags).
+    const int boxLine = WRFMTstoreField(box, copy, 0);
+    copy.setCurrentField(boxLine);
+    EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x4000u);
+    EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x2000u);
+    auto* boxAgain = FLDasScrollBox(makeField(copy, boxLine, w, 14));
+    ASSERT_NE(boxAgain, nullptr);
+    EXPECT_TRUE(WNDgetWindowLong(FLDgetHwnd(boxAgain), -16) & FLDstyleVScroll);
 }
 
 // A field object changed as a method would and written back is made again as it was: its kind,
