@@ -1,6 +1,5 @@
 // Properties of buttons that depend on the face: the face colours and pattern, the background of
 // a face-less button, and a window-class radio button's data name and check-symbol look.
-#include "calc/services.h"
 #include "fields/attributes.h"
 #include "fields/buttons.h"
 #include "values/fldval.h"
@@ -74,43 +73,6 @@ bool backgroundProperty(fldpush* b, int op, fldval* value, fldval& result)
     }
 }
 
-// 443 of a window-class radio: the data name, looked up in the radio's context. A name that
-// names nothing leaves the radio as it was.
-bool dataNameProperty(fldwinradio* r, int op, fldval* value, fldval& result)
-{
-    const auto& ops = CALCresolverOps();
-    switch (op) {
-    case FLDopGet: {
-        str255 name;
-        if (!r->dataRef.isNull() && ops.getRefName)
-            ops.getRefName(r->dataRef, false, false, name);
-        result.setChar(name, 0);
-        return true;
-    }
-    case FLDopCanAssign: setBool(result, true); return true;
-    case FLDopAssign: {
-        if (!value)
-            return false;
-        str255 name;
-        value->getChar(name);
-        name.trim(true, true);
-        FVALREF ref;
-        ref.reset(r->context);
-        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(r->context, name, ref, false, false));
-        if (ok) {
-            r->setDataRef(ref);
-            // The radio after it measured its group start against the old binding.
-            if (auto* after = dynamic_cast<fldwinradio*>(r->nextSibling))
-                after->setDataRef(after->dataRef);
-            r->refreshData(true);
-        }
-        setBool(result, ok);
-        return true;
-    }
-    default: return false;
-    }
-}
-
 // 494 of a window-class radio: the check-symbol look, a border constant (value 2: icon 202, 3:
 // icon 203, any other: the default icon); it reads back as the constant of the icon it chose.
 bool checkLookProperty(fldwinradio* r, int op, fldval* value, fldval& result)
@@ -151,7 +113,15 @@ bool PUSHfaceAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
     case FLDpropLineColour:
     case FLDpropPattern: return colourProperty(b, id, op, value, result);
     case PUSHpropBackground: return backgroundProperty(b, op, value, result);
-    case PUSHpropDataName: return radio && dataNameProperty(radio, op, value, result);
+    case PUSHpropDataName:
+        // A radio moved to another variable leaves its group; the radio after it measured its group
+        // start against the old binding.
+        return radio && FLDdataNameAttribute(radio->context, radio->dataRef, op, value, result, [radio](const FVALREF& ref) {
+                   radio->setDataRef(ref);
+                   if (auto* after = dynamic_cast<fldwinradio*>(radio->nextSibling))
+                       after->setDataRef(after->dataRef);
+                   radio->refreshData(true);
+               });
     case 494: return radio && checkLookProperty(radio, op, value, result);
     default: return false;
     }

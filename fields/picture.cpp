@@ -7,7 +7,6 @@
 #include "core/clipboard.h"
 #include "core/errors.h"
 #include "calc/evaluator.h"
-#include "calc/services.h"
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
@@ -238,26 +237,19 @@ bool fldpicture::eraseBackground(os::Win win, os::Dc* dc)
 
 namespace {
 
-// 443 the data name, 436 the calculation, 448 whether the field shows the calculation.
-bool bindingProperty(fldpicture* f, int id, int op, fldval* value, fldval& result)
+// 436 the calculation, 448 whether the field shows the calculation.
+bool calculationProperty(fldpicture* f, int id, int op, fldval* value, fldval& result)
 {
     auto answer = [&](bool on) { result.setBool(on ? fvbYes : fvbNo, 0); };
-    const auto& ops = CALCresolverOps();
     if (op == FLDopCanAssign) {
         answer(id != PICTpropCalculation || !f->inDesign() || f->calculated);
         return true;
     }
     if (op == FLDopGet) {
-        if (id == PICTpropCalculated) {
+        if (id == PICTpropCalculated)
             answer(f->calculated);
-        } else if (id == PICTpropCalculation) {
+        else
             result.setCharData(STRtagOs, f->calc.source.data(), int32_t(f->calc.source.size()), 0);
-        } else {
-            str255 name;
-            if (!f->dataRef.isNull() && ops.getRefName)
-                ops.getRefName(f->dataRef, false, false, name);
-            result.setChar(name, 0);
-        }
         return true;
     }
     if (op != FLDopAssign || !value)
@@ -273,23 +265,10 @@ bool bindingProperty(fldpicture* f, int id, int op, fldval* value, fldval& resul
     str255 text;
     value->getChar(text);
     text.trim(true, true);
-    if (id == PICTpropCalculation) {
-        text.convertCharset(STRtagOs);
-        const bool ok = f->calc.set(f->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
-        if (ok)
-            f->refreshData(true);
-        answer(ok);
-        return true;
-    }
-    FVALREF ref;
-    ref.reset(f->context);
-    const bool ok = text.isEmpty() || (ops.resolveName && ops.resolveName(f->context, text, ref, false, false));
-    if (ok && !ref.equals(f->dataRef, false)) {
-        f->dataRef = ref;
+    text.convertCharset(STRtagOs);
+    const bool ok = f->calc.set(f->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
+    if (ok)
         f->refreshData(true);
-        if (f->inDesign())
-            f->invalidateRect(nullptr);
-    }
     answer(ok);
     return true;
 }
@@ -299,8 +278,15 @@ bool bindingProperty(fldpicture* f, int id, int op, fldval* value, fldval& resul
 bool FLDpictureAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     fldpicture* f = FLDasPicture(field);
-    if (f && (id == PICTpropDataName || id == PICTpropCalculation || id == PICTpropCalculated))
-        return bindingProperty(f, id, op, value, result);
+    if (f && id == PICTpropDataName)
+        return FLDdataNameAttribute(f->context, f->dataRef, op, value, result, [f](const FVALREF& ref) {
+            f->dataRef = ref;
+            f->refreshData(true);
+            if (f->inDesign())
+                f->invalidateRect(nullptr);
+        });
+    if (f && (id == PICTpropCalculation || id == PICTpropCalculated))
+        return calculationProperty(f, id, op, value, result);
     constexpr int noScalingId = 462, pictureId = 500, keepPixmapId = 930, alignmentId = 986, keepAspectId = 987;
     constexpr int firstAlignConstant = 1088, lastAlignConstant = 1096;
     if (!f || (id != noScalingId && id != pictureId && id != keepPixmapId && id != alignmentId && id != keepAspectId))

@@ -469,6 +469,23 @@ void storePopupList(wrfmt& format, fldplist& p)
         format.setFieldTextData({});
 }
 
+// A row of integer columns made the value of a column of the current field's record; null when
+// it cannot be made.
+crb* newIntegerRow(wrfmt& format, int column, int columns)
+{
+    int error = 0;
+    crb* holder = format.fieldRecordAt(true);
+    fldval* held = holder ? holder->getFieldVal(column, true) : nullptr;
+    recdef* d = held ? RECDEFinit(error) : nullptr;
+    if (!d)
+        return nullptr;
+    for (int c = 1; c <= columns; ++c)
+        RECDEFsetColumnType(*d, c, fftdesc{fftInteger, 0, 0});
+    auto* row = new crb(d, true, false, error);
+    held->setCrb(row, true);
+    return row;
+}
+
 // A picture field: its scroll bars, no-scaling and calculated bits (12: 14, 13, 12, 2), the kept
 // pixmap and aspect (13: 20 set without a kept pixmap, 21), its data name (9), its calculation (11)
 // and its alignment (column 1 of the row in column 3).
@@ -522,19 +539,8 @@ void storePicture(wrfmt& format, fldpicture& p)
     source.convertCharset(STRtagInternal);
     if (!p.calculated || !format.setFieldText(source.chars(), source.length()))
         format.setFieldTextData({});
-    int error = 0;
-    recdef* d = RECDEFinit(error);
-    crb* holder = format.fieldRecordAt(true);
-    fldval* column = holder && d ? holder->getFieldVal(3, true) : nullptr;
-    if (!column) {
-        if (d)
-            RECDEFdelete(d);
-        return;
-    }
-    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
-    auto* row = new crb(d, true, false, error);
-    row->setLong(1, p.alignment);
-    column->setCrb(row, true);
+    if (crb* row = newIntegerRow(format, 3, 1))
+        row->setLong(1, p.alignment);
 }
 
 // A push or radio button written back: icon, face style and grey look; a push button's mode and
@@ -593,18 +599,9 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
 // its names are its text.
 void storeTabStrip(wrfmt& format, fldtabstrip& t)
 {
-    int error = 0;
-    recdef* d = RECDEFinit(error);
-    crb* holder = format.fieldRecordAt(true);
-    fldval* column = holder && d ? holder->getFieldVal(3, true) : nullptr;
-    if (!column) {
-        if (d)
-            RECDEFdelete(d);
+    crb* row = newIntegerRow(format, 3, 9);
+    if (!row)
         return;
-    }
-    for (int c = 1; c <= 9; ++c)
-        RECDEFsetColumnType(*d, c, fftdesc{fftInteger, 0, 0});
-    auto* row = new crb(d, true, false, error);
     const uint32_t colours[] = {t.selectedFill, t.unselectedFill, t.selectedText, t.unselectedText};
     for (int c = 1; c <= 4; ++c)
         row->setLong(c, int32_t(colours[c - 1]));
@@ -613,7 +610,6 @@ void storeTabStrip(wrfmt& format, fldtabstrip& t)
     row->setLong(7, t.leftMargin);
     row->setLong(8, t.overlap);
     row->setLong(9, t.current);
-    column->setCrb(row, true);
     if (!t.tips.empty()) {
         str255 tips(int(t.tips.source.size()), t.tips.source.data(), STRtagOs);
         tips.convertCharset(STRtagInternal);
