@@ -453,16 +453,22 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
     return p;
 }
 
+// The data name of a field written back: the name of the reference it is bound to.
+void storeDataName(wrfmt& format, const FVALREF& ref)
+{
+    str255 name;
+    if (!ref.isNull() && CALCresolverOps().getRefName)
+        CALCresolverOps().getRefName(ref, false, false, name);
+    name.convertCharset(STRtagInternal);
+    format.setFieldDataName(name.chars(), name.length());
+}
+
 // A popup list written back: its selection mode, its data name and its lines' calculation (which
 // replaces the text the field was made with, as the calculation may have been set since).
 void storePopupList(wrfmt& format, fldplist& p)
 {
     format.setFieldFlagBit(WRfldFlags, multipleSelectionBit18, p.multiple);
-    str255 name;
-    if (!p.dataRef.isNull() && CALCresolverOps().getRefName)
-        CALCresolverOps().getRefName(p.dataRef, false, false, name);
-    name.convertCharset(STRtagInternal);
-    format.setFieldDataName(name.chars(), name.length());
+    storeDataName(format, p.dataRef);
     str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
     if (!format.setFieldText(source.chars(), source.length()))
@@ -530,11 +536,7 @@ void storePicture(wrfmt& format, fldpicture& p)
     uint32_t flags2 = uint32_t(format.fieldLong(WRfldFlags2)) & ~(pictureNoPixmap | pictureAspect);
     flags2 |= (p.painter.cache ? 0 : pictureNoPixmap) | (p.keepAspect ? pictureAspect : 0);
     format.setFieldLong(WRfldFlags2, int32_t(flags2));
-    str255 name;
-    if (!p.dataRef.isNull() && CALCresolverOps().getRefName)
-        CALCresolverOps().getRefName(p.dataRef, false, false, name);
-    name.convertCharset(STRtagInternal);
-    format.setFieldDataName(name.chars(), name.length());
+    storeDataName(format, p.dataRef);
     str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
     if (!p.calculated || !format.setFieldText(source.chars(), source.length()))
@@ -557,11 +559,7 @@ void storeButton(wrfmt& format, fldpush& b)
         format.setFieldFlagBit(WRfldFlags, 9, (w->entryFlags & PUSHactiveWhenEntering) != 0);
     }
     if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
-        str255 name;
-        if (!r->dataRef.isNull() && CALCresolverOps().getRefName)
-            CALCresolverOps().getRefName(r->dataRef, false, false, name);
-        name.convertCharset(STRtagInternal);
-        format.setFieldDataName(name.chars(), name.length());
+        storeDataName(format, r->dataRef);
     }
     if (FLDtextCalc* calc = PUSHtextCalcOf(&b); calc && !calc->empty()) {
         str255 source(int(calc->source.size()), calc->source.data(), STRtagOs);
