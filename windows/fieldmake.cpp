@@ -453,14 +453,16 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
     return p;
 }
 
-// The data name of a field written back: the name of the reference it is bound to.
+// The data name of a field written back: the reference it is bound to, as it stands (read again
+// by name it would need the class's variables, which a window copied into another class lacks).
 void storeDataName(wrfmt& format, const FVALREF& ref)
 {
-    str255 name;
-    if (!ref.isNull() && CALCresolverOps().getRefName)
-        CALCresolverOps().getRefName(ref, false, false, name);
-    name.convertCharset(STRtagInternal);
-    format.setFieldDataName(name.chars(), name.length());
+    crb* record = format.fieldRecordAt(true);
+    fldval* stored = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    if (!stored)
+        return;
+    if (ref.isNull() || !FVALsetFieldRef(*stored, ref))
+        stored->setEmptyChar(0);
 }
 
 // A popup list written back: its selection mode, its data name and its lines' calculation (which
