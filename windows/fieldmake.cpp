@@ -420,6 +420,9 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
         record.rect = area;
     }
     b->object.rect = qrect{0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+    // Its floating edges (1 left, 2 right, 4 top, 8 bottom) are its window's: it follows the
+    // window's size as the object would.
+    record.componentKind |= uint32_t(b->object.floating) & WNDflagFloatBits;
     return b;
 }
 

@@ -913,6 +913,37 @@ TEST_F(WindowInstances, APictureFieldShowsAndSetsItsVariable)
     EXPECT_EQ(calculated->calc.source, "iPhoto");
 }
 
+// Widened by 30 pixels, a window moves the objects on it by their floating edges: an object
+// whose right edge floats (2) grows by 30, one whose left and right edges float (1 + 2) moves.
+TEST_F(WindowInstances, ObjectsFollowTheWindowsWidthByTheirFloatingEdges)
+{
+    wrfmt source(nullptr, nullptr, false);
+    const int32_t floats[] = {2, 3, 0};
+    for (int32_t f : floats) {
+        ASSERT_EQ(source.addField(WRkindBackgroundField, true, 10 + 30 * int(&f - floats), 20, 20, 50, 0), 0);
+        source.setFieldLong(BOBJcolObjectKind, BOBJkindRect);
+        source.setFieldLong(BOBJcolFloating, f);
+    }
+    fldwindow* window = openWindow();
+    std::vector<fldbasic*> made;
+    for (int n = 1; n <= 3; ++n)
+        made.push_back(makeField(source, n, window, n));
+    auto across = [](fldbasic* f) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return std::vector<int32_t>{r.left, r.right};
+    };
+    const std::vector<int32_t> grows = across(made[0]), moves = across(made[1]), stays = across(made[2]);
+    os::Win w = FLDgetHwnd(window);
+    qrect r;
+    FLDgetRectInParent(window, r);
+    WNDmoveWindow(w, r.left, r.top, r.right - r.left + 1 + 30, r.bottom - r.top + 1, false);
+    pumpMessages();
+    EXPECT_EQ(across(made[0]), (std::vector<int32_t>{grows[0], grows[1] + 30}));
+    EXPECT_EQ(across(made[1]), (std::vector<int32_t>{moves[0] + 30, moves[1] + 30}));
+    EXPECT_EQ(across(made[2]), stays);
+}
+
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
 {
     FMTloadFormatTable(*library, 4);
