@@ -122,7 +122,7 @@ bool PUSHfaceAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
                        after->setDataRef(after->dataRef);
                    radio->refreshData(true);
                });
-    case 494: return radio && checkLookProperty(radio, op, value, result);
+    case FLDpropBorder: return radio && checkLookProperty(radio, op, value, result);
     default: return false;
     }
 }

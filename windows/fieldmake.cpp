@@ -556,12 +556,13 @@ void storeButton(wrfmt& format, fldpush& b)
 {
     format.setFieldLong(buttonIconColumn, b.iconId);
     format.setFieldLong(buttonStyleColumn, b.colourFlag ? 2 : b.style);
-    format.setFieldFlagBit(WRfldFlags, 19, !(b.pushFlags & PUSHgreyWhenDisabled));
+    constexpr int noGreyBit = 19, needsEntryBit = 11, idleBit = 10, enteringBit = 9;
+    format.setFieldFlagBit(WRfldFlags, noGreyBit, !(b.pushFlags & PUSHgreyWhenDisabled));
     if (auto* w = dynamic_cast<fldwinpush*>(&b)) {
         format.setFieldLong(buttonModeColumn, w->mode);
-        format.setFieldFlagBit(WRfldFlags, 11, (w->entryFlags & PUSHneedsEntryFlag) != 0);
-        format.setFieldFlagBit(WRfldFlags, 10, (w->entryFlags & PUSHactiveWhenIdle) != 0);
-        format.setFieldFlagBit(WRfldFlags, 9, (w->entryFlags & PUSHactiveWhenEntering) != 0);
+        format.setFieldFlagBit(WRfldFlags, needsEntryBit, (w->entryFlags & PUSHneedsEntryFlag) != 0);
+        format.setFieldFlagBit(WRfldFlags, idleBit, (w->entryFlags & PUSHactiveWhenIdle) != 0);
+        format.setFieldFlagBit(WRfldFlags, enteringBit, (w->entryFlags & PUSHactiveWhenEntering) != 0);
     }
     if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
         storeDataName(format, r->dataRef);
