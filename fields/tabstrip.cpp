@@ -182,7 +182,9 @@ bool fldtabstrip::tabTip(FLDtipRequest& request)
     const int32_t band = GDIfontHeight(&font) + 2;
     if (request.y >= band)
         return false;
-    const std::vector<std::string> items = TABtipItems(tips.evaluate());
+    // Each item holds up to 255 characters; the whole text may be longer.
+    constexpr int32_t wholeText = 0x7FFF;
+    const std::vector<std::string> items = TABtipItems(tips.evaluate(wholeText));
     for (int n = 1; n <= count() && n <= int(items.size()); ++n) {
         qrect r;
         tabRect(n, r);

@@ -180,6 +180,8 @@ TEST_F(TabStrip, TheDataNameGivesEachTabItsTipInTheTabBand)
 {
     EXPECT_EQ(TABtipItems("a,,b,c,,"), (std::vector<std::string>{"a,b", "c,"}));
     EXPECT_EQ(TABtipItems(",x"), (std::vector<std::string>{"", "x"}));
+    const std::vector<std::string> long300 = TABtipItems(std::string(300, 'a') + ",b");
+    EXPECT_EQ(long300, (std::vector<std::string>{std::string(255, 'a'), "b"}));  // an item is cut, not the text
 
     FixedTabs* t = make("ab,cde,f");
     auto ask = [&](int32_t x, int32_t y) {
@@ -213,6 +215,12 @@ TEST_F(TabStrip, TheDataNameGivesEachTabItsTipInTheTabBand)
     EXPECT_FALSE(ask(80, 2).ready);      // tab 3 has no item
     EXPECT_FALSE(ask(10, band).ready);   // below the tab band
     EXPECT_FALSE(ask(200, 2).ready);     // right of every tab
+    // A value longer than 255 characters still gives the later tabs their items.
+    const std::string hundred = "'" + std::string(100, 'x') + "'";
+    ASSERT_TRUE(t->tips.set(t->tips.context, "[join(" + hundred + "," + hundred + "," + hundred + ")],far"));
+    EXPECT_EQ(ask(10, 2).text, std::string(255, 'x'));
+    EXPECT_EQ(ask(50, 2).text, "far");
+    ASSERT_TRUE(t->tips.set(t->tips.context, name));
     // A text that does not read is refused and the tips stay.
     v.setCharData(STRtagOs, "Bad [1+", 7, 0);
     ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopAssign, &v, r));
