@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t defaultColour = 0x80000031;
 constexpr uint32_t fillSelected = 0x80000033, fillUnselected = 0x8000002D, textDefault = 0x80000011,
-                   shadow = 0x80000034;
+                   shadow = 0x80000034, highlight = 0xFFFFFF;  // the white stock pen
 
 uint32_t orDefault(uint32_t colour, uint32_t fallback) { return colour == defaultColour ? fallback : colour; }
 
@@ -257,8 +257,12 @@ bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
         FLDdrawLine(dc, 0, x, y + 2, x + s, y + H + 2);
         FLDdrawLine(dc, 0, x + s, y + H + 2, x + s + w, y + H + 2);
         FLDdrawLine(dc, 0, x + s + w, y + H + 2, x + 2 * s + w, y + 2);
-        if (selected)
+        if (selected) {
+            // A light left side, then the shadow along the bottom and up the right side.
+            FLDdrawLine(dc, highlight, x + 1, y + 2, x + 1 + s, y + H + 1);
             FLDdrawLine(dc, shadow, x + 1 + s, y + H + 1, x + 1 + s + w - 2, y + H + 1);
+            FLDdrawLine(dc, shadow, x + 1 + s + w - 2, y + H + 1, x + 1 + 2 * s + w - 2, y + 2);
+        }
         const std::string& name = tabs[size_t(n - 1)];
         if (name.empty())
             return;
