@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "calc/services.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/entry.h"
@@ -228,6 +229,37 @@ void FLDmarkChanged(fldbasic* f, bool changed)
     // Outside design mode the class does not change: the library is not told.
     if (f->inDesign() && FLDserviceTable().designFieldChanged)
         FLDserviceTable().designFieldChanged(f);
+}
+
+bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, fldval* value, fldval& result,
+                          const std::function<void(const FVALREF&)>& rebind)
+{
+    const auto& ops = CALCresolverOps();
+    switch (op) {
+    case FLDopGet: {
+        str255 name;
+        if (!bound.isNull() && ops.getRefName)
+            ops.getRefName(bound, false, false, name);
+        result.setChar(name, 0);
+        return true;
+    }
+    case FLDopCanAssign: setBool(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 name;
+        value->getChar(name);
+        name.trim(true, true);
+        FVALREF ref;
+        ref.reset(context);
+        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(context, name, ref, false, false));
+        if (ok && !ref.equals(bound, false))
+            rebind(ref);
+        setBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
