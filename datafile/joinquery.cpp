@@ -1242,6 +1242,8 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     if (plainLeaves[id] != 1)
         return false;
     const FVALREF& column = plainColumns[id];
+    if (DMreadPlainFieldRef(t, column, *leaf.precomputed))
+        return true;
     if (const fldval* at = DMpeekFieldRef(t, column))
         leaf.precomputed->assign(*at);
     else

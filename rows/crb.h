@@ -115,6 +115,12 @@ public:
         return &vals_[c];
     }
 
+    // The value of an integer or number column exactly as getFieldVal gives it, read straight
+    // from the row's entry when the column is not taken from the row yet (the buffer is not
+    // touched), or the loaded value. False, v untouched, when anything must run or load first,
+    // or the entry is of another kind or damaged: the caller then goes the whole way.
+    bool plainScalar(int c, fldval& v) const;
+
     // ---- reading and writing columns (negative numbers: hidden columns) -------------------
     // The buffer's own value of column c (null for c < 1).
     fldval* getFieldVal(int c, bool markChanged, void* context = nullptr);

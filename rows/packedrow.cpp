@@ -890,6 +890,73 @@ bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, 
     return true;
 }
 
+bool crb::plainScalar(int c, fldval& v) const
+{
+    if (c < 1 || c > n_ || calcColumns_ || (fileClass_ && !inSync_))
+        return false;
+    const crbcol& desc = cols_[c];
+    const std::int32_t T = desc.type;
+    const int S = desc.subtype;
+    if (T != fftInteger && T != fftNumber)
+        return false;
+    if (!desc.notLoaded && !(desc.state & crbRaw)) {
+        v.assign(vals_[c]);
+        v.makeOwnCopy();
+        return true;
+    }
+    if (fixed_ || (desc.state & (crbDirty | crbChanged | crbPartialOp)))
+        return false;
+    if (!src_ || packedLen_ <= 0) {
+        v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    // Find the entry as buildOffsets does; a row it would cut is left to it.
+    const unsigned char* image = rowBytes();
+    std::int32_t pos = image[0] + 1;
+    int col = 1;
+    std::int32_t n = 0;
+    switch (PRfindEntry(image, packedLen_, pos, col, c, n)) {
+    case 0: v.setEmptyOrNull(T, S, desc.flags); return true;
+    case 1: break;
+    default: return false;
+    }
+    // Read it as unpackColumn does, for the entries held whole in the row.
+    const unsigned char tag = image[pos];
+    const int cls = PRclassOf(tag);
+    const int code = PRcodeOf(tag);
+    if (tag >= PRend || code == 0) {
+        if (tag < PRend && cls == PRclassEmpty)
+            v.setEmpty(T, S);
+        else if (tag < PRend && cls == PRclassNull)
+            v.setNull(T, S);
+        else
+            v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    switch (cls) {
+    case PRclassInitial: v.setEmptyOrNull(T, S, desc.flags); return true;
+    case PRclassEmpty: v.setEmpty(T, S); return true;
+    case PRclassNull: v.setNull(T, S); return true;
+    case PRclassOne: setInteger(v, 1, S); return true;
+    case PRclassFixed: break;
+    default: return false;
+    }
+    switch (code) {
+    case PRcodeNumber:
+    case PRcodeInteger:
+    case PRcodeSequence:
+    case PRcodeByte:
+    case PRcodeShort:
+    case PRcodeHundredths: break;
+    default: return false;
+    }
+    if (n < DMpackedSize(code)) {
+        v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    return unpackFixed(cls, code, image + pos + 1, S, v);
+}
+
 // ---- hidden columns, header, empty row, fixed layout --------------------------------------------------
 
 std::int32_t crb::getHidden(int n)
