@@ -223,6 +223,9 @@ public:
 
     // ---- row source and loading ------------------------------------------------------------------
     void setLoaded(bool loaded);
+    // Whether the buffer stands as setLoaded(false) left it, as far as its state tells: no record,
+    // no row but the empty one, no column taken from a row or changed since.
+    bool isCleared() const;
     bool isLoaded() const { return loaded_ != 0; }
     bool inSync() const { return inSync_ != 0; }
     // Packs the dirty columns; the packed length plus bytes stored outside.
