@@ -85,6 +85,8 @@ void dmsorter::buildImage(dmtrans* t, unsigned char* out)
         v.freeData();
         // A plain column of the row read where it lies, else the whole way.
         const FVALREF& column = columns[static_cast<size_t>(k)].column;
+        if (DMreadPlainFieldRef(t, column, v))
+            continue;
         if (const fldval* at = DMpeekFieldRef(t, column)) {
             v.assign(*at);
             v.makeOwnCopy();

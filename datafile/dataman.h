@@ -129,6 +129,10 @@ bool DMresolveFieldRef(dmtrans* t, const FVALREF& ref, FVALREF& out, bool follow
 void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out);
 // The stored value to read in place when nothing has to run or load to read it; else null.
 const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref);
+// An integer or number column of its holder's buffer read into out as DMreadFieldRef reads it,
+// straight from the record's bytes where the column was not taken from them yet; false, out
+// untouched, for anything else.
+bool DMreadPlainFieldRef(dmtrans* t, const FVALREF& ref, fldval& out);
 // The cell that a row context standing in the transaction reads for the reference (the cell of
 // the row a list method or function is evaluating a calculation for), in place; null when no
 // context covers the reference.

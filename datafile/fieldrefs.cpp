@@ -262,16 +262,38 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
     b->putFieldVal(c, 127, 0, out, false, contextOf(*named));
 }
 
-const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
+namespace {
+
+// The buffer and column of a reference that names a column of its holder's buffer itself, with
+// nothing standing in for it; else null.
+crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c)
 {
     int32_t kind = ref.kind;
+    c = 0;
     if (ref.item || kind == REFkindConstant || kind == REFkindParameter || kind == REFkindRow ||
         computedHash(kind, ref.number))
         return nullptr;
     dmtrans* use = transOf(t);
     crb* b = nullptr;
-    int c = 0;
     if (!use || (use->iterHead && rowContextCovers(*use, ref)) || !DMrefColumn(*use, ref, b, c) || c < 1)
+        return nullptr;
+    return b;
+}
+
+}  // namespace
+
+bool DMreadPlainFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
+{
+    int c = 0;
+    crb* b = plainColumnOf(t, ref, c);
+    return b && b->plainScalar(c, out);
+}
+
+const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
+{
+    int c = 0;
+    crb* b = plainColumnOf(t, ref, c);
+    if (!b)
         return nullptr;
     const crbcol* d = b->column(c);
     if (!d || !readsInPlace(d) || b->calculatedColumns() || !b->inSync())

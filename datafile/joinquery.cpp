@@ -489,7 +489,8 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
         return 0;
     }
     ++leafAt;
-    DMbufferTakePosition(*b, *e, entry, DMindexEntryAddress(ix, entry));
+    // Nothing reads the buffer's columns between the steps of this walk: they stay as cleared.
+    DMbufferTakePosition(*b, *e, entry, DMindexEntryAddress(ix, entry), true);
     // Undecided is accepted, as the level's evaluation accepts it.
     int verdict = keyVerdict(q, ix.key, entry);
     return verdict ? verdict : DMSRCHtrueState;
@@ -1242,6 +1243,8 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     if (plainLeaves[id] != 1)
         return false;
     const FVALREF& column = plainColumns[id];
+    if (DMreadPlainFieldRef(t, column, *leaf.precomputed))
+        return true;
     if (const fldval* at = DMpeekFieldRef(t, column))
         leaf.precomputed->assign(*at);
     else

@@ -198,12 +198,14 @@ bool DMbufferKeyUnchanged(dmbuffer& b, const DMindexEntry& e)
     return !e.valid && b.hasCurrent() && rowAsRead(b) && keyColumnsClean(b, e.index->key);
 }
 
-void DMbufferTakePosition(dmbuffer& b, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address)
+void DMbufferTakePosition(dmbuffer& b, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address,
+                          bool keepCleared)
 {
     dmindex& ix = *entry.index;
     if (!(b.address == address))
         b.unlockRecord(b.transaction);
-    b.setLoaded(false);
+    if (!keepCleared || !b.isCleared())
+        b.setLoaded(false);
     b.keysPending = false;
     for (DMindexEntry* e = b.indexEntries; e; e = e->next)
         e->valid = 0;

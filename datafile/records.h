@@ -195,7 +195,10 @@ void DMbufferStoredKeys(dmbuffer& buffer, DMindexEntry* only = nullptr);
 // row holds the bytes read and none of the key's columns was changed.
 bool DMbufferKeyUnchanged(dmbuffer& buffer, const DMindexEntry& entry);
 // The buffer takes a record's place alone (address, sequence number, one key) and is not loaded.
-void DMbufferTakePosition(dmbuffer& buffer, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address);
+// With keepCleared, a buffer still cleared since the last position (a walk by key images, whose
+// steps read nothing of it) is not cleared again.
+void DMbufferTakePosition(dmbuffer& buffer, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address,
+                          bool keepCleared = false);
 // Every buffer of the file class drops its entry of the index.
 void DMforgetIndexEntries(dmfileclass& fileClass, dmindex* index);
 // The buffer drops all its entries (it leaves its file class).

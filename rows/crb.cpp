@@ -987,6 +987,17 @@ void crb::setLoaded(bool loaded)
         offsetsKnown_ = 0;
 }
 
+bool crb::isCleared() const
+{
+    if (loaded_ || hasRecord_ || changed_ || !inSync_ || fixed_ || src_ != &own_ || packedLen_ != 2 ||
+        own_.length() != 2 || own_.data()[0] != 0 || own_.data()[1] != PRend)
+        return false;
+    for (int c = 1; c <= n_; ++c)
+        if (cols_[c].notLoaded || cols_[c].state)
+            return false;
+    return true;
+}
+
 std::int32_t crb::packRow(bool allowExternal, bool mustOwn)
 {
     bool anyDirty = false;

@@ -115,6 +115,12 @@ public:
         return &vals_[c];
     }
 
+    // The value of an integer or number column exactly as getFieldVal gives it, read straight
+    // from the row's entry when the column is not taken from the row yet (the buffer is not
+    // touched), or the loaded value. False, v untouched, when anything must run or load first,
+    // or the entry is of another kind or damaged: the caller then goes the whole way.
+    bool plainScalar(int c, fldval& v) const;
+
     // ---- reading and writing columns (negative numbers: hidden columns) -------------------
     // The buffer's own value of column c (null for c < 1).
     fldval* getFieldVal(int c, bool markChanged, void* context = nullptr);
@@ -217,6 +223,9 @@ public:
 
     // ---- row source and loading ------------------------------------------------------------------
     void setLoaded(bool loaded);
+    // Whether the buffer stands as setLoaded(false) left it, as far as its state tells: no record,
+    // no row but the empty one, no column taken from a row or changed since.
+    bool isCleared() const;
     bool isLoaded() const { return loaded_ != 0; }
     bool inSync() const { return inSync_ != 0; }
     // Packs the dirty columns; the packed length plus bytes stored outside.

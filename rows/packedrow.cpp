@@ -823,6 +823,45 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     v.setColumnRef(type, subtype, this, c);
 }
 
+namespace {
+
+// Column c's entry in a row image, found as buildOffsets finds it (runs stand for count columns,
+// the end for all the rest), read as unpackColumn reads an entry that holds no data: 1 when v is
+// set so, 0 when the entry at pos holds n bytes of data, -1 when the row cannot be read this way.
+int entryInImage(const unsigned char* image, std::int32_t length, int c, const crbcol& desc, fldval& v,
+                 std::int32_t& pos, std::int32_t& n)
+{
+    const std::int32_t T = desc.type;
+    const int S = desc.subtype;
+    pos = image[0] + 1;
+    int col = 1;
+    n = 0;
+    switch (PRfindEntry(image, length, pos, col, c, n)) {
+    case 0: v.setEmptyOrNull(T, S, desc.flags); return 1;
+    case 1: break;
+    default: return -1;
+    }
+    const unsigned char tag = image[pos];
+    const int cls = PRclassOf(tag);
+    if (tag >= PRend || PRcodeOf(tag) == 0 || cls == PRclassInitial) {
+        if (tag < PRend && cls == PRclassEmpty)
+            v.setEmpty(T, S);
+        else if (tag < PRend && cls == PRclassNull)
+            v.setNull(T, S);
+        else
+            v.setEmptyOrNull(T, S, desc.flags);
+        return 1;
+    }
+    switch (cls) {
+    case PRclassEmpty: v.setEmpty(T, S); return 1;
+    case PRclassNull: v.setNull(T, S); return 1;
+    case PRclassOne: setInteger(v, 1, S); return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
 {
     if (fixed_ || calcColumns_ || c < 1 || c > n_ || !image || length < 2)
@@ -832,33 +871,14 @@ bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, 
     const int S = desc.subtype;
     if (T != fftChar && T != fftNumber && T != fftInteger && T != fftDate && T != fftBool)
         return false;
-    // Find the entry as buildOffsets does: runs stand for count columns, the end for all the rest.
-    std::int32_t pos = image[0] + 1;
-    int col = 1;
-    std::int32_t n = 0;
-    switch (PRfindEntry(image, length, pos, col, c, n)) {
-    case 0: v.setEmptyOrNull(T, S, desc.flags); return true;
-    case 1: break;
-    default: return false;
-    }
-    // Read it as unpackColumn does.
+    std::int32_t pos = 0, n = 0;
+    if (int found = entryInImage(image, length, c, desc, v, pos, n))
+        return found > 0;
     const unsigned char tag = image[pos];
     const int cls = PRclassOf(tag);
     const int code = PRcodeOf(tag);
     const unsigned char* p = image + pos + 1;
-    if (tag >= PRend || code == 0 || cls == PRclassInitial) {
-        if (tag < PRend && cls == PRclassEmpty)
-            v.setEmpty(T, S);
-        else if (tag < PRend && cls == PRclassNull)
-            v.setNull(T, S);
-        else
-            v.setEmptyOrNull(T, S, desc.flags);
-        return true;
-    }
     switch (cls) {
-    case PRclassEmpty: v.setEmpty(T, S); return true;
-    case PRclassNull: v.setNull(T, S); return true;
-    case PRclassOne: setInteger(v, 1, S); return true;
     case PRclassFixed: break;
     case PRclassVar: {
         int prefix;
@@ -888,6 +908,51 @@ bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, 
     // The text of the row, as the unpacker's column reference reads once copied.
     v.setCharData(STRtagInternal, p, n, T == fftChar ? S : 255);
     return true;
+}
+
+bool crb::plainScalar(int c, fldval& v) const
+{
+    if (c < 1 || c > n_ || calcColumns_ || (fileClass_ && !inSync_))
+        return false;
+    const crbcol& desc = cols_[c];
+    const std::int32_t T = desc.type;
+    const int S = desc.subtype;
+    if (T != fftInteger && T != fftNumber)
+        return false;
+    if (!desc.notLoaded && !(desc.state & crbRaw)) {
+        v.assign(vals_[c]);
+        v.makeOwnCopy();
+        return true;
+    }
+    if (fixed_ || (desc.state & (crbDirty | crbChanged | crbPartialOp)))
+        return false;
+    if (!src_ || packedLen_ <= 0) {
+        v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    // A row the offsets would cut is left to them; of the entries with data, only the fixed
+    // ones of the number codes are read here.
+    const unsigned char* image = rowBytes();
+    std::int32_t pos = 0, n = 0;
+    if (int found = entryInImage(image, packedLen_, c, desc, v, pos, n))
+        return found > 0;
+    const int code = PRcodeOf(image[pos]);
+    if (PRclassOf(image[pos]) != PRclassFixed)
+        return false;
+    switch (code) {
+    case PRcodeNumber:
+    case PRcodeInteger:
+    case PRcodeSequence:
+    case PRcodeByte:
+    case PRcodeShort:
+    case PRcodeHundredths: break;
+    default: return false;
+    }
+    if (n < DMpackedSize(code)) {
+        v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    return unpackFixed(PRclassFixed, code, image + pos + 1, S, v);
 }
 
 // ---- hidden columns, header, empty row, fixed layout --------------------------------------------------

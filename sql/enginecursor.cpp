@@ -565,7 +565,10 @@ int SQLENGcountColumns(SQLENGcursor& c) { return c.columnCount; }
 void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out)
 {
     out.setUndefined();
-    // A plain column of the row read where it lies, else the whole way.
+    // A number straight from the record's bytes, a plain column of the row read where it lies,
+    // else the whole way.
+    if (DMreadPlainFieldRef(t, column, out))
+        return;
     if (const fldval* at = DMpeekFieldRef(t, column))
         out.assign(*at);
     else

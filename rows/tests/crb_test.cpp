@@ -1,7 +1,10 @@
 // The record buffer: columns, assignment rules, change tracking, references,
 // watchers, copies and the direct readers.
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rows/packedrow.h"
 #include "rows/tests/listfixture.h"
@@ -382,3 +385,26 @@ TEST_F(RecordBuffer, ValuesThatOutliveTheirBufferReadNothing)
 }
 
 }  // namespace
+
+TEST_F(RecordBuffer, OnlyWhatClearingLeavesCountsAsCleared)
+{
+    // Whatever puts a value, a row or a change into the buffer ends the cleared state; reading
+    // a column of a cleared buffer does not.
+    const std::vector<std::pair<const char*, std::function<void(crb&)>>> steps = {
+        {"read", [](crb& b) { b.getFieldVal(1, false); }},
+        {"assign", [](crb& b) { fldvalbuf v; v.setLong(3); b.assignCol(1, v, false, false, false); }},
+        {"row", [](crb& b) { const unsigned char row[] = {0, 0x67, 5, 0xE0}; b.setRowBytes(row, 4); }},
+        {"hidden", [](crb& b) { b.setHidden(-1, 9); }},
+        {"loaded", [](crb& b) { b.setLoaded(true); }},
+        {"changed", [](crb& b) { b.getFieldVal(2, true); }},
+    };
+    for (const auto& [name, step] : steps) {
+        buffer x({{fftInteger}, {fftChar}});
+        x.b.setLoaded(false);
+        ASSERT_TRUE(x.b.isCleared());
+        step(x.b);
+        EXPECT_EQ(x.b.isCleared(), std::string(name) == "read") << name;
+        x.b.setLoaded(false);
+        EXPECT_TRUE(x.b.isCleared()) << name;
+    }
+}

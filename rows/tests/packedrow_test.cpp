@@ -1,7 +1,10 @@
 // The packed row: entry bytes, runs, hidden columns, damaged rows and the fixed layout.
+#include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "rows/packedrow.h"
 #include "rows/tests/listfixture.h"
@@ -547,3 +550,117 @@ TEST(PackedRowWhole, RowsFromAFileAreWholeOrDamaged)
 }
 
 }  // namespace
+
+namespace {
+
+// The general read of column c of a row: a fresh buffer over the same definition, unpacked.
+void generalRead(recdef* def, const unsigned char* row, std::int32_t length, int c, fldval& out)
+{
+    int error = 0;
+    crb fresh(error);
+    fresh.setRecDef(def, false, false);
+    fresh.setRowBytes(row, length);
+    out.setUndefined();
+    out.assign(*fresh.getFieldVal(c, false));
+    out.makeOwnCopy();
+}
+
+void expectSameValue(fldval& fast, fldval& general, const std::string& where)
+{
+    EXPECT_EQ(fast.type(), general.type()) << where;
+    EXPECT_EQ(fast.subtype(), general.subtype()) << where;
+    EXPECT_EQ(fast.storage(), general.storage()) << where;
+    EXPECT_EQ(fast.isNull(), general.isNull()) << where;
+    EXPECT_EQ(fast.isEmpty(), general.isEmpty()) << where;
+    if (fast.isNull() || fast.isEmpty() || general.isNull() || general.isEmpty())
+        return;
+    double a = fast.getNum(), b = general.getNum();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << where << ": " << a << " against " << b;
+    EXPECT_EQ(fast.getLong(), general.getLong()) << where;
+}
+
+}  // namespace
+
+TEST_F(PackedRow, NumbersReadStraightFromTheRowAreWhatTheUnpackerGives)
+{
+    // Written with four columns; read with two more added since (one starts NULL), as a file
+    // class that gained columns reads its older records.
+    const std::initializer_list<colspec> written = {
+        {fftInteger}, {fftNumber, 2}, {fftNumber, FVALfloating}, {fftNumber, 0x22}};
+    buffer w(written);
+    recdef* later = makeDef({{fftInteger}, {fftNumber, 2}, {fftNumber, FVALfloating}, {fftNumber, 0x22},
+                             {fftInteger}, {fftNumber, 4}});
+    RECDEFsetColumnFlags(*later, 5, 2);
+    int error = 0;
+    crb reader(later, true, false, error);
+
+    const std::int32_t integers[] = {0, 1, 2, -1, 255, 256, 32767, 32768, -32767, -32768, INT32_MAX, INT32_MIN + 1};
+    const double numbers[] = {0.0, 0.1, -12.5, 12.345, 1e300, -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, -0.0,
+                              21474836.47, -21474836.48};
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int row = 0; row < 3000; ++row) {
+        for (int c = 1; c <= 4; ++c) {
+            fldvalbuf v;
+            const std::uint32_t pick = next() >> 8;
+            if (pick % 11 == 0)
+                v.setNull(c == 1 ? fftInteger : fftNumber, 0);
+            else if (pick % 13 == 0)
+                v.setEmpty(c == 1 ? fftInteger : fftNumber, 0);
+            else if (c == 1)
+                v.setLong(row < 12 ? integers[row] : std::int32_t(next()));
+            else if (pick % 3 == 0)
+                v.setNum(numbers[pick % std::size(numbers)], 255);
+            else
+                v.setNum((std::int32_t(next()) % 2000000) / 100.0, 255);
+            w.b.assignCol(c, v, false, false, false);
+        }
+        w.b.packRow(false, false);
+        const std::int32_t length = w.b.packedLength();
+        std::vector<unsigned char> bytes(w.b.rowBytes(), w.b.rowBytes() + length);
+        reader.setRowBytes(bytes.data(), length);
+        for (int c = 1; c <= 6; ++c) {
+            const std::string where = "row " + std::to_string(row) + " column " + std::to_string(c) + ": " +
+                                      hexOf(bytes.data(), length);
+            fldvalbuf fast, general;
+            ASSERT_TRUE(reader.plainScalar(c, fast)) << where;
+            generalRead(later, bytes.data(), length, c, general);
+            expectSameValue(fast, general, where);
+        }
+    }
+}
+
+TEST_F(PackedRow, NumbersReadStraightFromTheRowLeaveWhatTheyCannotReadToTheUnpacker)
+{
+    buffer x({{fftInteger}, {fftChar}, {fftNumber, 2}});
+    // Rows of older writers and damaged rows: runs, the integer 1, short forms, cut entries.
+    const char* rows[] = {
+        "00 00 03 E0",           "00 40 02 63 00 00 00 00 00 00 F0 3F E0", "00 C7 20 01 E0",
+        "00 71 FF FF 81 02 61 62 65 00 00 04 E2 E0", "00 67 05", "00 84 00 E0", "00 27 81 10 61 62 E0",
+        "05 00 E0",              "",
+        "00 81 01 41 E0",  // text where an integer is defined: left to the unpacker
+    };
+    for (const char* hex : rows) {
+        auto bytes = bytesFromHex(hex);
+        for (int c : {1, 3}) {
+            x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+            fldvalbuf fast, general;
+            const bool read = x.b.plainScalar(c, fast);
+            const std::string where = std::string(hex) + " column " + std::to_string(c);
+            generalRead(x.b.definition(), bytes.data(), static_cast<std::int32_t>(bytes.size()), c, general);
+            if (read)
+                expectSameValue(fast, general, where);
+            else
+                EXPECT_TRUE(fast.type() == fldvalbuf().type() && fast.storage() == fldvalbuf().storage())
+                    << where << ": the value is left untouched";
+        }
+    }
+    // A text column is never read this way; a changed number reads as changed.
+    fldvalbuf v;
+    EXPECT_FALSE(x.b.plainScalar(2, v));
+    v.setLong(-7);
+    x.b.assignCol(1, v, false, false, false);
+    fldvalbuf back;
+    ASSERT_TRUE(x.b.plainScalar(1, back));
+    EXPECT_EQ(back.getLong(), -7);
+}
