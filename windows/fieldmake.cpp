@@ -13,6 +13,7 @@
 #include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
@@ -358,6 +359,16 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     return f;
 }
 
+// The data name of a field written back (an empty reference: none).
+void storeDataName(wrfmt& format, const FVALREF& ref)
+{
+    str255 name;
+    if (!ref.isNull() && CALCresolverOps().getRefName)
+        CALCresolverOps().getRefName(ref, false, false, name);
+    name.convertCharset(STRtagInternal);
+    format.setFieldDataName(name.chars(), name.length());
+}
+
 // Push and radio buttons: the icon (column 43) and face style (42); a push button's mode (10),
 // entry flags (bits 11, 10 and 9 of word 12) and grey look (off with bit 19); a radio's variable
 // (column 9), read in the window instance's context like an entry field's.
@@ -391,6 +402,31 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     if (record.design && b->mode == PUSHmodeOk)
         b->setDefaultFrame(true);
     return b;
+}
+
+// A check box: its picture (column 43), button mode (42), grey look (off with bit 19) and the
+// variable or column it shows (9).
+fldcheckbound* makeCheckBox(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* c = new fldcheckbound(&record, format.fieldLong(buttonIconColumn), format.fieldLong(buttonStyleColumn));
+    if (uint32_t(format.fieldLong(WRfldFlags)) & buttonNoGreyBit)
+        c->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    c->context = fieldContext(format, container);
+    readDataRef(format, c->context, c->dataRef);
+    return c;
+}
+
+void storeCheckBox(wrfmt& format, fldcheckbound& c)
+{
+    format.setFieldLong(buttonIconColumn, c.iconId);
+    format.setFieldLong(buttonStyleColumn, c.style);
+    format.setFieldFlagBit(WRfldFlags, 19, !(c.pushFlags & PUSHgreyWhenDisabled));
+    storeDataName(format, c.dataRef);
+    if (!c.textCalc.empty()) {
+        str255 source(int(c.textCalc.source.size()), c.textCalc.source.data(), STRtagOs);
+        source.convertCharset(STRtagInternal);
+        format.setFieldText(source.chars(), source.length());
+    }
 }
 
 // A background object of the second list, or a field object of the first (type 19), in the field
@@ -456,11 +492,7 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
 void storePopupList(wrfmt& format, fldplist& p)
 {
     format.setFieldFlagBit(WRfldFlags, multipleSelectionBit18, p.multiple);
-    str255 name;
-    if (!p.dataRef.isNull() && CALCresolverOps().getRefName)
-        CALCresolverOps().getRefName(p.dataRef, false, false, name);
-    name.convertCharset(STRtagInternal);
-    format.setFieldDataName(name.chars(), name.length());
+    storeDataName(format, p.dataRef);
     str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
     if (!format.setFieldText(source.chars(), source.length()))
@@ -552,6 +584,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = makeBackground(format, record, !secondList, build);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
         made = makeButton(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindCheckBox) {
+        made = makeCheckBox(format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
         made = makeEntry(kind, format, record, build.container);
     } else if (!build.error && kind == WRkindButtonArea) {
@@ -769,6 +803,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* p = dynamic_cast<fldplist*>(f))
         storePopupList(format, *p);
+    if (auto* c = FLDasCheckBox(f))
+        storeCheckBox(format, *c);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
