@@ -11,6 +11,7 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/scrollbox.h"
@@ -241,7 +242,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
         return true;
-    if (FLDcheckBoxAttribute(f, id, op, value, result))
+    if (FLDcheckBoxAttribute(f, id, op, value, result) || FLDdropListAttribute(f, id, op, value, result))
         return true;
     if (FLDbuttonAttribute(f, id, op, value, result) || FLDscrollBoxAttribute(f, id, op, value, result))
         return true;

@@ -14,6 +14,7 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
@@ -429,6 +430,61 @@ void storeCheckBox(wrfmt& format, fldcheckbound& c)
     }
 }
 
+// A drop list: the list variable it shows (column 9), its lines' calculation (its text), styled
+// lines (bit 13 of column 13), the lines shown (35, 0 for 5) and, without a list, the fixed
+// contents in column 1 of the row in column 3.
+constexpr int dropListStyledBit = 13, dropListRowColumn = 3;
+
+flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* d = new flddlistbound(&record);
+    d->context = fieldContext(format, container);
+    d->styled = (uint32_t(format.fieldLong(WRfldFlags2)) >> dropListStyledBit) & 1;
+    d->linesShown = DLISTlinesShown(format.fieldLong(WRfldLines));
+    FVALREF ref;
+    readDataRef(format, d->context, ref);
+    d->setDataRef(ref);
+    str255 text;
+    format.getFieldText(text);
+    text.convertCharset(STRtagOs);
+    d->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    fldval* fixed = row ? row->getFieldVal(1, false) : nullptr;
+    if (fixed && !fixed->isNull()) {
+        str255 contents;
+        fixed->getChar(contents);
+        contents.convertCharset(STRtagOs);
+        d->fixedContents = std::string(contents.cstring(STRtagOs), size_t(contents.length()));
+        if (!record.design)
+            d->setFixedContents(d->fixedContents);
+    }
+    return d;
+}
+
+void storeDropList(wrfmt& format, flddlistbound& d)
+{
+    format.setFieldLong(WRfldLines, d.linesShown);
+    format.setFieldFlagBit(WRfldFlags2, dropListStyledBit, d.styled);
+    storeDataName(format, d.dataRef);
+    str255 source(int(d.calc.source.size()), d.calc.source.data(), STRtagOs);
+    source.convertCharset(STRtagInternal);
+    if (!format.setFieldText(source.chars(), source.length()))
+        format.setFieldTextData({});
+    crb* record = format.fieldRecordAt(true);
+    fldval* held = record ? record->getFieldVal(dropListRowColumn, true) : nullptr;
+    if (!held)
+        return;
+    if (held->type() != fftCrb) {
+        int error = 0;
+        held->setCrb(new crb(error), true);
+    }
+    if (fldval* fixed = held->getCrb(false) ? held->getCrb(false)->getFieldVal(1, true) : nullptr) {
+        str255 contents(int(d.fixedContents.size()), d.fixedContents.data(), STRtagOs);
+        fixed->setChar(contents, 0);
+    }
+}
+
 // A background object of the second list, or a field object of the first (type 19), in the field
 // that wraps it: the object read from its record, the field's window over the object's area.
 fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject, const WRFMTbuild& build)
@@ -584,6 +640,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = makeBackground(format, record, !secondList, build);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
         made = makeButton(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindDropList) {
+        made = makeDropList(format, record, build.container);
     } else if (!build.error && kind == WRkindCheckBox) {
         made = makeCheckBox(format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
@@ -805,6 +863,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storePopupList(format, *p);
     if (auto* c = FLDasCheckBox(f))
         storeCheckBox(format, *c);
+    if (auto* d = dynamic_cast<flddlistbound*>(f))
+        storeDropList(format, *d);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -24,6 +24,7 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/droplist.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/masked.h"
@@ -143,6 +144,7 @@ protected:
                            "text iColours.iName\n");
         write("wGift.cls", "class wGift\nkind window\ninstancevar iWrap integer\ninstancevar iCard integer\n"
                            "field checkbox cbWrap 10 10 20 120\ndata iWrap\ntext Wrap ([iWrap])\nproperty 461 1\n");
+        write("wChoose.cls", "class wChoose\nkind window\nfield 8 dlSize 10 10 22 120\nproperty 511 7\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
@@ -1499,4 +1501,28 @@ TEST_F(WindowInstances, ACheckBoxMadeFromItsClassShowsItsVariableAndIsWrittenBac
     EXPECT_TRUE(again->dataRef.equals(c->dataRef, false));
     EXPECT_EQ(again->iconId, 201);
     EXPECT_EQ(again->textCalc.source, c->textCalc.source);
+}
+
+TEST_F(WindowInstances, ADropListWrittenBackKeepsItsFixedContentsLinesShownAndStyledLines)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wChoose", "", w), 0);
+    auto* d = dynamic_cast<flddlistbound*>(w->firstChild);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->linesShown, 7);
+    d->setFixedContents("small\rlarge");
+    d->styled = true;
+    wrfmt copy(library, classOf("wChoose").number, false);
+    const int line = WRFMTstoreField(d, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindDropList);
+    EXPECT_EQ(copy.fieldLong(WRfldLines), 7);
+    auto* again = dynamic_cast<flddlistbound*>(makeField(copy, line, w, 2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->styled);
+    EXPECT_EQ(again->fixedContents, "small\rlarge");
+    ASSERT_NE(again->getList(), nullptr);
+    EXPECT_EQ(again->getList()->rowCount(), 2);
+    EXPECT_EQ(again->getList()->curRow(), 1);
 }
