@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "calc/services.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
@@ -22,6 +23,7 @@
 #include "fields/styletable.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
+#include "notation/item.h"
 #include "os/scrollbar.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
@@ -472,4 +474,59 @@ int FLDcodeToFloat(int code)
 {
     int flags = (code & 1) ? 2 : (code & 2) ? 3 : 0;
     return flags + ((code & 4) ? 8 : (code & 8) ? 12 : 0);
+}
+
+// ---- properties of bound fields
+
+bool FLDdataNameProperty(const RECREF& context, const FVALREF& current, int op, fldval* value, fldval& result,
+                         const std::function<void(const FVALREF&)>& changed)
+{
+    const auto& ops = CALCresolverOps();
+    switch (op) {
+    case FLDopGet: {
+        str255 name;
+        if (!current.isNull() && ops.getRefName)
+            ops.getRefName(current, false, false, name);
+        result.setChar(name, 0);
+        return true;
+    }
+    case FLDopCanAssign: NOTsetBool(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 name;
+        value->getChar(name);
+        name.trim(true, true);
+        FVALREF ref;
+        ref.reset(context);
+        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(context, name, ref, false, false));
+        if (ok && !ref.equals(current, false))
+            changed(ref);
+        NOTsetBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* value, fldval& result,
+                     const std::function<void()>& changed)
+{
+    switch (op) {
+    case FLDopGet: result.setCharData(STRtagOs, calc.source.data(), int32_t(calc.source.size()), 0); return true;
+    case FLDopCanAssign: NOTsetBool(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 t;
+        value->getChar(t);
+        t.convertCharset(STRtagOs);
+        const bool ok = calc.set(context, std::string(t.cstring(STRtagOs), size_t(t.length())));
+        if (ok)
+            changed();
+        NOTsetBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
 }

@@ -8,7 +8,11 @@
 
 #include <cstdint>
 
+#include <functional>
+
+#include "calc/valueref.h"
 #include "fields/field.h"
+#include "fields/textcalc.h"
 
 class fldval;
 
@@ -84,6 +88,17 @@ inline constexpr int FLDfirstTypeConstant = 87, FLDlastTypeConstant = 129;
 inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+
+// Property 443 of a bound field: the data name read, or a new one resolved in the context (an empty
+// name binds to nothing); changed is called with the new reference when it differs. A name that
+// does not resolve is refused and the old reference kept.
+bool FLDdataNameProperty(const RECREF& context, const FVALREF& current, int op, fldval* value, fldval& result,
+                         const std::function<void(const FVALREF&)>& changed);
+// A property whose value is a calculation (a list field's line texts): its source read, or a new one
+// read in the context; a text that does not read is refused and changes nothing. changed runs
+// after a new one was taken.
+bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* value, fldval& result,
+                     const std::function<void()>& changed);
 // Sets or clears the field's changed flag; set in design mode, the window's class changes too.
 // Every assignment through FLDattribute sets it.
 void FLDmarkChanged(fldbasic* field, bool changed);

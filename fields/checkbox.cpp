@@ -181,37 +181,6 @@ bool fldcheckbound::paint(os::Win win, WNDpaintStruct& ps)
 
 // ---- properties
 
-bool FLDdataNameProperty(const RECREF& context, const FVALREF& current, int op, fldval* value, fldval& result,
-                         const std::function<void(const FVALREF&)>& changed)
-{
-    const auto& ops = CALCresolverOps();
-    switch (op) {
-    case FLDopGet: {
-        str255 name;
-        if (!current.isNull() && ops.getRefName)
-            ops.getRefName(current, false, false, name);
-        result.setChar(name, 0);
-        return true;
-    }
-    case FLDopCanAssign: NOTsetBool(result, true); return true;
-    case FLDopAssign: {
-        if (!value)
-            return false;
-        str255 name;
-        value->getChar(name);
-        name.trim(true, true);
-        FVALREF ref;
-        ref.reset(context);
-        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(context, name, ref, false, false));
-        if (ok && !ref.equals(current, false))
-            changed(ref);
-        NOTsetBool(result, ok);
-        return true;
-    }
-    default: return false;
-    }
-}
-
 bool FLDcheckBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     fldcheckbound* c = FLDasCheckBox(field);

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "calc/valueref.h"
@@ -50,10 +49,5 @@ public:
 
 fldcheckbound* FLDasCheckBox(fldbasic* field);
 
-// Property 443 of a bound field: the data name read, or a new one resolved in the context (an empty
-// name binds to nothing); changed is called with the new reference when it differs. A name that
-// does not resolve is refused and the old reference kept.
-bool FLDdataNameProperty(const RECREF& context, const FVALREF& current, int op, fldval* value, fldval& result,
-                         const std::function<void(const FVALREF&)>& changed);
 // The properties of check boxes served before a button's (443); false for other fields.
 bool FLDcheckBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

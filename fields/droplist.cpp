@@ -7,7 +7,6 @@
 #include "core/keys.h"
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
-#include "fields/checkbox.h"
 #include "fields/dropdown.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -473,30 +472,14 @@ void flddlistbound::setFixedContents(const std::string& text)
     invalidateRect(nullptr);
 }
 
-bool flddlistbound::setCalculation(const std::string& text)
-{
-    if (text.empty()) {
-        calc.source.clear();
-        calc.tokens.clear();
-        return true;
-    }
-    return calc.set(context, text);
-}
+bool flddlistbound::setCalculation(const std::string& text) { return calc.set(context, text); }
 
 std::string flddlistbound::lineText(int32_t line)
 {
     if (calc.tokens.empty())
         return flddlist::lineText(line);
-    qlist* l = list.list();
-    if (!l || line < 1 || line > l->rowCount())
-        return {};
     // The calculation reads the line as the list's current line.
-    const int32_t keep = l->curRow();
-    l->setCurRow(line);
-    std::string text = calc.evaluate();
-    if (qlist::isValid(l))
-        l->setCurRow(keep);
-    return text;
+    return calc.evaluateOnLine(list.list(), line);
 }
 
 void flddlistbound::refreshData(bool redraw)
@@ -527,22 +510,6 @@ bool answer(fldval& result, bool yes)
 {
     NOTsetBool(result, yes);
     return true;
-}
-
-bool calcProperty(flddlistbound* d, int op, fldval* value, fldval& result)
-{
-    if (op == FLDopGet) {
-        setText(result, d->calc.source);
-        return true;
-    }
-    if (op == FLDopCanAssign)
-        return answer(result, true);
-    if (op != FLDopAssign || !value)
-        return false;
-    const bool ok = d->setCalculation(textOf(*value));
-    if (ok && !d->inDesign())
-        d->refreshData(true);
-    return answer(result, ok);
 }
 
 bool contentsProperty(flddlist* d, int op, fldval* value, fldval& result)
@@ -610,7 +577,11 @@ bool FLDdropListAttribute(fldbasic* field, int id, int op, fldval* value, fldval
     auto* bound = dynamic_cast<flddlistbound*>(d);
     switch (id) {
     case DLISTpropCalc:
-    case DLISTpropText: return bound && calcProperty(bound, op, value, result);
+    case DLISTpropText:
+        return bound && FLDcalcProperty(bound->calc, bound->context, op, value, result, [bound] {
+                   if (!bound->inDesign())
+                       bound->refreshData(true);
+               });
     case DLISTpropStyled:
         if (op == FLDopGet)
             return answer(result, d->styled);
