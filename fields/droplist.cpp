@@ -119,18 +119,7 @@ void flddlist::addLine(const std::string& text)
     list.insertRow(0, &t, 0);
 }
 
-std::string flddlist::lineText(int32_t line)
-{
-    qlist* l = list.list();
-    if (!l || line < 1 || line > l->rowCount())
-        return {};
-    fldval cell;
-    l->getColVal(line, 1, fftChar, 0, cell);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    cell.getCharData(STRtagOs, data, length);
-    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
-}
+std::string flddlist::lineText(int32_t line) { return FLDlineFirstColumn(list.list(), line); }
 
 int32_t flddlist::currentLineText(std::string& text)
 {

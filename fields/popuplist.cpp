@@ -127,9 +127,8 @@ void fldplistbase::setDefaultStyle()
         windowFlags |= FLDwNoFocus | FLDwInactive;
 }
 
-std::string fldplistbase::lineText(int32_t line)
+std::string FLDlineFirstColumn(qlist* l, int32_t line)
 {
-    qlist* l = list.list();
     if (!l || line < 1 || line > l->rowCount())
         return {};
     fldval cell;
@@ -139,6 +138,8 @@ std::string fldplistbase::lineText(int32_t line)
     cell.getCharData(STRtagOs, data, length);
     return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
 }
+
+std::string fldplistbase::lineText(int32_t line) { return FLDlineFirstColumn(list.list(), line); }
 
 std::vector<FLDpopupLine> fldplistbase::buildLines(int32_t& current)
 {

@@ -47,18 +47,8 @@ protected:
         c->setDataRef(ref);
         return c;
     }
-    static int32_t valueOf(const FVALREF& ref)
-    {
-        fldval v;
-        DMgetFieldVal(ref, 0, 0, v);
-        return v.getLong();
-    }
-    static void setValue(const FVALREF& ref, int32_t n)
-    {
-        fldval v;
-        v.setLong(n);
-        DMputFieldVal(ref, v);
-    }
+    static int32_t valueOf(const FVALREF& ref) { return fldtest::valueOf(ref); }
+    static void setValue(const FVALREF& ref, int32_t n) { fldtest::setValue(ref, n); }
     static void mouse(fldbasic* f, uint32_t message, int32_t x = 5, int32_t y = 5)
     {
         qkey none;

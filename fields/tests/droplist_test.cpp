@@ -75,18 +75,11 @@ protected:
     {
         Fields::SetUp();
         window = openWindow(qrect{10, 10, 409, 309});
-        saved = FLDserviceTable();
-        FLDservices s = saved;
-        s.trackPopupLines = [this](const std::vector<FLDpopupLine>& offered, int32_t, int32_t, int32_t, int32_t) {
-            ++opened;
-            lines = offered;
-            return choose;
-        };
-        FLDsetServices(s);
+        popup.install();
     }
     void TearDown() override
     {
-        FLDsetServices(saved);
+        popup.remove();
         Fields::TearDown();
     }
     flddlistbound* make(std::initializer_list<const char*> texts, int32_t current, int32_t width = 120)
@@ -149,10 +142,10 @@ protected:
     }
 
     fldtest::RecWindow* window = nullptr;
-    FLDservices saved;
-    std::vector<FLDpopupLine> lines;
-    int32_t choose = 0;
-    int opened = 0;
+    fldtest::PopupLines popup;
+    std::vector<FLDpopupLine>& lines = popup.lines;
+    int32_t& choose = popup.choose;
+    int& opened = popup.opened;
 };
 
 TEST_F(DropLists, UpAndDownMoveOneLineWithinTheListAndReportEachChange)
