@@ -234,6 +234,37 @@ void FLDmarkChanged(fldbasic* f, bool changed)
         FLDserviceTable().designFieldChanged(f);
 }
 
+bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, fldval* value, fldval& result,
+                          const std::function<void(const FVALREF&)>& rebind)
+{
+    const auto& ops = CALCresolverOps();
+    switch (op) {
+    case FLDopGet: {
+        str255 name;
+        if (!bound.isNull() && ops.getRefName)
+            ops.getRefName(bound, false, false, name);
+        result.setChar(name, 0);
+        return true;
+    }
+    case FLDopCanAssign: setBool(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 name;
+        value->getChar(name);
+        name.trim(true, true);
+        FVALREF ref;
+        ref.reset(context);
+        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(context, name, ref, false, false));
+        if (ok && !ref.equals(bound, false))
+            rebind(ref);
+        setBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))
@@ -477,37 +508,6 @@ int FLDcodeToFloat(int code)
 }
 
 // ---- properties of bound fields
-
-bool FLDdataNameProperty(const RECREF& context, const FVALREF& current, int op, fldval* value, fldval& result,
-                         const std::function<void(const FVALREF&)>& changed)
-{
-    const auto& ops = CALCresolverOps();
-    switch (op) {
-    case FLDopGet: {
-        str255 name;
-        if (!current.isNull() && ops.getRefName)
-            ops.getRefName(current, false, false, name);
-        result.setChar(name, 0);
-        return true;
-    }
-    case FLDopCanAssign: NOTsetBool(result, true); return true;
-    case FLDopAssign: {
-        if (!value)
-            return false;
-        str255 name;
-        value->getChar(name);
-        name.trim(true, true);
-        FVALREF ref;
-        ref.reset(context);
-        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(context, name, ref, false, false));
-        if (ok && !ref.equals(current, false))
-            changed(ref);
-        NOTsetBool(result, ok);
-        return true;
-    }
-    default: return false;
-    }
-}
 
 bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* value, fldval& result,
                      const std::function<void()>& changed)

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <functional>
 
 #include "calc/valueref.h"
@@ -89,11 +88,6 @@ inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
 
-// Property 443 of a bound field: the data name read, or a new one resolved in the context (an empty
-// name binds to nothing); changed is called with the new reference when it differs. A name that
-// does not resolve is refused and the old reference kept.
-bool FLDdataNameProperty(const RECREF& context, const FVALREF& current, int op, fldval* value, fldval& result,
-                         const std::function<void(const FVALREF&)>& changed);
 // A property whose value is a calculation (a list field's line texts): its source read, or a new one
 // read in the context; a text that does not read is refused and changes nothing. changed runs
 // after a new one was taken.
@@ -107,6 +101,11 @@ void FLDmarkChanged(fldbasic* field, bool changed);
 // horizontal, 410 vertical: the window's style bits) and scroll positions (498, 499: set through
 // the field's own scroll message, as a thumb moved there).
 bool FLDtextAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// A data name (443) of a field bound to a variable or column: get gives the bound reference's name;
+// an assignment looks the name up in the context (an empty name unbinds) and hands a reference that
+// differs from the bound one to rebind; a name that names nothing answers false and changes nothing.
+bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, fldval* value, fldval& result,
+                          const std::function<void(const FVALREF&)>& rebind);
 
 // A border number of the stored form (1 to 16) and the border it stands for: the kind, the line
 // style and the 3-D flag; and back.

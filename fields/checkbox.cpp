@@ -193,6 +193,6 @@ bool FLDcheckBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval
     }
     if (id != CHECKpropDataName)
         return false;
-    return FLDdataNameProperty(c->context, c->dataRef, op, value, result,
+    return FLDdataNameAttribute(c->context, c->dataRef, op, value, result,
                                [c](const FVALREF& ref) { c->setDataRef(ref); });
 }

@@ -584,7 +584,7 @@ bool FLDdropListAttribute(fldbasic* field, int id, int op, fldval* value, fldval
     case DLISTpropDataName:
         if (!bound)
             return false;
-        if (!FLDdataNameProperty(bound->context, bound->dataRef, op, value, result,
+        if (!FLDdataNameAttribute(bound->context, bound->dataRef, op, value, result,
                                  [bound](const FVALREF& ref) { bound->setDataRef(ref); }))
             return false;
         // A name that names nothing leaves the field bound to nothing.

@@ -482,7 +482,7 @@ bool FLDpopupListAttribute(fldbasic* field, int id, int op, fldval* value, fldva
                        bound->invalidateRect(nullptr);
                });
     case PLISTpropDataName:
-        return bound && FLDdataNameProperty(bound->context, bound->dataRef, op, value, result, [bound](const FVALREF& ref) {
+        return bound && FLDdataNameAttribute(bound->context, bound->dataRef, op, value, result, [bound](const FVALREF& ref) {
                    bound->setDataRef(ref);
                    bound->refreshData(true);
                });

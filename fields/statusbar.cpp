@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "calc/detokenizer.h"
+#include "calc/tokens.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
 #include "fields/services.h"
@@ -14,13 +17,16 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 
 namespace {
 
+// The border kind whose room and lines the field gives itself.
+constexpr int16_t edgeBorderKind = 255;
 constexpr uint32_t barFace = 0x80000033, darkEdge = 0x80000036, lightEdge = 0x80000034, separatorDark = 0x8000002D;
-constexpr uint32_t helpMessage = 1025;
 constexpr int propPaneCount = 895;
 
 std::string upper(std::string s)
@@ -52,7 +58,93 @@ void solid(os::Dc* dc, const qrect& r, uint32_t colour)
 
 }  // namespace
 
+// The entry field over pane 1 while it is edited in place.
+class sbareditor : public flded {
+public:
+    sbareditor(const FLDCREATE* record, fldstatusbar* bar) : flded(record), bar_(bar), barSerial_(FLDserialOf(bar)) {}
+
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message == FLDmKeyDown && key.isVirtual()) {
+            const uint8_t v = key.getVChar();
+            if (v == VCHenter || v == VCHkeypadEnter || v == VCHescape) {
+                if (FLDisSame(bar_, barSerial_))
+                    bar_->finishEdit(v != VCHescape, true);
+                return true;
+            }
+        }
+        return flded::keyEvent(win, message, key, flag);
+    }
+    void loseHot() override
+    {
+        flded::loseHot();
+        if (FLDisSame(bar_, barSerial_))
+            bar_->finishEdit(true, false);
+    }
+
+private:
+    fldstatusbar* bar_;
+    uint32_t barSerial_;
+};
+
 fldstatusbar::fldstatusbar(const FLDCREATE* record) : fldbasic(record) { kind = FLDkindStatusBar; }
+
+flded* fldstatusbar::paneEditor() const { return editing && FLDisSame(editor, editorSerial) ? editor : nullptr; }
+
+bool fldstatusbar::editFirstPane()
+{
+    os::Win win = FLDgetHwnd(this);
+    fldbasic* owner = parent;
+    if (editing || !editTarget || !pane(1) || !win || inDesign() || !owner ||
+        !owner->eventProc(FLDgetHwnd(owner), SBARmHelp, SBARmayEdit, reinterpret_cast<intptr_t>(editTarget), 0))
+        return false;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const qrect area = paneRect(1, client);
+    if (area.left < 0)
+        return false;
+    if (!FLDisSame(editor, editorSerial)) {
+        FLDCREATE rec;
+        rec.initFromParent(this, nullptr);
+        rec.rect = area;
+        editor = new sbareditor(&rec, this);
+        editorSerial = FLDserialOf(editor);
+        editor->setDefaults();
+        editor->createWindow(rec);
+    } else {
+        WNDmoveWindow(FLDgetHwnd(editor), area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1,
+                      false);
+    }
+    editor->setMaxLength(EDmaxLength);
+    FLDsetTextSpec(editor, textSpec);
+    editor->putText(FLDlistLineText(this, 1));
+    editor->setSelection(0, editor->length());
+    FLDshowWindow(editor, true);
+    editing = true;
+    focusBefore = FLDglobals().focus;
+    focusBeforeSerial = FLDserialOf(focusBefore);
+    FLDsetFocusField(editor);
+    FLDsetHotField(editor);
+    return true;
+}
+
+void fldstatusbar::finishEdit(bool keep, bool giveFocusBack)
+{
+    flded* e = paneEditor();
+    if (!e)
+        return;
+    editing = false;
+    const std::string typed = e->str();
+    FLDshowWindow(e, false);
+    if (giveFocusBack) {
+        fldbasic* back = FLDisSame(focusBefore, focusBeforeSerial) ? focusBefore : nullptr;
+        FLDsetFocusField(back);
+        FLDsetHotField(back);
+    }
+    focusBefore = nullptr;
+    if (keep)
+        eventProc(FLDgetHwnd(this), SBARmHelp, SBARhelpText, reinterpret_cast<intptr_t>(typed.c_str()), 0);
+}
 
 fldstatusbar* FLDasStatusBar(fldbasic* f) { return FLDisField(f) ? dynamic_cast<fldstatusbar*>(f) : nullptr; }
 
@@ -185,19 +277,79 @@ qrect fldstatusbar::paneRect(int a, const qrect& client)
     return qrect{l, top, r, bottom};
 }
 
-bool fldstatusbar::setPaneText(int n, const std::string& text, bool redraw)
+bool fldstatusbar::setPaneText(int n, const uint8_t* bytes, int32_t length, bool now)
 {
     SBARpane* p = pane(n);
-    if (!p || !p->text.set(context, text))
+    if (!p)
         return false;
-    if (redraw)
-        invalidateRect(nullptr);
+    p->text.context = context;
+    p->text.kind = 0;
+    p->text.tokens.assign(reinterpret_cast<const char*>(bytes), size_t(length > 0 && bytes ? length : 0));
+    // The written form, as a method reads it back.
+    p->text.source.clear();
+    if (!p->text.tokens.empty()) {
+        handle h;
+        CALCtextOut shown(h);
+        TOKdetokenizeItem(context, 0, reinterpret_cast<const uint8_t*>(p->text.tokens.data()),
+                          int32_t(p->text.tokens.size()), shown);
+        p->text.source.assign(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
+    }
+    redrawPane(n, now);
     return true;
 }
 
-std::string fldstatusbar::paneText(int n)
+void fldstatusbar::redrawPane(int n, bool now)
 {
-    SBARpane* p = pane(n);
+    os::Win win = FLDgetHwnd(this);
+    if (!pane(n) || !win || inDesign())
+        return;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    qrect r = paneRect(n, client);
+    if (r.left < 0)
+        return;
+    invalidateRect(&r);
+    if (now)
+        WNDupdateWindow(win);
+}
+
+int fldstatusbar::messagePane() { return pane(currentPane) ? currentPane : 1; }
+
+void fldstatusbar::saveCurrentText()
+{
+    SBARpane* p = pane(messagePane());
+    if (!p || textSaved)
+        return;
+    // The pane's own text, not its value now: its calculations go on following their names.
+    savedText = p->text.tokens;
+    textSaved = true;
+}
+
+void fldstatusbar::restoreCurrentText()
+{
+    if (!textSaved)
+        return;
+    textSaved = false;
+    const std::string own = std::move(savedText);
+    savedText.clear();
+    setPaneText(messagePane(), reinterpret_cast<const uint8_t*>(own.data()), int32_t(own.size()), true);
+}
+
+bool FLDlistLine(fldbasic* field, int n, const std::string& text, bool now)
+{
+    fldstatusbar* bar = FLDasStatusBar(field);
+    if (!bar || !bar->pane(n))
+        return false;
+    FLDtextCalc made;
+    if (!made.set(bar->context, text))
+        return false;
+    return bar->setPaneText(n, reinterpret_cast<const uint8_t*>(made.tokens.data()), int32_t(made.tokens.size()), now);
+}
+
+std::string FLDlistLineText(fldbasic* field, int n)
+{
+    fldstatusbar* bar = FLDasStatusBar(field);
+    SBARpane* p = bar ? bar->pane(n) : nullptr;
     return p ? p->text.evaluate(INT32_MAX) : std::string();
 }
 
@@ -223,6 +375,33 @@ void fldstatusbar::setCurrentPane(int n)
     }
 }
 
+void fldstatusbar::setEdgeStyle(int16_t style)
+{
+    edgeStyle = style;
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(win, &border);
+    border.kind = style ? edgeBorderKind : 0;
+    WNDsetBorderSpec(win, &border, 1);
+}
+
+// The room the edge line takes, and the line itself (first colour at the edge, the second inside).
+int32_t fldstatusbar::edgeRoom() const { return edgeStyle == 1 ? 1 : edgeStyle == 3 || edgeStyle == 6 ? 2 : 0; }
+
+void fldstatusbar::paintEdge(os::Dc* dc, const qrect& r)
+{
+    const int32_t room = edgeRoom();
+    if (!dc || !room)
+        return;
+    const uint32_t first = edgeStyle == 3 ? barFace : lightEdge, second = darkEdge;
+    for (int32_t i = 0; i < room; ++i) {
+        const int32_t y = barAtTop ? r.bottom - i : r.top + i;
+        FLDdrawLine(dc, i == 0 ? first : second, r.left, y, r.right + 1, y);
+    }
+}
+
 bool fldstatusbar::hasBorderedPane() const
 {
     return std::any_of(panes.begin(), panes.end(), [](const SBARpane& p) { return (p.flags & SBARbordered) != 0; });
@@ -238,7 +417,7 @@ SBARprogress fldstatusbar::progressOf(int n, int32_t paneWidth)
         out.percent = int32_t(std::lround(double(p->value - p->minimum) * 100.0 / double(p->maximum - p->minimum)));
     out.percent = std::clamp(out.percent, 0, 100);
     out.filled = out.percent * (paneWidth + 1) / 100;
-    out.text = paneText(n);
+    out.text = FLDlistLineText(this, n);
     if (out.text == "%")
         out.text = std::to_string(out.percent) + "%";
     else if (out.text == "$")
@@ -346,7 +525,7 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
             continue;
         }
         // The text's calculations are evaluated each time the pane is drawn.
-        const std::string shown = paneText(n);
+        const std::string shown = FLDlistLineText(this, n);
         if (shown.empty()) {
             p.cut = false;
             continue;
@@ -359,17 +538,32 @@ bool fldstatusbar::paint(os::Win win, WNDpaintStruct& ps)
 
 intptr_t fldstatusbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == helpMessage && wp == 1) {
-        // A help or status message shows in pane 1.
+    if (message == SBARmHelp && wp == SBARhelpText) {
+        // A help or status message (or the text typed into pane 1) shows in pane 1; the parent
+        // hears of it with the edit target.
         const auto* text = reinterpret_cast<const char*>(lp);
-        setPaneText(1, text ? std::string(text) : std::string(), true);
+        FLDlistLine(this, 1, text ? std::string(text) : std::string(), false);
+        if (parent)
+            parent->eventProc(FLDgetHwnd(parent), SBARmHelp, reinterpret_cast<uintptr_t>(editTarget), lp, 0);
+        return 1;
+    }
+    if (message == FLDmLeftUp)
+        editFirstPane();
+    if (message == WNDmBorderInset && lp && edgeStyle) {
+        auto* room = reinterpret_cast<qrect*>(lp);
+        *room = qrect{0, 0, 0, 0};
+        (barAtTop ? room->bottom : room->top) = edgeRoom();
+        return 1;
+    }
+    if (message == WNDmPaintBorder && wp && lp && edgeStyle) {
+        paintEdge(reinterpret_cast<os::Dc*>(wp), *reinterpret_cast<const qrect*>(lp));
         return 1;
     }
     if (message == FLDmTooltip && wp == FLDtipAsked && lp && editTarget && pane(1) && pane(1)->cut) {
         auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
         qrect client;
         WNDgetClientRect(win, &client);
-        tip->text = paneText(1);
+        tip->text = FLDlistLineText(this, 1);
         tip->left = client.left, tip->top = client.top, tip->right = client.right, tip->bottom = client.bottom;
         tip->ready = true;
         return 0;

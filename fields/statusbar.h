@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/textcalc.h"
 
@@ -80,24 +81,46 @@ public:
     SBARpane* pane(int n) { return n >= 1 && n <= count() ? &panes[size_t(n - 1)] : nullptr; }
     // The pane's rectangle in a client rectangle; all -1 when it is not shown.
     qrect paneRect(int n, const qrect& client);
-    // The text of a pane (OS characters), tokenized in the bar's context; setting it redraws the
-    // pane. False, with the pane unchanged, when the pane is not there or the text does not
-    // tokenize.
-    bool setPaneText(int n, const std::string& text, bool redraw);
-    // The pane's text with its calculations evaluated now; empty without a text or a pane.
-    std::string paneText(int n);
+    // Stores a pane's text already tokenized in the bar's context (a text with calculations in
+    // square brackets) and redraws the pane: at once, or only invalidated. False when the pane is
+    // not there.
+    bool setPaneText(int n, const uint8_t* bytes, int32_t length, bool now);
+    // Invalidates a pane's rectangle; with now the bar is painted at once.
+    void redrawPane(int n, bool now);
+    // While the window shows a temporary message: the pane that shows it (the current pane, else
+    // pane 1) keeps its own text, put back afterwards. Saving again before the text is put back
+    // keeps the first text; putting back without a saved text changes nothing.
+    int messagePane();
+    void saveCurrentText();
+    void restoreCurrentText();
     // Switching progress on sets minimum 0, maximum 100 and centred text.
     void setProgress(int n, bool on);
     SBARprogress progressOf(int n, int32_t paneWidth);
     void setCurrentPane(int n);
     // Whether any pane has a frame.
     bool hasBorderedPane() const;
+    // The line along the edge that faces the window (the bar's top edge, or its bottom edge when
+    // the bar is at the window's top): 0 none, 1 one line, 3 and 6 two lines; the bar's border
+    // makes room for it.
+    void setEdgeStyle(int16_t style);
+    // Pane 1 edited in place: with an edit target and the parent's consent (message 1025 code 2),
+    // an entry field over the pane takes the keyboard with the pane's text; Return or Enter keeps
+    // what was typed (as a help message with code 1 does: the pane takes it and the parent hears
+    // of it), Escape leaves the pane as it was, and the focus moving away keeps the text too.
+    // False when nothing opened.
+    bool editFirstPane();
+    // The open editor, or null.
+    flded* paneEditor() const;
+    // Ends the edit: keeping the editor's text or not.
+    void finishEdit(bool keep, bool giveFocusBack);
 
 private:
     void drawFrame(os::Dc* dc, const SBARpane& p, const qrect& r);
     bool drawText(os::Dc* dc, const std::string& shown, int32_t justification, uint32_t colour, const qrect& area,
                   const qrect& clipTo);
     void drawProgress(os::Dc* dc, int n, const qrect& inner);
+    int32_t edgeRoom() const;
+    void paintEdge(os::Dc* dc, const qrect& r);
 
 public:
 
@@ -108,6 +131,19 @@ public:
     // Where the panes' calculations find their names: the window instance (set by the owner).
     RECREF context;
 
+    // The editor of pane 1 (made on first use, hidden while no edit runs).
+    flded* editor = nullptr;
+    uint32_t editorSerial = 0;
+    bool editing = false;
+    fldbasic* focusBefore = nullptr;
+    uint32_t focusBeforeSerial = 0;
+    // The message pane's own text (its tokens) while a temporary message shows.
+    bool textSaved = false;
+    std::string savedText;
+
+    int16_t edgeStyle = 0;
+    bool barAtTop = false;
+
     int16_t currentPane = 0;
     int16_t selectedPane = 0;
     int16_t gap = 5;
@@ -116,5 +152,17 @@ public:
 };
 
 fldstatusbar* FLDasStatusBar(fldbasic* field);
+// Message 1025: code 1 a help or status message (the text's address in the last word), code 2 the
+// question whether pane 1 may be edited in place (the edit target's address in the last word).
+inline constexpr uint32_t SBARmHelp = 1025;
+inline constexpr uintptr_t SBARhelpText = 1, SBARmayEdit = 2;
+// Line n of a list-line field (a status bar's pane): the text (OS characters) is tokenized in the
+// field's context and stored, and the pane redrawn (at once, or only invalidated). False, with the
+// pane unchanged, for another field, a pane outside 1 to the count or a text that does not
+// tokenize.
+bool FLDlistLine(fldbasic* field, int n, const std::string& text, bool now);
+// The text of line n with its calculations evaluated now; empty for another field, a pane outside
+// 1 to the count or a pane without text.
+std::string FLDlistLineText(fldbasic* field, int n);
 // The status bar's properties: 895 the pane count (in design mode and at run time).
 bool FLDstatusBarAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -8,6 +8,7 @@
 #include "calc/fieldref.h"
 #include "calc/services.h"
 #include "rows/crb.h"
+#include "rows/recdef.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 #include "fields/attributes.h"
@@ -25,12 +26,15 @@
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
 #include "fields/styletable.h"
+#include "library/qspec.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/wndborder.h"
 #include "windows/dialogfields.h"
+#include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -109,6 +113,99 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
     if (given(back) || given(fore) || (pattern > 0 && pattern <= 15))
         FLDsetColours(f, uint16_t(pattern > 0 && pattern <= 15 ? pattern : f->pattern), given(back) ? back : f->background,
                       given(fore) ? fore : f->foreground);
+}
+
+// The text specification of a record: column 16 the font (a packed font word: the entry of the
+// library's font table, the point size; a word without a size keeps the field's font); a record a
+// field wrote (bit 30 of column 13) holds the rest of it too: 17 the style (255 keeps the field's),
+// 18 the justification and 32 the colour (the default value keeps the field's). Other records
+// leave those to the field's kind.
+constexpr int32_t keepStyle = 255;
+
+bool recordFont(wrfmt& format, tqappfile* library, qfnt& out)
+{
+    qspec font;
+    font.setPacked(QSPECfont, uint32_t(format.fieldLong(WRfldAppearance16)));
+    if (font.second <= 0 || !WINSTwindowFonts(library))
+        return false;
+    FONTfromSpec(font, out, library, false);
+    out.size = uint8_t(std::min<int32_t>(font.second, 255));
+    return true;
+}
+
+void applyTextSpec(wrfmt& format, fldbasic* f)
+{
+    FLDtextSpec spec = f->textSpec;
+    qfnt font{};
+    if (recordFont(format, static_cast<tqappfile*>(f->getLibrary(format.library())), font)) {
+        spec.font = font.number;
+        spec.size = font.size;
+    }
+    if (uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) {
+        if (const int32_t style = format.fieldLong(WRfldFontStyle); style != keepStyle)
+            spec.style = uint8_t(style);
+        spec.property = uint32_t(format.fieldLong(WRfldJustify));
+        if (const uint32_t colour = uint32_t(format.fieldLong(WRfldSpecColour)); colour != uint32_t(WRdefaultColour))
+            spec.colour = colour;
+    }
+    FLDsetTextSpec(f, spec);
+}
+
+void storeTextSpec(wrfmt& format, fldbasic* f)
+{
+    // A field of its own font keeps it as the font-table entry of its name (the table's default
+    // entry when no entry has that name); the program's default font is kept as none.
+    uint32_t word = 0;
+    if (f->textSpec.font || f->textSpec.size) {
+        auto* library = static_cast<tqappfile*>(f->getLibrary(format.library()));
+        qfnt q = FLDfontOf(f);
+        char name[256];
+        const int entry = WINSTfontEntryOfName(library, std::string(name, GDIgetFontName(&q, name, sizeof name)));
+        LIBfontTable* table = WINSTwindowFonts(library);
+        qspec font;
+        font.kind = QSPECfont;
+        font.first = entry ? entry - 1 : table ? table->defaultIndex : 0;
+        font.second = q.size;
+        font.getPacked(QSPECfont, word);
+    }
+    format.setFieldLong(WRfldAppearance16, int32_t(word));
+    format.setFieldLong(WRfldFontStyle, f->textSpec.style);
+    format.setFieldLong(WRfldJustify, int32_t(f->textSpec.property));
+    format.setFieldLong(WRfldSpecColour, int32_t(f->textSpec.colour));
+}
+
+// The border of a record a field wrote (bit 30 of column 13): column 42 its kind, with edges of 2
+// and the usual colour, 19 its pen as a border number and 31 the pen's colour (the default value
+// keeps the usual one). A group box keeps its own border constant in column 42 instead.
+constexpr uint32_t usualBorderColour = 0x80000034;
+constexpr int32_t usualBorderEdge = 2;
+
+void applyBorder(wrfmt& format, fldbasic* f)
+{
+    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f) ||
+        !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)))
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    border.kind = int16_t(format.fieldLong(WRfldBorderKind));
+    border.outer = border.middle = border.inner = usualBorderEdge;
+    const FLDborder pen = FLDborderFromNumber(format.fieldLong(WRfldBorderNumber));
+    border.pen.width = pen.kind;
+    border.pen.pattern = uint16_t(pen.lineStyle);
+    const uint32_t colour = uint32_t(format.fieldLong(WRfldBorderColour));
+    border.pen.colour = colour != uint32_t(WRdefaultColour) ? colour : usualBorderColour;
+    WNDsetBorderSpec(f->fieldWindow, &border, 1);
+}
+
+void storeBorder(wrfmt& format, fldbasic* f)
+{
+    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f))
+        return;
+    WNDborderStruct border;
+    WNDgetBorderSpec(f->fieldWindow, &border);
+    format.setFieldLong(WRfldBorderKind, border.kind);
+    format.setFieldLong(WRfldBorderNumber, FLDborderToNumber(FLDborder{border.pen.width, border.pen.pattern, false}));
+    format.setFieldLong(WRfldBorderColour, int32_t(border.pen.colour));
 }
 
 // The field's style (column 47), a number of the class's library: the field takes the style of
@@ -304,7 +401,7 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
 // A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
-constexpr int boxBorderColumn = 42;
+constexpr int boxBorderColumn = WRfldBorderKind;
 
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
@@ -360,16 +457,6 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     return f;
 }
 
-// The data name of a field written back (an empty reference: none).
-void storeDataName(wrfmt& format, const FVALREF& ref)
-{
-    str255 name;
-    if (!ref.isNull() && CALCresolverOps().getRefName)
-        CALCresolverOps().getRefName(ref, false, false, name);
-    name.convertCharset(STRtagInternal);
-    format.setFieldDataName(name.chars(), name.length());
-}
-
 // Push and radio buttons: the icon (column 43) and face style (42); a push button's mode (10),
 // entry flags (bits 11, 10 and 9 of word 12) and grey look (off with bit 19); a radio's variable
 // (column 9), read in the window instance's context like an entry field's.
@@ -383,7 +470,8 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     if (kind == WRkindRadio) {
         auto* r = new fldwinradio(&record, icon, style);
         FVALREF ref;
-        readDataRef(format, fieldContext(format, container), ref);
+        r->context = fieldContext(format, container);
+        readDataRef(format, r->context, ref);
         // The radio before it is linked already: the group start follows from it.
         r->setDataRef(ref);
         if (flags & buttonNoGreyBit)
@@ -417,18 +505,7 @@ fldcheckbound* makeCheckBox(wrfmt& format, FLDCREATE& record, fldbasic* containe
     return c;
 }
 
-void storeCheckBox(wrfmt& format, fldcheckbound& c)
-{
-    format.setFieldLong(buttonIconColumn, c.iconId);
-    format.setFieldLong(buttonStyleColumn, c.style);
-    format.setFieldFlagBit(WRfldFlags, 19, !(c.pushFlags & PUSHgreyWhenDisabled));
-    storeDataName(format, c.dataRef);
-    if (!c.textCalc.empty()) {
-        str255 source(int(c.textCalc.source.size()), c.textCalc.source.data(), STRtagOs);
-        source.convertCharset(STRtagInternal);
-        format.setFieldText(source.chars(), source.length());
-    }
-}
+void storeDataName(wrfmt& format, const FVALREF& ref);
 
 // A drop list: the list variable it shows (column 9), its lines' calculation (its text), styled
 // lines (bit 13 of column 13), the lines shown (35, 0 for 5) and, without a list, the fixed
@@ -510,6 +587,9 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
         record.rect = area;
     }
     b->object.rect = qrect{0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+    // Its floating edges (1 left, 2 right, 4 top, 8 bottom) are its window's: it follows the
+    // window's size as the object would.
+    record.componentKind |= uint32_t(b->object.floating) & WNDflagFloatBits;
     return b;
 }
 
@@ -543,6 +623,18 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
     return p;
 }
 
+// The data name of a field written back: the reference it is bound to, as it stands (read again
+// by name it would need the class's variables, which a window copied into another class lacks).
+void storeDataName(wrfmt& format, const FVALREF& ref)
+{
+    crb* record = format.fieldRecordAt(true);
+    fldval* stored = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    if (!stored)
+        return;
+    if (ref.isNull() || !FVALsetFieldRef(*stored, ref))
+        stored->setEmptyChar(0);
+}
+
 // A popup list written back: its selection mode, its data name and its lines' calculation (which
 // replaces the text the field was made with, as the calculation may have been set since).
 void storePopupList(wrfmt& format, fldplist& p)
@@ -555,31 +647,188 @@ void storePopupList(wrfmt& format, fldplist& p)
         format.setFieldTextData({});
 }
 
-// A tab strip: its names are its text (split into tabs when its window is made); the row in
-// column 3 holds the four tab colours, the baseline and second flags, the left margin, the
-// overlap and the current tab.
-fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record)
+// A row of integer columns made the value of a column of the current field's record; null when
+// it cannot be made.
+crb* newIntegerRow(wrfmt& format, int column, int columns)
+{
+    int error = 0;
+    crb* holder = format.fieldRecordAt(true);
+    fldval* held = holder ? holder->getFieldVal(column, true) : nullptr;
+    recdef* d = held ? RECDEFinit(error) : nullptr;
+    if (!d)
+        return nullptr;
+    for (int c = 1; c <= columns; ++c)
+        RECDEFsetColumnType(*d, c, fftdesc{fftInteger, 0, 0});
+    auto* row = new crb(d, true, false, error);
+    held->setCrb(row, true);
+    return row;
+}
+
+// A picture field: its scroll bars, no-scaling and calculated bits (12: 14, 13, 12, 2), the kept
+// pixmap and aspect (13: 20 set without a kept pixmap, 21), its data name (9), its calculation (11)
+// and its alignment (column 1 of the row in column 3).
+constexpr uint32_t pictureNoScaling = 0x1000, pictureCalculated = 0x4, pictureNoPixmap = 0x100000,
+                   pictureAspect = 0x200000;
+
+fldpicture* makePicture(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)), flags2 = uint32_t(format.fieldLong(WRfldFlags2));
+    if (flags & verticalBarBit)
+        record.style |= FLDstyleVScroll;
+    if (flags & horizontalBarBit)
+        record.style |= 0x100000;
+    auto* p = new fldpicture(&record);
+    p->context = fieldContext(format, container);
+    readDataRef(format, p->context, p->dataRef);
+    p->noScaling = (flags & pictureNoScaling) != 0;
+    p->painter.cache = !(flags2 & pictureNoPixmap);
+    p->keepAspect = (flags2 & pictureAspect) != 0;
+    p->calc.context = p->context;
+    if (flags & pictureCalculated) {
+        p->calculated = true;
+        str255 text;
+        format.getFieldText(text);
+        text.convertCharset(STRtagOs);
+        p->calc.set(p->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
+    }
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr)
+        p->alignment = int16_t(row->getLong(1));
+    return p;
+}
+
+void storePicture(wrfmt& format, fldpicture& p)
+{
+    const uint32_t style = FLDgetHwnd(&p) ? WNDgetWindowLong(FLDgetHwnd(&p), -16) : 0;
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) &
+                     ~(verticalBarBit | horizontalBarBit | pictureNoScaling | pictureCalculated);
+    flags |= (style & FLDstyleVScroll ? verticalBarBit : 0) | (style & 0x100000 ? horizontalBarBit : 0) |
+             (p.noScaling ? pictureNoScaling : 0) | (p.calculated ? pictureCalculated : 0);
+    format.setFieldLong(WRfldFlags, int32_t(flags));
+    uint32_t flags2 = uint32_t(format.fieldLong(WRfldFlags2)) & ~(pictureNoPixmap | pictureAspect);
+    flags2 |= (p.painter.cache ? 0 : pictureNoPixmap) | (p.keepAspect ? pictureAspect : 0);
+    format.setFieldLong(WRfldFlags2, int32_t(flags2));
+    storeDataName(format, p.dataRef);
+    str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
+    source.convertCharset(STRtagInternal);
+    if (!p.calculated || !format.setFieldText(source.chars(), source.length()))
+        format.setFieldTextData({});
+    if (crb* row = newIntegerRow(format, 3, 1))
+        row->setLong(1, p.alignment);
+}
+
+// A push or radio button written back: icon, face style and grey look; a push button's mode and
+// entry flags, a radio's variable; a text calculation replaces the text it shows.
+void storeButton(wrfmt& format, fldpush& b)
+{
+    format.setFieldLong(buttonIconColumn, b.iconId);
+    format.setFieldLong(buttonStyleColumn, b.colourFlag ? 2 : b.style);
+    constexpr int noGreyBit = 19, needsEntryBit = 11, idleBit = 10, enteringBit = 9;
+    format.setFieldFlagBit(WRfldFlags, noGreyBit, !(b.pushFlags & PUSHgreyWhenDisabled));
+    if (auto* w = dynamic_cast<fldwinpush*>(&b)) {
+        format.setFieldLong(buttonModeColumn, w->mode);
+        format.setFieldFlagBit(WRfldFlags, needsEntryBit, (w->entryFlags & PUSHneedsEntryFlag) != 0);
+        format.setFieldFlagBit(WRfldFlags, idleBit, (w->entryFlags & PUSHactiveWhenIdle) != 0);
+        format.setFieldFlagBit(WRfldFlags, enteringBit, (w->entryFlags & PUSHactiveWhenEntering) != 0);
+    }
+    if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
+        storeDataName(format, r->dataRef);
+    }
+    if (FLDtextCalc* calc = PUSHtextCalcOf(&b); calc && !calc->empty()) {
+        str255 source(int(calc->source.size()), calc->source.data(), STRtagOs);
+        source.convertCharset(STRtagInternal);
+        format.setFieldText(source.chars(), source.length());
+    }
+}
+
+// A field object written back: its object's columns (its place is the field's), then the field
+// object's type and the object's kind; its hidden flag is the field's own.
+void storeBackground(wrfmt& format, fldbobjfield& b)
+{
+    BOBJwriter columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.setNumber = [&format](int column, int32_t value) { format.setFieldLong(column, value); };
+    columns.setBytes = [&format, &b](int column, const std::string& bytes) {
+        if (column == BOBJcolContent && b.object.isText()) {
+            str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as makeBackground read it
+            text.convertCharset(STRtagInternal);
+            if (!format.setFieldText(text.chars(), text.length()))
+                format.setFieldTextData({});
+        } else {
+            format.setFieldColumnBytes(column, bytes);
+        }
+    };
+    b.object.writeToRecord(columns, true);
+    if (b.kind == FLDkindFieldObject) {
+        format.setFieldLong(BOBJcolKind, BOBJfieldObjectType);
+        format.setFieldLong(BOBJcolObjectKind, b.object.kind);
+        format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (b.settingFlags & FLDtOwnHidden) != 0);
+    }
+}
+
+// A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
+// its names are its text.
+void storeTabStrip(wrfmt& format, fldtabstrip& t)
+{
+    crb* row = newIntegerRow(format, 3, 9);
+    if (!row)
+        return;
+    const uint32_t colours[] = {t.selectedFill, t.unselectedFill, t.selectedText, t.unselectedText};
+    for (int c = 1; c <= 4; ++c)
+        row->setLong(c, int32_t(colours[c - 1]));
+    row->setLong(5, t.baseline ? 1 : 0);
+    row->setLong(6, t.secondFlag ? 1 : 0);
+    row->setLong(7, t.leftMargin);
+    row->setLong(8, t.overlap);
+    row->setLong(9, t.current);
+    if (!t.tips.empty()) {
+        str255 tips(int(t.tips.source.size()), t.tips.source.data(), STRtagOs);
+        tips.convertCharset(STRtagInternal);
+        format.setFieldDataName(tips.chars(), tips.length());
+    }
+    const std::string names = t.tabsText();
+    str255 text(int(names.size()), names.data(), STRtagOs);
+    text.convertCharset(STRtagInternal);
+    if (!format.setFieldText(text.chars(), text.length()))
+        format.setFieldTextData({});
+}
+
+// A tab strip: its names are its text (split into tabs when its window is made).
+fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     auto* t = new fldtabstrip(&record);
     t->setDefaults();
+    // The data name gives the tabs' tips: a text with calculations, read in the window's context.
+    str255 tips;
+    format.getFieldDataName(tips);
+    tips.convertCharset(STRtagOs);
+    t->tips.context = fieldContext(format, container);
+    t->tips.set(t->tips.context, std::string(tips.cstring(STRtagOs), size_t(tips.length())));
     str255 names;
     format.getFieldText(names);
     FLDsetText(t, names.tag(), names.chars(), names.length(), false);
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
-    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
-        uint32_t* colours[] = {&t->selectedFill, &t->unselectedFill, &t->selectedText, &t->unselectedText};
-        for (int c = 1; c <= 4; ++c)
-            if (int32_t v = row->getLong(c))
-                *colours[c - 1] = uint32_t(v);
-        t->baseline = row->getLong(5) == 1;
-        t->secondFlag = row->getLong(6) == 1;
-        if (int32_t margin = row->getLong(7))
-            t->leftMargin = int16_t(margin);
-        if (int32_t overlap = row->getLong(8))
-            t->overlap = int16_t(overlap);
-        t->pendingTab = row->getLong(9);
-    }
     return t;
+}
+
+// The row in a tab strip's column 3: the four tab colours, the baseline and second flags, the left
+// margin, the overlap and the current tab. Read once the field's defaults are set, which it overrides.
+void readTabStripRow(wrfmt& format, fldtabstrip& t)
+{
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    if (!row)
+        return;
+    uint32_t* colours[] = {&t.selectedFill, &t.unselectedFill, &t.selectedText, &t.unselectedText};
+    for (int c = 1; c <= 4; ++c)
+        if (int32_t v = row->getLong(c))
+            *colours[c - 1] = uint32_t(v);
+    t.baseline = row->getLong(5) == 1;
+    t.secondFlag = row->getLong(6) == 1;
+    if (int32_t margin = row->getLong(7))
+        t.leftMargin = int16_t(margin);
+    if (int32_t overlap = row->getLong(8))
+        t.overlap = int16_t(overlap);
+    t.pendingTab = row->getLong(9);
 }
 
 }  // namespace
@@ -621,8 +870,9 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     int32_t width = std::max(format.fieldLong(WRfldWidth), 1);
     int32_t height = int16_t(format.fieldLong(WRfldHeight));
     if (height < 0) {
-        // A negative height counts lines of the field's font (the field's own font comes later).
+        // A negative height counts lines of the field's font.
         qfnt font = FLDfontOf(nullptr);
+        recordFont(format, static_cast<tqappfile*>(build.container->getLibrary(format.library())), font);
         height = -height * GDIfontHeight(&font);
     }
     height = std::max(height, 1);
@@ -633,9 +883,9 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.style &= ~uint32_t(FLDstyleVisible);
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
-        made = new fldpicture(&record);
+        made = makePicture(format, record, build.container);
     } else if (!build.error && kind == WRkindTabStrip) {
-        made = makeTabStrip(format, record);
+        made = makeTabStrip(format, record, build.container);
     } else if (!build.error && kind == WRkindBackgroundField) {
         made = makeBackground(format, record, !secondList, build);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
@@ -669,6 +919,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->setDefaults();
     made->createWindow(record);
     applyRecord(format, made, flags, build.design);
+    applyTextSpec(format, made);
+    applyBorder(format, made);
     applyStyle(format, made, build.container);
     if (build.error) {
         std::string text = errorText(build.error);
@@ -704,6 +956,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         p->finishFromClass(fieldContext(format, build.container),
                            std::string(text.cstring(STRtagOs), size_t(text.length())));
     }
+    if (auto* t = FLDasTabStrip(made); t && !build.error)
+        readTabStripRow(format, *t);
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
         t->current = t->pendingTab;  // the stored tab, without an event
     out = made;
@@ -837,6 +1091,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     format.setFieldLong(WRfldBackColour, int32_t(f->background));
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
+    storeTextSpec(format, f);
+    storeBorder(format, f);
     std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
     if (!name.empty())
         format.setLineText(line, str255(int(name.size()), name.data(), STRtagInternal));
@@ -861,8 +1117,17 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* p = dynamic_cast<fldplist*>(f))
         storePopupList(format, *p);
+    if (auto* b = dynamic_cast<fldpush*>(f);
+        b && (dynamic_cast<fldwinpush*>(b) || dynamic_cast<fldwinradio*>(b) || FLDasCheckBox(b)))
+        storeButton(format, *b);
+    if (auto* t = FLDasTabStrip(f))
+        storeTabStrip(format, *t);
+    if (fldbobjfield* b = FLDasBackgroundField(f))
+        storeBackground(format, *b);
+    if (fldpicture* p = FLDasPicture(f))
+        storePicture(format, *p);
     if (auto* c = FLDasCheckBox(f))
-        storeCheckBox(format, *c);
+        storeDataName(format, c->dataRef);
     if (auto* d = dynamic_cast<flddlistbound*>(f))
         storeDropList(format, *d);
     if (styled)

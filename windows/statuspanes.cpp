@@ -7,6 +7,8 @@
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
 #include "library/libfile.h"
+#include "library/qspec.h"
+#include "library/systables.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
@@ -16,6 +18,7 @@
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
+#include "windows/livefieldgroup.h"
 #include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
 
@@ -149,7 +152,7 @@ bool liveProperty(fldstatusbar& bar, int n, paneRequest& r)
     }
     if (r.op == opGet) {
         if (r.id == WINidPaneText) {
-            const std::string text = bar.paneText(n);
+            const std::string text = FLDlistLineText(&bar, n);
             r.result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
         } else if (r.id == WINidPaneColour) {
             r.result.setLong(int32_t(p.colour));
@@ -169,7 +172,7 @@ bool liveProperty(fldstatusbar& bar, int n, paneRequest& r)
         NOTparamText(r.params, 1, text);
         text.convertCharset(STRtagOs);
         // A text whose calculations do not read is refused and the pane keeps its text.
-        NOTsetBool(r.result, bar.setPaneText(n, std::string(text.cstring(STRtagOs), size_t(text.length())), true));
+        NOTsetBool(r.result, FLDlistLine(&bar, n, std::string(text.cstring(STRtagOs), size_t(text.length())), false));
         return true;
     }
     int32_t v = 0;
@@ -263,6 +266,64 @@ bool storedCurrentPane(wrfmt& format, int op, notationparams& params, fldval& re
     const bool ok = stored != 0 && WINSTparameterNumber(params, 1, n) && n >= 0 && n <= panes.count();
     if (ok)
         format.setMainLong(WRmainStatusValue, n == 0 ? -1 : n);
+    NOTsetBool(result, ok);
+    return true;
+}
+
+// 465 and 466 of a class's status bar: its font by the library's font table (an entry from 1 to
+// 16, or an entry's name) and its size in points (at most 72), kept in the class. A class that
+// sets none reads as the table's default entry in the size of the program's default font, which
+// its bar shows.
+bool storedFont(wrfmt& format, int id, int op, notationparams& params, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    tqappfile* library = format.library();
+    LIBfontTable* table = WINSTwindowFonts(library);
+    qspec font;
+    if (!format.statusFont(font)) {
+        font.first = table ? table->defaultIndex : 0;
+        font.second = FLDfontOf(nullptr).size;
+        font.third = 0;
+    }
+    if (id == WINidStatusFontSize && op == opGet) {
+        result.setLong(font.second);
+        return true;
+    }
+    if (id == WINidStatusFont && (op == opGet || op == WINpropFontName)) {
+        if (op == opGet) {
+            result.setLong(font.first + 1);
+        } else {
+            const std::string name = WINSTfontEntryName(library, font.first + 1);
+            result.setCharData(STRtagInternal, name.data(), int32_t(name.size()), 0);
+        }
+        return true;
+    }
+    fldval given;
+    if (op != opSet || !params.get(1, given))
+        return false;
+    bool ok = false;
+    if (id == WINidStatusFont) {
+        int32_t entry = 0;
+        if (given.type() == fftChar) {
+            str255 text;
+            NOTparamText(params, 1, text);
+            entry = WINSTfontEntryOfName(library, std::string(text.cstring(STRtagInternal), size_t(text.length())));
+            ok = true;
+        } else {
+            entry = given.getLongConv(ok);
+        }
+        ok = ok && entry >= 1 && entry <= LIBfontUsed;
+        font.first = entry - 1;
+    } else {
+        const int32_t size = given.getLongConv(ok);
+        ok = ok && size >= 1 && size <= WINSTlargestStatusFont;
+        font.second = size;
+    }
+    if (ok)
+        format.setStatusFont(font);
     NOTsetBool(result, ok);
     return true;
 }
@@ -408,6 +469,8 @@ bool WINclassStatusBar(const CLASSREF& cls, int m2, int m3, notationparams& para
     case WINidStatusPanes: return WINstatusPanesGroup(panes, WINpaneOwner{nullptr, cls}, m3, params, result);
     case WINidCurrentPane: return storedCurrentPane(format, m3, params, result);
     case WINidStatusStyle: return storedStyle(format, m3, params, result);
+    case WINidStatusFont:
+    case WINidStatusFontSize: return storedFont(format, m2, m3, params, result);
     case WRpropStatusBar:
     case WRpropStatusBarPlace: {
         fldval given;
@@ -488,6 +551,8 @@ int winpaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     }
     if (m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (WINpaneIdentity(pane_, m1, m2, result))
+        return 1;
     fldwininst* w = window();
     fldstatusbar* bar = w ? WINSTstatusBar(*w) : nullptr;
     std::unique_ptr<wrfmt> format;

@@ -18,6 +18,8 @@
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/winfields.h"
+#include "windows/livefieldgroup.h"
+#include "windows/wingeometry.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
@@ -122,10 +124,19 @@ int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result
     }
     if (op != opSet)
         return 0;
+    // A title whose stored form does not fit is refused whole: a text longer than the stored form
+    // can hold is never read cut short.
+    fldval given;
+    if (params.get(1, given) && given.type() == fftChar) {
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        given.getCharData(STRtagInternal, data, length);
+        if (length > WRmaxTitleBytes)
+            return 0;
+    }
     str255 text;
     NOTparamText(params, 1, text);
     std::string tokens;
-    // A title whose stored form does not fit is refused whole.
     if (!WRFMTtokenizeText(format, text, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
         return 0;
     w.titleCalc = tokens;
@@ -311,12 +322,14 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     }
 }
 
-bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     auto* i = level && INSTisValid(level, 0) ? dynamic_cast<wininst*>(static_cast<instlevel*>(level)) : nullptr;
     if (!i || !i->isInstance() || !i->window)
         return false;
     fldwininst& w = *i->window;
+    if (WINSTgeometryAttribute(w, m1, m2, m3, params, result) || WINSTinstanceGroup(item, m1, m2, m3, params, result))
+        return true;
     xwnd* o = w.frame();
     if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINidStatusBarItem))
         return false;

@@ -1,5 +1,7 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "windows/livefieldgroup.h"
+#include "windows/wingeometry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,7 +42,7 @@ uint16_t* fieldChildren()
     return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
-                                  FLDpropJustification, EDpropHScroll, EDpropDataName, EDpropCalculated,
+                                  FLDpropJustification, WINpropClientWindow, WINpropFieldWindow, EDpropHScroll, EDpropDataName, EDpropCalculated,
                                   EDpropUnique, EDpropMustExist, EDpropUpperCase, EDpropAllowMinus,
                                   EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
@@ -84,16 +86,7 @@ std::string fontNameOf(const fldbasic* f)
 }
 
 // The window font table of the field's library (none outside a library).
-LIBfontTable* fontTableOf(fldbasic* f)
-{
-    auto* library = static_cast<tqappfile*>(f->getLibrary(nullptr));
-    if (!library)
-        return nullptr;
-    LIBfontTable& table = LIBtables(*library).fonts[0];
-    if (!table.loaded)
-        LIBloadFontTable(*library, false);
-    return &table;
-}
+LIBfontTable* fontTableOf(fldbasic* f) { return WINSTwindowFonts(static_cast<tqappfile*>(f->getLibrary(nullptr))); }
 
 std::string entryName(LIBfontEntry& e) { return std::string(e.name.cstring(STRtagInternal), size_t(e.name.length())); }
 
@@ -110,6 +103,27 @@ int fontIndexByName(LIBfontTable* table, const std::string& name)
 }
 
 }  // namespace
+
+LIBfontTable* WINSTwindowFonts(tqappfile* library)
+{
+    if (!library)
+        return nullptr;
+    LIBfontTable& table = LIBtables(*library).fonts[0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, false);
+    return &table;
+}
+
+int WINSTfontEntryOfName(tqappfile* library, const std::string& name)
+{
+    return fontIndexByName(WINSTwindowFonts(library), name);
+}
+
+std::string WINSTfontEntryName(tqappfile* library, int entry)
+{
+    LIBfontTable* table = WINSTwindowFonts(library);
+    return table && entry >= 1 && entry <= LIBfontUsed ? entryName(table->entries[size_t(entry)]) : std::string();
+}
 
 bool WINSTfontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
@@ -177,6 +191,8 @@ bool winfielditem::isSameItem(const RECREF&, notationitem* other)
            field();
 }
 
+bool winfielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
+
 int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 == 0 && m2 == 0 && m3 == 0) {
@@ -184,6 +200,9 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     fldbasic* f = field();
+    if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
+              WINfieldItemOwners(*this, *f, m1, m2, m3, params, result)))
+        return 1;
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);
@@ -235,9 +254,11 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
         result.setLong(count);
         return true;
     }
-    default: return false;
+    default: return WINSTfieldsGroupStep(w, m2, params, result);
     }
 }
+
+void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field) { answerField(result, params, field); }
 
 namespace {
 

@@ -55,6 +55,7 @@ enum : int {
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,
     WRmainMenuBarLine = 35,
+    WRmainStatusBarLine = 37,
     WRmainBorder = 54,
     WRmainBackground = 56,
     WRmainStatusPlace = 57,
@@ -97,11 +98,17 @@ enum : int {
     WRfldFlags2 = 13,
     WRfldBackColour = 14,
     WRfldTextColour = 15,
-    WRfldAppearance16 = 16,
+    WRfldAppearance16 = 16,  // the font: a packed font word (font-table index, point size, style)
+    WRfldFontStyle = 17,
+    WRfldJustify = 18,
+    WRfldBorderNumber = 19,  // the border's pen as a border number (1 to 16)
     WRfldPattern = 20,
     WRfldSection = 22,
     WRfldClassName = 28,
     WRfldContainer = 29,
+    WRfldBorderColour = 31,
+    WRfldSpecColour = 32,  // the text colour of the text specification
+    WRfldBorderKind = 42,  // a group box keeps its own border constant here
     WRfldAppearance34 = 34,
     WRfldLines = 35,
     WRfldComponentLibrary = 45,
@@ -443,6 +450,9 @@ inline constexpr int32_t WINlastPaneBorderValue = 3;
 inline constexpr int WINconstPaneFixed = 681, WINconstPaneStretch = 682;
 inline constexpr int WINconstFirstPaneGroup = 170, WINconstLastPaneGroup = 172;
 inline constexpr int32_t WINSTlargestStatusFont = 72;
+// The forms of a window's message 1045 (a menu's help text): show a text, put the status bar's own
+// text back, keep it while texts are shown (a popup menu sends the last two around its menu).
+enum : uintptr_t { WINSTmessageShow = 1, WINSTmessageClear = 2, WINSTmessageKeep = 3 };
 // The narrowest pane a method may ask for.
 inline constexpr int32_t WINSTnarrowestPane = 10;
 // The docking-position constants (value 1 top to 5 floating).

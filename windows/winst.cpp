@@ -394,6 +394,16 @@ fldwininst::fldwininst(const FLDCREATE* record, const CLASSREF& ref) : subwin(re
 
 fldwininst::~fldwininst() { destroying = true; }
 
+intptr_t fldwininst::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // A menu's help texts show in the status bar, whose own text comes back afterwards.
+    if (message == FLDmTip) {
+        WINSTstatusMessage(*this, wp, reinterpret_cast<const char*>(lp));
+        return 1;
+    }
+    return subwin::eventProc(win, message, wp, lp, flag);
+}
+
 fldbasic* fldwininst::menuBar() const
 {
     for (fldbasic* f = firstChild; f; f = f->nextSibling)

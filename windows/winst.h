@@ -74,6 +74,7 @@ public:
 
     void createWindow(FLDCREATE& record) override;
     bool canClose(int destroy, int ask) override;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 
     wininst* windowInstance() const;
     xwnd* frame() const;

@@ -13,6 +13,8 @@
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
+#include "library/qspec.h"
+#include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "platform/wndcomponents.h"
 #include "values/fldval.h"
@@ -50,10 +52,14 @@ fldstatusbar* makeStatusBar(fldwininst& w)
     qfnt font = FLDfontOf(bar);
     rec.rect = qrect{0, 0, std::max<int32_t>(client.right - client.left, 1), GDIfontHeight(&font) + 9 - 1};
     bar->createWindow(rec);
+    bar->barAtTop = w.statusBarPlace == WINSTstatusBarTop;
     int error = 0;
     wrfmt format(w.cls.library, w.cls.number, false, &error);
-    if (!error)
+    if (!error) {
+        // The class's line along the bar's edge that faces the window.
+        bar->setEdgeStyle(int16_t(format.mainLong(WRmainStatusBarLine)));
         WRFMTapplyStatusBar(format, *bar);
+    }
     WNDlayoutComponents(parent);
     return bar;
 }
@@ -123,6 +129,18 @@ bool fontAttribute(fldstatusbar& bar, int id, int op, notationparams& params, fl
 {
     fldval value;
     const bool given = op == opSet && params.get(1, value);
+    // The name of the font's entry (code 690), and its number: a font no entry names reads as the
+    // table's default entry.
+    if (id == WINidStatusFont && op == WINpropFontName)
+        return WINSTfontAttribute(&bar, WINpropFontName, opGet, nullptr, result);
+    if (id == WINidStatusFont && op == opGet) {
+        WINSTfontAttribute(&bar, id, op, nullptr, result);
+        bool ok = false;
+        if (result.getLongConv(ok) == 0)
+            if (LIBfontTable* table = WINSTwindowFonts(static_cast<tqappfile*>(bar.getLibrary(nullptr))))
+                result.setLong(table->defaultIndex + 1);
+        return true;
+    }
     if (id == WINidStatusFont)
         return WINSTfontAttribute(&bar, id, op, given ? &value : nullptr, result);
     if (op == opCanAssign) {
@@ -170,6 +188,17 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
     // The class's current pane: 0 read as the first, a negative one as none.
     int32_t current = format.mainLong(WRmainStatusValue);
     bar.currentPane = int16_t(current == 0 ? 1 : current < 0 || current > bar.count() ? 0 : current);
+    // The class's font, resolved against its library's font table; the bar grows or shrinks to it.
+    qspec font;
+    if (format.statusFont(font) && WINSTwindowFonts(format.library())) {
+        qfnt made{};
+        FONTfromSpec(font, made, format.library(), false);
+        FLDtextSpec spec = bar.textSpec;
+        spec.font = made.number;
+        spec.size = uint16_t(std::clamp<int32_t>(font.second, 1, WINSTlargestStatusFont));
+        spec.style = uint8_t(font.third);
+        FLDsetTextSpec(&bar, spec);
+    }
     // The class's status bar style, a style of its library.
     if (const int32_t style = format.mainLong(WRmainStatusSetting)) {
         auto* shown = static_cast<tqappfile*>(bar.getLibrary(format.library()));
@@ -206,6 +235,23 @@ void WINSTshowStatusBar(fldwininst& w, bool show)
         WNDlayoutComponents(win);
 }
 
+bool WINSTstatusMessage(fldwininst& w, uintptr_t form, const char* text)
+{
+    fldstatusbar* bar = WINSTstatusBar(w);
+    if (w.inDesign() || !bar || (bar->settingFlags & FLDtOwnHidden) || bar->count() < 1)
+        return false;
+    switch (form) {
+    case WINSTmessageShow:
+        bar->saveCurrentText();
+        FLDlistLine(bar, bar->messagePane(), text ? std::string(text) : std::string(), true);
+        break;
+    case WINSTmessageClear: bar->restoreCurrentText(); break;
+    case WINSTmessageKeep: bar->saveCurrentText(); break;
+    default: return false;
+    }
+    return true;
+}
+
 void WINSTplaceStatusBar(fldwininst& w, int32_t place)
 {
     w.statusBarPlace = place;
@@ -214,6 +260,8 @@ void WINSTplaceStatusBar(fldwininst& w, int32_t place)
     if (!win)
         return;
     WNDchangeComponentId(win, componentOf(place));
+    bar->barAtTop = place == WINSTstatusBarTop;
+    bar->setEdgeStyle(bar->edgeStyle);
     WNDlayoutComponents(FLDgetHwnd(&w));
 }
 

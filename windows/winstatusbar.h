@@ -35,6 +35,11 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar);
 // The status bar takes a style of a library (0: none; its own values come back), its text colour
 // the default first.
 void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t number);
+// A window's message 1045 (WINSTmessageShow with a text of OS characters, Clear or Keep): outside
+// design mode, with a shown status bar that has panes, the text shows in its message pane, whose
+// own text is kept first and put back by Clear. False when the window has no such bar (the text
+// is then not shown: there is no program-wide status line).
+bool WINSTstatusMessage(fldwininst& w, uintptr_t form, const char* text);
 // The window's status bar properties (804 shown, 1100 the place) and its notation item's (800);
 // true when answered.
 bool WINSTstatusBarAttribute(fldwininst& w, int id, int op, notationparams& params, fldval& result);

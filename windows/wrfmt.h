@@ -28,6 +28,7 @@ class crb;
 struct FVALREF;
 class fldval;
 class qlist;
+class qspec;
 struct WRFMTreportProps;
 
 // Holds the base constructor's error: a base built before the format base, so that the base
@@ -176,6 +177,10 @@ public:
     void setMenusFromText(const std::string& text);
     void getStatusBar(int32_t& font, int32_t& rows, int32_t& value);
     void setStatusBar(int32_t font, int32_t rows, int32_t value);
+    // The status bar's font: column 25, a packed font word (font-table index, point size, style).
+    // False when the class sets none (no point size): its bar shows the program's default font.
+    bool statusFont(qspec& out);
+    void setStatusFont(const qspec& font);
     // The status bar panes (flags, width) in order; none while the class keeps no pane list.
     void getStatusPanes(std::vector<std::pair<uint32_t, int32_t>>& out);
     // The stored pane list: column 27 while column 26 says the class has one (else null).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/qspec.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -105,6 +106,19 @@ void wrfmt::getStatusBar(int32_t& font, int32_t& rows, int32_t& value)
     qlist* list = listIn(mainRecord(), WRmainStatusPanes);
     rows = list ? list->rowCount() : 0;
     font = mainLong(WRmainStatusFont);
+}
+
+bool wrfmt::statusFont(qspec& out)
+{
+    out.setPacked(QSPECfont, uint32_t(mainLong(WRmainStatusFont)));
+    return out.second > 0;
+}
+
+void wrfmt::setStatusFont(const qspec& font)
+{
+    uint32_t word = uint32_t(mainLong(WRmainStatusFont));
+    font.getPacked(QSPECfont, word);
+    setMainLong(WRmainStatusFont, int32_t(word));
 }
 
 void wrfmt::getStatusPanes(std::vector<std::pair<uint32_t, int32_t>>& out)

@@ -25,12 +25,16 @@ int appearanceColumn(int type, int& shift)
 {
     static const int columns[16] = {0, 14, 15, 20, 19, WRfldAppearance16, WRfldAppearance16, WRfldAppearance16,
                                     17, 18, 21, WRfldAppearance16, 31, 32, 34, 44};
-    static const int shifts[16] = {-1, -1, -1, -1, -1, 0, 8, 16, -1, -1, -1, 24, -1, -1, -1, -1};
+    // Types 5, 6 and 7 are the index, point size and style of the packed font word in column 16
+    // (bits 0-15, 16-24 and 25-31); type 11 is the whole word.
+    static const int shifts[16] = {-1, -1, -1, -1, -1, 0, 16, 25, -1, -1, -1, -1, -1, -1, -1, -1};
     if (type < 0)
         type = 0;
     shift = type <= 15 ? shifts[type] : -1;
     return type <= 15 ? columns[type] : type;
 }
+
+uint32_t appearanceMask(int type) { return type == 5 ? 0xFFFFu : type == 6 ? 0x1FFu : 0x7Fu; }
 
 RECREF contextOf(wrfmt& f)
 {
@@ -230,7 +234,7 @@ int32_t wrfmt::getFieldAppearance(int type)
     if (!column)
         return 0;
     int32_t value = fieldLong(column);
-    return shift < 0 ? value : int32_t((uint32_t(value) >> shift) & 0xffu);
+    return shift < 0 ? value : int32_t((uint32_t(value) >> shift) & appearanceMask(type));
 }
 
 void wrfmt::setFieldAppearance(int type, int32_t value)
@@ -241,7 +245,8 @@ void wrfmt::setFieldAppearance(int type, int32_t value)
         return;
     if (shift >= 0) {
         uint32_t packed = uint32_t(fieldLong(column));
-        packed = (packed & ~(0xffu << shift)) | ((uint32_t(value) & 0xffu) << shift);
+        const uint32_t mask = appearanceMask(type);
+        packed = (packed & ~(mask << shift)) | ((uint32_t(value) & mask) << shift);
         value = int32_t(packed);
     }
     setFieldLong(column, value);

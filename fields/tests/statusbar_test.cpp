@@ -2,12 +2,16 @@
 // alignment groups, the progress display, and the pane count property.
 #include <gtest/gtest.h>
 
+#include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/services.h"
 #include "fields/statusbar.h"
+#include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "os/update.h"
 #include "platform/gdicolours.h"
+#include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 
 namespace {
@@ -77,15 +81,15 @@ TEST_F(StatusBar, TheProgressDisplayFillsItsShare)
     EXPECT_EQ(p->justification, 2);
     p->maximum = 200;
     p->value = 50;
-    ASSERT_TRUE(b->setPaneText(1, "%", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "%", false));
     SBARprogress shown = b->progressOf(1, 199);
     EXPECT_EQ(shown.percent, 25);
     EXPECT_EQ(shown.filled, 50);
     EXPECT_EQ(shown.text, "25%");
-    ASSERT_TRUE(b->setPaneText(1, "$", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "$", false));
     EXPECT_EQ(b->progressOf(1, 199).text, "50");
     // The text is what the calculation gives, so a calculation may give "%" as well.
-    ASSERT_TRUE(b->setPaneText(1, "[left('%%',1)]", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "[left('%%',1)]", false));
     EXPECT_EQ(b->progressOf(1, 199).text, "25%");
     p->value = 500;
     EXPECT_EQ(b->progressOf(1, 199).percent, 100);
@@ -127,30 +131,56 @@ TEST_F(StatusBar, AProgressPaneFillsItsShareInThePaneColour)
 TEST_F(StatusBar, APanesTextIsACalculationEvaluatedWhenItIsReadAndDrawn)
 {
     fldstatusbar* b = make("40,60");
-    ASSERT_TRUE(b->setPaneText(2, "Sum [2+3]", false));
-    EXPECT_EQ(b->paneText(2), "Sum 5");
+    ASSERT_TRUE(FLDlistLine(b, 2, "Sum [2+3]", false));
+    EXPECT_EQ(FLDlistLineText(b, 2), "Sum 5");
     EXPECT_EQ(b->pane(2)->text.source, "Sum [2+3]");
     // Drawn, the pane shows the value: the written text would not fit in 40 pixels, its value does.
-    ASSERT_TRUE(b->setPaneText(1, "[1+1+1+1+1+1+1+1+1+1+1+1+1]", false));
+    ASSERT_TRUE(FLDlistLine(b, 1, "[1+1+1+1+1+1+1+1+1+1+1+1+1]", false));
     b->invalidateRect(nullptr);
     os::winUpdate(FLDgetHwnd(b));
     EXPECT_FALSE(b->pane(1)->cut);
-    EXPECT_EQ(b->paneText(1), "13");
+    EXPECT_EQ(FLDlistLineText(b, 1), "13");
 
     // A text that does not read as a calculation, or a pane that is not there, changes nothing.
-    EXPECT_FALSE(b->setPaneText(2, "Sum [2+", false));
-    EXPECT_EQ(b->paneText(2), "Sum 5");
-    EXPECT_FALSE(b->setPaneText(3, "x", false));
-    EXPECT_EQ(b->paneText(3), "");
+    EXPECT_FALSE(FLDlistLine(b, 2, "Sum [2+", false));
+    EXPECT_EQ(FLDlistLineText(b, 2), "Sum 5");
+    EXPECT_FALSE(FLDlistLine(b, 3, "x", false));
+    EXPECT_EQ(FLDlistLineText(b, 3), "");
     // An empty text clears the pane.
-    ASSERT_TRUE(b->setPaneText(2, "", false));
-    EXPECT_EQ(b->paneText(2), "");
+    ASSERT_TRUE(FLDlistLine(b, 2, "", false));
+    EXPECT_EQ(FLDlistLineText(b, 2), "");
+}
+
+TEST_F(StatusBar, TheCurrentPanesOwnTextIsKeptWhileATemporaryTextShows)
+{
+    fldstatusbar* b = make("40,60");
+    ASSERT_TRUE(FLDlistLine(b, 1, "First", false));
+    ASSERT_TRUE(FLDlistLine(b, 2, "Sum [2+3]", false));
+    b->currentPane = 2;
+    ASSERT_EQ(b->messagePane(), 2);
+    b->saveCurrentText();
+    ASSERT_TRUE(FLDlistLine(b, 2, "Temporary", true));
+    b->saveCurrentText();  // kept already: the pane's own text stays the one kept
+    ASSERT_TRUE(FLDlistLine(b, 2, "Another", true));
+    b->restoreCurrentText();
+    EXPECT_EQ(FLDlistLineText(b, 2), "Sum 5");
+    EXPECT_EQ(b->pane(2)->text.source, "Sum [2+3]");
+    EXPECT_EQ(FLDlistLineText(b, 1), "First");
+    // Without a current pane, pane 1 shows the messages.
+    b->currentPane = 0;
+    EXPECT_EQ(b->messagePane(), 1);
+
+    // Tokenized text of a pane that is not there, or a line of a field that is no status bar.
+    EXPECT_FALSE(b->setPaneText(3, nullptr, 0, false));
+    fldbasic* plain = openWindow(qrect{0, 0, 99, 99});
+    EXPECT_FALSE(FLDlistLine(plain, 1, "x", false));
+    EXPECT_EQ(FLDlistLineText(plain, 1), "");
 }
 
 TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
 {
     fldstatusbar* b = make("40,60");
-    b->setPaneText(1, "A help message far too long for its pane", false);
+    FLDlistLine(b, 1, "A help message far too long for its pane", false);
     b->invalidateRect(nullptr);
     os::winUpdate(FLDgetHwnd(b));
     ASSERT_TRUE(b->pane(1)->cut);
@@ -164,11 +194,122 @@ TEST_F(StatusBar, ACutFirstPaneIsTheBarsTipWhenItHasAnEditTarget)
     EXPECT_EQ(tip.right - tip.left, 399);
     // A text that fits gives no tip.
     FLDtipRequest none;
-    b->setPaneText(1, "Ok", false);
+    FLDlistLine(b, 1, "Ok", false);
     b->invalidateRect(nullptr);
     os::winUpdate(FLDgetHwnd(b));
     b->eventProc(FLDgetHwnd(b), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
     EXPECT_FALSE(none.ready);
+}
+
+// A parent that lets pane 1 be edited, or not, and notes the texts it is told of.
+class paneOwner : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == SBARmHelp && wp == SBARmayEdit)
+            return agrees ? 1 : 0;
+        if (message == SBARmHelp) {
+            told.emplace_back(reinterpret_cast<void*>(wp), lp ? reinterpret_cast<const char*>(lp) : "");
+            return 0;
+        }
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+    bool agrees = true;
+    std::vector<std::pair<void*, std::string>> told;
+};
+
+TEST_F(StatusBar, PaneOneIsEditedInPlaceWhenItsOwnerAgrees)
+{
+    fldbasic* window = openWindow(qrect{10, 10, 509, 309});
+    FLDCREATE ownerRec;
+    ownerRec.initFromParent(window, nullptr);
+    ownerRec.rect = qrect{0, 0, 449, 99};
+    auto* owner = new paneOwner(&ownerRec);
+    owner->createWindow(ownerRec);
+    FLDCREATE rec;
+    rec.initFromParent(owner, nullptr);
+    rec.rect = qrect{0, 0, 399, 21};
+    auto* b = new fldstatusbar(&rec);
+    b->setDefaults();
+    FLDsetText(b, STRtagOs, "200,60", 6, false);
+    b->createWindow(rec);
+    ASSERT_TRUE(FLDlistLine(b, 1, "Draft", false));
+    os::Win w = FLDgetHwnd(b);
+    auto key = [](uint8_t v) { return qkey::qkeyVirtual(v, false, false, false); };
+
+    // Without an edit target, or without the owner's consent, a click opens nothing.
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+    int target = 0;
+    b->editTarget = &target;
+    owner->agrees = false;
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+
+    // With both: an entry field over pane 1 with its text and the bar's font takes the keyboard.
+    owner->agrees = true;
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    flded* e = b->paneEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->str(), "Draft");
+    EXPECT_EQ(e->maxLength, EDmaxLength);
+    EXPECT_EQ(e->textSpec.font, b->textSpec.font);
+    EXPECT_EQ(FLDglobals().hot, e);
+    qrect r;
+    FLDgetRectInParent(e, r);
+    EXPECT_EQ(r.left, b->paneRect(1, client).left);
+    e->putText("Final [1+1]");
+    e->keyEvent(FLDgetHwnd(e), FLDmKeyDown, key(VCHenter), false);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+    EXPECT_EQ(FLDlistLineText(b, 1), "Final 2");
+    ASSERT_EQ(owner->told.size(), 1u);
+    EXPECT_EQ(owner->told[0], std::make_pair(static_cast<void*>(&target), std::string("Final [1+1]")));
+
+    // Escape leaves the pane as it was; the focus moving away keeps what was typed.
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    ASSERT_NE(e = b->paneEditor(), nullptr);
+    e->putText("Thrown away");
+    e->keyEvent(FLDgetHwnd(e), FLDmKeyDown, key(VCHescape), false);
+    EXPECT_EQ(FLDlistLineText(b, 1), "Final 2");
+    b->eventProc(w, FLDmLeftUp, 0, 0, 0);
+    ASSERT_NE(e = b->paneEditor(), nullptr);
+    e->putText("Kept");
+    FLDsetHotField(window);
+    EXPECT_EQ(b->paneEditor(), nullptr);
+    EXPECT_EQ(FLDlistLineText(b, 1), "Kept");
+    EXPECT_EQ(owner->told.size(), 2u);
+}
+
+TEST_F(StatusBar, TheEdgeLineTakesItsRoomOnTheSideThatFacesTheWindow)
+{
+    fldstatusbar* b = make("100");
+    os::Win w = FLDgetHwnd(b);
+    struct Case {
+        int16_t style;
+        bool atTop;
+        int32_t top, bottom;
+    } cases[] = {{1, false, 1, 0}, {3, false, 2, 0}, {6, true, 0, 2}, {0, false, 0, 0}};
+    for (const Case& c : cases) {
+        b->barAtTop = c.atTop;
+        b->setEdgeStyle(c.style);
+        WNDborderStruct border;
+        WNDgetBorderSpec(w, &border);
+        WNDborderInsets room = WNDborderThickness(w, border);
+        EXPECT_EQ(room.top, c.top) << c.style;
+        EXPECT_EQ(room.bottom, c.bottom) << c.style;
+        EXPECT_EQ(room.left + room.right, 0) << c.style;
+    }
+    // Style 3: the face colour at the edge, the dark line inside it.
+    b->barAtTop = false;
+    b->setEdgeStyle(3);
+    os::Dc* dc = WNDstartDraw(w);
+    ASSERT_NE(dc, nullptr);
+    qrect area{0, 0, 99, 9};
+    EXPECT_EQ(b->eventProc(w, WNDmPaintBorder, reinterpret_cast<uintptr_t>(dc), reinterpret_cast<intptr_t>(&area), 0), 1);
+    EXPECT_EQ(GDIgetPixel(dc, 5, 0) & 0xFFFFFF, GDIgetRealColor(0x80000033) & 0xFFFFFF);
+    EXPECT_EQ(GDIgetPixel(dc, 5, 1) & 0xFFFFFF, GDIgetRealColor(0x80000036) & 0xFFFFFF);
+    WNDendDraw(w, dc);
 }
 
 TEST_F(StatusBar, AMouseMoveOverAFieldAsksTheTipLayerOncePerPoint)

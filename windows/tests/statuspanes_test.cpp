@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,10 @@
 #include "notation/params.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "library/systables.h"
+#include "platform/gdifonts.h"
+#include "platform/wndborder.h"
+#include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
@@ -345,6 +350,144 @@ TEST_F(StatusPanes, AFieldChangedInDesignModeMarksItsWindowsClassChanged)
     EXPECT_TRUE(bar->updateFlags & FLDuChanged);
     EXPECT_TRUE(library->isClassChanged(cls.number));
     bar->stateFlags &= uint8_t(~FLDsDesign);
+}
+
+}  // namespace
+
+namespace {
+
+// The class keeps its status bar's font as a packed font word: the font-table index in bits 0-15,
+// the point size in bits 16-24.
+TEST_F(StatusPanes, AClassKeepsItsStatusBarsFontAndAnOpenedWindowShowsIt)
+{
+    // None set: the table's default entry, in the size of the font the bar shows.
+    const int32_t defaultEntry = WINSTwindowFonts(library)->defaultIndex + 1;
+    EXPECT_EQ(classNumber(WINidStatusFont), defaultEntry);
+    EXPECT_EQ(classNumber(WINidStatusFontSize), FLDfontOf(nullptr).size);
+
+    struct Case {
+        int id;
+        int32_t value;
+        bool taken;
+    } cases[] = {{WINidStatusFont, 3, true},      {WINidStatusFont, 0, false}, {WINidStatusFont, 17, false},
+                 {WINidStatusFontSize, 14, true}, {WINidStatusFontSize, 73, false},
+                 {WINidStatusFontSize, 0, false}, {WINidStatusFontSize, 72, true}, {WINidStatusFontSize, 14, true}};
+    for (const Case& c : cases) {
+        fldval v;
+        v.setLong(c.value);
+        EXPECT_EQ(classSet(c.id, v), c.taken) << c.id << " := " << c.value;
+    }
+    EXPECT_EQ(classNumber(WINidStatusFont), 3);
+    EXPECT_EQ(classNumber(WINidStatusFontSize), 14);
+    const std::string third = WINSTfontEntryName(library, 3);
+    ASSERT_FALSE(third.empty());
+    {
+        wrfmt format(cls.library, cls.number, false);
+        EXPECT_EQ(uint32_t(format.mainLong(WRmainStatusFont)), 2u | (14u << 16));
+    }
+    // By name, in another case; a name the table does not hold is refused.
+    std::string shouted = third;
+    for (char& ch : shouted)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    fldval byName, unknown, result;
+    byName.setChar(str255(shouted.c_str(), STRtagInternal), 0);
+    unknown.setChar(str255("No such font", STRtagInternal), 0);
+    EXPECT_TRUE(classSet(WINidStatusFont, byName));
+    EXPECT_FALSE(classSet(WINidStatusFont, unknown));
+    EXPECT_EQ(classNumber(WINidStatusFont), 3);
+    ASSERT_TRUE(classBar(WINidStatusFont, WINpropFontName, nullptr, result));
+    str255 name;
+    result.getChar(name);
+    EXPECT_EQ(std::string(name.cstring(STRtagInternal), size_t(name.length())), third);
+
+    // The opened window's bar shows that font and is as high as it plus 9.
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    qfnt shown = FLDfontOf(bar);
+    EXPECT_EQ(shown.size, 14);
+    char buffer[256];
+    EXPECT_EQ(std::string(buffer, GDIgetFontName(&shown, buffer, sizeof buffer)), third);
+    qrect r;
+    FLDgetRectInParent(bar, r);
+    EXPECT_EQ(r.bottom - r.top + 1, GDIfontHeight(&shown) + 9);
+    // The open window's bar answers the same entry, by number and by name.
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    fldval live, liveName;
+    ASSERT_TRUE(WINSTstatusBarItem(*w, WINidStatusFont, 0, none, live));
+    bool ok = false;
+    EXPECT_EQ(live.getLongConv(ok), 3);
+    ASSERT_TRUE(WINSTstatusBarItem(*w, WINidStatusFont, WINpropFontName, none, liveName));
+    str255 shownName;
+    liveName.getChar(shownName);
+    EXPECT_EQ(std::string(shownName.cstring(STRtagInternal), size_t(shownName.length())), third);
+}
+
+// A menu's help text shows in the status bar's message pane; the pane's own text, calculations and
+// all, comes back afterwards.
+TEST_F(StatusPanes, AHelpTextShowsInTheStatusBarAndThePanesOwnTextComesBack)
+{
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(FLDlistLine(bar, 1, "Seen [ivCount] times", false));
+    os::Win win = FLDgetHwnd(w);
+    auto message = [&](uintptr_t form, const char* text) {
+        return w->eventProc(win, FLDmTip, form, reinterpret_cast<intptr_t>(text), 0);
+    };
+    EXPECT_EQ(message(WINSTmessageKeep, nullptr), 1);
+    EXPECT_EQ(message(WINSTmessageShow, "Opens a file"), 1);
+    EXPECT_EQ(FLDlistLineText(bar, 1), "Opens a file");
+    EXPECT_EQ(message(WINSTmessageShow, "Saves the file"), 1);
+    message(WINSTmessageClear, nullptr);
+    EXPECT_EQ(FLDlistLineText(bar, 1), "Seen 7 times");
+    EXPECT_EQ(bar->pane(1)->text.source, "Seen [ivCount] times");
+    // Nothing kept: clearing changes nothing.
+    ASSERT_TRUE(FLDlistLine(bar, 1, "Ready", false));
+    message(WINSTmessageClear, nullptr);
+    EXPECT_EQ(FLDlistLineText(bar, 1), "Ready");
+
+    // A hidden bar, or a window in design mode, shows no help text.
+    fldval off;
+    off.setLong(0);
+    fldval* values[1] = {&off};
+    notationparams params(nullptr, &ctx, values, -1);
+    fldval result;
+    ASSERT_TRUE(WINSTstatusBarAttribute(*w, WRpropStatusBar, 9, params, result));
+    EXPECT_EQ(message(WINSTmessageShow, "Not shown"), 1);
+    EXPECT_EQ(FLDlistLineText(bar, 1), "Ready");
+}
+
+}  // namespace
+
+namespace {
+
+// The class's line style of its status bar becomes the line along the bar's edge that faces the
+// window, which follows the bar when it moves to the top.
+TEST_F(StatusPanes, TheStatusBarsEdgeLineFollowsItsClassAndItsPlace)
+{
+    {
+        wrfmt format(cls.library, cls.number, false);
+        format.setMainLong(WRmainStatusBarLine, 6);
+    }
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->edgeStyle, 6);
+    os::Win win = FLDgetHwnd(bar);
+    auto room = [&] {
+        WNDborderStruct border;
+        WNDgetBorderSpec(win, &border);
+        return WNDborderThickness(win, border);
+    };
+    EXPECT_EQ(room().top, 2);
+    EXPECT_EQ(room().bottom, 0);
+    WINSTplaceStatusBar(*w, WINSTstatusBarTop);
+    EXPECT_EQ(room().top, 0);
+    EXPECT_EQ(room().bottom, 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -258,19 +259,21 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     f.setFieldLines(8);
     EXPECT_EQ(f.getFieldLines(), 8);
 
-    // Type 6 shares column 16 with 5, 7 and 11.
+    // Types 5, 6 and 7 are the index, size and style of the packed font word in column 16, which
+    // type 11 is whole.
+    f.setFieldAppearance(11, 0x44);
     f.setFieldAppearance(5, 0x11);
     f.setFieldAppearance(7, 0x33);
-    f.setFieldAppearance(11, 0x44);
-    f.setFieldAppearance(6, 0x22);
-    for (auto [type, value] : std::vector<std::pair<int, int>>{{5, 0x11}, {6, 0x22}, {7, 0x33}, {11, 0x44}})
+    f.setFieldAppearance(6, 0x122);
+    for (auto [type, value] : std::vector<std::pair<int, int>>{{5, 0x11}, {6, 0x122}, {7, 0x33}})
         EXPECT_EQ(f.getFieldAppearance(type), value) << type;
+    EXPECT_EQ(uint32_t(f.getFieldAppearance(11)), 0x11u | (0x122u << 16) | (0x33u << 25));
     f.setFieldAppearance(1, 1234);
     EXPECT_EQ(f.fieldLong(14), 1234);
     // Bit 6 of column 13 holds the appearance.
     f.setFieldFlagBit(WRfldFlags2, 6, true);
     f.setFieldAppearance(6, 0x55);
-    EXPECT_EQ(f.getFieldAppearance(6), 0x22);
+    EXPECT_EQ(f.getFieldAppearance(6), 0x122);
 
     wrfmt::sizeSettings s;
     f.getSizeSettings(s);
@@ -295,3 +298,38 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     EXPECT_EQ(report.getNibble(), 3);
 }
 
+
+namespace {
+
+// A new section field of a report takes the kind that follows the last section above it (a
+// section of kind 26 does not count; sections below it do not either).
+TEST(WindowFormat, ANewSectionFollowsTheSectionAboveIt)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> sections;  // (top, kind) of the sections there already
+        int top;
+        int expected;
+    } cases[] = {
+        {{}, 50, 13},
+        {{{10, 13}}, 50, 24},
+        {{{10, 24}}, 50, 25},
+        {{{10, 25}}, 50, 13},
+        {{{10, 2}}, 50, 13},
+        {{{10, 5}}, 50, 6},
+        {{{10, 13}, {20, 26}}, 50, 24},
+        {{{80, 13}}, 50, 13},
+    };
+    for (const Case& c : cases) {
+        wrfmt f(nullptr, nullptr, true);
+        for (auto [top, kind] : c.sections) {
+            ASSERT_EQ(f.addField(WRkindDivider, true, top, 0, 2, 100, 0), 0);
+            f.setFieldLong(WRfldSection, kind);
+        }
+        ASSERT_EQ(f.addField(WRkindDivider, true, c.top, 0, 2, 100, 0), 0);
+        WRFMTnextSectionKind(f);
+        EXPECT_EQ(f.fieldLong(WRfldSection), c.expected) << c.sections.size() << " sections, first kind "
+                                                         << (c.sections.empty() ? 0 : c.sections[0].second);
+    }
+}
+
+}  // namespace
