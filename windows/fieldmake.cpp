@@ -841,6 +841,49 @@ bool fldstandin::paint(os::Win, WNDpaintStruct& ps) { return WNDpaintTextLines(t
 
 int WRFMTfieldsUnderConstruction() { return underConstruction; }
 
+namespace {
+
+// The live field of a record's kind (a stand-in for kinds not made here, or when the field cannot
+// stand where it is).
+fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record, const WRFMTbuild& build)
+{
+    fldbasic* made = nullptr;
+    if (!build.error && kind == WRkindPicture) {
+        made = makePicture(format, record, build.container);
+    } else if (!build.error && kind == WRkindTabStrip) {
+        made = makeTabStrip(format, record, build.container);
+    } else if (!build.error && kind == WRkindBackgroundField) {
+        made = makeBackground(format, record, !secondList, build);
+    } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
+        made = makeButton(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindDropList) {
+        made = makeDropList(format, record, build.container);
+    } else if (!build.error && kind == WRkindCheckBox) {
+        made = makeCheckBox(format, record, build.container);
+    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
+        made = makeEntry(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindButtonArea) {
+        made = makeButtonArea(format, record);
+    } else if (!build.error && kind == WRkindPopupMenu) {
+        systemPopupLook(record);
+        made = new fldwinpopmenu(&record);
+    } else if (!build.error && kind == WRkindPopupList) {
+        made = makePopupList(format, record, build.container);
+    } else if (!build.error && kind == WRkindGroupBox) {
+        made = new fldgbox(&record);
+    } else if (!build.error && kind == WRkindScrollBox) {
+        made = makeScrollBox(format, record);
+    } else {
+        record.kind = FLDkindPlain;
+        auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
+        standIn->readOnly = build.error != 0;
+        made = standIn;
+    }
+    return made;
+}
+
+}  // namespace
+
 bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
 {
     out = nullptr;
@@ -881,38 +924,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if ((flags & (1u << WRflagBitHidden)) && !build.design)
         record.style &= ~uint32_t(FLDstyleVisible);
-    fldbasic* made = nullptr;
-    if (!build.error && kind == WRkindPicture) {
-        made = makePicture(format, record, build.container);
-    } else if (!build.error && kind == WRkindTabStrip) {
-        made = makeTabStrip(format, record, build.container);
-    } else if (!build.error && kind == WRkindBackgroundField) {
-        made = makeBackground(format, record, !secondList, build);
-    } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
-        made = makeButton(kind, format, record, build.container);
-    } else if (!build.error && kind == WRkindDropList) {
-        made = makeDropList(format, record, build.container);
-    } else if (!build.error && kind == WRkindCheckBox) {
-        made = makeCheckBox(format, record, build.container);
-    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
-        made = makeEntry(kind, format, record, build.container);
-    } else if (!build.error && kind == WRkindButtonArea) {
-        made = makeButtonArea(format, record);
-    } else if (!build.error && kind == WRkindPopupMenu) {
-        systemPopupLook(record);
-        made = new fldwinpopmenu(&record);
-    } else if (!build.error && kind == WRkindPopupList) {
-        made = makePopupList(format, record, build.container);
-    } else if (!build.error && kind == WRkindGroupBox) {
-        made = new fldgbox(&record);
-    } else if (!build.error && kind == WRkindScrollBox) {
-        made = makeScrollBox(format, record);
-    } else {
-        record.kind = FLDkindPlain;
-        auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
-        standIn->readOnly = build.error != 0;
-        made = standIn;
-    }
+    fldbasic* made = makeOfKind(kind, secondList, format, record, build);
     made->updateFlags |= FLDuClassField;
     made->classWord = uint32_t(build.classWord);
     made->ident = int16_t(build.ident);
