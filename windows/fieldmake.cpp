@@ -32,7 +32,9 @@
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
 #include "platform/wndborder.h"
+#include "platform/wndcomponents.h"
 #include "windows/dialogfields.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
@@ -593,6 +595,27 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
     return b;
 }
 
+// Column 21: a value above the low four bits makes the field's window that component of its
+// parent; otherwise it is the code of the edges that follow the container's size.
+void floatFromRecord(wrfmt& format, FLDCREATE& record)
+{
+    const uint32_t stored = uint32_t(format.fieldLong(WRfldFloating));
+    if (stored & ~15u)
+        record.componentKind = stored;
+    else
+        record.componentKind |= uint32_t(FLDcodeToFloat(int(stored))) & WNDflagFloatBits;
+}
+
+// The float code (or component kind) of a field's window, as column 21 keeps it.
+int32_t floatOfField(fldbasic* f)
+{
+    os::Win w = FLDgetHwnd(f);
+    if (!w)
+        return 0;
+    uint32_t kind = WNDgetWindowLong(w, WNDvalKind);
+    return kind != 0 && kind != WNDcompPlain ? int32_t(kind) : FLDfloatToCode(int(WNDgetFloat(w)));
+}
+
 // A popup list: bound to the list of its data name (column 9), its text the calculation of its
 // lines' texts; bit 18 of the flags asks for multiple selection.
 constexpr uint32_t multipleSelectionBit = 0x40000;
@@ -924,6 +947,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if ((flags & (1u << WRflagBitHidden)) && !build.design)
         record.style &= ~uint32_t(FLDstyleVisible);
+    if (kind != WRkindBackgroundField)
+        floatFromRecord(format, record);
     fldbasic* made = makeOfKind(kind, secondList, format, record, build);
     made->updateFlags |= FLDuClassField;
     made->classWord = uint32_t(build.classWord);
@@ -1103,6 +1128,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     format.setFieldLong(WRfldBackColour, int32_t(f->background));
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
+    if (!FLDasBackgroundField(f))
+        format.setFieldLong(WRfldFloating, floatOfField(f));
     storeTextSpec(format, f);
     storeBorder(format, f);
     std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};

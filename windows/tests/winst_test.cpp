@@ -1073,6 +1073,42 @@ TEST_F(WindowInstances, ObjectsFollowTheWindowsWidthByTheirFloatingEdges)
     EXPECT_EQ(across(made[2]), stays);
 }
 
+TEST_F(WindowInstances, FieldsFollowTheWindowByTheFloatCodeOfTheirRecords)
+{
+    // Column 21 holds the float code: 1 the right edge follows the width, 2 the field moves
+    // across, 0 it stays; the code is written back as it was read.
+    wrfmt source(nullptr, nullptr, false);
+    const int32_t codes[] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(source.addField(WRkindEntry, true, 10 + 30 * i, 20, 20, 50, 0), 0);
+        source.setFieldLong(WRfldFloating, codes[i]);
+    }
+    fldwindow* window = openWindow();
+    std::vector<fldbasic*> made;
+    for (int n = 1; n <= 3; ++n)
+        made.push_back(makeField(source, n, window, n));
+    auto across = [](fldbasic* f) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return std::vector<int32_t>{r.left, r.right};
+    };
+    const std::vector<int32_t> grows = across(made[0]), moves = across(made[1]), stays = across(made[2]);
+    os::Win w = FLDgetHwnd(window);
+    qrect r;
+    FLDgetRectInParent(window, r);
+    WNDmoveWindow(w, r.left, r.top, r.right - r.left + 1 + 30, r.bottom - r.top + 1, false);
+    pumpMessages();
+    EXPECT_EQ(across(made[0]), (std::vector<int32_t>{grows[0], grows[1] + 30}));
+    EXPECT_EQ(across(made[1]), (std::vector<int32_t>{moves[0] + 30, moves[1] + 30}));
+    EXPECT_EQ(across(made[2]), stays);
+    for (int i = 0; i < 3; ++i) {
+        wrfmt target(nullptr, nullptr, false);
+        ASSERT_EQ(WRFMTstoreField(made[size_t(i)], target, 0), 1);
+        target.setCurrentField(1);
+        EXPECT_EQ(target.fieldLong(WRfldFloating), codes[i]) << i;
+    }
+}
+
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
 {
     FMTloadFormatTable(*library, 4);
