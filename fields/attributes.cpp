@@ -11,6 +11,8 @@
 #include "calc/services.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
+#include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/scrollbox.h"
@@ -21,6 +23,7 @@
 #include "fields/styletable.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
+#include "notation/item.h"
 #include "os/scrollbar.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
@@ -301,6 +304,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     // Field classes first: what they serve of their own.
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
         return true;
+    if (FLDcheckBoxAttribute(f, id, op, value, result) || FLDdropListAttribute(f, id, op, value, result))
+        return true;
     if (FLDbuttonAttribute(f, id, op, value, result) || FLDscrollBoxAttribute(f, id, op, value, result))
         return true;
     if (FLDpictureAttribute(f, id, op, value, result))
@@ -530,4 +535,28 @@ int FLDcodeToFloat(int code)
 {
     int flags = (code & 1) ? 2 : (code & 2) ? 3 : 0;
     return flags + ((code & 4) ? 8 : (code & 8) ? 12 : 0);
+}
+
+// ---- properties of bound fields
+
+bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* value, fldval& result,
+                     const std::function<void()>& changed)
+{
+    switch (op) {
+    case FLDopGet: result.setCharData(STRtagOs, calc.source.data(), int32_t(calc.source.size()), 0); return true;
+    case FLDopCanAssign: NOTsetBool(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 t;
+        value->getChar(t);
+        t.convertCharset(STRtagOs);
+        const bool ok = calc.set(context, std::string(t.cstring(STRtagOs), size_t(t.length())));
+        if (ok)
+            changed();
+        NOTsetBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "calc/valueref.h"
 #include "fields/field.h"
+#include "fields/textcalc.h"
 
 class fldval;
 
@@ -86,6 +87,12 @@ inline constexpr int FLDfirstTypeConstant = 87, FLDlastTypeConstant = 129;
 inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+
+// A property whose value is a calculation (a list field's line texts): its source read, or a new one
+// read in the context; a text that does not read is refused and changes nothing. changed runs
+// after a new one was taken.
+bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* value, fldval& result,
+                     const std::function<void()>& changed);
 // Sets or clears the field's changed flag; set in design mode, the window's class changes too.
 // Every assignment through FLDattribute sets it.
 void FLDmarkChanged(fldbasic* field, bool changed);

@@ -18,6 +18,7 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/shell.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
@@ -679,11 +680,16 @@ void fldcheck::setChecked(bool on)
         invalidateRect(nullptr);
 }
 
+int32_t fldcheck::getIconId() { return iconId ? iconId : CHECKdefaultPicture(APPisNewShell()); }
+
 fldevent* fldcheck::makeEvent(int32_t code, const qkey& key)
 {
     if (code == FLDevClick)
         setChecked(!isChecked());
-    return fldpush::makeEvent(code, key);
+    fldevent* e = fldpush::makeEvent(code, key);
+    if (e && doubleClicked)
+        e->message = FLDmLeftDouble;  // the press was a double click
+    return e;
 }
 
 // ---- radio buttons

@@ -88,8 +88,9 @@ enum : int {
     PUSHpropBackground = 1019,
     PUSHpropDataName = 443,
 };
-// Default icons of check boxes and radio buttons.
-inline constexpr int32_t CHECKdefaultIcon = 200, RADIOdefaultIcon = 202;
+// Default icons of check boxes and radio buttons; a check box on a newer shell takes the second.
+inline constexpr int32_t CHECKdefaultIcon = 200, CHECKnewShellIcon = 206, RADIOdefaultIcon = 202;
+inline int32_t CHECKdefaultPicture(bool newShell) { return newShell ? CHECKnewShellIcon : CHECKdefaultIcon; }
 
 // Event 110: a request to activate a button (the return key on the default button).
 inline constexpr int32_t PUSHevActivate = 110;
@@ -172,7 +173,7 @@ public:
     fldcheck(const FLDCREATE* record, int32_t iconId, int32_t style);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     fldevent* makeEvent(int32_t code, const qkey& key) override;
-    int32_t getIconId() override { return iconId ? iconId : CHECKdefaultIcon; }
+    int32_t getIconId() override;
     virtual void setChecked(bool on);
     bool isChecked() const { return checked & 1; }
 

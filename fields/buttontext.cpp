@@ -2,6 +2,7 @@
 // calculations in square brackets, which the button shows evaluated. See buttons.h.
 #include "fields/attributes.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
 #include "values/fldval.h"
 
 namespace {
@@ -15,6 +16,8 @@ FLDtextCalc* PUSHtextCalcOf(fldbasic* field)
         return &b->textCalc;
     if (auto* r = dynamic_cast<fldwinradio*>(field))
         return &r->textCalc;
+    if (auto* c = FLDasCheckBox(field))
+        return &c->textCalc;
     return nullptr;
 }
 

@@ -127,9 +127,8 @@ void fldplistbase::setDefaultStyle()
         windowFlags |= FLDwNoFocus | FLDwInactive;
 }
 
-std::string fldplistbase::lineText(int32_t line)
+std::string FLDlineFirstColumn(qlist* l, int32_t line)
 {
-    qlist* l = list.list();
     if (!l || line < 1 || line > l->rowCount())
         return {};
     fldval cell;
@@ -139,6 +138,8 @@ std::string fldplistbase::lineText(int32_t line)
     cell.getCharData(STRtagOs, data, length);
     return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
 }
+
+std::string fldplistbase::lineText(int32_t line) { return FLDlineFirstColumn(list.list(), line); }
 
 std::vector<FLDpopupLine> fldplistbase::buildLines(int32_t& current)
 {
@@ -340,16 +341,8 @@ std::string fldplist::lineText(int32_t line)
     // Without a calculation a line shows its first column.
     if (calc.tokens.empty())
         return fldplistbase::lineText(line);
-    qlist* l = list.list();
-    if (!l || line < 1 || line > l->rowCount())
-        return {};
     // The calculation reads the line as the list's current line.
-    const int32_t keep = l->curRow();
-    l->setCurRow(line);
-    std::string text = calc.evaluate();
-    if (qlist::isValid(l))
-        l->setCurRow(keep);
-    return text;
+    return calc.evaluateOnLine(list.list(), line);
 }
 
 void fldplist::refreshData(bool redraw)
@@ -434,16 +427,6 @@ fldplistbase* FLDasPopupList(fldbasic* field) { return dynamic_cast<fldplistbase
 
 namespace {
 
-void setText(fldval& result, const std::string& text) { result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0); }
-
-std::string textOf(fldval& value)
-{
-    str255 t;
-    value.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
 bool multipleProperty(fldplistbase* p, int op, fldval* value, fldval& result)
 {
     switch (op) {
@@ -480,24 +463,6 @@ bool listProperty(fldplistbase* p, int op, fldval& result)
     return true;
 }
 
-bool calcProperty(fldplist* p, int op, fldval* value, fldval& result)
-{
-    switch (op) {
-    case FLDopGet: setText(result, p->calc.source); return true;
-    case FLDopCanAssign: NOTsetBool(result, true); return true;
-    case FLDopAssign: {
-        if (!value)
-            return false;
-        bool ok = p->setCalculation(textOf(*value));
-        if (ok && !p->inDesign())
-            p->invalidateRect(nullptr);
-        NOTsetBool(result, ok);
-        return true;
-    }
-    default: return false;
-    }
-}
-
 }  // namespace
 
 bool FLDpopupListAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
@@ -510,7 +475,12 @@ bool FLDpopupListAttribute(fldbasic* field, int id, int op, fldval* value, fldva
     case PLISTpropMultiple: return multipleProperty(p, op, value, result);
     case PLISTpropList: return listProperty(p, op, result);
     case PLISTpropCalc:
-    case PLISTpropText: return bound && calcProperty(bound, op, value, result);
+    case PLISTpropText:
+        // The context the class gave it; an empty text takes the calculation away.
+        return bound && FLDcalcProperty(bound->calc, bound->context, op, value, result, [bound] {
+                   if (!bound->inDesign())
+                       bound->invalidateRect(nullptr);
+               });
     case PLISTpropDataName:
         return bound && FLDdataNameAttribute(bound->context, bound->dataRef, op, value, result, [bound](const FVALREF& ref) {
                    bound->setDataRef(ref);

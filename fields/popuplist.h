@@ -105,6 +105,8 @@ bool FLDshowsLineOf(fldbasic* field, const std::string& listName);
 // The fields after a field in tab order that show a line of the list show their data again, up to
 // the first that does not; answers how many did.
 int FLDrefreshLineFollowers(fldbasic* field, const std::string& listName);
+// The text of column 1 of a line of a list (OS characters); empty for a line it does not have.
+std::string FLDlineFirstColumn(qlist* list, int32_t line);
 // The popup list a field is, or null.
 fldplistbase* FLDasPopupList(fldbasic* field);
 // The properties of popup lists (463, 500, 436, 444, 443 and 494); false for others.

@@ -6,6 +6,7 @@
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "datafile/dmforwards.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 bool FLDtextCalc::set(const RECREF& ctx, const std::string& text)
@@ -40,4 +41,17 @@ std::string FLDtextCalc::evaluate(int32_t maxLength) const
     if (!data || length <= 0)
         return {};
     return std::string(reinterpret_cast<const char*>(data), size_t(std::min(length, maxLength)));
+}
+
+std::string FLDtextCalc::evaluateOnLine(qlist* list, int32_t line) const
+{
+    if (!list || line < 1 || line > list->rowCount())
+        return {};
+    const int32_t keep = list->curRow();
+    list->setCurRow(line);
+    std::string text = evaluate();
+    // The calculation may have freed the list.
+    if (qlist::isValid(list))
+        list->setCurRow(keep);
+    return text;
 }

@@ -9,6 +9,8 @@
 
 #include "calc/valueref.h"
 
+class qlist;
+
 struct FLDtextCalc {
     RECREF context;      // where the calculation's names are found
     std::string source;  // the text as written (OS characters)
@@ -21,4 +23,7 @@ struct FLDtextCalc {
     // The text with its calculations evaluated (OS characters, at most maxLength of them); a
     // calculation that fails gives an empty text.
     std::string evaluate(int32_t maxLength = 255) const;
+    // The calculation evaluated with a line as the list's current line (the current line kept);
+    // empty for a line the list does not have.
+    std::string evaluateOnLine(qlist* list, int32_t line) const;
 };

@@ -14,6 +14,8 @@
 #include "fields/attributes.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
+#include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
@@ -493,6 +495,75 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     return b;
 }
 
+// A check box: its picture (column 43), button mode (42), grey look (off with bit 19) and the
+// variable or column it shows (9).
+fldcheckbound* makeCheckBox(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* c = new fldcheckbound(&record, format.fieldLong(buttonIconColumn), format.fieldLong(buttonStyleColumn));
+    if (uint32_t(format.fieldLong(WRfldFlags)) & buttonNoGreyBit)
+        c->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    c->context = fieldContext(format, container);
+    readDataRef(format, c->context, c->dataRef);
+    return c;
+}
+
+void storeDataName(wrfmt& format, const FVALREF& ref);
+
+// A drop list: the list variable it shows (column 9), its lines' calculation (its text), styled
+// lines (bit 13 of column 13), the lines shown (35, 0 for 5) and, without a list, the fixed
+// contents in column 1 of the row in column 3.
+constexpr int dropListStyledBit = 13, dropListRowColumn = 3;
+
+flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* d = new flddlistbound(&record);
+    d->context = fieldContext(format, container);
+    d->styled = (uint32_t(format.fieldLong(WRfldFlags2)) >> dropListStyledBit) & 1;
+    d->linesShown = DLISTlinesShown(format.fieldLong(WRfldLines));
+    FVALREF ref;
+    readDataRef(format, d->context, ref);
+    d->setDataRef(ref);
+    str255 text;
+    format.getFieldText(text);
+    text.convertCharset(STRtagOs);
+    d->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    fldval* fixed = row ? row->getFieldVal(1, false) : nullptr;
+    if (fixed && !fixed->isNull()) {
+        str255 contents;
+        fixed->getChar(contents);
+        contents.convertCharset(STRtagOs);
+        d->fixedContents = std::string(contents.cstring(STRtagOs), size_t(contents.length()));
+        if (!record.design)
+            d->setFixedContents(d->fixedContents);
+    }
+    return d;
+}
+
+void storeDropList(wrfmt& format, flddlistbound& d)
+{
+    format.setFieldLong(WRfldLines, d.linesShown);
+    format.setFieldFlagBit(WRfldFlags2, dropListStyledBit, d.styled);
+    storeDataName(format, d.dataRef);
+    str255 source(int(d.calc.source.size()), d.calc.source.data(), STRtagOs);
+    source.convertCharset(STRtagInternal);
+    if (!format.setFieldText(source.chars(), source.length()))
+        format.setFieldTextData({});
+    crb* record = format.fieldRecordAt(true);
+    fldval* held = record ? record->getFieldVal(dropListRowColumn, true) : nullptr;
+    if (!held)
+        return;
+    if (held->type() != fftCrb) {
+        int error = 0;
+        held->setCrb(new crb(error), true);
+    }
+    if (fldval* fixed = held->getCrb(false) ? held->getCrb(false)->getFieldVal(1, true) : nullptr) {
+        str255 contents(int(d.fixedContents.size()), d.fixedContents.data(), STRtagOs);
+        fixed->setChar(contents, 0);
+    }
+}
+
 // A background object of the second list, or a field object of the first (type 19), in the field
 // that wraps it: the object read from its record, the field's window over the object's area.
 fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject, const WRFMTbuild& build)
@@ -793,6 +864,49 @@ bool fldstandin::paint(os::Win, WNDpaintStruct& ps) { return WNDpaintTextLines(t
 
 int WRFMTfieldsUnderConstruction() { return underConstruction; }
 
+namespace {
+
+// The live field of a record's kind (a stand-in for kinds not made here, or when the field cannot
+// stand where it is).
+fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record, const WRFMTbuild& build)
+{
+    fldbasic* made = nullptr;
+    if (!build.error && kind == WRkindPicture) {
+        made = makePicture(format, record, build.container);
+    } else if (!build.error && kind == WRkindTabStrip) {
+        made = makeTabStrip(format, record, build.container);
+    } else if (!build.error && kind == WRkindBackgroundField) {
+        made = makeBackground(format, record, !secondList, build);
+    } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
+        made = makeButton(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindDropList) {
+        made = makeDropList(format, record, build.container);
+    } else if (!build.error && kind == WRkindCheckBox) {
+        made = makeCheckBox(format, record, build.container);
+    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
+        made = makeEntry(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindButtonArea) {
+        made = makeButtonArea(format, record);
+    } else if (!build.error && kind == WRkindPopupMenu) {
+        systemPopupLook(record);
+        made = new fldwinpopmenu(&record);
+    } else if (!build.error && kind == WRkindPopupList) {
+        made = makePopupList(format, record, build.container);
+    } else if (!build.error && kind == WRkindGroupBox) {
+        made = new fldgbox(&record);
+    } else if (!build.error && kind == WRkindScrollBox) {
+        made = makeScrollBox(format, record);
+    } else {
+        record.kind = FLDkindPlain;
+        auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
+        standIn->readOnly = build.error != 0;
+        made = standIn;
+    }
+    return made;
+}
+
+}  // namespace
+
 bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
 {
     out = nullptr;
@@ -835,34 +949,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.style &= ~uint32_t(FLDstyleVisible);
     if (kind != WRkindBackgroundField)
         floatFromRecord(format, record);
-    fldbasic* made = nullptr;
-    if (!build.error && kind == WRkindPicture) {
-        made = makePicture(format, record, build.container);
-    } else if (!build.error && kind == WRkindTabStrip) {
-        made = makeTabStrip(format, record, build.container);
-    } else if (!build.error && kind == WRkindBackgroundField) {
-        made = makeBackground(format, record, !secondList, build);
-    } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
-        made = makeButton(kind, format, record, build.container);
-    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
-        made = makeEntry(kind, format, record, build.container);
-    } else if (!build.error && kind == WRkindButtonArea) {
-        made = makeButtonArea(format, record);
-    } else if (!build.error && kind == WRkindPopupMenu) {
-        systemPopupLook(record);
-        made = new fldwinpopmenu(&record);
-    } else if (!build.error && kind == WRkindPopupList) {
-        made = makePopupList(format, record, build.container);
-    } else if (!build.error && kind == WRkindGroupBox) {
-        made = new fldgbox(&record);
-    } else if (!build.error && kind == WRkindScrollBox) {
-        made = makeScrollBox(format, record);
-    } else {
-        record.kind = FLDkindPlain;
-        auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
-        standIn->readOnly = build.error != 0;
-        made = standIn;
-    }
+    fldbasic* made = makeOfKind(kind, secondList, format, record, build);
     made->updateFlags |= FLDuClassField;
     made->classWord = uint32_t(build.classWord);
     made->ident = int16_t(build.ident);
@@ -1069,7 +1156,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* p = dynamic_cast<fldplist*>(f))
         storePopupList(format, *p);
-    if (auto* b = dynamic_cast<fldpush*>(f); b && (dynamic_cast<fldwinpush*>(b) || dynamic_cast<fldwinradio*>(b)))
+    if (auto* b = dynamic_cast<fldpush*>(f);
+        b && (dynamic_cast<fldwinpush*>(b) || dynamic_cast<fldwinradio*>(b) || FLDasCheckBox(b)))
         storeButton(format, *b);
     if (auto* t = FLDasTabStrip(f))
         storeTabStrip(format, *t);
@@ -1077,6 +1165,10 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeBackground(format, *b);
     if (fldpicture* p = FLDasPicture(f))
         storePicture(format, *p);
+    if (auto* c = FLDasCheckBox(f))
+        storeDataName(format, c->dataRef);
+    if (auto* d = dynamic_cast<flddlistbound*>(f))
+        storeDropList(format, *d);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -25,6 +25,7 @@
 #include "fields/popupmenu.h"
 #include "fields/popuplist.h"
 #include "fields/tabstrip.h"
+#include "fields/droplist.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 #include "library/systables.h"
@@ -52,7 +53,8 @@ uint16_t* fieldChildren()
                                   PUSHpropActiveIdle, PUSHpropNeedsEntry, PUSHpropMode, PUSHpropNoGrey, TABpropNames,
                                   TABpropSelectedFill, TABpropUnselectedFill, TABpropSelectedText,
                                   TABpropUnselectedText, TABpropBaseline, TABpropSecondFlag, TABpropOverlap,
-                                  TABpropMargin, TABpropCurrentTab, PLISTpropMultiple, PLISTpropCalc, STYLEfieldStyleId});
+                                  TABpropMargin, TABpropCurrentTab, PLISTpropMultiple, PLISTpropCalc, STYLEfieldStyleId,
+                                  DLISTpropStyled, DLISTpropDropped, DLISTpropLines, DLISTpropCurrentLine, DLISTpropFixed});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.

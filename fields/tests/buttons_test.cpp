@@ -348,18 +348,8 @@ protected:
         r->setDataRef(ref);
         return r;
     }
-    static int32_t valueOf(const FVALREF& ref)
-    {
-        fldval v;
-        DMgetFieldVal(ref, 0, 0, v);
-        return v.getLong();
-    }
-    static void setValue(const FVALREF& ref, int32_t n)
-    {
-        fldval v;
-        v.setLong(n);
-        DMputFieldVal(ref, v);
-    }
+    static int32_t valueOf(const FVALREF& ref) { return fldtest::valueOf(ref); }
+    static void setValue(const FVALREF& ref, int32_t n) { fldtest::setValue(ref, n); }
     void click(fldbasic* f)
     {
         qkey none;

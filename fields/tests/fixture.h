@@ -18,6 +18,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/textmodule.h"
+#include "datafile/dmforwards.h"
 #include "exec/tests/support.h"
 #include "fields/container.h"
 #include "fields/field.h"
@@ -187,6 +188,41 @@ public:
         for (int i = 0; i < 10 && FLDdoDeferredWork(true, false, true); ++i) {}
     }
 };
+
+// The menu layer's popup of lines played by the test: it notes what it was offered and answers the
+// line the test chose (0: none). install puts it in the service table, remove the table back.
+struct PopupLines {
+    FLDservices saved;
+    std::vector<FLDpopupLine> lines;
+    int32_t choose = 0;
+    int opened = 0;
+    void install()
+    {
+        saved = FLDserviceTable();
+        FLDservices s = saved;
+        s.trackPopupLines = [this](const std::vector<FLDpopupLine>& offered, int32_t, int32_t, int32_t, int32_t) {
+            ++opened;
+            lines = offered;
+            return choose;
+        };
+        FLDsetServices(s);
+    }
+    void remove() { FLDsetServices(saved); }
+};
+
+// The value of a variable as a number, and a number put into it.
+inline int32_t valueOf(const FVALREF& ref)
+{
+    fldval v;
+    DMgetFieldVal(ref, 0, 0, v);
+    return v.getLong();
+}
+inline void setValue(const FVALREF& ref, int32_t n)
+{
+    fldval v;
+    v.setLong(n);
+    DMputFieldVal(ref, v);
+}
 
 class Fields : public ::testing::Test, public FieldHelpers {
 protected:

@@ -54,18 +54,11 @@ protected:
         xwnd* o = XWNDcreateAt(new xwnd, window, &r, 0x100, 0);
         XWNDshow(o, 1);
         XWNDbringToFront(o, 1, 0);
-        saved = FLDserviceTable();
-        FLDservices s = saved;
-        s.trackPopupLines = [this](const std::vector<FLDpopupLine>& offered, int32_t, int32_t, int32_t, int32_t) {
-            ++opened;
-            lines = offered;
-            return choose;
-        };
-        FLDsetServices(s);
+        popup.install();
     }
     void TearDown() override
     {
-        FLDsetServices(saved);
+        popup.remove();
         Fields::TearDown();
     }
     fldplistbase* make(int32_t rows, int32_t current)
@@ -104,10 +97,10 @@ protected:
     }
 
     AskedWindow* window = nullptr;
-    FLDservices saved;
-    std::vector<FLDpopupLine> lines;
-    int32_t choose = 0;
-    int opened = 0;
+    fldtest::PopupLines popup;
+    std::vector<FLDpopupLine>& lines = popup.lines;
+    int32_t& choose = popup.choose;
+    int& opened = popup.opened;
 };
 
 TEST_F(PopupListField, OffersAtMostTheFirst255LinesAndMarksTheCurrentOne)

@@ -23,6 +23,8 @@
 #include "datafile/threadctx.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
+#include "fields/droplist.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/masked.h"
@@ -142,6 +144,9 @@ protected:
         write("wPick.cls", "class wPick\nkind window\ninstancevar iColours list\ninstancevar iSizes list\n"
                            "instancevar iName character 20\nfield popuplist plColour 10 10 22 120\ndata iColours\n"
                            "text iColours.iName\n");
+        write("wGift.cls", "class wGift\nkind window\ninstancevar iWrap integer\ninstancevar iCard integer\n"
+                           "field checkbox cbWrap 10 10 20 120\ndata iWrap\ntext Wrap ([iWrap])\nproperty 461 1\n");
+        write("wChoose.cls", "class wChoose\nkind window\nfield 8 dlSize 10 10 22 120\nproperty 511 7\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
         write("wPhoto.cls", "class wPhoto\nkind window\ninstancevar iPhoto picture\n"
                             "field 6 pPhoto 10 10 60 60\ndata iPhoto\n");
@@ -1867,4 +1872,65 @@ TEST_F(WindowInstances, FieldMoveCommandsSetTheRequestAndACancelGivesThePrevious
     ASSERT_EQ(WINSTrequestFieldMove(WINcmdGoToField, save), 0);
     EXPECT_EQ(WINSTfieldMoveRequest().container, w);
     WINSTfieldMoveRequest() = WINSTfieldMove{};
+}
+
+TEST_F(WindowInstances, ACheckBoxMadeFromItsClassShowsItsVariableAndIsWrittenBackTheSame)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wGift", "", w), 0);
+    fldcheckbound* c = FLDasCheckBox(w->firstChild);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->dataRef.isNull());
+    EXPECT_EQ(c->textCalc.source, "Wrap ([iWrap])");
+    EXPECT_FALSE(c->pushFlags & PUSHgreyWhenDisabled);  // property 461
+    // Bound to another variable, as a method would; a name that names nothing is refused.
+    fldval name, done;
+    name.setChar(str255("iCard", STRtagInternal), 0);
+    ASSERT_TRUE(FLDattribute(c, CHECKpropDataName, FLDopAssign, &name, done));
+    EXPECT_EQ(done.getBool(), fvbYes);
+    name.setChar(str255("iNowhere", STRtagInternal), 0);
+    ASSERT_TRUE(FLDattribute(c, CHECKpropDataName, FLDopAssign, &name, done));
+    EXPECT_EQ(done.getBool(), fvbNo);
+    c->setIconId(201);
+    wrfmt copy(library, classOf("wGift").number, false);
+    const int line = WRFMTstoreField(c, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindCheckBox);
+    EXPECT_EQ(copy.fieldLong(43), 201);
+    EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & (1u << 19));
+    str255 stored;
+    copy.getFieldDataName(stored);
+    EXPECT_EQ(textOf(stored), "iCard");
+    copy.getFieldText(stored);
+    EXPECT_EQ(textOf(stored), "Wrap ([iWrap])");  // the label as written, not as shown
+    fldcheckbound* again = FLDasCheckBox(makeField(copy, line, w, 2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->dataRef.equals(c->dataRef, false));
+    EXPECT_EQ(again->iconId, 201);
+    EXPECT_EQ(again->textCalc.source, c->textCalc.source);
+}
+
+TEST_F(WindowInstances, ADropListWrittenBackKeepsItsFixedContentsLinesShownAndStyledLines)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wChoose", "", w), 0);
+    auto* d = dynamic_cast<flddlistbound*>(w->firstChild);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->linesShown, 7);
+    d->setFixedContents("small\rlarge");
+    d->styled = true;
+    wrfmt copy(library, classOf("wChoose").number, false);
+    const int line = WRFMTstoreField(d, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindDropList);
+    EXPECT_EQ(copy.fieldLong(WRfldLines), 7);
+    auto* again = dynamic_cast<flddlistbound*>(makeField(copy, line, w, 2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->styled);
+    EXPECT_EQ(again->fixedContents, "small\rlarge");
+    ASSERT_NE(again->getList(), nullptr);
+    EXPECT_EQ(again->getList()->rowCount(), 2);
+    EXPECT_EQ(again->getList()->curRow(), 1);
 }

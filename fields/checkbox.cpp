@@ -1,0 +1,198 @@
+// The check box of window classes. See checkbox.h.
+#include "fields/checkbox.h"
+
+#include <algorithm>
+
+#include "calc/services.h"
+#include "datafile/dmforwards.h"
+#include "fields/attributes.h"
+#include "fields/fieldevent.h"
+#include "fields/popuplist.h"
+#include "fields/services.h"
+#include "fields/tree.h"
+#include "notation/item.h"
+#include "platform/gdicolours.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr uint32_t windowColour = 0x80000005u, faceColour = 0x8000000Fu, shadowColour = 0x80000010u,
+                   tickColour = 0x80000008u, greyColour = 0x80000011u;
+
+bool ownOrContainerSetting(const fldbasic* f, uint8_t bit)
+{
+    for (const fldbasic* at = f; at; at = at->parent)
+        if (at->settingFlags & bit)
+            return true;
+    return false;
+}
+
+// The list whose line a reference names a column of ("iLines" of "$instvars.iLines.iDone"), or
+// an empty text for a plain variable.
+std::string listOfColumn(const FVALREF& ref)
+{
+    const auto& ops = CALCresolverOps();
+    str255 name;
+    if (ref.isNull() || !ops.getRefName)
+        return {};
+    ops.getRefName(ref, false, false, name);
+    std::string text(name.cstring(STRtagInternal), size_t(name.length()));
+    if (!text.empty() && text[0] == '$')
+        if (size_t dot = text.find('.'); dot != std::string::npos)
+            text.erase(0, dot + 1);
+    size_t dot = text.find('.');
+    return dot == std::string::npos ? std::string() : text.substr(0, dot);
+}
+
+void fill(os::Dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour)
+{
+    GDIfillColour(*dc, os::Rect{left, top, right + 1, bottom + 1}, colour);
+}
+
+}  // namespace
+
+fldcheckbound::fldcheckbound(const FLDCREATE* record, int32_t id, int32_t mode) : fldcheck(record, id, mode)
+{
+    pushFlags |= PUSHgreyWhenDisabled;
+}
+
+fldcheckbound* FLDasCheckBox(fldbasic* field) { return dynamic_cast<fldcheckbound*>(field); }
+
+void fldcheckbound::setDataRef(const FVALREF& ref)
+{
+    dataRef = ref;
+    refreshData(true);
+}
+
+void fldcheckbound::refreshData(bool redraw)
+{
+    PUSHshowTextCalc(this);
+    if (inDesign() || dataRef.isNull())
+        return;
+    fldval v;
+    DMgetFieldVal(dataRef, 0, 0, v);
+    const bool on = !v.isNull() && v.getLong() != 0;
+    if (redraw) {
+        setChecked(on);
+    } else {
+        checked = on ? 1 : 0;
+        pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
+    }
+}
+
+bool fldcheckbound::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (!result && event.field() == this) {
+        if (event.code == FLDevFocused) {
+            refreshData(true);
+        } else if (event.code == FLDevClick && !dataRef.isNull() && !FLDisDisabled(this) && !inDesign()) {
+            fldval v;
+            DMgetFieldVal(dataRef, 0, 0, v);
+            const int32_t now = isChecked() ? 1 : 0;
+            if (v.isNull() || v.getLong() != now) {
+                fldval n;
+                n.setLong(now);
+                DMputFieldVal(dataRef, n);
+                // The fields after it that show its list's line show it again.
+                if (std::string list = listOfColumn(dataRef); !list.empty())
+                    FLDrefreshLineFollowers(this, list);
+            }
+        }
+    }
+    return fldcheck::sendEventToOwner(event, result);
+}
+
+void fldcheckbound::applyEntryState()
+{
+    const auto& ask = FLDserviceTable().windowEntryState;
+    fldbasic* window = FLDgetEnclosingWindow(this, false);
+    bool second = false;
+    applyEntryState(ask && window ? ask(window, second) : 0);
+}
+
+void fldcheckbound::applyEntryState(int32_t state)
+{
+    if (inDesign())
+        return;
+    // Restricted entry (2) asks for the window's entry list, which the window layer keeps: without
+    // it the box takes entries as while entering data.
+    FLDsetDisabled(this, ownOrContainerSetting(this, FLDtOwnDisabled) || state == 0);
+    FLDshowWindow(this, !ownOrContainerSetting(this, FLDtOwnHidden));
+}
+
+void fldcheckbound::drawBox(os::Dc* dc, const qrect& box)
+{
+    const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
+    // A sunken square: the shadow at the top and left, the face at the bottom and right.
+    fill(dc, box.left, box.top, box.right, box.bottom, faceColour);
+    fill(dc, box.left, box.top, box.right - 1, box.top, shadowColour);
+    fill(dc, box.left, box.top, box.left, box.bottom - 1, shadowColour);
+    fill(dc, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, tickColour);
+    fill(dc, box.left + 2, box.top + 2, box.right - 1, box.bottom - 1,
+         pressed() || disabledLook ? faceColour : windowColour);
+    if (!isChecked())
+        return;
+    // The tick: a short stroke down to the right, then a long one up, three pixels thick.
+    const uint32_t colour = disabledLook ? greyColour : tickColour;
+    const int32_t x = box.left + 4, y = box.top + 6;
+    for (int32_t i = 0; i < 7; ++i) {
+        const int32_t top = i < 3 ? y + i : y + 4 - i;
+        fill(dc, x + i, top, x + i, top + 2, colour);
+    }
+}
+
+void fldcheckbound::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)
+{
+    if (style != PUSHstyleNone) {
+        fldcheck::drawIcon(dc, r, disabledLook, spec);
+        return;
+    }
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const int32_t top = client.top + (client.bottom - client.top + 1 - CHECKboxSize) / 2;
+    const qrect box{client.left, top, client.left + CHECKboxSize - 1, top + CHECKboxSize - 1};
+    if (dc)
+        drawBox(dc, box);
+    // The label follows the box, from the left.
+    r.left = box.right + 1 + CHECKlabelGap;
+    spec.property &= ~3u;
+}
+
+bool fldcheckbound::paint(os::Win win, WNDpaintStruct& ps)
+{
+    // The label's calculations are evaluated each time the box is drawn.
+    PUSHshowTextCalc(this);
+    if (!fldcheck::paint(win, ps))
+        return false;
+    if (style != PUSHstyleNone || !ps.dc || !hasFocus() || inDesign() || !lineCount)
+        return true;
+    // The focus frame runs around the label.
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const int32_t left = client.left + CHECKboxSize + CHECKlabelGap;
+    qrect f{left, client.top, std::min<int32_t>(client.right, left + textWidth + 2), client.bottom};
+    if (const int32_t spare = (client.bottom - client.top + 1) - (textHeight + 2); spare > 0) {
+        f.top += spare / 2;
+        f.bottom -= spare - spare / 2;
+    }
+    GDIdrawFocusRect(ps.dc, &f);
+    return true;
+}
+
+// ---- properties
+
+bool FLDcheckBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
+{
+    fldcheckbound* c = FLDasCheckBox(field);
+    if (!c)
+        return false;
+    if (id == FLDpropHeight && op == FLDopAssign && value) {
+        PUSHheightByLines(c, value->getLong());  // as a window-class button's: by lines or pixels
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (id != CHECKpropDataName)
+        return false;
+    return FLDdataNameAttribute(c->context, c->dataRef, op, value, result,
+                               [c](const FVALREF& ref) { c->setDataRef(ref); });
+}
