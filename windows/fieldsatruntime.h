@@ -1,5 +1,5 @@
 // Fields that a method adds to an open window or takes away from it while the window runs
-// ($fields.$add, $addbefore and $addafter with a field kind, $remove).
+// ($fields.$add, $insertbefore and $insertafter with a field kind, $remove).
 //
 // A new field is made from a line added to a working copy of the window's class format, so it
 // gets the defaults of its kind exactly as a class field of that kind would; the class itself is
@@ -47,7 +47,7 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnew
 // False when the field is not one of the window's.
 bool SUBWINremoveField(fldwininst& window, fldbasic* field);
 
-// $add (44), $addbefore (45), $addafter (46) and $remove (49) of the fields group of an open
+// $add (44), $insertbefore (45), $insertafter (46) and $remove (49) of the fields group of an open
 // window, and whether they are there (sub-id 11); false for other members, and when a field could
 // not be added or removed (the group's common handling answers then).
 bool WINSTfieldsGroupChange(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
