@@ -2,6 +2,7 @@
 #include "windows/fieldsatruntime.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/strings.h"
@@ -105,14 +106,28 @@ int32_t longParam(notationparams& params, int n, int32_t absent, bool& ok)
     return value;
 }
 
-bool addByKind(fldwininst& w, fldbasic* at, notationparams& params, int first, fldval& result)
+bool addFromParams(fldwininst& w, fldbasic* at, notationparams& params, int first, fldval& result)
 {
+    if (params.count() < first)
+        return false;
+    fldval kindValue;
+    params.get(first, kindValue);
+    int error = 0;
+    // A live field's item: a copy of that field as it stands.
+    if (kindValue.type() == fftItemRef) {
+        notationitem* it = kindValue.getItemRef(false, true);
+        fldbasic* source = it && NOTisItem(it) && it->kind() == WINkindFieldItem
+                               ? static_cast<winfielditem*>(it)->field()
+                               : nullptr;
+        fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error) : nullptr;
+        if (made)
+            WINSTanswerField(result, params, made);
+        return made != nullptr;
+    }
     const int given = params.count() - first + 1;
     // The kind and the four numbers of its place are needed; the two settings may follow.
     if (given < 5)
         return false;
-    fldval kindValue;
-    params.get(first, kindValue);
     bool ok = false;
     SUBWINnewField spec;
     spec.kind = kindValue.getConstValue(SUBWINkindFirstConst, SUBWINkindLastConst, ok);
@@ -126,7 +141,6 @@ bool addByKind(fldwininst& w, fldbasic* at, notationparams& params, int first, f
     spec.disabled = longParam(params, first + 6, 0, ok) != 0;
     if (!ok)
         return false;
-    int error = 0;
     fldbasic* made = SUBWINaddFieldOfKind(w, at, spec, error);
     if (!made)
         return false;
@@ -159,28 +173,31 @@ void SUBWINfreeDynamicNumber(int32_t number)
         lines[size_t(line)] = dynamicLine{};
 }
 
-fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField& spec, int& error)
+namespace {
+
+// The window's class format copied, for lines that never reach the class.
+std::unique_ptr<wrfmt> workingCopy(fldwininst& w, int& error)
 {
-    error = 0;
-    appinst* instance = w.liveInstance();
-    if (!instance || w.closed || w.inDesign() || !madeAtRunTime(spec.kind) || (at && !isChildOf(w, at)))
-        return nullptr;
-    // The field's line goes into a copy of the class format; the class stays as it is.
     wrfmt source(w.cls.library, w.cls.number, false, &error);
     if (error)
         return nullptr;
-    wrfmt format(source.record(), w.cls.library, false, &error);
-    if (error)
-        return nullptr;
-    error = format.addField(spec.kind, true, spec.top, spec.left, spec.height, spec.width, 0);
-    if (error)
-        return nullptr;
-    format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
-    format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
+    auto copy = std::make_unique<wrfmt>(source.record(), w.cls.library, false, &error);
+    return error ? nullptr : std::move(copy);
+}
+
+bool takesFields(fldwininst& w, fldbasic* at)
+{
+    return w.liveInstance() && !w.closed && !w.inDesign() && (!at || isChildOf(w, at));
+}
+
+// Makes the format's current field in the window, at `at` or at the end, as a field of the
+// window's own level with a new ident and a dynamic method number.
+fldbasic* createField(fldwininst& w, fldbasic* at, wrfmt& format, int& error)
+{
     int32_t order = 0, ident = 0;
     w.numberNewObject(true, true, order, ident);
     format.setCurrentFieldIdent(ident);
-    const int32_t line = SUBWINdynamicNumber(instance);
+    const int32_t line = SUBWINdynamicNumber(w.liveInstance());
     if (!line) {
         error = SUBWINerrDynamicFull;
         return nullptr;
@@ -208,6 +225,39 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField
     w.updateScrollRange();
     FLDinvalidateTree(made, true, true, true);
     return made;
+}
+
+}  // namespace
+
+fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField& spec, int& error)
+{
+    error = 0;
+    if (!takesFields(w, at) || !madeAtRunTime(spec.kind))
+        return nullptr;
+    std::unique_ptr<wrfmt> format = workingCopy(w, error);
+    if (!format)
+        return nullptr;
+    error = format->addField(spec.kind, true, spec.top, spec.left, spec.height, spec.width, 0);
+    if (error)
+        return nullptr;
+    format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
+    format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
+    return createField(w, at, *format, error);
+}
+
+fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int& error)
+{
+    error = 0;
+    if (!takesFields(w, at) || !FLDisField(source) || source == &w || FLDgetTopParent(source) == source)
+        return nullptr;
+    std::unique_ptr<wrfmt> format = workingCopy(w, error);
+    if (!format)
+        return nullptr;
+    const int line = WRFMTstoreField(source, *format, 0);
+    if (!line)
+        return nullptr;
+    format->setCurrentField(line);
+    return createField(w, at, *format, error);
 }
 
 bool SUBWINremoveField(fldwininst& w, fldbasic* field)
@@ -255,5 +305,5 @@ bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& param
             at = next;
         }
     }
-    return addByKind(w, at, params, m2 == NOTidAdd ? 1 : 2, result);
+    return addFromParams(w, at, params, m2 == NOTidAdd ? 1 : 2, result);
 }

@@ -1,5 +1,5 @@
 // Fields that a method adds to an open window or takes away from it while the window runs
-// ($fields.$add, $insertbefore and $insertafter with a field kind, $remove).
+// ($fields.$add, $insertbefore and $insertafter with a field kind or a field to copy, $remove).
 //
 // A new field is made from a line added to a working copy of the window's class format, so it
 // gets the defaults of its kind exactly as a class field of that kind would; the class itself is
@@ -43,6 +43,9 @@ struct SUBWINnewField {
 // closed or in design mode, the kind cannot be made at run time, or the field cannot be made
 // (error then holds why: 0 when the kind was refused).
 fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnewField& field, int& error);
+// Makes a copy of a live field (of this window or another) as it stands now, placed as above:
+// its kind, place, settings, colours, name and text. Its methods are not copied.
+fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error);
 // Removes a field placed directly on the window; the fields behind it move one number down.
 // False when the field is not one of the window's.
 bool SUBWINremoveField(fldwininst& window, fldbasic* field);

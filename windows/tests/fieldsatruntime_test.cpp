@@ -227,6 +227,40 @@ TEST_F(FieldsAtRunTime, InsertingAndRemovingRenumberTheFieldsBehind)
     EXPECT_EQ(layout(), "1:eCity 2:cAfter 3:bGo");
 }
 
+TEST_F(FieldsAtRunTime, AFieldsItemAddsACopyOfThatFieldAsItStands)
+{
+    fldbasic* city = byName("eCity");
+    FLDsetText(city, STRtagInternal, "Paris", 5, false);
+    fldval source, result;
+    source.setItemRef(new winfielditem(city, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
+    auto* item = dynamic_cast<winfielditem*>(result.getItemRef(false, true));
+    ASSERT_NE(item, nullptr);
+    fldbasic* copy = item->field();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, city);
+    EXPECT_EQ(copy->number, 4);
+    EXPECT_NE(copy->ident, city->ident);
+    EXPECT_EQ(copy->kind, city->kind);
+    str255 text;
+    ASSERT_TRUE(FLDgetText(copy, text));
+    EXPECT_EQ(std::string(text.cstring(STRtagInternal), size_t(text.length())), "Paris");
+    qrect a, b;
+    FLDgetRectInParent(city, a);
+    FLDgetRectInParent(copy, b);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
+    EXPECT_EQ(FLDgetName(window, copy), "eCity");
+    // Inserted before the first field, the copy of a field of another window.
+    fldwininst* second = open("second");
+    ASSERT_NE(second, nullptr);
+    fldval first, other;
+    first.setItemRef(new winfielditem(byNumber(1), nullptr, 0), true);
+    other.setItemRef(new winfielditem(FLDfindField(second, 3, false, -1), nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidInsertBefore, {&first, &other}, result));
+    EXPECT_EQ(layout(), "1:bGo 2:eName 3:eCity 4:bGo 5:eCity");
+}
+
 TEST_F(FieldsAtRunTime, RequestsThatAddOrRemoveNothingLeaveTheWindowAsItWas)
 {
     fldval kind, number, text, item, result;
