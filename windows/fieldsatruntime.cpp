@@ -10,7 +10,9 @@
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "library/instance.h"
+#include "library/libfile.h"
 #include "notation/errnums.h"
+#include "notation/memberitems.h"
 #include "notation/params.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
@@ -120,6 +122,10 @@ bool addFromParams(fldwininst& w, fldbasic* at, notationparams& params, int firs
                                ? static_cast<winfielditem*>(it)->field()
                                : nullptr;
         fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error) : nullptr;
+        // A field of a window class: a field made from the class's stored field.
+        auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
+        if (member && member->kind() == NOTkindWindowField)
+            made = SUBWINaddFieldFromClass(w, at, member->ref(), member->member(), member->ident(), error);
         if (made)
             WINSTanswerField(result, params, made);
         return made != nullptr;
@@ -258,6 +264,25 @@ fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int&
         return nullptr;
     format->setCurrentField(line);
     return createField(w, at, *format, error);
+}
+
+fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
+                                  int& error)
+{
+    error = 0;
+    if (!takesFields(w, at) || !cls.library || !cls.library->classExists(cls.number) ||
+        cls.library->getClassKind(cls.number) != WINclassKindWindow || field < 1 || field >= NOTfirstBackgroundField)
+        return nullptr;
+    wrfmt format(cls.library, cls.number, false, &error);
+    if (error)
+        return nullptr;
+    if (field > format.fieldCount())
+        return nullptr;
+    format.setCurrentField(field);
+    // The class's field must still be the one the item was taken for.
+    if (format.currentField() != field || (ident && format.currentFieldIdent() != ident))
+        return nullptr;
+    return createField(w, at, format, error);
 }
 
 bool SUBWINremoveField(fldwininst& w, fldbasic* field)

@@ -1,5 +1,6 @@
 // Fields that a method adds to an open window or takes away from it while the window runs
-// ($fields.$add, $insertbefore and $insertafter with a field kind or a field to copy, $remove).
+// ($fields.$add, $insertbefore and $insertafter with a field kind, a field to copy or a field of a
+// window class, $remove).
 //
 // A new field is made from a line added to a working copy of the window's class format, so it
 // gets the defaults of its kind exactly as a class field of that kind would; the class itself is
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 class appinst;
+struct CLASSREF;
 class fldbasic;
 class fldval;
 class fldwininst;
@@ -22,6 +24,8 @@ inline constexpr int32_t SUBWINfirstDynamicNumber = 0x6000;
 inline constexpr int32_t SUBWINdynamicNumbers = 0x1f00;
 // The table of dynamic method numbers is full.
 inline constexpr int SUBWINerrDynamicFull = 8928;
+// The class kind of window classes.
+inline constexpr int WINclassKindWindow = 2;
 // The constants of the field kinds.
 inline constexpr int SUBWINkindFirstConst = 87, SUBWINkindLastConst = 129;
 
@@ -46,6 +50,10 @@ fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnew
 // Makes a copy of a live field (of this window or another) as it stands now, placed as above:
 // its kind, place, settings, colours, name and text. Its methods are not copied.
 fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error);
+// Makes a field from field n of a window class as the class stores it (the ident, when not 0,
+// must still be that field's), placed as above. Its methods are not taken.
+fldbasic* SUBWINaddFieldFromClass(fldwininst& window, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
+                                  int& error);
 // Removes a field placed directly on the window; the fields behind it move one number down.
 // False when the field is not one of the window's.
 bool SUBWINremoveField(fldwininst& window, fldbasic* field);

@@ -25,6 +25,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/errnums.h"
+#include "notation/memberitems.h"
 #include "notation/params.h"
 #include "os/window.h"
 #include "platform/xwnd.h"
@@ -259,6 +260,34 @@ TEST_F(FieldsAtRunTime, AFieldsItemAddsACopyOfThatFieldAsItStands)
     other.setItemRef(new winfielditem(FLDfindField(second, 3, false, -1), nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidInsertBefore, {&first, &other}, result));
     EXPECT_EQ(layout(), "1:bGo 2:eName 3:eCity 4:bGo 5:eCity");
+}
+
+TEST_F(FieldsAtRunTime, AFieldOfAWindowClassAddsTheFieldAsTheClassStoresIt)
+{
+    fldbasic* button = byName("bGo");
+    FLDsetText(button, STRtagInternal, "Changed", 7, false);
+    fldval source, result;
+    source.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
+    auto* item = dynamic_cast<winfielditem*>(result.getItemRef(false, true));
+    ASSERT_NE(item, nullptr);
+    fldbasic* made = item->field();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->number, 4);
+    EXPECT_EQ(made->kind, button->kind);
+    EXPECT_EQ(FLDgetName(window, made), "bGo");
+    qrect r;
+    FLDgetRectInParent(made, r);
+    EXPECT_EQ(r.top, 70);
+    EXPECT_EQ(r.left, 20);
+    str255 text;
+    FLDgetText(made, text);
+    EXPECT_NE(std::string(text.cstring(STRtagInternal), size_t(text.length())), "Changed");
+    // A field number the class does not have adds nothing.
+    fldval missing;
+    missing.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 9, nullptr, 0), true);
+    EXPECT_FALSE(group(window, NOTidAdd, {&missing}, result));
+    EXPECT_EQ(count(), 4);
 }
 
 TEST_F(FieldsAtRunTime, RequestsThatAddOrRemoveNothingLeaveTheWindowAsItWas)
