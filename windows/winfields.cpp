@@ -1,5 +1,6 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "windows/fieldsatruntime.h"
 #include "windows/livefieldgroup.h"
 #include "windows/wingeometry.h"
 
@@ -226,6 +227,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
+    if (WINSTfieldsGroupChange(w, m2, m3, params, result))
+        return true;
     if (m3 != 0)
         return false;
     switch (m2) {

@@ -1,0 +1,334 @@
+// Fields added to and removed from an open window at run time; see fieldsatruntime.h.
+#include "windows/fieldsatruntime.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/strings.h"
+#include "fields/field.h"
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "notation/errnums.h"
+#include "notation/memberitems.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+#include "windows/fieldmake.h"
+#include "windows/winfields.h"
+#include "windows/winnums.h"
+#include "windows/winst.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// A line of the dynamic method numbers: the instance that holds it and that instance's serial.
+struct dynamicLine {
+    appinst* instance = nullptr;
+    uint32_t serial = 0;
+};
+
+std::vector<dynamicLine>& dynamicLines()
+{
+    static std::vector<dynamicLine> lines;
+    return lines;
+}
+
+bool lineFree(const dynamicLine& line) { return !line.instance || !INSTisValid(line.instance, line.serial); }
+
+// The highest number of the fields placed directly on the window (menu bars and the like have
+// numbers of their own, beyond the named ones).
+int32_t lastNumber(fldwininst& w)
+{
+    int32_t last = 0;
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        if (f->number >= 1 && f->number <= FLDlastNamedNumber)
+            last = std::max(last, f->number);
+    return last;
+}
+
+// Fields numbered from n on move one up, their names with them, to make room for a field at n.
+void makeRoomAt(fldwininst& w, int32_t n)
+{
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        if (f->number >= n && f->number <= FLDlastNamedNumber)
+            ++f->number;
+    if (size_t(n) <= w.names.size())
+        w.names.insert(w.names.begin() + (n - 1), std::string());
+}
+
+// The room made at n closes again (the field for it could not be made).
+void closeRoomAt(fldwininst& w, int32_t n)
+{
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        if (f->number > n && f->number <= FLDlastNamedNumber)
+            --f->number;
+    if (size_t(n) <= w.names.size())
+        w.names.erase(w.names.begin() + (n - 1));
+}
+
+bool madeAtRunTime(int kind)
+{
+    // Components need a component library; background objects and report kinds are not fields
+    // of a window's first list.
+    return kind >= WRkindEntry && kind < WRkindFirstSecond && kind != WRkindComponent;
+}
+
+bool isChildOf(fldwininst& w, fldbasic* field)
+{
+    for (fldbasic* g = w.firstChild; field && g; g = g->nextSibling)
+        if (g == field)
+            return true;
+    return false;
+}
+
+// The live field parameter n names when it is placed directly on the window; else null.
+fldbasic* windowFieldParam(fldwininst& w, notationparams& params, int n)
+{
+    fldval v;
+    if (!params.get(n, v) || v.type() != fftItemRef)
+        return nullptr;
+    notationitem* it = v.getItemRef(false, true);
+    if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
+        return nullptr;
+    fldbasic* f = static_cast<winfielditem*>(it)->field();
+    return isChildOf(w, f) ? f : nullptr;
+}
+
+// Parameter n as a whole number; the default when it is absent.
+int32_t longParam(notationparams& params, int n, int32_t absent, bool& ok)
+{
+    fldval v;
+    if (n > params.count() || !params.get(n, v))
+        return absent;
+    bool converted = false;
+    int32_t value = v.getLongConv(converted);
+    ok = ok && converted;
+    return value;
+}
+
+bool addFromParams(fldwininst& w, fldbasic* at, notationparams& params, int first, fldval& result)
+{
+    if (params.count() < first)
+        return false;
+    fldval kindValue;
+    params.get(first, kindValue);
+    int error = 0;
+    // A live field's item: a copy of that field as it stands.
+    if (kindValue.type() == fftItemRef) {
+        notationitem* it = kindValue.getItemRef(false, true);
+        fldbasic* source = it && NOTisItem(it) && it->kind() == WINkindFieldItem
+                               ? static_cast<winfielditem*>(it)->field()
+                               : nullptr;
+        fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error) : nullptr;
+        // A field of a window class: a field made from the class's stored field.
+        auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
+        if (member && member->kind() == NOTkindWindowField)
+            made = SUBWINaddFieldFromClass(w, at, member->ref(), member->member(), member->ident(), error);
+        if (made)
+            WINSTanswerField(result, params, made);
+        return made != nullptr;
+    }
+    const int given = params.count() - first + 1;
+    // The kind and the four numbers of its place are needed; the two settings may follow.
+    if (given < 5)
+        return false;
+    bool ok = false;
+    SUBWINnewField spec;
+    spec.kind = kindValue.getConstValue(SUBWINkindFirstConst, SUBWINkindLastConst, ok);
+    if (!ok)
+        return false;
+    spec.left = longParam(params, first + 1, 0, ok);
+    spec.top = longParam(params, first + 2, 0, ok);
+    spec.width = longParam(params, first + 3, 0, ok);
+    spec.height = longParam(params, first + 4, 0, ok);
+    spec.hidden = longParam(params, first + 5, 0, ok) != 0;
+    spec.disabled = longParam(params, first + 6, 0, ok) != 0;
+    if (!ok)
+        return false;
+    fldbasic* made = SUBWINaddFieldOfKind(w, at, spec, error);
+    if (!made)
+        return false;
+    WINSTanswerField(result, params, made);
+    return true;
+}
+
+}  // namespace
+
+int32_t SUBWINdynamicNumber(appinst* instance)
+{
+    if (!instance)
+        return 0;
+    auto& lines = dynamicLines();
+    auto free = std::find_if(lines.begin(), lines.end(), lineFree);
+    if (free == lines.end()) {
+        if (lines.size() >= size_t(SUBWINdynamicNumbers))
+            return 0;
+        free = lines.insert(lines.end(), dynamicLine{});
+    }
+    *free = dynamicLine{instance, instance->serial};
+    return SUBWINfirstDynamicNumber + int32_t(free - lines.begin());
+}
+
+void SUBWINfreeDynamicNumber(int32_t number)
+{
+    auto& lines = dynamicLines();
+    const int32_t line = number - SUBWINfirstDynamicNumber;
+    if (line >= 0 && size_t(line) < lines.size())
+        lines[size_t(line)] = dynamicLine{};
+}
+
+namespace {
+
+// The window's class format copied, for lines that never reach the class.
+std::unique_ptr<wrfmt> workingCopy(fldwininst& w, int& error)
+{
+    wrfmt source(w.cls.library, w.cls.number, false, &error);
+    if (error)
+        return nullptr;
+    auto copy = std::make_unique<wrfmt>(source.record(), w.cls.library, false, &error);
+    return error ? nullptr : std::move(copy);
+}
+
+bool takesFields(fldwininst& w, fldbasic* at)
+{
+    return w.liveInstance() && !w.closed && !w.inDesign() && (!at || isChildOf(w, at));
+}
+
+// Makes the format's current field in the window, at `at` or at the end, as a field of the
+// window's own level with a new ident and a dynamic method number.
+fldbasic* createField(fldwininst& w, fldbasic* at, wrfmt& format, int& error)
+{
+    int32_t order = 0, ident = 0;
+    w.numberNewObject(true, true, order, ident);
+    format.setCurrentFieldIdent(ident);
+    const int32_t line = SUBWINdynamicNumber(w.liveInstance());
+    if (!line) {
+        error = SUBWINerrDynamicFull;
+        return nullptr;
+    }
+    const int32_t number = at ? at->number : lastNumber(w) + 1;
+    if (at)
+        makeRoomAt(w, number);
+    WRFMTbuild build;
+    build.container = &w;
+    build.classWord = line;
+    build.number = number;
+    fldbasic* made = nullptr;
+    if (!WRFMTmakeField(format, made, build) || !made) {
+        SUBWINfreeDynamicNumber(line);
+        if (at)
+            closeRoomAt(w, number);
+        return nullptr;
+    }
+    if (at) {
+        // In the tab order too, the new field comes before the one whose number it took.
+        FLDunlink(made);
+        FLDlink(made, &w, at->prevSibling);
+    }
+    made->refreshData(true);
+    w.updateScrollRange();
+    FLDinvalidateTree(made, true, true, true);
+    return made;
+}
+
+}  // namespace
+
+fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField& spec, int& error)
+{
+    error = 0;
+    if (!takesFields(w, at) || !madeAtRunTime(spec.kind))
+        return nullptr;
+    std::unique_ptr<wrfmt> format = workingCopy(w, error);
+    if (!format)
+        return nullptr;
+    error = format->addField(spec.kind, true, spec.top, spec.left, spec.height, spec.width, 0);
+    if (error)
+        return nullptr;
+    format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
+    format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
+    return createField(w, at, *format, error);
+}
+
+fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int& error)
+{
+    error = 0;
+    if (!takesFields(w, at) || !FLDisField(source) || source == &w || FLDgetTopParent(source) == source)
+        return nullptr;
+    std::unique_ptr<wrfmt> format = workingCopy(w, error);
+    if (!format)
+        return nullptr;
+    const int line = WRFMTstoreField(source, *format, 0);
+    if (!line)
+        return nullptr;
+    format->setCurrentField(line);
+    return createField(w, at, *format, error);
+}
+
+fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
+                                  int& error)
+{
+    error = 0;
+    if (!takesFields(w, at) || !cls.library || !cls.library->classExists(cls.number) ||
+        cls.library->getClassKind(cls.number) != WINclassKindWindow || field < 1 || field >= NOTfirstBackgroundField)
+        return nullptr;
+    wrfmt format(cls.library, cls.number, false, &error);
+    if (error)
+        return nullptr;
+    if (field > format.fieldCount())
+        return nullptr;
+    format.setCurrentField(field);
+    // The class's field must still be the one the item was taken for.
+    if (format.currentField() != field || (ident && format.currentFieldIdent() != ident))
+        return nullptr;
+    return createField(w, at, format, error);
+}
+
+bool SUBWINremoveField(fldwininst& w, fldbasic* field)
+{
+    if (!FLDisField(field) || !isChildOf(w, field) || w.inDesign())
+        return false;
+    const int32_t line = int32_t(field->classWord & 0x7FFF);
+    if (line >= SUBWINfirstDynamicNumber)
+        SUBWINfreeDynamicNumber(line);
+    FLDremoveName(&w, field);
+    delete field;
+    w.updateScrollRange();
+    FLDinvalidateTree(&w, true, true, false);
+    return true;
+}
+
+bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
+{
+    const bool adds = m2 == NOTidAdd || m2 == NOTidInsertBefore || m2 == NOTidInsertAfter;
+    if (!adds && m2 != NOTidRemove)
+        return false;
+    if (adds && m3 == NOTidAvailable) {
+        result.setLong(1);
+        return true;
+    }
+    if (m3 != 0)
+        return false;
+    if (m2 == NOTidRemove) {
+        fldbasic* f = windowFieldParam(w, params, 1);
+        if (!f || !SUBWINremoveField(w, f))
+            return false;
+        result.setLong(1);
+        return true;
+    }
+    fldbasic* at = nullptr;
+    if (m2 != NOTidAdd) {
+        at = windowFieldParam(w, params, 1);
+        if (!at)
+            return false;
+        // After a field: at the number of the class field that follows it, or at the end.
+        if (m2 == NOTidInsertAfter) {
+            fldbasic* next = at->nextSibling;
+            while (next && !(next->isClassField() && next->number >= 1 && next->number <= FLDlastNamedNumber))
+                next = next->nextSibling;
+            at = next;
+        }
+    }
+    return addFromParams(w, at, params, m2 == NOTidAdd ? 1 : 2, result);
+}

@@ -1,0 +1,64 @@
+// Fields that a method adds to an open window or takes away from it while the window runs
+// ($fields.$add, $insertbefore and $insertafter with a field kind, a field to copy or a field of a
+// window class, $remove).
+//
+// A new field is made from a line added to a working copy of the window's class format, so it
+// gets the defaults of its kind exactly as a class field of that kind would; the class itself is
+// never changed. It is a field of the window's own level with an ident above the class's idents
+// and a method line of its own (a dynamic method number), so that no method of a class field
+// runs for it. Inserting a field moves the fields behind it one number up; removing one moves
+// them one down, so the numbers of a window's fields stay 1, 2, 3...
+#pragma once
+
+#include <cstdint>
+
+class appinst;
+struct CLASSREF;
+class fldbasic;
+class fldval;
+class fldwininst;
+class notationparams;
+
+// The first dynamic method number and how many there can be.
+inline constexpr int32_t SUBWINfirstDynamicNumber = 0x6000;
+inline constexpr int32_t SUBWINdynamicNumbers = 0x1f00;
+// The table of dynamic method numbers is full.
+inline constexpr int SUBWINerrDynamicFull = 8928;
+// The class kind of window classes.
+inline constexpr int WINclassKindWindow = 2;
+// The constants of the field kinds.
+inline constexpr int SUBWINkindFirstConst = 87, SUBWINkindLastConst = 129;
+
+// A dynamic method number for a field of an instance (0 when the table is full); a number whose
+// instance has gone is handed out again. Freeing it leaves the line for another field.
+int32_t SUBWINdynamicNumber(appinst* instance);
+void SUBWINfreeDynamicNumber(int32_t number);
+
+// What a field made by its kind is given: its place in the window's client area and its own
+// hidden and disabled settings.
+struct SUBWINnewField {
+    int kind = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool hidden = false, disabled = false;
+};
+
+// Makes a field of a kind in a window with a live instance: at the end, or with `at` (a field
+// placed directly on the window) at that field's number, before it. Null when the window is
+// closed or in design mode, the kind cannot be made at run time, or the field cannot be made
+// (error then holds why: 0 when the kind was refused).
+fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnewField& field, int& error);
+// Makes a copy of a live field (of this window or another) as it stands now, placed as above:
+// its kind, place, settings, colours, name and text. Its methods are not copied.
+fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error);
+// Makes a field from field n of a window class as the class stores it (the ident, when not 0,
+// must still be that field's), placed as above. Its methods are not taken.
+fldbasic* SUBWINaddFieldFromClass(fldwininst& window, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
+                                  int& error);
+// Removes a field placed directly on the window; the fields behind it move one number down.
+// False when the field is not one of the window's.
+bool SUBWINremoveField(fldwininst& window, fldbasic* field);
+
+// $add (44), $insertbefore (45), $insertafter (46) and $remove (49) of the fields group of an open
+// window, and whether they are there (sub-id 11); false for other members, and when a field could
+// not be added or removed (the group's common handling answers then).
+bool WINSTfieldsGroupChange(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
