@@ -85,6 +85,11 @@ public:
     std::string lineText(int32_t line) override;
     void refreshList() override;
     void refreshData(bool redraw) override;
+    void updateState() override
+    {
+        bool gate = false;
+        FLDapplyEntryRule(this, FLDwindowEntryMode(this, gate) == 2);
+    }
     // Code 112 (a queued click with a line) chooses that line, as the popup would.
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 

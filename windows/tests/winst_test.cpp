@@ -80,6 +80,7 @@ struct ran {
 const char* const ordersSource = R"(class wOrders
 kind window
 title Orders of [#10]
+property 425 1
 property 401 20
 property 402 30
 property 403 200
@@ -96,6 +97,7 @@ method $destruct
   Calculate #10 as 2
 field button bSave 40 20 24 80
 text Save
+property 456 1
 field 6 pLogo 70 20 40 40
 )";
 
@@ -126,6 +128,11 @@ protected:
         };
         LIBsetServices(watched);
         frame = fldtest::startDisplay();
+        // The display's test support empties the field layer's services: the fields' data-entry
+        // states come from the window layer again.
+        FLDservices fieldServices = FLDserviceTable();
+        fieldServices.windowEntryState = WINSTentryStateOf;
+        FLDsetServices(fieldServices);
         const char* t = std::getenv("ZV_TEST_TMP");
         root = fs::path(t ? t : "/tmp") / ("winst-" + std::to_string(::getpid()));
         fs::remove_all(root);
