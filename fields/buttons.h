@@ -236,6 +236,7 @@ public:
     // Binds the radio to a reference; the group start is recomputed from the radio before it.
     void setDataRef(const FVALREF& ref);
 
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     FLDtextCalc textCalc;  // as a push button's
 };

@@ -125,6 +125,7 @@ public:
     int32_t autoTab = 0;
     uint8_t passwordChar = 0;
     int32_t textTop = 0;
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     std::string calculation;  // tokens of the attached calculation (kind 1), empty: none
     RECREF calcContext;

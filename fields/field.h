@@ -35,6 +35,7 @@ class fldevent;
 class qevent;
 struct xwnd;
 struct FLDdragRecord;
+struct FVALREF;
 class tqappfile;
 struct qsavedattrs;  // fields/styletable.h
 
@@ -131,6 +132,8 @@ public:
     // containers' settings. The base passes it on to the fields a field holds; each field class
     // that takes data applies its own rule.
     virtual void updateState();
+    // The variable or column the field shows; null when it shows none.
+    virtual const FVALREF* getDataRef() { return nullptr; }
     // Push buttons (their class is built elsewhere): whether the button takes the return and
     // cancel keys as clicks itself, and showing the default ring.
     virtual bool takesKeysItself() { return false; }

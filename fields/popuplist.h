@@ -99,6 +99,7 @@ public:
     // text does not read as one. An empty text takes the calculation away.
     bool setCalculation(const std::string& text);
 
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     RECREF context;
     FLDtextCalc calc;

@@ -1782,3 +1782,45 @@ TEST_F(WindowInstances, TheEntryRequestIsReadOnlyAndTheDataEntryRequestTurnsItOn
     EXPECT_EQ(w->entryMode, 0);
     EXPECT_TRUE(disabled(fieldNumbered(w, 1)));
 }
+
+// The field-move command's search by data: the current window first, then only the first other
+// window of the list, an enabled field before a disabled one, never a window hidden from the task.
+TEST_F(WindowInstances, TheGlobalFieldSearchFindsTheFieldShowingTheDataAndSkipsHiddenWindows)
+{
+    fldwininst *current = nullptr, *other = nullptr;
+    ASSERT_EQ(open("wOrders", "", other), 0);
+    ASSERT_EQ(open("wEnter", "", current), 0);
+    ASSERT_EQ(WINSTtopInstance(&ctx), current);
+    auto show = [&](fldwininst* w, int32_t n, const char* name) {
+        auto* e = dynamic_cast<flded*>(fieldNumbered(w, n));
+        EXPECT_NE(e, nullptr);
+        if (e)
+            EXPECT_TRUE(DMresolveName(ctx, str255(name, STRtagInternal), e->dataRef, false)) << name;
+        return e;
+    };
+    flded* here = show(current, 2, "#10");
+    flded* there = show(other, 1, "#11");
+    ASSERT_TRUE(here && there);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", true, true), here);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), there);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", true, true), nullptr);  // the first window is the current one
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#12", false, true), nullptr);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "2", true, true), here);  // a number: the current window's field
+    // A disabled field counts only when no enabled one shows the data.
+    flded* also = show(other, 1, "#10");
+    FLDsetDisabled(here, true);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", false, true), also);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", false, false), here);
+    show(other, 1, "#11");
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", false, true), here);
+    // A window private to another task is not searched.
+    show(other, 1, "#11");
+    wininst* instance = other->windowInstance();
+    appinst* task = instance->task;
+    instance->flags |= INSTprivate;
+    instance->task = current->windowInstance();
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), nullptr);
+    instance->flags &= ~INSTprivate;
+    instance->task = task;
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), there);
+}
