@@ -290,6 +290,8 @@ void applySetting(fldbasic* f, uint8_t bit, bool set)
         FLDshowWindow(f, !hasSetting(f, FLDtOwnHidden));
     else
         FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
+    // What the window's data-entry mode allows the field follows the new setting.
+    f->updateState();
 }
 
 // The names of a name-list parameter: a count, then per name its kind, length and bytes (kind 0 a
