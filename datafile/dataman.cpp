@@ -249,9 +249,14 @@ int DMbinding(dmtrans& t, const FVALREF& ref, int access, DMholder*& holder, dmb
     ref.getTarget(ctx, kind, number, extra);
     if (!REFisFileClassKind(kind))
         return DMerrNoBinding;
-    if (!TRANSfindHolder(t, ctx, nullptr, kind, holder, true, 0, false) || !holder)
+    if (!DMheldHolder(t, ctx, kind, holder) || !holder)
         return DMerrNoBinding;
+    // As a lookup that prepares the holder: its buffer's index entries follow its file class.
     buffer = holder->fileBuffer();
+    if (buffer && !holder->prepared) {
+        DMbufferSyncEntries(*buffer);
+        holder->prepared = 1;
+    }
     if (!buffer || !buffer->fileClassObject() || holder->mode > 1 || (access == DMaccessWrite && holder->mode != 0))
         return DMerrBindingState;
     return 0;

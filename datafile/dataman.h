@@ -150,6 +150,9 @@ bool DMfindColumnByName(dmtrans* t, const RECREF& ctx, const strxxx& name, int32
 int DMfillFromDelimited(dmtrans* t, const FVALREF& fileRef, const strxxx& text, const strxxx& separators);
 // The record buffer and column that a reference names in the transaction; false when none.
 bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder = nullptr);
+// The holder of a context's group of a kind on the transaction, found again through a memo of
+// the thread while nothing on the way to it changed (the binding generation): false when none.
+bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& holder);
 
 // ---- computed hash variables ----
 // The data manager's settings behind hash variables 114 to 116 (109, 110 and 121 are the values

@@ -116,6 +116,35 @@ holderMemo& memoFor(const dmtrans& t, int32_t kind, const RECREF& ctx)
 
 }  // namespace
 
+bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& out)
+{
+    out = nullptr;
+    // Task variables are keyed by the instance's task, which the record alone does not give.
+    const bool memoed = kind != REFkindTaskVar;
+    holderMemo* memo = memoed ? &memoFor(t, kind, ctx) : nullptr;
+    if (memo && memo->generation == VARTbindingGeneration() && memo->t == &t && memo->kind == kind &&
+        memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer && memoHolds(*memo)) {
+        out = memo->holder;
+        TRANSused(t);
+        return true;
+    }
+    DMholder* h = nullptr;
+    if (!TRANSfindHolder(t, ctx, nullptr, kind, h, false, 0, false) || !h)
+        return false;
+    if (memo && h->buffer) {
+        memo->generation = VARTbindingGeneration();
+        memo->t = &t;
+        memo->kind = kind;
+        memo->ctx = ctx;
+        memo->holder = h;
+        memo->group = h->group;
+        memo->groupOwner = h->group ? h->group->owner : nullptr;
+        memo->groupKey = h->group ? h->group->key : 0;
+    }
+    out = h;
+    return true;
+}
+
 bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder)
 {
     buffer = nullptr;
@@ -145,28 +174,9 @@ bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMho
         buffer = row ? row(ctx) : nullptr;
         return buffer != nullptr;
     }
-    // Task variables are keyed by the instance's task, which the record alone does not give.
-    const bool memoed = kind != REFkindTaskVar;
-    holderMemo* memo = memoed ? &memoFor(t, kind, ctx) : nullptr;
     DMholder* h = nullptr;
-    if (memo && memo->generation == VARTbindingGeneration() && memo->t == &t && memo->kind == kind &&
-        memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer && memoHolds(*memo)) {
-        h = memo->holder;
-        TRANSused(t);
-    } else {
-        if (!TRANSfindHolder(t, ctx, nullptr, kind, h, false, 0, false) || !h || !h->buffer)
-            return false;
-        if (memo) {
-            memo->generation = VARTbindingGeneration();
-            memo->t = &t;
-            memo->kind = kind;
-            memo->ctx = ctx;
-            memo->holder = h;
-            memo->group = h->group;
-            memo->groupOwner = h->group ? h->group->owner : nullptr;
-            memo->groupKey = h->group ? h->group->key : 0;
-        }
-    }
+    if (!DMheldHolder(t, ctx, kind, h) || !h->buffer)
+        return false;
     if (holder)
         *holder = h;
     buffer = h->buffer;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "calc/services.h"
 #include "calc/valueref.h"
@@ -218,7 +219,12 @@ DMholder::~DMholder()
     liveHolders--;
 }
 
-dmbuffer* DMholder::fileBuffer() const { return dynamic_cast<dmbuffer*>(buffer); }
+dmbuffer* DMholder::fileBuffer() const
+{
+    // dmbuffer is final, so its exact type answers what a dynamic_cast would, at a fraction of the
+    // cost (this runs for every binding lookup).
+    return buffer && typeid(*buffer) == typeid(dmbuffer) ? static_cast<dmbuffer*>(buffer) : nullptr;
+}
 
 void GROUPlinkHolder(vargroup& g, DMholder* h)
 {

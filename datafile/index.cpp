@@ -1027,6 +1027,33 @@ bool DMindexPathAt(dmindex& ix, const dmblockaddr& leaf, int16_t position)
 
 dmblockaddr DMindexEntryAddress(const dmindex& ix, const unsigned char* entry) { return addressOf(ix, entry); }
 
+int DMindexReadEntry(dmtrans& t, dmbuffer& b, dmindex& ix, const unsigned char* entry)
+{
+    dmfileclass& c = ix.fileClass;
+    const int32_t number = ix.number;
+    if (!DMreadHeader(c.dataFile, t, false, true) || !DMloadClass(c, t, false, true))
+        return t.pendingError ? t.pendingError : DMerrNotFound;
+    // Loading the class may have made its index objects again: the copy of the leaf is then not
+    // of this index any more, and the walk steps as it would have.
+    DMindexEntry* e = b.findIndexEntry(number);
+    if (!e || e->index != &ix || !ix.usable() || ix.damaged)
+        return 1;
+    // As a step of the index would take the entry: its record read, and checked to be the one
+    // its key names.
+    const dmblockaddr address = addressOf(ix, entry);
+    if (int r = DMreadRecord(t, b, address, false))
+        return r == DMerrNotFound ? failure(ix, t, walk::broken) : r;
+    if (ix.keyLength >= 4 && b.sequence != BYTEgetLongBE(entry + ix.keyLength - 4)) {
+        b.forgetRecord(&t);
+        return failure(ix, t, walk::broken);
+    }
+    if (DMindexEntry* at = b.findIndexEntry(number)) {
+        std::memcpy(at->key, entry, ix.keyLength);
+        at->valid = 1;
+    }
+    return 0;
+}
+
 // ---- changes ----
 
 int DMindexInsert(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address)

@@ -180,6 +180,10 @@ int16_t DMindexLeafRest(dmindex& index, dmtrans& t, const unsigned char* key, co
 bool DMindexPathAt(dmindex& index, const dmblockaddr& leaf, int16_t position);
 // The address an entry of a block points at.
 dmblockaddr DMindexEntryAddress(const dmindex& index, const unsigned char* entry);
+// Reads the record of an entry copied from a leaf (DMindexLeafRest) into the buffer, which then
+// stands on that entry as a step to it would leave it: 0, the error, or 1 when the index was made
+// again meanwhile (nothing is read; the walk steps the usual way).
+int DMindexReadEntry(dmtrans& t, dmbuffer& buffer, dmindex& index, const unsigned char* entry);
 
 // ---- changes ----
 // 0, 1262 (the tree is broken), or the transaction's error (the index is then incomplete).

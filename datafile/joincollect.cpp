@@ -413,6 +413,7 @@ int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* sear
                 type.type != fftObject && type.type != fftPicture && type.type != fftBinary)
                 q->variables.push_back(v);
         }
+    q->takenAtOpen = o.takenAtOpen;
     if (searchHandle && searchHandle->hasData()) {
         q->search = std::move(*searchHandle);
         q->hasSearch = true;

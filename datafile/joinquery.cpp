@@ -9,6 +9,7 @@
 #include "calc/tokens.h"
 #include "core/byteorder.h"
 #include "core/ticks.h"
+#include "datafile/datafile.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
@@ -422,6 +423,13 @@ int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)
     int r = p;
     if (p == 1) {
         bool forwards = !descending;
+        if (!fromStart && !byKey && forwards) {
+            int r = recordInLeaf(q, b);
+            if (r != 1) {
+                ++reads;
+                return r;
+            }
+        }
         int op = fromStart ? (forwards ? DMsearchFirst : DMsearchLast) : (forwards ? DMsearchNext : DMsearchPrevious);
         r = byKey ? DMpositionByIndex(q.t, table, op, indexColumn, nullptr)
                   : DMSLOTstepIndex(q.t, table, op, indexColumn);
@@ -485,6 +493,40 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
     // Undecided is accepted, as the level's evaluation accepts it.
     int verdict = keyVerdict(q, ix.key, entry);
     return verdict ? verdict : DMSRCHtrueState;
+}
+
+int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
+{
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    // Only files nobody else writes: their index blocks stay as this process left them.
+    if (!(q.collected || q.takenAtOpen) || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent() ||
+        e->index->fileClass.dataFile.shared)
+        return 1;
+    dmindex& ix = *e->index;
+    const size_t size = std::max<size_t>(ix.entrySize, 1);
+    // The walk must stand on the entry before the one taken (a bound may have moved it since).
+    if (leafAt > 0 && leafAt <= leafEntries.size() / size &&
+        !(DMindexEntryAddress(ix, leafEntries.data() + (leafAt - 1) * size) == b->address))
+        leafEntries.clear();
+    if (leafEntries.empty() || leafAt >= leafEntries.size() / size) {
+        leafAt = 0;
+        leafIndex = &ix;
+        leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
+        if (leafEntries.empty())
+            return 1;
+    }
+    // The path must still end at the leaf copied (nothing else walked the index since).
+    const unsigned char* entry = leafEntries.data() + leafAt * size;
+    if (leafIndex != &ix || !DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt))) {
+        leafEntries.clear();
+        return 1;
+    }
+    ++leafAt;
+    int r = DMindexReadEntry(*t, *b, ix, entry);
+    if (r == 1)
+        leafEntries.clear();
+    return r;
 }
 
 bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)

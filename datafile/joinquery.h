@@ -129,6 +129,10 @@ private:
     // Takes the next entry of the leaf copied: the condition's state for it (2 true, 1 false), or
     // 0 when none was taken (the leaf is done, or the index was walked elsewhere).
     int stepInLeaf(dmjoincursor& q, dmbuffer* b);
+    // A forward walk that reads every record it stands on, while no one can change the index
+    // between its steps (the rows are all gathered at once): the next entry of the leaf copied,
+    // its record read. 0 on it, the error, or 1 when the leaf copied cannot give it.
+    int recordInLeaf(dmjoincursor& q, dmbuffer* b);
 
     struct {
         const dmindex* index = nullptr;  // with its number and key length: one made anew is another
@@ -177,6 +181,7 @@ struct DMJOINoptions {
     int loadOption = 1;
     bool userBreak = true;
     bool collectFirst = false;  // every row found at opening, with or without a sort
+    bool takenAtOpen = false;   // streamed, but every row is fetched before the cursor is used
     const RECREF* context = nullptr;
 };
 
@@ -216,6 +221,8 @@ public:
     dmtrans* t = nullptr;
     bool hasSearch = false;
     bool collected = false;
+    // Every row is fetched while the cursor opens, one after the other (nothing runs between).
+    bool takenAtOpen = false;
     handle search;
     std::unique_ptr<dmsorter> sorter;
     handle rowStore;

@@ -64,7 +64,7 @@ struct DMvalueResume {
     dmblockaddr piece;
 };
 
-class dmbuffer : public crb {
+class dmbuffer final : public crb {
 public:
     dmbuffer(dmfileclass& fileClass, recdef* definition, bool owns, bool copy, int& error);
     ~dmbuffer() override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "calc/services.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/entry.h"
@@ -22,6 +23,8 @@
 #include "fields/tree.h"
 #include "os/scrollbar.h"
 #include "platform/gdifonts.h"
+#include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "values/fldval.h"
 
 namespace {
@@ -145,6 +148,42 @@ bool colour(fldbasic* f, int id, int op, fldval* value, fldval& result)
 }
 
 // A flag of the field: get, assign, can-assign (always).
+// Which edges of the field's window follow its container's size, as a constant of 180 to 188; a
+// window that is a component of its parent answers its component kind instead. A value of 16 or
+// more makes the window that component; a smaller one a plain child floating by that code.
+bool floatingEdges(os::Win w, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        uint32_t kind = WNDgetWindowLong(w, WNDvalKind);
+        if (kind != 0 && kind != WNDcompPlain)
+            result.setLong(int32_t(kind));
+        else
+            result.setConstOrLong(FLDfirstEdgesConstant, FLDlastEdgesConstant, FLDfloatToCode(int(WNDgetFloat(w))));
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = true;
+    int32_t code = value->getConstValue(FLDfirstEdgesConstant, FLDlastEdgesConstant, ok);
+    if (!ok) {  // a component kind is a plain number
+        code = value->getLongConv(ok);
+        ok = ok && code >= int32_t(WNDcompPlain);
+    }
+    if (!ok || code < 0) {
+        setBool(result, false);
+        return true;
+    }
+    bool done = WNDchangeComponentId(w, code >= int32_t(WNDcompPlain) ? uint32_t(code) : WNDcompPlain) != 0;
+    if (done && code < int32_t(WNDcompPlain))
+        WNDsetFloat(w, uint32_t(FLDcodeToFloat(code)));
+    setBool(result, done);
+    return true;
+}
+
 bool flag(int op, bool current, fldval* value, fldval& result, bool& changedTo)
 {
     if (op == FLDopGet) {
@@ -189,18 +228,9 @@ bool FLDborderKindOf(fldval& value, bool withSystem, int16_t& kind)
     return true;
 }
 
-int32_t FLDedgesToConstantValue(uint32_t f)
-{
-    int32_t v = (f & 3u) == 3u ? 2 : (f & 2u) ? 1 : 0;
-    return v + ((f & 12u) == 12u ? 8 : (f & 8u) ? 4 : 0);
-}
+int32_t FLDedgesToConstantValue(uint32_t f) { return FLDfloatToCode(int(f & 15u)); }
 
-uint32_t FLDedgesFromConstantValue(int32_t value)
-{
-    auto v = uint32_t(value);
-    uint32_t f = (v & 1u) ? 2u : (v & 2u) ? 3u : 0u;
-    return f + ((v & 4u) ? 8u : (v & 8u) ? 12u : 0u);
-}
+uint32_t FLDedgesFromConstantValue(int32_t value) { return uint32_t(FLDcodeToFloat(value)); }
 
 int FLDkindToType(int32_t kind)
 {
@@ -228,6 +258,37 @@ void FLDmarkChanged(fldbasic* f, bool changed)
     // Outside design mode the class does not change: the library is not told.
     if (f->inDesign() && FLDserviceTable().designFieldChanged)
         FLDserviceTable().designFieldChanged(f);
+}
+
+bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, fldval* value, fldval& result,
+                          const std::function<void(const FVALREF&)>& rebind)
+{
+    const auto& ops = CALCresolverOps();
+    switch (op) {
+    case FLDopGet: {
+        str255 name;
+        if (!bound.isNull() && ops.getRefName)
+            ops.getRefName(bound, false, false, name);
+        result.setChar(name, 0);
+        return true;
+    }
+    case FLDopCanAssign: setBool(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 name;
+        value->getChar(name);
+        name.trim(true, true);
+        FVALREF ref;
+        ref.reset(context);
+        const bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(context, name, ref, false, false));
+        if (ok && !ref.equals(bound, false))
+            rebind(ref);
+        setBool(result, ok);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
@@ -326,6 +387,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
             return false;
         setBool(result, FLDglobals().focus == f);
         return true;
+    case FLDpropFloatingEdges: return f->hasWindow() && floatingEdges(FLDgetHwnd(f), op, value, result);
     default: return false;
     }
 }

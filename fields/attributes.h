@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
 
 class fldval;
@@ -92,6 +94,11 @@ void FLDmarkChanged(fldbasic* field, bool changed);
 // horizontal, 410 vertical: the window's style bits) and scroll positions (498, 499: set through
 // the field's own scroll message, as a thumb moved there).
 bool FLDtextAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// A data name (443) of a field bound to a variable or column: get gives the bound reference's name;
+// an assignment looks the name up in the context (an empty name unbinds) and hands a reference that
+// differs from the bound one to rebind; a name that names nothing answers false and changes nothing.
+bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, fldval* value, fldval& result,
+                          const std::function<void(const FVALREF&)>& rebind);
 
 // A border number of the stored form (1 to 16) and the border it stands for: the kind, the line
 // style and the 3-D flag; and back.

@@ -449,6 +449,60 @@ void fldbobj::readFromRecord(const BOBJrecord& record)
     rect = qrect{left, top, left + std::max(w, 1) - 1, top + std::max(h, 1) - 1};
 }
 
+void fldbobj::writeToRecord(const BOBJwriter& record, bool skipPosition) const
+{
+    auto set = [&](int c, int32_t v) {
+        if (record.setNumber)
+            record.setNumber(c, v);
+    };
+    auto bits = [&](int c, uint32_t mask, bool on) {
+        const uint32_t was = record.number ? uint32_t(record.number(c)) : 0;
+        set(c, int32_t(on ? was | mask : was & ~mask));
+    };
+    bits(BOBJcolFlags, 1, (moreFlags & BOBJhidden) != 0);
+    set(BOBJcolKind, kind);
+    set(BOBJcolPattern, pattern);
+    set(BOBJcolBack, int32_t(back));
+    set(BOBJcolFore, int32_t(fore));
+    set(BOBJcolBorderKind, border.kind);
+    set(BOBJcolLineStyle, BOBJlineStyle(border.pen));
+    set(BOBJcolLineColour, int32_t(border.pen.colour));
+    if (isLine())
+        bits(BOBJcolFlags2, BOBJlineKeepsBorder, border.kind != 0);
+    if (isText() || kind == BOBJkindComponent) {
+        set(BOBJcolFontStyle, font.style);
+        set(BOBJcolTextColour, int32_t(textColour));
+    }
+    set(BOBJcolJustification, int32_t(justification));
+    set(BOBJcolFloating, int32_t(floating));
+    if (!skipPosition) {
+        if (isLine() && !(flags & BOBJfieldObject)) {
+            const qrect ends = unflipped();  // the start point, then the end point
+            set(BOBJcolLeft, ends.left);
+            set(BOBJcolTop, ends.top);
+            set(BOBJcolWidth, ends.right);
+            set(BOBJcolHeight, ends.bottom);
+        } else {
+            set(BOBJcolLeft, rect.left);
+            set(BOBJcolTop, rect.top);
+            set(BOBJcolWidth, rect.right - rect.left + 1);
+            set(BOBJcolHeight, rect.bottom - rect.top + 1);
+        }
+    }
+    if (kind == BOBJkindPicture) {
+        bits(BOBJcolFlags2, BOBJnoPixmap, !(flags & BOBJkeepPixmap));
+        bits(BOBJcolFlags2, BOBJtiledBit, (moreFlags & BOBJtiled) != 0);
+    }
+    if (record.setBytes) {
+        if (isText() || kind == BOBJkindPicture)
+            record.setBytes(BOBJcolContent, content);
+        if (kind == BOBJkindComponent) {
+            record.setBytes(BOBJcolComponentLibrary, componentLibrary);
+            record.setBytes(BOBJcolComponentName, componentName);
+        }
+    }
+}
+
 // ---- properties
 
 namespace {

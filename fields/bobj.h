@@ -79,6 +79,13 @@ struct BOBJrecord {
     std::function<int32_t(int column)> number;
     std::function<std::string(int column)> bytes;
 };
+// A field record being written: the numbers already there (to keep the bits it does not own), a
+// number to set, and the bytes of a column.
+struct BOBJwriter {
+    std::function<int32_t(int column)> number;
+    std::function<void(int column, int32_t value)> setNumber;
+    std::function<void(int column, const std::string& bytes)> setBytes;
+};
 
 // Columns of the field record.
 enum : int {
@@ -148,6 +155,9 @@ public:
     // Reads the object from its field record (kind, colours, pattern, border, line, text, flags,
     // content and the rectangle, with a text's negative height counting lines of its font).
     void readFromRecord(const BOBJrecord& record);
+    // The columns readFromRecord reads, written back; with skipPosition columns 4 to 7 stay as they
+    // are (a field object's place is its field's).
+    void writeToRecord(const BOBJwriter& record, bool skipPosition) const;
     // The notation properties of the object (requests 0, 9 and 10); false when not served.
     bool attribute(int id, int op, fldval* value, fldval& result);
     // The colour a frame is drawn on: the foreground with pattern 1, else the background.

@@ -81,13 +81,14 @@ fldpush::fldpush(const FLDCREATE* record, int32_t id, int32_t faceStyle) : fldba
 {
     kind = FLDkindPushButton;
     pushFlags2 &= uint8_t(~0x06);
-    setBackground(PUSHparentBackground, true);
     if (faceStyle == 2 || faceStyle == 3) {
         colourFlag = 1;
         style = PUSHstyleSystem;
     } else {
         style = faceStyle;
     }
+    // After the style: a face-less button starts on its parent's background.
+    setBackground(PUSHparentBackground, true);
     pushFlags |= PUSHauxiliary | PUSHtakesFocus;
     stateFlags |= FLDsHotTracks;
     if (id)
@@ -1210,6 +1211,8 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     auto* win = dynamic_cast<fldwinpush*>(b);
     auto* radio = FLDasRadio(b);
     auto* check = dynamic_cast<fldcheck*>(b);
+    if (PUSHfaceAttribute(b, id, op, value, result))
+        return true;
     switch (id) {
     case propText: return PUSHtextAttribute(b, op, value, result);
     case propHeight:
@@ -1232,7 +1235,14 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         }
         if (op == FLDopAssign && value) {
             bool grey = value->getBool() != 2;
+            const uint8_t before = b->pushFlags;
             b->pushFlags = uint8_t(grey ? b->pushFlags | PUSHgreyWhenDisabled : b->pushFlags & ~PUSHgreyWhenDisabled);
+            if (before != b->pushFlags) {
+                if (win)
+                    win->applyEntryState();
+                else if (auto* r = dynamic_cast<fldwinradio*>(b))
+                    r->applyEntryState();
+            }
             b->invalidateRect(nullptr);
             setBool(result, true);
             return true;

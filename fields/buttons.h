@@ -71,6 +71,11 @@ inline constexpr int32_t PUSHparentBackground = 254;
 // Notation constants: the face styles (730 + style), the modes (140 + mode).
 inline constexpr int PUSHfirstStyleConstant = 730, PUSHlastStyleConstant = 738;
 inline constexpr int PUSHfirstModeConstant = 140, PUSHlastModeConstant = 159;
+// Backgrounds of a face-less button: 1370 to 1377 name the kinds 0 to 7, 1378 the parent's (254).
+inline constexpr int PUSHfirstBackgroundConstant = 1370, PUSHlastBackgroundConstant = 1378;
+// A radio's check-symbol look (property 494): border constants whose value 2 or 3 picks icon 202
+// or 203, any other the default icon.
+inline constexpr int32_t RADIOsecondIcon = 203;
 // Properties of window-class buttons.
 enum : int {
     PUSHpropIcon = 250,
@@ -80,6 +85,8 @@ enum : int {
     PUSHpropMode = 460,
     PUSHpropNoGrey = 461,
     PUSHpropStyle = 538,  // as 494, the face style
+    PUSHpropBackground = 1019,
+    PUSHpropDataName = 443,
 };
 // Default icons of check boxes and radio buttons.
 inline constexpr int32_t CHECKdefaultIcon = 200, RADIOdefaultIcon = 202;
@@ -239,6 +246,7 @@ public:
     const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     FLDtextCalc textCalc;  // as a push button's
+    RECREF context;        // where its data name is looked up (the window instance)
 };
 
 // Whether a field is a radio button of this folder, and the radio it is.
@@ -263,3 +271,7 @@ bool PUSHtextAttribute(fldbasic* field, int op, fldval* value, fldval& result);
 // state, 403 height by lines, 494 face style, 456 to 458 the entry flags, 461 no grey look, 444
 // the text calculation.
 bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// The face's properties: colours and pattern (416, 464, 720, 417) as the face draws them, the
+// background of a face-less button (1019); a window-class radio's data name (443) and
+// check-symbol look (494).
+bool PUSHfaceAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -6,6 +6,8 @@
 
 #include "core/clipboard.h"
 #include "core/errors.h"
+#include "calc/evaluator.h"
+#include "datafile/dmforwards.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
@@ -155,6 +157,7 @@ bool fldpicture::editCommand(int command)
         PICFsavePicture(painter);
         PICFsetPicture(painter, nullptr, 0);
         changed();
+        storeToData();
         if (command == clearCommand)
             EVpostFieldEvent(editMenuEvent, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false);
         return true;
@@ -166,10 +169,62 @@ bool fldpicture::editCommand(int command)
         if (!PICFsetPicture(painter, got.data(), got.length()))
             return false;
         changed();
+        storeToData();
         return true;
     }
     default: return false;
     }
+}
+
+void fldpicture::refreshData(bool redraw)
+{
+    if (inDesign())
+        return;
+    fldval v;
+    if (calculated) {
+        if (calc.tokens.empty() ||
+            DMevalCalc(calc.context, calc.kind, reinterpret_cast<const uint8_t*>(calc.tokens.data()),
+                       int32_t(calc.tokens.size()), CALCasProduced, 0, v) != 0)
+            return;
+    } else if (!dataRef.isNull()) {
+        DMgetFieldVal(dataRef, 0, 0, v);
+    } else {
+        return;
+    }
+    if (v.type() != fftPicture && v.type() != fftBinary)
+        return;
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    v.getRaw(bytes, length);
+    FLDsetPicture(this, bytes, length, redraw);
+}
+
+void fldpicture::storeToData()
+{
+    if (calculated || dataRef.isNull() || FLDisDisabled(this) || inDesign())
+        return;
+    fldval held;
+    DMgetFieldVal(dataRef, 0, 0, held);
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    if (held.type() == fftPicture || held.type() == fftBinary)
+        held.getRaw(bytes, length);
+    const handle& shown = painter.picture;
+    if (held.type() == fftPicture && length == shown.length() &&
+        (length == 0 || std::memcmp(bytes, shown.data(), size_t(length)) == 0))
+        return;  // the variable holds this picture already
+    fldval picture;
+    picture.setData(fftPicture, shown.data(), shown.length(), 0);
+    DMputFieldValFlagged(dataRef, picture);
+}
+
+bool fldpicture::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevFocused)
+        refreshData(true);
+    else if (event.code == FLDevForward)
+        storeToData();
+    return fldbasic::sendEventToOwner(event, result);
 }
 
 bool fldpicture::eraseBackground(os::Win win, os::Dc* dc)
@@ -180,9 +235,58 @@ bool fldpicture::eraseBackground(os::Win win, os::Dc* dc)
     return fldbasic::eraseBackground(win, dc);
 }
 
+namespace {
+
+// 436 the calculation, 448 whether the field shows the calculation.
+bool calculationProperty(fldpicture* f, int id, int op, fldval* value, fldval& result)
+{
+    auto answer = [&](bool on) { result.setBool(on ? fvbYes : fvbNo, 0); };
+    if (op == FLDopCanAssign) {
+        answer(id != PICTpropCalculation || !f->inDesign() || f->calculated);
+        return true;
+    }
+    if (op == FLDopGet) {
+        if (id == PICTpropCalculated)
+            answer(f->calculated);
+        else
+            result.setCharData(STRtagOs, f->calc.source.data(), int32_t(f->calc.source.size()), 0);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    if (id == PICTpropCalculated) {
+        f->calculated = value->getBool() == fvbYes;
+        if (!f->calculated)
+            f->calc = FLDtextCalc{f->context, {}, {}, 1};
+        f->refreshData(true);
+        answer(true);
+        return true;
+    }
+    str255 text;
+    value->getChar(text);
+    text.trim(true, true);
+    text.convertCharset(STRtagOs);
+    const bool ok = f->calc.set(f->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
+    if (ok)
+        f->refreshData(true);
+    answer(ok);
+    return true;
+}
+
+}  // namespace
+
 bool FLDpictureAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     fldpicture* f = FLDasPicture(field);
+    if (f && id == PICTpropDataName)
+        return FLDdataNameAttribute(f->context, f->dataRef, op, value, result, [f](const FVALREF& ref) {
+            f->dataRef = ref;
+            f->refreshData(true);
+            if (f->inDesign())
+                f->invalidateRect(nullptr);
+        });
+    if (f && (id == PICTpropCalculation || id == PICTpropCalculated))
+        return calculationProperty(f, id, op, value, result);
     constexpr int noScalingId = 462, pictureId = 500, keepPixmapId = 930, alignmentId = 986, keepAspectId = 987;
     constexpr int firstAlignConstant = 1088, lastAlignConstant = 1096;
     if (!f || (id != noScalingId && id != pictureId && id != keepPixmapId && id != alignmentId && id != keepAspectId))

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
+#include "fields/textcalc.h"
 #include "platform/picturepaint.h"
 
 class fldpicture : public fldbasic {
@@ -20,6 +22,20 @@ public:
     // The alignment code of a picture at its own size: bits 0 to 3 across (0 left, 1 centre,
     // 2 right), bits 4 to 7 down (0 top, 1 centre, 2 bottom).
     int16_t alignment = 0;
+    // The variable or column the picture shows (443), or, for a calculated field (448), the
+    // calculation whose value it shows (436); both read in the field's context.
+    FVALREF dataRef;
+    RECREF context;
+    FLDtextCalc calc{RECREF{}, {}, {}, 1};
+    bool calculated = false;
+
+    // The picture of the data name or calculation shown (outside design mode); a value that is
+    // no picture leaves the field as it is.
+    void refreshData(bool redraw) override;
+    // Getting the focus shows the data again; losing it writes the picture to the data name.
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    // The field's picture written to its data name (not for a calculated or disabled field).
+    void storeToData();
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
@@ -44,11 +60,13 @@ public:
 qrect PICTscaledPlace(const qrect& client, int32_t width, int32_t height, bool keepAspect, int16_t alignment);
 
 // The picture field's own properties: 462 no scaling, 500 the picture, 930 keep pixmap, 986
-// alignment, 987 keep aspect. False for other ids and other fields.
+// alignment, 987 keep aspect, 443 data name, 436 calculation, 448 calculated. False for other ids
+// and other fields.
 bool FLDpictureAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
 
 // Texts: a disabled picture field refuses a change; the clipboard took nothing.
 inline constexpr int PICTtextDisabled = 1260, PICTtextNoClipboard = 4065;
+inline constexpr int PICTpropDataName = 443, PICTpropCalculation = 436, PICTpropCalculated = 448;
 
 // The picture field a field is, or null.
 fldpicture* FLDasPicture(fldbasic* field);

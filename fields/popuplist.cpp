@@ -498,38 +498,6 @@ bool calcProperty(fldplist* p, int op, fldval* value, fldval& result)
     }
 }
 
-bool dataNameProperty(fldplist* p, int op, fldval* value, fldval& result)
-{
-    const auto& ops = CALCresolverOps();
-    switch (op) {
-    case FLDopGet: {
-        str255 name;
-        if (!p->dataRef.isNull() && ops.getRefName)
-            ops.getRefName(p->dataRef, false, false, name);
-        result.setChar(name, 0);
-        return true;
-    }
-    case FLDopCanAssign: NOTsetBool(result, true); return true;
-    case FLDopAssign: {
-        if (!value)
-            return false;
-        str255 name;
-        value->getChar(name);
-        name.trim(true, true);
-        FVALREF ref;
-        ref.reset(p->context);
-        bool ok = name.isEmpty() || (ops.resolveName && ops.resolveName(p->context, name, ref, false, false));
-        if (ok && !ref.equals(p->dataRef, false)) {
-            p->setDataRef(ref);
-            p->refreshData(true);
-        }
-        NOTsetBool(result, ok);
-        return true;
-    }
-    default: return false;
-    }
-}
-
 }  // namespace
 
 bool FLDpopupListAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
@@ -543,7 +511,11 @@ bool FLDpopupListAttribute(fldbasic* field, int id, int op, fldval* value, fldva
     case PLISTpropList: return listProperty(p, op, result);
     case PLISTpropCalc:
     case PLISTpropText: return bound && calcProperty(bound, op, value, result);
-    case PLISTpropDataName: return bound && dataNameProperty(bound, op, value, result);
+    case PLISTpropDataName:
+        return bound && FLDdataNameAttribute(bound->context, bound->dataRef, op, value, result, [bound](const FVALREF& ref) {
+                   bound->setDataRef(ref);
+                   bound->refreshData(true);
+               });
     case FLDpropBorder: return POPMborderProperty(p, op, value, result);
     default: return false;
     }

@@ -5,6 +5,7 @@
 
 #include "core/texts.h"
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/eventproc.h"
 #include "fields/tree.h"
 #include "os/scrollbar.h"
@@ -164,6 +165,10 @@ intptr_t fldsbox::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         default: return 1;
         }
     case SBOXm1057: return 1;
+    case FLDmDragDrop:
+        if (wp == FLDdragMayDrop && !inDesign() && refusesDrop(reinterpret_cast<FLDdragRecord*>(lp)))
+            return 0;
+        break;
     case FLDmDesign:
         switch (wp) {
         case 14: return number & 0xFFFF;
@@ -181,6 +186,15 @@ intptr_t fldsbox::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     default: break;
     }
     return fldcontainer::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldsbox::refusesDrop(FLDdragRecord* record)
+{
+    if (!record || !FLDisDragRecord(record) || !FLDisSame(record->source, record->sourceSerial))
+        return false;
+    // A field dragged to be moved (drag modes 3 and 4) stays within its own window.
+    const uint8_t mode = record->source->dragMode;
+    return (mode == 3 || mode == 4) && FLDgetTopParent(record->source) != FLDgetTopParent(this);
 }
 
 bool FLDscrollBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)

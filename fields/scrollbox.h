@@ -28,6 +28,8 @@ struct SBOXmouseRequest {
     std::string text;
 };
 
+struct FLDdragRecord;
+
 class fldsbox : public fldcontainer {
 public:
     explicit fldsbox(const FLDCREATE* record);
@@ -43,6 +45,8 @@ public:
     void updateScrollRanges();
     // A point of the client area as a place on the surface, as the mouse position text shows it.
     std::string mousePositionText(qpoint client);
+    // Outside design mode: a field dragged to be moved from another window is not dropped here.
+    bool refusesDrop(FLDdragRecord* record);
 
     BOBJarray background;
 };

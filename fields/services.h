@@ -16,11 +16,14 @@ struct qkey;
 
 // A field's answer to a tooltip request (message 1035 with code 1 and this record as its last
 // parameter): the tip's text and the area that keeps it (the field window's client coordinates,
-// inclusive); ready when the field gave a tip.
+// inclusive); ready when the field gave a tip. The asker gives the mouse point (x, y, client
+// coordinates); a field may place the tip at a height of its own (pointY, -1: below the mouse).
 struct FLDtipRequest {
     std::string text;
     int32_t left = 0, top = 0, right = -1, bottom = -1;
     bool ready = false;
+    int32_t x = 0, y = 0;
+    int32_t pointY = -1;
 };
 inline constexpr uintptr_t FLDtipAsked = 1;
 

@@ -4,6 +4,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr uint32_t defaultColour = 0x80000031;
 constexpr uint32_t fillSelected = 0x80000033, fillUnselected = 0x8000002D, textDefault = 0x80000011,
-                   shadow = 0x80000034;
+                   shadow = 0x80000034, highlight = 0xFFFFFF;  // the white stock pen
 
 uint32_t orDefault(uint32_t colour, uint32_t fallback) { return colour == defaultColour ? fallback : colour; }
 
@@ -154,6 +155,63 @@ std::string fldtabstrip::tabsText() const
     return out;
 }
 
+std::vector<std::string> TABtipItems(const std::string& text)
+{
+    std::vector<std::string> items(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ',') {
+            items.back() += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == ',') {
+            items.back() += ',';
+            ++i;
+        } else {
+            items.emplace_back();
+        }
+    }
+    for (std::string& item : items)
+        if (item.size() > 255)
+            item.resize(255);
+    return items;
+}
+
+bool fldtabstrip::tabTip(FLDtipRequest& request)
+{
+    if (tips.empty() || tabs.empty())
+        return false;
+    qfnt font = FLDfontOf(this);
+    const int32_t band = GDIfontHeight(&font) + 2;
+    if (request.y >= band)
+        return false;
+    // Each item holds up to 255 characters; the whole text may be longer.
+    constexpr int32_t wholeText = 0x7FFF;
+    const std::vector<std::string> items = TABtipItems(tips.evaluate(wholeText));
+    for (int n = 1; n <= count() && n <= int(items.size()); ++n) {
+        qrect r;
+        tabRect(n, r);
+        if (request.x < r.left || request.x > r.right)
+            continue;
+        request.text = items[size_t(n - 1)];
+        request.left = r.left;
+        request.top = r.top;
+        request.right = r.right;
+        request.bottom = band;
+        request.pointY = band + 8;
+        request.ready = true;
+        return true;
+    }
+    return false;
+}
+
+intptr_t fldtabstrip::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // A tip request with a data name is answered here (or not at all), never by the base.
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp && !tips.empty()) {
+        tabTip(*reinterpret_cast<FLDtipRequest*>(lp));
+        return 0;
+    }
+    return fldbasic::eventProc(win, message, wp, lp, flag);
+}
+
 bool fldtabstrip::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (message == FLDmLeftDown && !FLDisDisabled(this) && FLDacceptsInput(this)) {
@@ -199,8 +257,12 @@ bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
         FLDdrawLine(dc, 0, x, y + 2, x + s, y + H + 2);
         FLDdrawLine(dc, 0, x + s, y + H + 2, x + s + w, y + H + 2);
         FLDdrawLine(dc, 0, x + s + w, y + H + 2, x + 2 * s + w, y + 2);
-        if (selected)
+        if (selected) {
+            // A light left side, then the shadow along the bottom and up the right side.
+            FLDdrawLine(dc, highlight, x + 1, y + 2, x + 1 + s, y + H + 1);
             FLDdrawLine(dc, shadow, x + 1 + s, y + H + 1, x + 1 + s + w - 2, y + H + 1);
+            FLDdrawLine(dc, shadow, x + 1 + s + w - 2, y + H + 1, x + 1 + 2 * s + w - 2, y + 2);
+        }
         const std::string& name = tabs[size_t(n - 1)];
         if (name.empty())
             return;
@@ -292,11 +354,35 @@ bool assignProperty(fldtabstrip* t, int id, fldval& value)
     return true;
 }
 
+// The data name (the tabs' tips): read as written; a text that does not tokenize is refused.
+bool tipsProperty(fldtabstrip* t, int op, fldval* value, fldval& result)
+{
+    switch (op) {
+    case FLDopGet:
+        result.setCharData(STRtagOs, t->tips.source.data(), int32_t(t->tips.source.size()), 0);
+        return true;
+    case FLDopCanAssign: answer(result, true); return true;
+    case FLDopAssign: {
+        if (!value)
+            return false;
+        str255 text;
+        value->getChar(text);
+        text.convertCharset(STRtagOs);
+        const std::string name(text.cstring(STRtagOs), size_t(text.length()));
+        answer(result, t->tips.set(t->tips.context, name));
+        return true;
+    }
+    default: return false;
+    }
+}
+
 }  // namespace
 
 bool FLDtabStripAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
 {
     fldtabstrip* t = FLDasTabStrip(field);
+    if (t && id == TABpropDataName)
+        return tipsProperty(t, op, value, result);
     if (!t || !((id >= propNames && id <= propMargin) || id == propCurrentTab))
         return false;
     switch (op) {

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "fields/field.h"
+#include "fields/textcalc.h"
 
 class fldval;
+struct FLDtipRequest;
 
 inline constexpr int32_t FLDkindTabStrip = 1047;
 // Field event 43 announces a change of tab (refusable); message 1034 tells the parent of it.
@@ -23,6 +25,7 @@ inline constexpr uint32_t TABmChanged = 1034;
 class fldtabstrip : public fldbasic {
 public:
     explicit fldtabstrip(const FLDCREATE* record);
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void createWindow(FLDCREATE& record) override;
     void setDefaults() override;
     bool eraseBackground(os::Win, os::Dc*) override { return true; }
@@ -43,6 +46,9 @@ public:
     std::string tabsText() const;
     // The width of a name in the field's font.
     virtual int32_t nameWidth(const std::string& name);
+    // The tip of the tab under a point of the tab band: the data name's items, one a tab;
+    // false when no tab there has one.
+    bool tabTip(FLDtipRequest& request);
 
     std::vector<std::string> tabs;
     int current = 0;
@@ -56,7 +62,12 @@ public:
     fldbasic* notify = nullptr;
     uint32_t notifySerial = 0;
     int32_t pendingTab = 0;  // the current tab a stored strip names, taken once its tabs exist
+    // The data name: a text with calculations in square brackets whose items, separated by ","
+    // (",," a comma inside an item), are the tabs' tips in order.
+    FLDtextCalc tips;
 };
+// The items of a tips text: split at ",", two commas in a row standing for one comma in an item.
+std::vector<std::string> TABtipItems(const std::string& text);
 
 fldtabstrip* FLDasTabStrip(fldbasic* field);
 // The tab strip's properties: the names joined by commas, the tab colours, the baseline, the
@@ -72,5 +83,6 @@ enum : int {
     TABpropOverlap = 838,
     TABpropMargin = 839,
     TABpropCurrentTab = 864,
+    TABpropDataName = 443,
 };
 bool FLDtabStripAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -274,6 +274,8 @@ void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y)
     const qpoint mouse = toFrame(x, y);
     // A field in design mode shows no tips; the others answer the request when they have one.
     FLDtipRequest asked;
+    asked.x = x;
+    asked.y = y;
     if (field && !field->inDesign())
         field->eventProc(window, FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&asked), 0);
     if (!asked.ready) {
@@ -286,6 +288,8 @@ void TOOLTIPfieldMove(fldbasic* field, os::Win window, int32_t x, int32_t y)
     const qpoint topLeft = toFrame(asked.left, asked.top), bottomRight = toFrame(asked.right, asked.bottom);
     r.rect = qrect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     r.point = qpoint{mouse.x + TOOLTIPfieldOffset, mouse.y + TOOLTIPfieldOffset};
+    if (asked.pointY >= 0)
+        r.point = toFrame(x, asked.pointY);
     r.side = TOOLTIPbelow;
     TOOLTIPtrack(mouse, &r, false, window);
 }

@@ -52,6 +52,8 @@ uint16_t list784[] = {0, NOT_COMMON_HEAD, 611, 612, 613, 614, 197, 198, 199, 200
 uint16_t list788[] = {0, NOT_COMMON_HEAD, 615, 616, 617, 618, 53, 0};
 // A window's status bar: its panes, current pane, shown state, place, font and style.
 uint16_t list800[] = {0, NOT_COMMON_HEAD, 801, 803, 804, 1100, 465, 466, 887, 0};
+// A window's place and size: what follows a window handle and the geometry item it leads to.
+uint16_t list584[] = {0, NOT_COMMON_HEAD, 402, 401, 404, 403, 589, 593, 594, 608, 0};
 
 #undef NOT_COMMON_HEAD
 
@@ -125,6 +127,9 @@ uint16_t* NOTdefaultChildList(int id)
     case 786: return list784;
     case 788: return list788;
     case 800: return list800;
+    case 584:
+    case 597:
+    case 906: return list584;
     default: return commonList;
     }
 }

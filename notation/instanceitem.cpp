@@ -490,35 +490,7 @@ bool runNamedOnObject(notationitem* owner, const fldval& name, int m1, notationp
         return false;
     if (!object || !INSTisValid(object, 0))
         return false;
-    auto* level = static_cast<instlevel*>(object);
-    str255 text;
-    fldvalbuf copy;
-    copy.assign(name);
-    copy.getChar(text);
-    INSTcall call;
-    call.item = owner;
-    call.line = 0;
-    call.name = &text;
-    call.number = 0;
-    call.m2 = m1;
-    call.notation = &params;
-    call.variables = level->variables;
-    call.count = params.count();
-    call.result = &result;
-    notationitem* oldTarget = params.targetItem;
-    fldval* oldName = params.targetName;
-    fldvalbuf held;
-    held.assign(name);
-    params.targetItem = owner;
-    params.targetName = &held;
-    // A list's table class method sees the list as its instance.
-    instrootscope scope(level, owner);
-    bool ran = true;
-    if (!level->isInstance() || level->instance->readyForUse())
-        ran = level->callMethodDirect(call);
-    params.targetItem = oldTarget;
-    params.targetName = oldName;
-    return ran;
+    return INSTrunNamedMethod(*static_cast<instlevel*>(object), owner, name, 0, m1, params, result);
 }
 
 }  // namespace
@@ -617,6 +589,39 @@ instlevel* INSTgetFromObject(notationitem* item)
     if (!item || !NOTisItem(item) || item->kind() != NOTkindInstance)
         return nullptr;
     return static_cast<instanceitem*>(item)->level();
+}
+
+bool INSTrunNamedMethod(instlevel& level, notationitem* owner, const fldval& name, int line, int m1,
+                        notationparams& params, fldval& result)
+{
+    str255 text;
+    fldvalbuf copy;
+    copy.assign(name);
+    copy.getChar(text);
+    INSTcall call;
+    call.item = owner;
+    call.line = line;
+    call.name = &text;
+    call.number = 0;
+    call.m2 = m1;
+    call.notation = &params;
+    call.variables = level.variables;
+    call.count = params.count();
+    call.result = &result;
+    notationitem* oldTarget = params.targetItem;
+    fldval* oldName = params.targetName;
+    fldvalbuf held;
+    held.assign(name);
+    params.targetItem = owner;
+    params.targetName = &held;
+    // A list's table class method sees the list as its instance.
+    instrootscope scope(&level, owner);
+    bool ran = true;
+    if (!level.isInstance() || level.instance->readyForUse())
+        ran = level.callMethodDirect(call);
+    params.targetItem = oldTarget;
+    params.targetName = oldName;
+    return ran;
 }
 
 notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id)

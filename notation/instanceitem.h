@@ -93,6 +93,11 @@ instlevel* INSTgetFromObject(notationitem* item);
 // A reference item for an instance or level: for an instance with a live root item, a clone of
 // it; otherwise a new instance item. The id is set when given, the parent linked when given.
 notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id);
+// Runs the method a name names on a line of an instance level (0: the class's own methods), called
+// on owner with the parameter block's parameters; an instance not ready for use runs nothing and
+// counts as handled. True when handled.
+bool INSTrunNamedMethod(instlevel& level, notationitem* owner, const fldval& name, int line, int m1,
+                        notationparams& params, fldval& result);
 // The properties and methods of an instance (a level: only the level's); 1 when answered. The
 // handler of the instance's derived kind (NOTservices::instanceAttribute) is asked first.
 int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);

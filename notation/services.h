@@ -52,6 +52,8 @@ struct RECREF;
 struct CLASSREF;
 struct FVALREF;
 struct fftdesc;
+struct xwnd;
+struct qrect;
 
 struct NOTservices {
     // From notation/
@@ -352,6 +354,11 @@ struct NOTservices {
     // it answered. Empty: window instances answer as every instance does.
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         windowAttribute;
+    // From windows/
+    // Moves a top-level window object to a rectangle (exclusive edges, in its parent) with
+    // repainting; the window of a window instance whose construct methods run is moved with the
+    // field layer's window events off. Empty: the window object is moved directly.
+    std::function<void(xwnd* object, const qrect& rect)> moveTopWindow;
     // From menus/
     // The attributes of a menu instance (its own level), asked after the window layer's: true when
     // it answered. Empty: menu instances answer as every instance does.
@@ -382,7 +389,7 @@ struct NOTservices {
     // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
-    // Later from windows/ (the named methods of window, field, report and list items). Empty: not answered.
+    // From windows/ (the named methods of field items; the other kinds are not answered yet)
     // The named method of an item of the window, field, report or list layers (item kinds 16, 17,
     // 25, 62, 80, 86, 91): true when it answered.
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,

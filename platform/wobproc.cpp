@@ -15,6 +15,7 @@
 #include "platform/help.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 
@@ -188,7 +189,8 @@ qappevent* onSize(xwnd* o, os::Win win, uintptr_t wp, intptr_t lp)
     const SHELLfields& f = plat().fields;
     if (o->rootField && !o->minimised && wp != 1)
         if (os::Win root = SVCask(f.windowOf, os::Win(0), o->rootField))
-            os::winMove(root, 0, 0, os::loWord(uintptr_t(lp)), os::hiWord(uintptr_t(lp)), true);
+            // Through the window layer: the fields follow the new size by their floating edges.
+            WNDmoveWindow(root, 0, 0, os::loWord(uintptr_t(lp)), os::hiWord(uintptr_t(lp)), true);
     qappevent* e = nullptr;
     switch (o->lastSysCommand) {
     case os::sc::minimize:

@@ -141,11 +141,8 @@ void createRootWindow(xwnd* o)
         return;
     os::Rect c;
     os::winClientRect(o->window, c);
-    qrect client{0, 0, c.right, c.bottom};
-    if ((o->kind & 0xF) == 3) {
-        client.right -= 1;
-        client.bottom -= 1;
-    }
+    // The field layer's rectangles include their right and bottom edges.
+    qrect client{0, 0, c.right - 1, c.bottom - 1};
     int kind = o->kind & 0xF;
     int border = kind == 0 || kind == 2 ? 3 : 0;
     f.createWindow(o->rootField, o, o->window, client, border, (o->kind & XWNDsizable) != 0);

@@ -112,25 +112,29 @@ void crb::buildOffsets(int c)
                 --col;
         }
     }
+    const unsigned char* row = rowBytes();
     while (col <= c) {
         if (pos >= packedLen_ - 1) {
             // No room for an entry before the last byte: the row ends here.
-            if (pos >= packedLen_ || rowBytes()[pos] != PRend)
+            if (pos >= packedLen_ || row[pos] != PRend) {
                 cutAt(pos);
+                row = rowBytes();
+            }
         }
-        unsigned char tag = rowBytes()[pos];
+        unsigned char tag = row[pos];
         if (tag == PRend) {
             for (; col <= n_; ++col)
                 cols_[col].offset = pos;
             break;
         }
-        std::int32_t s = entryDataSize(pos);
+        std::int32_t s = PRentrySize(row + pos, packedLen_ - pos);
         if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= packedLen_) {
             cutAt(pos);
+            row = rowBytes();
             continue;
         }
         if (PRisRun(tag)) {
-            int count = rowBytes()[pos + 1];
+            int count = row[pos + 1];
             for (int k = 0; k < count && col <= n_; ++k)
                 cols_[col++].offset = pos;
         } else {

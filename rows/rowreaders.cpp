@@ -282,7 +282,7 @@ void crb::trimToEnd()
                 own_.setLength(packedLen_);
             return;
         }
-        std::int32_t s = entryDataSize(pos);
+        std::int32_t s = PRentrySize(row + pos, packedLen_ - pos);
         if (s < 0)
             return;
         pos += 1 + s;

@@ -537,6 +537,8 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     // its row's records back, so cursors over one table never move one another.
     // Grouping by images reads every row while the cursor opens, so the rows may stream.
     options.collectFirst = !c->groupsByImage;
+    // Aggregates take every row before the cursor is handed out.
+    options.takenAtOpen = c->grouped || c->aggregateCount > 0;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     SQLENGstatement reading(false);

@@ -8,6 +8,7 @@
 #include "calc/fieldref.h"
 #include "calc/services.h"
 #include "rows/crb.h"
+#include "rows/recdef.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
 #include "fields/attributes.h"
@@ -29,7 +30,9 @@
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "platform/wnd.h"
 #include "platform/wndborder.h"
+#include "platform/wndcomponents.h"
 #include "windows/dialogfields.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
@@ -467,7 +470,8 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
     if (kind == WRkindRadio) {
         auto* r = new fldwinradio(&record, icon, style);
         FVALREF ref;
-        readDataRef(format, fieldContext(format, container), ref);
+        r->context = fieldContext(format, container);
+        readDataRef(format, r->context, ref);
         // The radio before it is linked already: the group start follows from it.
         r->setDataRef(ref);
         if (flags & buttonNoGreyBit)
@@ -514,7 +518,31 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
         record.rect = area;
     }
     b->object.rect = qrect{0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+    // Its floating edges (1 left, 2 right, 4 top, 8 bottom) are its window's: it follows the
+    // window's size as the object would.
+    record.componentKind |= uint32_t(b->object.floating) & WNDflagFloatBits;
     return b;
+}
+
+// Column 21: a value above the low four bits makes the field's window that component of its
+// parent; otherwise it is the code of the edges that follow the container's size.
+void floatFromRecord(wrfmt& format, FLDCREATE& record)
+{
+    const uint32_t stored = uint32_t(format.fieldLong(WRfldFloating));
+    if (stored & ~15u)
+        record.componentKind = stored;
+    else
+        record.componentKind |= uint32_t(FLDcodeToFloat(int(stored))) & WNDflagFloatBits;
+}
+
+// The float code (or component kind) of a field's window, as column 21 keeps it.
+int32_t floatOfField(fldbasic* f)
+{
+    os::Win w = FLDgetHwnd(f);
+    if (!w)
+        return 0;
+    uint32_t kind = WNDgetWindowLong(w, WNDvalKind);
+    return kind != 0 && kind != WNDcompPlain ? int32_t(kind) : FLDfloatToCode(int(WNDgetFloat(w)));
 }
 
 // A popup list: bound to the list of its data name (column 9), its text the calculation of its
@@ -547,47 +575,212 @@ fldplist* makePopupList(wrfmt& format, FLDCREATE& record, fldbasic* container)
     return p;
 }
 
+// The data name of a field written back: the reference it is bound to, as it stands (read again
+// by name it would need the class's variables, which a window copied into another class lacks).
+void storeDataName(wrfmt& format, const FVALREF& ref)
+{
+    crb* record = format.fieldRecordAt(true);
+    fldval* stored = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    if (!stored)
+        return;
+    if (ref.isNull() || !FVALsetFieldRef(*stored, ref))
+        stored->setEmptyChar(0);
+}
+
 // A popup list written back: its selection mode, its data name and its lines' calculation (which
 // replaces the text the field was made with, as the calculation may have been set since).
 void storePopupList(wrfmt& format, fldplist& p)
 {
     format.setFieldFlagBit(WRfldFlags, multipleSelectionBit18, p.multiple);
-    str255 name;
-    if (!p.dataRef.isNull() && CALCresolverOps().getRefName)
-        CALCresolverOps().getRefName(p.dataRef, false, false, name);
-    name.convertCharset(STRtagInternal);
-    format.setFieldDataName(name.chars(), name.length());
+    storeDataName(format, p.dataRef);
     str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
     source.convertCharset(STRtagInternal);
     if (!format.setFieldText(source.chars(), source.length()))
         format.setFieldTextData({});
 }
 
-// A tab strip: its names are its text (split into tabs when its window is made); the row in
-// column 3 holds the four tab colours, the baseline and second flags, the left margin, the
-// overlap and the current tab.
-fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record)
+// A row of integer columns made the value of a column of the current field's record; null when
+// it cannot be made.
+crb* newIntegerRow(wrfmt& format, int column, int columns)
+{
+    int error = 0;
+    crb* holder = format.fieldRecordAt(true);
+    fldval* held = holder ? holder->getFieldVal(column, true) : nullptr;
+    recdef* d = held ? RECDEFinit(error) : nullptr;
+    if (!d)
+        return nullptr;
+    for (int c = 1; c <= columns; ++c)
+        RECDEFsetColumnType(*d, c, fftdesc{fftInteger, 0, 0});
+    auto* row = new crb(d, true, false, error);
+    held->setCrb(row, true);
+    return row;
+}
+
+// A picture field: its scroll bars, no-scaling and calculated bits (12: 14, 13, 12, 2), the kept
+// pixmap and aspect (13: 20 set without a kept pixmap, 21), its data name (9), its calculation (11)
+// and its alignment (column 1 of the row in column 3).
+constexpr uint32_t pictureNoScaling = 0x1000, pictureCalculated = 0x4, pictureNoPixmap = 0x100000,
+                   pictureAspect = 0x200000;
+
+fldpicture* makePicture(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)), flags2 = uint32_t(format.fieldLong(WRfldFlags2));
+    if (flags & verticalBarBit)
+        record.style |= FLDstyleVScroll;
+    if (flags & horizontalBarBit)
+        record.style |= 0x100000;
+    auto* p = new fldpicture(&record);
+    p->context = fieldContext(format, container);
+    readDataRef(format, p->context, p->dataRef);
+    p->noScaling = (flags & pictureNoScaling) != 0;
+    p->painter.cache = !(flags2 & pictureNoPixmap);
+    p->keepAspect = (flags2 & pictureAspect) != 0;
+    p->calc.context = p->context;
+    if (flags & pictureCalculated) {
+        p->calculated = true;
+        str255 text;
+        format.getFieldText(text);
+        text.convertCharset(STRtagOs);
+        p->calc.set(p->context, std::string(text.cstring(STRtagOs), size_t(text.length())));
+    }
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr)
+        p->alignment = int16_t(row->getLong(1));
+    return p;
+}
+
+void storePicture(wrfmt& format, fldpicture& p)
+{
+    const uint32_t style = FLDgetHwnd(&p) ? WNDgetWindowLong(FLDgetHwnd(&p), -16) : 0;
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) &
+                     ~(verticalBarBit | horizontalBarBit | pictureNoScaling | pictureCalculated);
+    flags |= (style & FLDstyleVScroll ? verticalBarBit : 0) | (style & 0x100000 ? horizontalBarBit : 0) |
+             (p.noScaling ? pictureNoScaling : 0) | (p.calculated ? pictureCalculated : 0);
+    format.setFieldLong(WRfldFlags, int32_t(flags));
+    uint32_t flags2 = uint32_t(format.fieldLong(WRfldFlags2)) & ~(pictureNoPixmap | pictureAspect);
+    flags2 |= (p.painter.cache ? 0 : pictureNoPixmap) | (p.keepAspect ? pictureAspect : 0);
+    format.setFieldLong(WRfldFlags2, int32_t(flags2));
+    storeDataName(format, p.dataRef);
+    str255 source(int(p.calc.source.size()), p.calc.source.data(), STRtagOs);
+    source.convertCharset(STRtagInternal);
+    if (!p.calculated || !format.setFieldText(source.chars(), source.length()))
+        format.setFieldTextData({});
+    if (crb* row = newIntegerRow(format, 3, 1))
+        row->setLong(1, p.alignment);
+}
+
+// A push or radio button written back: icon, face style and grey look; a push button's mode and
+// entry flags, a radio's variable; a text calculation replaces the text it shows.
+void storeButton(wrfmt& format, fldpush& b)
+{
+    format.setFieldLong(buttonIconColumn, b.iconId);
+    format.setFieldLong(buttonStyleColumn, b.colourFlag ? 2 : b.style);
+    constexpr int noGreyBit = 19, needsEntryBit = 11, idleBit = 10, enteringBit = 9;
+    format.setFieldFlagBit(WRfldFlags, noGreyBit, !(b.pushFlags & PUSHgreyWhenDisabled));
+    if (auto* w = dynamic_cast<fldwinpush*>(&b)) {
+        format.setFieldLong(buttonModeColumn, w->mode);
+        format.setFieldFlagBit(WRfldFlags, needsEntryBit, (w->entryFlags & PUSHneedsEntryFlag) != 0);
+        format.setFieldFlagBit(WRfldFlags, idleBit, (w->entryFlags & PUSHactiveWhenIdle) != 0);
+        format.setFieldFlagBit(WRfldFlags, enteringBit, (w->entryFlags & PUSHactiveWhenEntering) != 0);
+    }
+    if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
+        storeDataName(format, r->dataRef);
+    }
+    if (FLDtextCalc* calc = PUSHtextCalcOf(&b); calc && !calc->empty()) {
+        str255 source(int(calc->source.size()), calc->source.data(), STRtagOs);
+        source.convertCharset(STRtagInternal);
+        format.setFieldText(source.chars(), source.length());
+    }
+}
+
+// A field object written back: its object's columns (its place is the field's), then the field
+// object's type and the object's kind; its hidden flag is the field's own.
+void storeBackground(wrfmt& format, fldbobjfield& b)
+{
+    BOBJwriter columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.setNumber = [&format](int column, int32_t value) { format.setFieldLong(column, value); };
+    columns.setBytes = [&format, &b](int column, const std::string& bytes) {
+        if (column == BOBJcolContent && b.object.isText()) {
+            str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as makeBackground read it
+            text.convertCharset(STRtagInternal);
+            if (!format.setFieldText(text.chars(), text.length()))
+                format.setFieldTextData({});
+        } else {
+            format.setFieldColumnBytes(column, bytes);
+        }
+    };
+    b.object.writeToRecord(columns, true);
+    if (b.kind == FLDkindFieldObject) {
+        format.setFieldLong(BOBJcolKind, BOBJfieldObjectType);
+        format.setFieldLong(BOBJcolObjectKind, b.object.kind);
+        format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (b.settingFlags & FLDtOwnHidden) != 0);
+    }
+}
+
+// A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
+// its names are its text.
+void storeTabStrip(wrfmt& format, fldtabstrip& t)
+{
+    crb* row = newIntegerRow(format, 3, 9);
+    if (!row)
+        return;
+    const uint32_t colours[] = {t.selectedFill, t.unselectedFill, t.selectedText, t.unselectedText};
+    for (int c = 1; c <= 4; ++c)
+        row->setLong(c, int32_t(colours[c - 1]));
+    row->setLong(5, t.baseline ? 1 : 0);
+    row->setLong(6, t.secondFlag ? 1 : 0);
+    row->setLong(7, t.leftMargin);
+    row->setLong(8, t.overlap);
+    row->setLong(9, t.current);
+    if (!t.tips.empty()) {
+        str255 tips(int(t.tips.source.size()), t.tips.source.data(), STRtagOs);
+        tips.convertCharset(STRtagInternal);
+        format.setFieldDataName(tips.chars(), tips.length());
+    }
+    const std::string names = t.tabsText();
+    str255 text(int(names.size()), names.data(), STRtagOs);
+    text.convertCharset(STRtagInternal);
+    if (!format.setFieldText(text.chars(), text.length()))
+        format.setFieldTextData({});
+}
+
+// A tab strip: its names are its text (split into tabs when its window is made).
+fldtabstrip* makeTabStrip(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     auto* t = new fldtabstrip(&record);
     t->setDefaults();
+    // The data name gives the tabs' tips: a text with calculations, read in the window's context.
+    str255 tips;
+    format.getFieldDataName(tips);
+    tips.convertCharset(STRtagOs);
+    t->tips.context = fieldContext(format, container);
+    t->tips.set(t->tips.context, std::string(tips.cstring(STRtagOs), size_t(tips.length())));
     str255 names;
     format.getFieldText(names);
     FLDsetText(t, names.tag(), names.chars(), names.length(), false);
-    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
-    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
-        uint32_t* colours[] = {&t->selectedFill, &t->unselectedFill, &t->selectedText, &t->unselectedText};
-        for (int c = 1; c <= 4; ++c)
-            if (int32_t v = row->getLong(c))
-                *colours[c - 1] = uint32_t(v);
-        t->baseline = row->getLong(5) == 1;
-        t->secondFlag = row->getLong(6) == 1;
-        if (int32_t margin = row->getLong(7))
-            t->leftMargin = int16_t(margin);
-        if (int32_t overlap = row->getLong(8))
-            t->overlap = int16_t(overlap);
-        t->pendingTab = row->getLong(9);
-    }
     return t;
+}
+
+// The row in a tab strip's column 3: the four tab colours, the baseline and second flags, the left
+// margin, the overlap and the current tab. Read once the field's defaults are set, which it overrides.
+void readTabStripRow(wrfmt& format, fldtabstrip& t)
+{
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(3, false) : nullptr;
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    if (!row)
+        return;
+    uint32_t* colours[] = {&t.selectedFill, &t.unselectedFill, &t.selectedText, &t.unselectedText};
+    for (int c = 1; c <= 4; ++c)
+        if (int32_t v = row->getLong(c))
+            *colours[c - 1] = uint32_t(v);
+    t.baseline = row->getLong(5) == 1;
+    t.secondFlag = row->getLong(6) == 1;
+    if (int32_t margin = row->getLong(7))
+        t.leftMargin = int16_t(margin);
+    if (int32_t overlap = row->getLong(8))
+        t.overlap = int16_t(overlap);
+    t.pendingTab = row->getLong(9);
 }
 
 }  // namespace
@@ -640,11 +833,13 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if ((flags & (1u << WRflagBitHidden)) && !build.design)
         record.style &= ~uint32_t(FLDstyleVisible);
+    if (kind != WRkindBackgroundField)
+        floatFromRecord(format, record);
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
-        made = new fldpicture(&record);
+        made = makePicture(format, record, build.container);
     } else if (!build.error && kind == WRkindTabStrip) {
-        made = makeTabStrip(format, record);
+        made = makeTabStrip(format, record, build.container);
     } else if (!build.error && kind == WRkindBackgroundField) {
         made = makeBackground(format, record, !secondList, build);
     } else if (!build.error && (kind == WRkindPushButton || kind == WRkindRadio)) {
@@ -711,6 +906,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         p->finishFromClass(fieldContext(format, build.container),
                            std::string(text.cstring(STRtagOs), size_t(text.length())));
     }
+    if (auto* t = FLDasTabStrip(made); t && !build.error)
+        readTabStripRow(format, *t);
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
         t->current = t->pendingTab;  // the stored tab, without an event
     out = made;
@@ -844,6 +1041,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     format.setFieldLong(WRfldBackColour, int32_t(f->background));
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
+    if (!FLDasBackgroundField(f))
+        format.setFieldLong(WRfldFloating, floatOfField(f));
     storeTextSpec(format, f);
     storeBorder(format, f);
     std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
@@ -870,6 +1069,14 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     }
     if (auto* p = dynamic_cast<fldplist*>(f))
         storePopupList(format, *p);
+    if (auto* b = dynamic_cast<fldpush*>(f); b && (dynamic_cast<fldwinpush*>(b) || dynamic_cast<fldwinradio*>(b)))
+        storeButton(format, *b);
+    if (auto* t = FLDasTabStrip(f))
+        storeTabStrip(format, *t);
+    if (fldbobjfield* b = FLDasBackgroundField(f))
+        storeBackground(format, *b);
+    if (fldpicture* p = FLDasPicture(f))
+        storePicture(format, *p);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

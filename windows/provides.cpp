@@ -16,12 +16,14 @@
 #include "windows/dialogfields.h"
 #include "windows/enterdata.h"
 #include "windows/fieldgroup.h"
+#include "windows/fieldmethods.h"
 #include "windows/filechoice.h"
 #include "windows/wincatalogues.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/winattrs.h"
 #include "windows/winfields.h"
+#include "windows/wingeometry.h"
 #include "windows/wincommands.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
@@ -55,6 +57,8 @@ void WINprovideServices()
     notation.fieldGroup = WINfieldGroup;
     notation.classStatusBar = WINclassStatusBar;
     notation.windowAttribute = WINSTattribute;
+    notation.moveTopWindow = WINSTmoveTopWindow;
+    notation.namedMethod = WINSTnamedMethod;
     notation.windowsGroup = WINSTwindowsGroup;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;

@@ -18,6 +18,7 @@
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
+#include "windows/livefieldgroup.h"
 #include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
 
@@ -550,6 +551,8 @@ int winpaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     }
     if (m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (WINpaneIdentity(pane_, m1, m2, result))
+        return 1;
     fldwininst* w = window();
     fldstatusbar* bar = w ? WINSTstatusBar(*w) : nullptr;
     std::unique_ptr<wrfmt> format;

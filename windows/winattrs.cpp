@@ -19,6 +19,8 @@
 #include "windows/enterdata.h"
 #include "windows/fieldmake.h"
 #include "windows/winfields.h"
+#include "windows/livefieldgroup.h"
+#include "windows/wingeometry.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
 #include "windows/wrfmt.h"
@@ -360,12 +362,14 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     }
 }
 
-bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     auto* i = level && INSTisValid(level, 0) ? dynamic_cast<wininst*>(static_cast<instlevel*>(level)) : nullptr;
     if (!i || !i->isInstance() || !i->window)
         return false;
     fldwininst& w = *i->window;
+    if (WINSTgeometryAttribute(w, m1, m2, m3, params, result) || WINSTinstanceGroup(item, m1, m2, m3, params, result))
+        return true;
     xwnd* o = w.frame();
     if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINidStatusBarItem))
         return false;

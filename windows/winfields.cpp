@@ -1,5 +1,7 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "windows/livefieldgroup.h"
+#include "windows/wingeometry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,7 +41,7 @@ uint16_t* fieldChildren()
     return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
-                                  FLDpropJustification, EDpropHScroll, EDpropDataName, EDpropCalculated,
+                                  FLDpropJustification, WINpropClientWindow, WINpropFieldWindow, EDpropHScroll, EDpropDataName, EDpropCalculated,
                                   EDpropUnique, EDpropMustExist, EDpropUpperCase, EDpropAllowMinus,
                                   EDpropZeroEmpty, EDpropNullAsText, EDpropContents, EDpropSelStart, EDpropSelEnd,
                                   EDpropFirstChar, EDpropLastChar, EDpropAutoTab, EDpropPassword,
@@ -187,6 +189,8 @@ bool winfielditem::isSameItem(const RECREF&, notationitem* other)
            field();
 }
 
+bool winfielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
+
 int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 == 0 && m2 == 0 && m3 == 0) {
@@ -194,6 +198,9 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     fldbasic* f = field();
+    if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
+              WINfieldItemOwners(*this, *f, m1, m2, m3, params, result)))
+        return 1;
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);
@@ -245,9 +252,11 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
         result.setLong(count);
         return true;
     }
-    default: return false;
+    default: return WINSTfieldsGroupStep(w, m2, params, result);
     }
 }
+
+void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field) { answerField(result, params, field); }
 
 namespace {
 

@@ -18,6 +18,7 @@ class notationparams;
 class tqappfile;
 struct LIBfontTable;
 struct RECREF;
+struct CLASSREF;
 
 inline constexpr int32_t WINkindFieldItem = 25;
 
@@ -28,6 +29,9 @@ public:
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    // A live field takes any member name: the methods of its class line (fieldmethods.h). It gives
+    // no instance of its own.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
 
     // The field when it is still alive.
     fldbasic* field() const;
@@ -46,6 +50,9 @@ void WINSTmouseInfo(const RECREF& ctx, int kind, bool noWindow, notationitem* wi
 
 // The fields group (151) of an open window; true when it answered.
 bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
+// A field's item under a copy of the path that reached the fields group, as the group's members
+// answer it; an empty reference for none.
+void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
 
 // A field's font by the library's font table (465: an entry from 1 to 16, or an entry's name in
 // any case; read as the entry whose name is the font's, 0 for none) and by a font name (690). The

@@ -105,6 +105,7 @@ enum : int {
     WRfldJustify = 18,
     WRfldBorderNumber = 19,  // the border's pen as a border number (1 to 16)
     WRfldPattern = 20,
+    WRfldFloating = 21,  // the float code of the edges that follow the container, or a component kind
     WRfldSection = 22,
     WRfldClassName = 28,
     WRfldContainer = 29,

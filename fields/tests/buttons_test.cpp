@@ -642,3 +642,327 @@ TEST_F(Buttons, AColourPickerShowsItsColourInItsSample)
 }
 
 }  // namespace
+
+namespace {
+
+// The face's colours and pattern as the face draws them, and the background of a face-less
+// button; each assignable only where the face shows it.
+TEST_F(Buttons, TheFaceColoursAndBackgroundFollowTheStyle)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "Go");
+    fldval v, r;
+    auto get = [&](int id) -> fldval& {
+        EXPECT_TRUE(FLDattribute(b, id, FLDopGet, nullptr, r)) << id;
+        return r;
+    };
+    auto canAssign = [&](int id) {
+        EXPECT_TRUE(FLDattribute(b, id, FLDopCanAssign, nullptr, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    FLDsetColours(b, 3, 0x0000FF, 0x00FF00);
+    // Style 2, given as its constant, is style 1 drawn from the back colour with no pattern.
+    v.setConst(int16_t(PUSHfirstStyleConstant + 2));
+    ASSERT_TRUE(FLDattribute(b, 494, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    bool ok = false;
+    EXPECT_EQ(get(494).getConst(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok), PUSHfirstStyleConstant + 1);
+    EXPECT_EQ(get(FLDpropTextColour).getLong(), 0x0000FF);
+    EXPECT_EQ(get(FLDpropPattern).getLong(), 0);
+    v.setConst(int16_t(PUSHfirstStyleConstant + 1));
+    ASSERT_TRUE(FLDattribute(b, 494, FLDopAssign, &v, r));
+    EXPECT_EQ(get(FLDpropTextColour).getLong(), 0x00FF00);
+    EXPECT_EQ(get(FLDpropPattern).getLong(), 3);
+
+    struct Case {
+        int32_t style, background;
+        bool face, line, backgroundToo;
+    } cases[] = {
+        {PUSHstyleSystem, 0, false, false, false},
+        {PUSHstyleOwnColours, 0, true, true, false},
+        {PUSHstyleNone, 0, true, false, true},
+        {PUSHstyleNone, PUSHparentBackground, false, false, true},
+    };
+    for (const Case& c : cases) {
+        b->style = c.style;
+        b->pushBackground = c.background;
+        EXPECT_EQ(canAssign(FLDpropTextColour), c.face) << c.style;
+        EXPECT_EQ(canAssign(FLDpropBackColour), c.face) << c.style;
+        EXPECT_EQ(canAssign(FLDpropPattern), c.face) << c.style;
+        EXPECT_EQ(canAssign(FLDpropLineColour), c.line) << c.style;
+        EXPECT_EQ(canAssign(PUSHpropBackground), c.backgroundToo) << c.style;
+    }
+    // The default colour stays as given: the face resolves it.
+    b->style = PUSHstyleOwnColours;
+    v.setLong(int32_t(FLDcolourDefault));
+    ASSERT_TRUE(FLDattribute(b, FLDpropTextColour, FLDopAssign, &v, r));
+    EXPECT_EQ(b->foreground, FLDcolourDefault);
+
+    // A face-less button starts on its parent's background (transparent); it takes a background
+    // by constant, 1378 being the parent's.
+    auto* faceless = make<fldpush>(qrect{20, 60, 119, 89}, "None", 0, PUSHstyleNone);
+    EXPECT_EQ(faceless->pushBackground, PUSHparentBackground);
+    EXPECT_TRUE(faceless->windowFlags & FLDwTransparent);
+    b->style = PUSHstyleNone;
+    v.setConst(int16_t(PUSHfirstBackgroundConstant + 5));
+    ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(b->pushBackground, 5);
+    EXPECT_EQ(get(PUSHpropBackground).getConst(PUSHfirstBackgroundConstant, PUSHlastBackgroundConstant, ok),
+              PUSHfirstBackgroundConstant + 5);
+    EXPECT_FALSE(b->windowFlags & FLDwTransparent);
+    v.setConst(int16_t(PUSHlastBackgroundConstant));
+    ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));
+    EXPECT_EQ(b->pushBackground, PUSHparentBackground);
+    EXPECT_TRUE(b->windowFlags & FLDwTransparent);
+    // A button with a face has none.
+    b->style = PUSHstyleSystem;
+    v.setConst(int16_t(PUSHfirstBackgroundConstant + 1));
+    ASSERT_TRUE(FLDattribute(b, PUSHpropBackground, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+}
+
+// With the focus held elsewhere, a mnemonic first asks for the focus; a refused move clicks nothing.
+TEST_F(Buttons, AMnemonicWhoseFocusMoveIsRefusedClicksNothing)
+{
+    auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
+    auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "&Quit");
+    ASSERT_TRUE(b->pushFlags & PUSHtakesFocus);
+    FLDsetFocusField(other);
+    settle();
+    method = [&](evtmessage& m) {
+        if (m.code == FLDevForward)
+            m.result = EVTresultDiscarded;  // the field holding the focus keeps it
+    };
+    seen.clear();
+    qkey q = qkey::qkeyChar('q', false, false, false);
+    EXPECT_TRUE(b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, q, true));
+    EXPECT_EQ(FLDglobals().focus, other);
+    EXPECT_EQ(count(FLDevClick), 0);
+    EXPECT_EQ(b->flashes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A window-class radio's data name moves it between groups; its 494 is the check-symbol look.
+TEST_F(Radios, TheDataNameRebindsTheGroupAndTheLookPicksTheCheckIcon)
+{
+    setValue(choice, 1);
+    setValue(other, 0);
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    fldwinradio* c = radio(60, choice);
+    fldval v, r;
+    auto name = [&](fldbasic* f) {
+        EXPECT_TRUE(FLDattribute(f, PUSHpropDataName, FLDopGet, nullptr, r));
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+    };
+    const std::string first = name(a);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(name(b), first);
+
+    // The middle radio bound to the other variable: it starts a group of its own, and so does
+    // the one after it, which measured its start against the middle one.
+    v.setCharData(STRtagInternal, "#2", 2, 0);
+    ASSERT_TRUE(FLDattribute(b, PUSHpropDataName, FLDopAssign, &v, r));
+    ASSERT_EQ(r.getBool(), fvbYes);
+    EXPECT_TRUE(b->groupStart());
+    EXPECT_TRUE(c->groupStart());
+    EXPECT_EQ(b->indexInGroup(), 0);
+    EXPECT_TRUE(b->isChecked());  // shown at once: the other variable holds 0
+    EXPECT_NE(name(b), first);
+    // A name that names nothing leaves it bound as it was.
+    v.setCharData(STRtagInternal, "no such name", 12, 0);
+    ASSERT_TRUE(FLDattribute(b, PUSHpropDataName, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_TRUE(b->dataRef.equals(other, false));
+
+    // The look: value 2 is icon 202, 3 is icon 203, any other the default; each reads back.
+    struct Look {
+        int constant;
+        int32_t icon;
+    } looks[] = {{1404, RADIOsecondIcon}, {1403, RADIOdefaultIcon}, {1401, 0}, {1410, 0}};
+    for (const Look& l : looks) {
+        v.setConst(int16_t(l.constant));
+        ASSERT_TRUE(FLDattribute(a, 494, FLDopAssign, &v, r));
+        EXPECT_EQ(r.getBool(), fvbYes) << l.constant;
+        EXPECT_EQ(a->iconId, l.icon) << l.constant;
+        ASSERT_TRUE(FLDattribute(a, 494, FLDopGet, nullptr, r));
+        bool ok = false;
+        const int read = r.getConst(1401, 1420, ok);
+        EXPECT_EQ(read == 1404 ? RADIOsecondIcon : read == 1403 ? RADIOdefaultIcon : 0, l.icon) << l.constant;
+    }
+    v.setConst(1400);  // the system look names no check symbol
+    ASSERT_TRUE(FLDattribute(a, 494, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+}
+
+}  // namespace
+
+namespace {
+
+// The default frame moves to the button the mouse is over and back to the default button when
+// the mouse leaves it.
+TEST_F(Buttons, AHotButtonTakesTheDefaultFrameAndGivesItBack)
+{
+    auto* ok = make<fldpush>(qrect{20, 20, 119, 49}, "OK");
+    auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
+    FLDsetSpecialButton(window, ok, FLDbuttonDefault);
+    ASSERT_TRUE(ok->defaultFrame());
+    other->becomeHot();
+    EXPECT_EQ(FLDglobals().focusButton, other);
+    EXPECT_TRUE(other->defaultFrame());
+    EXPECT_FALSE(ok->defaultFrame());
+    EXPECT_FALSE(other->pushState & PUSHhotRedraw);
+    other->loseHot();
+    EXPECT_EQ(FLDglobals().focusButton, ok);
+    EXPECT_TRUE(ok->defaultFrame());
+    EXPECT_FALSE(other->defaultFrame());
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog's push button holding the container's default or cancel role ends a click the methods
+// let pass as OK or cancel; a plain one passes it on unchanged.
+TEST_F(Buttons, ADialogButtonsRoleEndsItsPassedClick)
+{
+    auto* ok = make<fldpush>(qrect{20, 20, 119, 49}, "OK");
+    auto* cancel = make<fldpush>(qrect{20, 60, 119, 89}, "Cancel");
+    auto* plain = make<fldpush>(qrect{20, 100, 119, 129}, "Other");
+    FLDsetSpecialButton(window, ok, FLDbuttonDefault);
+    FLDsetSpecialButton(window, cancel, FLDbuttonCancel);
+    for (auto [b, code] : {std::pair{ok, FLDevOk}, std::pair{cancel, FLDevCancel}, std::pair{plain, FLDevClickDone}}) {
+        fldevent e(FLDevClickDone, b, nullptr, nullptr, 0, false, 0, nullptr);
+        qevent* out = nullptr;
+        b->sendEventToOwner(e, out);
+        EXPECT_EQ(e.code, code) << b->shownText();
+    }
+    // A disabled default button ends nothing.
+    FLDsetDisabled(ok, true);
+    fldevent e(FLDevClickDone, ok, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* out = nullptr;
+    ok->sendEventToOwner(e, out);
+    EXPECT_EQ(e.code, FLDevClickDone);
+}
+
+// A mode changed while the window is open moves the role at once.
+TEST_F(Buttons, AModeSetWhileOpenTakesAndGivesUpTheRole)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    fldval v, r;
+    auto mode = [&](int constant) {
+        v.setConst(int16_t(constant));
+        EXPECT_TRUE(FLDattribute(b, PUSHpropMode, FLDopAssign, &v, r));
+        return r.getBool() == fvbYes;
+    };
+    EXPECT_TRUE(mode(PUSHfirstModeConstant + PUSHmodeOk));
+    EXPECT_EQ(window->defaultButton, b);
+    EXPECT_TRUE(mode(PUSHfirstModeConstant + PUSHmodeCancel));
+    EXPECT_EQ(window->defaultButton, nullptr);
+    EXPECT_EQ(window->cancelButton, b);
+    EXPECT_TRUE(mode(PUSHfirstModeConstant + 7));
+    EXPECT_EQ(window->cancelButton, nullptr);
+    EXPECT_EQ(b->mode, 7);
+    v.setConst(int16_t(PUSHfirstStyleConstant));  // not a mode
+    ASSERT_TRUE(FLDattribute(b, PUSHpropMode, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(b->mode, 7);
+}
+
+// Radio keys: Space flashes and checks an unchecked radio and does nothing on a checked one; the
+// mnemonic takes the focus and checks it. Property 500 checks a radio and unchecks its group.
+TEST_F(Radios, SpaceAndTheMnemonicCheckAndTheValuePropertyChecksOne)
+{
+    setValue(choice, 0);
+    fldwinradio* a = radio(20, choice);
+    fldwinradio* b = radio(40, choice);
+    FLDsetText(b, STRtagOs, "&Blue", 5, false);
+    b->measureText();
+    a->setChecked(true);
+    FLDsetFocusField(a);
+    settle();
+    seen.clear();
+    qkey space = qkey::qkeyChar(' ', false, false, false);
+    EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, space, true));
+    EXPECT_EQ(count(FLDevClick), 0);  // checked already
+    EXPECT_EQ(a->flashes, 0);
+    qkey letter = qkey::qkeyChar('b', false, false, false);
+    EXPECT_TRUE(b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, letter, true));
+    EXPECT_EQ(FLDglobals().focus, b);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_EQ(valueOf(choice), 1);
+    FLDsetFocusField(a);
+    settle();
+    EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, space, true));
+    EXPECT_EQ(a->flashes, 1);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_EQ(valueOf(choice), 0);
+
+    fldval v, r;
+    v.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(b, 500, FLDopAssign, &v, r));
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    ASSERT_TRUE(FLDattribute(a, 500, FLDopGet, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+}
+
+// A window-class radio is enabled only while its window enters data (state 0 disables it), and
+// never while a field up its chain is disabled or hidden.
+TEST_F(Radios, EnablingFollowsTheEntryStateAndTheChain)
+{
+    fldwinradio* a = radio(20, choice);
+    struct Case {
+        int32_t state;
+        bool ownDisabled, disabled;
+    } cases[] = {{0, false, true}, {1, false, false}, {2, false, false}, {1, true, true}};
+    for (const Case& c : cases) {
+        a->settingFlags = uint8_t(c.ownDisabled ? a->settingFlags | FLDtOwnDisabled : a->settingFlags & ~FLDtOwnDisabled);
+        a->applyEntryState(c.state, false);
+        EXPECT_EQ(FLDisDisabled(a), c.disabled) << c.state << " " << c.ownDisabled;
+    }
+    a->settingFlags |= FLDtOwnHidden;
+    a->applyEntryState(1, false);
+    EXPECT_FALSE(FLDisShown(a, false));
+}
+
+}  // namespace
+
+namespace {
+
+// The entry flags and the grey look as properties: each reads back, and a change applies the
+// window's entry state at once.
+TEST_F(Buttons, TheEntryFlagPropertiesApplyTheEntryStateWhenTheyChange)
+{
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    b->entryFlags = 0;
+    b->applyEntryState(0, false);
+    ASSERT_TRUE(FLDisDisabled(b));  // not entering data, and not active then
+    fldval v, r;
+    auto set = [&](int id, bool on) {
+        v.setBool(on ? fvbYes : fvbNo, 0);
+        EXPECT_TRUE(FLDattribute(b, id, FLDopAssign, &v, r)) << id;
+        EXPECT_TRUE(FLDattribute(b, id, FLDopGet, nullptr, r)) << id;
+        return r.getBool() == fvbYes;
+    };
+    EXPECT_TRUE(set(PUSHpropActiveIdle, true));
+    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle);
+    EXPECT_FALSE(FLDisDisabled(b));  // the window is not entering data: active now
+    EXPECT_TRUE(set(PUSHpropNeedsEntry, true));
+    EXPECT_TRUE(FLDisDisabled(b));   // the window's second entry flag is clear
+    EXPECT_FALSE(set(PUSHpropNeedsEntry, false));
+    EXPECT_TRUE(set(PUSHpropActiveEntering, true));
+    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle | PUSHactiveWhenEntering);
+    EXPECT_TRUE(set(PUSHpropNoGrey, true));
+    EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
+    EXPECT_FALSE(set(PUSHpropNoGrey, false));
+    EXPECT_TRUE(b->pushFlags & PUSHgreyWhenDisabled);
+}
+
+}  // namespace

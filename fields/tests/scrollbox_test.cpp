@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/scrollbox.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
@@ -125,6 +126,33 @@ TEST_F(ScrollBox, TheScrollBarsAreItsWindowsStyle)
     EXPECT_EQ(vertical.getBool(), fvbYes);
     EXPECT_EQ(horizontal.getBool(), fvbNo);
     EXPECT_TRUE(box->updateFlags & FLDuChanged);
+}
+
+// Outside design mode a field dragged to be moved (drag modes 3 and 4) is not dropped into a
+// scroll box of another window; from the box's own window, or dragged for its data, it may be.
+TEST_F(ScrollBox, AFieldMovedFromAnotherWindowIsNotDroppedHere)
+{
+    fldsbox* box = make();
+    fldbasic* near = addField(window, 5, qrect{300, 10, 349, 29});
+    fldbasic* elsewhere = openWindow(qrect{520, 10, 719, 209});
+    fldbasic* far = addField(elsewhere, 1, qrect{10, 10, 59, 29});
+    FLDdragRecord record;
+    record.source = far;
+    record.sourceSerial = FLDserialOf(far);
+    for (uint8_t mode : {uint8_t(3), uint8_t(4)}) {
+        far->dragMode = mode;
+        EXPECT_EQ(box->eventProc(FLDgetHwnd(box), FLDmDragDrop, FLDdragMayDrop, reinterpret_cast<intptr_t>(&record), 0), 0);
+        EXPECT_TRUE(box->refusesDrop(&record));
+    }
+    far->dragMode = 1;
+    EXPECT_FALSE(box->refusesDrop(&record));
+    near->dragMode = 3;
+    record.source = near;
+    record.sourceSerial = FLDserialOf(near);
+    EXPECT_FALSE(box->refusesDrop(&record));
+    // A source that went is no reason to refuse.
+    record.sourceSerial = 0;
+    EXPECT_FALSE(box->refusesDrop(&record));
 }
 
 }  // namespace

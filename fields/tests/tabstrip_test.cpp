@@ -6,8 +6,14 @@
 #include <map>
 
 #include "fields/attributes.h"
+#include "fields/services.h"
 #include "fields/tabstrip.h"
 #include "fields/tests/fixture.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gdi.h"
+#include "platform/wnd.h"
+#include "os/window.h"
 #include "values/fldval.h"
 
 namespace {
@@ -167,6 +173,86 @@ TEST_F(TabStrip, ThePropertiesReadAndSetTheStrip)
     EXPECT_EQ(std::string(names.cstring(STRtagOs), size_t(names.length())), "x,y");
     EXPECT_EQ(t->current, 1);
     EXPECT_EQ(told().size(), 2u);  // the parent heard of both changes
+}
+
+// The tips of the tabs come from the data name: its items in order, ",," a comma inside one.
+TEST_F(TabStrip, TheDataNameGivesEachTabItsTipInTheTabBand)
+{
+    EXPECT_EQ(TABtipItems("a,,b,c,,"), (std::vector<std::string>{"a,b", "c,"}));
+    EXPECT_EQ(TABtipItems(",x"), (std::vector<std::string>{"", "x"}));
+    const std::vector<std::string> long300 = TABtipItems(std::string(300, 'a') + ",b");
+    EXPECT_EQ(long300, (std::vector<std::string>{std::string(255, 'a'), "b"}));  // an item is cut, not the text
+
+    FixedTabs* t = make("ab,cde,f");
+    auto ask = [&](int32_t x, int32_t y) {
+        FLDtipRequest tip;
+        tip.x = x;
+        tip.y = y;
+        EXPECT_EQ(t->eventProc(FLDgetHwnd(t), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0), 0);
+        return tip;
+    };
+    EXPECT_FALSE(ask(10, 2).ready);  // no data name: no tips
+    fldval v, r;
+    const std::string name = "Open,,close,[2+3] more";
+    v.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+    ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopAssign, &v, r));
+    ASSERT_EQ(r.getBool(), fvbYes);
+    ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopGet, nullptr, r));
+    str255 back;
+    r.getChar(back);
+    EXPECT_EQ(std::string(back.cstring(STRtagOs), size_t(back.length())), name);
+
+    qfnt font = FLDfontOf(t);
+    const int32_t band = GDIfontHeight(&font) + 2;
+    FLDtipRequest first = ask(10, 2);
+    ASSERT_TRUE(first.ready);
+    EXPECT_EQ(first.text, "Open,close");
+    EXPECT_EQ(std::vector<int32_t>({first.left, first.right, first.bottom}), (std::vector<int32_t>{5, 37, band}));
+    EXPECT_EQ(first.pointY, band + 8);
+    // Where tab 2 overlaps tab 1 the first tab in order answers; past it, tab 2 with its value.
+    EXPECT_EQ(ask(35, 2).text, "Open,close");
+    EXPECT_EQ(ask(50, 2).text, "5 more");
+    EXPECT_FALSE(ask(80, 2).ready);      // tab 3 has no item
+    EXPECT_FALSE(ask(10, band).ready);   // below the tab band
+    EXPECT_FALSE(ask(200, 2).ready);     // right of every tab
+    // A value longer than 255 characters still gives the later tabs their items.
+    const std::string hundred = "'" + std::string(100, 'x') + "'";
+    ASSERT_TRUE(t->tips.set(t->tips.context, "[join(" + hundred + "," + hundred + "," + hundred + ")],far"));
+    EXPECT_EQ(ask(10, 2).text, std::string(255, 'x'));
+    EXPECT_EQ(ask(50, 2).text, "far");
+    ASSERT_TRUE(t->tips.set(t->tips.context, name));
+    // A text that does not read is refused and the tips stay.
+    v.setCharData(STRtagOs, "Bad [1+", 7, 0);
+    ASSERT_TRUE(FLDattribute(t, TABpropDataName, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    EXPECT_EQ(ask(50, 2).text, "5 more");
+}
+
+// A tab colour of 0x80000031 draws the built-in default: the current tab in 0x80000033, the
+// others in 0x8000002D; any other colour is drawn as it is.
+TEST_F(TabStrip, TheDefaultColourDrawsTheBuiltInTabColours)
+{
+    FixedTabs* t = make(",,");  // three tabs without names: nothing but their fill at the points
+    const qpoint current{11, 5}, other{19, 8};
+    ASSERT_EQ(t->current, 1);
+    auto pixelAt = [&](qpoint p) {
+        t->invalidateRect(nullptr);
+        os::winUpdate(FLDgetHwnd(t));
+        os::Win w = FLDgetHwnd(t);
+        os::Dc* dc = WNDstartDraw(w);
+        const uint32_t c = GDIgetPixel(dc, p.x, p.y) & 0xFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    EXPECT_EQ(pixelAt(current), GDIgetRealColor(0x80000033) & 0xFFFFFF);
+    EXPECT_EQ(pixelAt(other), GDIgetRealColor(0x8000002D) & 0xFFFFFF);
+    fldval v, r;
+    v.setLong(0x00FF00);
+    ASSERT_TRUE(FLDattribute(t, TABpropSelectedFill, FLDopAssign, &v, r));
+    v.setLong(0x0000FF);
+    ASSERT_TRUE(FLDattribute(t, TABpropUnselectedFill, FLDopAssign, &v, r));
+    EXPECT_EQ(pixelAt(current), 0x00FF00u);
+    EXPECT_EQ(pixelAt(other), 0x0000FFu);
 }
 
 }  // namespace

@@ -167,8 +167,83 @@ TEST_F(Engine, WholeNumberColumnsComparedWithFractions)
     exec("INSERT INTO f VALUES (NULL, 99)");
     for (const char* where : {"k > 1.5", "k >= 1.5", "k < 1.5", "k <= 1.5", "k = 1.5", "k <> 1.5", "k > -1.5",
                               "k < -1.5", "k >= -2", "k BETWEEN -0.5 AND 2.5", "k IN (1.5, 2)",
-                              "k > 1.5 AND k < 3.5"})
+                              "k > 1.5 AND k < 3.5", "k > 0 - 1.5", "k >= -(1.5)", "k < 1 - 2.5", "k <= 0.5 * -3",
+                              "k > -3.0 / 2 AND k < 5.0 / 2", "k = 1 - 2.5", "k <> 3 - 4.5", "k > 0 - 1.5 OR k < -2.5 + 0"})
+    {
         same(std::string("SELECT k, n FROM f WHERE ") + where + " ORDER BY k");
+        same(std::string("SELECT k, n FROM f WHERE ") + where + " ORDER BY k DESC");
+        same(std::string("SELECT COUNT(*) FROM f WHERE ") + where);
+    }
+}
+
+// The same over an index of many blocks, unique and not: a fraction that is calculated, or bound,
+// places no walk on a rounded key (both ends of the ranges, strict and not, in and against index order).
+TEST_F(Engine, CalculatedAndBoundFractionsAgreeWithSqlite)
+{
+    exec("CREATE TABLE g (k INTEGER, u INTEGER, n NUMBER)");
+    exec("CREATE INDEX gk ON g (k)");
+    exec("CREATE UNIQUE INDEX gu ON g (u)");
+    for (int i = 0; i < 400; ++i)
+        exec("INSERT INTO g VALUES (" + (i % 41 == 0 ? std::string("NULL") : std::to_string(i % 37 - 18)) + ", " +
+             std::to_string(i - 200) + ", " + std::to_string(i) + ")");
+    const char* ops[] = {">", ">=", "<", "<=", "="};
+    for (const char* col : {"k", "u"})
+        for (const char* op : ops) {
+            for (const char* value : {"0 - 1.5", "-(1.5)", "2 * -0.75", "-0.5 - 1", "0 - 0.5"}) {
+                std::string where = std::string(col) + " " + op + " " + value;
+                same("SELECT k, u FROM g WHERE " + where + " ORDER BY " + col + ", u");
+                same("SELECT k, u FROM g WHERE " + where + " ORDER BY " + col + " DESC, u");
+                same("SELECT COUNT(*) FROM g WHERE " + where + " AND " + col + " BETWEEN -10 AND 10");
+            }
+            engineBinds binds;
+            binds.number(-1.5);
+            std::string where = std::string(col) + " " + op + " ";
+            EXPECT_EQ(rows("SELECT k, u FROM g WHERE " + where + "? ORDER BY u", binds.rowSet()),
+                      sqlite("SELECT k, u FROM g WHERE " + where + "-1.5 ORDER BY u"))
+                << where;
+        }
+}
+
+// What a statement finds its tables through is found again when the files or tables behind them
+// change between two runs: another data file opened under the same table names, a table dropped
+// and made again with its columns in another order, and the first file opened again.
+TEST_F(Engine, StatementsRunAgainAfterTheirFilesOrTablesChange)
+{
+    auto open = [&](const char* name, bool create) {
+        DAMcallback(eDAMcbCloseFile, nullptr);
+        std::string path = (dir / name).string();
+        if (create)
+            ASSERT_EQ(DMcreateDataFile(str255(path.c_str(), STRtagOs), FILEfolder(), false, false, nullptr), 0);
+        DAMcbFileName file{};
+        std::snprintf(file.name, sizeof file.name, "%s", path.c_str());
+        ASSERT_EQ(DAMcallback(eDAMcbOpenFile, &file), 0);
+    };
+    auto fill = [&](const std::string& columns, int from) {
+        exec("CREATE TABLE t (" + columns + ")");
+        exec("CREATE INDEX tk ON t (k)");
+        for (int i = from; i < from + 30; ++i)
+            exec("INSERT INTO t (k, v) VALUES (" + std::to_string(i % 7) + ", " + std::to_string(i) + ")");
+    };
+    const char* statements[] = {"SELECT k, v FROM t WHERE k >= 2 AND k < 5 ORDER BY k, v",
+                                "SELECT k, COUNT(*), SUM(v) FROM t GROUP BY k", "SELECT v FROM t WHERE k = 3 ORDER BY v"};
+    fill("k INTEGER, v INTEGER", 0);
+    for (const char* sql : statements)
+        same(sql);
+    std::vector<std::string> first = rows(statements[0]);
+
+    open("OTHER.DF1", true);
+    sqlite3_exec(db, "DROP TABLE t", nullptr, nullptr, nullptr);
+    fill("k INTEGER, v INTEGER", 100);
+    for (const char* sql : statements)
+        same(sql);
+
+    exec("DROP TABLE t");
+    fill("v INTEGER, k INTEGER", 200);
+    for (const char* sql : statements)
+        same(sql);
+
+    open("ENGINE.DF1", false);
+    EXPECT_EQ(rows(statements[0]), first);
 }
 
 TEST_F(Engine, JoinsWithAliases)
@@ -320,6 +395,66 @@ TEST_F(Engine, RepeatedInnerSeeksAgreeWithSqlite)
     agree();
     changeAgrees("i3", "DELETE FROM i3", "c >= 30 AND c < 170");
     agree();
+}
+
+}  // namespace
+
+namespace {
+
+// Walks that read every record they stand on (grouping, aggregates, conditions the index keys
+// cannot decide, the outer table of a join) over an index of many blocks: NULL and duplicate keys
+// at block edges, seeks of a bound in the middle of a walk, rows deleted and added between runs,
+// changes whose rows are found so, and groups made when the cursor opens, agree with sqlite3.
+TEST_F(Engine, WalksReadingEveryRecordAgreeWithSqlite)
+{
+    exec("CREATE TABLE r (k INTEGER, u INTEGER, n NUMBER, g INTEGER)");
+    exec("CREATE TABLE s (c INTEGER, name CHAR(12))");
+    exec("CREATE INDEX rk ON r (k)");
+    exec("CREATE UNIQUE INDEX ru ON r (u)");
+    exec("CREATE UNIQUE INDEX sc ON s (c)");
+    for (int i = 0; i < 1200; ++i) {
+        std::string k = i % 41 == 0 ? "NULL" : std::to_string((i * 11) % 97 - 10);
+        std::string g = i % 53 == 0 ? "NULL" : std::to_string(i % 23);
+        exec("INSERT INTO r VALUES (" + k + ", " + std::to_string(i) + ", " + std::to_string(i % 17) + ", " + g + ")");
+    }
+    for (int c = 0; c < 20; ++c)
+        exec("INSERT INTO s VALUES (" + std::to_string(c) + ", 'name " + std::to_string(c) + "')");
+    auto agree = [&] {
+        for (const char* sql : {"SELECT g, COUNT(*), SUM(n), AVG(n), MIN(u), MAX(k) FROM r GROUP BY g",
+                                "SELECT k, COUNT(*), SUM(n) FROM r GROUP BY k",
+                                "SELECT COUNT(*), SUM(n), MIN(k), MAX(u) FROM r WHERE n > 5",
+                                "SELECT COUNT(*), SUM(u) FROM r WHERE k >= 20 AND n < 9",
+                                "SELECT k, u, n FROM r WHERE (k < -5 OR k > 80 OR k = 30) AND n <> 3 ORDER BY u",
+                                "SELECT k, u FROM r WHERE k > 10 AND k < 40 AND n = 4 ORDER BY k, u",
+                                "SELECT k, u FROM r WHERE (k = 3 OR k = 5 OR k = 8) AND n <> 3 ORDER BY u",
+                                "SELECT COUNT(*), SUM(u) FROM r WHERE (k = -2 OR k = 0 OR k >= 60 AND k < 62) AND n < 16",
+                                "SELECT k, u FROM r WHERE k >= 0 AND (k < 3 OR k > 5) AND k < 12 AND n <> 3 ORDER BY u",
+                                "SELECT COUNT(*), SUM(n) FROM r WHERE k >= -3 AND (k = -1 OR k = 2 OR k = 4) AND n < 16",
+                                "SELECT u, n FROM r WHERE u >= 100 AND u < 900 AND n = 2 ORDER BY u",
+                                "SELECT g, COUNT(*) FROM r WHERE u < 600 AND n > 1 GROUP BY g"})
+            same(sql);
+        for (const char* sql : {"SELECT s.name, r.u FROM r, s WHERE r.u >= 50 AND r.u < 1100 AND s.c = r.g",
+                                "SELECT s.c, r.u FROM r, s WHERE r.k > 70 AND s.c = r.g AND r.n > 8"})
+            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+        same("SELECT s.name, COUNT(*), SUM(r.n) FROM r, s WHERE s.c = r.g AND r.u < 800 GROUP BY s.name ORDER BY s.name");
+    };
+    agree();
+    changeAgrees("r", "UPDATE r SET n = n + 20", "n > 12 AND k < 50");
+    changeAgrees("r", "DELETE FROM r", "(u > 200 AND u < 500 AND n <> 1) OR k = 7");
+    agree();
+    for (int i = 1200; i < 1500; ++i)
+        exec("INSERT INTO r VALUES (" + std::to_string(i % 90 - 5) + ", " + std::to_string(i) + ", " +
+             std::to_string(i % 7) + ", " + std::to_string(i % 29) + ")");
+    agree();
+
+    // The groups are made when the cursor opens: a change before its rows are fetched alters none.
+    const char* grouped = "SELECT g, COUNT(*), SUM(n) FROM r GROUP BY g";
+    std::vector<std::string> before = sqlite(grouped);
+    engineRun open = run(grouped);
+    ASSERT_EQ(open.error, 0);
+    exec("DELETE FROM r WHERE g < 10");
+    EXPECT_EQ(fetchAll(open.cursor), before);
+    same(grouped);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "fields/attributes.h"
 #include "fields/smallfields.h"
 #include "fields/styletable.h"
+#include "fields/tabstrip.h"
+#include "fields/scrollbox.h"
 #include "windows/winfields.h"
 #include "windows/testpage.h"
 #include "windows/services.h"
@@ -148,6 +150,13 @@ protected:
                            "instancevar iName character 20\nfield popuplist plColour 10 10 22 120\ndata iColours\n"
                            "text iColours.iName\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
+        write("wPhoto.cls", "class wPhoto\nkind window\ninstancevar iPhoto picture\n"
+                            "field 6 pPhoto 10 10 60 60\ndata iPhoto\n");
+        write("wButtons.cls", "class wButtons\nkind window\ninstancevar iSize integer\n"
+                              "field button bGo 10 10 24 80\ntext Go [1+1]\n"
+                              "field radio rOne 40 10 20 80\ndata iSize\ntext One\n"
+                              "field tabstrip tPages 70 10 24 300\ntext A,B,C\n"
+                              "field scrollbox sBox 100 10 80 200\n");
         write("wStatus.cls", "class wStatus\nkind window\nproperty 804 1\nfield 0 eOne 10 10 20 100\n");
         write("wBoxed.cls", "class wBoxed\nkind window\nmethod $construct\n  Calculate #10 as 1\n"
                             "field scrollbox sBox 10 10 150 250\nmethod $construct\n  Calculate #10 as 2\n"
@@ -833,6 +842,280 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     EXPECT_EQ(textOf(stored), "");
 }
 
+// Buttons and tab strips changed while open and written back into their class are made again as
+// they were: a button's mode, entry flags, icon, face and text calculation; a radio's variable; a
+// tab strip's names, colours, flags, margin, overlap and current tab.
+TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wButtons", "", w), 0);
+    fldwinpush* push = nullptr;
+    fldwinradio* radio = nullptr;
+    fldtabstrip* tabs = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        if (auto* p = dynamic_cast<fldwinpush*>(f))
+            push = p;
+        if (auto* r = dynamic_cast<fldwinradio*>(f))
+            radio = r;
+        if (auto* t = FLDasTabStrip(f))
+            tabs = t;
+    }
+    fldsbox* box = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (FLDasScrollBox(f))
+            box = FLDasScrollBox(f);
+    ASSERT_TRUE(push && radio && tabs && box);
+    fldval on, done;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollBar, FLDopAssign, &on, done));
+    push->setMode(7);
+    push->entryFlags = PUSHactiveWhenIdle | PUSHneedsEntryFlag;
+    push->setIconId(1601);
+    push->colourFlag = 1;  // a face of style 2
+    push->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    tabs->setTabs("X,Y,Z", false);
+    tabs->current = 2;
+    tabs->overlap = 3;
+    tabs->leftMargin = 9;
+    tabs->selectedFill = 0x0000FF;
+    tabs->baseline = false;
+
+    wrfmt copy(library, classOf("wButtons").number, false);
+    const int pushLine = WRFMTstoreField(push, copy, 0), radioLine = WRFMTstoreField(radio, copy, 0),
+              tabsLine = WRFMTstoreField(tabs, copy, 0);
+    ASSERT_TRUE(pushLine > 0 && radioLine > 0 && tabsLine > 0);
+    auto* b = dynamic_cast<fldwinpush*>(makeField(copy, pushLine, w, 11));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->mode, 7);
+    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle | PUSHneedsEntryFlag);
+    EXPECT_EQ(b->iconId, 1601);
+    EXPECT_EQ(b->style, PUSHstyleSystem);
+    EXPECT_EQ(b->colourFlag, 1);
+    EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
+    ASSERT_NE(PUSHtextCalcOf(b), nullptr);
+    EXPECT_EQ(PUSHtextCalcOf(b)->source, "Go [1+1]");  // the calculation, not the text it showed
+
+    auto* r = dynamic_cast<fldwinradio*>(makeField(copy, radioLine, w, 12));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->dataRef.equals(radio->dataRef, false));
+
+    auto* t = FLDasTabStrip(makeField(copy, tabsLine, w, 13));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->tabsText(), "X,Y,Z");
+    EXPECT_EQ(t->current, 2);
+    EXPECT_EQ(t->overlap, 3);
+    EXPECT_EQ(t->leftMargin, 9);
+    EXPECT_EQ(t->selectedFill, 0x0000FFu);
+    EXPECT_EQ(t->unselectedFill, FLDcolourDefault);
+    EXPECT_FALSE(t->baseline);
+    EXPECT_TRUE(t->secondFlag);
+
+    // A scroll box keeps its scroll bars (bits 14 and 13 of its flags).
+    const int boxLine = WRFMTstoreField(box, copy, 0);
+    copy.setCurrentField(boxLine);
+    EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x4000u);
+    EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x2000u);
+    auto* boxAgain = FLDasScrollBox(makeField(copy, boxLine, w, 14));
+    ASSERT_NE(boxAgain, nullptr);
+    EXPECT_TRUE(WNDgetWindowLong(FLDgetHwnd(boxAgain), -16) & FLDstyleVScroll);
+}
+
+// A field object changed as a method would and written back is made again as it was: its kind,
+// colours, pattern, border and line, floating edges and justification; its text for a text object.
+TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
+{
+    wrfmt source(nullptr, nullptr, false);
+    ASSERT_EQ(source.addField(WRkindBackgroundField, true, 10, 20, 30, 100, 0), 0);
+    source.setFieldLong(BOBJcolObjectKind, BOBJkindRect);
+    ASSERT_EQ(source.addField(WRkindBackgroundField, true, 50, 20, 20, 100, 0), 0);
+    source.setFieldLong(BOBJcolObjectKind, BOBJkindText);
+    source.setFieldText(reinterpret_cast<const unsigned char*>("Total"), 5);
+    fldwindow* window = openWindow();
+    auto* rect = FLDasBackgroundField(makeField(source, 1, window, 1));
+    auto* text = FLDasBackgroundField(makeField(source, 2, window, 2));
+    ASSERT_TRUE(rect && text);
+    ASSERT_EQ(rect->object.kind, BOBJkindRect);
+    rect->object.fore = 0x0000FF;
+    rect->object.back = 0x00FF00;
+    rect->object.pattern = 3;
+    rect->object.border.kind = 6;
+    rect->object.border.pen.width = 2;
+    rect->object.floating = 3;
+    rect->object.justification = 2;
+    text->object.textColour = 0x123456;
+
+    wrfmt target(nullptr, nullptr, false);
+    const int rectLine = WRFMTstoreField(rect, target, 0), textLine = WRFMTstoreField(text, target, 0);
+    ASSERT_TRUE(rectLine > 0 && textLine > 0);
+    target.setCurrentField(rectLine);
+    EXPECT_EQ(target.fieldKind(), WRkindBackgroundField);
+    auto* again = FLDasBackgroundField(makeField(target, rectLine, window, 3));
+    ASSERT_NE(again, nullptr);
+    const fldbobj& o = again->object;
+    EXPECT_EQ(o.kind, BOBJkindRect);
+    EXPECT_TRUE(o.flags & BOBJfieldObject);
+    EXPECT_EQ(std::vector<uint32_t>({o.fore, o.back}), std::vector<uint32_t>({0x0000FFu, 0x00FF00u}));
+    EXPECT_EQ(o.pattern, 3);
+    EXPECT_EQ(o.border.kind, 6);
+    EXPECT_EQ(o.border.pen.width, 2);
+    EXPECT_EQ(o.floating, 3);
+    EXPECT_EQ(o.justification, 2u);
+    qrect a, b;
+    FLDgetRectInParent(rect, a);
+    FLDgetRectInParent(again, b);
+    EXPECT_EQ(std::vector<int32_t>({a.left, a.top, a.right, a.bottom}), std::vector<int32_t>({b.left, b.top, b.right, b.bottom}));
+
+    auto* textAgain = FLDasBackgroundField(makeField(target, textLine, window, 4));
+    ASSERT_NE(textAgain, nullptr);
+    EXPECT_EQ(textAgain->object.kind, BOBJkindText);
+    EXPECT_EQ(textAgain->object.content, "Total");
+    EXPECT_EQ(textAgain->object.textColour, 0x123456u);
+}
+
+// A picture field shows the picture of its variable, writes its own picture back when it loses the
+// focus, and is written into its class with its variable, flags and alignment.
+TEST_F(WindowInstances, APictureFieldShowsAndSetsItsVariable)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wPhoto", "", w), 0);
+    fldpicture* p = FLDasPicture(w->firstChild);
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->dataRef.isNull());
+    const std::string first = "picture one", second = "another picture";
+    auto put = [&](const std::string& bytes) {
+        fldval v;
+        v.setData(fftPicture, reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), 0);
+        DMputFieldVal(p->dataRef, v);
+    };
+    auto held = [&] {
+        fldval v;
+        DMgetFieldVal(p->dataRef, 0, 0, v);
+        unsigned char* bytes = nullptr;
+        int32_t length = 0;
+        v.getRaw(bytes, length);
+        return std::string(reinterpret_cast<const char*>(bytes), size_t(std::max(length, 0)));
+    };
+    auto shown = [&] { return std::string(reinterpret_cast<const char*>(p->painter.picture.data()), size_t(p->painter.picture.length())); };
+    put(first);
+    p->refreshData(true);
+    EXPECT_EQ(shown(), first);
+    // A picture given to the field (as a paste would) reaches the variable when the focus leaves.
+    ASSERT_TRUE(FLDsetPicture(p, reinterpret_cast<const uint8_t*>(second.data()), int32_t(second.size()), false));
+    EXPECT_EQ(held(), first);
+    fldevent leave(FLDevForward, p, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* out = nullptr;
+    p->sendEventToOwner(leave, out);
+    EXPECT_EQ(held(), second);
+    // A disabled field writes nothing back.
+    FLDsetPicture(p, reinterpret_cast<const uint8_t*>(first.data()), int32_t(first.size()), false);
+    FLDsetDisabled(p, true);
+    fldevent again(FLDevForward, p, nullptr, nullptr, 0, false, 0, nullptr);
+    p->sendEventToOwner(again, out);
+    EXPECT_EQ(held(), second);
+    FLDsetDisabled(p, false);
+
+    // Written back with its settings and made again.
+    p->noScaling = true;
+    p->keepAspect = true;
+    p->painter.cache = false;
+    p->alignment = 0x12;
+    wrfmt copy(library, classOf("wPhoto").number, false);
+    const int line = WRFMTstoreField(p, copy, 0);
+    ASSERT_GT(line, 0);
+    auto* made = FLDasPicture(makeField(copy, line, w, 2));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->dataRef.equals(p->dataRef, false));
+    EXPECT_TRUE(made->noScaling);
+    EXPECT_TRUE(made->keepAspect);
+    EXPECT_FALSE(made->painter.cache);
+    EXPECT_EQ(made->alignment, 0x12);
+    EXPECT_FALSE(made->calculated);
+
+    // A calculated field shows its calculation's value and never writes back.
+    fldval v, r;
+    v.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(p, PICTpropCalculated, FLDopAssign, &v, r));
+    v.setCharData(STRtagOs, "iPhoto", 6, 0);
+    ASSERT_TRUE(FLDattribute(p, PICTpropCalculation, FLDopAssign, &v, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(shown(), second);
+    FLDsetPicture(p, reinterpret_cast<const uint8_t*>(first.data()), int32_t(first.size()), false);
+    p->storeToData();
+    EXPECT_EQ(held(), second);
+    const int calculatedLine = WRFMTstoreField(p, copy, 0);
+    auto* calculated = FLDasPicture(makeField(copy, calculatedLine, w, 3));
+    ASSERT_NE(calculated, nullptr);
+    EXPECT_TRUE(calculated->calculated);
+    EXPECT_EQ(calculated->calc.source, "iPhoto");
+}
+
+// Widened by 30 pixels, a window moves the objects on it by their floating edges: an object
+// whose right edge floats (2) grows by 30, one whose left and right edges float (1 + 2) moves.
+TEST_F(WindowInstances, ObjectsFollowTheWindowsWidthByTheirFloatingEdges)
+{
+    wrfmt source(nullptr, nullptr, false);
+    const int32_t floats[] = {2, 3, 0};
+    for (int32_t f : floats) {
+        ASSERT_EQ(source.addField(WRkindBackgroundField, true, 10 + 30 * int(&f - floats), 20, 20, 50, 0), 0);
+        source.setFieldLong(BOBJcolObjectKind, BOBJkindRect);
+        source.setFieldLong(BOBJcolFloating, f);
+    }
+    fldwindow* window = openWindow();
+    std::vector<fldbasic*> made;
+    for (int n = 1; n <= 3; ++n)
+        made.push_back(makeField(source, n, window, n));
+    auto across = [](fldbasic* f) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return std::vector<int32_t>{r.left, r.right};
+    };
+    const std::vector<int32_t> grows = across(made[0]), moves = across(made[1]), stays = across(made[2]);
+    os::Win w = FLDgetHwnd(window);
+    qrect r;
+    FLDgetRectInParent(window, r);
+    WNDmoveWindow(w, r.left, r.top, r.right - r.left + 1 + 30, r.bottom - r.top + 1, false);
+    pumpMessages();
+    EXPECT_EQ(across(made[0]), (std::vector<int32_t>{grows[0], grows[1] + 30}));
+    EXPECT_EQ(across(made[1]), (std::vector<int32_t>{moves[0] + 30, moves[1] + 30}));
+    EXPECT_EQ(across(made[2]), stays);
+}
+
+TEST_F(WindowInstances, FieldsFollowTheWindowByTheFloatCodeOfTheirRecords)
+{
+    // Column 21 holds the float code: 1 the right edge follows the width, 2 the field moves
+    // across, 0 it stays; the code is written back as it was read.
+    wrfmt source(nullptr, nullptr, false);
+    const int32_t codes[] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(source.addField(WRkindEntry, true, 10 + 30 * i, 20, 20, 50, 0), 0);
+        source.setFieldLong(WRfldFloating, codes[i]);
+    }
+    fldwindow* window = openWindow();
+    std::vector<fldbasic*> made;
+    for (int n = 1; n <= 3; ++n)
+        made.push_back(makeField(source, n, window, n));
+    auto across = [](fldbasic* f) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return std::vector<int32_t>{r.left, r.right};
+    };
+    const std::vector<int32_t> grows = across(made[0]), moves = across(made[1]), stays = across(made[2]);
+    os::Win w = FLDgetHwnd(window);
+    qrect r;
+    FLDgetRectInParent(window, r);
+    WNDmoveWindow(w, r.left, r.top, r.right - r.left + 1 + 30, r.bottom - r.top + 1, false);
+    pumpMessages();
+    EXPECT_EQ(across(made[0]), (std::vector<int32_t>{grows[0], grows[1] + 30}));
+    EXPECT_EQ(across(made[1]), (std::vector<int32_t>{moves[0] + 30, moves[1] + 30}));
+    EXPECT_EQ(across(made[2]), stays);
+    for (int i = 0; i < 3; ++i) {
+        wrfmt target(nullptr, nullptr, false);
+        ASSERT_EQ(WRFMTstoreField(made[size_t(i)], target, 0), 1);
+        target.setCurrentField(1);
+        EXPECT_EQ(target.fieldLong(WRfldFloating), codes[i]) << i;
+    }
+}
+
 TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTables)
 {
     FMTloadFormatTable(*library, 4);
@@ -1153,7 +1436,8 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopAssign, 0x123456, result));
     EXPECT_EQ(result.getBool(), fvbNo);
     EXPECT_EQ(customer->background, 0x0000FFu);
-    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropTextColour, FLDopCanAssign, 0, result));
+    // (A face-less button on its parent's background has no colours of its own to set.)
+    ASSERT_TRUE(fieldAttribute(ctx, save, PUSHpropMode, FLDopCanAssign, 0, result));
     EXPECT_EQ(result.getBool(), fvbYes);
     ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropFontSize, FLDopAssign, 9, result));
     EXPECT_EQ(result.getBool(), fvbNo);

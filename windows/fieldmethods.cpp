@@ -1,0 +1,32 @@
+// Field methods called by name: see fieldmethods.h.
+//
+// A field's methods belong to its line of the window's class (or of the superclass that defined
+// the field); the instance finds the defining level and line itself from the field's number on the
+// window, so an inherited field runs its superclass's method, and an override in the window's own
+// class wins.
+#include "windows/fieldmethods.h"
+
+#include "fields/field.h"
+#include "fields/tree.h"
+#include "library/instance.h"
+#include "notation/instanceitem.h"
+#include "notation/item.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+#include "windows/winfields.h"
+#include "windows/winst.h"
+
+bool WINSTnamedMethod(notationitem* owner, const fldval& name, int m1, int, int, notationparams& params,
+                      fldval& result)
+{
+    if (!owner || !NOTisItem(owner) || owner->kind() != WINkindFieldItem)
+        return false;
+    fldbasic* field = static_cast<winfielditem*>(owner)->field();
+    fldwininst* w = field ? WINSTof(FLDgetTopParent(field)) : nullptr;
+    wininst* instance = w ? w->windowInstance() : nullptr;
+    if (!instance || !INSTisValid(instance, 0) || !instance->readyForUse())
+        return false;
+    // The instance's line of a field is its number on the window; the instance maps it to the
+    // defining level and its class line.
+    return INSTrunNamedMethod(*instance, owner, name, field->number, m1, params, result);
+}
