@@ -227,6 +227,7 @@ public:
     void createWindow(FLDCREATE& record) override;
     void setDefaults() override;
     void setDefaultStyle() override;
+    void updateState() override { FLDapplyEntryRule(this, false); }
     bool eraseBackground(os::Win win, os::Dc* dc) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;

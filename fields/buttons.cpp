@@ -70,13 +70,7 @@ bool chainSetting(const fldbasic* f, uint8_t bit)
 }
 
 // The window's data-entry state as the window layer keeps it (0 while it is not there).
-int32_t entryStateOf(fldbasic* f, bool& second)
-{
-    second = false;
-    const auto& ask = FLDserviceTable().windowEntryState;
-    fldbasic* window = FLDgetEnclosingWindow(f, false);
-    return ask && window ? ask(window, second) : 0;
-}
+int32_t entryStateOf(fldbasic* f, bool& second) { return FLDwindowEntryMode(f, second); }
 
 void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
 

@@ -220,6 +220,7 @@ public:
     // entering, 1 entering data, others restricted) and its second entry flag.
     virtual void applyEntryState(int32_t state, bool secondFlag);
     void applyEntryState();
+    void updateState() override { applyEntryState(); }
     // The default and cancel roles in the button container: an enabled, visible button of mode 1
     // (2) takes the role the container has no holder for; a disabled or hidden one gives it up.
     void updateRoles();
@@ -239,9 +240,11 @@ public:
     void refreshData(bool redraw) override;
     void applyEntryState(int32_t state, bool secondFlag);
     void applyEntryState();
+    void updateState() override { applyEntryState(); }
     // Binds the radio to a reference; the group start is recomputed from the radio before it.
     void setDataRef(const FVALREF& ref);
 
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     FLDtextCalc textCalc;  // as a push button's
     RECREF context;        // where its data name is looked up (the window instance)

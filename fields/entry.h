@@ -79,6 +79,14 @@ public:
     void becomeHot() override;
     void loseHot() override;
     void refreshData(bool reset) override;
+    // Disabled while the window is not entering data; the find variant would ask whether the
+    // field's column serves the current search, which nothing answers here, so it stays disabled.
+    void updateState() override
+    {
+        bool gate = false;
+        int32_t mode = FLDwindowEntryMode(this, gate);
+        FLDapplyEntryRule(this, mode == 0 || mode == 2);
+    }
     void redraw(bool reset) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
@@ -117,6 +125,7 @@ public:
     int32_t autoTab = 0;
     uint8_t passwordChar = 0;
     int32_t textTop = 0;
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     std::string calculation;  // tokens of the attached calculation (kind 1), empty: none
     RECREF calcContext;

@@ -8,6 +8,8 @@
 #include "core/errors.h"
 #include "fields/container.h"
 #include "fields/drag.h"
+#include "fields/names.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "os/window.h"
 #include "platform/xwnd.h"
@@ -348,6 +350,14 @@ void fldbasic::setValue(fldval& v)
     value->assign(v);
 }
 
+void fldbasic::updateState()
+{
+    if (inDesign() || !holdsFields())
+        return;
+    for (fldbasic* c = firstChild; c; c = c->nextSibling)
+        c->updateState();
+}
+
 // ---- text
 
 namespace {
@@ -535,4 +545,20 @@ bool FLDisShown(fldbasic* field, bool visibleTest)
     if (!w)
         return false;
     return visibleTest ? WNDisWindowVisible(w) != 0 : (WNDgetWindowLong(w, -16) & FLDstyleVisible) != 0;
+}
+
+int32_t FLDwindowEntryMode(fldbasic* field, bool& gate)
+{
+    gate = false;
+    const auto& ask = FLDserviceTable().windowEntryState;
+    fldbasic* window = field ? FLDgetEnclosingWindow(field, false) : nullptr;
+    return ask && window ? ask(window, gate) : 0;
+}
+
+void FLDapplyEntryRule(fldbasic* field, bool disabledByMode)
+{
+    if (!field || field->inDesign())
+        return;
+    FLDsetDisabled(field, FLDinheritedDisabled(field) || disabledByMode);
+    FLDshowWindow(field, !FLDinheritedHidden(field));
 }

@@ -35,6 +35,7 @@ class fldevent;
 class qevent;
 struct xwnd;
 struct FLDdragRecord;
+struct FVALREF;
 class tqappfile;
 struct qsavedattrs;  // fields/styletable.h
 
@@ -127,6 +128,12 @@ public:
     virtual void activate(bool on);
     virtual void getValue(fldval& out);
     virtual void setValue(fldval& value);
+    // The field's enabled and shown states follow its window's data-entry mode and its own and its
+    // containers' settings. The base passes it on to the fields a field holds; each field class
+    // that takes data applies its own rule.
+    virtual void updateState();
+    // The variable or column the field shows; null when it shows none.
+    virtual const FVALREF* getDataRef() { return nullptr; }
     // Push buttons (their class is built elsewhere): whether the button takes the return and
     // cancel keys as clicks itself, and showing the default ring.
     virtual bool takesKeysItself() { return false; }
@@ -204,6 +211,13 @@ void FLDenable(fldbasic* field, bool enabled);
 void FLDsetDisabled(fldbasic* field, bool disabled);
 void FLDshowWindow(fldbasic* field, bool show);
 bool FLDisShown(fldbasic* field, bool visibleTest);
+// The data-entry mode of the window instance that holds the field (0 not entering data, 1
+// entering, 2 the find variant; 0 outside a window instance) and that window's button-gate flag.
+int32_t FLDwindowEntryMode(fldbasic* field, bool& gate);
+// The common rule of fields that take data: outside design mode the field is disabled when its
+// own or a container's setting disables it or when the window's mode is one that the field has no
+// entry in, and shown unless a setting hides it.
+void FLDapplyEntryRule(fldbasic* field, bool disabledByMode);
 
 // The process-wide state of the field layer (UI thread). Pointers here are cleared by the
 // destructor of the field they name.

@@ -39,6 +39,12 @@ public:
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    void updateState() override
+    {
+        bool gate = false;
+        int32_t mode = FLDwindowEntryMode(this, gate);
+        FLDapplyEntryRule(this, mode == 0 || mode == 2);
+    }
     bool eraseBackground(os::Win win, os::Dc* dc) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
 

@@ -85,6 +85,11 @@ public:
     std::string lineText(int32_t line) override;
     void refreshList() override;
     void refreshData(bool redraw) override;
+    void updateState() override
+    {
+        bool gate = false;
+        FLDapplyEntryRule(this, FLDwindowEntryMode(this, gate) == 2);
+    }
     // Code 112 (a queued click with a line) chooses that line, as the popup would.
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
@@ -94,6 +99,7 @@ public:
     // text does not read as one. An empty text takes the calculation away.
     bool setCalculation(const std::string& text);
 
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
     FVALREF dataRef;
     RECREF context;
     FLDtextCalc calc;

@@ -52,6 +52,13 @@ public:
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     // The area's state from the window's data-entry mode (0 not entering) and button-gate flag.
     void updateState(int entryMode, bool gate);
+    void updateState() override
+    {
+        bool gate = false;
+        int32_t mode = FLDwindowEntryMode(this, gate);
+        if (!inDesign())
+            updateState(mode, gate);
+    }
 
     bool gated = false;
     bool activeNotEntering = false;

@@ -8,6 +8,7 @@
 #include "fields/tree.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/subwin.h"
 #include "windows/winst.h"
 
 namespace {
@@ -18,7 +19,100 @@ void refreshFields(fldwininst& w)
         f->refreshData(true);
 }
 
+bool buttonGateOption = false;
+
+// The field that takes the focus when a window's mode changes: in the entering modes the first
+// field to enter, else (or when that gives none) the first of fields 1, 2, 3 ... that answers; the
+// window itself when none does.
+fldbasic* fieldToFocus(fldwininst& w, int32_t mode)
+{
+    auto ask = [&](int32_t n, int option, bool& exists) -> fldbasic* {
+        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), &w, n, nullptr, 0));
+        exists = f != nullptr;
+        return f ? f->getNextFocusable(true, false, option) : nullptr;
+    };
+    bool exists = false;
+    if (mode == WINSTentryEnter || mode == WINSTentryFind)
+        if (fldbasic* f = ask(w.firstField ? w.firstField : 1, 1, exists))
+            return f;
+    for (int32_t n = 1; n <= WRmaxWindowRows; ++n) {
+        fldbasic* f = ask(n, mode != 0 ? 1 : 0, exists);
+        if (f)
+            return f;
+        if (!exists)
+            break;
+    }
+    return &w;
+}
+
 }  // namespace
+
+int32_t WINSTglobalRunMode()
+{
+    qcontext* main = CTXmain();
+    for (qevent* e = main ? main->head() : nullptr; e; e = e->next)
+        if (auto* wait = dynamic_cast<qenterdataevent*>(e); wait && !wait->done && !wait->cancelled)
+            return wait->mode;
+    return 0;
+}
+
+bool WINSTbuttonGateOption() { return buttonGateOption; }
+void WINSTsetButtonGateOption(bool on) { buttonGateOption = on; }
+
+void WINSTsetEntryMode(fldwininst* w, int32_t mode, bool refresh, bool force)
+{
+    if (!w || w->inDesign())
+        return;
+    if (!w->entryRequest) {
+        if (mode == -2)
+            mode = WINSTglobalRunMode();
+        w->entering = mode != 0;
+    } else if (w->entering) {
+        if (mode == -2)
+            mode = WINSTglobalRunMode();
+        if (mode != WINSTentryFind)
+            mode = WINSTentryEnter;
+    } else {
+        mode = 0;
+    }
+    // A changed button-gate option brings the button areas up to date whatever the mode does.
+    if (WINSTbuttonGateOption() != w->buttonGate) {
+        w->buttonGate = WINSTbuttonGateOption();
+        refresh = refresh && force;
+        force = true;
+    }
+    if (!force && mode == w->entryMode)
+        return;
+    w->entryMode = mode;
+    for (int which : {FLDbuttonDefault, FLDbuttonCancel})
+        if (fldbasic* b = w->getSpecialButton(which))
+            b->updateState();
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (!(f->settingFlags & FLDtOwnHidden))
+            f->updateState();
+    xwnd* o = w->frame();
+    if (!refresh || !o)
+        return;
+    fldbasic* to = fieldToFocus(*w, mode);
+    o->focusField = to;
+    fldbasic* focus = FLDglobals().focus;
+    if (focus && focus != to && FLDgetTopParent(focus) == w)
+        FLDsetFocusField(to);
+}
+
+void WINSTfollowRunMode()
+{
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && !w->destroying && w->windowInstance())
+            WINSTsetEntryMode(w, -2, true, false);
+}
+
+int32_t WINSTentryStateOf(fldbasic* window, bool& gate)
+{
+    fldwininst* w = WINSTof(window);
+    gate = w && w->buttonGate;
+    return w ? w->entryMode : 0;
+}
 
 bool WINSTanyWindowOpen()
 {
@@ -80,16 +174,19 @@ void qenterdataevent::evaluateUntil()
                    fftInteger, 0, result) == 0 && result.getLongConv(ok) != 0 && ok)
         done = true;
     evaluating = false;
+    if (done)
+        WINSTfollowRunMode();
 }
 
 void qenterdataevent::finish(bool ok)
 {
     if (until_.empty() && flagContext_)
         flagContext_->record.flag = ok ? 1 : 0;
-    if (window_ && FLDisSame(window_, windowSerial_))
-        window_->entryMode = 0;
     if (until_.empty())
         done = true;
+    // The wait no longer holds the run mode: the windows that entered data for it stop.
+    if (done)
+        WINSTfollowRunMode();
 }
 
 int WINSTenterDataCommand(seqnrec& line, RECREF& ctx, qcontext& context)
@@ -124,6 +221,6 @@ int WINSTenterDataCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         wait->setUntil(kind, data, length, ctx);
     context.insertAfter(wait, nullptr);
     if (target)
-        target->entryMode = WINSTentryEnter;
+        WINSTsetEntryMode(target, WINSTentryEnter, true, false);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/queue.h"
 #include "calc/valueref.h"
 
+class fldbasic;
 class fldwininst;
 class qcontext;
 
@@ -47,6 +48,24 @@ private:
     std::string until_;
     RECREF untilContext_;
 };
+
+// The global run mode: the mode of the first data-entry wait still pending on the main context,
+// 0 when there is none.
+int32_t WINSTglobalRunMode();
+// The program's button-gate option: class button areas that ask for it follow the data-entry rules
+// only while it is set.
+bool WINSTbuttonGateOption();
+void WINSTsetButtonGateOption(bool on);
+// Sets the data-entry mode of a window (-2: the global run mode). A window whose class asks for
+// data entry stays entering (1, or 2 in the find variant) while its request holds; one that does
+// not follows the mode given. Unless forced, an unchanged mode does nothing; a change brings the
+// window's fields up to date and, with refresh, moves the focus to the first field to enter.
+void WINSTsetEntryMode(fldwininst* window, int32_t mode, bool refresh, bool force);
+// The data-entry mode of a window field and its button-gate flag (0 for a window that is not a
+// window instance).
+int32_t WINSTentryStateOf(fldbasic* window, bool& gate);
+// Every open window instance follows the global run mode (a data-entry wait began or ended).
+void WINSTfollowRunMode();
 
 // Whether any window instance is open (not closing).
 bool WINSTanyWindowOpen();

@@ -115,7 +115,9 @@ int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         str255 name;
         if (int error = line.getParamText(ctx, name))
             return error;
-        named = WINSTfindField(ctx, textOf(name));
+        // 345 names the data the field shows, looked for in every window; 347 names the field.
+        named = command == WINcmdGoToField ? WINSTfindFieldGlobal(ctx, textOf(name), true, true)
+                                           : WINSTfindField(ctx, textOf(name));
     }
     if (int error = WINSTrequestFieldMove(command, named))
         return error;

@@ -14,6 +14,7 @@
 #include "fields/services.h"
 #include "rows/services.h"
 #include "windows/dialogfields.h"
+#include "windows/enterdata.h"
 #include "windows/fieldgroup.h"
 #include "windows/fieldmethods.h"
 #include "windows/filechoice.h"
@@ -65,6 +66,7 @@ void WINprovideServices()
     NOTsetServices(std::move(notation));
     FLDservices fields = FLDserviceTable();
     fields.designFieldChanged = WINSTdesignFieldChanged;
+    fields.windowEntryState = WINSTentryStateOf;
     FLDsetServices(std::move(fields));
     PLATservices platform = PLATserviceTable();
     platform.fields.canClose = WINSTrootCanClose;

@@ -16,6 +16,7 @@
 #include "fields/tree.h"
 #include "windows/services.h"
 #include "values/fldval.h"
+#include "windows/enterdata.h"
 #include "windows/fieldmake.h"
 #include "windows/winfields.h"
 #include "windows/livefieldgroup.h"
@@ -245,6 +246,42 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
 }
 
 // The window's current state as a class record (154), as binary data; no assignment.
+// The entry request of the class (425, read-only) and the window's current data-entry request
+// (474): a window whose class made no request reads the mode it follows first; setting it turns the
+// request on and changes the mode when the request changed.
+bool entryAttribute(fldwininst& w, int id, int op, notationparams& params, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, id == WRpropEnterable && !w.inDesign());
+        return true;
+    }
+    if (id == WRpropEntryRequest) {
+        if (op != opGet)
+            return false;
+        NOTsetBool(result, w.entryRequest);
+        return true;
+    }
+    if (w.inDesign())
+        return false;
+    if (op == opGet) {
+        if (!w.entryRequest)
+            WINSTsetEntryMode(&w, -2, false, false);
+        NOTsetBool(result, w.entering);
+        return true;
+    }
+    fldval v;
+    if (op != opSet || !params.get(1, v))
+        return false;
+    bool on = v.getBool() == fvbYes;
+    bool changed = on != w.entering;
+    w.entering = on;
+    w.entryRequest = true;
+    if (changed)
+        WINSTsetEntryMode(&w, -2, true, false);
+    NOTsetBool(result, true);
+    return true;
+}
+
 bool classDataAttribute(fldwininst& w, int op, fldval& result)
 {
     if (op == opCanAssign) {
@@ -300,7 +337,10 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     str255 title;
     WRFMTdetokenizeText(format, w.titleCalc, title);
     format.setTitleText(title);
-    format.setWindowFlag(WRflagEntryRequest, w.entryRequest);
+    bool styleFlags[6];
+    uint16_t word = format.getWindowStyle(styleFlags);
+    word = uint16_t(w.entryRequest ? word | WRstyleEntryRequest : word & ~WRstyleEntryRequest);
+    format.setWindowStyle(word, styleFlags);
     if (xwnd* o = w.frame()) {
         qrect outer;
         XWNDgetWindowRect(o, outer);
@@ -397,6 +437,8 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
         }
         return false;
     case WRpropClassData: return classDataAttribute(w, m2, result);
+    case WRpropEntryRequest:
+    case WRpropEnterable: return entryAttribute(w, m1, m2, params, result);
     case WRpropWindowMenus:
     case WRpropMenuBarLine:
     case WRpropMenuBar: return menuBarAttribute(w, m1, m2, params, result);

@@ -290,6 +290,8 @@ void applySetting(fldbasic* f, uint8_t bit, bool set)
         FLDshowWindow(f, !hasSetting(f, FLDtOwnHidden));
     else
         FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
+    // What the window's data-entry mode allows the field follows the new setting.
+    f->updateState();
 }
 
 // The names of a name-list parameter: a count, then per name its kind, length and bytes (kind 0 a
@@ -686,6 +688,55 @@ fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
         return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), in, n, nullptr, 0)) : nullptr;
     }
     return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), in, rest, nullptr, 0));
+}
+
+namespace {
+
+// The first field of the window that shows the data; a disabled one is only noted when enabled
+// ones are preferred.
+fldbasic* fieldShowing(fldwininst* w, const FVALREF& wanted, bool preferEnabled, fldbasic*& disabledOne)
+{
+    for (fldbasic* f = nullptr; FLDnextInTree(w, f, true, false);) {
+        const FVALREF* shown = f->getDataRef();
+        if (!shown || !shown->equals(wanted, false))
+            continue;
+        if (!preferEnabled || !FLDisDisabled(f))
+            return f;
+        if (!disabledOne)
+            disabledOne = f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+fldbasic* WINSTfindFieldGlobal(const RECREF& ctx, const std::string& name, bool firstOnly, bool preferEnabled)
+{
+    if (name.empty())
+        return nullptr;
+    fldwininst* current = WINSTtopInstance(&ctx);
+    if (std::isdigit(static_cast<unsigned char>(name[0])))
+        return current ? WINSTfindField(ctx, name) : nullptr;
+    FVALREF wanted;
+    if (!DMresolveName(ctx, str255(name.c_str(), STRtagInternal), wanted, false) || wanted.isNull())
+        return nullptr;
+    fldbasic* disabledOne = nullptr;
+    if (current)
+        if (fldbasic* f = fieldShowing(current, wanted, preferEnabled, disabledOne))
+            return f;
+    // The other window instances from the front, skipping those hidden from the running task.
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwininst* w = WINSTof(o->rootField);
+        wininst* i = w && !w->closed ? w->windowInstance() : nullptr;
+        if (!i || INSTisHiddenFromTask(i, true))
+            continue;
+        if (w != current)
+            if (fldbasic* f = fieldShowing(w, wanted, preferEnabled, disabledOne))
+                return f;
+        if (firstOnly)
+            break;
+    }
+    return disabledOne;
 }
 
 bool WINSTisListKind(const fldbasic* f)

@@ -16,6 +16,11 @@ struct RECREF;
 // number (digits, not 0) or a field name in the calling method's window, else the top window.
 // Null when there is none or the window is hidden from the running task.
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name);
+// The global form: a field number as above; any other name is a variable or column, and the
+// field is the first that shows it, in the calling method's window, then in the other window
+// instances the running task may see (with firstOnly only the first of the window list). With
+// preferEnabled a disabled field is taken only when no enabled one follows.
+fldbasic* WINSTfindFieldGlobal(const RECREF& ctx, const std::string& name, bool firstOnly, bool preferEnabled);
 // Whether a field shows a list (list box, drop list, table, icon array, headed list and their
 // kin).
 bool WINSTisListKind(const fldbasic* field);

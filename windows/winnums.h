@@ -69,8 +69,10 @@ enum : uint32_t {
     WRflagStatusBar = 1u << 2,
     WRflagMenusValid = 1u << 7,
     WRflagReportNew = 1u << 16,
-    WRflagEntryRequest = 1u << 13,
 };
+
+// The window flag of the type word (class column 5) by which a class asks for data entry.
+inline constexpr uint16_t WRstyleEntryRequest = 1u << 13;
 
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
 inline constexpr int32_t WRlibraryColour = int32_t(0x80000033u);
@@ -232,6 +234,7 @@ enum : int {
     WRpropInheritsFields = 423,
     WRpropModal = 424,
     WRpropEntryRequest = 425,
+    WRpropEnterable = 474,  // a running window: its data-entry request
     WRpropSizeLimited = 426,
     WRpropKeepOnScreen = 431,
     WRpropMenuText = 432,

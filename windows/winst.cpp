@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
 #include "rows/crb.h"
 
@@ -210,11 +211,13 @@ int buildFromClass(fldwininst& w, const strxxx* name)
 
     w.firstField = format->mainLong(WRmainFirstField);
     w.objectFlag = format->mainLong(WRmainObjectFlag) != 0;
-    w.entryRequest = w.entering = (format->windowFlags() & WRflagEntryRequest) != 0;
     w.titleCalc = format->getTitleData();
 
     // The frame, hidden, with a client area of the class's size.
     uint16_t frame = frameKind(*format, w);
+    // The class's entry request is bit 13 of its window flags (the type word), where its
+    // property puts it.
+    w.entryRequest = w.entering = (w.typeWord & WRstyleEntryRequest) != 0;
     int32_t left = 0, right = 0, top = 0, bottom = 0;
     format->getWindowRect(left, right, top, bottom);
     int32_t width = right - left, height = bottom - top;
@@ -571,6 +574,10 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
     // The fields show the values their construction left.
     w->refreshData(true);
     showWindow(*w);
+    // A class that asks for data entry enters at once; any window follows the global run mode.
+    if (w->entryRequest)
+        WINSTsetEntryMode(w, WINSTentryEnter, true, false);
+    WINSTsetEntryMode(w, -2, true, false);
     // The focus is brought forward to the new window once the queue reaches it.
     if (queue)
         queue->insertAfter(new qcmdevent(ACMDfocusWindowForward), nullptr);

@@ -86,6 +86,7 @@ public:
     int32_t entryMode = -1;
     bool entryRequest = false;
     bool entering = false;
+    bool buttonGate = false;  // the program's button-gate option as the mode was last set
     bool destroying = false;
     bool eventBusy = false;
     bool closed = false;

@@ -31,6 +31,7 @@
 #include "fields/picture.h"
 #include "fields/popuplist.h"
 #include "fields/popupmenu.h"
+#include "fields/scrollbox.h"
 #include "fields/attributes.h"
 #include "fields/smallfields.h"
 #include "fields/styletable.h"
@@ -100,6 +101,7 @@ method $destruct
   Calculate #10 as 2
 field button bSave 40 20 24 80
 text Save
+property 456 1
 field 6 pLogo 70 20 40 40
 )";
 
@@ -130,6 +132,11 @@ protected:
         };
         LIBsetServices(watched);
         frame = fldtest::startDisplay();
+        // The display's test support empties the field layer's services: the fields' data-entry
+        // states come from the window layer again.
+        FLDservices fieldServices = FLDserviceTable();
+        fieldServices.windowEntryState = WINSTentryStateOf;
+        FLDsetServices(fieldServices);
         const char* t = std::getenv("ZV_TEST_TMP");
         root = fs::path(t ? t : "/tmp") / ("winst-" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -160,6 +167,11 @@ protected:
                             "field scrollbox sBox 10 10 150 250\nmethod $construct\n  Calculate #10 as 2\n"
                             "field 0 eInside 20 20 20 100\nmethod $construct\n  Calculate #10 as 3\n"
                             "field 0 eAfter 200 20 20 100\nmethod $construct\n  Calculate #10 as 4\n");
+        // A class that makes no data-entry request: entry fields, one inside a scroll box, and a
+        // button area that is gated and active only while entering; field 2 is entered first.
+        write("wEnter.cls", "class wEnter\nkind window\nproperty 425 0\nproperty 430 2\nfield 0 eFirst 10 10 20 100\n"
+                            "field 0 eSecond 40 10 20 100\nfield 4 aGated 70 10 30 60\nproperty 456 1\n"
+                            "property 457 0\nproperty 458 1\nfield scrollbox sBox 110 10 80 200\nfield 0 eInside 120 20 20 100\n");
         write("wOrdered.cls", "class wOrdered\nkind window\nmethod $canclose\n  Quit method kTrue\n"
                               "method $destruct\n  Calculate #10 as 1\nfield 0 eOne 10 10 20 100\n"
                               "method $destruct\n  Calculate #10 as 2\n");
@@ -1933,4 +1945,232 @@ TEST_F(WindowInstances, ADropListWrittenBackKeepsItsFixedContentsLinesShownAndSt
     ASSERT_NE(again->getList(), nullptr);
     EXPECT_EQ(again->getList()->rowCount(), 2);
     EXPECT_EQ(again->getList()->curRow(), 1);
+}
+
+// ---- the data-entry mode of a window
+
+namespace {
+
+fldbasic* fieldNumbered(fldwininst* w, int32_t n)
+{
+    return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+}
+
+bool disabled(fldbasic* f) { return (f->stateFlags & FLDsDisabled) != 0; }
+
+// A data-entry wait on the main context, as the enter-data command queues one; it goes with the
+// test.
+struct pendingWait {
+    explicit pendingWait(int32_t mode) : wait(new qenterdataevent(mode, 0, nullptr, nullptr))
+    {
+        CTXmain()->insertAfter(wait, nullptr);
+    }
+    ~pendingWait() { delete wait; }
+    qenterdataevent* wait;
+};
+
+}  // namespace
+
+TEST_F(WindowInstances, AWindowFollowsThePendingEnterDataWaitUnlessItsClassAsksForDataEntry)
+{
+    {
+        CLASSREF cls = classOf("wEnter");
+        wrfmt format(cls.library, cls.number, false);
+        format.setCurrentField(5);
+        format.setFieldContainer(4, 0);
+    }
+    fldwininst *asking = nullptr, *plain = nullptr;
+    ASSERT_EQ(open("wOrders", "", asking), 0);
+    ASSERT_EQ(open("wEnter", "", plain), 0);
+    EXPECT_TRUE(asking->entryRequest);
+    EXPECT_FALSE(plain->entryRequest);
+    EXPECT_EQ(asking->entryMode, WINSTentryEnter);
+    EXPECT_EQ(plain->entryMode, 0);
+    fldbasic* customer = fieldNumbered(asking, 1);
+    fldbasic* first = fieldNumbered(plain, 1);
+    fldbasic* inside = nullptr;
+    for (fldbasic* f = plain->firstChild; f; f = f->nextSibling)
+        if (f->kind == FLDkindScrollBox)
+            inside = f->firstChild;
+    ASSERT_TRUE(customer && first && inside);
+    EXPECT_FALSE(disabled(customer));
+    EXPECT_TRUE(disabled(first));
+    EXPECT_TRUE(disabled(inside));  // the scroll box passes the change on
+
+    {
+        pendingWait enter(WINSTentryEnter);
+        EXPECT_EQ(WINSTglobalRunMode(), WINSTentryEnter);
+        WINSTfollowRunMode();
+        EXPECT_EQ(plain->entryMode, WINSTentryEnter);
+        EXPECT_FALSE(disabled(first));
+        EXPECT_FALSE(disabled(inside));
+        // The wait ends: the window that followed it stops entering; the asking one keeps on.
+        enter.wait->finish(true);
+        EXPECT_EQ(WINSTglobalRunMode(), 0);
+        EXPECT_EQ(plain->entryMode, 0);
+        EXPECT_TRUE(disabled(first));
+        EXPECT_EQ(asking->entryMode, WINSTentryEnter);
+    }
+    {
+        // In the find variant the asking window takes that mode, and its entry field, whose column
+        // nothing here can search on, is disabled.
+        pendingWait find(WINSTentryFind);
+        WINSTfollowRunMode();
+        EXPECT_EQ(asking->entryMode, WINSTentryFind);
+        EXPECT_TRUE(disabled(customer));
+    }
+    WINSTfollowRunMode();
+    EXPECT_EQ(asking->entryMode, WINSTentryEnter);
+    EXPECT_FALSE(disabled(customer));
+
+    // A field's own disabled or hidden setting wins over the mode.
+    customer->settingFlags |= FLDtOwnDisabled;
+    customer->updateState();
+    EXPECT_TRUE(disabled(customer));
+    customer->settingFlags &= uint8_t(~FLDtOwnDisabled);
+    customer->updateState();
+    EXPECT_FALSE(disabled(customer));
+}
+
+TEST_F(WindowInstances, AnUnforcedUnchangedModeLeavesTheFieldsAndAChangedGateOptionForcesTheChange)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wEnter", "", w), 0);
+    fldbasic* first = fieldNumbered(w, 1);
+    fldbasic* area = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (f->kind == FLDkindButtonArea)
+            area = f;
+    ASSERT_TRUE(first && area);
+    FLDsetDisabled(first, false);  // out of step with the mode
+    WINSTsetEntryMode(w, 0, false, false);
+    EXPECT_FALSE(disabled(first));
+    WINSTsetEntryMode(w, 0, false, true);
+    EXPECT_TRUE(disabled(first));
+
+    // The gated area is disabled while the gate option is off, whatever the mode.
+    WINSTsetEntryMode(w, WINSTentryEnter, false, false);
+    EXPECT_TRUE(disabled(area));
+    WINSTsetButtonGateOption(true);
+    WINSTsetEntryMode(w, WINSTentryEnter, false, false);  // the same mode: the option still reaches it
+    EXPECT_TRUE(w->buttonGate);
+    EXPECT_FALSE(disabled(area));
+    WINSTsetEntryMode(w, 0, false, false);
+    EXPECT_TRUE(disabled(area));  // active while entering only
+    WINSTsetButtonGateOption(false);
+    WINSTsetEntryMode(w, 0, false, false);
+    EXPECT_FALSE(w->buttonGate);
+
+    // Nothing changes in design mode.
+    w->stateFlags |= FLDsDesign;
+    WINSTsetEntryMode(w, WINSTentryEnter, true, true);
+    EXPECT_EQ(w->entryMode, 0);
+    w->stateFlags &= uint8_t(~FLDsDesign);
+}
+
+TEST_F(WindowInstances, EnteringDataMovesTheFocusToTheFirstFieldToEnter)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wEnter", "", w), 0);
+    fldbasic* first = fieldNumbered(w, 1);
+    fldbasic* second = fieldNumbered(w, 2);
+    ASSERT_TRUE(first && second);
+    FLDsetFocusField(first);
+    ASSERT_EQ(FLDglobals().focus, first);
+    // The enter-data command: the top window enters data and the wait is queued.
+    CMDhandler enterData = CMDhandlerOf(uint16_t(WINcmdEnterData));
+    ASSERT_TRUE(enterData);
+    seqnrec line;
+    RECREF call = ctx;
+    ASSERT_EQ(enterData(line, call, *CTXmain()), 0);
+    qenterdataevent* wait = nullptr;
+    for (qevent* e = CTXmain()->head(); e && !wait; e = e->next)
+        wait = dynamic_cast<qenterdataevent*>(e);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(w->entryMode, WINSTentryEnter);
+    EXPECT_EQ(w->frame()->focusField, second);
+    EXPECT_EQ(FLDglobals().focus, second);
+    delete wait;
+    WINSTfollowRunMode();
+    EXPECT_EQ(w->entryMode, 0);
+    EXPECT_NE(FLDglobals().focus, second);  // a disabled field gives the focus up
+    // Without a first field to enter, entering starts at field 1.
+    w->firstField = 0;
+    FLDsetFocusField(w);
+    WINSTsetEntryMode(w, WINSTentryEnter, true, false);
+    EXPECT_EQ(w->frame()->focusField, first);
+    EXPECT_EQ(FLDglobals().focus, first);
+}
+
+TEST_F(WindowInstances, TheEntryRequestIsReadOnlyAndTheDataEntryRequestTurnsItOn)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wEnter", "", w), 0);
+    fldval result, on, off;
+    on.setBool(fvbYes, 0);
+    off.setBool(fvbNo, 0);
+    attribute(w, WRpropEntryRequest, 0, nullptr, result);
+    EXPECT_EQ(result.getBool(), fvbNo);
+    attribute(w, WRpropEntryRequest, 10, nullptr, result);
+    EXPECT_EQ(result.getBool(), fvbNo);
+    attribute(w, WRpropEnterable, 10, nullptr, result);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    attribute(w, WRpropEnterable, 0, nullptr, result);
+    EXPECT_EQ(result.getBool(), fvbNo);
+
+    attribute(w, WRpropEnterable, 9, &on, result);
+    EXPECT_TRUE(w->entryRequest);
+    EXPECT_EQ(w->entryMode, WINSTentryEnter);
+    EXPECT_FALSE(disabled(fieldNumbered(w, 1)));
+    attribute(w, WRpropEntryRequest, 0, nullptr, result);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    // Turned off, it stays off even while a wait asks for data entry.
+    pendingWait enter(WINSTentryEnter);
+    attribute(w, WRpropEnterable, 9, &off, result);
+    EXPECT_EQ(w->entryMode, 0);
+    WINSTfollowRunMode();
+    EXPECT_EQ(w->entryMode, 0);
+    EXPECT_TRUE(disabled(fieldNumbered(w, 1)));
+}
+
+// The field-move command's search by data: the current window first, then only the first other
+// window of the list, an enabled field before a disabled one, never a window hidden from the task.
+TEST_F(WindowInstances, TheGlobalFieldSearchFindsTheFieldShowingTheDataAndSkipsHiddenWindows)
+{
+    fldwininst *current = nullptr, *other = nullptr;
+    ASSERT_EQ(open("wOrders", "", other), 0);
+    ASSERT_EQ(open("wEnter", "", current), 0);
+    ASSERT_EQ(WINSTtopInstance(&ctx), current);
+    auto show = [&](fldwininst* w, int32_t n, const char* name) {
+        auto* e = dynamic_cast<flded*>(fieldNumbered(w, n));
+        EXPECT_NE(e, nullptr);
+        if (e)
+            EXPECT_TRUE(DMresolveName(ctx, str255(name, STRtagInternal), e->dataRef, false)) << name;
+        return e;
+    };
+    flded* here = show(current, 2, "#10");
+    flded* there = show(other, 1, "#11");
+    ASSERT_TRUE(here && there);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", true, true), here);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), there);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", true, true), nullptr);  // the first window is the current one
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#12", false, true), nullptr);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "2", true, true), here);  // a number: the current window's field
+    // A disabled field counts only when no enabled one shows the data.
+    flded* also = show(other, 1, "#10");
+    FLDsetDisabled(here, true);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", false, true), also);
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", false, false), here);
+    show(other, 1, "#11");
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#10", false, true), here);
+    // A window private to another task is not searched.
+    show(other, 1, "#11");
+    wininst* instance = other->windowInstance();
+    appinst* task = instance->task;
+    instance->flags |= INSTprivate;
+    instance->task = current->windowInstance();
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), nullptr);
+    instance->flags &= ~INSTprivate;
+    instance->task = task;
+    EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), there);
 }
