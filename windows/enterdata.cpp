@@ -56,6 +56,19 @@ int32_t WINSTglobalRunMode()
     return 0;
 }
 
+void WINSTfinishEnterData(bool accept, bool)
+{
+    qcontext* main = CTXmain();
+    if (!main || CTXthreadContext() != main)
+        return;
+    for (qevent* e = main->head(); e; e = e->next)
+        if (auto* wait = dynamic_cast<qenterdataevent*>(e); wait && !wait->done && !wait->cancelled) {
+            if (wait->mode == WINSTentryEnter)
+                wait->finish(accept);
+            return;
+        }
+}
+
 bool WINSTbuttonGateOption() { return buttonGateOption; }
 void WINSTsetButtonGateOption(bool on) { buttonGateOption = on; }
 

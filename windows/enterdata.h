@@ -52,6 +52,10 @@ private:
 // The global run mode: the mode of the first data-entry wait still pending on the main context,
 // 0 when there is none.
 int32_t WINSTglobalRunMode();
+// An OK (accept) or cancel from a window's keys or buttons ends the first data-entry wait of the
+// main context that is still pending, when this thread runs the main context. The find variant
+// keeps waiting: it has no find to run here.
+void WINSTfinishEnterData(bool accept, bool ctrl);
 // The program's button-gate option: class button areas that ask for it follow the data-entry rules
 // only while it is set.
 bool WINSTbuttonGateOption();

@@ -67,6 +67,7 @@ void WINprovideServices()
     FLDservices fields = FLDserviceTable();
     fields.designFieldChanged = WINSTdesignFieldChanged;
     fields.windowEntryState = WINSTentryStateOf;
+    fields.finishEnterData = WINSTfinishEnterData;
     FLDsetServices(std::move(fields));
     PLATservices platform = PLATserviceTable();
     platform.fields.canClose = WINSTrootCanClose;

@@ -133,9 +133,10 @@ protected:
         LIBsetServices(watched);
         frame = fldtest::startDisplay();
         // The display's test support empties the field layer's services: the fields' data-entry
-        // states come from the window layer again.
+        // states come from the window layer again, and OK and cancel end its data-entry waits.
         FLDservices fieldServices = FLDserviceTable();
         fieldServices.windowEntryState = WINSTentryStateOf;
+        fieldServices.finishEnterData = WINSTfinishEnterData;
         FLDsetServices(fieldServices);
         const char* t = std::getenv("ZV_TEST_TMP");
         root = fs::path(t ? t : "/tmp") / ("winst-" + std::to_string(::getpid()));
@@ -1319,6 +1320,36 @@ TEST_F(WindowInstances, AnEnterDataWaitHoldsWhileWindowsAreOpenOrUntilItsCalcula
         EXPECT_EQ(until.isReady(), ready) << text;
         EXPECT_FALSE(until.cancelled) << text;
     }
+}
+
+TEST_F(WindowInstances, OkAndCancelEndTheFirstPendingEnterDataWait)
+{
+    // The field layer's OK and cancel reach the first wait still pending on the main context: OK
+    // sets the flag, cancel clears it, and each ends only that wait; the find variant keeps waiting.
+    qcontext* main = CTXmain();
+    ASSERT_TRUE(FLDserviceTable().finishEnterData);
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    for (bool accept : {true, false}) {
+        auto* first = new qenterdataevent(WINSTentryEnter, 0, w, main);
+        auto* second = new qenterdataevent(WINSTentryEnter, 0, w, main);
+        main->insertAfter(first, nullptr);
+        main->insertAfter(second, first);
+        main->record.flag = accept ? 0 : 1;
+        FLDserviceTable().finishEnterData(accept, false);
+        EXPECT_TRUE(first->done) << accept;
+        EXPECT_TRUE(first->isReady()) << accept;
+        EXPECT_EQ(main->record.flag, accept ? 1 : 0);
+        EXPECT_FALSE(second->done) << accept;
+        EXPECT_FALSE(second->isReady()) << accept;
+        delete first;
+        delete second;
+    }
+    auto* find = new qenterdataevent(WINSTentryFind, 0, nullptr, nullptr);
+    main->insertAfter(find, nullptr);
+    FLDserviceTable().finishEnterData(true, false);
+    EXPECT_FALSE(find->done);
+    delete find;
 }
 
 TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsContext)
