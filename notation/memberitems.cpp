@@ -11,6 +11,7 @@
 #include "notation/classitem.h"
 #include "notation/classmethods.h"
 #include "notation/errnums.h"
+#include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -224,6 +225,16 @@ bool memberitem::isSameItem(const RECREF&, notationitem* other)
     return o && o->ref_.library == ref_.library && o->ref_.number == ref_.number && o->ident_ == ident_;
 }
 
+notationitem* memberitem::freshItem(const notationparams& params)
+{
+    if (!classThere(ref_))
+        return nullptr;
+    int16_t now = NOTrevalidateItem(this);
+    if (isFieldKind(classKind_) && now > 0)
+        return NOTnewFieldItem(NOTcallContext(params), ref_.library, ref_.number, classKind_, now, nullptr, id());
+    return duplicate(nullptr);
+}
+
 int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 == 0) {
@@ -234,6 +245,16 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
             if (m2 != 0)
                 break;
             NOTtypeConstant(m1, fftItemRef, kind(), 0, result);
+            return 1;
+        case NOTidValue:
+        case NOTidDefinition:
+            if (m2 != 0)
+                break;
+            // The member itself, as a fresh item for the same entry: an item reference to it.
+            if (notationitem* fresh = freshItem(params))
+                result.setItemRef(fresh, true);
+            else
+                NOTsetEmptyRef(result);
             return 1;
         case NOTidIdent:
             if (m2 == 11) {

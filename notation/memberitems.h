@@ -68,6 +68,9 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
 private:
+    // A new item for the same entry (found again by its ident); null when the class is gone.
+    notationitem* freshItem(const notationparams& params);
+
     CLASSREF ref_;
     int classKind_;
     int16_t member_;

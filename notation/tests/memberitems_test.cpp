@@ -261,6 +261,26 @@ TEST_F(MemberItems, IdentAndTypeAnswers)
     EXPECT_EQ(out.getLong(), 72) << "the subtype of an item reference is the item kind";
 }
 
+TEST_F(MemberItems, TheValueIsAReferenceToTheSameMemberFoundAgain)
+{
+    // A member's value (ids 0 and 19) is an item reference to a fresh item for the same entry,
+    // found again by its ident after its lines moved.
+    for (int kind : {2, 5, 8}) {
+        int32_t cls = classWithLines("v" + std::to_string(kind), kind, {1001, 2002, 3003});
+        auto m = member(cls, kind, 2);
+        rotateLines(cls, 3);  // lines now hold 2002, 3003, 1001
+        for (int id : {0, 19}) {
+            fldvalbuf out;
+            ask(m.get(), id, 0, 0, out);
+            ASSERT_EQ(out.type(), fftItemRef) << kind << " " << id;
+            auto* fresh = dynamic_cast<memberitem*>(out.getItemRef(false, true));
+            ASSERT_NE(fresh, nullptr) << kind;
+            EXPECT_EQ(fresh->ident(), 2002) << kind;
+            EXPECT_EQ(fresh->member(), 1) << kind;
+        }
+    }
+}
+
 TEST_F(MemberItems, FieldItemsOnlyForFieldsThatExist)
 {
     int32_t w = classWithLines("w", 2, {1001, 2002}, {5005});
