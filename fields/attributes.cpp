@@ -157,11 +157,11 @@ bool colour(fldbasic* f, int id, int op, fldval* value, fldval& result)
 bool floatingEdges(os::Win w, int op, fldval* value, fldval& result)
 {
     if (op == FLDopGet) {
-        uint32_t kind = WNDgetWindowLong(w, WNDvalKind);
-        if (kind != 0 && kind != WNDcompPlain)
-            result.setLong(int32_t(kind));
+        int32_t v = FLDfloatOfWindow(w);
+        if (v >= int32_t(WNDcompPlain))
+            result.setLong(v);
         else
-            result.setConstOrLong(FLDfirstEdgesConstant, FLDlastEdgesConstant, FLDfloatToCode(int(WNDgetFloat(w))));
+            result.setConstOrLong(FLDfirstEdgesConstant, FLDlastEdgesConstant, v);
         return true;
     }
     if (op == FLDopCanAssign) {
@@ -535,6 +535,14 @@ int FLDcodeToFloat(int code)
 {
     int flags = (code & 1) ? 2 : (code & 2) ? 3 : 0;
     return flags + ((code & 4) ? 8 : (code & 8) ? 12 : 0);
+}
+
+int32_t FLDfloatOfWindow(os::Win w)
+{
+    if (!w)
+        return 0;
+    uint32_t kind = WNDgetWindowLong(w, WNDvalKind);
+    return kind != 0 && kind != WNDcompPlain ? int32_t(kind) : FLDfloatToCode(int(WNDgetFloat(w)));
 }
 
 // ---- properties of bound fields

@@ -121,6 +121,9 @@ int FLDborderToNumber(const FLDborder& border);
 // top and bottom edges follow their container's size).
 int FLDfloatToCode(int flags);
 int FLDcodeToFloat(int code);
+// What property 470 and column 21 keep of a field's window: its component kind when it is a
+// component of its parent, else the float code of the edges that follow the parent's size.
+int32_t FLDfloatOfWindow(os::Win w);
 // The type number of a field kind (441), -1 when the kind has none; and the first kind of a type.
 int FLDkindToType(int32_t kind);
 int32_t FLDtypeToKind(int type);

@@ -606,16 +606,6 @@ void floatFromRecord(wrfmt& format, FLDCREATE& record)
         record.componentKind |= uint32_t(FLDcodeToFloat(int(stored))) & WNDflagFloatBits;
 }
 
-// The float code (or component kind) of a field's window, as column 21 keeps it.
-int32_t floatOfField(fldbasic* f)
-{
-    os::Win w = FLDgetHwnd(f);
-    if (!w)
-        return 0;
-    uint32_t kind = WNDgetWindowLong(w, WNDvalKind);
-    return kind != 0 && kind != WNDcompPlain ? int32_t(kind) : FLDfloatToCode(int(WNDgetFloat(w)));
-}
-
 // A popup list: bound to the list of its data name (column 9), its text the calculation of its
 // lines' texts; bit 18 of the flags asks for multiple selection.
 constexpr uint32_t multipleSelectionBit = 0x40000;
@@ -1129,7 +1119,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
     format.setFieldLong(WRfldPattern, f->pattern);
     if (!FLDasBackgroundField(f))
-        format.setFieldLong(WRfldFloating, floatOfField(f));
+        format.setFieldLong(WRfldFloating, FLDfloatOfWindow(FLDgetHwnd(f)));
     storeTextSpec(format, f);
     storeBorder(format, f);
     std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
