@@ -8,6 +8,7 @@
 #include "external/provides.h"
 #include "fields/services.h"
 #include "library/services.h"
+#include "listfields/services.h"
 #include "menus/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
@@ -31,6 +32,7 @@ void APPregisterLayers()
     EXECprovideServices();
     FLDprovideServices();
     WINprovideServices();
+    LSTprovideServices();
     MENUprovideServices();
     SRVprovideServices();
     SQLprovideServices();

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "calc/fieldref.h"
 #include "calc/services.h"
+#include "windows/services.h"
 #include "rows/crb.h"
 #include "rows/recdef.h"
 #include "fields/popuplist.h"
@@ -886,7 +887,10 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = new fldgbox(&record);
     } else if (!build.error && kind == WRkindScrollBox) {
         made = makeScrollBox(format, record);
-    } else {
+    } else if (!build.error && WINserviceTable().newListField) {
+        made = WINserviceTable().newListField(kind, format, record, build.container);
+    }
+    if (!made) {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
         standIn->readOnly = build.error != 0;

@@ -25,6 +25,7 @@
 
 class wrfmt;
 class fldbasic;
+struct FLDCREATE;
 
 struct WINservices {
     // Later from external/
@@ -36,6 +37,11 @@ struct WINservices {
     // icon data files, 3 another library named by libraryName). Empty: no group has pages, so
     // icon page names are not found and are left out.
     std::function<std::vector<std::string>(wrfmt& format, int group, const std::string& libraryName)> iconPages{};
+    // From listfields/
+    // The live field of a list kind (list box, headed list, grids, tree list, icon array, tab and
+    // paged panes, table) made from the current field record of a class format in its container;
+    // null for a kind that layer does not make. Empty: fields of those kinds are stand-ins.
+    std::function<fldbasic*(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)> newListField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

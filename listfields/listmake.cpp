@@ -1,0 +1,17 @@
+// Live list fields made from a window class's field records: see listmake.h.
+#include "listfields/listmake.h"
+
+#include "fields/field.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    (void)format;
+    (void)record;
+    (void)container;
+    switch (kind) {
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,10 @@
+// Live list fields made from a window class's field records.
+#pragma once
+
+class fldbasic;
+class wrfmt;
+struct FLDCREATE;
+
+// The live field of a list kind made from the current field record of a class format, in its
+// container; null for a kind this layer does not make (the window layer then makes a stand-in).
+fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container);

@@ -1,0 +1,14 @@
+// The list field layer's members of the window class layer's services.
+#include "listfields/services.h"
+
+#include "listfields/listmake.h"
+#include "windows/services.h"
+
+#include <utility>
+
+void LSTprovideServices()
+{
+    WINservices w = WINserviceTable();
+    w.newListField = LSTmakeField;
+    WINsetServices(std::move(w));
+}
