@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/handlers.h"
 #include "core/queuekinds.h"
@@ -117,6 +118,95 @@ void qcontext::insertBeforeKind11(qevent* object)
         }
     }
     insertAfterPending(object);
+    hasWork = 1;
+}
+
+void qcontext::insertBefore(qevent* object, qevent* entry)
+{
+    if (!object)
+        return;
+    if (!isWorker() && APPquitFlag()) {
+        delete object;
+        return;
+    }
+    qlockGuard guard;
+    linkFront(entry && entry->owner == this ? entry : nullptr, object);
+    hasWork = 1;
+}
+
+namespace {
+
+bool isStarted(const qevent* e) { return e->kind == EVTkindMethodCall && e->isStartedCall(); }
+
+// The first entry from e on that is neither a started call nor, after them, an entry that runs
+// before what waits: a started call further down or a window request.
+qevent* pendingEnd(qevent* e)
+{
+    while (e && isStarted(e))
+        e = e->next;
+    while (e && e->kind != EVTkindWindowRequest && !isStarted(e))
+        e = e->next;
+    return e;
+}
+
+}  // namespace
+
+qevent* qcontext::userEventPlace()
+{
+    qlockGuard guard;
+    return pendingEnd(head_);
+}
+
+void qcontext::queueUserEvents(qevent* const* objects, size_t count)
+{
+    if (!isWorker() && APPquitFlag()) {
+        for (size_t i = 0; i < count; ++i)
+            delete objects[i];
+        return;
+    }
+    qlockGuard guard;
+    qevent* place = pendingEnd(head_);
+    for (size_t i = 0; i < count; ++i)
+        if (objects[i])
+            linkFront(place, objects[i]);
+    if (count)
+        hasWork = 1;
+}
+
+void qcontext::queueRequestBefore(qevent* request, qevent* call)
+{
+    if (!request)
+        return;
+    if (!isWorker() && APPquitFlag()) {
+        delete request;
+        return;
+    }
+    qlockGuard guard;
+    if (!call || call->owner != this) {
+        linkFront(head_, request);
+        hasWork = 1;
+        return;
+    }
+    // The entries behind the held calls, taken out in their order and put back in front.
+    std::vector<qevent*> moved;
+    qevent* e = call;
+    while (e && isStarted(e))
+        e = e->next;
+    while (e && e->kind != EVTkindWindowRequest && !isStarted(e)) {
+        qevent* next = e->next;
+        if (e->kind != EVTkindMethodCall && e->kind != EVTkindEventMessage) {
+            qevent** link = &head_;
+            while (*link != e)
+                link = &(*link)->next;
+            *link = next;
+            e->next = nullptr;
+            moved.push_back(e);
+        }
+        e = next;
+    }
+    for (qevent* m : moved)
+        linkFront(call, m);
+    linkFront(call, request);
     hasWork = 1;
 }
 

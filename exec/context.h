@@ -52,6 +52,20 @@ public:
     void insertAfter(qevent* object, qevent* entry);
     // Puts the object before the first window request, else behind the pending entries.
     void insertBeforeKind11(qevent* object);
+    // Puts the object in front of the entry (at the end when it is not queued).
+    void insertBefore(qevent* object, qevent* entry);
+    // The entry that the user's queued events go in front of (null: the end): behind the started
+    // calls at the head and the entries queued behind them, ahead of a started call further down
+    // and of a window request, also when that request heads the queue.
+    qevent* userEventPlace();
+    // Adds the objects, in order, where the user's events go; the queue takes them.
+    void queueUserEvents(qevent* const* objects, size_t count);
+    // Puts a window request (a data-entry wait) in front of the call, which then stays queued
+    // until the request has run; at the head when the call is not queued here. What was queued
+    // behind the call and the started calls under it, to run once they are done (everything but
+    // method calls and event messages, up to the next started call or window request), moves in
+    // front of the request in its order: it runs while the request holds the calls.
+    void queueRequestBefore(qevent* request, qevent* call);
 
     // Gives up the time slice: true when the baton went elsewhere.
     virtual bool giveUpSlice(bool force) = 0;

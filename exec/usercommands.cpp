@@ -196,8 +196,8 @@ int prompt(seqnrec& line, RECREF& ctx, qcontext& context)
 
 // ---- queued user events
 
-// Collects the events of one command and adds them, in order, behind the pending entries of the
-// running context. Nothing is added when one of them cannot be made.
+// Collects the events of one command and adds them, in order, where the user's events go on the
+// running context (qcontext::userEventPlace). Nothing is added when one of them cannot be made.
 class eventBatch {
 public:
     explicit eventBatch(qcontext& context) : context_(context) {}
@@ -218,35 +218,13 @@ public:
     void separator() { events_.push_back(new qeventqueue(false)); }
     void commit()
     {
-        qevent* after = lastPending();
-        for (qevent* e : events_) {
-            if (failed_) {
-                delete e;
-                continue;
-            }
-            context_.insertAfter(e, after);
-            after = e;
+        if (!failed_) {
+            context_.queueUserEvents(events_.data(), events_.size());
+            events_.clear();
         }
-        events_.clear();
     }
 
 private:
-    // The last entry that runs before the user's events: behind the running calls at the head
-    // and the entries queued behind them, ahead of a call that waits further down or a window
-    // request. Null for an empty queue.
-    qevent* lastPending()
-    {
-        qlockGuard guard;
-        qevent* last = nullptr;
-        qevent* e = context_.head();
-        for (; e && e->kind == EVTkindMethodCall && e->isStartedCall(); e = e->next)
-            last = e;
-        for (; e && e->kind != EVTkindWindowRequest && !(e->kind == EVTkindMethodCall && e->isStartedCall());
-             e = e->next)
-            last = e;
-        return last;
-    }
-
     qcontext& context_;
     std::vector<qevent*> events_;
     bool failed_ = false;

@@ -4,6 +4,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "exec/methodcall.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "platform/xwnd.h"
@@ -232,7 +233,11 @@ int WINSTenterDataCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     line.readParam(0, kind, data, length);
     if (data && length > 0 && kind != 0)
         wait->setUntil(kind, data, length, ctx);
-    context.insertAfter(wait, nullptr);
+    // The wait holds the calling method: it goes in front of its call, which resumes once the
+    // wait has ended; without a call (a data-entry step) it holds what is queued after it.
+    methodcall* call = EXECcallOf(ctx);
+    qcontext* owner = call ? call->owningContext() : &context;
+    owner->queueRequestBefore(wait, call);
     if (target)
         WINSTsetEntryMode(target, WINSTentryEnter, true, false);
     return 0;

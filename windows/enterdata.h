@@ -1,7 +1,9 @@
 // The data-entry wait (qenterdataevent, a window request of kind 11) that the enter-data command
-// queues on the calling method's context: it holds back what is queued behind it while window
-// instances are open, or, with an until-calculation, until that calculation is true. Without
-// either it finishes at once as cancelled.
+// queues in front of the calling method's call: it holds that call, and what is queued behind it,
+// while window instances are open, or, with an until-calculation, until that calculation is true;
+// OK or Cancel ends it at once. Without windows or a calculation it finishes at once as
+// cancelled. The user's queued events go in front of it (qcontext::userEventPlace), so they reach
+// the windows while it holds the method.
 //
 // Invariants: the until-calculation is evaluated by one caller at a time (the evaluating flag);
 // a wait that is done or cancelled stays so.

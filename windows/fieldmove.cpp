@@ -123,9 +123,12 @@ int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         return error;
     if (command == WINcmdReenterField || command == WINcmdReenterFieldSelected)
         selectFocusText(ctx);
-    // The request is carried out behind the method.
-    if (command != WINcmdCancelFieldMove)
-        context.insertAfter(new qfieldmoveevent, nullptr);
+    // The request is carried out behind the method (ahead of a data-entry wait, as the user's
+    // events are).
+    if (command != WINcmdCancelFieldMove) {
+        qevent* move = new qfieldmoveevent;
+        context.queueUserEvents(&move, 1);
+    }
     return 0;
 }
 

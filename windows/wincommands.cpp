@@ -594,15 +594,18 @@ int queueWindowEvent(seqnrec& line, RECREF& ctx, qcontext& context)
     const std::string name = trimmed(textOf(parameter));
     fldwininst* w = name.empty() ? nullptr : windowNamed(ctx, name);
     const bool close = line.command() == WINcmdQueueClose;
+    // They go where the user's events go: ahead of a data-entry wait, which they may end.
+    qevent* events[2] = {};
     if (close && (w || name.empty())) {
-        context.insertAfter(new fldevent(FLDevClose, w, nullptr, nullptr, 0, true, 0, nullptr), nullptr);
+        events[0] = new fldevent(FLDevClose, w, nullptr, nullptr, 0, true, 0, nullptr);
     } else if (!close && w) {
         auto* activate = new fldevent(FLDevWindowActivate, w, nullptr, nullptr, 0, true, 0, nullptr);
         activate->value = 2;
-        context.insertAfter(activate, nullptr);
+        events[0] = activate;
     }
     if (close)
-        context.insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
+        events[events[0] ? 1 : 0] = new qcmdevent(ACMDdeferredFieldWork);
+    context.queueUserEvents(events, events[1] ? 2 : events[0] ? 1 : 0);
     return 0;
 }
 

@@ -314,3 +314,136 @@ TEST_F(Context, AWorkerRunsItsWholeQueue)
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in for the user's queued events and for a data-entry wait.
+struct userEvent : qevent {
+    userEvent(std::vector<int32_t>& log, int32_t number, std::function<void()> then = {})
+        : qevent(EVTkindFieldEvent), log_(log), number_(number), then_(std::move(then))
+    {}
+    void run() override
+    {
+        log_.push_back(number_);
+        if (then_)
+            then_();
+        dispose();
+    }
+    std::vector<int32_t>& log_;
+    int32_t number_;
+    std::function<void()> then_;
+};
+
+struct entryWait : qevent {
+    explicit entryWait(bool& open) : qevent(EVTkindWindowRequest), open_(open) {}
+    bool isReady() override { return open_; }
+    bool& open_;
+};
+
+methodcall* started(qcontext* context)
+{
+    methodcall* c = methodcall::initForClass(nullptr, 0, 1, 0);
+    c->position = 1;
+    context->insertAfter(c, nullptr);
+    return c;
+}
+
+TEST_F(Context, TheUserEventsGoBehindTheRunningCallsAndAheadOfWhatWaits)
+{
+    // The queue as it stands (s a started call, c a call not started, e another entry, w a window
+    // request) and the entry the events go in front of (-1: the end).
+    struct Case {
+        const char* queue;
+        int place;
+    } cases[] = {
+        {"", -1}, {"s", -1}, {"ssce", -1}, {"sesw", 2}, {"ws", 0}, {"wss", 0}, {"sws", 1}, {"secw", 3}, {"csw", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<qevent*> entries;
+        for (const char* p = c.queue; *p; ++p) {
+            qevent* e = *p == 's' ? started(main) : nullptr;
+            if (*p == 'c')
+                main->insertAfter(e = methodcall::initForClass(nullptr, 0, 1, 0), nullptr);
+            if (*p == 'e' || *p == 'w')
+                main->insertAfter(e = new qevent(*p == 'w' ? EVTkindWindowRequest : EVTkindCommand), nullptr);
+            entries.push_back(e);
+        }
+        EXPECT_EQ(main->userEventPlace(), c.place < 0 ? nullptr : entries[size_t(c.place)]) << c.queue;
+        main->clear();
+    }
+}
+
+TEST_F(Context, ARequestInFrontOfACallTakesTheEventsQueuedBehindItAhead)
+{
+    // The call and its caller run; behind them an event, a separator, a call queued for later, a
+    // second event, then a window request of someone else.
+    methodcall* call = started(main);
+    methodcall* caller = started(main);
+    auto* event = new qevent(EVTkindFieldEvent);
+    auto* separator = new qeventqueue(false);
+    methodcall* later = methodcall::initForClass(nullptr, 0, 1, 0);
+    auto* second = new qevent(EVTkindFieldEvent);
+    auto* other = new qevent(EVTkindWindowRequest);
+    for (qevent* e : std::initializer_list<qevent*>{event, separator, later, second, other})
+        main->insertAfter(e, nullptr);
+    auto* request = new qevent(EVTkindWindowRequest);
+    main->queueRequestBefore(request, call);
+    std::vector<qevent*> order;
+    for (qevent* e = main->head(); e; e = e->next)
+        order.push_back(e);
+    EXPECT_EQ(order, (std::vector<qevent*>{event, separator, second, request, call, caller, later, other}));
+    main->clear();
+
+    // Without a call here it goes at the head.
+    methodcall* running = started(main);
+    auto* step = new qevent(EVTkindWindowRequest);
+    main->queueRequestBefore(step, nullptr);
+    EXPECT_EQ(main->head(), step);
+    EXPECT_EQ(step->next, running);
+    main->clear();
+}
+
+TEST_F(Context, AWaitInFrontOfItsCallHoldsTheMethodWhileTheUserEventsRun)
+{
+    // 43 queues a user event whose run queues a second one, which opens the wait; 44 puts the wait
+    // in front of the running call, as entering data does.
+    static bool open = false;
+    static std::vector<int32_t>* log = nullptr;
+    open = false;
+    recordWith40();
+    log = &recorded;
+    CMDsetHandler(43, [](seqnrec&, RECREF&, qcontext& c) {
+        qevent* first = new userEvent(*log, 100, [&c] {
+            qevent* second = new userEvent(*log, 101, [] { open = true; });
+            c.queueUserEvents(&second, 1);
+        });
+        c.queueUserEvents(&first, 1);
+        return 0;
+    });
+    CMDsetHandler(44, [](seqnrec&, RECREF& r, qcontext& c) {
+        c.queueRequestBefore(new entryWait(open), EXECcallOf(r));
+        return 0;
+    });
+    queue({{.command = 43}, {.command = 40, .number = 1}, {.command = 44}, {.command = 40, .number = 2}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 100, 101, 2}));
+    EXPECT_EQ(main->head(), nullptr);
+
+    // While the wait stays closed the call stays queued behind it, at its next line.
+    recorded.clear();
+    CMDsetHandler(43, [](seqnrec&, RECREF&, qcontext&) { return 0; });
+    open = false;
+    methodcall* held = queue({{.command = 44}, {.command = 40, .number = 3}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(recorded.empty());
+    ASSERT_NE(main->head(), nullptr);
+    EXPECT_EQ(main->head()->kind, EVTkindWindowRequest);
+    EXPECT_EQ(main->head()->next, held);
+    open = true;
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{3}));
+    CMDsetHandler(43, nullptr);
+    CMDsetHandler(44, nullptr);
+}
+
+}  // namespace

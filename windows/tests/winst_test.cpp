@@ -20,6 +20,7 @@
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "exec/methodcall.h"
 #include "datafile/threadctx.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
@@ -2131,6 +2132,46 @@ TEST_F(WindowInstances, EnteringDataMovesTheFocusToTheFirstFieldToEnter)
     WINSTsetEntryMode(w, WINSTentryEnter, true, false);
     EXPECT_EQ(w->frame()->focusField, first);
     EXPECT_EQ(FLDglobals().focus, first);
+}
+
+TEST_F(WindowInstances, EnterDataHoldsItsCallWithTheClicksQueuedBehindItAhead)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wEnter", "", w), 0);
+    qcontext* main = CTXmain();
+    main->clear();
+    // The calling method runs at the head; a click it queued before waits behind it.
+    methodcall* call = methodcall::initForClass(library, classOf("wEnter").number, 1, 0);
+    call->position = 1;
+    main->insertAfter(call, nullptr);
+    auto* click = new qevent(EVTkindFieldEvent);
+    main->insertAfter(click, nullptr);
+    CMDhandler enterData = CMDhandlerOf(uint16_t(WINcmdEnterData));
+    ASSERT_TRUE(enterData);
+    seqnrec line;
+    RECREF record = call->contextRecord;
+    ASSERT_EQ(enterData(line, record, *main), 0);
+    // The click runs first, then the wait holds the call.
+    ASSERT_EQ(main->head(), click);
+    auto* wait = dynamic_cast<qenterdataevent*>(click->next);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->next, call);
+    EXPECT_FALSE(wait->isReady());
+    // A click queued while the wait stands goes ahead of it too, also with the wait at the head.
+    delete click;
+    auto* later = new qevent(EVTkindFieldEvent);
+    main->queueUserEvents(&later, 1);
+    EXPECT_EQ(main->head(), later);
+    EXPECT_EQ(later->next, wait);
+    delete later;
+    // OK ends the wait with the flag set; the call behind it then runs on.
+    main->record.flag = 0;
+    WINSTfinishEnterData(true, false);
+    EXPECT_TRUE(wait->isReady());
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(main->head(), wait);
+    EXPECT_EQ(wait->next, call);
+    main->clear();
 }
 
 TEST_F(WindowInstances, TheEntryRequestIsReadOnlyAndTheDataEntryRequestTurnsItOn)
