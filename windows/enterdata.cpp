@@ -1,14 +1,21 @@
 // The data-entry wait and the enter-data command; see enterdata.h.
 #include "windows/enterdata.h"
 
+#include "core/dde.h"
+#include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/datacommands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "fields/entry.h"
+#include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/messageboxes.h"
 #include "windows/subwin.h"
 #include "windows/winst.h"
 
@@ -57,17 +64,46 @@ int32_t WINSTglobalRunMode()
     return 0;
 }
 
+fldbasic* WINSTfirstHeldValue(fldwininst& window)
+{
+    dmtrans* t = DMcurrentTrans();
+    for (fldbasic* f = window.firstChild; f; f = f->nextSibling) {
+        auto* e = f->kind == FLDkindEntry ? dynamic_cast<flded*>(f) : nullptr;
+        if (!e || !e->has(EDoUnique) || e->has(EDoMustExist))
+            continue;
+        const FVALREF& column = e->dataRef;
+        if (!REFisFileClassKind(column.getKind()) || column.getNumber() <= 0 || !DMisColumnRef(t, column))
+            continue;
+        FVALREF file(column.getKind(), 0);
+        file.context = column.context;
+        if (DMkeyExists(t, file, column.getNumber(), false))
+            return e;
+    }
+    return nullptr;
+}
+
 void WINSTfinishEnterData(bool accept, bool)
 {
     qcontext* main = CTXmain();
     if (!main || CTXthreadContext() != main)
         return;
-    for (qevent* e = main->head(); e; e = e->next)
-        if (auto* wait = dynamic_cast<qenterdataevent*>(e); wait && !wait->done && !wait->cancelled) {
-            if (wait->mode == WINSTentryEnter)
-                wait->finish(accept);
+    qenterdataevent* wait = nullptr;
+    for (qevent* e = main->head(); e && !wait; e = e->next)
+        if (auto* w = dynamic_cast<qenterdataevent*>(e); w && !w->done && !w->cancelled)
+            wait = w;
+    if (!wait || wait->mode != WINSTentryEnter)
+        return;
+    // While a record is prepared for an update, OK is refused as long as a field that must hold a
+    // unique value shows one that another record holds: the entry goes on.
+    if (accept && CTXupdatePrepared(*main))
+        if (fldwininst* top = WINSTtopInstance(nullptr); top && WINSTfirstHeldValue(*top)) {
+            MSGokText(EDerrNotUnique, false);
             return;
         }
+    wait->finish(accept);
+    // The values the entry changed reach the DDE conversations that watch them.
+    if (accept)
+        DDEpostAdvise();
 }
 
 bool WINSTbuttonGateOption() { return buttonGateOption; }

@@ -55,9 +55,14 @@ private:
 // 0 when there is none.
 int32_t WINSTglobalRunMode();
 // An OK (accept) or cancel from a window's keys or buttons ends the first data-entry wait of the
-// main context that is still pending, when this thread runs the main context. The find variant
-// keeps waiting: it has no find to run here.
+// main context that is still pending, when this thread runs the main context. While a record is
+// prepared for an update, OK is refused with message 8207 when an entry field of the top window
+// that must hold a unique value shows one another record holds. After OK the DDE conversations
+// are told of the changed values. The find variant keeps waiting: it has no find to run here.
 void WINSTfinishEnterData(bool accept, bool ctrl);
+// The first entry field directly in the window that must hold a unique value (and need not
+// exist) and whose column's index holds its value for another record; null when none does.
+fldbasic* WINSTfirstHeldValue(fldwininst& window);
 // The program's button-gate option: class button areas that ask for it follow the data-entry rules
 // only while it is set.
 bool WINSTbuttonGateOption();
