@@ -400,13 +400,14 @@ int promptedFind(seqnrec&, RECREF& ctx, qcontext& context)
         delete wait;
         return e;
     }
-    if (already && wait)
-        if (methodcall* call = EXECcallOf(ctx)) {
-            call->position = call->lineStart;
-            --call->lineNumber;
-        }
+    methodcall* call = EXECcallOf(ctx);
+    if (already && wait && call) {
+        call->position = call->lineStart;
+        --call->lineNumber;
+    }
+    // The wait holds the method, as entering data does.
     if (wait)
-        context.pushHead(wait);
+        (call ? call->owningContext() : &context)->queueRequestBefore(wait, call);
     return 0;
 }
 
@@ -886,6 +887,34 @@ int DATAsaveFileState(methodcall& call, const FVALREF& file)
 }
 
 bool CTXupdatePrepared(qcontext& context) { return !DATAstateOf(context).prepared.isNull(); }
+
+int DATArunFind(qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    const FVALREF column = s.findRef;
+    s.findRef = FVALREF();
+    if (column.isNull() || !REFisFileClassKind(column.getKind()) || column.getNumber() <= 0)
+        return DATAerrNotAFile;
+    fldval key;
+    DMgetFieldVal(column, 0, 0, key);
+    key.makeOwnCopy();
+    const FVALREF file = fileOf(column);
+    int r = DATAlockWait(context, [&](bool wait) {
+        return DMfindByIndex(nullptr, file, DMsearchAtLeast, column.getNumber(), &key,
+                             wait             ? DMfindLockWait
+                             : s.waitForLocks ? DMfindLock
+                                              : 0);
+    });
+    if (r != DMfound) {
+        if (sameFile(file, s.mainFile))
+            clearConnected(s);
+        return r ? r : DMerrNoRecord;
+    }
+    DMloadConnected(nullptr, file);
+    return 0;
+}
+
+void DATAcancelFind(qcontext& context) { DATAstateOf(context).findRef = FVALREF(); }
 
 libfile* DATAthreadLibrary(qcontext& context)
 {

@@ -92,6 +92,9 @@ struct DATAstate {
     std::vector<uint8_t> searchCalc;
     uint8_t updateMode = 0;  // 0 edit, 1 insert
     FVALREF prepared;        // names nothing while no update is prepared
+    // The column whose value the find variant of data entry looks for (names nothing while no
+    // value was entered for it).
+    FVALREF findRef;
     uint8_t waitForLocks = 0;
     bool hasMainFile() const { return !mainFile.isNull(); }
 };
@@ -126,6 +129,11 @@ int DATAsaveFileState(methodcall& call, const FVALREF& file);
 // Whether the context has a prepared update open (80 to 82 made one, and no update or cancel ended
 // it).
 bool CTXupdatePrepared(qcontext& context);
+// The find of the find variant of data entry: the record whose indexed column holds the value
+// entered for the context's find reference is found (with its connected files): 0, or non-zero
+// when there is no find reference or no record holds the value. The cancel drops the reference.
+int DATArunFind(qcontext& context);
+void DATAcancelFind(qcontext& context);
 
 // A file class group by name, as a file reference; false when the name names none.
 bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);

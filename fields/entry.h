@@ -79,14 +79,11 @@ public:
     void becomeHot() override;
     void loseHot() override;
     void refreshData(bool reset) override;
-    // Disabled while the window is not entering data; the find variant would ask whether the
-    // field's column serves the current search, which nothing answers here, so it stays disabled.
-    void updateState() override
-    {
-        bool gate = false;
-        int32_t mode = FLDwindowEntryMode(this, gate);
-        FLDapplyEntryRule(this, mode == 0 || mode == 2);
-    }
+    // Disabled while the window is not entering data; in the find variant enabled only when its
+    // data is an indexed column of a file, which the find can look a value up in.
+    void updateState() override;
+    // Whether the field's data is an indexed column of a file.
+    bool servesFind() const;
     void redraw(bool reset) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;

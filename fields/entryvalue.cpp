@@ -15,6 +15,9 @@
 #include "datafile/errnums.h"
 #include "datafile/index.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/datacommands.h"
 #include "fields/attributes.h"
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
@@ -201,7 +204,19 @@ void flded::refreshData(bool reset)
 
 bool flded::convertInput(fldval& value, int32_t type, int subtype) { return value.conv(type, subtype); }
 
-int flded::writeBack(bool)
+bool flded::servesFind() const
+{
+    return isFileColumn(dataRef) && DMisColumnRef(DMcurrentTrans(), dataRef);
+}
+
+void flded::updateState()
+{
+    bool gate = false;
+    int32_t mode = FLDwindowEntryMode(this, gate);
+    FLDapplyEntryRule(this, mode == 0 || (mode == 2 && !servesFind()));
+}
+
+int flded::writeBack(bool search)
 {
     std::string s = str();
     if (has(EDoTrimSpaces) && s.size() < 255) {
@@ -229,6 +244,16 @@ int flded::writeBack(bool)
         value.setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
     if (dataType != fftChar && dataType != fftEmpty && !value.isNull() && !convertInput(value, dataType, dataSubtype))
         return 1;
+    // In the find variant the value is what to find: a field with a value (or the one OK was
+    // given in) names the column to find it in.
+    bool gate = false;
+    if (FLDwindowEntryMode(this, gate) == 2) {
+        DMputFieldVal(dataRef, value);
+        if ((search || !s.empty() || value.isNull()) && servesFind())
+            if (qcontext* main = CTXmain())
+                DATAstateOf(*main).findRef = dataRef;
+        return 0;
+    }
     fldval old;
     DMgetFieldVal(dataRef, 0, 0, old);
     old.makeOwnCopy();

@@ -53,7 +53,69 @@ fldbasic* fieldToFocus(fldwininst& w, int32_t mode)
     return &w;
 }
 
+// A prompted find that came while another was waiting: it holds its method until the other one
+// has ended, and the method then runs its line again.
+class findBehindFind : public qevent {
+public:
+    findBehindFind() : qevent(EVTkindWindowRequest) {}
+    bool isReady() override { return !pendingFind(); }
+    static qenterdataevent* pendingFind()
+    {
+        qcontext* main = CTXmain();
+        for (qevent* e = main ? main->head() : nullptr; e; e = e->next)
+            if (auto* w = dynamic_cast<qenterdataevent*>(e); w && w->mode == WINSTentryFind && !w->done && !w->cancelled)
+                return w;
+        return nullptr;
+    }
+};
+
+// The end of the find variant: a cancel drops the value to find; OK finds the record that holds
+// it (message 8206 when nothing was entered, 8202 when no record holds it). The flag is whether
+// a record was found, and the window shows what it found or the values again.
+void finishFind(qcontext& main, qenterdataevent& wait, bool accept)
+{
+    bool found = false;
+    if (!accept)
+        DATAcancelFind(main);
+    else if (DATAstateOf(main).findRef.isNull())
+        MSGokText(WINtextNothingToFind, false);
+    else if (DATArunFind(main) != 0)
+        MSGokText(WINtextNotFound, false);
+    else
+        found = true;
+    fldwininst* top = WINSTtopInstance(nullptr);
+    wait.finish(found);
+    if (top)
+        refreshFields(*top);
+}
+
 }  // namespace
+
+int WINSTfindWindow(qevent*& wait, bool& already)
+{
+    wait = nullptr;
+    already = findBehindFind::pendingFind() != nullptr;
+    if (already) {
+        wait = new findBehindFind;
+        return 0;
+    }
+    qcontext* main = CTXmain();
+    fldwininst* target = WINSTtopInstance(nullptr);
+    if (!main || !target)
+        return DATAerrNoFindWindow;
+    wait = new qenterdataevent(WINSTentryFind, 0, target, main);
+    DATAcancelFind(*main);
+    refreshFields(*target);
+    if (xwnd* o = target->frame()) {
+        if (!XWNDisVisible(o)) {
+            target->hidden = false;
+            XWNDshow(o, 1);
+        }
+        XWNDbringToFront(o, 1, 0);
+    }
+    WINSTsetEntryMode(target, WINSTentryFind, true, false);
+    return 0;
+}
 
 int32_t WINSTglobalRunMode()
 {
@@ -91,7 +153,13 @@ void WINSTfinishEnterData(bool accept, bool)
     for (qevent* e = main->head(); e && !wait; e = e->next)
         if (auto* w = dynamic_cast<qenterdataevent*>(e); w && !w->done && !w->cancelled)
             wait = w;
-    if (!wait || wait->mode != WINSTentryEnter)
+    if (!wait)
+        return;
+    if (wait->mode == WINSTentryFind) {
+        finishFind(*main, *wait, accept);
+        return;
+    }
+    if (wait->mode != WINSTentryEnter)
         return;
     // While a record is prepared for an update, OK is refused as long as a field that must hold a
     // unique value shows one that another record holds: the entry goes on.

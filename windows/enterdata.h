@@ -58,7 +58,8 @@ int32_t WINSTglobalRunMode();
 // main context that is still pending, when this thread runs the main context. While a record is
 // prepared for an update, OK is refused with message 8207 when an entry field of the top window
 // that must hold a unique value shows one another record holds. After OK the DDE conversations
-// are told of the changed values. The find variant keeps waiting: it has no find to run here.
+// are told of the changed values. In the find variant a cancel drops the value to find and OK
+// finds the record that holds it; the flag is whether one was found.
 void WINSTfinishEnterData(bool accept, bool ctrl);
 // The first entry field directly in the window that must hold a unique value (and need not
 // exist) and whose column's index holds its value for another record; null when none does.
@@ -77,6 +78,12 @@ void WINSTsetEntryMode(fldwininst* window, int32_t mode, bool refresh, bool forc
 int32_t WINSTentryStateOf(fldbasic* window, bool& gate);
 // Every open window instance follows the global run mode (a data-entry wait began or ended).
 void WINSTfollowRunMode();
+
+// The find window of the prompted find (command 63): the top window instance enters data in the
+// find variant, and wait is the data-entry wait of that mode for the command to queue. When a
+// find already waits, wait is an entry that holds the method until that one has ended (already is
+// set: the method runs its line again). 8147 without a window instance.
+int WINSTfindWindow(qevent*& wait, bool& already);
 
 // Whether any window instance is open (not closing).
 bool WINSTanyWindowOpen();

@@ -108,6 +108,7 @@ void WINprovideServices()
     ROWsetServices(std::move(rows));
     EXECservices exec = EXECserviceTable();
     exec.fields.promptRequest = MISCpromptEvent;
+    exec.fields.findWindow = WINSTfindWindow;
     exec.fields.messageBox = MSGshowTexts;
     exec.fields.workingMessage = PRGcommand;
     exec.data.chooseDataFile = WINchooseDataFile;

@@ -571,6 +571,8 @@ enum : int {
     WINtextNewApplicationFilter = 491,
     WINtextImportOfKindTitle = 13082,
     WINtextPasteFromFileTitle = 13086,
+    WINtextNotFound = 8202,       // the find of the find variant found no record
+    WINtextNothingToFind = 8206,  // OK of the find variant with no value entered
 };
 // The error of a picture file that is no PNG, and the answer of an operation that has dealt with
 // its failure itself (not shown, the dialog not asked again).

@@ -276,6 +276,34 @@ TEST_F(Data, FindingByValue)
     EXPECT_EQ(run({{.command = 60, .refKind = 100, .refNumber = 1}}), DATAerrNotAFile);
 }
 
+TEST_F(Data, TheFindOfTheFindVariantLooksUpTheValueOfItsColumn)
+{
+    DATAstate& s = DATAstateOf(*main);
+    EXPECT_NE(DATArunFind(*main), 0);  // nothing was entered to find
+    // The value the column holds when the find runs, and whether a record holds it.
+    struct Case {
+        int32_t value;
+        bool found;
+    } cases[] = {{30, true}, {25, false}, {10, true}};
+    for (const Case& c : cases) {
+        s.findRef = column(1);
+        fldval v;
+        v.setLong(c.value);
+        DMputFieldVal(column(1), v);
+        EXPECT_EQ(DATArunFind(*main) == 0, c.found) << c.value;
+        if (c.found) {
+            EXPECT_EQ(currentId(), c.value);
+        }
+        EXPECT_TRUE(s.findRef.isNull()) << "a find uses its value once";
+    }
+    // A column without an index finds nothing; a cancel drops the value to find.
+    s.findRef = column(3);
+    EXPECT_NE(DATArunFind(*main), 0);
+    s.findRef = column(1);
+    DATAcancelFind(*main);
+    EXPECT_TRUE(s.findRef.isNull());
+}
+
 TEST_F(Data, SingleFileFindAndConnectedReads)
 {
     struct Case {

@@ -19,7 +19,9 @@
 #include "core/locale.h"
 #include "core/services.h"
 #include "datafile/threadctx.h"
+#include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/linereader.h"
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
@@ -259,6 +261,41 @@ TEST_F(Typing, AValueTheDataFileMustHoldOrMustNotRepeatIsRefusedAndTheFocusStays
     EXPECT_EQ(ERRreportCount(), reported + 1);
     EXPECT_FALSE(loggedPart("Reference is now"));
     EXPECT_EQ(FLDglobals().focus, ref);
+}
+
+TEST_F(Typing, TheFindVariantLooksUpTheValueTypedInAnIndexedColumnsField)
+{
+    start();
+    ASSERT_TRUE(open());
+    pumpAWhile();
+    flded* code = entryOf("eCode");
+    flded* ref = entryOf("eRef");
+    ASSERT_TRUE(code && ref);
+    // The prompted find: the top window, the item window, enters data in the find variant.
+    CMDhandler find = CMDhandlerOf(63);
+    ASSERT_TRUE(find);
+    for (const char* typed : {"B2", "Z9"}) {
+        seqnrec line;
+        RECREF root;
+        ASSERT_EQ(find(line, root, *CTXmain()), 0);
+        pumpAWhile();
+        clickOn(code);
+        ASSERT_EQ(FLDglobals().focus, code) << typed;
+        retype(typed);
+        log.clear();
+        CTXmain()->record.flag = 2;
+        os::inputKeyPress(os::vk::enter);
+        ASSERT_TRUE(within([&] { return CTXmain()->record.flag != 2; }, 3000)) << typed;
+        if (std::string(typed) == "B2") {
+            // Found: the window shows the record found.
+            EXPECT_EQ(CTXmain()->record.flag, 1);
+            EXPECT_EQ(ref->str(), "R2");
+        } else {
+            // No item has the code: said, and the flag is clear.
+            EXPECT_EQ(CTXmain()->record.flag, 0);
+            EXPECT_TRUE(logged("The value is not in the data file"));
+        }
+    }
 }
 
 xtest::PrivateXServer* server = nullptr;

@@ -1326,7 +1326,7 @@ TEST_F(WindowInstances, AnEnterDataWaitHoldsWhileWindowsAreOpenOrUntilItsCalcula
 TEST_F(WindowInstances, OkAndCancelEndTheFirstPendingEnterDataWait)
 {
     // The field layer's OK and cancel reach the first wait still pending on the main context: OK
-    // sets the flag, cancel clears it, and each ends only that wait; the find variant keeps waiting.
+    // sets the flag, cancel clears it, and each ends only that wait.
     qcontext* main = CTXmain();
     ASSERT_TRUE(FLDserviceTable().finishEnterData);
     fldwininst* w = nullptr;
@@ -1346,10 +1346,13 @@ TEST_F(WindowInstances, OkAndCancelEndTheFirstPendingEnterDataWait)
         delete first;
         delete second;
     }
-    auto* find = new qenterdataevent(WINSTentryFind, 0, nullptr, nullptr);
+    // The find variant with no value to find ends with the flag cleared: nothing was found.
+    auto* find = new qenterdataevent(WINSTentryFind, 0, nullptr, main);
     main->insertAfter(find, nullptr);
+    main->record.flag = 1;
     FLDserviceTable().finishEnterData(true, false);
-    EXPECT_FALSE(find->done);
+    EXPECT_TRUE(find->done);
+    EXPECT_EQ(main->record.flag, 0);
     delete find;
 }
 
