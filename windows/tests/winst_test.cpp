@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "app/libsource.h"
+#include "core/dde.h"
 #include "core/eventmessage.h"
 #include "core/locale.h"
+#include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -1354,6 +1356,65 @@ TEST_F(WindowInstances, OkAndCancelEndTheFirstPendingEnterDataWait)
     EXPECT_TRUE(find->done);
     EXPECT_EQ(main->record.flag, 0);
     delete find;
+}
+
+// A library whose one value, "iTotal", conversations may watch.
+class watchedLibrary : public ddelibrary {
+public:
+    explicit watchedLibrary(std::string name) : name_(std::move(name)) {}
+    std::string name() const override { return name_; }
+    int valueType(const std::string& item) override { return item == "iTotal" ? 21 : -1; }
+    bool readValue(const std::string&, DDEvalue& out) override
+    {
+        out = DDEvalue{false, {}, total};
+        return true;
+    }
+    bool assignValue(const std::string&, const DDEvalue& value) override
+    {
+        total = value.text;
+        return true;
+    }
+    std::string total = "1";
+
+private:
+    std::string name_;
+};
+
+TEST_F(WindowInstances, OkOfDataEntryTellsTheWatchingConversationsAndCancelDoesNot)
+{
+    auto server = std::make_shared<watchedLibrary>("served.lbs");
+    auto client = std::make_shared<watchedLibrary>("watching.lbs");
+    DDErecord* served = DDEcreateRecord(server);
+    DDErecord* watching = DDEcreateRecord(client);
+    ASSERT_TRUE(DDEsetServerLibrary("served.lbs"));
+    DDEsetAccept(DDEacceptAdvises, true);
+    DDEsetAccept(DDEacceptRequests, true);
+    ASSERT_TRUE(DDEsetServerLibrary("watching.lbs"));
+    str255 service;
+    RESloadString(849, service);
+    ASSERT_TRUE(DDEopenChannel(textOf(service) + "|served"));
+    ASSERT_TRUE(DDEadviseStart("iTotal"));
+    ASSERT_TRUE(DDEsetServerLibrary("served.lbs"));
+    for (DDEpending p; DDEtakePending(p);) {
+    }
+    qcontext* main = CTXmain();
+    for (bool accept : {false, true}) {
+        server->total = accept ? "3" : "2";
+        auto* wait = new qenterdataevent(WINSTentryEnter, 0, nullptr, main);
+        main->insertAfter(wait, nullptr);
+        WINSTfinishEnterData(accept, false);
+        EXPECT_TRUE(wait->done);
+        delete wait;
+        std::vector<std::string> received;
+        for (DDEpending p; DDEtakePending(p);)
+            if (p.kind == 2)
+                received.push_back(p.value.text);
+        EXPECT_EQ(received, accept ? std::vector<std::string>{"3"} : std::vector<std::string>{}) << accept;
+    }
+    DDEsetServerLibrary("watching.lbs");
+    DDEcloseChannels(true);
+    DDEdestroyRecord(watching);
+    DDEdestroyRecord(served);
 }
 
 TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsContext)
