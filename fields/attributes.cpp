@@ -12,6 +12,8 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/combo.h"
+#include "fields/fontcombo.h"
 #include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/names.h"
@@ -316,7 +318,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     if (FLDpopupMenuAttribute(f, id, op, value, result) || FLDtabStripAttribute(f, id, op, value, result))
         return true;
-    if (FLDpopupListAttribute(f, id, op, value, result))
+    if (FLDpopupListAttribute(f, id, op, value, result) || FLDfontComboAttribute(f, id, op, value, result) ||
+        FLDcomboAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

@@ -81,6 +81,8 @@ flddlist::~flddlist()
 
 flddlist* FLDasDropList(fldbasic* field) { return dynamic_cast<flddlist*>(field); }
 
+std::string DLISTwithoutMarks(const std::string& text) { return withoutMarks(text); }
+
 int32_t DLISTlinesShown(int32_t value) { return value < 1 || value > DLISTmostLines ? DLISTdefaultLines : value; }
 
 void flddlist::newOwnList()
