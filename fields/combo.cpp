@@ -147,6 +147,7 @@ void fldcombo::setList(qlist* other, bool owned)
         list.free();
     list.setList(other);
     owns = owned;
+    lineValues.clear();
 }
 
 void fldcombo::setLinesFromStrings(const std::vector<std::string>& lines, const std::vector<int32_t>& values)
@@ -156,12 +157,16 @@ void fldcombo::setLinesFromStrings(const std::vector<std::string>& lines, const 
     list.addCol(nullptr, fftdesc{fftChar, 0, 255});
     for (size_t n = 0; n < lines.size(); ++n) {
         str255 t(int(std::min<size_t>(lines[n].size(), 255)), lines[n].data(), STRtagOs);
-        list.insertRow(0, &t, n < values.size() ? values[n] : 0);
+        list.insertRow(0, &t, 0);
     }
+    lineValues = values;
     showCurrentLine(false);
 }
 
-int32_t fldcombo::lineValue(int32_t line) { return line >= 1 && line <= lineCount() ? list.getTextRowValue(line) : 0; }
+int32_t fldcombo::lineValue(int32_t line)
+{
+    return line >= 1 && line <= lineCount() && size_t(line) <= lineValues.size() ? lineValues[size_t(line) - 1] : 0;
+}
 
 qlist* fldcombo::getList()
 {

@@ -146,6 +146,8 @@ public:
     bool noEvent = false;
     int32_t linesShown = COMBOdefaultLines;
     int32_t openedLine = 0;
+    // The values the lines of the box's own list carry (empty: none).
+    std::vector<int32_t> lineValues;
 
 protected:
     void setList(qlist* other, bool owned);

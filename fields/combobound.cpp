@@ -56,6 +56,7 @@ void fldcombobound::refreshList()
     if (owns)
         list.free();
     owns = false;
+    lineValues.clear();
     list.setList(nullptr);
     list.defineFromRef(listRef, nullptr);
 }
