@@ -466,6 +466,18 @@ intptr_t fldcombo::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         if (entry)
             FLDsetTextSpec(entry, textSpec);
         break;
+    case FLDmCommandState:
+    case FLDmEditCommand:
+        // The edit commands are the entry's; one that changed its text leaves no line current.
+        if (entry && ((entry->stateFlags & FLDsHot) || (stateFlags & FLDsHot))) {
+            const std::string before = entry->str();
+            const uint32_t serial = serialNumber;
+            const intptr_t taken = entry->eventProc(FLDgetHwnd(entry), message, wp, lp, flag);
+            if (FLDisSame(this, serial) && message == FLDmEditCommand && entry->str() != before)
+                setCurrentLine(0);
+            return taken;
+        }
+        break;
     case FLDmPositionChanged: placeEntry(); break;
     case FLDmRectToShow:
         if (dropped)

@@ -330,6 +330,50 @@ TEST_F(Combos, PropertiesOfLinesShownHeightContentsAndDropped)
     delete c;
 }
 
+TEST_F(Combos, EditCommandsWorkOnTheEntryAndATextChangeLeavesNoLineCurrent)
+{
+    fldcombo* c = make({"red", "green"}, 2);
+    focus(c);
+    constexpr uintptr_t editKind = 2;
+    constexpr intptr_t cut = 2, selectAll = 6;
+    c->eventProc(FLDgetHwnd(c), FLDmEditCommand, editKind, selectAll, 0);
+    EXPECT_EQ(current(c), 2) << "selecting changes no text";
+    c->eventProc(FLDgetHwnd(c), FLDmEditCommand, editKind, cut, 0);
+    EXPECT_EQ(c->entryText(), "");
+    EXPECT_EQ(current(c), 0);
+    delete c;
+}
+
+TEST_F(Combos, TheWindowsDataEntryModeEnablesTheBoxAndItsEntryAndClosesAnOpenList)
+{
+    fldcombobound* c = make({"red", "green"}, 1);
+    int32_t mode = 0;
+    FLDservices s = FLDserviceTable();
+    s.windowEntryState = [&mode](fldbasic*, bool& gate) {
+        gate = false;
+        return mode;
+    };
+    FLDsetServices(s);
+    for (auto [given, disabled] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, true}, std::pair{1, false}}) {
+        mode = given;
+        c->updateState();
+        EXPECT_EQ(FLDisDisabled(c), disabled) << given;
+        EXPECT_EQ(FLDisDisabled(c->entry), disabled) << given;
+    }
+    // A change of state while the list is open closes it with its current line, reported.
+    focus(c);
+    whileOpen = [&] {
+        c->getList()->setCurRow(2);
+        c->updateState();
+    };
+    press(c);
+    EXPECT_FALSE(c->dropped);
+    EXPECT_EQ(current(c), 2);
+    EXPECT_EQ(c->entryText(), "green");
+    EXPECT_EQ(clickLines(), std::vector<int32_t>{2});
+    delete c;
+}
+
 TEST_F(Combos, AQueuedClickNamingALineChoosesItAsTheDropDownWould)
 {
     fldcombo* c = make({"red", "green", "blue"}, 1);
