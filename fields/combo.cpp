@@ -64,6 +64,24 @@ intptr_t fldcomboentry::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
 {
     if (message == FLDmRectToShow)
         return 0;
+    // A press in the entry gives the focus to the combo box (the previous field is left as for
+    // any click), then places the caret: the entry itself never becomes the focus field.
+    if (message == FLDmLeftDown || message == FLDmLeftDouble) {
+        fldcombo* c = liveOwner();
+        if (c && !inDesign()) {
+            const uint32_t serial = serialNumber;
+            qkey key = qkey::fromModifiers();
+            if (FLDglobals().focus != c && !FLDisDisabled(c))
+                EVsendFieldEvent(FLDevFocusOnly, c, nullptr, &key, FLDgetHwnd(c), true, nullptr, 0, false, 0);
+            if (!FLDisSame(this, serial))
+                return 0;
+            if (FLDglobals().focus == c) {
+                const os::Point p = os::pointFromLong(lp);
+                mouseEvent(win, message, key, qpoint{p.x, p.y}, true);
+            }
+            return 0;
+        }
+    }
     if (message == FLDmTooltip)
         if (fldcombo* c = liveOwner())
             return c->eventProc(FLDgetHwnd(c), message, wp, lp, flag);

@@ -374,6 +374,20 @@ TEST_F(Combos, TheWindowsDataEntryModeEnablesTheBoxAndItsEntryAndClosesAnOpenLis
     delete c;
 }
 
+TEST_F(Combos, APressInTheEntryGivesTheBoxTheFocusNotTheEntry)
+{
+    fldcombo* c = make({"red", "green"}, 1);
+    fldbasic* other = addField(window, 2, qrect{10, 100, 129, 121});
+    FLDsetFocusField(other);
+    settle();
+    c->entry->eventProc(FLDgetHwnd(c->entry), FLDmLeftDown, 0, os::longFromPoint(os::Point{3, 3}), 0);
+    pumpMessages();
+    EXPECT_EQ(FLDglobals().focus, c);
+    EXPECT_EQ(opened, 0) << "the press in the entry opens no list";
+    c->entry->eventProc(FLDgetHwnd(c->entry), FLDmLeftUp, 0, os::longFromPoint(os::Point{3, 3}), 0);
+    delete c;
+}
+
 TEST_F(Combos, AQueuedClickNamingALineChoosesItAsTheDropDownWould)
 {
     fldcombo* c = make({"red", "green", "blue"}, 1);
