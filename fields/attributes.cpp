@@ -296,6 +296,19 @@ bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, f
     }
 }
 
+std::string FLDvalueText(fldval& value)
+{
+    str255 t;
+    value.getChar(t);
+    t.convertCharset(STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+void FLDsetResultText(fldval& result, const std::string& text)
+{
+    result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+}
+
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))

@@ -118,16 +118,6 @@ void fldcombobound::updateState()
 
 namespace {
 
-void setText(fldval& result, const std::string& text) { result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0); }
-
-std::string textOf(fldval& value)
-{
-    str255 t;
-    value.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
 bool answer(fldval& result, bool yes)
 {
     NOTsetBool(result, yes);
@@ -198,7 +188,7 @@ bool listAndCalcProperty(fldcombobound* b, int op, fldval* value, fldval& result
 {
     if (op != FLDopAssign || !value)
         return false;
-    const std::string text = textOf(*value);
+    const std::string text = FLDvalueText(*value);
     const size_t slash = text.find('/');
     fldval name;
     const std::string listName = text.substr(0, slash);
@@ -213,14 +203,14 @@ bool listAndCalcProperty(fldcombobound* b, int op, fldval* value, fldval& result
 bool fixedProperty(fldcombobound* b, int op, fldval* value, fldval& result)
 {
     if (op == FLDopGet) {
-        setText(result, b->fixedContents);
+        FLDsetResultText(result, b->fixedContents);
         return true;
     }
     if (op == FLDopCanAssign)
         return answer(result, true);
     if (op != FLDopAssign || !value)
         return false;
-    b->fixedContents = textOf(*value);
+    b->fixedContents = FLDvalueText(*value);
     if (!b->inDesign())
         b->fillFromContents();
     return answer(result, true);
@@ -268,14 +258,14 @@ bool FLDcomboAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
     case EDpropNoEditMenu: return c->entry && FLDentryAttribute(c->entry, id, op, value, result);
     case COMBOpropContents:
         if (op == FLDopGet) {
-            setText(result, c->entryText());
+            FLDsetResultText(result, c->entryText());
             return true;
         }
         if (op == FLDopCanAssign)
             return answer(result, true);
         if (op != FLDopAssign || !value)
             return false;
-        c->setEntryText(textOf(*value));
+        c->setEntryText(FLDvalueText(*value));
         return answer(result, true);
     case COMBOpropDropped:
         if (op == FLDopGet)

@@ -39,6 +39,20 @@ fldbasic* siblingOfKind(fldbasic* self, int32_t kind)
     return nullptr;
 }
 
+// Links a box with the first sibling of the other kind, both ways; the other, or null.
+template <class Other, class Self>
+Other* linkSibling(Self* self, int32_t kind)
+{
+    auto* other = dynamic_cast<Other*>(siblingOfKind(self, kind));
+    if (other) {
+        self->linked = other;
+        self->linkedSerial = other->serialNumber;
+        other->linked = self;
+        other->linkedSerial = self->serialNumber;
+    }
+    return other;
+}
+
 int32_t wholeNumber(const std::string& text) { return int32_t(std::strtol(text.c_str(), nullptr, 10)); }
 
 }  // namespace
@@ -81,11 +95,7 @@ void fldfontsizecombo::createWindow(FLDCREATE& record)
     fldcombo::createWindow(record);
     if (!linkFlag)
         return;
-    if (auto* n = dynamic_cast<fldfontnamecombo*>(siblingOfKind(this, FONTCOMBOkindName))) {
-        linked = n;
-        linkedSerial = n->serialNumber;
-        n->linked = this;
-        n->linkedSerial = serialNumber;
+    if (auto* n = linkSibling<fldfontnamecombo>(this, FONTCOMBOkindName)) {
         rebuildSizes();
         n->fillList(false);
     }
@@ -164,11 +174,7 @@ void fldfontnamecombo::createWindow(FLDCREATE& record)
     fldcombo::createWindow(record);
     if (!linkFlag)
         return;
-    if (auto* s = dynamic_cast<fldfontsizecombo*>(siblingOfKind(this, FONTCOMBOkindSize))) {
-        linked = s;
-        linkedSerial = s->serialNumber;
-        s->linked = this;
-        s->linkedSerial = serialNumber;
+    if (auto* s = linkSibling<fldfontsizecombo>(this, FONTCOMBOkindSize)) {
         fillList(false);
         s->rebuildSizes();
     }

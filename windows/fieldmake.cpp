@@ -516,6 +516,24 @@ void storeDataName(wrfmt& format, const FVALREF& ref);
 // contents in column 1 of the row in column 3.
 constexpr int dropListStyledBit = 13, dropListRowColumn = 3;
 
+// The current field's text (a list field's line calculation) in OS characters, and written back
+// (a text that does not read is stored empty).
+std::string fieldTextOf(wrfmt& format)
+{
+    str255 text;
+    format.getFieldText(text);
+    text.convertCharset(STRtagOs);
+    return std::string(text.cstring(STRtagOs), size_t(text.length()));
+}
+
+void storeFieldText(wrfmt& format, const std::string& source)
+{
+    str255 text(int(source.size()), source.data(), STRtagOs);
+    text.convertCharset(STRtagInternal);
+    if (!format.setFieldText(text.chars(), text.length()))
+        format.setFieldTextData({});
+}
+
 // A column of the row in column 3 of the current field record, the row made when missing.
 fldval* kindRowColumn(wrfmt& format, int column)
 {
@@ -539,10 +557,7 @@ flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* containe
     FVALREF ref;
     readDataRef(format, d->context, ref);
     d->setDataRef(ref);
-    str255 text;
-    format.getFieldText(text);
-    text.convertCharset(STRtagOs);
-    d->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    d->setCalculation(fieldTextOf(format));
     fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     fldval* fixed = row ? row->getFieldVal(1, false) : nullptr;
@@ -562,10 +577,7 @@ void storeDropList(wrfmt& format, flddlistbound& d)
     format.setFieldLong(WRfldLines, d.linesShown);
     format.setFieldFlagBit(WRfldFlags2, dropListStyledBit, d.styled);
     storeDataName(format, d.dataRef);
-    str255 source(int(d.calc.source.size()), d.calc.source.data(), STRtagOs);
-    source.convertCharset(STRtagInternal);
-    if (!format.setFieldText(source.chars(), source.length()))
-        format.setFieldTextData({});
+    storeFieldText(format, d.calc.source);
     if (fldval* fixed = kindRowColumn(format, 1)) {
         str255 contents(int(d.fixedContents.size()), d.fixedContents.data(), STRtagOs);
         fixed->setChar(contents, 0);
@@ -589,10 +601,7 @@ fldcombobound* makeCombo(wrfmt& format, FLDCREATE& record, fldbasic* container)
         c->entry->options |= EDoNoEditMenu;
     c->entry->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
     readDataRef(format, c->context, c->entry->dataRef);
-    str255 text;
-    format.getFieldText(text);
-    text.convertCharset(STRtagOs);
-    c->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    c->setCalculation(fieldTextOf(format));
     fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     FVALREF listRef;
@@ -614,10 +623,7 @@ void storeCombo(wrfmt& format, fldcombobound& c)
 {
     format.setFieldLong(WRfldLines, c.linesShown);
     storeDataName(format, c.entry->dataRef);
-    str255 source(int(c.calc.source.size()), c.calc.source.data(), STRtagOs);
-    source.convertCharset(STRtagInternal);
-    if (!format.setFieldText(source.chars(), source.length()))
-        format.setFieldTextData({});
+    storeFieldText(format, c.calc.source);
     format.setFieldLong(entryAutoTabColumn, c.entry->autoTab);
     for (const entryBit& b : entryBits)
         if (b.word == WRfldFlags && (b.bit & comboEntryBits))

@@ -87,14 +87,6 @@ protected:
         qkey none;
         c->mouseEvent(FLDgetHwnd(c), FLDmLeftDown, none, qpoint{112, 5}, true);
     }
-    std::vector<int32_t> clickLines() const
-    {
-        std::vector<int32_t> out;
-        for (const fldtest::Seen& s : seen)
-            if (s.code == FLDevClick)
-                out.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : -1);
-        return out;
-    }
     int32_t checkedLine() const
     {
         for (size_t i = 0; i < lines.size(); ++i)
