@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class fldval;
 class qlist;
 class qspec;
 struct LIBfontTable;
+struct fftdesc;
 struct WRFMTreportProps;
 
 // Holds the base constructor's error: a base built before the format base, so that the base
@@ -285,6 +287,20 @@ private:
     bool fieldReferenceColumnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldLockedAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldKindColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldKindAttribute(int property, int code, fldval* value, fldval& result);
+    crb* kindRecord(bool forChange);
+    int32_t kindLong(int column);
+    void setKindLong(int column, int32_t value);
+    bool kindNumberAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindFlagAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindColourAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindTitlesAttribute(int property, int code, fldval* value, fldval& result);
+    bool tabTextsAttribute(int code, fldval* value, fldval& result);
+    bool kindTabTextsAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindGridTipAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindSmallAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindObjectAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindCalculationAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
     // A record held in a column of the current field (made, for change, when create is set).
     crb* subFieldRecord(int column, bool create);
@@ -349,6 +365,9 @@ struct WRFMTreportProps {
     bool col15 = false;
     bool col16 = false;
 };
+
+// A new list with columns of these types (null when it cannot be made).
+qlist* WRFMTnewList(std::initializer_list<fftdesc> types);
 
 // The answer of a property a field does not show (a silent report section): codes 0 and 10 give
 // 0; other codes are not served (false).

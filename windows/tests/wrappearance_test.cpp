@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "exec/tests/support.h"
 
@@ -153,4 +155,88 @@ TEST(FieldAppearance, KindColumnsServeTheirKindsOnly)
     EXPECT_FALSE(f.fieldAttribute(1, 754, 0, 0, nullptr, result));
     ASSERT_TRUE(f.fieldAttribute(1, 754, 10, 0, nullptr, result));
     EXPECT_EQ(result.getLong(), 0);
+}
+
+namespace {
+
+int assignText(wrfmt& f, int field, int property, const char* text)
+{
+    fldvalbuf v, result;
+    str255 s;
+    s.set(text, int(std::strlen(text)), STRtagInternal);
+    v.setChar(s, 0);
+    return f.fieldAttribute(field, property, 9, 0, &v, result) ? result.getLong() : -1;
+}
+
+std::string readText(wrfmt& f, int field, int property)
+{
+    fldvalbuf result;
+    EXPECT_TRUE(f.fieldAttribute(field, property, 0, 0, nullptr, result)) << property;
+    str255 s;
+    result.getChar(s);
+    s.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+}  // namespace
+
+TEST(FieldKindSettings, ColumnsOfTheKindRecordByKind)
+{
+    wrfmt f(nullptr, nullptr, false);
+    const int kinds[] = {WRkindEntry, WRkindIconArray, WRkindHeadedList, WRkindStringGrid, WRkindTreeList,
+                         WRkindIconField};
+    for (int kind : kinds)
+        ASSERT_EQ(f.addField(kind, true, 0, 0, 10, 10, 0), 0);
+    struct {
+        int field, property;
+        int32_t given;
+        int answer;
+        int32_t readBack;
+    } cases[] = {
+        {2, 276, 40, 1, 40}, {3, 276, 7, 1, 7},  {1, 276, 7, -1, 0},  {4, 757, 12, 1, 12},
+        {1, 757, 12, -1, 0}, {5, 745, 3, 1, 3},  {6, 933, 4, 1, 4},   {6, 933, -1, 0, 4},
+        {4, 267, 1, 1, 1},   {3, 269, 1, 1, 1},  {2, 212, 1, 1, 1},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(assign(f, c.field, c.property, c.given), c.answer) << c.field << ": " << c.property;
+        if (c.answer >= 0)
+            EXPECT_EQ(read(f, c.field, c.property), c.readBack) << c.field << ": " << c.property;
+    }
+    auto kindColumn = [&](int field, int column) {
+        f.setCurrentField(field);
+        fldval* v = f.currentFieldRecord()->getFieldVal(WRfldFrame, false);
+        return v && v->type() == fftCrb ? v->getCrb(false)->getLong(column) : -1;
+    };
+    EXPECT_EQ(kindColumn(2, 2), 40);
+    EXPECT_EQ(kindColumn(3, 6), 7);
+    EXPECT_EQ(kindColumn(4, 5), 12);
+    // A grid's bit is kept inverted; an icon array's 212 is bit 4 of its column 3.
+    EXPECT_EQ(kindColumn(4, 14) & 1, 0);
+    EXPECT_EQ(kindColumn(2, 3), 16);
+    EXPECT_EQ(kindColumn(3, 3), 1);
+}
+
+TEST(FieldKindSettings, HeaderColourAndColumnTitles)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindHeadedList, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindTreeList, true, 0, 0, 10, 10, 0), 0);
+    // Without its bit the header colour reads as the default, whatever the column holds.
+    EXPECT_EQ(uint32_t(read(f, 1, 287)), 0x80000033u);
+    EXPECT_EQ(uint32_t(read(f, 2, 818)), 0x80000031u);
+    EXPECT_EQ(assign(f, 1, 287, 255), 1);
+    EXPECT_EQ(read(f, 1, 287), 255);
+
+    EXPECT_EQ(assignText(f, 1, 366, "Name,Size,Date"), 1);
+    EXPECT_EQ(readText(f, 1, 366), "Name,Size,Date");
+    f.setCurrentField(1);
+    fldval* titles = f.currentFieldRecord()->getFieldVal(WRfldFrame, false)->getCrb(false)->getFieldVal(5, false);
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(titles->getList(false, false, false)->rowCount(), 3);
+    // A title longer than a column holds is cut; an empty text is one empty title.
+    const std::string longTitle(100, 'x');
+    EXPECT_EQ(assignText(f, 2, 366, longTitle.c_str()), 1);
+    EXPECT_EQ(readText(f, 2, 366), std::string(80, 'x'));
+    EXPECT_EQ(assignText(f, 1, 366, ""), 1);
+    EXPECT_EQ(readText(f, 1, 366), "");
 }
