@@ -849,6 +849,16 @@ void readTabStripRow(wrfmt& format, fldtabstrip& t)
 
 }  // namespace
 
+std::string WRFMTfieldFormatText(wrfmt& format, int column, int formatKind)
+{
+    return storedFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)]);
+}
+
+void WRFMTstoreFieldFormat(wrfmt& format, int column, int formatKind, const std::string& text)
+{
+    storeFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)], text);
+}
+
 // ---- the stand-in field
 
 fldstandin::fldstandin(const FLDCREATE* record, int kindOfRecord) : fldbasic(record), recordKind(kindOfRecord) {}

@@ -301,6 +301,7 @@ private:
     bool kindSmallAttribute(int property, int code, fldval* value, fldval& result);
     bool kindObjectAttribute(int property, int code, fldval* value, fldval& result);
     bool kindCalculationAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindFormatAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
     // A record held in a column of the current field (made, for change, when create is set).
     crb* subFieldRecord(int column, bool create);

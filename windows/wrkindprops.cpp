@@ -6,10 +6,13 @@
 #include <string>
 
 #include "core/strings.h"
+#include "fields/masked.h"
+#include "library/systables.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
 #include "windows/wrpropsshared.h"
 
@@ -373,6 +376,54 @@ bool wrfmt::kindCalculationAttribute(int, int code, fldval* value, fldval& resul
         });
 }
 
+// The display format, mask and format kind of a masked field (and of a report's entry field):
+// the formats are texts the field would accept; the kind is given and read as a value type.
+bool wrfmt::kindFormatAttribute(int property, int code, fldval* value, fldval& result)
+{
+    const int kind = fieldKind();
+    if (property != 725 && kind != WRkindMasked && !(report_ && kind == WRkindEntry))
+        return false;
+    constexpr int colFormat = 36, colMask = 37, colKind = 38;
+    const int formatKind = std::clamp(fieldLong(colKind), 0, 3);
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (property == 726) {
+        if (code == 0) {
+            result.setLong(EDMSKkindTypes[formatKind]);
+            return true;
+        }
+        if (code != 9 || !value)
+            return false;
+        bool ok = false;
+        const int32_t type = value->getLongConv(ok);
+        const int32_t* at = std::find(std::begin(EDMSKkindTypes), std::end(EDMSKkindTypes), type);
+        if (!ok || at == std::end(EDMSKkindTypes)) {
+            result.setLong(0);
+            return true;
+        }
+        setFieldLong(colKind, int32_t(at - std::begin(EDMSKkindTypes)));
+        result.setLong(1);
+        return true;
+    }
+    const int column = property == 724 ? colFormat : colMask;
+    if (code == 0) {
+        setText(result, WRFMTfieldFormatText(*this, column, formatKind));
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    const std::string text = textOf(*value);
+    str255 asText(int(text.size()), text.data(), STRtagInternal);
+    const bool accepted = text.size() <= 255 && (text.empty() || (property == 724 ? FLDisDisplayFormat(formatKind, text)
+                                                                                  : FMTisValidFormat(FMTtableMasks, asText)));
+    if (accepted)
+        WRFMTstoreFieldFormat(*this, column, formatKind, text);
+    result.setLong(accepted);
+    return true;
+}
+
 bool wrfmt::fieldKindAttribute(int property, int code, fldval* value, fldval& result)
 {
     using handler = bool (wrfmt::*)(int, int, fldval*, fldval&);
@@ -386,6 +437,8 @@ bool wrfmt::fieldKindAttribute(int property, int code, fldval* value, fldval& re
         {933, &wrfmt::kindSmallAttribute},        {537, &wrfmt::kindSmallAttribute},
         {727, &wrfmt::kindSmallAttribute},        {433, &wrfmt::kindObjectAttribute},
         {986, &wrfmt::kindObjectAttribute},       {262, &wrfmt::kindCalculationAttribute},
+        {724, &wrfmt::kindFormatAttribute},       {725, &wrfmt::kindFormatAttribute},
+        {726, &wrfmt::kindFormatAttribute},
     };
     for (const auto& row : handlers)
         if (row.property == property)

@@ -240,3 +240,25 @@ TEST(FieldKindSettings, HeaderColourAndColumnTitles)
     EXPECT_EQ(assignText(f, 1, 366, ""), 1);
     EXPECT_EQ(readText(f, 1, 366), "");
 }
+
+TEST(FieldKindSettings, MaskedFieldFormatsAreCheckedForTheirKind)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindMasked, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    EXPECT_EQ(read(f, 1, 726), 25);  // kind 0: numbers
+    EXPECT_EQ(assignText(f, 1, 724, "#,##0.00"), 1);
+    EXPECT_EQ(readText(f, 1, 724), "#,##0.00");
+    EXPECT_EQ(assignText(f, 1, 724, "0[nosuchcolour]"), 0);
+    EXPECT_EQ(readText(f, 1, 724), "#,##0.00");
+    // A value type without a format kind changes nothing.
+    EXPECT_EQ(assign(f, 1, 726, 30), 0);
+    EXPECT_EQ(assign(f, 1, 726, 21), 1);
+    EXPECT_EQ(read(f, 1, 726), 21);
+    EXPECT_EQ(assignText(f, 1, 725, "##-##"), 1);
+    EXPECT_EQ(readText(f, 1, 725), "##-##");
+    EXPECT_EQ(assignText(f, 1, 725, ""), 1);
+    EXPECT_EQ(readText(f, 1, 725), "");
+    // A window's plain entry field has no display format of its own.
+    EXPECT_EQ(assignText(f, 2, 724, "0.00"), -1);
+}
