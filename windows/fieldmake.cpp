@@ -122,8 +122,8 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
 // The text specification of a record: column 16 the font (a packed font word: the entry of the
 // library's font table, the point size; a word without a size keeps the field's font); a record a
 // field wrote (bit 30 of column 13) holds the rest of it too: 17 the style (255 keeps the field's),
-// 18 the justification and 32 the colour (the default value keeps the field's). Other records
-// leave those to the field's kind.
+// 18 the justification and 32 the colour (the default value keeps the field's). In other records
+// only what was set (not 0) takes the place of the field kind's own.
 constexpr int32_t keepStyle = 255;
 
 bool recordFont(wrfmt& format, tqappfile* library, qfnt& out)
@@ -145,13 +145,15 @@ void applyTextSpec(wrfmt& format, fldbasic* f)
         spec.font = font.number;
         spec.size = font.size;
     }
-    if (uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) {
-        if (const int32_t style = format.fieldLong(WRfldFontStyle); style != keepStyle)
-            spec.style = uint8_t(style);
-        spec.property = uint32_t(format.fieldLong(WRfldJustify));
-        if (const uint32_t colour = uint32_t(format.fieldLong(WRfldSpecColour)); colour != uint32_t(WRdefaultColour))
-            spec.colour = colour;
-    }
+    // A record no field wrote (made by the class's properties) holds 0 where nothing was set.
+    const bool written = uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion);
+    if (const int32_t style = format.fieldLong(WRfldFontStyle); style != keepStyle && (written || style != 0))
+        spec.style = uint8_t(style);
+    if (const uint32_t justify = uint32_t(format.fieldLong(WRfldJustify)); written || justify != 0)
+        spec.property = justify;
+    if (const uint32_t colour = uint32_t(format.fieldLong(WRfldSpecColour));
+        colour != uint32_t(WRdefaultColour) && (written || colour != 0))
+        spec.colour = colour;
     FLDsetTextSpec(f, spec);
 }
 
@@ -919,6 +921,16 @@ void readTabStripRow(wrfmt& format, fldtabstrip& t)
 }
 
 }  // namespace
+
+std::string WRFMTfieldFormatText(wrfmt& format, int column, int formatKind)
+{
+    return storedFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)]);
+}
+
+void WRFMTstoreFieldFormat(wrfmt& format, int column, int formatKind, const std::string& text)
+{
+    storeFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)], text);
+}
 
 // ---- the stand-in field
 

@@ -780,15 +780,22 @@ TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsReco
     qfnt shown = FLDfontOf(lines);
     EXPECT_EQ(heightOf(lines), 2 * GDIfontHeight(&shown));
 
-    // A record that did not come from a field keeps the field's own style and justification.
+    // A record that did not come from a field (its class's properties made it) gives what was
+    // set in it; where it holds 0 the field keeps its own.
     wrfmt plain(nullptr, nullptr, false);
     ASSERT_EQ(plain.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
     plain.setFieldLong(WRfldFontStyle, 3);
     plain.setFieldLong(WRfldJustify, 2);
     fldbasic* own = makeField(plain, 1, w, 5);
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->textSpec.style, 0);
-    EXPECT_EQ(own->textSpec.property, 0u);
+    EXPECT_EQ(own->textSpec.style, 3);
+    EXPECT_EQ(own->textSpec.property, 2u);
+    const uint32_t kindColour = own->textSpec.colour;
+    plain.setFieldLong(WRfldSpecColour, 0x00abcdef);
+    fldbasic* coloured = makeField(plain, 1, w, 6);
+    ASSERT_NE(coloured, nullptr);
+    EXPECT_EQ(coloured->textSpec.colour, 0x00abcdefu);
+    EXPECT_NE(kindColour, 0x00abcdefu);
 }
 
 TEST_F(WindowInstances, PopupMenusMadeFromTheirClassStartInTheSystemLook)
