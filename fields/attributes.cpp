@@ -12,6 +12,8 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/combo.h"
+#include "fields/fontcombo.h"
 #include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/names.h"
@@ -294,6 +296,19 @@ bool FLDdataNameAttribute(const RECREF& context, const FVALREF& bound, int op, f
     }
 }
 
+std::string FLDvalueText(fldval& value)
+{
+    str255 t;
+    value.getChar(t);
+    t.convertCharset(STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+void FLDsetResultText(fldval& result, const std::string& text)
+{
+    result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+}
+
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))
@@ -316,7 +331,8 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     if (FLDpopupMenuAttribute(f, id, op, value, result) || FLDtabStripAttribute(f, id, op, value, result))
         return true;
-    if (FLDpopupListAttribute(f, id, op, value, result))
+    if (FLDpopupListAttribute(f, id, op, value, result) || FLDfontComboAttribute(f, id, op, value, result) ||
+        FLDcomboAttribute(f, id, op, value, result))
         return true;
     bool to = false;
     switch (id) {

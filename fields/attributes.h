@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "calc/valueref.h"
 #include "fields/field.h"
@@ -87,6 +88,9 @@ inline constexpr int FLDfirstTypeConstant = 87, FLDlastTypeConstant = 129;
 inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// A property's text: a value read as OS characters, and a result set to OS characters.
+std::string FLDvalueText(fldval& value);
+void FLDsetResultText(fldval& result, const std::string& text);
 
 // A property whose value is a calculation (a list field's line texts): its source read, or a new one
 // read in the context; a text that does not read is refused and changes nothing. changed runs

@@ -81,6 +81,8 @@ flddlist::~flddlist()
 
 flddlist* FLDasDropList(fldbasic* field) { return dynamic_cast<flddlist*>(field); }
 
+std::string DLISTwithoutMarks(const std::string& text) { return withoutMarks(text); }
+
 int32_t DLISTlinesShown(int32_t value) { return value < 1 || value > DLISTmostLines ? DLISTdefaultLines : value; }
 
 void flddlist::newOwnList()
@@ -485,16 +487,6 @@ void flddlistbound::refreshData(bool redraw)
 
 namespace {
 
-void setText(fldval& result, const std::string& text) { result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0); }
-
-std::string textOf(fldval& value)
-{
-    str255 t;
-    value.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
 bool answer(fldval& result, bool yes)
 {
     NOTsetBool(result, yes);
@@ -506,7 +498,7 @@ bool contentsProperty(flddlist* d, int op, fldval* value, fldval& result)
     if (op == FLDopGet) {
         std::string text;
         d->currentLineText(text);
-        setText(result, text);
+        FLDsetResultText(result, text);
         return true;
     }
     if (op == FLDopCanAssign)
@@ -514,7 +506,7 @@ bool contentsProperty(flddlist* d, int op, fldval* value, fldval& result)
     if (op != FLDopAssign || !value)
         return false;
     // The first line of that text becomes current; a text no line has changes nothing.
-    const int32_t line = d->findLine(textOf(*value));
+    const int32_t line = d->findLine(FLDvalueText(*value));
     if (line)
         d->setCurrentLine(line);
     return answer(result, line != 0);
@@ -539,7 +531,7 @@ bool currentLineProperty(flddlist* d, int op, fldval* value, fldval& result)
 bool fixedProperty(flddlistbound* d, int op, fldval* value, fldval& result)
 {
     if (op == FLDopGet) {
-        setText(result, d->dataRef.isNull() ? d->fixedContents : std::string());
+        FLDsetResultText(result, d->dataRef.isNull() ? d->fixedContents : std::string());
         return true;
     }
     if (op == FLDopCanAssign)
@@ -548,7 +540,7 @@ bool fixedProperty(flddlistbound* d, int op, fldval* value, fldval& result)
         return false;
     if (!d->dataRef.isNull())
         return answer(result, false);
-    const std::string text = textOf(*value);
+    const std::string text = FLDvalueText(*value);
     if (d->inDesign())
         d->fixedContents = text;
     else

@@ -125,5 +125,7 @@ public:
 flddlist* FLDasDropList(fldbasic* field);
 // The lines shown as property 511 takes them: outside 1 to 50 they are 5.
 int32_t DLISTlinesShown(int32_t value);
+// A styled line's text without its style marks (escape 27 up to and including the next "#").
+std::string DLISTwithoutMarks(const std::string& text);
 // The properties of drop lists; false for other fields.
 bool FLDdropListAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

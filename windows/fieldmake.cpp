@@ -16,6 +16,7 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/combo.h"
 #include "fields/droplist.h"
 #include "fields/entry.h"
 #include "fields/masked.h"
@@ -121,8 +122,8 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
 // The text specification of a record: column 16 the font (a packed font word: the entry of the
 // library's font table, the point size; a word without a size keeps the field's font); a record a
 // field wrote (bit 30 of column 13) holds the rest of it too: 17 the style (255 keeps the field's),
-// 18 the justification and 32 the colour (the default value keeps the field's). Other records
-// leave those to the field's kind.
+// 18 the justification and 32 the colour (the default value keeps the field's). In other records
+// only what was set (not 0) takes the place of the field kind's own.
 constexpr int32_t keepStyle = 255;
 
 bool recordFont(wrfmt& format, tqappfile* library, qfnt& out)
@@ -144,13 +145,15 @@ void applyTextSpec(wrfmt& format, fldbasic* f)
         spec.font = font.number;
         spec.size = font.size;
     }
-    if (uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) {
-        if (const int32_t style = format.fieldLong(WRfldFontStyle); style != keepStyle)
-            spec.style = uint8_t(style);
-        spec.property = uint32_t(format.fieldLong(WRfldJustify));
-        if (const uint32_t colour = uint32_t(format.fieldLong(WRfldSpecColour)); colour != uint32_t(WRdefaultColour))
-            spec.colour = colour;
-    }
+    // A record no field wrote (made by the class's properties) holds 0 where nothing was set.
+    const bool written = uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion);
+    if (const int32_t style = format.fieldLong(WRfldFontStyle); style != keepStyle && (written || style != 0))
+        spec.style = uint8_t(style);
+    if (const uint32_t justify = uint32_t(format.fieldLong(WRfldJustify)); written || justify != 0)
+        spec.property = justify;
+    if (const uint32_t colour = uint32_t(format.fieldLong(WRfldSpecColour));
+        colour != uint32_t(WRdefaultColour) && (written || colour != 0))
+        spec.colour = colour;
     FLDsetTextSpec(f, spec);
 }
 
@@ -515,6 +518,38 @@ void storeDataName(wrfmt& format, const FVALREF& ref);
 // contents in column 1 of the row in column 3.
 constexpr int dropListStyledBit = 13, dropListRowColumn = 3;
 
+// The current field's text (a list field's line calculation) in OS characters, and written back
+// (a text that does not read is stored empty).
+std::string fieldTextOf(wrfmt& format)
+{
+    str255 text;
+    format.getFieldText(text);
+    text.convertCharset(STRtagOs);
+    return std::string(text.cstring(STRtagOs), size_t(text.length()));
+}
+
+void storeFieldText(wrfmt& format, const std::string& source)
+{
+    str255 text(int(source.size()), source.data(), STRtagOs);
+    text.convertCharset(STRtagInternal);
+    if (!format.setFieldText(text.chars(), text.length()))
+        format.setFieldTextData({});
+}
+
+// A column of the row in column 3 of the current field record, the row made when missing.
+fldval* kindRowColumn(wrfmt& format, int column)
+{
+    crb* record = format.fieldRecordAt(true);
+    fldval* held = record ? record->getFieldVal(dropListRowColumn, true) : nullptr;
+    if (!held)
+        return nullptr;
+    if (held->type() != fftCrb) {
+        int error = 0;
+        held->setCrb(new crb(error), true);
+    }
+    return held->getCrb(false) ? held->getCrb(false)->getFieldVal(column, true) : nullptr;
+}
+
 flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     auto* d = new flddlistbound(&record);
@@ -524,10 +559,7 @@ flddlistbound* makeDropList(wrfmt& format, FLDCREATE& record, fldbasic* containe
     FVALREF ref;
     readDataRef(format, d->context, ref);
     d->setDataRef(ref);
-    str255 text;
-    format.getFieldText(text);
-    text.convertCharset(STRtagOs);
-    d->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    d->setCalculation(fieldTextOf(format));
     fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
     crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
     fldval* fixed = row ? row->getFieldVal(1, false) : nullptr;
@@ -547,20 +579,63 @@ void storeDropList(wrfmt& format, flddlistbound& d)
     format.setFieldLong(WRfldLines, d.linesShown);
     format.setFieldFlagBit(WRfldFlags2, dropListStyledBit, d.styled);
     storeDataName(format, d.dataRef);
-    str255 source(int(d.calc.source.size()), d.calc.source.data(), STRtagOs);
-    source.convertCharset(STRtagInternal);
-    if (!format.setFieldText(source.chars(), source.length()))
-        format.setFieldTextData({});
-    crb* record = format.fieldRecordAt(true);
-    fldval* held = record ? record->getFieldVal(dropListRowColumn, true) : nullptr;
-    if (!held)
-        return;
-    if (held->type() != fftCrb) {
-        int error = 0;
-        held->setCrb(new crb(error), true);
-    }
-    if (fldval* fixed = held->getCrb(false) ? held->getCrb(false)->getFieldVal(1, true) : nullptr) {
+    storeFieldText(format, d.calc.source);
+    if (fldval* fixed = kindRowColumn(format, 1)) {
         str255 contents(int(d.fixedContents.size()), d.fixedContents.data(), STRtagOs);
+        fixed->setChar(contents, 0);
+    }
+}
+
+// A combo box: the list variable it offers (column 1 of the row in column 3) or, naming none, its
+// fixed contents (column 2 there); the variable its entry shows (9), its lines' calculation (its
+// text), the lines shown (35, 0 for 5) and its entry's flags (12, bit 31 of 13) and auto-tab (30).
+constexpr uint32_t comboEntryBits = 0x21F0, comboNoEditMenuBit = 31;
+
+fldcombobound* makeCombo(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* c = new fldcombobound(&record);
+    c->context = fieldContext(format, container);
+    c->linesShown = COMBOlinesShown(format.fieldLong(WRfldLines));
+    for (const entryBit& b : entryBits)
+        if (b.word == WRfldFlags && (b.bit & comboEntryBits) && (uint32_t(format.fieldLong(b.word)) & b.bit))
+            c->entry->options |= b.option;
+    if ((uint32_t(format.fieldLong(WRfldFlags2)) >> comboNoEditMenuBit) & 1)
+        c->entry->options |= EDoNoEditMenu;
+    c->entry->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
+    readDataRef(format, c->context, c->entry->dataRef);
+    c->setCalculation(fieldTextOf(format));
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(dropListRowColumn, false) : nullptr;
+    crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    FVALREF listRef;
+    listRef.reset(c->context);
+    if (fldval* name = row ? row->getFieldVal(1, false) : nullptr; name && !name->isNull())
+        FVALgetFieldRef(*name, listRef, c->context);
+    if (fldval* fixed = row ? row->getFieldVal(2, false) : nullptr; fixed && !fixed->isNull()) {
+        str255 contents;
+        fixed->getChar(contents);
+        contents.convertCharset(STRtagOs);
+        c->fixedContents = std::string(contents.cstring(STRtagOs), size_t(contents.length()));
+    }
+    if (!listRef.isNull() || !record.design)
+        c->setListRef(listRef);
+    return c;
+}
+
+void storeCombo(wrfmt& format, fldcombobound& c)
+{
+    format.setFieldLong(WRfldLines, c.linesShown);
+    storeDataName(format, c.entry->dataRef);
+    storeFieldText(format, c.calc.source);
+    format.setFieldLong(entryAutoTabColumn, c.entry->autoTab);
+    for (const entryBit& b : entryBits)
+        if (b.word == WRfldFlags && (b.bit & comboEntryBits))
+            format.setFieldLong(WRfldFlags, int32_t((uint32_t(format.fieldLong(WRfldFlags)) & ~b.bit) |
+                                                    (c.entry->has(b.option) ? b.bit : 0u)));
+    format.setFieldFlagBit(WRfldFlags2, comboNoEditMenuBit, c.entry->has(EDoNoEditMenu));
+    if (fldval* name = kindRowColumn(format, 1); name && (c.listRef.isNull() || !FVALsetFieldRef(*name, c.listRef)))
+        name->setEmptyChar(0);
+    if (fldval* fixed = kindRowColumn(format, 2)) {
+        str255 contents(int(c.fixedContents.size()), c.fixedContents.data(), STRtagOs);
         fixed->setChar(contents, 0);
     }
 }
@@ -847,6 +922,16 @@ void readTabStripRow(wrfmt& format, fldtabstrip& t)
 
 }  // namespace
 
+std::string WRFMTfieldFormatText(wrfmt& format, int column, int formatKind)
+{
+    return storedFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)]);
+}
+
+void WRFMTstoreFieldFormat(wrfmt& format, int column, int formatKind, const std::string& text)
+{
+    storeFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)], text);
+}
+
 // ---- the stand-in field
 
 fldstandin::fldstandin(const FLDCREATE* record, int kindOfRecord) : fldbasic(record), recordKind(kindOfRecord) {}
@@ -872,6 +957,8 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeButton(kind, format, record, build.container);
     } else if (!build.error && kind == WRkindDropList) {
         made = makeDropList(format, record, build.container);
+    } else if (!build.error && kind == WRkindCombo) {
+        made = makeCombo(format, record, build.container);
     } else if (!build.error && kind == WRkindCheckBox) {
         made = makeCheckBox(format, record, build.container);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
@@ -1163,6 +1250,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeDataName(format, c->dataRef);
     if (auto* d = dynamic_cast<flddlistbound*>(f))
         storeDropList(format, *d);
+    if (auto* c = dynamic_cast<fldcombobound*>(f))
+        storeCombo(format, *c);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

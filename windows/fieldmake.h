@@ -73,3 +73,9 @@ void WRFMTsetColumn13Bit4(wrfmt& format);
 void WRFMTfloatRect(wrfmt& format, qrect& r, int32_t dx, int32_t dy, bool keepPosition);
 // A report divider's section kind from the divider above it.
 void WRFMTnextSectionKind(wrfmt& format);
+
+// A masked field's display format (column 36) or mask (column 37) as text, the stored reference
+// to an entry of the library's table of its format kind (0 number, 1 date, 2 boolean, 3
+// character) resolved; and a text stored there (by its entry number when the table holds it).
+std::string WRFMTfieldFormatText(wrfmt& format, int column, int formatKind);
+void WRFMTstoreFieldFormat(wrfmt& format, int column, int formatKind, const std::string& text);

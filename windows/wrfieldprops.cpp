@@ -79,7 +79,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
     setCurrentField(field);
     if (current_ == 0 || (third != 0 && third != 11))
         return false;
-    return fieldCommonAttribute(property, code, value, result);
+    return fieldCommonAttribute(property, code, value, result) ||
+           fieldAppearanceAttribute(property, code, value, result) || fieldKindAttribute(property, code, value, result);
 }
 
 // A flag property of the field: 1 or 0 when it answered, -1 when the property is no flag.

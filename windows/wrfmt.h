@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct FVALREF;
 class fldval;
 class qlist;
 class qspec;
+struct LIBfontTable;
+struct fftdesc;
 struct WRFMTreportProps;
 
 // Holds the base constructor's error: a base built before the format base, so that the base
@@ -260,6 +263,45 @@ private:
     bool fieldPictureAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldIdentityAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldDropLinesAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldAppearanceAttribute(int property, int code, fldval* value, fldval& result);
+    LIBfontTable* fieldFontTable();
+    bool silentSectionField();
+    bool fieldColourAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldPatternAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldBorderAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldFontAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldFontSizeAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldTextStyleAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldJustifyAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldEdgesAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldLookAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldConstantColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldWholeColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldIndentAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldSectionAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldValueColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldTextColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldShiftedColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldStyleNameAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldMaskOptionAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldReferenceColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldLockedAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldKindColumnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldKindAttribute(int property, int code, fldval* value, fldval& result);
+    crb* kindRecord(bool forChange);
+    int32_t kindLong(int column);
+    void setKindLong(int column, int32_t value);
+    bool kindNumberAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindFlagAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindColourAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindTitlesAttribute(int property, int code, fldval* value, fldval& result);
+    bool tabTextsAttribute(int code, fldval* value, fldval& result);
+    bool kindTabTextsAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindGridTipAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindSmallAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindObjectAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindCalculationAttribute(int property, int code, fldval* value, fldval& result);
+    bool kindFormatAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
     // A record held in a column of the current field (made, for change, when create is set).
     crb* subFieldRecord(int column, bool create);
@@ -324,6 +366,13 @@ struct WRFMTreportProps {
     bool col15 = false;
     bool col16 = false;
 };
+
+// A new list with columns of these types (null when it cannot be made).
+qlist* WRFMTnewList(std::initializer_list<fftdesc> types);
+
+// The answer of a property a field does not show (a silent report section): codes 0 and 10 give
+// 0; other codes are not served (false).
+bool WRFMTfieldNoValue(int code, fldval& result);
 
 // A stored value as its type and bytes (a value reference in its packed form), and back.
 WRFMTvalue WRFMTvalueOf(fldval& value);

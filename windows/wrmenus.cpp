@@ -20,18 +20,6 @@ constexpr int32_t newPaneSetting = 0x40000001;
 constexpr int32_t newPaneWidth = 60;
 constexpr int32_t maxStatusPanes = 20;
 
-qlist* newList(std::initializer_list<fftdesc> types)
-{
-    int error = 0;
-    recdef* d = RECDEFinit(error);
-    if (!d)
-        return nullptr;
-    int c = 1;
-    for (const fftdesc& t : types)
-        RECDEFsetColumnType(*d, c++, t);
-    return new qlist(d, true, false, error);
-}
-
 // The list held in a column of a record (null when it holds none).
 qlist* listIn(crb* record, int column)
 {
@@ -55,6 +43,18 @@ std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const 
 
 }  // namespace
 
+qlist* WRFMTnewList(std::initializer_list<fftdesc> types)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    if (!d)
+        return nullptr;
+    int c = 1;
+    for (const fftdesc& t : types)
+        RECDEFsetColumnType(*d, c++, t);
+    return new qlist(d, true, false, error);
+}
+
 void wrfmt::getMenuNames(std::vector<std::string>& out)
 {
     out.clear();
@@ -75,7 +75,7 @@ void wrfmt::setMenusFromText(const std::string& text)
     crb* main = mainRecord();
     if (!main)
         return;
-    qlist* list = newList({{fftChar, 0, 255}});
+    qlist* list = WRFMTnewList({{fftChar, 0, 255}});
     if (!list)
         return;
     for (const std::string& name : split(text, ',')) {
@@ -163,7 +163,7 @@ bool wrfmt::setStatusPaneCell(int pane, int column, int32_t value)
         return false;
     if (list->colCnt() < column) {
         // An older list of two columns: copied into one of three.
-        qlist* wider = newList({{fftInteger, 0, 0}, {fftInteger, 0, 0}, {fftInteger, 0, 0}});
+        qlist* wider = WRFMTnewList({{fftInteger, 0, 0}, {fftInteger, 0, 0}, {fftInteger, 0, 0}});
         if (!wider)
             return false;
         for (int32_t row = 1; row <= list->rowCount(); ++row)
@@ -224,7 +224,7 @@ void wrfmt::setStatusBar(int32_t font, int32_t rows, int32_t value)
     setMainLong(WRmainStatusValue, value < 1 ? -1 : value);
     qlist* list = hadBar ? listIn(main, WRmainStatusPanes) : nullptr;
     if (!list) {
-        list = newList({{fftInteger, 0, 0}, {fftInteger, 0, 0}});
+        list = WRFMTnewList({{fftInteger, 0, 0}, {fftInteger, 0, 0}});
         if (!list)
             return;
         main->getFieldVal(WRmainStatusPanes, true)->setList(list, true, false);
@@ -273,7 +273,7 @@ void wrfmt::setIconPagesText(const strxxx& text)
     crb* main = mainRecord();
     if (!main)
         return;
-    qlist* list = newList({{fftInteger, 0, 0}, {fftChar, 0, 255}});
+    qlist* list = WRFMTnewList({{fftInteger, 0, 0}, {fftChar, 0, 255}});
     if (!list)
         return;
     const WINservices& s = WINserviceTable();

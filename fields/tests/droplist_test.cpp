@@ -105,14 +105,6 @@ protected:
     {
         d->keyEvent(FLDgetHwnd(d), FLDmKeyDown, qkey::qkeyChar(uint32_t(c), false, false, false), true);
     }
-    std::vector<int32_t> clickLines() const
-    {
-        std::vector<int32_t> out;
-        for (const fldtest::Seen& s : seen)
-            if (s.code == FLDevClick)
-                out.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : -1);
-        return out;
-    }
     static int32_t current(flddlist* d) { return d->getList()->curRow(); }
     static bool assign(flddlist* d, int id, fldval& v)
     {

@@ -284,6 +284,16 @@ protected:
 
     // Runs what is queued on the main event queue.
     void runQueue() { EVTmainQueue()->process(); }
+
+    // The lines the clicks (event 5) that reached the methods carried, in order (-1: none).
+    std::vector<int32_t> clickLines() const
+    {
+        std::vector<int32_t> out;
+        for (const Seen& s : seen)
+            if (s.code == FLDevClick)
+                out.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : -1);
+        return out;
+    }
 };
 
 }  // namespace fldtest

@@ -27,6 +27,7 @@
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
+#include "fields/combo.h"
 #include "fields/droplist.h"
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -158,6 +159,9 @@ protected:
         write("wGift.cls", "class wGift\nkind window\ninstancevar iWrap integer\ninstancevar iCard integer\n"
                            "field checkbox cbWrap 10 10 20 120\ndata iWrap\ntext Wrap ([iWrap])\nproperty 461 1\n");
         write("wChoose.cls", "class wChoose\nkind window\nfield 8 dlSize 10 10 22 120\nproperty 511 7\n");
+        write("wShade.cls", "class wShade\nkind window\ninstancevar iShades list\ninstancevar iName character 20\n"
+                            "instancevar iShade character 20\nfield 11 cbShade 10 10 22 120\ndata iShade\n"
+                            "text upper(iShades.iName)\nproperty 435 iShades\nproperty 511 8\nproperty 453 1\n");
         write("wMenuPick.cls", "class wMenuPick\nkind window\nfield popupmenu pmPlain 10 10 22 120\n");
         write("wPhoto.cls", "class wPhoto\nkind window\ninstancevar iPhoto picture\n"
                             "field 6 pPhoto 10 10 60 60\ndata iPhoto\n");
@@ -779,15 +783,22 @@ TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsReco
     qfnt shown = FLDfontOf(lines);
     EXPECT_EQ(heightOf(lines), 2 * GDIfontHeight(&shown));
 
-    // A record that did not come from a field keeps the field's own style and justification.
+    // A record that did not come from a field (its class's properties made it) gives what was
+    // set in it; where it holds 0 the field keeps its own.
     wrfmt plain(nullptr, nullptr, false);
     ASSERT_EQ(plain.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
     plain.setFieldLong(WRfldFontStyle, 3);
     plain.setFieldLong(WRfldJustify, 2);
     fldbasic* own = makeField(plain, 1, w, 5);
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->textSpec.style, 0);
-    EXPECT_EQ(own->textSpec.property, 0u);
+    EXPECT_EQ(own->textSpec.style, 3);
+    EXPECT_EQ(own->textSpec.property, 2u);
+    const uint32_t kindColour = own->textSpec.colour;
+    plain.setFieldLong(WRfldSpecColour, 0x00abcdef);
+    fldbasic* coloured = makeField(plain, 1, w, 6);
+    ASSERT_NE(coloured, nullptr);
+    EXPECT_EQ(coloured->textSpec.colour, 0x00abcdefu);
+    EXPECT_NE(kindColour, 0x00abcdefu);
 }
 
 TEST_F(WindowInstances, PopupMenusMadeFromTheirClassStartInTheSystemLook)
@@ -2041,6 +2052,50 @@ TEST_F(WindowInstances, ADropListWrittenBackKeepsItsFixedContentsLinesShownAndSt
     ASSERT_NE(again->getList(), nullptr);
     EXPECT_EQ(again->getList()->rowCount(), 2);
     EXPECT_EQ(again->getList()->curRow(), 1);
+}
+
+TEST_F(WindowInstances, AComboBoxMadeFromItsClassIsWrittenBackWithItsListDataCalculationAndEntryFlags)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wShade", "", w), 0);
+    auto* c = dynamic_cast<fldcombobound*>(w->firstChild);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->listRef.isNull());
+    EXPECT_FALSE(c->entry->dataRef.isNull());
+    EXPECT_NE(c->calc.source.find("iShades.iName"), std::string::npos) << c->calc.source;
+    EXPECT_EQ(c->linesShown, 8);
+    EXPECT_TRUE(c->entry->has(EDoUpperCase));
+    c->entry->autoTab = 4;
+    c->linesShown = 0;  // as property 511 would never leave it; written as it stands
+    wrfmt copy(library, classOf("wShade").number, false);
+    const int line = WRFMTstoreField(c, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindCombo);
+    str255 stored;
+    copy.getFieldDataName(stored);
+    EXPECT_EQ(textOf(stored), "iShade");
+    copy.getFieldText(stored);
+    EXPECT_EQ(textOf(stored), c->calc.source);
+    auto* again = dynamic_cast<fldcombobound*>(makeField(copy, line, w, 2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->listRef.equals(c->listRef, false));
+    EXPECT_TRUE(again->entry->dataRef.equals(c->entry->dataRef, false));
+    EXPECT_EQ(again->linesShown, 5);  // 0 is read as 5
+    EXPECT_EQ(again->entry->autoTab, 4);
+    EXPECT_TRUE(again->entry->has(EDoUpperCase));
+    // Without a list, its fixed contents are kept.
+    c->fixedContents = "a\rb";
+    fldval none, done;
+    none.setChar(str255("", STRtagInternal), 0);
+    ASSERT_TRUE(FLDattribute(c, COMBOpropListName, FLDopAssign, &none, done));
+    EXPECT_TRUE(c->listRef.isNull());
+    c->fixedContents = "a\rb";
+    const int second = WRFMTstoreField(c, copy, 0);
+    auto* fixed = dynamic_cast<fldcombobound*>(makeField(copy, second, w, 3));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->fixedContents, "a\rb");
+    EXPECT_EQ(fixed->lineCount(), 2);
 }
 
 // ---- the data-entry mode of a window

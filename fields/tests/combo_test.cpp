@@ -1,0 +1,442 @@
+// Combo boxes: the lines Up and Down step through, the line the typed text picks when the list
+// drops down, a choice and Escape and the focus leaving while the list is open, one open drop-down
+// for the whole program, the fixed contents and the properties of the window-class combo box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/keys.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/attributes.h"
+#include "fields/combo.h"
+#include "fields/fldnums.h"
+#include "fields/services.h"
+#include "fields/tests/fixture.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int textHash = 64;  // #S1
+
+class Combos : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        window = openWindow(qrect{10, 10, 409, 309});
+        saved = FLDserviceTable();
+        FLDservices s = saved;
+        // The menu layer's popup of lines: notes what it offered, lets the test act while it is
+        // open (as the mouse moving over its lines would), and answers the chosen line.
+        s.trackPopupLines = [this](const std::vector<FLDpopupLine>& offered, int32_t, int32_t, int32_t, int32_t) {
+            ++opened;
+            lines = offered;
+            if (std::function<void()> hook = whileOpen)
+                hook();
+            return choose;
+        };
+        FLDsetServices(s);
+    }
+    void TearDown() override
+    {
+        FLDsetServices(saved);
+        Fields::TearDown();
+        DMstop();
+        CTXdeleteMain();
+    }
+    fldcombobound* make(std::initializer_list<const char*> texts, int32_t current, int32_t top = 10)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{10, top, 129, top + 21};
+        auto* c = new fldcombobound(&rec);
+        c->updateFlags |= FLDuClassField;
+        c->setDefaults();
+        c->createWindow(rec);
+        std::vector<std::string> given(texts.begin(), texts.end());
+        c->setLinesFromStrings(given);
+        c->getList()->setCurRow(current);
+        c->showCurrentLine(true);
+        return c;
+    }
+    void focus(fldcombo* c)
+    {
+        FLDsetFocusField(c);
+        settle();
+    }
+    static void key(fldcombo* c, uint8_t vchar, bool alt = false)
+    {
+        c->keyEvent(FLDgetHwnd(c), FLDmKeyDown, qkey::qkeyVirtual(vchar, false, alt, false), true);
+    }
+    static void type(fldcombo* c, const std::string& text)
+    {
+        for (char ch : text)
+            c->keyEvent(FLDgetHwnd(c), FLDmKeyDown, qkey::qkeyChar(uint32_t(ch), false, false, false), true);
+    }
+    static void press(fldcombo* c)
+    {
+        qkey none;
+        c->mouseEvent(FLDgetHwnd(c), FLDmLeftDown, none, qpoint{112, 5}, true);
+    }
+    int32_t checkedLine() const
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].checked)
+                return int32_t(i) + 1;
+        return 0;
+    }
+    static int32_t current(fldcombo* c) { return c->getList()->curRow(); }
+    static bool assign(fldcombo* c, int id, fldval& v)
+    {
+        fldval done;
+        EXPECT_TRUE(FLDattribute(c, id, FLDopAssign, &v, done)) << id;
+        return done.getBool() == fvbYes;
+    }
+    static bool assignNumber(fldcombo* c, int id, int32_t n)
+    {
+        fldval v;
+        v.setLong(n);
+        return assign(c, id, v);
+    }
+    static bool assignText(fldcombo* c, int id, const std::string& s)
+    {
+        fldval v;
+        v.setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
+        return assign(c, id, v);
+    }
+    static int32_t readNumber(fldcombo* c, int id)
+    {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(c, id, FLDopGet, nullptr, r)) << id;
+        return r.type() == fftBool ? int32_t(r.getBool()) : r.getLong();
+    }
+    static std::string readText(fldcombo* c, int id)
+    {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(c, id, FLDopGet, nullptr, r)) << id;
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    }
+
+    fldtest::RecWindow* window = nullptr;
+    FLDservices saved;
+    std::vector<FLDpopupLine> lines;
+    int32_t choose = 0;
+    int opened = 0;
+    std::function<void()> whileOpen;
+};
+
+TEST_F(Combos, UpAndDownStepThroughTheLinesShowingAndReportingEachChange)
+{
+    fldcombo* c = make({"red", "green", "blue"}, 1);
+    focus(c);
+    key(c, VCHup);  // on line 1: nothing
+    key(c, VCHdown);
+    EXPECT_EQ(c->entryText(), "green");
+    key(c, VCHdown);
+    key(c, VCHdown);      // on the last line: nothing
+    key(c, VCHup, true);  // Alt+Up does nothing
+    EXPECT_EQ(current(c), 3);
+    EXPECT_EQ(c->entryText(), "blue");
+    EXPECT_EQ(clickLines(), (std::vector<int32_t>{2, 3}));
+    // With no current line Up does nothing and Down takes line 1.
+    c->getList()->setCurRow(0);
+    key(c, VCHup);
+    EXPECT_EQ(current(c), 0);
+    key(c, VCHdown);
+    EXPECT_EQ(current(c), 1);
+    EXPECT_EQ(clickLines().back(), 1);
+    EXPECT_EQ(opened, 0);
+    // A disabled box takes no keys.
+    c->stateFlags |= FLDsDisabled;
+    key(c, VCHdown);
+    EXPECT_EQ(current(c), 1);
+    delete c;
+}
+
+TEST_F(Combos, TheDropDownOpensOnTheLineTheTypedTextPicks)
+{
+    struct Case {
+        const char* typed;
+        int32_t line;
+        const char* shown;
+    } cases[] = {
+        {"gr", 2, "green"},        // the first line that begins with it
+        {"GREY", 4, "grey"},       // the whole text wins over an earlier line beginning with it; case ignored
+        {"b", 5, "blue"},
+        {"purple", 0, "purple"},   // no line: none current, the text stays
+    };
+    for (const Case& k : cases) {
+        fldcombo* c = make({"red", "green", "greyish", "grey", "blue"}, 1);
+        focus(c);
+        key(c, VCHbackspace);  // the whole text is selected: it goes
+        type(c, k.typed);
+        EXPECT_EQ(current(c), 0) << "typing leaves no line current";
+        choose = 0;
+        opened = 0;
+        key(c, VCHdown, true);  // Alt+Down opens it
+        ASSERT_EQ(opened, 1) << k.typed;
+        EXPECT_EQ(checkedLine(), k.line) << k.typed;
+        EXPECT_EQ(current(c), k.line) << k.typed;
+        EXPECT_EQ(c->entryText(), k.shown) << k.typed;
+        EXPECT_FALSE(c->dropped);
+        seen.clear();
+        delete c;
+    }
+}
+
+TEST_F(Combos, AChoiceIsShownAndReportedAndEscapePutsTheOpeningLineBackAndStillReportsIt)
+{
+    fldcombo* c = make({"red", "green", "blue"}, 2);
+    focus(c);
+    choose = 3;
+    press(c);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(checkedLine(), 2);
+    EXPECT_EQ(current(c), 3);
+    EXPECT_EQ(c->entryText(), "blue");
+    EXPECT_EQ(clickLines(), std::vector<int32_t>{3});
+    // The mouse moved over line 1, then Escape: line 3 again, reported.
+    choose = 0;
+    whileOpen = [c] { c->getList()->setCurRow(1); };
+    press(c);
+    EXPECT_EQ(current(c), 3);
+    EXPECT_EQ(c->entryText(), "blue");
+    EXPECT_EQ(clickLines(), (std::vector<int32_t>{3, 3}));
+    // Opened on no line and left after a line became current: no line, and an empty entry.
+    key(c, VCHbackspace);
+    type(c, "zz");
+    press(c);
+    EXPECT_EQ(current(c), 0);
+    EXPECT_EQ(c->entryText(), "");
+    EXPECT_EQ(clickLines().back(), 0);
+    // A disabled box opens nothing.
+    c->stateFlags |= FLDsDisabled;
+    press(c);
+    EXPECT_EQ(opened, 3);
+    delete c;
+}
+
+TEST_F(Combos, LosingTheFocusWhileOpenPutsTheLineBackWithoutAReport)
+{
+    fldcombo* c = make({"red", "green", "blue"}, 1);
+    fldbasic* other = addField(window, 2, qrect{10, 100, 129, 121});
+    focus(c);
+    choose = 3;  // what the popup would have answered had it not been closed
+    whileOpen = [&] {
+        c->getList()->setCurRow(2);
+        FLDsetFocusField(other);
+        settle();
+    };
+    press(c);
+    EXPECT_FALSE(c->dropped);
+    EXPECT_EQ(current(c), 1);
+    EXPECT_EQ(c->entryText(), "red");
+    EXPECT_TRUE(clickLines().empty());
+    delete c;
+}
+
+TEST_F(Combos, OnlyOneDropDownIsOpenInTheWholeProgram)
+{
+    fldcombo* first = make({"red", "green"}, 1);
+    fldcombo* second = make({"small", "large"}, 1, 60);
+    bool sawDropped = false;
+    whileOpen = [&] {
+        whileOpen = nullptr;
+        sawDropped = COMBOanyDropped() && first->dropped;
+        press(second);  // ignored while the first one's list is open
+    };
+    press(first);
+    EXPECT_TRUE(sawDropped);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(COMBOanyDropped());
+    press(second);  // once it closed, another opens
+    EXPECT_EQ(opened, 2);
+    delete second;
+    delete first;
+}
+
+TEST_F(Combos, FixedContentsAreLinesBetweenCarriageReturns)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\rb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"", {}},
+    };
+    for (const Case& k : cases) {
+        fldcombobound* c = make({"old"}, 1);
+        ASSERT_TRUE(assignText(c, COMBOpropFixed, k.text));
+        std::vector<std::string> got;
+        for (int32_t n = 1; n <= c->lineCount(); ++n)
+            got.push_back(c->lineText(n, false));
+        EXPECT_EQ(got, k.lines) << k.text;
+        EXPECT_EQ(readText(c, COMBOpropFixed), k.text);
+        delete c;
+    }
+}
+
+TEST_F(Combos, PropertiesOfLinesShownHeightContentsAndDropped)
+{
+    fldcombo* c = make({"red", "green"}, 1);
+    for (auto [given, shown] : {std::pair{0, 5}, std::pair{51, 5}, std::pair{1, 1}, std::pair{50, 50}}) {
+        EXPECT_TRUE(assignNumber(c, COMBOpropLines, given));
+        EXPECT_EQ(readNumber(c, COMBOpropLines), shown) << given;
+    }
+    // -3: three text lines high, with the entry's insets and the window's frame.
+    qrect before, outer, client;
+    FLDgetRectInParent(c, before);
+    WNDgetWindowRect(FLDgetHwnd(c), &outer);
+    WNDgetClientRect(FLDgetHwnd(c), &client);
+    const int32_t frame = (outer.bottom - outer.top) - (client.bottom - client.top);
+    qfnt font = FLDfontOf(c);
+    EXPECT_TRUE(assignNumber(c, COMBOpropHeight, -3));
+    qrect after;
+    FLDgetRectInParent(c, after);
+    EXPECT_EQ(after.bottom - after.top + 1, 3 * GDIfontHeight(&font) + 2 * COMBOentryInset + frame);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_TRUE(assignNumber(c, COMBOpropHeight, 2));  // below the smallest: 4
+    FLDgetRectInParent(c, after);
+    EXPECT_EQ(after.bottom - after.top + 1, FLDsmallestSize);
+    EXPECT_EQ(readText(c, COMBOpropContents), "red");
+    EXPECT_TRUE(assignText(c, COMBOpropContents, "anything"));
+    EXPECT_EQ(c->entryText(), "anything");
+    EXPECT_EQ(readNumber(c, COMBOpropDropped), int32_t(fvbNo));
+    EXPECT_EQ(readNumber(c, COMBOpropFixedZero2), 0);
+    fldval can;
+    ASSERT_TRUE(FLDattribute(c, COMBOpropDropped, FLDopCanAssign, nullptr, can));
+    EXPECT_EQ(can.getBool(), fvbNo);
+    delete c;
+}
+
+TEST_F(Combos, EditCommandsWorkOnTheEntryAndATextChangeLeavesNoLineCurrent)
+{
+    fldcombo* c = make({"red", "green"}, 2);
+    focus(c);
+    constexpr uintptr_t editKind = 2;
+    constexpr intptr_t cut = 2, selectAll = 6;
+    c->eventProc(FLDgetHwnd(c), FLDmEditCommand, editKind, selectAll, 0);
+    EXPECT_EQ(current(c), 2) << "selecting changes no text";
+    c->eventProc(FLDgetHwnd(c), FLDmEditCommand, editKind, cut, 0);
+    EXPECT_EQ(c->entryText(), "");
+    EXPECT_EQ(current(c), 0);
+    delete c;
+}
+
+TEST_F(Combos, TheWindowsDataEntryModeEnablesTheBoxAndItsEntryAndClosesAnOpenList)
+{
+    fldcombobound* c = make({"red", "green"}, 1);
+    int32_t mode = 0;
+    FLDservices s = FLDserviceTable();
+    s.windowEntryState = [&mode](fldbasic*, bool& gate) {
+        gate = false;
+        return mode;
+    };
+    FLDsetServices(s);
+    for (auto [given, disabled] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, true}, std::pair{1, false}}) {
+        mode = given;
+        c->updateState();
+        EXPECT_EQ(FLDisDisabled(c), disabled) << given;
+        EXPECT_EQ(FLDisDisabled(c->entry), disabled) << given;
+    }
+    // A change of state while the list is open closes it with its current line, reported.
+    focus(c);
+    whileOpen = [&] {
+        c->getList()->setCurRow(2);
+        c->updateState();
+    };
+    press(c);
+    EXPECT_FALSE(c->dropped);
+    EXPECT_EQ(current(c), 2);
+    EXPECT_EQ(c->entryText(), "green");
+    EXPECT_EQ(clickLines(), std::vector<int32_t>{2});
+    delete c;
+}
+
+TEST_F(Combos, APressInTheEntryGivesTheBoxTheFocusNotTheEntry)
+{
+    fldcombo* c = make({"red", "green"}, 1);
+    fldbasic* other = addField(window, 2, qrect{10, 100, 129, 121});
+    FLDsetFocusField(other);
+    settle();
+    c->entry->eventProc(FLDgetHwnd(c->entry), FLDmLeftDown, 0, os::longFromPoint(os::Point{3, 3}), 0);
+    pumpMessages();
+    EXPECT_EQ(FLDglobals().focus, c);
+    EXPECT_EQ(opened, 0) << "the press in the entry opens no list";
+    c->entry->eventProc(FLDgetHwnd(c->entry), FLDmLeftUp, 0, os::longFromPoint(os::Point{3, 3}), 0);
+    delete c;
+}
+
+TEST_F(Combos, AQueuedClickNamingALineChoosesItAsTheDropDownWould)
+{
+    fldcombo* c = make({"red", "green", "blue"}, 1);
+    EVsendFieldEvent(112, c, nullptr, nullptr, FLDgetHwnd(c), true, nullptr, 0, false, 2);
+    EXPECT_EQ(current(c), 2);
+    EXPECT_EQ(c->entryText(), "green");
+    EXPECT_EQ(clickLines(), std::vector<int32_t>{2});
+    EXPECT_FALSE(c->dropped);
+    EXPECT_EQ(opened, 0);
+    delete c;
+}
+
+TEST_F(Combos, TheEntryShowsItsVariableAndWritesTheChosenOrTypedTextBackWhenLeft)
+{
+    const FVALREF colour(REFkindHash, textHash);
+    auto put = [&](const char* t) {
+        fldval v;
+        v.setCharData(STRtagOs, t, int32_t(std::strlen(t)), 0);
+        DMputFieldVal(colour, v);
+    };
+    auto held = [&] {
+        fldval v;
+        DMgetFieldVal(colour, 0, 0, v);
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    put("green");
+    fldcombobound* c = make({"red", "green", "blue"}, 0);
+    c->setDataRef(colour);
+    EXPECT_EQ(c->entryText(), "green");
+    EXPECT_EQ(readText(c, COMBOpropContents), "green");
+    focus(c);
+    auto leave = [&] {
+        fldevent left(FLDevForward, c, nullptr, nullptr, 0, false, 0, nullptr);
+        left.forwardedCode = FLDevTab;
+        qevent* out = nullptr;
+        c->sendEventToOwner(left, out);
+        return out;
+    };
+    key(c, VCHdown);  // no line is current: Down takes line 1
+    EXPECT_EQ(c->entryText(), "red");
+    EXPECT_EQ(held(), "green") << "nothing is written before the field is left";
+    EXPECT_EQ(leave(), nullptr);
+    EXPECT_EQ(held(), "red");
+    focus(c);
+    key(c, VCHbackspace);
+    type(c, "teal");
+    EXPECT_EQ(leave(), nullptr);
+    EXPECT_EQ(held(), "teal");
+    // A box bound to nothing writes nothing.
+    c->setDataRef(FVALREF{});
+    focus(c);
+    key(c, VCHdown);
+    leave();
+    EXPECT_EQ(held(), "teal");
+    delete c;
+}
+
+}  // namespace
