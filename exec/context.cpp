@@ -84,14 +84,27 @@ void qcontext::pushHeadToRunNow(qevent* object)
     hasWork = 1;
 }
 
-void qcontext::insertAfter(qevent* object, qevent* entry)
+namespace {
+
+// An object that cannot be queued: none given, or the main context while the program quits (the
+// object is deleted then).
+bool notQueued(const qcontext& context, qevent* object)
 {
     if (!object)
-        return;
-    if (!isWorker() && APPquitFlag()) {
+        return true;
+    if (!context.isWorker() && APPquitFlag()) {
         delete object;
-        return;
+        return true;
     }
+    return false;
+}
+
+}  // namespace
+
+void qcontext::insertAfter(qevent* object, qevent* entry)
+{
+    if (notQueued(*this, object))
+        return;
     qlockGuard guard;
     qevent* before = nullptr;
     if (entry && entry->owner == this)
@@ -123,12 +136,8 @@ void qcontext::insertBeforeKind11(qevent* object)
 
 void qcontext::insertBefore(qevent* object, qevent* entry)
 {
-    if (!object)
+    if (notQueued(*this, object))
         return;
-    if (!isWorker() && APPquitFlag()) {
-        delete object;
-        return;
-    }
     qlockGuard guard;
     linkFront(entry && entry->owner == this ? entry : nullptr, object);
     hasWork = 1;
@@ -175,12 +184,8 @@ void qcontext::queueUserEvents(qevent* const* objects, size_t count)
 
 void qcontext::queueRequestBefore(qevent* request, qevent* call)
 {
-    if (!request)
+    if (notQueued(*this, request))
         return;
-    if (!isWorker() && APPquitFlag()) {
-        delete request;
-        return;
-    }
     qlockGuard guard;
     if (!call || call->owner != this) {
         linkFront(head_, request);
