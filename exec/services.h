@@ -202,13 +202,13 @@ struct EXECfields {
     // and 2 a counter; or, while that call's one is open, moved on by one. Answers the error of the
     // specification (0: none). Empty: the shell's working message with the text alone.
     std::function<int(const strxxx& spec, const strxxx& text, uint32_t options, uint32_t caller)> workingMessage{};
-    // Later from fields/
-    // Whether a window is open for data entry (the data-entry commands need one).
-    std::function<bool()> currentWindow{};
     // The find window of the current window (command 63), its mode refreshed: 0 with the entry
     // that waits for it (already: a find window was waiting, and the line runs again after it);
     // 8147 without a current window, 1109 when the window cannot be made.
     std::function<int(qevent*& wait, bool& already)> findWindow{};
+    // Later from fields/
+    // Whether a window is open for data entry (the data-entry commands need one).
+    std::function<bool()> currentWindow{};
     // Shows the file list window's model (window 5010), or brings it to the front.
     std::function<void(FILELISTwindow& window)> showFileList{};
 };
