@@ -12,6 +12,7 @@
 #include "exec/listcommands.h"
 #include "exec/clipcommands.h"
 #include "exec/ddecommands.h"
+#include "exec/eventcommands.h"
 #include "exec/handlercommands.h"
 #include "exec/kernelcommands.h"
 #include "exec/listcommands.h"
@@ -94,6 +95,7 @@ void CMDbuildTable()
         CLIPCMDcontribute();
         LISTCMDcontribute();
         DDECMDcontribute();
+        EVENTCMDcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;

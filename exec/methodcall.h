@@ -217,6 +217,7 @@ public:
     uint8_t* finishedByte = nullptr;            // set to 1 when the call is destroyed
     std::function<void()> onEnd;                // called when the call is destroyed
     uint8_t waiting = 0;
+    uint8_t eventSelected = 0;  // an event-selection line of this call matched its event
     // The buffer of the call's own variables as the data manager last gave it for the context
     // record (lineplans.cpp), with what it depends on.
     struct variablesMemo {
