@@ -2,16 +2,21 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/listbox.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
-    (void)format;
-    (void)record;
-    (void)container;
     switch (kind) {
+    case WRkindListBox: return LSTmakeListBox(format, record, container);
     default:
         return nullptr;
     }
+}
+
+void LSTstoreField(fldbasic* field, wrfmt& format)
+{
+    if (fldboundlist* box = LSTasListBox(field))
+        LSTstoreListBox(*box, format);
 }

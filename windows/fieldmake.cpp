@@ -847,6 +847,12 @@ void readTabStripRow(wrfmt& format, fldtabstrip& t)
 
 }  // namespace
 
+RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container) { return fieldContext(format, container); }
+
+void WRFMTreadDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref) { readDataRef(format, ctx, ref); }
+
+void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref) { storeDataName(format, ref); }
+
 // ---- the stand-in field
 
 fldstandin::fldstandin(const FLDCREATE* record, int kindOfRecord) : fldbasic(record), recordKind(kindOfRecord) {}
@@ -1163,6 +1169,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeDataName(format, c->dataRef);
     if (auto* d = dynamic_cast<flddlistbound*>(f))
         storeDropList(format, *d);
+    if (WINserviceTable().storeListField)
+        WINserviceTable().storeListField(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
