@@ -85,6 +85,9 @@ enum : int {
     LSTpropFirstVisible = 503,
     LSTpropLastVisible = 504,
 };
+// The edit command kind of message 1039 and its select-all command.
+inline constexpr uintptr_t LSTeditKind = 2;
+inline constexpr intptr_t LSTcommandSelectAll = 6;
 // Field events a list sends and takes.
 enum : int32_t { LSTevQueuedClickWithLine = 112 };
 // The deselecting key character of a queued click.

@@ -516,6 +516,14 @@ intptr_t fldlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         setCurrentLineCore(listCurrentLine(), true, false);
         invalidateRect(nullptr);
         return 1;
+    case FLDmEditCommand:
+        // Select all, for a list of several lines.
+        if (wp == LSTeditKind && lp == LSTcommandSelectAll && multiple() && win == FLDgetHwnd(this)) {
+            selectAll(true);
+            sendLineEvent(FLDevClick, current);
+            return 1;
+        }
+        break;
     case LSTmChangeBegins: return 1;
     case LSTmChangeEnds:
         refreshData(false);

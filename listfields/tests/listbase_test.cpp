@@ -278,12 +278,19 @@ TEST_F(Lists, ADoubleClickAndReturnSendEvent6WithTheLine)
     key(f, VCHdown);
     key(f, VCHenter);
     EXPECT_EQ(linesOf(FLDevDoubleClick), (std::vector<int32_t>{3, 3}));
+    // Select all (the edit command) reports the current line.
+    seen.clear();
+    f->eventProc(FLDgetHwnd(f), FLDmEditCommand, LSTeditKind, LSTcommandSelectAll, 0);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
     // Space acts on the current line: alone selected, and reported.
-    click(f, 4, false, true);
+    click(f, 4);
+    click(f, 1, false, true);  // toggled on: current
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{1, 4}));
     seen.clear();
     type(f, " ");
-    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{4});
-    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{4});
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{1});
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{1});
     delete f;
 }
 
