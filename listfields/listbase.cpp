@@ -25,11 +25,11 @@ namespace {
 constexpr int32_t horizontalRangeLines = 200;
 constexpr uint32_t greyText = 0x80000011u;
 
-int32_t clientHeight(os::Win win)
+int32_t clientHeight(os::Win win, int32_t top)
 {
     qrect c;
     WNDgetClientRect(win, &c);
-    return c.bottom - c.top + 1;
+    return std::max(c.bottom - c.top + 1 - top, 0);
 }
 
 bool sameText(const std::string& a, const std::string& b, bool ignoreCase)
@@ -371,20 +371,21 @@ void fldlist::visibleLineRange(int32_t& first, int32_t& last)
         return;
     }
     first = firstVisibleLine();
-    last = first + clientHeight(win) / lineHeight;
+    last = first + clientHeight(win, topMargin()) / lineHeight;
 }
 
 int32_t fldlist::pageLines()
 {
     os::Win win = FLDgetHwnd(this);
-    return win ? std::max(clientHeight(win) / lineHeight, 1) : 1;
+    return win ? std::max(clientHeight(win, topMargin()) / lineHeight, 1) : 1;
 }
 
 int32_t fldlist::lineAtPoint(qpoint p)
 {
-    if (p.y < 0 || lineHeight <= 0)
+    const int32_t y = p.y - topMargin();
+    if (y < 0 || lineHeight <= 0)
         return 0;
-    const int32_t n = p.y / lineHeight + firstVisibleLine();
+    const int32_t n = y / lineHeight + firstVisibleLine();
     return n >= 1 && n <= listLineCount() ? n : 0;
 }
 
@@ -395,7 +396,7 @@ qrect fldlist::lineRect(int32_t n)
         WNDgetClientRect(win, &c);
     qrect r = c;
     r.left += leftMargin();
-    r.top = c.top + (n - firstVisibleLine()) * lineHeight;
+    r.top = c.top + topMargin() + (n - firstVisibleLine()) * lineHeight;
     r.bottom = r.top + lineHeight - 1 - ((optionsC & LSTcSeparators) ? 1 : 0);
     return r;
 }
@@ -526,7 +527,7 @@ bool fldlist::paint(os::Win win, WNDpaintStruct& ps)
     int32_t first = 0, last = 0;
     visibleLineRange(first, last);
     first = first ? first : firstVisibleLine();
-    last = last ? last : first + clientHeight(win) / lineHeight;
+    last = last ? last : first + clientHeight(win, topMargin()) / lineHeight;
     const int32_t hOffset = (std::max(os::scrollGetPos(win, os::bar::horz), 1) - 1) * hUnit;
     for (int32_t n = first; n <= std::min(last, listLineCount()); ++n) {
         qrect r = lineRect(n);

@@ -108,6 +108,7 @@ struct LSTdrawnLine {
     bool highlighted = false;
     bool focus = false;
     std::string text;
+    std::vector<std::string> cells;  // a headed list's cells as drawn
 };
 
 class fldlist : public fldcontainer {
@@ -139,6 +140,8 @@ public:
     virtual void fillLineBackground(os::Dc* dc, const qrect& r, bool highlighted);
     virtual bool isOutsideHotArea(int32_t, qpoint) { return false; }
     virtual int32_t leftMargin() { return 0; }
+    // The strip above the lines that the field keeps for itself (a header).
+    virtual int32_t topMargin() { return 0; }
     virtual bool isLineSelected(int32_t n);
     virtual void selectLine(int32_t n, bool on);
     virtual void setListCurrentLine(int32_t n);

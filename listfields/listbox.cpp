@@ -226,31 +226,42 @@ bool fldboundlist::attribute(int id, int op, fldval* value, fldval& result)
 
 // ---- the field record
 
-fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container)
+void LSTlistBoxStyle(wrfmt& format, FLDCREATE& record)
 {
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
-    const uint32_t flags2 = uint32_t(format.fieldLong(WRfldFlags2));
     if (flags & (1u << LBOXbitVertBar))
         record.style |= FLDstyleVScroll;
     if (flags & (1u << LBOXbitHorzBar))
         record.style |= horzBarStyle;
-    auto* b = new fldboundlist(&record);
-    b->context = WRFMTfieldContext(format, container);
+}
+
+void LSTreadListBox(fldboundlist& b, wrfmt& format, fldbasic* container)
+{
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    const uint32_t flags2 = uint32_t(format.fieldLong(WRfldFlags2));
+    b.context = WRFMTfieldContext(format, container);
     FVALREF ref;
-    WRFMTreadDataRef(format, b->context, ref);
-    b->dataRef = ref;
+    WRFMTreadDataRef(format, b.context, ref);
+    b.dataRef = ref;
     if (flags & (1u << LBOXbitMultiple))
-        b->optionsA |= LSTaMultiple;
+        b.optionsA |= LSTaMultiple;
     if (flags2 & (1u << LBOXbitStyled))
-        b->optionsC |= LSTcStyledText;
+        b.optionsC |= LSTcStyledText;
     if (flags2 & (1u << LBOXbitAcceptsDrops))
-        b->optionsB |= LSTbAcceptsDrops;
+        b.optionsB |= LSTbAcceptsDrops;
     if (flags & (1u << LBOXbitDropsBetween))
-        b->optionsB |= LSTbDropsBetween;
+        b.optionsB |= LSTbDropsBetween;
     str255 text;
     format.getFieldText(text);
     text.convertCharset(STRtagOs);
-    b->setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+    b.setCalculation(std::string(text.cstring(STRtagOs), size_t(text.length())));
+}
+
+fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    LSTlistBoxStyle(format, record);
+    auto* b = new fldboundlist(&record);
+    LSTreadListBox(*b, format, container);
     return b;
 }
 

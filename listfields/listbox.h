@@ -68,6 +68,11 @@ public:
 
 fldboundlist* LSTasListBox(fldbasic* field);
 
+// The window style a list box's field record asks for (its scroll bars), before the field is made.
+void LSTlistBoxStyle(wrfmt& format, FLDCREATE& record);
+// What a list box (or a field derived from it) reads of its field record: data name, options and
+// calculation, in the context of its container.
+void LSTreadListBox(fldboundlist& box, wrfmt& format, fldbasic* container);
 // The list box of a window class's current field record, in its container.
 fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container);
 // Writes a list box's own columns into the format's current field record.

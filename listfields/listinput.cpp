@@ -241,6 +241,7 @@ void fldlist::leftMove(os::Win win, qpoint point)
         return;
     qrect c;
     WNDgetClientRect(win, &c);
+    c.top += topMargin();
     if (drawingFlags & LSTdrawScrolling) {
         // Outside above or below: the list scrolls by the lines outside, the point held at the edge.
         if (point.y < c.top || point.y > c.bottom) {

@@ -2,6 +2,7 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/headedlist.h"
 #include "listfields/listbox.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -10,6 +11,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
 {
     switch (kind) {
     case WRkindListBox: return LSTmakeListBox(format, record, container);
+    case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
     default:
         return nullptr;
     }
@@ -17,6 +19,8 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
 
 void LSTstoreField(fldbasic* field, wrfmt& format)
 {
-    if (fldboundlist* box = LSTasListBox(field))
+    if (fldhlist* headed = LSTasHeadedList(field))
+        LSTstoreHeadedList(*headed, format);
+    else if (fldboundlist* box = LSTasListBox(field))
         LSTstoreListBox(*box, format);
 }
