@@ -79,6 +79,7 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool attribute(int id, int op, fldval* value, fldval& result) override;
+    bool callMethod(int id, fldval* params, int count, fldval& result) override;
     std::string getLineText(int32_t n) override;
     std::string getSearchText(int32_t n) override;
     void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;

@@ -318,7 +318,12 @@ bool fldhlist::attribute(int id, int op, fldval* value, fldval& result)
     case HLpropUserResizes: return flagProperty(this, userResizes, op, value, result);
     case HLpropBoldHeader: return flagProperty(this, boldHeader, op, value, result);
     case HLpropClickable: return flagProperty(this, clickable, op, value, result);
-    case HLpropHeaderHidden: return flagProperty(this, headerHidden, op, value, result);
+    case HLpropHeaderHidden:
+        if (!flagProperty(this, headerHidden, op, value, result))
+            return false;
+        if (op == FLDopAssign)
+            setScrollRange(true);
+        return true;
     case HLpropNoCellTips: return flagProperty(this, noCellTips, op, value, result);
     case HLpropEditLength:
         return numberProperty(editLength, op, value, result, INT32_MIN, INT32_MAX,
@@ -348,6 +353,39 @@ bool fldhlist::attribute(int id, int op, fldval* value, fldval& result)
     default: break;
     }
     return fldboundlist::attribute(id, op, value, result);
+}
+
+bool fldhlist::callMethod(int id, fldval* params, int count, fldval& result)
+{
+    const auto number = [&](int n, int32_t fallback) { return n < count ? params[n].getLong() : fallback; };
+    if (id == HLpropCellText) {
+        // The cell (line, column, strip): empty outside the lines or the shown columns.
+        const int32_t line = number(0, getCurrentLine()), column = number(1, 1);
+        const bool strip = count < 3 || params[2].getBool() == fvbYes;
+        std::string text;
+        if (line >= 1 && line <= getLineCount() && column >= 1 && column <= lastVisibleColumn() + 1)
+            text = getCellText(line, column, strip);
+        // Cut to the edit length for an editor; a list that edits nothing (length 0) keeps its texts.
+        if (strip && editLength > 0 && text.size() > size_t(editLength))
+            text.resize(size_t(editLength));
+        setText(result, text);
+        return true;
+    }
+    if (id == HLpropSortIndicator) {
+        // The sort indicator (column, descending): column 0 takes it away.
+        const int32_t column = number(0, 0);
+        if (column < 0 || column > columnCount()) {
+            result.setLong(0);
+            return true;
+        }
+        sortColumn = int16_t(column - 1);
+        sortDescending = column != 0 && count > 1 && params[1].getBool() == fvbYes;
+        optionsC = uint8_t(sortColumn >= 0 ? optionsC | LSTcPaintInDesign : optionsC & ~LSTcPaintInDesign);
+        invalidateRect(nullptr);
+        result.setLong(1);
+        return true;
+    }
+    return fldboundlist::callMethod(id, params, count, result);
 }
 
 // ---- the field record
@@ -479,8 +517,9 @@ void LSTstoreHeadedList(fldhlist& h, wrfmt& format)
     for (int16_t e : h.edges) {
         int32_t made = 0;
         edges->insertRow(0, nullptr, 0, &made);
-        if (fldval* cell = edges->getColValRef(made, 1, true))
-            cell->setLong(e);
+        fldval cell;
+        cell.setLong(e);
+        edges->putColVal(made, 1, cell);
     }
     if (fldval* v = row->getFieldVal(subEdges, true))
         v->setList(edges, true, false);

@@ -262,4 +262,47 @@ TEST_F(HeadedLists, ColumnPropertiesReadAndAssignAsCommaTexts)
     delete h;
 }
 
+TEST_F(HeadedLists, MethodsGiveACellsTextAndPutTheSortIndicatorOnAColumn)
+{
+    fldhlist* h = make({{"a1", "b1", "c1"}, {"a2", "b2", "c2"}}, "A+B+");
+    h->setCurrentLine(2, false);
+    // A method called with its parameters: its result as text and as a number.
+    auto call = [&](int id, std::vector<int32_t> args, std::string* text = nullptr) {
+        std::vector<fldval> p(args.size());
+        for (size_t i = 0; i < args.size(); ++i)
+            p[i].setLong(args[i]);
+        fldval r;
+        EXPECT_TRUE(h->callMethod(id, p.data(), int(p.size()), r)) << id;
+        if (text) {
+            str255 t;
+            r.getChar(t);
+            *text = std::string(t.cstring(STRtagOs), size_t(t.length()));
+        }
+        return r.getLong();
+    };
+    std::string cell;
+    call(HLpropCellText, {1, 2}, &cell);
+    EXPECT_EQ(cell, "b1");
+    call(HLpropCellText, {}, &cell);  // the current line, column 1
+    EXPECT_EQ(cell, "a2");
+    call(HLpropCellText, {1, 3}, &cell);  // beyond the shown columns
+    EXPECT_EQ(cell, "");
+    // Cut to the edit length; a list that edits nothing (0) keeps the whole text.
+    h->editLength = 1;
+    call(HLpropCellText, {1, 2}, &cell);
+    EXPECT_EQ(cell, "b");
+    h->editLength = 0;
+    call(HLpropCellText, {1, 2}, &cell);
+    EXPECT_EQ(cell, "b1");
+    EXPECT_EQ(call(HLpropSortIndicator, {2, 1}), 1);
+    EXPECT_EQ(h->sortColumn, 1);
+    EXPECT_TRUE(h->sortDescending);
+    EXPECT_EQ(call(HLpropSortIndicator, {3}), 0);  // no such column: unchanged
+    EXPECT_EQ(h->sortColumn, 1);
+    EXPECT_EQ(call(HLpropSortIndicator, {0}), 1);
+    EXPECT_EQ(h->sortColumn, -1);
+    EXPECT_FALSE(h->sortDescending);
+    delete h;
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fields/tests/fixture.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "listfields/headedlist.h"
 #include "listfields/listbox.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
@@ -57,6 +58,8 @@ text upper(iColours.iName)
 property 463 1
 property 410 1
 field 5 lbNone 120 10 60 150
+field 30 hlColours 120 170 100 250
+data iColours
 )";
 
 class ListBoxes : public ::testing::Test, public fldtest::FieldHelpers {
@@ -236,6 +239,46 @@ TEST_F(ListBoxes, AListBoxWrittenBackIsMadeAgainTheSame)
     EXPECT_EQ(again->calc.source, b->calc.source);
     EXPECT_TRUE(again->dataRef.equals(b->dataRef, false));
     EXPECT_EQ(lines(again), (std::vector<std::string>{"RED", "GREEN", "BLUE"}));
+}
+
+TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixels)
+{
+    fldhlist* h = LSTasHeadedList(static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, 4, nullptr, 0)));
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->columnCount(), 1);
+    EXPECT_EQ(h->columns[0]->width, HLstoredDefaultWidth);
+    EXPECT_EQ(h->defaultWidth, HLstoredDefaultWidth);
+    EXPECT_EQ(h->getLineText(2), "green");  // no calculation: the first column of the line
+    EXPECT_TRUE(h->optionsC & LSTcStyledText);
+    // Columns set up by the methods are written back and read again.
+    h->setColumnWidths("Colour,10+Shade+Note,3+");
+    h->columns[1]->setTitle("Shade");
+    h->boldHeader = true;
+    h->clickable = false;
+    fldval v, done;
+    v.setLong(120);
+    ASSERT_TRUE(FLDattribute(h, HLpropDefaultWidth, FLDopAssign, &v, done));
+    wrfmt copy(library, pickClass, false);
+    const int line = WRFMTstoreField(h, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindHeadedList);
+    WRFMTbuild build;
+    build.container = window;
+    build.number = 9;
+    fldbasic* made = nullptr;
+    ASSERT_TRUE(WRFMTmakeField(copy, made, build));
+    fldhlist* again = LSTasHeadedList(made);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->columnCount(), 3);
+    EXPECT_EQ(again->edges, h->edges);
+    EXPECT_EQ(again->titlesText(), "Colour,Shade,Note");
+    EXPECT_EQ(again->defaultWidth, 120);
+    EXPECT_TRUE(again->boldHeader);
+    EXPECT_FALSE(again->clickable);
+    EXPECT_EQ(again->userResizes, h->userResizes);  // a record without column settings has none of the flags
+    EXPECT_FALSE(h->userResizes);
+    EXPECT_TRUE(again->dataRef.equals(h->dataRef, false));
 }
 
 }  // namespace
