@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t greyText = 0x80000011u;
 constexpr uint32_t ownTextColour = 0x80000031u;
 constexpr int32_t cellRightGap = 5;
 constexpr uint32_t headingAlways = 0x20, headingPressed = 0x01, headingNoSort = 0x400, headingDescending = 0x200;
@@ -67,23 +66,6 @@ size_t parameterLength(int code, bool styled)
     case 11: return 2;
     default: return 0;
     }
-}
-
-// Styled-text escapes (from the escape byte to the next "#") taken out.
-std::string withoutStyledEscapes(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != HLescape) {
-            out += s[i];
-            continue;
-        }
-        const size_t end = s.find('#', i);
-        if (end == std::string::npos)
-            break;
-        i = end;
-    }
-    return out;
 }
 
 }  // namespace
@@ -237,16 +219,21 @@ int32_t HLstepEscape(const std::string& text, size_t& position, bool styled, std
     const int code = static_cast<unsigned char>(text[position + 1]);
     const size_t params = position + 2;
     if (code == HLcolumnJump) {
+        // A jump that does not read is stepped over as the escape and its code alone.
         if (styled) {
             bool ok = false;
             const int column = hexValue(text, params, 8, ok);
-            if (!ok || params + 8 >= text.size() || text[params + 8] != '#')
+            if (!ok || params + 8 >= text.size() || text[params + 8] != '#') {
+                position = params;
                 return -1;
+            }
             position = params + 9;
             return column;
         }
-        if (params + 2 > text.size())
+        if (params + 2 > text.size()) {
+            position = std::min(params, text.size());
             return -1;
+        }
         position = params + 2;
         return static_cast<unsigned char>(text[params]) | (static_cast<unsigned char>(text[params + 1]) << 8);
     }
@@ -282,7 +269,7 @@ std::string fldhlist::getSearchText(int32_t n)
     std::string text = getLineText(n);
     if (!(optionsC & LSTcStyledText))
         return text;
-    text = withoutStyledEscapes(text);
+    text = LSTwithoutStyleMarks(text);
     text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
     return text;
 }
@@ -319,7 +306,7 @@ std::string fldhlist::getCellText(int32_t line, int32_t column, bool strip)
         if (jump >= 0 && !(at == first && jump == column - 1))
             break;
     }
-    return strip ? withoutStyledEscapes(out) : out;
+    return strip ? LSTwithoutStyleMarks(out) : out;
 }
 
 // ---- painting
@@ -341,11 +328,9 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
     seen.text = inDesign() ? std::string() : getLineText(n);
     const int32_t last = lastVisibleColumn() + 1;
     qfnt font = FLDfontOf(this);
-    os::Handle handle = GDIcreateFont(&font, textSpec.style);
-    os::Handle old = dc->selectObject(handle);
-    dc->setBkMode(os::BkTransparent);
-    GDIsetTextColor(dc, highlighted ? getHighlightColour() : FLDisDisabled(this) ? greyText : textSpec.colour);
-    const int32_t y = r.top + (r.bottom - r.top + 1 - GDIfontHeight(&font) + 1) / 2;
+    int32_t y = 0;
+    os::Handle old = 0;
+    os::Handle handle = beginLineText(dc, r, highlighted, y, old);
     qrect clip;
     GDIgetClipRect(dc, &clip);
     for (int32_t c = 1; c <= last && !seen.text.empty(); ++c) {
@@ -371,8 +356,7 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
         seen.cells.push_back(std::move(cell));
     }
     GDIsetClipRect(dc, &clip);
-    dc->selectObject(old);
-    GDIdeleteObject(handle);
+    endLineText(dc, handle, old);
     // Column lines, dotted, between the visible columns.
     if ((optionsC & LSTcPaintsAll) && last > 0)
         for (int32_t j = 1; j < last; ++j)

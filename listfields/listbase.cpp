@@ -10,6 +10,7 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
+#include "fields/popuplist.h"
 #include "fields/tree.h"
 #include "notation/item.h"
 #include "os/scrollbar.h"
@@ -161,16 +162,7 @@ void fldlist::selectLine(int32_t n, bool on)
 
 std::string fldlist::getLineText(int32_t n)
 {
-    qlist* l = list.list();
-    if (!l || n < 1 || n > l->rowCount())
-        return {};
-    fldval cell;
-    l->getColVal(n, 1, fftChar, 0, cell);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    cell.getCharData(STRtagOs, data, length);
-    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(std::min(length, 255)))
-                              : std::string();
+    return FLDlineFirstColumn(list.list(), n).substr(0, 255);
 }
 
 int32_t fldlist::insertLine(int32_t position, const std::string& text)
@@ -483,6 +475,23 @@ void fldlist::fillLineBackground(os::Dc* dc, const qrect& r, bool highlighted)
     eraseRect(FLDgetHwnd(this), dc, r);
 }
 
+os::Handle fldlist::beginLineText(os::Dc* dc, const qrect& r, bool highlighted, int32_t& y, os::Handle& old)
+{
+    qfnt font = FLDfontOf(this);
+    os::Handle handle = GDIcreateFont(&font, textSpec.style);
+    old = dc->selectObject(handle);
+    dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(dc, highlighted ? getHighlightColour() : FLDisDisabled(this) ? greyText : textSpec.colour);
+    y = r.top + (r.bottom - r.top + 1 - GDIfontHeight(&font) + 1) / 2;
+    return handle;
+}
+
+void fldlist::endLineText(os::Dc* dc, os::Handle font, os::Handle old)
+{
+    dc->selectObject(old);
+    GDIdeleteObject(font);
+}
+
 void fldlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
 {
     LSTdrawnLine seen;
@@ -494,15 +503,11 @@ void fldlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
         FLDfillHighlight(this, dc, r);
     if (n >= 1 && n <= listLineCount())
         seen.text = getLineText(n);
-    qfnt font = FLDfontOf(this);
-    os::Handle handle = GDIcreateFont(&font, textSpec.style);
-    os::Handle old = dc->selectObject(handle);
-    dc->setBkMode(os::BkTransparent);
-    GDIsetTextColor(dc, highlighted ? getHighlightColour() : FLDisDisabled(this) ? greyText : textSpec.colour);
-    const int32_t y = r.top + (r.bottom - r.top + 1 - GDIfontHeight(&font) + 1) / 2;
+    int32_t y = 0;
+    os::Handle old = 0;
+    os::Handle handle = beginLineText(dc, r, highlighted, y, old);
     GDIdrawText(dc, r.left + textIndent, y, seen.text.data(), uint16_t(std::min<size_t>(seen.text.size(), 65535)), 0);
-    dc->selectObject(old);
-    GDIdeleteObject(handle);
+    endLineText(dc, handle, old);
     if (seen.focus)
         FLDdrawLineFocus(this, FLDgetHwnd(this), dc, r, highlighted, false);
     if (n == dropLine)

@@ -217,6 +217,11 @@ protected:
     void leftUp(os::Win win);
     // A click on a line applied as the mouse would (a queued click with a line).
     void applyClick(int32_t n, const qkey& key);
+    void focusChanged();
+    // Selects the field's font and the text colour of a line (highlighted or not) into the
+    // context; y gets the top of the text centred in the line. endLineText puts the old font back.
+    os::Handle beginLineText(os::Dc* dc, const qrect& r, bool highlighted, int32_t& y, os::Handle& old);
+    static void endLineText(os::Dc* dc, os::Handle font, os::Handle old);
 };
 
 // The list field a field is, or null.

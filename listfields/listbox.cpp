@@ -18,8 +18,18 @@
 
 namespace {
 
-// A styled line's text without its style marks (escape 27 up to and including the next "#").
-std::string withoutMarks(const std::string& s)
+bool answer(fldval& result, bool yes)
+{
+    NOTsetBool(result, yes);
+    return true;
+}
+
+constexpr uint32_t horzBarStyle = 0x00100000u;
+constexpr uint32_t busyCursor = 3, arrowCursor = 1;
+
+}  // namespace
+
+std::string LSTwithoutStyleMarks(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -34,17 +44,6 @@ std::string withoutMarks(const std::string& s)
     }
     return out;
 }
-
-bool answer(fldval& result, bool yes)
-{
-    NOTsetBool(result, yes);
-    return true;
-}
-
-constexpr uint32_t horzBarStyle = 0x00100000u;
-constexpr uint32_t busyCursor = 3, arrowCursor = 1;
-
-}  // namespace
 
 fldboundlist::fldboundlist(const FLDCREATE* record) : fldlist(record)
 {
@@ -93,7 +92,7 @@ std::string fldboundlist::getLineText(int32_t n)
 std::string fldboundlist::getSearchText(int32_t n)
 {
     std::string text = getLineText(n);
-    return isClassField() && (optionsC & LSTcStyledText) ? withoutMarks(text) : text;
+    return isClassField() && (optionsC & LSTcStyledText) ? LSTwithoutStyleMarks(text) : text;
 }
 
 bool fldboundlist::searchLines(const std::vector<std::string>& terms, bool backward, bool continuing, int32_t& found)

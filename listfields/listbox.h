@@ -67,6 +67,8 @@ public:
 };
 
 fldboundlist* LSTasListBox(fldbasic* field);
+// A styled line's text without its style marks (each escape up to and including the next "#").
+std::string LSTwithoutStyleMarks(const std::string& text);
 
 // The window style a list box's field record asks for (its scroll bars), before the field is made.
 void LSTlistBoxStyle(wrfmt& format, FLDCREATE& record);

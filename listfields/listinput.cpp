@@ -354,8 +354,10 @@ void fldlist::applyClick(int32_t n, const qkey& key)
 bool fldlist::moveKey(uint8_t vchar, bool shift)
 {
     const int32_t count = listLineCount();
-    if (!count)
-        return true;
+    const bool moves = vchar == VCHup || vchar == VCHdown || vchar == VCHpageUp || vchar == VCHpageDown ||
+                       vchar == VCHhome || vchar == VCHend;
+    if (!moves || !count)
+        return moves;
     const int32_t page = pageLines();
     const int32_t old = current;
     int32_t target = old;
@@ -452,9 +454,9 @@ bool fldlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag
 
 // ---- hot and focus
 
-void fldlist::becomeHot()
+void fldlist::focusChanged()
 {
-    fldcontainer::becomeHot();
+    // The highlight and the focus rectangle follow the focus.
     if (optionsC & LSTcFocusRedrawsAll)
         invalidateRect(nullptr);
     else
@@ -462,14 +464,16 @@ void fldlist::becomeHot()
     FLDclearTypeAheadOf(this);
 }
 
+void fldlist::becomeHot()
+{
+    fldcontainer::becomeHot();
+    focusChanged();
+}
+
 void fldlist::loseHot()
 {
     fldcontainer::loseHot();
-    if (optionsC & LSTcFocusRedrawsAll)
-        invalidateRect(nullptr);
-    else
-        drawLines(1, listLineCount(), true);
-    FLDclearTypeAheadOf(this);
+    focusChanged();
 }
 
 bool fldlist::sendEventToOwner(fldevent& event, qevent*& result)

@@ -120,6 +120,7 @@ TEST_F(HeadedLists, CellsAreFoundByTabsAndColumnJumps)
         {"one" + jumpTo1 + "two", 1, "one"},        // and ends the cell before it
         {jumpTo2 + "x\ty", 3, "x"},                 // a cell that starts with a jump to its own column keeps its text
         {"a" + colour + "b\tc", 1, "a" + colour + "b"},  // other escapes are copied whole
+        {std::string("a\x1b\x07", 3), 2, ""},          // a jump cut short ends nothing and is stepped over
     };
     for (const Case& c : cases) {
         str255 text(int(c.line.size()), c.line.data(), STRtagOs);
@@ -134,6 +135,12 @@ TEST_F(HeadedLists, CellsAreFoundByTabsAndColumnJumps)
     h->getList()->clearAllRows();
     h->getList()->insertRow(0, &text, 0);
     EXPECT_EQ(h->getCellText(1, 2, true), "y");
+    // A jump whose digits are not ended by "#" reads as nothing.
+    const std::string broken = "x\x1b\x07" "0000000zq";
+    str255 brokenText(int(broken.size()), broken.data(), STRtagOs);
+    h->getList()->clearAllRows();
+    h->getList()->insertRow(0, &brokenText, 0);
+    EXPECT_EQ(h->getCellText(1, 2, true), "");
     delete h;
 }
 

@@ -191,6 +191,12 @@ TEST_F(Lists, KeysMoveTheCurrentLineWithinTheListAndReportOnlyChanges)
     EXPECT_EQ(f->current, 1);
     EXPECT_EQ(f->getList()->curRow(), 1);
     EXPECT_EQ(linesOf(FLDevClick), (std::vector<int32_t>{1 + page, 1 + 2 * page, 30, 30 - page, 1}));
+    // Keys that do not move the line are left to the field base, even on an empty list.
+    EXPECT_FALSE(f->keyEvent(FLDgetHwnd(f), FLDmKeyDown, qkey::qkeyVirtual(VCHleft, false, false, false), true));
+    fldlist* empty = make({}, 0);
+    EXPECT_TRUE(empty->keyEvent(FLDgetHwnd(empty), FLDmKeyDown, qkey::qkeyVirtual(VCHdown, false, false, false), true));
+    EXPECT_FALSE(empty->keyEvent(FLDgetHwnd(empty), FLDmKeyDown, qkey::qkeyVirtual(VCHleft, false, false, false), true));
+    delete empty;
     delete f;
 }
 

@@ -109,6 +109,17 @@ protected:
         auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, n, nullptr, 0));
         return LSTasListBox(f);
     }
+    // The field of a line of a format made again in the window, as field 9.
+    fldbasic* remake(wrfmt& format, int line)
+    {
+        format.setCurrentField(line);
+        WRFMTbuild build;
+        build.container = window;
+        build.number = 9;
+        fldbasic* made = nullptr;
+        EXPECT_TRUE(WRFMTmakeField(format, made, build));
+        return made;
+    }
     static std::vector<std::string> lines(fldboundlist* b)
     {
         std::vector<std::string> out;
@@ -227,12 +238,7 @@ TEST_F(ListBoxes, AListBoxWrittenBackIsMadeAgainTheSame)
     str255 stored;
     copy.getFieldDataName(stored);
     EXPECT_EQ(std::string(stored.cstring(STRtagInternal), size_t(stored.length())), "iColours");
-    WRFMTbuild build;
-    build.container = window;
-    build.number = 9;
-    fldbasic* made = nullptr;
-    ASSERT_TRUE(WRFMTmakeField(copy, made, build));
-    fldboundlist* again = LSTasListBox(made);
+    fldboundlist* again = LSTasListBox(remake(copy, line));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->optionsA & LSTaMultiple, LSTaMultiple);
     EXPECT_TRUE(again->optionsC & LSTcStyledText);
@@ -263,12 +269,7 @@ TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixel
     ASSERT_GT(line, 0);
     copy.setCurrentField(line);
     EXPECT_EQ(copy.fieldKind(), WRkindHeadedList);
-    WRFMTbuild build;
-    build.container = window;
-    build.number = 9;
-    fldbasic* made = nullptr;
-    ASSERT_TRUE(WRFMTmakeField(copy, made, build));
-    fldhlist* again = LSTasHeadedList(made);
+    fldhlist* again = LSTasHeadedList(remake(copy, line));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->columnCount(), 3);
     EXPECT_EQ(again->edges, h->edges);
