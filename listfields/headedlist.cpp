@@ -124,6 +124,7 @@ int32_t fldhlist::addColumn(const std::string& title, int32_t width)
 void fldhlist::clearColumns()
 {
     columns.clear();
+    headingStyles.clear();
     edges.assign(1, 0);
 }
 
@@ -399,9 +400,17 @@ void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
         GDIsetClipRect(dc, &clip);
         GDIintersectClipRect(dc, &box);
         GDIsetTextColor(dc, text);
+        // A heading style of its own: the header font with those style bits added.
+        const uint8_t own = size_t(i) < headingStyles.size() ? headingStyles[size_t(i)] : 0;
+        os::Handle styled = own ? GDIcreateFont(&font, uint8_t(textSpec.style | (boldHeader ? 1 : 0) | own)) : 0;
+        os::Handle before = styled ? dc->selectObject(styled) : 0;
         const int32_t shift = (c.flags & HLcolPressed) ? 1 : 0;
         GDIdrawText(dc, box.left + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
                     uint16_t(c.title.size()), 0);
+        if (styled) {
+            dc->selectObject(before);
+            GDIdeleteObject(styled);
+        }
     }
     GDIsetClipRect(dc, &clip);
     dc->selectObject(old);

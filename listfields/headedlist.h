@@ -60,6 +60,9 @@ enum : int {
     HLpropSeparators = 1084,
     HLpropNameColumn = 1086,
     HLpropVisibility = 1101,
+    HLpropHideable = 1102,
+    HLpropDesignColumnCount = 758,
+    HLpropHeadingStyle = 952,
     HLpropNoCellTips = 1103,
     HLpropSortIndicator = 1104,
 };
@@ -108,9 +111,17 @@ public:
     void setTitles(const std::string& text);
     std::string widthsText() const;
     void setWidths(const std::string& text);
+    std::string visibilityText() const;
+    // false when a part is neither "1" nor "0" (what came before it is kept).
+    bool setVisibility(const std::string& text);
+    std::string hideableText() const;
+    // false, with every column's mark kept, when a part names no column with a title.
+    bool setHideable(const std::string& text);
 
     std::vector<std::unique_ptr<hlcolumn>> columns;
     std::vector<int16_t> edges{0};
+    // Per column: the style bits its heading adds to the header font (0 to 7).
+    std::vector<uint8_t> headingStyles;
     int16_t nameColumn = 0;
     int16_t defaultWidth = HLdefaultWidth;
     int16_t editLength = 255;

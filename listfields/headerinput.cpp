@@ -190,6 +190,7 @@ void fldhlist::setColumnCount(int32_t count)
     if (columnCount() > count) {
         columns.resize(size_t(count));
         edges.resize(size_t(count) + 1);
+        headingStyles.resize(std::min(headingStyles.size(), size_t(count)));
     }
     syncColumnWidths();
     setScrollRange(true);
@@ -244,7 +245,99 @@ void fldhlist::setWidths(const std::string& text)
     relayoutColumns();
 }
 
+std::string fldhlist::visibilityText() const
+{
+    std::string text;
+    for (size_t i = 0; i < columns.size(); ++i)
+        text += (i ? "," : "") + std::string(columns[i]->visible() ? "1" : "0");
+    return text;
+}
+
 namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+bool fldhlist::setVisibility(const std::string& text)
+{
+    if (text == visibilityText())
+        return true;
+    bool changed = false, ok = true;
+    if (text.empty()) {
+        for (auto& c : columns) {
+            changed = changed || !c->visible();
+            c->setVisible(true);
+        }
+    } else {
+        const std::vector<std::string> parts = partsOf(text);
+        for (size_t i = 0; i < parts.size() && i < columns.size(); ++i) {
+            const std::string part = trimmed(parts[i]);
+            if (part.empty())
+                continue;
+            if (part != "1" && part != "0") {
+                ok = false;
+                break;
+            }
+            if ((part == "1") != columns[i]->visible()) {
+                columns[i]->setVisible(part == "1");
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        relayoutColumns();
+    return ok;
+}
+
+std::string fldhlist::hideableText() const
+{
+    std::string text;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i]->flags & HLcolMayHide)
+            text += (text.empty() ? "" : ",") + std::to_string(i + 1);
+    return text;
+}
+
+bool fldhlist::setHideable(const std::string& text)
+{
+    if (text == hideableText())
+        return true;
+    for (auto& c : columns)
+        c->flags = uint8_t((c->flags & HLcolMayHide ? c->flags | HLcolSavedMayHide : c->flags & ~HLcolSavedMayHide) &
+                           ~HLcolMayHide);
+    if (text.empty())
+        return true;
+    for (const std::string& part : partsOf(text)) {
+        const std::string t = trimmed(part);
+        const int32_t n = t.empty() ? 0 : std::atoi(t.c_str());
+        if (n < 1 || n > columnCount() || columns[size_t(n - 1)]->title.empty()) {
+            // The marks as they were.
+            for (auto& c : columns)
+                c->flags = uint8_t(c->flags & HLcolSavedMayHide ? c->flags | HLcolMayHide : c->flags & ~HLcolMayHide);
+            return false;
+        }
+        columns[size_t(n - 1)]->flags |= HLcolMayHide;
+    }
+    return true;
+}
+
+namespace {
+
+bool commaProperty(const std::string& now, int op, fldval* value, fldval& result,
+                   const std::function<bool(const std::string&)>& take)
+{
+    switch (op) {
+    case FLDopGet: setText(result, now); return true;
+    case FLDopCanAssign: return answer(result, true);
+    case FLDopAssign: return value && answer(result, take(textOf(*value)));
+    default: return false;
+    }
+}
 
 bool flagProperty(fldhlist* h, bool& flag, int op, fldval* value, fldval& result)
 {
@@ -350,6 +443,20 @@ bool fldhlist::attribute(int id, int op, fldval* value, fldval& result)
         if (inDesign())
             break;
         return textProperty(widthsText(), op, value, result, [this](const std::string& t) { setWidths(t); });
+    case HLpropVisibility:
+        if (inDesign())
+            break;
+        return commaProperty(visibilityText(), op, value, result, [this](const std::string& t) { return setVisibility(t); });
+    case HLpropHideable:
+        if (inDesign())
+            break;
+        return commaProperty(hideableText(), op, value, result, [this](const std::string& t) { return setHideable(t); });
+    case HLpropDesignColumnCount:
+        if (op == FLDopCanAssign)
+            return answer(result, inDesign());
+        if (op == FLDopAssign && !inDesign())
+            break;
+        return numberProperty(columnCount(), op, value, result, 1, HLmostColumns, [this](int32_t n) { setColumnCount(n); });
     default: break;
     }
     return fldboundlist::attribute(id, op, value, result);
@@ -383,6 +490,23 @@ bool fldhlist::callMethod(int id, fldval* params, int count, fldval& result)
         optionsC = uint8_t(sortColumn >= 0 ? optionsC | LSTcPaintInDesign : optionsC & ~LSTcPaintInDesign);
         invalidateRect(nullptr);
         result.setLong(1);
+        return true;
+    }
+    if (id == HLpropHeadingStyle) {
+        // The style bits of a column's heading (column, style): set with two parameters.
+        const int32_t column = number(0, 0);
+        headingStyles.resize(columns.size(), 0);
+        if (count < 1 || column < 1 || column > columnCount()) {
+            result.setLong(0);
+            return true;
+        }
+        if (count > 1) {
+            headingStyles[size_t(column - 1)] = uint8_t(params[1].getLong() & 7);
+            invalidateRect(nullptr);
+            result.setLong(1);
+        } else {
+            result.setLong(headingStyles[size_t(column - 1)]);
+        }
         return true;
     }
     return fldboundlist::callMethod(id, params, count, result);

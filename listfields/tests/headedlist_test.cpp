@@ -312,4 +312,46 @@ TEST_F(HeadedLists, MethodsGiveACellsTextAndPutTheSortIndicatorOnAColumn)
     delete h;
 }
 
+TEST_F(HeadedLists, VisibilityAndHideableColumnsAsCommaTexts)
+{
+    fldhlist* h = make({}, "Name+Size+Note+");
+    h->columns[2]->setTitle("");
+    auto assign = [&](int id, const char* text) {
+        fldval v, done;
+        v.setChar(str255(text, STRtagOs), 0);
+        EXPECT_TRUE(FLDattribute(h, id, FLDopAssign, &v, done)) << id;
+        return done.getBool() == fvbYes;
+    };
+    auto read = [&](int id) {
+        fldval r;
+        EXPECT_TRUE(FLDattribute(h, id, FLDopGet, nullptr, r)) << id;
+        str255 t;
+        r.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    EXPECT_TRUE(assign(HLpropHideable, "1, 2"));
+    EXPECT_EQ(read(HLpropHideable), "1,2");
+    // A column without a title cannot be hidden by the user: the marks stay as they were.
+    EXPECT_FALSE(assign(HLpropHideable, "1,3"));
+    EXPECT_EQ(read(HLpropHideable), "1,2");
+    EXPECT_FALSE(assign(HLpropHideable, "1,,2"));
+    EXPECT_EQ(read(HLpropHideable), "1,2");
+    // Visibility: "1" and "0" per column; a part that is neither stops there.
+    EXPECT_TRUE(assign(HLpropVisibility, "1,0"));
+    EXPECT_EQ(read(HLpropVisibility), "1,0,1");
+    EXPECT_EQ(h->edges[1], h->edges[2]);
+    EXPECT_FALSE(assign(HLpropVisibility, "0,x,0"));
+    EXPECT_EQ(read(HLpropVisibility), "0,0,1");
+    EXPECT_TRUE(assign(HLpropVisibility, ""));  // every column shown again
+    EXPECT_EQ(read(HLpropVisibility), "1,1,1");
+    EXPECT_EQ(h->columns[1]->width, HLdefaultWidth);
+    // The design-mode column count is refused outside design mode; the other one is not.
+    fldval r;
+    ASSERT_TRUE(FLDattribute(h, HLpropDesignColumnCount, FLDopCanAssign, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    ASSERT_TRUE(FLDattribute(h, HLpropColumnCount, FLDopCanAssign, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    delete h;
+}
+
 }  // namespace
