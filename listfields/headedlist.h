@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/services.h"
 #include "listfields/listbox.h"
 
 // A column: its title, its width (0 while hidden), its flags and the width it gets back.
@@ -126,7 +127,7 @@ public:
     int16_t defaultWidth = HLdefaultWidth;
     int16_t editLength = 255;
     bool userResizes = true, clickable = true, boldHeader = false, headerHidden = false, noCellTips = false;
-    bool textFromLineText = false, columnsRegardless = false, alwaysColumns = false;
+    bool textFromLineText = false, columnsRegardless = false, alwaysColumns = false, tipsForced = false;
     uint32_t headerColour = 0x80000033u, headerTextColour = 0x80000031u;
     int16_t sortColumn = -1;
     bool sortDescending = false;
@@ -147,6 +148,8 @@ protected:
     void endResize();
     void endPress(qpoint point);
     int32_t columnAt(int32_t x) const;
+    // A cell tooltip for a point of the list: the cell's whole text when it does not fit.
+    bool cellTip(FLDtipRequest& request);
 };
 
 fldhlist* LSTasHeadedList(fldbasic* field);

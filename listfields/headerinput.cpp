@@ -10,6 +10,7 @@
 #include "fields/tree.h"
 #include "listfields/headedlist.h"
 #include "notation/item.h"
+#include "platform/gdifonts.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "rows/crb.h"
@@ -174,8 +175,42 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     return fldboundlist::mouseEvent(win, message, key, point, flag);
 }
 
+bool fldhlist::cellTip(FLDtipRequest& request)
+{
+    const qpoint p{int16_t(request.x), int16_t(request.y)};
+    const int32_t line = lineAtPoint(p);
+    const int32_t column = columnAt(request.x + scrollOffset());
+    if (!line || column < 0)
+        return false;
+    const std::string text = getCellText(line, column + 1, false);
+    if (text.empty())
+        return false;
+    qfnt font = FLDfontOf(this);
+    const std::string shown = LSTwithoutStyleMarks(text);
+    const int32_t width = GDItextWidth(shown.data(), uint16_t(std::min<size_t>(shown.size(), 65535)), &font);
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const qrect r = lineRect(line);
+    int32_t left = edges[size_t(column)] - scrollOffset(), right = edges[size_t(column) + 1] - scrollOffset();
+    if (column == lastVisibleColumn() || right > client.right)
+        right = client.right;
+    // Only a text that does not fit its column shows in the tip.
+    if (width < right - left - 5)
+        return false;
+    request.text = text;
+    request.left = left;
+    request.top = r.top;
+    request.right = right;
+    request.bottom = r.bottom;
+    request.ready = true;
+    return true;
+}
+
 intptr_t fldhlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp && (!noCellTips || tipsForced) &&
+        cellTip(*reinterpret_cast<FLDtipRequest*>(lp)))
+        return 0;
     if (message == FLDmTextSpec)
         measureHeader();
     return fldboundlist::eventProc(win, message, wp, lp, flag);

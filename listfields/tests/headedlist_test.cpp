@@ -8,6 +8,7 @@
 
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/headedlist.h"
 #include "platform/gdifonts.h"
@@ -351,6 +352,36 @@ TEST_F(HeadedLists, VisibilityAndHideableColumnsAsCommaTexts)
     EXPECT_EQ(r.getBool(), fvbNo);
     ASSERT_TRUE(FLDattribute(h, HLpropColumnCount, FLDopCanAssign, nullptr, r));
     EXPECT_EQ(r.getBool(), fvbYes);
+    delete h;
+}
+
+TEST_F(HeadedLists, ACellShowsItsWholeTextInATipOnlyWhenItDoesNotFitItsColumn)
+{
+    const std::string longText = "a text far too long for its column";
+    fldhlist* h = make({{"short", longText, "x"}}, "A+B+C+");
+    auto ask = [&](int32_t x, std::string& text) {
+        FLDtipRequest request;
+        request.x = x;
+        request.y = h->headerHeight + 2;
+        h->eventProc(FLDgetHwnd(h), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&request), 0);
+        text = request.text;
+        return request.ready;
+    };
+    std::string text;
+    EXPECT_FALSE(ask(10, text));  // "short" fits its 50 pixels
+    ASSERT_TRUE(ask(60, text));
+    EXPECT_EQ(text, longText);
+    // The edge: a text exactly as wide as the column less 5 pixels shows.
+    qfnt font = FLDfontOf(h);
+    const int16_t fits = int16_t(GDItextWidth("short", 5, &font) + 5);
+    h->columns[0]->width = fits;
+    h->relayoutColumns();
+    EXPECT_TRUE(ask(2, text));
+    h->columns[0]->width = int16_t(fits + 1);
+    h->relayoutColumns();
+    EXPECT_FALSE(ask(2, text));
+    h->noCellTips = true;
+    EXPECT_FALSE(ask(h->edges[1] + 10, text));
     delete h;
 }
 
