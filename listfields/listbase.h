@@ -129,6 +129,7 @@ public:
     void loseHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     bool attribute(int id, int op, fldval* value, fldval& result) override;
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 
     // ---- the operations a list class overrides
     virtual void setList(qlist* list, bool owns);

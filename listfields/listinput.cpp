@@ -11,6 +11,7 @@
 #include "fields/tree.h"
 #include "listfields/listbase.h"
 #include "os/scrollbar.h"
+#include "fields/drag.h"
 #include "fields/eventproc.h"
 #include "platform/wnd.h"
 #include "platform/wndcursor.h"
@@ -347,6 +348,68 @@ void fldlist::applyClick(int32_t n, const qkey& key)
         setCurrentLineCore(n, true, false);
     }
     sendLineEvent(FLDevClick, current);
+}
+
+// ---- drag and drop
+
+intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // Drag modes 3 and 4 belong to the field base.
+    if (message != FLDmDragDrop || dragMode == 3 || dragMode == 4)
+        return fldcontainer::dragDrop(win, message, wp, lp, flag);
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    const bool valid = record && FLDisDragRecord(record);
+    getList();
+    switch (int(wp)) {
+    case FLDdragBuildImage: {
+        if (!valid)
+            return 0;
+        // The line under the press; of several, the first selected one when that line is not selected.
+        int32_t n = lineAtPoint(record->startInSource);
+        std::vector<int32_t> chosen = selectedLines();
+        if (multiple() && !isLineSelected(n) && !chosen.empty())
+            n = chosen.front();
+        if (!FLDmakeDragImage(this, win, *record, getLineText(n)))
+            record->state &= uint8_t(~FLDdragHasImage);
+        return 1;
+    }
+    case FLDdragStartNow: return 0;
+    case FLDdragStartMoved: {
+        // Only from a line (with several, a selected one), by a field that takes input and drags.
+        if (!FLDacceptsInput(this) || !dragMode)
+            return 0;
+        // Asked before the drag has a record: the press is the field's own.
+        const int32_t n = lineAtPoint(valid ? record->startInSource : downPoint);
+        return n && (!multiple() || isLineSelected(n));
+    }
+    case FLDdragNotField: return (optionsB & LSTbAcceptsDrops) != 0;
+    case FLDdragKindAsk: {
+        fldcontainer::dragDrop(win, message, wp, lp, flag);
+        // Drag mode 1 drags the list itself.
+        if (valid && dragMode == 1 && list.list()) {
+            auto* copy = new qlist(LSTstandard);
+            copy->copyFrom(*list.list());
+            record->dragValue->setList(copy, true, false);
+        }
+        return 1;
+    }
+    case FLDdragEnter:
+    case FLDdragLeave:
+        if (!(optionsB & LSTbAcceptsDrops) || !valid)
+            return 1;
+        if (wp == FLDdragEnter) {
+            qpoint p = record->current;
+            WNDmapWindowPoint(0, win, &p);
+            dropLine = (optionsB & LSTbDropsBetween) ? lineAtPoint(p) : 0;
+            optionsC = uint8_t((optionsB & LSTbDropsBetween) ? optionsC : optionsC | LSTcCurrentCounts);
+        } else {
+            dropLine = 0;
+            optionsC &= uint8_t(~LSTcCurrentCounts);
+        }
+        invalidateRect(nullptr);
+        return 1;
+    default: return fldcontainer::dragDrop(win, message, wp, lp, flag);
+    }
 }
 
 // ---- the keys

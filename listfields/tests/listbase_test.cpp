@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "core/services.h"
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
 #include "platform/gdicolours.h"
@@ -400,6 +401,42 @@ TEST_F(Lists, APaintDrawsTheLinesInViewWithTheCurrentOrSelectedOnesHighlighted)
         if (d.highlighted)
             lit.push_back(n);
     EXPECT_EQ(lit, (std::vector<int32_t>{1, 4}));
+    delete f;
+}
+
+TEST_F(Lists, DraggingFromASelectedLineDragsTheWholeSelectionAsTheList)
+{
+    fldlist* f = make({"a", "b", "c", "d"}, 0, true);
+    f->dragMode = 1;
+    const os::Win w = FLDgetHwnd(f);
+    click(f, 2);
+    click(f, 3, true);
+    ASSERT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    auto send = [&](uint32_t message, qpoint p) { f->eventProc(w, message, 0, os::makeLong(p.x, p.y), 0); };
+    // Without a drag mode a move from a selected line selects a range instead.
+    f->dragMode = 0;
+    const qpoint two = middleOf(f, 2);
+    send(FLDmLeftDown, two);
+    send(FLDmMouseMove, qpoint{int16_t(two.x + 10), two.y});
+    EXPECT_EQ(FLDglobals().drag, nullptr);
+    send(FLDmLeftUp, qpoint{int16_t(two.x + 10), two.y});
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{2});
+    f->dragMode = 1;
+    click(f, 3, true);
+    // With one, moving more than 3 pixels from a selected line starts a drag and the selection stays.
+    send(FLDmLeftDown, two);
+    send(FLDmMouseMove, qpoint{int16_t(two.x + 10), two.y});
+    ASSERT_NE(FLDglobals().drag, nullptr);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    // What it drags: the list.
+    FLDdragRecord& record = *FLDglobals().drag;
+    f->dragDrop(w, FLDmDragDrop, FLDdragKindAsk, reinterpret_cast<intptr_t>(&record), 0);
+    ASSERT_TRUE(record.dragValue);
+    qlist* dragged = record.dragValue->getList(false, false, true);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->rowCount(), 4);
+    send(FLDmLeftUp, qpoint{int16_t(two.x + 10), two.y});
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
     delete f;
 }
 
