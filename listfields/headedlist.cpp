@@ -191,6 +191,20 @@ void fldhlist::setScrollRange(bool redraw)
     }
 }
 
+uint8_t fldhlist::alignmentOf(int32_t column, bool heading) const
+{
+    const bool tableA = heading ? (alignMode == 0 || alignMode == 2) : (alignMode == 0 || alignMode == 1);
+    uint8_t code = HLalignOwn;
+    if (column >= 0 && column < HLmostColumns)
+        code = heading ? (tableA ? alignA[size_t(column)] : HLalignOwn) : (tableA ? alignA : alignB)[size_t(column)];
+    return code == HLalignOwn ? ownAlignment() : code;
+}
+
+uint8_t fldhlist::ownAlignment() const
+{
+    return textSpec.property == 1 ? HLalignRight : textSpec.property == 2 ? HLalignCentre : HLalignLeft;
+}
+
 int32_t fldhlist::edgeAt(int32_t x) const
 {
     for (int32_t e = 1; e <= lastVisibleColumn() + 1; ++e)
@@ -347,9 +361,9 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
             box.right = std::max(box.right, r.right);
         const int32_t width = GDItextWidth(cell.data(), uint16_t(std::min<size_t>(cell.size(), 65535)), &font);
         int32_t x = box.left + textIndent;
-        if (textSpec.property == 1)
+        if (const uint8_t a = alignmentOf(c - 1, false); a == HLalignRight)
             x = box.right - width;
-        else if (textSpec.property == 2)
+        else if (a == HLalignCentre)
             x = box.left + (box.right - box.left + 1 - width) / 2;
         GDIsetClipRect(dc, &clip);
         GDIintersectClipRect(dc, &box);
@@ -405,7 +419,13 @@ void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)
         os::Handle styled = own ? GDIcreateFont(&font, uint8_t(textSpec.style | (boldHeader ? 1 : 0) | own)) : 0;
         os::Handle before = styled ? dc->selectObject(styled) : 0;
         const int32_t shift = (c.flags & HLcolPressed) ? 1 : 0;
-        GDIdrawText(dc, box.left + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
+        const int32_t width = GDItextWidth(c.title.data(), uint16_t(c.title.size()), &font);
+        int32_t x = box.left;
+        if (const uint8_t a = alignmentOf(i, true); a == HLalignRight)
+            x = box.right - width;
+        else if (a == HLalignCentre)
+            x = box.left + (box.right - box.left + 1 - width) / 2;
+        GDIdrawText(dc, x + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
                     uint16_t(c.title.size()), 0);
         if (styled) {
             dc->selectObject(before);

@@ -64,6 +64,9 @@ enum : int {
     HLpropHideable = 1102,
     HLpropDesignColumnCount = 758,
     HLpropHeadingStyle = 952,
+    HLpropAlignMode = 914,
+    HLpropColumnAlign = 598,
+    HLpropSetColumnAlign = 599,
     HLpropNoCellTips = 1103,
     HLpropSortIndicator = 1104,
 };
@@ -72,6 +75,11 @@ inline constexpr int32_t HLdefaultWidth = 50, HLstoredDefaultWidth = 100, HLhead
 // The escape byte and the column jump code of styled texts.
 inline constexpr char HLescape = 27;
 inline constexpr int HLcolumnJump = 7;
+// Alignment codes of the column tables (15: the field's own justification) and their constants;
+// the alignment modes and theirs.
+inline constexpr uint8_t HLalignLeft = 0, HLalignRight = 1, HLalignCentre = 2, HLalignOwn = 15;
+inline constexpr int HLfirstAlignConstant = 170, HLlastAlignConstant = 172;
+inline constexpr int HLfirstModeConstant = 1070, HLlastModeConstant = 1074;
 
 class fldhlist : public fldboundlist {
 public:
@@ -123,6 +131,16 @@ public:
     std::vector<int16_t> edges{0};
     // Per column: the style bits its heading adds to the header font (0 to 7).
     std::vector<uint8_t> headingStyles;
+    // The alignment tables, one code per column: A for the lines and the headings as the mode says,
+    // B for the lines in modes 2 and above. Mode 0: both use A; 1: lines A, headings the field's
+    // own; 2: headings A, lines B; others: lines B, headings the field's own.
+    std::vector<uint8_t> alignA = std::vector<uint8_t>(HLmostColumns, HLalignOwn);
+    std::vector<uint8_t> alignB = std::vector<uint8_t>(HLmostColumns, HLalignOwn);
+    int16_t alignMode = 0;
+    // The alignment a column's lines (or its heading) use: left, right or centred.
+    uint8_t alignmentOf(int32_t column, bool heading) const;
+    // The field's own justification as an alignment code.
+    uint8_t ownAlignment() const;
     int16_t nameColumn = 0;
     int16_t defaultWidth = HLdefaultWidth;
     int16_t editLength = 255;

@@ -486,6 +486,25 @@ bool fldhlist::attribute(int id, int op, fldval* value, fldval& result)
         if (inDesign())
             break;
         return commaProperty(hideableText(), op, value, result, [this](const std::string& t) { return setHideable(t); });
+    case HLpropAlignMode: {
+        if (inDesign())
+            break;
+        if (op == FLDopGet) {
+            result.setConstOrLong(HLfirstModeConstant, HLlastModeConstant, alignMode);
+            return true;
+        }
+        if (op == FLDopCanAssign)
+            return answer(result, true);
+        if (op != FLDopAssign || !value)
+            return false;
+        bool ok = false;
+        const int32_t mode = value->getConstValue(HLfirstModeConstant, HLlastModeConstant, ok);
+        if (ok && mode != alignMode) {
+            alignMode = int16_t(mode);
+            invalidateRect(nullptr);
+        }
+        return answer(result, ok);
+    }
     case HLpropDesignColumnCount:
         if (op == FLDopCanAssign)
             return answer(result, inDesign());
@@ -525,6 +544,26 @@ bool fldhlist::callMethod(int id, fldval* params, int count, fldval& result)
         optionsC = uint8_t(sortColumn >= 0 ? optionsC | LSTcPaintInDesign : optionsC & ~LSTcPaintInDesign);
         invalidateRect(nullptr);
         result.setLong(1);
+        return true;
+    }
+    if (id == HLpropColumnAlign || id == HLpropSetColumnAlign) {
+        // A column's code of table A as an alignment constant (the field's own for 15); 599 sets it.
+        const int32_t column = number(0, 0);
+        const bool inRange = count >= 1 && column >= 1 && column <= columnCount();
+        if (id == HLpropColumnAlign) {
+            uint8_t code = inRange ? alignA[size_t(column - 1)] : HLalignLeft;
+            if (code == HLalignOwn)
+                code = ownAlignment();
+            result.setConstOrLong(HLfirstAlignConstant, HLlastAlignConstant, code);
+            return true;
+        }
+        bool ok = false;
+        const int32_t code = count >= 2 ? params[1].getConstValue(HLfirstAlignConstant, HLlastAlignConstant, ok) : 0;
+        if (inRange && ok) {
+            alignA[size_t(column - 1)] = uint8_t(code);
+            invalidateRect(nullptr);
+        }
+        NOTsetBool(result, inRange && ok);
         return true;
     }
     if (id == HLpropHeadingStyle) {

@@ -385,4 +385,48 @@ TEST_F(HeadedLists, ACellShowsItsWholeTextInATipOnlyWhenItDoesNotFitItsColumn)
     delete h;
 }
 
+TEST_F(HeadedLists, ColumnAlignmentsApplyToLinesOrHeadingsAsTheModeSays)
+{
+    fldhlist* h = make({}, "A+B+");
+    auto setAlign = [&](int32_t column, int constant) {
+        fldval p[2], r;
+        p[0].setLong(column);
+        p[1].setConstOrLong(HLfirstAlignConstant, HLlastAlignConstant, constant - HLfirstAlignConstant);
+        EXPECT_TRUE(h->callMethod(HLpropSetColumnAlign, p, 2, r));
+        return r.getBool() == fvbYes;
+    };
+    EXPECT_TRUE(setAlign(2, 171));  // right
+    EXPECT_FALSE(setAlign(3, 171));  // no such column
+    struct Case {
+        int16_t mode;
+        uint8_t line, heading;
+    } cases[] = {
+        {0, HLalignRight, HLalignRight},
+        {1, HLalignRight, HLalignLeft},
+        {2, HLalignLeft, HLalignRight},  // table B for the lines, A for the headings
+        {3, HLalignLeft, HLalignLeft},
+    };
+    for (const Case& c : cases) {
+        fldval v, done;
+        v.setConstOrLong(HLfirstModeConstant, HLlastModeConstant, c.mode);
+        ASSERT_TRUE(FLDattribute(h, HLpropAlignMode, FLDopAssign, &v, done));
+        EXPECT_EQ(done.getBool(), fvbYes);
+        EXPECT_EQ(h->alignmentOf(1, false), c.line) << c.mode;
+        EXPECT_EQ(h->alignmentOf(1, true), c.heading) << c.mode;
+        EXPECT_EQ(h->alignmentOf(0, false), HLalignLeft);  // code 15: the field's own
+    }
+    fldval p, r;
+    p.setLong(2);
+    ASSERT_TRUE(h->callMethod(HLpropColumnAlign, &p, 1, r));
+    bool ok = false;
+    EXPECT_EQ(r.getConstValue(HLfirstAlignConstant, HLlastAlignConstant, ok), HLalignRight);
+    EXPECT_TRUE(ok);
+    fldval plain, done;
+    plain.setLong(7);  // names no mode
+    ASSERT_TRUE(FLDattribute(h, HLpropAlignMode, FLDopAssign, &plain, done));
+    EXPECT_EQ(done.getBool(), fvbNo);
+    EXPECT_EQ(h->alignMode, 3);
+    delete h;
+}
+
 }  // namespace
