@@ -71,15 +71,7 @@ void fldboundlist::setDataRef(const FVALREF& ref)
     invalidateRect(nullptr);
 }
 
-bool fldboundlist::setCalculation(const std::string& text)
-{
-    if (text.empty()) {
-        calc.source.clear();
-        calc.tokens.clear();
-        return true;
-    }
-    return calc.set(context, text);
-}
+bool fldboundlist::setCalculation(const std::string& text) { return calc.setOrClear(context, text); }
 
 std::string fldboundlist::getLineText(int32_t n)
 {
