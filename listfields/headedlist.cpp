@@ -338,14 +338,19 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
     seen.line = n;
     seen.highlighted = highlighted;
     seen.focus = FLDglobals().focus == this && n == current && !inDesign() && !(optionsC & LSTcCurrentCounts);
+    // With a name column only the name's text takes the highlight and the focus frame.
+    const bool named = nameColumn >= 1 && nameColumn <= columnCount();
+    const qrect lit = named ? nameTextRect(n, r) : r;
+    if (highlighted && named)
+        fldboundlist::fillLineBackground(dc, r, false);
     if (highlighted)
-        FLDfillHighlight(this, dc, r);
+        FLDfillHighlight(this, dc, lit);
     seen.text = inDesign() ? std::string() : getLineText(n);
     const int32_t last = lastVisibleColumn() + 1;
     qfnt font = FLDfontOf(this);
     int32_t y = 0;
     os::Handle old = 0;
-    os::Handle handle = beginLineText(dc, r, highlighted, y, old);
+    os::Handle handle = beginLineText(dc, r, highlighted && !named, y, old);
     qrect clip;
     GDIgetClipRect(dc, &clip);
     for (int32_t c = 1; c <= last && !seen.text.empty(); ++c) {
@@ -367,6 +372,8 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
             x = box.left + (box.right - box.left + 1 - width) / 2;
         GDIsetClipRect(dc, &clip);
         GDIintersectClipRect(dc, &box);
+        if (named && highlighted)
+            GDIsetTextColor(dc, c == nameColumn ? getHighlightColour() : textSpec.colour);
         GDIdrawText(dc, x, y, cell.data(), uint16_t(std::min<size_t>(cell.size(), 65535)), 0);
         seen.cells.push_back(std::move(cell));
     }
@@ -377,10 +384,34 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
         for (int32_t j = 1; j < last; ++j)
             FLDdrawLine(dc, 0x80000034u, r.left + edges[size_t(j)] - 1, r.top, r.left + edges[size_t(j)] - 1, r.bottom);
     if (seen.focus)
-        FLDdrawLineFocus(this, FLDgetHwnd(this), dc, r, highlighted, false);
+        FLDdrawLineFocus(this, FLDgetHwnd(this), dc, lit, highlighted, false);
     if (n == dropLine)
         FLDdrawLine(dc, 0, r.left, r.top, r.right, r.top);
     drawn[n] = std::move(seen);
+}
+
+qrect fldhlist::nameTextRect(int32_t n, const qrect& line)
+{
+    qrect r = line;
+    if (nameColumn < 1 || nameColumn > columnCount())
+        return r;
+    // As wide as the name's text and a little more, at most the column.
+    qfnt font = FLDfontOf(this);
+    qlist* l = getList();
+    const std::string text = l && n >= 1 && n <= l->rowCount() ? cellValue(l, n, nameColumn) : std::string();
+    const int32_t width = text.empty() ? 0 : GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 65535)), &font) + 4;
+    r.left = line.left + edges[size_t(nameColumn - 1)];
+    r.right = r.left + std::min<int32_t>(width, columns[size_t(nameColumn - 1)]->width) - 1;
+    return r;
+}
+
+bool fldhlist::isOutsideHotArea(int32_t n, qpoint p)
+{
+    if (nameColumn < 1 || nameColumn > columnCount())
+        return false;
+    const qrect r = nameTextRect(n, lineRect(n));
+    const int32_t x = p.x + scrollOffset();
+    return x < r.left || x > r.right;
 }
 
 void fldhlist::paintHeadings(os::Dc* dc, const qrect& client)

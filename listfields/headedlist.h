@@ -97,6 +97,10 @@ public:
     void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
     void setScrollRange(bool redraw) override;
     int32_t topMargin() override { return headerHidden ? 0 : headerHeight; }
+    bool isOutsideHotArea(int32_t n, qpoint p) override;
+    // The name column's text rectangle within a line's rectangle: from the column's edge, as wide as
+    // the line's value in list column (name column) and 4 pixels, at most the column.
+    qrect nameTextRect(int32_t n, const qrect& line);
 
     // ---- columns
     // Replaces every column from a column text: parts ending in "+", each a title with an optional

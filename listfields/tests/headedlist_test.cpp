@@ -8,6 +8,9 @@
 
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "fields/paint.h"
+#include "platform/gdicolours.h"
+#include "platform/wndpaint.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/headedlist.h"
@@ -426,6 +429,34 @@ TEST_F(HeadedLists, ColumnAlignmentsApplyToLinesOrHeadingsAsTheModeSays)
     ASSERT_TRUE(FLDattribute(h, HLpropAlignMode, FLDopAssign, &plain, done));
     EXPECT_EQ(done.getBool(), fvbNo);
     EXPECT_EQ(h->alignMode, 3);
+    delete h;
+}
+
+TEST_F(HeadedLists, WithANameColumnOnlyTheNamesTextTakesTheHighlight)
+{
+    fldhlist* h = make({{"ab", "second", "x"}, {"a much longer name than the column", "y", "z"}}, "A+B+");
+    h->columns[0]->width = 80;
+    h->relayoutColumns();
+    fldval v, done;
+    v.setLong(1);
+    ASSERT_TRUE(FLDattribute(h, HLpropNameColumn, FLDopAssign, &v, done));
+    qfnt font = FLDfontOf(h);
+    const qrect line = h->lineRect(1);
+    const qrect name = h->nameTextRect(1, line);
+    EXPECT_EQ(name.left, line.left);
+    EXPECT_EQ(name.right - name.left + 1, GDItextWidth("ab", 2, &font) + 4);
+    EXPECT_EQ(h->nameTextRect(2, h->lineRect(2)).right - line.left + 1, 80);  // at most the column
+    // Points beside the name's text are outside the line's hot area.
+    EXPECT_FALSE(h->isOutsideHotArea(1, qpoint{int16_t(name.left + 1), int16_t(line.top + 1)}));
+    EXPECT_TRUE(h->isOutsideHotArea(1, qpoint{int16_t(name.right + 3), int16_t(line.top + 1)}));
+    h->setCurrentLine(1, false);
+    h->invalidateRect(nullptr);
+    pumpMessages();
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(h));
+    const int32_t y = line.top + 1;
+    EXPECT_EQ(GDIgetPixel(dc, name.left + 1, y) & 0xFFFFFF, GDIgetRealColor(FLDhighlightBackground(h)) & 0xFFFFFF);
+    EXPECT_EQ(GDIgetPixel(dc, 150, y) & 0xFFFFFF, GDIgetRealColor(FLDcolourWindow) & 0xFFFFFF);
+    WNDendDraw(FLDgetHwnd(h), dc);
     delete h;
 }
 
