@@ -134,6 +134,12 @@ public:
     virtual void updateState();
     // The variable or column the field shows; null when it shows none.
     virtual const FVALREF* getDataRef() { return nullptr; }
+    // The properties a field class of a higher layer serves itself (FLDattribute asks it first);
+    // false hands the property to the field base.
+    virtual bool attribute(int, int, fldval*, fldval&) { return false; }
+    // The notation methods such a class serves, with their parameters (count of them); false
+    // hands the call on.
+    virtual bool callMethod(int, fldval*, int, fldval&) { return false; }
     // Push buttons (their class is built elsewhere): whether the button takes the return and
     // cancel keys as clicks itself, and showing the default ring.
     virtual bool takesKeysItself() { return false; }

@@ -472,6 +472,8 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
         return;
     case FLDevClick:
     case FLDevDoubleClick: addInt(m, FLDparLine, value); return;
+    case FLDevHeadingClick:
+    case FLDevColumnResized: addInt(m, FLDparColumn, value); return;
     case FLDevMouseDown:
     case FLDevMouseUp:
     case FLDevMouseDouble:
@@ -838,6 +840,7 @@ const int16_t* EVeventParameterIds(int32_t c)
     static const int16_t key[] = {3, 4, 0};
     static const int16_t queued[] = {7, 0};
     static const int16_t command[] = {8, 0};
+    static const int16_t column[] = {FLDparColumn, 0};
     switch (c) {
     case FLDevFocused:
     case FLDevClick:
@@ -857,6 +860,8 @@ const int16_t* EVeventParameterIds(int32_t c)
     case FLDevKey: return key;
     case FLDevQueued: return queued;
     case FLDevCommand: return command;
+    case FLDevHeadingClick:
+    case FLDevColumnResized: return column;
     default: return none;
     }
 }

@@ -146,6 +146,8 @@ enum : int32_t {
     FLDevMayDrop = 51,
     FLDevLineAppended = 56,  // a table appended a line (refused: the line goes again)
     FLDevLineChanging = 57,  // a table's current line is about to move (refusable)
+    FLDevHeadingClick = 68,   // a heading of a headed list was clicked (parameter 23: the column)
+    FLDevColumnResized = 86,  // a column divider drag ended (parameter 23: the column)
     FLDevDragEnded = 83,
     FLDevEditDone = 85,
     FLDevQueuedDde = 37,  // a queued DDE request
@@ -188,6 +190,7 @@ enum : int {
     FLDparDragType = 9,
     FLDparDragValue = 10,
     FLDparLine = 21,
+    FLDparColumn = 23,
     FLDparX = 33,
     FLDparY = 34,
     FLDparWindow = 35,

@@ -317,15 +317,7 @@ void fldplist::setDataRef(const FVALREF& ref)
     invalidateRect(nullptr);
 }
 
-bool fldplist::setCalculation(const std::string& text)
-{
-    if (text.empty()) {
-        calc.source.clear();
-        calc.tokens.clear();
-        return true;
-    }
-    return calc.set(context, text);
-}
+bool fldplist::setCalculation(const std::string& text) { return calc.setOrClear(context, text); }
 
 void fldplist::refreshList()
 {

@@ -27,6 +27,15 @@ bool FLDtextCalc::set(const RECREF& ctx, const std::string& text)
     return true;
 }
 
+bool FLDtextCalc::setOrClear(const RECREF& ctx, const std::string& text)
+{
+    if (!text.empty())
+        return set(ctx, text);
+    source.clear();
+    tokens.clear();
+    return true;
+}
+
 std::string FLDtextCalc::evaluate(int32_t maxLength) const
 {
     if (tokens.empty())

@@ -19,6 +19,8 @@ struct FLDtextCalc {
 
     // Tokenizes the text in the context; false, with nothing changed, when it does not tokenize.
     bool set(const RECREF& ctx, const std::string& text);
+    // The same, except that an empty text takes the calculation away (true).
+    bool setOrClear(const RECREF& ctx, const std::string& text);
     bool empty() const { return source.empty(); }
     // The text with its calculations evaluated (OS characters, at most maxLength of them); a
     // calculation that fails gives an empty text.

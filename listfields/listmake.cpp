@@ -2,16 +2,25 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/headedlist.h"
+#include "listfields/listbox.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
-    (void)format;
-    (void)record;
-    (void)container;
     switch (kind) {
+    case WRkindListBox: return LSTmakeListBox(format, record, container);
+    case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
     default:
         return nullptr;
     }
+}
+
+void LSTstoreField(fldbasic* field, wrfmt& format)
+{
+    if (fldhlist* headed = LSTasHeadedList(field))
+        LSTstoreHeadedList(*headed, format);
+    else if (fldboundlist* box = LSTasListBox(field))
+        LSTstoreListBox(*box, format);
 }

@@ -932,6 +932,12 @@ void WRFMTstoreFieldFormat(wrfmt& format, int column, int formatKind, const std:
     storeFormat(format, column, column == maskColumn ? maskTable : kindTables[std::clamp(formatKind, 0, 3)], text);
 }
 
+RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container) { return fieldContext(format, container); }
+
+void WRFMTreadDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref) { readDataRef(format, ctx, ref); }
+
+void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref) { storeDataName(format, ref); }
+
 // ---- the stand-in field
 
 fldstandin::fldstandin(const FLDCREATE* record, int kindOfRecord) : fldbasic(record), recordKind(kindOfRecord) {}
@@ -1252,6 +1258,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeDropList(format, *d);
     if (auto* c = dynamic_cast<fldcombobound*>(f))
         storeCombo(format, *c);
+    if (WINserviceTable().storeListField)
+        WINserviceTable().storeListField(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
 #include "windows/winnums.h"
 
@@ -50,6 +51,13 @@ int WRFMTfieldsUnderConstruction();
 // is made (no current field, another container's field, a second-list field the window does not
 // take).
 bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build);
+
+// What the makers of list kinds (listfields/) share with the ones here: the context a field's data
+// name and calculations are read in (the window instance's, else the class's), the current field's
+// data name (column 9) read in it, and a data name written back as the reference it stands for.
+RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container);
+void WRFMTreadDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref);
+void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref);
 
 // Writes a live field as a new line of a format's first list in the container of that number: its
 // kind, rectangle, own hidden and disabled settings, colours, pattern, name and text, with bit 30

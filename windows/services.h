@@ -42,6 +42,10 @@ struct WINservices {
     // paged panes, table) made from the current field record of a class format in its container;
     // null for a kind that layer does not make. Empty: fields of those kinds are stand-ins.
     std::function<fldbasic*(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)> newListField{};
+    // The columns of the current field record of a format that a live field of a list kind keeps
+    // of its own (its data name, calculation, selection mode, ...), written after those of every
+    // field. Empty: a list field is written back with the columns of every field alone.
+    std::function<void(fldbasic* field, wrfmt& format)> storeListField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

@@ -172,6 +172,20 @@ bool WINSTfontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& resu
     return true;
 }
 
+namespace {
+
+// A method of the field's own class, with up to four parameters.
+bool callFieldMethod(fldbasic& f, int id, notationparams& params, fldval& result)
+{
+    fldval given[4];
+    int count = 0;
+    while (count < 4 && params.get(count + 1, given[count]))
+        ++count;
+    return f.callMethod(id, given, count, result);
+}
+
+}  // namespace
+
 winfielditem::winfielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindFieldItem, parent, id, fieldChildren(), serialOut), field_(f), serial_(FLDserialOf(f))
 {
@@ -217,6 +231,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             return NOTcallReferred(reference, m2, 0, params, result);
         }
         if ((m1 == FLDpropFont || m1 == WINpropFontName) && WINSTfontAttribute(f, m1, m2, given ? &value : nullptr, result))
+            return 1;
+        if (m2 == FLDopGet && callFieldMethod(*f, m1, params, result))
             return 1;
         if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
             FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))

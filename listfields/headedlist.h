@@ -1,0 +1,185 @@
+// listfields/headedlist: the headed list box, a list box whose lines are divided into columns under
+// a header of column titles.
+//
+// Each line becomes one text whose columns are separated by tab characters; the columns are drawn
+// side by side at the column edges, each clipped to its column. Edge 0 is the left of column 1 and
+// edge i + 1 = edge i + the width of column i + 1, so a hidden column (width 0) takes no room but
+// its tab still counts. The header strip above the lines shows one heading per visible column:
+// a click on a heading reports the column (event 68, class fields), and a divider (within 3
+// pixels of an edge) can be dragged to resize the column left of it (event 86 when it ends).
+//
+// Line texts may hold escape sequences of the styled text drawing: byte 27, a code and its
+// parameters. Code 7 is a column jump: the text after it goes to the column it names.
+//
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fields/services.h"
+#include "listfields/listbox.h"
+
+// A column: its title, its width (0 while hidden), its flags and the width it gets back.
+enum : uint8_t {
+    HLcolPressed = 0x01,
+    HLcolLastClicked = 0x02,
+    HLcolVisible = 0x04,
+    HLcolMayHide = 0x08,
+    HLcolSavedMayHide = 0x10,
+};
+struct hlcolumn {
+    hlcolumn(const std::string& title, int32_t width, bool pressed);
+    // At most 80 characters; an empty title cannot be hidden by the user.
+    void setTitle(const std::string& text);
+    void setVisible(bool on);
+    bool visible() const { return flags & HLcolVisible; }
+
+    std::string title;
+    int16_t width = 0;
+    uint8_t flags = HLcolVisible;
+    int16_t savedWidth = 0;
+};
+
+// Properties and methods of headed lists (names: texts 26000 + id).
+enum : int {
+    HLpropCellText = 265,
+    HLpropColumnLines = 266,
+    HLpropUserResizes = 267,
+    HLpropBoldHeader = 268,
+    HLpropClickable = 269,
+    HLpropEditLength = 276,
+    HLpropHeaderColour = 287,
+    HLpropTitles = 366,
+    HLpropColumnCount = 623,
+    HLpropWidths = 657,
+    HLpropDefaultWidth = 741,
+    HLpropHeaderTextColour = 818,
+    HLpropHeaderHidden = 993,
+    HLpropSeparators = 1084,
+    HLpropNameColumn = 1086,
+    HLpropVisibility = 1101,
+    HLpropHideable = 1102,
+    HLpropDesignColumnCount = 758,
+    HLpropHeadingStyle = 952,
+    HLpropAlignMode = 914,
+    HLpropColumnAlign = 598,
+    HLpropSetColumnAlign = 599,
+    HLpropNoCellTips = 1103,
+    HLpropSortIndicator = 1104,
+};
+inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLdividerSlop = 3, HLresizeMinimum = 4;
+inline constexpr int32_t HLdefaultWidth = 50, HLstoredDefaultWidth = 100, HLheaderPadding = 6;
+// The escape byte and the column jump code of styled texts.
+inline constexpr char HLescape = 27;
+inline constexpr int HLcolumnJump = 7;
+// Alignment codes of the column tables (15: the field's own justification) and their constants;
+// the alignment modes and theirs.
+inline constexpr uint8_t HLalignLeft = 0, HLalignRight = 1, HLalignCentre = 2, HLalignOwn = 15;
+inline constexpr int HLfirstAlignConstant = 170, HLlastAlignConstant = 172;
+inline constexpr int HLfirstModeConstant = 1070, HLlastModeConstant = 1074;
+
+class fldhlist : public fldboundlist {
+public:
+    explicit fldhlist(const FLDCREATE* record);
+
+    void createWindow(FLDCREATE& record) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool attribute(int id, int op, fldval* value, fldval& result) override;
+    bool callMethod(int id, fldval* params, int count, fldval& result) override;
+    std::string getLineText(int32_t n) override;
+    std::string getSearchText(int32_t n) override;
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
+    void setScrollRange(bool redraw) override;
+    int32_t topMargin() override { return headerHidden ? 0 : headerHeight; }
+    bool isOutsideHotArea(int32_t n, qpoint p) override;
+    // The name column's text rectangle within a line's rectangle: from the column's edge, as wide as
+    // the line's value in list column (name column) and 4 pixels, at most the column.
+    qrect nameTextRect(int32_t n, const qrect& line);
+
+    // ---- columns
+    // Replaces every column from a column text: parts ending in "+", each a title with an optional
+    // ",n" (n times the width of "W"; without it the default width). Text after the last "+" is
+    // never used.
+    void setColumnWidths(const std::string& text);
+    int32_t addColumn(const std::string& title, int32_t width);
+    void clearColumns();
+    void syncColumnWidths();
+    void relayoutColumns();
+    int32_t columnCount() const { return int32_t(columns.size()); }
+    // The 0-based last visible column, -1 when none.
+    int32_t lastVisibleColumn() const;
+    int32_t horizontalUnits() const;
+    // The text of a cell (line and column from 1); strip removes the styled escape sequences.
+    std::string getCellText(int32_t line, int32_t column, bool strip);
+    // The 1-based divider within 3 pixels of x (content coordinates), -1 when none.
+    int32_t edgeAt(int32_t x) const;
+    void setColumnCount(int32_t count);
+    std::string titlesText() const;
+    void setTitles(const std::string& text);
+    std::string widthsText() const;
+    void setWidths(const std::string& text);
+    std::string visibilityText() const;
+    // false when a part is neither "1" nor "0" (what came before it is kept).
+    bool setVisibility(const std::string& text);
+    std::string hideableText() const;
+    // false, with every column's mark kept, when a part names no column with a title.
+    bool setHideable(const std::string& text);
+
+    std::vector<std::unique_ptr<hlcolumn>> columns;
+    std::vector<int16_t> edges{0};
+    // Per column: the style bits its heading adds to the header font (0 to 7).
+    std::vector<uint8_t> headingStyles;
+    // The alignment tables, one code per column: A for the lines and the headings as the mode says,
+    // B for the lines in modes 2 and above. Mode 0: both use A; 1: lines A, headings the field's
+    // own; 2: headings A, lines B; others: lines B, headings the field's own.
+    std::vector<uint8_t> alignA = std::vector<uint8_t>(HLmostColumns, HLalignOwn);
+    std::vector<uint8_t> alignB = std::vector<uint8_t>(HLmostColumns, HLalignOwn);
+    int16_t alignMode = 0;
+    // The alignment a column's lines (or its heading) use: left, right or centred.
+    uint8_t alignmentOf(int32_t column, bool heading) const;
+    // The field's own justification as an alignment code.
+    uint8_t ownAlignment() const;
+    int16_t nameColumn = 0;
+    int16_t defaultWidth = HLdefaultWidth;
+    int16_t editLength = 255;
+    bool userResizes = true, clickable = true, boldHeader = false, headerHidden = false, noCellTips = false;
+    bool textFromLineText = false, columnsRegardless = false, alwaysColumns = false, tipsForced = false;
+    uint32_t headerColour = 0x80000033u, headerTextColour = 0x80000031u;
+    int16_t sortColumn = -1;
+    bool sortDescending = false;
+    int32_t headerHeight = 0;
+    // A header press or divider drag: the 0-based column, -1 none.
+    int16_t pressedColumn = -1;
+    bool resizing = false, pointerInside = false;
+    qrect pressedRect{};
+    int32_t resizeStartX = 0, resizeX = 0, resizeMinX = 0, resizeMaxX = 0;
+    // The column edges in design units, as the field record held them.
+    std::vector<int32_t> designEdges;
+
+protected:
+    int32_t scrollOffset();
+    void measureHeader();
+    void paintHeadings(os::Dc* dc, const qrect& client);
+    bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    void endResize();
+    void endPress(qpoint point);
+    int32_t columnAt(int32_t x) const;
+    // A cell tooltip for a point of the list: the cell's whole text when it does not fit.
+    bool cellTip(FLDtipRequest& request);
+};
+
+fldhlist* LSTasHeadedList(fldbasic* field);
+
+// Steps over the escape sequence at position (its escape byte): past its code and parameters,
+// appended to out when given. Answers the column of a column jump, -1 for any other sequence.
+int32_t HLstepEscape(const std::string& text, size_t& position, bool styled, std::string* out);
+
+// The headed list of a window class's current field record (kind 30), in its container.
+fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* container);
+void LSTstoreHeadedList(fldhlist& list, wrfmt& format);

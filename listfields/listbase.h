@@ -1,0 +1,249 @@
+// listfields/listbase: the list field, the base of every field that shows the lines of a list.
+//
+// A fldlist shows a qlist (its own or one it borrows) one line per row, keeps its own current
+// line, a scroll position whose value is the first line in view, and the selection (in the list's
+// row flags, so that the list's owner sees it). Mouse and keys move the current line and the
+// selection and report it to the methods: event 5 (a line made current) and event 6 (a double
+// click, or Return). Typing searches the lines (type-ahead): the typed text is cut at "*" into
+// terms, and a line matches when it starts with the first term and holds the others; "+" and "-"
+// search again forward and backward from the current line.
+//
+// Invariants:
+// - Line numbers count from 1; 0 means none. The current line never exceeds the line count.
+// - Only the window does the painting: a change invalidates the lines it touches and the paint
+//   message draws them, so the picture always follows the stored state.
+// - A method run by an event may delete the field: after sending one the field asks FLDisSame
+//   before it touches itself again.
+// - The type-ahead text is one for the whole program and belongs to one field (by serial).
+// - UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fields/container.h"
+#include "rows/lsthandle.h"
+
+// Option flags A.
+enum : uint8_t {
+    LSTaSorted = 0x01,
+    LSTaCompareOption = 0x02,
+    LSTaUnique = 0x04,
+    LSTaMultiple = 0x08,
+    LSTaStyledLines = 0x30,
+    LSTaReturnIsListKey = 0x40,
+};
+// Option flags B.
+enum : uint8_t {
+    LSTbRedrawOnSelect = 0x01,
+    LSTbReloadScrolls = 0x10,
+    LSTbReturnClearsTyping = 0x20,
+    LSTbAcceptsDrops = 0x40,
+    LSTbDropsBetween = 0x80,
+};
+// Option flags C.
+enum : uint8_t {
+    LSTcScrollIntoView = 0x01,
+    LSTcStyledText = 0x02,
+    LSTcPaintsAll = 0x04,
+    LSTcFocusRedrawsAll = 0x08,
+    LSTcSeparators = 0x10,
+    LSTcCurrentCounts = 0x20,
+    LSTcPaintInDesign = 0x40,
+    LSTcOffscreen = 0x80,
+};
+// Option flags D.
+enum : uint8_t { LSTdRightClickKeeps = 0x01 };
+// Mode flags.
+enum : uint8_t {
+    LSTmOwns = 0x01,
+    LSTmSync = 0x02,
+    LSTmInvalidate = 0x04,
+    LSTmFixedList = 0x08,
+    LSTmSuspended = 0x10,
+    LSTmHighlight = 0x20,
+};
+// Drawing flags.
+enum : uint8_t { LSTdrawTabStops = 0x01, LSTdrawScrolling = 0x08 };
+
+// Messages of list fields.
+enum : uint32_t {
+    LSTmRefreshAll = 1058,
+    LSTmRefreshFromData = 1059,
+    LSTmChangeBegins = 1060,
+    LSTmChangeEnds = 1061,
+    LSTmLineAtPoint = 1041,
+};
+// Properties of list fields (names: texts 26000 + id).
+enum : int {
+    LSTpropAcceptsDrops = 278,
+    LSTpropDropsBetween = 619,
+    LSTpropSelStart = 501,
+    LSTpropSelEnd = 502,
+    LSTpropFirstVisible = 503,
+    LSTpropLastVisible = 504,
+};
+// The edit command kind of message 1039 and its select-all command.
+inline constexpr uintptr_t LSTeditKind = 2;
+inline constexpr intptr_t LSTcommandSelectAll = 6;
+// Field events a list sends and takes.
+enum : int32_t { LSTevQueuedClickWithLine = 112 };
+// The deselecting key character of a queued click.
+inline constexpr uint32_t LSTdeselectKey = 255;
+// The text the type-ahead keeps, its terms and their lengths.
+inline constexpr size_t LSTtypeAheadMost = 255, LSTtermMost = 80, LSTtermsMost = 4;
+
+// Told when the type-ahead text changes.
+class LSTtypeAheadSink {
+public:
+    virtual ~LSTtypeAheadSink() = default;
+    virtual void typeAheadChanged(const std::string& text) = 0;
+};
+
+// A line as the last paint drew it (the look of the field, kept for those who check it).
+struct LSTdrawnLine {
+    int32_t line = 0;
+    bool highlighted = false;
+    bool focus = false;
+    std::string text;
+    std::vector<std::string> cells;  // a headed list's cells as drawn
+};
+
+class fldlist : public fldcontainer {
+public:
+    explicit fldlist(const FLDCREATE* record);
+    ~fldlist() override;
+
+    // ---- field base operations
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+    bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
+    bool eraseBackground(os::Win win, os::Dc* dc) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    void becomeHot() override;
+    void loseHot() override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    bool attribute(int id, int op, fldval* value, fldval& result) override;
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+
+    // ---- the operations a list class overrides
+    virtual void setList(qlist* list, bool owns);
+    virtual std::string getLineText(int32_t n);
+    virtual std::string getSearchText(int32_t n) { return getLineText(n); }
+    virtual void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted);
+    virtual void setScrollRange(bool redraw);
+    virtual void currentLineChanged(int32_t, int32_t) {}
+    virtual void fillLineBackground(os::Dc* dc, const qrect& r, bool highlighted);
+    virtual bool isOutsideHotArea(int32_t, qpoint) { return false; }
+    virtual int32_t leftMargin() { return 0; }
+    // The strip above the lines that the field keeps for itself (a header).
+    virtual int32_t topMargin() { return 0; }
+    virtual bool isLineSelected(int32_t n);
+    virtual void selectLine(int32_t n, bool on);
+    virtual void setListCurrentLine(int32_t n);
+    virtual int32_t listCurrentLine();
+    virtual int32_t listLineCount();
+    virtual void syncFromList() {}
+    // Finds the next line whose search text matches the terms; a match becomes current (a match
+    // that already is ends the search). found gets the line; false when none matched.
+    virtual bool searchLines(const std::vector<std::string>& terms, bool backward, bool continuing, int32_t& found);
+
+    // ---- lines
+    qlist* getList();
+    int32_t getLineCount();
+    int32_t getCurrentLine();
+    // Inserts a line (at position, or, sorted with position 0, in order); the new line's number,
+    // 0 when a unique sorted list already has the text.
+    int32_t insertLine(int32_t position, const std::string& text);
+    void deleteLine(int32_t n);
+    void clearLines();
+    // Makes n current; with only and multiple selection n becomes the only selected line.
+    void setCurrentLine(int32_t n, bool only);
+    void setCurrentLineCore(int32_t n, bool scroll, bool upward);
+    void setLineSelected(int32_t n, bool on);
+    bool isSelectedOrCurrent(int32_t n);
+    void selectAll(bool on);
+    // The selected lines, in order.
+    std::vector<int32_t> selectedLines();
+    void reload();
+    void resync();
+
+    // ---- geometry
+    int32_t lineAtPoint(qpoint p);
+    qrect lineRect(int32_t n);
+    void visibleLineRange(int32_t& first, int32_t& last);
+    int32_t firstVisibleLine();
+    // The lines that fit the client height whole (at least 1).
+    int32_t pageLines();
+    void scrollToLine(int32_t n, bool toTop);
+    void measureLineHeight();
+    // Invalidates the lines first to last that are in view (only the current and selected lines
+    // with onlyChosen).
+    void drawLines(int32_t first, int32_t last, bool onlyChosen);
+
+    // ---- type-ahead
+    void setTypeAheadSink(LSTtypeAheadSink* sink) { typeAheadSink = sink; }
+
+    uint8_t optionsA = 0, optionsB = 0, optionsC = 0, optionsD = 0;
+    uint8_t modeFlags = 0, drawingFlags = 0;
+    int32_t textIndent = 2;
+    int32_t extraSpacing = 0;
+    int32_t dropLine = 0;
+    int32_t lineHeight = 16;
+    LSTtypeAheadSink* typeAheadSink = nullptr;
+    lsthandle list;
+    // The current line and its copies: the keyboard anchor and a third.
+    int32_t lineCopy = 0, keyAnchor = 0, current = 0;
+    int32_t mouseDownLine = 0, toggleLine = 0, pendingLine = 0, rangeAnchor = 0, dragLine = 0;
+    qpoint downPoint;
+    qpoint lastMovePoint;
+    // Each line as it was last painted.
+    std::map<int32_t, LSTdrawnLine> drawn;
+
+protected:
+    bool multiple() const { return optionsA & LSTaMultiple; }
+    // Sends a line event (5 or 6) to the methods; false when the field did not survive it.
+    bool sendLineEvent(int32_t code, int32_t line);
+    void deselectAllBut(int32_t keep);
+    void selectRange(int32_t from, int32_t to, bool deselectOthers);
+    bool listKey(os::Win win, const qkey& key);
+    bool moveKey(uint8_t vchar, bool shift);
+    void leftDown(os::Win win, const qkey& key, qpoint point);
+    void leftMove(os::Win win, qpoint point);
+    void leftUp(os::Win win);
+    // A click on a line applied as the mouse would (a queued click with a line).
+    void applyClick(int32_t n, const qkey& key);
+    void focusChanged();
+    // Selects the field's font and the text colour of a line (highlighted or not) into the
+    // context; y gets the top of the text centred in the line. endLineText puts the old font back.
+    os::Handle beginLineText(os::Dc* dc, const qrect& r, bool highlighted, int32_t& y, os::Handle& old);
+    static void endLineText(os::Dc* dc, os::Handle font, os::Handle old);
+};
+
+// The list field a field is, or null.
+fldlist* LSTasList(fldbasic* field);
+
+// ---- type-ahead, shared with the other fields that search their lines
+// The typed text, cut at "*" into at most 4 terms of at most 80 characters each.
+std::vector<std::string> FLDtypeAheadTerms(const std::string& text);
+// Whether a line's text (trimmed, upper-cased) starts with the first term and holds the others.
+bool FLDmatchTerms(const std::string& text, const std::vector<std::string>& terms);
+// A typed character for a list field's search: appended (upper-cased) and searched, "+" and "-"
+// search again forward and backward. A failed character is taken off again and beeps. true
+// when a line was found.
+bool FLDtypeAhead(fldlist* field, uint32_t character);
+// Empties the type-ahead text (all) or takes its last character off, and tells the sink.
+void FLDclearTypeAhead(bool all, LSTtypeAheadSink* sink);
+// The type-ahead text and the serial of the field it belongs to.
+const std::string& FLDtypeAheadText();
+uint32_t FLDtypeAheadOwner();
+// Empties the type-ahead text when it belongs to the field.
+void FLDclearTypeAheadOf(fldbasic* field);
+
+// The properties 501 to 504 of every list-bound field; false for other ids.
+bool FLDlistLineAttribute(fldlist* list, int id, int op, fldval* value, fldval& result);

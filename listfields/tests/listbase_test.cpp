@@ -1,0 +1,443 @@
+// The list field on the headless display: type-ahead with its terms, the current line and the
+// selection moved by keys and by the mouse (ranges, toggles, a pending click), the events its
+// methods get, sorted insertion, the line properties and what a paint draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/keys.h"
+#include "core/services.h"
+#include "fields/attributes.h"
+#include "fields/drag.h"
+#include "fields/fldnums.h"
+#include "fields/paint.h"
+#include "platform/gdicolours.h"
+#include "platform/wndpaint.h"
+#include "fields/tests/fixture.h"
+#include "listfields/listbase.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+class Lists : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 409, 309});
+        SVCservices core = SVCserviceTable();
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+    }
+
+    // A list field of the lines, 200 wide and height high, with line current.
+    fldlist* make(const std::vector<std::string>& texts, int32_t line = 0, bool several = false, int32_t height = 100)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{10, 10, 209, 10 + height - 1};
+        auto* f = new fldlist(&rec);
+        f->updateFlags |= FLDuClassField;
+        f->setDefaults();
+        f->createWindow(rec);
+        if (several)
+            f->optionsA |= LSTaMultiple;
+        for (const std::string& t : texts)
+            f->insertLine(0, t);
+        f->setCurrentLine(line, false);
+        seen.clear();
+        return f;
+    }
+    static void key(fldlist* f, uint8_t vchar, bool shift = false)
+    {
+        f->keyEvent(FLDgetHwnd(f), FLDmKeyDown, qkey::qkeyVirtual(vchar, shift, false, false), true);
+    }
+    static void type(fldlist* f, const std::string& keys)
+    {
+        for (char c : keys)
+            f->keyEvent(FLDgetHwnd(f), FLDmKeyDown, qkey::qkeyChar(uint32_t(uint8_t(c)), false, false, false), true);
+    }
+    // A press and a release on a line (by its middle), with modifiers.
+    static void click(fldlist* f, int32_t line, bool shift = false, bool ctrl = false)
+    {
+        const qpoint p = middleOf(f, line);
+        const qkey k = qkey::qkeyVirtual(0, shift, false, ctrl);
+        f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, k, p, true);
+        f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, k, p, true);
+    }
+    static qpoint middleOf(fldlist* f, int32_t line)
+    {
+        return qpoint{20, int16_t((line - f->firstVisibleLine()) * f->lineHeight + f->lineHeight / 2)};
+    }
+    std::vector<int32_t> linesOf(int32_t code) const
+    {
+        std::vector<int32_t> out;
+        for (const fldtest::Seen& s : seen)
+            if (s.code == code)
+                out.push_back(s.ints.count(FLDparLine) ? s.ints.at(FLDparLine) : -1);
+        return out;
+    }
+
+    fldtest::RecWindow* window = nullptr;
+    int beeps = 0;
+};
+
+TEST(ListTerms, ALineMatchesWhenItStartsWithTheFirstTermAndHoldsTheOthers)
+{
+    struct Case {
+        const char* typed;
+        const char* line;
+        bool matches;
+    } cases[] = {
+        {"AB", "abacus", true},
+        {"AB*CD", "  Abbey road CD  ", true},  // trimmed and upper-cased
+        {"AB*CD", "cd about", false},          // the first term starts the line
+        {"AB*CD", "abacus", false},
+        {"*CD", "a cd", true},               // an empty first term: anywhere
+        {"A*B*C*D*E", "adcb", true},           // at most four terms: E is not one
+        {"A**C", "axc", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FLDmatchTerms(c.line, FLDtypeAheadTerms(c.typed)), c.matches) << c.typed << " / " << c.line;
+    EXPECT_EQ(FLDtypeAheadTerms("A*B*C*D*E").size(), 4u);
+    EXPECT_EQ(FLDtypeAheadTerms(std::string(100, 'X'))[0].size(), 80u);
+}
+
+TEST_F(Lists, TypingFindsTheLineThatStartsWithTheFirstTermAndHoldsTheRestAndMinusSearchesBack)
+{
+    fldlist* f = make({"apple", "abbey cd", "abacus", "abcd", "zebra", "ab cd player"}, 0);
+    FLDsetFocusField(f);  // typing goes to the focus field
+    settle();
+    seen.clear();
+    type(f, "A");
+    EXPECT_EQ(f->current, 1);
+    type(f, "B");
+    EXPECT_EQ(f->current, 2);
+    type(f, "*C");
+    EXPECT_EQ(f->current, 2);  // "abbey cd" holds C: it stays, and nothing new is sent
+    type(f, "D");
+    EXPECT_EQ(f->current, 2);
+    EXPECT_EQ(FLDtypeAheadText(), "AB*CD");
+    // "+" goes on forward from the current line, "-" back.
+    type(f, "+");
+    EXPECT_EQ(f->current, 4);
+    type(f, "+");
+    EXPECT_EQ(f->current, 6);
+    type(f, "-");
+    EXPECT_EQ(f->current, 4);
+    EXPECT_EQ(linesOf(FLDevClick), (std::vector<int32_t>{1, 2, 4, 6, 4}));
+    EXPECT_EQ(beeps, 0);
+    delete f;
+}
+
+TEST_F(Lists, AFailedTypeAheadCharacterBeepsAndIsTakenOff)
+{
+    fldlist* f = make({"red", "green", "grey"}, 1);
+    FLDsetFocusField(f);
+    settle();
+    type(f, "GRQ");
+    EXPECT_EQ(FLDtypeAheadText(), "GR");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(f->current, 2);
+    type(f, "E");
+    type(f, "Y");
+    EXPECT_EQ(f->current, 3);
+    // Searching again with nothing typed only beeps; a click empties the text.
+    click(f, 1);
+    EXPECT_EQ(FLDtypeAheadText(), "");
+    type(f, "-");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(f->current, 1);
+    // Another field's typing starts afresh.
+    fldlist* other = make({"gamma"}, 0);
+    type(f, "G");
+    type(other, "G");
+    EXPECT_EQ(FLDtypeAheadText(), "G");
+    EXPECT_EQ(FLDtypeAheadOwner(), other->serialNumber);
+    delete other;
+    delete f;
+}
+
+TEST_F(Lists, KeysMoveTheCurrentLineWithinTheListAndReportOnlyChanges)
+{
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 30; ++i)
+        texts.push_back("line " + std::to_string(i));
+    fldlist* f = make(texts, 1, false, 100);
+    const int32_t page = 100 / f->lineHeight;  // the whole lines that fit
+    ASSERT_GT(page, 1);
+    key(f, VCHup);  // on line 1 already
+    EXPECT_TRUE(seen.empty());
+    key(f, VCHpageDown);
+    EXPECT_EQ(f->current, 1 + page);
+    key(f, VCHpageDown);
+    EXPECT_EQ(f->current, 1 + 2 * page);
+    // The new current line is scrolled into view at the bottom.
+    int32_t first = 0, last = 0;
+    f->visibleLineRange(first, last);
+    EXPECT_GE(f->current, first);
+    EXPECT_LT(f->current, last);
+    key(f, VCHend);
+    EXPECT_EQ(f->current, 30);
+    key(f, VCHdown);
+    key(f, VCHpageDown);
+    EXPECT_EQ(f->current, 30);
+    key(f, VCHpageUp);
+    EXPECT_EQ(f->current, 30 - page);
+    EXPECT_EQ(f->firstVisibleLine(), 30 - page);  // upward moves put the line on top
+    key(f, VCHhome);
+    EXPECT_EQ(f->current, 1);
+    EXPECT_EQ(f->getList()->curRow(), 1);
+    EXPECT_EQ(linesOf(FLDevClick), (std::vector<int32_t>{1 + page, 1 + 2 * page, 30, 30 - page, 1}));
+    // Keys that do not move the line are left to the field base, even on an empty list.
+    EXPECT_FALSE(f->keyEvent(FLDgetHwnd(f), FLDmKeyDown, qkey::qkeyVirtual(VCHleft, false, false, false), true));
+    fldlist* empty = make({}, 0);
+    EXPECT_TRUE(empty->keyEvent(FLDgetHwnd(empty), FLDmKeyDown, qkey::qkeyVirtual(VCHdown, false, false, false), true));
+    EXPECT_FALSE(empty->keyEvent(FLDgetHwnd(empty), FLDmKeyDown, qkey::qkeyVirtual(VCHleft, false, false, false), true));
+    delete empty;
+    delete f;
+}
+
+TEST_F(Lists, ShiftDownExtendsTheSelectionFromTheFirstLineAndPlainKeysSelectOneLine)
+{
+    fldlist* f = make({"a", "b", "c", "d", "e", "f"}, 0, true);
+    click(f, 2);
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{2});
+    key(f, VCHdown, true);
+    key(f, VCHdown, true);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(f->current, 4);
+    key(f, VCHdown);
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{5});
+    EXPECT_EQ(linesOf(FLDevClick), (std::vector<int32_t>{2, 3, 4, 5}));
+    // The selection is the list's own: its row flags.
+    EXPECT_TRUE(f->getList()->getRowFlag(5, 0));
+    EXPECT_FALSE(f->getList()->getRowFlag(2, 0));
+    delete f;
+}
+
+TEST_F(Lists, ClicksSelectToggleAndExtendAndASelectedLineIsDecidedAtRelease)
+{
+    fldlist* f = make({"a", "b", "c", "d", "e", "f"}, 0, true);
+    click(f, 2);
+    click(f, 4, false, true);  // Ctrl toggles on
+    click(f, 5, true);         // Shift extends from the anchor (the Ctrl-click's line)
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{4, 5}));
+    click(f, 3, false, true);
+    click(f, 4, false, true);  // and off again
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{3, 5}));
+    // A press on a selected line decides nothing until it is released: then it is alone.
+    const qpoint p = middleOf(f, 5);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, qkey{}, p, true);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(f->current, 5);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, qkey{}, p, true);
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{5});
+    // Every release reports the current line.
+    EXPECT_EQ(linesOf(FLDevClick).size(), 6u);
+    EXPECT_EQ(linesOf(FLDevClick).back(), 5);
+    // A press below the last line deselects everything.
+    const qpoint below{20, int16_t(6 * f->lineHeight + 2)};
+    ASSERT_LT(below.y, 100);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, qkey{}, below, true);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, qkey{}, below, true);
+    EXPECT_TRUE(f->selectedLines().empty());
+    delete f;
+}
+
+TEST_F(Lists, DraggingOverLinesSelectsTheRangeFromThePressAndDropsWhatItLeaves)
+{
+    fldlist* f = make({"a", "b", "c", "d", "e", "f"}, 0, true);
+    const os::Win w = FLDgetHwnd(f);
+    f->mouseEvent(w, FLDmLeftDown, qkey{}, middleOf(f, 2), true);
+    f->mouseEvent(w, FLDmMouseMove, qkey{}, middleOf(f, 5), true);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3, 4, 5}));
+    f->mouseEvent(w, FLDmMouseMove, qkey{}, middleOf(f, 3), true);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    f->mouseEvent(w, FLDmLeftUp, qkey{}, middleOf(f, 3), true);
+    EXPECT_EQ(f->current, 3);
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
+    delete f;
+}
+
+TEST_F(Lists, SingleSelectionFollowsTheCurrentLineAndADisabledListTakesNoClicks)
+{
+    fldlist* f = make({"a", "b", "c"}, 1);
+    click(f, 3);
+    EXPECT_EQ(f->current, 3);
+    EXPECT_TRUE(f->selectedLines().empty());  // no row flags: the current line is the choice
+    f->stateFlags |= FLDsDisabled;
+    click(f, 2);
+    EXPECT_EQ(f->current, 3);
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
+    delete f;
+}
+
+TEST_F(Lists, ADoubleClickAndReturnSendEvent6WithTheLine)
+{
+    fldlist* f = make({"a", "b", "c", "d"}, 1, true);
+    click(f, 2);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDouble, qkey{}, middleOf(f, 3), true);
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{3});
+    key(f, VCHdown);
+    key(f, VCHenter);
+    EXPECT_EQ(linesOf(FLDevDoubleClick), (std::vector<int32_t>{3, 3}));
+    // Select all (the edit command) reports the current line.
+    seen.clear();
+    f->eventProc(FLDgetHwnd(f), FLDmEditCommand, LSTeditKind, LSTcommandSelectAll, 0);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
+    // Space acts on the current line: alone selected, and reported.
+    click(f, 4);
+    click(f, 1, false, true);  // toggled on: current
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{1, 4}));
+    seen.clear();
+    type(f, " ");
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{1});
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{1});
+    delete f;
+}
+
+TEST_F(Lists, ASortedUniqueListRefusesAnEqualTextAndKeepsItsOrder)
+{
+    fldlist* f = make({}, 0);
+    f->optionsA |= LSTaSorted | LSTaUnique;
+    for (const char* t : {"pear", "apple", "plum", "fig"})
+        EXPECT_GT(f->insertLine(0, t), 0) << t;
+    EXPECT_EQ(f->insertLine(0, "plum"), 0);
+    EXPECT_EQ(f->getLineCount(), 4);
+    std::vector<std::string> order;
+    for (int32_t n = 1; n <= f->getLineCount(); ++n)
+        order.push_back(f->getLineText(n));
+    EXPECT_EQ(order, (std::vector<std::string>{"apple", "fig", "pear", "plum"}));
+    // Not unique: the equal text goes in after its equal.
+    f->optionsA &= uint8_t(~LSTaUnique);
+    EXPECT_EQ(f->insertLine(0, "fig"), 3);
+    // A fixed list is not changed at all.
+    f->modeFlags |= LSTmFixedList;
+    EXPECT_EQ(f->insertLine(0, "kiwi"), 5);
+    EXPECT_EQ(f->getLineCount(), 5);
+    delete f;
+}
+
+TEST_F(Lists, TheSelectionEndsAndTheVisibleLinesAsProperties)
+{
+    fldlist* f = make({"a", "b", "c", "d", "e", "f", "g", "h"}, 0, true);
+    auto get = [&](int id) {
+        fldval r;
+        EXPECT_TRUE(FLDlistLineAttribute(f, id, FLDopGet, nullptr, r)) << id;
+        return r.getLong();
+    };
+    auto put = [&](int id, int32_t n) {
+        fldval v, r;
+        v.setLong(n);
+        EXPECT_TRUE(FLDlistLineAttribute(f, id, FLDopAssign, &v, r)) << id;
+    };
+    EXPECT_EQ(get(LSTpropSelStart), 0);  // nothing selected
+    f->setLineSelected(2, true);
+    f->setLineSelected(6, true);
+    EXPECT_EQ(get(LSTpropSelStart), 2);
+    EXPECT_EQ(get(LSTpropSelEnd), 6);
+    put(LSTpropSelEnd, 4);  // from the first selected up to 4, nothing after
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3, 4}));
+    put(LSTpropSelStart, 3);  // nothing before 3
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(get(LSTpropFirstVisible), 1);
+    EXPECT_EQ(get(LSTpropLastVisible), std::min(8, 1 + 100 / f->lineHeight));
+    fldval r;
+    EXPECT_TRUE(FLDlistLineAttribute(f, LSTpropLastVisible, FLDopCanAssign, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    // With single selection the ends are the current line.
+    f->optionsA &= uint8_t(~LSTaMultiple);
+    put(LSTpropSelStart, 7);
+    EXPECT_EQ(f->current, 7);
+    EXPECT_EQ(get(LSTpropSelEnd), 7);
+    delete f;
+}
+
+TEST_F(Lists, DropsBetweenLinesNeedDropsAccepted)
+{
+    fldlist* f = make({"a"}, 0);
+    fldval on, off, r;
+    on.setBool(fvbYes, 0);
+    off.setBool(fvbNo, 0);
+    ASSERT_TRUE(FLDattribute(f, LSTpropDropsBetween, FLDopCanAssign, nullptr, r));
+    EXPECT_EQ(r.getBool(), fvbNo);
+    ASSERT_TRUE(FLDattribute(f, LSTpropAcceptsDrops, FLDopAssign, &on, r));
+    ASSERT_TRUE(FLDattribute(f, LSTpropDropsBetween, FLDopAssign, &on, r));
+    EXPECT_EQ(r.getBool(), fvbYes);
+    EXPECT_EQ(f->optionsB & (LSTbAcceptsDrops | LSTbDropsBetween), LSTbAcceptsDrops | LSTbDropsBetween);
+    ASSERT_TRUE(FLDattribute(f, LSTpropAcceptsDrops, FLDopAssign, &off, r));
+    EXPECT_EQ(f->optionsB & (LSTbAcceptsDrops | LSTbDropsBetween), 0);
+    delete f;
+}
+
+TEST_F(Lists, APaintDrawsTheLinesInViewWithTheCurrentOrSelectedOnesHighlighted)
+{
+    fldlist* f = make({"one", "two", "three", "four"}, 2);
+    f->invalidateRect(nullptr);
+    pumpMessages();
+    ASSERT_EQ(f->drawn.size(), 4u);
+    for (const auto& [n, d] : f->drawn)
+        EXPECT_EQ(d.highlighted, n == 2) << n;
+    EXPECT_EQ(f->drawn[3].text, "three");
+    // The highlight fills the line in the selection colour.
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+    const qpoint inside = middleOf(f, 2);
+    EXPECT_EQ(GDIgetPixel(dc, 150, inside.y) & 0xFFFFFF, GDIgetRealColor(FLDhighlightBackground(f)) & 0xFFFFFF);
+    EXPECT_EQ(GDIgetPixel(dc, 150, middleOf(f, 3).y) & 0xFFFFFF, GDIgetRealColor(FLDcolourWindow) & 0xFFFFFF);
+    WNDendDraw(FLDgetHwnd(f), dc);
+    // Several lines: the selected ones.
+    f->optionsA |= LSTaMultiple;
+    f->setLineSelected(1, true);
+    f->setLineSelected(4, true);
+    f->invalidateRect(nullptr);
+    pumpMessages();
+    std::vector<int32_t> lit;
+    for (const auto& [n, d] : f->drawn)
+        if (d.highlighted)
+            lit.push_back(n);
+    EXPECT_EQ(lit, (std::vector<int32_t>{1, 4}));
+    delete f;
+}
+
+TEST_F(Lists, DraggingFromASelectedLineDragsTheWholeSelectionAsTheList)
+{
+    fldlist* f = make({"a", "b", "c", "d"}, 0, true);
+    f->dragMode = 1;
+    const os::Win w = FLDgetHwnd(f);
+    click(f, 2);
+    click(f, 3, true);
+    ASSERT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    auto send = [&](uint32_t message, qpoint p) { f->eventProc(w, message, 0, os::makeLong(p.x, p.y), 0); };
+    // Without a drag mode a move from a selected line selects a range instead.
+    f->dragMode = 0;
+    const qpoint two = middleOf(f, 2);
+    send(FLDmLeftDown, two);
+    send(FLDmMouseMove, qpoint{int16_t(two.x + 10), two.y});
+    EXPECT_EQ(FLDglobals().drag, nullptr);
+    send(FLDmLeftUp, qpoint{int16_t(two.x + 10), two.y});
+    EXPECT_EQ(f->selectedLines(), std::vector<int32_t>{2});
+    f->dragMode = 1;
+    click(f, 3, true);
+    // With one, moving more than 3 pixels from a selected line starts a drag and the selection stays.
+    send(FLDmLeftDown, two);
+    send(FLDmMouseMove, qpoint{int16_t(two.x + 10), two.y});
+    ASSERT_NE(FLDglobals().drag, nullptr);
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    // What it drags: the list.
+    FLDdragRecord& record = *FLDglobals().drag;
+    f->dragDrop(w, FLDmDragDrop, FLDdragKindAsk, reinterpret_cast<intptr_t>(&record), 0);
+    ASSERT_TRUE(record.dragValue);
+    qlist* dragged = record.dragValue->getList(false, false, true);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->rowCount(), 4);
+    send(FLDmLeftUp, qpoint{int16_t(two.x + 10), two.y});
+    EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
+    delete f;
+}
+
+}  // namespace
