@@ -138,6 +138,14 @@ public:
     // cancel keys as clicks itself, and showing the default ring.
     virtual bool takesKeysItself() { return false; }
     virtual void showDefault(bool) {}
+    // The notation properties and methods of the field's own class (fields/attributes.h has the
+    // operations); a method's parameters are in params. False hands the request on to what every
+    // field has.
+    virtual bool attribute(int id, int op, fldval* value, fldval& result, fldval* params, int count)
+    {
+        (void)id, (void)op, (void)value, (void)result, (void)params, (void)count;
+        return false;
+    }
 
     // ---- members
     os::Win fieldWindow = 0;

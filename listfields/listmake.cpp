@@ -2,15 +2,14 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/stringgridmake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
-    (void)format;
-    (void)record;
-    (void)container;
     switch (kind) {
+    case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);
     default:
         return nullptr;
     }

@@ -855,6 +855,10 @@ bool fldstandin::paint(os::Win, WNDpaintStruct& ps) { return WNDpaintTextLines(t
 
 int WRFMTfieldsUnderConstruction() { return underConstruction; }
 
+RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container) { return fieldContext(format, container); }
+
+void WRFMTreadDataRef(wrfmt& format, const RECREF& context, FVALREF& ref) { readDataRef(format, context, ref); }
+
 namespace {
 
 // The live field of a record's kind (a stand-in for kinds not made here, or when the field cannot
