@@ -42,12 +42,18 @@ void drawClipped(os::Dc* dc, const qrect& clip, int32_t x, int32_t y, const std:
 {
     if (!dc || text.empty() || clip.right < clip.left)
         return;
-    const qrect exclusive{clip.left, clip.top, clip.right + 1, clip.bottom + 1};
-    GDIsetClipRect(dc, &exclusive);
+    // Within the cell and within what is being painted.
+    qrect kept;
+    GDIgetClipRect(dc, &kept);
+    const qrect inside{std::max(clip.left, kept.left), std::max(clip.top, kept.top), std::min(clip.right, kept.right),
+                       std::min(clip.bottom, kept.bottom)};
+    if (inside.right < inside.left || inside.bottom < inside.top)
+        return;
+    GDIsetClipRect(dc, &inside);
     dc->setBkMode(os::BkTransparent);
     dc->setTextColor(os::Color(GDIgetRealColor(colour)));
     GDIdrawText(dc, x, y, text.data(), uint16_t(std::min<size_t>(text.size(), 255)), 0);
-    GDIsetClipRect(dc, nullptr);
+    GDIsetClipRect(dc, &kept);
 }
 
 // Becoming hot is not entered again while it runs (appending a row may make the grid hot).
