@@ -748,6 +748,17 @@ intptr_t fldgrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         }
         break;
     case GRIDmKeepTab: return 1;
+    case FLDmDestroy: {
+        // A window of the grid that goes is forgotten, so that no handle outlives its window.
+        const intptr_t done = fldbasic::eventProc(win, message, wp, lp, flag);
+        if (win == topPane)
+            topPane = 0;
+        else if (win == leftPane)
+            leftPane = 0;
+        else if (win == clientWindow)
+            clientWindow = 0;
+        return done;
+    }
     case GRIDmScrollTip: return tipText(reinterpret_cast<GRIDtipRecord*>(lp));
     case FLDmSetCursor:
         if (setsSizingCursor(win))

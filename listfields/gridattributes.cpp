@@ -137,8 +137,8 @@ bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result
 bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldval& result, fldval* params, int count)
 {
     const bool transposed = g.isTransposed();
-    if (op == FLDopGet)
-        g.syncFromList(false);
+    // Counts and the current cell answer for the list as it is now.
+    g.syncFromList(false);
     switch (id) {
     case GRIDpropUserSizesColumns: return flag(g.userSizesColumns, op, value, result);
     case GRIDpropHorzScrollBar:

@@ -267,6 +267,25 @@ TEST_F(Grids, AHeaderClickReportsItsCellAndABorderClickDragsOnlyWhereSizingIsAll
     EXPECT_EQ(g->columnLeft(2), 40 + GRIDleastSize);
 }
 
+TEST_F(Grids, ACurrentCellOutOfViewIsScrolledIntoIt)
+{
+    TestGrid* g = make(40, 12);
+    const qrect client = g->cellClient();
+    ASSERT_TRUE(g->setCurrentCell(30, 11, false, false));
+    // Below and right of the view: the rows above and the columns before it that fit with it.
+    qrect cell;
+    g->currentCellRect(cell);
+    EXPECT_GE(cell.top, 0);
+    EXPECT_LE(cell.bottom - 1, client.bottom);
+    EXPECT_GT(bar(g, true).pos, 0);
+    EXPECT_GE(cell.left, 0);
+    EXPECT_LE(cell.right - 1, client.right + 3);
+    // Above the view: the cell becomes the top row.
+    ASSERT_TRUE(g->setCurrentCell(3, 2, false, false));
+    EXPECT_EQ(bar(g, true).pos, 1);
+    EXPECT_EQ(bar(g, false).pos, 0);
+}
+
 TEST_F(Grids, AClickOnACellMakesItCurrentUnlessItsColumnIsDisabled)
 {
     TestGrid* g = make(5, 4);

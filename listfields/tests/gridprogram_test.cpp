@@ -4,78 +4,21 @@
 // and the editor stays on that cell with what was typed.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "app/libsource.h"
-#include "app/startup.h"
-#include "core/locale.h"
-#include "core/services.h"
-#include "datafile/threadctx.h"
-#include "exec/context.h"
 #include "fields/names.h"
-#include "fields/tests/fixture.h"
-#include "library/instance.h"
-#include "library/libfile.h"
-#include "library/openlibs.h"
+#include "fields/tests/program.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
+#include "listfields/tests/gridsupport.h"
 #include "os/input.h"
-#include "platform/services.h"
-#include "platform/xwnd.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class GridProgram : public ::testing::Test {
+class GridProgram : public ::testing::Test, public fldtest::Program {
 protected:
-    void start()
-    {
-        APPregisterLayers();
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        savedPlatform = PLATserviceTable();
-        PLATservices p = savedPlatform;
-        p.boxes.messageBox = [this](const strxxx& text, const strxxx&, int, int) {
-            str255 copy;
-            copy = text;
-            log.emplace_back(copy.cstring(STRtagInternal), size_t(copy.length()));
-            return true;
-        };
-        PLATsetServices(p);
-        fldtest::startDisplay();
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("gridprogram-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        std::vector<LSclass> classes;
-        LSerror error;
-        ASSERT_TRUE(LSreadFolder(ZV_LISTFIELDS_PROGRAMS "/typing", classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, (root / "grid.lbs").string(), error), 0) << error.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, str255((root / "grid.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
-        started = true;
-    }
-    void TearDown() override
-    {
-        if (!started)
-            return;
-        XWNDcloseAll();
-        XWNDfreePending();
-        INSTcloseAll();
-        APPcloseAllLibraries(true, true);
-        fldtest::stopDisplay();
-        PLATsetServices(savedPlatform);
-        DMstop();
-        CTXdeleteMain();
-        fs::remove_all(root);
-    }
+    void start() { Program::start(ZV_LISTFIELDS_PROGRAMS "/typing", "gridprogram"); }
+    void TearDown() override { stop(); }
     static fldstrgrid* gridOf(const char* name)
     {
         for (xwnd* o = XWNDtopWindow(); o; o = o->next) {
@@ -86,37 +29,6 @@ protected:
         }
         return nullptr;
     }
-    std::string joined() const
-    {
-        std::string all;
-        for (const std::string& l : log)
-            all += l + "\n";
-        return all;
-    }
-    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
-    template <class Done>
-    static bool within(Done done, int ms)
-    {
-        const uint64_t end = os::clockMs() + uint64_t(ms);
-        for (;;) {
-            os::Msg m;
-            while (os::msgPeek(m)) {
-                os::msgTranslate(m);
-                os::msgDispatch(m);
-            }
-            EVTmainQueue()->process();
-            int error = 0;
-            str255 text;
-            CTXmain()->dispatchEvents(nullptr, nullptr, error, text);
-            FLDdoDeferredWork(true, false, true);
-            if (done())
-                return true;
-            if (os::clockMs() >= end)
-                return false;
-            os::msgWait(5);
-        }
-    }
-    static void pumpAWhile() { within([] { return false; }, 50); }
     // A click on a point of the grid's cell window.
     static void clickAt(fldstrgrid* g, qpoint p)
     {
@@ -130,19 +42,7 @@ protected:
             os::inputChar(uint8_t(c));
         pumpAWhile();
     }
-    static std::string cell(fldstrgrid* g, int32_t row, int column)
-    {
-        fldval v;
-        g->getCellText(row, column, v);
-        str255 t;
-        v.getChar(t);
-        return std::string(t.cstring(STRtagOs), size_t(t.length()));
-    }
-    PLATservices savedPlatform;
-    std::vector<std::string> log;
-    fs::path root;
-    tqappfile* library = nullptr;
-    bool started = false;
+    static std::string cell(fldstrgrid* g, int32_t row, int column) { return gridtest::cellText(g, row, column); }
 };
 
 TEST_F(GridProgram, TypedCellsReachTheListOnlyWhenTheMethodAcceptsThem)

@@ -12,6 +12,7 @@
 #include "fields/tests/fixture.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
+#include "listfields/tests/gridsupport.h"
 #include "platform/wnd.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -61,14 +62,7 @@ protected:
         v.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
         g->list.putColVal(row, column, v);
     }
-    static std::string cell(fldstrgrid* g, int32_t row, int column)
-    {
-        fldval v;
-        g->getCellText(row, column, v);
-        str255 t;
-        v.getChar(t);
-        return std::string(t.cstring(STRtagOs), size_t(t.length()));
-    }
+    static std::string cell(fldstrgrid* g, int32_t row, int column) { return gridtest::cellText(g, row, column); }
     static void press(fldstrgrid* g, const qkey& k) { g->keyEvent(g->fieldWindow, FLDmKeyDown, k, true); }
     static void type(fldstrgrid* g, const std::string& text)
     {
