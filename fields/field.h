@@ -32,6 +32,7 @@
 
 class fldval;
 class fldevent;
+class notationparams;
 class qevent;
 struct xwnd;
 struct FLDdragRecord;
@@ -139,11 +140,11 @@ public:
     virtual bool takesKeysItself() { return false; }
     virtual void showDefault(bool) {}
     // The notation properties and methods of the field's own class (fields/attributes.h has the
-    // operations); a method's parameters are in params. False hands the request on to what every
-    // field has.
-    virtual bool attribute(int id, int op, fldval* value, fldval& result, fldval* params, int count)
+    // operations); a method call brings its parameters, read only by the class that serves it.
+    // False hands the request on to what every field has.
+    virtual bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
     {
-        (void)id, (void)op, (void)value, (void)result, (void)params, (void)count;
+        (void)id, (void)op, (void)value, (void)result, (void)params;
         return false;
     }
 

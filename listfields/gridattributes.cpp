@@ -7,6 +7,7 @@
 
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "notation/params.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
 
@@ -95,15 +96,17 @@ bool colour(uint32_t& member, fldstrgrid& g, int op, fldval* value, fldval& resu
 }
 
 // Method 965: with a column, whether it takes input; with a column and a flag, sets it.
-bool columnEditable(fldstrgrid& g, fldval* params, int count, fldval& result)
+bool columnEditable(fldstrgrid& g, notationparams& params, fldval& result)
 {
+    fldval given, flagValue;
     int32_t column = 0;
-    if (count < 1 || !numberOf(&params[0], column) || column < 1 || column > 255)
+    if (params.count() < 1 || !params.get(1, given) || !numberOf(&given, column) || column < 1 || column > 255)
         return yes(result, false);
-    if (count == 1)
+    if (params.count() == 1)
         return yes(result, g.columnEditable(column));
     int32_t on = 0;
-    numberOf(&params[1], on);
+    params.get(2, flagValue);
+    numberOf(&flagValue, on);
     g.readOnlyColumns[size_t(column)] = on == 0;
     if (column == g.currentColumn)
         g.updateEditorState();
@@ -134,7 +137,7 @@ bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result
 
 }  // namespace
 
-bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldval& result, fldval* params, int count)
+bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldval& result, notationparams* params)
 {
     const bool transposed = g.isTransposed();
     // Counts and the current cell answer for the list as it is now.
@@ -215,7 +218,7 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
     case GRIDpropColumnEditable:
         if (op != FLDopGet || !params)
             return false;
-        return columnEditable(g, params, count, result);
+        return columnEditable(g, *params, result);
     case GRIDpropEntryOption:
         if (!flag(g.entryOption, op, value, result))
             return false;

@@ -478,9 +478,9 @@ void fldstrgrid::refreshData(bool redraw)
     repaintCell(currentRow, currentColumn);
 }
 
-bool fldstrgrid::attribute(int id, int op, fldval* value, fldval& result, fldval* params, int count)
+bool fldstrgrid::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
-    return GRIDstringGridAttribute(*this, id, op, value, result, params, count);
+    return GRIDstringGridAttribute(*this, id, op, value, result, params);
 }
 
 // ---- painting

@@ -65,7 +65,7 @@ public:
     void updateState() override;
     void refreshData(bool redraw) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
-    bool attribute(int id, int op, fldval* value, fldval& result, fldval* params, int count) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
 
     // ---- the grid's operations
     void beginCellPaint(os::Dc* dc) override;
@@ -122,5 +122,4 @@ private:
 // The string grid a field is, or null.
 fldstrgrid* GRIDasStringGrid(fldbasic* field);
 // The notation of string grids; false when the property is not theirs.
-bool GRIDstringGridAttribute(fldstrgrid& grid, int id, int op, fldval* value, fldval& result, fldval* params,
-                             int count);
+bool GRIDstringGridAttribute(fldstrgrid& grid, int id, int op, fldval* value, fldval& result, notationparams* params);

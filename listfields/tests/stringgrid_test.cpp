@@ -12,6 +12,7 @@
 #include "fields/tests/fixture.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
+#include "notation/params.h"
 #include "listfields/tests/gridsupport.h"
 #include "platform/wnd.h"
 #include "rows/recdef.h"
@@ -68,6 +69,19 @@ protected:
     {
         for (char c : text)
             press(g, typed(c));
+    }
+    // Method 965 called with evaluated parameters.
+    static bool editable(fldstrgrid* g, std::vector<int32_t> args, fldval& result)
+    {
+        std::vector<fldval> values(args.size());
+        std::vector<fldval*> given;
+        for (size_t n = 0; n < args.size(); ++n) {
+            values[n].setLong(args[n]);
+            given.push_back(&values[n]);
+        }
+        RECREF context;
+        notationparams params(nullptr, &context, given.data(), -int32_t(given.size()));
+        return g->attribute(GRIDpropColumnEditable, FLDopGet, nullptr, result, &params);
     }
     static std::pair<int32_t, int32_t> at(fldstrgrid* g) { return {g->currentRow, g->currentColumn}; }
     fldbasic* window = nullptr;
@@ -204,15 +218,11 @@ TEST_F(StringGrids, NotationCountsCurrentCellAndReadOnlyColumns)
 
     fldstrgrid* h = make(3);
     h->becomeHot();
-    fldval column[2];
-    column[0].setLong(300);
-    ASSERT_TRUE(h->attribute(GRIDpropColumnEditable, FLDopGet, nullptr, result, column, 1));
+    ASSERT_TRUE(editable(h, {300}, result));
     EXPECT_EQ(result.getLong(), 0);
-    column[0].setLong(2);
-    column[1].setLong(0);
-    h->attribute(GRIDpropColumnEditable, FLDopGet, nullptr, result, column, 2);
+    editable(h, {2, 0}, result);
     EXPECT_TRUE(FLDisDisabled(h->editor));  // the current column became read-only
-    h->attribute(GRIDpropColumnEditable, FLDopGet, nullptr, result, column, 1);
+    editable(h, {2}, result);
     EXPECT_EQ(result.getLong(), 0);
     type(h, "no");
     EXPECT_EQ(h->editor->str(), "2.2");
