@@ -2,6 +2,7 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/stringgrid.h"
 #include "listfields/stringgridmake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -13,4 +14,10 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     default:
         return nullptr;
     }
+}
+
+void LSTstoreField(fldbasic* field, wrfmt& format)
+{
+    if (fldstrgrid* g = GRIDasStringGrid(field))
+        GRIDstoreStringGrid(*g, format);
 }

@@ -10,5 +10,6 @@ void LSTprovideServices()
 {
     WINservices w = WINserviceTable();
     w.newListField = LSTmakeField;
+    w.storeListField = LSTstoreField;
     WINsetServices(std::move(w));
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "calc/fieldref.h"
 #include "fields/fldnums.h"
+#include "platform/wnd.h"
+#include "rows/recdef.h"
 #include "listfields/stringgrid.h"
 #include "rows/crb.h"
 #include "windows/fieldmake.h"
@@ -34,6 +37,9 @@ constexpr int propertyRowColumn = 3;
 constexpr uint32_t verticalBar = 0x4000, horizontalBar = 0x2000, entryOptionBit = 0x80000000u;
 constexpr int32_t notSizableBit = 1, headerColoursBit = 2;
 constexpr int32_t leastLineLimit = 2, mostLineLimit = 100;
+constexpr int itemCount = 16;
+constexpr int32_t writtenVersion = 3;
+constexpr int entryOptionBitNumber = 31;
 
 crb* propertyRow(wrfmt& format)
 {
@@ -117,4 +123,67 @@ fldbasic* GRIDmakeStringGrid(wrfmt& format, FLDCREATE& record, fldbasic* contain
     g->appendRows = item(row, itemAppendRows) != 0;
     readSizes(row, *g);
     return g;
+}
+
+namespace {
+
+// A new property row of integer items (the size list's item a list) in column 3 of the current
+// field record; null when it cannot be made.
+crb* newPropertyRow(wrfmt& format)
+{
+    int error = 0;
+    crb* record = format.fieldRecordAt(true);
+    fldval* held = record ? record->getFieldVal(propertyRowColumn, true) : nullptr;
+    recdef* d = held ? RECDEFinit(error) : nullptr;
+    if (!d)
+        return nullptr;
+    for (int c = 1; c <= itemCount; ++c)
+        RECDEFsetColumnType(*d, c, fftdesc{c == itemSizes ? fftList : fftInteger, 0, 0});
+    auto* row = new crb(d, true, false, error);
+    held->setCrb(row, true);
+    return row;
+}
+
+}  // namespace
+
+void GRIDstoreStringGrid(fldstrgrid& g, wrfmt& format)
+{
+    g.storeSizes();
+    if (crb* record = format.fieldRecordAt(true))
+        if (fldval* stored = record->getFieldVal(WRfldDataRef, true); stored && (g.dataRef.isNull() || !FVALsetFieldRef(*stored, g.dataRef)))
+            stored->setEmptyChar(0);
+    const uint32_t style = g.fieldWindow ? WNDgetWindowLong(g.fieldWindow, -16) : 0;
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags)) & ~(verticalBar | horizontalBar);
+    if (style & FLDstyleVScroll)
+        flags |= verticalBar;
+    if (style & 0x100000)
+        flags |= horizontalBar;
+    format.setFieldLong(WRfldFlags, int32_t(flags));
+    format.setFieldFlagBit(WRfldFlags2, entryOptionBitNumber, g.entryOption);
+    crb* row = newPropertyRow(format);
+    if (!row)
+        return;
+    const int32_t items[][2] = {
+        {itemFixedColumns, g.fixedColumns},
+        {itemFixedRows, g.fixedRows},
+        {itemColumnWidth, g.defaultColumnWidth},
+        {itemRowHeight, g.defaultRowHeight},
+        {itemRowCount, g.rowCount},
+        {itemColumnCount, g.storedColumnCount ? g.storedColumnCount : g.columnCount},
+        {itemAppendRows, g.appendRows ? 1 : 0},
+        {itemVersion, writtenVersion},
+        {itemLineColour, int32_t(g.gridLineColour)},
+        {itemBackColour, int32_t(g.gridBackColour)},
+        // Explicit header colours are always written.
+        {itemFlags, (g.userSizesColumns ? 0 : notSizableBit) | headerColoursBit},
+        {itemLineLimit, g.lineLimit},
+    };
+    for (const auto& [n, value] : items)
+        row->setLong(n, value);
+    if (g.sizeList.list())
+        if (fldval* v = row->getFieldVal(itemSizes, true)) {
+            lsthandle copy;
+            copy.copyFrom(g.sizeList);
+            v->setList(copy.list(), true, false);
+        }
 }

@@ -42,6 +42,9 @@ struct WINservices {
     // paged panes, table) made from the current field record of a class format in its container;
     // null for a kind that layer does not make. Empty: fields of those kinds are stand-ins.
     std::function<fldbasic*(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)> newListField{};
+    // A live field of those kinds written back: its own columns of the format's current field record
+    // (its data name, its properties). Empty: those fields keep only the columns every field has.
+    std::function<void(fldbasic* field, wrfmt& format)> storeListField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:
