@@ -317,7 +317,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     if (op == FLDopAssign && !(f->styleSlot.library && STYLEtable(*f->styleSlot.library).applying))
         FLDmarkChanged(f, true);
     // Field classes first: what they serve of their own.
-    if (f->attribute(id, op, value, result))
+    if (f->attribute(id, op, value, result, nullptr))
         return true;
     if (FLDentryAttribute(f, id, op, value, result) || FLDgroupBoxAttribute(f, id, op, value, result))
         return true;

@@ -32,6 +32,7 @@
 
 class fldval;
 class fldevent;
+class notationparams;
 class qevent;
 struct xwnd;
 struct FLDdragRecord;
@@ -134,9 +135,6 @@ public:
     virtual void updateState();
     // The variable or column the field shows; null when it shows none.
     virtual const FVALREF* getDataRef() { return nullptr; }
-    // The properties a field class of a higher layer serves itself (FLDattribute asks it first);
-    // false hands the property to the field base.
-    virtual bool attribute(int, int, fldval*, fldval&) { return false; }
     // The notation methods such a class serves, with their parameters (count of them); false
     // hands the call on.
     virtual bool callMethod(int, fldval*, int, fldval&) { return false; }
@@ -144,6 +142,14 @@ public:
     // cancel keys as clicks itself, and showing the default ring.
     virtual bool takesKeysItself() { return false; }
     virtual void showDefault(bool) {}
+    // The notation properties and methods of the field's own class (fields/attributes.h has the
+    // operations); a method call brings its parameters, read only by the class that serves it.
+    // False hands the request on to what every field has.
+    virtual bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+    {
+        (void)id, (void)op, (void)value, (void)result, (void)params;
+        return false;
+    }
 
     // ---- members
     os::Win fieldWindow = 0;

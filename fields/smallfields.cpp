@@ -270,69 +270,6 @@ bool FLDgroupBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval
     return true;
 }
 
-// ---- grid specifications
-
-GRIDspec* GRIDspecFind(GRIDspecList& list, int32_t number)
-{
-    for (GRIDspec& s : list)
-        if (s.number == number)
-            return &s;
-    return nullptr;
-}
-
-GRIDspec& GRIDspecInsert(GRIDspecList& list, int32_t number, int16_t size)
-{
-    GRIDspec fresh;
-    fresh.number = number;
-    fresh.size = size;
-    auto at = list.begin();
-    while (at != list.end() && at->number <= number)
-        ++at;
-    return *list.insert(at, fresh);
-}
-
-void GRIDspecFree(GRIDspecList& list) { list.clear(); }
-
-int32_t GRIDspecSumBefore(const GRIDspecList& list, int32_t number, int32_t& count)
-{
-    int32_t sum = 0;
-    for (const GRIDspec& s : list) {
-        if (s.number >= number)
-            break;
-        sum += s.size;
-        ++count;
-    }
-    return sum;
-}
-
-fldgrid::fldgrid(const FLDCREATE* record) : fldbasic(record)
-{
-    kind = FLDkindGridBase;
-    settingFlags &= uint8_t(~0x10);
-}
-
-void fldgrid::setRowState(int32_t row, bool shown, uint32_t colour)
-{
-    GRIDspec* s = GRIDspecFind(rowSpecs, row);
-    if (!s)
-        s = &GRIDspecInsert(rowSpecs, row, int16_t(defaultRowHeight));
-    s->shown = s->secondFlag = shown;
-    s->colour2 = colour;
-}
-
-bool fldgrid::rowShown(int32_t row)
-{
-    GRIDspec* s = GRIDspecFind(rowSpecs, row);
-    return s ? s->shown : true;
-}
-
-int32_t fldgrid::rowTop(int32_t row) const
-{
-    int32_t count = 0;
-    int32_t own = GRIDspecSumBefore(rowSpecs, row, count);
-    return (row - count) * defaultRowHeight + own;
-}
-
 // ---- ruler
 
 namespace {

@@ -1,11 +1,10 @@
 // fields/smallfields: the small fields of windows and of the program's own dialogs: the button
 // area (an invisible clickable rectangle that shows a press by inverting itself), the group box
-// (a border with a caption around the fields inside it), the row and column specifications of
-// the grid fields, the ruler, the static text, the stub and the icon field.
+// (a border with a caption around the fields inside it), the ruler, the static text, the stub and
+// the icon field.
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <vector>
 #include <string>
 
@@ -93,38 +92,6 @@ public:
 // The group box's own properties: the caption calculation and the border kind.
 enum : int { GBOXpropCaption = 444, GBOXpropBorder = 494 };
 bool FLDgroupBoxAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
-
-// ---- grid fields: row and column specifications
-struct GRIDspec {
-    int32_t number = 0;
-    int16_t size = 0;
-    std::string text;
-    bool shown = true;
-    uint32_t colour1 = 0x80000031u, colour2 = 0x80000031u, colour3 = 0x80000031u, colour4 = 0x80000031u;
-    bool secondFlag = true;
-};
-using GRIDspecList = std::list<GRIDspec>;
-
-GRIDspec* GRIDspecFind(GRIDspecList& list, int32_t number);
-// Keeps the list in ascending order: a new record goes after the last one whose number is not
-// above it.
-GRIDspec& GRIDspecInsert(GRIDspecList& list, int32_t number, int16_t size);
-void GRIDspecFree(GRIDspecList& list);
-// The sum of the sizes of the records below the number; count grows by how many there are.
-int32_t GRIDspecSumBefore(const GRIDspecList& list, int32_t number, int32_t& count);
-
-class fldgrid : public fldbasic {
-public:
-    explicit fldgrid(const FLDCREATE* record);
-    void setRowState(int32_t row, bool shown, uint32_t colour);
-    bool rowShown(int32_t row);
-    // The top of row n (from 0): n default heights, corrected for the rows of their own height.
-    int32_t rowTop(int32_t row) const;
-
-    int32_t defaultRowHeight = 16, defaultColumnWidth = 40;
-    GRIDspecList columnSpecs, rowSpecs;
-    bool uniformRows = true;
-};
 
 // ---- ruler, static text, stub
 // Thousandths of a centimetre to pixels at the screen resolution (pixels per inch).

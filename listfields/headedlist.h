@@ -90,7 +90,7 @@ public:
     bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
-    bool attribute(int id, int op, fldval* value, fldval& result) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     bool callMethod(int id, fldval* params, int count, fldval& result) override;
     std::string getLineText(int32_t n) override;
     std::string getSearchText(int32_t n) override;

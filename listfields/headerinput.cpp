@@ -438,7 +438,7 @@ bool textProperty(const std::string& now, int op, fldval* value, fldval& result,
 
 }  // namespace
 
-bool fldhlist::attribute(int id, int op, fldval* value, fldval& result)
+bool fldhlist::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
     switch (id) {
     case HLpropColumnLines: return optionProperty(this, LSTcPaintsAll, op, value, result);
@@ -513,7 +513,7 @@ bool fldhlist::attribute(int id, int op, fldval* value, fldval& result)
         return numberProperty(columnCount(), op, value, result, 1, HLmostColumns, [this](int32_t n) { setColumnCount(n); });
     default: break;
     }
-    return fldboundlist::attribute(id, op, value, result);
+    return fldboundlist::attribute(id, op, value, result, params);
 }
 
 bool fldhlist::callMethod(int id, fldval* params, int count, fldval& result)

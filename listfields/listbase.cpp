@@ -568,7 +568,7 @@ bool answer(fldval& result, bool yes)
 
 }  // namespace
 
-bool fldlist::attribute(int id, int op, fldval* value, fldval& result)
+bool fldlist::attribute(int id, int op, fldval* value, fldval& result, notationparams*)
 {
     if (id != LSTpropAcceptsDrops && id != LSTpropDropsBetween)
         return false;

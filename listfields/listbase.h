@@ -128,7 +128,7 @@ public:
     void becomeHot() override;
     void loseHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
-    bool attribute(int id, int op, fldval* value, fldval& result) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 
     // ---- the operations a list class overrides

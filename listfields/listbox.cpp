@@ -190,7 +190,7 @@ bool spacingProperty(fldboundlist* b, int op, fldval* value, fldval& result)
 
 }  // namespace
 
-bool fldboundlist::attribute(int id, int op, fldval* value, fldval& result)
+bool fldboundlist::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
     switch (id) {
     case LBOXpropCalc:
@@ -212,7 +212,7 @@ bool fldboundlist::attribute(int id, int op, fldval* value, fldval& result)
     }
     if (FLDlistLineAttribute(this, id, op, value, result))
         return true;
-    return fldlist::attribute(id, op, value, result);
+    return fldlist::attribute(id, op, value, result, params);
 }
 
 // ---- the field record

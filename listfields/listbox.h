@@ -50,7 +50,7 @@ public:
     void refreshData(bool reload) override;
     void updateState() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
-    bool attribute(int id, int op, fldval* value, fldval& result) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
 
     // Binds the field to what a reference designates (an empty one: nothing, no lines).

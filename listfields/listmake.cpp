@@ -4,6 +4,8 @@
 #include "fields/field.h"
 #include "listfields/headedlist.h"
 #include "listfields/listbox.h"
+#include "listfields/stringgrid.h"
+#include "listfields/stringgridmake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -12,6 +14,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     switch (kind) {
     case WRkindListBox: return LSTmakeListBox(format, record, container);
     case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
+    case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);
     default:
         return nullptr;
     }
@@ -23,4 +26,7 @@ void LSTstoreField(fldbasic* field, wrfmt& format)
         LSTstoreHeadedList(*headed, format);
     else if (fldboundlist* box = LSTasListBox(field))
         LSTstoreListBox(*box, format);
+    else if (fldstrgrid* g = GRIDasStringGrid(field))
+        GRIDstoreStringGrid(*g, format);
 }
+

@@ -1258,8 +1258,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeDropList(format, *d);
     if (auto* c = dynamic_cast<fldcombobound*>(f))
         storeCombo(format, *c);
-    if (WINserviceTable().storeListField)
-        WINserviceTable().storeListField(f, format);
+    if (const auto& store = WINserviceTable().storeListField)
+        store(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

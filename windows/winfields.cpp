@@ -218,6 +218,9 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
               WINfieldItemOwners(*this, *f, m1, m2, m3, params, result)))
         return 1;
+    // A method of the field's own class, with its parameters.
+    if (f && m3 == 0 && m2 == 0 && params.count() > 0 && f->attribute(m1, m2, nullptr, result, &params))
+        return 1;
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);

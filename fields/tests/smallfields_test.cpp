@@ -175,26 +175,6 @@ TEST_F(SmallFields, APopupOpensBesideTheFieldWithAPaletteOfItsKind)
     }
 }
 
-TEST_F(SmallFields, GridSpecificationsStayInOrderAndSumTheirSizes)
-{
-    GRIDspecList rows;
-    GRIDspecInsert(rows, 5, 30);
-    GRIDspecInsert(rows, 2, 20);
-    GRIDspecInsert(rows, 9, 12);
-    std::vector<int32_t> order;
-    for (const GRIDspec& s : rows)
-        order.push_back(s.number);
-    EXPECT_EQ(order, (std::vector<int32_t>{2, 5, 9}));
-    int32_t count = 0;
-    EXPECT_EQ(GRIDspecSumBefore(rows, 6, count), 50);
-    EXPECT_EQ(count, 2);
-    auto* grid = make<fldgrid>(qrect{10, 10, 109, 109});
-    EXPECT_TRUE(grid->rowShown(4));
-    grid->setRowState(4, false, 0xFF);
-    EXPECT_FALSE(grid->rowShown(4));
-    EXPECT_EQ(GRIDspecFind(grid->rowSpecs, 4)->size, 16);
-}
-
 TEST_F(SmallFields, AButtonAreaClicksOnlyWhenReleasedOverIt)
 {
     auto* a = make<fldbarea>(qrect{10, 10, 59, 39});

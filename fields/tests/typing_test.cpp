@@ -25,6 +25,7 @@
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
+#include "fields/tests/program.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -39,58 +40,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Typing : public ::testing::Test {
+class Typing : public ::testing::Test, public fldtest::Program {
 protected:
     void start()
     {
-        APPregisterLayers();  // every layer's services, whatever tests before this one changed
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        savedPlatform = PLATserviceTable();
+        Program::start(ZV_FIELDS_TYPING, "typing");
         savedCore = SVCserviceTable();
-        PLATservices p = savedPlatform;
-        p.boxes.messageBox = [this](const strxxx& text, const strxxx&, int, int) {
-            str255 copy;
-            copy = text;
-            log.emplace_back(copy.cstring(STRtagInternal), size_t(copy.length()));
-            return true;
-        };
-        PLATsetServices(p);
         SVCservices core = savedCore;
         core.shell.beep = [this] { ++beeps; };
         SVCsetServices(core);
-        fldtest::startDisplay();
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("typing-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
         // The start-up task makes its data file in the working folder.
         savedFolder = fs::current_path();
         fs::current_path(root);
-        std::vector<LSclass> classes;
-        LSerror error;
-        ASSERT_TRUE(LSreadFolder(ZV_FIELDS_TYPING, classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, (root / "typing.lbs").string(), error), 0) << error.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, str255((root / "typing.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
         started = true;
     }
     void TearDown() override
     {
         if (!started)
             return;
-        XWNDcloseAll();
-        XWNDfreePending();
-        INSTcloseAll();
-        APPcloseAllLibraries(true, true);
-        fldtest::stopDisplay();
-        PLATsetServices(savedPlatform);
-        SVCsetServices(savedCore);
-        DMstop();
-        CTXdeleteMain();
         fs::current_path(savedFolder);
-        fs::remove_all(root);
+        stop();
+        SVCsetServices(savedCore);
     }
     // The start-up task opens the windows; the person window's two entry fields.
     bool open()
@@ -100,7 +70,6 @@ protected:
         age = entryOf("eAge");
         return name && age;
     }
-    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
     bool loggedPart(const std::string& part) const
     {
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -116,42 +85,15 @@ protected:
         }
         return nullptr;
     }
-    PLATservices savedPlatform;
     SVCservices savedCore;
-    std::vector<std::string> log;
-    fs::path root, savedFolder;
-    tqappfile* library = nullptr;
+    fs::path savedFolder;
     bool started = false;
     flded* name = nullptr;
     flded* age = nullptr;
     int beeps = 0;
 };
 
-// Runs the loop for a short while, then stops.
-template <class Done>
-bool within(Done done, int ms)
-{
-    uint64_t end = os::clockMs() + uint64_t(ms);
-    for (;;) {
-        os::Msg m;
-        while (os::msgPeek(m)) {
-            os::msgTranslate(m);
-            os::msgDispatch(m);
-        }
-        EVTmainQueue()->process();
-        int error = 0;
-        str255 text;
-        CTXmain()->dispatchEvents(nullptr, nullptr, error, text);
-        FLDdoDeferredWork(true, false, true);
-        if (done())
-            return true;
-        if (os::clockMs() >= end)
-            return false;
-        os::msgWait(5);
-    }
-}
-
-void pumpAWhile() { within([] { return false; }, 50); }
+using fldtest::Program;
 
 // A press and release of the left button over a field, through the display's input.
 void clickOn(fldbasic* f)
@@ -159,7 +101,7 @@ void clickOn(fldbasic* f)
     qpoint p{5, 5};
     WNDmapWindowPoint(FLDgetHwnd(f), 0, &p);
     os::inputClick(os::Point{p.x, p.y});
-    pumpAWhile();
+    Program::pumpAWhile();
 }
 
 TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
@@ -217,10 +159,10 @@ void retype(const std::string& text)
     os::inputKey(os::vk::shift, true);
     os::inputKeyPress(os::vk::end);
     os::inputKey(os::vk::shift, false);
-    pumpAWhile();
+    Program::pumpAWhile();
     for (char c : text)
         os::inputChar(uint8_t(c));
-    pumpAWhile();
+    Program::pumpAWhile();
 }
 
 TEST_F(Typing, AValueTheDataFileMustHoldOrMustNotRepeatIsRefusedAndTheFocusStays)

@@ -18,6 +18,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
+#include "fields/tests/program.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "os/clock.h"
@@ -31,51 +32,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
-class WindowsExample : public ::testing::Test {
+class WindowsExample : public ::testing::Test, public fldtest::Program {
 protected:
-    void start()
-    {
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        savedPlatform = PLATserviceTable();
-        PLATservices p = savedPlatform;
-        p.boxes.messageBox = [this](const strxxx& text, const strxxx&, int, int) {
-            str255 copy;
-            copy = text;
-            log.emplace_back(copy.cstring(STRtagInternal), size_t(copy.length()));
-            return true;
-        };
-        PLATsetServices(p);
-        fldtest::startDisplay();
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("winexample-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        std::vector<LSclass> classes;
-        LSerror error;
-        ASSERT_TRUE(LSreadFolder(ZV_EXAMPLES "/windows", classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, (root / "windows.lbs").string(), error), 0) << error.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, str255((root / "windows.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
-        started = true;
-    }
-    void TearDown() override
-    {
-        if (!started)
-            return;
-        XWNDcloseAll();
-        XWNDfreePending();
-        INSTcloseAll();
-        APPcloseAllLibraries(true, true);
-        fldtest::stopDisplay();
-        PLATsetServices(savedPlatform);
-        DMstop();
-        CTXdeleteMain();
-        fs::remove_all(root);
-    }
+    void start() { Program::start(ZV_EXAMPLES "/windows", "windows"); }
+    void TearDown() override { stop(); }
     // Runs the start-up task: the notes window opens, moved and sized.
     fldwininst* runStartup()
     {
@@ -119,11 +80,6 @@ protected:
                                           "Notes placed at 60, 30, 320 by 180"};
     const std::vector<std::string> closed{"The notes window closes", "The note field goes"};
 
-    PLATservices savedPlatform;
-    std::vector<std::string> log;
-    fs::path root;
-    tqappfile* library = nullptr;
-    bool started = false;
 };
 
 TEST_F(WindowsExample, TheCloseBoxClosesTheWindowOnTheHeadlessDisplay)

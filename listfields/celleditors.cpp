@@ -1,0 +1,144 @@
+// The cell editors of grids; see celleditors.h.
+#include "listfields/celleditors.h"
+
+#include "core/keys.h"
+#include "core/queue.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "listfields/stringgrid.h"
+
+bool GRIDisNavigationKey(const qkey& key)
+{
+    if (!key.isVirtual() || key.isAlt())
+        return false;
+    const uint8_t v = key.getVChar();
+    return (v == VCHtab && !key.isCtrl()) || v == VCHup || v == VCHdown;
+}
+
+bool GRIDcommitOnLeaving(fldstrgrid& grid, fldevent& event, fldbasic* editor)
+{
+    if (event.code != FLDevForward || event.followUp)
+        return true;
+    fldbasic* to = event.field();
+    if (to == &grid || (editor && to == editor))
+        return true;
+    // Re-applying the current cell with force commits what the editor holds.
+    const bool kept = fldgrid::scrollToCurrent;
+    fldgrid::scrollToCurrent = false;
+    const bool ok = grid.setCurrentCell(grid.currentRow, grid.currentColumn, false, true);
+    fldgrid::scrollToCurrent = kept;
+    return ok;
+}
+
+// ---- the text editor
+
+fldgridedit::fldgridedit(const FLDCREATE* record, fldstrgrid* g)
+    : fldedmul(record), grid(g), gridSerial(FLDserialOf(g))
+{
+    if (g)
+        options = g->entryOption ? options | EDoNoEditMenu : options & ~uint32_t(EDoNoEditMenu);
+}
+
+fldstrgrid* fldgridedit::owner() const { return FLDisSame(grid, gridSerial) ? grid : nullptr; }
+
+void fldgridedit::createWindow(FLDCREATE& record)
+{
+    fldedmul::createWindow(record);
+    // The grid takes the focus and hands the editing keys on.
+    windowFlags |= FLDwNoFocus;
+}
+
+bool fldgridedit::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    fldstrgrid* g = owner();
+    if (!g || message != FLDmKeyDown || !key.isVirtual())
+        return fldedmul::keyEvent(win, message, key, flag);
+    const uint8_t v = key.getVChar();
+    if (GRIDisNavigationKey(key) && (v == VCHtab || !multiLine)) {
+        g->navigate(key);
+        return true;
+    }
+    switch (v) {
+    case VCHescape:
+        // The user's Escape puts the stored text back; one a command queued goes to the field only.
+        if (!(key.flags & qkey::eventBit))
+            g->navigate(key);
+        return fldedmul::keyEvent(win, message, key, flag);
+    case VCHenter:
+    case VCHkeypadEnter:
+        return multiLine ? fldedmul::keyEvent(win, message, key, flag) : true;
+    case VCHpageUp:
+    case VCHpageDown: return true;
+    default: return fldedmul::keyEvent(win, message, key, flag);
+    }
+}
+
+void fldgridedit::becomeHot()
+{
+    fldstrgrid* g = owner();
+    if (!holdsCell && g && !(g->stateFlags & FLDsHot))
+        g->becomeHot();
+    fldedmul::becomeHot();
+}
+
+bool fldgridedit::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (fldstrgrid* g = owner(); g && !FLDisDisabled(this) && !GRIDcommitOnLeaving(*g, event, this)) {
+        result = &EVTemptyEvent;
+        return true;
+    }
+    return fldedmul::sendEventToOwner(event, result);
+}
+
+// ---- the drop list editor
+
+fldgriddlist::fldgriddlist(const FLDCREATE* record, fldstrgrid* g) : flddlist(record), grid(g), gridSerial(FLDserialOf(g))
+{
+}
+
+fldstrgrid* fldgriddlist::owner() const { return FLDisSame(grid, gridSerial) ? grid : nullptr; }
+
+intptr_t fldgriddlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // The dropped list closing commits the choice to the grid first.
+    if (message == DLISTmClosed)
+        if (fldstrgrid* g = owner())
+            g->commitEditor();
+    return flddlist::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldgriddlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    fldstrgrid* g = owner();
+    if (!g || message != FLDmKeyDown)
+        return flddlist::keyEvent(win, message, key, flag);
+    if (dropped) {
+        if (key.isVirtual() && key.getVChar() == VCHtab && !FLDisDisabled(this)) {
+            // Tab on the dropped list takes the highlighted line, which closes it, then moves on.
+            dropClosed(highlighted ? highlighted : list.getCurRow());
+            if (owner())
+                g->navigate(key);
+            return true;
+        }
+        return flddlist::keyEvent(win, message, key, flag);
+    }
+    if (GRIDisNavigationKey(key)) {
+        g->navigate(key);
+        return true;
+    }
+    return flddlist::keyEvent(win, message, key, flag);
+}
+
+bool fldgriddlist::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    fldstrgrid* g = owner();
+    if (g && !event.followUp) {
+        if (event.code == FLDevForward && !FLDisDisabled(this) && !GRIDcommitOnLeaving(*g, event, this)) {
+            result = &EVTemptyEvent;
+            return true;
+        }
+        if (event.code == FLDevForward || event.code == FLDevClick)
+            g->commitEditor();
+    }
+    return flddlist::sendEventToOwner(event, result);
+}

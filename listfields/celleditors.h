@@ -1,0 +1,54 @@
+// listfields/celleditors: the fields a grid edits its current cell with, moved over the cell. Each
+// knows its grid, hands the navigation keys to it (fldstrgrid::navigate), commits the current cell
+// before the focus leaves the grid, and keeps out of the tab order (the grid takes the focus).
+//
+// fldgridedit, over the multi-line entry field, is the string grid's editor: one line, scrolled
+// sideways. fldgriddlist, over the drop list, lets a grid of the design environment choose a
+// cell's value from a list; Tab on its dropped list takes the highlighted line first.
+#pragma once
+
+#include <cstdint>
+
+#include "fields/droplist.h"
+#include "fields/multiline.h"
+
+class fldstrgrid;
+
+class fldgridedit : public fldedmul {
+public:
+    fldgridedit(const FLDCREATE* record, fldstrgrid* grid);
+
+    void createWindow(FLDCREATE& record) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    void becomeHot() override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+
+    // The grid, null once it is gone.
+    fldstrgrid* owner() const;
+
+    fldstrgrid* grid = nullptr;
+    uint32_t gridSerial = 0;
+    bool multiLine = false;  // Return and Up/Down act inside the editor
+    bool holdsCell = false;  // loaded with a cell's text
+};
+
+class fldgriddlist : public flddlist {
+public:
+    fldgriddlist(const FLDCREATE* record, fldstrgrid* grid);
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+
+    fldstrgrid* owner() const;
+
+    fldstrgrid* grid = nullptr;
+    uint32_t gridSerial = 0;
+    int32_t highlighted = 0;  // the line the open drop-down highlights (0: the current line)
+};
+
+// The commit of the current cell when the focus leaves the grid for another field (event 4 whose
+// field is neither the grid nor its editor): false when it was refused, and the focus stays.
+bool GRIDcommitOnLeaving(fldstrgrid& grid, fldevent& event, fldbasic* editor);
+// The navigation keys an editor hands to its grid: Tab without Ctrl, Up and Down, without Alt.
+bool GRIDisNavigationKey(const qkey& key);

@@ -1,0 +1,230 @@
+// The notation of string grids (its names are texts 26000 + id): counts, fixed counts, default
+// sizes, column widths, the current cell, colours, scroll tips, append rows, read-only columns and
+// the data name. What is not the grid's own goes to the properties every field has.
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "fields/attributes.h"
+#include "fields/fldnums.h"
+#include "notation/params.h"
+#include "listfields/celleditors.h"
+#include "listfields/stringgrid.h"
+
+namespace {
+
+bool yes(fldval& result, bool on)
+{
+    result.setBool(on ? fvbYes : fvbNo, 0);
+    return true;
+}
+
+bool numberOf(fldval* value, int32_t& out)
+{
+    bool ok = false;
+    out = value ? value->getLongConv(ok) : 0;
+    return value && ok;
+}
+
+void relayout(fldstrgrid& g)
+{
+    g.storeSizes();
+    g.loadSizes(g.columnCount, g.rowCount);
+    g.layoutPanes();
+    g.updateScrollRanges();
+    g.redrawAll(false);
+}
+
+std::string widthsText(fldstrgrid& g)
+{
+    std::string out;
+    for (int32_t c = 0; c < g.columnCount; ++c)
+        out += (c ? "," : "") + std::to_string(g.columnWidth(c));
+    return out;
+}
+
+void setWidths(fldstrgrid& g, fldval& value)
+{
+    str255 t;
+    value.getChar(t);
+    std::stringstream parts(std::string(t.cstring(STRtagOs), size_t(t.length())));
+    std::string part;
+    for (int32_t c = 0; std::getline(parts, part, ','); ++c) {
+        const int32_t width = part.find_first_not_of(' ') == std::string::npos ? g.defaultColumnWidth
+                                                                                 : std::atoi(part.c_str());
+        g.setColumnWidth(c, std::max(width, 0), c == g.columnCount - 1);
+    }
+    g.storeSizes();
+}
+
+// A boolean member: get, set, can assign.
+bool flag(bool& member, int op, fldval* value, fldval& result, bool assignable = true)
+{
+    if (op == FLDopGet)
+        return yes(result, member);
+    if (op == FLDopCanAssign)
+        return yes(result, assignable);
+    int32_t n = 0;
+    if (op != FLDopAssign || !assignable || !numberOf(value, n))
+        return yes(result, false);
+    member = n != 0;
+    return yes(result, true);
+}
+
+// A whole number: get gives it, set hands a taken number to the setter.
+bool whole(int32_t member, int op, fldval* value, fldval& result, bool assignable, const auto& set)
+{
+    if (op == FLDopGet) {
+        result.setLong(member);
+        return true;
+    }
+    if (op == FLDopCanAssign)
+        return yes(result, assignable);
+    int32_t n = 0;
+    if (op != FLDopAssign || !assignable || !numberOf(value, n))
+        return yes(result, false);
+    return yes(result, set(n));
+}
+
+bool colour(uint32_t& member, fldstrgrid& g, int op, fldval* value, fldval& result)
+{
+    return whole(int32_t(member), op, value, result, true, [&](int32_t n) {
+        member = uint32_t(n);
+        g.redrawAll(false);
+        return true;
+    });
+}
+
+// Method 965: with a column, whether it takes input; with a column and a flag, sets it.
+bool columnEditable(fldstrgrid& g, notationparams& params, fldval& result)
+{
+    fldval given, flagValue;
+    int32_t column = 0;
+    if (params.count() < 1 || !params.get(1, given) || !numberOf(&given, column) || column < 1 || column > 255)
+        return yes(result, false);
+    if (params.count() == 1)
+        return yes(result, g.columnEditable(column));
+    int32_t on = 0;
+    params.get(2, flagValue);
+    numberOf(&flagValue, on);
+    g.readOnlyColumns[size_t(column)] = on == 0;
+    if (column == g.currentColumn)
+        g.updateEditorState();
+    return yes(result, true);
+}
+
+bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result)
+{
+    return whole(rows ? g.defaultRowHeight : g.defaultColumnWidth, op, value, result, true, [&](int32_t n) {
+        if (n <= 0)
+            return false;
+        // Sizes kept apart from the default take the new default too.
+        if (rows && !g.uniformRows)
+            for (gridsize& s : g.rowItems)
+                s.size = int16_t(n);
+        if (!rows && !g.uniformColumns)
+            for (gridsize& s : g.columnItems)
+                s.size = int16_t(n);
+        (rows ? g.defaultRowHeight : g.defaultColumnWidth) = n;
+        if (rows)
+            g.vUnit = n;
+        else
+            g.hUnit = n;
+        relayout(g);
+        return true;
+    });
+}
+
+}  // namespace
+
+bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    const bool transposed = g.isTransposed();
+    // Counts and the current cell answer for the list as it is now.
+    g.syncFromList(false);
+    switch (id) {
+    case GRIDpropUserSizesColumns: return flag(g.userSizesColumns, op, value, result);
+    case GRIDpropHorzScrollBar:
+        if (!transposed)
+            return false;
+        if (op == FLDopGet)
+            result.setLong(0);
+        else
+            yes(result, false);
+        return true;
+    case GRIDpropDataName:
+        return FLDdataNameAttribute(g.context, g.dataRef, op, value, result, [&g](const FVALREF& ref) {
+            g.dataRef = ref;
+            g.refreshData(true);
+        });
+    case GRIDpropAppendRows: return flag(g.appendRows, op, value, result, !transposed);
+    case GRIDpropColumnWidths:
+        if (op == FLDopGet) {
+            const std::string text = widthsText(g);
+            result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+            return true;
+        }
+        if (op == FLDopCanAssign)
+            return yes(result, !g.inDesign());
+        if (op != FLDopAssign || g.inDesign() || !value)
+            return yes(result, false);
+        setWidths(g, *value);
+        return yes(result, true);
+    case GRIDpropCurrentColumn:
+        return whole(g.currentColumn, op, value, result, true, [&g](int32_t n) {
+            return n <= g.columnCount && g.setCurrentCell(g.currentRow, n, true, false);
+        });
+    case GRIDpropCurrentRow:
+        return whole(g.currentRow, op, value, result, true, [&g](int32_t n) {
+            return n <= g.rowCount && g.setCurrentCell(n, g.currentColumn, true, false);
+        });
+    case GRIDpropFixedColumns:
+        return whole(g.fixedColumns, op, value, result, !transposed, [&g](int32_t n) {
+            g.fixedColumns = std::max(n, 0);
+            relayout(g);
+            return true;
+        });
+    case GRIDpropFixedRows:
+        return whole(g.fixedRows, op, value, result, !transposed, [&g](int32_t n) {
+            g.fixedRows = std::max(n, 0);
+            relayout(g);
+            return true;
+        });
+    case GRIDpropColumnWidth: return defaultSize(g, false, op, value, result);
+    case GRIDpropRowHeight: return defaultSize(g, true, op, value, result);
+    case GRIDpropRowCount:
+        return whole(g.rowCount, op, value, result, true, [&g](int32_t n) {
+            g.rowCount = std::max(n, 1);
+            relayout(g);
+            return true;
+        });
+    case GRIDpropColumnCount:
+        return whole(g.columnCount, op, value, result, true, [&g](int32_t n) {
+            g.columnCount = std::max(n, 1);
+            relayout(g);
+            return true;
+        });
+    case GRIDpropColumns: return whole(g.columnCount, op, value, result, false, [](int32_t) { return false; });
+    case GRIDpropRows: return whole(g.rowCount, op, value, result, false, [](int32_t) { return false; });
+    case GRIDpropLineColour: return colour(g.gridLineColour, g, op, value, result);
+    case GRIDpropBackColour: return colour(g.gridBackColour, g, op, value, result);
+    case GRIDpropHorzTips:
+    case GRIDpropVertTips: {
+        const bool served = flag(id == GRIDpropHorzTips ? g.horzTips : g.vertTips, op, value, result);
+        if (op == FLDopAssign)
+            g.updateScrollRanges();
+        return served;
+    }
+    case GRIDpropColumnEditable:
+        if (op != FLDopGet || !params)
+            return false;
+        return columnEditable(g, *params, result);
+    case GRIDpropEntryOption:
+        if (!flag(g.entryOption, op, value, result))
+            return false;
+        if (op == FLDopAssign && g.editor)
+            g.editor->options = g.entryOption ? g.editor->options | EDoNoEditMenu : g.editor->options & ~uint32_t(EDoNoEditMenu);
+        return true;
+    default: return false;
+    }
+}
