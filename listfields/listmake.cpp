@@ -2,6 +2,7 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/tabpanemake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -11,6 +12,8 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     (void)record;
     (void)container;
     switch (kind) {
+    case WRkindTabPane: return TPANEmakeField(false, format, record, container);
+    case WRkindPagePane: return TPANEmakeField(true, format, record, container);
     default:
         return nullptr;
     }

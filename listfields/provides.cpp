@@ -2,6 +2,7 @@
 #include "listfields/services.h"
 
 #include "listfields/listmake.h"
+#include "listfields/tabpaneattrs.h"
 #include "windows/services.h"
 
 #include <utility>
@@ -10,5 +11,6 @@ void LSTprovideServices()
 {
     WINservices w = WINserviceTable();
     w.newListField = LSTmakeField;
+    w.listFieldCall = TPANEnotation;
     WINsetServices(std::move(w));
 }
