@@ -170,8 +170,9 @@ void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, c
 {
     format.setCurrentField(line);
     pane.context = context;
-    crb* extra = extraRow(format);
+    // The record read last stays valid only until the format reads another: flags first.
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    crb* extra = extraRow(format);
     uint32_t style = extra ? uint32_t(extra->getLong(colStyle)) : 0;
     style &= ~(TPANEpageVScroll | TPANEpageHScroll);
     if (flags & recordVScroll)
