@@ -18,3 +18,8 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
         return nullptr;
     }
 }
+
+bool LSTstoreField(fldbasic* field, wrfmt& format)
+{
+    return TPANEstoreField(field, format);
+}

@@ -12,5 +12,6 @@ void LSTprovideServices()
     WINservices w = WINserviceTable();
     w.newListField = LSTmakeField;
     w.listFieldCall = TPANEnotation;
+    w.storeListField = LSTstoreField;
     WINsetServices(std::move(w));
 }

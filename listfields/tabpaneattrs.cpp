@@ -379,7 +379,7 @@ bool properties(fldtpane& p, int m1, int m2, fldval* value, fldval& result)
     case idTabName: return currentTabProperty(p, m1, m2, value, result);
     case idPlacement:
         if (m2 == FLDopGet) {
-            result.setLong(p.atBottom() ? bottomConstant : topConstant);
+            result.setConst(int16_t(p.atBottom() ? bottomConstant : topConstant));
         } else if (m2 == FLDopCanAssign) {
             setBool(result, true);
         } else {
@@ -395,7 +395,7 @@ bool properties(fldtpane& p, int m1, int m2, fldval* value, fldval& result)
         return true;
     case idStyle:
         if (m2 == FLDopGet)
-            result.setLong(styleConstant(p));
+            result.setConst(int16_t(styleConstant(p)));
         else
             setBool(result, m2 == FLDopCanAssign || (value && setStyle(p, *value)));
         return true;

@@ -14,3 +14,7 @@ struct FLDCREATE;
 fldbasic* TPANEmakeField(bool paged, wrfmt& format, FLDCREATE& record, fldbasic* container);
 // Reads the pane's record (line of the format): its properties, its tabs and the fields on them.
 void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, const RECREF& context);
+// Writes a live pane into the format's current field record, and the fields on its pages after
+// it (each naming the pane and its tab); false when the field is no pane.
+bool TPANEstoreField(fldbasic* field, wrfmt& format);
+void TPANEstoreIntoRecord(fldtpane& pane, wrfmt& format);

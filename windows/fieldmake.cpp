@@ -1163,6 +1163,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeDataName(format, c->dataRef);
     if (auto* d = dynamic_cast<flddlistbound*>(f))
         storeDropList(format, *d);
+    if (const auto& store = WINserviceTable().storeListField; store && !standIn)
+        store(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);

@@ -48,6 +48,10 @@ struct WINservices {
     // field base's: true when the field answered. Empty: list fields have only the base's.
     std::function<bool(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)>
         listFieldCall{};
+    // Writes what a live list field keeps of its own into the format's current field record, once
+    // the field base's columns are written; false for a field it did not make. Empty: list fields
+    // are written with the field base's columns only.
+    std::function<bool(fldbasic* field, wrfmt& format)> storeListField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

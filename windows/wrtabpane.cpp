@@ -3,6 +3,8 @@
 // tab list (8: caption, tooltip, icon id), the design tab (9) and the shared fields (10).
 #include "windows/wrtabpane.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "core/texts.h"
@@ -58,33 +60,51 @@ qlist* tabList(crb* row, bool create)
 
 }  // namespace
 
-bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result)
+namespace {
+
+enum : int {
+    idTabCountOld = 797, idCurrentColour = 832, idOtherColour = 833, idTabCount = 840, idCaption = 841,
+    idPlacement = 842, idStyle = 843, idShowIcons = 844, idStripFocus = 845, idSeveralRows = 846,
+    idIconsOnly = 847, idTabIcon = 848, idTooltip = 849, idCurrentTab = 864, idCurrentPage = 865,
+    idPageCount = 866, idCaptions = 928, idTooltips = 929, idTabName = 1079,
+};
+constexpr int firstStyleConstant = 674, topConstant = 679, bottomConstant = 680;
+constexpr uint32_t bottomBit = 0x4, drawStyleBits = 0xF0, themedBits = 0xF0000000u, iconsBit = 0x100,
+                   focusBit = 0x800, singleRowBit = 0x200, slantedBits = 0x20, curvedBits = 0x80, stackedBits = 0x40,
+                   themedBit = 0x10000000;
+
+void answer(fldval& result, bool on) { result.setLong(on ? 1 : 0); }
+
+std::string cellText(qlist& list, int32_t row, int column)
 {
-    const int kind = format.fieldKind();
-    if ((kind != WRkindTabPane && kind != WRkindPagePane) ||
-        (property != 797 && property != 840 && property != 866))
+    fldval v;
+    list.getColVal(row, column, fftChar, 0, v);
+    str255 text;
+    v.getChar(text);
+    return std::string(text.cstring(STRtagInternal), size_t(text.length()));
+}
+
+void setCellText(qlist& list, int32_t row, int column, const std::string& text)
+{
+    str255 made(int(std::min<size_t>(text.size(), 255)), text.data(), STRtagInternal);
+    fldval cell;
+    cell.setChar(made, 0);
+    list.putColVal(row, column, cell);
+}
+
+std::string valueText(fldval* value)
+{
+    str255 text;
+    if (value)
+        value->getChar(text);
+    return std::string(text.cstring(STRtagInternal), size_t(text.length()));
+}
+
+// The tab count: new rows are captioned "Tab n", surplus rows go.
+bool setRowCount(crb* row, qlist* list, int32_t n)
+{
+    if (!list || n < 1 || n > maxTabs)
         return false;
-    if (code == 10) {
-        result.setLong(1);
-        return true;
-    }
-    if (code == 0) {
-        qlist* list = tabList(extraRow(format, false), false);
-        result.setLong(list ? list->rowCount() : 1);
-        return true;
-    }
-    bool ok = false;
-    const int32_t n = value ? value->getLongConv(ok) : 0;
-    if (code != 9 || !ok || n < 1 || n > maxTabs) {
-        result.setLong(0);
-        return true;
-    }
-    crb* row = extraRow(format, true);
-    qlist* list = tabList(row, true);
-    if (!list) {
-        result.setLong(0);
-        return true;
-    }
     while (list->rowCount() > n)
         list->deleteRow(list->rowCount());
     while (list->rowCount() < n) {
@@ -96,13 +116,228 @@ bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value
         std::string text(caption.cstring(STRtagInternal), size_t(caption.length()));
         if (size_t d = text.find('$'); d != std::string::npos)
             text.replace(d, 1, std::to_string(at));
-        fldval cell;
-        str255 made(int(text.size()), text.data(), STRtagInternal);
-        cell.setChar(made, 0);
-        list->putColVal(at, 1, cell);
+        setCellText(*list, at, 1, text);
     }
     if (row->getLong(designTabColumn) > n || row->getLong(designTabColumn) < 1)
         row->setLong(designTabColumn, 1);
-    result.setLong(list->rowCount() == n ? 1 : 0);
+    return list->rowCount() == n;
+}
+
+int styleConstantOf(uint32_t flags)
+{
+    if (flags & themedBit)
+        return firstStyleConstant;
+    switch (flags & drawStyleBits) {
+    case stackedBits: return firstStyleConstant + 2;
+    case slantedBits: return firstStyleConstant + 3;
+    case curvedBits: return firstStyleConstant + 4;
+    default: return firstStyleConstant + 1;
+    }
+}
+
+// The captions or tooltips of every row, each followed by a carriage return, and back.
+std::string joinedColumn(qlist* list, int column)
+{
+    std::string out;
+    for (int32_t r = 1; list && r <= list->rowCount(); ++r)
+        out += cellText(*list, r, column) + '\r';
+    return out;
+}
+
+void splitIntoColumn(qlist* list, int column, const std::string& text)
+{
+    size_t from = 0;
+    for (int32_t r = 1; list && r <= list->rowCount(); ++r) {
+        std::string part;
+        if (from <= text.size()) {
+            size_t cr = text.find('\r', from);
+            part = text.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
+            from = cr == std::string::npos ? text.size() + 1 : cr + 1;
+        }
+        setCellText(*list, r, column, part);
+    }
+}
+
+bool styleProperty(crb* row, int property, int code, fldval* value, fldval& result)
+{
+    uint32_t flags = row ? uint32_t(row->getLong(1)) : 0;
+    const bool slantedOrCurved = (flags & drawStyleBits) == slantedBits || (flags & drawStyleBits) == curvedBits;
+    if (code == 10) {
+        answer(result, property == idSeveralRows ? !slantedOrCurved
+                       : property == idIconsOnly ? (flags & singleRowBit) != 0
+                                                 : true);
+        return true;
+    }
+    bool ok = false;
+    const int32_t v = value ? value->getLongConv(ok) : 0;
+    switch (property) {
+    case idPlacement:
+        if (code == 0) {
+            result.setConst(int16_t((flags & bottomBit) ? bottomConstant : topConstant));
+            return true;
+        }
+        if (!ok || (v != topConstant && v != bottomConstant))
+            return answer(result, false), true;
+        flags = v == bottomConstant ? flags | bottomBit : flags & ~bottomBit;
+        break;
+    case idStyle: {
+        if (code == 0) {
+            result.setConst(int16_t(styleConstantOf(flags)));
+            return true;
+        }
+        if (!ok || v < firstStyleConstant || v > firstStyleConstant + 4)
+            return answer(result, false), true;
+        static const uint32_t bits[] = {themedBit, 0, stackedBits, slantedBits | singleRowBit,
+                                        curvedBits | singleRowBit};
+        flags = (flags & ~(drawStyleBits | themedBits)) | bits[v - firstStyleConstant];
+        break;
+    }
+    case idIconsOnly:
+        if (!(flags & singleRowBit))
+            return answer(result, false), true;
+        if (code == 0)
+            return answer(result, row->getLong(2) != 0), true;
+        row->setLong(2, v == 1 ? 1 : 0);
+        return answer(result, true), true;
+    default: {
+        const uint32_t bit = property == idShowIcons ? iconsBit : property == idStripFocus ? focusBit : singleRowBit;
+        const bool inverted = property == idSeveralRows;
+        const bool now = ((flags & bit) != 0) != inverted;
+        if (code == 0)
+            return answer(result, now), true;
+        if (property == idSeveralRows && slantedOrCurved)
+            return answer(result, false), true;
+        const bool on = v == 1;
+        if (on != now)
+            flags ^= bit;
+        if (property == idSeveralRows && on)
+            row->setLong(2, 0);
+        break;
+    }
+    }
+    row->setLong(1, int32_t(flags));
+    answer(result, true);
     return true;
+}
+
+}  // namespace
+
+bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result)
+{
+    const int kind = format.fieldKind();
+    if (kind != WRkindTabPane && kind != WRkindPagePane)
+        return false;
+    static const int served[] = {idTabCountOld, idCurrentColour, idOtherColour, idTabCount, idCaption, idPlacement,
+                                 idStyle, idShowIcons, idStripFocus, idSeveralRows, idIconsOnly, idTabIcon,
+                                 idTooltip, idCurrentTab, idCurrentPage, idPageCount, idCaptions, idTooltips,
+                                 idTabName};
+    if (std::find(std::begin(served), std::end(served), property) == std::end(served))
+        return false;
+    const bool paged = kind == WRkindPagePane;
+    if ((property == idTabName && !paged) || ((property == idCaptions || property == idTooltips) && paged))
+        return false;
+    if (code != 0 && code != 9 && code != 10)
+        return false;
+    // Reading uses the record as it stands; a change makes the row and the tab list first.
+    crb* row = extraRow(format, code == 9);
+    qlist* list = tabList(row, code == 9);
+    if (code == 9 && (!row || !list)) {
+        answer(result, false);
+        return true;
+    }
+    const int32_t rows = list ? std::max(list->rowCount(), int32_t(1)) : 1;
+    int32_t designTab = row ? std::clamp(row->getLong(designTabColumn), int32_t(1), rows) : 1;
+    if (code == 9 && list && list->rowCount() == 0)
+        setRowCount(row, list, 1);
+    bool ok = false;
+    const int32_t v = value ? value->getLongConv(ok) : 0;
+    switch (property) {
+    case idTabCountOld:
+    case idTabCount:
+    case idPageCount:
+    case idCurrentTab:
+    case idCurrentPage: {
+        const bool tabNumber = property == idCurrentTab || property == idCurrentPage;
+        if (code == 0)
+            result.setLong(tabNumber ? designTab : list ? list->rowCount() : 1);
+        else if (code == 10)
+            answer(result, true);
+        else if (tabNumber)
+            answer(result, ok && v >= 1 && v <= list->rowCount() && (row->setLong(designTabColumn, v), true));
+        else
+            answer(result, ok && setRowCount(row, list, v));
+        return true;
+    }
+    case idCurrentColour:
+    case idOtherColour: {
+        const int column = property == idCurrentColour ? 4 : 5;
+        if (code == 0)
+            result.setLong(row ? row->getLong(column) : 0);
+        else if (code == 10)
+            answer(result, true);
+        else {
+            row->setLong(column, v);
+            row->setLong(1, int32_t(uint32_t(row->getLong(1)) | 0x3000u));
+            answer(result, ok);
+        }
+        return true;
+    }
+    case idCaption:
+    case idTooltip:
+    case idTabName:
+    case idTabIcon: {
+        const int column = property == idCaption ? 1 : property == idTooltip ? 2 : property == idTabIcon ? 3 : 4;
+        if (code == 10) {
+            answer(result, true);
+        } else if (code == 0) {
+            if (column == 3) {
+                fldval cell;
+                if (list && designTab <= list->rowCount())
+                    list->getColVal(designTab, 3, fftInteger, 0, cell);
+                result.setLong(cell.getLongConv(ok));
+            } else {
+                const std::string text = list && designTab <= list->rowCount() ? cellText(*list, designTab, column) : "";
+                str255 out(int(text.size()), text.data(), STRtagInternal);
+                result.setChar(out, 0);
+            }
+        } else if (column == 3) {
+            fldval cell;
+            cell.setLong(v);
+            list->putColVal(designTab, 3, cell);
+            answer(result, ok);
+        } else {
+            std::string text = valueText(value);
+            setCellText(*list, designTab, column, column == 4 ? text.substr(0, 80) : text);
+            answer(result, true);
+        }
+        return true;
+    }
+    case idCaptions:
+    case idTooltips: {
+        const int column = property == idCaptions ? 1 : 2;
+        if (code == 0) {
+            const std::string text = joinedColumn(list, column);
+            str255 out(int(std::min<size_t>(text.size(), 255)), text.data(), STRtagInternal);
+            result.setChar(out, 0);
+        } else if (code == 10) {
+            answer(result, true);
+        } else {
+            splitIntoColumn(list, column, valueText(value));
+            answer(result, true);
+        }
+        return true;
+    }
+    default:
+        if (code == 9 || row)
+            return styleProperty(row, property, code, value, result);
+        // A record without its row reads the defaults: top, standard, one row of tabs... none set.
+        {
+            crb* none = nullptr;
+            if (code == 10)
+                return styleProperty(none, property, code, value, result);
+            result.setLong(property == idPlacement ? topConstant : property == idStyle ? firstStyleConstant + 1
+                                                                  : property == idSeveralRows ? 1 : 0);
+            return true;
+        }
+    }
 }
