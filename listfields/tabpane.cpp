@@ -313,12 +313,13 @@ bool fldtpane::setTabHidden(int n, bool hidden)
     const bool hidingCurrent = hidden && t == old;
     const bool hasLater = hidingCurrent && current < visibleTabCount();
     t->flags = uint8_t(hidden ? t->flags | tabHidden : t->flags & ~tabHidden);
+    // Hiding the current tab needs another tab that can be current, whichever way it is found.
+    const int to = hidingCurrent ? firstSelectable() : 0;
+    if (hidingCurrent && !to) {
+        t->flags &= uint8_t(~tabHidden);
+        return false;
+    }
     if (hidingCurrent && (current == 1 || hasLater)) {
-        const int to = firstSelectable();
-        if (!to) {
-            t->flags &= uint8_t(~tabHidden);
-            return false;
-        }
         if (old->page && FLDisField(old->page))
             WNDshowWindow(FLDgetHwnd(old->page), 0);
         current = 0;
@@ -328,12 +329,16 @@ bool fldtpane::setTabHidden(int n, bool hidden)
         if (old && old->page && FLDisField(old->page))
             WNDshowWindow(FLDgetHwnd(old->page), 0);
         current = 0;
-        int to = 0;
-        for (int v = 1; v <= visibleTabCount(); ++v)
+        int again = 0, lastSelectable = 0;
+        for (int v = 1; v <= visibleTabCount(); ++v) {
             if (findTab(v, true) == old)
-                to = v;
+                again = v;
+            if (!findTab(v, true)->disabled())
+                lastSelectable = v;
+        }
         computeTabWidths();
-        currentTab(to ? to : visibleTabCount());
+        // The current tab hidden as the last visible one: the last tab that can be current.
+        currentTab(again ? again : lastSelectable);
     }
     computeTabWidths();
     redrawPane();

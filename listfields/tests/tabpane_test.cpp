@@ -180,6 +180,24 @@ TEST_F(TabPane, DisablingAndHidingRefuseTheLastSelectableTab)
     EXPECT_TRUE(p->setTabDisabled(2, true));
 }
 
+TEST_F(TabPane, HidingTheLastVisibleCurrentTabNeverLeavesADisabledTabCurrent)
+{
+    fldtpane* p = make(3);
+    ASSERT_TRUE(p->setTabDisabled(2, true));
+    p->currentTab(3);
+    // Tab 3 is the last visible tab; tab 2 before it cannot be current.
+    ASSERT_TRUE(p->setTabHidden(3, true));
+    EXPECT_EQ(p->currentAbsolute(), 1);
+    EXPECT_TRUE(pageShown(p, 1));
+    // With tab 1 hidden too, nothing selectable would be left: refused.
+    ASSERT_TRUE(p->setTabHidden(3, false));
+    p->currentTab(p->toVisible(3));
+    ASSERT_TRUE(p->setTabHidden(1, true));
+    EXPECT_FALSE(p->setTabHidden(3, true));
+    EXPECT_FALSE(p->findTab(3, false)->hidden());
+    EXPECT_EQ(p->currentAbsolute(), 3);
+}
+
 TEST_F(TabPane, TwoTabsNamingOnePageShareItsWindowAndDeleteItOnce)
 {
     fldtpane* p = make(0);
