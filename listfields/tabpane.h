@@ -92,6 +92,8 @@ struct qpaneshared {
 };
 
 // The rectangles of a visible tab.
+struct FLDtipRequest;
+
 struct TPANEtabRects {
     qrect tab, icon, caption, clip;
     bool frontRow = false;
@@ -177,6 +179,9 @@ public:
     // The visible tab under a client point, 0 when none.
     int tabAtPoint(qpoint p);
     void paintStrip(os::Dc* dc);
+    // The tip of the tab under the request's point: only a tab with a tooltip gives one, placed
+    // 8 pixels below the tab; false when none.
+    bool tabTip(FLDtipRequest& request);
     void redrawPane();
 
     // ---- members

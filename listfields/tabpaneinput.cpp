@@ -6,6 +6,7 @@
 #include "core/keys.h"
 #include "core/ticks.h"
 #include "fields/fieldevent.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "listfields/tabpane.h"
 #include "os/display.h"
@@ -177,6 +178,13 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
                     t->page->pattern = pattern;
                 }
         break;
+    case FLDmTooltip:
+        // A tab with a tooltip gives its tip, 8 pixels below the tab; the strip gives no other.
+        if (wp == FLDtipAsked && lp && win == FLDgetHwnd(this) && !paged()) {
+            tabTip(*reinterpret_cast<FLDtipRequest*>(lp));
+            return 0;
+        }
+        break;
     case mFieldAdded: return 0;
     case mChildChanged: return 1;
     case mBackground: return 1;
@@ -217,4 +225,22 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     default: break;
     }
     return fldcontainer::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldtpane::tabTip(FLDtipRequest& request)
+{
+    layoutIfNeeded();
+    const int v = tabAtPoint(qpoint{request.x, request.y});
+    qpanetab* t = findTab(v, true);
+    if (!t || t->tooltip.empty())
+        return false;
+    const qrect clip = tabRects(v).clip;
+    request.text = t->tooltip.evaluate(255);
+    request.left = clip.left;
+    request.top = clip.top;
+    request.right = clip.right;
+    request.bottom = clip.bottom;
+    request.pointY = clip.bottom + 8;
+    request.ready = true;
+    return true;
 }

@@ -41,7 +41,8 @@ crb* extraRow(wrfmt& format, bool create)
     return row;
 }
 
-qlist* tabList(crb* row, bool create)
+// The tab list; a paged pane's keeps each tab's name in a fourth column.
+qlist* tabList(crb* row, bool create, bool paged = false)
 {
     fldval* held = row ? row->getFieldVal(tabsColumn, create) : nullptr;
     qlist* list = held && held->type() == fftList ? held->getList(false, true, false) : nullptr;
@@ -54,6 +55,8 @@ qlist* tabList(crb* row, bool create)
     RECDEFsetColumnType(*d, 1, fftdesc{fftChar, 0, 255});
     RECDEFsetColumnType(*d, 2, fftdesc{fftChar, 0, 255});
     RECDEFsetColumnType(*d, 3, fftdesc{fftInteger, 0, 0});
+    if (paged)
+        RECDEFsetColumnType(*d, 4, fftdesc{fftChar, 0, 80});
     held->setList(new qlist(d, true, false, error), true, false);
     return held->getList(false, true, false);
 }
@@ -240,7 +243,7 @@ bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value
         return false;
     // Reading uses the record as it stands; a change makes the row and the tab list first.
     crb* row = extraRow(format, code == 9);
-    qlist* list = tabList(row, code == 9);
+    qlist* list = tabList(row, code == 9, paged);
     if (code == 9 && (!row || !list)) {
         answer(result, false);
         return true;

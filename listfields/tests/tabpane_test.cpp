@@ -2,6 +2,7 @@
 // pages named by two tabs, shared fields, the single row's torn edge and scroll buttons, keys.
 #include <gtest/gtest.h>
 
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/pane.h"
 #include "listfields/tabpane.h"
@@ -143,6 +144,25 @@ TEST_F(TabPane, AClickOnATabSendsTheEventThenSwitches)
     p->mouseEvent(FLDgetHwnd(p), FLDmLeftDown, none, qpoint{(r3.clip.left + r3.clip.right) / 2, r3.clip.top + 3}, true);
     EXPECT_EQ(p->current, 2);
     EXPECT_EQ(tabEvents(), 1);
+}
+
+TEST_F(TabPane, OnlyATabWithATooltipGivesATipBelowIt)
+{
+    fldtpane* p = make(2);
+    ASSERT_TRUE(p->setTabTooltip(*p->findTab(2, false), "Second [1+1]"));
+    const qrect two = p->tabRects(2).clip, one = p->tabRects(1).clip;
+    FLDtipRequest asked;
+    asked.x = (two.left + two.right) / 2;
+    asked.y = two.top + 2;
+    p->eventProc(FLDgetHwnd(p), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&asked), 0);
+    ASSERT_TRUE(asked.ready);
+    EXPECT_EQ(asked.text, "Second 2");
+    EXPECT_EQ(asked.pointY, two.bottom + 8);
+    FLDtipRequest none;
+    none.x = (one.left + one.right) / 2;
+    none.y = one.top + 2;
+    p->eventProc(FLDgetHwnd(p), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
+    EXPECT_FALSE(none.ready);
 }
 
 TEST_F(TabPane, HidingATabBeforeTheCurrentOneKeepsItsPage)
