@@ -161,6 +161,37 @@ void splitIntoColumn(qlist* list, int column, const std::string& text)
     }
 }
 
+// A column of the design tab's row: caption, tooltip, icon or name.
+bool designTabCell(qlist* list, int32_t designTab, int property, int code, fldval* value, fldval& result)
+{
+    const int column = property == idCaption ? 1 : property == idTooltip ? 2 : property == idTabIcon ? 3 : 4;
+    bool ok = false;
+    if (code == 10) {
+        answer(result, true);
+    } else if (code == 0) {
+        if (column == 3) {
+            fldval cell;
+            if (list && designTab <= list->rowCount())
+                list->getColVal(designTab, 3, fftInteger, 0, cell);
+            result.setLong(cell.getLongConv(ok));
+        } else {
+            const std::string text = list && designTab <= list->rowCount() ? cellText(*list, designTab, column) : "";
+            str255 out(int(text.size()), text.data(), STRtagInternal);
+            result.setChar(out, 0);
+        }
+    } else if (column == 3) {
+        fldval cell;
+        cell.setLong(value ? value->getLongConv(ok) : 0);
+        list->putColVal(designTab, 3, cell);
+        answer(result, ok);
+    } else {
+        std::string text = valueText(value);
+        setCellText(*list, designTab, column, column == 4 ? text.substr(0, 80) : text);
+        answer(result, true);
+    }
+    return true;
+}
+
 bool styleProperty(crb* row, int property, int code, fldval* value, fldval& result)
 {
     uint32_t flags = row ? uint32_t(row->getLong(1)) : 0;
@@ -288,33 +319,7 @@ bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value
     case idCaption:
     case idTooltip:
     case idTabName:
-    case idTabIcon: {
-        const int column = property == idCaption ? 1 : property == idTooltip ? 2 : property == idTabIcon ? 3 : 4;
-        if (code == 10) {
-            answer(result, true);
-        } else if (code == 0) {
-            if (column == 3) {
-                fldval cell;
-                if (list && designTab <= list->rowCount())
-                    list->getColVal(designTab, 3, fftInteger, 0, cell);
-                result.setLong(cell.getLongConv(ok));
-            } else {
-                const std::string text = list && designTab <= list->rowCount() ? cellText(*list, designTab, column) : "";
-                str255 out(int(text.size()), text.data(), STRtagInternal);
-                result.setChar(out, 0);
-            }
-        } else if (column == 3) {
-            fldval cell;
-            cell.setLong(v);
-            list->putColVal(designTab, 3, cell);
-            answer(result, ok);
-        } else {
-            std::string text = valueText(value);
-            setCellText(*list, designTab, column, column == 4 ? text.substr(0, 80) : text);
-            answer(result, true);
-        }
-        return true;
-    }
+    case idTabIcon: return designTabCell(list, designTab, property, code, value, result);
     case idCaptions:
     case idTooltips: {
         const int column = property == idCaptions ? 1 : 2;
