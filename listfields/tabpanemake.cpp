@@ -11,7 +11,6 @@
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/winnums.h"
-#include "windows/winst.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -53,18 +52,6 @@ public:
     }
     pendingLoad pending;
 };
-
-RECREF contextOf(wrfmt& format, fldbasic* container)
-{
-    fldwininst* w = WINSTof(FLDgetTopParent(container));
-    wininst* instance = w ? w->windowInstance() : nullptr;
-    RECREF ctx;
-    if (instance)
-        ctx = instance->levelContext;
-    else if (format.library())
-        ctx.setClass(format.library(), format.classNumber());
-    return ctx;
-}
 
 std::string charOf(crb* row, int column)
 {
@@ -162,7 +149,7 @@ fldbasic* TPANEmakeField(bool paged, wrfmt& format, FLDCREATE& record, fldbasic*
     pane->pending.format = &format;
     pane->pending.line = format.currentField();
     pane->pending.design = record.design != 0;
-    pane->pending.context = contextOf(format, container);
+    pane->pending.context = WRFMTfieldContext(format, container);
     return pane;
 }
 

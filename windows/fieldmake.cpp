@@ -1096,6 +1096,8 @@ void WRFMTnextSectionKind(wrfmt& format)
     format.setFieldLong(WRfldSection, next);
 }
 
+RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container) { return fieldContext(format, container); }
+
 // ---- writing a field back
 
 int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)

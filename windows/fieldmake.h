@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
 #include "windows/winnums.h"
 
@@ -50,6 +51,10 @@ int WRFMTfieldsUnderConstruction();
 // is made (no current field, another container's field, a second-list field the window does not
 // take).
 bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build);
+
+// The context a field's data name and calculations are read in: the window instance's that holds
+// the container, else the format's class.
+RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container);
 
 // Writes a live field as a new line of a format's first list in the container of that number: its
 // kind, rectangle, own hidden and disabled settings, colours, pattern, name and text, with bit 30
