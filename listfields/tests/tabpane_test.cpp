@@ -6,7 +6,10 @@
 #include "fields/tests/fixture.h"
 #include "listfields/pane.h"
 #include "listfields/tabpane.h"
+#include "platform/gdicolours.h"
 #include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "os/window.h"
 
 namespace {
 
@@ -345,6 +348,46 @@ TEST_F(TabPane, TabCountKeepsRecordsThatComeBack)
     EXPECT_FALSE(p->setTabCount(33));
     EXPECT_FALSE(p->setTabCount(0));
     EXPECT_EQ(p->tabCount, 5);
+}
+
+// The strip as painted: the current tab and the page in the current-tab colour, the other tabs
+// in theirs; a single row that overflows shows its torn edge in the shadow colour.
+TEST_F(TabPane, TheStripPaintsTabsInTheirColoursAndATornEdge)
+{
+    fldtpane* p = make(8, qrect{0, 0, 249, 149});
+    for (int n = 1; n <= 8; ++n)
+        p->setTabCaption(*p->findTab(n, false), std::string(12, ' '));  // wide, with no ink inside
+    p->currentColour = 0x00FF00;
+    p->otherColour = 0x0000FF;
+    p->style |= TPANEsingleRow;
+    p->requestLayout();
+    auto pixelAt = [&](qpoint at) {
+        p->invalidateRect(nullptr);
+        os::winUpdate(FLDgetHwnd(p));
+        os::Win w = FLDgetHwnd(p);
+        os::Dc* dc = WNDstartDraw(w);
+        const uint32_t c = GDIgetPixel(dc, at.x, at.y) & 0xFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    p->layoutIfNeeded();
+    const qrect one = p->tabRects(1).tab, two = p->tabRects(2).tab;
+    EXPECT_EQ(pixelAt(qpoint{(one.left + one.right) / 2, (one.top + one.bottom) / 2}), 0x00FF00u);
+    EXPECT_EQ(pixelAt(qpoint{(two.left + two.right) / 2, (two.top + two.bottom) / 2}), 0x0000FFu);
+    ASSERT_TRUE(p->lastTabCutOff());
+    // The page shows the current tab's colour.
+    os::Win page = p->pageWindow(p->findTab(1, false));
+    WNDinvalidateRect(page, nullptr);
+    os::winUpdate(page);
+    os::Dc* dc = WNDstartDraw(page);
+    EXPECT_EQ(GDIgetPixel(dc, 10, 10) & 0xFFFFFF, 0x00FF00u);
+    WNDendDraw(page, dc);
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(p), &client);
+    // The torn edge's fourth segment sits right on the edge's column, in the last row.
+    const int32_t h = p->rowHeight / 7;
+    EXPECT_EQ(pixelAt(qpoint{client.right - TPANEtornEdge, client.top + 3 * h + h / 2}),
+              GDIgetRealColor(0x80000034) & 0xFFFFFF);
 }
 
 TEST(PaneBase, ATemplateCaptionGivesThePageItsWordBeforeTheTilde)
