@@ -179,6 +179,11 @@ public:
     // The visible tab under a client point, 0 when none.
     int tabAtPoint(qpoint p);
     void paintStrip(os::Dc* dc);
+    // ---- the pages' scroll bars (tabpanescroll.cpp)
+    void applyPageScrollBars();
+    void updatePageScrollRanges();
+    int32_t pageScrollPosition(bool vertical);
+    void scrollPages(bool vertical, int32_t position);
     // The tip of the tab under the request's point: only a tab with a tooltip gives one, placed
     // 8 pixels below the tab; false when none.
     bool tabTip(FLDtipRequest& request);

@@ -22,6 +22,10 @@ enum : int {
     idEnableTab = 188,
     idTabEnabled = 189,
     idIconId = 250,
+    idHorzScrollBar = 409,
+    idVertScrollBar = 410,
+    idHorzScrollPos = 498,
+    idVertScrollPos = 499,
     idTabCountOld = 797,
     idCurrentColour = 832,
     idOtherColour = 833,
@@ -332,6 +336,37 @@ bool currentTabProperty(fldtpane& p, int m1, int m2, fldval* value, fldval& resu
     return true;
 }
 
+// The pages' scroll bars and their positions, the same on every page.
+bool scrollProperty(fldtpane& p, int m1, int m2, fldval* value, fldval& result)
+{
+    bool ok = false;
+    if (m1 == idHorzScrollBar || m1 == idVertScrollBar) {
+        const uint32_t bit = m1 == idVertScrollBar ? TPANEpageVScroll : TPANEpageHScroll;
+        if (m2 == FLDopGet) {
+            setBool(result, (p.style & bit) != 0);
+        } else if (m2 == FLDopCanAssign || !value) {
+            setBool(result, m2 == FLDopCanAssign);
+        } else {
+            p.style = value->getLongConv(ok) ? p.style | bit : p.style & ~bit;
+            p.computePageRect();
+            p.updatePageScrollRanges();
+            setBool(result, true);
+        }
+        return true;
+    }
+    if (m2 == FLDopGet) {
+        result.setLong(p.pageScrollPosition(m1 == idVertScrollPos));
+    } else if (m2 == FLDopCanAssign || !value) {
+        setBool(result, m2 == FLDopCanAssign);
+    } else {
+        const int32_t position = value->getLongConv(ok);
+        if (ok)
+            p.scrollPages(m1 == idVertScrollPos, position);
+        setBool(result, ok);
+    }
+    return true;
+}
+
 bool properties(fldtpane& p, int m1, int m2, fldval* value, fldval& result)
 {
     const bool assign = m2 == FLDopAssign;
@@ -372,6 +407,10 @@ bool properties(fldtpane& p, int m1, int m2, fldval* value, fldval& result)
         }
         return true;
     }
+    case idHorzScrollBar:
+    case idVertScrollBar:
+    case idHorzScrollPos:
+    case idVertScrollPos: return scrollProperty(p, m1, m2, value, result);
     case idIconId:
     case idTabIcon:
     case idCaption:

@@ -164,6 +164,7 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         }
         requestLayout();
         computeTabWidths();
+        updatePageScrollRanges();
         return answer;
     }
     case FLDmEnabled:
@@ -186,7 +187,9 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         }
         break;
     case mFieldAdded: return 0;
-    case mChildChanged: return 1;
+    case mChildChanged:
+        updatePageScrollRanges();
+        return 1;
     case mBackground: return 1;
     case mParts:
         switch (wp) {
@@ -194,7 +197,7 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
             qpanetab* t = findTabOfWindow(os::Win(lp));
             return t ? absoluteNumber(t) : tabCount;
         }
-        case 3:
+        case 3: updatePageScrollRanges(); return 1;
         case 4: return 1;
         case 5: return lp >= 1 && lp <= tabCount ? lp : -1;
         case 6:

@@ -204,6 +204,7 @@ void fldtpane::computePageRect()
         if (!paged())
             t.page->background = TPANEfaceColour;
     }
+    applyPageScrollBars();
 }
 
 void fldtpane::layoutIfNeeded()

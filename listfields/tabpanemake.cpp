@@ -190,5 +190,6 @@ void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, c
         pane.current = 0;
         pane.currentTab(1);
     }
+    pane.updatePageScrollRanges();
     format.setCurrentField(line);
 }

@@ -9,6 +9,7 @@
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
+#include "os/scrollbar.h"
 #include "os/window.h"
 
 namespace {
@@ -388,6 +389,26 @@ TEST_F(TabPane, TheStripPaintsTabsInTheirColoursAndATornEdge)
     const int32_t h = p->rowHeight / 7;
     EXPECT_EQ(pixelAt(qpoint{client.right - TPANEtornEdge, client.top + 3 * h + h / 2}),
               GDIgetRealColor(0x80000034) & 0xFFFFFF);
+}
+
+TEST_F(TabPane, PagesWithScrollBarsReachTheirFields)
+{
+    fldtpane* p = make(2);
+    auto* far = addField(p, 2, qrect{5, 600, 54, 619});
+    p->fieldTab(far, 2);
+    p->style |= TPANEpageVScroll;
+    p->computePageRect();
+    p->updatePageScrollRanges();
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(WNDgetWindowLong(p->pageWindow(p->findTab(n, false)), -16) & os::ws::vScroll) << n;
+    EXPECT_FALSE(WNDgetWindowLong(p->pageWindow(p->findTab(1, false)), -16) & os::ws::hScroll);
+    // The second page's range reaches the field and one unit more; the first has nothing to show.
+    os::ScrollInfo two, one;
+    two.mask = one.mask = os::sif::range;
+    os::scrollGetInfo(p->pageWindow(p->findTab(2, false)), os::bar::vert, two);
+    os::scrollGetInfo(p->pageWindow(p->findTab(1, false)), os::bar::vert, one);
+    EXPECT_EQ(two.max, (619 + p->vUnit + 1) / p->vUnit);
+    EXPECT_LT(one.max, two.max);
 }
 
 TEST(PaneBase, ATemplateCaptionGivesThePageItsWordBeforeTheTilde)
