@@ -400,22 +400,112 @@ void fill(os::Dc* dc, const qrect& r, uint32_t colour)
     GDIfillRect(dc, &r, GDIgetStockBrush(4));
 }
 
+// A point of a tab shape given for tabs at the top; tabs at the bottom mirror it vertically.
+struct shapeFrame {
+    qrect r;
+    bool bottom;
+    qpoint at(int32_t x, int32_t y) const { return qpoint{x, bottom ? r.top + r.bottom - y : y}; }
+};
+
+void fillShape(os::Dc* dc, const qpoint* points, int16_t count, uint32_t colour)
+{
+    GDIsetTextColor(dc, resolved(colour));
+    os::Handle old = GDIselectObject(dc, GDIgetStockBrush(4));
+    GDIfillPoly(dc, points, count);
+    GDIselectObject(dc, old);
+}
+
+void line(os::Dc* dc, uint32_t colour, qpoint a, qpoint b) { FLDdrawLine(dc, colour, a.x, a.y, b.x, b.y); }
+
+// Standard and plain: a rectangle with a highlight left and top, a black and a shadow right side.
+void drawStandard(fldtpane& p, os::Dc* dc, const TPANEtabRects& r, bool isCurrent)
+{
+    qrect body = r.tab;
+    body.right = std::min(body.right, r.clip.right);
+    const shapeFrame f{body, p.atBottom()};
+    const int32_t inset = isCurrent ? 2 : 1;
+    fill(dc, qrect{body.left + inset, p.atBottom() ? body.top : body.top + inset, body.right - 2,
+                   p.atBottom() ? body.bottom - inset : body.bottom},
+         isCurrent ? p.currentColour : p.otherColour);
+    line(dc, highlightColour, f.at(body.left, body.bottom), f.at(body.left, body.top + 2));
+    line(dc, highlightColour, f.at(body.left, body.top + 2), f.at(body.left + 2, body.top));
+    line(dc, highlightColour, f.at(body.left + 2, body.top), f.at(body.right - 2, body.top));
+    if (r.cutOff)
+        return;
+    line(dc, 0, f.at(body.right - 2, body.top), f.at(body.right, body.top + 2));
+    line(dc, 0, f.at(body.right, body.top + 2), f.at(body.right, body.bottom));
+    line(dc, shadowColour, f.at(body.right - 1, body.top + 2), f.at(body.right - 1, body.bottom));
+}
+
+// Slanted: a trapezoid whose long side lies towards the page.
+void drawSlanted(fldtpane& p, os::Dc* dc, const TPANEtabRects& r, bool isCurrent, const qpanetab& t)
+{
+    const shapeFrame f{r.tab, p.atBottom()};
+    const int32_t L = r.tab.left, x = isCurrent ? L + 1 : L;
+    const int32_t w = t.textWidth - 1 + ((p.style & TPANEicons) ? 18 : 0);
+    const int32_t top = r.tab.top, base = isCurrent ? r.tab.bottom : r.tab.bottom - 2;
+    const qpoint shape[] = {f.at(L, base), f.at(x + 6, top), f.at(x + w + 6, top), f.at(x + w + 12, base)};
+    fillShape(dc, shape, 4, isCurrent ? p.currentColour : p.otherColour);
+    line(dc, isCurrent ? 0x80000036u : 0u, shape[0], shape[1]);
+    line(dc, 0, shape[1], shape[2]);
+    line(dc, 0, shape[2], shape[3]);
+    line(dc, shadowColour, qpoint{shape[2].x - 1, shape[2].y}, qpoint{shape[3].x - 1, shape[3].y});
+    if (!isCurrent)
+        line(dc, 0, shape[0], shape[3]);
+}
+
+// Curved: an eleven-point outline rounded at the top corners.
+void drawCurved(fldtpane& p, os::Dc* dc, const TPANEtabRects& r, bool isCurrent)
+{
+    const shapeFrame f{r.tab, p.atBottom()};
+    const int32_t L = r.tab.left, R = r.tab.right, T = r.tab.top, B = r.tab.bottom + (isCurrent ? 1 : 0);
+    const qpoint shape[] = {f.at(L, B),      f.at(L + 5, T + 5),  f.at(L + 7, T + 2),  f.at(L + 9, T + 1),
+                            f.at(L + 10, T + 1), f.at(R - 10, T + 1), f.at(R - 10, T + 1), f.at(R - 9, T + 1),
+                            f.at(R - 7, T + 2),  f.at(R - 5, T + 5),  f.at(R, B)};
+    const uint32_t colour = isCurrent ? p.currentColour : p.otherColour == TPANEdefaultColour ? 0xC0C0C0u : p.otherColour;
+    fillShape(dc, shape, 11, colour);
+    for (int i = 0; i + 1 < 11; ++i)
+        line(dc, 0, shape[i], shape[i + 1]);
+    line(dc, highlightColour, qpoint{shape[1].x + 1, shape[1].y}, qpoint{shape[5].x, shape[5].y + (p.atBottom() ? -1 : 1)});
+    line(dc, shadowColour, qpoint{shape[9].x - 1, shape[9].y}, qpoint{shape[10].x - 1, shape[10].y});
+    if (!isCurrent)
+        line(dc, 0, shape[0], shape[10]);
+}
+
+// Stacked cards: chamfered top corners, a thicker outline for the current card.
+void drawStacked(fldtpane& p, os::Dc* dc, const TPANEtabRects& r, bool isCurrent)
+{
+    qrect card = r.tab;
+    if (p.atBottom())
+        card.top += 2;
+    const shapeFrame f{card, p.atBottom()};
+    const int32_t inset = isCurrent ? 3 : 2;
+    fill(dc, qrect{card.left + inset, p.atBottom() ? card.top : card.top + inset, card.right - inset,
+                   p.atBottom() ? card.bottom - inset : card.bottom - (isCurrent ? 0 : 1)},
+         isCurrent ? p.currentColour : p.otherColour);
+    const qpoint outline[] = {f.at(card.left, card.bottom), f.at(card.left, card.top + 4), f.at(card.left + 4, card.top),
+                              f.at(card.right - 4, card.top), f.at(card.right, card.top + 4), f.at(card.right, card.bottom)};
+    for (int i = 0; i + 1 < 6; ++i)
+        line(dc, 0, outline[i], outline[i + 1]);
+    const int width = isCurrent ? 2 : 1;
+    for (int k = 1; k <= width; ++k) {
+        line(dc, 0x80000036u, f.at(card.left + k, card.bottom), f.at(card.left + k, card.top + 4));
+        line(dc, 0x80000036u, f.at(card.left + 4, card.top + k), f.at(card.right - 4, card.top + k));
+        line(dc, shadowColour, f.at(card.right - k, card.top + 4), f.at(card.right - k, card.bottom));
+    }
+}
+
 void drawTab(fldtpane& p, os::Dc* dc, int v, bool isCurrent)
 {
     TPANEtabRects r = p.tabRects(v);
     qpanetab* t = p.findTab(v, true);
     if (!t || r.clip.right <= r.clip.left)
         return;
-    qrect body = r.tab;
-    body.right = std::min(body.right, r.clip.right);
-    fill(dc, qrect{body.left + 1, body.top + 1, body.right - 1, body.bottom}, isCurrent ? p.currentColour : p.otherColour);
-    // Highlight up the left and along the edge away from the page, black down the right.
-    const int32_t away = p.atBottom() ? body.bottom : body.top;
-    FLDdrawLine(dc, highlightColour, body.left, p.atBottom() ? body.top : body.bottom, body.left, away);
-    FLDdrawLine(dc, highlightColour, body.left, away, body.right - 2, away);
-    if (!r.cutOff) {
-        FLDdrawLine(dc, 0, body.right, away, body.right, p.atBottom() ? body.top : body.bottom);
-        FLDdrawLine(dc, shadowColour, body.right - 1, away, body.right - 1, p.atBottom() ? body.top : body.bottom);
+    switch (p.drawStyle()) {
+    case TPANEslanted: drawSlanted(p, dc, r, isCurrent, *t); break;
+    case TPANEcurved: drawCurved(p, dc, r, isCurrent); break;
+    case TPANEstacked: drawStacked(p, dc, r, isCurrent); break;
+    default: drawStandard(p, dc, r, isCurrent); break;
     }
     const std::string caption = p.tabCaptionText(*t);
     if (caption.empty() || r.caption.left < 0)
@@ -463,6 +553,27 @@ void drawButtons(fldtpane& p, os::Dc* dc)
     }
 }
 
+// The focus rectangle of the current tab, while the pane has the focus and its strip takes it.
+void drawFocus(fldtpane& p, os::Dc* dc)
+{
+    if (FLDglobals().focus != &p || !(p.style & TPANEstripFocus) || !p.currentRecord())
+        return;
+    qrect r = p.tabRects(p.current).tab;
+    struct inset {
+        int32_t left, top, right, bottom;
+    };
+    const inset in = (p.style & TPANEthemed)                                          ? inset{3, 3, 3, 2}
+                     : p.drawStyle() == TPANEslanted || p.drawStyle() == TPANEcurved ? inset{6, 3, 6, 3}
+                     : p.drawStyle() == TPANEstacked                                  ? inset{3, 6, 3, 2}
+                                                                                      : inset{2, 2, 3, 2};
+    if (p.drawStyle() == TPANEstacked && p.atBottom())
+        r.top += 2;
+    const qrect focus{r.left + in.left, r.top + in.top, r.right - in.right, r.bottom - in.bottom};
+    GDIsetTextColor(dc, p.textSpec.colour ? p.textSpec.colour : 0x80000008u);
+    GDIsetBkColor(dc, resolved(p.currentColour));
+    GDIdrawFocusRect(dc, &focus);
+}
+
 }  // namespace
 
 void fldtpane::paintStrip(os::Dc* dc)
@@ -502,6 +613,7 @@ void fldtpane::paintStrip(os::Dc* dc)
     if (cutOff)
         drawTornEdge(*this, dc, strip);
     drawButtons(*this, dc);
+    drawFocus(*this, dc);
 }
 
 bool fldtpane::paint(os::Win win, WNDpaintStruct& ps)

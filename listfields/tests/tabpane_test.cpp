@@ -391,6 +391,27 @@ TEST_F(TabPane, TheStripPaintsTabsInTheirColoursAndATornEdge)
               GDIgetRealColor(0x80000034) & 0xFFFFFF);
 }
 
+// Slanted tabs are trapezoids: the current tab's middle takes its colour, the corner above its
+// slope shows the strip behind it.
+TEST_F(TabPane, SlantedTabsAreTrapezoids)
+{
+    fldtpane* p = make(2);
+    for (int n = 1; n <= 2; ++n)
+        p->setTabCaption(*p->findTab(n, false), std::string(12, ' '));
+    p->currentColour = 0x00FF00;
+    p->style = (p->style & ~uint32_t(TPANEdrawStyle)) | TPANEslanted | TPANEsingleRow;
+    p->requestLayout();
+    p->layoutIfNeeded();
+    p->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(p));
+    const qrect one = p->tabRects(1).tab;
+    os::Win w = FLDgetHwnd(p);
+    os::Dc* dc = WNDstartDraw(w);
+    EXPECT_EQ(GDIgetPixel(dc, (one.left + one.right) / 2, (one.top + one.bottom) / 2) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_NE(GDIgetPixel(dc, one.left + 1, one.top + 1) & 0xFFFFFF, 0x00FF00u);
+    WNDendDraw(w, dc);
+}
+
 TEST_F(TabPane, PagesWithScrollBarsReachTheirFields)
 {
     fldtpane* p = make(2);
