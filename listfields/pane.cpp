@@ -3,6 +3,7 @@
 
 #include "core/dialogtemplate.h"
 #include "core/texts.h"
+#include "fields/scrollbox.h"
 #include "fields/tree.h"
 #include "listfields/tabpane.h"
 #include "platform/wnd.h"
@@ -132,8 +133,11 @@ intptr_t fldtpage::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     switch (message) {
     case FLDmDesign:
         if ((wp & designTypeMask) == PANEdesignMousePosition) {
-            // Handled as the scroll box does, in the page's own coordinates.
-            break;
+            if (auto* request = reinterpret_cast<SBOXmouseRequest*>(lp)) {
+                request->text = PANEmousePositionText(request->point);
+                return 1;
+            }
+            return 0;
         }
         return parent ? parent->eventProc(FLDgetHwnd(parent), message, wp, lp, flag) : 0;
     case 1043: return parent ? parent->eventProc(FLDgetHwnd(parent), message, wp, lp, flag) : 0;
@@ -144,4 +148,19 @@ intptr_t fldtpage::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     default: break;
     }
     return fldpane::eventProc(win, message, wp, lp, flag);
+}
+
+std::string PANEmousePositionText(qpoint at)
+{
+    str255 loaded;
+    RESloadString(PANEtextMousePosition, loaded);
+    loaded.convertCharset(STRtagOs);
+    std::string text(loaded.cstring(STRtagOs), size_t(loaded.length()));
+    for (int32_t n : {at.x, at.y}) {
+        size_t d = text.find('$');
+        if (d == std::string::npos)
+            break;
+        text.replace(d, 1, std::to_string(n));
+    }
+    return text;
 }

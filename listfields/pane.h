@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "fields/container.h"
 
@@ -53,3 +54,5 @@ public:
 // The caption of a page's template gives the page its text up to the first "~"; a caption
 // without one leaves the text alone. True when it set the text.
 bool PANEtextFromCaption(fldpane* page, const std::string& caption);
+// The mouse position text a page gives in design mode: x and y in its client coordinates.
+std::string PANEmousePositionText(qpoint at);

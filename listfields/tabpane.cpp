@@ -530,3 +530,35 @@ void fldtpane::getColours(uint32_t& fore, uint32_t& back, uint16_t& pat)
     back = currentColour == TPANEdefaultColour ? TPANEfaceColour : currentColour;
     pat = 0;
 }
+
+void fldtpane::becomeHot()
+{
+    fldcontainer::becomeHot();
+    if (style & TPANEstripFocus)
+        redrawPane();
+}
+
+void fldtpane::loseHot()
+{
+    fldcontainer::loseHot();
+    if (style & TPANEstripFocus)
+        redrawPane();
+}
+
+void fldtpane::updateState()
+{
+    if (!inDesign())
+        FLDapplyEntryRule(this, false);
+    fldcontainer::updateState();
+}
+
+void fldtpane::setIdeStyle(bool themed, bool withIcons)
+{
+    style &= ~(uint32_t(TPANEdrawStyle) | TPANEsingleRow | 0xF0000000u);
+    style |= themed ? TPANEthemed : TPANEsingleRow;
+    if (withIcons)
+        style |= TPANEicons;
+    requestLayout();
+    firstShown = 1;
+    redrawPane();
+}

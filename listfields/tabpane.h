@@ -117,6 +117,11 @@ public:
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     void getColours(uint32_t& fore, uint32_t& back, uint16_t& pattern) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    void becomeHot() override;
+    void loseHot() override;
+    // Outside design mode the pane is disabled or hidden by its own and its containers' settings;
+    // then the fields on its pages follow their own rules.
+    void updateState() override;
 
     bool paged() const { return state & TPANEnoStrip; }
     int16_t drawStyle() const { return int16_t(style & TPANEdrawStyle); }
@@ -188,6 +193,8 @@ public:
     // 8 pixels below the tab; false when none.
     bool tabTip(FLDtipRequest& request);
     void redrawPane();
+    // The look the design environment's own panes take: themed, or one row of scrolling tabs.
+    void setIdeStyle(bool themed, bool withIcons);
 
     // ---- members
     uint32_t style = 0;

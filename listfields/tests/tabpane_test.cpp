@@ -2,6 +2,7 @@
 // pages named by two tabs, shared fields, the single row's torn edge and scroll buttons, keys.
 #include <gtest/gtest.h>
 
+#include "fields/scrollbox.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/pane.h"
@@ -430,6 +431,22 @@ TEST_F(TabPane, PagesWithScrollBarsReachTheirFields)
     os::scrollGetInfo(p->pageWindow(p->findTab(1, false)), os::bar::vert, one);
     EXPECT_EQ(two.max, (619 + p->vUnit + 1) / p->vUnit);
     EXPECT_LT(one.max, two.max);
+}
+
+// A page answers where the mouse is in its own coordinates, and hands other design notices to
+// its pane (here: the container reference a field placed on it takes).
+TEST_F(TabPane, APageAnswersTheMousePositionAndPassesOtherNoticesToItsPane)
+{
+    fldtpane* p = make(2);
+    p->currentTab(2);
+    fldpane* page = p->findTab(2, false)->page;
+    SBOXmouseRequest asked;
+    asked.point = qpoint{5, 7};
+    EXPECT_EQ(page->eventProc(FLDgetHwnd(page), FLDmDesign, PANEdesignMousePosition, reinterpret_cast<intptr_t>(&asked), 0), 1);
+    EXPECT_EQ(asked.text, "x 5, y 7");
+    const intptr_t reference = page->eventProc(FLDgetHwnd(page), FLDmDesign, 14, 0, 0);
+    EXPECT_EQ(reference & 0xFFFF, p->number);
+    EXPECT_EQ(reference >> 16, 2);
 }
 
 TEST(PaneBase, ATemplateCaptionGivesThePageItsWordBeforeTheTilde)
