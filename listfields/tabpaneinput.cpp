@@ -12,6 +12,7 @@
 #include "os/display.h"
 #include "platform/wndpaint.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 
 namespace {
 
@@ -166,6 +167,27 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         computeTabWidths();
         updatePageScrollRanges();
         return answer;
+    }
+    case FLDmSizeLimits: {
+        fldcontainer::eventProc(win, message, wp, lp, flag);
+        auto* limits = reinterpret_cast<WNDminMaxInfo*>(lp);
+        if (!limits)
+            return 0;
+        // The pane is at least as large as its largest page asks, with room for the strip.
+        int32_t width = 0, height = 0;
+        for (const auto& t : tabs) {
+            os::Win w = pageWindow(t.get());
+            if (!w)
+                continue;
+            WNDminMaxInfo page = *limits;
+            page.minTrackSize = qpoint{0, 0};
+            t->page->eventProc(w, message, wp, reinterpret_cast<intptr_t>(&page), flag);
+            width = std::max(width, page.minTrackSize.x);
+            height = std::max(height, page.minTrackSize.y);
+        }
+        limits->minTrackSize.x = width ? width : 50;
+        limits->minTrackSize.y = height + (paged() ? 0 : 50);
+        return 0;
     }
     case FLDmEnabled:
     case FLDmDisabled: redrawPane(); break;

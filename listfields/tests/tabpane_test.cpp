@@ -9,6 +9,7 @@
 #include "listfields/tabpane.h"
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
@@ -447,6 +448,16 @@ TEST_F(TabPane, APageAnswersTheMousePositionAndPassesOtherNoticesToItsPane)
     const intptr_t reference = page->eventProc(FLDgetHwnd(page), FLDmDesign, 14, 0, 0);
     EXPECT_EQ(reference & 0xFFFF, p->number);
     EXPECT_EQ(reference >> 16, 2);
+}
+
+TEST_F(TabPane, TheSmallestSizeMakesRoomForTheStrip)
+{
+    fldtpane* p = make(2);
+    WNDminMaxInfo limits;
+    p->eventProc(FLDgetHwnd(p), FLDmSizeLimits, 0, reinterpret_cast<intptr_t>(&limits), 0);
+    // Pages that ask for nothing: 50 across, the strip's 50 down.
+    EXPECT_EQ(limits.minTrackSize.x, 50);
+    EXPECT_EQ(limits.minTrackSize.y, 50);
 }
 
 TEST(PaneBase, ATemplateCaptionGivesThePageItsWordBeforeTheTilde)
