@@ -169,6 +169,10 @@ public:
     void layoutIfNeeded();
     void computeTabWidths();
     void arrangeRows();
+    // Fills the rows from a width (less a reduction that grows by step at each break); notes
+    // whether a tab changed its row. Answers the rows.
+    uint8_t fillRows(int32_t usable, int32_t reduction, int32_t step = 0, bool* changed = nullptr);
+    uint8_t fillStackedRows(int32_t usable, int32_t clientHeight);
     void computePageRect();
     // Whether the single row shows its scroll buttons (a tab cut off, or scrolled).
     void updateScrollState();
@@ -214,6 +218,7 @@ public:
     int16_t hotTab = 0;
     std::vector<std::unique_ptr<qpanetab>> tabs;
     uint8_t rows = 1;
+    int32_t stackReduction = 0;  // the width stacked rows lost to their steps
     uint8_t state = 0;
     uint8_t dying = 0;
     std::vector<qpaneshared> shared;

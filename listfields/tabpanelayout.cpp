@@ -86,6 +86,52 @@ void fldtpane::updateScrollState()
     state = uint8_t(singleRow() && (cut || firstShown != 1) ? state | TPANEscrollButtons : state & ~TPANEscrollButtons);
 }
 
+uint8_t fldtpane::fillRows(int32_t usable, int32_t reduction, int32_t step, bool* changed)
+{
+    // Rows fill in tab order; hidden tabs take their width (0) + 1. Stacked cards lose a step of
+    // width at every row break.
+    int32_t left = usable - reduction;
+    uint8_t row = 1;
+    for (int i = 0; i < std::min(int(tabCount), int(tabs.size())); ++i) {
+        qpanetab& t = *tabs[size_t(i)];
+        left -= t.width + 1;
+        if (left < 0 && i > 0 && row < 255) {
+            ++row;
+            reduction += step;
+            left = usable - reduction - (t.width + 1);
+        }
+        if (changed && t.row != row)
+            *changed = true;
+        t.row = row;
+    }
+    stackReduction = reduction;
+    return row;
+}
+
+uint8_t fldtpane::fillStackedRows(int32_t usable, int32_t clientHeight)
+{
+    uint8_t row = 1;
+    for (int narrowing = 0; narrowing < 256; ++narrowing) {
+        // Two runs: the second starts from the width the first one's steps took.
+        int32_t reduction = 0;
+        for (int run = 0; run < 2; ++run) {
+            bool changed = true;
+            for (int pass = 0; changed && pass < 32; ++pass) {
+                changed = false;
+                row = fillRows(usable, reduction, 10, &changed);
+            }
+            reduction = stackReduction;
+        }
+        const int count = std::min(int(tabCount), int(tabs.size()));
+        if (row * rowHeight <= clientHeight || count == 0 || tabs[0]->width <= 2)
+            break;
+        // Too many rows for the height: every card one pixel narrower, and again.
+        for (int i = 0; i < count; ++i)
+            tabs[size_t(i)]->width = int16_t(std::max(tabs[size_t(i)]->width - 1, 2));
+    }
+    return row;
+}
+
 void fldtpane::arrangeRows()
 {
     const uint8_t before = rows;
@@ -100,25 +146,15 @@ void fldtpane::arrangeRows()
     const qrect c = clientOf(*this);
     int32_t usable = (c.right - c.left + 1) - indent;
     usable -= drawStyle() == TPANEstandard ? 4 : drawStyle() == TPANEstacked ? 1 : 0;
-    // Rows fill in tab order; hidden tabs take their width (0) + 1.
-    int32_t left = usable;
-    uint8_t row = 1;
-    for (int i = 0; i < count; ++i) {
-        qpanetab& t = *tabs[size_t(i)];
-        left -= t.width + 1;
-        if (left < 0 && i > 0) {
-            ++row;
-            left = usable - (t.width + 1);
-        }
-        t.row = row;
-    }
+    uint8_t row = drawStyle() == TPANEstacked ? fillStackedRows(usable, c.bottom - c.top + 1) : fillRows(usable, 0);
     rows = row;
     if (rows > 1) {
+        const int32_t W = usable - (drawStyle() == TPANEstacked ? 10 * rows - 10 : 0);
         // The last row takes tabs from the one before while that has at least two more.
         for (bool moved = true; moved;) {
             moved = false;
             int c1 = 0, c2 = 0, lastOfPrevious = -1;
-            int32_t S = 0, A = 20 * rows - 40;
+            int32_t S = drawStyle() == TPANEstacked ? 20 * rows - 20 : 0, A = 20 * rows - 40;
             bool firstOfLast = true;
             for (int i = 0; i < count; ++i) {
                 qpanetab& t = *tabs[size_t(i)];
@@ -135,7 +171,7 @@ void fldtpane::arrangeRows()
                     firstOfLast = false;
                 }
             }
-            if (c1 - c2 >= 2 && A + S < usable && lastOfPrevious >= 0) {
+            if (c1 - c2 >= 2 && A + S < W && lastOfPrevious >= 0) {
                 tabs[size_t(lastOfPrevious)]->row = rows;
                 moved = true;
             }
@@ -149,7 +185,7 @@ void fldtpane::arrangeRows()
                     ++n;
                     last = i;
                 }
-            const int32_t spare = usable - total;
+            const int32_t spare = W - total;
             if (n == 0 || spare <= 0)
                 continue;
             for (int i = 0; i < count; ++i)

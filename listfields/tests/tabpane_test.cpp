@@ -317,6 +317,31 @@ TEST_F(TabPane, RowsWrapAndHiddenTabsTakeOnePixel)
     EXPECT_EQ(p->findTab(4, false)->width, 0);
 }
 
+TEST_F(TabPane, StackedCardsStepTheirRows)
+{
+    fldtpane* p = make(10, qrect{0, 0, 199, 299});
+    p->style = (p->style & ~uint32_t(TPANEdrawStyle)) | TPANEstacked;
+    p->computeTabWidths();
+    ASSERT_GT(p->rows, 1);
+    // All cards are one width; each row further from the page is shifted 10 pixels right.
+    const int16_t width = p->findTab(1, false)->width;
+    for (int n = 2; n <= p->tabCount; ++n)
+        EXPECT_GE(p->findTab(n, false)->width, width - 1) << n;
+    qpanetab* current = p->currentRecord();
+    int back = 0;
+    for (int v = 1; v <= p->visibleTabCount() && !back; ++v)
+        if (p->findTab(v, true)->row != current->row && p->tabRects(v).firstOfRow)
+            back = v;
+    ASSERT_TRUE(back);
+    const int steps = (p->findTab(back, true)->row - current->row + p->rows) % p->rows;
+    ASSERT_TRUE(p->tabRects(1).frontRow);  // tab 1 is current
+    EXPECT_EQ(p->tabRects(back).tab.left, p->tabRects(1).tab.left + 10 * steps);
+    // The page ends 10 pixels in for every row after the first.
+    qrect field;
+    FLDgetRectInParent(p, field);
+    EXPECT_EQ(p->pageRect.right, field.right - field.left + 1 - 5 - (10 * p->rows - 10));
+}
+
 TEST_F(TabPane, CtrlTabWrapsAndArrowsStopAtTheEnds)
 {
     fldtpane* p = make(3);
