@@ -140,9 +140,14 @@ bool fldtpane::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 
 bool fldtpane::sendEventToOwner(fldevent& event, qevent*& result)
 {
-    // A queued click that names a tab (its absolute number) chooses it, as a click would.
+    // A queued click that names a tab (its absolute number) chooses it, as a click would; one
+    // that names none lands on no tab and, like a click beside the tabs, reports nothing.
     if (!result && event.code == queuedClickWithValues && event.field() == this && !FLDisDisabled(this)) {
         selectTab(int(event.value), nullptr);
+        return true;
+    }
+    if (!result && event.code == FLDevQueuedClick && event.field() == this) {
+        EVTassignOwned(result, &EVTemptyEvent);
         return true;
     }
     return fldcontainer::sendEventToOwner(event, result);
