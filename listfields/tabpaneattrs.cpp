@@ -13,6 +13,7 @@
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/winfields.h"
+#include "windows/winstatusbar.h"
 
 namespace {
 
@@ -71,15 +72,7 @@ void setText(fldval& result, const std::string& text)
 
 void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
 
-bool longParam(notationparams& params, int n, int32_t& out)
-{
-    fldval v;
-    if (!params.get(n, v))
-        return false;
-    bool ok = false;
-    out = v.getLongConv(ok);
-    return ok;
-}
+bool longParam(notationparams& params, int n, int32_t& out) { return WINSTparameterNumber(params, n, out); }
 
 // The field an item reference parameter names (a field of a window), null when it names none.
 fldbasic* fieldParam(notationparams& params, int n)
