@@ -412,6 +412,15 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
             return failCode(c, f.line, "the field cannot be added", e);
         int field = format->currentField();
         fieldNumbers[&f] = field;
+        if (!f.container.empty()) {
+            int container = 0;
+            for (const LSfield& other : c.fields)
+                if (&other != &f && lower(other.name) == lower(f.container) && fieldNumbers.count(&other))
+                    container = fieldNumbers[&other];
+            if (!container)
+                return failAt(c.file, f.containerLine, "no field \"" + f.container + "\" before this one");
+            format->setFieldContainer(container, f.containerTab);
+        }
         format->setLineText(field, internal(f.name));
         if (!f.data.empty() &&
             format->setFieldDataName(reinterpret_cast<const unsigned char*>(f.data.data()), int32_t(f.data.size())) != 0)
@@ -836,6 +845,17 @@ struct classReader {
             return fails(word + " belongs to a field: put it after \"field\"");
         } else if (word == "data") {
             field->data = rest;
+        } else if (word == "in") {
+            std::string tab;
+            field->container = firstWord(rest, tab);
+            field->containerLine = line;
+            if (field->container.empty() || lower(field->container) == lower(field->name))
+                return fails("in needs the name of another field, and a tab number after it");
+            if (!tab.empty()) {
+                if (tab.size() > 2 || tab.find_first_not_of("0123456789") != std::string::npos)
+                    return fails("the tab after the container's name is a number from 1 to 32");
+                field->containerTab = std::stoi(tab);
+            }
         } else {
             field->text = rest;
             field->hasText = true;
@@ -897,7 +917,8 @@ struct classReader {
             return variableDirective(word, rest);
         if (word == "line")
             return searchLineDirective(rest);
-        if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property")
+        if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property" ||
+            word == "in")
             return windowDirective(word, rest);
         if (word == "method")
             return methodDirective(rest);

@@ -60,6 +60,10 @@ struct LSfield {
     std::vector<LSproperty> properties;
     std::vector<LSmethod> methods;
     int line = 0;
+    // The field of the class it stands in (an earlier field) and the tab it is on (0: the first).
+    std::string container;
+    int containerTab = 0;
+    int containerLine = 0;
 };
 
 // A column of a schema class or a line of a query class, as written.

@@ -6,6 +6,7 @@
 #include "listfields/listbox.h"
 #include "listfields/stringgrid.h"
 #include "listfields/stringgridmake.h"
+#include "listfields/tabpanemake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -15,18 +16,24 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     case WRkindListBox: return LSTmakeListBox(format, record, container);
     case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
     case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);
+    case WRkindTabPane: return TPANEmakeField(false, format, record, container);
+    case WRkindPagePane: return TPANEmakeField(true, format, record, container);
     default:
         return nullptr;
     }
 }
 
-void LSTstoreField(fldbasic* field, wrfmt& format)
+bool LSTstoreField(fldbasic* field, wrfmt& format)
 {
+    if (TPANEstoreField(field, format))
+        return true;
     if (fldhlist* headed = LSTasHeadedList(field))
         LSTstoreHeadedList(*headed, format);
     else if (fldboundlist* box = LSTasListBox(field))
         LSTstoreListBox(*box, format);
     else if (fldstrgrid* g = GRIDasStringGrid(field))
         GRIDstoreStringGrid(*g, format);
+    else
+        return false;
+    return true;
 }
-

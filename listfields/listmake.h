@@ -8,6 +8,6 @@ struct FLDCREATE;
 // The live field of a list kind made from the current field record of a class format, in its
 // container; null for a kind this layer does not make (the window layer then makes a stand-in).
 fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container);
-// The list field layer's own columns of a live field written back into the format's current
-// field record; nothing for a field of another kind.
-void LSTstoreField(fldbasic* field, wrfmt& format);
+// Writes what a live list field keeps of its own into the format's current field record (after
+// the field base's columns); false for a field this layer did not make.
+bool LSTstoreField(fldbasic* field, wrfmt& format);

@@ -2,6 +2,7 @@
 #include "listfields/services.h"
 
 #include "listfields/listmake.h"
+#include "listfields/tabpaneattrs.h"
 #include "windows/services.h"
 
 #include <utility>
@@ -10,6 +11,7 @@ void LSTprovideServices()
 {
     WINservices w = WINserviceTable();
     w.newListField = LSTmakeField;
+    w.listFieldCall = TPANEnotation;
     w.storeListField = LSTstoreField;
     WINsetServices(std::move(w));
 }

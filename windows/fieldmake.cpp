@@ -1258,7 +1258,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeDropList(format, *d);
     if (auto* c = dynamic_cast<fldcombobound*>(f))
         storeCombo(format, *c);
-    if (const auto& store = WINserviceTable().storeListField)
+    if (const auto& store = WINserviceTable().storeListField; store && !standIn)
         store(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);

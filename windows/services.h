@@ -25,6 +25,8 @@
 
 class wrfmt;
 class fldbasic;
+class fldval;
+class notationparams;
 struct FLDCREATE;
 
 struct WINservices {
@@ -42,10 +44,14 @@ struct WINservices {
     // paged panes, table) made from the current field record of a class format in its container;
     // null for a kind that layer does not make. Empty: fields of those kinds are stand-ins.
     std::function<fldbasic*(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)> newListField{};
-    // The columns of the current field record of a format that a live field of a list kind keeps
-    // of its own (its data name, calculation, selection mode, ...), written after those of every
-    // field. Empty: a list field is written back with the columns of every field alone.
-    std::function<void(fldbasic* field, wrfmt& format)> storeListField{};
+    // A property or method of a live list field (m1 the id, m2 the operation), asked before the
+    // field base's: true when the field answered. Empty: list fields have only the base's.
+    std::function<bool(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        listFieldCall{};
+    // Writes what a live list field keeps of its own into the format's current field record, once
+    // the field base's columns are written; false for a field it did not make. Empty: list fields
+    // are written with the field base's columns only.
+    std::function<bool(fldbasic* field, wrfmt& format)> storeListField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

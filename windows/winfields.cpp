@@ -1,5 +1,6 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "windows/services.h"
 #include "windows/fieldsatruntime.h"
 #include "windows/livefieldgroup.h"
 #include "windows/wingeometry.h"
@@ -215,6 +216,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     fldbasic* f = field();
+    if (f && WINserviceTable().listFieldCall && WINserviceTable().listFieldCall(*f, m1, m2, m3, params, result))
+        return 1;
     if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
               WINfieldItemOwners(*this, *f, m1, m2, m3, params, result)))
         return 1;

@@ -16,6 +16,7 @@
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 #include "windows/wrpropsshared.h"
+#include "windows/wrtabpane.h"
 
 using namespace wrpropsShared;
 
@@ -79,6 +80,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
     setCurrentField(field);
     if (current_ == 0 || (third != 0 && third != 11))
         return false;
+    if (WRTPANErecordAttribute(*this, property, code, value, result))
+        return true;
     return fieldCommonAttribute(property, code, value, result) ||
            fieldAppearanceAttribute(property, code, value, result) || fieldKindAttribute(property, code, value, result);
 }

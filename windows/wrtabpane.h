@@ -1,0 +1,13 @@
+// windows/wrtabpane: the tab pane's and paged pane's properties read and set in their field record
+// while the class is edited without a live window (the extra-properties row of column 3).
+#pragma once
+
+class wrfmt;
+class fldval;
+
+// Field-type codes 23 and 27 only. The design tab (864, 865; column 9) stands in for the current
+// tab: the tab count (797, 840, 866; 1 to 32, new tabs captioned "Tab n"), the design tab's
+// caption, tooltip, icon and name (841, 849, 848, 1079 of a paged pane), all captions or tooltips
+// (928, 929, each followed by a carriage return), the tab colours (832, 833), placement (842),
+// style (843) and the style flags (844 to 847). False for ids it does not serve.
+bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);
