@@ -8,9 +8,9 @@
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
+#include "exec/flow.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
-#include "exec/methodline.h"
 #include "values/fldval.h"
 
 namespace {
@@ -36,38 +36,14 @@ public:
     // The next "On" line at the method's own level; the call goes on behind it.
     bool nextSelectionLine(bool& other) override
     {
-        const handle* block = call_.lines();
-        if (!block)
+        uint16_t found = 0;
+        if (!CMDfindLevelLine(
+                call_, [](uint16_t c) { return c == MCMDonEvents || c == MCMDonOtherEvents; }, found) ||
+            !EXECreadLine(call_, call_.lineStart, found_))
             return false;
-        const uint8_t* bytes = block->data();
-        const int32_t used = block->size();
-        int32_t p = call_.position;
-        int16_t passed = 0;
-        int depth = 0;
-        if (p < 1 || p >= used || !SEQlineSizeRaw(bytes, used, p))
-            return false;
-        for (;;) {
-            const uint16_t command = uint16_t(bytes[p] << 8 | bytes[p + 1]);
-            ++passed;
-            if (depth == 0 && (command == MCMDonEvents || command == MCMDonOtherEvents)) {
-                call_.lineStart = p;
-                call_.position = p + SEQlineSizeRaw(bytes, used, p);
-                call_.lineNumber = int16_t(call_.lineNumber + passed);
-                other = command == MCMDonOtherEvents;
-                if (!EXECreadLine(call_, p, found_))
-                    return false;
-                line_ = &found_;
-                return true;
-            }
-            if (CMDisFlowCommand(command)) {
-                if (CMDinSet(CMDset::openers, command))
-                    ++depth;
-                else if (depth > 0 && CMDinSet(CMDset::closers, command))
-                    --depth;
-            }
-            if (!SEQnextLineRaw(bytes, used, p))
-                return false;
-        }
+        other = found == MCMDonOtherEvents;
+        line_ = &found_;
+        return true;
     }
 
 private:

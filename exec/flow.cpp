@@ -2,6 +2,7 @@
 #include "exec/flow.h"
 
 #include <cmath>
+#include <functional>
 
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
@@ -627,7 +628,7 @@ int continueLoop(seqnrec&, RECREF& ctx, qcontext& context)
 
 }  // namespace
 
-bool CMDfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
+bool CMDfindLevelLine(methodcall& c, const std::function<bool(uint16_t)>& wanted, uint16_t& found)
 {
     found = 0;
     const handle* block = c.lines();
@@ -643,14 +644,14 @@ bool CMDfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
     for (;;) {
         uint16_t command = uint16_t(bytes[p] << 8 | bytes[p + 1]);
         ++passed;
+        if (depth == 0 && wanted(command)) {
+            found = command;
+            c.lineStart = p;
+            c.position = p + SEQlineSizeRaw(bytes, used, p);
+            c.lineNumber = int16_t(c.lineNumber + passed);
+            return true;
+        }
         if (CMDisFlowCommand(command)) {
-            if (depth == 0 && CMDinSet(set, command)) {
-                found = command;
-                c.lineStart = p;
-                c.position = p + SEQlineSizeRaw(bytes, used, p);
-                c.lineNumber = int16_t(c.lineNumber + passed);
-                return true;
-            }
             if (CMDinSet(CMDset::openers, command))
                 ++depth;
             else if (depth > 0 && CMDinSet(CMDset::closers, command))
@@ -659,6 +660,12 @@ bool CMDfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
         if (!SEQnextLineRaw(bytes, used, p))
             return false;
     }
+}
+
+bool CMDfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
+{
+    return CMDfindLevelLine(c, [set](uint16_t command) { return CMDisFlowCommand(command) && CMDinSet(set, command); },
+                            found);
 }
 
 void FLOWcontribute()

@@ -8,6 +8,8 @@
 // do not count as lines run. Errors are returned as numbers (errnums.h).
 #pragma once
 
+#include <functional>
+
 #include "exec/commands.h"
 
 // Contributes the handlers to the command table (done by the table's first build).
@@ -18,6 +20,8 @@ void FLOWcontribute();
 // counts the lines passed. False (nothing moved) when there is none.
 class methodcall;
 bool CMDfindBlockLine(methodcall& call, CMDset set, uint16_t& found);
+// The same for any line the test wants (at the call's own level, nested blocks skipped).
+bool CMDfindLevelLine(methodcall& call, const std::function<bool(uint16_t)>& wanted, uint16_t& found);
 // A user interruption seen by a loop line (every few lines the clock is read): 12 when the
 // interruption flag is set, else 1.
 class qcontext;
