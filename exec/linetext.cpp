@@ -43,6 +43,7 @@ constexpr int textOption1 = 2621;  // options 1 to 8: 2621 to 2628
 constexpr int textRadio1 = 2631;   // radio labels of values 23 to 26: 2631 to 2634
 constexpr int textRemoveHandler = 2759;  // the option of the error handler registration
 constexpr int textRedraw = 2765, textRedrawEverywhere = 2766;  // the clipboard commands' options
+constexpr int textDiscardEvent = 2769, textPassEventOn = 2770;  // the event commands' options
 
 struct range {
     int from, to;
@@ -257,6 +258,11 @@ void fillRow(int c, SEQlayout& r)
         r.optionLabels[0] = textRedraw;
         r.optionLabels[1] = textRedrawEverywhere;
         break;
+    case MCMDquitEventHandler:
+        r.optionLabels[0] = textDiscardEvent;
+        r.optionLabels[1] = textPassEventOn;
+        break;
+    case MCMDprocessEventNow: r.optionLabels[0] = textDiscardEvent; break;
     case MCMDforEachLine:
         r.optionLabels[0] = 2758;
         r.optionLabels[1] = 0;
