@@ -235,6 +235,9 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         return 1;
     default: return fldlist::eventProc(win, message, wp, lp, flag);
     }
+    // A field that reports no events (or one being designed) is granted what it asks.
+    if (!isClassField() || inDesign())
+        return 1;
     TREEnode* before = eventNode;
     eventNode = node;
     const uint32_t serial = serialNumber;
@@ -591,7 +594,7 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
     if (!changed)
         return 0;
     bool usedAdjusted = false;
-    if (collapsed) {
+    if (collapsed && remembered) {
         if (const int32_t again = rowOfNode(remembered))
             setCurrentLine(again, false);
         else {

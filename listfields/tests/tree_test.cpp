@@ -232,6 +232,12 @@ TEST_F(Tree, ExpandAsksEventFiftyFourAndARefusalLeavesTheNodeCollapsed)
     EXPECT_EQ(t->toggleRow(1, false), 0);
     EXPECT_TRUE(a->expanded());
     EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "  B", "Z"}));
+    // A field that reports no events is not asked: the collapse proceeds.
+    t->updateFlags &= ~FLDuClassField;
+    seen.clear();
+    EXPECT_EQ(t->toggleRow(1, false), 0);
+    EXPECT_FALSE(a->expanded());
+    EXPECT_TRUE(seen.empty());
     delete t;
 }
 
