@@ -153,6 +153,37 @@ void TREEnode::maxLevel(bool recursive, int16_t& most) const
     }
 }
 
+TREEnode* TREEnode::nextNode(bool enter) const
+{
+    if (enter && !children.empty())
+        return children.front();
+    if (!parent)
+        return tree ? tree->topLevelSibling(this, true) : nullptr;
+    if (const int32_t at = parent->indexOfChild(this); at < parent->childCount())
+        return parent->childAt(at + 1);
+    return enter ? parent->nextAfter() : nullptr;
+}
+
+TREEnode* TREEnode::prevNode(bool toParent) const
+{
+    if (!parent)
+        return tree ? tree->topLevelSibling(this, false) : nullptr;
+    if (const int32_t at = parent->indexOfChild(this); at > 1)
+        return parent->childAt(at - 1);
+    return toParent ? parent : nullptr;
+}
+
+TREEnode* TREEnode::nextAfter() const
+{
+    for (const TREEnode* n = this; n; n = n->parent) {
+        if (!n->parent)
+            return tree ? tree->topLevelSibling(n, true) : nullptr;
+        if (const int32_t at = n->parent->indexOfChild(n); at < n->parent->childCount())
+            return n->parent->childAt(at + 1);
+    }
+    return nullptr;
+}
+
 std::string TREEnode::columnValuesText() const { return columnValues ? charText(*columnValues) : std::string(); }
 
 std::string TREEnode::columnText(int32_t n) const
@@ -351,6 +382,18 @@ int32_t fldtree::collapseRows(TREEnode* node, int32_t row)
 void fldtree::recomputeLastTop() { lastTop = lastTopNode(); }
 
 void fldtree::sendClick(int32_t row) { sendLineEvent(FLDevClick, row); }
+
+TREEnode* fldtree::topLevelSibling(const TREEnode* node, bool after) const
+{
+    const int32_t row = rowOfNode(node);
+    if (!row)
+        return nullptr;
+    const int32_t step = after ? 1 : -1;
+    for (int32_t r = row + step; r >= 1 && r <= int32_t(rows.size()); r += step)
+        if (!nodeOfRow(r)->parent)
+            return nodeOfRow(r);
+    return nullptr;
+}
 
 int16_t fldtree::topLevelCount() const
 {

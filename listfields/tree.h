@@ -84,6 +84,12 @@ public:
     // Part n (from 1) of the tab-separated column values; empty when there are fewer parts.
     std::string columnText(int32_t n) const;
     void setColumnText(const std::string& text, int32_t n);
+    // Tree order: the node after (with enter, a node's first child comes next; without, its
+    // subtree is passed over only among siblings), the node before (with toParent, a first
+    // child's parent), and the next node after this one's subtree. Null at either end.
+    TREEnode* nextNode(bool enter) const;
+    TREEnode* prevNode(bool toParent) const;
+    TREEnode* nextAfter() const;
     // The column values as one text (empty when there are none).
     std::string columnValuesText() const;
 
@@ -124,6 +130,8 @@ public:
     bool isLineSelected(int32_t n) override;
     void selectLine(int32_t n, bool on) override;
     TREEnode* nodeOfRow(int32_t row) const;
+    // The top-level node on a row after (or before) a top-level node's row, or null.
+    TREEnode* topLevelSibling(const TREEnode* node, bool after) const;
 
     // ---- structure
     TREEnode* addNode(const std::string& text, int32_t ident, int32_t icon, bool editable, TREEnode* parent,

@@ -434,6 +434,43 @@ TEST_F(Tree, AMovedNodeKeepsItsSubtreeAndGetsNewLevels)
     delete t;
 }
 
+TEST_F(Tree, TreeOrderStepsThroughHiddenNodesAndAcrossTheTopLevel)
+{
+    // A{A1{A1a},A2} B, with A expanded and A1 collapsed.
+    fldtree* t = make();
+    TREEnode* a = add(t, "A");
+    TREEnode* a1 = add(t, "A1", a);
+    add(t, "A1a", a1);
+    add(t, "A2", a);
+    add(t, "B");
+    t->toggleRow(1, false);
+    auto name = [](const TREEnode* n) { return n ? n->text : std::string("-"); };
+    struct Case {
+        std::string from;
+        std::string next, nextEnter, prev, prevToParent, after;
+    };
+    const std::vector<Case> cases = {
+        {"A", "B", "A1", "-", "-", "B"},
+        {"A1", "A2", "A1a", "-", "A", "A2"},
+        {"A1a", "-", "A2", "-", "A1", "A2"},
+        {"A2", "-", "B", "A1", "A1", "B"},
+        {"B", "-", "-", "A", "A", "-"},
+    };
+    for (const Case& c : cases) {
+        const TREEnode* n = t->findNodeByText(nullptr, c.from, true, false);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(name(n->nextNode(false)), c.next) << c.from;
+        EXPECT_EQ(name(n->nextNode(true)), c.nextEnter) << c.from;
+        EXPECT_EQ(name(n->prevNode(false)), c.prev) << c.from;
+        EXPECT_EQ(name(n->prevNode(true)), c.prevToParent) << c.from;
+        EXPECT_EQ(name(n->nextAfter()), c.after) << c.from;
+    }
+    EXPECT_EQ(t->topLevelRow(TREEbackward, t->findNodeByText(nullptr, "A2", true, false)), 1);
+    EXPECT_EQ(t->topLevelRow(TREEforward, a), 4);
+    EXPECT_EQ(t->topLevelRow(TREEforward, t->findNodeByText(nullptr, "B", false, false)), 0);
+    delete t;
+}
+
 TEST_F(Tree, SearchesByTextIdentTagAndSerial)
 {
     fldtree* t = make();
