@@ -223,32 +223,40 @@ void fldtree::rebuildFromList(qlist& list)
     invalidateRect(nullptr);
 }
 
-void fldtree::exportPathList(TREEnode* start, qlist& list)
+namespace {
+
+// The nodes to write below start; when there are any, the list is defined afresh with one
+// character column per level below start (depth gets their count). An empty result leaves the
+// list as it was.
+std::vector<TREEnode*> beginExport(fldtree& tree, TREEnode*& start, qlist& list, int16_t& depth)
 {
     if (start && !TREEnode::isValid(start))
         start = nullptr;
-    const std::vector<TREEnode*> nodes = nodesBelow(*this, start);
+    std::vector<TREEnode*> nodes = nodesBelow(tree, start);
     if (nodes.empty())
-        return;
-    const int16_t depth = depthBelow(start, true);
+        return nodes;
+    depth = tree.depthBelow(start, true);
     list.clearDefinition();
     for (int n = 0; n < depth; ++n)
         list.addColumn(nullptr, fftdesc{fftChar, 0, levelTextLength});
-    for (const TREEnode* node : nodes)
+    return nodes;
+}
+
+}  // namespace
+
+void fldtree::exportPathList(TREEnode* start, qlist& list)
+{
+    int16_t depth = 0;
+    for (const TREEnode* node : beginExport(*this, start, list, depth))
         addPathRow(list, node, start);
 }
 
 void fldtree::exportLevelList(TREEnode* start, qlist& list, bool storedEditable, bool withColumnValues)
 {
-    if (start && !TREEnode::isValid(start))
-        start = nullptr;
-    const std::vector<TREEnode*> nodes = nodesBelow(*this, start);
+    int16_t depth = 0;
+    const std::vector<TREEnode*> nodes = beginExport(*this, start, list, depth);
     if (nodes.empty())
         return;
-    const int16_t depth = depthBelow(start, true);
-    list.clearDefinition();
-    for (int n = 0; n < depth; ++n)
-        list.addColumn(nullptr, fftdesc{fftChar, 0, levelTextLength});
     if (withColumnValues)
         list.addColumn(nullptr, fftdesc{fftList, 0, 0});
     list.addColumn(nullptr, fftdesc{fftNumber, 32, 0});
