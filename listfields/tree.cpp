@@ -604,9 +604,10 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
     int32_t adjusted = rowCurrent, inserted = 0;
     if (node->expanded()) {
         const int32_t count = countShownDescendants(node);
-        if (askOwner(TREEaskCollapse, node)) {
-            if (!FLDisSame(this, serial))
-                return 0;
+        const bool agreed = askOwner(TREEaskCollapse, node);
+        if (!FLDisSame(this, serial))
+            return 0;
+        if (agreed) {
             removeRows(row + 1, count);
             node->state &= uint8_t(~TREEnExpanded);
             if (adjusted > row && adjusted <= row + count)
