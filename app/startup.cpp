@@ -12,6 +12,7 @@
 #include "menus/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
+#include "print/provides.h"
 #include "rows/services.h"
 #include "server/provides.h"
 #include "sql/resolver.h"
@@ -36,6 +37,7 @@ void APPregisterLayers()
     MENUprovideServices();
     SRVprovideServices();
     SQLprovideServices();
+    PRTprovideServices();
     EXTprovideServices();
 
     // calc: names resolve through the SQL layer's resolver.

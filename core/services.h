@@ -430,7 +430,7 @@ struct KEYlocale {
 struct SYSinfoServices {
     // Later from windows/
     std::function<bool(bool& present)> mousePresent{};
-    // Later from print/
+    // From print/
     std::function<bool(std::string& name)> printerName{};
     // Later from windows/
     std::function<bool(bool& flag)> paletteDisplay{};  // palette size or colour count reported

@@ -305,7 +305,7 @@ struct SHELLframe {
     std::function<void()> settingsChanged{};
     // Later from external/
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
-    // Later from print/
+    // From print/
     std::function<bool()> printJobRunning{};
 
     // Later from windows/

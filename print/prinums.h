@@ -1,0 +1,56 @@
+// print/prinums: the numbers of the print system: its error numbers, the job's setting codes and
+// set flags, and the printer record's tags.
+#pragma once
+
+#include <cstdint>
+
+// Error numbers of print operations (0 success).
+inline constexpr int PRIerrNone = 0;
+inline constexpr int PRIerrBadData = 25;     // a data value is not what it should be
+inline constexpr int PRIerrNotEntered = 21;  // the print system is not entered
+inline constexpr int PRIerrNoMemory = 22;    // out of memory, or a row that holds no list
+
+// The fatal error when the global job cannot be made.
+inline constexpr int PRIfatalNoJob = 1109;
+
+// Setting codes of the job; each is also the setting's set flag, except the first text.
+inline constexpr int PRIsetOrientation = 1;
+inline constexpr int PRIsetPaper = 2;
+inline constexpr int PRIsetPaperLength = 4;
+inline constexpr int PRIsetPaperWidth = 8;
+inline constexpr int PRIsetScale1 = 16;
+inline constexpr int PRIsetScale2 = 32;
+inline constexpr int PRIsetCopies = 64;
+inline constexpr int PRIsetDuplex = 128;
+inline constexpr int PRIsetText1 = 160;  // shares the flags of the second scale and the duplex
+inline constexpr int PRIsetText2 = 256;
+inline constexpr std::uint16_t PRIallSet = 0x1ff;
+
+// The paper's custom bit: a custom size, or a paper number with an explicit length or width.
+inline constexpr std::uint16_t PRIpaperCustom = 0x4000;
+
+// Tags of the printer record.
+inline constexpr std::uint32_t PRItagNone = 0;
+inline constexpr std::uint32_t PRItagBound = 0x57493332;      // bound to a printer
+inline constexpr std::uint32_t PRItagBestMatch = 0x42455354;  // choose the best matching printer
+
+// Columns of a page setup row.
+inline constexpr int PRIcolPrinters = 1;
+inline constexpr int PRIcolFlags = 2;
+inline constexpr int PRIcolOrientation = 3;
+inline constexpr int PRIcolPaper = 4;
+inline constexpr int PRIcolLength = 5;
+inline constexpr int PRIcolWidth = 6;
+inline constexpr int PRIcolScale1 = 7;
+inline constexpr int PRIcolScale2 = 8;
+inline constexpr int PRIcolCopies = 9;
+inline constexpr int PRIcolDuplex = 19;
+inline constexpr int PRIcolText1 = 20;
+inline constexpr int PRIcolText2 = 21;
+
+// Columns of a printer list row.
+inline constexpr int PRIcolPrinterTag = 1;
+inline constexpr int PRIcolPrinterStored = 2;
+
+// Destination types that the settings defaults name.
+inline constexpr int PRIdestDefault = 3;
