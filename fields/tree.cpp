@@ -11,6 +11,7 @@
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
+#include "platform/shell.h"
 #include "platform/xwnd.h"
 
 // ---- tree
@@ -506,10 +507,22 @@ bool visibleWindow(fldbasic* f)
     return w && WNDisWindowVisible(w);
 }
 
+// Whether the program is the active application: its frame window is the platform's active
+// window. A frame that is never shown (server mode) is not, though the platform makes it the
+// active window as the root of whatever window comes to the front. Without a frame the field
+// layer's own record stands.
+void noteAppActive()
+{
+    const os::Win frame = APPshell().frame;
+    if (frame)
+        FLDglobals().appActive = !XWNDactiveIsOther() && WNDisWindowVisible(frame);
+}
+
 }  // namespace
 
 bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
 {
+    noteAppActive();
     FLDglobalState& g = FLDglobals();
     fldbasic* focusBefore = g.focus;
     fldbasic* hotBefore = g.hot;

@@ -110,6 +110,46 @@ TEST_F(Fields, AClickOnAnInactiveWindowForwardsThenTakesTheFocus)
     }
 }
 
+// Under a frame that is never shown (server mode) no field can be seen, so the focus does not
+// settle by itself; a field given the focus keeps it, is not hot (the program is not the active
+// application), gets its focused event, and is left first when a queued click goes to another
+// field, which takes the focus. Once the frame is shown and active, a focus field that cannot be
+// seen moves on.
+TEST_F(Fields, AFrameNeverShownKeepsTheFocusGivenToItsFields)
+{
+    os::winShow(frame, os::show::hide);
+    auto* w = openWindow();
+    RecField* city = addField(w, 1, qrect{10, 10, 109, 29});
+    RecField* save = addField(w, 2, qrect{10, 40, 109, 59}, FLDkindPushButton);
+    settle();
+    EXPECT_EQ(FLDglobals().focus, nullptr);
+
+    seen.clear();
+    FLDsetFocusField(city);
+    settle();
+    EXPECT_EQ(FLDglobals().focus, city);
+    EXPECT_EQ(FLDglobals().hot, nullptr);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{FLDevFocused}));
+
+    seen.clear();
+    EVdeliverFieldEvent(new fldevent(FLDevQueuedClick, save, nullptr, nullptr, FLDgetHwnd(save), true, 0, nullptr),
+                        nullptr);
+    settle();
+    EXPECT_EQ(codes(), (std::vector<int32_t>{FLDevForward, FLDevFocused, FLDevClick}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].field, city);
+    EXPECT_EQ(seen[0].ints[FLDparForwardedCode], FLDevQueuedClick);
+    EXPECT_EQ(seen[2].field, save);
+    EXPECT_EQ(FLDglobals().focus, save);
+
+    os::winShow(frame, os::show::show);
+    os::activeSet(frame);
+    FLDshowWindow(save, false);
+    settle();
+    EXPECT_EQ(FLDglobals().focus, city);
+    EXPECT_EQ(FLDglobals().hot, city);
+}
+
 TEST_F(Fields, TypedCharactersBecomeKeyEventsThenOneKeyUp)
 {
     auto* w = openWindow();
