@@ -37,6 +37,7 @@ int32_t heightOf(const qrect& r) { return r.bottom - r.top + 1; }
 
 fldicons::fldicons(const FLDCREATE* record, bool stripMode) : fldboundlist(record)
 {
+    kind = FLDkindIconArray;
     iconMode = uint8_t(ICONSmSmall | (stripMode ? ICONSmStrip : 0));
     // Drawing covers the whole client: the list's own erasing is not wanted.
     optionsC |= LSTcPaintsAll;
@@ -48,8 +49,10 @@ void fldicons::setDefaults()
 {
     fldboundlist::setDefaults();
     textSpec.colour = 0x80000008u;
+    // A width read from a field record stays.
     qfnt font = FLDfontOf(this);
-    labelWidth = int16_t(std::max<int32_t>(GDItextWidth("WWWWWWWWW", 9, &font), ICONSleastLabelWidth));
+    if (!labelWidth)
+        labelWidth = int16_t(std::max<int32_t>(GDItextWidth("WWWWWWWWW", 9, &font), ICONSleastLabelWidth));
 }
 
 void fldicons::syncFromList()

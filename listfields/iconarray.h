@@ -108,7 +108,7 @@ public:
     uint8_t layoutFlags = ICONSlRelayoutOnResize;
     uint8_t iconMode = ICONSmSmall;
     int16_t maxLabel = 0;
-    int16_t labelWidth = ICONSleastLabelWidth;
+    int16_t labelWidth = 0;  // 0 until set: the defaults measure it
     int16_t columns = 1, itemWidth = 28, itemHeight = 28;
     int16_t textHeight = 13;
     int16_t iconColumn = 1, textColumn = 2, overlayColumn = 0;
