@@ -6,6 +6,7 @@
 
 #include "core/keys.h"
 #include "fields/eventproc.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
 #include "fields/tree.h"
@@ -327,6 +328,12 @@ bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
     if (message != FLDmKeyDown || inDesign() || !key.isVirtual() || key.isAlt())
         return fldboundlist::keyEvent(win, message, key, flag);
     const uint8_t v = key.getVChar();
+    if (v == VCHdelete) {
+        FLDclearTypeAheadOf(this);
+        if (!FLDisDisabled(this))
+            deleteSelected();
+        return true;
+    }
     if (v < VCHup || v > VCHend)
         return fldboundlist::keyEvent(win, message, key, flag);
     FLDclearTypeAheadOf(this);
@@ -363,6 +370,46 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         return true;
     }
     applyClick(n, key);
+    return true;
+}
+
+bool fldicons::deleteSelected()
+{
+    if (iconOptions & ICONSoNoDelete)
+        return false;
+    getList();
+    const uint32_t serial = serialNumber;
+    if (isClassField() && (!EVsendFieldEvent(ICONSevDeleting, this, nullptr, nullptr, FLDgetHwnd(this), true,
+                                             nullptr, 0, false, current) ||
+                           !FLDisSame(this, serial)))
+        return false;
+    getList();
+    const int32_t count = getLineCount();
+    const int32_t from = multiple() ? 1 : current, to = multiple() ? count : current;
+    int32_t lowest = 0;
+    for (int32_t n = to; n >= std::max(from, 1); --n) {
+        if (!(multiple() ? isLineSelected(n) : n == current))
+            continue;
+        list.deleteRow(n);
+        lowest = n;
+    }
+    if (!lowest)
+        return true;
+    setScrollRange(true);
+    if (const int32_t left = getLineCount()) {
+        const int32_t n = std::min(lowest, left);
+        scrollToTop = true;
+        setCurrentLineCore(n, false, true);
+        if (multiple())
+            setLineSelected(n, true);
+        scrollToTop = false;
+        scrollLineIntoView(n, true);
+    } else {
+        setCurrentLineCore(0, false, true);
+    }
+    invalidateRect(nullptr);
+    if (isClassField())
+        EVsendFieldEvent(ICONSevDeleted, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
     return true;
 }
 

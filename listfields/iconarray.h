@@ -58,6 +58,8 @@ enum : uint32_t {
     ICONSrecRelayout = 0x08,
     ICONSrecLabels = 0x10,
 };
+// Events of class fields: before deleting the selected items (a refusal keeps them) and after.
+enum : int32_t { ICONSevDeleting = 63, ICONSevDeleted = 64 };
 inline constexpr int16_t ICONSleastLabelWidth = 20, ICONSmostLabel = 255;
 
 class fldicons : public fldboundlist {
@@ -97,6 +99,9 @@ public:
     void scrollLineIntoView(int32_t line, bool toTop);
     // Selects every line whose row and column lie between those of the two lines.
     void selectRect(int32_t anchor, int32_t line);
+    // Deletes the selected items (the current one with single selection) from the list; false when
+    // deleting is not allowed or was refused.
+    bool deleteSelected();
     // A label cut to a width with "..." when it is too wide.
     std::string fitLabel(const std::string& text, int32_t width);
 

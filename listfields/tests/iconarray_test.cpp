@@ -229,6 +229,55 @@ TEST_F(Icons, ShiftWithArrowsSelectsTheRectangleOfItemsBetweenTheAnchorAndTheTar
     delete f;
 }
 
+TEST_F(Icons, DeleteRemovesTheSelectedItemsAndSelectsTheLowestPlaceLeft)
+{
+    fldicons* f = make(lines(5), 100, 100, false, true);
+    f->updateFlags |= FLDuClassField;
+    f->selectAll(false);
+    f->setLineSelected(4, true);
+    f->setLineSelected(5, true);
+    f->setCurrentLine(5, false);
+    seen.clear();
+    key(f, VCHdelete);
+    ASSERT_EQ(f->getLineCount(), 3);
+    EXPECT_EQ(f->getLineText(3), "item 3");
+    EXPECT_EQ(f->getCurrentLine(), 3);  // line 4, limited to the lines left
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{3}));
+    std::vector<int32_t> codes;
+    for (const fldtest::Seen& s : seen)
+        if (s.code == ICONSevDeleting || s.code == ICONSevDeleted)
+            codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<int32_t>{ICONSevDeleting, ICONSevDeleted}));
+    // A refused event deletes nothing; neither does a field that does not allow it.
+    method = [](evtmessage& m) {
+        if (m.code == ICONSevDeleting)
+            m.result = EVTresultDiscarded;
+    };
+    key(f, VCHdelete);
+    EXPECT_EQ(f->getLineCount(), 3);
+    method = nullptr;
+    f->iconOptions |= ICONSoNoDelete;
+    key(f, VCHdelete);
+    EXPECT_EQ(f->getLineCount(), 3);
+    delete f;
+}
+
+TEST_F(Icons, DeleteWithOneSelectedTakesTheCurrentItemAndLeavesAnEmptyFieldAtTheEnd)
+{
+    fldicons* f = make(lines(2), 100);
+    f->setCurrentLine(1, false);
+    key(f, VCHdelete);
+    ASSERT_EQ(f->getLineCount(), 1);
+    EXPECT_EQ(f->getLineText(1), "item 2");
+    EXPECT_EQ(f->getCurrentLine(), 1);
+    key(f, VCHdelete);
+    EXPECT_EQ(f->getLineCount(), 0);
+    EXPECT_EQ(f->getCurrentLine(), 0);
+    key(f, VCHdelete);  // nothing left: nothing happens
+    EXPECT_EQ(f->getLineCount(), 0);
+    delete f;
+}
+
 TEST_F(Icons, AClickChoosesTheItemUnderItAndADoubleClickOpensIt)
 {
     fldicons* f = make(lines(6), 100);

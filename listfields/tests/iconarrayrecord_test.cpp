@@ -3,6 +3,8 @@
 // held to).
 #include <gtest/gtest.h>
 
+#include "core/keys.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -147,6 +149,20 @@ TEST_F(IconArrays, ShowTheListVariableOfTheirDataNameAndChangeItThroughTheSelect
     ASSERT_NE(l, nullptr);
     EXPECT_FALSE(l->getRowFlag(1, 0));
     EXPECT_TRUE(l->getRowFlag(2, 0) && l->getRowFlag(3, 0));
+}
+
+TEST_F(IconArrays, DeletingAnItemDeletesTheLineOfTheVariable)
+{
+    fldicons* f = icons();
+    ASSERT_NE(f, nullptr);
+    f->iconOptions &= uint8_t(~ICONSoNoDelete);
+    f->selectAll(false);
+    f->setLineSelected(1, true);
+    f->keyEvent(FLDgetHwnd(f), FLDmKeyDown, qkey::qkeyVirtual(VCHdelete, false, false, false), true);
+    // Bound afresh, the field still shows the variable's list: it lost its first line.
+    f->resync();
+    ASSERT_EQ(f->getLineCount(), 2);
+    EXPECT_EQ(f->getLineText(1), "invoices");
 }
 
 TEST_F(IconArrays, AnIconArrayWrittenBackIsMadeAgainWithItsLimits)
