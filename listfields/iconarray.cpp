@@ -328,9 +328,14 @@ bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
     if (message != FLDmKeyDown || inDesign() || !key.isVirtual() || key.isAlt())
         return fldboundlist::keyEvent(win, message, key, flag);
     const uint8_t v = key.getVChar();
-    if (v == VCHdelete) {
+    if (v == VCHdelete || v == VCHenter) {
         FLDclearTypeAheadOf(this);
-        if (!FLDisDisabled(this))
+        if (FLDisDisabled(this))
+            return true;
+        // Return opens the current item.
+        if (v == VCHenter)
+            sendLineEvent(FLDevDoubleClick, current);
+        else
             deleteSelected();
         return true;
     }

@@ -278,7 +278,7 @@ TEST_F(Icons, DeleteWithOneSelectedTakesTheCurrentItemAndLeavesAnEmptyFieldAtThe
     delete f;
 }
 
-TEST_F(Icons, AClickChoosesTheItemUnderItAndADoubleClickOpensIt)
+TEST_F(Icons, AClickChoosesTheItemUnderItAndADoubleClickOrReturnOpensIt)
 {
     fldicons* f = make(lines(6), 100);
     f->updateFlags |= FLDuClassField;
@@ -297,6 +297,11 @@ TEST_F(Icons, AClickChoosesTheItemUnderItAndADoubleClickOpensIt)
     // Beside the items nothing changes.
     f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, none, qpoint{90, 5}, true);
     EXPECT_EQ(f->getCurrentLine(), 5);
+    // Return opens the current item too.
+    seen.clear();
+    key(f, VCHenter);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().code, FLDevDoubleClick);
     delete f;
 }
 
