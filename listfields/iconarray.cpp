@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/keys.h"
+#include "fields/drag.h"
 #include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -360,6 +361,7 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     if (FLDisDisabled(this))
         return true;
     FLDclearTypeAheadOf(this);
+    downPoint = point;
     const int32_t n = hitTest(point);
     if (!n) {
         // A click beside the items deselects them (several lines).
@@ -416,6 +418,51 @@ bool fldicons::deleteSelected()
     if (isClassField())
         EVsendFieldEvent(ICONSevDeleted, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
     return true;
+}
+
+// ---- drag and drop
+
+intptr_t fldicons::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // Drag modes 3 and 4 belong to the field base.
+    if (message != FLDmDragDrop || dragMode == 3 || dragMode == 4)
+        return fldcontainer::dragDrop(win, message, wp, lp, flag);
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    const bool valid = record && FLDisDragRecord(record);
+    getList();
+    const auto chosen = [this](int32_t n) { return n && (multiple() ? isLineSelected(n) : n == current); };
+    switch (int(wp)) {
+    case FLDdragStartMoved: {
+        if ((iconOptions & ICONSoNoDrag) || (isClassField() && (!FLDacceptsInput(this) || !dragMode)))
+            return 0;
+        // Asked before the drag has a record: the press is the field's own.
+        return chosen(hitTest(valid ? record->startInSource : downPoint));
+    }
+    case FLDdragBuildImage: {
+        if (!valid)
+            return 0;
+        // The item under the press; of several, the first selected one when that item is not.
+        int32_t n = hitTest(record->startInSource);
+        std::vector<int32_t> picked = selectedLines();
+        if (multiple() && !chosen(n) && !picked.empty())
+            n = picked.front();
+        if (!FLDmakeDragImage(this, win, *record, getLineText(n)))
+            record->state &= uint8_t(~FLDdragHasImage);
+        return 1;
+    }
+    case FLDdragEnter:
+    case FLDdragLeave: {
+        if (!(optionsB & LSTbAcceptsDrops) || !valid)
+            return 1;
+        // The item under the pointer is drawn as selected while the drag is over it.
+        qpoint p = record->current;
+        WNDmapWindowPoint(0, win, &p);
+        dropLine = wp == FLDdragEnter ? hitTest(p) : 0;
+        invalidateRect(nullptr);
+        return 1;
+    }
+    default: return fldboundlist::dragDrop(win, message, wp, lp, flag);
+    }
 }
 
 void fldicons::becomeHot()
@@ -493,7 +540,7 @@ void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect
 {
     LSTdrawnLine seen;
     seen.line = line;
-    seen.highlighted = multiple() ? isLineSelected(line) : line == current;
+    seen.highlighted = (multiple() ? isLineSelected(line) : line == current) || (dropLine && line == dropLine);
     seen.focus = FLDglobals().focus == this && line == current;
     // The icon: a plain box, filled when the item is selected.
     if (seen.highlighted)

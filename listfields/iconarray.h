@@ -72,6 +72,7 @@ public:
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void becomeHot() override;
     void loseHot() override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;

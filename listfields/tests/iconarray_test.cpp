@@ -305,6 +305,23 @@ TEST_F(Icons, AClickChoosesTheItemUnderItAndADoubleClickOrReturnOpensIt)
     delete f;
 }
 
+TEST_F(Icons, ADragStartsOnlyFromASelectedItemOfAFieldThatLetsItsItemsGo)
+{
+    fldicons* f = make(lines(6), 100, 100, false, true);
+    f->selectAll(false);
+    f->setLineSelected(5, true);
+    const auto startsAt = [&](qpoint p) {
+        f->downPoint = p;
+        return f->dragDrop(FLDgetHwnd(f), FLDmDragDrop, FLDdragStartMoved, 0, 0);
+    };
+    EXPECT_EQ(startsAt(qpoint{40, 35}), 1);  // line 5
+    EXPECT_EQ(startsAt(qpoint{5, 5}), 0);    // line 1, not selected
+    EXPECT_EQ(startsAt(qpoint{60, 60}), 0);  // no item
+    f->iconOptions |= ICONSoNoDrag;
+    EXPECT_EQ(startsAt(qpoint{40, 35}), 0);
+    delete f;
+}
+
 TEST_F(Icons, APaintDrawsTheItemsInViewWithLabelsCutToFitAndTheCurrentOneHighlighted)
 {
     fldicons* f = make({"one", "two", "a label far too long to fit under its icon"}, 250, 100);
