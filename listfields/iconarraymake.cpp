@@ -114,27 +114,7 @@ bool fldicons::attribute(int id, int op, fldval* value, fldval& result, notation
 
 namespace {
 
-constexpr int subColumn = 3;
 enum : int { subLabelWidth = 1, subMaxLabel = 2, subFlags = 3, subIconColumn = 4, subTextColumn = 5, subOverlay = 6 };
-
-crb* iconsRecord(wrfmt& format, bool forWriting)
-{
-    crb* record = forWriting ? format.fieldRecordAt(true) : format.currentFieldRecord();
-    fldval* held = record ? record->getFieldVal(subColumn, forWriting) : nullptr;
-    if (!held)
-        return nullptr;
-    if (forWriting && held->type() != fftCrb) {
-        int error = 0;
-        held->setCrb(new crb(error), true);
-    }
-    return held->type() == fftCrb ? held->getCrb(false) : nullptr;
-}
-
-int32_t cell(crb* row, int column)
-{
-    fldval* v = row ? row->getFieldVal(column, false) : nullptr;
-    return v && !v->isNull() ? v->getLong() : 0;
-}
 
 }  // namespace
 
@@ -144,15 +124,15 @@ fldicons* LSTmakeIconArray(wrfmt& format, FLDCREATE& record, fldbasic* container
     auto* f = new fldicons(&record, false);
     LSTreadListBox(*f, format, container);
     f->setCalculation("");
-    crb* row = iconsRecord(format, false);
-    f->iconColumn = int16_t(cell(row, subIconColumn) ? cell(row, subIconColumn) : 1);
-    f->textColumn = int16_t(cell(row, subTextColumn) ? cell(row, subTextColumn) : 2);
-    f->overlayColumn = int16_t(cell(row, subOverlay));
-    f->maxLabel = int16_t(std::clamp<int32_t>(cell(row, subMaxLabel), 0, ICONSmostLabel));
+    crb* row = LSTsubRecord(format, false);
+    f->iconColumn = int16_t(LSTsubLong(row, subIconColumn) ? LSTsubLong(row, subIconColumn) : 1);
+    f->textColumn = int16_t(LSTsubLong(row, subTextColumn) ? LSTsubLong(row, subTextColumn) : 2);
+    f->overlayColumn = int16_t(LSTsubLong(row, subOverlay));
+    f->maxLabel = int16_t(std::clamp<int32_t>(LSTsubLong(row, subMaxLabel), 0, ICONSmostLabel));
     if (!f->maxLabel)
         f->iconOptions |= ICONSoNoRename;
-    f->labelWidth = int16_t(std::clamp<int32_t>(cell(row, subLabelWidth), ICONSleastLabelWidth, 32767));
-    const uint32_t flags = uint32_t(cell(row, subFlags));
+    f->labelWidth = int16_t(std::clamp<int32_t>(LSTsubLong(row, subLabelWidth), ICONSleastLabelWidth, 32767));
+    const uint32_t flags = uint32_t(LSTsubLong(row, subFlags));
     if (!(flags & ICONSrecDeletable))
         f->iconOptions |= ICONSoNoDelete;
     if (flags & ICONSrecButtons)
@@ -167,7 +147,7 @@ fldicons* LSTmakeIconArray(wrfmt& format, FLDCREATE& record, fldbasic* container
 void LSTstoreIconArray(fldicons& f, wrfmt& format)
 {
     LSTstoreListBox(f, format);
-    crb* row = iconsRecord(format, true);
+    crb* row = LSTsubRecord(format, true);
     if (!row)
         return;
     const auto put = [row](int column, int32_t n) {

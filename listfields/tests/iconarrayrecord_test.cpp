@@ -3,40 +3,22 @@
 // held to).
 #include <gtest/gtest.h>
 
-#include "core/keys.h"
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "app/libsource.h"
-#include "core/locale.h"
-#include "datafile/dmforwards.h"
-#include "datafile/threadctx.h"
-#include "exec/context.h"
+#include "core/keys.h"
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
-#include "fields/services.h"
-#include "fields/tests/fixture.h"
-#include "library/openlibs.h"
-#include "library/services.h"
+#include "fields/tree.h"
 #include "listfields/iconarray.h"
-#include "platform/xwnd.h"
+#include "listfields/tests/classwindow.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
-#include "rows/recdef.h"
 #include "values/fldval.h"
-#include "windows/enterdata.h"
-#include "windows/fieldmake.h"
-#include "windows/subwin.h"
-#include "windows/winst.h"
+#include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const filesSource = R"(class wFiles
 kind window
@@ -56,63 +38,10 @@ property 212 1
 property 463 1
 )";
 
-class IconArrays : public ::testing::Test, public fldtest::FieldHelpers {
+class IconArrays : public lsttest::ClassWindow {
 protected:
-    void SetUp() override
-    {
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        frame = fldtest::startDisplay();
-        FLDservices fieldServices = FLDserviceTable();
-        fieldServices.windowEntryState = WINSTentryStateOf;
-        FLDsetServices(fieldServices);
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("iconarray-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "src");
-        std::ofstream(root / "src" / "wFiles.cls", std::ios::binary) << filesSource;
-        std::vector<LSclass> classes;
-        LSerror error;
-        ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, (root / "w.lbs").string(), error), 0) << error.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, str255((root / "w.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
-        ctx.owner = library;
-        CLASSREF cls;
-        int kind = 0;
-        ASSERT_TRUE(CLASSREF::findByName(cls, str255("wFiles", STRtagInternal), library, false, &kind));
-        pickClass = cls.number;
-        ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, cls, str255("", STRtagInternal), WINSTposition{}, nullptr,
-                            INSTnoParameters, window),
-                  0);
-    }
-    void TearDown() override
-    {
-        XWNDcloseAll();
-        XWNDfreePending();
-        INSTcloseAll();
-        APPcloseAllLibraries(true, true);
-        fldtest::stopDisplay();
-        DMstop();
-        CTXdeleteMain();
-        fs::remove_all(root);
-    }
-    fldicons* icons()
-    {
-        return LSTasIconArray(static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, 1, nullptr, 0)));
-    }
-    // The field of a line of a format made again in the window, as field 9.
-    fldbasic* remake(wrfmt& format, int line)
-    {
-        format.setCurrentField(line);
-        WRFMTbuild build;
-        build.container = window;
-        build.number = 9;
-        fldbasic* made = nullptr;
-        EXPECT_TRUE(WRFMTmakeField(format, made, build));
-        return made;
-    }
+    void SetUp() override { openClass(filesSource, "wFiles", "iconarray"); }
+    fldicons* icons() { return LSTasIconArray(fieldOf(1)); }
     static void putSub(wrfmt& format, int column, int32_t n)
     {
         crb* record = format.fieldRecordAt(true);
@@ -120,13 +49,6 @@ protected:
         ASSERT_TRUE(held && held->type() == fftCrb);
         held->getCrb(false)->getFieldVal(column, true)->setLong(n);
     }
-
-    os::Win frame = 0;
-    fs::path root;
-    tqappfile* library = nullptr;
-    RECREF ctx;
-    int32_t pickClass = 0;
-    fldwininst* window = nullptr;
 };
 
 TEST_F(IconArrays, ShowTheListVariableOfTheirDataNameAndChangeItThroughTheSelection)
@@ -174,7 +96,7 @@ TEST_F(IconArrays, AnIconArrayWrittenBackIsMadeAgainWithItsLimits)
     ASSERT_TRUE(FLDattribute(f, ICONSpropMaxLabel, FLDopAssign, &v, done));
     v.setLong(3);
     ASSERT_TRUE(FLDattribute(f, ICONSpropOverlayColumn, FLDopAssign, &v, done));
-    wrfmt copy(library, pickClass, false);
+    wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(f, copy, 0);
     ASSERT_GT(line, 0);
     copy.setCurrentField(line);
