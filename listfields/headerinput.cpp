@@ -674,10 +674,7 @@ void LSTstoreHeadedList(fldhlist& h, wrfmt& format)
     crb* row = LSTsubRecord(format, true);
     if (!row)
         return;
-    const auto put = [row](int column, int32_t n) {
-        if (fldval* v = row->getFieldVal(column, true))
-            v->setLong(n);
-    };
+    const auto put = [row](int column, int32_t n) { LSTsubPutLong(row, column, n); };
     put(subCount, h.columnCount());
     put(subDefaultWidth, h.defaultWidth);
     uint32_t flags = recHeaderColour | recHeaderTextColour;

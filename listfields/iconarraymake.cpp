@@ -150,10 +150,7 @@ void LSTstoreIconArray(fldicons& f, wrfmt& format)
     crb* row = LSTsubRecord(format, true);
     if (!row)
         return;
-    const auto put = [row](int column, int32_t n) {
-        if (fldval* v = row->getFieldVal(column, true))
-            v->setLong(n);
-    };
+    const auto put = [row](int column, int32_t n) { LSTsubPutLong(row, column, n); };
     const auto bit = [](bool on, uint32_t b) { return on ? b : 0u; };
     const uint32_t flags = bit(!(f.iconOptions & ICONSoNoDelete), ICONSrecDeletable) | bit(f.small(), ICONSrecSmall) |
                            bit(f.iconOptions & ICONSoButtons, ICONSrecButtons) |

@@ -291,3 +291,9 @@ int32_t LSTsubLong(crb* row, int column)
     fldval* v = row ? row->getFieldVal(column, false) : nullptr;
     return v && !v->isNull() ? v->getLong() : 0;
 }
+
+void LSTsubPutLong(crb* row, int column, int32_t n)
+{
+    if (fldval* v = row ? row->getFieldVal(column, true) : nullptr)
+        v->setLong(n);
+}

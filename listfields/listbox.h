@@ -85,3 +85,4 @@ void LSTstoreListBox(fldboundlist& box, wrfmt& format);
 crb* LSTsubRecord(wrfmt& format, bool forWriting);
 // A number of such a record, 0 when it has none.
 int32_t LSTsubLong(crb* row, int column);
+void LSTsubPutLong(crb* row, int column, int32_t n);
