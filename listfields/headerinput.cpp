@@ -591,7 +591,6 @@ bool fldhlist::callMethod(int id, fldval* params, int count, fldval& result)
 namespace {
 
 enum : int {
-    recordColumn = 3,
     subCount = 1,
     subDefaultWidth = 2,
     subFlags = 3,
@@ -614,25 +613,6 @@ enum : uint32_t {
     recNoCellTips = 0x100,
 };
 
-crb* subRecord(wrfmt& format, bool forWriting)
-{
-    crb* record = forWriting ? format.fieldRecordAt(true) : format.currentFieldRecord();
-    fldval* held = record ? record->getFieldVal(recordColumn, forWriting) : nullptr;
-    if (!held)
-        return nullptr;
-    if (forWriting && held->type() != fftCrb) {
-        int error = 0;
-        held->setCrb(new crb(error), true);
-    }
-    return held->type() == fftCrb ? held->getCrb(false) : nullptr;
-}
-
-int32_t subLong(crb* row, int column)
-{
-    fldval* v = row ? row->getFieldVal(column, false) : nullptr;
-    return v && !v->isNull() ? v->getLong() : 0;
-}
-
 qlist* subList(crb* row, int column)
 {
     fldval* v = row ? row->getFieldVal(column, false) : nullptr;
@@ -648,23 +628,23 @@ fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* containe
     LSTreadListBox(*h, format, container);
     h->optionsC |= LSTcStyledText;
     h->modeFlags |= LSTmSync;
-    crb* row = subRecord(format, false);
-    h->defaultWidth = int16_t(subLong(row, subDefaultWidth) ? subLong(row, subDefaultWidth) : HLstoredDefaultWidth);
-    const int32_t length = subLong(row, subEditLength);
+    crb* row = LSTsubRecord(format, false);
+    h->defaultWidth = int16_t(LSTsubLong(row, subDefaultWidth) ? LSTsubLong(row, subDefaultWidth) : HLstoredDefaultWidth);
+    const int32_t length = LSTsubLong(row, subEditLength);
     h->editLength = int16_t(length < 0 || length > 255 ? 0 : length);
-    const uint32_t flags = uint32_t(subLong(row, subFlags));
+    const uint32_t flags = uint32_t(LSTsubLong(row, subFlags));
     h->clickable = flags & recClickable;
     h->optionsC = uint8_t(flags & recColumnLines ? h->optionsC | LSTcPaintsAll : h->optionsC & ~LSTcPaintsAll);
     h->userResizes = flags & recUserResizes;
     h->boldHeader = flags & recBoldHeader;
-    h->headerColour = flags & recHeaderColour ? uint32_t(subLong(row, subHeaderColour)) : 0x80000033u;
-    h->headerTextColour = flags & recHeaderTextColour ? uint32_t(subLong(row, subHeaderTextColour)) : 0x80000031u;
+    h->headerColour = flags & recHeaderColour ? uint32_t(LSTsubLong(row, subHeaderColour)) : 0x80000033u;
+    h->headerTextColour = flags & recHeaderTextColour ? uint32_t(LSTsubLong(row, subHeaderTextColour)) : 0x80000031u;
     h->headerHidden = flags & recHeaderHidden;
     if (flags & recSeparators)
         h->optionsC |= LSTcSeparators;
     h->noCellTips = flags & recNoCellTips;
-    h->extraSpacing = subLong(row, subSpacing);
-    const int32_t count = std::clamp(subLong(row, subCount), 1, HLmostColumns);
+    h->extraSpacing = LSTsubLong(row, subSpacing);
+    const int32_t count = std::clamp(LSTsubLong(row, subCount), 1, HLmostColumns);
     for (int32_t i = 0; i < count; ++i)
         h->addColumn("", h->defaultWidth);
     if (qlist* stored = subList(row, subEdges); stored && stored->rowCount()) {
@@ -691,13 +671,10 @@ fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* containe
 void LSTstoreHeadedList(fldhlist& h, wrfmt& format)
 {
     LSTstoreListBox(h, format);
-    crb* row = subRecord(format, true);
+    crb* row = LSTsubRecord(format, true);
     if (!row)
         return;
-    const auto put = [row](int column, int32_t n) {
-        if (fldval* v = row->getFieldVal(column, true))
-            v->setLong(n);
-    };
+    const auto put = [row](int column, int32_t n) { LSTsubPutLong(row, column, n); };
     put(subCount, h.columnCount());
     put(subDefaultWidth, h.defaultWidth);
     uint32_t flags = recHeaderColour | recHeaderTextColour;

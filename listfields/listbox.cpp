@@ -271,3 +271,29 @@ void LSTstoreListBox(fldboundlist& b, wrfmt& format)
     if (!format.setFieldText(source.chars(), source.length()))
         format.setFieldTextData({});
 }
+
+crb* LSTsubRecord(wrfmt& format, bool forWriting)
+{
+    constexpr int column = 3;
+    crb* record = forWriting ? format.fieldRecordAt(true) : format.currentFieldRecord();
+    fldval* held = record ? record->getFieldVal(column, forWriting) : nullptr;
+    if (!held)
+        return nullptr;
+    if (forWriting && held->type() != fftCrb) {
+        int error = 0;
+        held->setCrb(new crb(error), true);
+    }
+    return held->type() == fftCrb ? held->getCrb(false) : nullptr;
+}
+
+int32_t LSTsubLong(crb* row, int column)
+{
+    fldval* v = row ? row->getFieldVal(column, false) : nullptr;
+    return v && !v->isNull() ? v->getLong() : 0;
+}
+
+void LSTsubPutLong(crb* row, int column, int32_t n)
+{
+    if (fldval* v = row ? row->getFieldVal(column, true) : nullptr)
+        v->setLong(n);
+}

@@ -19,6 +19,7 @@
 #include "fields/textcalc.h"
 #include "listfields/listbase.h"
 
+class crb;
 class wrfmt;
 
 // Properties of list boxes (names: texts 26000 + id).
@@ -79,3 +80,9 @@ void LSTreadListBox(fldboundlist& box, wrfmt& format, fldbasic* container);
 fldboundlist* LSTmakeListBox(wrfmt& format, FLDCREATE& record, fldbasic* container);
 // Writes a list box's own columns into the format's current field record.
 void LSTstoreListBox(fldboundlist& box, wrfmt& format);
+// The settings record that a list field of a derived kind keeps in column 3 of its field record
+// (made when writing), or null.
+crb* LSTsubRecord(wrfmt& format, bool forWriting);
+// A number of such a record, 0 when it has none.
+int32_t LSTsubLong(crb* row, int column);
+void LSTsubPutLong(crb* row, int column, int32_t n);

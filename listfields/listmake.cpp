@@ -3,6 +3,7 @@
 
 #include "fields/field.h"
 #include "listfields/headedlist.h"
+#include "listfields/iconarray.h"
 #include "listfields/listbox.h"
 #include "listfields/stringgrid.h"
 #include "listfields/stringgridmake.h"
@@ -15,6 +16,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     switch (kind) {
     case WRkindListBox: return LSTmakeListBox(format, record, container);
     case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
+    case WRkindIconArray: return LSTmakeIconArray(format, record, container);
     case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);
     case WRkindTabPane: return TPANEmakeField(false, format, record, container);
     case WRkindPagePane: return TPANEmakeField(true, format, record, container);
@@ -27,7 +29,9 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
 {
     if (TPANEstoreField(field, format))
         return true;
-    if (fldhlist* headed = LSTasHeadedList(field))
+    if (fldicons* icons = LSTasIconArray(field))
+        LSTstoreIconArray(*icons, format);
+    else if (fldhlist* headed = LSTasHeadedList(field))
         LSTstoreHeadedList(*headed, format);
     else if (fldboundlist* box = LSTasListBox(field))
         LSTstoreListBox(*box, format);

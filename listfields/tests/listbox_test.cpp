@@ -23,6 +23,7 @@
 #include "library/services.h"
 #include "listfields/headedlist.h"
 #include "listfields/listbox.h"
+#include "listfields/tests/classwindow.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const pickSource = R"(class wPick
 kind window
@@ -62,64 +62,10 @@ field 30 hlColours 120 170 100 250
 data iColours
 )";
 
-class ListBoxes : public ::testing::Test, public fldtest::FieldHelpers {
+class ListBoxes : public lsttest::ClassWindow {
 protected:
-    void SetUp() override
-    {
-        LOCloadChars();
-        CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
-        frame = fldtest::startDisplay();
-        FLDservices fieldServices = FLDserviceTable();
-        fieldServices.windowEntryState = WINSTentryStateOf;
-        FLDsetServices(fieldServices);
-        const char* t = std::getenv("ZV_TEST_TMP");
-        root = fs::path(t ? t : "/tmp") / ("listbox-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "src");
-        std::ofstream(root / "src" / "wPick.cls", std::ios::binary) << pickSource;
-        std::vector<LSclass> classes;
-        LSerror error;
-        ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary(classes, (root / "w.lbs").string(), error), 0) << error.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, str255((root / "w.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
-        ctx.owner = library;
-        CLASSREF cls;
-        int kind = 0;
-        ASSERT_TRUE(CLASSREF::findByName(cls, str255("wPick", STRtagInternal), library, false, &kind));
-        pickClass = cls.number;
-        ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, cls, str255("", STRtagInternal), WINSTposition{}, nullptr,
-                            INSTnoParameters, window),
-                  0);
-    }
-    void TearDown() override
-    {
-        XWNDcloseAll();
-        XWNDfreePending();
-        INSTcloseAll();
-        APPcloseAllLibraries(true, true);
-        fldtest::stopDisplay();
-        DMstop();
-        CTXdeleteMain();
-        fs::remove_all(root);
-    }
-    fldboundlist* box(int n)
-    {
-        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, n, nullptr, 0));
-        return LSTasListBox(f);
-    }
-    // The field of a line of a format made again in the window, as field 9.
-    fldbasic* remake(wrfmt& format, int line)
-    {
-        format.setCurrentField(line);
-        WRFMTbuild build;
-        build.container = window;
-        build.number = 9;
-        fldbasic* made = nullptr;
-        EXPECT_TRUE(WRFMTmakeField(format, made, build));
-        return made;
-    }
+    void SetUp() override { openClass(pickSource, "wPick", "listbox"); }
+    fldboundlist* box(int n) { return LSTasListBox(fieldOf(n)); }
     static std::vector<std::string> lines(fldboundlist* b)
     {
         std::vector<std::string> out;
@@ -134,13 +80,6 @@ protected:
         EXPECT_TRUE(FLDattribute(f, id, FLDopAssign, &v, done)) << id;
         return done.getBool() == fvbYes;
     }
-
-    os::Win frame = 0;
-    fs::path root;
-    tqappfile* library = nullptr;
-    RECREF ctx;
-    int32_t pickClass = 0;
-    fldwininst* window = nullptr;
 };
 
 TEST_F(ListBoxes, ShowTheListVariableOfTheirDataNameAndANewListAfterARefresh)
@@ -225,7 +164,7 @@ TEST_F(ListBoxes, AListBoxWrittenBackIsMadeAgainTheSame)
     EXPECT_TRUE(b->optionsA & LSTaMultiple);
     EXPECT_TRUE(WNDgetWindowLong(FLDgetHwnd(b), -16) & FLDstyleVScroll);
     assignBool(b, LBOXpropStyled, true);
-    wrfmt copy(library, pickClass, false);
+    wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(b, copy, 0);
     ASSERT_GT(line, 0);
     copy.setCurrentField(line);
@@ -264,7 +203,7 @@ TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixel
     fldval v, done;
     v.setLong(120);
     ASSERT_TRUE(FLDattribute(h, HLpropDefaultWidth, FLDopAssign, &v, done));
-    wrfmt copy(library, pickClass, false);
+    wrfmt copy(library, windowClass, false);
     const int line = WRFMTstoreField(h, copy, 0);
     ASSERT_GT(line, 0);
     copy.setCurrentField(line);

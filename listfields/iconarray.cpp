@@ -1,0 +1,591 @@
+// The icon array: layout and geometry of its grid of items, scrolling by whole items, the keys that
+// move in two dimensions, the clicks, and painting. See iconarray.h.
+#include "listfields/iconarray.h"
+
+#include <algorithm>
+
+#include "core/keys.h"
+#include "fields/drag.h"
+#include "fields/eventproc.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/paint.h"
+#include "fields/tree.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
+#include "platform/wndpaint.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+// Keys that page across (they have no names of their own in the key table).
+constexpr uint8_t pageLeftKey = 23, pageRightKey = 24;
+constexpr int32_t largeIcon = 48, largeButton = 50, smallItem = 28, buttonExtra = 12;
+
+qrect clientOf(fldbasic* f)
+{
+    qrect c{};
+    if (os::Win win = FLDgetHwnd(f))
+        WNDgetClientRect(win, &c);
+    return c;
+}
+
+int32_t widthOf(const qrect& r) { return r.right - r.left + 1; }
+int32_t heightOf(const qrect& r) { return r.bottom - r.top + 1; }
+
+}  // namespace
+
+fldicons::fldicons(const FLDCREATE* record, bool stripMode) : fldboundlist(record)
+{
+    kind = FLDkindIconArray;
+    iconMode = uint8_t(ICONSmSmall | (stripMode ? ICONSmStrip : 0));
+    // Drawing covers the whole client: the list's own erasing is not wanted.
+    optionsC |= LSTcPaintsAll;
+}
+
+fldicons* LSTasIconArray(fldbasic* field) { return dynamic_cast<fldicons*>(field); }
+
+void fldicons::setDefaults()
+{
+    fldboundlist::setDefaults();
+    textSpec.colour = 0x80000008u;
+    // A width read from a field record stays.
+    qfnt font = FLDfontOf(this);
+    if (!labelWidth)
+        labelWidth = int16_t(std::max<int32_t>(GDItextWidth("WWWWWWWWW", 9, &font), ICONSleastLabelWidth));
+}
+
+void fldicons::syncFromList()
+{
+    // A field handed a list of its own keeps it; a bound one shows the variable's list.
+    if (!dataRef.isNull() && !inDesign())
+        fldboundlist::syncFromList();
+}
+
+void fldicons::setIconList(qlist* l, bool owns, int16_t iconCol, int16_t textCol)
+{
+    setList(l, owns);
+    iconColumn = iconCol;
+    textColumn = textCol;
+    if (getLineCount() && !getCurrentLine())
+        setCurrentLine(1, multiple());
+    if (strip())
+        layout(FLDgetHwnd(this) != 0, false);
+    setScrollRange(true);
+    invalidateRect(nullptr);
+}
+
+std::string fldicons::getLineText(int32_t n)
+{
+    qlist* l = list.list();
+    if (textColumn <= 0 || !l || n < 1 || n > l->rowCount() || textColumn > l->colCount())
+        return {};
+    fldval cell;
+    l->getColVal(n, textColumn, fftChar, 0, cell);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    cell.getCharData(STRtagOs, data, length);
+    const size_t size = data && length > 0 ? std::min<size_t>(size_t(length), ICONSmostLabel) : 0;
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// ---- layout and geometry
+
+void fldicons::layout(bool hasWindow, bool redraw)
+{
+    if (!hasWindow)
+        return;
+    const bool buttons = iconOptions & ICONSoButtons;
+    const int32_t clientHeight = heightOf(clientOf(this));
+    int32_t w = 0, h = 0;
+    if (!small()) {
+        w = labels() ? textHeight + 60 : strip() ? clientHeight : buttons ? largeButton : largeIcon;
+        h = w;
+    } else if (labels()) {
+        w = labelWidth + 34 + (buttons ? buttonExtra : 0);
+        h = std::max(textHeight + 4, 20) + (buttons ? buttonExtra : 0);
+    } else {
+        w = h = strip() ? clientHeight : smallItem;
+    }
+    if (!strip()) {
+        w += w & 1;
+        h += h & 1;
+    }
+    itemWidth = int16_t(std::max(w, 1));
+    itemHeight = int16_t(std::max(h, 1));
+    hUnit = itemWidth;
+    vUnit = itemHeight;
+    columns = int16_t(strip() ? std::max(getLineCount(), 1) : std::max(widthOf(clientOf(this)) / itemWidth, 1));
+    if (!redraw)
+        return;
+    setScrollRange(true);
+    invalidateRect(nullptr);
+    if (const int32_t n = getCurrentLine())
+        scrollLineIntoView(n, true);
+}
+
+void fldicons::relayout()
+{
+    layout(FLDgetHwnd(this) != 0, true);
+    invalidateRect(nullptr);
+}
+
+int32_t fldicons::rowCount()
+{
+    if (strip())
+        return 1;
+    return (getLineCount() + columns - 1) / columns;
+}
+
+void fldicons::setScrollRange(bool redraw)
+{
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    os::ScrollInfo down;
+    down.mask = os::sif::range | os::sif::page;
+    down.min = 1;
+    down.max = inDesign() ? 1 : std::max(rowCount(), 1);
+    down.page = FLDpageUnits(this, true);
+    os::scrollSetInfo(win, os::bar::vert, down, redraw);
+    os::ScrollInfo across = down;
+    across.max = inDesign() ? 1 : std::max<int32_t>(columns, 1);
+    across.page = FLDpageUnits(this, false);
+    os::scrollSetInfo(win, os::bar::horz, across, redraw);
+}
+
+void fldicons::visibleRange(int32_t& firstCol, int32_t& lastCol, int32_t& firstRow, int32_t& lastRow)
+{
+    firstCol = lastCol = firstRow = lastRow = 0;
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    const qrect c = clientOf(this);
+    firstCol = std::max(os::scrollGetPos(win, os::bar::horz), 1);
+    lastCol = std::min<int32_t>(firstCol + widthOf(c) / itemWidth, columns);
+    firstRow = std::max(os::scrollGetPos(win, os::bar::vert), 1);
+    lastRow = firstRow + heightOf(c) / itemHeight;
+}
+
+int32_t fldicons::hitTest(qpoint p, bool absolute)
+{
+    if (p.x < 0 || p.y < 0)
+        return 0;
+    const int32_t row = p.y / itemHeight, col = p.x / itemWidth;
+    if (col >= columns)
+        return 0;
+    int32_t firstCol = 1, lastCol = 0, firstRow = 1, lastRow = 0;
+    if (!absolute)
+        visibleRange(firstCol, lastCol, firstRow, lastRow);
+    getList();
+    const int32_t line = (row + std::max(firstRow, 1) - 1) * columns + col + std::max(firstCol, 1);
+    return line >= 1 && line <= getLineCount() ? line : 0;
+}
+
+bool fldicons::lineToView(int32_t line, int32_t& row, int32_t& col)
+{
+    int32_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    visibleRange(firstCol, lastCol, firstRow, lastRow);
+    const int32_t r = (line - 1) / columns + 1, k = (line - 1) % columns + 1;
+    if (line < 1 || r < firstRow || r > lastRow || k < firstCol || k > lastCol)
+        return false;
+    row = r - firstRow;
+    col = k - firstCol;
+    return true;
+}
+
+void fldicons::itemRects(int32_t row, int32_t col, qrect& item, qrect& icon, qrect& text)
+{
+    item.left = col * itemWidth;
+    item.top = row * itemHeight;
+    item.bottom = item.top + itemHeight - 1;
+    item.right = item.left + itemWidth - (labels() ? 0 : 1);
+    text = qrect{};
+    icon = item;
+    if (!labels()) {
+        if (strip()) {
+            icon.top += 2;
+            icon.bottom -= 2;
+        }
+        return;
+    }
+    if (!small()) {
+        icon.left = item.left + (item.right - item.left - 47) / 2;
+        icon.right = icon.left + largeIcon;
+        icon.top = item.top + 1;
+        icon.bottom = item.top + 49;
+        text = qrect{item.left + 3, icon.bottom + 4, item.right - 2, icon.bottom + 4 + textHeight};
+        return;
+    }
+    const int32_t s = (iconOptions & ICONSoButtons) ? 28 : 16;
+    icon.left = item.left + 8;
+    icon.right = icon.left + s;
+    icon.top = item.top + (item.bottom - s - item.top + 1) / 2;
+    icon.bottom = icon.top + s;
+    text.left = icon.right + 4;
+    text.right = item.right - 6;
+    text.top = item.top + (item.bottom - textHeight - item.top + 1) / 2;
+    text.bottom = text.top + textHeight;
+}
+
+void fldicons::scrollIntoView(int32_t row, int32_t col, bool toTop)
+{
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    qrect item{}, icon{}, text{};
+    itemRects(row, col, item, icon, text);
+    const qrect c = clientOf(this);
+    const int32_t top = (std::max(os::scrollGetPos(win, os::bar::vert), 1) - 1) * itemHeight;
+    const int32_t left = (std::max(os::scrollGetPos(win, os::bar::horz), 1) - 1) * itemWidth;
+    const auto place = [toTop](int32_t start, int32_t unit, int32_t span, int32_t most) {
+        int32_t pos = start / unit + 1;
+        if (!toTop && span / unit - 1 > 0)
+            pos -= span / unit - 1;
+        return std::clamp(pos, 1, std::max(most, 1));
+    };
+    if (item.top < top || item.bottom > top + heightOf(c) - 1)
+        fldcontainer::scroll(win, FLDmVScroll, int(os::sb::thumbPosition),
+                             place(item.top, itemHeight, heightOf(c), rowCount()), false);
+    if (item.left < left || item.right > left + widthOf(c) - 1)
+        fldcontainer::scroll(win, FLDmHScroll, int(os::sb::thumbPosition),
+                             place(item.left, itemWidth, widthOf(c), columns), false);
+}
+
+void fldicons::scrollLineIntoView(int32_t line, bool toTop)
+{
+    if (line >= 1 && line <= getLineCount())
+        scrollIntoView((line - 1) / columns, (line - 1) % columns, toTop);
+}
+
+void fldicons::currentLineChanged(int32_t now, int32_t)
+{
+    scrollLineIntoView(now, scrollToTop);
+    invalidateRect(nullptr);
+}
+
+// ---- keys and clicks
+
+bool fldicons::gridKey(uint8_t vchar, bool shift)
+{
+    const int32_t count = getLineCount();
+    const int32_t line = current ? current : 1;
+    int32_t r = (line - 1) / columns, k = (line - 1) % columns;
+    const int32_t rows = rowCount();
+    const qrect c = clientOf(this);
+    const int32_t pageRows = heightOf(c) / itemHeight, pageCols = widthOf(c) / itemWidth;
+    switch (vchar) {
+    case VCHup: r = std::max(r - 1, 0); break;
+    case VCHdown: r = std::min(r + 1, rows - 1); break;
+    case VCHleft: k = std::max(k - 1, 0); break;
+    case VCHright: k = std::min(k + 1, columns - 1); break;
+    case VCHpageUp: r = std::max(r - pageRows, 0); break;
+    case VCHpageDown: r = std::min(r + pageRows, rows - 1); break;
+    case pageLeftKey: k = std::max(k - pageCols, 0); break;
+    case pageRightKey: k = std::min(k + pageCols, columns - 1); break;
+    case VCHhome: r = k = 0; break;
+    case VCHend:
+        r = rows - 1;
+        k = (count - 1) % columns;
+        break;
+    default: return false;
+    }
+    const int32_t target = columns * r + 1 + k;
+    if (target > count)
+        return true;
+    scrollToTop = vchar == VCHup || vchar == VCHleft || vchar == VCHpageUp || vchar == pageLeftKey || vchar == VCHhome;
+    const int32_t anchor = shift ? (keyAnchor ? keyAnchor : line) : 0;
+    if (multiple()) {
+        selectAll(false);
+        if (shift)
+            selectRect(anchor, target);
+        else
+            setLineSelected(target, true);
+    }
+    const int32_t old = current;
+    setCurrentLineCore(target, false, scrollToTop);
+    scrollLineIntoView(target, scrollToTop);
+    scrollToTop = false;
+    keyAnchor = anchor;
+    invalidateRect(nullptr);
+    if (target != old || multiple())
+        sendLineEvent(FLDevClick, target);
+    return true;
+}
+
+void fldicons::selectRect(int32_t anchor, int32_t line)
+{
+    const int32_t r1 = (anchor - 1) / columns, k1 = (anchor - 1) % columns;
+    const int32_t r2 = (line - 1) / columns, k2 = (line - 1) % columns;
+    for (int32_t r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+        for (int32_t k = std::min(k1, k2); k <= std::max(k1, k2); ++k)
+            setLineSelected(r * columns + k + 1, true);
+}
+
+bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (message != FLDmKeyDown || inDesign() || !key.isVirtual() || key.isAlt())
+        return fldboundlist::keyEvent(win, message, key, flag);
+    const uint8_t v = key.getVChar();
+    if (v == VCHdelete || v == VCHenter) {
+        FLDclearTypeAheadOf(this);
+        if (FLDisDisabled(this))
+            return true;
+        // Return opens the current item.
+        if (v == VCHenter)
+            sendLineEvent(FLDevDoubleClick, current);
+        else
+            deleteSelected();
+        return true;
+    }
+    if (v < VCHup || v > VCHend)
+        return fldboundlist::keyEvent(win, message, key, flag);
+    FLDclearTypeAheadOf(this);
+    getList();
+    if (!getLineCount())
+        return true;
+    if (FLDisDisabled(this))
+        return FLDscrollByKey(this, v, true);
+    // Ctrl with several lines leaves the selection alone.
+    if (multiple() && key.isCtrl())
+        return true;
+    return gridKey(v, key.isShift());
+}
+
+bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
+        return fldcontainer::mouseEvent(win, message, key, point, flag);
+    if (FLDisDisabled(this))
+        return true;
+    FLDclearTypeAheadOf(this);
+    downPoint = point;
+    const int32_t n = hitTest(point);
+    if (!n) {
+        // A click beside the items deselects them (several lines).
+        if (multiple() && message == FLDmLeftDown && !key.isShift() && !key.isCtrl()) {
+            selectAll(false);
+            invalidateRect(nullptr);
+        }
+        return true;
+    }
+    if (message == FLDmLeftDouble) {
+        if (multiple() ? isLineSelected(n) : n == current)
+            sendLineEvent(FLDevDoubleClick, n);
+        return true;
+    }
+    applyClick(n, key);
+    return true;
+}
+
+bool fldicons::deleteSelected()
+{
+    if (iconOptions & ICONSoNoDelete)
+        return false;
+    getList();
+    const uint32_t serial = serialNumber;
+    if (isClassField() && (!EVsendFieldEvent(ICONSevDeleting, this, nullptr, nullptr, FLDgetHwnd(this), true,
+                                             nullptr, 0, false, current) ||
+                           !FLDisSame(this, serial)))
+        return false;
+    getList();
+    const int32_t count = getLineCount();
+    const int32_t from = multiple() ? 1 : current, to = multiple() ? count : current;
+    int32_t lowest = 0;
+    for (int32_t n = to; n >= std::max(from, 1); --n) {
+        if (!(multiple() ? isLineSelected(n) : n == current))
+            continue;
+        list.deleteRow(n);
+        lowest = n;
+    }
+    if (!lowest)
+        return true;
+    setScrollRange(true);
+    if (const int32_t left = getLineCount()) {
+        const int32_t n = std::min(lowest, left);
+        scrollToTop = true;
+        setCurrentLineCore(n, false, true);
+        if (multiple())
+            setLineSelected(n, true);
+        scrollToTop = false;
+        scrollLineIntoView(n, true);
+    } else {
+        setCurrentLineCore(0, false, true);
+    }
+    invalidateRect(nullptr);
+    if (isClassField())
+        EVsendFieldEvent(ICONSevDeleted, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
+    return true;
+}
+
+// ---- drag and drop
+
+intptr_t fldicons::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // Drag modes 3 and 4 belong to the field base.
+    if (message != FLDmDragDrop || dragMode == 3 || dragMode == 4)
+        return fldcontainer::dragDrop(win, message, wp, lp, flag);
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    const bool valid = record && FLDisDragRecord(record);
+    getList();
+    const auto chosen = [this](int32_t n) { return n && (multiple() ? isLineSelected(n) : n == current); };
+    switch (int(wp)) {
+    case FLDdragStartMoved: {
+        if ((iconOptions & ICONSoNoDrag) || (isClassField() && (!FLDacceptsInput(this) || !dragMode)))
+            return 0;
+        // Asked before the drag has a record: the press is the field's own.
+        return chosen(hitTest(valid ? record->startInSource : downPoint));
+    }
+    case FLDdragBuildImage: {
+        if (!valid)
+            return 0;
+        // The item under the press; of several, the first selected one when that item is not.
+        int32_t n = hitTest(record->startInSource);
+        std::vector<int32_t> picked = selectedLines();
+        if (multiple() && !chosen(n) && !picked.empty())
+            n = picked.front();
+        if (!FLDmakeDragImage(this, win, *record, getLineText(n)))
+            record->state &= uint8_t(~FLDdragHasImage);
+        return 1;
+    }
+    case FLDdragEnter:
+    case FLDdragLeave: {
+        if (!(optionsB & LSTbAcceptsDrops) || !valid)
+            return 1;
+        // The item under the pointer is drawn as selected while the drag is over it.
+        qpoint p = record->current;
+        WNDmapWindowPoint(0, win, &p);
+        dropLine = wp == FLDdragEnter ? hitTest(p) : 0;
+        invalidateRect(nullptr);
+        return 1;
+    }
+    default: return fldboundlist::dragDrop(win, message, wp, lp, flag);
+    }
+}
+
+void fldicons::becomeHot()
+{
+    fldboundlist::becomeHot();
+    invalidateRect(nullptr);
+}
+
+void fldicons::loseHot()
+{
+    fldboundlist::loseHot();
+    invalidateRect(nullptr);
+}
+
+// ---- window messages
+
+void fldicons::createWindow(FLDCREATE& record)
+{
+    fldboundlist::createWindow(record);
+    qfnt font = FLDfontOf(this);
+    textHeight = int16_t(GDIfontPart(&font, textSpec.style, eGDIfontLineHeight));
+    if (!isClassField() && (maxLabel <= 0 || maxLabel > ICONSmostLabel))
+        maxLabel = ICONSmostLabel;
+    // The list's own scrolling counts lines; the icon array's counts rows and columns.
+    if (os::Win win = FLDgetHwnd(this)) {
+        fldcontainer::scroll(win, FLDmVScroll, int(os::sb::thumbPosition), 1, false);
+        fldcontainer::scroll(win, FLDmHScroll, int(os::sb::thumbPosition), 1, false);
+    }
+    layout(FLDgetHwnd(this) != 0, !isClassField());
+    setScrollRange(false);
+}
+
+intptr_t fldicons::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    switch (message) {
+    case FLDmPositionChanged: {
+        const intptr_t r = fldcontainer::eventProc(win, message, wp, lp, flag);
+        if (win == FLDgetHwnd(this) && win) {
+            if (layoutFlags & ICONSlRelayoutOnResize)
+                layout(true, false);
+            setScrollRange(true);
+            invalidateRect(nullptr);
+        }
+        return r;
+    }
+    case FLDmTextSpec: {
+        const intptr_t r = fldboundlist::eventProc(win, message, wp, lp, flag);
+        qfnt font = FLDfontOf(this);
+        textHeight = int16_t(GDIfontPart(&font, textSpec.style, eGDIfontLineHeight));
+        layout(FLDgetHwnd(this) != 0, true);
+        return r;
+    }
+    default: break;
+    }
+    return fldboundlist::eventProc(win, message, wp, lp, flag);
+}
+
+// ---- painting
+
+std::string fldicons::fitLabel(const std::string& text, int32_t width)
+{
+    qfnt font = FLDfontOf(this);
+    const auto measure = [&font](const std::string& s) {
+        return GDItextWidth(s.data(), uint16_t(std::min<size_t>(s.size(), 65535)), &font);
+    };
+    if (measure(text) <= width)
+        return text;
+    std::string cut = text;
+    while (!cut.empty() && measure(cut + "...") > width)
+        cut.pop_back();
+    return cut + "...";
+}
+
+void fldicons::drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text)
+{
+    LSTdrawnLine seen;
+    seen.line = line;
+    seen.highlighted = (multiple() ? isLineSelected(line) : line == current) || (dropLine && line == dropLine);
+    seen.focus = FLDglobals().focus == this && line == current;
+    // The icon: a plain box, filled when the item is selected.
+    if (seen.highlighted)
+        FLDfillHighlight(this, dc, icon);
+    GDIframeRect(dc, &icon);
+    if (labels()) {
+        qrect inner{text.left + 2, text.top, text.right - 1, text.bottom};
+        seen.text = fitLabel(getLineText(line), widthOf(inner));
+        if (seen.highlighted)
+            FLDfillHighlight(this, dc, inner);
+        dc->setBkMode(os::BkTransparent);
+        GDIsetTextColor(dc, seen.highlighted ? getHighlightColour() : textSpec.colour);
+        GDIdrawText(dc, inner.left, inner.top, seen.text.data(), uint16_t(seen.text.size()), 0);
+        if (seen.focus)
+            FLDdrawLineFocus(this, FLDgetHwnd(this), dc, inner, seen.highlighted, false);
+    }
+    (void)item;
+    drawn[line] = std::move(seen);
+}
+
+bool fldicons::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    getList();
+    int32_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    visibleRange(firstCol, lastCol, firstRow, lastRow);
+    qrect client = clientOf(this);
+    eraseRect(win, ps.dc, client);
+    if (!firstRow || inDesign())
+        return true;
+    drawn.clear();
+    qfnt font = FLDfontOf(this);
+    os::Handle handle = GDIcreateFont(&font, textSpec.style);
+    os::Handle old = ps.dc->selectObject(handle);
+    for (int32_t row = firstRow; row <= lastRow; ++row)
+        for (int32_t col = firstCol; col <= lastCol; ++col) {
+            const int32_t line = (row - 1) * columns + col;
+            if (line < 1 || line > getLineCount())
+                continue;
+            qrect item{}, icon{}, text{};
+            itemRects(row - firstRow, col - firstCol, item, icon, text);
+            drawItem(ps.dc, line, item, icon, text);
+        }
+    ps.dc->selectObject(old);
+    GDIdeleteObject(handle);
+    return true;
+}

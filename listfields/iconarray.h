@@ -1,0 +1,134 @@
+// listfields/iconarray: the icon array, the lines of a list shown as a grid of items, each an icon
+// (the icon column) with an optional label (the text column) under it (large icons) or beside it
+// (small icons). Items are laid out row by row in as many columns as the client width takes (at
+// least one); a strip shows one row of square items as tall as the client, one per line. The field
+// scrolls by whole items: the vertical position is the first row in view, the horizontal one the
+// first column.
+//
+// It is a list box underneath: bound to the list its data name designates (the variable's own list,
+// so that changes through the field change the variable), with the list's current line and per-line
+// selected flags as its selection, type-ahead over the labels and the line properties 501 to 504.
+// The arrow keys move in two dimensions; a move that would land beyond the last line does nothing.
+//
+// Icons are drawn as plain boxes: the icon layer gives no images to draw here.
+//
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "listfields/listbox.h"
+
+// Option flags of the icon array (its own; multiple selection and drops are the list's).
+enum : uint8_t {
+    ICONSoBitmaps = 0x02,
+    ICONSoButtons = 0x08,
+    ICONSoTellSelection = 0x10,
+    ICONSoNoDrag = 0x20,
+    ICONSoNoRename = 0x40,
+    ICONSoNoDelete = 0x80,
+};
+// Layout flags.
+enum : uint8_t { ICONSlRelayoutOnResize = 0x01 };
+// Mode flags.
+enum : uint8_t {
+    ICONSmSmall = 0x01,
+    ICONSmLabels = 0x02,
+    ICONSmStrip = 0x10,
+};
+// Properties of icon arrays (names: texts 26000 + id).
+enum : int {
+    ICONSpropLabels = 212,
+    ICONSpropButtons = 272,
+    ICONSpropDeletable = 273,
+    ICONSpropSmall = 274,
+    ICONSpropRelayout = 275,
+    ICONSpropMaxLabel = 276,
+    ICONSpropLabelWidth = 277,
+    ICONSpropIconColumn = 1075,
+    ICONSpropTextColumn = 1076,
+    ICONSpropOverlayColumn = 1080,
+};
+// Bits of the stored sub-record's flags (column 3).
+enum : uint32_t {
+    ICONSrecDeletable = 0x01,
+    ICONSrecSmall = 0x02,
+    ICONSrecButtons = 0x04,
+    ICONSrecRelayout = 0x08,
+    ICONSrecLabels = 0x10,
+};
+// Events of class fields: before deleting the selected items (a refusal keeps them) and after.
+enum : int32_t { ICONSevDeleting = 63, ICONSevDeleted = 64 };
+inline constexpr int16_t ICONSleastLabelWidth = 20, ICONSmostLabel = 255;
+
+class fldicons : public fldboundlist {
+public:
+    fldicons(const FLDCREATE* record, bool strip);
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void becomeHot() override;
+    void loseHot() override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    void setScrollRange(bool redraw) override;
+    std::string getLineText(int32_t n) override;
+    void syncFromList() override;
+    void currentLineChanged(int32_t now, int32_t old) override;
+
+    // Shows a list handed over directly (a field that is not bound to a data name).
+    void setIconList(qlist* list, bool owns, int16_t iconCol, int16_t textCol);
+    // Computes the item size and the columns; with redraw the scroll ranges are set, the field
+    // invalidated and the current line brought into view.
+    void layout(bool hasWindow, bool redraw);
+    int32_t rowCount();
+    // The 1-based columns and rows in view (all 0 without a window).
+    void visibleRange(int32_t& firstCol, int32_t& lastCol, int32_t& firstRow, int32_t& lastRow);
+    // The line under a point of the client area (of the content with absolute), 0 for none.
+    int32_t hitTest(qpoint p, bool absolute = false);
+    // The 0-based view row and column of a line; false when it is not in view.
+    bool lineToView(int32_t line, int32_t& row, int32_t& col);
+    // The item, icon and text rectangles of a 0-based content row and column.
+    void itemRects(int32_t row, int32_t col, qrect& item, qrect& icon, qrect& text);
+    // Scrolls the 0-based content cell into view, at the top of the view or at its bottom.
+    void scrollIntoView(int32_t row, int32_t col, bool toTop);
+    void scrollLineIntoView(int32_t line, bool toTop);
+    // Selects every line whose row and column lie between those of the two lines.
+    void selectRect(int32_t anchor, int32_t line);
+    // Deletes the selected items (the current one with single selection) from the list; false when
+    // deleting is not allowed or was refused.
+    bool deleteSelected();
+    // A label cut to a width with "..." when it is too wide.
+    std::string fitLabel(const std::string& text, int32_t width);
+
+    bool labels() const { return iconMode & ICONSmLabels; }
+    bool small() const { return iconMode & ICONSmSmall; }
+    bool strip() const { return iconMode & ICONSmStrip; }
+
+    uint8_t iconOptions = 0;
+    uint8_t layoutFlags = ICONSlRelayoutOnResize;
+    uint8_t iconMode = ICONSmSmall;
+    int16_t maxLabel = 0;
+    int16_t labelWidth = 0;  // 0 until set: the defaults measure it
+    int16_t columns = 1, itemWidth = 28, itemHeight = 28;
+    int16_t textHeight = 13;
+    int16_t iconColumn = 1, textColumn = 2, overlayColumn = 0;
+    int32_t sizeKind = 0;
+    bool scrollToTop = false;
+
+private:
+    bool gridKey(uint8_t vchar, bool shift);
+    void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);
+    void relayout();
+};
+
+fldicons* LSTasIconArray(fldbasic* field);
+// The icon array of a window class's current field record, in its container.
+fldicons* LSTmakeIconArray(wrfmt& format, FLDCREATE& record, fldbasic* container);
+// Writes an icon array's own columns into the format's current field record.
+void LSTstoreIconArray(fldicons& icons, wrfmt& format);

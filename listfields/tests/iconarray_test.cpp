@@ -1,0 +1,397 @@
+// The icon array on the headless display: the size of its items and the columns in each mode, the
+// rectangles of an item, hit tests, the keys that move in two dimensions, clicks, what a paint
+// draws, and its notation properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/keys.h"
+#include "fields/attributes.h"
+#include "fields/fldnums.h"
+#include "fields/tests/fixture.h"
+#include "listfields/iconarray.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+class Icons : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 409, 309});
+    }
+
+    // An icon array of width x height whose list has the labels (icon ids 1, 2, ...).
+    fldicons* make(const std::vector<std::string>& labels, int32_t width = 200, int32_t height = 100,
+                   bool strip = false, bool several = false)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{10, 10, int16_t(10 + width - 1), int16_t(10 + height - 1)};
+        auto* f = new fldicons(&rec, strip);
+        f->setDefaults();
+        f->createWindow(rec);
+        if (several)
+            f->optionsA |= LSTaMultiple;
+        auto* l = new qlist(LSTstandard);
+        l->addColumn(nullptr, fftdesc{fftInteger, 0, 4});
+        l->addColumn(nullptr, fftdesc{fftChar, 0, 100});
+        for (size_t i = 0; i < labels.size(); ++i) {
+            int32_t made = 0;
+            l->insertRow(0, nullptr, 0, &made);
+            fldval id, text;
+            id.setLong(int32_t(i + 1));
+            text.setCharData(STRtagOs, labels[i].data(), int32_t(labels[i].size()), 0);
+            l->putColVal(made, 1, id);
+            l->putColVal(made, 2, text);
+        }
+        f->setIconList(l, true, 1, 2);
+        f->layout(true, true);
+        seen.clear();
+        return f;
+    }
+    static std::vector<std::string> lines(int n)
+    {
+        std::vector<std::string> out;
+        for (int i = 1; i <= n; ++i)
+            out.push_back("item " + std::to_string(i));
+        return out;
+    }
+    static void key(fldicons* f, uint8_t vchar, bool shift = false)
+    {
+        f->keyEvent(FLDgetHwnd(f), FLDmKeyDown, qkey::qkeyVirtual(vchar, shift, false, false), true);
+    }
+    static std::vector<int32_t> selected(fldicons* f)
+    {
+        std::vector<int32_t> out;
+        for (int32_t n = 1; n <= f->getLineCount(); ++n)
+            if (f->isLineSelected(n))
+                out.push_back(n);
+        return out;
+    }
+    static bool assign(fldicons* f, int id, int32_t n, fldval& result)
+    {
+        fldval v;
+        v.setLong(n);
+        return f->attribute(id, FLDopAssign, &v, result, nullptr);
+    }
+    static int32_t get(fldicons* f, int id)
+    {
+        fldval r;
+        EXPECT_TRUE(f->attribute(id, FLDopGet, nullptr, r, nullptr)) << id;
+        return r.getLong();
+    }
+
+    fldtest::RecWindow* window = nullptr;
+};
+
+TEST_F(Icons, ItemsTakeTheSizeOfTheirModeAndRowsTakeAsManyAsFitAtLeastOne)
+{
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        bool buttons;
+        int32_t width;  // of the field
+        int16_t w, h, columns;
+    } cases[] = {
+        {"small, no labels", ICONSmSmall, false, 200, 28, 28, 7},
+        {"large, no labels", 0, false, 200, 48, 48, 4},
+        {"large buttons", 0, true, 200, 50, 50, 4},
+        {"large with labels: 13 + 60 = 73 made even", ICONSmLabels, false, 200, 74, 74, 2},
+        {"small with labels", ICONSmSmall | ICONSmLabels, false, 200, 94, 20, 2},
+        {"small labelled buttons", ICONSmSmall | ICONSmLabels, true, 250, 106, 32, 2},
+        {"narrower than one item", 0, false, 30, 48, 48, 1},
+    };
+    for (const Case& c : cases) {
+        fldicons* f = make(lines(9), c.width);
+        f->textHeight = 13;
+        f->labelWidth = 60;
+        f->iconMode = c.mode;
+        f->iconOptions = c.buttons ? ICONSoButtons : 0;
+        f->layout(true, false);
+        EXPECT_EQ(f->itemWidth, c.w) << c.what;
+        EXPECT_EQ(f->itemHeight, c.h) << c.what;
+        EXPECT_EQ(f->columns, c.columns) << c.what;
+        delete f;
+    }
+}
+
+TEST_F(Icons, AStripHasOneRowOfSquaresAsTallAsTheClientAndAColumnPerLine)
+{
+    fldicons* f = make(lines(5), 200, 37, true);
+    EXPECT_EQ(f->itemWidth, 37);  // odd, not made even in a strip
+    EXPECT_EQ(f->itemHeight, 37);
+    EXPECT_EQ(f->columns, 5);
+    EXPECT_EQ(f->rowCount(), 1);
+    qrect item{}, icon{}, text{};
+    f->itemRects(0, 1, item, icon, text);
+    EXPECT_EQ(item.left, 37);
+    EXPECT_EQ(icon.top, 2);
+    EXPECT_EQ(icon.bottom, 34);
+    // Scrolling across reaches the last line.
+    f->scrollLineIntoView(5, false);
+    int32_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    f->visibleRange(firstCol, lastCol, firstRow, lastRow);
+    EXPECT_LE(firstCol, 5);
+    EXPECT_EQ(lastCol, 5);
+    delete f;
+    // Without lines a strip still has a column.
+    f = make({}, 200, 37, true);
+    EXPECT_EQ(f->columns, 1);
+    delete f;
+}
+
+TEST_F(Icons, ALargeLabelledItemCentresItsIconAndPutsTheLabelBelow)
+{
+    fldicons* f = make(lines(4));
+    f->textHeight = 13;
+    f->iconMode = ICONSmLabels;
+    f->layout(true, false);
+    qrect item{}, icon{}, text{};
+    f->itemRects(1, 1, item, icon, text);
+    EXPECT_EQ(item.left, 74);
+    EXPECT_EQ(item.top, 74);
+    EXPECT_EQ(item.right, 148);  // one past with labels
+    EXPECT_EQ(icon.left, 74 + (148 - 74 - 47) / 2);
+    EXPECT_EQ(icon.right, icon.left + 48);
+    EXPECT_EQ(icon.top, 75);
+    EXPECT_EQ(icon.bottom, 123);
+    EXPECT_EQ(text.left, 77);
+    EXPECT_EQ(text.right, 146);
+    EXPECT_EQ(text.top, 127);
+    EXPECT_EQ(text.bottom, 140);
+    delete f;
+}
+
+TEST_F(Icons, AHitFindsTheLineOfTheCellAndNothingBesideOrBeyondTheLines)
+{
+    fldicons* f = make(lines(8), 100);  // 3 columns of 28
+    ASSERT_EQ(f->columns, 3);
+    struct Case {
+        int16_t x, y;
+        int32_t line;
+    } cases[] = {{5, 5, 1}, {60, 5, 3}, {30, 30, 5}, {10, 60, 7}, {60, 60, 0}, {90, 5, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(f->hitTest(qpoint{c.x, c.y}), c.line) << c.x << "," << c.y;
+    int32_t row = -1, col = -1;
+    EXPECT_TRUE(f->lineToView(8, row, col));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 1);
+    delete f;
+}
+
+TEST_F(Icons, KeysMoveInTwoDimensionsAndAMoveBeyondTheLastLineDoesNothing)
+{
+    fldicons* f = make(lines(7), 100);  // 3 columns, rows of 3, 3 and 1
+    ASSERT_EQ(f->columns, 3);
+    struct Step {
+        int32_t from;
+        uint8_t key;
+        int32_t to;
+    } steps[] = {
+        {1, VCHend, 7},       // row 2, column 0
+        {3, VCHright, 3},     // the last of a row stays
+        {5, VCHdown, 5},      // line 8 does not exist
+        {4, VCHdown, 7},
+        {5, VCHup, 2},
+        {2, VCHleft, 1},
+        {6, VCHhome, 1},
+        {1, VCHdown, 4},
+        {1, VCHpageDown, 7},  // three rows in view: the last row
+        {7, VCHpageUp, 1},
+    };
+    for (const Step& s : steps) {
+        f->setCurrentLine(s.from, false);
+        key(f, s.key);
+        EXPECT_EQ(f->getCurrentLine(), s.to) << "from " << s.from << " key " << int(s.key);
+    }
+    delete f;
+}
+
+TEST_F(Icons, ShiftWithArrowsSelectsTheRectangleOfItemsBetweenTheAnchorAndTheTarget)
+{
+    fldicons* f = make(lines(9), 100, 100, false, true);  // 3 columns
+    f->setCurrentLine(2, true);
+    key(f, VCHdown, true);
+    EXPECT_EQ(f->getCurrentLine(), 5);
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{2, 5}));
+    key(f, VCHright, true);
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{2, 3, 5, 6}));
+    // Without Shift the target alone.
+    key(f, VCHup);
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{3}));
+    EXPECT_EQ(f->getCurrentLine(), 3);
+    delete f;
+}
+
+TEST_F(Icons, DeleteRemovesTheSelectedItemsAndSelectsTheLowestPlaceLeft)
+{
+    fldicons* f = make(lines(5), 100, 100, false, true);
+    f->updateFlags |= FLDuClassField;
+    f->selectAll(false);
+    f->setLineSelected(4, true);
+    f->setLineSelected(5, true);
+    f->setCurrentLine(5, false);
+    seen.clear();
+    key(f, VCHdelete);
+    ASSERT_EQ(f->getLineCount(), 3);
+    EXPECT_EQ(f->getLineText(3), "item 3");
+    EXPECT_EQ(f->getCurrentLine(), 3);  // line 4, limited to the lines left
+    EXPECT_EQ(selected(f), (std::vector<int32_t>{3}));
+    std::vector<int32_t> codes;
+    for (const fldtest::Seen& s : seen)
+        if (s.code == ICONSevDeleting || s.code == ICONSevDeleted)
+            codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<int32_t>{ICONSevDeleting, ICONSevDeleted}));
+    // A refused event deletes nothing; neither does a field that does not allow it.
+    method = [](evtmessage& m) {
+        if (m.code == ICONSevDeleting)
+            m.result = EVTresultDiscarded;
+    };
+    key(f, VCHdelete);
+    EXPECT_EQ(f->getLineCount(), 3);
+    method = nullptr;
+    f->iconOptions |= ICONSoNoDelete;
+    key(f, VCHdelete);
+    EXPECT_EQ(f->getLineCount(), 3);
+    delete f;
+}
+
+TEST_F(Icons, DeleteWithOneSelectedTakesTheCurrentItemAndLeavesAnEmptyFieldAtTheEnd)
+{
+    fldicons* f = make(lines(2), 100);
+    f->setCurrentLine(1, false);
+    key(f, VCHdelete);
+    ASSERT_EQ(f->getLineCount(), 1);
+    EXPECT_EQ(f->getLineText(1), "item 2");
+    EXPECT_EQ(f->getCurrentLine(), 1);
+    key(f, VCHdelete);
+    EXPECT_EQ(f->getLineCount(), 0);
+    EXPECT_EQ(f->getCurrentLine(), 0);
+    key(f, VCHdelete);  // nothing left: nothing happens
+    EXPECT_EQ(f->getLineCount(), 0);
+    delete f;
+}
+
+TEST_F(Icons, AClickChoosesTheItemUnderItAndADoubleClickOrReturnOpensIt)
+{
+    fldicons* f = make(lines(6), 100);
+    f->updateFlags |= FLDuClassField;
+    FLDsetFocusField(f);
+    settle();
+    seen.clear();
+    const qkey none = qkey::qkeyVirtual(0, false, false, false);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, none, qpoint{40, 35}, true);
+    EXPECT_EQ(f->getCurrentLine(), 5);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDouble, none, qpoint{40, 35}, true);
+    std::vector<int32_t> codes;
+    for (const fldtest::Seen& s : seen)
+        if (s.code == FLDevClick || s.code == FLDevDoubleClick)
+            codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<int32_t>{FLDevClick, FLDevDoubleClick}));
+    // Beside the items nothing changes.
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, none, qpoint{90, 5}, true);
+    EXPECT_EQ(f->getCurrentLine(), 5);
+    // Return opens the current item too.
+    seen.clear();
+    key(f, VCHenter);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().code, FLDevDoubleClick);
+    delete f;
+}
+
+TEST_F(Icons, ADragStartsOnlyFromASelectedItemOfAFieldThatLetsItsItemsGo)
+{
+    fldicons* f = make(lines(6), 100, 100, false, true);
+    f->selectAll(false);
+    f->setLineSelected(5, true);
+    const auto startsAt = [&](qpoint p) {
+        f->downPoint = p;
+        return f->dragDrop(FLDgetHwnd(f), FLDmDragDrop, FLDdragStartMoved, 0, 0);
+    };
+    EXPECT_EQ(startsAt(qpoint{40, 35}), 1);  // line 5
+    EXPECT_EQ(startsAt(qpoint{5, 5}), 0);    // line 1, not selected
+    EXPECT_EQ(startsAt(qpoint{60, 60}), 0);  // no item
+    f->iconOptions |= ICONSoNoDrag;
+    EXPECT_EQ(startsAt(qpoint{40, 35}), 0);
+    delete f;
+}
+
+TEST_F(Icons, APaintDrawsTheItemsInViewWithLabelsCutToFitAndTheCurrentOneHighlighted)
+{
+    fldicons* f = make({"one", "two", "a label far too long to fit under its icon"}, 250, 100);
+    f->iconMode = ICONSmLabels;
+    f->textHeight = 13;
+    f->layout(true, true);
+    f->setCurrentLine(2, false);
+    f->invalidateRect(nullptr);
+    pumpMessages();
+    ASSERT_EQ(f->drawn.size(), 3u);
+    EXPECT_EQ(f->drawn[1].text, "one");
+    EXPECT_FALSE(f->drawn[1].highlighted);
+    EXPECT_TRUE(f->drawn[2].highlighted);
+    const std::string& cut = f->drawn[3].text;
+    ASSERT_GE(cut.size(), 4u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_EQ(cut.substr(0, 3), "a l");
+    delete f;
+}
+
+TEST_F(Icons, LabelLengthsAndWidthsAreKeptWithinTheirLimits)
+{
+    fldicons* f = make(lines(3));
+    fldval r;
+    ASSERT_TRUE(assign(f, ICONSpropMaxLabel, 300, r));
+    EXPECT_EQ(get(f, ICONSpropMaxLabel), 255);
+    EXPECT_FALSE(f->iconOptions & ICONSoNoRename);
+    assign(f, ICONSpropMaxLabel, 0, r);
+    EXPECT_TRUE(f->iconOptions & ICONSoNoRename);
+    assign(f, ICONSpropMaxLabel, 10, r);
+    EXPECT_FALSE(f->iconOptions & ICONSoNoRename);
+    // A label width below 20 is refused.
+    assign(f, ICONSpropLabelWidth, 40, r);
+    ASSERT_TRUE(assign(f, ICONSpropLabelWidth, 15, r));
+    EXPECT_EQ(r.getLong(), 0);
+    EXPECT_EQ(get(f, ICONSpropLabelWidth), 40);
+    // Columns: 0 gives the usual one.
+    assign(f, ICONSpropTextColumn, 0, r);
+    EXPECT_EQ(get(f, ICONSpropTextColumn), 2);
+    assign(f, ICONSpropIconColumn, 0, r);
+    EXPECT_EQ(get(f, ICONSpropIconColumn), 1);
+    // Modes relayout: small icons off gives large items.
+    assign(f, ICONSpropSmall, 0, r);
+    EXPECT_EQ(f->itemWidth, 48);
+    EXPECT_EQ(get(f, ICONSpropDeletable), 1);
+    assign(f, ICONSpropDeletable, 0, r);
+    EXPECT_TRUE(f->iconOptions & ICONSoNoDelete);
+    delete f;
+}
+
+TEST_F(Icons, TheSelectionEndsMoveTheSelectionOfSeveralLines)
+{
+    struct Case {
+        int id;
+        int32_t n;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {LSTpropSelEnd, 5, {2, 3, 4, 5}},
+        {LSTpropSelStart, 3, {3, 6}},
+    };
+    for (const Case& c : cases) {
+        fldicons* f = make(lines(8), 100, 100, false, true);
+        f->selectAll(false);
+        f->setLineSelected(2, true);
+        f->setLineSelected(6, true);
+        fldval r;
+        ASSERT_TRUE(assign(f, c.id, c.n, r));
+        EXPECT_EQ(selected(f), c.after) << c.id;
+        delete f;
+    }
+}
+
+}  // namespace
