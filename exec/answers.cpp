@@ -13,6 +13,7 @@
 #include "core/command.h"
 #include "core/errors.h"
 #include "core/eventlog.h"
+#include "core/eventmessage.h"
 #include "core/keys.h"
 #include "core/locale.h"
 #include "core/rootapp.h"
@@ -764,6 +765,14 @@ notationitem* EXECinstanceStep(int id, const RECREF& ctx, notationitem*&, bool)
 {
     constexpr int runningInstance = 77;
     constexpr int runningTask = 88;
+    constexpr int eventField = 84;
+    if (id == eventField) {
+        // The field of the event being handled, while that event is not finished.
+        evtmessage* m = EVTcurrentMessage();
+        fldbasic* f = m && m->fieldEvent && !m->finished ? m->liveField() : nullptr;
+        const auto& item = EXECserviceTable().fields.liveFieldItem;
+        return f && item ? item(f) : nullptr;
+    }
     if (id != runningInstance && id != runningTask)
         return nullptr;
     void* instance = ctx.getInstance();

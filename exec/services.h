@@ -51,6 +51,7 @@ class seqnrec;
 class recdef;
 class FILELISTwindow;
 struct RECREF;
+class notationitem;
 struct RTmethodRecord;
 struct CLASSREF;
 struct FVALREF;
@@ -206,6 +207,9 @@ struct EXECfields {
     // that waits for it (already: a find window was waiting, and the line runs again after it);
     // 8147 without a current window, 1109 when the window cannot be made.
     std::function<int(qevent*& wait, bool& already)> findWindow{};
+    // The notation item of a live field (the field of the event being handled, `$cfield`); null
+    // when it is no field of an open window.
+    std::function<notationitem*(void* field)> liveFieldItem{};
     // Later from fields/
     // Whether a window is open for data entry (the data-entry commands need one).
     std::function<bool()> currentWindow{};

@@ -109,6 +109,7 @@ void WINprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.fields.promptRequest = MISCpromptEvent;
     exec.fields.findWindow = WINSTfindWindow;
+    exec.fields.liveFieldItem = WINSTliveFieldItem;
     exec.fields.messageBox = MSGshowTexts;
     exec.fields.workingMessage = PRGcommand;
     exec.data.chooseDataFile = WINchooseDataFile;

@@ -1,5 +1,6 @@
 // The fields of an open window in the notation; see winfields.h.
 #include "windows/winfields.h"
+#include "fields/tree.h"
 #include "windows/services.h"
 #include "windows/fieldsatruntime.h"
 #include "windows/livefieldgroup.h"
@@ -284,6 +285,14 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
 }
 
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field) { answerField(result, params, field); }
+
+notationitem* WINSTliveFieldItem(void* field)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (!f || !FLDisField(f) || !FLDgetEnclosingWindow(f, false))
+        return nullptr;
+    return new winfielditem(f, nullptr, 0);
+}
 
 namespace {
 

@@ -53,6 +53,8 @@ bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params
 // A field's item under a copy of the path that reached the fields group, as the group's members
 // answer it; an empty reference for none.
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
+// The notation item of a live field of an open window (`$cfield`); null for anything else.
+notationitem* WINSTliveFieldItem(void* field);
 
 // A field's font by the library's font table (465: an entry from 1 to 16, or an entry's name in
 // any case; read as the entry whose name is the font's, 0 for none) and by a font name (690). The
