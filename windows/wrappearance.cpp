@@ -113,18 +113,24 @@ std::string upperText(std::string s)
     return s;
 }
 
-std::string textOf(fldval& value)
+// A column of a record that holds a value of any type (with listOnly: a list): code 0 reads a
+// copy, 9 stores a copy of the value given.
+bool anyValueColumn(crb* record, int column, bool listOnly, int code, fldval* value, fldval& result)
 {
-    str255 text = textOfValue(value);
-    text.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
-}
-
-void setText(fldval& result, const std::string& text)
-{
-    str255 s;
-    s.set(text.data(), int(std::min<size_t>(text.size(), 255)), STRtagInternal);
-    result.setChar(s, 0);
+    fldval* stored = record ? record->getFieldVal(column, code == 9) : nullptr;
+    if (code == 0) {
+        if (stored)
+            result.assign(*stored), result.makeOwnCopy();
+    } else if (code == 10) {
+        result.setLong(1);
+    } else if (code == 9 && value && stored && (!listOnly || value->type() == fftList)) {
+        stored->assign(*value);
+        stored->makeOwnCopy();
+        result.setLong(1);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -195,12 +201,12 @@ bool wrfmt::fieldFontAttribute(int, int code, fldval* value, fldval& result)
     } else if (code == 10) {
         result.setLong(1);
     } else if (code == nameInUseCode) {
-        setText(result, entryName(getFieldAppearance(typeFontIndex) + 1));
+        setPlainText(result, entryName(getFieldAppearance(typeFontIndex) + 1));
     } else if (code == 9 && value) {
         bool ok = true;
         int entry = 0;
         if (isFontTableText(*value)) {
-            const std::string wanted = upperText(textOf(*value));
+            const std::string wanted = upperText(plainTextOf(*value));
             for (int n = 1; !entry && n <= LIBfontUsed; ++n)
                 if (const std::string name = entryName(n); !name.empty() && upperText(name) == wanted)
                     entry = n;
@@ -323,31 +329,23 @@ bool wrfmt::fieldConstantColumnAttribute(int property, int code, fldval* value, 
 
 bool wrfmt::fieldWholeColumnAttribute(int property, int code, fldval* value, fldval& result)
 {
+    const int kind = fieldKind();
     int column = colSpacing;
-    crb* kindRecord = nullptr;
+    bool inKind = false;  // a column of the kind record, else of the field record
     if (property == WRpropShared250) {
-        const int kind = fieldKind();
         if (kind == WRkindTabPane)
             return false;  // the tab pane answers it itself
-        column = kind == WRkindIconField ? 1 : colShared43;
-        if (kind == WRkindIconField)
-            kindRecord = subFieldRecord(WRfldFrame, code == 9);
+        inKind = kind == WRkindIconField;
+        column = inKind ? 1 : colShared43;
     } else if (property == WRpropGridColumn8) {
-        const int kind = fieldKind();
         if (kind != WRkindStringGrid && kind != WRkindDataGrid)
             return false;
+        inKind = true;
         column = 8;
-        kindRecord = subFieldRecord(WRfldFrame, code == 9);
     }
-    const bool inKind = property == WRpropGridColumn8 || (property == WRpropShared250 && column == 1);
     return wholeNumber(
-        code, value, result, [&] { return inKind ? (kindRecord ? kindRecord->getLong(column) : 0) : fieldLong(column); },
-        [&](int32_t v) {
-            if (!inKind)
-                setFieldLong(column, v);
-            else if (kindRecord)
-                kindRecord->setLong(column, v);
-        });
+        code, value, result, [&] { return inKind ? kindLong(column) : fieldLong(column); },
+        [&](int32_t v) { inKind ? setKindLong(column, v) : setFieldLong(column, v); });
 }
 
 bool wrfmt::fieldIndentAttribute(int, int code, fldval* value, fldval& result)
@@ -417,21 +415,8 @@ bool wrfmt::fieldSectionAttribute(int property, int code, fldval* value, fldval&
 
 bool wrfmt::fieldValueColumnAttribute(int, int code, fldval* value, fldval& result)
 {
-    crb* record = code == 9 ? fieldRecordAt(true) : currentFieldRecord();
-    fldval* stored = record ? record->getFieldVal(colUserValue, code == 9) : nullptr;
-    if (code == 0) {
-        if (stored)
-            result.assign(*stored), result.makeOwnCopy();
-    } else if (code == 10) {
-        result.setLong(1);
-    } else if (code == 9 && value && stored) {
-        stored->assign(*value);
-        stored->makeOwnCopy();
-        result.setLong(1);
-    } else {
-        return false;
-    }
-    return true;
+    return anyValueColumn(code == 9 ? fieldRecordAt(true) : currentFieldRecord(), colUserValue, false, code, value,
+                          result);
 }
 
 bool wrfmt::fieldTextColumnAttribute(int property, int code, fldval* value, fldval& result)
@@ -445,9 +430,9 @@ bool wrfmt::fieldTextColumnAttribute(int property, int code, fldval* value, fldv
     }
     constexpr size_t componentNameLength = 80;
     return plainProperty(
-        code, value, result, [&] { setText(result, fieldColumnBytes(column)); },
+        code, value, result, [&] { setPlainText(result, fieldColumnBytes(column)); },
         [&](fldval& v) {
-            std::string text = textOf(v);
+            std::string text = plainTextOf(v);
             if (column != colContextMenu)
                 text.resize(std::min(text.size(), componentNameLength));
             setFieldColumnBytes(column, text);
@@ -473,11 +458,11 @@ bool wrfmt::fieldStyleNameAttribute(int, int code, fldval* value, fldval& result
         std::string name;
         if (const int32_t number = fieldLong(WRfldStyleNumber))
             table.getStyleText(table.findStyleByNumber(number), STYLEcolName, name);
-        setText(result, name);
+        setPlainText(result, name);
     } else if (code == 10) {
         result.setLong(1);
     } else if (code == 9 && value) {
-        const std::string name = textOf(*value);
+        const std::string name = plainTextOf(*value);
         int32_t number = 0;
         if (!name.empty()) {
             const int32_t row = table.findStyleByName(name.substr(0, STYLEnameLength));
@@ -496,15 +481,12 @@ bool wrfmt::fieldStyleNameAttribute(int, int code, fldval* value, fldval& result
 // Bit 0 of the kind record's column 2 (a masked field's option).
 bool wrfmt::fieldMaskOptionAttribute(int, int code, fldval* value, fldval& result)
 {
-    crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
     bool ok = true;
     return plainProperty(
-        code, value, result, [&] { result.setLong(kindRecord ? kindRecord->getLong(2) & 1 : 0); },
+        code, value, result, [&] { result.setLong(kindLong(2) & 1); },
         [&](fldval& v) {
-            if (kindRecord) {
-                const uint32_t word = uint32_t(kindRecord->getLong(2));
-                kindRecord->setLong(2, int32_t(v.getLongConv(ok) ? word | 1u : word & ~1u));
-            }
+            const uint32_t word = uint32_t(kindLong(2));
+            setKindLong(2, int32_t(v.getLongConv(ok) ? word | 1u : word & ~1u));
         });
 }
 
@@ -560,39 +542,17 @@ bool wrfmt::fieldKindColumnAttribute(int property, int code, fldval* value, fldv
         column = 17, boolean = true;
     if (!column)
         return false;
-    crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
     if (first)
         return constantNumber(
-            code, value, result, first, last, [&] { return kindRecord ? kindRecord->getLong(column) : 0; },
-            [&](int32_t v) {
-                if (kindRecord)
-                    kindRecord->setLong(column, v);
-            });
+            code, value, result, first, last, [&] { return kindLong(column); },
+            [&](int32_t v) { setKindLong(column, v); });
     if (boolean) {
         bool ok = true;
         return plainProperty(
-            code, value, result, [&] { result.setLong(kindRecord ? kindRecord->getLong(column) : 0); },
-            [&](fldval& v) {
-                if (kindRecord)
-                    kindRecord->setLong(column, v.getLongConv(ok) != 0);
-            });
+            code, value, result, [&] { result.setLong(kindLong(column)); },
+            [&](fldval& v) { setKindLong(column, v.getLongConv(ok) != 0); });
     }
-    fldval* stored = kindRecord ? kindRecord->getFieldVal(column, code == 9) : nullptr;
-    if (code == 0) {
-        if (stored)
-            result.assign(*stored), result.makeOwnCopy();
-    } else if (code == 10) {
-        result.setLong(1);
-    } else if (code == 9 && value && stored) {
-        if (listValue && value->type() != fftList)
-            return false;
-        stored->assign(*value);
-        stored->makeOwnCopy();
-        result.setLong(1);
-    } else {
-        return false;
-    }
-    return true;
+    return anyValueColumn(kindRecord(code == 9), column, listValue, code, value, result);
 }
 
 bool wrfmt::fieldAppearanceAttribute(int property, int code, fldval* value, fldval& result)

@@ -81,20 +81,6 @@ constexpr int useParentFont = 15;
 
 bool grid(int kind) { return kind == WRkindStringGrid || kind == WRkindDataGrid; }
 
-std::string textOf(fldval& value)
-{
-    str255 text = textOfValue(value);
-    text.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
-}
-
-void setText(fldval& result, const std::string& text)
-{
-    str255 s;
-    s.set(text.data(), int(std::min<size_t>(text.size(), 255)), STRtagInternal);
-    result.setChar(s, 0);
-}
-
 }  // namespace
 
 crb* wrfmt::kindRecord(bool forChange) { return subFieldRecord(WRfldFrame, forChange); }
@@ -189,11 +175,11 @@ bool wrfmt::kindTitlesAttribute(int, int code, fldval* value, fldval& result)
                 joined += (row > 1 ? "," : "") + std::string(reinterpret_cast<const char*>(cell.chars()), size_t(cell.length()));
             }
         }
-        setText(result, joined);
+        setPlainText(result, joined);
     } else if (code == 10) {
         result.setLong(1);
     } else if (code == 9 && value) {
-        const std::string text = textOf(*value);
+        const std::string text = plainTextOf(*value);
         qlist* titles = WRFMTnewList({{fftChar, 0, textColumnLength}});
         if (!titles)
             return false;
@@ -291,10 +277,10 @@ bool wrfmt::kindSmallAttribute(int property, int code, fldval* value, fldval& re
                 if (fldval* v = r ? r->getFieldVal(1, false) : nullptr)
                     v->getChar(c);
                 c.convertCharset(STRtagInternal);
-                setText(result, std::string(reinterpret_cast<const char*>(c.chars()), size_t(std::min<int32_t>(c.length(), 1))));
+                setPlainText(result, std::string(reinterpret_cast<const char*>(c.chars()), size_t(std::min<int32_t>(c.length(), 1))));
             },
             [&](fldval& v) {
-                const std::string text = textOf(v).substr(0, 1);
+                const std::string text = plainTextOf(v).substr(0, 1);
                 crb* r = kindRecord(true);
                 if (fldval* stored = r ? r->getFieldVal(1, true) : nullptr) {
                     str255 c;
@@ -409,12 +395,12 @@ bool wrfmt::kindFormatAttribute(int property, int code, fldval* value, fldval& r
     }
     const int column = property == 724 ? colFormat : colMask;
     if (code == 0) {
-        setText(result, WRFMTfieldFormatText(*this, column, formatKind));
+        setPlainText(result, WRFMTfieldFormatText(*this, column, formatKind));
         return true;
     }
     if (code != 9 || !value)
         return false;
-    const std::string text = textOf(*value);
+    const std::string text = plainTextOf(*value);
     str255 asText(int(text.size()), text.data(), STRtagInternal);
     const bool accepted = text.size() <= 255 && (text.empty() || (property == 724 ? FLDisDisplayFormat(formatKind, text)
                                                                                   : FMTisValidFormat(FMTtableMasks, asText)));

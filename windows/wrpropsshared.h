@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 #include "values/fldval.h"
@@ -40,6 +41,21 @@ inline str255 textOfValue(fldval& value)
     str255 text;
     value.getChar(text);
     return text;
+}
+
+// A value's text in the internal character set, and a text set as a result (cut at 255).
+inline std::string plainTextOf(fldval& value)
+{
+    str255 text = textOfValue(value);
+    text.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+}
+
+inline void setPlainText(fldval& result, const std::string& text)
+{
+    str255 s;
+    s.set(text.data(), int(text.size() < 255 ? text.size() : 255), STRtagInternal);
+    result.setChar(s, 0);
 }
 
 // A property held as a calculation or a name in stored form: code 0 reads the plain text, 9 stores
