@@ -7,6 +7,7 @@
 #include "exec/services.h"
 #include "external/provides.h"
 #include "fields/services.h"
+#include "ide/provides.h"
 #include "library/services.h"
 #include "listfields/services.h"
 #include "menus/services.h"
@@ -39,6 +40,7 @@ void APPregisterLayers()
     SQLprovideServices();
     PRTprovideServices();
     EXTprovideServices();
+    IDEprovideServices();
 
     // calc: names resolve through the SQL layer's resolver.
     CALCservices calc = CALCserviceTable();

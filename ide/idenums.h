@@ -1,0 +1,2 @@
+// Named numbers of the design environment's layer: commands, texts and errors.
+#pragma once
