@@ -327,7 +327,7 @@ int DXMcheckSlot(bool quiet, DMfileRef* file, int32_t slot, libfile* library, bo
         return slotSkipped;
     DMslotComparison cmp;
     int e = DMdbCompareSlot(file, slot, *def, cmp);
-    RECDEFfree(*def);
+    RECDEFdelete(def);
     if (e)
         return e;
     fullDue = cmp.category >= 4;
@@ -350,7 +350,7 @@ int DXMreorganiseSlot(DMfileRef* file, int32_t slot, int mode, libfile* library,
         return MSGnoYesIcon(question, MSGiconQuestion) ? 0 : slotSkipped;
     }
     int e = DMdbReorganiseSlot(file, slot, *def, mode, indexOption);
-    RECDEFfree(*def);
+    RECDEFdelete(def);
     DXMnotifyCheckReorg(file);
     if (e >= 100 && e != DXMerrComposed && e != DXMerrReadOnly) {
         str255 text, detail;
