@@ -25,6 +25,11 @@ class qcontext;
 int DXMcommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Puts DXMcommand into the command table for those numbers.
 void DXMcontributeCommands();
+// Every command but 441 to 443 runs on the main execution context only (25171 elsewhere).
+bool DXMneedsMainContext(int command);
+// 441 (set false) and 442 (set true): the context's data-file option byte until the running
+// method call ends, when the byte it had is put back; the flag tells whether it changed.
+int DXMsetOptionByte(const RECREF& ctx, qcontext& context, bool set);
 
 // A slot list: slot numbers, each once.
 class DXMslotList {

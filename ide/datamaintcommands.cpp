@@ -24,19 +24,6 @@ void restoreOptionByte(const RECREF&, qcontext* context, intptr_t value, intptr_
         context->record.options[optionByte] = uint8_t(value);
 }
 
-// 441 clears, 442 sets the byte until the running method ends; the flag tells whether it changed.
-int setOptionByte(seqnrec& line, RECREF& ctx, qcontext& context)
-{
-    const uint8_t wanted = line.command() == DXMcmdFlush ? 1 : 0;
-    const uint8_t before = context.record.options[optionByte];
-    if (methodcall* call = EXECcallOf(ctx))
-        if (int e = call->addExitAction(restoreOptionByte, before, 0, nullptr, 0, true))
-            return e;
-    context.record.options[optionByte] = wanted;
-    context.record.flag = before != wanted;
-    return 0;
-}
-
 int writeSegments()
 {
     for (DMfileRef* file = nullptr; (file = DMnextOpenFile(file, false));)
@@ -85,15 +72,32 @@ int slotCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 }  // namespace
 
+int DXMsetOptionByte(const RECREF& ctx, qcontext& context, bool set)
+{
+    const uint8_t wanted = set ? 1 : 0;
+    const uint8_t before = context.record.options[optionByte];
+    if (methodcall* call = EXECcallOf(ctx))
+        if (int e = call->addExitAction(restoreOptionByte, before, 0, nullptr, 0, true))
+            return e;
+    context.record.options[optionByte] = wanted;
+    context.record.flag = before != wanted;
+    return 0;
+}
+
+bool DXMneedsMainContext(int command)
+{
+    return command != DXMcmdNoFlush && command != DXMcmdFlush && command != DXMcmdWriteSegments;
+}
+
 int DXMcommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     const int command = line.command();
+    if (DXMneedsMainContext(command) && &context != CTXmain())
+        return DXMerrMainOnly;
     if (command == DXMcmdNoFlush || command == DXMcmdFlush)
-        return setOptionByte(line, ctx, context);
+        return DXMsetOptionByte(ctx, context, command == DXMcmdFlush);
     if (command == DXMcmdWriteSegments)
         return writeSegments();
-    if (&context != CTXmain())
-        return DXMerrMainOnly;
     bool flag = false;
     if (command == DXMcmdCheckStructure) {
         DMfileRef* current = currentDataFile();

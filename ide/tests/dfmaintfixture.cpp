@@ -46,7 +46,9 @@ std::string loadedText(int number)
     return textOf(t);
 }
 
-void DataMaintTest::SetUpTestSuite()
+void DataMaintTest::SetUpTestSuite() { DXMtestEnvironment(); }
+
+void DXMtestEnvironment()
 {
     if (REStextModuleHandle())
         return;

@@ -47,6 +47,8 @@ protected:
     bool dataManager = false;
 };
 
+// The text module and every layer, once per binary.
+void DXMtestEnvironment();
 str255 internalText(const std::string& s);
 std::string textOf(const strxxx& s);
 std::string loadedText(int number);
