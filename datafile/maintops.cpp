@@ -23,11 +23,7 @@ dmdatafile* fileOf(const DMfileRef* ref) { return DMisOpenFile(ref) ? ref->file 
 
 int DMgetRefAccess(const FVALREF& ref)
 {
-    RECREF ctx;
-    int32_t kind = 0;
-    int16_t number = 0;
-    int32_t extra = 0;
-    ref.getTarget(ctx, kind, number, extra);
+    const int32_t kind = ref.getKind();
     if (!REFisFileClassKind(kind))
         return noAccess;
     // Outside any data work there is no group to restrict it.
@@ -35,7 +31,7 @@ int DMgetRefAccess(const FVALREF& ref)
     if (!t)
         return 0;
     int mode = noAccess;
-    if (TRANSgetGroupMode(*t, ctx, kind, mode, false) != 0)
+    if (TRANSgetGroupMode(*t, ref.context, kind, mode, false) != 0)
         return noAccess;
     return mode >= 0 && mode <= 1 ? mode : noAccess;
 }

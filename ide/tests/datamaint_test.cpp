@@ -69,6 +69,16 @@ protected:
         ASSERT_EQ(DMdbRenameSlot(file, slotOf(file, "Items"), internalText("Spare")), 0);
         ASSERT_EQ(DMdbRenameSlot(file, made, internalText("Items")), 0);
     }
+    // Empties the indexes of Items and has a check of its indexes find that.
+    void emptyAndCheck()
+    {
+        bool flag = false;
+        ASSERT_EQ(run(DXMcmdEmptyIndexes, "Items", 0, flag), 0);
+        EXPECT_TRUE(flag);
+        ASSERT_EQ(run(DXMcmdCheckSlots, "Items", 1u << 3, flag), 0);
+        EXPECT_FALSE(flag) << "the emptied index is found";
+        EXPECT_TRUE(DXMhasPending(file->file));
+    }
     DMfileRef* file = nullptr;
 };
 
@@ -182,12 +192,8 @@ TEST_F(SlotCommands, AReorganisationThatFailsPartWayLeavesTheSlotAsItWas)
 
 TEST_F(SlotCommands, EmptiedIndexesAreFoundByACheckAndRebuilt)
 {
+    emptyAndCheck();
     bool flag = false;
-    ASSERT_EQ(run(DXMcmdEmptyIndexes, "Items", 0, flag), 0);
-    EXPECT_TRUE(flag);
-    ASSERT_EQ(run(DXMcmdCheckSlots, "Items", option(4), flag), 0);
-    EXPECT_FALSE(flag) << "the emptied index is found";
-    EXPECT_TRUE(DXMhasPending(file->file));
 
     EXPECT_EQ(DXMrepairPending(false, flag), 0);
     EXPECT_TRUE(flag) << "something is pending";
@@ -199,10 +205,8 @@ TEST_F(SlotCommands, EmptiedIndexesAreFoundByACheckAndRebuilt)
 
 TEST_F(SlotCommands, RepairingPendingFindingsSettlesTheirLines)
 {
+    emptyAndCheck();
     bool flag = false;
-    ASSERT_EQ(run(DXMcmdEmptyIndexes, "Items", 0, flag), 0);
-    ASSERT_EQ(run(DXMcmdCheckSlots, "Items", option(4), flag), 0);
-    ASSERT_TRUE(DXMhasPending(file->file));
     EXPECT_EQ(DXMrepairPending(true, flag), 0);
     EXPECT_TRUE(flag) << "nothing left pending";
     EXPECT_FALSE(DXMhasPending(file->file));
