@@ -69,6 +69,13 @@ int DXMcheckSlot(bool quiet, DMfileRef* file, int32_t slot, libfile* library, bo
 // Yes), or the error (an engine error of 100 and above, but 101 and 1593, as 101 with the
 // composed text).
 int DXMreorganiseSlot(DMfileRef* file, int32_t slot, int mode, libfile* library, int indexOption, bool ask);
+// Reorganises the slots of the thread's current data file (library: the current library when
+// none): without a class name, after two questions, every slot whose file class is found, each
+// as its check finds due; with one, the slot of that name, a conversion of its records after a
+// question of its own. 0 when something was reorganised, 1 when nothing was (or there is no
+// current data file), 3 cancelled, 1278 when the data file cannot be taken for exclusive work,
+// or the first error. The outcome is shown in a message.
+int DXMreorganiseAll(libfile* library, const strxxx* className);
 // Sends the design environment's "$v4_checkreorg" for the data file.
 void DXMnotifyCheckReorg(DMfileRef* file);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/services.h"
 #include "core/threadrec.h"
 #include "datafile/check.h"
 #include "datafile/dmforwards.h"
@@ -253,6 +254,68 @@ TEST(SlotList, KeepsEachSlotOnce)
     for (int32_t s = 1; s <= 2500; ++s)
         list.add(s);
     EXPECT_EQ(list.count(), 2500);
+}
+
+}  // namespace
+
+namespace {
+
+// The design environment's reorganisation of the current data file, its questions answered by a
+// fake message box that notes each text it shows.
+class ReorganiseAll : public SlotCommands {
+protected:
+    void SetUp() override
+    {
+        SlotCommands::SetUp();
+        saved = SVCserviceTable();
+        SVCservices s = saved;
+        s.commands.messageBox = [this](const strxxx& text, int, int) {
+            shown.push_back(textOf(text));
+            return answer;
+        };
+        SVCsetServices(std::move(s));
+        THRVsetCurrentDataFile(THRVrecord(), file, false);
+    }
+    void TearDown() override
+    {
+        THRVsetCurrentDataFile(THRVrecord(), nullptr, false);
+        SVCsetServices(saved);
+        SlotCommands::TearDown();
+    }
+    SVCservices saved;
+    std::vector<std::string> shown;
+    bool answer = true;
+};
+
+TEST_F(ReorganiseAll, EverySlotWithAFileClassAfterTwoQuestions)
+{
+    addOlderItems();
+    EXPECT_EQ(DXMreorganiseAll(library.get(), nullptr), 0);
+    EXPECT_EQ(columnsOf("Items"), 2);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], loadedText(DXMtextReorganiseAllFirst));
+    EXPECT_EQ(shown[1], loadedText(DXMtextReorganiseAllSecond));
+    EXPECT_EQ(shown[2], loadedText(DXMtextReorganisedAll));
+
+    shown.clear();
+    EXPECT_EQ(DXMreorganiseAll(library.get(), nullptr), 1) << "nothing more is due";
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], loadedText(DXMtextNothingReorganised));
+}
+
+TEST_F(ReorganiseAll, NoToAQuestionChangesNothing)
+{
+    addOlderItems();
+    answer = false;
+    EXPECT_EQ(DXMreorganiseAll(library.get(), nullptr), 1);
+    EXPECT_EQ(shown.size(), 1u) << "the first No ends it";
+    str255 items = internalText("Items");
+    EXPECT_EQ(DXMreorganiseAll(library.get(), &items), 3) << "the conversion of one class was refused";
+    EXPECT_EQ(shown.back(), loadedText(DXMtextConvertClass));
+    EXPECT_EQ(columnsOf("Items"), 1);
+    answer = true;
+    EXPECT_EQ(DXMreorganiseAll(library.get(), &items), 0);
+    EXPECT_EQ(columnsOf("Items"), 2);
 }
 
 }  // namespace
