@@ -163,19 +163,19 @@ uint32_t lastFile()
 int settledState(const DXMevent& by, const DXMevent& line)
 {
     switch (by.type) {
-    case 1: return DXMstateRepaired;
-    case 3:
-    case 14:
-    case 19: return by.slot == line.slot ? DXMstateRepaired : 0;
-    case 5:
-    case 6:
-    case 7:
-    case 8: return DXMrecordPosEquals(by.pos, line.pos) ? DXMstateRepaired : 0;
-    case 9: return by.index == line.index ? DXMstateRebuilt : 0;
-    case 10:
-    case 11:
-    case 12: return by.index == line.index ? DXMstateRepaired : 0;
-    case 13: return DXMrecordPosEquals(by.pos, line.pos) ? DXMstateFreed : 0;
+    case DMproblemFreeSpace: return DXMstateRepaired;
+    case DMproblemSlotChains:
+    case DMproblemStrayBlock:
+    case DMproblemSequence: return by.slot == line.slot ? DXMstateRepaired : 0;
+    case DMproblemSlotTable:
+    case DMproblemShortRecord:
+    case DMproblemPieces:
+    case DXMeventDamagedRecord: return DXMrecordPosEquals(by.pos, line.pos) ? DXMstateRepaired : 0;
+    case DMproblemIndexFlagged: return by.index == line.index ? DXMstateRebuilt : 0;
+    case DMproblemIndexDamaged:
+    case DMproblemIndexEntry:
+    case DMproblemDuplicate: return by.index == line.index ? DXMstateRepaired : 0;
+    case DMproblemBlockKind: return DXMrecordPosEquals(by.pos, line.pos) ? DXMstateFreed : 0;
     default: return 0;
     }
 }

@@ -63,7 +63,8 @@ inline constexpr int DXMtextStatePending = 12661;  // states 1 to 4: 12661 to 12
 inline constexpr int DXMtextPrintTitle = 5180;
 inline constexpr int DXMtextPrintState = 5181;
 inline constexpr int DXMtextPrintEvent = 5182;
-// Event types of the check log.
+// Event types of the check log: the engine's problem codes (datafile/check.h), and these.
+inline constexpr int DXMeventDamagedRecord = 8;
 inline constexpr int DXMeventHeading = 15;
 inline constexpr int DXMeventInterrupted = 16;
 inline constexpr int DXMeventSlotTableNote = 17;
