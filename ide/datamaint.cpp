@@ -31,7 +31,6 @@ namespace {
 
 // A slot command ended by a failure the method sees through the flag and its error only.
 constexpr int endedQuietly = -1;
-constexpr int modeAsFound = 1;
 constexpr int modeFull = 2;
 constexpr int modeLighter = 3;
 constexpr int modeForced = 6;
