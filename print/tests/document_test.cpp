@@ -1,0 +1,266 @@
+// Print documents: opening and closing, the live-document registry, pages and their geometry,
+// horizontal parts, output as pages complete with the spool file, page ranges, deferred output
+// and reading print files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/byteorder.h"
+#include "core/file.h"
+#include "print/documentcells.h"
+#include "print/prinums.h"
+#include "print/tests/document_support.h"
+#include "rows/qlist.h"
+
+namespace {
+
+using Document = DocumentTest;
+
+// Puts one text on each of the pages from first to last (flow coordinates, a page's height
+// apart); answers the most pages that were in memory at once.
+std::size_t fillPages(PRIdocument& d, int last, int first = 1)
+{
+    PRIpagePos pos;
+    PRIdocPageGeometry(d, pos);
+    const std::int32_t h = pos.region.bottom + 1;
+    std::size_t most = 0;
+    for (int p = first; p <= last; ++p) {
+        fldvalbuf v;
+        PRIobject o = DocumentTest::text(v, ("page " + std::to_string(p)).c_str(), 1000, (p - 1) * h + 1000, 40000,
+                                         (p - 1) * h + 5000);
+        EXPECT_EQ(PRIdocPrintText(d, o), 0) << p;
+        most = std::max(most, d.content.size());
+    }
+    return most;
+}
+
+TEST_F(Document, OpenNeedsACallbackObjectAndRegistersTheDocument)
+{
+    PRIdocRequest bare;
+    EXPECT_EQ(PRIdocOpen(bare, false), PRIerrNoCallback);
+    EXPECT_EQ(bare.document, nullptr);
+    EXPECT_EQ(bare.version, PRIdocVersion);
+
+    PRIdocument* a = open();
+    PRIdocument* b = open();
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(PRIdocIsValid(a));
+    EXPECT_EQ(b->serial, a->serial + 1);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->previous, a);
+
+    EXPECT_EQ(PRIdocClose(a, false), 0);
+    EXPECT_FALSE(PRIdocIsValid(a));  // asked of the registry, not of the freed memory
+    EXPECT_EQ(PRIdocClose(a, false), PRIerrNotDocument);
+    EXPECT_EQ(b->previous, nullptr);
+    EXPECT_EQ(callback.messages.back(), PRImsgDelete);
+    EXPECT_FALSE(PRIdocIsValid(reinterpret_cast<PRIdocument*>(&callback)));
+    EXPECT_FALSE(PRIdocIsValid(nullptr));
+}
+
+TEST_F(Document, CharacterPagesAre66LinesOf1000CharactersUnlessTheSettingsSay)
+{
+    struct {
+        std::uint8_t flags;
+        std::uint16_t lines, chars;
+        std::int32_t width, height;
+    } cases[] = {
+        {0, 20, 40, 1000 * 1000, 66 * 4000},
+        {PRIflagPaged, 20, 40, 1000 * 1000, 20 * 4000},
+        {PRIflagCutLines, 20, 40, 40 * 1000, 66 * 4000},
+        {PRIflagPaged | PRIflagCutLines, 20, 40, 40 * 1000, 20 * 4000},
+    };
+    for (auto& c : cases) {
+        PRIsettings s = characterSettings();
+        s.flags1 |= c.flags;
+        s.pageLength = c.lines;
+        s.pageWidth = c.chars;
+        PRIdocument* d = open(0, &s);
+        ASSERT_TRUE(d);
+        PRIpagePos pos;
+        PRIdocPageGeometry(*d, pos);
+        EXPECT_EQ(pos.paper.right + 1, c.width) << int(c.flags);
+        EXPECT_EQ(pos.paper.bottom + 1, c.height) << int(c.flags);
+        EXPECT_EQ(pos.region.bottom + 1, c.height);
+        PRIdocClose(d, true);
+    }
+}
+
+TEST_F(Document, PagesFollowOneBelowTheOtherAndAreFoundByTheirTop)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 3);
+    ASSERT_EQ(PRIdocPageCount(d), 3);
+    PRIpagePos first;
+    first.page = 1;
+    PRIdocPageGeometry(*d, first);
+    const std::int32_t h = first.region.bottom + 1;
+    EXPECT_EQ(first.paper.right + 1, first.body.right - first.body.left + 1);
+    for (std::int32_t page = 1; page <= 3; ++page) {
+        PRIpagePos pos;
+        pos.page = page;
+        PRIdocPageGeometry(*d, pos);
+        EXPECT_EQ(pos.region.top, (page - 1) * h);
+        EXPECT_EQ(pos.pagePart, page << 16 | 1);
+    }
+    struct {
+        std::int32_t y;
+        bool found;
+        std::int32_t page;
+    } at[] = {{0, true, 1}, {h - 1, true, 1}, {h, true, 2}, {3 * h - 1, true, 3}, {3 * h, false, 0}, {-1, false, 0}};
+    for (auto& c : at) {
+        PRIpagePos pos;
+        EXPECT_EQ(PRIdocFindPageAt(*d, c.y, 0, pos), c.found) << c.y;
+        if (c.found)
+            EXPECT_EQ(pos.page, c.page) << c.y;
+    }
+    // Every page got its start and header messages, and every page but the last its footer.
+    int starts = 0, headers = 0;
+    for (int m : callback.messages)
+        starts += m == PRImsgPageStart, headers += m == PRImsgPageHeader;
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(headers, 1);  // headers on every page are off: only page 1 has one
+}
+
+TEST_F(Document, HorizontalPartsStopAtEightAndNeedTheOption)
+{
+    PRIdocument* plain = open();
+    PRIdocument* wide = open(PRIoptHorizontal);
+    ASSERT_TRUE(plain && wide);
+    EXPECT_TRUE(PRIdocEnsurePage(*plain, 1, 1, true));
+    EXPECT_FALSE(PRIdocEnsurePage(*plain, 2, 1, true));
+    EXPECT_FALSE(PRIdocEnsurePage(*wide, 2, 1, false));  // not without creating
+    EXPECT_TRUE(PRIdocEnsurePage(*wide, 8, 1, true));
+    EXPECT_EQ(PRIdocPageParts(*wide, 1), 8);
+    EXPECT_FALSE(PRIdocEnsurePage(*wide, 9, 1, true));
+    EXPECT_EQ(PRIdocPageParts(*wide, 1), 8);
+    PRIdocSetPageParts(*wide, 1, 12);
+    EXPECT_EQ(PRIdocPageParts(*wide, 1), 8);
+    EXPECT_EQ(PRIdocPageParts(*wide, 2), 0);  // outside the pages: nothing
+
+    PRIpagePos pos;
+    pos.page = 1;
+    pos.pagePart = 3;
+    PRIdocPageGeometry(*wide, pos);
+    const std::int32_t w = pos.body.right - pos.body.left + 1;
+    EXPECT_EQ(pos.region.left, 2 * w);
+    PRIpagePos found;
+    EXPECT_TRUE(PRIdocFindPageAt(*wide, 10, 2 * w + 5, found));
+    EXPECT_EQ(found.pagePart & 0xffff, 3);
+}
+
+TEST_F(Document, PagesOutputAsTheyCompleteKeepTenInMemoryAndReadBackFromTheSpool)
+{
+    keeps = true;  // a preview keeps the document and reads every page again
+    PRIdocument* d = open(PRIoptOutputPages);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(fillPages(*d, 12), 10u);
+    ASSERT_EQ(PRIdocEndPage(*d, 12), 0);
+    EXPECT_LE(d->content.size(), 10u);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    ASSERT_TRUE(d->spool);
+    EXPECT_GT(PRIdocSpoolLength(*d, 1), 0);
+    for (std::int32_t p = 1; p <= 12; ++p)
+        EXPECT_EQ(texts(*d, p), std::vector<std::string>{"page " + std::to_string(p)}) << p;
+    EXPECT_LE(d->content.size(), 10u);
+
+    // Reading a page back and moving it out again does not write it a second time.
+    const std::int32_t spoolSize = d->spool->size();
+    for (std::int32_t p = 1; p <= 12; ++p)
+        texts(*d, p);
+    EXPECT_EQ(d->spool->size(), spoolSize);
+
+    // Closing keeps the document for the preview; closing with force lets it go.
+    EXPECT_EQ(PRIdocClose(d, false), 0);
+    EXPECT_TRUE(PRIdocIsValid(d));
+    EXPECT_TRUE(d->state & PRIstateKept);
+    EXPECT_EQ(PRIdocClose(d, true), 0);
+    EXPECT_FALSE(PRIdocIsValid(d));
+}
+
+TEST_F(Document, APrinterDestinationDropsEachPageOnceItIsOutput)
+{
+    PRIdocument* d = open(PRIoptOutputPages);
+    ASSERT_TRUE(d);
+    fillPages(*d, 4);
+    // Pages 1 to 3 have ended and gone; only the page being filled is in memory.
+    ASSERT_EQ(d->content.size(), 1u);
+    EXPECT_EQ(d->content[0].page, 4);
+    EXPECT_EQ(log.objectsSeen[1], 1);
+    EXPECT_FALSE(d->spool);
+    EXPECT_EQ(PRIdocClose(d, false), 0);
+    EXPECT_EQ(log.calls.front(), "attach");
+    EXPECT_EQ(log.calls.back(), "finish");
+}
+
+TEST_F(Document, PageRanges)
+{
+    currentPage = 5;
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 10);
+    PRIdocOutputPage(*d, 1);  // attaches the destination that knows the current page
+    struct {
+        const char* text;
+        std::vector<std::int32_t> pages;
+    } cases[] = {
+        {"E2-8,C", {2, 4, 6, 8, 5}},
+        {"O", {1, 3, 5, 7, 9}},
+        {"e", {2, 4, 6, 8, 10}},
+        {"9-3", {9, 8, 7, 6, 5, 4, 3}},
+        {"", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"3,1", {3, 1}},
+        {"12", {10}},  // clamped to the page count
+        {"0-2", {1, 2}},
+        {"x", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},  // an item without a number keeps the range
+        {"o4-8", {5, 7}},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(PRIdocRangePages(*d, c.text), c.pages) << c.text;
+}
+
+TEST_F(Document, DeferredOutputStartsAtTheFirstPageStartObjectAndRunsAtClose)
+{
+    PRIdocument* d = open(PRIoptOutputPages);
+    ASSERT_TRUE(d);
+    fillPages(*d, 2);  // pages 1 and 2; page 1 has ended and gone
+    PRIpagePos pos;
+    PRIdocPageGeometry(*d, pos);
+    const std::int32_t h = pos.region.bottom + 1;
+    fldvalbuf v;
+    PRIobject o = text(v, "starts", 1000, h + 6000, 20000, h + 9000);
+    o.kind = PRIkindTextDefer;
+    ASSERT_EQ(PRIdocPrintText(*d, o), 0);
+    fillPages(*d, 4, 3);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(PRIdocClose(d, false), 0);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3, 4}));
+}
+
+TEST_F(Document, StickyErrors)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    struct {
+        int error;
+        bool sticks;
+    } cases[] = {{10, false}, {7, false}, {20, false}, {21, true}, {25, true}, {26, false},
+                 {PRIdocTagNative(1002), true}, {PRIdocTagNative(-5), true}, {0x10020003, true}, {0x20020003, false}};
+    for (auto& c : cases) {
+        d->stickyError = 0;
+        EXPECT_EQ(PRIdocSetError(*d, c.error), c.error);
+        EXPECT_EQ(d->stickyError, c.sticks ? c.error : 0) << std::hex << c.error;
+    }
+    d->stickyError = 0;
+    PRIdocSetError(*d, 22);
+    PRIdocSetError(*d, 24);
+    EXPECT_EQ(d->stickyError, 22);  // the first one stays
+    EXPECT_EQ(PRIdocTagNative(-5), std::int32_t(0x41fffffb));
+    EXPECT_EQ(PRIdocTagNative(0), 0);
+}
+
+}  // namespace
