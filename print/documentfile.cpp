@@ -2,9 +2,9 @@
 // reading a document back from a print file.
 //
 // A print file is "PRI2" (or the older "PRI1"), a big-endian 32-bit offset of its index, the page
-// blocks (each a page's packed object list) and at the offset the index: a packed list of one
-// 27-column row per page (column 3 zero, 4 and 5 the page block's offset and length) and a last
-// row for the document: the job's settings in columns 2 to 9 and 19 (as a page setup row numbers
+// blocks (each a page's packed object list) and at the offset the index: a packed list of 27
+// columns that hold values of any type (binary columns), one row per page (column 3 zero, 4 and
+// 5 the page block's offset and length) and a last row for the document: the job's settings in columns 2 to 9 and 19 (as a page setup row numbers
 // them), the font map in column 16, the page setups in column 17 and the frames flag in 18. The
 // file comes from outside: every offset and length is checked against the file before it is used.
 #include <algorithm>

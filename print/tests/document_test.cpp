@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/byteorder.h"
 #include "core/file.h"
+#include "core/registry.h"
+#include "core/strings.h"
 #include "print/documentcells.h"
 #include "print/prinums.h"
 #include "print/tests/document_support.h"
@@ -261,6 +266,157 @@ TEST_F(Document, StickyErrors)
     EXPECT_EQ(d->stickyError, 22);  // the first one stays
     EXPECT_EQ(PRIdocTagNative(-5), std::int32_t(0x41fffffb));
     EXPECT_EQ(PRIdocTagNative(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A print file written the way the print file destination lays it out: "PRI2", the index offset,
+// the page blocks, then the index (page rows and the document row).
+class PrintFile : public DocumentTest {
+public:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        path = std::string(base && *base ? base : "/tmp") + "/printdoc-file.pri";
+    }
+    void TearDown() override
+    {
+        std::remove(path.c_str());
+        DocumentTest::TearDown();
+    }
+
+    // The bytes of a file of the pages of a document (each page's list packed).
+    std::string fileOf(PRIdocument& d, const char* magic = "PRI2")
+    {
+        std::string bytes(magic, 4);
+        bytes.append(4, '\0');
+        std::unique_ptr<qlist> index = PRInewShapedList(std::string(PRIpageColumns, 'b').c_str());
+        for (std::int32_t p = 1; p <= PRIdocPageCount(&d); ++p) {
+            int e = 0;
+            qlist* objects = PRIdocObjectList(d, p, e);
+            const std::string block = PRIpackList(*objects);
+            std::int32_t row = 0;
+            index->addRow(&row);
+            for (int c = 1; c <= PRIpageColumns; ++c)
+                PRIcellSetLong(*index, row, c, PRIcellLong(*d.pages, p, c));
+            PRIcellSetLong(*index, row, PRIpgContent, 0);
+            PRIcellSetLong(*index, row, PRIpgSpoolOffset, std::int32_t(bytes.size()));
+            PRIcellSetLong(*index, row, PRIpgSpoolLength, std::int32_t(block.size()));
+            bytes += block;
+        }
+        std::int32_t row = 0;
+        index->addRow(&row);
+        PRIcellSetLong(*index, row, PRIcolFlags, PRIallSet);
+        PRIcellSetLong(*index, row, PRIcolOrientation, 2);
+        PRIcellSetLong(*index, row, PRIcolPaper, 9);
+        PRIcellSetLong(*index, row, PRIcolScale1, 100);
+        PRIcellSetLong(*index, row, PRIcolCopies, 1);
+        PRIfontMap map(d.fonts, nullptr);
+        PRIcellSetList(*index, row, 16, map.portableCopy());
+        std::unique_ptr<qlist> setups = PRInewShapedList("liiiiiiiiiiiiiiiiiitt");
+        setups->copyFrom(*d.setups);
+        PRIcellSetList(*index, row, 17, std::move(setups));
+        PRIcellSetLong(*index, row, 18, 1);
+        index->unloadRow();
+        BYTEputLongBE(std::uint32_t(bytes.size()), bytes.data() + 4);
+        bytes += PRIpackList(*index);
+        return bytes;
+    }
+    int read(const std::string& bytes, PRIdocRequest& request)
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        auto file = std::make_unique<qfile>();
+        str255 name;
+        name.set(path.c_str(), STRtagOs);
+        EXPECT_EQ(file->open(name, true, false), 0);
+        request.callbackObject = &callback;
+        const int e = PRIdocReadFile(request, std::move(file));
+        if (request.document)
+            opened.push_back(request.document);
+        return e;
+    }
+    std::string path;
+};
+
+TEST_F(PrintFile, PagesAreSentAgainFromTheFile)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 3);
+    PRIdocEndPage(*d, 0);
+    const std::string bytes = fileOf(*d);
+    const std::size_t before = REGcount();
+    PRIdocRequest r;
+    ASSERT_EQ(read(bytes, r), 0);
+    ASSERT_TRUE(r.document);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(log.objectsSeen[2], 1);
+    EXPECT_TRUE(r.document->state & PRIstateClosed);
+    EXPECT_EQ(r.document->deviceJob->orientation, 2);
+    EXPECT_TRUE(r.document->settings.flags1 & PRIflagFrames);
+    EXPECT_EQ(texts(*r.document, 3), std::vector<std::string>{"page 3"});
+    EXPECT_GT(REGcount(), before);
+    EXPECT_EQ(PRIdocClose(r.document, true), 0);
+
+    // "PRI1" files are read too.
+    PRIdocRequest r1;
+    EXPECT_EQ(read(fileOf(*d, "PRI1"), r1), 0);
+}
+
+TEST_F(PrintFile, WhatIsNotAPrintFileGivesError6AndNoDocument)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 2);
+    PRIdocEndPage(*d, 0);
+    const std::string good = fileOf(*d);
+    const std::uint32_t indexAt = BYTEgetLongBE(good.data() + 4);
+    auto withOffset = [&](std::uint32_t at) {
+        std::string b = good;
+        BYTEputLongBE(at, b.data() + 4);
+        return b;
+    };
+    // A page row whose block runs past the index.
+    std::string badBlock = good;
+    {
+        int e = 0;
+        std::unique_ptr<qlist> index = PRIunpackList(
+            reinterpret_cast<const unsigned char*>(good.data()) + indexAt, std::int32_t(good.size() - indexAt), e);
+        PRIcellSetLong(*index, 1, PRIpgSpoolLength, std::int32_t(indexAt));
+        index->unloadRow();
+        badBlock = good.substr(0, indexAt) + PRIpackList(*index);
+    }
+    const std::string cases[] = {
+        "", "PRI", "PRI3" + good.substr(4), "XXXX" + good.substr(4), good.substr(0, 8),
+        withOffset(0), withOffset(4), withOffset(std::uint32_t(good.size())), withOffset(0xfffffff0u),
+        withOffset(indexAt + 3),  // not a packed list there
+        badBlock,
+    };
+    const std::size_t live = REGcount();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        PRIdocRequest r;
+        EXPECT_EQ(read(cases[i], r), PRIerrNotPrintFile) << i;
+        EXPECT_EQ(r.document, nullptr) << i;
+    }
+    EXPECT_EQ(REGcount(), live);
+}
+
+TEST_F(PrintFile, APageBlockThatCannotBeReadIsError24)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 2);
+    PRIdocEndPage(*d, 0);
+    std::string bytes = fileOf(*d);
+    bytes[9] ^= 0x7f;  // page 1's block no longer unpacks
+    PRIdocRequest r;
+    EXPECT_EQ(read(bytes, r), PRIerrSpoolShort);
+    EXPECT_EQ(r.document, nullptr);
 }
 
 }  // namespace
