@@ -76,13 +76,15 @@ void sendToParts(PRIdocument& d, std::int32_t page, int fromPart, int toPart, in
 // back only gets its deferred flag, and the pages after it wait with it.
 int outputFinished(PRIdocument& d, std::int32_t upTo)
 {
+    bool held = false;
     for (std::int32_t p = 1; p <= upTo; ++p) {
         const std::int32_t f = PRIdocPageFlags(d, p);
         if (!(f & PRIpageEnded) || (f & PRIpageOutput))
             continue;
-        if (PRIdocAreaHoldsPage(d, p)) {
+        held = held || PRIdocAreaHoldsPage(d, p);
+        if (held) {
             PRIdocSetPageFlags(d, p, f | PRIpageDeferred);
-            return 0;
+            continue;
         }
         if (int e = PRIdocOutputPage(d, p))
             return e;
