@@ -232,3 +232,10 @@ std::int32_t PRIdocLineHeight(PRIdocument& document, const qfnt& font)
         return document.settings.lineHeight > 0 ? document.settings.lineHeight : 4233;
     return PRIscreenPixelsToMicrons(GDIfontHeight(&font), true);
 }
+
+std::uint32_t PRIpanelColour()
+{
+    // The drawing layer's visual styles give no toolbar fill of their own: the system colour
+    // stands for it with or without them.
+    return 0x80000033u;
+}

@@ -215,6 +215,9 @@ std::vector<std::int32_t> PRIdocRangePages(PRIdocument& document, const std::str
 int PRIdocOutputAll(PRIdocument& document, const std::string& ranges);
 int PRIdocReadFile(PRIdocRequest& request, std::unique_ptr<qfile> file);
 
+// The fill colour of panels that the property inspector draws.
+std::uint32_t PRIpanelColour();
+
 // The paper and printable rectangles of a job (micrometres, page coordinates).
 void PRIdocJobRects(const PRIjob& job, PRIrect& paper, PRIrect& printable);
 // Text measured for a document: width of the text in micrometres, line height of a font.

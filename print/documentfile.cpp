@@ -104,6 +104,11 @@ int takeDocumentRow(qlist& index, PRIjob& job, std::unique_ptr<qlist>& fonts, st
     if (int e = PRIreadJobRow(row.get(), job, false))
         return e;
     fonts = PRIcellList(index, last, indexFonts);
+    // A font number cached in a file is another program's: every font is looked up again by name.
+    for (std::int32_t r = 1; fonts && r <= fonts->rowCount(); ++r)
+        PRIcellSetLong(*fonts, r, PRIfmFlags, PRIcellLong(*fonts, r, PRIfmFlags) & ~PRIfontHasNumber);
+    if (fonts)
+        fonts->unloadRow();
     setups = PRIcellList(index, last, indexSetups);
     frames = PRIcellLong(index, last, indexFrames) != 0;
     index.deleteRow(last);

@@ -420,3 +420,62 @@ TEST_F(PrintFile, APageBlockThatCannotBeReadIsError24)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Document, ThePageListRowHoldsFlagsPartsStoreAndRectangles)
+{
+    callback.headerHeight = 10000;
+    keeps = true;
+    PRIdocument* d = open(PRIoptOutputPages);
+    ASSERT_TRUE(d);
+    fillPages(*d, 12);
+    ASSERT_EQ(d->pages->colCnt(), 27);
+    PRIpagePos pos;
+    PRIdocPageGeometry(*d, pos);
+    const std::int32_t w = pos.paper.right + 1, h = pos.paper.bottom + 1;
+    // Page 2: ended, footer done, output; its objects moved to the spool; no header (headers on
+    // every page are off) and the body from the printable area's top.
+    const std::int32_t flags = PRIpageStarting | PRIpageStartDone | PRIpageHeaderDone | PRIpageEnded |
+                               PRIpageFooterDone | PRIpageOutput;
+    const std::int32_t page2[] = {flags, 0, 0, PRIdocSpoolOffset(*d, 2), PRIdocSpoolLength(*d, 2), h - 10000,
+                                  0, 0, w - 1, h - 1, 0, 0, w - 1, h - 1, 0, 0, w - 1, h - 1,
+                                  0, 0, -1, -1, 0, 0, -1, -1, 1};
+    for (int c = 1; c <= 27; ++c)
+        EXPECT_EQ(PRIcellLong(*d->pages, 2, c), page2[c - 1]) << c;
+    EXPECT_GT(PRIdocSpoolLength(*d, 2), 0);
+    // Page 1 keeps the header the page-start message gave it.
+    const std::int32_t page1Header[] = {0, 0, w - 1, 9999};
+    for (int c = 19; c <= 22; ++c)
+        EXPECT_EQ(PRIcellLong(*d->pages, 1, c), page1Header[c - 19]) << c;
+    EXPECT_EQ(PRIcellLong(*d->pages, 1, PRIpgBody + 1), 10000);
+    // The page being filled is in memory, in the store's last row.
+    EXPECT_EQ(PRIdocPageContent(*d, 12), std::int32_t(d->content.size()));
+    EXPECT_EQ(PRIdocContentPage(*d, PRIdocPageContent(*d, 12)), 12);
+    EXPECT_EQ(PRIdocPageFlags(*d, 13), 0);
+    EXPECT_EQ(PRIdocContentPage(*d, 99), 0);
+}
+
+TEST_F(Document, PageSetupsAreSharedByFollowingPagesAndLoadIntoAJob)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    fillPages(*d, 2);
+    EXPECT_EQ(d->setups->rowCount(), 1);
+    EXPECT_EQ(PRIdocPageSetup(*d, 1), 1);
+    EXPECT_EQ(PRIdocPageSetup(*d, 2), 1);
+    std::unique_ptr<PRIjob> job;
+    ASSERT_EQ(PRIcopyJob(*d->deviceJob, job), 0);
+    job->orientation = 2;
+    ASSERT_EQ(PRIdocAddPageSetup(*d, *job, 2), 0);
+    EXPECT_EQ(PRIdocPageSetup(*d, 2), 2);
+    std::unique_ptr<PRIjob> back;
+    ASSERT_EQ(PRIcopyJob(*d->deviceJob, back), 0);
+    ASSERT_EQ(PRIdocApplyPageSetup(*d, *back, 2, true), 0);
+    EXPECT_EQ(back->orientation, 2);
+    ASSERT_EQ(PRIdocApplyPageSetup(*d, *back, 1, false), 0);
+    EXPECT_EQ(back->orientation, 1);
+    EXPECT_EQ(PRIpanelColour(), 0x80000033u);
+}
+
+}  // namespace
