@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "print/units.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -52,6 +53,25 @@ void PRIcellSetList(qlist& list, std::int32_t row, int col, std::unique_ptr<qlis
     fldvalbuf v;
     v.setList(value.release(), true, false);
     list.putColVal(row, col, v);
+}
+
+void PRIcellReadPosition(qlist& list, std::int32_t row, int first, PRIposition& p)
+{
+    p.mode = PRIcellLong(list, row, first);
+    p.areaId = std::uint32_t(PRIcellLong(list, row, first + 1));
+    p.hpart = std::int16_t(PRIcellLong(list, row, first + 2));
+    p.page = std::int16_t(PRIcellLong(list, row, first + 3));
+    p.left = PRIcellLong(list, row, first + 4);
+    p.top = PRIcellLong(list, row, first + 5);
+    p.right = PRIcellLong(list, row, first + 6);
+    p.bottom = PRIcellLong(list, row, first + 7);
+}
+
+void PRIcellWritePosition(qlist& list, std::int32_t row, int first, const PRIposition& p)
+{
+    const std::int32_t cells[] = {p.mode, std::int32_t(p.areaId), p.hpart, p.page, p.left, p.top, p.right, p.bottom};
+    for (int c = 0; c < 8; ++c)
+        PRIcellSetLong(list, row, first + c, cells[c]);
 }
 
 std::unique_ptr<qlist> PRInewShapedList(const char* shape)

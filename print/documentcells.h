@@ -8,6 +8,7 @@
 #include <string>
 
 class qlist;
+struct PRIposition;
 
 std::int32_t PRIcellLong(qlist& list, std::int32_t row, int col);
 void PRIcellSetLong(qlist& list, std::int32_t row, int col, std::int32_t value);
@@ -16,6 +17,10 @@ void PRIcellSetText(qlist& list, std::int32_t row, int col, const std::string& t
 // A copy of the list a cell holds, or null when it holds none.
 std::unique_ptr<qlist> PRIcellList(qlist& list, std::int32_t row, int col);
 void PRIcellSetList(qlist& list, std::int32_t row, int col, std::unique_ptr<qlist> value);
+
+// A position in eight columns from the first: mode, area id, part, page, left, top, right, bottom.
+void PRIcellReadPosition(qlist& list, std::int32_t row, int first, PRIposition& out);
+void PRIcellWritePosition(qlist& list, std::int32_t row, int first, const PRIposition& p);
 
 // A list of integer columns; the column codes give the shape (i integer, t text, l list, b binary).
 std::unique_ptr<qlist> PRInewShapedList(const char* shape);

@@ -225,11 +225,10 @@ void PRIunpackObjectFlags(std::int32_t packed, std::uint8_t& f1, std::uint8_t& f
 
 int PRIdocWriteObject(PRIdocument& d, qlist& list, std::int32_t row, const PRIobject& o)
 {
-    const PRIposition& p = o.position;
-    const std::int32_t cells[] = {std::int32_t(o.ownerTag), o.kind, PRIpackObjectFlags(o.flags1, o.flags2, o.flags3),
-                                  p.mode, std::int32_t(p.areaId), p.hpart, p.page, p.left, p.top, p.right, p.bottom};
-    for (int c = 0; c < 11; ++c)
-        PRIcellSetLong(list, row, c + 1, cells[c]);
+    PRIcellSetLong(list, row, PRIobOwner, std::int32_t(o.ownerTag));
+    PRIcellSetLong(list, row, PRIobKind, o.kind);
+    PRIcellSetLong(list, row, PRIobFlags, PRIpackObjectFlags(o.flags1, o.flags2, o.flags3));
+    PRIcellWritePosition(list, row, PRIobMode, o.position);
     if (o.value)
         list.putColVal(row, PRIobValue, *o.value);
     PRIcellSetLong(list, row, PRIobHres, o.hres);
@@ -264,15 +263,7 @@ void PRIdocReadObject(PRIdocument& d, qlist& list, std::int32_t row, PRIobject& 
     o.ownerTag = std::uint32_t(PRIcellLong(list, row, PRIobOwner));
     o.kind = PRIcellLong(list, row, PRIobKind);
     PRIunpackObjectFlags(PRIcellLong(list, row, PRIobFlags), o.flags1, o.flags2, o.flags3);
-    PRIposition& p = o.position;
-    p.mode = PRIcellLong(list, row, PRIobMode);
-    p.areaId = std::uint32_t(PRIcellLong(list, row, PRIobArea));
-    p.hpart = std::int16_t(PRIcellLong(list, row, PRIobPart));
-    p.page = std::int16_t(PRIcellLong(list, row, PRIobPage));
-    p.left = PRIcellLong(list, row, PRIobLeft);
-    p.top = PRIcellLong(list, row, PRIobTop);
-    p.right = PRIcellLong(list, row, PRIobRight);
-    p.bottom = PRIcellLong(list, row, PRIobBottom);
+    PRIcellReadPosition(list, row, PRIobMode, o.position);
     if (o.kind > PRIkindLastShape) {
         list.getColVal(row, PRIobValue, valueType(o.kind), 0, value);
         value.makeOwnCopy();

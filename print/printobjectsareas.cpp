@@ -15,11 +15,9 @@ std::uint32_t idAt(qlist& areas, std::int32_t row) { return std::uint32_t(PRIcel
 
 void writeArea(qlist& areas, std::int32_t row, const PRIarea& a)
 {
-    const PRIposition& p = a.position;
-    const std::int32_t cells[] = {std::int32_t(a.id), std::int32_t(a.flags) << 1, p.mode, std::int32_t(p.areaId),
-                                  p.hpart, p.page, p.left, p.top, p.right, p.bottom};
-    for (int c = 0; c < 10; ++c)
-        PRIcellSetLong(areas, row, c + 1, cells[c]);
+    PRIcellSetLong(areas, row, PRIarId, std::int32_t(a.id));
+    PRIcellSetLong(areas, row, PRIarFlags, std::int32_t(a.flags) << 1);
+    PRIcellWritePosition(areas, row, PRIarMode, a.position);
     areas.unloadRow();
 }
 
@@ -136,15 +134,7 @@ void PRIdocGetArea(PRIdocument& d, std::int32_t row, PRIarea& a)
     qlist& l = *d.areas;
     a.id = idAt(l, row);
     a.flags = std::uint8_t(PRIcellLong(l, row, PRIarFlags) >> 1);
-    PRIposition& p = a.position;
-    p.mode = PRIcellLong(l, row, PRIarMode);
-    p.areaId = std::uint32_t(PRIcellLong(l, row, PRIarArea));
-    p.hpart = std::int16_t(PRIcellLong(l, row, PRIarPart));
-    p.page = std::int16_t(PRIcellLong(l, row, PRIarPage));
-    p.left = PRIcellLong(l, row, PRIarLeft);
-    p.top = PRIcellLong(l, row, PRIarTop);
-    p.right = PRIcellLong(l, row, PRIarRight);
-    p.bottom = PRIcellLong(l, row, PRIarBottom);
+    PRIcellReadPosition(l, row, PRIarMode, a.position);
     l.unloadRow();
 }
 

@@ -152,7 +152,8 @@ PRIobject DocumentTest::text(fldval& value, const char* s, std::int32_t left, st
     return o;
 }
 
-std::vector<std::string> DocumentTest::rects(PRIdocument& d, std::int32_t page)
+std::vector<std::string> DocumentTest::eachObject(PRIdocument& d, std::int32_t page,
+                                                  std::string (*show)(const PRIobject&))
 {
     std::vector<std::string> out;
     int e = 0;
@@ -161,25 +162,25 @@ std::vector<std::string> DocumentTest::rects(PRIdocument& d, std::int32_t page)
         PRIobject o;
         fldvalbuf v;
         PRIdocReadObject(d, *objects, r, o, v);
-        out.push_back(std::to_string(o.position.left) + "," + std::to_string(o.position.top) + "," +
-                      std::to_string(o.position.right) + "," + std::to_string(o.position.bottom));
+        out.push_back(show(o));
     }
     return out;
 }
 
+std::vector<std::string> DocumentTest::rects(PRIdocument& d, std::int32_t page)
+{
+    return eachObject(d, page, [](const PRIobject& o) {
+        return std::to_string(o.position.left) + "," + std::to_string(o.position.top) + "," +
+               std::to_string(o.position.right) + "," + std::to_string(o.position.bottom);
+    });
+}
+
 std::vector<std::string> DocumentTest::texts(PRIdocument& d, std::int32_t page)
 {
-    std::vector<std::string> out;
-    int e = 0;
-    qlist* objects = PRIdocObjectList(d, page, e);
-    for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
-        PRIobject o;
-        fldvalbuf v;
-        PRIdocReadObject(d, *objects, r, o, v);
+    return eachObject(d, page, [](const PRIobject& o) {
         str255 s;
         if (o.value)
             o.value->getChar(s);
-        out.emplace_back(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
-    }
-    return out;
+        return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
+    });
 }

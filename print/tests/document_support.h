@@ -77,6 +77,7 @@ public:
     // The objects of a page as "left,top,right,bottom" (read back like a destination does).
     std::vector<std::string> rects(PRIdocument& d, std::int32_t page);
     std::vector<std::string> texts(PRIdocument& d, std::int32_t page);
+    std::vector<std::string> eachObject(PRIdocument& d, std::int32_t page, std::string (*show)(const PRIobject&));
 
     recordingLog log;
     recordingCallback callback;
