@@ -171,6 +171,8 @@ std::int32_t PRIdocTagNative(std::int32_t error);
 // ---- pages ----
 int PRIdocNewPage(PRIdocument& document);
 int PRIdocEndPage(PRIdocument& document, std::int32_t page);
+// After ending page last: a new page, unless ending it made one already.
+int PRIdocNextPage(PRIdocument& document, std::int32_t last);
 int PRIdocPageGeometry(PRIdocument& document, PRIpagePos& pos);
 bool PRIdocFindPageAt(PRIdocument& document, std::int32_t y, std::int32_t x, PRIpagePos& pos);
 bool PRIdocEnsurePage(PRIdocument& document, int part, std::int32_t page, bool mayCreate);

@@ -303,6 +303,12 @@ int PRIdocEndPage(PRIdocument& d, std::int32_t page)
     return 0;
 }
 
+int PRIdocNextPage(PRIdocument& d, std::int32_t last)
+{
+    // Ending the last page may have added one already (objects running over it).
+    return PRIdocPageCount(&d) > last ? 0 : PRIdocNewPage(d);
+}
+
 bool PRIdocEnsurePage(PRIdocument& d, int part, std::int32_t page, bool mayCreate)
 {
     if (!d.pages || d.pages->rowCount() == 0) {
@@ -310,7 +316,7 @@ bool PRIdocEnsurePage(PRIdocument& d, int part, std::int32_t page, bool mayCreat
             return false;
     }
     while (page > d.pages->rowCount()) {
-        if (!mayCreate || PRIdocEndPage(d, 0) != 0 || PRIdocNewPage(d) != 0)
+        if (!mayCreate || PRIdocEndPage(d, 0) != 0 || PRIdocNextPage(d, d.pages->rowCount()) != 0)
             return false;
     }
     if (page < 1)
@@ -344,6 +350,9 @@ int PRIdocOutputPage(PRIdocument& d, std::int32_t page)
     }
     if (!inRange(d, page))
         return PRIerrNoPage;
+    if (!(d.state & PRIstateFromFile) && !(PRIdocPageFlags(d, page) & PRIpageOutput))
+        if (int e = PRIdocMoveOverflow(d, page))
+            return e;
     if (d.destinations.empty())
         if (int e = attachDestination(d))
             return e;

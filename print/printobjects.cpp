@@ -103,7 +103,7 @@ std::int32_t locateFlow(PRIdocument& d, const PRIposition& p, bool mayCreate)
         if (!mayCreate)
             return 0;
         while (p.top > pos.region.bottom) {
-            if (PRIdocEndPage(d, 0) != 0 || PRIdocNewPage(d) != 0)
+            if (PRIdocEndPage(d, 0) != 0 || PRIdocNextPage(d, page) != 0)
                 return 0;
             pos.page = page = PRIdocPageCount(&d);
             pos.pagePart = 1;

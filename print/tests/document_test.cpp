@@ -479,3 +479,52 @@ TEST_F(Document, PageSetupsAreSharedByFollowingPagesAndLoadIntoAJob)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Document, NewPartsGetTheirHeaderAndFooterMessagesWhenTheOptionsSay)
+{
+    PRIsettings s;
+    PRIsettingsDefaults(s);
+    s.flags1 = PRIflagPaged;  // headers and footers on every page
+    struct {
+        std::uint16_t options;
+        std::vector<int> afterParts;  // messages sent while parts 2 and 3 are added
+        std::vector<int> atEnd;       // messages sent when the page ends
+    } cases[] = {
+        {PRIoptHorizontal, {}, {PRImsgPageFooter}},
+        {PRIoptHorizontal | PRIoptHeaderEachPart, {PRImsgPageHeader, PRImsgPageHeader}, {PRImsgPageFooter}},
+        {PRIoptHorizontal | PRIoptFooterEachPart, {}, {PRImsgPageFooter, PRImsgPageFooter, PRImsgPageFooter}},
+    };
+    for (auto& c : cases) {
+        PRIdocument* d = open(c.options, &s);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(PRIdocEnsurePage(*d, 1, 1, true));
+        callback.messages.clear();
+        ASSERT_TRUE(PRIdocEnsurePage(*d, 3, 1, true));
+        EXPECT_EQ(callback.messages, c.afterParts) << c.options;
+        callback.messages.clear();
+        ASSERT_EQ(PRIdocEndPage(*d, 0), 0);
+        EXPECT_EQ(callback.messages, c.atEnd) << c.options;
+        EXPECT_TRUE(PRIdocPageFlags(*d, 1) & PRIpageFooterDone);
+        PRIdocClose(d, true);
+    }
+}
+
+TEST_F(Document, AnOutputFileGetsTheWholeDocumentWhenItCloses)
+{
+    PRIsettings s;
+    PRIsettingsDefaults(s);
+    s.pageFile.set("out.pri", 2);
+    PRIdocument* d = open(PRIoptOutputPages, &s);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->state & PRIstateDeferred);
+    fillPages(*d, 3);
+    PRIdocEndPage(*d, 0);
+    EXPECT_TRUE(log.pages.empty());
+    EXPECT_EQ(PRIdocClose(d, false), 0);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(log.objectsSeen[3], 1);
+}
+
+}  // namespace

@@ -532,3 +532,30 @@ TEST_F(Objects, AnAreaKeptTogetherMovesToTheNextPageWithItsObjects)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Objects, OutputPagesCarryTheirOverflowOntoThePagesAfterThem)
+{
+    PRIsettings s;
+    PRIsettingsDefaults(s);
+    s.flags1 = PRIflagPaged;
+    PRIdocument* d = open(PRIoptOutputPages, &s);
+    ASSERT_TRUE(d);
+    const std::int32_t h = pageHeight(*d);
+    PRIobject box;
+    box.kind = 2;
+    box.position.top = 1000;
+    box.position.bottom = 2 * h + 1000;  // runs over pages 1, 2 and 3
+    box.position.right = 10000;
+    ASSERT_EQ(PRIdocPlaceObject(*d, box), 0);
+    fldvalbuf v;
+    PRIobject last = text(v, "last", 0, 2 * h + 5000, 9999, 2 * h + 8999);
+    ASSERT_EQ(PRIdocPrintText(*d, last), 0);
+    ASSERT_EQ(PRIdocPageCount(d), 3);  // no page was made twice
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(log.objectsSeen[2], 1);
+    EXPECT_EQ(texts(*d, 3), (std::vector<std::string>{"", "last"}));
+}
+
+}  // namespace
