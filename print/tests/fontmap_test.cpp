@@ -2,8 +2,16 @@
 // and the portable copy that names each platform's fonts from its own tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "core/strings.h"
+#include "library/libfile.h"
+#include "library/systables.h"
 
 #include "print/documentcells.h"
 #include "print/fontmap.h"
@@ -167,6 +175,62 @@ TEST_F(FontMap, TextObjectsStoreAReferenceAndReadTheFontBack)
     fldvalbuf value;
     PRIdocReadObject(d, *objects, 1, back, value);
     EXPECT_EQ(back.font.size, 11);
+}
+
+}  // namespace
+
+namespace {
+
+// The tables of a real library: a table of another platform read from its class, a missing one.
+TEST_F(FontMap, AnOpenLibrarysTablesNameEachPlatformsFonts)
+{
+    const char* base = std::getenv("ZV_TEST_TMP");
+    const std::string path = std::string(base && *base ? base : "/tmp") + "/printdoc-fonts.lbs";
+    std::remove(path.c_str());
+    str255 name;
+    name.set(path.c_str(), STRtagOs);
+    {
+        tqappfile library;
+        LIBopenArgs args;
+        args.create = true;
+        bool converted = false;
+        ASSERT_EQ(library.open(name, FILEfolder(), args, converted), 0);
+        std::vector<FONTTABLE::row> rows(3);
+        const char* names[] = {"Times", "Helvetica", "Courier"};
+        for (int i = 0; i < 3; ++i) {
+            rows[std::size_t(i)].name.set(names[i], STRtagOs);
+            rows[std::size_t(i)].size = 10 + i;
+        }
+        ASSERT_EQ(LIBwriteTableBlock(library, "#MARFONTS", FONTTABLEwriteBlock(rows)), 0);
+        ASSERT_EQ(LIBwriteTableBlock(library, "#MAWFONTS", FONTTABLEwriteBlock(rows)), 0);
+
+        std::unique_ptr<PRIfontTables> tables = PRIlibraryFontTables(library);
+        std::string found;
+        EXPECT_TRUE(tables->reportEntryName(2, 3, found));
+        EXPECT_EQ(found, "Courier");
+        EXPECT_FALSE(tables->reportEntryName(2, 4, found));
+        EXPECT_FALSE(tables->reportEntryName(4, 1, found));  // no "#MXRFONTS" in this library
+        EXPECT_FALSE(tables->reportEntryName(3, 1, found));  // platform 3 has no table
+        PRIfontEntry e;
+        ASSERT_TRUE(tables->windowEntry(2, 2, e));
+        EXPECT_EQ(e.name, "Helvetica");
+        EXPECT_EQ(e.size, 11);
+        // This platform's tables are the library's own (their defaults here).
+        EXPECT_TRUE(tables->reportEntryName(1, 1, found));
+        EXPECT_FALSE(found.empty());
+        ASSERT_TRUE(tables->windowEntry(1, 1, e));
+        EXPECT_TRUE(e.flags & PRIfontHasName);
+
+        PRIfontMap map(list, tables.get());
+        qfnt none;
+        map.reference(0, 2, none);
+        std::unique_ptr<qlist> copy = map.portableCopy();
+        EXPECT_EQ(this->name(*copy, 1, 2), "Helvetica");
+        copy.reset();
+        list.reset();
+        library.close();
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace
