@@ -1,11 +1,14 @@
 // The thread's cache of compiled token-form calculations: see compiled.h.
 //
-// A direct-mapped table of entries found by stream address and length. An entry moves through
-// three states: seen (the hash of the bytes it was seen with), compiled (a copy of the bytes, the
-// prepared stream and its program), and refused (a copy of the bytes: they cannot be compiled).
-// The bytes are compared in full before a program runs, so a stream changed or freed and another
-// made at the same address never runs a program that is not its own. An entry in use (a program
-// running, perhaps evaluating another calculation that maps to the same entry) is never replaced.
+// A table of entries found by stream address and length, probed in order from the place the
+// address gives, so that two streams never take each other's entry: what runs compiled does not
+// depend on where the allocator put the streams. When half the table is taken it is emptied
+// (but for entries in use) and fills again. An entry moves through three states: seen (the hash
+// of the bytes it was seen with), compiled (a copy of the bytes, the prepared stream and its
+// program), and refused (a copy of the bytes: they cannot be compiled). The bytes are compared in
+// full before a program runs, so a stream changed or freed and another made at the same address
+// never runs a program that is not its own. An entry in use (a program running, perhaps
+// evaluating another calculation) is never replaced.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -46,11 +49,13 @@ struct tokenEntry {
 
 namespace {
 
-constexpr int entries = 256;
-constexpr int32_t longest = 4096;  // longer calculations run on the machine
+constexpr size_t entries = 1024;       // a power of two
+constexpr int takenAtMost = entries / 2;  // then the table is emptied
+constexpr int32_t longest = 4096;         // longer calculations run on the machine
 
 struct tokenCache {
     bool on = true;
+    int taken = 0;  // entries with an address
     tokenEntry table[entries];
 };
 thread_local tokenCache cache;
@@ -63,10 +68,56 @@ uint64_t hashOf(const uint8_t* d, int32_t n)
     return h;
 }
 
-tokenEntry& entryFor(const uint8_t* stream, int32_t length)
+size_t placeOf(const uint8_t* stream, int32_t length)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(stream);
-    return cache.table[((a >> 3) ^ (a >> 11) ^ uintptr_t(length) * 0x9e37u) % entries];
+    return ((a >> 3) ^ (a >> 11) ^ uintptr_t(length) * 0x9e37u) & (entries - 1);
+}
+
+// Empties every entry not in use. An entry in use keeps its place and is found again while the
+// probe reaches it; when it is not, its stream just takes a new entry.
+void emptyTable()
+{
+    cache.taken = 0;
+    for (tokenEntry& e : cache.table) {
+        if (e.busy) {
+            ++cache.taken;
+            continue;
+        }
+        e.clear();
+        e.address = nullptr;
+        e.length = 0;
+    }
+}
+
+// The entry with a stream's address and length, else null with the first free entry on its
+// probe (one with no address: the table has one while it is at most half taken).
+tokenEntry* findEntry(const uint8_t* stream, int32_t length, tokenEntry*& free)
+{
+    for (size_t i = placeOf(stream, length);; i = (i + 1) & (entries - 1)) {
+        tokenEntry& e = cache.table[i];
+        if (e.address == stream && e.length == length)
+            return &e;
+        if (!e.address) {
+            free = &e;
+            return nullptr;
+        }
+    }
+}
+
+// The entry of a stream: its own, else a free one (the caller gives it the stream's address).
+tokenEntry& entryFor(const uint8_t* stream, int32_t length)
+{
+    tokenEntry* free = nullptr;
+    if (tokenEntry* e = findEntry(stream, length, free))
+        return *e;
+    if (cache.taken >= takenAtMost) {
+        emptyTable();
+        if (tokenEntry* e = findEntry(stream, length, free))
+            return *e;
+    }
+    ++cache.taken;
+    return *free;
 }
 
 // Notes a stream seen at an entry's place; compiles it when it is seen again unchanged.

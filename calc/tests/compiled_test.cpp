@@ -289,6 +289,27 @@ TEST_F(Compiled, TokenProgramsFollowTheirBytes)
     EXPECT_EQ(ran.tokens, 2);
 }
 
+// Many calculations each run again from its own place all end up compiled, wherever the allocator
+// put them: no stream takes another's entry. (Three runs each: an emptying of the cache in the first
+// run leaves room for every stream in the second.)
+TEST_F(Compiled, ManyCalculationsRunAgainAllEndUpCompiled)
+{
+    installData(true);
+    std::vector<Bytes> streams;
+    for (int k = 0; k < 200; ++k)
+        streams.push_back(tokens("v1+" + std::to_string(k)));
+    for (int time = 1; time <= 3; ++time)
+        for (size_t k = 0; k < streams.size(); ++k)
+            ASSERT_EQ(evaluate(ctx, 1, streams[k], -1).text, std::to_string(12 + int(k)));
+    int compiled = 0;
+    for (const Bytes& s : streams)
+        if (calcform::tokenEntry* e = calcform::holdTokenProgram(s.data(), int32_t(s.size()))) {
+            ++compiled;
+            calcform::releaseTokenProgram(e);
+        }
+    EXPECT_EQ(compiled, 200);
+}
+
 // Comparisons of two texts held as their entries' own text take their bytes directly: each gives
 // what the general compare gives the same values held elsewhere (a string, a block, NULL).
 TEST(TextComparisons, OwnTextsCompareAsTheGeneralCompare)
