@@ -918,6 +918,20 @@ int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::uniq
     return lineParameters(line, ctx, out);
 }
 
+int ASSIGNlineValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out)
+{
+    std::vector<std::unique_ptr<fldval>> given;
+    if (int e = lineParameters(line, ctx, given))
+        return e;
+    std::vector<fldval> values(given.size());
+    for (size_t i = 0; i < given.size(); ++i) {
+        values[i].assign(*given[i]);
+        values[i].makeOwnCopy();
+    }
+    out.swap(values);
+    return 0;
+}
+
 void ASSIGNsetReturnValue(methodcall& call, fldval& value)
 {
     if (call.resultHolder) {

@@ -58,6 +58,8 @@ int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out);
 // The values of the items after the head of the line's list parameter, evaluated in the context
 // (an absent item gives the empty character value): 0 or the evaluator's error.
 int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out);
+// The same items as values of their own (copies that outlive the line's evaluation).
+int ASSIGNlineValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out);
 
 // The level of an instance whose class is cls: the instance itself or one of its superclass
 // levels; the instance itself when none is (null stays null).

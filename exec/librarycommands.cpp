@@ -8,7 +8,6 @@
 // closes libraries (25171 elsewhere).
 #include "exec/librarycommands.h"
 
-#include <memory>
 #include <vector>
 
 #include "core/services.h"
@@ -53,16 +52,7 @@ int nameAndValues(seqnrec& line, const RECREF& ctx, str255& text, std::vector<fl
         return e;
     if (e == 0)
         head.getChar(text);
-    std::vector<std::unique_ptr<fldval>> given;
-    if (int failed = ASSIGNlineParameters(line, ctx, given))
-        return failed;
-    std::vector<fldval> own(given.size());
-    for (size_t i = 0; i < given.size(); ++i) {
-        own[i].assign(*given[i]);
-        own[i].makeOwnCopy();
-    }
-    values.swap(own);
-    return 0;
+    return ASSIGNlineValues(line, ctx, values);
 }
 
 int openWith(const str255& text, std::vector<fldval>&& values, int options, bool create, bool& flag)
@@ -73,7 +63,8 @@ int openWith(const str255& text, std::vector<fldval>&& values, int options, bool
     return error;
 }
 
-// 46 opens, 425 creates the library the line names.
+// 46 opens, 425 creates the library the line names; 56 asks the user for the library to open,
+// starting from the line's text, and leaves the flag as it was.
 int openLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     if (&context != CTXmain())
@@ -82,29 +73,20 @@ int openLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
     std::vector<fldval> values;
     if (int e = nameAndValues(line, ctx, text, values))
         return e;
-    const bool create = line.command() == MCMDcreateLibrary;
+    const uint16_t command = line.command();
+    const bool create = command == MCMDcreateLibrary;
     const int options = create ? (line.hasOption(1) ? LIBcmdKeepOthers : 0) : libraryOptions(line);
+    if (command == MCMDpromptLibrary) {
+        str255 chosen;
+        if (!SVCask(EXECserviceTable().data.chooseLibraryFile, false, text, chosen) || chosen.isEmpty())
+            return 0;
+        text = chosen;
+    }
     bool flag = false;
     int error = openWith(text, std::move(values), options, create, flag);
-    context.record.flag = flag ? 1 : 0;
+    if (command != MCMDpromptLibrary)
+        context.record.flag = flag ? 1 : 0;
     return error;
-}
-
-// 56 asks the user for the library to open, starting from the line's text; the flag stays as
-// it was.
-int promptLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
-{
-    if (&context != CTXmain())
-        return LIBerrNotMainContext;
-    str255 text;
-    std::vector<fldval> values;
-    if (int e = nameAndValues(line, ctx, text, values))
-        return e;
-    str255 chosen;
-    if (!SVCask(EXECserviceTable().data.chooseLibraryFile, false, text, chosen) || chosen.isEmpty())
-        return 0;
-    bool flag = false;
-    return openWith(chosen, std::move(values), libraryOptions(line), false, flag);
 }
 
 // 426 closes the named library (asking it first), or every library but the system ones.
@@ -134,6 +116,6 @@ void EXECcontributeLibraryCommands()
 {
     CMDsetHandler(MCMDopenLibrary, openLibrary);
     CMDsetHandler(MCMDcreateLibrary, openLibrary);
-    CMDsetHandler(MCMDpromptLibrary, promptLibrary);
+    CMDsetHandler(MCMDpromptLibrary, openLibrary);
     CMDsetHandler(MCMDcloseLibrary, closeLibrary);
 }

@@ -295,22 +295,6 @@ int resolveTaskClass(const RECREF& ctx, str255& name, CLASSREF& out)
     return SEQresolveClassName(name, query, out, method);
 }
 
-// The construction values of a 255 line: the items after the class name, evaluated in the
-// running method's context. 0 or the evaluator's error.
-int constructionValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out)
-{
-    std::vector<std::unique_ptr<fldval>> given;
-    if (int e = ASSIGNlineParameters(line, ctx, given))
-        return e;
-    std::vector<fldval> values(given.size());
-    for (size_t i = 0; i < given.size(); ++i) {
-        values[i].assign(*given[i]);
-        values[i].makeOwnCopy();
-    }
-    out.swap(values);
-    return 0;
-}
-
 // 255: opens a task instance of the named class, its construction given the line's values.
 int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
@@ -334,7 +318,7 @@ int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (instanceName.isEmpty())
         cls.library->getClassName(cls.number, instanceName);
     std::vector<fldval> values;
-    if (int failed = constructionValues(line, ctx, values))
+    if (int failed = ASSIGNlineValues(line, ctx, values))
         return failed;
     taskinst* task = nullptr;
     r = TASKopenInstance(cls, &instanceName, values.empty() ? nullptr : values.data(),
