@@ -63,5 +63,7 @@ inline constexpr int XFRcmdExportList = 455;
 inline constexpr int XFRcmdEndExport = 456;
 inline constexpr int XFRcmdImportFiles = 498;
 inline constexpr int XFRcmdExportFile = 499;
+// The choice of command 498 that inserts (any other updates).
+inline constexpr int XFRinsertChoice = 23;
 // The flag's time-out state.
 inline constexpr int XFRflagTimedOut = 4;

@@ -268,7 +268,7 @@ int xfrbinary::beginImport(const RECREF& context)
         name.set(data.data(), int(data.size()), STRtagOs);
         name.convertCharset(STRtagInternal);
         FVALREF ref;
-        if (!DMresolveColumnName(context, name, ref) || !ref.isColumn())
+        if (!DMresolveColumnName(context, name, ref) || !REFisFileClassKind(ref.getKind()))
             continue;
         if (!anyResolved) {
             FVALREF main = columns.mainFile;

@@ -185,6 +185,34 @@ int prepareExport(seqnrec& line, RECREF& ctx, qcontext& context, int destination
     return 0;
 }
 
+int exportFile(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, 0);
+    if (!exporter)
+        return XFRerrNoExporter;
+    if (int e = XFRsetLineColumns(line, ctx, *exporter))
+        return e;
+    exporter->columns.flagA = line.hasOption(2) ? 1 : 0;
+    FVALREF order;
+    line.readRefA(ctx, order);
+    int r = XFRexportFile(*exporter, order.isNull() ? nullptr : &order, line.hasOption(3));
+    setFlag(context, r == 0);
+    return r >= 100 ? r : 0;
+}
+
+int importFiles(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, 0);
+    if (!importer)
+        return XFRerrNoImporter;
+    if (int e = XFRsetLineColumns(line, ctx, *importer))
+        return e;
+    importer->setMode(line.getParamLong(ctx) == XFRinsertChoice ? 1 : 2, nullptr, 0);
+    int r = XFRimportFile(*importer, line.hasOption(3));
+    setFlag(context, r == 0);
+    return r >= 100 ? r : 0;
+}
+
 }  // namespace
 
 // ---- the channels ----
@@ -343,6 +371,8 @@ int XFRcommand(seqnrec& line, RECREF& ctx, qcontext& context)
             exporter->finishExport();
         exporter.reset();
         return 0;
+    case XFRcmdImportFiles: return importFiles(line, ctx, context);
+    case XFRcmdExportFile: return exportFile(line, ctx, context);
     default: return 0;
     }
 }
@@ -351,6 +381,6 @@ void XFRregisterCommands()
 {
     for (int c : {XFRcmdPrepareImportFile, XFRcmdPrepareImportPort, XFRcmdPrepareImportDde, XFRcmdReadImportFile,
                   XFRcmdReadPort, XFRcmdImportList, XFRcmdEndImport, XFRcmdPrepareExportFile, XFRcmdPrepareExportPort,
-                  XFRcmdExportList, XFRcmdEndExport})
+                  XFRcmdExportList, XFRcmdEndExport, XFRcmdImportFiles, XFRcmdExportFile})
         CMDsetHandler(c, XFRcommand);
 }

@@ -47,5 +47,8 @@ int XFRexportList(xfrchannel& writer, qlist& list);
 // asking. 0, 3 when cancelled, or an error.
 int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace);
 int XFRimportFile(xfrchannel& reader, bool trace);
+// The columns that the line of command 498 or 499 names, into the channel's set (the first one's
+// file class becomes the main file): 0, 19249, 19250 or 19251.
+int XFRsetLineColumns(seqnrec& line, RECREF& ctx, xfrchannel& channel);
 // The checks of a column set before a transfer (mode 0 export, 1 insert, 2 update).
 int XFRcheckColumns(xfrcolumns& columns, int mode);
