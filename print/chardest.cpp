@@ -300,9 +300,6 @@ void IMPforget(qfile& file)
 int PRIportNumber(const strxxx& name, int& number)
 {
     number = -1;
-    std::string wanted = text(name);
-    if (wanted.rfind("/dev/", 0) == 0 && wanted.size() > 5)
-        return 0;
     for (int n = 0;; ++n) {
         str255 entry;
         RESloadString(PRItextPortNames + n, entry);
@@ -313,7 +310,8 @@ int PRIportNumber(const strxxx& name, int& number)
             return 0;
         }
     }
-    return PRIerrBadPortName;
+    std::string wanted = text(name);
+    return wanted.rfind("/dev/", 0) == 0 && wanted.size() > 5 ? 0 : PRIerrBadPortName;
 }
 
 std::string PRIportDevice(const strxxx& name)
