@@ -17,6 +17,7 @@
 #include "ide/idenums.h"
 #include "library/libfile.h"
 #include "print/chardest.h"
+#include "print/filecommands.h"
 #include "values/fldval.h"
 
 namespace {
@@ -70,26 +71,26 @@ struct sourceBuffer {
     }
 };
 
-// Reads what the source has now into the buffer: the count read, or -1 on a read error.
-int32_t fill(qfile& file, sourceBuffer& b, int32_t block)
+// Reads what the source has now into the buffer (count gets how much): 0, 1109 or 10104.
+int fill(qfile& file, sourceBuffer& b, int32_t block, int32_t& count)
 {
+    count = 0;
     if (!b.makeRoom(block))
-        return -2;
-    int32_t count = 0;
+        return XFRerrNoMemory;
     if (file.readAvailable(b.bytes() + b.end(), -1, block, count) != 0)
-        return -1;
+        return XFRerrRead;
     b.setEnd(b.end() + count);
     // A read that ends in CR reads on, so that the LF of a CR LF pair comes with it.
     while (count > 0 && b.bytes()[b.end() - 1] == '\r') {
         if (!b.makeRoom(crStep))
-            return -2;
+            return XFRerrNoMemory;
         int32_t more = 0;
         if (file.readAvailable(b.bytes() + b.end(), -1, crStep, more) != 0 || more <= 0)
             break;
         b.setEnd(b.end() + more);
         count += more;
     }
-    return count;
+    return 0;
 }
 
 // When nothing more came: 0 to read again, else the result for the caller.
@@ -170,11 +171,9 @@ int readLine(int kind, bool wait, bool peek, handle& out, qfile& file, int forma
             return 0;
         }
         scanned = 0;  // the bytes move when the buffer fills: scan again from the line's start
-        int32_t got = fill(file, b, block);
-        if (got == -2)
-            return XFRerrNoMemory;
-        if (got < 0)
-            return XFRerrRead;
+        int32_t got = 0;
+        if (int e = fill(file, b, block, got))
+            return e;
         if (got > 0)
             continue;
         if (kind == XFRsourceFile && b.held() > 0) {
@@ -194,11 +193,9 @@ int readCount(int kind, int32_t count, bool wait, bool peek, handle& out, qfile&
 {
     const int32_t block = std::max(count, kind == XFRsourcePort ? portBlock : fileBlock);
     while (b.held() < count) {
-        int32_t got = fill(file, b, std::min(block, std::max<int32_t>(count - b.held(), portBlock)));
-        if (got == -2)
-            return XFRerrNoMemory;
-        if (got < 0)
-            return XFRerrRead;
+        int32_t got = 0;
+        if (int e = fill(file, b, std::min(block, std::max<int32_t>(count - b.held(), portBlock)), got))
+            return e;
         if (got > 0)
             continue;
         if (kind == XFRsourceFile)
@@ -614,19 +611,4 @@ int XFRcreateChannel(int format, tqappfile* library, std::unique_ptr<xfrchannel>
     return 0;
 }
 
-int XFRformatByName(const strxxx& name)
-{
-    str255 wanted;
-    wanted = name;
-    wanted.convertCharset(STRtagInternal);
-    wanted.upper();
-    for (int n = 0;; ++n) {
-        str255 entry;
-        RESloadStringConv(XFRtextFormats + n, entry, STRtagInternal);
-        if (entry.length() == 0)
-            return 0;
-        entry.upper();
-        if (entry.compare(wanted) == 0)
-            return n + 1;
-    }
-}
+int XFRformatByName(const strxxx& name) { return PRIformatByName(name); }

@@ -68,19 +68,28 @@ bool timedOutState(qcontext& context)
     return true;
 }
 
+// The channel of the format that the line names, made once the source or destination is ready
+// (readiness 0) and set to the mode.
+int channelFor(seqnrec& line, RECREF& ctx, int readiness, int mode, std::unique_ptr<xfrchannel>& out)
+{
+    int format = 0;
+    if (int e = formatOf(line, ctx, format))
+        return e;
+    if (readiness)
+        return readiness;
+    if (int e = XFRcreateChannel(format, libraryOf(ctx), out))
+        return e;
+    out->setMode(mode, nullptr, 0);
+    return 0;
+}
+
 int prepareImport(seqnrec& line, RECREF& ctx, qcontext& context, int kind)
 {
     setFlag(context, 0);
     importer.reset();
-    int format = 0;
-    if (int e = formatOf(line, ctx, format))
-        return e;
-    if (int e = XFRcheckSource(kind))
-        return e;
     std::unique_ptr<xfrchannel> reader;
-    if (int e = XFRcreateChannel(format, libraryOf(ctx), reader))
+    if (int e = channelFor(line, ctx, XFRcheckSource(kind), 1, reader))
         return e;
-    reader->setMode(1, nullptr, 0);
     qfile none;
     qfile* source = XFRsourceObject(kind);
     if (int e = reader->setSource(kind, source ? *source : none, false))
@@ -131,51 +140,42 @@ int readLine(seqnrec& line, RECREF& ctx, qcontext& context, int kind)
     return r >= 100 ? r : 0;
 }
 
-int importList(seqnrec& line, RECREF& ctx, qcontext& context)
+// A list through the channel (import or export): the channel must exist (else missing) and the
+// line's field must define a list (else 2865).
+int listTransfer(seqnrec& line, RECREF& ctx, qcontext& context, xfrchannel* channel, int missing, bool in)
 {
-    if (timedOutState(context))
-        return 0;
     setFlag(context, 0);
-    if (!importer)
-        return XFRerrNoImporter;
+    if (!channel)
+        return missing;
     FVALREF ref;
     line.readRefA(ctx, ref);
     qlist* list = listOf(ref);
     if (!list)
         return XFRerrNotAList;
-    int r = XFRimportList(*importer, *list);
+    int r = in ? XFRimportList(*channel, *list) : XFRexportList(*channel, *list);
     setFlag(context, r == 0);
     return r >= 100 ? r : 0;
 }
 
+int importList(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (timedOutState(context))
+        return 0;
+    return listTransfer(line, ctx, context, importer.get(), XFRerrNoImporter, true);
+}
+
 int exportList(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    setFlag(context, 0);
-    if (!exporter)
-        return XFRerrNoExporter;
-    FVALREF ref;
-    line.readRefA(ctx, ref);
-    qlist* list = listOf(ref);
-    if (!list)
-        return XFRerrNotAList;
-    int r = XFRexportList(*exporter, *list);
-    setFlag(context, r == 0);
-    return r >= 100 ? r : 0;
+    return listTransfer(line, ctx, context, exporter.get(), XFRerrNoExporter, false);
 }
 
 int prepareExport(seqnrec& line, RECREF& ctx, qcontext& context, int destination)
 {
     setFlag(context, 0);
     exporter.reset();
-    int format = 0;
-    if (int e = formatOf(line, ctx, format))
-        return e;
-    if (int e = PRIcheckDestination(destination))
-        return e;
     std::unique_ptr<xfrchannel> writer;
-    if (int e = XFRcreateChannel(format, libraryOf(ctx), writer))
+    if (int e = channelFor(line, ctx, PRIcheckDestination(destination), 0, writer))
         return e;
-    writer->setMode(0, nullptr, 0);
     qfile file;
     PRIdestinationFile(destination, file);
     if (int e = writer->setDestination(destination, file, false, 0))

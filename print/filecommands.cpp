@@ -34,6 +34,15 @@ int paramText(seqnrec& line, RECREF& ctx, str255& out)
     return 0;
 }
 
+// A file or port name from the line, as the system's text.
+int nameParam(seqnrec& line, RECREF& ctx, str255& out)
+{
+    if (int e = paramText(line, ctx, out))
+        return e;
+    out.convertCharset(STRtagOs);
+    return 0;
+}
+
 // The import file closes; the import that reads it ends first.
 void closeImportFile()
 {
@@ -74,9 +83,8 @@ int setPort(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     PRDunprepare(PRIdestPort);
     str255 name;
-    if (int e = paramText(line, ctx, name))
+    if (int e = nameParam(line, ctx, name))
         return e;
-    name.convertCharset(STRtagOs);
     int number = -1;
     if (int e = PRIportNumber(name, number)) {
         setFlag(context, false);
@@ -91,9 +99,8 @@ int setExportFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     PRDunprepare(PRIdestTextFile);
     str255 name;
-    if (int e = paramText(line, ctx, name))
+    if (int e = nameParam(line, ctx, name))
         return e;
-    name.convertCharset(STRtagOs);
     PRIfileSettings().textFile = name;
     return flagOrError(context, PRDprepare(PRIdestTextFile));
 }
@@ -102,9 +109,8 @@ int setImportFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     closeImportFile();
     str255 name;
-    if (int e = paramText(line, ctx, name))
+    if (int e = nameParam(line, ctx, name))
         return e;
-    name.convertCharset(STRtagOs);
     int e = IMPfiles().importFile.openResolvingLink(name, FILEfolder(), true, false);
     setFlag(context, e == 0);
     if (e) {
