@@ -335,7 +335,11 @@ int xfrchannel::setDestination(int destination, const qfile& file, bool closeOnD
     return 0;
 }
 
-int xfrchannel::finishExport() { return PRDflush(destination_) == 0 ? 0 : 0; }
+int xfrchannel::finishExport()
+{
+    PRDflush(destination_);
+    return 0;
+}
 
 int xfrchannel::beginImport(const RECREF&) { return 0; }
 
@@ -410,12 +414,6 @@ int xfrdelimited::writeField(int, fldval& value)
         fieldCount_ = 0;
     int e = PRIwriteText(destination_, text.data(), int32_t(text.size()), last);
     return e;
-}
-
-int xfrdelimited::finishExport()
-{
-    PRDflush(destination_);
-    return 0;
 }
 
 int xfrdelimited::beginImport(const RECREF&)
@@ -540,12 +538,6 @@ int xfrlinefields::writeField(int, fldval& value)
     blankControls(text, false);
     int e = PRIwriteText(destination_, text.data(), int32_t(text.size()), true);
     return e;
-}
-
-int xfrlinefields::finishExport()
-{
-    PRDflush(destination_);
-    return 0;
 }
 
 int xfrlinefields::readField(int, fldval& value)

@@ -109,7 +109,6 @@ public:
 
     int beginExport() override;
     int writeField(int index, fldval& value) override;
-    int finishExport() override;
     int beginImport(const RECREF& context) override;
     int readField(int index, fldval& value) override;
     int skipRecord() override;
@@ -125,7 +124,6 @@ private:
 class xfrlinefields : public xfrchannel {
 public:
     int writeField(int index, fldval& value) override;
-    int finishExport() override;
     int readField(int index, fldval& value) override;
     int skipRecord() override;
 };

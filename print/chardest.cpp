@@ -30,16 +30,16 @@ bool oemOn()
 
 std::string text(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-// Before a file or port closes: the import that reads it and the export that writes it end.
+// Before a file or port closes: the import that reads it and the export that writes it end, and
+// the import file closes when it holds the same file.
 void releasing(qfile& file)
 {
     const PRIservices& s = PRIserviceTable();
     IMPfileObjects& imp = IMPfiles();
-    if (imp.importFile.isOpen() && imp.importFile.isSameOpenFile(file)) {
-        if (s.endImportFrom)
-            s.endImportFrom(imp.importFile);
+    if (s.endImportFrom)
+        s.endImportFrom(file);
+    if (imp.importFile.isOpen() && imp.importFile.isSameOpenFile(file))
         imp.importFile.close();
-    }
     if (s.endExportTo)
         s.endExportTo(file);
     if (imp.port.isOpen() && imp.port.isSameOpenFile(file))
