@@ -2,6 +2,7 @@
 #include "print/filecommands.h"
 
 #include <string>
+#include <vector>
 
 #include "core/command.h"
 #include "core/errors.h"
@@ -161,6 +162,26 @@ int sendFileToPort(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Undoes a file command at the end of a reversible block: the port, the export file or the import
+// file that it opened closes again.
+void reverseFileCommand(const RECREF&, qcontext*, intptr_t command, intptr_t, const std::vector<uint8_t>&)
+{
+    switch (command) {
+    case PRIcmdSetPort:
+    case PRIcmdPromptPort: PRDunprepare(PRIdestPort); break;
+    case PRIcmdSetExportFile:
+    case PRIcmdPromptExportFile: PRDunprepare(PRIdestTextFile); break;
+    default: closeImportFile(); break;
+    }
+}
+
+// Inside a reversible block the command's reversal is noted first.
+int noteReversal(int command, RECREF& ctx)
+{
+    methodcall* call = EXECcallOf(ctx);
+    return call ? call->addExitAction(reverseFileCommand, command, 0, nullptr, 0, false) : 0;
+}
+
 }  // namespace
 
 int PRIformatByName(const strxxx& name)
@@ -184,6 +205,18 @@ int REPexportFormat() { return exportFormat; }
 
 int REPfileCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
+    switch (line.command()) {
+    case PRIcmdSetPort:
+    case PRIcmdPromptPort:
+    case PRIcmdSetExportFile:
+    case PRIcmdPromptExportFile:
+    case PRIcmdSetImportFile:
+    case PRIcmdPromptImportFile:
+        if (int e = noteReversal(line.command(), ctx))
+            return e;
+        break;
+    default: break;
+    }
     switch (line.command()) {
     case PRIcmdSetPort: return setPort(line, ctx, context);
     case PRIcmdPromptPort:
