@@ -31,7 +31,7 @@ bool oemOn()
 std::string text(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
 // Before a file or port closes: the import that reads it and the export that writes it end, and
-// the import file closes when it holds the same file.
+// the import file and port objects let go of it when they hold a copy of it (the owner closes it).
 void releasing(qfile& file)
 {
     const PRIservices& s = PRIserviceTable();
@@ -39,7 +39,7 @@ void releasing(qfile& file)
     if (s.endImportFrom)
         s.endImportFrom(file);
     if (imp.importFile.isOpen() && imp.importFile.isSameOpenFile(file))
-        imp.importFile.close();
+        IMPforget(imp.importFile);
     if (s.endExportTo)
         s.endExportTo(file);
     if (imp.port.isOpen() && imp.port.isSameOpenFile(file))
