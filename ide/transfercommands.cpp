@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/dde.h"
 #include "core/oemtext.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
@@ -256,7 +255,8 @@ int XFRcheckSource(int kind)
     switch (kind) {
     case XFRsourceFile: return IMPfiles().importFile.isOpen() ? 0 : XFRerrImportFileNotOpen;
     case XFRsourcePort: return IMPfiles().port.isOpen() ? 0 : XFRerrPortNotOpen;
-    default: return DDEgetServerContext() ? 0 : XFRerrNoConversation;
+    // No conversation delivers import data on this platform (the DDE layer carries values only).
+    default: return XFRerrNoConversation;
     }
 }
 
