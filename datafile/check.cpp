@@ -89,6 +89,8 @@ void DMlogProblem(dmdatafile& f, DMproblem problem)
 {
     problem.serious = DMisSeriousProblem(problem.code);
     theLog().push_back(logEntry{&f, problem});
+    if (const auto& tell = DMserviceTable().checkLogProblem)
+        tell(&f, problem);
 }
 
 std::vector<DMproblem> DMproblemsOf(const dmdatafile& f)

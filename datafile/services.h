@@ -36,6 +36,7 @@
 
 class crb;
 class dmdatafile;
+struct DMproblem;
 class fldval;
 class dmtrans;
 class qlist;
@@ -72,9 +73,12 @@ struct DMservices {
     // The dialog of a remote server's files (a list of the texts shown, under a title): the index
     // of the chosen entry, or -1 when the user cancelled.
     std::function<int(const strxxx& title, const std::vector<std::string>& shown)> chooseRemoteFile;
-    // Later from ide/
+    // From ide/
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;
+    // The check log is told of every finding a check logs (the problem log keeps it as well).
+    // Empty: only the problem log has it.
+    std::function<void(dmdatafile* file, const DMproblem& problem)> checkLogProblem;
     // Later from ide/ (the design environment's notifications). Empty: nobody is told.
     // The design environment's notifications of file class changes: "$v4_newslot",
     // "$v4_slotnamechange", "$v4_slotuniquechange" and "$v4_slotdeleted".

@@ -1,4 +1,5 @@
 #include "exec/answers.h"
+#include "exec/librarycommands.h"
 
 #include <cstdio>
 #include <memory>
@@ -673,8 +674,11 @@ void EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsig
     str255 name(taskClass);
     if (!file || !file->findClassByName(name, number, kind, true, true))
         return;
+    // A library command's values in parentheses go to the task's construction.
+    std::vector<fldval> values = EXECtakeStartupValues();
     taskinst* task = nullptr;
-    TASKopenInstance(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
+    TASKopenInstance(CLASSREF{file, number}, &name, values.empty() ? nullptr : values.data(),
+                     values.empty() ? INSTnoParameters : int(values.size()), &lib, task);
 }
 
 // A class that changes takes its cached methods with it, and tasks whose control method lies in

@@ -392,15 +392,9 @@ int quitOnCancel(seqnrec&, RECREF&, qcontext& context)
 }
 
 // Whether every open library may close now (their tasks and instances are asked).
-bool librariesMayClose()
-{
-    void* task = SVCask(LIBserviceTable().currentTask, (void*)nullptr);
-    libfile* l = nullptr;
-    while (APPlibNext(l, false, nullptr))
-        if (!libfile::canClose(l, task, false))
-            return false;
-    return true;
-}
+// Every library is asked as its own task would ask: a library that another task owns (one
+// opened with its start-up task) must not keep the program from quitting.
+bool librariesMayClose() { return APPlibrariesAgreeToClose(); }
 
 int quitProgram(seqnrec& line, RECREF&, qcontext& context)
 {

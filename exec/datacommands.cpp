@@ -1,5 +1,6 @@
 // Native data file commands: see datacommands.h.
 #include "exec/datacommands.h"
+#include "exec/librarycommands.h"
 
 #include <chrono>
 #include <map>
@@ -1006,4 +1007,5 @@ void DATAcontribute()
     CMDsetHandler(MCMDsetConnectedFiles, connectedFiles);
     CMDsetHandler(MCMDdropConnectedFiles, connectedFiles);
     DATAcontributeFiles();
+    EXECcontributeLibraryCommands();
 }

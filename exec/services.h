@@ -292,6 +292,10 @@ struct EXECdata {
     // The system's file dialog for a data file (save: the dialog that names a new file), starting
     // from the given name: false when the user cancels.
     std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};
+    // From windows/ (the file dialog). Empty: cancelled.
+    // The system's file dialog for a library to open, starting from the given name: false when
+    // the user cancels.
+    std::function<bool(const strxxx& start, strxxx& out)> chooseLibraryFile{};
     // Later from library/ (the application's current library). Empty: it stays.
     // Makes an open library the application's current library.
     std::function<void(void* library)> makeCurrentLibrary{};

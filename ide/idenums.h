@@ -1,6 +1,86 @@
 // Named numbers of the design environment's layer: commands, texts and errors.
 #pragma once
 
+// ---- data file maintenance and the check log (datamaint.h, checklog.h, browsermodel.h,
+// segmentsmodel.h)
+// Method commands.
+inline constexpr int DXMcmdDeleteSlots = 432;
+inline constexpr int DXMcmdRenameSlot = 433;
+inline constexpr int DXMcmdReorganise = 434;
+inline constexpr int DXMcmdReorganiseFully = 435;
+inline constexpr int DXMcmdEmptyIndexes = 436;
+inline constexpr int DXMcmdRebuildIndexes = 437;
+inline constexpr int DXMcmdCheckStructure = 439;
+inline constexpr int DXMcmdCheckSlots = 440;
+inline constexpr int DXMcmdNoFlush = 441;
+inline constexpr int DXMcmdFlush = 442;
+inline constexpr int DXMcmdWriteSegments = 443;
+inline constexpr int DXMcmdOpenCheckLog = 445;
+inline constexpr int DXMcmdCloseCheckLog = 446;
+inline constexpr int DXMcmdRefreshCheckLog = 447;
+inline constexpr int DXMcmdPrintCheckLog = 448;
+inline constexpr int DXMcmdRepairPending = 449;
+// Errors.
+inline constexpr int DXMerrMainOnly = 25171;
+inline constexpr int DXMerrUnknownName = 25209;
+inline constexpr int DXMerrNotWritable = 25210;
+inline constexpr int DXMerrNotDeletable = 25211;
+inline constexpr int DXMerrNoNewName = 25212;
+inline constexpr int DXMerrNotExclusive = 1278;
+inline constexpr int DXMerrReadOnly = 1593;
+inline constexpr int DXMerrComposed = 101;
+inline constexpr int DXMerrBlockedByConnection = 1237;
+inline constexpr int DXMerrNoSlotSelected = 12502;
+inline constexpr int DXMerrRenameEmpty = 14661;
+inline constexpr int DXMerrRenameTaken = 14662;
+inline constexpr int DXMerrSegmentSize = 14009;
+inline constexpr int DXMerrLastSegment = 14010;
+inline constexpr int DXMerrNoMoreSegments = 14011;
+// Texts.
+inline constexpr int DXMtextReorganiseFailed = 12504;
+inline constexpr int DXMtextDeleteBlocked = 14015;
+inline constexpr int DXMtextDeleteCount = 14001;
+inline constexpr int DXMtextDeleting = 14002;
+inline constexpr int DXMtextSegmentLine = 14008;
+inline constexpr int DXMtextGrowing = 14012;
+inline constexpr int DXMtextSegmentUnchanged = 14013;
+inline constexpr int DXMtextSegmentShort = 14014;
+inline constexpr int DXMtextNoFileClass = 14678;
+inline constexpr int DXMtextReorganiseAllFirst = 12000;
+inline constexpr int DXMtextReorganiseAllSecond = 12001;
+inline constexpr int DXMtextReorganisedAll = 12003;
+inline constexpr int DXMtextNothingReorganised = 12004;
+inline constexpr int DXMtextConvertClass = 12008;
+inline constexpr int DXMtextWorkingSlot = 12011;
+inline constexpr int DXMtextWorkingFrame = 12540;
+inline constexpr int DXMtextWorkingReorganise = 12541;
+inline constexpr int DXMtextBrowserTitle = 14665;
+inline constexpr int DXMtextBrowserFileTitle = 14666;
+inline constexpr int DXMtextReadOnlyTitle = 14679;
+inline constexpr int DXMtextEventFirst = 12621;  // the event texts are listed in checklog.cpp
+inline constexpr int DXMtextHeading = 12630;
+inline constexpr int DXMtextStatePending = 12661;  // states 1 to 4: 12661 to 12664
+inline constexpr int DXMtextPrintTitle = 5180;
+inline constexpr int DXMtextPrintState = 5181;
+inline constexpr int DXMtextPrintEvent = 5182;
+// Event types of the check log: the engine's problem codes (datafile/check.h), and these.
+inline constexpr int DXMeventDamagedRecord = 8;
+inline constexpr int DXMeventHeading = 15;
+inline constexpr int DXMeventInterrupted = 16;
+inline constexpr int DXMeventSlotTableNote = 17;
+inline constexpr int DXMeventRecordNote = 18;
+// Event states.
+inline constexpr int DXMstateNone = 0;
+inline constexpr int DXMstatePending = 1;
+inline constexpr int DXMstateRepaired = 2;
+inline constexpr int DXMstateRebuilt = 3;
+inline constexpr int DXMstateFreed = 4;
+// Segments.
+inline constexpr int DXMmaxSegmentLines = 20;
+inline constexpr int DXMmaxSegmentSize = 0x80000;
+// The column at which a check log line's event text starts.
+inline constexpr int DXMlogTabColumn = 12;
+
 // ---- data import and export ----
 // Channel results and errors.
 inline constexpr int XFRendOfRecord = 1;

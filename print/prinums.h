@@ -55,6 +55,37 @@ inline constexpr int PRIcolPrinterStored = 2;
 // Destination types that the settings defaults name.
 inline constexpr int PRIdestDefault = 3;
 
+// ---- the print document and its objects ----
+inline constexpr int PRIerrNotDocument = 1;    // not a valid document
+inline constexpr int PRIerrNoCallback = 5;     // a request without a callback object
+inline constexpr int PRIerrNotPrintFile = 6;   // the bytes are not a print file
+inline constexpr int PRIerrNoValue = 7;        // an object without a value
+inline constexpr int PRIerrNoPage = 10;        // no page for the object, or its page was output
+inline constexpr int PRIerrNoArea = 11;        // an area a position refers to does not exist
+inline constexpr int PRIerrAreaExists = 12;    // an area id that already exists
+inline constexpr int PRIerrAreaMissing = 13;   // no such area, or no page list
+inline constexpr int PRIerrKeptAttached = 16;  // a destination that attaches and keeps the document
+inline constexpr int PRIerrBreak = 23;         // the user asked to break
+inline constexpr int PRIerrSpoolShort = 24;    // a page's spool bytes are missing or short
+inline constexpr std::int32_t PRIerrNativeTag = 0x40000000;  // a native error of a lower layer
+inline constexpr std::int32_t PRIerrNegativeTag = 0x01000000;
+
+// Messages from a document to its callback object.
+inline constexpr int PRImsgPageStart = 1;
+inline constexpr int PRImsgPageHeader = 17;
+inline constexpr int PRImsgPageFooter = 18;
+inline constexpr int PRImsgDrawObject = 33;
+inline constexpr int PRImsgDelete = 65;
+
+// Options of a document request.
+inline constexpr std::uint16_t PRIoptHorizontal = 0x01;     // pages may grow sideways into parts
+inline constexpr std::uint16_t PRIoptHeaderEachPart = 0x02;
+inline constexpr std::uint16_t PRIoptFooterEachPart = 0x04;
+inline constexpr std::uint16_t PRIoptOutputPages = 0x08;    // pages go out as they are complete
+
+inline constexpr std::int32_t PRIdocVersion = 0x20000;
+inline constexpr int PRImaxParts = 8;
+
 // ---- the character destinations' direct path and the file commands ----
 inline constexpr int PRIerrNotTaken = 2;        // the destination takes no such output
 inline constexpr int PRIerrState = 16;          // prepared already, or not prepared

@@ -198,6 +198,19 @@ bool WINchooseDataFile(const strxxx& start, bool save, strxxx& out)
     return true;
 }
 
+bool WINchooseLibraryFile(const strxxx& start, strxxx& out)
+{
+    const bool application = APPlibOptionFlag();
+    DLGfileDialogSpec s = spec(false, WINtextOpenLibraryTitle,
+                               application ? WINtextOpenApplicationFilter : WINtextOpenLibraryFilter,
+                               application ? WINtextApplicationExtension : WINtextLibraryExtension);
+    s.fileName = systemText(start);
+    if (!DLGfileDialog(s))
+        return false;
+    out.set(s.fileName.data(), int(s.fileName.size()), STRtagOs);
+    return true;
+}
+
 int DLGnewLibrary(bool keepOthers)
 {
     const bool application = APPlibOptionFlag();

@@ -19,6 +19,8 @@ inline constexpr int WINfileChosen = 0, WINfileCancelled = 1;
 
 // Starts from the given name; false when the user cancels. The chosen name is the system's text.
 bool WINchooseDataFile(const strxxx& start, bool save, strxxx& out);
+// The file dialog for a library to open (the method command that asks for one).
+bool WINchooseLibraryFile(const strxxx& start, strxxx& out);
 
 // A new library: created and opened (with the other libraries kept open when keepOthers).
 int DLGnewLibrary(bool keepOthers);

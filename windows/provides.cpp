@@ -113,6 +113,7 @@ void WINprovideServices()
     exec.fields.messageBox = MSGshowTexts;
     exec.fields.workingMessage = PRGcommand;
     exec.data.chooseDataFile = WINchooseDataFile;
+    exec.data.chooseLibraryFile = WINchooseLibraryFile;
     exec.catalogues.openWindows = WINopenWindowRows;
     exec.catalogues.shownWindows = WINshownWindows;
     EXECsetServices(std::move(exec));
