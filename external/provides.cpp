@@ -2,5 +2,10 @@
 // platform commands.
 #include "external/platformcommands.h"
 #include "external/provides.h"
+#include "print/services.h"
 
-void EXTprovideServices() { EXTregisterPlatformCommands(); }
+void EXTprovideServices()
+{
+    EXTregisterPlatformCommands();
+    PRIserviceTable().oemOutput = EXToemOutput;
+}

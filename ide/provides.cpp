@@ -4,6 +4,9 @@
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
+// Data import and export: the commands, and the print layer's closing of the files they use.
+#include "ide/transfercommands.h"
+#include "print/services.h"
 
 namespace {
 
@@ -17,9 +20,18 @@ void provideDataMaintenance()
     DXMcontributeCommands();
 }
 
+// ---- data import and export
+void provideTransfer()
+{
+    XFRregisterCommands();
+    PRIserviceTable().endImportFrom = XFRendImport;
+    PRIserviceTable().endExportTo = XFRendExport;
+}
+
 }  // namespace
 
 void IDEprovideServices()
 {
     provideDataMaintenance();
+    provideTransfer();
 }

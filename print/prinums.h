@@ -85,3 +85,36 @@ inline constexpr std::uint16_t PRIoptOutputPages = 0x08;    // pages go out as t
 
 inline constexpr std::int32_t PRIdocVersion = 0x20000;
 inline constexpr int PRImaxParts = 8;
+
+// ---- the character destinations' direct path and the file commands ----
+inline constexpr int PRIerrNotTaken = 2;        // the destination takes no such output
+inline constexpr int PRIerrState = 16;          // prepared already, or not prepared
+inline constexpr int PRIerrNotPrepared = 18;    // writing to a destination that is not prepared
+inline constexpr int PRIerrBadPortName = 1201;  // an unrecognised port name
+inline constexpr int PRIerrNotSent = 1243;      // a file could not be sent to the port
+inline constexpr int PRIerrFileNotReady = 8159; // the text file destination is not prepared
+inline constexpr int PRIerrPortNotReady = 8162; // the port destination is not prepared
+inline constexpr int PRIerrBadExportFormat = 8166;
+inline constexpr int PRIerrMainOnly = 25171;    // a dialog command off the main context
+inline constexpr int PRItextPortNames = 10304;  // port names, up to the first empty text
+inline constexpr int PRItextFormatNames = 10001;  // export format names, up to the first empty text
+// File destination commands.
+inline constexpr int PRIcmdSetPort = 3;
+inline constexpr int PRIcmdPromptPort = 4;
+inline constexpr int PRIcmdTextFileCurrent = 5;
+inline constexpr int PRIcmdCloseExportFile = 6;
+inline constexpr int PRIcmdClosePort = 7;
+inline constexpr int PRIcmdSendFileToPort = 8;
+inline constexpr int PRIcmdPortCurrent = 19;
+inline constexpr int PRIcmdSetExportFile = 192;
+inline constexpr int PRIcmdPromptExportFile = 193;
+inline constexpr int PRIcmdSetImportFile = 197;
+inline constexpr int PRIcmdPromptImportFile = 198;
+inline constexpr int PRIcmdCloseImportFile = 199;
+inline constexpr int PRIcmdSendToExportFile = 206;
+inline constexpr int PRIcmdSendToPort = 207;
+inline constexpr int PRIcmdExportFormat = 208;
+// Application commands the prompting commands queue (their dialogs).
+inline constexpr int PRIappPromptExportFile = 91;
+inline constexpr int PRIappPromptImportFile = 92;
+inline constexpr int PRIappPromptPort = 93;

@@ -5,6 +5,8 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "print/printerbackend.h"
+// The character destinations' direct path and the file commands.
+#include "print/filecommands.h"
 
 namespace {
 
@@ -21,4 +23,7 @@ void PRTprovideServices()
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
     PLATsetServices(std::move(platform));
+
+    // The character destinations' direct path and the file commands.
+    REPregisterFileCommands();
 }

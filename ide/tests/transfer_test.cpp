@@ -1,0 +1,446 @@
+// Import and export channels over real files and a pseudo-terminal port: the delimited and
+// one-field-per-line text forms, the binary transfer format byte by byte, damaged transfer files,
+// and the list drivers.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/testenvironment.h"
+#include "core/locale.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "ide/idenums.h"
+#include "ide/transfercommands.h"
+#include "print/chardest.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+struct fatalError {
+    int number;
+};
+
+const auto* registered = ::testing::AddGlobalTestEnvironment(new APPtestEnvironment<fatalError>);
+
+std::string folder()
+{
+    const char* tmp = std::getenv("ZV_TEST_TMP");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+}
+
+str255 os(const std::string& s)
+{
+    str255 out;
+    out.set(s.data(), int(s.size()), STRtagOs);
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string textOf(fldval& v)
+{
+    if (v.isNull())
+        return "<NULL>";
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    v.getCharData(STRtagOs, data, length);
+    return std::string(reinterpret_cast<const char*>(data), size_t(length > 0 ? length : 0));
+}
+
+class Transfer : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        XFRcloseAll();
+        IMPfiles().importFile.close();
+        PRDunprepare(PRIdestTextFile);
+        PRDunprepare(PRIdestPort);
+        PRIfileSettings().portTimeout = 0;
+    }
+
+    // A reader of a format over a file of these bytes.
+    std::unique_ptr<xfrchannel> reader(int format, const std::string& bytes, int columns = 0, int* begun = nullptr)
+    {
+        const std::string path = folder() + "import.txt";
+        writeFile(path, bytes);
+        IMPfiles().importFile.close();
+        EXPECT_EQ(IMPfiles().importFile.openResolvingLink(os(path), FILEfolder(), true, false), 0);
+        std::unique_ptr<xfrchannel> r;
+        EXPECT_EQ(XFRcreateChannel(format, nullptr, r), 0);
+        r->setMode(1, nullptr, 0);
+        r->columns.count = int16_t(columns);
+        EXPECT_EQ(r->setSource(XFRsourceFile, IMPfiles().importFile, false), 0);
+        int e = r->beginImport(RECREF{});
+        if (begun)
+            *begun = e;
+        else
+            EXPECT_EQ(e, 0);
+        return r;
+    }
+
+    // The fields of the next record (at most columns of them), or the result that ended it first.
+    static std::vector<std::string> record(xfrchannel& r, int columns, int* ended = nullptr)
+    {
+        std::vector<std::string> fields;
+        int result = 0;
+        for (int c = 1; c <= columns; ++c) {
+            fldval v;
+            v.setEmpty(fftChar, FVALdefaultSubtype);
+            result = r.readField(c, v);
+            if (result)
+                break;
+            fields.push_back(textOf(v));
+        }
+        if (ended)
+            *ended = result;
+        if (result == 0 || result == XFRendOfRecord)
+            r.skipRecord();
+        return fields;
+    }
+
+    // A writer of a format into the export file.
+    std::unique_ptr<xfrchannel> writer(int format, int columns, const std::string& name = "export.txt")
+    {
+        path = folder() + name;
+        PRDunprepare(PRIdestTextFile);
+        PRIfileSettings().textFile = os(path);
+        EXPECT_EQ(PRDprepare(PRIdestTextFile), 0);
+        std::unique_ptr<xfrchannel> w;
+        EXPECT_EQ(XFRcreateChannel(format, nullptr, w), 0);
+        w->setMode(0, nullptr, 0);
+        qfile f;
+        PRIdestinationFile(PRIdestTextFile, f);
+        EXPECT_EQ(w->setDestination(PRIdestTextFile, f, false, 0), 0);
+        w->columns.count = int16_t(columns);
+        return w;
+    }
+
+    std::string path;
+};
+
+// ---- delimited text ----
+
+TEST_F(Transfer, DelimitedLinesCutIntoFields)
+{
+    struct {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,b", {"a", "b"}},                                  // a short line ends the record early
+        {"a,b,c,d,e", {"a", "b", "c"}},                       // fields past the last column are dropped
+        {"\"x, y\",b,c", {"x, y", "b", "c"}},                 // a quoted field keeps its delimiter
+        {"\"open,b,c", {"\"open", "b", "c"}},                 // no closing quote: the quote stays
+        {"\"say \"\"hi\"\"\",b,c", {"say \"hi\"", "b", "c"}},  // doubled quotes read back single
+        {"\"a\"b\",x,c", {"a\"b", "x", "c"}},                 // a lone quote inside stays as it is
+        {"NULL,\"NULL\",", {"<NULL>", "NULL"}},               // only the unquoted NULL text is NULL
+        {",,c", {"", "", "c"}},
+        {"", {""}},
+    };
+    for (const auto& c : cases) {
+        auto r = reader(1, std::string(c.line) + "\r\n", 3);
+        EXPECT_EQ(record(*r, 3), c.fields) << c.line;
+    }
+}
+
+TEST_F(Transfer, LineEndsCtrlZAndALastLineWithoutAnEnd)
+{
+    for (const char* bytes : {"one\r\ntwo\r\nthree", "one\ntwo\nthree", "one\rtwo\rthree\r"}) {
+        auto r = reader(2, bytes, 1);
+        std::vector<std::string> got;
+        for (int i = 0; i < 6 && !r->atEnd(); ++i)
+            for (auto& f : record(*r, 1))
+                got.push_back(f);
+        EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"})) << bytes;
+    }
+
+    auto r = reader(2, "", 1);
+    r = reader(2, "a\r\n\x1a" "b\r\n", 1);
+    EXPECT_EQ(record(*r, 1), std::vector<std::string>{"a"});
+    int ended = 0;
+    EXPECT_TRUE(record(*r, 1, &ended).empty());
+    EXPECT_EQ(ended, XFRendOfData);
+
+    r = reader(3, "cut\x1ahere\r\nnext\r\n", 1);
+    EXPECT_EQ(record(*r, 1), std::vector<std::string>{"cut"});
+    EXPECT_TRUE(record(*r, 1, &ended).empty());
+    EXPECT_EQ(ended, XFRendOfData);
+    EXPECT_TRUE(record(*r, 1, &ended).empty());
+    EXPECT_EQ(ended, XFRendOfData);  // and every later read
+}
+
+TEST_F(Transfer, OneFieldPerLineKeepsEmptyLinesAndStripsMatchingQuotes)
+{
+    auto r = reader(3, "a\n\n'q'\n\"x'\nNULL\n'NULL'\n", 6);
+    EXPECT_EQ(record(*r, 6), (std::vector<std::string>{"a", "", "q", "\"x'", "<NULL>", "NULL"}));
+}
+
+TEST_F(Transfer, DelimitedExportQuotesTextOnlyAndBlanksControls)
+{
+    auto w = writer(2, 4);
+    auto* d = static_cast<xfrdelimited*>(w.get());
+    d->quote = true;
+    fldval text, number, null, tabbed;
+    text.setCharData(STRtagOs, "say \"hi\"", 8, FVALdefaultSubtype);
+    number.setNum(2.5, 2);
+    null.setNull(fftChar, FVALdefaultSubtype);
+    tabbed.setCharData(STRtagOs, "a\tb\x01" "c", 5, FVALdefaultSubtype);
+    ASSERT_EQ(w->beginExport(), 0);
+    for (fldval* v : {&text, &number, &null, &tabbed})
+        ASSERT_EQ(w->writeField(0, *v), 0);
+    w->finishExport();
+    PRDunprepare(PRIdestTextFile);
+    EXPECT_EQ(readFile(path), "\"say \"\"hi\"\"\"\t2.50\tNULL\t\"a\tb c\"\r\n");
+
+    // With another delimiter a TAB becomes a space too, and the text reads back as it was.
+    w = writer(1, 2);
+    static_cast<xfrdelimited*>(w.get())->quote = true;
+    ASSERT_EQ(w->writeField(0, tabbed), 0);
+    ASSERT_EQ(w->writeField(0, text), 0);
+    PRDunprepare(PRIdestTextFile);
+    EXPECT_EQ(readFile(path), "\"a b c\",\"say \"\"hi\"\"\"\r\n");
+    auto r = reader(1, readFile(path), 2);
+    EXPECT_EQ(record(*r, 2), (std::vector<std::string>{"a b c", "say \"hi\""}));
+}
+
+// ---- the binary transfer format ----
+
+std::string zdtHeader(int version, int columns, int32_t records)
+{
+    std::string h = "ZDT ";
+    h += char(240);
+    h += char(8);
+    h += char(version >> 8);
+    h += char(version & 255);
+    h += char(columns >> 8);
+    h += char(columns & 255);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        h += char((uint32_t(records) >> shift) & 255);
+    return h;
+}
+
+TEST_F(Transfer, BinaryExportWritesTheLayoutAndTheRealCount)
+{
+    auto w = writer(4, 2, "export.zdt");
+    auto* b = static_cast<xfrbinary*>(w.get());
+    b->names = {"lName", "", "lQty"};  // an empty name writes no record
+    ASSERT_EQ(w->beginExport(), 0);
+    for (int i = 0; i < 2; ++i) {
+        fldval name, qty;
+        name.setCharData(STRtagOs, "ab", 2, FVALdefaultSubtype);
+        qty.setLong(7 + i);
+        ASSERT_EQ(w->writeField(1, name), 0);
+        ASSERT_EQ(w->writeField(2, qty), 0);
+        w->endRecord();
+    }
+    ASSERT_EQ(w->finishExport(), 0);
+    PRDunprepare(PRIdestTextFile);
+    const std::string bytes = readFile(path);
+    std::string head = zdtHeader(2, 2, 2) + char(241) + char(5) + "lName" + char(241) + char(4) + "lQty" + char(242) +
+                       char(0) + char(243) + char(0) + char(1);
+    ASSERT_GE(bytes.size(), head.size());
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_EQ(uint8_t(bytes.back()), 0);
+    EXPECT_EQ(uint8_t(bytes[bytes.size() - 2]), XFRtagEnd);
+
+    // Read back, the values come as they went.
+    auto r = reader(4, bytes, 2);
+    EXPECT_EQ(static_cast<xfrbinary*>(r.get())->names, (std::vector<std::string>{"lName", "lQty"}));
+    EXPECT_EQ(record(*r, 2), (std::vector<std::string>{"ab", "7"}));
+    EXPECT_EQ(record(*r, 2), (std::vector<std::string>{"ab", "8"}));
+    int ended = 0;
+    record(*r, 2, &ended);
+    EXPECT_EQ(ended, XFRendOfData);
+}
+
+TEST_F(Transfer, DamagedOrForeignTransferFilesAreRefused)
+{
+    const std::string end = std::string(1, char(242)) + char(0) + char(244) + char(0);
+    struct {
+        const char* what;
+        std::string bytes;
+        int error;
+    } cases[] = {
+        {"no magic", "ZDX " + zdtHeader(2, 1, 0).substr(4) + end, XFRerrDamaged},
+        {"version 3", zdtHeader(3, 1, 0) + end, XFRerrNewerVersion},
+        {"version 1", zdtHeader(1, 1, 0) + end, XFRerrDamaged},
+        {"short header", std::string("ZDT ") + char(240) + char(2) + char(0) + char(2) + end, XFRerrDamaged},
+        {"cut short", zdtHeader(2, 1, 0).substr(0, 9), XFRerrDamaged},
+        {"no record after the header", zdtHeader(2, 1, 0) + char(242) + char(0) + char(1) + char(0), XFRerrDamaged},
+        {"a huge length", zdtHeader(2, 1, 0) + char(241) + char(255) + char(127) + char(255) + char(255) + char(255),
+         XFRerrDamaged},
+        {"empty", "", XFRerrDamaged},
+    };
+    for (const auto& c : cases) {
+        int begun = -1;
+        reader(4, c.bytes, 1, &begun);
+        EXPECT_EQ(begun, c.error) << c.what;
+    }
+    // A value record longer than the file, and one of a kind that does not exist.
+    std::string body = zdtHeader(2, 1, 1) + end.substr(0, 2) + char(243) + char(0);
+    auto r = reader(4, body + char(1) + char(254) + char(0x70) + char(0) + "x", 1);
+    fldval v;
+    EXPECT_EQ(r->readField(1, v), XFRerrDamaged);
+    r = reader(4, body + char(99) + char(1) + "x", 1);
+    EXPECT_EQ(r->readField(1, v), XFRerrDamaged);
+}
+
+// ---- the port ----
+
+class TransferPort : public Transfer {
+protected:
+    void SetUp() override
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        PRIfileSettings().port.text1 = os(::ptsname(master));
+        ASSERT_EQ(PRDprepare(PRIdestPort), 0);
+        ASSERT_TRUE(IMPfiles().port.isOpen());
+    }
+    void TearDown() override
+    {
+        Transfer::TearDown();
+        TIMEsetClock({});
+        ::close(master);
+    }
+    std::string drain()
+    {
+        std::string got;
+        char buffer[512];
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        for (int i = 0; i < 200; ++i) {
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, size_t(n));
+            else if (!got.empty())
+                break;
+            else
+                ::usleep(1000);
+        }
+        return got;
+    }
+    int master = -1;
+};
+
+TEST_F(TransferPort, ABinaryExportToThePortKeepsTheOpenCount)
+{
+    std::unique_ptr<xfrchannel> w;
+    ASSERT_EQ(XFRcreateChannel(4, nullptr, w), 0);
+    qfile f;
+    ASSERT_TRUE(PRIdestinationFile(PRIdestPort, f));
+    ASSERT_EQ(w->setDestination(PRIdestPort, f, false, 0), 0);
+    w->columns.count = 1;
+    static_cast<xfrbinary*>(w.get())->names = {"x"};
+    ASSERT_EQ(w->beginExport(), 0);
+    fldval v;
+    v.setLong(1);
+    ASSERT_EQ(w->writeField(1, v), 0);
+    ASSERT_EQ(w->finishExport(), 0);
+    EXPECT_EQ(drain().substr(0, 14), zdtHeader(2, 1, -1));
+}
+
+TEST_F(TransferPort, LinesSplitAcrossReadsAndATimeOut)
+{
+    std::unique_ptr<xfrchannel> r;
+    ASSERT_EQ(XFRcreateChannel(2, nullptr, r), 0);
+    r->setMode(1, nullptr, 0);
+    r->columns.count = 1;
+    ASSERT_EQ(r->setSource(XFRsourcePort, IMPfiles().port, false), 0);
+    ASSERT_EQ(::write(master, "one\r", 4), 4);
+    handle line;
+    ASSERT_EQ(XFRreadSource(XFRsourcePort, 0, true, false, line, r->file(), 2), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(line.data()), size_t(line.length())), "one");
+    ASSERT_EQ(::write(master, "\ntwo\r\n", 6), 6);
+    ASSERT_EQ(XFRreadSource(XFRsourcePort, 0, true, false, line, r->file(), 2), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(line.data()), size_t(line.length())), "two");
+    // Without waiting, silence is the end of the data.
+    EXPECT_EQ(XFRreadSource(XFRsourcePort, 0, false, false, line, r->file(), 2), 1);
+
+    // With a time-out of one second the silent port ends a waiting read with 4 and error 8243.
+    qthreadrec thread(nullptr, nullptr);
+    THRVsetSlots(nullptr, &thread, nullptr);
+    std::atomic<uint64_t> now{1000000};
+    TIMEsetClock([&now] { return now += 300; });
+    r->file().stampReceive(1);
+    fldval v;
+    v.setEmpty(fftChar, FVALdefaultSubtype);
+    EXPECT_EQ(r->readField(1, v), XFRtimedOut);
+    int32_t error = 0;
+    str255 errorText;
+    RTgetErrCode(error, errorText);
+    EXPECT_EQ(error, XFRerrTimeOut);
+    THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
+// ---- the list drivers ----
+
+qlist* listOf(int columns, bool row)
+{
+    auto* l = new qlist();
+    for (int c = 1; c <= columns; ++c) {
+        fftdesc type;
+        type.type = c == 2 ? fftNumber : fftChar;
+        type.subtype = c == 2 ? 2 : 0;
+        type.length = 100;
+        l->addColumn(nullptr, type);
+    }
+    if (row)
+        l->setIsRow(true);
+    return l;
+}
+
+TEST_F(Transfer, ListImportFillsToTheMaximumAndARowTakesOneRecord)
+{
+    std::unique_ptr<qlist> list(listOf(2, false));
+    list->setMaxRows(2);
+    auto r = reader(1, "a,1.5\r\nb,2\r\nc,3\r\n");
+    EXPECT_EQ(XFRimportList(*r, *list), 0);
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(r->records, 2);
+    fldval v;
+    list->getColVal(2, 2, fftNumber, 2, v);
+    EXPECT_EQ(v.getNum(), 2);
+
+    std::unique_ptr<qlist> row(listOf(2, true));
+    r = reader(1, "x,9,extra\r\ny,8\r\n");
+    EXPECT_EQ(XFRimportList(*r, *row), 0);
+    fldval first;
+    row->getColVal(1, 1, fftChar, 0, first);
+    EXPECT_EQ(textOf(first), "x");
+    EXPECT_EQ(XFRimportList(*r, *row), 0);  // the next record, not the extra field
+    row->getColVal(1, 1, fftChar, 0, first);
+    EXPECT_EQ(textOf(first), "y");
+    EXPECT_EQ(XFRimportList(*r, *row), XFRendOfData);
+}
+
+TEST_F(Transfer, ColumnChecksWithoutAMainFileOrColumns)
+{
+    xfrcolumns set;
+    EXPECT_EQ(XFRcheckColumns(set, 0), XFRerrNoMainFile);
+    EXPECT_EQ(XFRcheckColumns(set, 1), XFRerrNoMainFile);
+}
+
+}  // namespace

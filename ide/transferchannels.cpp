@@ -1,0 +1,606 @@
+// The text channels of data import and export and the reading of import sources: see
+// transferchannels.h.
+#include "ide/transferchannels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/byteorder.h"
+#include "core/locale.h"
+#include "core/oemtext.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "external/platformcommands.h"
+#include "ide/idenums.h"
+#include "library/libfile.h"
+#include "print/chardest.h"
+#include "print/filecommands.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int encodingOs = STRtagOs;
+constexpr int32_t fileBlock = 10240;
+constexpr int32_t portBlock = 512;
+constexpr int32_t crStep = 128;
+
+// The read state a source keeps in its file object's buffer, shared by every copy of the object:
+// the read position, the end of the bytes held, and flags, then the bytes.
+constexpr int32_t headerBytes = 12;
+constexpr uint32_t afterCr = 1;  // the last line ended with CR: a leading LF belongs to it
+constexpr uint32_t ctrlZ = 2;    // a Ctrl-Z ended the file's data
+
+struct sourceBuffer {
+    handle& h;
+    explicit sourceBuffer(qfile& file) : h(file.getBuffer())
+    {
+        if (h.length() < headerBytes) {
+            if (h.size() < headerBytes + 256)
+                h.setSizeZeroed(headerBytes + 256);
+            std::memset(h.data(), 0, headerBytes);
+            h.setLength(headerBytes);
+        }
+    }
+    uint32_t word(int n) const { return BYTEgetLongBE(h.data() + 4 * n); }
+    void setWord(int n, uint32_t v) { BYTEputLongBE(v, h.data() + 4 * n); }
+    int32_t pos() const { return int32_t(word(0)); }
+    int32_t end() const { return int32_t(word(1)); }
+    uint32_t flags() const { return word(2); }
+    void setPos(int32_t p) { setWord(0, uint32_t(p)); }
+    void setEnd(int32_t e) { setWord(1, uint32_t(e)); }
+    void setFlags(uint32_t f) { setWord(2, f); }
+    unsigned char* bytes() const { return h.data() + headerBytes; }
+    int32_t held() const { return end() - pos(); }
+
+    // Moves the unread rest to the start and makes room for more: false without memory.
+    bool makeRoom(int32_t more)
+    {
+        int32_t rest = held();
+        if (pos() > 0 && rest > 0)
+            std::memmove(bytes(), bytes() + pos(), size_t(rest));
+        setPos(0);
+        setEnd(rest);
+        int32_t need = headerBytes + rest + more;
+        if (h.size() < need && !h.setSize(std::max(need, h.size() * 2)))
+            return false;
+        h.setLength(headerBytes);
+        return true;
+    }
+};
+
+// Reads what the source has now into the buffer (count gets how much): 0, 1109 or 10104.
+int fill(qfile& file, sourceBuffer& b, int32_t block, int32_t& count)
+{
+    count = 0;
+    if (!b.makeRoom(block))
+        return XFRerrNoMemory;
+    if (file.readAvailable(b.bytes() + b.end(), -1, block, count) != 0)
+        return XFRerrRead;
+    b.setEnd(b.end() + count);
+    // A read that ends in CR reads on, so that the LF of a CR LF pair comes with it.
+    while (count > 0 && b.bytes()[b.end() - 1] == '\r') {
+        if (!b.makeRoom(crStep))
+            return XFRerrNoMemory;
+        int32_t more = 0;
+        if (file.readAvailable(b.bytes() + b.end(), -1, crStep, more) != 0 || more <= 0)
+            break;
+        b.setEnd(b.end() + more);
+        count += more;
+    }
+    return 0;
+}
+
+// When nothing more came: 0 to read again, else the result for the caller.
+int nothingCame(int kind, bool wait, qfile& file)
+{
+    if (kind != XFRsourcePort || !wait)
+        return 1;
+    if (TIMEdelay(true, 20, false))
+        return 3;
+    if (file.receiveTimedOut())
+        return 4;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 0;
+}
+
+// Copies a line or a run of bytes into out (without the line end).
+bool give(handle& out, const unsigned char* bytes, int32_t length)
+{
+    if (out.size() < length + 1 && !out.setSize(length + 1))
+        return false;
+    if (length > 0)
+        std::memcpy(out.data(), bytes, size_t(length));
+    out.setLength(length);
+    return true;
+}
+
+int readLine(int kind, bool wait, bool peek, handle& out, qfile& file, int format, sourceBuffer& b)
+{
+    const int32_t block = kind == XFRsourcePort ? portBlock : fileBlock;
+    int32_t scanned = 0;
+    for (;;) {
+        if (b.flags() & ctrlZ)
+            return 1;
+        unsigned char* at = b.bytes() + b.pos();
+        int32_t n = b.held();
+        // A leading LF is the rest of a CR LF pair that was split between two reads.
+        if (n > 0 && at[0] == '\n' && (b.flags() & afterCr)) {
+            b.setPos(b.pos() + 1);
+            b.setFlags(b.flags() & ~afterCr);
+            continue;
+        }
+        int32_t eol = -1;
+        for (int32_t i = scanned; i < n && eol < 0; ++i)
+            if (at[i] == '\r')
+                eol = i;
+        if (eol < 0 && format != 4)
+            for (int32_t i = scanned; i < n && eol < 0; ++i)
+                if (at[i] == '\n')
+                    eol = i;
+        int32_t lineLength = eol >= 0 ? eol : n;
+        if (kind == XFRsourceFile) {
+            const void* z = std::memchr(at, 26, size_t(lineLength));
+            if (z) {
+                lineLength = int32_t(static_cast<const unsigned char*>(z) - at);
+                if (lineLength == 0) {
+                    if (!peek)
+                        b.setFlags(b.flags() | ctrlZ);
+                    return 1;
+                }
+                if (!give(out, at, lineLength))
+                    return XFRerrNoMemory;
+                if (!peek)
+                    b.setFlags(b.flags() | ctrlZ);
+                return 0;
+            }
+        }
+        if (eol >= 0) {
+            if (!give(out, at, lineLength))
+                return XFRerrNoMemory;
+            if (!peek) {
+                int32_t used = eol + 1;
+                bool cr = at[eol] == '\r';
+                if (cr && used < n && at[used] == '\n')
+                    ++used;
+                b.setPos(b.pos() + used);
+                b.setFlags(cr && used == eol + 1 ? (b.flags() | afterCr) : (b.flags() & ~afterCr));
+            }
+            return 0;
+        }
+        scanned = 0;  // the bytes move when the buffer fills: scan again from the line's start
+        int32_t got = 0;
+        if (int e = fill(file, b, block, got))
+            return e;
+        if (got > 0)
+            continue;
+        if (kind == XFRsourceFile && b.held() > 0) {
+            // The last line of a file without a line end.
+            if (!give(out, b.bytes() + b.pos(), b.held()))
+                return XFRerrNoMemory;
+            if (!peek)
+                b.setPos(b.end());
+            return 0;
+        }
+        if (int r = nothingCame(kind, wait, file))
+            return r;
+    }
+}
+
+int readCount(int kind, int32_t count, bool wait, bool peek, handle& out, qfile& file, sourceBuffer& b)
+{
+    const int32_t block = std::max(count, kind == XFRsourcePort ? portBlock : fileBlock);
+    while (b.held() < count) {
+        int32_t got = 0;
+        if (int e = fill(file, b, std::min(block, std::max<int32_t>(count - b.held(), portBlock)), got))
+            return e;
+        if (got > 0)
+            continue;
+        if (kind == XFRsourceFile)
+            break;
+        if (int r = nothingCame(kind, wait, file))
+            return r;
+    }
+    int32_t n = std::min(count, b.held());
+    if (n == 0)
+        return 1;
+    if (!give(out, b.bytes() + b.pos(), n))
+        return XFRerrNoMemory;
+    if (!peek)
+        b.setPos(b.pos() + n);
+    return 0;
+}
+
+str255& nullText()
+{
+    static str255 text = [] {
+        str255 t;
+        RESloadStringConv(XFRtextNull, t, STRtagOs);
+        return t;
+    }();
+    return text;
+}
+
+bool oemInput() { return EXToemOutput(); }
+
+// The text form of a value in the system's character set.
+std::string textOf(fldval& value)
+{
+    fldval copy;
+    copy.assign(value);
+    copy.makeOwnCopy();
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    copy.getCharData(encodingOs, data, length);
+    return std::string(reinterpret_cast<const char*>(data), size_t(length > 0 ? length : 0));
+}
+
+bool numeric(int32_t type) { return type == fftSequence || type == fftNumber || type == fftInteger; }
+
+}  // namespace
+
+// ---- the column set ----
+
+xfrcolumns& xfrcolumns::operator=(const xfrcolumns& other)
+{
+    if (this == &other)
+        return *this;
+    format = other.format;
+    mainFile = other.mainFile;
+    flagA = other.flagA;
+    flagB = other.flagB;
+    count = other.count;
+    keyColumn = other.keyColumn;
+    for (int i = 0; i <= XFRmaxColumns; ++i)
+        columns[i] = other.columns[i];
+    return *this;
+}
+
+void xfrcolumns::clear()
+{
+    for (FVALREF& c : columns)
+        c = FVALREF();
+    count = 0;
+    keyColumn = 0;
+}
+
+// ---- sources ----
+
+int XFRreadSource(int kind, int32_t count, bool wait, bool peek, handle& out, qfile& file, int format)
+{
+    out.setLength(0);
+    if (kind == XFRsourceDde)
+        return 1;  // no DDE import buffer on this platform: nothing was delivered
+    if (kind != XFRsourceFile && kind != XFRsourcePort)
+        return XFRerrNoMemory;
+    if (!file.isOpen())
+        return XFRerrRead;
+    sourceBuffer b(file);
+    if (count > 0)
+        return readCount(kind, count, wait, peek, out, file, b);
+    return readLine(kind, wait, peek, out, file, format, b);
+}
+
+void XFRdropSourceBuffer(qfile& file)
+{
+    sourceBuffer b(file);
+    b.setPos(0);
+    b.setEnd(0);
+    b.setFlags(0);
+}
+
+// ---- the base ----
+
+xfrchannel::~xfrchannel()
+{
+    if (closeOnDelete_) {
+        if (mode_ != 0)
+            file_.close();
+        else
+            PRIcloseDestination(destination_);
+    }
+}
+
+int xfrchannel::setMode(int mode, const xfrcolumns* set, int32_t argument)
+{
+    mode_ = mode;
+    argument_ = argument;
+    if (set) {
+        int format = columns.format;
+        columns = *set;
+        columns.format = format;
+    }
+    return 0;
+}
+
+int xfrchannel::setSource(int kind, const qfile& file, bool closeOnDelete)
+{
+    sourceKind_ = kind;
+    // The buffer is made before the copy so that both read from the one buffer.
+    const_cast<qfile&>(file).getBuffer();
+    file_.copyFrom(file);
+    closeOnDelete_ = closeOnDelete;
+    return 0;
+}
+
+int xfrchannel::setDestination(int destination, const qfile& file, bool closeOnDelete, int32_t argument)
+{
+    destination_ = destination;
+    argument_ = argument;
+    mode_ = 0;
+    file_.copyFrom(file);
+    closeOnDelete_ = closeOnDelete;
+    return 0;
+}
+
+int xfrchannel::finishExport()
+{
+    PRDflush(destination_);
+    return 0;
+}
+
+int xfrchannel::beginImport(const RECREF&) { return 0; }
+
+void xfrchannel::closeSource() {}
+
+int xfrchannel::read(int32_t count, bool wait, bool peek, handle& out)
+{
+    return XFRreadSource(sourceKind_, count, wait, peek, out, file_, format());
+}
+
+void xfrchannel::valueFromText(unsigned char* text, int32_t length, bool quoted, fldval& value)
+{
+    const int32_t targetType = value.type();
+    if (length <= 0) {
+        value.setEmpty(targetType == fftEmpty ? fftChar : targetType, value.subtype());
+        return;
+    }
+    if (sourceKind_ != XFRsourceDde && oemInput())
+        CHRoemToAnsiLen(reinterpret_cast<char*>(text), length);
+    if (targetType == fftNumber && LOCchars.importDecimal != LOCchars.decimal)
+        for (int32_t i = 0; i < length; ++i)
+            if (text[i] == LOCchars.importDecimal)
+                text[i] = LOCchars.decimal;
+    const str255& null = nullText();
+    if (!quoted && length == null.length() && std::memcmp(text, null.chars(), size_t(length)) == 0) {
+        value.setNull(fftChar, FVALdefaultSubtype);
+        return;
+    }
+    value.setCharData(encodingOs, text, length, FVALdefaultSubtype);
+}
+
+void xfrchannel::blankControls(std::string& text, bool keepTab) const
+{
+    if (keepControl)
+        return;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 && !(keepTab && c == '\t'))
+            c = ' ';
+}
+
+// ---- delimited ----
+
+int xfrdelimited::beginExport()
+{
+    fieldCount_ = 0;
+    return 0;
+}
+
+int xfrdelimited::writeField(int, fldval& value)
+{
+    ++fieldCount_;
+    std::string text;
+    const bool isNull = value.isNull();
+    if (isNull)
+        text.assign(reinterpret_cast<const char*>(nullText().chars()), size_t(nullText().length()));
+    else
+        text = textOf(value);
+    if (quote && !isNull && !numeric(value.type())) {
+        std::string quoted = "\"";
+        for (char c : text) {
+            quoted += c;
+            if (c == '"')
+                quoted += '"';
+        }
+        text = quoted + '"';
+    }
+    blankControls(text, delimiter == '\t');
+    const bool last = fieldCount_ >= columns.count;
+    if (!last)
+        text += char(delimiter);
+    if (last)
+        fieldCount_ = 0;
+    int e = PRIwriteText(destination_, text.data(), int32_t(text.size()), last);
+    return e;
+}
+
+int xfrdelimited::beginImport(const RECREF&)
+{
+    endOfRecord_ = false;
+    fieldCount_ = 0;
+    return 0;
+}
+
+// Cuts the next field of the record (reading its line for the first field).
+int xfrdelimited::nextField(unsigned char*& text, int32_t& length, bool& quoted)
+{
+    quoted = false;
+    if (fieldCount_ == 0) {
+        handle lineData;
+        int r = read(0, true, false, lineData);
+        if (r == 1) {
+            endOfData = true;
+            return XFRendOfData;
+        }
+        if (r)
+            return r;
+        line_.assign(lineData.data(), lineData.data() + lineData.length());
+        position_ = 0;
+    }
+    ++fieldCount_;
+    const int32_t size = int32_t(line_.size());
+    unsigned char* at = line_.data() + position_;
+    const int32_t rest = size - position_;
+    int32_t d = 0;
+    while (d < rest && at[d] != delimiter)
+        ++d;
+    int32_t consumed = d < rest ? d + 1 : d;
+    text = at;
+    length = d;
+    if (rest > 0 && at[0] == '"' && std::memchr(at + 1, '"', size_t(rest - 1))) {
+        // The closing quote: the first lone one that the delimiter or the line's end follows; a
+        // doubled quote stands for one quote of the text.
+        int32_t close = -1;
+        bool doubled = false;
+        for (int32_t i = 1; i < rest && close < 0; ++i) {
+            if (at[i] != '"')
+                continue;
+            if (i + 1 < rest && at[i + 1] == '"') {
+                doubled = true;
+                ++i;
+            } else if (i + 1 == rest || at[i + 1] == delimiter) {
+                close = i;
+            }
+        }
+        if (close < 0) {
+            // None qualifies: the first quote after the opening one closes the field.
+            close = int32_t(static_cast<const unsigned char*>(std::memchr(at + 1, '"', size_t(rest - 1))) - at);
+            doubled = false;
+        }
+        int32_t out = 0;
+        for (int32_t i = 1; i < close; ++i) {
+            at[out++] = at[i];
+            if (doubled && at[i] == '"' && i + 1 < close && at[i + 1] == '"')
+                ++i;
+        }
+        text = at;
+        length = out;
+        quoted = true;
+        int32_t next = close + 1;
+        while (next < rest && at[next] != delimiter)
+            ++next;
+        consumed = next < rest ? next + 1 : next;
+    }
+    position_ += consumed;
+    return 0;
+}
+
+int xfrdelimited::readField(int, fldval& value)
+{
+    if (endOfRecord_)
+        return XFRendOfRecord;
+    if (endOfData)
+        return XFRendOfData;
+    unsigned char* text = nullptr;
+    int32_t length = 0;
+    bool quoted = false;
+    int r = nextField(text, length, quoted);
+    if (r == XFRtimedOut)
+        RTsetErrCode(XFRerrTimeOut, nullptr);
+    if (r)
+        return r;
+    valueFromText(text, length, quoted, value);
+    if ((columns.count > 0 && fieldCount_ >= columns.count) || position_ >= int32_t(line_.size())) {
+        handle next;
+        int look = read(0, true, true, next);
+        if (look == 1 || look == XFRtimedOut)
+            endOfData = true;
+        else
+            endOfRecord_ = true;
+    }
+    return 0;
+}
+
+int xfrdelimited::skipRecord()
+{
+    fldval scratch;
+    while (!endOfData) {
+        scratch.setEmpty(fftChar, FVALdefaultSubtype);
+        if (readField(0, scratch) != 0)
+            break;
+    }
+    endOfRecord_ = false;
+    fieldCount_ = 0;
+    return endOfData ? XFRendOfData : 0;
+}
+
+// ---- one field per line ----
+
+int xfrlinefields::writeField(int, fldval& value)
+{
+    std::string text;
+    if (value.isNull())
+        text.assign(reinterpret_cast<const char*>(nullText().chars()), size_t(nullText().length()));
+    else
+        text = textOf(value);
+    blankControls(text, false);
+    int e = PRIwriteText(destination_, text.data(), int32_t(text.size()), true);
+    return e;
+}
+
+int xfrlinefields::readField(int, fldval& value)
+{
+    if (endOfData)
+        return XFRendOfData;
+    handle line;
+    int r = read(0, true, false, line);
+    if (r == 1) {
+        endOfData = true;
+        return XFRendOfData;
+    }
+    if (r == XFRtimedOut)
+        RTsetErrCode(XFRerrTimeOut, nullptr);
+    if (r)
+        return r;
+    unsigned char* text = line.data();
+    int32_t length = line.length();
+    bool quoted = false;
+    if (length >= 2 && (text[0] == '\'' || text[0] == '"') && text[length - 1] == text[0]) {
+        ++text;
+        length -= 2;
+        quoted = true;
+    }
+    valueFromText(text, length, quoted, value);
+    return 0;
+}
+
+int xfrlinefields::skipRecord() { return endOfData ? XFRendOfData : 0; }
+
+// ---- the factory ----
+
+int XFRcreateChannel(int format, tqappfile* library, std::unique_ptr<xfrchannel>& out)
+{
+    out.reset();
+    switch (format) {
+    case 1:
+    case 2:
+    case 5: {
+        auto d = std::make_unique<xfrdelimited>();
+        d->delimiter = format == 1 ? LOCchars.exportDelimiter : format == 2 ? '\t' : ';';
+        if (library) {
+            d->quote = library->settings.flag7;
+            if (format == 5) {
+                fldval separator;
+                library->readLibraryColumn(XFRlibrarySeparatorSlot, separator);
+                std::string s = textOf(separator);
+                if (!s.empty())
+                    d->delimiter = static_cast<unsigned char>(s[0]);
+            }
+        } else {
+            d->quote = false;
+        }
+        out = std::move(d);
+        break;
+    }
+    case 3: out = std::make_unique<xfrlinefields>(); break;
+    case 4: out = std::make_unique<xfrbinary>(); break;
+    default: return XFRerrBadFormat;
+    }
+    out->columns.format = format;
+    out->keepControl = library && library->settings.flag35;
+    return 0;
+}
+
+int XFRformatByName(const strxxx& name) { return PRIformatByName(name); }

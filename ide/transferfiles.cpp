@@ -1,0 +1,422 @@
+// The data file drivers of import and export, the checks of a column set and the column lists of
+// commands 498 and 499: see transfercommands.h.
+//
+// An import writes each record with its connected files in one operation of the data manager, so
+// a record whose write fails leaves nothing of itself behind; records written before it stay.
+#include <string>
+#include <vector>
+
+#include "calc/evaluator.h"
+#include "calc/paramlists.h"
+#include "calc/tokens.h"
+#include "core/locale.h"
+#include "rows/recdef.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/datacommands.h"
+#include "exec/linereader.h"
+#include "ide/idenums.h"
+#include "ide/transfercommands.h"
+#include "server/tracelog.h"
+#include "values/fldval.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+constexpr int errDuplicate = 1279;
+constexpr int errNotNull = 1280;
+
+FVALREF fileOf(const FVALREF& column)
+{
+    FVALREF file = column;
+    file.setNumber(0);
+    return file;
+}
+
+bool sameFile(const FVALREF& a, const FVALREF& b)
+{
+    return a.getKind() == b.getKind() && a.context.owner == b.context.owner;
+}
+
+// Whether the column has an index in its file's buffer.
+bool indexed(const FVALREF& column)
+{
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || column.isNull() || DMbinding(*t, fileOf(column), DMaccessRead, holder, buffer) || !buffer)
+        return false;
+    return buffer->findColumnIndex(column.getNumber()) != nullptr;
+}
+
+// The first indexed column of a file: the order of a walk through all its records.
+int16_t firstIndexed(const FVALREF& file)
+{
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || DMbinding(*t, file, DMaccessRead, holder, buffer) || !buffer)
+        return 0;
+    for (int16_t c = 1; c <= buffer->colCount(); ++c)
+        if (buffer->findColumnIndex(c))
+            return c;
+    return 0;
+}
+
+std::string osText(const strxxx& s)
+{
+    str255 copy;
+    copy = s;
+    copy.convertCharset(STRtagOs);
+    return std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length()));
+}
+
+// Text n with "$" replaced.
+void composed(int n, const std::string& value, str255& out)
+{
+    RESloadStringConv(n, out, STRtagInternal);
+    std::string t(reinterpret_cast<const char*>(out.chars()), size_t(out.length()));
+    size_t at = t.find('$');
+    if (at != std::string::npos)
+        t.replace(at, 1, value);
+    out.set(t.data(), int(t.size() > 255 ? 255 : t.size()), STRtagInternal);
+}
+
+void traceLine(int text, const std::string& second)
+{
+    str255 first, more;
+    RESloadStringConv(text, first, STRtagInternal);
+    more.set(second.data(), int(second.size() > 255 ? 255 : second.size()), STRtagInternal);
+    DBGaddTraceLine(&first, &more, false, false);
+}
+
+std::string fileName(const FVALREF& file)
+{
+    fldval name;
+    DMgetRefValue(file, 1, name);
+    str255 text;
+    name.getChar(text);
+    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+}
+
+// The result of a transfer to the trace log, or to an OK box.
+void tell(int text, int32_t count, bool trace)
+{
+    str255 message;
+    composed(text, std::to_string(count), message);
+    if (trace)
+        DBGaddTraceLine(&message, nullptr, false, false);
+    else
+        MSGshowBox(MSGkindOk, 0, &message, false, false, false);
+}
+
+// Asks whether to go on (trace: logs and goes on); false cancels.
+bool goOn(int text, const std::string& value, bool trace)
+{
+    if (trace) {
+        traceLine(XFRtextTraceSkipped, value);
+        return true;
+    }
+    str255 message;
+    composed(text, value, message);
+    return MSGshowBox(MSGkindYesNo, 0, &message, false, false, false);
+}
+
+// Look-up classes of import columns.
+enum : int { assignOnly = 0, clearFirst = 1, lookUp = 2 };
+
+std::vector<int> lookUpClasses(const xfrcolumns& set, bool insert)
+{
+    std::vector<int> classes(size_t(set.count) + 1, assignOnly);
+    std::vector<FVALREF> seen;
+    for (int c = 1; c <= set.count; ++c) {
+        const FVALREF& column = set.columns[c];
+        if (column.isNull())
+            continue;
+        FVALREF file = fileOf(column);
+        bool first = true;
+        for (const FVALREF& f : seen)
+            first = first && !sameFile(f, file);
+        if (!first)
+            continue;
+        seen.push_back(file);
+        if (insert && sameFile(file, set.mainFile))
+            continue;
+        classes[size_t(c)] = indexed(column) ? lookUp : clearFirst;
+    }
+    return classes;
+}
+
+// One record into the files: 0 written, 1 skipped, 22 no record, 3 cancelled, or an error.
+int importRecord(xfrchannel& reader, const std::vector<int>& classes, bool insert, bool trace)
+{
+    const xfrcolumns& set = reader.columns;
+    DMclearFile(nullptr, set.mainFile);
+    bool any = false;
+    bool skip = false;
+    int r = 0;
+    for (int c = 1; c <= set.count; ++c) {
+        const FVALREF& column = set.columns[c];
+        fldval value;
+        fftdesc type;
+        if (!column.isNull())
+            DMgetFieldRefName(nullptr, column, type, nullptr);
+        value.setEmpty(column.isNull() ? fftChar : type.type, column.isNull() ? FVALdefaultSubtype : type.subtype);
+        r = reader.readField(c, value);
+        if (r == XFRendOfRecord) {
+            r = 0;
+            break;
+        }
+        if (r)
+            break;
+        any = true;
+        if (column.isNull() || skip)
+            continue;
+        const FVALREF file = fileOf(column);
+        if (classes[size_t(c)] == clearFirst)
+            DMclearFile(nullptr, file);
+        value.makeOwnCopy();
+        DMputFieldVal(column, value);
+        if (classes[size_t(c)] != lookUp)
+            continue;
+        fldval key;
+        DMgetFieldVal(column, 0, 0, key);
+        key.makeOwnCopy();
+        int found = DMfindByIndex(nullptr, file, DMsearchAtLeast, column.getNumber(), &key, 0);
+        if (found == DMfound)
+            continue;
+        if (!sameFile(file, set.mainFile)) {
+            DMclearFile(nullptr, file);
+            DMputFieldVal(column, key);
+            continue;
+        }
+        str255 shown;
+        key.getChar(shown);
+        if (!goOn(XFRtextKeyNotFound, std::string(reinterpret_cast<const char*>(shown.chars()), size_t(shown.length())),
+                  trace))
+            return XFRcancelled;
+        skip = true;
+    }
+    if (!any)
+        return r ? r : XFRendOfData;
+    int after = reader.skipRecord();
+    if (r == 0 && after && after != XFRendOfData)
+        r = after;
+    if (r && r != XFRendOfData)
+        return r;
+    if (skip)
+        return 1;
+    int e = DMupdateAll(nullptr, set.mainFile, insert, false);
+    if (e == errDuplicate || e == errNotNull) {
+        str255 text;
+        RESloadStringConv(e, text, STRtagInternal);
+        if (!goOn(XFRtextGoOnAfterError, std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())),
+                  trace))
+            return XFRcancelled;
+        return 1;
+    }
+    return e;
+}
+
+}  // namespace
+
+int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
+{
+    xfrcolumns& set = writer.columns;
+    if (trace)
+        traceLine(XFRtextTraceExport, fileName(set.mainFile));
+    const unsigned char decimal = LOCchars.decimal;
+    LOCchars.decimal = LOCchars.importDecimal;
+    FVALREF order = orderColumn && !orderColumn->isNull() ? *orderColumn
+                    : set.keyColumn > 0                    ? set.columns[set.keyColumn]
+                                                           : FVALREF();
+    int16_t column = 0;
+    if (!order.isNull() && sameFile(fileOf(order), set.mainFile) && indexed(order))
+        column = order.getNumber();
+    if (!column)
+        column = firstIndexed(set.mainFile);
+    int r = writer.beginExport();
+    int32_t count = 0;
+    for (int op = DMsearchFirst; r == 0; op = DMsearchNext) {
+        int found = column ? DMfindByIndex(nullptr, set.mainFile, op, column, nullptr, 0) : XFRendOfData;
+        if (found == XFRendOfData || found == 23) {
+            r = XFRendOfData;
+            break;
+        }
+        if (found != 0 && found != DMfound) {
+            r = found;
+            break;
+        }
+        if (TIMEdelay(true, 20, false)) {
+            r = XFRcancelled;
+            break;
+        }
+        DMloadConnected(nullptr, set.mainFile);
+        for (int c = 1; c <= set.count && r == 0; ++c) {
+            fldval value;
+            if (set.columns[c].isNull())
+                value.setEmptyChar(FVALdefaultSubtype);
+            else
+                DMgetFieldVal(set.columns[c], 0, 0, value);
+            value.makeOwnCopy();
+            r = writer.writeField(c, value);
+        }
+        if (r)
+            break;
+        writer.endRecord();
+        ++count;
+    }
+    if (r == XFRendOfData || r == XFRcancelled) {
+        writer.finishExport();
+        writer.records += count;
+        tell(r == XFRcancelled ? XFRtextExportCancelled : XFRtextExportDone, count, trace);
+    }
+    LOCchars.decimal = decimal;
+    return r == XFRendOfData ? 0 : r;
+}
+
+int XFRimportFile(xfrchannel& reader, bool trace)
+{
+    xfrcolumns& set = reader.columns;
+    const bool insert = reader.mode() != 2;
+    if (trace)
+        traceLine(insert ? XFRtextTraceInsert : XFRtextTraceUpdate, fileName(set.mainFile));
+    const std::vector<int> classes = lookUpClasses(set, insert);
+    int32_t written = 0;
+    int r = 0;
+    while (r == 0 || r == 1) {
+        if (TIMEdelay(true, 20, true)) {
+            r = XFRcancelled;
+            break;
+        }
+        r = importRecord(reader, classes, insert, trace);
+        if (r == 0)
+            ++written;
+    }
+    reader.records += written;
+    if (r == XFRendOfData)
+        r = 0;
+    if (r < 100)
+        tell(r == XFRcancelled ? XFRtextImportCancelled : XFRtextImportDone, written, trace);
+    return r == XFRcancelled ? XFRcancelled : r;
+}
+
+int XFRcheckColumns(xfrcolumns& set, int mode)
+{
+    if (set.mainFile.isNull() || !REFisFileClassKind(set.mainFile.getKind()))
+        return XFRerrNoMainFile;
+    if (mode != 0 && DMisRefReadOnly(set.mainFile))
+        return XFRerrAccess;
+    int16_t count = 0;
+    for (int c = 1; c <= XFRmaxColumns; ++c)
+        if (!set.columns[c].isNull())
+            count = int16_t(c);
+    set.count = count;
+    if (mode == 0) {
+        if (set.keyColumn > 0 && set.columns[set.keyColumn].isNull())
+            set.keyColumn = 0;
+        if (set.keyColumn > 0) {
+            const FVALREF& key = set.columns[set.keyColumn];
+            if (!sameFile(fileOf(key), set.mainFile) || !indexed(key))
+                return XFRerrKeyNotIndex;
+        }
+        return count ? 0 : XFRerrNoExportColumns;
+    }
+    if (!count)
+        return XFRerrNoImportColumns;
+    if (mode == 2)
+        for (int c = 1; c <= count; ++c) {
+            const FVALREF& column = set.columns[c];
+            if (column.isNull() || !sameFile(fileOf(column), set.mainFile))
+                continue;
+            return indexed(column) ? 0 : XFRerrNoIndexedColumn;
+        }
+    return 0;
+}
+
+// ---- the column lists of commands 498 and 499 ----
+
+namespace {
+
+// The references of the line's column list, or of the names one calculation gives (option 1).
+int lineColumns(seqnrec& line, RECREF& ctx, std::vector<FVALREF>& out)
+{
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    const int count = data && length > 0 ? TOKitemCount(data, length) : 0;
+    if (line.hasOption(1)) {
+        if (count != 1)
+            return XFRerrNotOneItem;
+        int itemKind = 0;
+        int32_t offset = 0, itemLength = 0;
+        if (!TOKgetItem(1, data, length, false, false, itemKind, offset, itemLength) || offset < 0 ||
+            offset + itemLength > length)
+            return XFRerrNotOneItem;
+        fldval names;
+        if (int e = DMevalCalc(ctx, itemKind, data + offset, itemLength, CALCasProduced, 255, names))
+            return e;
+        str255 text;
+        names.getChar(text);
+        text.convertCharset(STRtagInternal);
+        if (text.length() == 0)
+            return XFRerrEmptyNames;
+        for (const str255& name : DATAnameList(text)) {
+            FVALREF ref;
+            if (!DMresolveName(ctx, name, ref, false))
+                break;
+            out.push_back(ref);
+        }
+        return 0;
+    }
+    for (int n = 1; n <= count; ++n) {
+        int itemKind = 0;
+        int32_t offset = 0, itemLength = 0;
+        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, itemLength) || offset < 0 ||
+            offset + itemLength > length || itemLength <= 0)
+            break;
+        const uint8_t* d = data + offset;
+        int32_t p = 0;
+        if (itemKind == 12) {
+            if (itemLength >= 2 && d[0] == TOKmodifierFlag)
+                p = d[1] == TOKmodNumber ? 4 : 2;
+            if (p >= itemLength || d[p] != TOKformPlain)
+                break;
+            ++p;
+        }
+        int32_t end = itemLength - p;
+        FVALREF ref;
+        if (!ref.readTokens(ctx, d + p, 0, end) || ref.isNull())
+            break;
+        out.push_back(ref);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The columns of the line into the channel's set: 0, or an error.
+int XFRsetLineColumns(seqnrec& line, RECREF& ctx, xfrchannel& channel)
+{
+    channel.columns.clear();
+    std::vector<FVALREF> refs;
+    if (int e = lineColumns(line, ctx, refs))
+        return e;
+    for (const FVALREF& ref : refs) {
+        if (ref.getKind() == 0 || channel.columns.count >= XFRmaxColumns)
+            break;
+        if (channel.columns.count == 0)
+            channel.columns.mainFile = fileOf(ref);
+        channel.columns.columns[++channel.columns.count] = ref;
+    }
+    return channel.columns.count ? 0 : XFRerrNoNameColumn;
+}

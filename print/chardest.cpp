@@ -1,0 +1,327 @@
+// The character destinations' direct path: see chardest.h.
+#include "print/chardest.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/errnums.h"
+#include "core/oemtext.h"
+#include "core/texts.h"
+#include "print/prinums.h"
+#include "print/services.h"
+
+namespace {
+
+// The shared outputs, one per destination, and whether one of them is open.
+std::unique_ptr<qfile> sharedText;
+std::unique_ptr<qfile> sharedPort;
+
+std::unique_ptr<qfile>& sharedOf(int type) { return type == PRIdestPort ? sharedPort : sharedText; }
+
+priouttext* table[2] = {nullptr, nullptr};  // destinations 7 and 8
+
+int slotOf(int number) { return number == PRIdestPort ? 0 : number == PRIdestTextFile ? 1 : -1; }
+
+bool oemOn()
+{
+    auto f = PRIserviceTable().oemOutput;
+    return f && f();
+}
+
+std::string text(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+// Before a file or port closes: the import that reads it and the export that writes it end, and
+// the import file and port objects let go of it when they hold a copy of it (the owner closes it).
+void releasing(qfile& file)
+{
+    const PRIservices& s = PRIserviceTable();
+    IMPfileObjects& imp = IMPfiles();
+    if (s.endImportFrom)
+        s.endImportFrom(file);
+    if (imp.importFile.isOpen() && imp.importFile.isSameOpenFile(file))
+        IMPforget(imp.importFile);
+    if (s.endExportTo)
+        s.endExportTo(file);
+    if (imp.port.isOpen() && imp.port.isSameOpenFile(file))
+        IMPforget(imp.port);
+}
+
+}  // namespace
+
+PRIservices& PRIserviceTable()
+{
+    static PRIservices services;
+    return services;
+}
+
+// ---- priouttext ----
+
+qfile* priouttext::output() const { return sharedOf(type_).get(); }
+
+bool priouttext::isPrepared() const { return output() != nullptr; }
+
+int priouttext::install(std::unique_ptr<qfile> file)
+{
+    sharedOf(type_) = std::move(file);
+    owner_ = true;
+    return 0;
+}
+
+int priouttext::unprepare()
+{
+    std::unique_ptr<qfile>& shared = sharedOf(type_);
+    if (!shared)
+        return PRIerrState;
+    if (owner_) {
+        releasing(*shared);
+        shared->close();
+        shared.reset();
+    }
+    owner_ = false;
+    return 0;
+}
+
+int priouttext::flush()
+{
+    qfile* f = output();
+    if (!f)
+        return PRIerrState;
+    f->flush();
+    return 0;
+}
+
+int priouttext::append(const unsigned char* bytes, int32_t length)
+{
+    qfile* f = output();
+    if (!f)
+        return PRIerrNotPrepared;
+    if (length <= 0)
+        return 0;
+    if (f->isPort())
+        return f->write(bytes, -1, length);
+    return f->write(bytes, f->size(), length);
+}
+
+int priouttext::writeText(const void* text, int32_t length, bool newLine, bool formFeed)
+{
+    if (!isPrepared())
+        return PRIerrNotPrepared;
+    std::vector<char> bytes(static_cast<const char*>(text), static_cast<const char*>(text) + (length > 0 ? length : 0));
+    if (oemOn() && !bytes.empty())
+        CHRansiToOemLen(bytes.data(), int32_t(bytes.size()));
+    if (newLine)
+        bytes.insert(bytes.end(), lineEnd(), lineEnd() + 2);
+    if (formFeed)
+        bytes.push_back('\f');
+    return append(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()));
+}
+
+int priouttext::writeData(const void* data, int32_t length)
+{
+    return append(static_cast<const unsigned char*>(data), length);
+}
+
+// ---- the text file ----
+
+int prioutfile::prepare(const PRIsettings& settings)
+{
+    if (isPrepared())
+        return PRIerrState;
+    auto file = std::make_unique<qfile>();
+    int e = 0;
+    if (settings.flags1 & PRIflagAppend) {
+        e = file->openResolvingLink(settings.textFile, FILEfolder(), false, false);
+        if (e == FILEerrNotFound)
+            e = file->create(settings.textFile, FILEfolder(), false);
+    } else {
+        FILEdelete(settings.textFile, FILEfolder());
+        e = file->create(settings.textFile, FILEfolder(), false);
+    }
+    if (e) {
+        file->close();
+        str255 name;
+        name = settings.textFile;
+        return FILEerrorText(e, name, true, false);
+    }
+    return install(std::move(file));
+}
+
+int prioutfile::unprepare()
+{
+    if (qfile* f = output())
+        f->flush();
+    return priouttext::unprepare();
+}
+
+// ---- the port ----
+
+int prioutport::prepare(const PRIsettings& settings)
+{
+    if (isPrepared())
+        return PRIerrState;
+    auto port = std::make_unique<qfile>();
+    str255 device;
+    device.set(PRIportDevice(settings.port.text1).c_str(), STRtagOs);
+    if (int e = port->openPort(device)) {
+        port->close();
+        return e;
+    }
+    // The settings count the time-out in half seconds; the port in seconds, 0 for none.
+    port->stampReceive(settings.portTimeout ? (settings.portTimeout + 1) / 2 : -1);
+    return install(std::move(port));
+}
+
+// ---- the table ----
+
+void PRIinitDestinations()
+{
+    PRIfreeDestinations();
+    table[0] = new prioutport;
+    table[1] = new prioutfile;
+}
+
+void PRIfreeDestinations()
+{
+    for (priouttext* d : table)
+        if (d && d->isPrepared())
+            PRIcloseDestination(d->type());
+    for (priouttext*& d : table) {
+        delete d;
+        d = nullptr;
+    }
+}
+
+priouttext* PRDget(int number)
+{
+    int slot = slotOf(number);
+    if (slot < 0)
+        return nullptr;
+    if (!table[slot])
+        table[slot] = slot == 0 ? static_cast<priouttext*>(new prioutport) : new prioutfile;
+    return table[slot];
+}
+
+PRIsettings& PRIfileSettings()
+{
+    static PRIsettings settings = [] {
+        PRIsettings s;
+        PRIsettingsDefaults(s);
+        return s;
+    }();
+    return settings;
+}
+
+int PRDprepare(int number)
+{
+    priouttext* d = PRDget(number);
+    if (!d)
+        return PRIerrNotTaken;
+    PRIsettings copy = PRIfileSettings();
+    copy.destination = number;
+    int e = d->prepare(copy);
+    if (e == 0 && number == PRIdestPort)
+        IMPfiles().port.copyFrom(*d->output());
+    return e;
+}
+
+int PRDunprepare(int number)
+{
+    priouttext* d = PRDget(number);
+    if (!d)
+        return PRIerrNotTaken;
+    int e = d->unprepare();
+    if (number == PRIdestPort && !d->isPrepared())
+        IMPforget(IMPfiles().port);
+    return e;
+}
+
+int PRDcheckPrepared(int number)
+{
+    priouttext* d = PRDget(number);
+    if (d && d->isPrepared())
+        return 0;
+    return number == PRIdestPort ? PRIerrPortNotReady : number == PRIdestTextFile ? PRIerrFileNotReady : PRIerrState;
+}
+
+int PRDsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed)
+{
+    priouttext* d = PRDget(number);
+    return d ? d->writeText(text, length, newLine, formFeed) : PRIerrNotTaken;
+}
+
+int PRDsendData(int number, const void* data, int32_t length)
+{
+    priouttext* d = PRDget(number);
+    return d ? d->writeData(data, length) : PRIerrNotTaken;
+}
+
+int PRDflush(int number)
+{
+    priouttext* d = PRDget(number);
+    return d ? d->flush() : PRIerrNotTaken;
+}
+
+int PRIcheckDestination(int number) { return PRDcheckPrepared(number); }
+
+void PRIcloseDestination(int number) { PRDunprepare(number); }
+
+bool PRIdestinationFile(int number, qfile& out)
+{
+    priouttext* d = PRDget(number);
+    if (!d || !d->isPrepared())
+        return false;
+    out.copyFrom(*d->output());
+    return true;
+}
+
+int PRIwriteBytes(int number, const void* bytes, int32_t length) { return PRDsendData(number, bytes, length); }
+
+int PRIwriteText(int number, const void* bytes, int32_t length, bool newLine)
+{
+    return PRDsendText(number, bytes, length, newLine, false);
+}
+
+// ---- the import and export file objects ----
+
+IMPfileObjects& IMPfiles()
+{
+    static IMPfileObjects objects;
+    return objects;
+}
+
+void IMPforget(qfile& file)
+{
+    qfile none;
+    file.copyFrom(none);
+}
+
+// ---- port names ----
+
+int PRIportNumber(const strxxx& name, int& number)
+{
+    number = -1;
+    for (int n = 0;; ++n) {
+        str255 entry;
+        RESloadString(PRItextPortNames + n, entry);
+        if (entry.length() == 0)
+            break;
+        if (entry.compare(name, 0) == 0) {
+            number = n;
+            return 0;
+        }
+    }
+    std::string wanted = text(name);
+    return wanted.rfind("/dev/", 0) == 0 && wanted.size() > 5 ? 0 : PRIerrBadPortName;
+}
+
+std::string PRIportDevice(const strxxx& name)
+{
+    std::string n = text(name);
+    if (n.rfind("/dev/", 0) == 0)
+        return n;
+    // A listed name stands for the device of the same position in the system's serial ports.
+    int number = -1;
+    if (PRIportNumber(name, number) != 0 || number < 0)
+        return n;
+    return "/dev/ttyS" + std::to_string(number);
+}

@@ -1,0 +1,149 @@
+// The text file and port destinations' direct path: preparing and ending, text with its line end
+// and form feed, appending, the OEM switch, and what the import and export file objects see.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "print/chardest.h"
+#include "print/prinums.h"
+#include "print/services.h"
+
+namespace {
+
+std::string folder()
+{
+    const char* tmp = std::getenv("ZV_TEST_TMP");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+}
+
+str255 os(const std::string& s)
+{
+    str255 out;
+    out.set(s.data(), int(s.size()), STRtagOs);
+    return out;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool oemOn() { return true; }
+
+class CharDestination : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = folder() + "out.txt";
+        std::remove(path.c_str());
+        PRIfileSettings().textFile = os(path);
+        PRIfileSettings().flags1 = 0;
+    }
+    void TearDown() override
+    {
+        PRDunprepare(PRIdestTextFile);
+        PRDunprepare(PRIdestPort);
+        IMPfiles().importFile.close();
+        PRIserviceTable() = PRIservices{};
+    }
+    std::string path;
+};
+
+TEST_F(CharDestination, PreparedOnceTextGoesOutWithItsEndsAndClosingEndsIt)
+{
+    EXPECT_EQ(PRDcheckPrepared(PRIdestTextFile), PRIerrFileNotReady);
+    EXPECT_EQ(PRDcheckPrepared(PRIdestPort), PRIerrPortNotReady);
+    EXPECT_EQ(PRDsendText(PRIdestTextFile, "x", 1, true, false), PRIerrNotPrepared);
+    EXPECT_EQ(PRDunprepare(PRIdestTextFile), PRIerrState);
+    ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
+    EXPECT_EQ(PRDprepare(PRIdestTextFile), PRIerrState);
+    EXPECT_EQ(PRIcheckDestination(PRIdestTextFile), 0);
+    EXPECT_EQ(PRDsendText(PRIdestTextFile, "one", 3, true, false), 0);
+    EXPECT_EQ(PRDsendText(PRIdestTextFile, "two", 3, false, true), 0);
+    EXPECT_EQ(PRIwriteBytes(PRIdestTextFile, "\x01\x02", 2), 0);
+    EXPECT_EQ(PRDunprepare(PRIdestTextFile), 0);
+    EXPECT_EQ(readFile(path), "one\r\ntwo\f\x01\x02");
+    EXPECT_EQ(PRIwriteText(PRIdestTextFile, "x", 1, true), PRIerrNotPrepared);
+}
+
+TEST_F(CharDestination, ReplacesTheFileUnlessAppending)
+{
+    for (bool append : {false, true}) {
+        std::ofstream(path) << "old\r\n";
+        PRIfileSettings().flags1 = append ? PRIflagAppend : 0;
+        ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
+        PRDsendText(PRIdestTextFile, "new", 3, true, false);
+        PRDunprepare(PRIdestTextFile);
+        EXPECT_EQ(readFile(path), append ? "old\r\nnew\r\n" : "new\r\n") << append;
+    }
+}
+
+TEST_F(CharDestination, OemSwitchConvertsTextButNotData)
+{
+    PRIserviceTable().oemOutput = oemOn;
+    ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
+    PRDsendText(PRIdestTextFile, "\xe9", 1, false, false);  // e acute: 0x82 in the OEM page
+    PRDsendData(PRIdestTextFile, "\xe9", 1);
+    PRDunprepare(PRIdestTextFile);
+    EXPECT_EQ(readFile(path), "\x82\xe9");
+}
+
+TEST_F(CharDestination, ClosingTheFileClosesAnImportReadingItAndEndsItsExport)
+{
+    static int importsEnded = 0, exportsEnded = 0;
+    importsEnded = exportsEnded = 0;
+    PRIserviceTable().endImportFrom = [](const qfile&) { ++importsEnded; };
+    PRIserviceTable().endExportTo = [](const qfile&) { ++exportsEnded; };
+    ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
+    qfile& import = IMPfiles().importFile;
+    ASSERT_TRUE(PRIdestinationFile(PRIdestTextFile, import));
+    PRDunprepare(PRIdestTextFile);
+    EXPECT_FALSE(import.isOpen());
+    EXPECT_EQ(importsEnded, 1);
+    EXPECT_EQ(exportsEnded, 1);
+}
+
+TEST_F(CharDestination, ThePreparedPortIsTheImportPortUntilItCloses)
+{
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    PRIfileSettings().port.text1 = os(::ptsname(master));
+    ASSERT_EQ(PRDprepare(PRIdestPort), 0);
+    EXPECT_TRUE(IMPfiles().port.isOpen());
+    EXPECT_EQ(PRDsendText(PRIdestPort, "hi", 2, true, false), 0);
+    char got[8] = {};
+    for (int i = 0; i < 100 && ::read(master, got, 4) <= 0; ++i)
+        ::usleep(1000);
+    EXPECT_EQ(std::string(got, 4), "hi\r\n");
+    EXPECT_EQ(PRDunprepare(PRIdestPort), 0);
+    EXPECT_FALSE(IMPfiles().port.isOpen());
+    ::close(master);
+
+    PRIfileSettings().port.text1 = os("/dev/no-such-port");
+    EXPECT_NE(PRDprepare(PRIdestPort), 0);
+    EXPECT_EQ(PRDcheckPrepared(PRIdestPort), PRIerrPortNotReady);
+}
+
+TEST(PortNames, ListedNamesAndDevicePathsAreKnownOthersAreNot)
+{
+    int number = 99;
+    EXPECT_EQ(PRIportNumber(os("/dev/ttyS1"), number), 0);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(PRIportNumber(os("/dev/pts/7"), number), 0);
+    EXPECT_EQ(number, -1);
+    EXPECT_EQ(PRIportNumber(os("COM9"), number), PRIerrBadPortName);
+    EXPECT_EQ(PRIportDevice(os("/dev/pts/7")), "/dev/pts/7");
+}
+
+}  // namespace
