@@ -289,10 +289,12 @@ inline constexpr int MCMDlistOpenWindows = 276;
 inline constexpr int MCMDlistComponentLibraries = 330;
 inline constexpr int MCMDbuildListFromFile = 269;
 inline constexpr int MCMDsetLineCount = 278;
+inline constexpr int MCMDdefineListFromSqlClass = 359;
 inline constexpr int MCMDsearchList = 279;
 inline constexpr int LISTerrNotAList = EXECerrFromCurrent;  // 2865: the parameter names no list
 inline constexpr int LISTerrLineCount = 8131;               // a line count outside 0 to 1000000000
 inline constexpr int LISTerrOntoItself = 8152;              // a list copied or merged onto itself
+inline constexpr int LISTerrNoTableClass = 8216;            // the table class of a list definition is not found
 inline constexpr int LISTerrNotAFileClass = 8189;           // the name is not a file class's
 
 // Codes of the root object's system function that switch the sequence log.

@@ -23,6 +23,7 @@
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
 #include "exec/datacommands.h"
+#include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/currentsearch.h"
@@ -271,6 +272,32 @@ int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref
     return 0;
 }
 
+// 359: the list becomes the rows of a new table instance of the named class, constructed with
+// the values in parentheses after the name.
+int defineFromSqlClass(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref)
+{
+    fldval head;
+    str255 name;
+    int e = ASSIGNlineItem(line, ctx, 1, head);
+    if (e > 0)
+        return e;
+    if (e == 0)
+        head.getChar(name);
+    std::vector<fldval> values;
+    if (int failed = ASSIGNlineValues(line, ctx, values))
+        return failed;
+    if (int saved = saveListForUndo(ctx, ref))
+        return saved;
+    const LSTinstanceServices& is = LSTinstanceServicesGet();
+    int made = is.newTableInstance ? is.newTableInstance(list, name, ctx.owner, values.empty() ? nullptr : values.data(),
+                                                         int(values.size()))
+                                   : LISTerrNoTableClass;
+    if (made)
+        return LISTerrNoTableClass;
+    setFlag(true);
+    return 0;
+}
+
 // Column n takes its definition from field reference n; the lines stay.
 int redefineColumns(seqnrec& line, RECREF& ctx, qlist& list)
 {
@@ -431,12 +458,14 @@ int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
         return clearLines(line, ctx, ref, list);
     if (!list)
         return EXECerrNoList;
-    if (list->isRow() && command != MCMDdefineListFromFields && command != MCMDredefineListColumns) {
+    if (list->isRow() && command != MCMDdefineListFromFields && command != MCMDredefineListColumns &&
+        command != MCMDdefineListFromSqlClass) {
         setFlag(false);
         return 0;
     }
     switch (command) {
     case MCMDdefineListFromFields: return defineFromFields(line, ctx, *list, ref);
+    case MCMDdefineListFromSqlClass: return defineFromSqlClass(line, ctx, *list, ref);
     case MCMDredefineListColumns: return redefineColumns(line, ctx, *list);
     case MCMDsetLineCount: return setLineCount(line, ctx, *list);
     default: return lineCommand(line, ctx, *list, command);
@@ -904,7 +933,7 @@ void LISTCMDcontribute()
 {
     for (int command : {MCMDsetCurrentList, MCMDdefineListFromFields, MCMDredefineListColumns, MCMDclearList, MCMDloadListLine, MCMDreplaceListLine,
                         MCMDaddListLine, MCMDinsertListLine, MCMDdeleteListLine, MCMDcutListFromLine,
-                        MCMDsetLineCount})
+                        MCMDsetLineCount, MCMDdefineListFromSqlClass})
         CMDsetHandler(command, listCommands);
     for (int command = MCMDselectListLine; command <= MCMDdeleteSelectedLines; ++command)
         CMDsetHandler(command, listSelection);

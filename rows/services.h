@@ -108,6 +108,12 @@ struct LSTinstanceServices {
     // From sql/
     // A copy of a table instance for another list; null for any other kind.
     std::function<void*(qlist& list, void* instance)> copyTableInstance;
+    // From sql/
+    // Makes the list the rows of a new table instance of the table, schema or query class of the
+    // name (in the library given first) and constructs it with the values: 0, or 8216 when no such
+    // class is found. Empty: 8216.
+    std::function<int(qlist& list, const strxxx& className, void* library, fldval* values, int count)>
+        newTableInstance;
     // From library/
     // A one-row buffer that names the instance (its class in column 1), owned
     // by the caller; null when it cannot.

@@ -5,6 +5,7 @@
 // ---- errors
 inline constexpr int SQLerrRefused = 1;              // a refused request; the interrupted one too
 inline constexpr int SQLerrNoMemory = 1109;          // out of memory
+inline constexpr int SQLerrNoTableClass = 8216;     // no table, schema or query class of the name
 inline constexpr int SQLerrTransactionText = 8722;   // an unknown transaction mode text
 inline constexpr int SQLerrLogoffText = 8723;        // an unknown logoff scope text
 inline constexpr int SQLerrSessionNameLength = 8728; // a session name empty or longer than 15 characters

@@ -58,6 +58,7 @@ void SQLprovideServices()
 
     ROWservices rows = ROWserviceTable();
     rows.instances.copyTableInstance = TABINSTcopyForList;
+    rows.instances.newTableInstance = TABINSTnewForList;
     ROWsetServices(std::move(rows));
 
     SQLregisterCommands();

@@ -17,6 +17,7 @@
 #include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "sql/errnums.h"
 #include "sql/schemalist.h"
 #include "sql/sqlclasses.h"
 #include "sql/sqlobjects.h"
@@ -774,6 +775,25 @@ void* TABINSTcopyForList(qlist& list, void* instance)
 {
     tabinst* t = TABINSTof(instance);
     return t ? new tabinst(&list, *t) : nullptr;
+}
+
+int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count)
+{
+    str255 name(className);
+    name.convertCharset(STRtagInternal);
+    name.trim(true, true);
+    CLASSREF cls;
+    int k = 0;
+    auto* lib = static_cast<tqappfile*>(library);
+    if (name.isEmpty() || !CLASSREF::findByName(cls, name, libfile::isRegistered(lib) ? lib : nullptr, false, &k) ||
+        (k != SQLkindSchema && k != SQLkindQuery && k != SQLkindTable))
+        return SQLerrNoTableClass;
+    CLASSREF sqlClass;
+    TABINSTresolveTableClass(cls, sqlClass);
+    list.redefine(LSTstandard);
+    auto* t = new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, {}, nullptr, false);
+    t->construct(t->variables, values, count > 0 ? count : INSTnoParameters, nullptr, false);
+    return 0;
 }
 
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first)

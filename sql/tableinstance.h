@@ -270,5 +270,9 @@ notationitem* TABINSTsqlObjectItem(int id, notationitem* previous);
 bool TABINSTnotationCall(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
                          fldval& result);
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first);
+// The list as the rows of a new table instance of the table, schema or query class of the name
+// (looked up in the library given first), constructed with the values: 0, or 8216 when there is
+// no such class.
+int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count);
 // A copy of a table instance for a copied list.
 void* TABINSTcopyForList(qlist& list, void* instance);
