@@ -80,6 +80,7 @@ void registerLibraryEventParams(extcompstore& store, extcomplib& lib, catalogDef
             for (int n = 1; n <= count; ++n) {
                 str255 text, name, description;
                 EXTCOMPreadDescriptorEntry(lib, row, n, &text, nullptr);
+                text.setTag(STRtagOs);  // the block keeps the component's own characters
                 splitAtColon(text, name, description);
                 int number = 0;
                 if (!RECDEFfindColumn(*catalog.def, name, number, catalog.ignoreCase) || number <= 0) {

@@ -39,7 +39,7 @@ bool hasLibrarySuffix(const std::string& name)
 
 qlist* newCacheList()
 {
-    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0},    {fftDate, 255, 0, 0}, {fftInteger, 0, 0, 0},
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0},    {fftBinary, 0, 0, 0}, {fftInteger, 0, 0, 0},
                                             {fftChar, 0, 80, 0},     {fftList, 0, 0, 0},   {fftChar, 0, 15, 0},
                                             {fftChar, 0, 80, 0},     {fftInteger, 0, 0, 0}, {fftChar, 0, 15, 0},
                                             {fftEmpty, 0, 0, 0}};
@@ -67,10 +67,15 @@ void putLong(qlist& list, int32_t row, int column, int32_t value)
     list.putColVal(row, column, v);
 }
 
-void putDate(qlist& list, int32_t row, int column, const datestamptype& date)
+// The date as 12 bytes: year (big-endian), month, day, hour, minute, second, hundredths and the
+// four validity bytes; so the seconds survive whatever the date formats of the settings show.
+void putDate(qlist& list, int32_t row, int column, const datestamptype& d)
 {
+    const unsigned char bytes[12] = {uint8_t(uint16_t(d.year) >> 8), uint8_t(d.year), d.month, d.day, d.hour,
+                                     d.minute, d.second, d.hundredths, d.hasDate, d.hasTime, d.hasSeconds,
+                                     d.hasHundredths};
     fldvalbuf v;
-    v.setDate(date, FVALdefaultSubtype);
+    v.setData(fftBinary, bytes, int32_t(sizeof bytes), 0);
     list.putColVal(row, column, v);
 }
 
@@ -91,10 +96,24 @@ int32_t getLong(qlist& list, int32_t row, int column)
 datestamptype getDate(qlist& list, int32_t row, int column)
 {
     fldvalbuf v;
-    list.getColVal(row, column, fftDate, FVALdefaultSubtype, v);
+    list.getColVal(row, column, fftBinary, 0, v);
+    unsigned char* b = nullptr;
+    int32_t length = 0;
+    v.getRaw(b, length);
     datestamptype d{};
-    bool ok = false;
-    v.getDate(d, FVALdefaultSubtype, ok);
+    if (!b || length != 12)
+        return d;
+    d.year = int16_t(uint16_t(b[0] << 8 | b[1]));
+    d.month = b[2];
+    d.day = b[3];
+    d.hour = b[4];
+    d.minute = b[5];
+    d.second = b[6];
+    d.hundredths = b[7];
+    d.hasDate = b[8];
+    d.hasTime = b[9];
+    d.hasSeconds = b[10];
+    d.hasHundredths = b[11];
     return d;
 }
 
@@ -103,17 +122,6 @@ bool sameDate(const datestamptype& a, const datestamptype& b)
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
            a.second == b.second && a.hundredths == b.hundredths && a.hasDate == b.hasDate && a.hasTime == b.hasTime &&
            a.hasSeconds == b.hasSeconds && a.hasHundredths == b.hasHundredths;
-}
-
-// The date as a date cell of the cache keeps it, so that a stored and a fresh date compare alike.
-datestamptype asStored(const datestamptype& date)
-{
-    std::unique_ptr<qlist> scratch(newCacheList());
-    int32_t row = 0;
-    if (!scratch || scratch->addRow(&row) || row < 1)
-        return date;
-    putDate(*scratch, row, EXTcacheDate, date);
-    return getDate(*scratch, row, EXTcacheDate);
 }
 
 void registerLibrary(extcomplib* lib)
@@ -262,7 +270,7 @@ int32_t EXTCOMPcacheFind(extcompstore& store, extcomplib& lib)
             continue;
         datestamptype now;
         EXTCOMPfileDate(textOf(path), now);
-        if (sameDate(asStored(now), getDate(*cache, row, EXTcacheDate))) {
+        if (sameDate(now, getDate(*cache, row, EXTcacheDate))) {
             putLong(*cache, row, EXTcacheFlags, getLong(*cache, row, EXTcacheFlags) | EXTcacheSeen);
             return row;
         }

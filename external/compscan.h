@@ -1,7 +1,7 @@
 // external/compscan: the start-up scan of the component folders and the library cache.
 //
 // The cache is a list kept as configuration entry 28 with one row per component file: its full
-// path, its last-write date, and what the host needs of its description before the library is
+// path, its last-write date (as 12 bytes, field by field), and what the host needs of its description before the library is
 // used (flag word, name, components, constant prefix, procedure name, version, picture format).
 // A file whose path and date match its row is registered without being loaded (unless it is
 // active); a new or changed file is loaded, described and gets a new row; rows of files that are
