@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/messageboxes.h"
 
 namespace {
 
@@ -454,4 +455,48 @@ void EXTCOMPsetActive(const extcomplib& lib, bool on)
 {
     str80 name(lib.name);
     INIputString(INIcomponents, name.cstring(STRtagOs), on ? "1" : "0", true);
+}
+
+// ---- libraries of a multi-library file --------------------------------------------------------------
+
+bool EXTCOMPapplyLibraryChanges(extcomplib& parent, qlist& changes)
+{
+    bool changed = false;
+    for (int32_t row = 1; row <= changes.rowCount(); ++row) {
+        int32_t libraryId = cellLong(changes, row, 1);
+        if (!libraryId)
+            continue;
+        int32_t action = changes.colCnt() >= 2 ? cellLong(changes, row, 2) : -1;
+        if (action == 0) {
+            for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next) {
+                if (lib->libraryId != libraryId || !lib->parent)
+                    continue;
+                if (lib->useCount > 0) {
+                    str255 text;
+                    RESloadString(EXTtextLibraryInUse, text);
+                    text.insertstr(lib->name);
+                    MSGokIcon(text, false);
+                } else {
+                    EXTCOMPunlinkLibrary(lib);
+                    EXTCOMPdestroyLibrary(lib);
+                    changed = true;
+                }
+                break;
+            }
+        } else if (action == 1) {
+            parent.libraryId = changes.colCnt() >= 3 ? cellLong(changes, row, 3) : 0;
+            auto* lib = new extcomplib;
+            lib->fileName = parent.fileName;
+            lib->folderIndex = parent.folderIndex;
+            lib->parent = &parent;
+            lib->items = EXTCOMPnewItemList();
+            if (EXTCOMPloadLibrary(*lib) && EXTCOMPdescribeLibrary(*lib, 0) == 0) {
+                EXTCOMPfreeLibrary(*lib, false);
+                EXTCOMPappendLibrary(lib);
+                changed = true;
+            } else
+                EXTCOMPdestroyLibrary(lib);
+        }
+    }
+    return changed;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class fldval;
+class qlist;
 class strxxx;
 struct extcomplib;
 struct extcompstore;
@@ -40,6 +41,10 @@ void EXTCOMPsetActive(const extcomplib& lib, bool on);
 // Catalog registration; lib null: every library, counters restarted.
 void EXTCOMPregisterConstants(extcompstore& store, extcomplib* lib);
 void EXTCOMPregisterEventParams(extcompstore& store, extcomplib* lib);
+
+// A multi-library file's list of changes: column 1 a library id, 2 the action (0 remove, 1 add
+// the library that follows the id of column 3). A library in use is not removed (text 24993).
+bool EXTCOMPapplyLibraryChanges(extcomplib& parent, qlist& changes);
 
 // Replaces the first ch of text by value (nothing when there is none).
 void EXTCOMPreplaceMarker(strxxx& text, char ch, const strxxx& value);

@@ -36,6 +36,7 @@ inline constexpr int EXTtextNoProcedure = 9503;      // file $, procedure $ miss
 inline constexpr int EXTtextRefusedBase = 24978;     // + the check-host answer: the library refused ($ file)
 inline constexpr int EXTtextRefused = 24979;         // the refusal text used when there is none for the answer
 inline constexpr int EXTtextEmptyName = 24990;       // "+" the file
+inline constexpr int EXTtextLibraryInUse = 24993;      // $ the library name
 inline constexpr int EXTtextNameExists = 24994;      // "+" the file, "$" the library name
 inline constexpr int EXTtextLoadFailed = 24995;      // $ path, $ the system's error text
 inline constexpr int EXTtextDuplicateId = 24999;     // "+" the id, "%" the kind, "$" the path

@@ -309,3 +309,90 @@ TEST_F(Describe, TheActiveSettingIsReadByLibraryName)
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-library file: the scripted procedure answers library information by the id it is asked
+// from (3 gives "FIRST" with id 4, 4 gives "SECOND" with id 5).
+class MultiLibrary : public Describe {
+protected:
+    void SetUp() override
+    {
+        Describe::SetUp();
+        file = EXTTfakeLibrary("multi.so");
+        file->flags |= ECOflagMultiLibrary;
+        file->name.set("MULTI", STRtagOs);
+        EXTCOMPappendLibrary(file);
+        EXTTscript().answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+            if (message != eECOmessGetLibInfo)
+                return 0;
+            int32_t asked = info.libraryId;
+            info.libraryId = asked + 1;
+            EXTTreturnText(info, std::string("/libs/first.so\0", 15) + (asked == 3 ? "FIRST" : "SECOND"));
+            return 1;
+        };
+    }
+    void TearDown() override
+    {
+        EXTTscript().answer = nullptr;
+        Describe::TearDown();  // the store's destruction takes the file's libraries
+    }
+    extcomplib* file = nullptr;
+};
+
+TEST_F(MultiLibrary, ALibraryOfTheFileUsesTheFilesProcedureAndDataWord)
+{
+    auto* child = new extcomplib;
+    child->parent = file;
+    child->items = EXTCOMPnewItemList();
+    libs.push_back(child);
+    file->dataWord = 11;
+    EXTTscript().answer = [](uint32_t, intptr_t, EXTCompInfo& info) -> int32_t {
+        EXPECT_EQ(info.dataWord, 11);
+        info.dataWord = 12;
+        return 7;
+    };
+    EXTCompInfo info;
+    ECIinit(info, child, nullptr, nullptr, -1);
+    EXPECT_EQ(EXTCOMPsendMessage(*child, 0, eECOmessRedraw, 0, 0, info), 7);
+    EXPECT_EQ(file->dataWord, 12);
+    EXPECT_EQ(child->dataWord, 0);
+    // Uses of a library of the file count on the file too; an ordinary release of the file keeps it.
+    ASSERT_TRUE(EXTCOMPloadLibrary(*child));
+    EXPECT_EQ(child->useCount, 1);
+    EXPECT_EQ(file->useCount, 2);
+    EXTCOMPfreeLibrary(*child, false);
+    EXTCOMPfreeLibrary(*file, false);
+    EXPECT_NE(file->flags & ECOflagLoaded, 0);
+}
+
+TEST_F(MultiLibrary, AChangeListAddsTheLibraryThatFollowsAnIdAndRemovesOneNotInUse)
+{
+    qlist* changes = EXTTlist("iii");
+    int32_t row = EXTTaddRow(*changes);
+    EXTTput(*changes, row, 1, 1);
+    EXTTput(*changes, row, 2, 1);
+    EXTTput(*changes, row, 3, 3);
+    ASSERT_TRUE(EXTCOMPapplyLibraryChanges(*file, *changes));
+    extcomplib* added = EXTCOMPfindLibrary(str80("FIRST", STRtagOs), true, false, false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->parent, file);
+    EXPECT_EQ(added->libraryId, 4);
+    EXPECT_EQ(file->libraryId, 4);
+    str255 path;
+    EXTCOMPlibraryPath(*added, path, false, true);
+    EXPECT_EQ(EXTTtextOf(path), "/libs");
+    EXPECT_EQ(EXTTtextOf(added->fileName), "first.so");
+
+    EXTTput(*changes, row, 1, 4);
+    EXTTput(*changes, row, 2, 0);
+    EXTTput(*changes, row, 3, 0);
+    ASSERT_TRUE(EXTCOMPapplyLibraryChanges(*file, *changes));
+    EXPECT_EQ(EXTCOMPfindLibrary(str80("FIRST", STRtagOs), true, false, false), nullptr);
+    // Rows without a library id, and other actions, change nothing.
+    EXTTput(*changes, row, 1, 0);
+    EXPECT_FALSE(EXTCOMPapplyLibraryChanges(*file, *changes));
+    delete changes;
+}
+
+}  // namespace
