@@ -75,13 +75,15 @@ void reportWithFile(int textId, const strxxx& first, const strxxx* second)
 }
 
 // The procedure name from string 31000 of the library's resource bundle; false when none.
-bool bundleProcedureName(os::Library* module, strxxx& out)
+// hasBundle tells whether the library carries a sound bundle at all.
+bool bundleProcedureName(os::Library* module, strxxx& out, bool& hasBundle)
 {
     auto* data = static_cast<const unsigned char*>(os::findSymbol(module, ECO_BUNDLE_SYMBOL));
     auto* size = static_cast<const unsigned long*>(os::findSymbol(module, ECO_BUNDLE_SIZE_SYMBOL));
     RESbundleReader bundle;
     std::string_view bytes;
-    if (!data || !size || !bundle.open(data, *size) || !bundle.find(RESBtext, ECOstringProcedure, bytes))
+    hasBundle = data && size && bundle.open(data, *size);
+    if (!hasBundle || !bundle.find(RESBtext, ECOstringProcedure, bytes))
         return false;
     out.set(bytes.data(), int(bytes.size() > EXTmaxName ? EXTmaxName : bytes.size()), STRtagOs);
     return !out.isEmpty();
@@ -201,12 +203,17 @@ int EXTCOMPfindProcedure(extcomplib& lib)
     if (lib.procName)
         return 0;
     str80 name;
-    if (!bundleProcedureName(lib.module, name)) {
+    bool hasBundle = false;
+    if (!bundleProcedureName(lib.module, name, hasBundle)) {
         RESloadString(EXTtextDefaultProcedure, name);
         name.convertCharset(STRtagOs);
     }
     lib.proc = reinterpret_cast<EXTcompProc>(os::findSymbol(lib.module, name.cstring(STRtagOs)));
     lib.procName = std::make_unique<str80>(name);
+    // A shared library with neither resources nor the default procedure is no component library
+    // (the data access modules share the folder): it is passed over without a report.
+    if (!lib.proc && !hasBundle)
+        return 1;
     if (!lib.proc) {
         reportWithFile(EXTtextNoProcedure, lib.fileName, &name);
         return 1;

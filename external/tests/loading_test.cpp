@@ -248,6 +248,11 @@ TEST_F(Loading, FilesThatAreNoLoadableLibraryFailWithoutBeingCalled)
     junk->fileName.set("junk.so", STRtagOs);
     libs.push_back(junk);
     EXPECT_FALSE(EXTCOMPloadLibrary(*junk));
+    // A shared library without resources and without the default procedure is none of ours.
+    extcomplib* bare = make("tcbare");
+    EXPECT_FALSE(EXTCOMPloadLibrary(*bare));
+    EXPECT_EQ(bare->module, nullptr);
+    EXPECT_TRUE(takeLog().empty());
     EXPECT_TRUE(trace().empty());
     EXPECT_EQ(EXTCOMPsendMessage(*missing, 0, eECOmessRedraw, 0, 0, *std::make_unique<EXTCompInfo>()), 0);
     // A shared library with neither its own procedure nor the default one is reported.
