@@ -10,6 +10,12 @@ void EXTCOMPstartup()
     EXTCOMPloadAll(EXTCOMPstore());
 }
 
+bool EXTCOMPstoreReady()
+{
+    EXTCOMPcreateStore();
+    return EXTCOMPstore().built;
+}
+
 bool EXTCOMPisLibraryLoaded(const char* internalName)
 {
     if (!internalName)

@@ -3,5 +3,7 @@
 
 // Creates the store and registers every library of the component folders.
 void EXTCOMPstartup();
+// Whether the store is there (made now when it is not).
+bool EXTCOMPstoreReady();
 // Whether a library of that internal name is loaded.
 bool EXTCOMPisLibraryLoaded(const char* internalName);

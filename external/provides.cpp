@@ -1,17 +1,24 @@
 // What the external layer provides to the layers below it: the command table's handlers of the
-// platform commands, and the component library store's start-up.
+// platform commands, and the component library store's start-up and shut-down.
 #include "external/provides.h"
 
 #include "core/services.h"
 #include "external/compstartup.h"
+#include "external/compstore.h"
 #include "external/platformcommands.h"
+#include "platform/services.h"
 
 void EXTprovideServices()
 {
     EXTregisterPlatformCommands();
 
     SVCservices core = SVCserviceTable();
-    core.root.componentStoreStartup = EXTCOMPstartup;
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;
     SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.startup.components = EXTCOMPstartup;
+    platform.startup.componentStore = EXTCOMPstoreReady;
+    platform.core.freeComponentStore = EXTCOMPdestroyStore;
+    PLATsetServices(std::move(platform));
 }
