@@ -8,7 +8,6 @@
 // unloads. A library that answers nonsense (no procedure, no bundle, a refusal) is refused with
 // its report and never called again until it is loaded anew.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "external/extnums.h"
 #include "os/dynlib.h"
 #include "os/pathmap.h"
+#include "sql/modules.h"
 
 namespace {
 
@@ -41,19 +41,6 @@ std::string textOr(int id, const char* fallback)
     RESloadString(id, t);
     t.convertCharset(STRtagOs);
     return t.isEmpty() ? std::string(fallback) : textOf(t);
-}
-
-// A 64-bit little-endian ELF shared object: the only kind this system can load.
-bool isLoadableFile(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    unsigned char h[18] = {};
-    size_t n = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
-    return n == sizeof h && h[0] == 0x7F && h[1] == 'E' && h[2] == 'L' && h[3] == 'F' && h[4] == 2 && h[5] == 1 &&
-           (h[16] | h[17] << 8) == 3;
 }
 
 std::string systemPath(const extcomplib& lib)
@@ -233,7 +220,8 @@ bool EXTCOMPloadLibrary(extcomplib& lib)
     }
     std::string path = systemPath(lib);
     lib.procName.reset();
-    if (!isLoadableFile(path))
+    // Only a shared object for this machine can be loaded (the data access modules' test).
+    if (!DAMisModuleFile(path))
         return false;
     lib.module = nullptr;
     int error = 0;
