@@ -52,7 +52,7 @@ bool findByName(const extcomplib& lib, const strxxx& name, bool loose)
 
 }  // namespace
 
-extcomplib::extcomplib() { items = nullptr; }
+extcomplib::extcomplib() = default;
 
 extcomplib::~extcomplib()
 {
@@ -430,16 +430,11 @@ void EXTCOMPdestroyLibrary(extcomplib* lib)
     if (!lib)
         return;
     EXTCOMPfreeLibrary(*lib, true);
-    // Icons of the component rows go back to their strips.
-    for (extcompentry* e = lib->firstEntry; e && lib->items; e = e->next) {
-        int32_t row = 0;
-        for (int32_t r = 1; lib->items && r <= lib->items->rowCount(); ++r)
-            if (EXTCOMPgetItemNumber(*lib, r) == EXTcomponentRowNumber && EXTCOMPgetItemLong(*lib, r) == e->id) {
-                row = r;
-                break;
-            }
+    // Icons of the component rows (the first rows, one per entry in order) go back to their strips.
+    int32_t row = 1;
+    for (extcompentry* e = lib->firstEntry; e && lib->items && row <= lib->items->rowCount(); e = e->next, ++row) {
         EXTiconCell cell;
-        if (row && EXTCOMPgetIcon(*lib, row, cell))
+        if (EXTCOMPgetIcon(*lib, row, cell))
             EXTCOMPreleaseIcon(cell.strip, cell.cell, false);
     }
     if (lib->groupBitmap)

@@ -8,6 +8,7 @@
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/tests/compfixture.h"
+#include "os/bitmap.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -291,6 +292,35 @@ TEST_F(Describe, ActivatingAnActiveLibrarySendsNothingAndAnInactiveOneReadsItsTa
     EXPECT_TRUE(EXTTscript().received.empty());
     EXPECT_FALSE(EXTCOMPensureActive(*lib));
     EXPECT_TRUE(EXTTscript().received.empty());
+}
+
+TEST_F(Describe, AnActiveLibrarysComponentIconsGoIntoStripsUntilTheLibraryIsGone)
+{
+    extcomplib* lib = EXTTfakeLibrary("icons.so");
+    lib->flags |= ECOflagAlwaysActive;
+    EXTTscript().answer = [](uint32_t message, intptr_t wParam, EXTCompInfo& info) -> int32_t {
+        switch (message) {
+        case eECOmessGetLibInfo: EXTTreturnText(info, "ICONS"); return 2;
+        case eECOmessGetCompId:
+            info.componentId = 1999 + int32_t(wParam);
+            EXTTreturnText(info, "C" + std::to_string(wParam));
+            return 0;
+        case eECOmessGetIcon:
+            EXPECT_EQ(wParam, 1);  // asked as active
+            EXTTreturnLong(info, int32_t(os::createBitmap(16, 16, 32)));
+            return 1;
+        default: return 0;
+        }
+    };
+    ASSERT_EQ(EXTCOMPdescribeLibrary(*lib, 0), 0);
+    EXTiconCell first, second;
+    ASSERT_TRUE(EXTCOMPgetIcon(*lib, 1, first));
+    ASSERT_TRUE(EXTCOMPgetIcon(*lib, 2, second));
+    EXPECT_EQ(first.strip, second.strip);
+    EXPECT_EQ(second.cell, first.cell + 1);
+    EXPECT_EQ(EXTCOMPiconStripCount(), 1);
+    EXTCOMPdestroyLibrary(lib);
+    EXPECT_EQ(EXTCOMPiconStripCount(), 0);
 }
 
 TEST_F(Describe, TheActiveSettingIsReadByLibraryName)
