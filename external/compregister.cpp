@@ -33,6 +33,20 @@ struct catalogDef {
     catalogDef& operator=(const catalogDef&) = delete;
 };
 
+// Whether a library (or, for null, any library of the store) has constants or events to register:
+// the catalog definitions are looked up only then.
+bool hasRows(extcompstore& store, extcomplib* lib, bool events)
+{
+    for (extcomplib* l = lib ? lib : store.first; l; l = lib ? nullptr : l->next) {
+        if (!events && l->constFirst)
+            return true;
+        for (extcompentry* e = l->firstEntry; events && e; e = e->next)
+            if (e->first[EXTmemberEvents])
+                return true;
+    }
+    return false;
+}
+
 void splitAtColon(const strxxx& text, strxxx& before, strxxx& after)
 {
     int colon = text.pos(':', STRtagNeutral);
@@ -99,6 +113,8 @@ void EXTCOMPregisterConstants(extcompstore& store, extcomplib* lib)
 {
     if (!lib || store.nextConstant < EXTfirstConstantColumn)
         store.nextConstant = EXTfirstConstantColumn;
+    if (!hasRows(store, lib, false))
+        return;
     catalogDef catalog(REFkindConstant);
     if (!catalog.def)
         return;
@@ -114,6 +130,8 @@ void EXTCOMPregisterEventParams(extcompstore& store, extcomplib* lib)
 {
     if (!lib || store.nextEventParam < EXTfirstEventParamColumn)
         store.nextEventParam = EXTfirstEventParamColumn;
+    if (!hasRows(store, lib, true))
+        return;
     catalogDef catalog(REFkindParameter);
     if (!catalog.def)
         return;
