@@ -14,6 +14,7 @@
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "fields/tree.h"
+#include "os/bitmap.h"
 #include "platform/settings.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -189,6 +190,14 @@ void reportDuplicateIds(extcomplib& lib, qlist& list, int kind)
     EXTCOMPreport(text);
 }
 
+// A bitmap a component hands over; anything else it names (no object, another kind) is no bitmap,
+// since the host deletes what it takes.
+os::Handle bitmapOf(int32_t number)
+{
+    os::BitmapInfo info;
+    return number && os::bitmapInfo(os::Handle(number), info) ? os::Handle(number) : 0;
+}
+
 // The name from the answer to library information; false for an empty or a taken name.
 bool takeLibraryName(extcomplib& lib, const reply& info)
 {
@@ -247,7 +256,7 @@ int describeFresh(extcomplib& lib)
         if (r.answer)
             setText(lib.prefix, r.text, EXTmaxShortName);
         if (lib.flags & ECOflagMultiLibrary)
-            lib.fileBitmap = os::Handle(ask(lib, eECOmessGetLibraryBitmap, -1).answer);
+            lib.fileBitmap = bitmapOf(ask(lib, eECOmessGetLibraryBitmap, -1).answer);
     }
     bool active = (lib.flags & ECOflagAlwaysActive) || EXTCOMPisActive(lib);
     if (active)
@@ -317,8 +326,9 @@ void EXTCOMPreadComponents(extcomplib& lib, bool fresh, int32_t count)
         bool wantIcon = fresh ? active : !EXTCOMPgetIcon(lib, row, cell);
         if (wantIcon) {
             reply r = ask(lib, eECOmessGetIcon, e->id, active ? 1 : 0);
-            if ((r.answer & 0xFF) && r.hasValue && r.number)
-                EXTCOMPsetIcon(lib, row, os::Handle(r.number));
+            if ((r.answer & 0xFF) && r.hasValue)
+                if (os::Handle bitmap = bitmapOf(r.number))
+                    EXTCOMPsetIcon(lib, row, bitmap);
         }
         fldvalbuf id;
         id.setLong(e->id);
@@ -338,7 +348,7 @@ void EXTCOMPreadTables(extcomplib& lib, bool readComponents)
         setText(*lib.groupName, r.text, EXTmaxGroupName);
         r = ask(lib, eECOmessGetGroupBitmap, 0);
         if (r.answer && r.hasValue)
-            lib.groupBitmap = os::Handle(r.number);
+            lib.groupBitmap = bitmapOf(r.number);
     }
     EXTCOMPreadTable(lib, 0, EXTtableConstants, lib.constFirst, lib.constLast, 0);
     if (lib.flags & ECOflagObjects) {

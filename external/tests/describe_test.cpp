@@ -242,6 +242,49 @@ TEST_F(Describe, ReturnedTablesBecomeItemRowsWithTheirNamesAndBlocks)
     EXPECT_EQ(itemText(*lib, 4), "$setrange:Sets it");
 }
 
+TEST_F(Describe, TablesOfTheWrongShapeGiveWhatTheyHoldAndNothingMore)
+{
+    description d;
+    d.table = [](uint32_t message, int32_t id) -> qlist* {
+        if (id != 2000)
+            return nullptr;
+        qlist* l = EXTTlist(message == eECOmessGetProperties ? "ic" : "i");
+        int32_t r = EXTTaddRow(*l);
+        EXTTput(*l, r, 1, 8);
+        if (message == eECOmessGetProperties)
+            EXTTput(*l, r, 2, std::string("$Short:Two columns only"));
+        return l;
+    };
+    int status = 0;
+    extcomplib* lib = describe(d, ECOflagAlwaysActive, status);
+    ASSERT_EQ(status, 0);
+    extcompentry* e = EXTCOMPgetComponent(*lib, 2000, false, true);
+    int32_t first = 0, last = 0;
+    EXTCOMPgetMemberRange(*e, EXTmemberProperties, first, last);
+    ASSERT_EQ(first, 2);
+    EXPECT_EQ(itemText(*lib, 2), "$short:Two columns only");
+    EXPECT_EQ(EXTCOMPgetItemNumber(*lib, 2), 0);
+    EXTCOMPgetMemberRange(*e, EXTmemberEvents, first, last);
+    ASSERT_EQ(first, 3);
+    EXPECT_EQ(EXTCOMPparamCount(*lib, 3, false), 0);
+    EXPECT_EQ(EXTCOMPreadDescriptorEntry(*lib, 3, 1, nullptr, nullptr), EXTnoValueType);
+}
+
+TEST_F(Describe, AReturnedValueOfTheWrongTypeGivesAnEmptyName)
+{
+    extcomplib* lib = EXTTfakeLibrary("numbers.so");
+    libs.push_back(lib);
+    EXTTscript().answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message != eECOmessGetLibInfo)
+            return 0;
+        EXTTreturnLong(info, 12);
+        return 1;
+    };
+    EXPECT_EQ(EXTCOMPdescribeLibrary(*lib, 0), 1);
+    ASSERT_EQ(trace().size(), 1u);
+    EXPECT_NE(trace()[0].find("numbers.so"), std::string::npos);
+}
+
 TEST_F(Describe, DuplicateMemberIdsAreReportedOnlyWhileTracing)
 {
     description d;
@@ -307,7 +350,8 @@ TEST_F(Describe, AnActiveLibrarysComponentIconsGoIntoStripsUntilTheLibraryIsGone
             return 0;
         case eECOmessGetIcon:
             EXPECT_EQ(wParam, 1);  // asked as active
-            EXTTreturnLong(info, int32_t(os::createBitmap(16, 16, 32)));
+            // The second component names something that is no bitmap: it gets no icon.
+            EXTTreturnLong(info, info.componentId == 2000 ? int32_t(os::createBitmap(16, 16, 32)) : 999999);
             return 1;
         default: return 0;
         }
@@ -315,9 +359,7 @@ TEST_F(Describe, AnActiveLibrarysComponentIconsGoIntoStripsUntilTheLibraryIsGone
     ASSERT_EQ(EXTCOMPdescribeLibrary(*lib, 0), 0);
     EXTiconCell first, second;
     ASSERT_TRUE(EXTCOMPgetIcon(*lib, 1, first));
-    ASSERT_TRUE(EXTCOMPgetIcon(*lib, 2, second));
-    EXPECT_EQ(first.strip, second.strip);
-    EXPECT_EQ(second.cell, first.cell + 1);
+    EXPECT_FALSE(EXTCOMPgetIcon(*lib, 2, second));
     EXPECT_EQ(EXTCOMPiconStripCount(), 1);
     EXTCOMPdestroyLibrary(lib);
     EXPECT_EQ(EXTCOMPiconStripCount(), 0);
