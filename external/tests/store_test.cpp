@@ -2,12 +2,17 @@
 // the catalog numbers of constants and event parameters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "core/eventlog.h"
 #include "external/compdescribe.h"
 #include "external/compstore.h"
 #include "external/tests/compfixture.h"
 #include "os/bitmap.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -196,6 +201,31 @@ TEST_F(Store, EventParametersAreNumberedFrom100AndEqualNamesShareANumber)
     EXPECT_EQ(number[1], 101);
     EXPECT_EQ(number[2], 100);
     EXPECT_EQ(number[3], 102);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Store, InUnattendedServerModeReportsGoToTheEventLog)
+{
+    ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    ASSERT_TRUE(EVLOGopen());
+    APPswitchState().serverMode = true;
+    str80 text("The component library x.so is broken", STRtagOs);
+    EXTCOMPreport(text);
+    APPswitchState().serverMode = false;
+    std::string path = EVLOGpath();
+    EVLOGclose();
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_TRUE(trace().empty());
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("The component library x.so is broken"), std::string::npos);
+    // Otherwise they are lines of the trace log.
+    EXTCOMPreport(text);
+    ASSERT_EQ(trace().size(), 1u);
+    EXPECT_EQ(trace()[0].substr(0, 20), "The component librar");
 }
 
 }  // namespace
