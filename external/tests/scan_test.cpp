@@ -130,6 +130,27 @@ TEST_F(Scan, FilesThatCannotBeUsedAreSkippedAndASecondLibraryOfOneNameIsDropped)
     EXPECT_EQ(storedCache()->rowCount(), 1);
 }
 
+TEST_F(Scan, AMultiLibraryFilePresentsItsLibrariesUntilItHasNoMore)
+{
+    install("tcmulti");
+    start();
+    EXPECT_EQ(names(), (std::vector<std::string>{"MULTIFILE", "SUBA", "SUBB"}));
+    extcomplib* file = EXTCOMPstore().first;
+    extcomplib* sub = file->next;
+    EXPECT_NE(file->flags & ECOflagMultiLibrary, 0);
+    EXPECT_EQ(sub->parent, file);
+    EXPECT_EQ(sub->libraryId, 101);
+    EXPECT_EQ(EXTTtextOf(sub->prefix), "tc");
+    // Neither the file nor its libraries are cached.
+    EXPECT_EQ(storedCache(), nullptr);
+    // The file stays loaded for its libraries; only a forced release unloads it.
+    EXPECT_NE(file->flags & ECOflagLoaded, 0);
+    takeLog();
+    EXTCOMPdestroyStore();
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"MULTIFILE A0000"});
+    EXTCOMPcreateStore();
+}
+
 TEST_F(Scan, ADamagedCacheEntryCountsAsAnEmptyCache)
 {
     install("tcplain");

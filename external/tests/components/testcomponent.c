@@ -1,5 +1,6 @@
 /* A component library for the tests: it answers the describing and loading messages from
- * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION), returns its
+ * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION; with TC_MULTI it
+ * is a multi-library file that presents the libraries SUBA and SUBB after its own), returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
  * gone. */
@@ -70,9 +71,19 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
     case eECOmessConnect: return TC_CONNECT;
     case eECOmessGetVersion: return TC_VERSION;
     case eECOmessGetLibInfo:
+#ifdef TC_MULTI
+        /* Each library is asked from the id of the one before it; 102 has none after it. */
+        switch (info->libraryId) {
+        case 0: info->libraryId = 100; returnText(info, TC_NAME); return 0;
+        case 100: info->libraryId = 101; returnText(info, "SUBA"); return 1;
+        case 101: info->libraryId = 102; returnText(info, "SUBB"); return 1;
+        default: return 0;
+        }
+#else
         info->libraryId = 7;
         returnText(info, TC_NAME);
         return 1;
+#endif
     case eECOmessGetCompId:
         if (wParam != 1)
             return 0;
