@@ -816,6 +816,7 @@ struct SVCruntime {
     // recording with the host the number the command list gave the index-th entry of a kind.
     std::function<int(const char* kind)> countExternalEntries{};
     std::function<void(const char* kind, int index, int16_t number)> assignExternalNumber{};
+    // From external/
     // Whether a component library of that four-letter internal name is loaded.
     std::function<bool(const char* internalName)> componentLibraryLoaded{};
     // Later from platform/

@@ -1,6 +1,8 @@
 // external/extnums: the numbers of the external layer: its method commands and errors.
 #pragma once
 
+#include <cstdint>
+
 // The platform commands.
 inline constexpr int EXTcmdSetPrinter = 50;
 inline constexpr int EXTcmdRunProgram = 59;
@@ -20,3 +22,55 @@ inline constexpr int EXTcmdMinimiseFrame = 325;
 
 // Errors.
 inline constexpr int EXTerrEmptyFileName = 8136;
+
+// ---- component libraries ---------------------------------------------------------------------------
+// Errors.
+inline constexpr int EXTerrNoSuchItem = 1070;  // a cell of an item row that does not exist
+inline constexpr int EXTerrNoMemory = 1109;
+
+// Texts.
+inline constexpr int EXTtextComponentFolder0 = 333;  // the first component folder below the program's
+inline constexpr int EXTtextComponentFolder1 = 334;  // the second
+inline constexpr int EXTtextDefaultProcedure = 339;  // the procedure of a library without string 31000
+inline constexpr int EXTtextNoProcedure = 9503;      // file $, procedure $ missing
+inline constexpr int EXTtextRefusedBase = 24978;     // + the check-host answer: the library refused ($ file)
+inline constexpr int EXTtextRefused = 24979;         // the refusal text used when there is none for the answer
+inline constexpr int EXTtextEmptyName = 24990;       // "+" the file
+inline constexpr int EXTtextLibraryInUse = 24993;      // $ the library name
+inline constexpr int EXTtextNameExists = 24994;      // "+" the file, "$" the library name
+inline constexpr int EXTtextLoadFailed = 24995;      // $ path, $ the system's error text
+inline constexpr int EXTtextDuplicateId = 24999;     // "+" the id, "%" the kind, "$" the path
+inline constexpr int EXTtextEventPrefix = 29200;     // put before event names
+inline constexpr int EXTtextParamPrefix = 29201;     // put before parameter names
+
+// The item list's component rows carry this number in column 2.
+inline constexpr int32_t EXTcomponentRowNumber = 4;
+// The library whose object names are qualified by the class path of column 3.
+inline constexpr const char* EXTjavaObjectsFile = "javaobjs";
+
+// The library cache: configuration entry 28, subkey 0.
+inline constexpr int EXTcfgCacheGroup = 28;
+inline constexpr int EXTcfgCacheKey = 0;
+// The settings section of the active switches is text 63.
+inline constexpr int EXTtextComponentsSection = 63;
+
+// Catalog definitions the constants and event parameters are registered in.
+inline constexpr int32_t EXTcatalogConstants = 123;
+inline constexpr int32_t EXTcatalogEventParams = 119;
+inline constexpr int32_t EXTfirstConstantColumn = 1768;
+inline constexpr int32_t EXTfirstEventParamColumn = 100;
+inline constexpr int32_t EXTtypeConstantColumn = 35;
+inline constexpr int32_t EXTtypeEventParamColumn = 32;
+
+// Field notification: the component libraries changed.
+inline constexpr int EXTnotifyComponents = 35;
+inline constexpr int EXTnotifyComponentsCode = 6006;
+
+// The event log record of a component library problem in unattended server mode.
+inline constexpr uint16_t EXTeventTypeWarning = 2;
+inline constexpr uint32_t EXTeventComponent = 110;
+
+// Text lengths kept from answers.
+inline constexpr int EXTmaxShortName = 15;  // constant prefix, picture format name
+inline constexpr int EXTmaxGroupName = 31;
+inline constexpr int EXTmaxName = 80;

@@ -97,12 +97,12 @@ struct SHELLstartupSteps {
     std::function<void()> editorTools{};     // the method editor's tools and the window layer's state
     // Later from windows/
     std::function<void()> messageWindows{};  // and the external code's pending start-up
-    // Later from external/
+    // From external/
     std::function<void()> components{};      // every external component library
     // From library/
     std::function<void()> ideSessionName{};
     std::function<void()> ideLibrary{};                  // "tanvel~v40.lbs"; not opening is no error
-    // Later from external/
+    // From external/
     std::function<bool()> componentStore{};              // made and loaded: false when it cannot be made
     // From exec/
     // The start-up opens, queued last and run once from the main loop: the first library asked for
@@ -405,8 +405,9 @@ struct SHELLcore {
     // From library/
     std::function<void()> closeAllInstances{};
     std::function<void()> deleteDeferredLibraries{};
-    // Later from external/
+    // From external/
     std::function<void()> freeComponentStore{};
+    // Later from external/ (the external code libraries)
     std::function<void()> freeComponentLibraries{};
     // Later from datafile/: the data manager stops once, in the shell's clean-up (freeDataGlobals);
     // empty until a second stop is safe.
