@@ -9,6 +9,7 @@
 #include "calc/tokens.h"
 #include "core/byteorder.h"
 #include "core/ticks.h"
+#include "datafile/blockcache.h"
 #include "datafile/datafile.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -705,8 +706,34 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     uint32_t ref = getRef(row + rowOffset);
     if (!ref)
         return nullRow(q);
+    if (q.keeping && keptOffset && takeKept(q, getRef(row + keptOffset), ref)) {
+        ++q.keptTaken;
+        return 0;
+    }
     // The record alone: its parents are steps of their own when the query reads them.
     return DMSLOTreadRecord(q.t, table, ref);
+}
+
+bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
+{
+    if (!at || at > q.kept.size() || DMchangeCount() != q.keptCount)
+        return false;
+    // A transaction that locks what it reads reads the record the whole way.
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    if (!t || t->locking)
+        return false;
+    dmbuffer* b = DMgetFileClass(t, table);
+    dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    if (!c || c != keptClass || c->dataFile.generation != keptGeneration || c->dataFile.shared ||
+        b->lockedAddress.isSet())
+        return false;
+    const unsigned char* entry = q.kept.data() + (at - 1);
+    const uint32_t length = getRef(entry);
+    if (size_t(at - 1) + 4 + length > q.kept.size())
+        return false;
+    b->transaction = t;
+    b->takeRecord(MEMdecodeRecordRef(ref), entry + 4, static_cast<int32_t>(length));
+    return true;
 }
 
 dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), tokens(c.tokens) {}
