@@ -156,6 +156,24 @@ private:
         int unique = -1;
     } keyPlan;
     bool uniqueHit = false;  // the walk stands on that one entry
+    // Where an inner step's last seek for that equality landed, and the rest of its leaf copied:
+    // the next outer row's value, equal to that one or found further on in the copy, places the
+    // walk without a seek while no block of any file has changed (count) since.
+    struct {
+        const dmindex* index = nullptr;
+        int32_t number = 0;
+        int32_t length = 0;
+        uint64_t count = 0;
+        std::vector<unsigned char> key;  // the entry landed on
+        dmblockaddr address;
+        std::vector<unsigned char> rest;  // the entries after it in its leaf
+        size_t at = 0;
+    } nearSeek;
+    // An equality's image that a new whole number can be written into in place (by leaf).
+    std::vector<uint8_t> patchable;
+    // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it.
+    int seekNear(dmjoincursor& q, dmbuffer* b);
+    void rememberSeek(dmjoincursor& q, dmbuffer* b);
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;
