@@ -315,7 +315,7 @@ bool DMreadOrPeekFieldRef(dmtrans* t, const FVALREF& ref, fldval& out, const fld
     crb* b = plainColumnOf(t, ref, c);
     if (!b)
         return false;
-    if (b->plainScalar(c, out))
+    if (b->plainScalar(c, out) || b->plainText(c, out))
         return true;
     peeked = peekColumn(b, c, ref);
     return peeked != nullptr;
