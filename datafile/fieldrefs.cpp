@@ -282,6 +282,8 @@ crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c)
 
 }  // namespace
 
+crb* DMplainColumnBuffer(dmtrans* t, const FVALREF& ref, int& column) { return plainColumnOf(t, ref, column); }
+
 bool DMreadPlainFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
 {
     int c = 0;

@@ -390,7 +390,8 @@ int dmjoinfilestep::next(dmjoincursor& q)
 {
     // Within a walk of one table by its keys, while the rows are gathered, the binding stays the
     // one the walk began with.
-    const bool walking = byKey && onRow && !first && rowBuffer && q.steps.size() == 1;
+    // So too for a walk of one table whose rows are all taken while the cursor opens.
+    const bool walking = (byKey ? onRow : q.takenAtOpen) && !first && rowBuffer && q.steps.size() == 1;
     dmbuffer* b = walking ? rowBuffer : DMgetFileClass(q.t, table);
     if (!b)
         return DMerrNoFileClass;
