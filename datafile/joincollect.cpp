@@ -147,6 +147,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             auto* f = static_cast<dmjoinfilestep*>(s.get());
             f->keptOffset = rowWidth;
             f->keptClass = nullptr;
+            f->keptByFetch.clear();
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
     // 3. The sort state: the keys that name columns of the query's files.

@@ -782,12 +782,25 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     uint32_t ref = getRef(row + rowOffset);
     if (!ref)
         return nullRow(q);
-    if (q.keeping && keptOffset && takeKept(q, getRef(row + keptOffset), ref)) {
-        ++q.keptTaken;
-        return 0;
+    const bool inner = q.keeping && keptOffset && q.firstStep != this;
+    if (q.keeping && keptOffset) {
+        uint32_t at = getRef(row + keptOffset);
+        if (!at && inner)
+            if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
+                at = found->second;
+        if (takeKept(q, at, ref)) {
+            ++q.keptTaken;
+            return 0;
+        }
     }
     // The record alone: its parents are steps of their own when the query reads them.
-    return DMSLOTreadRecord(q.t, table, ref);
+    int r = DMSLOTreadRecord(q.t, table, ref);
+    // Kept for the rows after that meet it, while nothing has changed since the rows were found.
+    if (r == 0 && inner && DMchangeCount() == q.keptCount && keptByFetch.size() < 65536)
+        if (dmbuffer* b = DMgetFileClass(q.t, table); b && b->hasCurrent())
+            if (uint32_t at = q.keepRecord(*this, b))
+                keptByFetch[ref] = at;
+    return r;
 }
 
 bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)

@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "datafile/blockaddr.h"
@@ -93,6 +94,8 @@ public:
     int32_t keptOffset = 0;
     const dmfileclass* keptClass = nullptr;
     uint32_t keptGeneration = 0;
+    // An inner step's records read by fetches (its rows meet the same records again), by place.
+    std::unordered_map<uint32_t, uint32_t> keptByFetch;
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
     // The key images of the constant bound values, by leaf id, made once for the index walked.
@@ -282,6 +285,8 @@ public:
     bool keeping = false;
     uint64_t keptCount = 0;
     uint32_t keptTaken = 0;  // fetch positions served so (for the tests)
+    // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
+    uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     uint32_t steppedSincePoll = 0;
     // A leaf's calculated value that is one column of the levels around, of the compared column's
     // own type, is read where it lies instead of evaluated. By leaf id: 0 not known yet, 1 read
@@ -291,8 +296,6 @@ public:
 
 private:
     int gatherRows();
-    // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
-    uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     int fetchCollected(int direction);
     int fetchStreamed(int direction);
     int runLoops(dmjoinstep* from);
