@@ -2,6 +2,7 @@
 #include "datafile/blockcache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -900,7 +901,18 @@ int DMunpinBlock(unsigned char* data)
     return s->pins;
 }
 
-void DMsetBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 1; }
+namespace {
+std::atomic<uint64_t> changeCount{1};
+}  // namespace
+
+uint64_t DMchangeCount() { return changeCount.load(std::memory_order_relaxed); }
+void DMcountChange() { changeCount.fetch_add(1, std::memory_order_relaxed); }
+
+void DMsetBlockDirty(unsigned char* data)
+{
+    DMslotOf(data)->dirty = 1;
+    DMcountChange();
+}
 
 void DMclearBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 0; }
 

@@ -107,6 +107,11 @@ DMblockSlot* DMslotOf(unsigned char* data);
 void DMpinBlock(unsigned char* data);
 int DMunpinBlock(unsigned char* data);
 void DMsetBlockDirty(unsigned char* data);
+// A count that moves on whenever a block of any data file is changed in memory and whenever a
+// data file is opened or closed: bytes read from the files while it stays the same are still
+// what the files hold (for files no other process writes).
+uint64_t DMchangeCount();
+void DMcountChange();
 void DMclearBlockDirty(unsigned char* data);
 void DMclearBlockHeader(unsigned char* data);
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file);

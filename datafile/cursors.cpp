@@ -17,6 +17,7 @@
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "rows/crb.h"
 #include "rows/recdef.h"
 #include "values/packedcodes.h"
 
@@ -85,6 +86,8 @@ void dmsorter::buildImage(dmtrans* t, unsigned char* out)
         v.freeData();
         // A plain column of the row read where it lies, else the whole way.
         const FVALREF& column = columns[static_cast<size_t>(k)].column;
+        if (size_t(k) < plain.size() && plain[size_t(k)].first && plain[size_t(k)].first->plainScalar(plain[size_t(k)].second, v))
+            continue;
         if (DMreadPlainFieldRef(t, column, v))
             continue;
         if (const fldval* at = DMpeekFieldRef(t, column)) {

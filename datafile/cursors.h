@@ -22,6 +22,7 @@
 #include "rows/keydesc.h"
 #include "values/fldval.h"
 
+class crb;
 class dmindex;
 class dmthreadctx;
 class dmtrans;
@@ -80,6 +81,9 @@ public:
     DMkeyDesc key{500};
     std::vector<DMsortColumn> columns;
     std::unique_ptr<fldvalbuf[]> values;  // the current values of the parts (their sources)
+    // The buffer and column of each key column, found once by a caller whose bindings cannot
+    // change while it builds images (none: found for each image).
+    std::vector<std::pair<crb*, int>> plain;
     int32_t imageSize = 0;
     dmtablecursor* cursor = nullptr;
     uint32_t comparisons = 0;

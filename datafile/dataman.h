@@ -133,6 +133,13 @@ const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref);
 // straight from the record's bytes where the column was not taken from them yet; false, out
 // untouched, for anything else.
 bool DMreadPlainFieldRef(dmtrans* t, const FVALREF& ref, fldval& out);
+// Both of the above with the buffer found once: true with an integer, number or text of the row
+// in out, or with peeked set to the stored value to read in place; false when neither serves.
+bool DMreadOrPeekFieldRef(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked);
+// The buffer and column a reference reads in place (a column of its holder's buffer itself, with
+// nothing standing in for it), for a caller that reads it for many records while no binding can
+// change; else null.
+crb* DMplainColumnBuffer(dmtrans* t, const FVALREF& ref, int& column);
 // The cell that a row context standing in the transaction reads for the reference (the cell of
 // the row a list method or function is evaluating a calculation for), in place; null when no
 // context covers the reference.

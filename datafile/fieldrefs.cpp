@@ -282,6 +282,8 @@ crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c)
 
 }  // namespace
 
+crb* DMplainColumnBuffer(dmtrans* t, const FVALREF& ref, int& column) { return plainColumnOf(t, ref, column); }
+
 bool DMreadPlainFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
 {
     int c = 0;
@@ -289,16 +291,36 @@ bool DMreadPlainFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
     return b && b->plainScalar(c, out);
 }
 
-const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
+namespace {
+
+const fldval* peekColumn(crb* b, int c, const FVALREF& ref)
 {
-    int c = 0;
-    crb* b = plainColumnOf(t, ref, c);
-    if (!b)
-        return nullptr;
     const crbcol* d = b->column(c);
     if (!d || !readsInPlace(d) || b->calculatedColumns() || !b->inSync())
         return nullptr;
     return b->getFieldVal(c, false, contextOf(ref));
+}
+
+}  // namespace
+
+const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
+{
+    int c = 0;
+    crb* b = plainColumnOf(t, ref, c);
+    return b ? peekColumn(b, c, ref) : nullptr;
+}
+
+bool DMreadOrPeekFieldRef(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked)
+{
+    peeked = nullptr;
+    int c = 0;
+    crb* b = plainColumnOf(t, ref, c);
+    if (!b)
+        return false;
+    if (b->plainScalar(c, out) || b->plainText(c, out))
+        return true;
+    peeked = peekColumn(b, c, ref);
+    return peeked != nullptr;
 }
 
 fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref)

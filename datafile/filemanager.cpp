@@ -9,6 +9,7 @@
 #include "calc/vartable.h"
 #include "core/byteorder.h"
 #include "core/texts.h"
+#include "datafile/blockcache.h"
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
 #include "datafile/io.h"
@@ -192,6 +193,7 @@ void DMaddOpenFile(dmdatafile* f)
     if (manager->firstFile)
         manager->firstFile->prev = f;
     manager->firstFile = f;
+    DMcountChange();
 }
 
 void DMremoveOpenFile(dmdatafile* f, bool keepFile)
@@ -208,6 +210,7 @@ void DMremoveOpenFile(dmdatafile* f, bool keepFile)
     }
     f->next = f->prev = nullptr;
     f->keepSegment1 = keepFile;
+    DMcountChange();
     delete f;
 }
 

@@ -9,6 +9,8 @@
 #include "calc/tokens.h"
 #include "core/byteorder.h"
 #include "core/ticks.h"
+#include "datafile/blockcache.h"
+#include "datafile/datafile.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
@@ -136,6 +138,18 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             static_cast<dmjoinfilestep*>(s.get())->rowOffset = rowWidth;
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
+    // Beside each record's place, the place of its bytes when the walk read them.
+    kept.clear();
+    keeping = true;
+    keptCount = DMchangeCount();
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            auto* f = static_cast<dmjoinfilestep*>(s.get());
+            f->keptOffset = rowWidth;
+            f->keptClass = nullptr;
+            f->keptByFetch.clear();
+            rowWidth = static_cast<int16_t>(rowWidth + 4);
+        }
     // 3. The sort state: the keys that name columns of the query's files.
     std::vector<DMsortColumn> keys;
     for (const DMsortColumn& k : sort)
@@ -172,6 +186,12 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     // 6, 7. Gathered.
     collected = true;
     int r = gatherRows();
+    // A change while the rows were gathered (a calculation may write) leaves nothing kept.
+    if (DMchangeCount() != keptCount) {
+        keeping = false;
+        kept.clear();
+    }
+    kept.shrink_to_fit();
     if (r == 0 || r == DMerrNoRecord) {
         // Rows collected only to be found first, without a key, stay in the order found.
         r = keys.empty() || walkOrdered ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
@@ -273,7 +293,9 @@ int dmjoincursor::gatherRows()
             if (s->isFileStep) {
                 auto* f = static_cast<dmjoinfilestep*>(s.get());
                 dmbuffer* b = f->rowBuffer;
-                putRef(row + f->rowOffset, b && b->hasCurrent() ? MEMencodeRecordRef(b->address) : 0);
+                bool current = b && b->hasCurrent();
+                putRef(row + f->rowOffset, current ? MEMencodeRecordRef(b->address) : 0);
+                putRef(row + f->keptOffset, current ? keepRecord(*f, b) : 0);
             }
         ++rowCount;
         if (rowCount >= maximumRows) {
@@ -291,6 +313,28 @@ int dmjoincursor::gatherRows()
                 r = e;
         }
     return r;
+}
+
+uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
+{
+    // Only a record read whole (its bytes as stored beside it), of a file no other process writes.
+    dmfileclass* c = b->fileClassObject();
+    if (!keeping || !b->isLoaded() || b->storedRow.empty() || !c || c->dataFile.shared)
+        return 0;
+    if (!f.keptClass) {
+        f.keptClass = c;
+        f.keptGeneration = c->dataFile.generation;
+    } else if (f.keptClass != c || f.keptGeneration != c->dataFile.generation) {
+        return 0;
+    }
+    const size_t n = b->storedRow.size();
+    if (kept.size() + n + 4 > DMJOINkeptBytes || kept.size() >= UINT32_MAX - n - 8)
+        return 0;
+    const size_t at = kept.size();
+    kept.resize(at + 4 + n);
+    putRef(kept.data() + at, static_cast<uint32_t>(n));
+    std::memcpy(kept.data() + at + 4, b->storedRow.data(), n);
+    return static_cast<uint32_t>(at + 1);
 }
 
 int dmjoincursor::compareRows(int32_t a, int32_t b, int which)

@@ -9,6 +9,7 @@
 #include "calc/tokens.h"
 #include "core/byteorder.h"
 #include "core/ticks.h"
+#include "datafile/blockcache.h"
 #include "datafile/datafile.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -318,15 +319,79 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
         else
             ix.key.makeKey(b, x.current);
     }
+    if (fromStart) {
+        if (seekNear(q, b) == 0)
+            return 0;
+        nearSeek.index = nullptr;
+    }
     bound d = nodeBound(x, x.s.header() ? x.s.header()->root : 0);
-    return d.kind != 0 ? d.kind : seekBound(*this, q, d);
+    if (d.kind != 0)
+        return d.kind;
+    int r = seekBound(*this, q, d);
+    if (fromStart && r == 0)
+        rememberSeek(q, b);
+    return r;
+}
+
+void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
+{
+    // Only an inner step's walk by images to the one entry a unique index holds for a value.
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!byKey || keyPlan.unique < 0 || q.steps.size() < 2 || descending || !t || !t->active || !e || !e->index ||
+        !e->valid || !b->hasCurrent() || e->index->fileClass.dataFile.shared)
+        return;
+    dmindex& ix = *e->index;
+    dmblockaddr leaf;
+    nearSeek.rest.clear();
+    DMindexLeafRest(ix, *t, e->key, b->address, nearSeek.rest, leaf);
+    nearSeek.index = &ix;
+    nearSeek.number = ix.number;
+    nearSeek.length = ix.keyLength;
+    nearSeek.count = DMchangeCount();
+    nearSeek.key.assign(e->key, e->key + ix.keyLength);
+    nearSeek.address = b->address;
+    nearSeek.at = 0;
+}
+
+int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b)
+{
+    if (!nearSeek.index || !byKey || keyPlan.unique < 0 || descending || nearSeek.count != DMchangeCount())
+        return -1;
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!e || e->index != nearSeek.index || e->index->number != nearSeek.number ||
+        e->index->keyLength != nearSeek.length)
+        return -1;
+    dmindex& ix = *e->index;
+    const unsigned char* wanted = keyBounds[size_t(keyPlan.unique)].second.data();
+    int order = keyPlan.key.comparePart(0, nearSeek.key.data(), wanted);
+    if (order > 0)
+        return -1;  // behind the last place: sought again
+    if (order < 0) {
+        // The first entry not below the value, when the copy holds it: nothing between the last
+        // place and it is missing from the copy.
+        const size_t size = std::max<size_t>(ix.entrySize, 1), count = nearSeek.rest.size() / size;
+        const unsigned char* found = nullptr;
+        for (; nearSeek.at < count && !found; ++nearSeek.at) {
+            const unsigned char* entry = nearSeek.rest.data() + nearSeek.at * size;
+            if (keyPlan.key.comparePart(0, entry, wanted) >= 0)
+                found = entry;
+        }
+        if (!found)
+            return -1;
+        nearSeek.key.assign(found, found + ix.keyLength);
+        nearSeek.address = DMindexEntryAddress(ix, found);
+    }
+    DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, false);
+    return 0;
 }
 
 int dmjoinfilestep::next(dmjoincursor& q)
 {
     // Within a walk of one table by its keys, while the rows are gathered, the binding stays the
     // one the walk began with.
-    const bool walking = byKey && onRow && !first && rowBuffer && q.steps.size() == 1;
+    // So too for a walk of one table whose rows are all taken while the cursor opens.
+    const bool walking = (byKey ? onRow : q.takenAtOpen) && !first && rowBuffer && q.steps.size() == 1;
     dmbuffer* b = walking ? rowBuffer : DMgetFileClass(q.t, table);
     if (!b)
         return DMerrNoFileClass;
@@ -561,6 +626,7 @@ void dmjoinfilestep::planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone)
     keyPlan.leaves.clear();
     keyPlan.key.copyFrom(ix.key);
     keyBounds.clear();
+    patchable.clear();
     dmsearch s(q.search);
     // The leaves of the levels around are decided there; those of this level all compare the
     // walked column with a value.
@@ -604,10 +670,21 @@ bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
             continue;
         fldvalbuf v;
         v.assign(*value);
+        // One whole number in a four-byte part after its null byte: written into the image made
+        // for a number before, instead of a new image.
+        const DMkeyPart& part = keyPlan.key.parts[0];
+        const bool plain = !v.isEmpty() && part.length >= 5 && part.kind == PRcodeInteger && !part.noNull;
+        if (patchable.size() <= i)
+            patchable.resize(i + 1, 0);
+        if (plain && patchable[i] && image.size() == size_t(DMindexMaxKey + 1)) {
+            BYTEputLongBE(static_cast<uint32_t>(static_cast<int32_t>(v.getNum())), image.data() + part.offset + 1);
+            continue;
+        }
         image.assign(DMindexMaxKey + 1, 0);
         keyPlan.key.parts[0].source = &v;
         keyPlan.key.makeKey(b, image.data());
         keyPlan.key.parts[0].source = nullptr;
+        patchable[i] = plain && image[size_t(part.offset)] != 0 ? 1 : 0;
     }
     return true;
 }
@@ -705,8 +782,47 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     uint32_t ref = getRef(row + rowOffset);
     if (!ref)
         return nullRow(q);
+    const bool inner = q.keeping && keptOffset && q.firstStep != this;
+    if (q.keeping && keptOffset) {
+        uint32_t at = getRef(row + keptOffset);
+        if (!at && inner)
+            if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
+                at = found->second;
+        if (takeKept(q, at, ref)) {
+            ++q.keptTaken;
+            return 0;
+        }
+    }
     // The record alone: its parents are steps of their own when the query reads them.
-    return DMSLOTreadRecord(q.t, table, ref);
+    int r = DMSLOTreadRecord(q.t, table, ref);
+    // Kept for the rows after that meet it, while nothing has changed since the rows were found.
+    if (r == 0 && inner && DMchangeCount() == q.keptCount && keptByFetch.size() < 65536)
+        if (dmbuffer* b = DMgetFileClass(q.t, table); b && b->hasCurrent())
+            if (uint32_t at = q.keepRecord(*this, b))
+                keptByFetch[ref] = at;
+    return r;
+}
+
+bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
+{
+    if (!at || at > q.kept.size() || DMchangeCount() != q.keptCount)
+        return false;
+    // A transaction that locks what it reads reads the record the whole way.
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    if (!t || t->locking)
+        return false;
+    dmbuffer* b = DMgetFileClass(t, table);
+    dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    if (!c || c != keptClass || c->dataFile.generation != keptGeneration || c->dataFile.shared ||
+        b->lockedAddress.isSet())
+        return false;
+    const unsigned char* entry = q.kept.data() + (at - 1);
+    const uint32_t length = getRef(entry);
+    if (size_t(at - 1) + 4 + length > q.kept.size())
+        return false;
+    b->transaction = t;
+    b->takeRecord(MEMdecodeRecordRef(ref), entry + 4, static_cast<int32_t>(length));
+    return true;
 }
 
 dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), tokens(c.tokens) {}

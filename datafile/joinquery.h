@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "datafile/blockaddr.h"
@@ -27,7 +28,9 @@ inline constexpr int32_t DMJOINnativeMaxRows = 999999;
 inline constexpr int32_t DMJOINengineMaxRows = 1000000;
 inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY index always streams
 inline constexpr int32_t DMJOINfirstStore = 100000;
+inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
 
+class dmfileclass;
 class dmjoincursor;
 class dmsearch;
 struct dmsearchnode;
@@ -77,12 +80,22 @@ public:
     bool owns(const FVALREF& column) const override { return column.getKind() == table.getKind(); }
     // The record of every column null and not loaded (the NULL row of an outer join).
     int nullRow(dmjoincursor& q);
+    // The record a collected row kept, as the buffer's current one, while nothing can have
+    // changed it since it was read: false when the record must be read again.
+    bool takeKept(dmjoincursor& q, uint32_t kept, uint32_t ref);
 
     FVALREF table;
     int16_t indexColumn = 0;  // 0: none chosen yet (the record-number index is -1)
     bool descending = false;
     bool fixedIndex = false;
     int32_t rowOffset = 0;
+    // Where a collected row keeps the place of this step's record bytes among the query's kept
+    // ones (0: none kept), and the file class they were read from at what generation.
+    int32_t keptOffset = 0;
+    const dmfileclass* keptClass = nullptr;
+    uint32_t keptGeneration = 0;
+    // An inner step's records read by fetches (its rows meet the same records again), by place.
+    std::unordered_map<uint32_t, uint32_t> keptByFetch;
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
     // The key images of the constant bound values, by leaf id, made once for the index walked.
@@ -146,6 +159,24 @@ private:
         int unique = -1;
     } keyPlan;
     bool uniqueHit = false;  // the walk stands on that one entry
+    // Where an inner step's last seek for that equality landed, and the rest of its leaf copied:
+    // the next outer row's value, equal to that one or found further on in the copy, places the
+    // walk without a seek while no block of any file has changed (count) since.
+    struct {
+        const dmindex* index = nullptr;
+        int32_t number = 0;
+        int32_t length = 0;
+        uint64_t count = 0;
+        std::vector<unsigned char> key;  // the entry landed on
+        dmblockaddr address;
+        std::vector<unsigned char> rest;  // the entries after it in its leaf
+        size_t at = 0;
+    } nearSeek;
+    // An equality's image that a new whole number can be written into in place (by leaf).
+    std::vector<uint8_t> patchable;
+    // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it.
+    int seekNear(dmjoincursor& q, dmbuffer* b);
+    void rememberSeek(dmjoincursor& q, dmbuffer* b);
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
     size_t leafAt = 0;
@@ -247,6 +278,15 @@ public:
     bool growthAllowed = false;
     int64_t fullSize = 0;
     bool walkOrdered = false;  // the rows are gathered in the sort's order: no images, no sort
+    // The records the walk read while the rows were gathered, each its length (4 bytes, host
+    // order) and its bytes: a fetch takes them instead of reading the records again, as long as
+    // the files' change count stays what it was then (keptCount).
+    std::vector<unsigned char> kept;
+    bool keeping = false;
+    uint64_t keptCount = 0;
+    uint32_t keptTaken = 0;  // fetch positions served so (for the tests)
+    // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
+    uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     uint32_t steppedSincePoll = 0;
     // A leaf's calculated value that is one column of the levels around, of the compared column's
     // own type, is read where it lies instead of evaluated. By leaf id: 0 not known yet, 1 read

@@ -132,15 +132,20 @@ dmbuffer::~dmbuffer()
     DMbufferDropEntries(*this);
 }
 
-void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length)
+void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length, int32_t end)
 {
     static const unsigned char empty[2] = {0x00, 0xE0};
     if (!bytes || length < 2) {
         bytes = empty;
-        length = 2;
+        length = end = 2;
     }
-    setRowBytes(bytes, length);
-    trimToEnd();
+    // A fixed layout keeps what follows the end tag, as trimming leaves it.
+    if (end > 0 && end <= length && !hasFixedLayout()) {
+        setRowBytes(bytes, end);
+    } else {
+        setRowBytes(bytes, length);
+        trimToEnd();
+    }
     setLoaded(true);
     hasRecord_ = 1;
     address = at;

@@ -683,8 +683,8 @@ int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
     int e = readPiece(*c, t, address, DMkindRecord, true, false, piece);
     if (!e && piece.last()) {
         const unsigned char* row = piece.p + piece.offset + 1;
-        if (PRrowIsWhole(row, piece.dataLength())) {
-            b.takeRecord(address, row, piece.dataLength());
+        if (int32_t end = PRwholeRowLength(row, piece.dataLength()); end >= 0) {
+            b.takeRecord(address, row, piece.dataLength(), end);
             return 0;
         }
         markDamaged(*c);

@@ -72,7 +72,8 @@ public:
     dmfileclass* fileClassObject() const { return fileClass(); }
     bool hasCurrent() const { return address.isSet(); }
     // The record read at the address becomes the current one.
-    void takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length);
+    // end: where the row's end tag closes it when the caller knows (0: found here).
+    void takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length, int32_t end = 0);
     // No current record any more; its lock is released.
     void forgetRecord(dmtrans* t);
     // Locks the current record for the transaction's execution context (waiting when asked);

@@ -642,7 +642,9 @@ int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf)
     }
 
     fldvalbuf column;
-    DMreadFieldRef(t, *leaf.column, column);
+    // An integer or number straight from the record's bytes, else the whole way.
+    if (!DMreadPlainFieldRef(t, *leaf.column, column))
+        DMreadFieldRef(t, *leaf.column, column);
     if (code == DMSRCHempty || code == DMSRCHnotEmpty) {
         bool isEmpty = column.isNull() || column.storage() == 0;
         return verdict(code == DMSRCHempty ? isEmpty : !isEmpty);

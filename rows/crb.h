@@ -120,6 +120,11 @@ public:
     // touched), or the loaded value. False, v untouched, when anything must run or load first,
     // or the entry is of another kind or damaged: the caller then goes the whole way.
     bool plainScalar(int c, fldval& v) const;
+    // The same for a character column not taken from the row yet: its text copied straight from
+    // the row's entry, as getFieldVal and a copy of its own give it. False, v untouched, for a
+    // loaded, changed or calculated column, text kept outside the row, or anything plainScalar
+    // leaves to the caller.
+    bool plainText(int c, fldval& v) const;
 
     // ---- reading and writing columns (negative numbers: hidden columns) -------------------
     // The buffer's own value of column c (null for c < 1).

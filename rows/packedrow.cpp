@@ -955,6 +955,17 @@ bool crb::plainScalar(int c, fldval& v) const
     return unpackFixed(PRclassFixed, code, image + pos + 1, S, v);
 }
 
+bool crb::plainText(int c, fldval& v) const
+{
+    if (c < 1 || c > n_ || calcColumns_ || fixed_ || (fileClass_ && !inSync_) || !src_ || packedLen_ <= 0)
+        return false;
+    const crbcol& desc = cols_[c];
+    if (desc.type != fftChar || (!desc.notLoaded && !(desc.state & crbRaw)) ||
+        (desc.state & (crbDirty | crbChanged | crbPartialOp)))
+        return false;
+    return cellFromImage(rowBytes(), packedLen_, c, v);
+}
+
 // ---- hidden columns, header, empty row, fixed layout --------------------------------------------------
 
 std::int32_t crb::getHidden(int n)

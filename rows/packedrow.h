@@ -158,24 +158,30 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
 // Whether a row image from a file is whole: the header fits, every entry fits, and the end tag
 // closes it, followed by nothing but the zero bytes (at most 3) that pad a stored piece to its
 // least size of 4 data bytes.
-inline bool PRrowIsWhole(const unsigned char* image, std::int32_t length)
+// The length of such a whole row up to its end tag (the padding left out), or -1 when it is not whole.
+inline std::int32_t PRwholeRowLength(const unsigned char* image, std::int32_t length)
 {
     if (!image || length < 2)
-        return false;
+        return -1;
     std::int32_t pos = 1 + static_cast<std::int32_t>(image[0]);
     while (pos < length) {
         if (image[pos] == PRend) {
             if (length - pos - 1 > 3)
-                return false;
+                return -1;
             for (std::int32_t i = pos + 1; i < length; ++i)
                 if (image[i] != 0)
-                    return false;
-            return true;
+                    return -1;
+            return pos + 1;
         }
         std::int32_t s = PRentrySize(image + pos, length - pos);
         if (s < 0)
-            return false;
+            return -1;
         pos += 1 + s;
     }
-    return false;
+    return -1;
+}
+
+inline bool PRrowIsWhole(const unsigned char* image, std::int32_t length)
+{
+    return PRwholeRowLength(image, length) >= 0;
 }

@@ -567,9 +567,10 @@ void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out)
     out.setUndefined();
     // A number straight from the record's bytes, a plain column of the row read where it lies,
     // else the whole way.
-    if (DMreadPlainFieldRef(t, column, out))
+    const fldval* at = nullptr;
+    if (DMreadOrPeekFieldRef(t, column, out, at) && !at)
         return;
-    if (const fldval* at = DMpeekFieldRef(t, column))
+    if (at)
         out.assign(*at);
     else
         DMreadFieldRef(t, column, out);

@@ -24,6 +24,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
+#include "rows/crb.h"
 #include "sql/engineimpl.h"
 
 using namespace SQLtree;
@@ -110,6 +111,11 @@ void clearAggregates(SQLENGcursor& c)
 void read(SQLENGcursor& c, int variable, fldvalbuf& out)
 {
     out.setUndefined();
+    if (variable >= 1 && size_t(variable) < c.plainReads.size()) {
+        const auto& [b, column] = c.plainReads[size_t(variable)];
+        if (b && b->plainScalar(column, out))
+            return;
+    }
     if (variable >= 1 && variable <= int(c.variables.size()))
         SQLENGreadColumn(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
     else
@@ -401,6 +407,19 @@ int aggregateByImage(SQLENGcursor& c)
     const size_t length = size_t(std::max<int16_t>(sorter.key.length, 1));
     std::string image(length, '\0');
     int e = c.query->fetch(0, 1, true);
+    // Nothing runs between the rows but the walk: the columns' buffers stay the ones found now.
+    if (e == 0) {
+        c.plainReads.assign(c.variables.size() + 1, {nullptr, 0});
+        for (size_t v = 0; v < c.variables.size(); ++v)
+            c.plainReads[v + 1].first = DMplainColumnBuffer(t, c.variables[v], c.plainReads[v + 1].second);
+        sorter.plain.assign(sorter.columns.size(), {nullptr, 0});
+        for (size_t k = 0; k < sorter.columns.size(); ++k)
+            sorter.plain[k].first = DMplainColumnBuffer(t, sorter.columns[k].column, sorter.plain[k].second);
+    }
+    struct forget {
+        SQLENGcursor& c;
+        ~forget() { c.plainReads.clear(); }
+    } forgetting{c};
     for (; e == 0; e = c.query->fetch(2, 1, true)) {
         std::fill(image.begin(), image.end(), '\0');
         sorter.buildImage(t, reinterpret_cast<unsigned char*>(image.data()));

@@ -21,6 +21,7 @@
 #include "sql/sqltree.h"
 #include "values/fldval.h"
 
+class crb;
 class recdef;
 class dmtrans;
 
@@ -193,6 +194,9 @@ struct SQLENGcursor {
     int32_t currentLine = 0;
     // Groups found as the rows stream, each by its key image, instead of sorting the rows first.
     bool groupsByImage = false;
+    // While those rows stream, the buffer and column of each variable, found once (by variable
+    // from 1; none: read the whole way).
+    std::vector<std::pair<crb*, int>> plainReads;
 
     handle search;
     dmjoincursor* query = nullptr;

@@ -946,3 +946,59 @@ TEST_F(Connected, ACursorThroughAConnectionWalksTheChildrenOfTheCurrentParent)
 }
 
 }  // namespace
+
+// The records a collected query read while it gathered its rows, and the inner records its
+// fetches read, are handed to the fetches after without being read again, until anything changes
+// a file: from then on each fetch reads its records, and a row changed since shows as it now is.
+TEST_F(Query, CollectedRowsKeepTheirRecordsUntilAFileChanges)
+{
+    // b.ID = a.AMOUNT (each open takes its condition over).
+    condition w[3];
+    for (condition& c : w) {
+        c.add(DMSRCHstart);
+        ASSERT_EQ(c.joined(DMSRCHequal, otherKind, 1, peopleKind, 3), 0);
+        c.add(DMSRCHend);
+    }
+    const std::string sql = "SELECT a.id, a.name, b.id FROM p a, p b WHERE b.id = a.amount";
+    DMJOINoptions o;
+    o.collectFirst = true;
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a, b}, &w[0], q, o), 0);
+    EXPECT_EQ(sorted(all(*q, {aId, aName, bId})), sorted(sqlite(sql)));
+    EXPECT_GT(q->keptTaken, 0u) << "the outer records were read once, while gathering";
+    // Fetched again, backwards too: the same rows.
+    std::vector<std::string> backwards;
+    for (int r = q->fetch(DMfetchLast, 1, true); r == 0; r = q->fetch(DMfetchPrevious, 1, true))
+        backwards.push_back(value(aId) + "|" + value(aName) + "|" + value(bId));
+    EXPECT_EQ(sorted(backwards), sorted(sqlite(sql)));
+    DMINSTdeleteObject(q);
+
+    // A row rewritten between the gathering and the fetch is fetched as it now is.
+    ASSERT_EQ(open({a, b}, &w[1], q, o), 0);
+    ASSERT_EQ(findId(3, otherKind), DMfound);
+    fldvalbuf name;
+    name.setChar(str255("changed", STRtagInternal), 0);
+    set(otherKind, 2, name);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(otherKind, 0), false, 0), 0);
+    exec("UPDATE p SET name = 'changed' WHERE id = 3");
+    const uint32_t before = q->keptTaken;
+    EXPECT_EQ(sorted(all(*q, {aId, aName, bId})), sorted(sqlite(sql)));
+    EXPECT_EQ(q->keptTaken, before) << "nothing kept is taken once a file changed";
+    DMINSTdeleteObject(q);
+
+    // The inner records a fetch read are kept for the rows after it that meet them, until a change.
+    const std::string both = "SELECT a.id, a.name, b.id, b.name FROM p a, p b WHERE b.id = a.amount";
+    const FVALREF bName = col(otherKind, 2);
+    ASSERT_EQ(open({a, b}, &w[2], q, o), 0);
+    EXPECT_EQ(sorted(all(*q, {aId, aName, bId, bName})), sorted(sqlite(both)));
+    const uint32_t once = q->keptTaken;
+    EXPECT_EQ(sorted(all(*q, {aId, aName, bId, bName})), sorted(sqlite(both)));
+    EXPECT_GE(q->keptTaken, once + rows.size()) << "fetched again, every inner record is kept";
+    ASSERT_EQ(findId(2, otherKind), DMfound);
+    name.setChar(str255("twice", STRtagInternal), 0);
+    set(otherKind, 2, name);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(otherKind, 0), false, 0), 0);
+    exec("UPDATE p SET name = 'twice' WHERE id = 2");
+    EXPECT_EQ(sorted(all(*q, {aId, aName, bId, bName})), sorted(sqlite(both)));
+    DMINSTdeleteObject(q);
+}

@@ -664,3 +664,71 @@ TEST_F(PackedRow, NumbersReadStraightFromTheRowLeaveWhatTheyCannotReadToTheUnpac
     ASSERT_TRUE(x.b.plainScalar(1, back));
     EXPECT_EQ(back.getLong(), -7);
 }
+
+// Texts copied straight from the row's entry are what the unpacker and a copy of its own give:
+// empty, NULL, short and long texts (past 255 bytes they are held in a block), bytes above 127,
+// and a column the row was written without; a loaded or changed column is left to the caller.
+TEST_F(PackedRow, TextsReadStraightFromTheRowAreWhatTheUnpackerGives)
+{
+    buffer w({{fftChar, 40}, {fftInteger}, {fftChar}});
+    recdef* later = makeDef({{fftChar, 40}, {fftInteger}, {fftChar}, {fftChar, 10}});
+    int error = 0;
+    crb reader(later, true, false, error);
+    const std::string texts[] = {"", "a", "customer 00001234 of the run", std::string(255, 'x'),
+                                 std::string(256, 'y'), std::string(700, 'z'), "\xe9t\xe9 \xff\x80"};
+    std::uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    int readFast = 0;
+    for (int row = 0; row < 400; ++row) {
+        for (int c : {1, 3}) {
+            fldvalbuf v;
+            const std::uint32_t pick = next() >> 8;
+            if (pick % 7 == 0)
+                v.setNull(fftChar, 0);
+            else if (pick % 5 == 0)
+                v.setEmpty(fftChar, 0);
+            else {
+                const std::string& t = texts[pick % std::size(texts)];
+                v.setCharData(STRtagInternal, reinterpret_cast<const unsigned char*>(t.data()),
+                              std::int32_t(t.size()), c == 1 ? 40 : 0);
+            }
+            w.b.assignCol(c, v, false, false, false);
+        }
+        w.b.packRow(false, false);
+        const std::int32_t length = w.b.packedLength();
+        std::vector<unsigned char> bytes(w.b.rowBytes(), w.b.rowBytes() + length);
+        reader.setRowBytes(bytes.data(), length);
+        for (int c : {1, 3, 4}) {
+            const std::string where = "row " + std::to_string(row) + " column " + std::to_string(c);
+            fldvalbuf fast, general;
+            if (!reader.plainText(c, fast))
+                continue;  // left to the unpacker (a text kept outside the row)
+            generalRead(later, bytes.data(), length, c, general);
+            EXPECT_EQ(fast.type(), general.type()) << where;
+            EXPECT_EQ(fast.subtype(), general.subtype()) << where;
+            EXPECT_EQ(fast.storage(), general.storage()) << where;
+            EXPECT_EQ(fast.isNull(), general.isNull()) << where;
+            EXPECT_EQ(fast.isEmpty(), general.isEmpty()) << where;
+            const unsigned char *a = nullptr, *b = nullptr;
+            std::int32_t na = 0, nb = 0;
+            int ea = 0, eb = 0;
+            fast.getCharPtr(a, na, ea);
+            general.getCharPtr(b, nb, eb);
+            EXPECT_EQ(ea, eb) << where;
+            ASSERT_EQ(na, nb) << where;
+            if (na > 0)
+                EXPECT_EQ(std::memcmp(a, b, size_t(na)), 0) << where;
+            ++readFast;
+        }
+    }
+    EXPECT_GT(readFast, 1000) << "most texts are read from the row";
+    // Loaded (read once the whole way) or changed since: never from the row.
+    fldvalbuf v;
+    reader.getFieldVal(1, false);
+    EXPECT_FALSE(reader.plainText(1, v));
+    EXPECT_FALSE(reader.plainText(2, v)) << "an integer column";
+    v.setChar(str255("new", STRtagInternal), 0);
+    reader.assignCol(3, v, false, false, false);
+    fldvalbuf back;
+    EXPECT_FALSE(reader.plainText(3, back));
+}
