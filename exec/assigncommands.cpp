@@ -913,6 +913,17 @@ int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
     return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out);
 }
 
+int ASSIGNlineHeadText(seqnrec& line, const RECREF& ctx, strxxx& out)
+{
+    fldval head;
+    int e = ASSIGNlineItem(line, ctx, 1, head);
+    if (e > 0)
+        return e;
+    if (e == 0)
+        head.getChar(out);
+    return 0;
+}
+
 int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
 {
     return lineParameters(line, ctx, out);

@@ -55,6 +55,9 @@ bool ASSIGNisListKind(int kind);
 // Item n (from 1) of the line's list parameter, or parameter 0 itself for n 1 of another kind,
 // evaluated (a text item as it stands): 0, -1 when there is no such item, or the evaluator's error.
 int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out);
+// The text of parameter 0's first item (left as it was when the line has none): 0 or the
+// evaluator's error.
+int ASSIGNlineHeadText(seqnrec& line, const RECREF& ctx, strxxx& out);
 // The values of the items after the head of the line's list parameter, evaluated in the context
 // (an absent item gives the empty character value): 0 or the evaluator's error.
 int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out);

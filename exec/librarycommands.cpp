@@ -46,12 +46,8 @@ int libraryOptions(seqnrec& line)
 // The line's text before its parenthesised values (parameter 0's first item), and the values.
 int nameAndValues(seqnrec& line, const RECREF& ctx, str255& text, std::vector<fldval>& values)
 {
-    fldval head;
-    int e = ASSIGNlineItem(line, ctx, 1, head);
-    if (e > 0)
+    if (int e = ASSIGNlineHeadText(line, ctx, text))
         return e;
-    if (e == 0)
-        head.getChar(text);
     return ASSIGNlineValues(line, ctx, values);
 }
 

@@ -276,13 +276,9 @@ int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref
 // the values in parentheses after the name.
 int defineFromSqlClass(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref)
 {
-    fldval head;
     str255 name;
-    int e = ASSIGNlineItem(line, ctx, 1, head);
-    if (e > 0)
+    if (int e = ASSIGNlineHeadText(line, ctx, name))
         return e;
-    if (e == 0)
-        head.getChar(name);
     std::vector<fldval> values;
     if (int failed = ASSIGNlineValues(line, ctx, values))
         return failed;

@@ -299,12 +299,8 @@ int resolveTaskClass(const RECREF& ctx, str255& name, CLASSREF& out)
 int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     str255 text, clsName, instanceName;
-    fldval head;
-    int e = ASSIGNlineItem(line, ctx, 1, head);
-    if (e > 0)
+    if (int e = ASSIGNlineHeadText(line, ctx, text))
         return e;
-    if (e == 0)
-        head.getChar(text);
     splitInstanceName(text, clsName, instanceName);
     clsName.trim(true, true);
     if (clsName.isEmpty())
