@@ -1,4 +1,5 @@
 // Native data file commands: see datacommands.h.
+#include "exec/classcommands.h"
 #include "exec/datacommands.h"
 #include "exec/librarycommands.h"
 
@@ -1008,4 +1009,5 @@ void DATAcontribute()
     CMDsetHandler(MCMDdropConnectedFiles, connectedFiles);
     DATAcontributeFiles();
     EXECcontributeLibraryCommands();
+    EXECcontributeClassCommands();
 }
