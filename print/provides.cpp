@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "print/printerbackend.h"
+#include "print/destination.h"
 
 namespace {
 
@@ -21,4 +22,8 @@ void PRTprovideServices()
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
     PLATsetServices(std::move(platform));
+
+    // ---- destinations ----
+    PRDinstall();
+    PRIinitDestinations();
 }
