@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/unicode.h"
+#include "print/destinationwnd.h"
 #include "print/printfile.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -51,8 +52,8 @@ const PRIrect& modeRect(const PRIpagePos& pos, std::int32_t mode)
 
 std::unique_ptr<PRIdestination> documentMaker(int number, PRIdocument&) { return PRDcreate(number); }
 
-// The printer, preview and screen need a device and windows this layer does not have: they take
-// their table entries and flags, and note the pages they are given. No window holds a document
+// The preview and screen need windows this layer does not have: they take their table entries
+// and flags, and note the pages they are given. No window holds a document
 // for them, so they do not keep it.
 class prioutdevice final : public prioutobj {
 public:
@@ -62,11 +63,10 @@ public:
 
 std::unique_ptr<prioutobj> makeDevice(int number)
 {
-    if (number == PRDprinter)
-        return std::make_unique<prioutdevice>(number, PRDfTakesText | PRDfPreparable | PRDfOffered | PRDfPaged);
     return std::make_unique<prioutdevice>(number, PRDfOffered | PRDfPaged | PRDfPresents);
 }
 
+std::unique_ptr<prioutobj> makePrinter(int) { return std::make_unique<prioutprinter>(); }
 std::unique_ptr<prioutobj> makePageFile(int) { return std::make_unique<prioutpagefile>(); }
 std::unique_ptr<prioutobj> makePageData(int) { return std::make_unique<prioutpagedata>(); }
 
@@ -79,12 +79,18 @@ prioutobj::prioutobj(int type, std::uint8_t flags, std::uint8_t flags2, int pane
 {
     panes[0] = pane1;
     panes[1] = pane2;
-    if (type >= 1 && type <= 9) {
-        str255 name;
-        RESloadString(PRIdestNameText + type, name);
-        nameRecord.name.set(name.chars(), std::min(name.length(), 31), name.tag());
-        nameRecord.displayName = nameRecord.name;
-    }
+    loadName();
+}
+
+void prioutobj::loadName()
+{
+    // Built-in names are texts; they are read again while the texts were not there yet.
+    if (type < 1 || type > 9 || !nameRecord.name.isEmpty())
+        return;
+    str255 name;
+    RESloadString(PRIdestNameText + type, name);
+    nameRecord.name.set(name.chars(), std::min(name.length(), 31), name.tag());
+    nameRecord.displayName = nameRecord.name;
 }
 
 int prioutobj::attach(PRIdocument& d)
@@ -297,6 +303,7 @@ int PRDgetInfo(int number, PRDinfo& info)
     prioutobj* o = PRDget(number);
     if (!o)
         return PRIerrNoDestination;
+    o->loadName();
     info = PRDinfo{};
     info.number = number;
     info.iconBitmap = o->nameRecord.iconBitmap;
@@ -331,6 +338,7 @@ int PRDgetName(int number, strxxx& out)
         out.setLength(0);
         return PRIerrNoDestination;
     }
+    o->loadName();
     out.set(o->nameRecord.displayName.chars(), o->nameRecord.displayName.length(), o->nameRecord.displayName.tag());
     return 0;
 }
@@ -439,7 +447,8 @@ void PRIfreeDestinations()
 
 void PRDinstall()
 {
-    for (int n : {PRDprinter, PRDpreview, PRDscreen})
+    PRDsetMaker(PRDprinter, makePrinter);
+    for (int n : {PRDpreview, PRDscreen})
         PRDsetMaker(n, makeDevice);
     PRDsetMaker(PRDpageFile, makePageFile);
     PRDsetMaker(PRDpageData, makePageData);

@@ -121,6 +121,7 @@ public:
     virtual int renderOwnerDrawn(PRIobject&) { return 0; }
 
     bool isAttached() const { return (flags & PRDfNotAttached) == 0; }
+    void loadName();
 
     std::int32_t type;
     prioutobj* forward = nullptr;  // a registered destination that sees positions and objects first

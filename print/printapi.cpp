@@ -90,7 +90,7 @@ void PRIsetDocumentError(PRIdocument* d, int error)
         d->stickyError = error;
 }
 
-std::int32_t PRItagError(std::int32_t error) { return tagWith(error, std::uint32_t(PRIerrNativeTag)); }
+std::int32_t PRItagError(std::int32_t error) { return PRIdocTagNative(error); }
 std::int32_t PRItagComponentError(std::int32_t error) { return tagWith(error, std::uint32_t(PRIerrComponentTag)); }
 
 int PRIerrorText(std::int32_t error, strxxx& out, std::int32_t* detailOut)

@@ -421,3 +421,51 @@ TEST_F(Destinations, WhatIsNotAPrintFileIsRefused)
 }
 
 }  // namespace
+
+#include "os/dc.h"
+#include "print/destinationwnd.h"
+
+namespace {
+
+TEST_F(Destinations, ThePrinterDrawsEachPageOnAPageImage)
+{
+    PRIdocument* d = closedDocument(2);
+    prioutprinter printer;
+    PRIsettings s = settingsFor(PRDprinter);
+    ASSERT_EQ(printer.attachTo(*d, s), 0);
+    // A filled red rectangle on page 1, in the body's terms.
+    PRIobject box;
+    box.kind = 2;
+    box.pattern = 1;
+    box.background = os::rgb(255, 0, 0);
+    box.position.mode = 3;
+    box.position.page = 1;
+    box.position.hpart = 1;
+    box.position.left = box.position.top = 10000;
+    box.position.right = box.position.bottom = 20000;
+    int e = 0;
+    qlist* objects = PRIdocObjectList(*d, 1, e);
+    ASSERT_TRUE(objects);
+    std::int32_t row = 0;
+    objects->addRow(&row);
+    ASSERT_EQ(PRIdocWriteObject(*d, *objects, row, box), 0);
+    EXPECT_EQ(printer.printPage(*d, 1, 1, false), 0);
+    ASSERT_TRUE(printer.pageImage());
+    std::unique_ptr<os::Dc> look = os::Dc::memory();
+    look->selectObject(printer.pageImage());
+    const std::int32_t mid = PRImicronsToPixels(15000, 96), outside = PRImicronsToPixels(30000, 96);
+    EXPECT_EQ(look->getPixel(mid, mid), os::rgb(255, 0, 0));
+    EXPECT_EQ(look->getPixel(outside, outside), os::rgb(255, 255, 255));
+    // The page's text ("page 1", 1 mm from the top left) leaves ink inside its box.
+    bool ink = false;
+    for (std::int32_t y = PRImicronsToPixels(1000, 96); y < PRImicronsToPixels(5000, 96) && !ink; ++y)
+        for (std::int32_t x = PRImicronsToPixels(1000, 96); x < PRImicronsToPixels(15000, 96) && !ink; ++x)
+            ink = look->getPixel(x, y) != os::rgb(255, 255, 255);
+    EXPECT_TRUE(ink);
+    look.reset();
+    EXPECT_EQ(printer.printPage(*d, 1, 2, false), 0);
+    EXPECT_EQ(printer.pagesDrawn(), 2);
+    printer.detach();
+}
+
+}  // namespace
