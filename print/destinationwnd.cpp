@@ -99,31 +99,32 @@ int prioutwnd::renderLine(PRIobject& o)
     return 0;
 }
 
-int prioutwnd::renderRectangle(PRIobject& o)
+// A shape's rectangle in device pixels, with its pen and (for a patterned shape) fill selected.
+os::Rect prioutwnd::shapeFrame(const PRIobject& o)
 {
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
     selectPenAndBrush(o, o.pattern != 0);
-    dc_->rectangle(os::Rect{l, t, r, b});
+    return os::Rect{l, t, r, b};
+}
+
+int prioutwnd::renderRectangle(PRIobject& o)
+{
+    dc_->rectangle(shapeFrame(o));
     return 0;
 }
 
 int prioutwnd::renderRoundRect(PRIobject& o)
 {
-    std::int32_t l, t, r, b;
-    devicePixels(o.position, l, t, r, b);
-    selectPenAndBrush(o, o.pattern != 0);
-    const std::int32_t corner = std::max(2, std::min(r - l, b - t) / 4);
-    dc_->roundRect(os::Rect{l, t, r, b}, corner, corner);
+    const os::Rect frame = shapeFrame(o);
+    const std::int32_t corner = std::max(2, std::min(frame.width(), frame.height()) / 4);
+    dc_->roundRect(frame, corner, corner);
     return 0;
 }
 
 int prioutwnd::renderOval(PRIobject& o)
 {
-    std::int32_t l, t, r, b;
-    devicePixels(o.position, l, t, r, b);
-    selectPenAndBrush(o, o.pattern != 0);
-    dc_->ellipse(os::Rect{l, t, r, b});
+    dc_->ellipse(shapeFrame(o));
     return 0;
 }
 

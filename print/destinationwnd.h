@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "os/objects.h"
+#include "os/region.h"
 #include "print/destination.h"
 
 namespace os {
@@ -40,6 +41,7 @@ protected:
                       std::int32_t& b) const;
     // Selects the object's pen and brush; the caller restores the context's state.
     void selectPenAndBrush(const PRIobject& object, bool filled);
+    os::Rect shapeFrame(const PRIobject& object);
     std::unique_ptr<os::Dc> dc_;
     os::Handle pen_ = 0;
     os::Handle brush_ = 0;
