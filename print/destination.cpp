@@ -441,6 +441,10 @@ void PRIinitDestinations()
 
 void PRIfreeDestinations()
 {
+    // The port and the text file stay open across jobs while prepared: they close first.
+    for (int n : {PRDport, PRDtextFile})
+        if (prioutobj* o = PRDget(n); o && o->isPrepared())
+            o->unprepare();
     for (auto& entry : table)
         entry.reset();
 }
