@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
+#include "print/job.h"
 #include "core/services.h"
 #include "print/destination.h"
 #include "print/printerbackend.h"
@@ -368,3 +369,78 @@ void* PRIsetTextTarget(PRIdocument* d, void* target)
 }
 
 void* PRIgetTextTarget(PRIdocument* d) { return PRIdocIsValid(d) ? d->textTarget : nullptr; }
+
+// ---- the thread's settings ----
+
+namespace {
+
+PRIsettings* newSettings()
+{
+    auto* s = new PRIsettings;
+    PRIsettingsDefaults(*s);
+    return s;
+}
+
+}  // namespace
+
+PRIsettings& PRIthreadSettings()
+{
+    if (qthreadrec* record = THRVrecord(); record && record->printSettings)
+        return *static_cast<PRIsettings*>(record->printSettings);
+    static PRIsettings* process = newSettings();
+    return *process;
+}
+
+int PRDselect(int number)
+{
+    PRIsettings& s = PRIthreadSettings();
+    const int previous = s.destination;
+    s.destination = number;
+    s.window = nullptr;
+    s.windowRect = PRIrect{};
+    s.pageText.setLength(0);
+    s.flags1 &= std::uint8_t(~0x78u);
+    s.flags2 &= std::uint8_t(~0x07u);
+    return previous;
+}
+
+int PRDsendText(int number, PRIdocument*, const char* text, std::int32_t length, bool newLine, bool formFeed)
+{
+    prioutobj* o = PRDget(number);
+    if (o && (o->flags & PRDfTakesText))
+        return o->isPrepared() ? o->writeText(text, length, newLine, formFeed) : PRIerrNotPrepared;
+    return PRIerrNoDestination;
+}
+
+void PRIprovidePrintServices()
+{
+    SVCservices core = SVCserviceTable();
+    SVCprint& p = core.print;
+    p.getJob = PRIgetJob;
+    p.releaseJob = [] { PRIreleaseJob(); };
+    p.setDestination = PRDselect;
+    p.printReportFile = [](const strxxx& file) {
+        PRIsettings settings = PRIthreadSettings();
+        if (int e = PRDcheckSettings(settings))
+            return e;
+        PRIdocRequest request;
+        request.settings = &settings;
+        const int e = PRIprintFile(request, file);
+        // A document read from a file outlives the call only while a destination keeps it.
+        if (e == 0 && PRIdocIsValid(request.document))
+            PRIdocClose(request.document, false);
+        return e;
+    };
+    p.createSettings = []() -> void* { return newSettings(); };
+    p.destroySettings = [](void* s) { delete static_cast<PRIsettings*>(s); };
+    p.destinationNames = [] {
+        std::vector<std::string> names;
+        for (int n = 1; n <= PRDtableSize; ++n) {
+            str255 name;
+            if (PRDisRegistered(n) && PRDgetName(n, name) == 0)
+                names.emplace_back(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length()));
+        }
+        return names;
+    };
+    SVCsetServices(std::move(core));
+}

@@ -57,6 +57,20 @@ int PRIresolveAligned(PRIdocument* document);
 void* PRIsetTextTarget(PRIdocument* document, void* target);
 void* PRIgetTextTarget(PRIdocument* document);
 
+// ---- the thread's settings ----
+// The job settings of the calling thread (a record of the process when no thread record is set).
+PRIsettings& PRIthreadSettings();
+// Makes the number the thread's destination: the settings lose their window, page text and the
+// per-output flags. Answers the previous number.
+int PRDselect(int number);
+// Text to a destination: through writeText for one that takes text (18 when not prepared);
+// otherwise 2 (text objects for a report printer's document come with the report printer).
+int PRDsendText(int number, PRIdocument* document, const char* text, std::int32_t length, bool newLine,
+                bool formFeed);
+// The lower layers' print services: entering and leaving, the thread's settings and destination,
+// printing a print file with the thread's settings, the destination names.
+void PRIprovidePrintServices();
+
 // ---- print files ----
 // Prints a print file: the request gets the file's name when it has none; on success the
 // document keeps the file.

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "print/printerbackend.h"
 #include "print/destination.h"
+#include "print/printapi.h"
 
 namespace {
 
@@ -26,4 +27,5 @@ void PRTprovideServices()
     // ---- destinations ----
     PRDinstall();
     PRIinitDestinations();
+    PRIprovidePrintServices();
 }

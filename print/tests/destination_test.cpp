@@ -8,6 +8,8 @@
 
 #include "core/byteorder.h"
 #include "core/file.h"
+#include "core/registry.h"
+#include "core/services.h"
 #include "print/destination.h"
 #include "print/documentcells.h"
 #include "print/printapi.h"
@@ -373,6 +375,35 @@ TEST_F(Destinations, APrintFileHoldsItsPagesAndIndexAndPrintsAgain)
     ASSERT_EQ(PRIprintFileData(r2, data), 0);
     opened.push_back(r2.document);
     EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
+
+    // The lower layers print a file with the thread's settings; the document goes afterwards.
+    const SVCservices saved = SVCserviceTable();
+    PRIprovidePrintServices();
+    log.pages.clear();
+    keeps = false;
+    const std::size_t before = REGcount();
+    EXPECT_EQ(SVCprintServices().printReportFile(name), 0);
+    EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(REGcount(), before);
+    SVCsetServices(saved);
+}
+
+TEST_F(Destinations, SelectingADestinationClearsThePerOutputSettings)
+{
+    PRIsettings& s = PRIthreadSettings();
+    const PRIsettings kept = s;
+    s.destination = PRDscreen;
+    s.pageText.set("1-3", STRtagOs);
+    s.flags1 = 0xff;
+    s.flags2 = 0xff;
+    s.windowRect = PRIrect{1, 2, 3, 4};
+    EXPECT_EQ(PRDselect(PRDpageFile), PRDscreen);
+    EXPECT_EQ(s.destination, PRDpageFile);
+    EXPECT_TRUE(s.pageText.isEmpty());
+    EXPECT_EQ(s.flags1, 0x87);
+    EXPECT_EQ(s.flags2, 0xf8);
+    EXPECT_EQ(s.windowRect.right, 0);
+    s = kept;
 }
 
 TEST_F(Destinations, ACancelledFileNameWritesNothing)
