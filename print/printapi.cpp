@@ -220,13 +220,16 @@ int PRIoutputDocument(PRIdocument* d, PRIsettings& settings)
         return PRIsetStickyError(d, e);
     if (PRIdocPageCount(d) == 0 || !(d->state & PRIstateClosed))
         return 0;
+    // No destination closes the document while the run goes on; a run that cannot start leaves
+    // the document as it was.
+    const std::uint8_t kept = d->state & PRIstateKept;
     d->state &= std::uint8_t(~PRIstateKept);
     std::unique_ptr<prioutobj> made = PRDcreate(settings.destination);
-    if (!made)
-        return PRIerrNoDestination;
     prioutobj* dest = made.get();
-    if (int e = dest->attachTo(*d, settings); e && e != PRIerrKeptAttached)
+    if (int e = dest ? dest->attachTo(*d, settings) : PRIerrNoDestination; e && e != PRIerrKeptAttached) {
+        d->state |= kept;
         return PRIsetStickyError(d, e);
+    }
     d->destinations.insert(d->destinations.begin(), std::move(made));
     int first = 0;
     if (!(dest->flags & PRDfPresents)) {
@@ -297,6 +300,66 @@ int PRIpageGeometry(PRIdocument* d, PRIpagePos& pos)
 {
     PRI_CHECK(d);
     return PRIsetStickyError(d, PRIdocPageGeometry(*d, pos));
+}
+
+namespace {
+
+void putRect(qlist& pages, std::int32_t page, int col, const PRIrect& r)
+{
+    const std::int32_t values[] = {r.left, r.top, r.right, r.bottom};
+    for (int i = 0; i < 4; ++i)
+        PRIcellSetLong(pages, page, col + i, values[i]);
+}
+
+bool pageExists(PRIdocument& d, std::int32_t page) { return d.pages && page >= 1 && page <= d.pages->rowCount(); }
+
+}  // namespace
+
+int PRIchangePage(PRIdocument* d, PRIpagePos& pos)
+{
+    PRI_CHECK(d);
+    if (!pageExists(*d, pos.page))
+        return PRIerrNoPage;
+    if (PRIdocPageFlags(*d, pos.page) & PRIpageEnded)
+        return PRIerrNotPrepared;
+    putRect(*d->pages, pos.page, PRIpgPaper, pos.paper);
+    putRect(*d->pages, pos.page, PRIpgPrintable, pos.printable);
+    putRect(*d->pages, pos.page, PRIpgBody, pos.body);
+    putRect(*d->pages, pos.page, PRIpgHeader, pos.header);
+    putRect(*d->pages, pos.page, PRIpgFooter, pos.footer);
+    return PRIsetStickyError(d, PRIdocPageGeometry(*d, pos));
+}
+
+int PRIsetPageSetup(PRIdocument* d, PRIjob& job, PRIpagePos& pos)
+{
+    PRI_CHECK(d);
+    // The page being started is the last one; the document takes its rectangles from the record
+    // when the page-start message returns.
+    const std::int32_t page = PRIdocPageCount(d);
+    const std::int32_t f = pageExists(*d, page) ? PRIdocPageFlags(*d, page) : 0;
+    if (!(f & PRIpageStarting) || (f & PRIpageStartDone))
+        return PRIerrSetupOutside;
+    if (job.flags & PRIsetPaper) {
+        std::int32_t w = 0, l = 0;
+        XPRIpaperSize(job.paper & 0xff, w, l);
+        if (job.width <= 0)
+            job.width = w;
+        if (job.length <= 0)
+            job.length = l;
+        job.flags |= PRIsetPaperLength | PRIsetPaperWidth;
+    }
+    if (int e = PRIdocAddPageSetup(*d, job, page))
+        return PRIsetStickyError(d, e);
+    if (int e = PRIdocApplyPageSetup(*d, *d->deviceJob, page, true))
+        return PRIsetStickyError(d, e);
+    if (job.flags & 0x3f) {
+        PRIdocJobRects(job, pos.paper, pos.printable);
+        pos.header = pos.footer = PRIrect{0, 0, -1, -1};
+        pos.body = pos.printable;
+        pos.region.right = pos.region.left + (pos.printable.right - pos.printable.left);
+        pos.region.bottom = pos.region.top + (pos.printable.bottom - pos.printable.top);
+    }
+    return 0;
 }
 
 int PRIaddObject(PRIdocument* d, PRIobject& o)

@@ -47,6 +47,10 @@ int PRIendPages(PRIdocument* document, std::int32_t upTo);
 int PRInewPage(PRIdocument* document);
 int PRIendLastPage(PRIdocument* document);
 int PRIpageGeometry(PRIdocument* document, PRIpagePos& pos);
+// The record's five rectangles become the page's; 18 once the page has ended.
+int PRIchangePage(PRIdocument* document, PRIpagePos& pos);
+// A page setup for the page being started, only while its page-start message runs (else 15).
+int PRIsetPageSetup(PRIdocument* document, PRIjob& job, PRIpagePos& pos);
 int PRIaddObject(PRIdocument* document, PRIobject& object);
 int PRIdefineArea(PRIdocument* document, PRIarea& area);
 int PRIendArea(PRIdocument* document, std::uint32_t id);

@@ -8,6 +8,7 @@
 #include "print/fontmap.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "print/printobjects.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
@@ -127,6 +128,32 @@ int prioutpage::appendBlock(const std::string& bytes, std::int32_t& offset)
     return tagged(file_->writeAt(bytes.data(), offset, std::int32_t(bytes.size())));
 }
 
+// Pages a range left out are stored blank, so that every page row names a block.
+int prioutpage::blankMissingPages()
+{
+    PRIdocument& d = *document;
+    std::string blank;
+    for (std::int32_t p = 1; p <= index_->rowCount(); ++p) {
+        if (PRIcellLong(*index_, p, PRIpgSpoolOffset) != 0)
+            continue;
+        if (blank.empty()) {
+            std::unique_ptr<qlist> empty = PRInewObjectListFor(d);
+            if (!empty)
+                return PRIerrNoMemory;
+            blank = PRIpackList(*empty);
+        }
+        for (int c = 1; c <= PRIpageColumns; ++c)
+            PRIcellSetLong(*index_, p, c, PRIcellLong(*d.pages, p, c));
+        std::int32_t offset = 0;
+        if (int e = appendBlock(blank, offset))
+            return e;
+        PRIcellSetLong(*index_, p, PRIpgContent, 0);
+        PRIcellSetLong(*index_, p, PRIpgSpoolOffset, offset);
+        PRIcellSetLong(*index_, p, PRIpgSpoolLength, std::int32_t(blank.size()));
+    }
+    return 0;
+}
+
 // The index (the page rows and the document's row) at the end, then the header.
 int prioutpage::finishFile()
 {
@@ -134,6 +161,8 @@ int prioutpage::finishFile()
     std::int32_t row = 0;
     if (int e = index_->setRowCount(std::max(index_->rowCount(), PRIdocPageCount(&d)), false))
         return tagged(e);
+    if (int e = blankMissingPages())
+        return e;
     if (int e = index_->addRow(&row))
         return tagged(e);
     if (int e = writeJob(*index_, row, *d.deviceJob))

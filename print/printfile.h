@@ -32,6 +32,7 @@ protected:
     int storePage(std::int32_t page);
     int appendBlock(const std::string& bytes, std::int32_t& offset);
     int finishFile();
+    int blankMissingPages();
     std::unique_ptr<qlist> index_;
     std::string pageBuffer_;
     std::unique_ptr<qfile> file_;

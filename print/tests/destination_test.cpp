@@ -500,3 +500,83 @@ TEST_F(Destinations, ThePrinterDrawsEachPageOnAPageImage)
 }
 
 }  // namespace
+
+namespace {
+
+// Gives every page after the first a landscape page setup while the page starts.
+class landscapeCallback final : public PRIdocCallback {
+public:
+    std::int32_t message(PRIdocument& d, int message, std::int32_t, void* data) override
+    {
+        if (message == PRImsgPageStart) {
+            auto* pos = static_cast<PRIpagePos*>(data);
+            if (PRIdocPageCount(&d) >= 2) {
+                PRIjob job;
+                job.flags = PRIsetOrientation | PRIsetPaper;
+                job.orientation = 2;
+                job.paper = 9;
+                answers.push_back(PRIsetPageSetup(&d, job, *pos));
+            }
+        }
+        return 0;
+    }
+    std::vector<int> answers;
+};
+
+TEST_F(Destinations, APageSetupTakesEffectOnlyDuringThePageStart)
+{
+    landscapeCallback landscape;
+    PRIdocRequest r;
+    r.callbackObject = &landscape;
+    ASSERT_EQ(PRIopenDocument(r), 0);
+    PRIdocument* d = r.document;
+    opened.push_back(d);
+    ASSERT_EQ(PRInewPage(d), 0);
+    ASSERT_EQ(PRInewPage(d), 0);
+    EXPECT_EQ(landscape.answers, std::vector<int>{0});
+    PRIpagePos first, second;
+    first.page = 1;
+    second.page = 2;
+    ASSERT_EQ(PRIpageGeometry(d, first), 0);
+    ASSERT_EQ(PRIpageGeometry(d, second), 0);
+    // The second page turned sideways: its paper is wider than it is long.
+    EXPECT_GT(second.paper.right, second.paper.bottom);
+    EXPECT_LT(first.paper.right, first.paper.bottom);
+    EXPECT_EQ(second.body.right, second.printable.right);
+    PRIjob job;
+    EXPECT_EQ(PRIsetPageSetup(d, job, second), PRIerrSetupOutside);
+    // A page's rectangles change until the page has ended.
+    second.body.top += 5000;
+    EXPECT_EQ(PRIchangePage(d, second), 0);
+    PRIpagePos again;
+    again.page = 2;
+    PRIpageGeometry(d, again);
+    EXPECT_EQ(again.body.top, second.body.top);
+    EXPECT_EQ(PRIendLastPage(d), 0);
+    EXPECT_EQ(PRIchangePage(d, again), PRIerrNotPrepared);
+    PRIabortDocument(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Destinations, APrintFileOfAPageRangeReadsBackWithBlankPagesForTheRest)
+{
+    PRIdocument* d = closedDocument(4);
+    PRIsettings s = settingsFor(PRDpageFile, "3-2");
+    s.pageFile.set(path.c_str(), STRtagOs);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    log.pages.clear();
+    PRIdocRequest r;
+    str255 name;
+    name.set(path.c_str(), STRtagOs);
+    ASSERT_EQ(PRIprintFile(r, name), 0);
+    opened.push_back(r.document);
+    ASSERT_EQ(PRIdocPageCount(r.document), 4);
+    EXPECT_EQ(texts(*r.document, 3), std::vector<std::string>{"page 3"});
+    EXPECT_TRUE(texts(*r.document, 1).empty());
+    EXPECT_TRUE(texts(*r.document, 4).empty());
+}
+
+}  // namespace
