@@ -416,6 +416,31 @@ int PRIgetArea(PRIdocument* d, PRIarea& area)
     return 0;
 }
 
+int PRIupdateArea(PRIdocument* d, const PRIarea& area)
+{
+    PRI_CHECK(d);
+    const std::int32_t row = PRIdocFindArea(*d, area.id, true);
+    if (row == 0)
+        return PRIerrNoArea;
+    return PRIsetStickyError(d, PRIdocUpdateArea(*d, area, row, true));
+}
+
+int PRIgrowArea(PRIdocument* d, std::uint32_t id, std::int32_t width, std::int32_t height)
+{
+    PRI_CHECK(d);
+    PRIarea area;
+    area.id = id;
+    if (int e = PRIgetArea(d, area))
+        return e;
+    // The new extent relative to the area itself.
+    PRIposition grown;
+    grown.mode = PRImodeArea;
+    grown.areaId = id;
+    grown.right = area.position.right - area.position.left + width;
+    grown.bottom = area.position.bottom - area.position.top + height;
+    return PRIsetStickyError(d, PRIdocGrowArea(*d, grown, true));
+}
+
 int PRIresolveAligned(PRIdocument* d)
 {
     PRI_CHECK(d);

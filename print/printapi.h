@@ -56,6 +56,10 @@ int PRIdefineArea(PRIdocument* document, PRIarea& area);
 int PRIendArea(PRIdocument* document, std::uint32_t id);
 int PRIdeleteArea(PRIdocument* document, std::uint32_t id);
 int PRIgetArea(PRIdocument* document, PRIarea& area);
+// Writes an area back, moving its objects with it; 11 when there is none of its id.
+int PRIupdateArea(PRIdocument* document, const PRIarea& area);
+// Grows (or shrinks) an area by the given amounts, as far as its flags let it grow.
+int PRIgrowArea(PRIdocument* document, std::uint32_t id, std::int32_t width, std::int32_t height);
 int PRIresolveAligned(PRIdocument* document);
 // The object that text sent to a destination without text of its own prints through.
 void* PRIsetTextTarget(PRIdocument* document, void* target);

@@ -580,3 +580,44 @@ TEST_F(Destinations, APrintFileOfAPageRangeReadsBackWithBlankPagesForTheRest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Destinations, AreasGrowAndShrinkAsTheirFlagsAllow)
+{
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    addPages(*d, 1);
+    PRIarea area;
+    area.id = 7;
+    area.flags = PRIareaGrowsDown;
+    area.position.mode = PRImodeFlow;
+    // A negative top moves down to 0, keeping the height.
+    area.position.top = -1000;
+    area.position.bottom = 9000;
+    area.position.left = 1000;
+    area.position.right = 50000;
+    ASSERT_EQ(PRIdefineArea(d, area), 0);
+    PRIarea got;
+    got.id = 7;
+    ASSERT_EQ(PRIgetArea(d, got), 0);
+    EXPECT_EQ(got.position.top, 0);
+    EXPECT_EQ(got.position.bottom, 10000);
+    EXPECT_EQ(PRIgrowArea(d, 7, 3000, 2000), 0);
+    ASSERT_EQ(PRIgetArea(d, got), 0);
+    EXPECT_EQ(got.position.right, 50000);  // it does not grow sideways
+    EXPECT_EQ(got.position.bottom, 12000);
+    EXPECT_EQ(PRIgrowArea(d, 7, 0, -5000), 0);
+    ASSERT_EQ(PRIgetArea(d, got), 0);
+    EXPECT_EQ(got.position.bottom, 7000);
+    got.position.left = 2000;
+    EXPECT_EQ(PRIupdateArea(d, got), 0);
+    PRIarea missing;
+    missing.id = 8;
+    EXPECT_EQ(PRIgetArea(d, missing), PRIerrNoArea);
+    EXPECT_EQ(PRIgrowArea(d, 8, 1, 1), PRIerrNoArea);
+    EXPECT_EQ(PRIupdateArea(d, missing), PRIerrNoArea);
+    EXPECT_EQ(PRIdeleteArea(d, 7), 0);
+}
+
+}  // namespace
