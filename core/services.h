@@ -170,6 +170,7 @@ struct SVCdebugger {
 
 // The print layer.
 struct SVCprint {
+    // From print/
     std::function<int()> getJob{};  // 0 or an error number
     std::function<void()> releaseJob{};
     std::function<int(int destination)> setDestination{};      // answers the previous destination
@@ -177,10 +178,12 @@ struct SVCprint {
     // The print settings object of an execution context.
     std::function<void*()> createSettings{};
     std::function<void(void* settings)> destroySettings{};
-    // The main context's print settings as configuration group 32 keeps them (rootapp.h), and
-    // the names of the registered print destinations in number order.
+    // Later from print/
+    // The main context's print settings as configuration group 32 keeps them (rootapp.h).
     std::function<void(RTprintSettings& out)> getSettings{};
     std::function<void(const RTprintSettings& settings)> setSettings{};
+    // From print/
+    // The names of the registered print destinations in number order.
     std::function<std::vector<std::string>()> destinationNames{};
 };
 
@@ -842,7 +845,6 @@ struct SVCservices {
     // Later from fields/
     SVCfields fields;
     SVCdebugger debugger;
-    // Later from print/
     SVCprint print;
     SVCthreads threads;
     FILEservices files;

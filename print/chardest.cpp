@@ -7,6 +7,7 @@
 #include "core/errnums.h"
 #include "core/oemtext.h"
 #include "core/texts.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/services.h"
 
@@ -18,9 +19,24 @@ std::unique_ptr<qfile> sharedPort;
 
 std::unique_ptr<qfile>& sharedOf(int type) { return type == PRIdestPort ? sharedPort : sharedText; }
 
-priouttext* table[2] = {nullptr, nullptr};  // destinations 7 and 8
+std::unique_ptr<prioutobj> makeCharacterDestination(int number)
+{
+    if (number == PRIdestPort)
+        return std::make_unique<prioutport>();
+    if (number == PRIdestTextFile)
+        return std::make_unique<prioutfile>();
+    return nullptr;
+}
 
-int slotOf(int number) { return number == PRIdestPort ? 0 : number == PRIdestTextFile ? 1 : -1; }
+// The table's object of 7 or 8, made when the table has none yet.
+priouttext* characterDestination(int number)
+{
+    if (number != PRIdestPort && number != PRIdestTextFile)
+        return nullptr;
+    if (!PRDget(number))
+        PRDsetTableEntry(number, makeCharacterDestination(number));
+    return dynamic_cast<priouttext*>(PRDget(number));
+}
 
 bool oemOn()
 {
@@ -56,20 +72,27 @@ PRIservices& PRIserviceTable()
 
 // ---- priouttext ----
 
-qfile* priouttext::output() const { return sharedOf(type_).get(); }
+priouttext::priouttext(int number)
+    : prioutobj(number,
+                PRDfTakesText | PRDfPreparable | PRDfPreparedOnChoice | PRDfOffered | PRDfPaged | PRDfCharacters,
+                PRDf2TakesData, 91, number == PRIdestPort ? 93 : 94)
+{
+}
+
+qfile* priouttext::output() const { return sharedOf(type).get(); }
 
 bool priouttext::isPrepared() const { return output() != nullptr; }
 
 int priouttext::install(std::unique_ptr<qfile> file)
 {
-    sharedOf(type_) = std::move(file);
+    sharedOf(type) = std::move(file);
     owner_ = true;
     return 0;
 }
 
 int priouttext::unprepare()
 {
-    std::unique_ptr<qfile>& shared = sharedOf(type_);
+    std::unique_ptr<qfile>& shared = sharedOf(type);
     if (!shared)
         return PRIerrState;
     if (owner_) {
@@ -102,15 +125,17 @@ int priouttext::append(const unsigned char* bytes, int32_t length)
     return f->write(bytes, f->size(), length);
 }
 
-int priouttext::writeText(const void* text, int32_t length, bool newLine, bool formFeed)
+int priouttext::writeText(const char* text, int32_t length, bool newLine, bool formFeed)
 {
     if (!isPrepared())
         return PRIerrNotPrepared;
-    std::vector<char> bytes(static_cast<const char*>(text), static_cast<const char*>(text) + (length > 0 ? length : 0));
+    std::vector<char> bytes(text, text + (length > 0 ? length : 0));
     if (oemOn() && !bytes.empty())
         CHRansiToOemLen(bytes.data(), int32_t(bytes.size()));
-    if (newLine)
-        bytes.insert(bytes.end(), lineEnd(), lineEnd() + 2);
+    if (newLine) {
+        const std::string end = lineEnd();
+        bytes.insert(bytes.end(), end.begin(), end.end());
+    }
     if (formFeed)
         bytes.push_back('\f');
     return append(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()));
@@ -123,7 +148,7 @@ int priouttext::writeData(const void* data, int32_t length)
 
 // ---- the text file ----
 
-int prioutfile::prepare(const PRIsettings& settings)
+int prioutfile::prepare(PRIsettings& settings)
 {
     if (isPrepared())
         return PRIerrState;
@@ -155,7 +180,7 @@ int prioutfile::unprepare()
 
 // ---- the port ----
 
-int prioutport::prepare(const PRIsettings& settings)
+int prioutport::prepare(PRIsettings& settings)
 {
     if (isPrepared())
         return PRIerrState;
@@ -171,34 +196,20 @@ int prioutport::prepare(const PRIsettings& settings)
     return install(std::move(port));
 }
 
+int prioutport::unprepare()
+{
+    int e = priouttext::unprepare();
+    if (!isPrepared())
+        IMPforget(IMPfiles().port);
+    return e;
+}
+
 // ---- the table ----
 
-void PRIinitDestinations()
+void PRIinstallCharacterDestinations()
 {
-    PRIfreeDestinations();
-    table[0] = new prioutport;
-    table[1] = new prioutfile;
-}
-
-void PRIfreeDestinations()
-{
-    for (priouttext* d : table)
-        if (d && d->isPrepared())
-            PRIcloseDestination(d->type());
-    for (priouttext*& d : table) {
-        delete d;
-        d = nullptr;
-    }
-}
-
-priouttext* PRDget(int number)
-{
-    int slot = slotOf(number);
-    if (slot < 0)
-        return nullptr;
-    if (!table[slot])
-        table[slot] = slot == 0 ? static_cast<priouttext*>(new prioutport) : new prioutfile;
-    return table[slot];
+    PRDsetMaker(PRIdestPort, makeCharacterDestination);
+    PRDsetMaker(PRIdestTextFile, makeCharacterDestination);
 }
 
 PRIsettings& PRIfileSettings()
@@ -213,9 +224,9 @@ PRIsettings& PRIfileSettings()
 
 int PRDprepare(int number)
 {
-    priouttext* d = PRDget(number);
+    priouttext* d = characterDestination(number);
     if (!d)
-        return PRIerrNotTaken;
+        return PRIerrNoDestination;
     PRIsettings copy = PRIfileSettings();
     copy.destination = number;
     int e = d->prepare(copy);
@@ -224,41 +235,16 @@ int PRDprepare(int number)
     return e;
 }
 
-int PRDunprepare(int number)
-{
-    priouttext* d = PRDget(number);
-    if (!d)
-        return PRIerrNotTaken;
-    int e = d->unprepare();
-    if (number == PRIdestPort && !d->isPrepared())
-        IMPforget(IMPfiles().port);
-    return e;
-}
-
-int PRDcheckPrepared(int number)
-{
-    priouttext* d = PRDget(number);
-    if (d && d->isPrepared())
-        return 0;
-    return number == PRIdestPort ? PRIerrPortNotReady : number == PRIdestTextFile ? PRIerrFileNotReady : PRIerrState;
-}
-
 int PRDsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed)
 {
-    priouttext* d = PRDget(number);
-    return d ? d->writeText(text, length, newLine, formFeed) : PRIerrNotTaken;
-}
-
-int PRDsendData(int number, const void* data, int32_t length)
-{
-    priouttext* d = PRDget(number);
-    return d ? d->writeData(data, length) : PRIerrNotTaken;
+    characterDestination(number);
+    return PRDsendText(number, nullptr, static_cast<const char*>(text), length, newLine, formFeed);
 }
 
 int PRDflush(int number)
 {
-    priouttext* d = PRDget(number);
-    return d ? d->flush() : PRIerrNotTaken;
+    characterDestination(number);
+    return PRDflush(number, nullptr);
 }
 
 int PRIcheckDestination(int number) { return PRDcheckPrepared(number); }
@@ -267,14 +253,18 @@ void PRIcloseDestination(int number) { PRDunprepare(number); }
 
 bool PRIdestinationFile(int number, qfile& out)
 {
-    priouttext* d = PRDget(number);
+    priouttext* d = characterDestination(number);
     if (!d || !d->isPrepared())
         return false;
     out.copyFrom(*d->output());
     return true;
 }
 
-int PRIwriteBytes(int number, const void* bytes, int32_t length) { return PRDsendData(number, bytes, length); }
+int PRIwriteBytes(int number, const void* bytes, int32_t length)
+{
+    characterDestination(number);
+    return PRDsendData(number, bytes, length);
+}
 
 int PRIwriteText(int number, const void* bytes, int32_t length, bool newLine)
 {

@@ -23,34 +23,33 @@
 #include <string>
 
 #include "core/file.h"
+#include "print/destination.h"
 #include "print/job.h"
 
 // Destination numbers of the character destinations that take text directly.
-inline constexpr int PRIdestPort = 7;
-inline constexpr int PRIdestTextFile = 8;
+inline constexpr int PRIdestPort = PRDport;
+inline constexpr int PRIdestTextFile = PRDtextFile;
 
-// The character destination base: what the direct text path asks of destinations 7 and 8.
-class priouttext {
+// The character destination base: what the direct text path asks of destinations 7 and 8. Their
+// objects in the destination table (and any made for an output run) share one output each.
+class priouttext : public prioutobj {
 public:
-    explicit priouttext(int type) : type_(type) {}
-    virtual ~priouttext() = default;
+    explicit priouttext(int type);
     priouttext(const priouttext&) = delete;
     priouttext& operator=(const priouttext&) = delete;
 
-    int type() const { return type_; }
     // Opens the shared output with the settings: 0, 16 when it is open already, or a file error.
-    virtual int prepare(const PRIsettings& settings) = 0;
+    int prepare(PRIsettings& settings) override = 0;
     // Closes the shared output when this object owns it (else only forgets it): 0 or 16.
-    virtual int unprepare();
-    bool isPrepared() const;
+    int unprepare() override;
+    bool isPrepared() const override;
     // Writes out the output's buffers: 0, or 16 without an output.
-    virtual int flush();
+    int flush() override;
     // The text, then the line end when newLine, then a form feed (12) when formFeed: 0, 18 when
     // not prepared, or a write error.
-    int writeText(const void* text, int32_t length, bool newLine, bool formFeed);
+    int writeText(const char* text, int32_t length, bool newLine, bool formFeed) override;
     // The bytes unchanged: 0, 18 when not prepared, or a write error.
-    int writeData(const void* data, int32_t length);
-    static const char* lineEnd() { return "\r\n"; }
+    int writeData(const void* data, int32_t length) override;
     // The shared output of this destination (null when not prepared).
     qfile* output() const;
 
@@ -59,7 +58,6 @@ protected:
     int append(const unsigned char* bytes, int32_t length);
 
 private:
-    int type_;
     bool owner_ = false;
 };
 
@@ -67,7 +65,7 @@ private:
 class prioutfile : public priouttext {
 public:
     prioutfile() : priouttext(PRIdestTextFile) {}
-    int prepare(const PRIsettings& settings) override;
+    int prepare(PRIsettings& settings) override;
     int unprepare() override;
 };
 
@@ -75,27 +73,21 @@ public:
 class prioutport : public priouttext {
 public:
     prioutport() : priouttext(PRIdestPort) {}
-    int prepare(const PRIsettings& settings) override;
+    int prepare(PRIsettings& settings) override;
+    // The import and export port object lets go of the port once it closes.
+    int unprepare() override;
 };
 
-// ---- the destination table (destinations 7 and 8) ----
-// Makes the destination objects of 7 and 8; freeing closes open outputs first and deletes them.
-void PRIinitDestinations();
-void PRIfreeDestinations();
-// The table's object of a number, or null.
-priouttext* PRDget(int number);
+// ---- the destination table's entries 7 and 8 ----
+// Gives the destination table the makers of 7 and 8 (before its built-in entries are made).
+void PRIinstallCharacterDestinations();
 
 // ---- by number, as commands use them ----
 // The settings the file commands fill: text file name, append flag, port name and time-out.
 PRIsettings& PRIfileSettings();
+// Prepares 7 or 8 with the file commands' settings (the port object takes a copy of the port).
 int PRDprepare(int number);
-// Ends a preparation (the import file is closed first when it holds the same file, an export
-// writing to it ends); 16 when not prepared.
-int PRDunprepare(int number);
-// 0 when prepared; else 8162 for the port, 8159 for the text file, 16 for any other.
-int PRDcheckPrepared(int number);
 int PRDsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed);
-int PRDsendData(int number, const void* data, int32_t length);
 int PRDflush(int number);
 
 // ---- what data import and export use ----

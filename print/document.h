@@ -153,6 +153,7 @@ struct PRIdocument {
     std::int32_t reserved = 0;
     std::uint16_t options = 0;
     std::uint8_t state = 0;
+    void* textTarget = nullptr;  // the print output object that text sent to a destination prints through
 };
 
 // ---- life ----

@@ -87,9 +87,8 @@ inline constexpr std::int32_t PRIdocVersion = 0x20000;
 inline constexpr int PRImaxParts = 8;
 
 // ---- the character destinations' direct path and the file commands ----
-inline constexpr int PRIerrNotTaken = 2;        // the destination takes no such output
-inline constexpr int PRIerrState = 16;          // prepared already, or not prepared
-inline constexpr int PRIerrNotPrepared = 18;    // writing to a destination that is not prepared
+inline constexpr int PRIerrState = 16;          // attached, not attached, prepared, not prepared
+inline constexpr int PRIerrNotPrepared = 18;    // not prepared; also: the page has already ended
 inline constexpr int PRIerrBadPortName = 1201;  // an unrecognised port name
 inline constexpr int PRIerrNotSent = 1243;      // a file could not be sent to the port
 inline constexpr int PRIerrFileNotReady = 8159; // the text file destination is not prepared
@@ -118,3 +117,22 @@ inline constexpr int PRIcmdExportFormat = 208;
 inline constexpr int PRIappPromptExportFile = 91;
 inline constexpr int PRIappPromptImportFile = 92;
 inline constexpr int PRIappPromptPort = 93;
+
+// ---- destinations and the print API ----
+inline constexpr int PRIerrNoDestination = 2;  // no such destination, or it does not do that
+inline constexpr int PRIerrCancelledCode = 3;  // a cancelled output as a method's error code
+inline constexpr int PRIerrMissingArgument = 7;
+inline constexpr int PRIerrSetupOutside = 15;  // a page setup outside the page-start message
+inline constexpr int PRIerrTableFull = 17;
+inline constexpr std::int32_t PRIerrComponentTag = std::int32_t(0x80000000u);
+inline constexpr std::int32_t PRIerrSeriousDestination = 0x10000000;
+inline constexpr std::int32_t PRIerrDestination = 0x20000000;
+
+// Texts: destination n's name is text PRIdestNameText + n; error headings and details.
+inline constexpr int PRIdestNameText = 1620;
+inline constexpr int PRItextPrintError = 1650;  // also the base of the details of errors 1 to 20
+inline constexpr int PRItextSeriousError = 1670;
+inline constexpr int PRItextComponentError = 1680;
+inline constexpr int PRItextNativeError = 1681;
+inline constexpr int PRItextMissingArgument = 1649;  // the detail of error 7 (1657 is another's)
+inline constexpr int PRIerrorCodeBias = 100000;

@@ -5,8 +5,11 @@
 #include "core/services.h"
 #include "platform/services.h"
 #include "print/printerbackend.h"
+#include "print/chardest.h"
+#include "print/destination.h"
 // The character destinations' direct path and the file commands.
 #include "print/filecommands.h"
+#include "print/printapi.h"
 
 namespace {
 
@@ -26,4 +29,10 @@ void PRTprovideServices()
 
     // The character destinations' direct path and the file commands.
     REPregisterFileCommands();
+
+    // ---- destinations ----
+    PRDinstall();
+    PRIinstallCharacterDestinations();
+    PRIinitDestinations();
+    PRIprovidePrintServices();
 }

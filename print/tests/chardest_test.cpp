@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "print/chardest.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/services.h"
 
@@ -57,6 +58,31 @@ protected:
     }
     std::string path;
 };
+
+// The port and the text file are entries 7 and 8 of the one destination table: they answer its
+// questions, and a prepared text file shows as prepared there and takes text through it.
+TEST_F(CharDestination, PortAndTextFileAreEntriesOfTheDestinationTable)
+{
+    PRDinstall();
+    PRIinstallCharacterDestinations();
+    PRIinitDestinations();
+    for (int number : {PRIdestPort, PRIdestTextFile}) {
+        PRDinfo info;
+        ASSERT_EQ(PRDgetInfo(number, info), 0) << number;
+        EXPECT_TRUE(info.flags & PRDiTakesText) << number;
+        EXPECT_TRUE(info.flags & PRDiTakesData) << number;
+        EXPECT_TRUE(info.flags & PRDiCharacters) << number;
+        EXPECT_FALSE(info.flags & PRDiPrepared) << number;
+    }
+    ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
+    PRDinfo info;
+    PRDgetInfo(PRIdestTextFile, info);
+    EXPECT_TRUE(info.flags & PRDiPrepared);
+    EXPECT_EQ(PRDsendText(PRIdestTextFile, nullptr, "via the table", 13, true, false), 0);
+    PRIfreeDestinations();  // closes the prepared text file first
+    EXPECT_EQ(readFile(path), "via the table\r\n");
+    EXPECT_EQ(PRDcheckPrepared(PRIdestTextFile), PRIerrFileNotReady);
+}
 
 TEST_F(CharDestination, PreparedOnceTextGoesOutWithItsEndsAndClosingEndsIt)
 {

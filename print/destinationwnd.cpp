@@ -1,0 +1,213 @@
+// print/destinationwnd: drawing a page's objects on a device context, and the printer's page
+// images.
+#include "print/destinationwnd.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/unicode.h"
+#include "os/bitmap.h"
+#include "os/color.h"
+#include "os/dc.h"
+#include "os/region.h"
+#include "platform/gdifonts.h"
+#include "print/printobjects.h"
+#include "print/prinums.h"
+#include "print/units.h"
+#include "values/fldval.h"
+
+namespace {
+
+// System colours (the top bit) have no meaning on paper: ink is black, paper white.
+os::Color ink(std::uint32_t c, os::Color otherwise) { return (c & 0x80000000u) ? otherwise : os::Color(c & 0xffffffu); }
+
+// A line or frame width: micrometres when the border says so, else points; at least a pixel.
+std::int32_t penPixels(os::Dc* dc, const PRIborder& border)
+{
+    if (border.width == 0)
+        return 1;
+    const std::int32_t microns = border.negative ? std::int32_t(border.width)
+                                                 : std::int32_t((std::int64_t(border.width) * 25400 + 36) / 72);
+    return std::max(1, PRIdeviceMicronsToPixels(dc, microns, false));
+}
+
+std::u32string textOf(fldval& value)
+{
+    const unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    value.getCharData(CHRencUtf32LE, data, length);
+    std::u32string out;
+    for (std::int32_t i = 0; data && i + 3 < length; i += 4)
+        out += char32_t(std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16 |
+                        std::uint32_t(data[i + 3]) << 24);
+    return out;
+}
+
+}  // namespace
+
+prioutwnd::prioutwnd(int type, std::uint8_t flags) : prioutobj(type, flags), dc_(os::Dc::memory()) {}
+
+prioutwnd::~prioutwnd()
+{
+    dc_.reset();
+    if (pen_)
+        os::deleteObject(pen_);
+    if (brush_)
+        os::deleteObject(brush_);
+}
+
+void prioutwnd::devicePixels(const PRIposition& p, std::int32_t& l, std::int32_t& t, std::int32_t& r,
+                             std::int32_t& b) const
+{
+    PRIrect px;
+    PRIdeviceRectToPixels(dc_.get(), PRIrect{p.left, p.top, p.right, p.bottom}, px);
+    l = px.left, t = px.top, r = px.right + 1, b = px.bottom + 1;
+}
+
+void prioutwnd::selectPenAndBrush(const PRIobject& o, bool filled)
+{
+    if (pen_)
+        os::deleteObject(pen_);
+    if (brush_)
+        os::deleteObject(brush_);
+    pen_ = os::createPen(os::PenSolid, penPixels(dc_.get(), o.border), ink(o.foreground, os::rgb(0, 0, 0)));
+    brush_ = filled ? os::createSolidBrush(ink(o.background, os::rgb(255, 255, 255))) : os::stockObject(os::StockNullBrush);
+    dc_->selectObject(pen_);
+    dc_->selectObject(brush_);
+}
+
+int prioutwnd::renderObject(PRIobject& o, const PRIrect& clip)
+{
+    if (!dc_)
+        return PRIerrNoMemory;
+    const int level = dc_->saveState();
+    PRIrect px;
+    PRIdeviceRectToPixels(dc_.get(), clip, px);
+    dc_->intersectClip(os::Rect{px.left, px.top, px.right + 1, px.bottom + 1});
+    const int e = prioutobj::renderObject(o, clip);
+    dc_->restoreState(level);
+    return e;
+}
+
+int prioutwnd::renderLine(PRIobject& o)
+{
+    std::int32_t l, t, r, b;
+    devicePixels(o.position, l, t, r, b);
+    selectPenAndBrush(o, false);
+    dc_->moveTo(l, t);
+    dc_->lineTo(r - 1, b - 1);
+    return 0;
+}
+
+// A shape's rectangle in device pixels, with its pen and (for a patterned shape) fill selected.
+os::Rect prioutwnd::shapeFrame(const PRIobject& o)
+{
+    std::int32_t l, t, r, b;
+    devicePixels(o.position, l, t, r, b);
+    selectPenAndBrush(o, o.pattern != 0);
+    return os::Rect{l, t, r, b};
+}
+
+int prioutwnd::renderRectangle(PRIobject& o)
+{
+    dc_->rectangle(shapeFrame(o));
+    return 0;
+}
+
+int prioutwnd::renderRoundRect(PRIobject& o)
+{
+    const os::Rect frame = shapeFrame(o);
+    const std::int32_t corner = std::max(2, std::min(frame.width(), frame.height()) / 4);
+    dc_->roundRect(frame, corner, corner);
+    return 0;
+}
+
+int prioutwnd::renderOval(PRIobject& o)
+{
+    dc_->ellipse(shapeFrame(o));
+    return 0;
+}
+
+int prioutwnd::renderFill(PRIobject& o)
+{
+    std::int32_t l, t, r, b;
+    devicePixels(o.position, l, t, r, b);
+    const os::Handle fill = os::createSolidBrush(ink(o.background, os::rgb(192, 192, 192)));
+    dc_->fillRect(os::Rect{l, t, r, b}, fill);
+    os::deleteObject(fill);
+    return 0;
+}
+
+int prioutwnd::renderText(PRIobject& o)
+{
+    if (!o.value)
+        return 0;
+    std::int32_t l, t, r, b;
+    devicePixels(o.position, l, t, r, b);
+    const std::u32string text = textOf(*o.value);
+    const os::Handle font = GDIcreateDcFont(&o.font, 0, dc_.get());
+    const os::Handle before = font ? dc_->selectObject(font) : 0;
+    dc_->setTextColor(ink(o.textColour, os::rgb(0, 0, 0)));
+    dc_->setBkMode(1);
+    std::int32_t x = l;
+    if (o.just != PRIjustLeft && text.find(U'\n') == std::u32string::npos) {
+        const std::int32_t w = dc_->textExtent(text).cx;
+        x = o.just == PRIjustRight ? r - w : l + (r - l - w) / 2;
+    }
+    const os::Rect box{l, t, r, b};
+    dc_->extTextOut(x, t, os::TextClipped, &box, text);
+    if (font) {
+        dc_->selectObject(before);
+        os::deleteObject(font);
+    }
+    return 0;
+}
+
+int prioutwnd::renderOwnerDrawn(PRIobject& o)
+{
+    if (!document)
+        return 0;
+    PRIdrawRequest request{dc_.get(), &o};
+    return PRIdocSend(*document, PRImsgDrawObject, 0, &request);
+}
+
+// ---- the printer ----
+
+prioutprinter::prioutprinter()
+    : prioutwnd(PRDprinter, PRDfTakesText | PRDfPreparable | PRDfOffered | PRDfPaged)
+{
+}
+
+prioutprinter::~prioutprinter()
+{
+    dc_.reset();
+    if (page_)
+        os::deleteObject(page_);
+}
+
+int prioutprinter::printPart(int part, std::int32_t page)
+{
+    if (!document || !dc_)
+        return PRIerrNotDocument;
+    PRIpagePos pos;
+    pos.page = page;
+    pos.pagePart = page << 16 | part;
+    PRIdocPageGeometry(*document, pos);
+    PRIrect px;
+    PRIdeviceRectToPixels(dc_.get(), PRIrect{0, 0, pos.printable.right - pos.printable.left,
+                                             pos.printable.bottom - pos.printable.top}, px);
+    const os::Handle bitmap = os::createBitmap(px.right + 1, px.bottom + 1, 32);
+    if (!bitmap)
+        return PRIerrNoMemory;
+    const os::Handle before = dc_->selectObject(bitmap);
+    const os::Handle paper = os::createSolidBrush(os::rgb(255, 255, 255));
+    dc_->fillRect(os::Rect{0, 0, px.right + 1, px.bottom + 1}, paper);
+    os::deleteObject(paper);
+    const int e = renderPage(part, page);
+    dc_->selectObject(before);
+    if (page_)
+        os::deleteObject(page_);
+    page_ = bitmap;
+    ++drawn_;
+    return e;
+}

@@ -1,0 +1,62 @@
+// print/destinationwnd: destinations that draw each page on a device context. The printer here
+// is a page image: every page is drawn on a memory bitmap at the context's resolution, white
+// paper the size of the page's printable area, and the last page drawn is kept for whoever
+// takes it (a spooler of the platform, or a test).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "os/objects.h"
+#include "os/region.h"
+#include "print/destination.h"
+
+namespace os {
+class Dc;
+}
+
+// What an owner-drawn object's callback object gets with message 33.
+struct PRIdrawRequest {
+    os::Dc* dc = nullptr;
+    PRIobject* object = nullptr;
+};
+
+class prioutwnd : public prioutobj {
+public:
+    prioutwnd(int type, std::uint8_t flags);
+    ~prioutwnd() override;
+    int renderObject(PRIobject& object, const PRIrect& clip) override;
+    int renderLine(PRIobject& object) override;
+    int renderRectangle(PRIobject& object) override;
+    int renderRoundRect(PRIobject& object) override;
+    int renderOval(PRIobject& object) override;
+    int renderFill(PRIobject& object) override;
+    int renderText(PRIobject& object) override;
+    int renderOwnerDrawn(PRIobject& object) override;
+    os::Dc* dc() const { return dc_.get(); }
+
+protected:
+    // The object's rectangle in device pixels (exclusive right and bottom).
+    void devicePixels(const PRIposition& position, std::int32_t& l, std::int32_t& t, std::int32_t& r,
+                      std::int32_t& b) const;
+    // Selects the object's pen and brush; the caller restores the context's state.
+    void selectPenAndBrush(const PRIobject& object, bool filled);
+    os::Rect shapeFrame(const PRIobject& object);
+    std::unique_ptr<os::Dc> dc_;
+    os::Handle pen_ = 0;
+    os::Handle brush_ = 0;
+};
+
+class prioutprinter final : public prioutwnd {
+public:
+    prioutprinter();
+    ~prioutprinter() override;
+    int printPart(int part, std::int32_t page) override;
+    // The bitmap of the last page drawn (0 before the first), and how many were drawn.
+    os::Handle pageImage() const { return page_; }
+    int pagesDrawn() const { return drawn_; }
+
+private:
+    os::Handle page_ = 0;
+    int drawn_ = 0;
+};
