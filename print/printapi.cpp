@@ -500,35 +500,33 @@ int PRDsendText(int number, PRIdocument*, const char* text, std::int32_t length,
     return PRIerrNoDestination;
 }
 
-void PRIprovidePrintServices()
+void PRIleaveJob() { PRIreleaseJob(); }
+
+int PRIprintFileWithThreadSettings(const strxxx& file)
 {
-    SVCservices core = SVCserviceTable();
-    SVCprint& p = core.print;
-    p.getJob = PRIgetJob;
-    p.releaseJob = [] { PRIreleaseJob(); };
-    p.setDestination = PRDselect;
-    p.printReportFile = [](const strxxx& file) {
-        PRIsettings settings = PRIthreadSettings();
-        if (int e = PRDcheckSettings(settings))
-            return e;
-        PRIdocRequest request;
-        request.settings = &settings;
-        const int e = PRIprintFile(request, file);
-        // A document read from a file outlives the call only while a destination keeps it.
-        if (e == 0 && PRIdocIsValid(request.document))
-            PRIdocClose(request.document, false);
+    PRIsettings settings = PRIthreadSettings();
+    if (int e = PRDcheckSettings(settings))
         return e;
-    };
-    p.createSettings = []() -> void* { return newSettings(); };
-    p.destroySettings = [](void* s) { delete static_cast<PRIsettings*>(s); };
-    p.destinationNames = [] {
-        std::vector<std::string> names;
-        for (int n = 1; n <= PRDtableSize; ++n) {
-            str255 name;
-            if (PRDisRegistered(n) && PRDgetName(n, name) == 0)
-                names.emplace_back(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length()));
-        }
-        return names;
-    };
-    SVCsetServices(std::move(core));
+    PRIdocRequest request;
+    request.settings = &settings;
+    const int e = PRIprintFile(request, file);
+    // A document read from a file outlives the call only while a destination keeps it.
+    if (e == 0 && PRIdocIsValid(request.document))
+        PRIdocClose(request.document, false);
+    return e;
+}
+
+void* PRIcreateSettings() { return newSettings(); }
+
+void PRIdestroySettings(void* settings) { delete static_cast<PRIsettings*>(settings); }
+
+std::vector<std::string> PRIregisteredDestinationNames()
+{
+    std::vector<std::string> names;
+    for (int n = 1; n <= PRDtableSize; ++n) {
+        str255 name;
+        if (PRDisRegistered(n) && PRDgetName(n, name) == 0)
+            names.emplace_back(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length()));
+    }
+    return names;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/strings.h"
 #include "print/document.h"
@@ -75,9 +76,14 @@ int PRDselect(int number);
 // otherwise 2 (text objects for a report printer's document come with the report printer).
 int PRDsendText(int number, PRIdocument* document, const char* text, std::int32_t length, bool newLine,
                 bool formFeed);
-// The lower layers' print services: entering and leaving, the thread's settings and destination,
-// printing a print file with the thread's settings, the destination names.
-void PRIprovidePrintServices();
+// What the lower layers ask of print: leaving the print system, printing a print file with the
+// thread's settings (0, 23 or an error), settings records made and freed for them, and the names
+// of the registered destinations.
+void PRIleaveJob();
+int PRIprintFileWithThreadSettings(const strxxx& file);
+void* PRIcreateSettings();
+void PRIdestroySettings(void* settings);
+std::vector<std::string> PRIregisteredDestinationNames();
 
 // ---- print files ----
 // Prints a print file: the request gets the file's name when it has none; on success the

@@ -1,15 +1,16 @@
 // What the print layer provides to the layers below it: the current printer's name for the
-// system information, and whether a print job runs (the frame does not close while one does).
+// system information, whether a print job runs (the frame does not close while one does), the
+// file commands, the destination table, and entering and leaving the print system.
 #include "print/provides.h"
 
 #include "core/services.h"
 #include "platform/services.h"
-#include "print/printerbackend.h"
 #include "print/chardest.h"
 #include "print/destination.h"
-// The character destinations' direct path and the file commands.
 #include "print/filecommands.h"
+#include "print/job.h"
 #include "print/printapi.h"
+#include "print/printerbackend.h"
 
 namespace {
 
@@ -21,18 +22,23 @@ void PRTprovideServices()
 {
     SVCservices core = SVCserviceTable();
     core.system.printerName = XPRIprinterName;
+    SVCprint& p = core.print;
+    p.getJob = PRIgetJob;
+    p.releaseJob = PRIleaveJob;
+    p.setDestination = PRDselect;
+    p.printReportFile = PRIprintFileWithThreadSettings;
+    p.createSettings = PRIcreateSettings;
+    p.destroySettings = PRIdestroySettings;
+    p.destinationNames = PRIregisteredDestinationNames;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
     PLATsetServices(std::move(platform));
 
-    // The character destinations' direct path and the file commands.
+    // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();
-
-    // ---- destinations ----
     PRDinstall();
     PRIinstallCharacterDestinations();
     PRIinitDestinations();
-    PRIprovidePrintServices();
 }

@@ -377,15 +377,12 @@ TEST_F(Destinations, APrintFileHoldsItsPagesAndIndexAndPrintsAgain)
     EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
 
     // The lower layers print a file with the thread's settings; the document goes afterwards.
-    const SVCservices saved = SVCserviceTable();
-    PRIprovidePrintServices();
     log.pages.clear();
     keeps = false;
     const std::size_t before = REGcount();
-    EXPECT_EQ(SVCprintServices().printReportFile(name), 0);
+    EXPECT_EQ(PRIprintFileWithThreadSettings(name), 0);
     EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(REGcount(), before);
-    SVCsetServices(saved);
 }
 
 TEST_F(Destinations, SelectingADestinationClearsThePerOutputSettings)
