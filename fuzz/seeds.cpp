@@ -55,5 +55,6 @@ int main(int argc, char** argv)
     searchLineSeeds(folder);
     remoteReplySeeds(folder);
     formRowsSeeds(folder);
+    transferSeeds(folder);
     return 0;
 }

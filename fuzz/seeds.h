@@ -108,3 +108,4 @@ void webFrameSeeds(const std::string& folder);
 void httpReaderSeeds(const std::string& folder);
 void remoteReplySeeds(const std::string& folder);
 void searchLineSeeds(const std::string& folder);
+void transferSeeds(const std::string& folder);
