@@ -112,10 +112,9 @@ int setImportFile(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 name;
     if (int e = nameParam(line, ctx, name))
         return e;
-    int e = IMPfiles().importFile.openResolvingLink(name, FILEfolder(), true, false);
+    int e = REPopenImportFile(name);
     setFlag(context, e == 0);
     if (e) {
-        IMPfiles().importFile.close();
         FILEerrorText(e, name, false, true);
         RTsetErrCode(e, nullptr);
     }
@@ -298,4 +297,13 @@ void REPregisterFileCommands()
     CMDsetHandler(PRIcmdExportFormat, REPexportFormatCommand);
     CMDsetHandler(PRIcmdTextFileCurrent, REPcharDestinationCommand);
     CMDsetHandler(PRIcmdPortCurrent, REPcharDestinationCommand);
+}
+
+int REPopenImportFile(const strxxx& name)
+{
+    closeImportFile();
+    int e = IMPfiles().importFile.openResolvingLink(name, FILEfolder(), true, false);
+    if (e)
+        IMPfiles().importFile.close();
+    return e;
 }

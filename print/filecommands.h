@@ -28,3 +28,6 @@ int REPexportFormat();
 int PRIformatByName(const strxxx& name);
 
 void REPregisterFileCommands();
+// Opens the file of the name as the import file, closing the one open before (the import that
+// reads it ends first): 0 or the file error, with no import file then.
+int REPopenImportFile(const strxxx& name);

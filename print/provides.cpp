@@ -11,6 +11,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "windows/services.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ void PRTprovideServices()
     PLATservices platform = PLATserviceTable();
     platform.frame.printJobRunning = printJobRunning;
     PLATsetServices(std::move(platform));
+
+    WINservices windows = WINserviceTable();
+    windows.openImportFile = REPopenImportFile;
+    WINsetServices(std::move(windows));
 
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();

@@ -23,6 +23,7 @@
 #include "platform/filedialog.h"
 #include "platform/gdipixmap.h"
 #include "platform/sharedpict.h"
+#include "windows/services.h"
 #include "windows/winnums.h"
 
 namespace fs = std::filesystem;
@@ -287,9 +288,20 @@ int DLGpasteFromFile(int focusKind, bool forcePicture)
     return ask(s, [](const DLGfileDialogSpec& chosen) { return pasteFile(chosen.fileName, chosen.filterIndex - 1); });
 }
 
+// Asks for the import file and opens it; a file that does not open is reported and asked again.
+int DLGaskImportFile()
+{
+    return ask(spec(false, WINtextImportTitle, WINtextImportFilter, 0), [](const DLGfileDialogSpec& chosen) {
+        str255 name;
+        name.set(chosen.fileName.c_str(), STRtagOs);
+        return SVCask(WINserviceTable().openImportFile, int(FILEerrNotFound), name);
+    });
+}
+
 int DLGfileCommand(qcmdevent& command)
 {
     switch (command.commandId()) {
+    case ACMDimportFileDialog: return DLGaskImportFile(), 0;
     case ACMDopenLibraryDialog:
     case ACMDopenLibraryAndStart: return DLGopenLibrary(true), 0;
     case ACMDnewLibraryDialog:

@@ -36,6 +36,8 @@ int DLGopenFile(int titleText, int filterText, int extensionText, std::string& o
 // The file an import reads (kind 0: any; 1 to 5 the import kinds with their filters and
 // extensions); the import itself belongs to the data tools, which take the name.
 int DLGopenImportFile(std::string& out);
+// The import file dialog of data import: the chosen file becomes the import file (flag: chosen).
+int DLGaskImportFile();
 int DLGopenImportFileOfKind(int kind, std::string& out);
 int DLGopenPicture(std::string& out);
 // A file read whole onto the clipboard, by the chosen filter: 0 as text; 1 a bitmap, 3 and 4

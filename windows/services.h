@@ -27,6 +27,7 @@ class wrfmt;
 class fldbasic;
 class fldval;
 class notationparams;
+class strxxx;
 struct FLDCREATE;
 
 struct WINservices {
@@ -82,6 +83,11 @@ struct WINservices {
     // Prints the contents of a window object as text: 0 or an error. Empty: nothing can be
     // printed (the print command reports that it did not print).
     std::function<int(void* windowObject)> printWindowText{};
+    // From print/
+    // Opens the file of the name (a system text) as the import file of data import, closing the
+    // one open before: 0 or a file error. Empty: no import file can be opened (the dialog
+    // answers that the file was not found).
+    std::function<int(const strxxx& name)> openImportFile{};
 };
 
 const WINservices& WINserviceTable();

@@ -25,6 +25,7 @@
 #include "platform/filedialog.h"
 #include "platform/gdipixmap.h"
 #include "windows/filechoice.h"
+#include "windows/services.h"
 #include "windows/winnums.h"
 
 namespace fs = std::filesystem;
@@ -135,13 +136,38 @@ TEST_F(FileChoice, TheApplicationCommandsOpenTheirDialogs)
 {
     for (auto [command, title] : {std::pair{ACMDopenLibraryDialog, 406}, std::pair{ACMDopenLibraryAndStart, 406},
                                   std::pair{ACMDnewLibraryDialog, 400}, std::pair{ACMDnewLibraryDialog2, 400},
-                                  std::pair{ACMDpasteFromFile, 13086}}) {
+                                  std::pair{ACMDpasteFromFile, 13086}, std::pair{ACMDimportFileDialog, 408}}) {
         asked.clear();
         qcmdevent c(command);
         EXPECT_EQ(DLGfileCommand(c), 0);
         ASSERT_EQ(asked.size(), 1u) << command;
         EXPECT_EQ(asked[0].titleText, title) << command;
     }
+}
+
+// The import file dialog hands the chosen name to the import file's open; a file that does not
+// open is shown and the dialog asked again, and the flag tells whether one opened.
+TEST_F(FileChoice, TheImportFileDialogOpensTheChosenFile)
+{
+    const WINservices saved = WINserviceTable();
+    static std::vector<std::string> opened;
+    opened.clear();
+    WINservices w = saved;
+    w.openImportFile = [](const strxxx& name) {
+        opened.emplace_back(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        return opened.size() == 1 ? int(FILEerrNotFound) : 0;
+    };
+    WINsetServices(w);
+    answers = {{"/tmp/first.txt", 0}, {"/tmp/second.txt", 0}};
+    asked.clear();
+    EXPECT_EQ(DLGaskImportFile(), WINfileChosen);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/first.txt", "/tmp/second.txt"}));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(main->record.flag, 1);
+    answers.clear();
+    EXPECT_EQ(DLGaskImportFile(), WINfileCancelled);
+    EXPECT_EQ(main->record.flag, 0);
+    WINsetServices(saved);
 }
 
 TEST_F(FileChoice, PasteFromAFileStartsAtTheFieldsFilterAndPutsTheFileByTheChosenOne)
