@@ -31,7 +31,7 @@ std::int32_t kindOf(char c)
 
 }  // namespace
 
-bool pritextobj::setColumns(const std::string& heads, const std::string& spec, const PRIjob& job,
+bool pritextobj::setColumns(const std::string& heads, const std::string& layout, const PRIjob& job,
                             bool horizontalPages)
 {
     columnWidths.clear();
@@ -41,11 +41,11 @@ bool pritextobj::setColumns(const std::string& heads, const std::string& spec, c
     PRIrect paper, printable;
     PRIdocJobRects(job, paper, printable);
     const std::int32_t pageWidth = printable.right - printable.left + 1;
-    const std::size_t colon = spec.find(':');
+    const std::size_t colon = layout.find(':');
     if (colon == std::string::npos)
         return false;
     std::size_t i = 0;
-    const std::int32_t count = numberAt(spec.substr(0, colon), i);
+    const std::int32_t count = numberAt(layout.substr(0, colon), i);
     if (count <= 0 || count > 0x7fff)
         return false;
     columnWidths.assign(std::size_t(count), 0);
@@ -54,9 +54,10 @@ bool pritextobj::setColumns(const std::string& heads, const std::string& spec, c
     std::int64_t x = 0;
     bool stretching = false;
     for (std::int32_t c = 0; c < count; ++c) {
-        const std::size_t comma = spec.find(',', at);
-        std::string entry = spec.substr(std::min(at, spec.size()), comma == std::string::npos ? std::string::npos : comma - at);
-        at = comma == std::string::npos ? spec.size() : comma + 1;
+        const std::size_t comma = layout.find(',', at);
+        std::string entry =
+            layout.substr(std::min(at, layout.size()), comma == std::string::npos ? std::string::npos : comma - at);
+        at = comma == std::string::npos ? layout.size() : comma + 1;
         const std::int32_t kind = entry.empty() ? PRIcolPlain : kindOf(entry[0]);
         if (kind != PRIcolPlain)
             entry.erase(0, 1);

@@ -16,10 +16,10 @@ PRIjob printableOf(std::int32_t width)
     return job;
 }
 
-TEST(TextPrintColumns, WidthsFromTheSpecification)
+TEST(TextPrintColumns, WidthsFromTheLayoutText)
 {
     struct {
-        const char* spec;
+        const char* layout;
         std::vector<std::int32_t> widths;
         std::vector<std::int32_t> kinds;
     } cases[] = {
@@ -36,20 +36,20 @@ TEST(TextPrintColumns, WidthsFromTheSpecification)
     };
     for (const auto& c : cases) {
         pritextobj t;
-        ASSERT_TRUE(t.setColumns("A,B", c.spec, printableOf(190000), false)) << c.spec;
-        EXPECT_EQ(t.columnCount, std::int16_t(c.widths.size())) << c.spec;
-        EXPECT_EQ(t.columnWidths, c.widths) << c.spec;
-        EXPECT_EQ(t.columnKinds, c.kinds) << c.spec;
+        ASSERT_TRUE(t.setColumns("A,B", c.layout, printableOf(190000), false)) << c.layout;
+        EXPECT_EQ(t.columnCount, std::int16_t(c.widths.size())) << c.layout;
+        EXPECT_EQ(t.columnWidths, c.widths) << c.layout;
+        EXPECT_EQ(t.columnKinds, c.kinds) << c.layout;
     }
 }
 
-TEST(TextPrintColumns, ABadSpecificationLeavesNoColumns)
+TEST(TextPrintColumns, ABadLayoutTextLeavesNoColumns)
 {
     pritextobj t;
     ASSERT_TRUE(t.setColumns("", "2:10,10", printableOf(190000), false));
-    for (const char* spec : {"M40,M40", "0:M40", "", ":5"}) {
-        EXPECT_FALSE(t.setColumns("", spec, printableOf(190000), false)) << spec;
-        EXPECT_EQ(t.columnCount, 0) << spec;
+    for (const char* layout : {"M40,M40", "0:M40", "", ":5"}) {
+        EXPECT_FALSE(t.setColumns("", layout, printableOf(190000), false)) << layout;
+        EXPECT_EQ(t.columnCount, 0) << layout;
         EXPECT_TRUE(t.columnWidths.empty());
     }
 }
