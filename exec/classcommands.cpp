@@ -7,6 +7,7 @@
 // `$add` and `$remove` change it. Only the main context runs them, but for 420 and 427.
 #include "exec/classcommands.h"
 
+#include "core/locale.h"
 #include "core/strings.h"
 #include "exec/classnames.h"
 #include "exec/commands.h"
@@ -24,18 +25,16 @@
 
 namespace {
 
-// The part of the locale's separators text that names are never allowed to hold, and the
-// separator of a library name and a class name.
-constexpr char forbidden = '$';
-constexpr char librarySeparator = '.';
-
-void removeAll(str255& s, char c)
+// Every occurrence of the locale's notation prefix (names never hold it).
+void removePrefix(str255& s)
 {
-    str255 out;
-    for (int i = 1; i <= s.length(); ++i)
-        if (s.chars()[i - 1] != uint8_t(c))
-            out.concat(char(s.chars()[i - 1]), STRtagInternal);
-    s = out;
+    const std::string& prefix = LOCchars.prefix;
+    if (prefix.empty())
+        return;
+    std::string t(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+    for (size_t at; (at = t.find(prefix)) != std::string::npos;)
+        t.erase(at, prefix.size());
+    s.set(t.data(), int(t.size()), STRtagInternal);
 }
 
 // Splits at the last "/" that is not doubled; a doubled one stands for itself.
@@ -91,11 +90,11 @@ tqappfile* libraryOf(const RECREF& ctx)
 }
 
 // 380: "kind/name" makes a class of that kind, "class/name" a subclass of that class; a library
-// name and "." before the new name put it in that library.
+// name and the name separator before the new name put it in that library.
 int newClass(const RECREF& ctx, str255& first, str255& second, qcontext& context)
 {
     tqappfile* target = nullptr;
-    int dot = second.pos(librarySeparator, STRtagInternal);
+    int dot = second.pos(LOCchars.nameSeparator, STRtagInternal);
     if (dot > 1) {
         str255 libName;
         libName.set(second.chars(), dot - 1, STRtagInternal);
@@ -121,7 +120,7 @@ int newClass(const RECREF& ctx, str255& first, str255& second, qcontext& context
                           &made);
 }
 
-int onClass(int command, const RECREF& ctx, const str255& first, const str255& second, bool option1)
+int onClass(int command, const RECREF& ctx, const str255& first, const str255& second)
 {
     SEQclassQuery query;
     if (methodcall* call = EXECcallOf(ctx); call && libfile::isRegistered(call->classRef.library))
@@ -134,8 +133,8 @@ int onClass(int command, const RECREF& ctx, const str255& first, const str255& s
         return r == SEQnameNone ? SEQerrNoClass : r;
     switch (command) {
     case MCMDrenameClass:
-        // Renaming the references too is the design environment's work: the class is renamed.
-        (void)option1;
+        // Option 1 (the references renamed too) is the design environment's work: the class is
+        // renamed either way.
         return NOTclassAction(NOTactionRename, cls.library, cls.number, &second, 0, false, nullptr);
     case MCMDdescribeClass:
         return NOTclassAction(NOTactionDescribe, cls.library, cls.number, &second, 0, false, nullptr);
@@ -164,12 +163,12 @@ int classCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     const bool twoNames = command == MCMDnewClass || command == MCMDrenameClass || command == MCMDdescribeClass;
     if (twoNames) {
         splitNames(text, first, second);
-        removeAll(command == MCMDnewClass ? first : second, forbidden);
+        removePrefix(command == MCMDnewClass ? first : second);
         if (command != MCMDdescribeClass && second.isEmpty())
             return CLASSerrNoNewName;
     }
     int error = command == MCMDnewClass ? newClass(ctx, first, second, context)
-                                        : onClass(command, ctx, first, second, line.hasOption(1));
+                                        : onClass(command, ctx, first, second);
     if (error == 1)  // an action that could not be done: the flag says so
         error = 0;
     else if (!error)

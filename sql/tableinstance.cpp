@@ -777,7 +777,11 @@ void* TABINSTcopyForList(qlist& list, void* instance)
     return t ? new tabinst(&list, *t) : nullptr;
 }
 
-int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count)
+namespace {
+
+// The list as the rows of a new table instance of the table, schema or query class of the name
+// (the library given first) with the columns named (empty: all); null when there is no such class.
+tabinst* newInstanceForList(qlist& list, const strxxx& className, void* library, const std::vector<std::string>& columns)
 {
     str255 name(className);
     name.convertCharset(STRtagInternal);
@@ -787,11 +791,21 @@ int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldva
     auto* lib = static_cast<tqappfile*>(library);
     if (name.isEmpty() || !CLASSREF::findByName(cls, name, libfile::isRegistered(lib) ? lib : nullptr, false, &k) ||
         (k != SQLkindSchema && k != SQLkindQuery && k != SQLkindTable))
-        return SQLerrNoTableClass;
+        return nullptr;
     CLASSREF sqlClass;
     TABINSTresolveTableClass(cls, sqlClass);
     list.redefine(LSTstandard);
-    auto* t = new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, {}, nullptr, false);
+    return new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr,
+                       false);
+}
+
+}  // namespace
+
+int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count)
+{
+    tabinst* t = newInstanceForList(list, className, library, {});
+    if (!t)
+        return SQLerrNoTableClass;
     t->construct(t->variables, values, count > 0 ? count : INSTnoParameters, nullptr, false);
     return 0;
 }
@@ -800,23 +814,11 @@ bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notat
 {
     str255 name;
     classParam.getChar(name);
-    name.convertCharset(STRtagInternal);
-    CLASSREF cls;
-    int k = 0;
-    auto* library = static_cast<tqappfile*>(ctx.owner);
-    if (name.isEmpty() || !CLASSREF::findByName(cls, name, libfile::isRegistered(library) ? library : nullptr, false, &k))
-        return false;
-    if (k != SQLkindSchema && k != SQLkindQuery && k != SQLkindTable)
-        return false;
     std::vector<std::string> columns;
     for (int n = first; n <= params.count(); ++n) {
         fldvalbuf v;
         params.get(n, v);
         columns.push_back(SQLvalueText(v));
     }
-    CLASSREF sqlClass;
-    TABINSTresolveTableClass(cls, sqlClass);
-    list.redefine(LSTstandard);
-    new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr, false);
-    return true;
+    return newInstanceForList(list, name, ctx.owner, columns) != nullptr;
 }
