@@ -32,6 +32,7 @@
 #include "exec/services.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
+#include "notation/stepitems.h"
 #include "rows/errnums.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -284,9 +285,13 @@ int defineFromSqlClass(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& r
         return failed;
     if (int saved = saveListForUndo(ctx, ref))
         return saved;
+    // The construct method reaches the list through an item over the variable that holds it.
+    fldval* held = nullptr;
+    DMgetFieldValRef(ref, held, true);
+    std::unique_ptr<notationitem> listItem(held ? NOTnewValueRefItem(&held, false) : nullptr);
     const LSTinstanceServices& is = LSTinstanceServicesGet();
     int made = is.newTableInstance ? is.newTableInstance(list, name, ctx.owner, values.empty() ? nullptr : values.data(),
-                                                         int(values.size()))
+                                                         int(values.size()), listItem.get())
                                    : LISTerrNoTableClass;
     if (made)
         return LISTerrNoTableClass;

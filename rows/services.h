@@ -111,8 +111,10 @@ struct LSTinstanceServices {
     // From sql/
     // Makes the list the rows of a new table instance of the table, schema or query class of the
     // name (in the library given first) and constructs it with the values: 0, or 8216 when no such
-    // class is found. Empty: 8216.
-    std::function<int(qlist& list, const strxxx& className, void* library, fldval* values, int count)>
+    // class is found. Empty: 8216. listItem (a notation item of the list, or null) is what the
+    // construct method reaches as $cinst.
+    std::function<int(qlist& list, const strxxx& className, void* library, fldval* values, int count,
+                      void* listItem)>
         newTableInstance;
     // From library/
     // A one-row buffer that names the instance (its class in column 1), owned

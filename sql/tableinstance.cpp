@@ -801,11 +801,13 @@ tabinst* newInstanceForList(qlist& list, const strxxx& className, void* library,
 
 }  // namespace
 
-int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count)
+int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count, void* listItem)
 {
     tabinst* t = newInstanceForList(list, className, library, {});
     if (!t)
         return SQLerrNoTableClass;
+    // Its construct method sees the list as $cinst, as every method called through the list does.
+    instrootscope scope(t, static_cast<notationitem*>(listItem));
     t->construct(t->variables, values, count > 0 ? count : INSTnoParameters, nullptr, false);
     return 0;
 }

@@ -273,6 +273,6 @@ bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notat
 // The list as the rows of a new table instance of the table, schema or query class of the name
 // (looked up in the library given first), constructed with the values: 0, or 8216 when there is
 // no such class.
-int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count);
+int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count, void* listItem);
 // A copy of a table instance for a copied list.
 void* TABINSTcopyForList(qlist& list, void* instance);
