@@ -117,6 +117,11 @@ inline constexpr int PRIcmdExportFormat = 208;
 inline constexpr int PRIappPromptExportFile = 91;
 inline constexpr int PRIappPromptImportFile = 92;
 inline constexpr int PRIappPromptPort = 93;
+// The save dialog of the file destinations when their output is prepared.
+inline constexpr int PRItextExportFileTitle = 404;
+inline constexpr int PRItextPrintFileTitle = 417;
+inline constexpr int PRItextExportFileFilter = 464;
+inline constexpr int PRItextPrintFileFilter = 477;
 
 // ---- destinations and the print API ----
 inline constexpr int PRIerrNoDestination = 2;  // no such destination, or it does not do that

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "print/chardest.h"
 #include "print/destination.h"
+#include "print/destprepare.h"
 #include "print/filecommands.h"
 #include "print/job.h"
 #include "print/printapi.h"
@@ -39,6 +40,7 @@ void PRTprovideServices()
 
     WINservices windows = WINserviceTable();
     windows.openImportFile = REPopenImportFile;
+    windows.reopenPrintDestination = PRINTreopenDest;
     WINsetServices(std::move(windows));
 
     // The file commands, and the destination table with the port and the text file in it.

@@ -88,6 +88,11 @@ struct WINservices {
     // one open before: 0 or a file error. Empty: no import file can be opened (the dialog
     // answers that the file was not found).
     std::function<int(const strxxx& name)> openImportFile{};
+    // From print/
+    // Makes the print destination of the number current, prepares its output (the export file
+    // asks for its file) and opens it again: 0, or 1 when that was cancelled. Empty: nothing is
+    // reopened.
+    std::function<int(int destination)> reopenPrintDestination{};
 };
 
 const WINservices& WINserviceTable();

@@ -435,6 +435,8 @@ inline constexpr int WINSTcommandMaximise = 1826;
 inline constexpr int WINSTappAfterOpen1 = 8000;
 inline constexpr int WINSTappAfterOpen2 = 8001;
 inline constexpr int WINSTappDeferredClose = 8003;
+// The print destinations the application commands 93 and 91 open again: the port and the export file.
+inline constexpr int WINSTportDestination = 7, WINSTtextFileDestination = 8;
 inline constexpr int WINSTappOpened = 8007;
 // Field events a window instance sends: the close query, and maximised, minimised, restored.
 inline constexpr int WINSTeventCloseQuery = 42;

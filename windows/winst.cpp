@@ -722,6 +722,11 @@ int WINSTappCommand(qcmdevent& command)
         WINSTcloseDeferred(false);
         return 0;
     }
+    // The export file and the port are chosen again after a method asked for it.
+    if (command.command == ACMDtextFileDestination || command.command == ACMDportDestination) {
+        const int destination = command.command == ACMDportDestination ? WINSTportDestination : WINSTtextFileDestination;
+        return SVCask(WINserviceTable().reopenPrintDestination, 1, destination), 0;
+    }
     // The others (the splash window of command 11 among them) have no window here yet.
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "os/clipboard.h"
 #include "os/surface.h"
 #include "platform/filedialog.h"
+#include "windows/winst.h"
 #include "platform/gdipixmap.h"
 #include "windows/filechoice.h"
 #include "windows/services.h"
@@ -300,3 +301,20 @@ TEST_F(FileChoice, ANewLibraryIsMadeAndOpenedAndAnOpenOneSavedOverAnotherFileRep
 }
 
 }  // namespace
+
+// Commands 91 and 93 open the export file and the port again through the print layer.
+TEST_F(FileChoice, TheExportFileAndPortCommandsReopenTheirDestinations)
+{
+    const WINservices saved = WINserviceTable();
+    static std::vector<int> reopened;
+    reopened.clear();
+    WINservices w = saved;
+    w.reopenPrintDestination = [](int destination) { return reopened.push_back(destination), 0; };
+    WINsetServices(w);
+    for (int id : {ACMDtextFileDestination, ACMDportDestination}) {
+        qcmdevent command(id);
+        EXPECT_EQ(WINSTappCommand(command), 0);
+    }
+    EXPECT_EQ(reopened, (std::vector<int>{8, 7}));
+    WINsetServices(saved);
+}
