@@ -770,12 +770,23 @@ notationitem* EXECinstanceStep(int id, const RECREF& ctx, notationitem*&, bool)
     constexpr int runningInstance = 77;
     constexpr int runningTask = 88;
     constexpr int eventField = 84;
-    if (id == eventField) {
-        // The field of the event being handled, while that event is not finished.
+    constexpr int currentObject = 62;
+    constexpr int fieldOfEvent = 89;
+    if (id == eventField || id == currentObject || id == fieldOfEvent) {
+        // The event being handled: its field while it is not finished; $cfield and $cobject
+        // otherwise take the object the event is for.
         evtmessage* m = EVTcurrentMessage();
-        fldbasic* f = m && m->fieldEvent && !m->finished ? m->liveField() : nullptr;
+        if (!m)
+            return nullptr;
+        fldbasic* f = m->fieldEvent ? m->liveField() : nullptr;
         const auto& item = EXECserviceTable().fields.liveFieldItem;
-        return f && item ? item(f) : nullptr;
+        if (f && item && (id == currentObject || !m->finished))
+            return item(f);
+        void* target = id == fieldOfEvent || m->fieldEvent ? nullptr : m->liveInstance();
+        if (!target || !INSTisValid(target, 0))
+            return nullptr;
+        auto* level = static_cast<instlevel*>(target);
+        return INSTnewItemRef(level->instance && INSTisValid(level->instance, 0) ? level->instance : level, nullptr, 0);
     }
     if (id != runningInstance && id != runningTask)
         return nullptr;

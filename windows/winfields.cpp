@@ -19,6 +19,7 @@
 #include "fields/smallfields.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "os/input.h"
@@ -291,6 +292,10 @@ notationitem* WINSTliveFieldItem(void* field)
     auto* f = static_cast<fldbasic*>(field);
     if (!f || !FLDisField(f) || !FLDgetEnclosingWindow(f, false))
         return nullptr;
+    // A window's own field is reached as its window instance.
+    if (fldwininst* w = WINSTof(f); w && w == f)
+        if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0))
+            return INSTnewItemRef(i, nullptr, 0);
     return new winfielditem(f, nullptr, 0);
 }
 
