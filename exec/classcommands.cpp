@@ -1,8 +1,8 @@
 // The design commands of methods that act on classes: make a class of a kind or a subclass (380),
-// rename (381), describe (382) and delete (384) a class, write a class record back now (420), and
+// rename (381), duplicate (383), describe (382) and delete (384) a class, write a class record back now (420), and
 // let a class go of the class cache (427). Each sets the flag to its success.
 //
-// The line's text names the class; 380 to 382 take "first/second", split at the last "/" that is
+// The line's text names the class; 380 to 383 take "first/second", split at the last "/" that is
 // not doubled. A class is changed by the notation layer's class actions, as `$name`, `$desc`,
 // `$add` and `$remove` change it. Only the main context runs them, but for 420 and 427.
 #include "exec/classcommands.h"
@@ -136,6 +136,10 @@ int onClass(int command, const RECREF& ctx, const str255& first, const str255& s
         // Option 1 (the references renamed too) is the design environment's work: the class is
         // renamed either way.
         return NOTclassAction(NOTactionRename, cls.library, cls.number, &second, 0, false, nullptr);
+    case MCMDduplicateClass: {
+        CLASSREF made;
+        return NOTclassAction(NOTactionDuplicate, cls.library, cls.number, &second, 0, false, &made);
+    }
     case MCMDdescribeClass:
         return NOTclassAction(NOTactionDescribe, cls.library, cls.number, &second, 0, false, nullptr);
     case MCMDdeleteClass: return NOTclassAction(NOTactionDelete, cls.library, cls.number, nullptr, 0, false, nullptr);
@@ -160,7 +164,8 @@ int classCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (text.isEmpty())
         return CLASSerrNoName;
     str255 first = text, second;
-    const bool twoNames = command == MCMDnewClass || command == MCMDrenameClass || command == MCMDdescribeClass;
+    const bool twoNames = command == MCMDnewClass || command == MCMDrenameClass || command == MCMDdescribeClass ||
+                          command == MCMDduplicateClass;
     if (twoNames) {
         splitNames(text, first, second);
         removePrefix(command == MCMDnewClass ? first : second);
@@ -180,7 +185,7 @@ int classCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void EXECcontributeClassCommands()
 {
-    for (int command : {MCMDnewClass, MCMDrenameClass, MCMDdescribeClass, MCMDdeleteClass, MCMDwriteBackClass,
+    for (int command : {MCMDnewClass, MCMDrenameClass, MCMDduplicateClass, MCMDdescribeClass, MCMDdeleteClass, MCMDwriteBackClass,
                         MCMDrefreshClass})
         CMDsetHandler(command, classCommand);
 }

@@ -190,6 +190,7 @@ inline constexpr int MCMDcreateDataFile = 422;
 inline constexpr int MCMDopenLibrary = 46;
 inline constexpr int MCMDnewClass = 380;
 inline constexpr int MCMDrenameClass = 381;
+inline constexpr int MCMDduplicateClass = 383;
 inline constexpr int MCMDdescribeClass = 382;
 inline constexpr int MCMDdeleteClass = 384;
 inline constexpr int MCMDwriteBackClass = 420;

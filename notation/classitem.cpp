@@ -978,6 +978,36 @@ bool nameTakenIn(tqappfile* library, const strxxx& name, int32_t except)
 }
 
 // The plain forms, until the class action layer takes them over.
+// A copy of the class under the new name, in its library: its record, description and
+// superclass. Nothing is left behind when the record cannot be copied.
+int duplicateClass(tqappfile* library, int32_t number, const strxxx* text, tqappfile*& madeLibrary, int32_t& made)
+{
+    if (!text || !text->length())
+        return 1;
+    if (nameTakenIn(library, *text, 0))
+        return errNameInUse;
+    std::string record;
+    if (int e = CLASSREF::copyToHandle(CLASSREF{library, number}, record))
+        return e;
+    int32_t copy = 0;
+    if (int e = library->createClass(*text, library->getClassKind(number), copy))
+        return e;
+    if (!record.empty())
+        if (int e = CLASSREF::replaceFromHandle(CLASSREF{library, copy}, record)) {
+            library->deleteClass(copy);
+            return e;
+        }
+    str255 description;
+    library->getClassDescription(number, description);
+    library->setClassDescription(copy, description);
+    fldvalbuf super;
+    if (library->readClassColumn(number, LIBcolSuperclass, super))
+        library->writeClassColumn(copy, LIBcolSuperclass, super);
+    madeLibrary = library;
+    made = copy;
+    return 0;
+}
+
 int plainAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                 tqappfile*& madeLibrary, int32_t& made)
 {
@@ -995,6 +1025,7 @@ int plainAction(int action, tqappfile* library, int32_t number, const strxxx* te
         return library->setClassDescription(number, description);
     }
     case NOTactionHide: return library->setClassFlags(number, library->getClassFlags(number) | LIBflagHidden);
+    case NOTactionDuplicate: return duplicateClass(library, number, text, madeLibrary, made);
     case NOTactionDelete: INSTcloseClass(CLASSREF{library, number}, true, false); return library->deleteClass(number);
     case NOTactionMakeSubclass: {
         static const int kinds[] = {2, 3, 5, 6, 8, 10, 11, 32, 33};
@@ -1041,9 +1072,12 @@ int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx*
         return LIBerrNotOpen;
     // Every action changes the library: classes of a library opened without access, and hidden
     // classes (other than by creating a new one), refuse it.
-    if (action >= NOTactionCreate || action == NOTactionMakeSubclass) {
+    if (action >= NOTactionCreate || action == NOTactionMakeSubclass || action == NOTactionDuplicate) {
         if (!NOTlibraryMayChange(library))
             return LIBerrComposed;
+        if (action == NOTactionDuplicate)
+            if (int e = FMTcheckChange(CLASSREF{library, number}))
+                return e;
     } else if (int e = FMTcheckChange(CLASSREF{library, number}))
         return e;
     tqappfile* madeLibrary = made ? made->library : nullptr;

@@ -26,6 +26,7 @@ enum : int {
     NOTactionMakeSubclass = 2,
     NOTactionRename = 70,
     NOTactionDescribe = 72,
+    NOTactionDuplicate = 73,
     NOTactionDelete = 75,
     NOTactionCreate = 100,  // + the class kind
 };

@@ -235,3 +235,48 @@ TEST_F(ClassItems, ReadOnlyLibraryRefusesClassChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// A copy keeps the kind, record, description and superclass; a taken name or a hidden class is
+// refused and nothing is made.
+TEST_F(ClassItems, DuplicatingAClassCopiesItUnderTheNewName)
+{
+    int32_t base = makeClass(lib, "base", 11);
+    int32_t shape = makeClass(lib, "shape", 11);
+    str255 d;
+    d.set("shapes", STRtagInternal);
+    ASSERT_EQ(lib->setClassDescription(shape, d), 0);
+    fldvalbuf super;
+    super.setChar(internal("base"), 0);
+    ASSERT_EQ(lib->writeClassColumn(shape, LIBcolSuperclass, super), 0);
+    (void)base;
+
+    str255 name;
+    name.set("box", STRtagInternal);
+    CLASSREF made;
+    ASSERT_EQ(NOTclassAction(NOTactionDuplicate, lib, shape, &name, 0, false, &made), 0);
+    ASSERT_NE(made.number, 0);
+    EXPECT_EQ(made.library, lib);
+    EXPECT_EQ(className(made.number), "box");
+    EXPECT_EQ(lib->getClassKind(made.number), 11);
+    str255 got;
+    lib->getClassDescription(made.number, got);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.chars()), size_t(got.length())), "shapes");
+    fldvalbuf gotSuper;
+    ASSERT_TRUE(lib->readClassColumn(made.number, LIBcolSuperclass, gotSuper));
+    EXPECT_EQ(text(gotSuper), "base");
+    std::string original, copy;
+    ASSERT_EQ(CLASSREF::copyToHandle(CLASSREF{lib, shape}, original), 0);
+    ASSERT_EQ(CLASSREF::copyToHandle(made, copy), 0);
+    EXPECT_EQ(copy, original);
+
+    EXPECT_NE(NOTclassAction(NOTactionDuplicate, lib, shape, &name, 0, false, &made), 0) << "the name is taken";
+    ASSERT_EQ(lib->setClassFlags(shape, lib->getClassFlags(shape) | LIBflagHidden), 0);
+    name.set("crate", STRtagInternal);
+    EXPECT_NE(NOTclassAction(NOTactionDuplicate, lib, shape, &name, 0, false, &made), 0) << "hidden";
+    CLASSREF found;
+    EXPECT_FALSE(CLASSREF::findByName(found, name, lib, false, nullptr));
+}
+
+}  // namespace
