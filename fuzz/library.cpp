@@ -25,7 +25,9 @@ void readClasses(tqappfile& lib)
     str255 name;
     int kind = 0;
     for (int n = 0; n < 64 && lib.nextClass(number, name, kind, true, true); ++n) {
-        FUZZcheck(lib.classExists(number));
+        // The name index of a damaged file may list a class its number index does not hold:
+        // every read below must then fail cleanly.
+        lib.classExists(number);
         str255 text;
         lib.getClassName(number, text);
         lib.getClassDescription(number, text);

@@ -12,13 +12,16 @@
 namespace {
 
 struct Counter : SRCHqueryBuilder {
+    // An operand never reaches past the stored bytes it was read from.
+    explicit Counter(size_t stored) : stored(int32_t(stored)) {}
+    int32_t stored;
     int depth = 0, calls = 0;
     int release() override { return 0; }
     int call(int op, const FVALREF*, const uint8_t* operand, int32_t length, int) override
     {
         ++calls;
         if (operand)
-            FUZZcheck(length >= 0 && length <= SRCHvalueCapacity);
+            FUZZcheck(length >= 0 && length <= stored);
         depth += op == SRCHopOpen ? 1 : op == SRCHopClose ? -1 : 0;
         FUZZcheck(depth >= 0);
         return 0;
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZcheck(std::memcmp(again.value, line.value, size_t(line.valueLength)) == 0);
         }
     }
-    Counter c;
+    Counter c(size);
     FUZZcheck(f.compile(c, 0) == 0);
     FUZZcheck(c.depth == 0);
     return 0;
