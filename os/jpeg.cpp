@@ -81,7 +81,9 @@ int jpegEncode(uint32_t width, uint32_t height, const uint8_t* rows, int32_t str
 int jpegDecode(const uint8_t* data, size_t len, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rows)
 {
     width = height = 0;
-    if (!data || len < 4 || data[0] != 0xFF || data[1] != 0xD8 || len > 0xFFFFFFFFu)
+    // The start-of-image marker is followed by the next marker at once, as the picture
+    // detection expects: bytes in between make no JPEG.
+    if (!data || len < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF || len > 0xFFFFFFFFu)
         return PngNotPng;
     jpeg_decompress_struct d{};
     ErrorTrap trap{};
