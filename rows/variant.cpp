@@ -482,8 +482,12 @@ const unsigned char* qvariant::readBinary(const unsigned char* p, const unsigned
     case VARdate: {
         if (left < 14)
             return nullptr;
+        // The year is a 16-bit field sent as 32 bits: one that does not fit was never written.
+        const std::int32_t year = static_cast<std::int32_t>(getU32(p));
+        if (year < INT16_MIN || year > INT16_MAX)
+            return nullptr;
         datestamptype s{};
-        s.year = static_cast<std::int16_t>(static_cast<std::int32_t>(getU32(p)));
+        s.year = static_cast<std::int16_t>(year);
         stampFromTail(s, p + 4);
         setDate(s);
         return p + 14;

@@ -86,6 +86,7 @@ TEST(Variant, ReadingRefusesShortDeepAndOversizedBlocks)
         {"text length with the top bit set", {1, 0, 0xff, 0xff, 0xff, 0xff}},
         {"number cut short", {5, 0, 1, 2, 3}},
         {"date cut short", {9, 0, 0, 0, 7, 0xea, 1}},
+        {"date whose year is no 16-bit year", {9, 0, 0, 1, 7, 0xea, 12, 20, 0, 0, 0, 0, 1, 0, 0, 0}},
         {"list claiming more items than bytes", {6, 0, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0, 0}},
         {"list item missing", {6, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0}},
     };
