@@ -7,13 +7,16 @@
 //   range_order  the 20,000 rows of a K range, in K order;
 //   join         t1's rows with K below 20,000 joined to t2 through t2's index on C;
 //   group        COUNT, SUM and AVG of N by G;
-//   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
+//   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit), the
+//                median of five runs: a synced commit waits on a disk that other work shares, and
+//                one such wait alone moved a single run's ratio between 0.7 and 3;
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
 // faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
 // runs the engine alone.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +38,25 @@
 
 namespace {
 
-constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000;
+constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, updateRuns = 5;
 
 using clock_type = std::chrono::steady_clock;
 double msSince(clock_type::time_point start)
 {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// The median of the times of runs of a piece of work.
+template <typename Work> double medianOf(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = clock_type::now();
+        work();
+        times.push_back(msSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 int scrambled(int k) { return static_cast<int>(static_cast<unsigned>(k) * 7919u % unsigned(rows1)); }
@@ -201,9 +217,7 @@ figures runZarvo(const std::string& folder)
     start = clock_type::now();
     zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
     f.group = msSince(start);
-    start = clock_type::now();
-    zarvoUpdate("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored);
-    f.update = msSince(start);
+    f.update = medianOf(updateRuns, [&] { zarvoUpdate("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored); });
     start = clock_type::now();
     zarvoDelete("DELETE FROM t1 WHERE k >= 90000", ignored);
     f.remove = msSince(start);
@@ -283,7 +297,10 @@ figures runSqlite(const std::string& folder)
     once("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.range, f.check);
     once("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.join, f.check);
     once("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.group, f.check);
-    once("UPDATE t1 SET n = n + 1 WHERE k < 10000", f.update, ignored);
+    f.update = medianOf(updateRuns, [&] {
+        double figure = 0;
+        once("UPDATE t1 SET n = n + 1 WHERE k < 10000", figure, ignored);
+    });
     once("DELETE FROM t1 WHERE k >= 90000", f.remove, ignored);
     double unused = 0;
     once("SELECT SUM(n) FROM t1", unused, f.check);
@@ -325,7 +342,7 @@ int main()
                          {"range of 20000 keys in key order", "range_order", z.range, s.range},
                          {"join 20000 rows to t2 through its index", "join", z.join, s.join},
                          {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
-                         {"update 10000 rows, one statement", "update", z.update, s.update},
+                         {"update 10000 rows (median of 5 statements)", "update", z.update, s.update},
                          {"delete 10000 rows, one statement", "delete", z.remove, s.remove}});
     return 0;
 }
