@@ -23,6 +23,7 @@
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "rows/packedrow.h"
 #include "rows/recdef.h"
 #include "values/packedcodes.h"
 
@@ -838,7 +839,10 @@ bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
     if (size_t(at - 1) + 4 + length > q.kept.size())
         return false;
     b->transaction = t;
-    b->takeRecord(MEMdecodeRecordRef(ref), entry + 4, static_cast<int32_t>(length));
+    // The bytes were kept as the read left them, cut at their end tag: they need no walk to it.
+    const unsigned char* bytes = entry + 4;
+    const int32_t end = length >= 2 && bytes[length - 1] == PRend ? static_cast<int32_t>(length) : 0;
+    b->takeRecord(MEMdecodeRecordRef(ref), bytes, static_cast<int32_t>(length), end);
     return true;
 }
 
@@ -902,7 +906,11 @@ void dmjoincursor::copyResults(dmjoinstep* step)
 
 int dmjoincursor::evaluateLevel(dmjoinstep* step)
 {
-    return dmsearch(search).evaluate(t, step->nodeResults.data(), step->position_);
+    dmsearch s(search);
+    const size_t leaves = size_t(s.resultBytes()) / sizeof(int32_t);
+    if (leafBindings.size() < leaves)
+        leafBindings.resize(leaves);
+    return s.evaluate(t, step->nodeResults.data(), step->position_, &leafBindings);
 }
 
 int dmjoincursor::restart(dmjoinstep* step)

@@ -310,6 +310,7 @@ public:
     std::vector<uint8_t> plainLeaves;
     std::vector<FVALREF> plainColumns;
     std::vector<DMkeptBinding> plainBindings;  // the bindings of those columns, by leaf id
+    std::vector<DMkeptBinding> leafBindings;   // of the columns the leaves compare, by leaf id
 
 private:
     int gatherRows();
