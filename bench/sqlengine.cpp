@@ -7,10 +7,11 @@
 //   range_order  the 20,000 rows of a K range, in K order;
 //   join         t1's rows with K below 20,000 joined to t2 through t2's index on C;
 //   group        COUNT, SUM and AVG of N by G;
-//   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit), the
-//                median of five runs: a synced commit waits on a disk that other work shares, and
-//                one such wait alone moved a single run's ratio between 0.7 and 3;
+//   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
+// Range, join, group and update are each the median of five runs of their statement: a synced
+// commit waits on a disk that other work shares (one such wait alone moved a single update's ratio
+// between 0.7 and 3), and a read of a few milliseconds moves with the load of the machine.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
 // faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
 // runs the engine alone.
@@ -38,7 +39,7 @@
 
 namespace {
 
-constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, updateRuns = 5;
+constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5;
 
 using clock_type = std::chrono::steady_clock;
 double msSince(clock_type::time_point start)
@@ -208,16 +209,12 @@ figures runZarvo(const std::string& folder)
     start = clock_type::now();
     zarvoLookup(f.check);
     f.lookup = msSince(start);
-    start = clock_type::now();
-    zarvoOnce("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
-    f.range = msSince(start);
-    start = clock_type::now();
-    zarvoJoin("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
-    f.join = msSince(start);
-    start = clock_type::now();
-    zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
-    f.group = msSince(start);
-    f.update = medianOf(updateRuns, [&] { zarvoUpdate("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored); });
+    const char* range = "SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k";
+    const char* join = "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g";
+    f.range = medianOf(runs, [&] { zarvoOnce(range, f.check); });
+    f.join = medianOf(runs, [&] { zarvoJoin(join, f.check); });
+    f.group = medianOf(runs, [&] { zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check); });
+    f.update = medianOf(runs, [&] { zarvoUpdate("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored); });
     start = clock_type::now();
     zarvoDelete("DELETE FROM t1 WHERE k >= 90000", ignored);
     f.remove = msSince(start);
@@ -294,13 +291,17 @@ figures runSqlite(const std::string& folder)
         sqlite3_finalize(st);
         figure = msSince(begin);
     };
-    once("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.range, f.check);
-    once("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.join, f.check);
-    once("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.group, f.check);
-    f.update = medianOf(updateRuns, [&] {
-        double figure = 0;
-        once("UPDATE t1 SET n = n + 1 WHERE k < 10000", figure, ignored);
-    });
+    // The median of runs of a statement, each prepared anew.
+    auto medianOnce = [&](const char* sql, long& check) {
+        return medianOf(runs, [&] {
+            double figure = 0;
+            once(sql, figure, check);
+        });
+    };
+    f.range = medianOnce("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
+    f.join = medianOnce("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
+    f.group = medianOnce("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
+    f.update = medianOnce("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored);
     once("DELETE FROM t1 WHERE k >= 90000", f.remove, ignored);
     double unused = 0;
     once("SELECT SUM(n) FROM t1", unused, f.check);
@@ -342,7 +343,7 @@ int main()
                          {"range of 20000 keys in key order", "range_order", z.range, s.range},
                          {"join 20000 rows to t2 through its index", "join", z.join, s.join},
                          {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
-                         {"update 10000 rows (median of 5 statements)", "update", z.update, s.update},
+                         {"update 10000 rows, one statement", "update", z.update, s.update},
                          {"delete 10000 rows, one statement", "delete", z.remove, s.remove}});
     return 0;
 }
