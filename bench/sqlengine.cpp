@@ -9,11 +9,16 @@
 //   group        COUNT, SUM and AVG of N by G;
 //   update       one UPDATE of the 10,000 rows with K below 10,000 (its own synced commit);
 //   delete       one DELETE of the 10,000 rows with K from 90,000.
+// Range, join, group and update are each the median of five runs of their statement, and the
+// figures that commit to disk (update, delete) run on the two sides in turn: a synced commit waits
+// on a disk that other work shares (one such wait alone moved a single update's ratio between 0.7
+// and 3), and a read of a few milliseconds moves with the load of the machine.
 // The output ends with one line per figure: "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is
 // faster). ZV_BENCH_DIR names the folder of the files (default: the current one); ZV_BENCH_SIDE=zarvo
 // runs the engine alone.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +40,25 @@
 
 namespace {
 
-constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000;
+constexpr int rows1 = 100000, rows2 = 1000, lookups = 10000, runs = 5;
 
 using clock_type = std::chrono::steady_clock;
 double msSince(clock_type::time_point start)
 {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// The median of the times of runs of a piece of work.
+template <typename Work> double medianOf(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = clock_type::now();
+        work();
+        times.push_back(msSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 int scrambled(int k) { return static_cast<int>(static_cast<unsigned>(k) * 7919u % unsigned(rows1)); }
@@ -158,18 +176,18 @@ struct statement {
 [[gnu::noipa]] void zarvoUpdate(const char* sql, long& check) { statement(sql).run(check); }
 [[gnu::noipa]] void zarvoDelete(const char* sql, long& check) { statement(sql).run(check); }
 
-figures runZarvo(const std::string& folder)
+// The engine's side up to the figures that commit to disk; its data file stays open.
+bool zarvoReads(const std::string& folder, figures& f)
 {
-    figures f;
     std::string name = folder + "/BENCHSQL.DF1";
     std::remove(name.c_str());
     if (DMcreateDataFile(str255(name.c_str(), STRtagOs), FILEfolder(), false, true, nullptr) != 0)
-        return f;
+        return false;
     DAMcbFileName file{};
     std::snprintf(file.name, sizeof file.name, "%s", name.c_str());
     if (DAMcallback(eDAMcbOpenFile, &file) != 0) {
         std::printf("the data file does not open\n");
-        return f;
+        return false;
     }
     long ignored = 0;
     for (const char* ddl : {"CREATE TABLE t1 (k INTEGER, s CHAR(40), n NUMBER, g INTEGER)",
@@ -192,35 +210,61 @@ figures runZarvo(const std::string& folder)
     start = clock_type::now();
     zarvoLookup(f.check);
     f.lookup = msSince(start);
-    start = clock_type::now();
-    zarvoOnce("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
-    f.range = msSince(start);
-    start = clock_type::now();
-    zarvoJoin("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
-    f.join = msSince(start);
-    start = clock_type::now();
-    zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
-    f.group = msSince(start);
-    start = clock_type::now();
-    zarvoUpdate("UPDATE t1 SET n = n + 1 WHERE k < 10000", ignored);
-    f.update = msSince(start);
-    start = clock_type::now();
-    zarvoDelete("DELETE FROM t1 WHERE k >= 90000", ignored);
-    f.remove = msSince(start);
-    statement("SELECT SUM(n) FROM t1").run(f.check);
-    DAMcallback(eDAMcbCloseFile, nullptr);
-    std::remove(name.c_str());
-    return f;
+    const char* range = "SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k";
+    const char* join = "SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g";
+    f.range = medianOf(runs, [&] { zarvoOnce(range, f.check); });
+    f.join = medianOf(runs, [&] { zarvoJoin(join, f.check); });
+    f.group = medianOf(runs, [&] { zarvoGroup("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check); });
+    return true;
 }
 
-figures runSqlite(const std::string& folder)
+const char* const updateSql = "UPDATE t1 SET n = n + 1 WHERE k < 10000";
+const char* const deleteSql = "DELETE FROM t1 WHERE k >= 90000";
+
+double zarvoTimed(void (*work)(const char*, long&), const char* sql)
 {
-    figures f;
+    long ignored = 0;
+    auto start = clock_type::now();
+    work(sql, ignored);
+    return msSince(start);
+}
+
+void zarvoClose(const std::string& folder, figures& f)
+{
+    statement("SELECT SUM(n) FROM t1").run(f.check);
+    DAMcallback(eDAMcbCloseFile, nullptr);
+    std::remove((folder + "/BENCHSQL.DF1").c_str());
+}
+
+// Steps a statement to its end, the first column of each row summed into check.
+void stepAll(sqlite3_stmt* st, long& check)
+{
+    while (sqlite3_step(st) == SQLITE_ROW)
+        check += long(sqlite3_column_double(st, 0));
+    sqlite3_reset(st);
+}
+
+// A statement prepared, run and finalized: its time.
+double sqliteTimed(sqlite3* db, const char* sql, long& check)
+{
+    auto begin = clock_type::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    stepAll(st, check);
+    sqlite3_finalize(st);
+    return msSince(begin);
+}
+
+// SQLite's side up to the figures that commit to disk; the database stays open (null: none).
+sqlite3* sqliteReads(const std::string& folder, figures& f)
+{
     std::string name = folder + "/benchsql.sqlite";
     std::remove(name.c_str());
     sqlite3* db = nullptr;
-    if (sqlite3_open(name.c_str(), &db) != SQLITE_OK)
-        return f;
+    if (sqlite3_open(name.c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
     auto exec = [&](const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
     exec("CREATE TABLE t1 (k INTEGER, s TEXT, n REAL, g INTEGER)");
     exec("CREATE TABLE t2 (c INTEGER, name TEXT)");
@@ -232,12 +276,7 @@ figures runSqlite(const std::string& folder)
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         return st;
     };
-    // Steps a statement to its end, the first column of each row summed into check.
-    auto all = [&](sqlite3_stmt* st, long& check) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            check += long(sqlite3_column_double(st, 0));
-        sqlite3_reset(st);
-    };
+    auto all = [&](sqlite3_stmt* st, long& check) { stepAll(st, check); };
     long ignored = 0;
     exec("BEGIN");
     sqlite3_stmt* insert2 = prepare("INSERT INTO t2 VALUES (?, ?)");
@@ -273,23 +312,44 @@ figures runSqlite(const std::string& folder)
     }
     f.lookup = msSince(start);
     sqlite3_finalize(lookup);
-    auto once = [&](const char* sql, double& figure, long& check) {
-        auto begin = clock_type::now();
-        sqlite3_stmt* st = prepare(sql);
-        all(st, check);
-        sqlite3_finalize(st);
-        figure = msSince(begin);
+    // The median of runs of a statement, each prepared anew.
+    auto medianOnce = [&](const char* sql, long& check) {
+        return medianOf(runs, [&] { sqliteTimed(db, sql, check); });
     };
-    once("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.range, f.check);
-    once("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.join, f.check);
-    once("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.group, f.check);
-    once("UPDATE t1 SET n = n + 1 WHERE k < 10000", f.update, ignored);
-    once("DELETE FROM t1 WHERE k >= 90000", f.remove, ignored);
-    double unused = 0;
-    once("SELECT SUM(n) FROM t1", unused, f.check);
+    f.range = medianOnce("SELECT k, s FROM t1 WHERE k >= 40000 AND k < 60000 ORDER BY k", f.check);
+    f.join = medianOnce("SELECT t2.c, t1.k FROM t1, t2 WHERE t1.k < 20000 AND t2.c = t1.g", f.check);
+    f.group = medianOnce("SELECT g, COUNT(*), SUM(n), AVG(n) FROM t1 GROUP BY g", f.check);
+    return db;
+}
+
+void sqliteClose(sqlite3* db, const std::string& folder, figures& f)
+{
+    sqliteTimed(db, "SELECT SUM(n) FROM t1", f.check);
     sqlite3_close(db);
-    std::remove(name.c_str());
-    return f;
+    std::remove((folder + "/benchsql.sqlite").c_str());
+}
+
+// The figures that commit to disk, the two sides in turn: the disk is shared with other work, and
+// its waits then fall on both alike. Update is the median of its runs on each side.
+void syncedFigures(figures& z, figures* s, sqlite3* db)
+{
+    std::vector<double> ours, theirs;
+    long ignored = 0;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(zarvoTimed(zarvoUpdate, updateSql));
+        if (s)
+            theirs.push_back(sqliteTimed(db, updateSql, ignored));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    z.update = median(ours);
+    z.remove = zarvoTimed(zarvoDelete, deleteSql);
+    if (s) {
+        s->update = median(theirs);
+        s->remove = sqliteTimed(db, deleteSql, ignored);
+    }
 }
 
 }  // namespace
@@ -309,11 +369,21 @@ int main()
         return 1;
     }
     SQLmakeCurrent(SQLglobals().current, true);
-    figures z = runZarvo(folder);
+    figures z, s;
+    if (!zarvoReads(folder, z))
+        return 1;
     // ZV_BENCH_SIDE=zarvo leaves SQLite out (for profiling the engine alone).
     const char* side = std::getenv("ZV_BENCH_SIDE");
     bool zarvoOnly = side && std::string(side) == "zarvo";
-    figures s = zarvoOnly ? z : runSqlite(folder);
+    sqlite3* db = zarvoOnly ? nullptr : sqliteReads(folder, s);
+    if (!zarvoOnly && !db)
+        return 1;
+    syncedFigures(z, zarvoOnly ? nullptr : &s, db);
+    zarvoClose(folder, z);
+    if (db)
+        sqliteClose(db, folder, s);
+    if (zarvoOnly)
+        s = z;
     SQLmakeCurrent(nullptr, false);
     SQLfreeAllSessions();
     DMstop();

@@ -196,9 +196,9 @@ int DMSLOTstepIndex(dmtrans* t, const FVALREF& file, int op, int column)
     return DMfindByIndex(t, file, op, column, nullptr, 0);
 }
 
-int DMSLOTreadRecord(dmtrans* t, const FVALREF& file, uint32_t recordRef)
+int DMSLOTreadRecord(dmtrans* t, const FVALREF& file, uint32_t recordRef, DMkeptBinding* kept)
 {
-    int r = DMloadByAddress(t, file, MEMdecodeRecordRef(recordRef));
+    int r = DMloadByAddress(t, file, MEMdecodeRecordRef(recordRef), kept);
     return r == DMerrNoRecord || r == DMerrNotFound ? DMerrRecordGone : r;
 }
 

@@ -101,6 +101,7 @@ void DMsetSortMemoryLimit(int64_t bytes);
 int64_t DMsortMemoryLimit();
 
 class dmbuffer;
+struct DMkeptBinding;
 // The first index whose key begins with the column (compared with or without case as asked), and
 // the index whose value parts are exactly the sort's columns of the file (one direction); null
 // when there is none. DMorderIndex: the one that gives a sort's order (either kind), or null.
@@ -111,7 +112,7 @@ int KEYcompareImages(const DMkeyDesc& key, const unsigned char* a, const unsigne
 // A step of the file's walk through the index of a column (DMsearch* operations), and the record at
 // a record reference (23 when it is no longer there).
 int DMSLOTstepIndex(dmtrans* t, const FVALREF& file, int op, int column);
-int DMSLOTreadRecord(dmtrans* t, const FVALREF& file, uint32_t recordRef);
+int DMSLOTreadRecord(dmtrans* t, const FVALREF& file, uint32_t recordRef, DMkeptBinding* kept = nullptr);
 // The class number of the next parent file of the buffer's file class after connection (0 starts;
 // connection becomes that one's number), or 0 after the last.
 int32_t DMnextParentFile(dmbuffer& b, int& connection);

@@ -643,12 +643,17 @@ int DMcurrentAddress(dmtrans* t, const FVALREF& ref, dmblockaddr& out)
     return b->hasCurrent() ? 0 : DMerrNoRecord;
 }
 
-int DMloadByAddress(dmtrans* t, const FVALREF& ref, const dmblockaddr& address)
+int DMloadByAddress(dmtrans* t, const FVALREF& ref, const dmblockaddr& address, DMkeptBinding* kept)
 {
     return runOp(t, [&](DMop& o) {
-        dmbuffer* b = nullptr;
-        if (int e = bindPrepared(o, ref, false, true, b))
+        dmbuffer* b = kept ? DMkeptFileClass(&bindingsOf(o), ref, *kept) : nullptr;
+        if (b) {
+            o.touched = b;
+            if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
+                return errorOf(*o.t);
+        } else if (int e = bindPrepared(o, ref, false, true, b)) {
             return e;
+        }
         int r = 0;
         readRecordAt(*o.t, *b, address, r);
         return r;

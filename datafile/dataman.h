@@ -36,6 +36,7 @@ struct fftdesc;
 struct FVALREF;
 struct RECREF;
 class DMholder;
+struct DMkeptBinding;
 
 inline constexpr int DMfound = 21;
 inline constexpr int DMerrNoBinding = 1232;
@@ -116,7 +117,8 @@ int DMclearFile(dmtrans* t, const FVALREF& ref);
 // are not emptied first.
 int DMclearFile(dmtrans* t, const FVALREF& ref, const std::vector<bool>& given);
 int DMcurrentAddress(dmtrans* t, const FVALREF& fileRef, dmblockaddr& out);
-int DMloadByAddress(dmtrans* t, const FVALREF& fileRef, const dmblockaddr& address);
+// Reads the record at an address (through a kept binding when one is given).
+int DMloadByAddress(dmtrans* t, const FVALREF& fileRef, const dmblockaddr& address, DMkeptBinding* kept = nullptr);
 // Writes a current, loaded and changed record and clears its changed state.
 int DMupdateIfChanged(dmtrans& t, dmbuffer& buffer);
 
@@ -164,6 +166,26 @@ bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMho
 // The holder of a context's group of a kind on the transaction, found again through a memo of
 // the thread while nothing on the way to it changed (the binding generation): false when none.
 bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& holder);
+
+// A binding found once by a caller that uses it for many records (a query's step, a cursor's
+// result column), used again while it stands: the same transaction, no binding changed since
+// (the generation), its holder's group still where it was found.
+struct DMkeptBinding {
+    const dmtrans* t = nullptr;
+    uint64_t generation = 0;
+    DMholder* holder = nullptr;
+    crb* buffer = nullptr;
+    const void* group = nullptr;
+    const void* groupOwner = nullptr;
+    intptr_t groupKey = 0;
+};
+// The file class buffer of a reference, as DMgetFileClass finds it, through the kept binding.
+dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept);
+// The buffer and column a reference reads in place, as DMplainColumnBuffer finds them, through
+// the kept binding (one kept binding per reference).
+crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBinding& kept);
+// DMreadOrPeekFieldRef through the kept binding.
+bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 
 // ---- computed hash variables ----
 // The data manager's settings behind hash variables 114 to 116 (109, 110 and 121 are the values

@@ -12,6 +12,7 @@
 #include "datafile/dataman.h"
 #include "datafile/holders.h"
 #include "datafile/records.h"
+#include "datafile/search.h"
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
@@ -143,6 +144,79 @@ bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& out)
     }
     out = h;
     return true;
+}
+
+namespace {
+
+crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
+
+// Whether a kept binding still stands for the transaction, as the thread's memo is checked.
+bool keptStands(const DMkeptBinding& k, const dmtrans& t)
+{
+    if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
+        return false;
+    const DMholder& h = *k.holder;
+    const vargroup* g = h.group;
+    return h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
+           g->owner == k.groupOwner && g->key == k.groupKey;
+}
+
+void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
+{
+    k.t = &t;
+    k.generation = VARTbindingGeneration();
+    k.holder = h;
+    k.buffer = h ? h->buffer : nullptr;
+    k.group = h ? h->group : nullptr;
+    k.groupOwner = h && h->group ? h->group->owner : nullptr;
+    k.groupKey = h && h->group ? h->group->key : 0;
+}
+
+}  // namespace
+
+dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept)
+{
+    dmtrans* use = transOf(t);
+    if (!use)
+        return nullptr;
+    if (keptStands(kept, *use) && kept.holder->prepared && kept.holder->mode <= 1) {
+        auto* b = static_cast<dmbuffer*>(kept.buffer);
+        if (kept.holder->fileBuffer() == b && b->fileClassObject()) {
+            TRANSused(*use);
+            return b;
+        }
+    }
+    kept.t = nullptr;
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (DMbinding(*use, DMfileOfRef(ref), DMaccessRead, h, b))
+        return nullptr;
+    if (h && static_cast<crb*>(b) == h->buffer)
+        keepBinding(kept, *use, h);
+    return b;
+}
+
+crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBinding& kept)
+{
+    column = 0;
+    dmtrans* use = transOf(t);
+    // A row context may stand in for the column on any call: asked each time.
+    if (!use || ref.item || (use->iterHead && rowContextCovers(*use, ref)))
+        return plainColumnOf(t, ref, column);
+    if (keptStands(kept, *use) && ref.number >= 1) {
+        column = ref.number;
+        TRANSused(*use);
+        return kept.buffer;
+    }
+    kept.t = nullptr;
+    crb* b = plainColumnOf(t, ref, column);
+    DMholder* h = nullptr;
+    crb* again = nullptr;
+    int c = 0;
+    // Only a column of a holder's own buffer is kept (a row or an item stands elsewhere).
+    if (b && ref.kind != REFkindRow && DMrefColumn(*use, ref, again, c, &h) && h && again == b && h->buffer == b)
+        keepBinding(kept, *use, h);
+    return b;
 }
 
 bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder)
@@ -310,17 +384,33 @@ const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
     return b ? peekColumn(b, c, ref) : nullptr;
 }
 
-bool DMreadOrPeekFieldRef(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked)
+namespace {
+
+bool readOrPeek(crb* b, int c, const FVALREF& ref, fldval& out, const fldval*& peeked)
 {
     peeked = nullptr;
-    int c = 0;
-    crb* b = plainColumnOf(t, ref, c);
     if (!b)
         return false;
     if (b->plainScalar(c, out) || b->plainText(c, out))
         return true;
     peeked = peekColumn(b, c, ref);
     return peeked != nullptr;
+}
+
+}  // namespace
+
+bool DMreadOrPeekFieldRef(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked)
+{
+    int c = 0;
+    crb* b = plainColumnOf(t, ref, c);
+    return readOrPeek(b, c, ref, out, peeked);
+}
+
+bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept)
+{
+    int c = 0;
+    crb* b = DMkeptPlainColumn(t, ref, c, kept);
+    return readOrPeek(b, c, ref, out, peeked);
 }
 
 fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref)

@@ -399,6 +399,31 @@ int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak)
 
 int dmjoincursor::compareRowsAt(int32_t a, int32_t b) { return compareRows(a, b, 0); }
 
+bool dmjoincursor::keptServes(int direction)
+{
+    if (!collected || !keeping || distinct || DMchangeCount() != keptCount)
+        return false;
+    const int32_t row = direction == DMfetchFirst  ? 1
+                        : direction == DMfetchLast ? rowCount
+                        : direction == DMfetchNext ? currentRow + 1
+                                                   : currentRow - 1;
+    if (row < 1 || row > rowCount)
+        return true;
+    const unsigned char* at = rowStore.data() + int64_t(row - 1) * rowWidth;
+    for (auto& s : steps) {
+        // A computed column runs its calculation, a NULL row clears a record.
+        if (!s->isFileStep)
+            return false;
+        auto* f = static_cast<dmjoinfilestep*>(s.get());
+        const uint32_t ref = getRef(at + f->rowOffset);
+        if (!ref || !f->keptOffset)
+            return false;
+        if (!getRef(at + f->keptOffset) && (f == firstStep || !f->keptByFetch.count(ref)))
+            return false;
+    }
+    return true;
+}
+
 int dmjoincursor::fetchCollected(int direction)
 {
     if (rowCount == 0)

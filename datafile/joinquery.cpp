@@ -23,6 +23,7 @@
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "rows/packedrow.h"
 #include "rows/recdef.h"
 #include "values/packedcodes.h"
 
@@ -85,6 +86,8 @@ void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out
 
 dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
 
+dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q) { return DMkeptFileClass(q.t, table, binding); }
+
 int dmjoinfilestep::start(dmjoincursor& q)
 {
     nullRowGiven = false;
@@ -92,14 +95,29 @@ int dmjoinfilestep::start(dmjoincursor& q)
         return 0;
     indexColumn = 0;
     descending = false;
-    if (q.hasSearch)
-        indexColumn = q.searchIndexFor(*this);
+    if (!q.hasSearch)
+        return 0;
+    // An inner step starts again for every outer row: its index is chosen once while nothing moved.
+    dmbuffer* b = buffer(q);
+    const dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    auto& kept = chosenIndex;
+    if (c && kept.buffer == b && kept.fileClass == c && kept.generation == c->dataFile.generation &&
+        kept.count == DMchangeCount()) {
+        indexColumn = kept.column;
+        return 0;
+    }
+    indexColumn = q.searchIndexFor(*this);
+    kept.buffer = b;
+    kept.fileClass = c;
+    kept.generation = c ? c->dataFile.generation : 0;
+    kept.count = DMchangeCount();
+    kept.column = indexColumn;
     return 0;
 }
 
 int dmjoinfilestep::nullRow(dmjoincursor& q)
 {
-    dmbuffer* b = DMgetFileClass(q.t, table);
+    dmbuffer* b = buffer(q);
     if (!b)
         return DMerrNoFileClass;
     if (int e = DMclearRecord(q.t, table))
@@ -392,7 +410,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
     // one the walk began with.
     // So too for a walk of one table whose rows are all taken while the cursor opens.
     const bool walking = (byKey ? onRow : q.takenAtOpen) && !first && rowBuffer && q.steps.size() == 1;
-    dmbuffer* b = walking ? rowBuffer : DMgetFileClass(q.t, table);
+    dmbuffer* b = walking ? rowBuffer : buffer(q);
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;
@@ -794,10 +812,10 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
         }
     }
     // The record alone: its parents are steps of their own when the query reads them.
-    int r = DMSLOTreadRecord(q.t, table, ref);
+    int r = DMSLOTreadRecord(q.t, table, ref, &binding);
     // Kept for the rows after that meet it, while nothing has changed since the rows were found.
     if (r == 0 && inner && DMchangeCount() == q.keptCount && keptByFetch.size() < 65536)
-        if (dmbuffer* b = DMgetFileClass(q.t, table); b && b->hasCurrent())
+        if (dmbuffer* b = buffer(q); b && b->hasCurrent())
             if (uint32_t at = q.keepRecord(*this, b))
                 keptByFetch[ref] = at;
     return r;
@@ -811,7 +829,7 @@ bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
     if (!t || t->locking)
         return false;
-    dmbuffer* b = DMgetFileClass(t, table);
+    dmbuffer* b = DMkeptFileClass(t, table, binding);
     dmfileclass* c = b ? b->fileClassObject() : nullptr;
     if (!c || c != keptClass || c->dataFile.generation != keptGeneration || c->dataFile.shared ||
         b->lockedAddress.isSet())
@@ -821,7 +839,10 @@ bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
     if (size_t(at - 1) + 4 + length > q.kept.size())
         return false;
     b->transaction = t;
-    b->takeRecord(MEMdecodeRecordRef(ref), entry + 4, static_cast<int32_t>(length));
+    // The bytes were kept as the read left them, cut at their end tag: they need no walk to it.
+    const unsigned char* bytes = entry + 4;
+    const int32_t end = length >= 2 && bytes[length - 1] == PRend ? static_cast<int32_t>(length) : 0;
+    b->takeRecord(MEMdecodeRecordRef(ref), bytes, static_cast<int32_t>(length), end);
     return true;
 }
 
@@ -885,7 +906,11 @@ void dmjoincursor::copyResults(dmjoinstep* step)
 
 int dmjoincursor::evaluateLevel(dmjoinstep* step)
 {
-    return dmsearch(search).evaluate(t, step->nodeResults.data(), step->position_);
+    dmsearch s(search);
+    const size_t leaves = size_t(s.resultBytes()) / sizeof(int32_t);
+    if (leafBindings.size() < leaves)
+        leafBindings.resize(leaves);
+    return s.evaluate(t, step->nodeResults.data(), step->position_, &leafBindings);
 }
 
 int dmjoincursor::restart(dmjoinstep* step)
@@ -903,7 +928,7 @@ void dmjoincursor::endSteps()
 
 int16_t dmjoincursor::searchIndexFor(dmjoinfilestep& step)
 {
-    dmbuffer* b = DMgetFileClass(t, step.table);
+    dmbuffer* b = step.buffer(*this);
     if (!b || !hasSearch)
         return 0;
     dmsearch s(search);
@@ -1345,6 +1370,7 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     if (plainLeaves.size() <= id) {
         plainLeaves.resize(id + 1, 0);
         plainColumns.resize(id + 1);
+        plainBindings.resize(id + 1);
     }
     if (plainLeaves[id] == 0) {
         // Of one type with the column compared, the value converts to nothing else: whole numbers
@@ -1359,7 +1385,8 @@ bool dmjoincursor::readPlainLeaf(dmsearchnode& leaf)
     if (plainLeaves[id] != 1)
         return false;
     const FVALREF& column = plainColumns[id];
-    if (DMreadPlainFieldRef(t, column, *leaf.precomputed))
+    int c = 0;
+    if (crb* b = DMkeptPlainColumn(t, column, c, plainBindings[id]); b && b->plainScalar(c, *leaf.precomputed))
         return true;
     if (const fldval* at = DMpeekFieldRef(t, column))
         leaf.precomputed->assign(*at);

@@ -21,6 +21,7 @@
 
 #include "datafile/blockaddr.h"
 #include "datafile/cursors.h"
+#include "datafile/dataman.h"
 
 inline constexpr int DMerrTooManySteps = 22066;
 inline constexpr int DMJOINmaxSteps = 255;
@@ -85,6 +86,18 @@ public:
     bool takeKept(dmjoincursor& q, uint32_t kept, uint32_t ref);
 
     FVALREF table;
+    // The table's buffer, its binding found once for the walk and the fetches while it stands.
+    dmbuffer* buffer(dmjoincursor& q);
+    DMkeptBinding binding;
+    // The index the search chose for the walk, kept while the buffer, its file class and every
+    // block stand as they were (an index made or dropped moves the blocks' change count).
+    struct {
+        const dmbuffer* buffer = nullptr;
+        const dmfileclass* fileClass = nullptr;
+        uint32_t generation = 0;
+        uint64_t count = 0;
+        int16_t column = 0;
+    } chosenIndex;
     int16_t indexColumn = 0;  // 0: none chosen yet (the record-number index is -1)
     bool descending = false;
     bool fixedIndex = false;
@@ -238,6 +251,9 @@ public:
     bool walkGivesOrder(const std::vector<DMsortColumn>& sort);
 
     // ---- running ----
+    // Whether a fetch in that direction reads no file: its row's records are all kept (or it
+    // finds the end), while nothing changed since they were read.
+    bool keptServes(int direction);
     int restart(dmjoinstep* step);
     void copyResults(dmjoinstep* step);
     int evaluateLevel(dmjoinstep* step);  // the search's state for the step's level
@@ -293,6 +309,8 @@ public:
     // so (from plainColumns), 2 evaluated.
     std::vector<uint8_t> plainLeaves;
     std::vector<FVALREF> plainColumns;
+    std::vector<DMkeptBinding> plainBindings;  // the bindings of those columns, by leaf id
+    std::vector<DMkeptBinding> leafBindings;   // of the columns the leaves compare, by leaf id
 
 private:
     int gatherRows();

@@ -600,7 +600,7 @@ int connectionTo(dmbuffer& from, dmbuffer& to)
 
 }  // namespace
 
-int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf)
+int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf, DMkeptBinding* kept)
 {
     auto verdict = [](bool b) { return b ? DMSRCHtrueState : DMSRCHfalse; };
     int code = leaf.code;
@@ -643,7 +643,9 @@ int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf)
 
     fldvalbuf column;
     // An integer or number straight from the record's bytes, else the whole way.
-    if (!DMreadPlainFieldRef(t, *leaf.column, column))
+    int at = 0;
+    crb* plain = kept ? DMkeptPlainColumn(t, *leaf.column, at, *kept) : nullptr;
+    if (!(plain ? plain->plainScalar(at, column) : !kept && DMreadPlainFieldRef(t, *leaf.column, column)))
         DMreadFieldRef(t, *leaf.column, column);
     if (code == DMSRCHempty || code == DMSRCHnotEmpty) {
         bool isEmpty = column.isNull() || column.storage() == 0;
@@ -706,7 +708,7 @@ int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf)
     }
 }
 
-int dmsearch::evaluate(dmtrans* t, int32_t* results, int table)
+int dmsearch::evaluate(dmtrans* t, int32_t* results, int table, std::vector<DMkeptBinding>* kept)
 {
     dmsearchheader* h = header();
     if (!h)
@@ -725,7 +727,9 @@ int dmsearch::evaluate(dmtrans* t, int32_t* results, int table)
             continue;
         if (table && leaf->table && leaf->table != table)
             continue;
-        int state = decideLeaf(t, *leaf);
+        const bool keeps = kept && leaf->id >= 0 && size_t(leaf->id) < kept->size();
+        DMkeptBinding* binding = keeps ? &(*kept)[size_t(leaf->id)] : nullptr;
+        int state = decideLeaf(t, *leaf, binding);
         results[leaf->id] = state;
         // Upwards while a node is decided by it.
         for (dmsearchnode* p = node(leaf->parent); p && !results[p->id]; p = node(p->parent)) {

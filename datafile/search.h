@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "calc/valueref.h"
 
 class dmbuffer;
+struct DMkeptBinding;
 class dmtrans;
 class fldval;
 class fldvalbuf;
@@ -122,7 +124,9 @@ public:
     // Evaluates the undecided leaves of a table (0: all) for the current records into results
     // (DMsearchResultCount entries, by node id), and answers the root's state: 2 true, 1 false,
     // 0 undecided.
-    int evaluate(dmtrans* t, int32_t* results, int table);
+    // A caller that evaluates for many records may keep the bindings of the leaves' columns, by
+    // leaf id, in kept (as many as the results).
+    int evaluate(dmtrans* t, int32_t* results, int table, std::vector<DMkeptBinding>* kept = nullptr);
     // The whole condition: 0 when the current records are accepted, 1 when not.
     int matches(dmtrans* t);
     // Frees what every node owns and the block.
@@ -139,7 +143,7 @@ public:
     int resultBytes() const;
 
     // What a leaf decides for the current records: 2 true, 1 false.
-    int decideLeaf(dmtrans* t, dmsearchnode& leaf);
+    int decideLeaf(dmtrans* t, dmsearchnode& leaf, DMkeptBinding* kept = nullptr);
     // The value a calculation leaf compares with now: the precomputed one, else computed.
     static bool isLeaf(int code) { return code < DMSRCHand; }
     static bool isConnection(int code) { return code >= DMSRCHisParentOf && code <= DMSRCHnotHasParent; }

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "calc/vartable.h"
@@ -562,18 +563,21 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
 
 int SQLENGcountColumns(SQLENGcursor& c) { return c.columnCount; }
 
-void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out)
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out, DMkeptBinding* kept)
 {
     out.setUndefined();
     // A number straight from the record's bytes, a plain column of the row read where it lies,
     // else the whole way.
     const fldval* at = nullptr;
-    if (DMreadOrPeekFieldRef(t, column, out, at) && !at)
+    if ((kept ? DMreadOrPeekKept(t, column, out, at, *kept) : DMreadOrPeekFieldRef(t, column, out, at)) && !at)
         return;
-    if (at)
+    if (at) {
         out.assign(*at);
-    else
+    } else {
+        SQLENGstatement whole(false);
         DMreadFieldRef(t, column, out);
+        whole.end(0);
+    }
     out.makeOwnCopy();
 }
 
@@ -606,8 +610,9 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction)
     if (e)
         return e;
     dmtrans* t = DMcurrentTrans();
+    c.columnBindings.resize(size_t(c.columnCount));
     for (int i = 0; i < c.columnCount; ++i)
-        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)]);
+        SQLENGreadColumn(t, c.variables[size_t(i)], *c.rowValues[size_t(i)], &c.columnBindings[size_t(i)]);
     c.recordPrepared = c.forUpdate;
     return 0;
 }
@@ -656,9 +661,14 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     if (!SQLENGisCursor(record.cursor))
         return SQLENGerrRefused;
     auto& c = *static_cast<SQLENGcursor*>(record.cursor);
-    SQLENGstatement reading(false);
+    // A fetch from the result lines or from the records the walk kept reads no file: it takes
+    // no transaction (a column read the whole way takes its own).
+    std::optional<SQLENGstatement> reading;
+    if (!c.hasResultList && c.query && !c.query->keptServes(direction))
+        reading.emplace(false);
     int e = SQLENGfetchRow(c, direction);
-    reading.end(0);
+    if (reading)
+        reading->end(0);
     if (e == SQLENGerrEnd) {
         record.end = 1;
         return e;

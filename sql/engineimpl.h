@@ -15,6 +15,7 @@
 #include "calc/valueref.h"
 #include "core/memory.h"
 #include "datafile/cursors.h"
+#include "datafile/dataman.h"
 #include "datafile/joinquery.h"
 #include "rows/recdef.h"
 #include "sql/damproto.h"
@@ -203,6 +204,7 @@ struct SQLENGcursor {
     std::vector<SQLENGcolumnDesc> descriptions;
     bool described = false;
     std::vector<std::unique_ptr<fldvalbuf>> rowValues;  // what a fetch hands out
+    std::vector<DMkeptBinding> columnBindings;           // of the result columns, found once
 };
 
 // ---- names (enginecursor.cpp) ----
@@ -230,7 +232,7 @@ int SQLENGfetchRow(SQLENGcursor& c, int direction);
 fldval* SQLENGcolumnValue(SQLENGcursor& c, int column);
 int SQLENGcountColumns(SQLENGcursor& c);
 // A column's value for the current row, as the module gets it (a copy of its own).
-void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out);
+void SQLENGreadColumn(dmtrans* t, const FVALREF& column, fldvalbuf& out, DMkeptBinding* kept = nullptr);
 std::string SQLENGupper(const std::string& s);
 
 // ---- expressions and conditions (engineexpr.cpp) ----

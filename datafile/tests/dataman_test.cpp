@@ -19,6 +19,8 @@
 #include "datafile/holders.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
+#include "datafile/records.h"
+#include "datafile/search.h"
 #include "datafile/services.h"
 #include "datafile/slotmaint.h"
 #include "datafile/tests/classfixture.h"
@@ -495,6 +497,45 @@ TEST_F(DataManager, ARowContextStandsBetweenAVariableAndItsColumn)
     EXPECT_NE(d.peek(nullptr, id), nullptr);
     CALCsetServices(savedCalc);
     ROWsetServices(savedRows);
+}
+
+TEST_F(DataManager, AKeptBindingIsFoundAgainOnceItNoLongerStands)
+{
+    const FVALREF file = refTo(peopleKind, 0), id = refTo(peopleKind, 1);
+    ASSERT_EQ(findId(20), DMfound);
+    DMkeptBinding kept, column;
+    dmbuffer* first = DMkeptFileClass(nullptr, file, kept);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, DMgetFileClass(nullptr, file));
+    EXPECT_EQ(DMkeptFileClass(nullptr, file, kept), first) << "kept while it stands";
+    int c = 0;
+    crb* read = DMkeptPlainColumn(nullptr, id, c, column);
+    ASSERT_EQ(read, static_cast<crb*>(first));
+    EXPECT_EQ(c, 1);
+
+    // Another transaction finds its own binding.
+    {
+        work w(dm);
+        EXPECT_EQ(DMkeptFileClass(&w.t, file, kept), DMgetFileClass(&w.t, file));
+        w.rollback();
+    }
+    EXPECT_EQ(DMkeptFileClass(nullptr, file, kept), first);
+
+    // The kind bound anew over another group: the new buffer, not the one freed with the old.
+    VARTfreeGroup(VARTtableOf(nullptr), groups.front());
+    groups.erase(groups.begin());
+    bind(peopleKind, 0);
+    dmbuffer* now = DMgetFileClass(nullptr, file);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(DMkeptFileClass(nullptr, file, kept), now);
+    ASSERT_EQ(findId(30), DMfound);
+    fldvalbuf v;
+    const fldval* peeked = nullptr;
+    ASSERT_TRUE(DMreadOrPeekKept(nullptr, id, v, peeked, column));
+    fldvalbuf id30;
+    id30.assign(peeked ? *peeked : v);
+    EXPECT_EQ(id30.getLong(), 30);
+    EXPECT_EQ(DMkeptPlainColumn(nullptr, id, c, column), static_cast<crb*>(now));
 }
 
 // ---- hash variables ----

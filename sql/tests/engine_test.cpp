@@ -343,6 +343,45 @@ TEST_F(Engine, JoinsThroughInnerIndexKeysAgreeWithSqlite)
     EXPECT_EQ(sorted(rows(again)), sorted(sqlite(again)));
 }
 
+// The index an inner table's walk takes is chosen once for all outer rows of a statement: a
+// statement run again after that index was dropped, made again or joined by another finds its
+// rows as sqlite3 does, and a cursor fetched across such a change still reads its rows.
+TEST_F(Engine, AnInnerIndexChosenOnceFollowsIndexesDroppedAndMade)
+{
+    exec("CREATE TABLE o (id INTEGER, g INTEGER)");
+    exec("CREATE TABLE i (c INTEGER, d INTEGER, name CHAR(20))");
+    exec("CREATE UNIQUE INDEX oid ON o (id)");
+    exec("CREATE INDEX ic ON i (c)");
+    for (int k = 0; k < 120; ++k)
+        exec("INSERT INTO o VALUES (" + std::to_string(k) + ", " + std::to_string(k % 25) + ")");
+    for (int c = 0; c < 40; ++c)
+        exec("INSERT INTO i VALUES (" + std::to_string(c) + ", " + std::to_string(39 - c) + ", 'n" +
+             std::to_string(c % 3) + "')");
+    const char* joins[] = {"SELECT i.name, o.id FROM o, i WHERE o.id < 90 AND i.c = o.g",
+                           "SELECT i.name, o.id FROM o, i WHERE i.d = o.g AND i.c > 5"};
+    auto agree = [&](const char* when) {
+        for (const char* sql : joins)
+            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql << " " << when;
+    };
+    agree("first");
+    exec("DROP INDEX ic");
+    agree("without the index");
+    exec("CREATE INDEX id2 ON i (d)");
+    agree("through another index");
+    exec("CREATE INDEX ic ON i (c)");
+    agree("with both");
+
+    // Half fetched, then an index dropped and a row changed: the cursor's rows, as they now are.
+    engineRun r = run(joins[0]);
+    ASSERT_EQ(r.error, 0);
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    for (int n = 0; n < 40; ++n)
+        ASSERT_EQ(DAMcallback(n ? eDAMcbFetchNext : eDAMcbFetchFirst, &fetch), 0);
+    exec("DROP INDEX id2");
+    exec("UPDATE i SET name = 'moved' WHERE c = 3");
+    EXPECT_EQ(sorted(fetchAll(r.cursor)), sorted(sqlite(joins[0])));
+}
+
 // An inner table sought again for each outer row over many index blocks, the seeks landing in the
 // leaf of the one before or elsewhere: keys equal to a block's first entry, duplicates across block
 // edges, NULLs, values below and above every key, outer rows in and against the index order, and
