@@ -1,0 +1,44 @@
+// The column item of a table field: see tableitems.h.
+#include "listfields/tableitems.h"
+
+#include "fields/field.h"
+#include "listfields/table.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+
+tblcolumnitem::tblcolumnitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(TBLcolumnItemKind, parent, id, nullptr, serialOut), table_(table),
+      tableSerial_(table ? FLDserialOf(table) : 0), number_(number)
+{
+}
+
+fldtable* tblcolumnitem::liveTable() const { return FLDisSame(table_, tableSerial_) ? table_ : nullptr; }
+
+notationitem* tblcolumnitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new tblcolumnitem(liveTable(), number_, nullptr, id(), serialOut);
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool tblcolumnitem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<tblcolumnitem*>(other);
+    return o && o->liveTable() == liveTable() && o->number_ == number_;
+}
+
+int tblcolumnitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    fldtable* t = liveTable();
+    if (t && m3 == 0) {
+        fldval value;
+        const bool given = m2 == 9 && params.get(1, value);
+        if (TBLcolumnAttribute(t, t->props, number_, m1, m2, given ? &value : nullptr, result))
+            return 1;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}

@@ -1,0 +1,374 @@
+// The rows of a table field: the edit row that stands on the current line, moving it with event 57,
+// appending lines with event 56, the mouse in the rows, focus through the rows, and the part
+// windows' procedure. See table.h.
+#include <algorithm>
+
+#include "core/keys.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "listfields/grid.h"
+#include "listfields/gridnums.h"
+#include "listfields/table.h"
+#include "os/window.h"
+#include "os/scrollbar.h"
+#include "platform/wnd.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr uint32_t mPaint = 15, mErase = 20, mLeftDown = 513, mRightDown = 516, mLeftUp = 514, mMove = 512;
+
+bool sendRowEvent(fldtable& t, int32_t code, int32_t line)
+{
+    fldval number;
+    number.setLong(line);
+    return GRIDsendEvent(&t, code, {{GRIDparLine, &number}});
+}
+
+bool isVisibleField(fldbasic* f)
+{
+    os::Win w = FLDgetHwnd(f);
+    return w && f->hasWindow();
+}
+
+}  // namespace
+
+// ---- the part windows
+
+intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
+{
+    // The background is the row painting's (a colour of its own is filled when the row is drawn).
+    if (message == mErase)
+        return 1;
+    if (table && (message == mLeftDown || message == mRightDown || message == mLeftUp || message == mMove)) {
+        // The press goes to the table at the point in the part window that holds this one.
+        os::Win into = os::winParent(win);
+        qpoint p{int16_t(lp & 0xFFFF), int16_t((lp >> 16) & 0xFFFF)};
+        WNDmapWindowPoint(win, into, &p);
+        const intptr_t mapped = intptr_t((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x));
+        return table->eventProc(into, message, wp, mapped, extra);
+    }
+    if (message >= 0x7000 && message < 0x7100)
+        return 0;
+    return os::winDefProc(win, message, wp, lp);
+}
+
+// ---- rows
+
+int32_t fldtable::firstVisible()
+{
+    return bodyWin ? std::max(os::scrollGetPos(bodyWin, os::bar::vert), 1) : 1;
+}
+
+void fldtable::positionRowFields(os::Win win, int32_t line, bool force)
+{
+    if (!win)
+        return;
+    if (line == 0)
+        line = design ? 1 : editRows() ? getCurrentLine() : 0;
+    int32_t& remembered = win == leftWin ? leftRowLine : bodyRowLine;
+    if (remembered == line && !force)
+        return;
+    remembered = line;
+    const int32_t y = (line - firstVisible()) * verticalUnit();
+    std::vector<os::Win> cells;
+    os::winEnumChildren(win, [&](os::Win w) {
+        cells.push_back(w);
+        return true;
+    });
+    for (os::Win w : cells) {
+        if (line > 0) {
+            os::Rect r;
+            os::winRectInParent(w, r);
+            WNDmoveWindow(w, r.left, y, r.right - r.left, r.bottom - r.top, 0);
+            WNDshowWindow(w, os::show::show);
+        } else {
+            WNDshowWindow(w, os::show::hide);
+        }
+    }
+}
+
+void fldtable::broadcastRowMessage(uint32_t message, uintptr_t wp)
+{
+    for (fldbasic* f : bodyFields())
+        f->eventProc(FLDgetHwnd(f), message, wp, 0, 0);
+}
+
+void fldtable::loadCurrentRow()
+{
+    const int32_t line = getCurrentLine();
+    if (line == loadedLine)
+        return;
+    loadedLine = line;
+    for (fldbasic* f : bodyFields())
+        f->refreshData(true);
+    broadcastRowMessage(TBLmRowLoaded, 0);
+}
+
+void fldtable::moveToLine(int32_t line)
+{
+    if (line > getLineCount())
+        return;
+    const int32_t oldBody = bodyRowLine;
+    if (line != bodyRowLine || line != leftRowLine || line != loadedLine) {
+        for (os::Win w : {bodyWin, leftWin})
+            if (w)
+                WNDinvalidateRect(w, nullptr);
+        if (line != loadedLine)
+            broadcastRowMessage(TBLmRowLeaving, 0);
+    }
+    setListCurrentLine(line);
+    positionRowFields(bodyWin, line == 0 ? 0 : editRows() ? line : 0, false);
+    positionRowFields(leftWin, line == 0 ? 0 : editRows() ? line : 0, false);
+    loadCurrentRow();
+    if (oldBody != bodyRowLine && bodyWin)
+        WNDinvalidateRect(bodyWin, nullptr);
+}
+
+bool fldtable::setCurrentLineWithEvent(int32_t line, bool forced)
+{
+    if (line < 1 || design)
+        return true;
+    if (line != acceptedLine) {
+        const int32_t old = getCurrentLine();
+        setListCurrentLine(line);
+        const uint32_t serial = serialNumber;
+        const bool accepted = sendRowEvent(*this, TBLevLineChanging, line);
+        if (!FLDisSame(this, serial))
+            return false;
+        setListCurrentLine(old);
+        if (!accepted && !forced)
+            return false;
+        acceptedLine = line;
+    }
+    pendingLine = line;
+    moveToLine(line);
+    return true;
+}
+
+bool fldtable::appendLineWithEvent()
+{
+    qlist* l = getList();
+    if (!l)
+        return false;
+    const int32_t old = getCurrentLine();
+    int32_t made = 0;
+    if (l->insertRow(l->rowCount() + 1, nullptr, 0, &made) != 0 || made < 1)
+        return false;
+    l->setCurRow(made);
+    const uint32_t serial = serialNumber;
+    const bool accepted = sendRowEvent(*this, TBLevLineAppended, made);
+    if (!FLDisSame(this, serial))
+        return false;
+    l = getList();
+    if (!l)
+        return false;
+    l->setCurRow(std::min(old, l->rowCount()));
+    if (!accepted) {
+        l->deleteRow(made);
+        return false;
+    }
+    setScrollRange(false);
+    return true;
+}
+
+int32_t fldtable::lineAtBodyPoint(qpoint p)
+{
+    if (p.y < 0)
+        return 0;
+    const int32_t line = firstVisible() + p.y / verticalUnit();
+    return line >= 1 && line <= getLineCount() ? line : 0;
+}
+
+fldbasic* fldtable::childAtPointInRow(os::Win win, qpoint p, int32_t& line, qpoint& inField)
+{
+    line = lineAtBodyPoint(p);
+    if (!line || (win != bodyWin && win != leftWin))
+        return nullptr;
+    // The point within the row, as if the row's windows stood on that line.
+    const int32_t rowTop = (line - firstVisible()) * verticalUnit();
+    for (fldbasic* f : bodyFields()) {
+        os::Win w = FLDgetHwnd(f);
+        os::Win cell = os::winParent(w);
+        if (os::winParent(cell) != win)
+            continue;
+        os::Rect c, r;
+        os::winRectInParent(cell, c);
+        os::winRectInParent(w, r);
+        const int32_t x = p.x - c.left, y = p.y - rowTop;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+            inField = qpoint{int16_t(x - r.left), int16_t(y - r.top)};
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<fldbasic*> fldtable::bodyFields()
+{
+    std::vector<fldbasic*> out;
+    for (fldbasic* f = firstChild; f; f = f->nextSibling) {
+        int part = 0, column = 0;
+        partOfField(f, part, column);
+        if (part == TBLpartBody && isVisibleField(f))
+            out.push_back(f);
+    }
+    return out;
+}
+
+fldbasic* fldtable::nextFocusableInRows(fldbasic* from, bool forward)
+{
+    bool stop = false;
+    (void)stop;
+    if (!editRows() || design)
+        return nullptr;
+    std::vector<fldbasic*> fields = bodyFields();
+    fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                [](fldbasic* f) { return (f->windowFlags & FLDwNoFocus) || FLDisDisabled(f); }),
+                 fields.end());
+    if (fields.empty())
+        return nullptr;
+    auto at = std::find(fields.begin(), fields.end(), from);
+    int32_t line = std::max(getCurrentLine(), 1);
+    if (at == fields.end())
+        return getLineCount() ? (forward ? fields.front() : fields.back()) : nullptr;
+    if (forward && at + 1 != fields.end())
+        return *(at + 1);
+    if (!forward && at != fields.begin())
+        return *(at - 1);
+    if (forward) {
+        if (line >= getLineCount()) {
+            if (!props.flag(TBLflagAppend) || !appendLineWithEvent())
+                return nullptr;
+        }
+        if (!setCurrentLineWithEvent(line + 1, false))
+            return from;
+        return fields.front();
+    }
+    if (line <= 1 || !setCurrentLineWithEvent(line - 1, false))
+        return line <= 1 ? nullptr : from;
+    return fields.back();
+}
+
+bool fldtable::clickInRow(os::Win win, uint32_t message, const qkey& key, qpoint point)
+{
+    int32_t line = 0;
+    qpoint inField;
+    fldbasic* f = childAtPointInRow(win, point, line, inField);
+    if (!f)
+        return false;
+    const uint32_t serial = serialNumber, fieldSerial = FLDserialOf(f);
+    if (line != getCurrentLine() || line != acceptedLine) {
+        if (!setCurrentLineWithEvent(line, false)) {
+            if (FLDisSame(this, serial))
+                positionRowFields(bodyWin, getCurrentLine(), true);
+            return true;
+        }
+    }
+    if (FLDisSame(f, fieldSerial))
+        f->mouseEvent(FLDgetHwnd(f), message, key, inField, false);
+    return true;
+}
+
+// ---- field operations
+
+intptr_t fldtable::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (win && win != fieldWindow && win != bodyWin && (message == mLeftDown || message == mRightDown)) {
+        qpoint p{int16_t(lp & 0xFFFF), int16_t((lp >> 16) & 0xFFFF)};
+        return mouseEvent(win, message, qkey{}, p, false) ? 0 : fldboundlist::eventProc(win, message, wp, lp, flag);
+    }
+    return fldboundlist::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if ((message == mLeftDown || message == mRightDown) && !design) {
+        if (win == fieldWindow && bodyWin) {
+            WNDmapWindowPoint(fieldWindow, bodyWin, &point);
+            win = bodyWin;
+        }
+        if (editRows())
+            return clickInRow(win, message, key, point) || fldbasic::mouseEvent(win, message, key, point, flag);
+        if (win == bodyWin) {
+            const int32_t line = lineAtBodyPoint(point);
+            if (line && setCurrentLineWithEvent(line, false))
+                setCurrentLine(line, true);
+            return true;
+        }
+    }
+    return fldboundlist::mouseEvent(win, message, key, point, flag);
+}
+
+bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
+{
+    (void)win;
+    (void)ps;
+    // The rows are the child fields', standing on the edit row; other rows are not drawn.
+    return true;
+}
+
+bool fldtable::eraseBackground(os::Win win, os::Dc* dc)
+{
+    if (!design && (win == bodyWin || win == leftWin))
+        return true;
+    return fldboundlist::eraseBackground(win, dc);
+}
+
+void fldtable::refreshData(bool reset)
+{
+    syncFromList();
+    if (design)
+        return;
+    if (reset) {
+        pendingLine = acceptedLine = 0;
+        loadedLine = -1;
+        moveToLine(getCurrentLine());
+    }
+    if (getCurrentLine() != acceptedLine)
+        acceptedLine = 0;
+    for (fldbasic* f = firstChild; f; f = f->nextSibling)
+        f->refreshData(true);
+}
+
+fldbasic* fldtable::getNextFocusable(bool descend, bool forward, int option)
+{
+    if (!design && editRows() && descend && forward && fieldWindow && WNDisWindowVisible(fieldWindow))
+        if (fldbasic* f = nextFocusableInRows(nullptr, true))
+            return f;
+    return fldboundlist::getNextFocusable(descend, forward, option);
+}
+
+std::string fldtable::getLineText(int32_t n)
+{
+    if (editRows())
+        return {};
+    return fldboundlist::getLineText(n);
+}
+
+void fldtable::setScrollRange(bool redraw)
+{
+    if (!bodyWin)
+        return;
+    const int32_t count = columnCount();
+    horizontalExtent = count ? column(count)->edge + TBLunit : 0;
+    os::ScrollInfo down;
+    down.mask = os::sif::range;
+    down.min = 1;
+    down.max = design ? 1 : std::max(getLineCount(), 1);
+    os::scrollSetInfo(bodyWin, os::bar::vert, down, redraw);
+    os::ScrollInfo across;
+    across.mask = os::sif::range;
+    across.min = 0;
+    qrect body;
+    WNDgetClientRect(bodyWin, &body);
+    across.max = (body.right - body.left + 1 + horizontalExtent + 1) / TBLunit;
+    os::scrollSetInfo(bodyWin, os::bar::horz, across, redraw);
+}
+
+void fldtable::syncFromList()
+{
+    if (!dataRef.isNull())
+        fldboundlist::syncFromList();
+}

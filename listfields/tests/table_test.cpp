@@ -1,0 +1,441 @@
+// The table field built by hand over a list: its parts and columns, the column count and edges,
+// the edit row with its events 57 and 56 (clicks in other rows, Tab past the last line), and the
+// properties kept in its property row with the column group and column properties.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/eventmessage.h"
+#include "core/keys.h"
+#include "fields/attributes.h"
+#include "fields/tests/fixture.h"
+#include "listfields/table.h"
+#include "listfields/tableitems.h"
+#include "notation/errnums.h"
+#include "notation/params.h"
+#include "os/window.h"
+#include "platform/wnd.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int32_t mLeftDown = 513;
+
+class Tables : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 609, 409});
+    }
+    // A table of 400 x 200 pixels with the given flag word and column edges over a list of lines.
+    fldtable* make(uint32_t flags, std::vector<int32_t> edges, int32_t lines = 3, int32_t rowHeight = 20)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{0, 0, 399, 199};
+        auto* t = new fldtable(&rec);
+        t->updateFlags |= FLDuClassField;
+        t->setDefaults();
+        t->props.at(TBLcolFlags) = int32_t(flags);
+        t->props.at(TBLcolRowHeight) = rowHeight;
+        for (int32_t e : edges) {
+            tblcolrow r;
+            r.edge = e;
+            t->props.columns.push_back(r);
+        }
+        t->createWindow(rec);
+        t->buildParts();
+        auto* l = new qlist(LSTstandard);
+        l->addColumn(nullptr, fftdesc{fftChar, 0, 20});
+        for (int32_t n = 1; n <= lines; ++n)
+            l->insertRow(0, nullptr, 0);
+        t->setList(l, true);
+        if (lines)
+            l->setCurRow(1);
+        t->refreshData(true);
+        return t;
+    }
+    // A body field of the table in a column, at x within its cell.
+    fldtest::RecField* bodyField(fldtable* t, int32_t number, int column, int32_t x, int32_t width = 30)
+    {
+        fldtest::RecField* f = addField(t, number, qrect{x, 2, x + width - 1, 15}, FLDkindEntry, t->lastChild);
+        t->placeChild(f, TBLpartBody, column);
+        return f;
+    }
+    static std::vector<int32_t> edgesOf(fldtable* t)
+    {
+        std::vector<int32_t> out;
+        for (auto& c : t->columns)
+            out.push_back(c->edge);
+        return out;
+    }
+    static os::Rect rectOf(os::Win w)
+    {
+        os::Rect r;
+        os::winRectInParent(w, r);
+        return r;
+    }
+    // A method of the table called with evaluated numbers (or one value).
+    static bool call(fldtable* t, int m1, int m2, std::vector<fldval*> given, fldval& result)
+    {
+        RECREF context;
+        notationparams params(nullptr, &context, given.data(), -int32_t(given.size()));
+        return TBLnotation(*t, m1, m2, 0, params, result);
+    }
+    // Values that live as long as the test.
+    std::vector<std::unique_ptr<fldval>> values;
+    fldval* number(int32_t n)
+    {
+        values.push_back(std::make_unique<fldval>());
+        values.back()->setLong(n);
+        return values.back().get();
+    }
+    fldval* itemOf(fldval& result)
+    {
+        values.push_back(std::make_unique<fldval>());
+        values.back()->setItemRef(result.getItemRef(true, true), true);
+        return values.back().get();
+    }
+    static bool assign(fldtable* t, int id, int32_t n)
+    {
+        fldval v, result;
+        v.setLong(n);
+        EXPECT_TRUE(t->attribute(id, FLDopAssign, &v, result, nullptr));
+        return result.getLong() == 1;
+    }
+    static int32_t get(fldtable* t, int id)
+    {
+        fldval result;
+        EXPECT_TRUE(t->attribute(id, FLDopGet, nullptr, result, nullptr));
+        return result.getLong();
+    }
+    fldbasic* window = nullptr;
+};
+
+// ---- parts and columns
+
+TEST_F(Tables, AnEmptyColumnListStillGivesTheFinalColumn)
+{
+    fldtable* t = make(0, {});
+    EXPECT_EQ(t->columnCount(), 0);
+    ASSERT_EQ(t->columns.size(), 1u);
+    EXPECT_EQ(t->columns[0]->edge, TBLfinalEdge);
+    EXPECT_NE(t->partWindow(TBLpartBody, 1), os::Win(0));
+    EXPECT_NE(t->partWindow(TBLpartHeader, 1), os::Win(0));
+
+    fldtable* three = make(0, {100, 200, 300});
+    EXPECT_EQ(edgesOf(three), (std::vector<int32_t>{100, 200, 300, TBLfinalEdge}));
+    // Each body cell runs from the edge before to its own edge, less the line's pixel (the
+    // rectangle's right is one past the last pixel).
+    EXPECT_EQ(rectOf(three->partWindow(TBLpartBody, 2)).left, 101);
+    EXPECT_EQ(rectOf(three->partWindow(TBLpartBody, 2)).right, 200);
+}
+
+TEST_F(Tables, TheCornerShowsOnlyWithTheHeaderAndTheLeftStrip)
+{
+    struct Case {
+        uint32_t flags;
+        bool corner;
+    };
+    for (Case c : {Case{0, false}, Case{TBLflagHeader, false}, Case{TBLflagLeft, false},
+                   Case{TBLflagHeader | TBLflagLeft, true}}) {
+        fldtable* t = make(c.flags, {100});
+        EXPECT_EQ(WNDisWindowVisible(t->cornerWin) != 0, c.corner) << c.flags;
+        EXPECT_EQ(WNDisWindowVisible(t->headerWin) != 0, (c.flags & TBLflagHeader) != 0) << c.flags;
+        EXPECT_EQ(WNDisWindowVisible(t->leftWin) != 0, (c.flags & TBLflagLeft) != 0) << c.flags;
+    }
+}
+
+TEST_F(Tables, PartsAndColumnsAreFoundFromTheirWindowsAndBack)
+{
+    fldtable* t = make(TBLflagHeader | TBLflagLeft | TBLflagTitle, {100, 200});
+    struct Case {
+        int part, column;
+    };
+    for (Case c : {Case{TBLpartTitle, 0}, Case{TBLpartHeader, 0}, Case{TBLpartHeader, 2}, Case{TBLpartBody, 0},
+                   Case{TBLpartBody, 3}}) {
+        int part = 0, column = 0;
+        t->partOfWindow(t->partWindow(c.part, c.column), part, column);
+        EXPECT_EQ(part, c.part);
+        EXPECT_EQ(column, c.column);
+    }
+    EXPECT_EQ(t->partWindow(TBLpartConverted, 1), os::Win(0));
+    EXPECT_EQ(t->partWindow(TBLpartBody, 9), os::Win(0));
+}
+
+TEST_F(Tables, RaisingTheColumnCountPlacesNewEdgesRightOfTheFinalColumnsContents)
+{
+    fldtable* t = make(0, {100, 200});
+    // A field in the final column reaching 70 pixels into it.
+    bodyField(t, 5, 3, 10, 60);
+    t->setColumnCount(4, 0, 0);
+    EXPECT_EQ(t->columnCount(), 4);
+    const std::vector<int32_t> edges = edgesOf(t);
+    EXPECT_EQ(edges[3] - edges[2], 30);
+    EXPECT_GT(edges[2], 200 + 69);
+    EXPECT_EQ(t->props.columns.size(), 4u);
+    // The field stayed in the final column's windows.
+    int part = 0, column = 0;
+    t->partOfField(t->firstChild, part, column);
+    EXPECT_EQ(column, 5);
+    // An edge given is kept at least 8 pixels right of the last one.
+    t->setColumnCount(5, 0, 1);
+    EXPECT_EQ(t->columns[4]->edge, t->columns[3]->edge + TBLedgeGap);
+}
+
+TEST_F(Tables, RemovingAColumnMergesItsFieldsIntoTheOneBefore)
+{
+    fldtable* t = make(0, {100, 200, 300});
+    fldtest::RecField* f = bodyField(t, 5, 2, 10);
+    const os::Point before = os::winClientToScreen(FLDgetHwnd(f), os::Point{0, 0});
+    t->setColumnCount(2, 1, 0);
+    EXPECT_EQ(edgesOf(t), (std::vector<int32_t>{200, 300, TBLfinalEdge}));
+    int part = 0, column = 0;
+    t->partOfField(f, part, column);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(os::winClientToScreen(FLDgetHwnd(f), os::Point{0, 0}).x, before.x);
+    // Lowering the count cuts the list; the fields of the columns that go move into the last kept.
+    fldtest::RecField* g = bodyField(t, 6, 2, 5);
+    t->setColumnCount(1, 0, 0);
+    EXPECT_EQ(t->columnCount(), 1);
+    t->partOfField(g, part, column);
+    EXPECT_EQ(column, 1);
+}
+
+TEST_F(Tables, AColumnEdgeStopsEightPixelsFromItsNeighbours)
+{
+    fldtable* t = make(0, {100, 200, 300});
+    struct Case {
+        int32_t column, edge, expected;
+    };
+    for (Case c : {Case{1, 3, 8}, Case{2, 90, 108}, Case{2, 299, 292}, Case{3, 20000, TBLmostEdge}}) {
+        fldtable* u = make(0, {100, 200, 300});
+        u->setColumnEdge(c.column, c.edge);
+        EXPECT_EQ(u->column(c.column)->edge, c.expected) << c.column << " " << c.edge;
+        EXPECT_EQ(u->props.columns[size_t(c.column - 1)].edge, c.expected);
+    }
+    // Moving an edge moves the edges after it with it.
+    t->moveColumnEdge(1, 20);
+    EXPECT_EQ(edgesOf(t), (std::vector<int32_t>{120, 220, 320, TBLfinalEdge}));
+}
+
+// ---- rows
+
+TEST_F(Tables, OutsideEditRowsTheBodyCellsStayHiddenAndInEditRowsTheyStandOnTheCurrentLine)
+{
+    fldtable* plain = make(0, {100});
+    EXPECT_FALSE(WNDisWindowVisible(plain->partWindow(TBLpartBody, 1)));
+
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 5, 24);
+    os::Win cell = t->partWindow(TBLpartBody, 1);
+    EXPECT_TRUE(WNDisWindowVisible(cell));
+    EXPECT_EQ(rectOf(cell).top, 0);
+    t->moveToLine(3);
+    EXPECT_EQ(t->getCurrentLine(), 3);
+    EXPECT_EQ(rectOf(cell).top, 2 * 24);
+    // Without sizable rows the rows are 8 pixels apart, whatever the row height.
+    fldtable* eights = make(TBLflagEditRows, {100}, 5, 24);
+    eights->moveToLine(3);
+    EXPECT_EQ(rectOf(eights->partWindow(TBLpartBody, 1)).top, 2 * TBLunit);
+    // A line beyond the list is no move.
+    t->moveToLine(9);
+    EXPECT_EQ(t->getCurrentLine(), 3);
+}
+
+TEST_F(Tables, AClickOnAFieldInAnotherRowSendsFiftySevenFirstThenTheClick)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    // The field on line 3: x within the cell, y in the third row.
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{15, 45}, false);
+    ASSERT_EQ(codes(), (std::vector<int32_t>{TBLevLineChanging}));
+    EXPECT_EQ(seen[0].ints[21], 3);
+    EXPECT_EQ(t->getCurrentLine(), 3);
+    EXPECT_EQ(f->mouse, (std::vector<uint32_t>{mLeftDown}));
+    // A press beside the fields of a row is no click on them.
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{80, 5}, false);
+    EXPECT_EQ(f->mouse.size(), 1u);
+}
+
+TEST_F(Tables, ARefusedFiftySevenKeepsTheLineAndDeliversNoClick)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    method = [](evtmessage& m) {
+        if (m.code == TBLevLineChanging)
+            m.result = EVTresultDiscarded;
+    };
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{15, 65}, false);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{TBLevLineChanging}));
+    EXPECT_EQ(t->getCurrentLine(), 1);
+    EXPECT_TRUE(f->mouse.empty());
+    EXPECT_EQ(rectOf(t->partWindow(TBLpartBody, 1)).top, 0);
+}
+
+TEST_F(Tables, TabFromTheLastFieldOfTheLastLineAppendsOnlyWhenTheTableAppends)
+{
+    for (bool appends : {false, true}) {
+        seen.clear();
+        fldtable* t = make(TBLflagEditRows | (appends ? TBLflagAppend : 0), {100}, 2);
+        fldtest::RecField* a = bodyField(t, 5, 1, 10);
+        fldtest::RecField* b = bodyField(t, 6, 1, 50);
+        EXPECT_EQ(t->nextFocusableInRows(a, true), b);
+        // From the last field of line 1 to the first of line 2, with event 57.
+        EXPECT_EQ(t->nextFocusableInRows(b, true), a);
+        EXPECT_EQ(t->getCurrentLine(), 2);
+        fldbasic* next = t->nextFocusableInRows(b, true);
+        if (!appends) {
+            EXPECT_EQ(next, nullptr);
+            EXPECT_EQ(t->getLineCount(), 2);
+            continue;
+        }
+        EXPECT_EQ(next, a);
+        EXPECT_EQ(t->getLineCount(), 3);
+        EXPECT_EQ(t->getCurrentLine(), 3);
+        EXPECT_EQ(codes(), (std::vector<int32_t>{TBLevLineChanging, TBLevLineAppended, TBLevLineChanging}));
+        // Backwards past the first field goes to the last field of the line before.
+        EXPECT_EQ(t->nextFocusableInRows(a, false), b);
+        EXPECT_EQ(t->getCurrentLine(), 2);
+    }
+}
+
+TEST_F(Tables, ARefusedFiftySixRemovesTheAppendedLineAgain)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagAppend, {100}, 1);
+    fldtest::RecField* a = bodyField(t, 5, 1, 10);
+    method = [](evtmessage& m) {
+        if (m.code == TBLevLineAppended)
+            m.result = EVTresultDiscarded;
+    };
+    EXPECT_EQ(t->nextFocusableInRows(a, true), nullptr);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{TBLevLineAppended}));
+    EXPECT_EQ(seen[0].ints[21], 2);
+    EXPECT_EQ(t->getLineCount(), 1);
+    EXPECT_EQ(t->getCurrentLine(), 1);
+}
+
+// ---- notation
+
+TEST_F(Tables, PropertyRowSizesAreCheckedAndApplied)
+{
+    fldtable* t = make(TBLflagTitle, {100});
+    struct Case {
+        int id;
+        int32_t value;
+        bool taken;
+    };
+    for (Case c : {Case{517, 0, false}, Case{517, 1, true}, Case{517, 32768, false}, Case{515, 0, true},
+                   Case{516, -1, false}, Case{280, 32767, true}}) {
+        const int32_t before = get(t, c.id);
+        EXPECT_EQ(assign(t, c.id, c.value), c.taken) << c.id << " " << c.value;
+        EXPECT_EQ(get(t, c.id), c.taken ? c.value : before) << c.id;
+    }
+    // A title height of 0 on a live table gives the strip no height.
+    EXPECT_EQ(rectOf(t->titleWin).bottom - rectOf(t->titleWin).top, 0);
+}
+
+TEST_F(Tables, FlagsAndLinesReadAndWriteTheirStoredForms)
+{
+    fldtable* t = make(TBLflagFixedEdges, {100});
+    // 267 true clears bit 7; 477 shows the title strip at once.
+    EXPECT_FALSE(get(t, 267));
+    EXPECT_TRUE(assign(t, 267, 1));
+    EXPECT_FALSE(t->props.flag(TBLflagFixedEdges));
+    EXPECT_TRUE(assign(t, 477, 1));
+    EXPECT_TRUE(WNDisWindowVisible(t->titleWin));
+    // A line is read and written 1-based: 16 is no line.
+    EXPECT_TRUE(assign(t, 489, 16));
+    EXPECT_EQ(t->props.get(TBLcolRowLine), TBLnoLine);
+    EXPECT_FALSE(assign(t, 489, 17));
+    EXPECT_EQ(get(t, 489), 16);
+    // The header mode is bit 10 as bit 1 and not bit 8 as bit 0.
+    for (int32_t mode : {0, 1, 2, 3}) {
+        EXPECT_TRUE(assign(t, 932, mode));
+        EXPECT_EQ(get(t, 932), mode);
+        EXPECT_EQ(t->props.flag(TBLflagHeaderModeNot0), !(mode & 1));
+        EXPECT_EQ(t->props.flag(TBLflagHeaderMode1), (mode & 2) != 0);
+    }
+}
+
+TEST_F(Tables, TheColumnCountIsADesignProperty)
+{
+    fldtable* t = make(0, {100, 200, 300});
+    fldval result;
+    result.setLong(-5);
+    EXPECT_TRUE(t->attribute(290, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), -5);  // handled, without effect at run time
+    t->design = true;
+    EXPECT_EQ(get(t, 290), 4);
+    EXPECT_TRUE(assign(t, 290, 2));
+    EXPECT_EQ(t->columnCount(), 1);
+    EXPECT_TRUE(assign(t, 290, 500));
+    EXPECT_EQ(t->columnCount(), 1);
+}
+
+TEST_F(Tables, TheColumnGroupAddsNamesAndRemovesColumns)
+{
+    fldtable* t = make(0, {100});
+    fldval result;
+    // 44 adds with the edge of parameter 1, 45 and 46 with parameter 2.
+    ASSERT_TRUE(call(t, 485, NOTidAdd, {number(250)}, result));
+    EXPECT_EQ(t->columnCount(), 2);
+    EXPECT_EQ(t->column(2)->edge, 250);
+    auto* second = dynamic_cast<tblcolumnitem*>(result.getItemRef(false, true));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->number(), 2);
+    ASSERT_TRUE(call(t, 485, NOTidInsertAfter, {number(0), number(400)}, result));
+    EXPECT_EQ(edgesOf(t), (std::vector<int32_t>{100, 250, 400, TBLfinalEdge}));
+    // 41 names a column by number; 47 gives the next and none after the last.
+    ASSERT_TRUE(call(t, 485, NOTidMember, {number(1)}, result));
+    fldval* item = itemOf(result);
+    ASSERT_TRUE(call(t, 485, NOTidNext, {item}, result));
+    EXPECT_EQ(dynamic_cast<tblcolumnitem*>(result.getItemRef(false, true))->number(), 2);
+    ASSERT_TRUE(call(t, 485, NOTidMember, {number(3)}, result));
+    fldval* last = itemOf(result);
+    EXPECT_FALSE(call(t, 485, NOTidNext, {last}, result));
+    EXPECT_FALSE(call(t, 485, NOTidMember, {number(4)}, result));
+    // 49 removes the column an item names.
+    ASSERT_TRUE(call(t, 485, NOTidRemove, {item}, result));
+    EXPECT_EQ(edgesOf(t), (std::vector<int32_t>{250, 400, TBLfinalEdge}));
+}
+
+TEST_F(Tables, ColumnPropertiesClampTheEdgeAndKeepTheLinesColour)
+{
+    fldtable* t = make(0, {100, 200});
+    tblcolumnitem first(t, 1, nullptr, 485);
+    RECREF context;
+    auto assignColumn = [&](tblcolumnitem& c, int id, int32_t v) {
+        fldval* given[] = {number(v)};
+        fldval result;
+        notationparams params(nullptr, &context, given, -1);
+        EXPECT_EQ(c.callMethod(id, FLDopAssign, 0, params, result), 1);
+        return result.getLong() == 1;
+    };
+    auto getColumn = [&](tblcolumnitem& c, int id) {
+        fldval result;
+        notationparams params(nullptr, &context, nullptr, 0);
+        EXPECT_EQ(c.callMethod(id, FLDopGet, 0, params, result), 1);
+        return result.getLong();
+    };
+    EXPECT_TRUE(assignColumn(first, 497, 3));
+    EXPECT_EQ(getColumn(first, 497), 8);
+    EXPECT_TRUE(assignColumn(first, 464, 0x00FF00));
+    EXPECT_TRUE(assignColumn(first, 469, 16));
+    EXPECT_EQ(t->props.columns[0].line, TBLnoLine);
+    EXPECT_EQ(getColumn(first, 469), 16);
+    EXPECT_EQ(getColumn(first, 464), 0x00FF00);
+    EXPECT_FALSE(getColumn(first, 496));
+    // Without a live table the row is clamped the same way (10000 for the last).
+    tblprops props = t->props;
+    fldval result;
+    EXPECT_TRUE(TBLcolumnAttribute(nullptr, props, 2, 497, FLDopAssign, number(50000), result));
+    EXPECT_EQ(props.columns[1].edge, TBLmostEdge);
+}
+
+}  // namespace
