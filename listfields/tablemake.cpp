@@ -102,7 +102,7 @@ void windowtable::createWindow(FLDCREATE& record)
         WNDsetWindowLong(bodyWin, -16, WNDgetWindowLong(bodyWin, -16) | bars);
     buildChildren(format, self);
     format.setCurrentField(self);
-    refreshData(true);
+    // The rows are shown once the window refreshes its fields (its list may not be defined yet).
 }
 
 // The records that name the table as their container, each in the window of its part and column.
@@ -131,8 +131,6 @@ void windowtable::buildChildren(wrfmt& format, int self)
         inner.parentWindow = into;
         fldbasic* child = nullptr;
         WRFMTmakeField(format, child, inner);
-        if (child)
-            child->refreshData(true);
     }
     format.setCurrentField(self);
     fldtable::setScrollRange(false);
