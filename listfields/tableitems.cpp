@@ -3,11 +3,23 @@
 
 #include "fields/field.h"
 #include "listfields/table.h"
+#include "notation/childlists.h"
 #include "notation/params.h"
+
+namespace {
+
+// The properties of a column: its line's colour and line, whether it has no header cell, its edge.
+uint16_t* columnChildren()
+{
+    static std::vector<uint16_t> store;
+    return NOTownChildList(store, {464, 469, 496, 497});
+}
+
+}  // namespace
 #include "values/fldval.h"
 
 tblcolumnitem::tblcolumnitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(TBLcolumnItemKind, parent, id, nullptr, serialOut), table_(table),
+    : notationitem(TBLcolumnItemKind, parent, id, columnChildren(), serialOut), table_(table),
       tableSerial_(table ? FLDserialOf(table) : 0), number_(number)
 {
 }
