@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "listfields/listbox.h"
+#include "values/fldval.h"
 #include "platform/wnd.h"
 
 class crb;
@@ -123,6 +124,14 @@ struct tblprops {
 };
 
 class fldtable;
+class qfollower;
+
+// A field's own value of an attribute, kept while a line's value stands in for it.
+struct tblsaved {
+    int32_t field = 0;
+    int32_t id = 0;
+    std::unique_ptr<fldval> value;
+};
 
 // The procedure object of a part window of a table.
 class tblpart : public WNDprocClass {
@@ -211,6 +220,27 @@ public:
     // null when the focus leaves the table.
     fldbasic* nextFocusableInRows(fldbasic* from, bool forward);
 
+    // ---- line-specific attributes (tablerowattrs.cpp)
+    // The list of the values stored per line, following the shown list's rows (made with make).
+    qfollower* rowAttributeList(bool make);
+    // A value of an attribute of a field (a child of the table) for one line: integers, numbers,
+    // booleans and constants are stored as numbers, binary values as bytes; other values are
+    // refused (false), and so is a line outside the list.
+    bool setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value);
+    // The value stored for the field on the line; false when there is none.
+    bool getRowAttribute(fldbasic* field, int32_t line, int id, fldval& result);
+    // The values of a field (null: of every field) on a line (0: on every line).
+    void clearRowAttributes(fldbasic* field, int32_t line);
+    // Puts a line's values into the fields, keeping their own values in saved; and back.
+    bool applyRowAttributes(int32_t line, std::vector<tblsaved>& saved);
+    void restoreRowAttributes(std::vector<tblsaved>& saved);
+    // Takes the edit row's values off (release clear) or puts them on again; nests.
+    void lockRowAttributes(bool release);
+    // The stored values as a list value (entries in their big-endian form), and taken from one:
+    // refused, the old values kept, when an entry claims more bytes than its row holds.
+    void rowAttributesToList(fldval& result);
+    bool rowAttributesFromList(fldval& value);
+
     // ---- what the table keeps
     int32_t tableNumber = 0;
     int32_t leftRowLine = 0, bodyRowLine = 0, loadedLine = 0, pendingLine = 0, acceptedLine = 0;
@@ -221,6 +251,10 @@ public:
     os::Win titleWin = 0, headerWin = 0, leftWin = 0, cornerWin = 0, bodyWin = 0;
     tblpart titlePart, cornerPart, leftRowPart;
     std::vector<std::unique_ptr<tblcolumn>> columns;
+    std::unique_ptr<qfollower> rowAttrs;
+    uint32_t rowAttrsRoot = 0;
+    int32_t rowAttrLock = 0;
+    std::vector<tblsaved> editRowSaved;
     // The format the table was made from, until its window exists (tablemake.cpp).
     wrfmt* pendingFormat = nullptr;
     int32_t pendingLine_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fields/attributes.h"
+#include "fields/names.h"
 #include "fields/tree.h"
 #include "listfields/table.h"
 #include "listfields/tableitems.h"
@@ -30,6 +31,12 @@ enum : int {
     idColumnCount = 290,
     idFieldColumn = 291,
     idFieldPart = 472,
+    idFieldCell = 41,
+    idFirstCell = 479,
+    idLastFieldCell = 481,
+    idLastCell = 484,
+    idClearLines = 512,
+    idLineAttributes = 513,
     idColumnLineColour = 464,
     idColumnLine = 469,
     idEditRows = 474,
@@ -105,6 +112,94 @@ void applyToTable(fldtable& t, int id, int32_t value)
             t.applyFlags();
     if (id == idHeaderMode)
         t.applyFlags();
+}
+
+// A field of the table's body named by a parameter: by name when it is text, else by number.
+fldbasic* namedField(fldtable& t, fldval& name)
+{
+    if (name.type() == fftChar) {
+        str255 text;
+        name.getChar(text);
+        const std::string wanted(text.cstring(STRtagInternal), size_t(text.length()));
+        for (fldbasic* f = t.firstChild; f; f = f->nextSibling)
+            if (FLDgetName(&t, f) == wanted)
+                return f;
+        return nullptr;
+    }
+    bool ok = false;
+    const int32_t n = name.getLongConv(ok);
+    return ok ? FLDfindField(&t, n, false, -1) : nullptr;
+}
+
+bool answerCell(fldtable& t, fldbasic* f, int32_t line, int id, fldval& result)
+{
+    int part = 0, column = 0;
+    t.partOfField(f, part, column);
+    if (!f || part != TBLpartBody || line < 1) {
+        result.setItemRef(nullptr, false);
+        return true;
+    }
+    result.setItemRef(new tblcellitem(&t, f, line, nullptr, int16_t(id)), true);
+    return true;
+}
+
+// The table's methods of its lines: clearing and the list of the values stored per line, and the
+// cell of a field on a line.
+bool tableLineMethod(fldtable& t, int m1, int m2, notationparams& params, fldval& result)
+{
+    fldval first, second;
+    if (m1 == idClearLines) {
+        if (m2 != FLDopGet)
+            return false;
+        bool ok = true;
+        const int32_t line = params.get(1, first) ? first.getLongConv(ok) : 0;
+        const bool done = ok && line >= 0;
+        if (done)
+            t.clearRowAttributes(nullptr, line);
+        setBool(result, done);
+        return true;
+    }
+    if (m1 == idLineAttributes) {
+        if (m2 == FLDopGet) {
+            t.rowAttributesToList(result);
+            return true;
+        }
+        if (m2 == FLDopCanAssign) {
+            setBool(result, true);
+            return true;
+        }
+        if (m2 != FLDopAssign)
+            return false;
+        setBool(result, params.get(1, first) && t.rowAttributesFromList(first));
+        return true;
+    }
+    if (m2 != FLDopGet || params.count() != 2)
+        return false;
+    params.get(1, first);
+    params.get(2, second);
+    bool ok = false;
+    const int32_t line = second.getLongConv(ok);
+    // The background objects (482 to 484) are not kept in the table's rows: no cell.
+    fldbasic* f = m1 <= idLastFieldCell && ok && line >= 1 ? namedField(t, first) : nullptr;
+    return answerCell(t, f, ok ? line : 0, m1, result);
+}
+
+// A field's methods of its lines: its cell on a line, and clearing its values of a line.
+bool fieldLineMethod(fldtable& t, fldbasic& field, int m1, notationparams& params, fldval& result)
+{
+    fldval given;
+    params.get(1, given);
+    bool ok = false;
+    const int32_t line = given.getLongConv(ok);
+    if (m1 == idFieldCell)
+        return answerCell(t, &field, ok ? line : 0, m1, result);
+    int part = 0, column = 0;
+    t.partOfField(&field, part, column);
+    const bool done = ok && line >= 0 && part == TBLpartBody && !t.design;
+    if (done)
+        t.clearRowAttributes(&field, line);
+    setBool(result, done);
+    return true;
 }
 
 }  // namespace
@@ -322,8 +417,11 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
 {
     if (m3 != 0)
         return false;
+    fldtable* owner = TBLasTable(field.parent);
+    if (owner && (m1 == idFieldCell || m1 == idClearLines) && m2 == FLDopGet && params.count() > 0)
+        return fieldLineMethod(*owner, field, m1, params, result);
     // A field inside a table tells its place.
-    if (fldtable* owner = TBLasTable(field.parent); owner && (m1 == idFieldColumn || m1 == idFieldPart)) {
+    if (owner && (m1 == idFieldColumn || m1 == idFieldPart)) {
         if (m2 != FLDopGet)
             return false;
         int part = 0, column = 0;
@@ -336,6 +434,8 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
         return false;
     if (m1 == idColumns)
         return m2 != 0 && TBLcolumnsMethod(t, t->props, m2, params, result);
+    if (!t->design && (m1 == idClearLines || m1 == idLineAttributes || (m1 >= idFirstCell && m1 <= idLastCell)))
+        return tableLineMethod(*t, m1, m2, params, result);
     if (m1 == idColumnCount || TBLtableAttributeId(m1)) {
         fldval value;
         const bool given = m2 == FLDopAssign && params.get(1, value);

@@ -100,7 +100,12 @@ void fldtable::loadCurrentRow()
     const int32_t line = getCurrentLine();
     if (line == loadedLine)
         return;
+    // The fields take the values stored for the line they now stand for.
+    if (rowAttrLock == 0)
+        restoreRowAttributes(editRowSaved);
     loadedLine = line;
+    if (rowAttrLock == 0)
+        applyRowAttributes(line, editRowSaved);
     for (fldbasic* f : bodyFields())
         f->refreshData(true);
     broadcastRowMessage(TBLmRowLoaded, 0);

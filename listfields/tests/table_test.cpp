@@ -10,6 +10,7 @@
 #include "core/eventmessage.h"
 #include "core/keys.h"
 #include "fields/attributes.h"
+#include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "listfields/table.h"
 #include "listfields/tableitems.h"
@@ -436,6 +437,190 @@ TEST_F(Tables, ColumnPropertiesClampTheEdgeAndKeepTheLinesColour)
     fldval result;
     EXPECT_TRUE(TBLcolumnAttribute(nullptr, props, 2, 497, FLDopAssign, number(50000), result));
     EXPECT_EQ(props.columns[1].edge, TBLmostEdge);
+}
+
+// ---- values of one field on one line
+
+class TableLines : public Tables {
+protected:
+    static int32_t colourOf(fldbasic* f)
+    {
+        fldval v;
+        EXPECT_TRUE(FLDattribute(f, FLDpropBackColour, FLDopGet, nullptr, v));
+        return v.getLong();
+    }
+    static bool setFor(fldtable* t, fldbasic* f, int32_t line, int32_t colour)
+    {
+        fldval v;
+        v.setLong(colour);
+        return t->setRowAttribute(f, line, FLDpropBackColour, v);
+    }
+    // The entries of a line as the list value gives them: four big-endian numbers each.
+    static std::string entryBytes(fldtable* t, int32_t line, int column = 1)
+    {
+        fldval list;
+        t->rowAttributesToList(list);
+        qlist* l = list.getList(false, true, false);
+        if (!l || line > l->rowCount())
+            return {};
+        fldval cell;
+        l->getColVal(line, column, fftBinary, 0, cell);
+        unsigned char* data = nullptr;
+        int32_t length = 0;
+        cell.getRaw(data, length);
+        return std::string(reinterpret_cast<const char*>(data), size_t(std::max(length, 0)));
+    }
+};
+
+TEST_F(TableLines, AValueForOneLineStandsInOnlyWhileTheEditRowIsOnThatLine)
+{
+    fldtable* t = make(TBLflagEditRows, {100}, 4);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    const int32_t own = colourOf(f);
+    ASSERT_TRUE(setFor(t, f, 3, 0x0000FF));
+    EXPECT_EQ(colourOf(f), own);
+    t->moveToLine(3);
+    EXPECT_EQ(colourOf(f), 0x0000FF);
+    t->moveToLine(2);
+    EXPECT_EQ(colourOf(f), own);
+    // Set for the line the edit row stands on, the field shows it at once.
+    ASSERT_TRUE(setFor(t, f, 2, 0x00FF00));
+    EXPECT_EQ(colourOf(f), 0x00FF00);
+    t->moveToLine(1);
+    EXPECT_EQ(colourOf(f), own);
+    // Lines inserted before follow: the value stays with its line.
+    t->getList()->insertRow(1, nullptr, 0);
+    t->moveToLine(4);
+    EXPECT_EQ(colourOf(f), 0x0000FF);
+}
+
+TEST_F(TableLines, TheSameAttributeTwiceKeepsOneEntryAndOnlyNumbersAndBytesAreStored)
+{
+    fldtable* t = make(TBLflagEditRows, {100}, 4);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    ASSERT_TRUE(setFor(t, f, 3, 1));
+    ASSERT_TRUE(setFor(t, f, 3, 2));
+    const std::string entries = entryBytes(t, 3);
+    ASSERT_EQ(entries.size(), 16u);
+    EXPECT_EQ(entries.substr(0, 4), std::string("\0\0\0\5", 4));      // the field's number
+    EXPECT_EQ(entries.substr(4, 2), std::string("\x01\xD0", 2));      // attribute 464
+    EXPECT_EQ(entries.substr(8, 4), std::string("\0\0\0\2", 4));      // the second value
+    fldval text;
+    text.setChar(str255("red", STRtagOs), 0);
+    EXPECT_FALSE(t->setRowAttribute(f, 2, FLDpropBackColour, text));
+    EXPECT_TRUE(entryBytes(t, 2).empty());
+    EXPECT_FALSE(setFor(t, f, 9, 1));  // no such line
+    // Bytes are kept with their length in the data of the row.
+    fldval bytes;
+    bytes.setData(fftBinary, "abc", 3, 0);
+    ASSERT_TRUE(t->setRowAttribute(f, 4, 999, bytes));
+    fldval back;
+    ASSERT_TRUE(t->getRowAttribute(f, 4, 999, back));
+    EXPECT_EQ(back.type(), fftBinary);
+    EXPECT_EQ(entryBytes(t, 4, 2), "abc");
+    EXPECT_FALSE(t->getRowAttribute(f, 1, 999, back));
+}
+
+TEST_F(TableLines, ClearingAFieldOnEveryLineLeavesTheOtherFieldsValues)
+{
+    fldtable* t = make(TBLflagEditRows, {100}, 4);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    fldtest::RecField* g = bodyField(t, 6, 1, 50);
+    for (int32_t line : {1, 3}) {
+        ASSERT_TRUE(setFor(t, f, line, 0x0000FF));
+        ASSERT_TRUE(setFor(t, g, line, 0x00FF00));
+    }
+    EXPECT_EQ(colourOf(f), 0x0000FF);  // the edit row stands on line 1
+    t->clearRowAttributes(f, 0);
+    fldval v;
+    EXPECT_FALSE(t->getRowAttribute(f, 3, FLDpropBackColour, v));
+    EXPECT_TRUE(t->getRowAttribute(g, 3, FLDpropBackColour, v));
+    EXPECT_NE(colourOf(f), 0x0000FF);
+    EXPECT_EQ(colourOf(g), 0x00FF00);
+    // A line beyond the list changes nothing, and the edit row keeps its values.
+    t->clearRowAttributes(nullptr, 9);
+    EXPECT_EQ(colourOf(g), 0x00FF00);
+    EXPECT_TRUE(t->getRowAttribute(g, 1, FLDpropBackColour, v));
+    // Line 0 without a field drops them all.
+    t->clearRowAttributes(nullptr, 0);
+    EXPECT_FALSE(t->getRowAttribute(g, 3, FLDpropBackColour, v));
+    EXPECT_EQ(t->rowAttributeList(false), nullptr);
+}
+
+TEST_F(TableLines, AListValueWhoseEntriesClaimTooMuchIsRefusedAndTheOldValuesStay)
+{
+    fldtable* t = make(TBLflagEditRows, {100}, 3);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    ASSERT_TRUE(setFor(t, f, 2, 7));
+    fldval good;
+    t->rowAttributesToList(good);
+    // The same list with line 2's entry claiming 4 bytes its row does not hold.
+    auto withLength = [](fldval& list, uint8_t length) {
+        qlist* l = list.getList(false, true, false);
+        fldval cell;
+        l->getColVal(2, 1, fftBinary, 0, cell);
+        unsigned char* data = nullptr;
+        int32_t size = 0;
+        cell.getRaw(data, size);
+        std::string bytes(reinterpret_cast<const char*>(data), size_t(size));
+        bytes[15] = char(length);
+        fldval changed;
+        changed.setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0);
+        l->putColVal(2, 1, changed);
+    };
+    fldval bad;
+    t->rowAttributesToList(bad);
+    withLength(bad, 4);
+    EXPECT_FALSE(t->rowAttributesFromList(bad));
+    fldval v;
+    ASSERT_TRUE(t->getRowAttribute(f, 2, FLDpropBackColour, v));
+    EXPECT_EQ(v.getLong(), 7);
+    // A list that holds what it claims replaces the values.
+    t->clearRowAttributes(nullptr, 0);
+    EXPECT_TRUE(t->rowAttributesFromList(good));
+    ASSERT_TRUE(t->getRowAttribute(f, 2, FLDpropBackColour, v));
+    EXPECT_EQ(v.getLong(), 7);
+}
+
+TEST_F(TableLines, ACellItemReadsAndAssignsTheLinesOwnValue)
+{
+    fldtable* t = make(TBLflagEditRows, {100}, 3);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    FLDsetName(t, f, "eName");
+    const int32_t own = colourOf(f);
+    fldval name, result;
+    name.setChar(str255("eName", STRtagInternal), 0);
+    ASSERT_TRUE(call(t, 479, FLDopGet, {&name, number(2)}, result));
+    auto* cell = dynamic_cast<tblcellitem*>(result.getItemRef(false, true));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->line(), 2);
+    RECREF context;
+    fldval* given[] = {number(0x123456)};
+    notationparams assignParams(nullptr, &context, given, -1);
+    fldval done;
+    EXPECT_EQ(cell->callMethod(FLDpropBackColour, FLDopAssign, 0, assignParams, done), 1);
+    EXPECT_EQ(done.getLong(), 1);
+    notationparams none(nullptr, &context, nullptr, 0);
+    fldval read;
+    EXPECT_EQ(cell->callMethod(FLDpropBackColour, FLDopGet, 0, none, read), 1);
+    EXPECT_EQ(read.getLong(), 0x123456);
+    EXPECT_EQ(colourOf(f), own);
+    // A line below 1, or a name that is no field, gives no cell.
+    ASSERT_TRUE(call(t, 479, FLDopGet, {&name, number(0)}, result));
+    EXPECT_EQ(result.getItemRef(false, true), nullptr);
+    // The field's own method gives the same cell; a cell of a table that went answers nothing.
+    RECREF ctx2;
+    fldval* line3[] = {number(3)};
+    notationparams p3(nullptr, &ctx2, line3, -1);
+    ASSERT_TRUE(TBLnotation(*f, 41, FLDopGet, 0, p3, result));
+    auto* third = dynamic_cast<tblcellitem*>(result.getItemRef(true, true));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->line(), 3);
+    delete t;
+    EXPECT_EQ(third->liveTable(), nullptr);
+    EXPECT_EQ(third->callMethod(FLDpropBackColour, FLDopAssign, 0, assignParams, done), 1);
+    EXPECT_EQ(done.getLong(), 0);
+    delete third;
 }
 
 }  // namespace
