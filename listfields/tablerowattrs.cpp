@@ -96,6 +96,28 @@ bool dataOffsets(const std::vector<rowentry>& entries, size_t dataSize, std::vec
     return true;
 }
 
+// One row of the list: its entries, their bytes, and where each entry's bytes start.
+struct rowcells {
+    std::vector<rowentry> entries;
+    std::string data;
+    std::vector<size_t> offsets;
+    // False, with the row read as empty, when its lengths claim more than its data holds.
+    bool read(qlist& list, int32_t line)
+    {
+        entries = entriesOf(cellBytes(list, line, 1));
+        data = cellBytes(list, line, 2);
+        if (dataOffsets(entries, data.size(), offsets))
+            return true;
+        *this = rowcells{};
+        return false;
+    }
+    void write(qlist& list, int32_t line) const
+    {
+        putCell(list, line, 1, bytesOf(entries));
+        putCell(list, line, 2, data);
+    }
+};
+
 // A value in its stored form: an integer (a number, a boolean, a constant as its number) or bytes.
 bool storedForm(fldval& value, int32_t& number, std::string& bytes)
 {
@@ -156,18 +178,17 @@ bool fldtable::applyRowAttributes(int32_t line, std::vector<tblsaved>& saved)
     qfollower* list = rowAttributeList(false);
     if (!list || line < 1 || line > list->rowCount())
         return false;
-    const std::vector<rowentry> entries = entriesOf(cellBytes(*list, line, 1));
-    const std::string data = cellBytes(*list, line, 2);
-    std::vector<size_t> offsets;
-    if (!dataOffsets(entries, data.size(), offsets))
+    rowcells row;
+    if (!row.read(*list, line))
         return false;
+    const std::vector<rowentry>& entries = row.entries;
     bool any = false;
     for (size_t i = 0; i < entries.size(); ++i) {
         fldbasic* f = FLDfindField(this, entries[i].field, false, -1);
         if (!f)
             continue;
         fldval value, previous;
-        valueOf(entries[i], data, offsets[i], value);
+        valueOf(entries[i], row.data, row.offsets[i], value);
         FLDattribute(f, entries[i].id, FLDopGet, nullptr, previous);
         fldval done;
         if (!FLDattribute(f, entries[i].id, FLDopAssign, &value, done))
@@ -219,27 +240,20 @@ bool fldtable::setRowAttribute(fldbasic* field, int32_t line, int id, fldval& va
     const bool loaded = line == loadedLine;
     if (loaded)
         lockRowAttributes(false);
-    std::vector<rowentry> entries = entriesOf(cellBytes(*list, line, 1));
-    std::string data = cellBytes(*list, line, 2);
-    std::vector<size_t> offsets;
-    if (!dataOffsets(entries, data.size(), offsets)) {
-        entries.clear();
-        data.clear();
-        offsets.clear();
-    }
-    auto at = std::find_if(entries.begin(), entries.end(),
+    rowcells row;
+    row.read(*list, line);
+    auto at = std::find_if(row.entries.begin(), row.entries.end(),
                            [&](const rowentry& e) { return e.field == field->number && e.id == id; });
-    if (at != entries.end()) {
-        const size_t i = size_t(at - entries.begin());
-        data.replace(offsets[i], size_t(at->length), bytes);
+    if (at != row.entries.end()) {
+        const size_t i = size_t(at - row.entries.begin());
+        row.data.replace(row.offsets[i], size_t(at->length), bytes);
         at->length = int32_t(bytes.size());
         at->value = bytes.empty() ? number : 0;
     } else {
-        entries.push_back(rowentry{field->number, id, bytes.empty() ? number : 0, int32_t(bytes.size())});
-        data += bytes;
+        row.entries.push_back(rowentry{field->number, id, bytes.empty() ? number : 0, int32_t(bytes.size())});
+        row.data += bytes;
     }
-    putCell(*list, line, 1, bytesOf(entries));
-    putCell(*list, line, 2, data);
+    row.write(*list, line);
     if (loaded) {
         lockRowAttributes(true);
         field->invalidateRect(nullptr);
@@ -258,14 +272,12 @@ bool fldtable::getRowAttribute(fldbasic* field, int32_t line, int id, fldval& re
         result.setEmptyChar(0);
         return false;
     }
-    const std::vector<rowentry> entries = entriesOf(cellBytes(*list, line, 1));
-    const std::string data = cellBytes(*list, line, 2);
-    std::vector<size_t> offsets;
-    if (!dataOffsets(entries, data.size(), offsets))
+    rowcells row;
+    if (!row.read(*list, line))
         return false;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].field == field->number && entries[i].id == id) {
-            valueOf(entries[i], data, offsets[i], result);
+    for (size_t i = 0; i < row.entries.size(); ++i)
+        if (row.entries[i].field == field->number && row.entries[i].id == id) {
+            valueOf(row.entries[i], row.data, row.offsets[i], result);
             return true;
         }
     return false;
@@ -283,25 +295,14 @@ void fldtable::clearRowAttributes(fldbasic* field, int32_t line)
     } else if (line <= list->rowCount()) {
         const int32_t first = line ? line : 1, last = line ? line : list->rowCount();
         for (int32_t n = first; n <= last; ++n) {
-            std::vector<rowentry> entries = entriesOf(cellBytes(*list, n, 1));
-            std::string data = cellBytes(*list, n, 2);
-            std::vector<size_t> offsets;
-            if (!field || !dataOffsets(entries, data.size(), offsets)) {
-                entries.clear();
-                data.clear();
-            } else {
-                std::vector<rowentry> kept;
-                std::string keptData;
-                for (size_t i = 0; i < entries.size(); ++i)
-                    if (entries[i].field != field->number) {
-                        kept.push_back(entries[i]);
-                        keptData += data.substr(offsets[i], size_t(entries[i].length));
+            rowcells row, kept;
+            if (field && row.read(*list, n))
+                for (size_t i = 0; i < row.entries.size(); ++i)
+                    if (row.entries[i].field != field->number) {
+                        kept.entries.push_back(row.entries[i]);
+                        kept.data += row.data.substr(row.offsets[i], size_t(row.entries[i].length));
                     }
-                entries = kept;
-                data = keptData;
-            }
-            putCell(*list, n, 1, bytesOf(entries));
-            putCell(*list, n, 2, data);
+            kept.write(*list, n);
         }
     }
     lockRowAttributes(true);
