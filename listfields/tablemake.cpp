@@ -597,7 +597,17 @@ bool TBLstoreField(fldbasic* field, wrfmt& format)
     const uint32_t style = t->bodyWin ? WNDgetWindowLong(t->bodyWin, -16) : 0;
     format.setFieldFlagBit(WRfldFlags, 14, (style & os::ws::vScroll) != 0);
     format.setFieldFlagBit(WRfldFlags, 13, (style & os::ws::hScroll) != 0);
+    format.setFieldLong(2, WRkindTable);
     if (crb* row = LSTsubRecord(format, true))
         t->props.write(*row);
+    // The fields in the table after it, each naming the table and its place.
+    const int self = format.currentField();
+    for (fldbasic* c = t->firstChild; c; c = c->nextSibling) {
+        int part = 0, column = 0;
+        t->partOfField(c, part, column);
+        if (part && c->isClassField())
+            WRFMTstoreField(c, format, int32_t((uint32_t(column * 256 + part) << 16) | (uint32_t(self) & 0xFFFF)));
+    }
+    format.setCurrentField(self);
     return true;
 }

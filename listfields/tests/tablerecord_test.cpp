@@ -148,6 +148,30 @@ TEST_F(TableRecords, ChildRecordsLandInTheirPartsAndColumns)
     EXPECT_EQ(columnOf(again, "eFar"), 4);
 }
 
+TEST_F(TableRecords, ATableWrittenBackIsMadeAgainWithItsFieldsInTheirPlaces)
+{
+    fldtable* t = table();
+    ASSERT_NE(t, nullptr);
+    t->setColumnCount(2, 0, 150);
+    t->props.setFlag(TBLflagAppend, true);
+    wrfmt copy(library, windowClass, false);
+    const int line = WRFMTstoreField(t, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindTable);
+    fldtable* again = TBLasTable(remake(copy, line));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->columnCount(), 2);
+    EXPECT_EQ(again->column(1)->edge, 150);
+    EXPECT_TRUE(again->props.flag(TBLflagAppend));
+    EXPECT_TRUE(again->editRows());
+    // The name field stood in the final column, which is now column 3.
+    EXPECT_EQ(columnOf(again, "eName"), 3);
+    int part = 0, column = 0;
+    again->partOfField(childNamed(again, "eTitle"), part, column);
+    EXPECT_EQ(part, TBLpartTitle);
+}
+
 TEST_F(TableRecords, TheBodyFieldsShowTheLineTheEditRowStandsOn)
 {
     fldtable* t = table();
