@@ -226,6 +226,18 @@ TEST_F(Tables, AColumnEdgeStopsEightPixelsFromItsNeighbours)
     EXPECT_EQ(edgesOf(t), (std::vector<int32_t>{120, 220, 320, TBLfinalEdge}));
 }
 
+TEST_F(Tables, ADraggedRowHeightBelowEightBecomesEight)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 3, 20);
+    for (auto [dragged, kept] : {std::pair{3, 8}, std::pair{30, 30}}) {
+        t->setDraggedRowHeight(dragged);
+        EXPECT_EQ(t->props.get(TBLcolRowHeight), kept);
+        EXPECT_EQ(t->verticalUnit(), kept);
+        // The body cells take the new height, less the row line (none here).
+        EXPECT_EQ(rectOf(t->partWindow(TBLpartBody, 1)).bottom - rectOf(t->partWindow(TBLpartBody, 1)).top, kept);
+    }
+}
+
 // ---- rows
 
 TEST_F(Tables, OutsideEditRowsTheBodyCellsStayHiddenAndInEditRowsTheyStandOnTheCurrentLine)
