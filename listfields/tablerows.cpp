@@ -11,6 +11,7 @@
 #include "listfields/table.h"
 #include "os/window.h"
 #include "os/scrollbar.h"
+#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -38,9 +39,15 @@ bool isVisibleField(fldbasic* f)
 
 intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
 {
-    // The background is the row painting's (a colour of its own is filled when the row is drawn).
-    if (message == mErase)
+    // A part with a colour of its own is filled with it; one without is erased as any window is.
+    if (message == mErase && colour != TBLnoColour) {
+        if (auto* dc = reinterpret_cast<os::Dc*>(wp)) {
+            os::Rect r;
+            os::winClientRect(win, r);
+            GDIfillColour(*dc, r, colour);
+        }
         return 1;
+    }
     if (table && (message == mLeftDown || message == mRightDown || message == mLeftUp || message == mMove)) {
         // The press goes to the table at the point in the part window that holds this one.
         os::Win into = os::winParent(win);
@@ -296,10 +303,10 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
         }
         if (editRows())
             return clickInRow(win, message, key, point) || fldbasic::mouseEvent(win, message, key, point, flag);
+        // Outside edit rows the table chooses lines as a list does.
         if (win == bodyWin) {
-            const int32_t line = lineAtBodyPoint(point);
-            if (line && setCurrentLineWithEvent(line, false))
-                setCurrentLine(line, true);
+            if (const int32_t line = lineAtBodyPoint(point); line && message == mLeftDown)
+                applyClick(line, key);
             return true;
         }
     }
@@ -314,12 +321,7 @@ bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
     return true;
 }
 
-bool fldtable::eraseBackground(os::Win win, os::Dc* dc)
-{
-    if (!design && (win == bodyWin || win == leftWin))
-        return true;
-    return fldboundlist::eraseBackground(win, dc);
-}
+bool fldtable::eraseBackground(os::Win win, os::Dc* dc) { return fldboundlist::eraseBackground(win, dc); }
 
 void fldtable::refreshData(bool reset)
 {

@@ -276,6 +276,17 @@ TEST_F(Tables, AClickOnAFieldInAnotherRowSendsFiftySevenFirstThenTheClick)
     EXPECT_EQ(f->mouse.size(), 1u);
 }
 
+TEST_F(Tables, OutsideEditRowsAClickChoosesTheLineAsAListDoes)
+{
+    fldtable* t = make(TBLflagRowsSizable, {100}, 4, 20);
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{15, 45}, false);
+    EXPECT_EQ(t->getCurrentLine(), 3);
+    EXPECT_EQ(clickLines(), (std::vector<int32_t>{3}));
+    // No line below the last.
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{15, 150}, false);
+    EXPECT_EQ(t->getCurrentLine(), 3);
+}
+
 TEST_F(Tables, ARefusedFiftySevenKeepsTheLineAndDeliversNoClick)
 {
     fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
