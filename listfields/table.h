@@ -81,6 +81,8 @@ enum : uint32_t {
 };
 // Column flags: the column has a header cell, a body cell.
 enum : uint8_t { TBLcolumnHeader = 2, TBLcolumnBody = 4 };
+// The colours of a selected line: with the focus, and without it.
+inline constexpr uint32_t TBLselectionColour = 0x8000000Du, TBLfaceColour = 0x80000033u;
 // The colour that stands for none of the part's own.
 inline constexpr uint32_t TBLnoColour = 0x80000031u;
 // The line code of no line; the edge of the final column; the least gap between edges; the
@@ -212,6 +214,9 @@ public:
     // The line under a point of the body or left strip (0: none), and the body field under it.
     int32_t lineAtBodyPoint(qpoint p);
     fldbasic* childAtPointInRow(os::Win win, qpoint p, int32_t& line, qpoint& inField);
+    // Draws the lines in view into the body (all: the current line too).
+    void paintRows(os::Dc& dc, const qrect& clip, bool all);
+    void paintRowCells(os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
     // The row messages to every child field of the body.
     void broadcastRowMessage(uint32_t message, uintptr_t wp);
     // The body fields in tab order of a line's row.
@@ -248,6 +253,7 @@ public:
     tblprops props;
     uint32_t lineColour = 0;
     bool design = false;
+    bool painting = false;
     os::Win titleWin = 0, headerWin = 0, leftWin = 0, cornerWin = 0, bodyWin = 0;
     tblpart titlePart, cornerPart, leftRowPart;
     std::vector<std::unique_ptr<tblcolumn>> columns;

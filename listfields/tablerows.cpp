@@ -12,6 +12,7 @@
 #include "os/window.h"
 #include "os/scrollbar.h"
 #include "platform/gdicolours.h"
+#include "platform/wndpaint.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -315,10 +316,80 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 
 bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
 {
-    (void)win;
-    (void)ps;
-    // The rows are the child fields', standing on the edit row; other rows are not drawn.
+    if (!design && win == bodyWin && ps.dc && !painting) {
+        painting = true;
+        paintRows(*ps.dc, ps.rect, !editRows());
+        painting = false;
+    }
     return true;
+}
+
+// Every line in view is drawn into the body: its fields painted for that line (the list's current
+// line standing on it, its own values of the fields put on); in edit rows the current line is the
+// live fields' own and only its background is drawn.
+void fldtable::paintRows(os::Dc& dc, const qrect& clip, bool all)
+{
+    const int32_t unit = verticalUnit(), first = firstVisible(), painted = getCurrentLine();
+    qrect client;
+    WNDgetClientRect(bodyWin, &client);
+    const int32_t last = std::min(design ? 1 : getLineCount(), first + (client.bottom - client.top + 1) / unit);
+    const bool focused = FLDglobals().focus == this;
+    broadcastRowMessage(TBLmPaintBegins, 0);
+    lockRowAttributes(false);
+    ++FLDtableDrawingCount;
+    for (int32_t i = first; i <= last; ++i) {
+        const int32_t top = (i - first) * unit;
+        const os::Rect band{client.left, top, client.right + 1, top + unit};
+        const bool selected = !editRows() && (multiple() ? isLineSelected(i) : i == painted);
+        GDIfillColour(dc, band, selected ? (focused ? TBLselectionColour : TBLfaceColour) : background);
+        if (i == painted && !all)
+            continue;
+        setListCurrentLine(i);
+        std::vector<tblsaved> saved;
+        applyRowAttributes(i, saved);
+        paintRowCells(dc, top, clip, i, selected);
+        restoreRowAttributes(saved);
+    }
+    setListCurrentLine(painted);
+    --FLDtableDrawingCount;
+    // The fields that painted other lines show the current line again (the one being typed into
+    // keeps what it holds).
+    for (fldbasic* f : bodyFields())
+        if (f != FLDglobals().focus)
+            f->refreshData(false);
+    lockRowAttributes(true);
+    broadcastRowMessage(TBLmPaintEnds, 0);
+}
+
+void fldtable::paintRowCells(os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected)
+{
+    for (auto& c : columns) {
+        os::Win cell = c->body.window;
+        if (!cell)
+            continue;
+        os::Rect at;
+        os::winRectInParent(cell, at);
+        std::vector<os::Win> children;
+        os::winEnumChildren(cell, [&](os::Win w) {
+            children.push_back(w);
+            return true;
+        });
+        // Bottom up, as the windows stand.
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            os::Win w = *it;
+            auto* f = dynamic_cast<fldbasic*>(WNDgetProcInst(w));
+            if (!f || !(WNDgetWindowLong(w, -16) & os::ws::visible))
+                continue;
+            os::Rect r;
+            os::winRectInParent(w, r);
+            const qrect place{at.left + r.left, top + r.top, at.left + r.right - 1, top + r.bottom - 1};
+            WNDchildPaint* ctx = WNDchildPaintBegin(nullptr, this, &dc, w, &place, &clip);
+            if (!ctx)
+                continue;
+            f->eventProc(w, FLDmPaintRow, selected ? 1 : 0, line, 0);
+            WNDchildPaintEnd(ctx);
+        }
+    }
 }
 
 bool fldtable::eraseBackground(os::Win win, os::Dc* dc) { return fldboundlist::eraseBackground(win, dc); }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/eventmessage.h"
 #include "core/keys.h"
 #include "fields/attributes.h"
+#include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "listfields/table.h"
@@ -18,6 +20,7 @@
 #include "notation/params.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -515,6 +518,37 @@ TEST_F(TableLines, AValueForOneLineStandsInOnlyWhileTheEditRowIsOnThatLine)
     t->getList()->insertRow(1, nullptr, 0);
     t->moveToLine(4);
     EXPECT_EQ(colourOf(f), 0x0000FF);
+}
+
+// What a body field was asked to paint: the line, the list's current line then, its colour then.
+struct PaintedRow {
+    intptr_t line;
+    int32_t current, colour;
+    bool operator==(const PaintedRow&) const = default;
+};
+
+TEST_F(TableLines, PaintingDrawsEachLineWithItsOwnValuesAndLeavesTheFieldsOwn)
+{
+    for (bool edit : {false, true}) {
+        fldtable* t = make(TBLflagRowsSizable | (edit ? TBLflagEditRows : 0), {100}, 4, 20);
+        fldtest::RecField* f = bodyField(t, 5, 1, 10);
+        const int32_t own = colourOf(f);
+        ASSERT_TRUE(setFor(t, f, 3, 0x0000FF));
+        std::vector<PaintedRow> rows;
+        f->hook = [&](uint32_t m, uintptr_t, intptr_t lp) -> std::optional<intptr_t> {
+            if (m == FLDmPaintRow)
+                rows.push_back(PaintedRow{lp, t->getCurrentLine(), colourOf(f)});
+            return std::nullopt;
+        };
+        WNDredrawWindow(t->bodyWin, nullptr, nullptr, 0);
+        std::vector<PaintedRow> expected{{2, 2, own}, {3, 3, 0x0000FF}, {4, 4, own}};
+        // Outside edit rows the current line is painted like any other.
+        if (!edit)
+            expected.insert(expected.begin(), PaintedRow{1, 1, own});
+        EXPECT_EQ(rows, expected) << edit;
+        EXPECT_EQ(t->getCurrentLine(), 1);
+        EXPECT_EQ(colourOf(f), own);
+    }
 }
 
 TEST_F(TableLines, TheSameAttributeTwiceKeepsOneEntryAndOnlyNumbersAndBytesAreStored)
