@@ -214,9 +214,9 @@ public:
     // The line under a point of the body or left strip (0: none), and the body field under it.
     int32_t lineAtBodyPoint(qpoint p);
     fldbasic* childAtPointInRow(os::Win win, qpoint p, int32_t& line, qpoint& inField);
-    // Draws the lines in view into the body (all: the current line too).
-    void paintRows(os::Dc& dc, const qrect& clip, bool all);
-    void paintRowCells(os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
+    // Draws the lines in view into the body or the left strip (all: the current line too).
+    void paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all);
+    void paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
     // The row messages to every child field of the body.
     void broadcastRowMessage(uint32_t message, uintptr_t wp);
     // The body fields in tab order of a line's row.

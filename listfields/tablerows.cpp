@@ -316,9 +316,9 @@ bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
 
 bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
 {
-    if (!design && win == bodyWin && ps.dc && !painting) {
+    if (!design && (win == bodyWin || win == leftWin) && ps.dc && !painting) {
         painting = true;
-        paintRows(*ps.dc, ps.rect, !editRows());
+        paintRows(win, *ps.dc, ps.rect, !editRows());
         painting = false;
     }
     return true;
@@ -327,11 +327,17 @@ bool fldtable::paint(os::Win win, WNDpaintStruct& ps)
 // Every line in view is drawn into the body: its fields painted for that line (the list's current
 // line standing on it, its own values of the fields put on); in edit rows the current line is the
 // live fields' own and only its background is drawn.
-void fldtable::paintRows(os::Dc& dc, const qrect& clip, bool all)
+void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
 {
     const int32_t unit = verticalUnit(), first = firstVisible(), painted = getCurrentLine();
     qrect client;
-    WNDgetClientRect(bodyWin, &client);
+    WNDgetClientRect(win, &client);
+    // The left strip takes the field's colours unless it has one of its own, and shows the
+    // selection only when it selects lines.
+    const uint32_t back = win == leftWin && uint32_t(props.get(TBLcolLeftColour)) != TBLnoColour
+                              ? uint32_t(props.get(TBLcolLeftColour))
+                              : background;
+    const bool showsSelection = win == bodyWin || props.flag(TBLflagLeftSelects);
     const int32_t last = std::min(design ? 1 : getLineCount(), first + (client.bottom - client.top + 1) / unit);
     const bool focused = FLDglobals().focus == this;
     broadcastRowMessage(TBLmPaintBegins, 0);
@@ -340,14 +346,14 @@ void fldtable::paintRows(os::Dc& dc, const qrect& clip, bool all)
     for (int32_t i = first; i <= last; ++i) {
         const int32_t top = (i - first) * unit;
         const os::Rect band{client.left, top, client.right + 1, top + unit};
-        const bool selected = !editRows() && (multiple() ? isLineSelected(i) : i == painted);
-        GDIfillColour(dc, band, selected ? (focused ? TBLselectionColour : TBLfaceColour) : background);
+        const bool selected = showsSelection && !editRows() && (multiple() ? isLineSelected(i) : i == painted);
+        GDIfillColour(dc, band, selected ? (focused ? TBLselectionColour : TBLfaceColour) : back);
         if (i == painted && !all)
             continue;
         setListCurrentLine(i);
         std::vector<tblsaved> saved;
         applyRowAttributes(i, saved);
-        paintRowCells(dc, top, clip, i, selected);
+        paintRowCells(win, dc, top, clip, i, selected);
         restoreRowAttributes(saved);
     }
     setListCurrentLine(painted);
@@ -361,10 +367,15 @@ void fldtable::paintRows(os::Dc& dc, const qrect& clip, bool all)
     broadcastRowMessage(TBLmPaintEnds, 0);
 }
 
-void fldtable::paintRowCells(os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected)
+void fldtable::paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected)
 {
-    for (auto& c : columns) {
-        os::Win cell = c->body.window;
+    std::vector<os::Win> cells;
+    if (win == leftWin)
+        cells.push_back(leftRowPart.window);
+    else
+        for (auto& c : columns)
+            cells.push_back(c->body.window);
+    for (os::Win cell : cells) {
         if (!cell)
             continue;
         os::Rect at;

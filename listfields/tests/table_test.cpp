@@ -551,6 +551,20 @@ TEST_F(TableLines, PaintingDrawsEachLineWithItsOwnValuesAndLeavesTheFieldsOwn)
     }
 }
 
+TEST_F(TableLines, TheLeftStripPaintsItsRowFieldForEveryLine)
+{
+    fldtable* t = make(TBLflagRowsSizable | TBLflagLeft, {100}, 3, 20);
+    fldtest::RecField* f = bodyField(t, 5, 0, 2, 12);
+    std::vector<intptr_t> lines;
+    f->hook = [&](uint32_t m, uintptr_t, intptr_t lp) -> std::optional<intptr_t> {
+        if (m == FLDmPaintRow)
+            lines.push_back(lp);
+        return std::nullopt;
+    };
+    WNDredrawWindow(t->leftWin, nullptr, nullptr, 0);
+    EXPECT_EQ(lines, (std::vector<intptr_t>{1, 2, 3}));
+}
+
 TEST_F(TableLines, TheSameAttributeTwiceKeepsOneEntryAndOnlyNumbersAndBytesAreStored)
 {
     fldtable* t = make(TBLflagEditRows, {100}, 4);
