@@ -217,6 +217,9 @@ public:
     // Draws the lines in view into the body or the left strip (all: the current line too).
     void paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all);
     void paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
+    // The pointer over a field painted in a row other than the edit row: event 9 to the field it
+    // leaves, 8 to the one it enters (to fields that take mouse events), each with its line.
+    void trackRowField(os::Win win, qpoint p);
     // The row messages to every child field of the body.
     void broadcastRowMessage(uint32_t message, uintptr_t wp);
     // The body fields in tab order of a line's row.
@@ -254,6 +257,9 @@ public:
     uint32_t lineColour = 0;
     bool design = false;
     bool painting = false;
+    fldbasic* hotRowField = nullptr;
+    uint32_t hotRowSerial = 0;
+    int32_t hotRowLine = 0;
     os::Win titleWin = 0, headerWin = 0, leftWin = 0, cornerWin = 0, bodyWin = 0;
     tblpart titlePart, cornerPart, leftRowPart;
     std::vector<std::unique_ptr<tblcolumn>> columns;

@@ -288,15 +288,52 @@ bool fldtable::clickInRow(os::Win win, uint32_t message, const qkey& key, qpoint
 
 intptr_t fldtable::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (win && win != fieldWindow && win != bodyWin && (message == mLeftDown || message == mRightDown)) {
+    if (win && win != fieldWindow && win != bodyWin && (message == mLeftDown || message == mRightDown || message == mMove)) {
         qpoint p{int16_t(lp & 0xFFFF), int16_t((lp >> 16) & 0xFFFF)};
         return mouseEvent(win, message, qkey{}, p, false) ? 0 : fldboundlist::eventProc(win, message, wp, lp, flag);
     }
     return fldboundlist::eventProc(win, message, wp, lp, flag);
 }
 
+void fldtable::trackRowField(os::Win win, qpoint p)
+{
+    int32_t line = 0;
+    qpoint inField;
+    fldbasic* f = win == bodyWin || win == leftWin ? childAtPointInRow(win, p, line, inField) : nullptr;
+    // The live fields of the edit row track the pointer themselves.
+    if (f && editRows() && line == getCurrentLine())
+        f = nullptr;
+    if (!f)
+        line = 0;
+    fldbasic* old = FLDisSame(hotRowField, hotRowSerial) ? hotRowField : nullptr;
+    if (f == old && line == hotRowLine)
+        return;
+    const int32_t oldLine = hotRowLine;
+    hotRowField = f;
+    hotRowSerial = f ? FLDserialOf(f) : 0;
+    hotRowLine = line;
+    auto send = [](fldbasic* field, int32_t code, int32_t n) {
+        if (!FLDeventsOn(field, 1))
+            return;
+        fldval number;
+        number.setLong(n);
+        GRIDsendEvent(field, code, {{GRIDparLine, &number}});
+    };
+    if (old)
+        send(old, FLDevMouseLeave, oldLine);
+    if (f && FLDisSame(f, hotRowSerial))
+        send(f, FLDevMouseEnter, line);
+}
+
 bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    if (message == mMove && !design) {
+        if (win == fieldWindow && bodyWin) {
+            WNDmapWindowPoint(fieldWindow, bodyWin, &point);
+            win = bodyWin;
+        }
+        trackRowField(win, point);
+    }
     if ((message == mLeftDown || message == mRightDown) && !design) {
         if (win == fieldWindow && bodyWin) {
             WNDmapWindowPoint(fieldWindow, bodyWin, &point);

@@ -290,6 +290,27 @@ TEST_F(Tables, OutsideEditRowsAClickChoosesTheLineAsAListDoes)
     EXPECT_EQ(t->getCurrentLine(), 3);
 }
 
+TEST_F(Tables, ThePointerOverAFieldInAnotherRowSendsEnterAndLeaveWithTheLine)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    fldtest::RecField* quiet = bodyField(t, 6, 1, 50);
+    f->optionFlags |= FLDoMouseEvents;
+    constexpr uint32_t mMove = 512;
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{15, 45}, false);  // f on line 3
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{16, 46}, false);  // still there: nothing
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{15, 65}, false);  // f on line 4
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{55, 65}, false);  // a field without mouse events
+    t->mouseEvent(t->bodyWin, mMove, qkey{}, qpoint{15, 5}, false);   // the edit row's own field
+    ASSERT_EQ(codes(), (std::vector<int32_t>{FLDevMouseEnter, FLDevMouseLeave, FLDevMouseEnter, FLDevMouseLeave}));
+    EXPECT_EQ(seen[0].ints[21], 3);
+    EXPECT_EQ(seen[1].ints[21], 3);
+    EXPECT_EQ(seen[2].ints[21], 4);
+    EXPECT_EQ(seen[3].ints[21], 4);
+    EXPECT_EQ(t->hotRowField, nullptr);
+    (void)quiet;
+}
+
 TEST_F(Tables, ARefusedFiftySevenKeepsTheLineAndDeliversNoClick)
 {
     fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
