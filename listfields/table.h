@@ -155,6 +155,13 @@ struct tblcolumn {
     tblpart header, body;
 };
 
+// A column edge (column) or the bottom of a row (line) being dragged in a part window: where the
+// press was and, for an edge, how far it may go.
+struct tblresize {
+    int32_t column = 0, line = 0, from = 0, low = 0, high = 0;
+    os::Win win = 0;
+};
+
 class fldtable : public fldboundlist {
 public:
     explicit fldtable(const FLDCREATE* record);
@@ -217,6 +224,12 @@ public:
     // Draws the lines in view into the body or the left strip (all: the current line too).
     void paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all);
     void paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
+    // A press on a column edge (within 2 pixels, where edges may be dragged) or the bottom of a row
+    // (sizable rows, header mode 1 or 3) starts dragging it; the release moves it there, each edge
+    // at least 8 pixels from the one before and each row at least 8 high.
+    bool startResize(os::Win win, qpoint p);
+    void finishResize(qpoint p);
+    tblresize resize;
     // The pointer over a field painted in a row other than the edit row: event 9 to the field it
     // leaves, 8 to the one it enters (to fields that take mouse events), each with its line.
     void trackRowField(os::Win win, qpoint p);

@@ -2,6 +2,7 @@
 // appending lines with event 56, the mouse in the rows, focus through the rows, and the part
 // windows' procedure. See table.h.
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/keys.h"
 #include "fields/fldnums.h"
@@ -288,7 +289,9 @@ bool fldtable::clickInRow(os::Win win, uint32_t message, const qkey& key, qpoint
 
 intptr_t fldtable::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (win && win != fieldWindow && win != bodyWin && (message == mLeftDown || message == mRightDown || message == mMove)) {
+    if (win && win != fieldWindow &&
+        (message == mLeftDown || message == mRightDown || message == mMove || message == mLeftUp) &&
+        (win != bodyWin || resize.win || message == mLeftDown)) {
         qpoint p{int16_t(lp & 0xFFFF), int16_t((lp >> 16) & 0xFFFF)};
         return mouseEvent(win, message, qkey{}, p, false) ? 0 : fldboundlist::eventProc(win, message, wp, lp, flag);
     }
@@ -325,8 +328,67 @@ void fldtable::trackRowField(os::Win win, qpoint p)
         send(f, FLDevMouseEnter, line);
 }
 
+bool fldtable::startResize(os::Win win, qpoint p)
+{
+    constexpr int32_t near = 2;
+    if ((win == headerWin || win == bodyWin) && (design || !props.flag(TBLflagFixedEdges))) {
+        const uint8_t cellFlag = win == headerWin ? TBLcolumnHeader : TBLcolumnBody;
+        for (int32_t n = 1; n <= columnCount(); ++n) {
+            tblcolumn& c = *column(n);
+            if (!(c.flags & cellFlag) || std::abs(p.x - c.edge) > near)
+                continue;
+            resize = tblresize{};
+            resize.column = n;
+            resize.from = p.x;
+            resize.low = (n > 1 ? column(n - 1)->edge : 0) + TBLedgeGap;
+            resize.high = c.flags & TBLcolumnHeader ? TBLmostEdge : column(n + 1)->edge - TBLedgeGap;
+            resize.win = win;
+            WNDsetCapture(win, 1);
+            return true;
+        }
+    }
+    const int mode = props.headerMode();
+    if ((win == bodyWin || win == leftWin) && props.flag(TBLflagRowsSizable) && (design || mode == 1 || mode == 3)) {
+        const int32_t unit = verticalUnit(), line = lineAtBodyPoint(p);
+        const int32_t bottom = line ? (line - firstVisible() + 1) * unit - 1 : -1;
+        if (line && p.y <= bottom && p.y >= bottom - near) {
+            resize = tblresize{};
+            resize.line = line;
+            resize.from = p.y;
+            resize.win = win;
+            WNDsetCapture(win, 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void fldtable::finishResize(qpoint p)
+{
+    const tblresize r = resize;
+    resize = tblresize{};
+    WNDreleaseCapture(1);
+    if (r.column && column(r.column)) {
+        const int32_t edge = column(r.column)->edge;
+        const int32_t to = std::max(r.low, std::min(edge + p.x - r.from, r.high));
+        moveColumnEdge(r.column, to - edge);
+    } else if (r.line && p.y != r.from) {
+        setDraggedRowHeight(props.get(TBLcolRowHeight) + p.y - r.from);
+    }
+}
+
 bool fldtable::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    // A column edge or a row boundary being dragged.
+    if (resize.win) {
+        if (win != resize.win)
+            WNDmapWindowPoint(win, resize.win, &point);
+        if (message == mLeftUp)
+            finishResize(point);
+        return true;
+    }
+    if (message == mLeftDown && startResize(win == fieldWindow ? bodyWin : win, point))
+        return true;
     if (message == mMove && !design) {
         if (win == fieldWindow && bodyWin) {
             WNDmapWindowPoint(fieldWindow, bodyWin, &point);

@@ -241,6 +241,44 @@ TEST_F(Tables, ADraggedRowHeightBelowEightBecomesEight)
     }
 }
 
+TEST_F(Tables, DraggingAnEdgeStopsEightPixelsFromTheEdgeBefore)
+{
+    constexpr uint32_t mMove = 512, mUp = 514;
+    fldtable* t = make(TBLflagHeader, {100, 200, 300});
+    // In the header strip: column 2's edge dragged onto column 1's.
+    t->mouseEvent(t->headerWin, mLeftDown, qkey{}, qpoint{201, 5}, false);
+    t->mouseEvent(t->headerWin, mMove, qkey{}, qpoint{120, 5}, false);
+    t->mouseEvent(t->headerWin, mUp, qkey{}, qpoint{60, 5}, false);
+    EXPECT_EQ(edgesOf(t), (std::vector<int32_t>{100, 108, 208, TBLfinalEdge}));
+    // A press away from every edge drags nothing; with bit 7 set edges stay where they are.
+    t->mouseEvent(t->headerWin, mLeftDown, qkey{}, qpoint{150, 5}, false);
+    t->mouseEvent(t->headerWin, mUp, qkey{}, qpoint{170, 5}, false);
+    EXPECT_EQ(t->column(2)->edge, 108);
+    fldtable* fixed = make(TBLflagHeader | TBLflagFixedEdges, {100});
+    fixed->mouseEvent(fixed->headerWin, mLeftDown, qkey{}, qpoint{100, 5}, false);
+    fixed->mouseEvent(fixed->headerWin, mUp, qkey{}, qpoint{150, 5}, false);
+    EXPECT_EQ(fixed->column(1)->edge, 100);
+}
+
+TEST_F(Tables, DraggingTheBottomOfARowSetsTheRowHeightOfAtLeastEight)
+{
+    constexpr uint32_t mUp = 514;
+    // Header mode 1 (bit 8 clear) lets rows be dragged at run time.
+    fldtable* t = make(TBLflagRowsSizable, {100}, 4, 20);
+    ASSERT_EQ(t->props.headerMode(), 1);
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{50, 39}, false);  // the bottom of row 2
+    t->mouseEvent(t->bodyWin, mUp, qkey{}, qpoint{50, 49}, false);
+    EXPECT_EQ(t->props.get(TBLcolRowHeight), 30);
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{50, 29}, false);  // the bottom of row 1
+    t->mouseEvent(t->bodyWin, mUp, qkey{}, qpoint{50, 0}, false);
+    EXPECT_EQ(t->props.get(TBLcolRowHeight), TBLedgeGap);
+    // Header mode 0 keeps them.
+    fldtable* kept = make(TBLflagRowsSizable | TBLflagHeaderModeNot0, {100}, 4, 20);
+    kept->mouseEvent(kept->bodyWin, mLeftDown, qkey{}, qpoint{50, 19}, false);
+    kept->mouseEvent(kept->bodyWin, mUp, qkey{}, qpoint{50, 40}, false);
+    EXPECT_EQ(kept->props.get(TBLcolRowHeight), 20);
+}
+
 // ---- rows
 
 TEST_F(Tables, OutsideEditRowsTheBodyCellsStayHiddenAndInEditRowsTheyStandOnTheCurrentLine)
