@@ -177,6 +177,8 @@ public:
     std::string getLineText(int32_t n) override;
     void setScrollRange(bool redraw) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
+    void currentLineChanged(int32_t now, int32_t old) override;
     // A table without a data name keeps the list it was given.
     void syncFromList() override;
 

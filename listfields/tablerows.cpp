@@ -455,6 +455,9 @@ void fldtable::paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all)
         paintRowCells(win, dc, top, clip, i, selected);
         restoreRowAttributes(saved);
     }
+    // Below the last line, the background.
+    const int32_t below = std::max(last - first + 1, 0) * unit;
+    GDIfillColour(dc, os::Rect{client.left, below, client.right + 1, client.bottom + 1}, back);
     setListCurrentLine(painted);
     --FLDtableDrawingCount;
     // The fields that painted other lines show the current line again (the one being typed into
@@ -559,4 +562,50 @@ void fldtable::syncFromList()
 {
     if (!dataRef.isNull())
         fldboundlist::syncFromList();
+}
+
+bool fldtable::scroll(os::Win win, uint32_t message, int code, int32_t position, bool report)
+{
+    if (win != bodyWin || message != FLDmVScroll)
+        return fldboundlist::scroll(win, message, code, position, report);
+    // The body scrolls by lines: the rows in view follow, and so does the edit row.
+    qrect client;
+    WNDgetClientRect(bodyWin, &client);
+    const int32_t page = std::max((client.bottom - client.top + 1) / verticalUnit(), 1);
+    const int32_t now = firstVisible(), most = std::max(getLineCount(), 1);
+    int32_t to = now;
+    switch (uint32_t(code)) {
+    case os::sb::lineUp: to = now - 1; break;
+    case os::sb::lineDown: to = now + 1; break;
+    case os::sb::pageUp: to = now - page; break;
+    case os::sb::pageDown: to = now + page; break;
+    case os::sb::thumbPosition:
+    case os::sb::thumbTrack: to = position; break;
+    case os::sb::top: to = 1; break;
+    case os::sb::bottom: to = most; break;
+    default: return true;
+    }
+    to = std::clamp(to, 1, most);
+    if (to == now)
+        return true;
+    os::scrollSetPos(bodyWin, os::bar::vert, to, true);
+    positionRowFields(bodyWin, 0, true);
+    positionRowFields(leftWin, 0, true);
+    for (os::Win w : {bodyWin, leftWin})
+        if (w)
+            WNDinvalidateRect(w, nullptr);
+    return true;
+}
+
+void fldtable::currentLineChanged(int32_t now, int32_t)
+{
+    // The list base moved the line (keys, a click outside edit rows): the edit row follows.
+    if (!bodyWin || design)
+        return;
+    positionRowFields(bodyWin, editRows() ? now : 0, false);
+    positionRowFields(leftWin, editRows() ? now : 0, false);
+    loadCurrentRow();
+    for (os::Win w : {bodyWin, leftWin})
+        if (w)
+            WNDinvalidateRect(w, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "listfields/tableitems.h"
 #include "notation/errnums.h"
 #include "notation/params.h"
+#include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
@@ -300,6 +301,23 @@ TEST_F(Tables, OutsideEditRowsTheBodyCellsStayHiddenAndInEditRowsTheyStandOnTheC
     // A line beyond the list is no move.
     t->moveToLine(9);
     EXPECT_EQ(t->getCurrentLine(), 3);
+}
+
+TEST_F(Tables, ScrollingTheBodyMovesTheRowsAndTheEditRowWithThem)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 30, 20);
+    t->moveToLine(5);
+    os::Win cell = t->partWindow(TBLpartBody, 1);
+    EXPECT_EQ(rectOf(cell).top, 4 * 20);
+    EXPECT_TRUE(t->scroll(t->bodyWin, FLDmVScroll, int(os::sb::lineDown), 0, false));
+    EXPECT_EQ(t->firstVisible(), 2);
+    EXPECT_EQ(rectOf(cell).top, 3 * 20);
+    t->scroll(t->bodyWin, FLDmVScroll, int(os::sb::thumbPosition), 99, false);
+    EXPECT_EQ(t->firstVisible(), 30);
+    t->scroll(t->bodyWin, FLDmVScroll, int(os::sb::top), 0, false);
+    EXPECT_EQ(t->firstVisible(), 1);
+    // A click on line 3 (outside the field) picks the row under it.
+    EXPECT_EQ(t->lineAtBodyPoint(qpoint{200, 45}), 3);
 }
 
 TEST_F(Tables, AClickOnAFieldInAnotherRowSendsFiftySevenFirstThenTheClick)
