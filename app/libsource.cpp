@@ -852,8 +852,9 @@ struct classReader {
             if (field->container.empty() || lower(field->container) == lower(field->name))
                 return fails("in needs the name of another field, and a tab number after it");
             if (!tab.empty()) {
-                if (tab.size() > 2 || tab.find_first_not_of("0123456789") != std::string::npos)
-                    return fails("the tab after the container's name is a number from 1 to 32");
+                // A table takes its place there: column * 256 + part.
+                if (tab.size() > 5 || tab.find_first_not_of("0123456789") != std::string::npos || std::stoi(tab) > 65535)
+                    return fails("the tab after the container's name is a number from 1 to 32 (a table's place: column * 256 + part)");
                 field->containerTab = std::stoi(tab);
             }
         } else {

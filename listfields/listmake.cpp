@@ -7,6 +7,7 @@
 #include "listfields/listbox.h"
 #include "listfields/stringgrid.h"
 #include "listfields/stringgridmake.h"
+#include "listfields/table.h"
 #include "listfields/tabpanemake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -20,6 +21,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);
     case WRkindTabPane: return TPANEmakeField(false, format, record, container);
     case WRkindPagePane: return TPANEmakeField(true, format, record, container);
+    case WRkindTable: return TBLmakeField(format, record, container);
     default:
         return nullptr;
     }
@@ -27,7 +29,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
 
 bool LSTstoreField(fldbasic* field, wrfmt& format)
 {
-    if (TPANEstoreField(field, format))
+    if (TPANEstoreField(field, format) || TBLstoreField(field, format))
         return true;
     if (fldicons* icons = LSTasIconArray(field))
         LSTstoreIconArray(*icons, format);

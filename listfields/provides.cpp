@@ -3,6 +3,8 @@
 
 #include "listfields/listmake.h"
 #include "listfields/tabpaneattrs.h"
+#include "listfields/table.h"
+#include "fields/services.h"
 #include "windows/services.h"
 
 #include <utility>
@@ -11,7 +13,20 @@ void LSTprovideServices()
 {
     WINservices w = WINserviceTable();
     w.newListField = LSTmakeField;
-    w.listFieldCall = TPANEnotation;
+    w.listFieldCall = [](fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result) {
+        return TPANEnotation(field, m1, m2, m3, params, result) || TBLnotation(field, m1, m2, m3, params, result);
+    };
     w.storeListField = LSTstoreField;
+    w.listRecordAttribute = TBLrecordAttribute;
     WINsetServices(std::move(w));
+    // Tables: focus through their rows.
+    FLDservices f = FLDserviceTable();
+    f.tableNextField = [](fldbasic* table, fldbasic* after, bool forward, bool& stop) -> fldbasic* {
+        fldtable* t = TBLasTable(table);
+        stop = false;
+        fldbasic* next = t ? t->nextFocusableInRows(after, forward) : nullptr;
+        stop = next && next == after;
+        return stop ? nullptr : next;
+    };
+    FLDsetServices(std::move(f));
 }

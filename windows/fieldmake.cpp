@@ -1017,6 +1017,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
 
     FLDCREATE record;
     record.initFromParent(build.container, nullptr);
+    if (build.parentWindow)
+        record.parentWindow = build.parentWindow;
     record.number = build.number;
     record.insertAfter = build.container->lastChild;
     int32_t left = format.fieldLong(WRfldLeft), top = format.fieldLong(WRfldTop);

@@ -30,6 +30,7 @@ struct WRFMTbuild {
     int32_t number = 0;
     bool design = false;
     bool backgroundObjects = false;  // the window takes background objects
+    os::Win parentWindow = 0;        // the window the field's window goes in (0: the container's)
     // Out: the field's ident and the error the field could not be made for (0: none).
     int32_t ident = 0;
     int error = 0;

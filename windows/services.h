@@ -53,6 +53,10 @@ struct WINservices {
     // the field base's columns are written; false for a field it did not make. Empty: list fields
     // are written with the field base's columns only.
     std::function<bool(fldbasic* field, wrfmt& format)> storeListField{};
+    // A property of the current field record of a format that the list kind keeps in its own
+    // settings (a table's property row), read or assigned (code 0, 9, 10); true when it answered.
+    // Empty: those properties are not served on records.
+    std::function<bool(wrfmt& format, int property, int code, fldval* value, fldval& result)> listRecordAttribute{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

@@ -14,6 +14,7 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/services.h"
 #include "windows/wrfmt.h"
 #include "windows/wrpropsshared.h"
 #include "windows/wrtabpane.h"
@@ -81,6 +82,8 @@ bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval*
     if (current_ == 0 || (third != 0 && third != 11))
         return false;
     if (WRTPANErecordAttribute(*this, property, code, value, result))
+        return true;
+    if (WINserviceTable().listRecordAttribute && WINserviceTable().listRecordAttribute(*this, property, code, value, result))
         return true;
     return fieldCommonAttribute(property, code, value, result) ||
            fieldAppearanceAttribute(property, code, value, result) || fieldKindAttribute(property, code, value, result);

@@ -1,0 +1,323 @@
+// listfields/table: the table field. It shows a list as rows that each repeat the same child
+// fields: fields placed in its title strip, header strip, left strip, corner and the columns of
+// its body. The body's fields are laid out for one row; the table stands them on the current
+// line (the edit row) and moves the list's current line to each line it shows, so that fields
+// bound to list columns show that line's values and store into it.
+//
+// The table is one outer window (the field's window) with five components: title strip (2048),
+// header strip (4096), left strip (8192), corner (16384) and body (32768). The header strip and
+// the body hold one cell window per column, the left strip one row window. A child's place is a
+// part code (1 title, 2 header, 4 body) and a column (0: the corner or the left strip), stored in
+// the high half of column 29 of its record as column * 256 + part.
+//
+// Its properties live in the property row of its record (column 3): sizes, separator lines,
+// borders, colours and a flag word, with the column list in its column 1 (one row per column:
+// flags, right edge, line code, line colour). The table keeps them in a tblprops.
+//
+// Invariants:
+// - columns holds column count + 1 records: the last is the final column, edge 30000, that runs
+//   from the last defined edge to the right end.
+// - Column edges ascend, at least 8 pixels apart where the table sets them.
+// - A method run by an event may delete the table: it asks FLDisSame before it goes on.
+// UI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "listfields/listbox.h"
+#include "values/fldval.h"
+#include "platform/wnd.h"
+
+class crb;
+class qlist;
+class wrfmt;
+
+// Part codes of a table's places.
+enum : int { TBLpartTitle = 1, TBLpartHeader = 2, TBLpartBody = 4, TBLpartConverted = 16 };
+// Columns of the property row.
+enum : int {
+    TBLcolColumns = 1,
+    TBLcolTitleHeight = 2,
+    TBLcolHeaderHeight = 3,
+    TBLcolLeftWidth = 4,
+    TBLcolRowHeight = 5,
+    TBLcolSixthSize = 6,
+    TBLcolTitleLine = 7,
+    TBLcolHeaderLine = 8,
+    TBLcolLeftLine = 9,
+    TBLcolLeftLineColour = 10,
+    TBLcolRowLine = 11,
+    TBLcolTitleBorder = 12,
+    TBLcolHeaderBorder = 13,
+    TBLcolLeftBorder = 14,
+    TBLcolBodyBorder = 15,
+    TBLcolUnused16 = 16,
+    TBLcolTitleColour = 17,
+    TBLcolHeaderColour = 18,
+    TBLcolLeftColour = 19,
+    TBLcolUnused20 = 20,
+    TBLcolFlags = 21,
+    TBLpropColumns = 21,
+};
+// Columns of a row of the column list.
+enum : int { TBLlistFlags = 1, TBLlistEdge = 2, TBLlistLine = 3, TBLlistColour = 4 };
+// Bits of the flag word.
+enum : uint32_t {
+    TBLflagTitle = 1u << 0,
+    TBLflagHeader = 1u << 1,
+    TBLflagRowsSizable = 1u << 2,
+    TBLflagLeft = 1u << 3,
+    TBLflagAppend = 1u << 5,
+    TBLflagEditRows = 1u << 6,
+    TBLflagFixedEdges = 1u << 7,
+    TBLflagHeaderModeNot0 = 1u << 8,
+    TBLflagTitleFixed = 1u << 9,
+    TBLflagHeaderMode1 = 1u << 10,
+    TBLflagLeftSelects = 1u << 11,
+};
+// Column flags: the column has a header cell, a body cell.
+enum : uint8_t { TBLcolumnHeader = 2, TBLcolumnBody = 4 };
+// The colours of a selected line: with the focus, and without it.
+inline constexpr uint32_t TBLselectionColour = 0x8000000Du, TBLfaceColour = 0x80000033u;
+// The colour that stands for none of the part's own.
+inline constexpr uint32_t TBLnoColour = 0x80000031u;
+// The line code of no line; the edge of the final column; the least gap between edges; the
+// widest a column's edge may be set; the most columns.
+inline constexpr int32_t TBLnoLine = 15, TBLfinalEdge = 30000, TBLedgeGap = 8, TBLmostEdge = 10000,
+                         TBLmostColumns = 200;
+// The scroll unit without sizable rows and the default thickness of the strips.
+inline constexpr int32_t TBLunit = 8, TBLdefaultStrip = 20;
+// Row messages to the body's fields.
+enum : uint32_t { TBLmRowLeaving = 1058, TBLmRowLoaded = 1059, TBLmPaintBegins = 1060, TBLmPaintEnds = 1061 };
+// Events of the rows.
+enum : int32_t { TBLevLineAppended = 56, TBLevLineChanging = 57 };
+
+// One row of the column list.
+struct tblcolrow {
+    int32_t flags = 6;
+    int32_t edge = 0;
+    int32_t line = 0;
+    uint32_t colour = 0;
+};
+
+// The property row of a table, read from and written to the record's column 3.
+struct tblprops {
+    std::array<int32_t, 22> cells{};  // by column, 2 to 21 used
+    std::vector<tblcolrow> columns;
+
+    int32_t& at(int column) { return cells[size_t(column)]; }
+    int32_t get(int column) const { return cells[size_t(column)]; }
+    uint32_t flags() const { return uint32_t(get(TBLcolFlags)); }
+    bool flag(uint32_t bit) const { return (flags() & bit) != 0; }
+    void setFlag(uint32_t bit, bool on);
+    // 0 to 3: bit 10 as bit 1, not bit 8 as bit 0.
+    int headerMode() const;
+    // The thickness of a separator line code: 0 for no line, 1 for the patterned ones.
+    static int32_t lineWidth(int32_t code);
+    // A new table's properties: every strip hidden, rows 20 high, no lines, default colours.
+    static tblprops defaults();
+    // The row (null: the defaults) and its column list.
+    static tblprops read(crb* row);
+    void write(crb& row) const;
+};
+
+class fldtable;
+class qfollower;
+
+// A field's own value of an attribute, kept while a line's value stands in for it.
+struct tblsaved {
+    int32_t field = 0;
+    int32_t id = 0;
+    std::unique_ptr<fldval> value;
+};
+
+// The procedure object of a part window of a table.
+class tblpart : public WNDprocClass {
+public:
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra) override;
+    uint32_t tag = 0x5154424Cu;  // "QTBL"
+    os::Win window = 0;
+    fldtable* table = nullptr;
+    uint32_t colour = TBLnoColour;
+    uint16_t flags = 0;  // bit 0: background objects are in this window
+};
+
+struct tblcolumn {
+    int32_t number = 1;
+    int32_t lineCode = 0;
+    uint32_t lineColour = 0;
+    uint8_t flags = 0;
+    int32_t edge = 0;
+    tblpart header, body;
+};
+
+// A column edge (column) or the bottom of a row (line) being dragged in a part window: where the
+// press was and, for an edge, how far it may go.
+struct tblresize {
+    int32_t column = 0, line = 0, from = 0, low = 0, high = 0;
+    os::Win win = 0;
+};
+
+class fldtable : public fldboundlist {
+public:
+    explicit fldtable(const FLDCREATE* record);
+    ~fldtable() override;
+
+    // ---- field base and list base operations
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool eraseBackground(os::Win win, os::Dc* dc) override;
+    void refreshData(bool reset) override;
+    fldbasic* getNextFocusable(bool descend, bool forward, int option) override;
+    std::string getLineText(int32_t n) override;
+    void setScrollRange(bool redraw) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
+    void currentLineChanged(int32_t now, int32_t old) override;
+    // A table without a data name keeps the list it was given.
+    void syncFromList() override;
+
+    // ---- building (tablemake.cpp)
+    // The outer window's components and the columns from the properties; then lays them out.
+    void buildParts();
+    // The columns from the column list (count + 1 records, the final one edge 30000).
+    void buildColumns();
+    // Places the part windows: the cells of each column from the previous edge to its own.
+    void layoutParts(bool move);
+    // The window of a place: part 1 title, 2 header cell (column 0: corner), 4 body cell (column
+    // 0: the left strip's row window); 0 for any other.
+    os::Win partWindow(int part, int column);
+    // The part and column of a part window's procedure object (part 0: none of the table's).
+    void partOfWindow(os::Win win, int& part, int& column);
+    void partOfField(fldbasic* field, int& part, int& column);
+    // Puts a field that is a child of the table into its place (its window keeps its position
+    // relative to the part window).
+    void placeChild(fldbasic* child, int part, int column);
+    int32_t columnCount() const { return int32_t(columns.size()) - 1; }
+    tblcolumn* column(int32_t n) { return n >= 1 && n <= int32_t(columns.size()) ? columns[size_t(n - 1)].get() : nullptr; }
+    // Changes the number of columns to n: a removed column (remove >= 1) merges into the one
+    // before it, new columns start at edge (0: right of the final column's contents).
+    void setColumnCount(int32_t n, int32_t remove, int32_t edge);
+    // Sets a column's right edge within 8 pixels of its neighbours; moves the rest with it.
+    void setColumnEdge(int32_t n, int32_t edge);
+    void moveColumnEdge(int32_t n, int32_t delta);
+    // The row height from a drag (at least 8).
+    void setDraggedRowHeight(int32_t height);
+    void applyFlags();
+    void applySize(int id, int32_t value);
+
+    // ---- rows (tablerows.cpp)
+    int32_t verticalUnit() const { return props.flag(TBLflagRowsSizable) ? std::max(props.get(TBLcolRowHeight), 1) : TBLunit; }
+    bool editRows() const { return props.flag(TBLflagEditRows); }
+    int32_t firstVisible();
+    void positionRowFields(os::Win win, int32_t line, bool force);
+    void loadCurrentRow();
+    void moveToLine(int32_t line);
+    bool setCurrentLineWithEvent(int32_t line, bool forced);
+    bool appendLineWithEvent();
+    // The line under a point of the body or left strip (0: none), and the body field under it.
+    int32_t lineAtBodyPoint(qpoint p);
+    fldbasic* childAtPointInRow(os::Win win, qpoint p, int32_t& line, qpoint& inField);
+    // Draws the lines in view into the body or the left strip (all: the current line too).
+    void paintRows(os::Win win, os::Dc& dc, const qrect& clip, bool all);
+    void paintRowCells(os::Win win, os::Dc& dc, int32_t top, const qrect& clip, int32_t line, bool selected);
+    // A press on a column edge (within 2 pixels, where edges may be dragged) or the bottom of a row
+    // (sizable rows, header mode 1 or 3) starts dragging it; the release moves it there, each edge
+    // at least 8 pixels from the one before and each row at least 8 high.
+    bool startResize(os::Win win, qpoint p);
+    void finishResize(qpoint p);
+    tblresize resize;
+    // The pointer over a field painted in a row other than the edit row: event 9 to the field it
+    // leaves, 8 to the one it enters (to fields that take mouse events), each with its line.
+    void trackRowField(os::Win win, qpoint p);
+    // The row messages to every child field of the body.
+    void broadcastRowMessage(uint32_t message, uintptr_t wp);
+    // The body fields in tab order of a line's row.
+    std::vector<fldbasic*> bodyFields();
+    // Focus to the next (or previous) body field across rows, with the events of the move;
+    // null when the focus leaves the table.
+    fldbasic* nextFocusableInRows(fldbasic* from, bool forward);
+
+    // ---- line-specific attributes (tablerowattrs.cpp)
+    // The list of the values stored per line, following the shown list's rows (made with make).
+    qfollower* rowAttributeList(bool make);
+    // A value of an attribute of a field (a child of the table) for one line: integers, numbers,
+    // booleans and constants are stored as numbers, binary values as bytes; other values are
+    // refused (false), and so is a line outside the list.
+    bool setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value);
+    // The value stored for the field on the line; false when there is none.
+    bool getRowAttribute(fldbasic* field, int32_t line, int id, fldval& result);
+    // The values of a field (null: of every field) on a line (0: on every line).
+    void clearRowAttributes(fldbasic* field, int32_t line);
+    // Puts a line's values into the fields, keeping their own values in saved; and back.
+    bool applyRowAttributes(int32_t line, std::vector<tblsaved>& saved);
+    void restoreRowAttributes(std::vector<tblsaved>& saved);
+    // Takes the edit row's values off (release clear) or puts them on again; nests.
+    void lockRowAttributes(bool release);
+    // The stored values as a list value (entries in their big-endian form), and taken from one:
+    // refused, the old values kept, when an entry claims more bytes than its row holds.
+    void rowAttributesToList(fldval& result);
+    bool rowAttributesFromList(fldval& value);
+
+    // ---- what the table keeps
+    int32_t tableNumber = 0;
+    int32_t leftRowLine = 0, bodyRowLine = 0, loadedLine = 0, pendingLine = 0, acceptedLine = 0;
+    int32_t horizontalExtent = 0;
+    tblprops props;
+    uint32_t lineColour = 0;
+    bool design = false;
+    bool painting = false;
+    fldbasic* hotRowField = nullptr;
+    uint32_t hotRowSerial = 0;
+    int32_t hotRowLine = 0;
+    os::Win titleWin = 0, headerWin = 0, leftWin = 0, cornerWin = 0, bodyWin = 0;
+    tblpart titlePart, cornerPart, leftRowPart;
+    std::vector<std::unique_ptr<tblcolumn>> columns;
+    std::unique_ptr<qfollower> rowAttrs;
+    uint32_t rowAttrsRoot = 0;
+    int32_t rowAttrLock = 0;
+    std::vector<tblsaved> editRowSaved;
+    // The format the table was made from, until its window exists (tablemake.cpp).
+    wrfmt* pendingFormat = nullptr;
+    int32_t pendingLine_ = 0;
+    RECREF pendingContext;
+
+private:
+    bool clickInRow(os::Win win, uint32_t message, const qkey& key, qpoint point);
+};
+
+// The table a field is, or null.
+fldtable* TBLasTable(fldbasic* field);
+// The nearest table at or above a field.
+fldtable* FLDfindTable(fldbasic* field, bool includeSelf);
+
+// A table made from the current field record of a format, in its container.
+fldbasic* TBLmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container);
+// Writes a live table into the format's current field record; false when the field is none.
+bool TBLstoreField(fldbasic* field, wrfmt& format);
+
+// The table's notation (tableattrs.cpp): properties of the property row, the column group and the
+// columns, through the window layer's list field call.
+bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result);
+// A property kept in a property row, for a live table or (table null) a record being designed.
+bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval* value, fldval& result);
+
+// Converts a table record of an older library in place (tableconvert.cpp): the old layout block
+// of column 11 into the property row and column list, the flag word from columns 12 and 13, and
+// the place of each child record.
+void FLDconvertTable(int line, wrfmt& format, const std::function<uint32_t(uint32_t)>& mapColour = {});
+void FLDconvertTableChild(const tblprops& props, crb& child, int32_t tableNumber);
+
+// The column group and one column's properties, for a live table or (table null) a record's
+// property row; method ids of the notation's groups.
+bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result);
+bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value, fldval& result);
+// A property kept in the property row of the current field record of a format (a table record).
+bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);
+// Whether an id is one of the properties kept in the property row.
+bool TBLtableAttributeId(int id);

@@ -1,0 +1,469 @@
+// The table field's notation: the properties kept in its property row (strips shown, sizes,
+// separator lines, borders, colours, flags), its column count, the group of its columns and the
+// properties of one column. See table.h.
+#include <algorithm>
+
+#include "fields/attributes.h"
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "listfields/table.h"
+#include "listfields/tableitems.h"
+#include "notation/errnums.h"
+#include "notation/item.h"
+#include "notation/params.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+enum : int {
+    idColumnEdgesDrag = 267,
+    idLeftWidth = 280,
+    idLeftLine = 281,
+    idLeftLineColour = 282,
+    idTitleBorder = 283,
+    idBodyBorder = 286,
+    idTitleColour = 287,
+    idHeaderColour = 288,
+    idLeftColour = 289,
+    idColumnCount = 290,
+    idFieldColumn = 291,
+    idFieldPart = 472,
+    idFieldCell = 41,
+    idFirstCell = 479,
+    idLastFieldCell = 481,
+    idLastCell = 484,
+    idClearLines = 512,
+    idLineAttributes = 513,
+    idColumnLineColour = 464,
+    idColumnLine = 469,
+    idEditRows = 474,
+    idAppend = 475,
+    idLeftShown = 476,
+    idTitleShown = 477,
+    idHeaderShown = 478,
+    idColumns = 485,
+    idTitleLine = 487,
+    idHeaderLine = 488,
+    idRowLine = 489,
+    idNoHeaderCell = 496,
+    idColumnEdge = 497,
+    idTitleHeight = 515,
+    idHeaderHeight = 516,
+    idRowHeight = 517,
+    idHeaderMode = 932,
+    idTitleFixed = 1116,
+    idLeftSelects = 1127,
+};
+
+struct flagId {
+    int id;
+    uint32_t bit;
+    bool inverted;
+};
+const flagId flagIds[] = {
+    {idTitleShown, TBLflagTitle, false}, {idHeaderShown, TBLflagHeader, false}, {idLeftShown, TBLflagLeft, false},
+    {idAppend, TBLflagAppend, false},    {idEditRows, TBLflagEditRows, false},  {idColumnEdgesDrag, TBLflagFixedEdges, true},
+    {idTitleFixed, TBLflagTitleFixed, true}, {idLeftSelects, TBLflagLeftSelects, false},
+};
+struct columnId {
+    int id;
+    int column;
+};
+const columnId sizeIds[] = {{idTitleHeight, TBLcolTitleHeight}, {idHeaderHeight, TBLcolHeaderHeight},
+                            {idLeftWidth, TBLcolLeftWidth}, {idRowHeight, TBLcolRowHeight}};
+const columnId lineIds[] = {{idTitleLine, TBLcolTitleLine}, {idHeaderLine, TBLcolHeaderLine},
+                            {idLeftLine, TBLcolLeftLine}, {idRowLine, TBLcolRowLine}};
+const columnId colourIds[] = {{idLeftLineColour, TBLcolLeftLineColour}, {idTitleColour, TBLcolTitleColour},
+                              {idHeaderColour, TBLcolHeaderColour}, {idLeftColour, TBLcolLeftColour}};
+
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+int32_t numberOf(fldval* value, bool& ok)
+{
+    ok = value != nullptr;
+    return value ? value->getLongConv(ok) : 0;
+}
+
+template <size_t N>
+const columnId* find(const columnId (&table)[N], int id)
+{
+    for (const columnId& c : table)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+// The changes a live table shows at once.
+void applyToTable(fldtable& t, int id, int32_t value)
+{
+    if (find(sizeIds, id)) {
+        t.applySize(id, value);
+        return;
+    }
+    if (id == idRowLine || find(colourIds, id)) {
+        t.layoutParts(true);
+        return;
+    }
+    for (const flagId& f : flagIds)
+        if (f.id == id)
+            t.applyFlags();
+    if (id == idHeaderMode)
+        t.applyFlags();
+}
+
+// A field of the table's body named by a parameter: by name when it is text, else by number.
+fldbasic* namedField(fldtable& t, fldval& name)
+{
+    if (name.type() == fftChar) {
+        str255 text;
+        name.getChar(text);
+        const std::string wanted(text.cstring(STRtagInternal), size_t(text.length()));
+        for (fldbasic* f = t.firstChild; f; f = f->nextSibling)
+            if (FLDgetName(&t, f) == wanted)
+                return f;
+        return nullptr;
+    }
+    bool ok = false;
+    const int32_t n = name.getLongConv(ok);
+    return ok ? FLDfindField(&t, n, false, -1) : nullptr;
+}
+
+bool answerCell(fldtable& t, fldbasic* f, int32_t line, int id, fldval& result)
+{
+    int part = 0, column = 0;
+    t.partOfField(f, part, column);
+    if (!f || part != TBLpartBody || line < 1) {
+        result.setItemRef(nullptr, false);
+        return true;
+    }
+    result.setItemRef(new tblcellitem(&t, f, line, nullptr, int16_t(id)), true);
+    return true;
+}
+
+// The table's methods of its lines: clearing and the list of the values stored per line, and the
+// cell of a field on a line.
+bool tableLineMethod(fldtable& t, int m1, int m2, notationparams& params, fldval& result)
+{
+    fldval first, second;
+    if (m1 == idClearLines) {
+        if (m2 != FLDopGet)
+            return false;
+        bool ok = true;
+        const int32_t line = params.get(1, first) ? first.getLongConv(ok) : 0;
+        const bool done = ok && line >= 0;
+        if (done)
+            t.clearRowAttributes(nullptr, line);
+        setBool(result, done);
+        return true;
+    }
+    if (m1 == idLineAttributes) {
+        if (m2 == FLDopGet) {
+            t.rowAttributesToList(result);
+            return true;
+        }
+        if (m2 == FLDopCanAssign) {
+            setBool(result, true);
+            return true;
+        }
+        if (m2 != FLDopAssign)
+            return false;
+        setBool(result, params.get(1, first) && t.rowAttributesFromList(first));
+        return true;
+    }
+    if (m2 != FLDopGet || params.count() != 2)
+        return false;
+    params.get(1, first);
+    params.get(2, second);
+    bool ok = false;
+    const int32_t line = second.getLongConv(ok);
+    // The background objects (482 to 484) are not kept in the table's rows: no cell.
+    fldbasic* f = m1 <= idLastFieldCell && ok && line >= 1 ? namedField(t, first) : nullptr;
+    return answerCell(t, f, ok ? line : 0, m1, result);
+}
+
+// A field's methods of its lines: its cell on a line, and clearing its values of a line.
+bool fieldLineMethod(fldtable& t, fldbasic& field, int m1, notationparams& params, fldval& result)
+{
+    fldval given;
+    params.get(1, given);
+    bool ok = false;
+    const int32_t line = given.getLongConv(ok);
+    if (m1 == idFieldCell)
+        return answerCell(t, &field, ok ? line : 0, m1, result);
+    int part = 0, column = 0;
+    t.partOfField(&field, part, column);
+    const bool done = ok && line >= 0 && part == TBLpartBody && !t.design;
+    if (done)
+        t.clearRowAttributes(&field, line);
+    setBool(result, done);
+    return true;
+}
+
+}  // namespace
+
+bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval* value, fldval& result)
+{
+    const flagId* flag = nullptr;
+    for (const flagId& f : flagIds)
+        if (f.id == id)
+            flag = &f;
+    const columnId* size = find(sizeIds, id);
+    const columnId* line = find(lineIds, id);
+    const columnId* colour = find(colourIds, id);
+    const bool border = id >= idTitleBorder && id <= idBodyBorder;
+    if (!flag && !size && !line && !colour && !border && id != idHeaderMode)
+        return false;
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (op != FLDopGet && op != FLDopAssign)
+        return false;
+    const int column = size ? size->column : line ? line->column : colour ? colour->column
+                                                                          : TBLcolTitleBorder + (id - idTitleBorder);
+    if (op == FLDopGet) {
+        if (flag)
+            setBool(result, props.flag(flag->bit) != flag->inverted);
+        else if (id == idHeaderMode)
+            result.setLong(props.headerMode());
+        else if (line)
+            result.setLong(props.get(column) + 1);
+        else
+            result.setLong(props.get(column));
+        return true;
+    }
+    bool ok = false;
+    int32_t v = numberOf(value, ok);
+    if (!ok) {
+        setBool(result, false);
+        return true;
+    }
+    if (flag) {
+        props.setFlag(flag->bit, (v != 0) != flag->inverted);
+    } else if (id == idHeaderMode) {
+        if (v < 0 || v > 3) {
+            setBool(result, false);
+            return true;
+        }
+        props.setFlag(TBLflagHeaderModeNot0, !(v & 1));
+        props.setFlag(TBLflagHeaderMode1, (v & 2) != 0);
+    } else if (size) {
+        if (v < (id == idRowHeight ? 1 : 0) || v > 32767) {
+            setBool(result, false);
+            return true;
+        }
+        props.at(column) = v;
+    } else if (line) {
+        if (v < 1 || v > TBLnoLine + 1) {
+            setBool(result, false);
+            return true;
+        }
+        props.at(column) = v - 1;
+    } else {
+        props.at(column) = v;
+    }
+    if (table)
+        applyToTable(*table, id, v);
+    setBool(result, true);
+    return true;
+}
+
+// ---- columns
+
+bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value, fldval& result)
+{
+    if (n < 1 || n > int32_t(props.columns.size()))
+        return false;
+    tblcolrow& row = props.columns[size_t(n - 1)];
+    switch (id) {
+    case idColumnLineColour:
+    case idColumnLine:
+    case idColumnEdge:
+        break;
+    case idNoHeaderCell:
+        if (op == FLDopGet)
+            setBool(result, !(row.flags & TBLcolumnHeader));
+        else if (op == FLDopCanAssign)
+            setBool(result, false);
+        else
+            return false;
+        return true;
+    default: return false;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (op == FLDopGet) {
+        result.setLong(id == idColumnLineColour ? int32_t(row.colour) : id == idColumnLine ? row.line + 1 : row.edge);
+        return true;
+    }
+    if (op != FLDopAssign)
+        return false;
+    bool ok = false;
+    int32_t v = numberOf(value, ok);
+    if (!ok || (id == idColumnLine && (v < 1 || v > TBLnoLine + 1))) {
+        setBool(result, false);
+        return true;
+    }
+    if (id == idColumnEdge) {
+        if (table && table->column(n)) {
+            table->setColumnEdge(n, v);
+        } else {
+            const int32_t low = n > 1 ? props.columns[size_t(n - 2)].edge + TBLedgeGap : TBLedgeGap;
+            const int32_t high = n < int32_t(props.columns.size()) ? props.columns[size_t(n)].edge - TBLedgeGap : TBLmostEdge;
+            row.edge = std::max(low, std::min(v, high));
+        }
+    } else {
+        if (id == idColumnLine)
+            row.line = v - 1;
+        else
+            row.colour = uint32_t(v);
+        if (table && table->column(n)) {
+            table->column(n)->lineCode = row.line;
+            table->column(n)->lineColour = row.colour;
+            table->layoutParts(true);
+        }
+    }
+    setBool(result, true);
+    return true;
+}
+
+bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result)
+{
+    const int32_t count = int32_t(props.columns.size());
+    auto answerColumn = [&](int32_t n) {
+        result.setItemRef(new tblcolumnitem(table, n, nullptr, int16_t(idColumns)), true);
+        return true;
+    };
+    auto columnParam = [&](int32_t& n) {
+        fldval v;
+        if (!params.get(1, v) || v.type() != fftItemRef)
+            return false;
+        auto* item = dynamic_cast<tblcolumnitem*>(v.getItemRef(false, true));
+        if (!item || item->liveTable() != table)
+            return false;
+        n = item->number();
+        return true;
+    };
+    fldval v;
+    bool ok = false;
+    int32_t n = 0;
+    switch (method) {
+    case NOTidMember:
+        n = params.get(1, v) ? v.getLongConv(ok) : 0;
+        return ok && n >= 1 && n <= count && answerColumn(n);
+    case NOTidFirst: return count >= 1 && answerColumn(1);
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: {
+        int32_t edge = params.get(method == NOTidAdd ? 1 : 2, v) ? v.getLongConv(ok) : 0;
+        edge = std::max(0, std::min(ok ? edge : 0, TBLfinalEdge));
+        if (count >= TBLmostColumns)
+            return false;
+        if (table) {
+            table->setColumnCount(count + 1, 0, edge);
+        } else {
+            tblcolrow row;
+            row.edge = edge ? edge : 30;
+            props.columns.push_back(row);
+        }
+        return int32_t(props.columns.size()) == count + 1 && answerColumn(count + 1);
+    }
+    case NOTidNext: return columnParam(n) && n < count && answerColumn(n + 1);
+    case NOTidRemove:
+        if (!columnParam(n) || n < 1 || n > count)
+            return false;
+        if (table)
+            table->setColumnCount(count - 1, n, 0);
+        else
+            props.columns.erase(props.columns.begin() + (n - 1));
+        setBool(result, true);
+        return true;
+    case NOTidCount: result.setLong(count); return true;
+    default: return false;
+    }
+}
+
+bool fldtable::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    if (op == FLDopAssign)
+        FLDmarkChanged(this, true);
+    if (TBLtableAttribute(this, props, id, op, value, result))
+        return true;
+    if (id == idColumnCount) {
+        if (!design)
+            return true;
+        if (op == FLDopGet) {
+            result.setLong(columnCount() + 1);
+        } else if (op == FLDopAssign) {
+            bool ok = false;
+            const int32_t v = numberOf(value, ok) - 1;
+            if (ok && v >= 0 && v <= TBLmostColumns)
+                setColumnCount(v, 0, 0);
+            setBool(result, true);
+        } else {
+            setBool(result, true);
+        }
+        return true;
+    }
+    return fldboundlist::attribute(id, op, value, result, params);
+}
+
+bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 != 0)
+        return false;
+    fldtable* owner = TBLasTable(field.parent);
+    if (owner && (m1 == idFieldCell || m1 == idClearLines) && m2 == FLDopGet && params.count() > 0)
+        return fieldLineMethod(*owner, field, m1, params, result);
+    // A field inside a table tells its place.
+    if (owner && (m1 == idFieldColumn || m1 == idFieldPart)) {
+        if (m2 != FLDopGet)
+            return false;
+        int part = 0, column = 0;
+        owner->partOfField(&field, part, column);
+        result.setLong(m1 == idFieldColumn ? column : part);
+        return true;
+    }
+    fldtable* t = TBLasTable(&field);
+    if (!t)
+        return false;
+    if (m1 == idColumns)
+        return m2 != 0 && TBLcolumnsMethod(t, t->props, m2, params, result);
+    if (!t->design && (m1 == idClearLines || m1 == idLineAttributes || (m1 >= idFirstCell && m1 <= idLastCell)))
+        return tableLineMethod(*t, m1, m2, params, result);
+    if (m1 == idColumnCount || TBLtableAttributeId(m1)) {
+        fldval value;
+        const bool given = m2 == FLDopAssign && params.get(1, value);
+        return t->attribute(m1, m2, given ? &value : nullptr, result, &params);
+    }
+    return false;
+}
+
+bool TBLtableAttributeId(int id)
+{
+    for (const flagId& f : flagIds)
+        if (f.id == id)
+            return true;
+    return find(sizeIds, id) || find(lineIds, id) || find(colourIds, id) ||
+           (id >= idTitleBorder && id <= idBodyBorder) || id == idHeaderMode;
+}
+
+bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result)
+{
+    if (format.fieldKind() != WRkindTable || !TBLtableAttributeId(property))
+        return false;
+    crb* record = format.currentFieldRecord();
+    fldval* held = record ? record->getFieldVal(3, false) : nullptr;
+    tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
+    if (!TBLtableAttribute(nullptr, props, property, code, value, result))
+        return false;
+    if (code == FLDopAssign && result.getLong() == 1)
+        if (crb* row = LSTsubRecord(format, true))
+            props.write(*row);
+    return true;
+}
