@@ -1,0 +1,390 @@
+// The report printer over a small report class built in the test: the class scan, the order in
+// which sections print as records arrive (breaks, subtotals, headings, totals), the aggregates
+// that subtotal and totals sections show, and the placing of sections on pages.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calc/fieldref.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/reportprinter.h"
+#include "print/tests/document_support.h"
+#include "rows/crb.h"
+#include "values/tests/support.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// Hash variables #n held by the test.
+class fakeData final : public repdata {
+public:
+    void read(const FVALREF& ref, fldval& out) override
+    {
+        auto it = vars.find(ref.getNumber());
+        if (it == vars.end())
+            out.setEmptyChar(0);
+        else
+            out.assign(it->second);
+    }
+    void assign(const FVALREF& ref, fldval& value) override
+    {
+        fldvalbuf& v = vars[ref.getNumber()];
+        v.freeData();
+        v.assign(value);
+        v.makeOwnCopy();
+    }
+    void set(int n, double x)
+    {
+        fldvalbuf v;
+        v.setNum(x, 0);
+        assign(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    void setText(int n, const char* s)
+    {
+        fldvalbuf v;
+        ::setText(v, s);
+        assign(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    void setNull(int n)
+    {
+        fldvalbuf v;
+        v.setNull(fftNumber, 0);
+        assign(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    std::map<int, fldvalbuf> vars;
+};
+
+// A report class under construction: fields are appended in order.
+struct reportClass {
+    reportClass() : format(std::make_unique<wrfmt>(nullptr, nullptr, true)) {}
+
+    std::int32_t marker(int type, int line)
+    {
+        EXPECT_EQ(format->addField(WRkindDivider, true, line, 0, 0, 0, 0), 0);
+        format->setFieldLong(WRfldSection, type);
+        return format->currentFieldIdent();
+    }
+    // A text object showing a fixed text.
+    void text(int line, const char* s, int left = 0)
+    {
+        EXPECT_EQ(format->addField(REPkindTextObject, true, line, left, 12, 1000, 0), 0);
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, s);
+    }
+    // A data field showing #n.
+    void data(int line, int n, std::initializer_list<int> flags = {}, int aggregate = 0, int left = 1500)
+    {
+        EXPECT_EQ(format->addField(REPkindData, true, line, left, 12, 1000, 0), 0);
+        CRBsetFieldRef(*format->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, std::int16_t(n)));
+        for (int f : flags)
+            REPsetFieldFlag(*format, f, true);
+        format->setFieldLong(REPcolAggregate, aggregate);
+    }
+    std::unique_ptr<wrfmt> format;
+};
+
+class ReportRunTest : public DocumentTest {
+public:
+    void SetUp() override
+    {
+        PRDinstall();
+        DocumentTest::SetUp();
+        PRIinitDestinations();
+        keeps = true;
+        settings = characterSettings();
+        settings.flags1 |= PRIflagPaged;
+    }
+    void TearDown() override
+    {
+        if (printer && REPisActivePrinter(printer))
+            printer->close(true);
+        DocumentTest::TearDown();
+    }
+
+    void start(reportClass& c)
+    {
+        ASSERT_EQ(REPopenPrinter(std::move(c.format), settings, params, &data, printer), 0);
+        doc = printer->document();
+        opened.push_back(doc);
+    }
+    void record() { ASSERT_TRUE(printer->printRecord(true)); }
+    void end()
+    {
+        printer->endPrint(true);
+        EXPECT_FALSE(REPisActivePrinter(printer));
+        printer = nullptr;
+    }
+    // Every text printed, page after page.
+    std::vector<std::string> printed()
+    {
+        std::vector<std::string> all;
+        for (std::int32_t p = 1; p <= PRIdocPageCount(doc); ++p)
+            for (std::string& t : texts(*doc, p))
+                all.push_back(t);
+        return all;
+    }
+    void sortOn(int n, int hash, bool subtotals = true, bool newPage = false)
+    {
+        params.sort[n].ref = FVALREF(REFkindHash, std::int16_t(hash));
+        params.sort[n].subtotals = subtotals;
+        params.sort[n].newPage = newPage;
+        params.sortCount = std::max(params.sortCount, n);
+    }
+
+    PRIsettings settings;
+    repprintparams params;
+    fakeData data;
+    repprintobj* printer = nullptr;
+    PRIdocument* doc = nullptr;
+};
+
+// Record heading, subtotal headings and subtotals of three levels, record and totals.
+reportClass threeLevelClass()
+{
+    reportClass c;
+    c.marker(REPsecRecordHeading, 1);
+    c.text(2, "RH");
+    for (int level = 1; level <= 3; ++level) {
+        c.marker(REPsecFirstSubHeading + level - 1, 2 * level + 1);
+        c.text(2 * level + 2, ("H" + std::to_string(level)).c_str());
+    }
+    c.marker(REPsecRecord, 9);
+    c.text(10, "R");
+    for (int level = 3; level >= 1; --level) {
+        c.marker(23 - level, 17 - 2 * level);
+        c.text(18 - 2 * level, ("S" + std::to_string(level)).c_str());
+    }
+    c.marker(REPsecTotals, 17);
+    c.text(18, "T");
+    c.marker(REPsecEnd, 19);
+    return c;
+}
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& t : v)
+        s += (s.empty() ? "" : " ") + t;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ReportRunTest, BreaksPrintSubtotalsInnermostFirstThenTheHeadingsOutermostFirst)
+{
+    reportClass c = threeLevelClass();
+    for (int n = 1; n <= 3; ++n)
+        sortOn(n, n);
+    start(c);
+    auto row = [&](const char* a, const char* b, const char* d) {
+        data.setText(1, a);
+        data.setText(2, b);
+        data.setText(3, d);
+        record();
+    };
+    row("a", "x", "1");
+    row("a", "y", "1");  // level 2 breaks
+    row("b", "y", "1");  // level 1 breaks
+    end();
+    EXPECT_EQ(joined(printed()), "RH H1 H2 H3 R "
+                                 "S3 S2 RH H2 H3 R "
+                                 "S3 S2 S1 RH H1 H2 H3 R "
+                                 "S3 S2 S1 T");
+}
+
+TEST_F(ReportRunTest, SubtotalsShowTheGroupsAggregatesAndTheTotalsEveryRecord)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecLastSubtotal, 3);
+    c.data(4, 4, {REPflagTotalled});
+    c.data(4, 4, {REPflagTotalled}, REPaggCount, 3000);
+    c.data(4, 1, {}, 0, 4500);  // the sort value at the group's last record
+    c.marker(REPsecTotals, 5);
+    c.data(6, 4, {REPflagTotalled});
+    c.data(6, 4, {REPflagTotalled}, REPaggAverage, 3000);
+    c.data(6, 4, {REPflagTotalled}, REPaggMaximum, 4500);
+    c.marker(REPsecEnd, 7);
+    sortOn(1, 1);
+    start(c);
+    const struct {
+        const char* group;
+        double amount;
+    } rows[] = {{"a", 10}, {"a", 20}, {"b", 5}, {"b", 1}};
+    for (const auto& r : rows) {
+        data.setText(1, r.group);
+        data.set(4, r.amount);
+        record();
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "10 20 30 2 a 5 1 6 2 b 36 9 20");
+}
+
+TEST_F(ReportRunTest, NullValuesAreLeftOutOfCountsAveragesAndExtremes)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled}, REPaggCount);
+    c.data(4, 4, {REPflagTotalled}, REPaggAverage, 3000);
+    c.data(4, 4, {REPflagTotalled}, REPaggMinimum, 4500);
+    c.marker(REPsecEnd, 5);
+    start(c);
+    data.set(4, 6);
+    record();
+    data.setNull(4);
+    record();
+    data.set(4, 2);
+    record();
+    end();
+    EXPECT_EQ(joined(printed()), "2 4 2");
+}
+
+TEST_F(ReportRunTest, RecordCopiesPrintEachRecordSeveralTimesButCountItOnce)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled}, REPaggCount);
+    c.data(4, 4, {REPflagTotalled}, REPaggTotal, 3000);
+    c.marker(REPsecEnd, 5);
+    params.recordCopies = 3;
+    start(c);
+    data.set(4, 7);
+    record();
+    data.set(4, 8);
+    record();
+    EXPECT_EQ(printer->recordCount, 2);
+    end();
+    EXPECT_EQ(joined(printed()), "7 7 7 8 8 8 2 15");
+}
+
+TEST_F(ReportRunTest, MissingSubtotalSectionsPrintTheNextOuterSection)
+{
+    // Only totals: a break prints the totals section with the group's aggregates.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled});
+    c.marker(REPsecEnd, 5);
+    sortOn(1, 1);
+    start(c);
+    for (auto r : {std::pair{"a", 1.0}, {"a", 2.0}, {"b", 4.0}}) {
+        data.setText(1, r.first);
+        data.set(4, r.second);
+        record();
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "3 4 7");
+}
+
+TEST_F(ReportRunTest, NoSubtotalsAndTotalsPrintsNeither)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecLastSubtotal, 3);
+    c.text(4, "S");
+    c.marker(REPsecTotals, 5);
+    c.text(6, "T");
+    c.marker(REPsecEnd, 7);
+    params.noSubtotals = true;
+    sortOn(1, 1);
+    start(c);
+    for (auto r : {std::pair{"a", 1.0}, {"b", 2.0}}) {
+        data.setText(1, r.first);
+        data.set(4, r.second);
+        record();
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "1 2");
+}
+
+TEST_F(ReportRunTest, OnlyNewPageWhenItChangesBreaksWithoutSubtotalsOfItsOwn)
+{
+    reportClass c = threeLevelClass();
+    sortOn(1, 1, false, true);
+    start(c);
+    for (const char* g : {"a", "b"}) {
+        data.setText(1, g);
+        record();
+    }
+    end();
+    // The break starts a page but prints no subtotals, so no headings either.
+    ASSERT_EQ(PRIdocPageCount(doc), 2);
+    EXPECT_EQ(joined(texts(*doc, 1)), "RH H1 H2 H3 R");
+    EXPECT_EQ(joined(texts(*doc, 2)), "R T");
+}
+
+TEST_F(ReportRunTest, SuppressedRepeatsAndHiddenLines)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 1, {REPflagSuppressRepeats});
+    c.data(3, 5, {REPflagHideLine}, 0, 3000);
+    c.data(4, 4, {REPflagTotalled, REPflagHideLine});
+    c.marker(REPsecTotals, 5);
+    c.data(6, 4, {REPflagTotalled}, REPaggCount);
+    c.marker(REPsecEnd, 7);
+    sortOn(1, 1, false, false);  // never breaks, but knows when its value repeats
+    start(c);
+    const struct {
+        const char* group;
+        const char* note;
+        double amount;
+    } rows[] = {{"a", "n1", 3}, {"a", "", 0}, {"b", "", 5}};
+    for (const auto& r : rows) {
+        data.setText(1, r.group);
+        data.setText(5, r.note);
+        data.set(4, r.amount);
+        record();
+    }
+    end();
+    // The repeated "a" prints empty; an empty note and an empty amount hide their lines, and the
+    // hidden amount does not count.
+    EXPECT_EQ(joined(printed()), "a n1 3  b 5 2");
+}
+
+TEST_F(ReportRunTest, ConstructionSettlesColumnsAndExportRuns)
+{
+    const struct {
+        int destination;
+        bool exportRun;
+        std::int32_t width, columns;
+        bool wantExport;
+        int wantFormat;
+        std::int32_t wantWidth, wantColumns;
+    } cases[] = {
+        {PRDprinter, false, 2000, 500, false, 1, 5000, 152},
+        {PRDprinter, false, 10000, 3, false, 1, 10000, 3},
+        {REPdestDde, false, 10000, 3, true, REPexportDde, 0, 0},
+        {PRDprinter, true, 10000, 3, true, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        PRIsettings s = DocumentTest::characterSettings();
+        s.destination = c.destination;
+        repprintparams p;
+        p.exportRun = c.exportRun;
+        p.columnWidth = c.width;
+        p.columns = c.columns;
+        p.leftMargin = 1000;
+        p.recordCopies = 3;
+        int error = 0;
+        auto* r = new repprintobj(error, std::make_unique<wrfmt>(nullptr, nullptr, true), s, p, nullptr);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(r->params.exportRun, c.wantExport) << c.destination;
+        EXPECT_EQ(r->params.exportFormat, c.wantFormat) << c.destination;
+        EXPECT_EQ(r->params.columnWidth, c.wantWidth) << c.width;
+        EXPECT_EQ(r->params.columns, c.wantColumns) << c.width;
+        EXPECT_EQ(r->params.recordCopies, c.wantExport ? 1 : 3);
+        EXPECT_EQ(r->params.leftMargin, c.wantExport ? 0 : 1000);
+        EXPECT_TRUE(REPisActivePrinter(r));
+        r->close(false);  // never opened: deleted
+        EXPECT_FALSE(REPisActivePrinter(r));
+    }
+}
