@@ -13,6 +13,7 @@
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/tests/support.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -387,4 +388,94 @@ TEST_F(ReportRunTest, ConstructionSettlesColumnsAndExportRuns)
         r->close(false);  // never opened: deleted
         EXPECT_FALSE(REPisActivePrinter(r));
     }
+}
+
+namespace {
+
+// A record section of two lines with a page mode and the space it needs (1/1000 inch).
+reportClass pagedClass(int pageMode, std::int32_t spaceNeeded, bool footer, bool footerOnFirstPage)
+{
+    reportClass c;
+    if (footer) {
+        c.marker(REPsecPageFooter, 1);
+        if (footerOnFirstPage)
+            REPsetFieldFlag(*c.format, REPflagFirstPage, true);
+        c.text(2, "F");
+    }
+    c.marker(REPsecRecord, 3);
+    c.format->setFieldLong(REPcolPageMode, pageMode);
+    c.format->setFieldLong(REPcolSpaceNeeded, spaceNeeded);
+    c.data(4, 4);
+    c.text(5, "-");
+    c.marker(REPsecEnd, 6);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(ReportRunTest, PageModeTwoStartsANewPageOnlyWhenSpaceIsShort)
+{
+    for (std::int32_t space : {100, 20000}) {
+        reportClass c = pagedClass(REPpageIfShort, space, false, false);
+        start(c);
+        for (int i = 1; i <= 3; ++i) {
+            data.set(4, i);
+            record();
+        }
+        end();
+        EXPECT_EQ(PRIdocPageCount(doc), space == 100 ? 1 : 3) << space;
+    }
+}
+
+TEST_F(ReportRunTest, ThePageFooterSkipsPageOneUnlessItsMarkerAsks)
+{
+    for (bool first : {false, true}) {
+        reportClass c = pagedClass(REPpageNone, 0, true, first);
+        start(c);
+        for (int i = 1; i <= 120; ++i) {
+            data.set(4, i);
+            record();
+        }
+        end();
+        ASSERT_GE(PRIdocPageCount(doc), 2);
+        for (std::int32_t p = 1; p <= PRIdocPageCount(doc); ++p) {
+            const std::vector<std::string> t = texts(*doc, p);
+            EXPECT_EQ(std::count(t.begin(), t.end(), "F"), p == 1 && !first ? 0 : 1) << "page " << p << " " << first;
+        }
+    }
+}
+
+TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
+{
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    start(c);
+    for (int i = 1; i <= 120; ++i) {
+        data.set(4, i);
+        record();
+    }
+    PRIdocument* d = doc;
+    end();
+    ASSERT_GE(PRIdocPageCount(d), 2);
+    int seen = 0;
+    for (std::int32_t p = 1; p <= PRIdocPageCount(d); ++p) {
+        PRIpagePos pos;
+        pos.page = p;
+        pos.pagePart = 1;
+        ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
+        int e = 0;
+        qlist* objects = PRIdocObjectList(*d, p, e);
+        for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
+            PRIobject o;
+            fldvalbuf v;
+            PRIdocReadObject(*d, *objects, r, o, v);
+            PRIposition a;
+            ASSERT_EQ(PRIdocAbsolutePosition(*d, o.position, a), 0);
+            if (a.mode != PRImodeFlow)
+                continue;
+            ++seen;
+            EXPECT_GE(a.top, pos.region.top) << "page " << p;
+            EXPECT_LE(a.bottom, pos.region.bottom) << "page " << p;
+        }
+    }
+    EXPECT_EQ(seen, 240);
 }
