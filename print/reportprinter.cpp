@@ -6,6 +6,7 @@
 #include "calc/services.h"
 #include "print/destination.h"
 #include "print/printapi.h"
+#include "print/repinst.h"
 #include "print/prinums.h"
 #include "windows/wrfmt.h"
 
@@ -43,7 +44,7 @@ bool repdata::evaluate(const std::string&, fldval&) { return false; }
 // ---- life ----
 
 repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings& s, const repprintparams& p,
-                         repdata* d)
+                         repdata* d, const strxxx* name)
     : format(std::move(f)), data(d ? d : &ownData), params(p)
 {
     for (PRIposition* a : {&headingArea, &headerArea, &footerArea, &bodyArea, &lastSection, &section, &local,
@@ -78,11 +79,22 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
         params.columns = std::min(params.columns, REPcolumnSpan / params.columnWidth);
     }
     paged = (settings.flags1 & PRIflagPaged) != 0;
-    if (!format)
+    if (!format) {
         error = PRIerrNoMemory;
+        return;
+    }
+    instance = new repinst(this, &params.cls, name);
 }
 
-repprintobj::~repprintobj() = default;
+repprintobj::~repprintobj()
+{
+    if (instance) {
+        instance->printer = nullptr;
+        delete instance;
+    }
+}
+
+void repprintobj::instanceClosing() { finish(true, false); }
 
 int repprintobj::close(bool force)
 {
@@ -239,11 +251,11 @@ bool repprintobj::findMarker(std::int32_t ident, repfield& out)
 // ---- opening ----
 
 int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                   repdata* data, repprintobj*& out)
+                   repdata* data, repprintobj*& out, const strxxx* name)
 {
     out = nullptr;
     int error = 0;
-    auto* p = new (std::nothrow) repprintobj(error, std::move(format), settings, params, data);
+    auto* p = new (std::nothrow) repprintobj(error, std::move(format), settings, params, data, name);
     if (!p)
         return PRIerrNoMemory;
     if (error) {
@@ -256,6 +268,19 @@ int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, c
     }
     out = p;
     return 0;
+}
+
+int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                    repdata* data, const strxxx* name, repinst*& out)
+{
+    out = nullptr;
+    if (name && REPnameInUse(*name))
+        return REPerrNameInUse;
+    repprintobj* p = nullptr;
+    const int e = REPopenPrinter(std::move(format), settings, params, data, p, name);
+    if (p)
+        out = p->instance;
+    return e;
 }
 
 bool REPisActivePrinter(const void* printer)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "library/classref.h"
 #include "print/priobj.h"
 #include "print/prinums.h"
 #include "print/reportaccum.h"
@@ -23,6 +24,7 @@
 #include "values/fldval.h"
 
 class wrfmt;
+class repinst;
 
 // A sort field of a run: the reference, and its two requests with their break criteria.
 struct repsortfield {
@@ -35,6 +37,7 @@ struct repsortfield {
 
 // The print parameters of a run (margins and sizes in micrometres).
 struct repprintparams {
+    CLASSREF cls;  // the report class
     repsortfield sort[REPmaxSortFields + 1];  // entry 0 is never used
     int sortCount = 0;
     std::int32_t leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;
@@ -85,7 +88,7 @@ struct repaccumcolumn {
 class repprintobj : public priobj {
 public:
     repprintobj(int& error, std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                repdata* data);
+                repdata* data, const strxxx* name = nullptr);
     ~repprintobj() override;
 
     std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
@@ -121,12 +124,16 @@ public:
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
 
+    // The instance is closing: the run ends and the printer (with the instance) goes.
+    void instanceClosing();
+
     static int sortLevelOfSection(int type);
     std::int32_t pageNumber() const { return currentPage; }
     std::int32_t recordCount = 0;
 
     // ---- state (the scan's results, the run's position) ----
     std::unique_ptr<wrfmt> format;
+    repinst* instance = nullptr;  // owned
     repdata* data = nullptr;
     repdata ownData;
     repprintparams params;
@@ -172,5 +179,8 @@ private:
 
 // The printer of a class: creates and opens it (0 or the error, printer null on failure).
 int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                   repdata* data, repprintobj*& out);
+                   repdata* data, repprintobj*& out, const strxxx* name = nullptr);
+// Opens a run under a name: 1579 when a report instance of that name runs in the current task.
+int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                    repdata* data, const strxxx* name, repinst*& out);
 bool REPisActivePrinter(const void* printer);

@@ -10,6 +10,7 @@
 #include "calc/fieldref.h"
 #include "print/destination.h"
 #include "print/printapi.h"
+#include "print/repinst.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
 #include "rows/crb.h"
@@ -478,4 +479,35 @@ TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
         }
     }
     EXPECT_EQ(seen, 240);
+}
+
+TEST_F(ReportRunTest, AReportInstanceNameRunsOnceInATaskAndClosesOnce)
+{
+    str255 name;
+    name.set("sales", STRtagInternal);
+    reportClass c1, c2;
+    repinst* first = nullptr;
+    ASSERT_EQ(REPopenInstance(std::move(c1.format), settings, params, &data, &name, first), 0);
+    ASSERT_NE(first, nullptr);
+    printer = first->printer;
+    opened.push_back(printer->document());
+    EXPECT_EQ(REPfindInstance(name), first);
+    repinst* second = nullptr;
+    EXPECT_EQ(REPopenInstance(std::move(c2.format), settings, params, &data, &name, second), REPerrNameInUse);
+    EXPECT_EQ(second, nullptr);
+
+    // While a report method runs the printer only notes the close; a second close does nothing.
+    printer->methodNesting = 1;
+    first->close(false);
+    EXPECT_EQ(first->flags & (INSTclosing | INSTdestructed), INSTclosing | INSTdestructed);
+    ASSERT_TRUE(REPisActivePrinter(printer));
+    EXPECT_TRUE(printer->state & PRIobjCloseRequested);
+    printer->state = std::uint8_t(printer->state & ~PRIobjCloseRequested);
+    first->close(false);
+    EXPECT_FALSE(printer->state & PRIobjCloseRequested);
+    printer->methodNesting = 0;
+    printer->endPrint(true);
+    EXPECT_FALSE(REPisActivePrinter(printer));
+    printer = nullptr;
+    EXPECT_EQ(REPfindInstance(name), nullptr);
 }
