@@ -133,8 +133,10 @@ void repprintobj::pageStart(PRIdocument& d, PRIpagePos& pos, bool every)
         headerArea.top = h1;
         const std::int32_t h2 = sectionHeight(REPsecPageHeader, markers[REPsecPageHeader], n);
         headerArea.bottom = h1 + h2 - 1;
-        pos.header = PRIrect{body.left, body.top, body.right, body.top + h1 + h2 - 1};
-        body.top += h1 + h2;
+        // However tall the header, some body stays: a page without one could never take a line.
+        const std::int32_t reserved = std::max(0, std::min(h1 + h2, heightOf(body) - REPminBody));
+        pos.header = PRIrect{body.left, body.top, body.right, body.top + reserved - 1};
+        body.top += reserved;
     } else {
         makeEmpty(headingArea);
         makeEmpty(headerArea);
@@ -148,6 +150,7 @@ void repprintobj::pageStart(PRIdocument& d, PRIpagePos& pos, bool every)
         std::int32_t h = m.sectionHeight ? REPmilsToMicrons(m.sectionHeight) : 0;
         if (h == 0)
             h = sectionHeight(REPsecPageFooter, markers[REPsecPageFooter], n);
+        h = std::max(0, std::min(h, heightOf(body) - REPminBody));
         pos.footer = PRIrect{body.left, body.bottom - h + 1, body.right, body.bottom};
         body.bottom -= h;
         footerArea = PRIposition{0, 0, widthOf(body) - 1, h - 1, 1, std::int16_t(n), 0, modeFooter};
@@ -176,7 +179,7 @@ void repprintobj::fitBodyToHeader(PRIdocument& d, PRIpagePos& pos)
     now.pagePart = (currentPage << 16) | 1;
     if (PRIpageGeometry(&d, now) != 0)
         return;
-    now.body.top = std::min(bottom + 1, now.body.bottom - REPminBody);
+    now.body.top = std::min(bottom + 1, now.body.bottom - REPminBody + 1);
     now.header.bottom = now.body.top - 1;
     if (PRIchangePage(&d, now) == 0) {
         pos = now;

@@ -511,3 +511,58 @@ TEST_F(ReportRunTest, AReportInstanceNameRunsOnceInATaskAndClosesOnce)
     printer = nullptr;
     EXPECT_EQ(REPfindInstance(name), nullptr);
 }
+
+TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
+{
+    struct {
+        const char* why;
+        int headerLines;
+        bool footer, paged;
+        // Heights on page 2 (the header at least that: it grows to the text printed in it), or -1
+        // for a header that leaves only the smallest body.
+        std::int32_t wantHeader, wantFooter;
+    } cases[] = {
+        {"no footer marker reserves no footer", 1, false, true, 4233, 0},
+        {"a footer marker reserves its lines", 1, true, true, 4233, 4233},
+        {"a header taller than the page leaves some body", 400, false, true, -1, 0},
+    };
+    for (const auto& c : cases) {
+        reportClass r;
+        r.marker(REPsecPageHeader, 1);
+        for (int i = 0; i < c.headerLines; ++i)
+            r.text(2 + i, "H");
+        int line = 2 + c.headerLines;
+        if (c.footer) {
+            r.marker(REPsecPageFooter, line++);
+            REPsetFieldFlag(*r.format, REPflagFirstPage, true);
+            r.text(line++, "F");
+        }
+        r.marker(REPsecRecord, line++);
+        r.data(line++, 4);
+        r.marker(REPsecEnd, line);
+        params.bottomMargin = 1000;
+        if (!c.paged)
+            settings.flags1 = std::uint8_t(settings.flags1 & ~PRIflagPaged);
+        start(r);
+        for (int i = 1; i <= 80; ++i) {
+            data.set(4, i);
+            record();
+        }
+        end();
+        ASSERT_GE(PRIdocPageCount(doc), 2) << c.why;
+        PRIpagePos pos;
+        pos.page = 2;
+        pos.pagePart = 1;
+        ASSERT_EQ(PRIdocPageGeometry(*doc, pos), 0);
+        const std::int32_t header = pos.header.bottom - pos.header.top + 1;
+        const std::int32_t footer = pos.footer.bottom - pos.footer.top + 1;
+        if (c.wantHeader < 0)
+            EXPECT_EQ(pos.body.bottom - pos.body.top + 1, REPminBody) << c.why;
+        else
+            EXPECT_GE(header, c.wantHeader) << c.why;
+        EXPECT_EQ(std::max(footer, 0), c.wantFooter) << c.why;
+        if (c.paged)
+            EXPECT_EQ(pos.body.bottom + (c.footer ? footer : 0), pos.printable.bottom - 1000) << c.why;
+        settings.flags1 |= PRIflagPaged;
+    }
+}
