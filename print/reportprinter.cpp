@@ -290,3 +290,50 @@ bool REPisActivePrinter(const void* printer)
             return (p->state & PRIobjReport) != 0;
     return false;
 }
+
+bool REPnextActivePrinter(repprintobj*& cursor)
+{
+    priobj* p = cursor ? cursor->next : PRIfirstPrintObject();
+    while (p && !(p->state & PRIobjReport))
+        p = p->next;
+    cursor = static_cast<repprintobj*>(p);
+    return cursor != nullptr;
+}
+
+void REPendAllPrints()
+{
+    repprintobj* p = nullptr;
+    bool more = REPnextActivePrinter(p);
+    while (more) {
+        repprintobj* current = p;
+        more = REPnextActivePrinter(p);  // before the current one goes
+        if (current->isOpen())
+            current->endPrint(true);
+    }
+}
+
+repprintobj* PRIcountingPrinter(const repinst* running)
+{
+    if (running && running->printer && REPisActivePrinter(running->printer))
+        return running->printer;
+    repprintobj* first = nullptr;
+    return REPnextActivePrinter(first) ? first : nullptr;
+}
+
+std::int32_t PRIcurrentPageNumber(const repinst* running)
+{
+    repprintobj* p = PRIcountingPrinter(running);
+    return p ? p->pageNumber() : PRIlastReportPageNumber();
+}
+
+std::int32_t PRIcurrentRecordCount(const repinst* running)
+{
+    repprintobj* p = PRIcountingPrinter(running);
+    return p ? p->recordCount : PRIlastReportRecordCount();
+}
+
+void PRIsetRecordCount(const repinst* running, std::int32_t count)
+{
+    if (repprintobj* p = PRIcountingPrinter(running))
+        p->recordCount = count;
+}

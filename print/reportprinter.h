@@ -184,3 +184,13 @@ int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, c
 int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
                     repdata* data, const strxxx* name, repinst*& out);
 bool REPisActivePrinter(const void* printer);
+// The report printer after the cursor (the first for null); false at the end.
+bool REPnextActivePrinter(repprintobj*& cursor);
+// Ends the print of every report printer with an open document.
+void REPendAllPrints();
+// The printer whose counters the notation reads: that of the running report instance, else the
+// first report printer; null when no report prints.
+repprintobj* PRIcountingPrinter(const repinst* running);
+std::int32_t PRIcurrentPageNumber(const repinst* running);
+std::int32_t PRIcurrentRecordCount(const repinst* running);
+void PRIsetRecordCount(const repinst* running, std::int32_t count);

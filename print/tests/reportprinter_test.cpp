@@ -566,3 +566,58 @@ TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
         settings.flags1 |= PRIflagPaged;
     }
 }
+
+TEST_F(ReportRunTest, CountersFollowTheRunningReportAndStayAfterIt)
+{
+    PRIsetLastReportCounts(0, 0);
+    EXPECT_EQ(PRIcurrentPageNumber(nullptr), 0);
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    start(c);
+    for (int i = 1; i <= 3; ++i) {
+        data.set(4, i);
+        record();
+    }
+    EXPECT_EQ(PRIcurrentRecordCount(nullptr), 3);
+    EXPECT_EQ(PRIcurrentPageNumber(printer->instance), 1);
+    PRIsetRecordCount(printer->instance, 10);
+    EXPECT_EQ(printer->recordCount, 10);
+    EXPECT_TRUE(PRIanyReportPrinting());
+    REPendAllPrints();
+    printer = nullptr;
+    EXPECT_FALSE(PRIanyReportPrinting());
+    EXPECT_EQ(PRIcurrentRecordCount(nullptr), 10);
+    EXPECT_EQ(PRIcurrentPageNumber(nullptr), 1);
+    PRIsetLastReportCounts(0, 0);
+}
+
+TEST_F(ReportRunTest, InColumnModeARowOfRecordsStartsLevelWithItsFirst)
+{
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    params.columns = 3;
+    params.columnWidth = 50000;
+    start(c);
+    for (int i = 1; i <= 4; ++i) {
+        data.set(4, i);
+        record();
+    }
+    PRIdocument* d = doc;
+    end();
+    std::map<std::string, std::pair<std::int32_t, std::int32_t>> at;  // value -> left, top
+    int e = 0;
+    qlist* objects = PRIdocObjectList(*d, 1, e);
+    ASSERT_NE(objects, nullptr);
+    for (std::int32_t r = 1; r <= objects->rowCount(); ++r) {
+        PRIobject o;
+        fldvalbuf v;
+        PRIdocReadObject(*d, *objects, r, o, v);
+        PRIposition a;
+        ASSERT_EQ(PRIdocAbsolutePosition(*d, o.position, a), 0);
+        at[textOf(v)] = {a.left, a.top};
+    }
+    ASSERT_EQ(at.size(), 5u);  // four values and "-"
+    EXPECT_EQ(at["2"].second, at["1"].second);
+    EXPECT_EQ(at["3"].second, at["1"].second);
+    EXPECT_EQ(at["2"].first - at["1"].first, 50000);
+    EXPECT_GT(at["4"].second, at["1"].second);
+    EXPECT_EQ(at["4"].first, at["1"].first);
+}
