@@ -179,3 +179,7 @@ inline constexpr std::int32_t REPdefaultLineHeight = 4233;  // 1/6 inch
 inline constexpr std::int32_t REPminBody = 20000;
 inline constexpr int REPdestDde = 9;
 inline constexpr int REPexportDde = 2;
+// The text printer's page label ("$" the page) and sub-title texts ("$" the sub-title).
+inline constexpr int PRItextPageLabel = 713;
+inline constexpr int PRItextSubtitle = 5160;
+inline constexpr int PRItextSubtitleAgain = 5161;
