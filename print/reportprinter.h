@@ -139,6 +139,7 @@ public:
     repprintparams params;
     std::int32_t markers[REPsectionTypes] = {};
     std::int32_t currentMarker = 0, currentField = 0;
+    std::int32_t fieldColour = 0;  // the colour the display format gave the field being printed
     std::int32_t countAtBreak = 0, savedCount = 0;
     std::int32_t lineHeights[1001] = {};
     std::int32_t columnTop = 0, columnBottom = 0, lineShift = 0;

@@ -12,6 +12,7 @@
 #include "print/prinums.h"
 #include "print/reportprinter.h"
 #include "print/reportvalues.h"
+#include "values/displayformat.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -178,6 +179,7 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
     o.position.areaId = section.areaId;
     o.value = &value;
     o.flags2 = PRIf2GrowArea;
+    o.textColour = std::uint32_t(fieldColour ? fieldColour : f.textColour);
     if (isTextKind(f.kind)) {
         o.kind = PRIkindText;
         o.just = f.justify == 3 ? PRIjustLeft : f.justify;
@@ -271,7 +273,19 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
     int code = 0;
     if ((f.flag(REPflagHideLine) || f.flag(REPflagHideRest)) && REPisEmptyValue(out))
         code = (f.flag(REPflagHideLine) ? 1 : 0) + (f.flag(REPflagHideRest) ? 2 : 0);
-    if (f.flag(REPflagThousands) || f.flag(REPflagBrackets)) {
+    fieldColour = 0;
+    if (!f.format.empty()) {
+        str255 format, shown;
+        format.set(f.format.data(), int(f.format.size()), STRtagOs);
+        bool applied = false;
+        std::int32_t colour = 0;
+        FMTformatValue(out, shown, format, f.formatMode, applied, colour, false);
+        if (applied) {
+            out.setChar(shown, 0);
+            fieldColour = colour;
+        }
+    }
+    if (fieldColour == 0 && (f.flag(REPflagThousands) || f.flag(REPflagBrackets))) {
         const std::string s = REPnumberRules(textOf(out), f.flag(REPflagThousands), f.flag(REPflagBrackets),
                                              NUMdecimalChar(), NUMthousandsSeparator());
         setText(out, s);

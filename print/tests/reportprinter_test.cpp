@@ -556,13 +556,15 @@ TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
         ASSERT_EQ(PRIdocPageGeometry(*doc, pos), 0);
         const std::int32_t header = pos.header.bottom - pos.header.top + 1;
         const std::int32_t footer = pos.footer.bottom - pos.footer.top + 1;
-        if (c.wantHeader < 0)
+        if (c.wantHeader < 0) {
             EXPECT_EQ(pos.body.bottom - pos.body.top + 1, REPminBody) << c.why;
-        else
+        } else {
             EXPECT_GE(header, c.wantHeader) << c.why;
+        }
         EXPECT_EQ(std::max(footer, 0), c.wantFooter) << c.why;
-        if (c.paged)
+        if (c.paged) {
             EXPECT_EQ(pos.body.bottom + (c.footer ? footer : 0), pos.printable.bottom - 1000) << c.why;
+        }
         settings.flags1 |= PRIflagPaged;
     }
 }
@@ -620,4 +622,22 @@ TEST_F(ReportRunTest, InColumnModeARowOfRecordsStartsLevelWithItsFirst)
     EXPECT_EQ(at["2"].first - at["1"].first, 50000);
     EXPECT_GT(at["4"].second, at["1"].second);
     EXPECT_EQ(at["4"].first, at["1"].first);
+}
+
+TEST_F(ReportRunTest, DisplayFormatsAndNumberRulesShapeTheValuesPrinted)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, "#,##0.00");
+    c.data(2, 4, {REPflagThousands, REPflagBrackets}, 0, 3000);
+    c.data(2, 4, {REPflagNeverPrint}, 0, 4500);
+    c.marker(REPsecEnd, 3);
+    start(c);
+    data.set(4, -1234.5);
+    record();
+    end();
+    // The value has no places: the number rules show it rounded. A field that never prints
+    // leaves no object.
+    EXPECT_EQ(joined(printed()), "-1,234.50 (1,235)");
 }
