@@ -219,7 +219,6 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
                 lastSection.bottom = lastSection.top - 1;
             section = type == REPsecReportHeading ? headingArea : headerArea;
             pageMode = REPpageNone;
-            posMode = REPplaceBelow;
             band = true;
         } else {
             pageMode = posMode = 0;
@@ -252,8 +251,9 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
         }
         firstRecordSection = false;
     }
-    if (!paged || posMode > REPplaceFromBottom)
-        posMode = posMode > REPplaceFromBottom ? REPplaceBelow : posMode;
+    const int marginMode = paged && posMode > REPplaceFromBottom ? posMode : 0;
+    if (posMode > REPplaceFromBottom)
+        posMode = REPplaceBelow;
     std::int32_t top = lastSection.bottom + 1;
     if (type == REPsecRecord && placedBefore == REPsecRecord && measureSpacing && columnIndex == 0)
         top = lastSection.bottom + params.recordSpacing + 1;
@@ -278,6 +278,8 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
         (currentPage == 1 && type == REPsecPageHeader && m.flag(REPflagFirstPage)) ||
         (currentPage == 1 && type == REPsecPageFooter && !m.flag(REPflagFirstPage)))
         h = 0;
+    if (marginMode)
+        top = marginTop(marginMode, type, offset, top);
     const std::int32_t oldLeft = section.left;
     section.top = top;
     section.bottom = top + h - 1;
@@ -299,6 +301,25 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
     local = PRIposition{0, 0, section.right - section.left, section.bottom - section.top, 0, 0, section.areaId,
                         PRImodeArea};
     return -oldLeft;
+}
+
+// A section at a distance from the paper's top margin (mode 3) or above its bottom margin (mode
+// 4): its top in the coordinates of the band or the flow it prints in.
+std::int32_t repprintobj::marginTop(int mode, int type, std::int32_t offset, std::int32_t fallback)
+{
+    PRIpagePos pos;
+    pos.page = currentPage;
+    pos.pagePart = (currentPage << 16) | 1;
+    if (PRIpageGeometry(document(), pos) != 0)
+        return fallback;
+    const std::int32_t paperTop = mode == REPplaceFromTopMargin
+                                      ? pos.paper.top + params.topMargin + offset
+                                      : pos.paper.bottom - params.bottomMargin - offset;
+    if (type == REPsecReportHeading || type == REPsecPageHeader)
+        return paperTop - pos.header.top;
+    if (type == REPsecPageFooter)
+        return paperTop - pos.footer.top;
+    return pos.region.top + paperTop - pos.body.top;
 }
 
 void repprintobj::openSectionArea(bool keptTogether, bool growsDownwards)

@@ -171,6 +171,7 @@ private:
     void swapValues(bool in);
     void storeCurrentValues();
     void newPage();
+    std::int32_t marginTop(int mode, int type, std::int32_t offset, std::int32_t fallback);
     void pageStart(PRIdocument& d, PRIpagePos& pos, bool every);
     void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);
     bool findMarker(std::int32_t ident, repfield& out);

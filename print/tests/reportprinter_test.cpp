@@ -641,3 +641,49 @@ TEST_F(ReportRunTest, DisplayFormatsAndNumberRulesShapeTheValuesPrinted)
     // leaves no object.
     EXPECT_EQ(joined(printed()), "-1,234.50 (1,235)");
 }
+
+TEST_F(ReportRunTest, SectionsAtTheMarginsOfThePaper)
+{
+    const struct {
+        int mode;
+        std::int32_t offset;  // 1/1000 inch
+    } cases[] = {{REPplaceFromTopMargin, 1000}, {REPplaceAboveBottomMargin, 1000}};
+    for (const auto& c : cases) {
+        reportClass r;
+        r.marker(REPsecRecord, 1);
+        r.data(2, 4);
+        r.marker(REPsecTotals, 3);
+        r.format->setFieldLong(REPcolPositionMode, c.mode);
+        r.format->setFieldLong(REPcolSectionOffset, c.offset);
+        r.text(4, "T");
+        r.marker(REPsecEnd, 5);
+        params.topMargin = 5000;
+        params.bottomMargin = 7000;
+        start(r);
+        data.set(4, 1);
+        record();
+        PRIdocument* d = doc;
+        end();
+        ASSERT_EQ(PRIdocPageCount(d), 1);
+        PRIpagePos pos;
+        pos.page = 1;
+        pos.pagePart = 1;
+        ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
+        int e = 0;
+        qlist* objects = PRIdocObjectList(*d, 1, e);
+        ASSERT_NE(objects, nullptr);
+        std::int32_t paperTop = -1;
+        for (std::int32_t row = 1; row <= objects->rowCount(); ++row) {
+            PRIobject o;
+            fldvalbuf v;
+            PRIdocReadObject(*d, *objects, row, o, v);
+            PRIposition a;
+            ASSERT_EQ(PRIdocAbsolutePosition(*d, o.position, a), 0);
+            if (textOf(v) == "T")
+                paperTop = a.top - pos.region.top + pos.body.top;
+        }
+        const std::int32_t want = c.mode == REPplaceFromTopMargin ? pos.paper.top + 5000 + 25400
+                                                                   : pos.paper.bottom - 7000 - 25400;
+        EXPECT_EQ(paperTop, want) << c.mode;
+    }
+}
