@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "print/printapi.h"
+#include "print/repinst.h"
 #include "print/prinums.h"
 #include "print/reportprinter.h"
 #include "windows/wrfmt.h"
@@ -33,10 +34,23 @@ int placesOf(fldval& v, int places)
 
 bool repprintobj::callReportMethod(int id, std::vector<fldval*> args, fldval& result)
 {
-    if (!params.methods || !data->hasMethod(id))
+    if (!params.methods)
+        return false;
+    const bool own = data->hasMethod(id);
+    // The report class's own method of the id (an empty one counts too).
+    const bool classMethod = !own && instance && instance->hasMethod(0, id, false);
+    if (!own && !classMethod)
         return false;
     ++methodNesting;
-    data->callMethod(id, args, result);
+    if (own) {
+        data->callMethod(id, args, result);
+    } else {
+        std::vector<fldval> values(args.size());
+        for (std::size_t i = 0; i < args.size(); ++i)
+            values[i].assign(*args[i]);
+        instance->callMethod(nullptr, 0, nullptr, id, nullptr, values.empty() ? nullptr : values.data(),
+                             values.empty() ? INSTnoParameters : int(values.size()), &result);
+    }
     --methodNesting;
     ensureScanned();
     return true;
