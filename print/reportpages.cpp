@@ -118,6 +118,14 @@ void repprintobj::pageStart(PRIdocument& d, PRIpagePos& pos, bool every)
 {
     headersEveryPage = every;
     const std::int32_t n = PRIdocPageCount(&d);
+    if (pendingSetup && pageSetup && (pos.pagePart & 0xffff) <= 1) {
+        std::unique_ptr<PRIjob> jobCopy;
+        if (PRIcopyJob(*pageSetup, jobCopy) == 0) {
+            jobCopy->flags = pendingSetup;
+            lastError = PRIsetPageSetup(&d, *jobCopy, pos);
+        }
+        pendingSetup = 0;
+    }
     if (outputAtOnce && n > 1)
         outputPage(n - 1, true);
     PRIrect body = params.bodyFromPaper ? pos.paper : pos.printable;
@@ -450,4 +458,15 @@ void repprintobj::outputPage(std::int32_t n, bool callMethod)
     if (callMethod)
         callReportMethod(REPmethOutputPages, {&arg}, r);
     PRIendPages(document(), n);
+}
+
+bool repprintobj::setPageSetupValue(int selector, std::int32_t value)
+{
+    if (!pageSetup && PRIgetJobCopy(pageSetup) != 0)
+        return false;
+    if (!PRIsetJobValue(pageSetup.get(), selector, value))
+        return false;
+    if (isOpen())
+        pendingSetup = std::uint16_t(pendingSetup | selector);
+    return true;
 }

@@ -124,6 +124,13 @@ public:
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
 
+    // One value of the run's page setup: pages started from now on take it. False when the job
+    // refuses the value.
+    bool setPageSetupValue(int selector, std::int32_t value);
+    std::unique_ptr<PRIjob> pageSetup;
+    std::uint16_t pendingSetup = 0;  // the settings changed since the last page started
+    std::int32_t lastError = 0;
+
     // The instance is closing: the run ends and the printer (with the instance) goes.
     void instanceClosing();
 

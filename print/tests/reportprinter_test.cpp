@@ -687,3 +687,26 @@ TEST_F(ReportRunTest, SectionsAtTheMarginsOfThePaper)
         EXPECT_EQ(paperTop, want) << c.mode;
     }
 }
+
+TEST_F(ReportRunTest, APageSetupChangedDuringTheRunTakesEffectOnTheNextPage)
+{
+    reportClass c = pagedClass(REPpageIfShort, 20000, false, false);
+    start(c);
+    data.set(4, 1);
+    record();
+    ASSERT_TRUE(printer->setPageSetupValue(PRIsetOrientation, 2));
+    data.set(4, 2);
+    record();
+    PRIdocument* d = doc;
+    end();
+    ASSERT_EQ(PRIdocPageCount(d), 2);
+    PRIpagePos first, second;
+    first.page = 1;
+    second.page = 2;
+    first.pagePart = second.pagePart = 1;
+    ASSERT_EQ(PRIdocPageGeometry(*d, first), 0);
+    ASSERT_EQ(PRIdocPageGeometry(*d, second), 0);
+    const auto wide = [](const PRIrect& r) { return r.right - r.left > r.bottom - r.top; };
+    EXPECT_FALSE(wide(first.paper));
+    EXPECT_TRUE(wide(second.paper));
+}
