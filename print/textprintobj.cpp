@@ -19,6 +19,17 @@ constexpr std::int32_t labelGap = 5000;
 
 std::int32_t height(const PRIrect& r) { return r.bottom - r.top + 1; }
 
+// A text object of a value in a style, at a position.
+PRIobject textObject(fldval& value, const qfnt& font, const PRIposition& at)
+{
+    PRIobject o;
+    o.kind = PRIkindText;
+    o.value = &value;
+    o.font = font;
+    o.position = at;
+    return o;
+}
+
 }  // namespace
 
 pritextobj::pritextobj(const strxxx& text, int& error, bool horizontalPages, bool outputWhenComplete)
@@ -122,24 +133,17 @@ int pritextobj::printPageHeader(PRIpagePos& pos)
     label.insertstr(number);
     fldvalbuf v;
     v.setChar(label, 0);
-    PRIobject o;
-    o.kind = PRIkindText;
-    o.value = &v;
-    o.font = styles[0].font;
+    PRIobject o = textObject(v, styles[0].font, PRIposition{0, 0, pos.header.right - pos.header.left,
+                                                            headingHeight - 1, 1, std::int16_t(pos.page), 0, 4});
     o.just = PRIjustRight;
-    o.position = PRIposition{0, 0, pos.header.right - pos.header.left, headingHeight - 1, 1,
-                             std::int16_t(pos.page), 0, 4};
     o.flags1 = PRIf1GrowSideways | PRIf1GrowDown;
     int e = PRIaddObject(document(), o);
     if (e == 0) {
         const std::int32_t labelLeft = o.position.left;
         fldvalbuf t;
         t.setChar(title, 0);
-        PRIobject h;
-        h.kind = PRIkindText;
-        h.value = &t;
-        h.font = styles[0].font;
-        h.position = PRIposition{0, 0, labelLeft - labelGap, headingHeight - 1, 1, std::int16_t(pos.page), 0, 4};
+        PRIobject h = textObject(
+            t, styles[0].font, PRIposition{0, 0, labelLeft - labelGap, headingHeight - 1, 1, std::int16_t(pos.page), 0, 4});
         h.flags1 = PRIf1Wrap | PRIf1GrowDown;
         e = PRIaddObject(document(), h);
     }
@@ -160,11 +164,7 @@ int pritextobj::printSubtitle(PRIposition& at)
     text.insertstr(subtitle);
     fldvalbuf v;
     v.setChar(text, 0);
-    PRIobject o;
-    o.kind = PRIkindText;
-    o.value = &v;
-    o.font = styles[1].font;
-    o.position = at;
+    PRIobject o = textObject(v, styles[1].font, at);
     o.position.left = PRIcolumnGap;
     o.position.right = PRIcolumnGap + 1000;
     o.position.bottom = at.top + bodyHeight - 1;
@@ -189,11 +189,7 @@ int pritextobj::printHeadings(PRIposition& at)
         text.set(part.data(), int(part.size()), STRtagInternal);
         fldvalbuf v;
         v.setChar(text, 0);
-        PRIobject o;
-        o.kind = PRIkindText;
-        o.value = &v;
-        o.font = styles[1].font;
-        o.position = at;
+        PRIobject o = textObject(v, styles[1].font, at);
         o.position.left = columnLeft(i);
         o.position.right = columnLeft(i) + columnWidths[std::size_t(i)] - 1;
         o.position.bottom = at.top + bodyHeight - 1;

@@ -113,6 +113,41 @@ public:
         opened.push_back(doc);
     }
     void record() { ASSERT_TRUE(printer->printRecord(true)); }
+    // A record of a group (#1) with an amount (#4).
+    void groupRecord(const char* group, double amount)
+    {
+        data.setText(1, group);
+        data.set(4, amount);
+        record();
+    }
+    // Records whose #4 counts from 1 to n.
+    void numberedRecords(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            data.set(4, i);
+            record();
+        }
+    }
+    struct placedObject {
+        std::string text;
+        PRIposition at;  // absolute
+    };
+    // The objects of a page, where they ended up.
+    static std::vector<placedObject> placed(PRIdocument& d, std::int32_t page)
+    {
+        std::vector<placedObject> out;
+        int e = 0;
+        qlist* objects = PRIdocObjectList(d, page, e);
+        for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
+            PRIobject o;
+            fldvalbuf v;
+            PRIdocReadObject(d, *objects, r, o, v);
+            placedObject p{textOf(v), {}};
+            EXPECT_EQ(PRIdocAbsolutePosition(d, o.position, p.at), 0);
+            out.push_back(p);
+        }
+        return out;
+    }
     void end()
     {
         printer->endPrint(true);
@@ -217,11 +252,8 @@ TEST_F(ReportRunTest, SubtotalsShowTheGroupsAggregatesAndTheTotalsEveryRecord)
         const char* group;
         double amount;
     } rows[] = {{"a", 10}, {"a", 20}, {"b", 5}, {"b", 1}};
-    for (const auto& r : rows) {
-        data.setText(1, r.group);
-        data.set(4, r.amount);
-        record();
-    }
+    for (const auto& r : rows)
+        groupRecord(r.group, r.amount);
     end();
     EXPECT_EQ(joined(printed()), "10 20 30 2 a 5 1 6 2 b 36 9 20");
 }
@@ -276,11 +308,8 @@ TEST_F(ReportRunTest, MissingSubtotalSectionsPrintTheNextOuterSection)
     c.marker(REPsecEnd, 5);
     sortOn(1, 1);
     start(c);
-    for (auto r : {std::pair{"a", 1.0}, {"a", 2.0}, {"b", 4.0}}) {
-        data.setText(1, r.first);
-        data.set(4, r.second);
-        record();
-    }
+    for (auto r : {std::pair{"a", 1.0}, {"a", 2.0}, {"b", 4.0}})
+        groupRecord(r.first, r.second);
     end();
     EXPECT_EQ(joined(printed()), "3 4 7");
 }
@@ -298,11 +327,8 @@ TEST_F(ReportRunTest, NoSubtotalsAndTotalsPrintsNeither)
     params.noSubtotals = true;
     sortOn(1, 1);
     start(c);
-    for (auto r : {std::pair{"a", 1.0}, {"b", 2.0}}) {
-        data.setText(1, r.first);
-        data.set(4, r.second);
-        record();
-    }
+    for (auto r : {std::pair{"a", 1.0}, {"b", 2.0}})
+        groupRecord(r.first, r.second);
     end();
     EXPECT_EQ(joined(printed()), "1 2");
 }
@@ -419,10 +445,7 @@ TEST_F(ReportRunTest, PageModeTwoStartsANewPageOnlyWhenSpaceIsShort)
     for (std::int32_t space : {100, 20000}) {
         reportClass c = pagedClass(REPpageIfShort, space, false, false);
         start(c);
-        for (int i = 1; i <= 3; ++i) {
-            data.set(4, i);
-            record();
-        }
+        numberedRecords(3);
         end();
         EXPECT_EQ(PRIdocPageCount(doc), space == 100 ? 1 : 3) << space;
     }
@@ -433,10 +456,7 @@ TEST_F(ReportRunTest, ThePageFooterSkipsPageOneUnlessItsMarkerAsks)
     for (bool first : {false, true}) {
         reportClass c = pagedClass(REPpageNone, 0, true, first);
         start(c);
-        for (int i = 1; i <= 120; ++i) {
-            data.set(4, i);
-            record();
-        }
+        numberedRecords(120);
         end();
         ASSERT_GE(PRIdocPageCount(doc), 2);
         for (std::int32_t p = 1; p <= PRIdocPageCount(doc); ++p) {
@@ -450,10 +470,7 @@ TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
 {
     reportClass c = pagedClass(REPpageNone, 0, false, false);
     start(c);
-    for (int i = 1; i <= 120; ++i) {
-        data.set(4, i);
-        record();
-    }
+    numberedRecords(120);
     PRIdocument* d = doc;
     end();
     ASSERT_GE(PRIdocPageCount(d), 2);
@@ -463,19 +480,12 @@ TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
         pos.page = p;
         pos.pagePart = 1;
         ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
-        int e = 0;
-        qlist* objects = PRIdocObjectList(*d, p, e);
-        for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
-            PRIobject o;
-            fldvalbuf v;
-            PRIdocReadObject(*d, *objects, r, o, v);
-            PRIposition a;
-            ASSERT_EQ(PRIdocAbsolutePosition(*d, o.position, a), 0);
-            if (a.mode != PRImodeFlow)
+        for (const placedObject& o : placed(*d, p)) {
+            if (o.at.mode != PRImodeFlow)
                 continue;
             ++seen;
-            EXPECT_GE(a.top, pos.region.top) << "page " << p;
-            EXPECT_LE(a.bottom, pos.region.bottom) << "page " << p;
+            EXPECT_GE(o.at.top, pos.region.top) << "page " << p;
+            EXPECT_LE(o.at.bottom, pos.region.bottom) << "page " << p;
         }
     }
     EXPECT_EQ(seen, 240);
@@ -544,10 +554,7 @@ TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
         if (!c.paged)
             settings.flags1 = std::uint8_t(settings.flags1 & ~PRIflagPaged);
         start(r);
-        for (int i = 1; i <= 80; ++i) {
-            data.set(4, i);
-            record();
-        }
+        numberedRecords(80);
         end();
         ASSERT_GE(PRIdocPageCount(doc), 2) << c.why;
         PRIpagePos pos;
@@ -575,10 +582,7 @@ TEST_F(ReportRunTest, CountersFollowTheRunningReportAndStayAfterIt)
     EXPECT_EQ(PRIcurrentPageNumber(nullptr), 0);
     reportClass c = pagedClass(REPpageNone, 0, false, false);
     start(c);
-    for (int i = 1; i <= 3; ++i) {
-        data.set(4, i);
-        record();
-    }
+    numberedRecords(3);
     EXPECT_EQ(PRIcurrentRecordCount(nullptr), 3);
     EXPECT_EQ(PRIcurrentPageNumber(printer->instance), 1);
     PRIsetRecordCount(printer->instance, 10);
@@ -598,24 +602,12 @@ TEST_F(ReportRunTest, InColumnModeARowOfRecordsStartsLevelWithItsFirst)
     params.columns = 3;
     params.columnWidth = 50000;
     start(c);
-    for (int i = 1; i <= 4; ++i) {
-        data.set(4, i);
-        record();
-    }
+    numberedRecords(4);
     PRIdocument* d = doc;
     end();
     std::map<std::string, std::pair<std::int32_t, std::int32_t>> at;  // value -> left, top
-    int e = 0;
-    qlist* objects = PRIdocObjectList(*d, 1, e);
-    ASSERT_NE(objects, nullptr);
-    for (std::int32_t r = 1; r <= objects->rowCount(); ++r) {
-        PRIobject o;
-        fldvalbuf v;
-        PRIdocReadObject(*d, *objects, r, o, v);
-        PRIposition a;
-        ASSERT_EQ(PRIdocAbsolutePosition(*d, o.position, a), 0);
-        at[textOf(v)] = {a.left, a.top};
-    }
+    for (const placedObject& o : placed(*d, 1))
+        at[o.text] = {o.at.left, o.at.top};
     ASSERT_EQ(at.size(), 5u);  // four values and "-"
     EXPECT_EQ(at["2"].second, at["1"].second);
     EXPECT_EQ(at["3"].second, at["1"].second);
@@ -669,19 +661,10 @@ TEST_F(ReportRunTest, SectionsAtTheMarginsOfThePaper)
         pos.page = 1;
         pos.pagePart = 1;
         ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
-        int e = 0;
-        qlist* objects = PRIdocObjectList(*d, 1, e);
-        ASSERT_NE(objects, nullptr);
         std::int32_t paperTop = -1;
-        for (std::int32_t row = 1; row <= objects->rowCount(); ++row) {
-            PRIobject o;
-            fldvalbuf v;
-            PRIdocReadObject(*d, *objects, row, o, v);
-            PRIposition a;
-            ASSERT_EQ(PRIdocAbsolutePosition(*d, o.position, a), 0);
-            if (textOf(v) == "T")
-                paperTop = a.top - pos.region.top + pos.body.top;
-        }
+        for (const placedObject& o : placed(*d, 1))
+            if (o.text == "T")
+                paperTop = o.at.top - pos.region.top + pos.body.top;
         const std::int32_t want = c.mode == REPplaceFromTopMargin ? pos.paper.top + 5000 + 25400
                                                                    : pos.paper.bottom - 7000 - 25400;
         EXPECT_EQ(paperTop, want) << c.mode;
