@@ -6,7 +6,7 @@
 // list row), 2 kind, 4 left, 5 line, 6 width, 7 height (points; -n a box of n text lines),
 // 8 top offset (points), 9 data name, 11 calculation or text, 12 to 13 and 34 the flag set
 // (flag n is bit n of column 12 for n below 32, bit n - 32 of column 13 below 64, bit n - 64 of
-// column 34), 16 font, 17 text style, 18 alignment, 22 section type, 23 page mode, 24 position
+// column 34; the calculated flag is bit 2 of column 12, where the field's property sets it), 16 font, 17 text style, 18 alignment, 22 section type, 23 page mode, 24 position
 // mode, 25 space needed and 26 offset (1/1000 inch), 32 text colour, 36 display format, 38 its
 // mode, 39 aggregate kind, 40 print-if calculation, 62 fixed section height (1/1000 inch).
 #pragma once
@@ -41,7 +41,7 @@ enum : int {
 enum : int {
     REPflagNeverPrint = 12,
     REPflagTotalled = 13,
-    REPflagCalculated = 14,
+    REPflagCalculated = 2,
     REPflagLoadRecord = 15,
     REPflagSuppressRepeats = 16,
     REPflagHideLine = 17,

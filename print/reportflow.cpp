@@ -128,6 +128,7 @@ int repprintobj::checkBreak(bool callMethod)
         const std::int32_t v = r.getLong();
         return v >= 0 && v < REPsectionTypes ? int(v) : 0;
     }
+    evaluateFirstField();
     int level = firstRecord ? REPsecRecord : 0;
     firstRecord = false;
     for (int n = 1; n <= params.sortCount; ++n) {
@@ -339,4 +340,16 @@ bool repprintobj::getAggregate(const FVALREF& ref, int kind, int sectionType, fl
         return true;
     }
     return false;
+}
+
+// A calculated data field first in the class is worked out before the sort fields are compared,
+// so that a sort field may depend on it.
+void repprintobj::evaluateFirstField()
+{
+    if (firstField.kind != REPkindData || !firstField.flag(REPflagCalculated) || !firstField.hasDataName ||
+        firstField.calculation.empty())
+        return;
+    fldvalbuf v;
+    if (data->evaluate(firstField.calculation, v))
+        data->assign(firstField.dataName, v);
 }

@@ -182,8 +182,11 @@ int repprintobj::scanClass()
     std::fill(std::begin(markers), std::end(markers), 0);
     int current = 0;
     repfield f;
+    firstField = repfield();
     for (format->setCurrentField(0); format->nextField();) {
         REPreadField(*format, f);
+        if (f.number == 1)
+            firstField = f;
         if (f.isMarker()) {
             if (f.section == REPsecEnd)
                 break;

@@ -161,6 +161,7 @@ public:
     std::uint32_t nextAreaId = 2;
     fldvalbuf previousSort[REPmaxSortFields + 1];
     std::uint8_t levelFlags[REPmaxSortFields + 1] = {};
+    repfield firstField;  // field 1 of the class
     std::deque<repvalue> values;
     std::vector<repaccumcolumn> accumulators;
     REPbreakContext breaks;
@@ -178,6 +179,7 @@ private:
     void swapValues(bool in);
     void storeCurrentValues();
     void newPage();
+    void evaluateFirstField();
     std::int32_t marginTop(int mode, int type, std::int32_t offset, std::int32_t fallback);
     void pageStart(PRIdocument& d, PRIpagePos& pos, bool every);
     void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);

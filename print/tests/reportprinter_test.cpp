@@ -3,6 +3,7 @@
 // that subtotal and totals sections show, and the placing of sections on pages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +58,18 @@ public:
         v.setNull(fftNumber, 0);
         assign(FVALREF(REFkindHash, std::int16_t(n)), v);
     }
+    // Calculations the test knows, by their text.
+    bool evaluate(const std::string& calculation, fldval& out) override
+    {
+        auto it = calcs.find(calculation);
+        if (it == calcs.end())
+            return false;
+        it->second(*this, out);
+        return true;
+    }
+    double number(int n) { return vars[n].getNum(); }
     std::map<int, fldvalbuf> vars;
+    std::map<std::string, std::function<void(fakeData&, fldval&)>> calcs;
 };
 
 // A report class under construction: fields are appended in order.
@@ -692,4 +704,41 @@ TEST_F(ReportRunTest, APageSetupChangedDuringTheRunTakesEffectOnTheNextPage)
     const auto wide = [](const PRIrect& r) { return r.right - r.left > r.bottom - r.top; };
     EXPECT_FALSE(wide(first.paper));
     EXPECT_TRUE(wide(second.paper));
+}
+
+TEST_F(ReportRunTest, CalculationsMapValuesWorkOutFieldsAndDecideWhetherSectionsPrint)
+{
+    data.calcs["codes"] = [](fakeData&, fldval& out) { setText(out, "/1=One/2=Two"); };
+    data.calcs["withDefault"] = [](fakeData&, fldval& out) { setText(out, "None/1=One"); };
+    data.calcs["double"] = [](fakeData& d, fldval& out) { out.setNum(d.number(4) * 2, 0); };
+    data.calcs["size"] = [](fakeData& d, fldval& out) { setText(out, d.number(4) > 10 ? "big" : "small"); };
+    data.calcs["never"] = [](fakeData&, fldval& out) { out.setLong(0); };
+    reportClass c;
+    // Field 1 works out the group that the sort field compares.
+    c.data(0, 1, {REPflagCalculated});
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "size");
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "codes");
+    c.data(2, 4, {}, 0, 3000);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "withDefault");
+    c.data(2, 6, {REPflagCalculated}, 0, 4500);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "double");
+    c.marker(REPsecLastSubtotal, 3);
+    c.data(4, 1);
+    c.marker(REPsecTotals, 5);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolPrintIf, "never");
+    c.text(6, "T");
+    c.marker(REPsecEnd, 7);
+    sortOn(1, 1);
+    start(c);
+    numberedRecords(3);
+    data.set(4, 20);
+    record();
+    end();
+    // 1 and 2 map; 3 has no match: the number field takes the list converted (0), the other its
+    // default. The calculated field's result went into #6. The break prints the group that ended;
+    // the totals never print.
+    EXPECT_EQ(joined(printed()), "One One 2 Two None 4 0 None 6 small 0 None 40 big");
+    EXPECT_EQ(data.number(6), 40);
 }
