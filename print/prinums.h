@@ -183,3 +183,23 @@ inline constexpr int REPexportDde = 2;
 inline constexpr int PRItextPageLabel = 713;
 inline constexpr int PRItextSubtitle = 5160;
 inline constexpr int PRItextSubtitleAgain = 5161;
+// Report commands.
+enum : int {
+    REPcmdSetReportName = 187,
+    REPcmdPrepareForPrint = 200,
+    REPcmdPrintRecord = 201,
+    REPcmdEndPrint = 202,
+    REPcmdLeftMargin = 209,
+    REPcmdTopMargin = 210,
+    REPcmdBottomMargin = 211,
+    REPcmdRecordCopies = 212,
+    REPcmdRowSpacing = 213,
+    REPcmdColumns = 214,
+    REPcmdColumnWidth = 215,
+    REPcmdRightMargin = 1830,
+};
+inline constexpr int REPerrNoReport = 8154;      // no current report class
+inline constexpr int REPerrNoSuchReport = 8114;  // the report class does not exist
+inline constexpr int REPerrBadNumber = 8165;     // a whole number that does not read or is out of range
+inline constexpr int REPmaxColumns = 6;
+inline constexpr int REPmaxCopies = 1000;

@@ -5,6 +5,7 @@
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "platform/shell.h"
 #include "windows/working.h"
 
 namespace {
@@ -88,7 +89,8 @@ int priobj::open(const strxxx* title, bool confirm)
             return c;
         }
     }
-    if (!PRGisActive() && !workingHolder) {
+    // A server shows no windows.
+    if (!APPserverMode() && !PRGisActive() && !workingHolder) {
         PRDinfo info;
         PRDgetInfo(settings.destination, info);
         str255 text;

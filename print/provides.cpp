@@ -11,6 +11,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "print/reportcommands.h"
 #include "windows/services.h"
 
 namespace {
@@ -43,6 +44,7 @@ void PRTprovideServices()
 
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();
+    REPregisterReportCommands();
     PRDinstall();
     PRIinstallCharacterDestinations();
     PRIinitDestinations();

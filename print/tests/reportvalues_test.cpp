@@ -4,6 +4,7 @@
 
 #include "print/prinums.h"
 #include "print/reportaccum.h"
+#include "print/reportcommands.h"
 #include "print/reportvalues.h"
 #include "values/fldval.h"
 #include "values/tests/support.h"
@@ -113,4 +114,25 @@ TEST(ReportAccumulators, LevelsAddAndRollUp)
     REProllUp(none, into);
     ASSERT_TRUE(REPaggregateValue(into, REPaggAverage, v));
     EXPECT_EQ(v.getNum(), 0);
+}
+
+TEST(ReportSettings, WholeNumbersOfTheSettingsCommands)
+{
+    const struct {
+        const char* text;
+        int high;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"0", REPmaxColumns, true, 0}, {"6", REPmaxColumns, true, 6},   {"7", REPmaxColumns, false, 0},
+        {"-1", REPmaxColumns, false, 0}, {"1000", REPmaxCopies, true, 1000}, {"1001", REPmaxCopies, false, 0},
+        {"2x", REPmaxCopies, false, 0}, {"", REPmaxCopies, false, 0},
+    };
+    for (const auto& c : cases) {
+        int n = -5;
+        EXPECT_EQ(REPwholeNumber(c.text, 0, c.high, n), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(n, c.value) << c.text;
+        }
+    }
 }
