@@ -742,3 +742,26 @@ TEST_F(ReportRunTest, CalculationsMapValuesWorkOutFieldsAndDecideWhetherSections
     EXPECT_EQ(joined(printed()), "One One 2 Two None 4 0 None 6 small 0 None 40 big");
     EXPECT_EQ(data.number(6), 40);
 }
+
+TEST_F(ReportRunTest, RecordsKeepTheirSpacingWhenTheMarkerAsks)
+{
+    std::int32_t step[2] = {};
+    for (bool measured : {false, true}) {
+        reportClass c;
+        c.marker(REPsecRecord, 1);
+        REPsetFieldFlag(*c.format, REPflagRecordSpacing, measured);
+        c.data(2, 4);
+        c.marker(REPsecEnd, 3);
+        params.recordSpacing = 10000;
+        start(c);
+        numberedRecords(2);
+        PRIdocument* d = doc;
+        end();
+        std::map<std::string, std::int32_t> top;
+        for (const placedObject& o : placed(*d, 1))
+            top[o.text] = o.at.top;
+        step[measured] = top["2"] - top["1"];
+    }
+    EXPECT_GT(step[0], 0);
+    EXPECT_EQ(step[1] - step[0], 10000);
+}
