@@ -141,3 +141,70 @@ inline constexpr int PRItextComponentError = 1680;
 inline constexpr int PRItextNativeError = 1681;
 inline constexpr int PRItextMissingArgument = 1649;  // the detail of error 7 (1657 is another's)
 inline constexpr int PRIerrorCodeBias = 100000;
+
+// ---- reports: the report printer, its sections, fields and runs ----
+inline constexpr int REPtextNull = 25015;       // the NULL text
+inline constexpr int REPerrNameInUse = 1579;    // a report instance of that name runs in the task
+inline constexpr int REPtextWorking = 9102;     // the working message, before the destination's name
+// Section types of section markers.
+enum : int {
+    REPsecReportHeading = 1,
+    REPsecPageHeader = 2,
+    REPsecRecordHeading = 3,
+    REPsecFirstSubHeading = 4,   // subtotal heading of level 1
+    REPsecLastSubHeading = 12,   // level 9
+    REPsecRecord = 13,
+    REPsecFirstSubtotal = 14,    // subtotal of level 9
+    REPsecLastSubtotal = 22,     // level 1
+    REPsecPageFooter = 23,
+    REPsecTotals = 24,
+    REPsecEnd = 25,
+    REPsecPosition = 26,
+    REPsectionTypes = 27,
+};
+// Report method ids.
+enum : int {
+    REPmethPrintRecord = 770,
+    REPmethEndPrint = 771,
+    REPmethPrintTotals = 772,
+    REPmethPrintSection = 773,
+    REPmethAccumulate = 774,
+    REPmethCheckBreak = 775,
+    REPmethStartPage = 776,
+    REPmethEndPage = 777,
+    REPmethOutputPages = 778,
+    REPmethFieldPrint = 789,
+};
+// Aggregate kinds of a totalled field.
+enum : int { REPaggTotal = 1, REPaggAverage = 2, REPaggCount = 3, REPaggMinimum = 4, REPaggMaximum = 5 };
+inline constexpr int REPmaxSortFields = 9;
+inline constexpr std::int32_t REPminColumnWidth = 5000;  // micrometres
+inline constexpr std::int32_t REPcolumnSpan = 762000;    // 30 inches
+inline constexpr std::int32_t REPdefaultLineHeight = 4233;  // 1/6 inch
+inline constexpr std::int32_t REPminBody = 20000;
+inline constexpr int REPdestDde = 9;
+inline constexpr int REPexportDde = 2;
+// The text printer's page label ("$" the page) and sub-title texts ("$" the sub-title).
+inline constexpr int PRItextPageLabel = 713;
+inline constexpr int PRItextSubtitle = 5160;
+inline constexpr int PRItextSubtitleAgain = 5161;
+// Report commands.
+enum : int {
+    REPcmdSetReportName = 187,
+    REPcmdPrepareForPrint = 200,
+    REPcmdPrintRecord = 201,
+    REPcmdEndPrint = 202,
+    REPcmdLeftMargin = 209,
+    REPcmdTopMargin = 210,
+    REPcmdBottomMargin = 211,
+    REPcmdRecordCopies = 212,
+    REPcmdRowSpacing = 213,
+    REPcmdColumns = 214,
+    REPcmdColumnWidth = 215,
+    REPcmdRightMargin = 1830,
+};
+inline constexpr int REPerrNoReport = 8154;      // no current report class
+inline constexpr int REPerrNoSuchReport = 8114;  // the report class does not exist
+inline constexpr int REPerrBadNumber = 8165;     // a whole number that does not read or is out of range
+inline constexpr int REPmaxColumns = 6;
+inline constexpr int REPmaxCopies = 1000;

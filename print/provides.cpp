@@ -12,6 +12,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "print/reportcommands.h"
 #include "windows/services.h"
 
 namespace {
@@ -45,6 +46,7 @@ void PRTprovideServices()
 
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();
+    REPregisterReportCommands();
     PRDinstall();
     PRIinstallCharacterDestinations();
     PRIinitDestinations();

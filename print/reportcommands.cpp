@@ -1,0 +1,193 @@
+// print/reportcommands: the report commands of methods.
+#include "print/reportcommands.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/strings.h"
+#include "exec/classnames.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/prinums.h"
+#include "print/repinst.h"
+#include "print/reportprinter.h"
+#include "print/units.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+std::string paramText(seqnrec& line, RECREF& ctx, int& error)
+{
+    std::string text;
+    error = line.appendParamText(ctx, text);
+    const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+// The instance a record command names: by name, else the newest.
+repinst* namedInstance(seqnrec& line, RECREF& ctx, int& error)
+{
+    const std::string name = paramText(line, ctx, error);
+    if (error)
+        return nullptr;
+    if (!name.empty()) {
+        str255 n;
+        n.set(name.data(), int(name.size()), STRtagInternal);
+        return REPfindInstance(n);
+    }
+    repinst* newest = nullptr;
+    return REPnextInstance(newest, false) ? newest : nullptr;
+}
+
+int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    SEQclassQuery query;
+    void* library = nullptr;
+    std::int32_t number = 0;
+    ctx.getClass(library, number);
+    query.defaultClass = CLASSREF{static_cast<tqappfile*>(library), number};
+    query.kinds[0] = WRclassReport;
+    CLASSREF found;
+    int16_t method = -1;
+    const int r = SEQresolveLineClass(line, true, ctx, query, found, method);
+    if (r == SEQnameNone || (r == SEQnameResolved && !found.library))
+        return REPerrNoSuchReport;
+    if (r != SEQnameResolved)
+        return r;
+    REPcurrentReportClass() = found;
+    setFlag(context, true);
+    return 0;
+}
+
+int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    CLASSREF& cls = REPcurrentReportClass();
+    if (!cls.library)
+        return REPerrNoReport;
+    PRIsettings& settings = PRIthreadSettings();
+    if (int e = PRDcheckIfNeeded(settings.destination))
+        return e;
+    if (!line.hasOption(3))
+        REPendAllPrints();
+    int error = 0;
+    const std::string name = paramText(line, ctx, error);
+    if (error)
+        return error;
+    str255 n;
+    n.set(name.data(), int(name.size()), STRtagInternal);
+    auto format = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
+    if (error)
+        return error;
+    repprintparams params = REPthreadParams();
+    params.cls = cls;
+    repinst* instance = nullptr;
+    const int e = REPopenInstance(std::move(format), settings, params, nullptr, &n, instance);
+    setFlag(context, e == 0);
+    return e >= 100 ? e : 0;
+}
+
+}  // namespace
+
+CLASSREF& REPcurrentReportClass()
+{
+    static CLASSREF current;
+    return current;
+}
+
+repprintparams& REPthreadParams()
+{
+    static repprintparams params;
+    return params;
+}
+
+int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    switch (line.command()) {
+    case REPcmdSetReportName: return setReportName(line, ctx, context);
+    case REPcmdPrepareForPrint: return preparePrint(line, ctx, context);
+    case REPcmdPrintRecord:
+    case REPcmdEndPrint: {
+        int error = 0;
+        repinst* instance = namedInstance(line, ctx, error);
+        if (error)
+            return error;
+        repprintobj* printer = instance ? instance->printer : nullptr;
+        if (!printer || !REPisActivePrinter(printer)) {
+            setFlag(context, false);
+            return 0;
+        }
+        if (line.command() == REPcmdPrintRecord) {
+            setFlag(context, printer->printRecord(true));
+        } else {
+            printer->endPrint(true);
+            setFlag(context, true);
+        }
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+bool REPwholeNumber(const char* text, int low, int high, int& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || v < low || v > high)
+        return false;
+    out = int(v);
+    return true;
+}
+
+int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    int error = 0;
+    const std::string text = paramText(line, ctx, error);
+    if (error)
+        return error;
+    repprintparams& p = REPthreadParams();
+    const int command = line.command();
+    if (command == REPcmdRecordCopies || command == REPcmdColumns) {
+        int n = 0;
+        if (!REPwholeNumber(text.c_str(), 0, command == REPcmdColumns ? REPmaxColumns : REPmaxCopies, n))
+            return REPerrBadNumber;
+        if (command == REPcmdColumns)
+            p.columns = n;
+        else
+            p.recordCopies = n;
+        setFlag(context, true);
+        return 0;
+    }
+    // A measurement: centimetres with option 1, else inches.
+    const bool metric = PRIisMetric();
+    PRIsetMetric(line.hasOption(1));
+    const double measure = std::strtod(text.c_str(), nullptr);
+    std::int32_t microns = 0;
+    PRImeasureToMicrons(&measure, microns);
+    PRIsetMetric(metric);
+    switch (command) {
+    case REPcmdLeftMargin: p.leftMargin = microns; break;
+    case REPcmdTopMargin: p.topMargin = microns; break;
+    case REPcmdRightMargin: p.rightMargin = microns; break;
+    case REPcmdBottomMargin: p.bottomMargin = microns; break;
+    case REPcmdColumnWidth: p.columnWidth = microns; break;
+    case REPcmdRowSpacing: p.recordSpacing = microns; break;
+    default: return 0;
+    }
+    setFlag(context, true);
+    return 0;
+}
+
+void REPregisterReportCommands()
+{
+    for (int c : {REPcmdSetReportName, REPcmdPrepareForPrint, REPcmdPrintRecord, REPcmdEndPrint})
+        CMDsetHandler(c, REPcommand);
+    for (int c : {REPcmdLeftMargin, REPcmdTopMargin, REPcmdRightMargin, REPcmdBottomMargin, REPcmdColumnWidth,
+                  REPcmdRowSpacing, REPcmdRecordCopies, REPcmdColumns})
+        CMDsetHandler(c, REPsettingsCommand);
+}

@@ -1,0 +1,23 @@
+// print/reportcommands: the method commands of reports: choosing the report class, setting the
+// print parameters of the next run, and printing a report record by record (prepare, print
+// record, end print). Every command answers through the running method's flag.
+#pragma once
+
+class seqnrec;
+struct RECREF;
+class qcontext;
+struct CLASSREF;
+struct repprintparams;
+
+// Commands 187, 200, 201 and 202.
+int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context);
+// Commands 209 to 215 and 1830: margins, column width, row spacing, record copies, columns.
+int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context);
+
+// The report class the commands work on, and the parameters the next run copies.
+CLASSREF& REPcurrentReportClass();
+repprintparams& REPthreadParams();
+// A whole number of a settings command's text within a range: false when it is none.
+bool REPwholeNumber(const char* text, int low, int high, int& out);
+
+void REPregisterReportCommands();

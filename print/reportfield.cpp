@@ -1,0 +1,57 @@
+// print/reportfield: reading a report class's fields for the report printer.
+#include "print/reportfield.h"
+
+#include "calc/fieldref.h"
+#include "rows/crb.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+constexpr int flagColumns[3] = {WRfldFlags, WRfldFlags2, REPcolFlagsHigh};
+
+std::int64_t roundedDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)); }
+
+}  // namespace
+
+std::int32_t REPmilsToMicrons(std::int32_t mils) { return std::int32_t(roundedDiv(std::int64_t(mils) * 254, 10)); }
+std::int32_t REPpointsToMicrons(std::int32_t points) { return std::int32_t(roundedDiv(std::int64_t(points) * 25400, 72)); }
+
+void REPreadField(wrfmt& f, repfield& out)
+{
+    out = repfield();
+    crb* r = f.currentFieldRecord();
+    out.number = f.currentField();
+    out.ident = f.currentFieldIdent();
+    out.kind = f.fieldKind(r);
+    out.left = r->getLong(WRfldLeft);
+    out.line = r->getLong(WRfldTop);
+    out.width = r->getLong(WRfldWidth);
+    out.height = r->getLong(WRfldHeight);
+    out.offset = r->getLong(WRfldOffset);
+    for (int i = 0; i < 3; ++i)
+        out.flagWords[i] = std::uint32_t(r->getLong(flagColumns[i]));
+    out.section = r->getLong(WRfldSection);
+    out.pageMode = r->getLong(REPcolPageMode);
+    out.positionMode = r->getLong(REPcolPositionMode);
+    out.spaceNeeded = r->getLong(REPcolSpaceNeeded);
+    out.sectionOffset = r->getLong(REPcolSectionOffset);
+    out.sectionHeight = r->getLong(REPcolSectionHeight);
+    out.calculation = WRFMTcolumnBytes(r, WRfldText);
+    out.printIf = WRFMTcolumnBytes(r, REPcolPrintIf);
+    out.format = WRFMTcolumnBytes(r, REPcolDisplayFormat);
+    out.formatMode = r->getLong(REPcolFormatMode);
+    out.aggregate = r->getLong(REPcolAggregate);
+    out.font = r->getLong(WRfldAppearance16);
+    out.style = r->getLong(WRfldFontStyle);
+    out.justify = r->getLong(WRfldJustify);
+    out.textColour = r->getLong(WRfldSpecColour);
+    out.hasDataName = CRBgetFieldRef(*r, WRfldDataRef, nullptr, out.dataName) && !out.dataName.isNull();
+}
+
+void REPsetFieldFlag(wrfmt& f, int n, bool on)
+{
+    if (n < 0 || n >= 96)
+        return;
+    f.setFieldFlagBit(flagColumns[n / 32], n % 32, on);
+}

@@ -1,0 +1,113 @@
+// print/reportfield: one field of a report class as the report printer reads it. Report fields
+// keep horizontal positions and sizes in 1/1000 inch and vertical ones as a line (1 to 1000)
+// with an offset in points; the printer works in micrometres.
+//
+// Where a report field keeps what the printer reads (columns of its field record): 1 ident (the
+// list row), 2 kind, 4 left, 5 line, 6 width, 7 height (points; -n a box of n text lines),
+// 8 top offset (points), 9 data name, 11 calculation or text, 12 to 13 and 34 the flag set
+// (flag n is bit n of column 12 for n below 32, bit n - 32 of column 13 below 64, bit n - 64 of
+// column 34; the calculated flag is bit 2 of column 12, where the field's property sets it), 16 font, 17 text style, 18 alignment, 22 section type, 23 page mode, 24 position
+// mode, 25 space needed and 26 offset (1/1000 inch), 32 text colour, 36 display format, 38 its
+// mode, 39 aggregate kind, 40 print-if calculation, 62 fixed section height (1/1000 inch).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calc/valueref.h"
+
+class wrfmt;
+class crb;
+
+// Field kinds as printed.
+enum : int {
+    REPkindData = 0,
+    REPkindPicture = 6,
+    REPkindComponent = 14,
+    REPkindTextObject = 64,
+    REPkindRoundRect = 68,
+    REPkindOval = 69,
+    REPkindLine = 70,
+    REPkindRect = 71,
+    REPkindPictureObject = 72,
+    REPkindBox = 73,
+    REPkindTextField = 74,
+    REPkindComponentObject = 75,
+    REPkindMarker = 80,
+    REPkindNeverPrinted = 81,
+};
+
+// Field flags by number.
+enum : int {
+    REPflagNeverPrint = 12,
+    REPflagTotalled = 13,
+    REPflagCalculated = 2,
+    REPflagLoadRecord = 15,
+    REPflagSuppressRepeats = 16,
+    REPflagHideLine = 17,
+    REPflagHideRest = 18,
+    REPflagOwnCharset = 19,
+    REPflagBrackets = 20,
+    REPflagThousands = 21,
+    REPflagNullText = 25,
+    REPflagLineOffset = 26,
+    REPflagFirstPage = 28,
+    REPflagRecordSpacing = 35,
+    REPflagNotInSubtotals = 61,
+    REPflagEvaluateHidden = 62,
+    REPflagWrap = 63,
+};
+
+// Page modes and position modes of a section marker.
+enum : int { REPpageNone = 0, REPpageNew = 1, REPpageIfShort = 2, REPpageKeepTogether = 3 };
+enum : int {
+    REPplaceBelow = 0,
+    REPplaceFromTop = 1,
+    REPplaceFromBottom = 2,
+    REPplaceFromTopMargin = 3,
+    REPplaceAboveBottomMargin = 4,
+};
+
+// Columns of a report field record that the window format has no name for.
+enum : int {
+    REPcolKind = 2,
+    REPcolPageMode = 23,
+    REPcolPositionMode = 24,
+    REPcolSpaceNeeded = 25,
+    REPcolSectionOffset = 26,
+    REPcolFlagsHigh = 34,
+    REPcolDisplayFormat = 36,
+    REPcolFormatMode = 38,
+    REPcolAggregate = 39,
+    REPcolPrintIf = 40,
+    REPcolSectionHeight = 62,
+};
+
+struct repfield {
+    std::int32_t ident = 0;
+    int number = 0;  // the field's number in the class
+    int kind = 0;
+    int line = 0;
+    std::int32_t left = 0, width = 0;   // 1/1000 inch
+    std::int32_t height = 0, offset = 0;  // points
+    int section = 0, pageMode = 0, positionMode = 0;
+    std::int32_t spaceNeeded = 0, sectionOffset = 0, sectionHeight = 0;  // 1/1000 inch
+    std::uint32_t flagWords[3] = {};
+    bool hasDataName = false;
+    FVALREF dataName;
+    std::string calculation, printIf, format;
+    int formatMode = 0, aggregate = 0;
+    std::int32_t font = 0, style = 0, justify = 0, textColour = 0;
+
+    bool flag(int n) const { return n >= 0 && n < 96 && ((flagWords[n / 32] >> (n % 32)) & 1u) != 0; }
+    bool isMarker() const { return kind == REPkindMarker; }
+};
+
+// The current field of the format.
+void REPreadField(wrfmt& format, repfield& out);
+// Sets a flag of the current field (for the code that builds report classes).
+void REPsetFieldFlag(wrfmt& format, int n, bool on);
+
+// Conversions into micrometres, rounded half up.
+std::int32_t REPmilsToMicrons(std::int32_t mils);
+std::int32_t REPpointsToMicrons(std::int32_t points);

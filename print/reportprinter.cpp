@@ -1,0 +1,342 @@
+// print/reportprinter: the report printer's life and the scan of its report class.
+#include "print/reportprinter.h"
+
+#include <algorithm>
+
+#include "calc/services.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/repinst.h"
+#include "print/prinums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+bool isSubtotalOrTotals(int type)
+{
+    return (type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal) || type == REPsecTotals;
+}
+
+bool isShapeKind(int kind) { return kind > REPkindTextObject && kind != REPkindTextField; }
+
+}  // namespace
+
+// ---- the run's context ----
+
+void repdata::read(const FVALREF& ref, fldval& out)
+{
+    const CALCdata& d = CALCserviceTable().data;
+    if (d.read)
+        d.read(nullptr, ref, out);
+    else
+        out.setEmptyChar(0);
+}
+
+void repdata::assign(const FVALREF& ref, fldval& value)
+{
+    const CALCdata& d = CALCserviceTable().data;
+    if (d.assign)
+        d.assign(nullptr, ref, value, 0);
+}
+
+bool repdata::evaluate(const std::string&, fldval&) { return false; }
+
+// ---- life ----
+
+repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings& s, const repprintparams& p,
+                         repdata* d, const strxxx* name)
+    : format(std::move(f)), data(d ? d : &ownData), params(p)
+{
+    for (PRIposition* a : {&headingArea, &headerArea, &footerArea, &bodyArea, &lastSection, &section, &local,
+                           &lastPosition}) {
+        a->right = -1;
+        a->bottom = -1;
+    }
+    if (error)
+        return;
+    state |= PRIobjReport;
+    settings = s;
+    settings.flags1 |= PRIflagFrames;
+    request.settings = &settings;
+    if (params.horizontalPages)
+        request.options |= PRIoptHorizontal;
+    request.options &= std::uint16_t(~PRIoptOutputPages);
+    outputAtOnce = true;
+    if (settings.destination == REPdestDde) {
+        params.exportRun = true;
+        params.exportFormat = REPexportDde;
+    } else if (params.exportFormat < 1) {
+        params.exportFormat = 1;
+    }
+    if (params.exportRun) {
+        params.columns = 0;
+        settings.flags1 |= PRIflagCharacters;
+        params.leftMargin = params.topMargin = params.rightMargin = params.bottomMargin = 0;
+        params.columnWidth = params.recordSpacing = 0;
+        params.recordCopies = 1;
+    } else {
+        params.columnWidth = std::max(params.columnWidth, REPminColumnWidth);
+        params.columns = std::min(params.columns, REPcolumnSpan / params.columnWidth);
+    }
+    paged = (settings.flags1 & PRIflagPaged) != 0;
+    if (!format) {
+        error = PRIerrNoMemory;
+        return;
+    }
+    instance = new repinst(this, &params.cls, name);
+}
+
+repprintobj::~repprintobj()
+{
+    if (instance) {
+        instance->printer = nullptr;
+        delete instance;
+    }
+}
+
+void repprintobj::instanceClosing() { finish(true, false); }
+
+int repprintobj::close(bool force)
+{
+    // A closed report printer goes with its document.
+    const std::int32_t pending = pendingError;
+    pendingError = 0;
+    state |= PRIobjDeleteWhenClosed;
+    const int result = priobj::close(force);
+    return PRIerrorNumber(pending ? pending : result);
+}
+
+bool repprintobj::stopped()
+{
+    if (state & PRIobjCloseRequested)
+        return true;
+    PRIdocument* d = document();
+    return d && PRIdocIsValid(d) && d->stickyError == PRIerrBreak;
+}
+
+int repprintobj::sortLevelOfSection(int type)
+{
+    if (type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal)
+        return 23 - type;
+    if (type >= REPsecFirstSubHeading && type <= REPsecLastSubHeading)
+        return type - 3;
+    return 0;
+}
+
+// ---- the class scan ----
+
+void repprintobj::collectRef(const FVALREF& ref)
+{
+    if (ref.isNull())
+        return;
+    for (const repvalue& v : values)
+        if (v.ref.equals(ref, false))
+            return;
+    values.emplace_back();
+    values.back().ref = ref;
+}
+
+void repprintobj::addAccumulator(const FVALREF& ref)
+{
+    for (const repaccumcolumn& c : accumulators)
+        if (!c.recordCounter && c.ref.equals(ref, false))
+            return;
+    accumulators.emplace_back();
+    accumulators.back().ref = ref;
+}
+
+void repprintobj::measureLines()
+{
+    std::fill(std::begin(lineHeights), std::end(lineHeights), 0);
+    bool counted[1001] = {};
+    bool marker[1001] = {};
+    repfield f;
+    for (format->setCurrentField(0); format->nextField();) {
+        REPreadField(*format, f);
+        if (f.line < 0 || f.line > 1000)
+            continue;
+        if (f.isMarker()) {
+            marker[f.line] = true;
+            continue;
+        }
+        if (isShapeKind(f.kind) || f.flag(REPflagLineOffset) || f.font == 0)
+            continue;
+        qfnt font;
+        lineHeights[f.line] = std::max(lineHeights[f.line], lineHeight(font));
+        counted[f.line] = true;
+    }
+    for (int i = 0; i <= 1000; ++i)
+        if (marker[i])
+            lineHeights[i] = 0;
+        else if (!counted[i])
+            lineHeights[i] = REPdefaultLineHeight;
+}
+
+int repprintobj::scanClass()
+{
+    scanned = true;
+    values.clear();
+    accumulators.clear();
+    accumulators.emplace_back();
+    accumulators.back().recordCounter = true;
+    std::fill(std::begin(markers), std::end(markers), 0);
+    int current = 0;
+    repfield f;
+    firstField = repfield();
+    for (format->setCurrentField(0); format->nextField();) {
+        REPreadField(*format, f);
+        if (f.number == 1)
+            firstField = f;
+        if (f.isMarker()) {
+            if (f.section == REPsecEnd)
+                break;
+            if (f.section > 0 && f.section < REPsecPosition && markers[f.section] == 0 &&
+                !(params.noSubtotals && isSubtotalOrTotals(f.section)))
+                markers[f.section] = f.ident;
+            if (f.section == REPsecRecord)
+                measureSpacing = f.flag(REPflagRecordSpacing);
+            if (f.section == REPsecPageFooter)
+                footerOnFirstPage = f.flag(REPflagFirstPage);
+            if (f.section != REPsecPosition)
+                current = f.section;
+            continue;
+        }
+        if (f.kind == REPkindData && f.flag(REPflagTotalled) && f.hasDataName) {
+            addAccumulator(f.dataName);
+            collectRef(f.dataName);
+        }
+        if (isSubtotalOrTotals(current) && !f.flag(REPflagNotInSubtotals) &&
+            (f.kind == REPkindData || f.kind == REPkindPicture || f.kind == REPkindComponent) && f.hasDataName)
+            collectRef(f.dataName);
+    }
+    // Missing subtotal sections print the next outer section that exists (at last the totals).
+    for (int t = REPsecLastSubtotal, last = markers[REPsecTotals]; t >= REPsecFirstSubtotal; --t)
+        if (markers[t] == 0)
+            markers[t] = last;
+        else
+            last = markers[t];
+    std::fill(std::begin(accumLevel), std::end(accumLevel), 0);
+    if (!params.exportRun) {
+        nextAccumLevel = 1;
+        for (int n = params.sortCount; n >= 1; --n)
+            if (params.sort[n].subtotals) {
+                accumLevel[23 - n] = nextAccumLevel++;
+                collectRef(params.sort[n].ref);
+            }
+        accumLevel[REPsecTotals] = nextAccumLevel++;
+        for (repaccumcolumn& c : accumulators)
+            c.levels.assign(std::size_t(nextAccumLevel), REPaccumulator());
+        measureLines();
+    }
+    scanNeeded = false;
+    return 0;
+}
+
+bool repprintobj::ensureScanned()
+{
+    if (pendingError == 0 && scanNeeded) {
+        if (int e = scanClass()) {
+            PRIsetDocumentError(document(), PRIerrBreak);
+            pendingError = e | PRIerrNativeTag;
+        }
+    }
+    return pendingError == 0;
+}
+
+bool repprintobj::findMarker(std::int32_t ident, repfield& out)
+{
+    if (ident == 0 || !format->selectFieldByNumberOrIdent(ident))
+        return false;
+    REPreadField(*format, out);
+    return out.ident == ident;
+}
+
+// ---- opening ----
+
+int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                   repdata* data, repprintobj*& out, const strxxx* name)
+{
+    out = nullptr;
+    int error = 0;
+    auto* p = new (std::nothrow) repprintobj(error, std::move(format), settings, params, data, name);
+    if (!p)
+        return PRIerrNoMemory;
+    if (error) {
+        delete p;
+        return error;
+    }
+    if (int e = p->open(nullptr, false)) {
+        p->close(true);
+        return PRIerrorNumber(e);
+    }
+    out = p;
+    return 0;
+}
+
+int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                    repdata* data, const strxxx* name, repinst*& out)
+{
+    out = nullptr;
+    if (name && REPnameInUse(*name))
+        return REPerrNameInUse;
+    repprintobj* p = nullptr;
+    const int e = REPopenPrinter(std::move(format), settings, params, data, p, name);
+    if (p)
+        out = p->instance;
+    return e;
+}
+
+bool REPisActivePrinter(const void* printer)
+{
+    for (priobj* p = PRIfirstPrintObject(); p; p = p->next)
+        if (p == printer)
+            return (p->state & PRIobjReport) != 0;
+    return false;
+}
+
+bool REPnextActivePrinter(repprintobj*& cursor)
+{
+    priobj* p = cursor ? cursor->next : PRIfirstPrintObject();
+    while (p && !(p->state & PRIobjReport))
+        p = p->next;
+    cursor = static_cast<repprintobj*>(p);
+    return cursor != nullptr;
+}
+
+void REPendAllPrints()
+{
+    repprintobj* p = nullptr;
+    bool more = REPnextActivePrinter(p);
+    while (more) {
+        repprintobj* current = p;
+        more = REPnextActivePrinter(p);  // before the current one goes
+        if (current->isOpen())
+            current->endPrint(true);
+    }
+}
+
+repprintobj* PRIcountingPrinter(const repinst* running)
+{
+    if (running && running->printer && REPisActivePrinter(running->printer))
+        return running->printer;
+    repprintobj* first = nullptr;
+    return REPnextActivePrinter(first) ? first : nullptr;
+}
+
+std::int32_t PRIcurrentPageNumber(const repinst* running)
+{
+    repprintobj* p = PRIcountingPrinter(running);
+    return p ? p->pageNumber() : PRIlastReportPageNumber();
+}
+
+std::int32_t PRIcurrentRecordCount(const repinst* running)
+{
+    repprintobj* p = PRIcountingPrinter(running);
+    return p ? p->recordCount : PRIlastReportRecordCount();
+}
+
+void PRIsetRecordCount(const repinst* running, std::int32_t count)
+{
+    if (repprintobj* p = PRIcountingPrinter(running))
+        p->recordCount = count;
+}

@@ -1,0 +1,207 @@
+// print/reportprinter: the report printer runs one report: it reads the report class, walks the
+// records it is given (print record per record, end print at the end), detects changes of the
+// sort fields, prints subtotal, heading, record and totals sections, keeps the running aggregates
+// of totalled fields, and places every section on the pages of its print document, with the
+// report heading, page header and page footer of each page.
+//
+// What the printer asks of the world it runs in (the values of data names, calculations, the
+// report's methods) goes through a repdata object, so that a run reads the method context of its
+// report instance.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "library/classref.h"
+#include "print/priobj.h"
+#include "print/prinums.h"
+#include "print/reportaccum.h"
+#include "print/reportbreaks.h"
+#include "print/reportfield.h"
+#include "print/units.h"
+#include "values/fldval.h"
+
+class wrfmt;
+class repinst;
+
+// A sort field of a run: the reference, and its two requests with their break criteria.
+struct repsortfield {
+    FVALREF ref;
+    bool subtotals = false;  // subtotals when it changes
+    bool newPage = false;    // new page when it changes
+    REPcriterion subtotalBreak, pageBreak;
+    bool descending = false, ignoreCase = false;
+};
+
+// The print parameters of a run (margins and sizes in micrometres).
+struct repprintparams {
+    CLASSREF cls;  // the report class
+    repsortfield sort[REPmaxSortFields + 1];  // entry 0 is never used
+    int sortCount = 0;
+    std::int32_t leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;
+    std::int32_t columns = 0, columnWidth = 0, recordSpacing = 0;
+    int recordCopies = 1;
+    bool noSubtotals = false;
+    bool exportRun = false;
+    int exportFormat = 0;
+    bool horizontalPages = false;
+    bool bodyFromPaper = false;
+    bool methods = true;
+};
+
+// Values, calculations and methods of the run's context.
+class repdata {
+public:
+    virtual ~repdata() = default;
+    // The value of a data name; the default reads the data manager.
+    virtual void read(const FVALREF& ref, fldval& out);
+    // Assigns a value to a data name; the default writes through the data manager.
+    virtual void assign(const FVALREF& ref, fldval& value);
+    // A calculation's result: false when it cannot be evaluated (the default: no evaluator).
+    virtual bool evaluate(const std::string& calculation, fldval& out);
+    // The report's own method of an id, when it has one, and calling it.
+    virtual bool hasMethod(int) { return false; }
+    virtual bool callMethod(int, std::vector<fldval*>&, fldval&) { return false; }
+};
+
+// Per sort level: the results of the last break test.
+inline constexpr std::uint8_t REPlevelUnchanged = 0x01;
+inline constexpr std::uint8_t REPlevelSameSubtotals = 0x02;
+inline constexpr std::uint8_t REPlevelSamePage = 0x04;
+
+// A reference whose value is kept at the last record (values list, row 1) and while a subtotal
+// section prints (row 2).
+struct repvalue {
+    FVALREF ref;
+    fldvalbuf previous, saved;
+};
+
+// A totalled reference and its accumulators (level 0 unused; levels 1 up, the last the totals).
+struct repaccumcolumn {
+    FVALREF ref;
+    bool recordCounter = false;
+    std::vector<REPaccumulator> levels;
+};
+
+class repprintobj : public priobj {
+public:
+    repprintobj(int& error, std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                repdata* data, const strxxx* name = nullptr);
+    ~repprintobj() override;
+
+    std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
+    int close(bool force) override;
+
+    // The run's steps (the report methods 770 to 775 and their defaults).
+    bool printRecord(bool callMethod);
+    void endPrint(bool callMethod);
+    bool printTotals(int level, bool callMethod);
+    int printSection(int type, std::int32_t marker, bool testPrintIf, bool callMethod);
+    int checkBreak(bool callMethod);
+    void accumulate(int type, bool callMethod);
+    bool getAggregate(const FVALREF& ref, int kind, int section, fldval& out);
+
+    // The class scan, run before the first record.
+    int scanClass();
+    bool ensureScanned();
+    // Whether the run stopped: cancelled, closing.
+    bool stopped();
+
+    // Pages and sections.
+    std::int32_t placeSection(const repfield& marker, bool open);
+    void openSectionArea(bool keptTogether, bool growsDownwards);
+    void endSection(int type);
+    void startPage(std::int32_t n, bool callMethod);
+    void endPage(std::int32_t n, bool callMethod);
+    void outputPage(std::int32_t n, bool callMethod);
+    std::int32_t sectionHeight(int type, std::int32_t marker, std::int32_t page);
+
+    // Printing a section's lines and its fields.
+    int printSectionLines(std::int32_t marker, bool place, bool methods);
+    int printField(const repfield& field, const PRIposition& local);
+    void outputField(const repfield& field, fldval& value, const PRIrect& rect);
+    int evaluateField(const repfield& field, fldval& out);
+
+    // One value of the run's page setup: pages started from now on take it. False when the job
+    // refuses the value.
+    bool setPageSetupValue(int selector, std::int32_t value);
+    std::unique_ptr<PRIjob> pageSetup;
+    std::uint16_t pendingSetup = 0;  // the settings changed since the last page started
+    std::int32_t lastError = 0;
+
+    // The instance is closing: the run ends and the printer (with the instance) goes.
+    void instanceClosing();
+
+    static int sortLevelOfSection(int type);
+    std::int32_t pageNumber() const { return currentPage; }
+    std::int32_t recordCount = 0;
+
+    // ---- state (the scan's results, the run's position) ----
+    std::unique_ptr<wrfmt> format;
+    repinst* instance = nullptr;  // owned
+    repdata* data = nullptr;
+    repdata ownData;
+    repprintparams params;
+    std::int32_t markers[REPsectionTypes] = {};
+    std::int32_t currentMarker = 0, currentField = 0;
+    std::int32_t fieldColour = 0;  // the colour the display format gave the field being printed
+    std::int32_t countAtBreak = 0, savedCount = 0;
+    std::int32_t lineHeights[1001] = {};
+    std::int32_t columnTop = 0, columnBottom = 0, lineShift = 0;
+    std::int32_t pendingError = 0;
+    int columnIndex = 0;
+    int accumLevel[REPsectionTypes] = {};
+    int nextAccumLevel = 1, subtotalDepth = 0;
+    std::int32_t currentPage = 0;
+    PRIposition headingArea, headerArea, footerArea, bodyArea, lastSection, section, local, lastPosition;
+    std::int32_t fixedHeight = 0;
+    int lastType = 0, currentType = 0, previousType = 0, subtotalSection = 0;
+    std::uint32_t nextAreaId = 2;
+    fldvalbuf previousSort[REPmaxSortFields + 1];
+    std::uint8_t levelFlags[REPmaxSortFields + 1] = {};
+    repfield firstField;  // field 1 of the class
+    std::deque<repvalue> values;
+    std::vector<repaccumcolumn> accumulators;
+    REPbreakContext breaks;
+    bool headingFlags[REPmaxSortFields + 1] = {};
+    bool scanned = false, scanNeeded = true, firstRecord = true, firstRecordSection = true;
+    bool measureSpacing = false, footerOnFirstPage = false, headingsPrinted = false;
+    bool newPagePending = false, areaOpen = false, skipRest = false, headersEveryPage = true;
+    bool headerPrinted = false, footerPrinted = false, outputAtOnce = true, paged = true;
+    bool positionPrinted = false, pageStartedHere = false;
+
+private:
+    void collectRef(const FVALREF& ref);
+    void addAccumulator(const FVALREF& ref);
+    void measureLines();
+    void swapValues(bool in);
+    void storeCurrentValues();
+    void newPage();
+    void evaluateFirstField();
+    std::int32_t marginTop(int mode, int type, std::int32_t offset, std::int32_t fallback);
+    void pageStart(PRIdocument& d, PRIpagePos& pos, bool every);
+    void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);
+    bool findMarker(std::int32_t ident, repfield& out);
+    bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
+    int printLine(int line, const repfield& marker, bool& ended);
+};
+
+// The printer of a class: creates and opens it (0 or the error, printer null on failure).
+int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                   repdata* data, repprintobj*& out, const strxxx* name = nullptr);
+// Opens a run under a name: 1579 when a report instance of that name runs in the current task.
+int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
+                    repdata* data, const strxxx* name, repinst*& out);
+bool REPisActivePrinter(const void* printer);
+// The report printer after the cursor (the first for null); false at the end.
+bool REPnextActivePrinter(repprintobj*& cursor);
+// Ends the print of every report printer with an open document.
+void REPendAllPrints();
+// The printer whose counters the notation reads: that of the running report instance, else the
+// first report printer; null when no report prints.
+repprintobj* PRIcountingPrinter(const repinst* running);
+std::int32_t PRIcurrentPageNumber(const repinst* running);
+std::int32_t PRIcurrentRecordCount(const repinst* running);
+void PRIsetRecordCount(const repinst* running, std::int32_t count);

@@ -1,0 +1,300 @@
+// print/reportsection: printing one section of a report: its lines one below the other, a line
+// hidden when a field asks for it, a line moved whole onto the next page rather than cut, the
+// shapes of a line before its texts; and the value of each field with the report's display rules.
+#include <algorithm>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/strings.h"
+#include "core/errors.h"
+#include "print/printapi.h"
+#include "print/printobjects.h"
+#include "print/prinums.h"
+#include "print/reportprinter.h"
+#include "print/reportvalues.h"
+#include "values/displayformat.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+bool isSubtotalOrTotals(int type)
+{
+    return (type >= REPsecFirstSubtotal && type <= REPsecLastSubtotal) || type == REPsecTotals;
+}
+
+bool isShape(int kind) { return kind > REPkindTextObject && kind != REPkindTextField; }
+bool isTextKind(int kind)
+{
+    return kind == REPkindData || kind == REPkindTextField || kind == REPkindComponent || kind == REPkindTextObject;
+}
+
+std::string textOf(fldval& v)
+{
+    str255 t;
+    v.getChar(t);
+    return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
+}
+
+void setText(fldval& v, const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(s.size()), STRtagInternal);
+    v.setChar(t, 0);
+}
+
+int shapeCode(int kind)
+{
+    switch (kind) {
+    case REPkindRoundRect: return 3;
+    case REPkindOval: return 4;
+    case REPkindLine: return 1;
+    case REPkindRect: return 2;
+    case REPkindBox: return 5;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
+{
+    if (stopped() || !scanned)
+        return 0;
+    repfield m;
+    if (!findMarker(marker, m) || !m.isMarker())
+        return 0;
+    if (place || section.areaId != std::uint32_t(marker))
+        placeSection(m, false);
+    const bool columnMode = params.columns > 0;
+    const bool savedOutput = outputAtOnce;
+    if (columnMode && columnIndex < params.columns - 1)
+        outputAtOnce = false;
+    openSectionArea(m.pageMode == REPpageKeepTogether, fixedHeight == 0);
+    skipRest = false;
+    // The section's fields: those after its marker up to the next marker.
+    std::vector<repfield> fields;
+    int endLine = 1001;
+    repfield f;
+    for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
+        REPreadField(*format, f);
+        if (f.isMarker()) {
+            endLine = f.line;
+            break;
+        }
+        fields.push_back(f);
+    }
+    std::int32_t shrink = 0;
+    for (int line = m.line + 1; line < endLine && line <= 1000 && !stopped(); ++line) {
+        std::vector<const repfield*> onLine;
+        for (const repfield& x : fields)
+            if (x.line == line)
+                onLine.push_back(&x);
+        const std::int32_t height = lineHeights[line];
+        int hide = skipRest ? 1 : 0;
+        for (const repfield* x : onLine) {
+            if (hide || isShape(x->kind) || !x->flag(REPflagHideLine))
+                continue;
+            fldvalbuf v;
+            if (int code = evaluateField(*x, v))
+                hide = code;
+        }
+        if (hide) {
+            for (const repfield* x : onLine) {
+                if (skipRest || x->kind != REPkindData || !x->flag(REPflagTotalled) || !x->hasDataName)
+                    continue;
+                if (x->flag(REPflagEvaluateHidden) && x->flag(REPflagCalculated)) {
+                    fldvalbuf v;
+                    evaluateField(*x, v);
+                } else if (!x->flag(REPflagEvaluateHidden)) {
+                    // A hidden total does not count.
+                    fldvalbuf none;
+                    none.setNull(fftChar, 0);
+                    data->assign(x->dataName, none);
+                }
+            }
+            if (hide >= 2)
+                skipRest = true;
+            shrink += height - lineShift;
+            lineShift = 0;
+            continue;
+        }
+        // A line that the page's bottom would cut moves whole onto the next page.
+        lineShift = 0;
+        if (paged && section.mode == PRImodeFlow && height > 0) {
+            const std::int32_t top = section.top + local.top;
+            if (bodyArea.top > top && bodyArea.top < top + height - 1)
+                lineShift = bodyArea.top - top;
+            else if (bodyArea.bottom >= top && bodyArea.bottom < top + height - 1)
+                lineShift = bodyArea.bottom + 1 - top;
+            local.top += lineShift;
+            local.bottom += lineShift;
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            for (const repfield* x : onLine) {
+                if (isShape(x->kind) != (pass == 0) || skipRest)
+                    continue;
+                if (printField(*x, local) >= 2)
+                    skipRest = true;
+            }
+        local.top += height;
+    }
+    if (shrink > 0 && areaOpen && fixedHeight == 0)
+        PRIgrowArea(document(), section.areaId, 0, -shrink);
+    endSection(m.section);
+    if (columnMode && m.section == REPsecRecord)
+        columnIndex = columnIndex + 1 >= params.columns ? 0 : columnIndex + 1;
+    outputAtOnce = savedOutput;
+    return 1;
+}
+
+int repprintobj::printField(const repfield& f, const PRIposition& area)
+{
+    PRIrect r;
+    r.left = area.left + REPmilsToMicrons(f.left);
+    r.top = area.top + REPpointsToMicrons(f.offset);
+    r.right = r.left + REPmilsToMicrons(f.width) - 1;
+    const std::int32_t h = (f.kind == REPkindLine || f.height >= 1) ? REPpointsToMicrons(f.height) : f.height;
+    r.bottom = r.top + h - 1;
+    fldvalbuf value;
+    if (f.kind <= REPkindTextObject || f.kind == REPkindPictureObject || f.kind == REPkindTextField)
+        if (int code = evaluateField(f, value))
+            return code;
+    if (value.type() != fftList && value.type() != 33 && value.type() != 36)
+        value.makeOwnCopy();
+    currentField = f.ident;
+    outputField(f, value, r);
+    return 0;
+}
+
+void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)
+{
+    if (f.flag(REPflagNeverPrint) || f.kind == REPkindNeverPrinted)
+        return;
+    PRIobject o;
+    o.position.left = rect.left;
+    o.position.top = rect.top;
+    o.position.right = rect.right;
+    o.position.bottom = rect.bottom;
+    o.position.mode = PRImodeArea;
+    o.position.areaId = section.areaId;
+    o.value = &value;
+    o.flags2 = PRIf2GrowArea;
+    o.textColour = std::uint32_t(fieldColour ? fieldColour : f.textColour);
+    if (isTextKind(f.kind)) {
+        o.kind = PRIkindText;
+        o.just = f.justify == 3 ? PRIjustLeft : f.justify;
+        const std::int32_t th = lineHeight(o.font);
+        std::int32_t height = rect.bottom - rect.top + 1;
+        if (height < 0)
+            o.position.bottom = rect.top + (-height) * th - 1;
+        const bool wrapAsked = f.flag(REPflagWrap) || f.justify == 3;
+        const bool tall = height < -1 || (height >= 1 && height * 2 >= th * 3);
+        const bool wraps = f.kind == REPkindTextField ? wrapAsked : (wrapAsked || tall);
+        if (wraps)
+            o.flags1 |= PRIf1Wrap | PRIf1GrowDown;
+        else if (height > 0)
+            o.position.bottom = rect.top + th - 1;
+    } else if (f.kind == REPkindPicture || f.kind == REPkindPictureObject) {
+        o.kind = PRIkindPicture;
+    } else if (int code = shapeCode(f.kind)) {
+        o.kind = code;
+        if (lineShift && (f.flag(REPflagWrap) || f.justify == 3))
+            o.position.bottom -= lineShift;
+        o.value = nullptr;
+    } else {
+        return;
+    }
+    if (int e = PRIaddObject(document(), o))
+        pendingError = e;
+}
+
+int repprintobj::evaluateField(const repfield& f, fldval& out)
+{
+    out.setUndefined();
+    switch (f.kind) {
+    case REPkindTextObject:
+        if (f.calculation.empty() || !data->evaluate(f.calculation, out))
+            setText(out, f.calculation);
+        out.convToChar(255, false);
+        break;
+    case REPkindPicture:
+    case REPkindPictureObject:
+        if (f.hasDataName)
+            data->read(f.dataName, out);
+        else if (!f.calculation.empty())
+            data->evaluate(f.calculation, out);
+        return 0;
+    case REPkindData:
+    case REPkindTextField:
+        if (f.flag(REPflagCalculated)) {
+            fldvalbuf result;
+            const bool evaluated = !f.calculation.empty() && data->evaluate(f.calculation, result);
+            if (f.hasDataName) {
+                if (evaluated)
+                    data->assign(f.dataName, result);
+                data->read(f.dataName, out);
+            } else if (evaluated) {
+                out.take(result);
+            } else {
+                out.setEmptyChar(0);
+            }
+        } else if (!f.hasDataName) {
+            out.setEmptyChar(0);
+        } else {
+            const bool totalled = isSubtotalOrTotals(subtotalSection) && f.flag(REPflagTotalled);
+            if (!totalled || !getAggregate(f.dataName, f.aggregate ? f.aggregate : REPaggTotal, 0, out))
+                data->read(f.dataName, out);
+            if (!f.calculation.empty()) {
+                // A calculation maps the value: a list "/key=text/..." or any other result.
+                fldvalbuf result;
+                if (!data->evaluate(f.calculation, result))
+                    setText(result, f.calculation);
+                std::string mapped;
+                if (REPmappedText(textOf(result), textOf(out), mapped)) {
+                    setText(out, mapped);
+                } else {
+                    const std::int32_t type = out.type();
+                    const int subtype = out.subtype();
+                    out.take(result);
+                    out.conv(type, subtype);
+                }
+            }
+        }
+        break;
+    default: return 0;
+    }
+    if (params.exportRun)
+        return 0;
+    if (out.isNull() && f.flag(REPflagNullText)) {
+        str255 t;
+        ERRgetText(REPtextNull, nullptr, t);
+        out.setChar(t, 0);
+    }
+    int code = 0;
+    if ((f.flag(REPflagHideLine) || f.flag(REPflagHideRest)) && REPisEmptyValue(out))
+        code = (f.flag(REPflagHideLine) ? 1 : 0) + (f.flag(REPflagHideRest) ? 2 : 0);
+    fieldColour = 0;
+    if (!f.format.empty()) {
+        str255 format, shown;
+        format.set(f.format.data(), int(f.format.size()), STRtagOs);
+        bool applied = false;
+        std::int32_t colour = 0;
+        FMTformatValue(out, shown, format, f.formatMode, applied, colour, false);
+        if (applied) {
+            out.setChar(shown, 0);
+            fieldColour = colour;
+        }
+    }
+    if (fieldColour == 0 && (f.flag(REPflagThousands) || f.flag(REPflagBrackets))) {
+        const std::string s = REPnumberRules(textOf(out), f.flag(REPflagThousands), f.flag(REPflagBrackets),
+                                             NUMdecimalChar(), NUMthousandsSeparator());
+        setText(out, s);
+    }
+    if (f.flag(REPflagSuppressRepeats) && f.hasDataName)
+        for (int n = 1; n <= params.sortCount; ++n)
+            if (params.sort[n].ref.equals(f.dataName, false) && (levelFlags[n] & REPlevelUnchanged))
+                out.setEmptyChar(0);
+    if (f.flag(REPflagNeverPrint))
+        out.setEmptyChar(0);
+    return code;
+}

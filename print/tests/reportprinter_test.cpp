@@ -1,0 +1,767 @@
+// The report printer over a small report class built in the test: the class scan, the order in
+// which sections print as records arrive (breaks, subtotals, headings, totals), the aggregates
+// that subtotal and totals sections show, and the placing of sections on pages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calc/fieldref.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/repinst.h"
+#include "print/reportprinter.h"
+#include "print/tests/document_support.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/tests/support.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// Hash variables #n held by the test.
+class fakeData final : public repdata {
+public:
+    void read(const FVALREF& ref, fldval& out) override
+    {
+        auto it = vars.find(ref.getNumber());
+        if (it == vars.end())
+            out.setEmptyChar(0);
+        else
+            out.assign(it->second);
+    }
+    void assign(const FVALREF& ref, fldval& value) override
+    {
+        fldvalbuf& v = vars[ref.getNumber()];
+        v.freeData();
+        v.assign(value);
+        v.makeOwnCopy();
+    }
+    void set(int n, double x)
+    {
+        fldvalbuf v;
+        v.setNum(x, 0);
+        assign(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    void setText(int n, const char* s)
+    {
+        fldvalbuf v;
+        ::setText(v, s);
+        assign(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    void setNull(int n)
+    {
+        fldvalbuf v;
+        v.setNull(fftNumber, 0);
+        assign(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    // Calculations the test knows, by their text.
+    bool evaluate(const std::string& calculation, fldval& out) override
+    {
+        auto it = calcs.find(calculation);
+        if (it == calcs.end())
+            return false;
+        it->second(*this, out);
+        return true;
+    }
+    double number(int n) { return vars[n].getNum(); }
+    std::map<int, fldvalbuf> vars;
+    std::map<std::string, std::function<void(fakeData&, fldval&)>> calcs;
+};
+
+// A report class under construction: fields are appended in order.
+struct reportClass {
+    reportClass() : format(std::make_unique<wrfmt>(nullptr, nullptr, true)) {}
+
+    std::int32_t marker(int type, int line)
+    {
+        EXPECT_EQ(format->addField(WRkindDivider, true, line, 0, 0, 0, 0), 0);
+        format->setFieldLong(WRfldSection, type);
+        return format->currentFieldIdent();
+    }
+    // A text object showing a fixed text.
+    void text(int line, const char* s, int left = 0)
+    {
+        EXPECT_EQ(format->addField(REPkindTextObject, true, line, left, 12, 1000, 0), 0);
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, s);
+    }
+    // A data field showing #n.
+    void data(int line, int n, std::initializer_list<int> flags = {}, int aggregate = 0, int left = 1500)
+    {
+        EXPECT_EQ(format->addField(REPkindData, true, line, left, 12, 1000, 0), 0);
+        CRBsetFieldRef(*format->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, std::int16_t(n)));
+        for (int f : flags)
+            REPsetFieldFlag(*format, f, true);
+        format->setFieldLong(REPcolAggregate, aggregate);
+    }
+    std::unique_ptr<wrfmt> format;
+};
+
+class ReportRunTest : public DocumentTest {
+public:
+    void SetUp() override
+    {
+        PRDinstall();
+        DocumentTest::SetUp();
+        PRIinitDestinations();
+        keeps = true;
+        settings = characterSettings();
+        settings.flags1 |= PRIflagPaged;
+    }
+    void TearDown() override
+    {
+        if (printer && REPisActivePrinter(printer))
+            printer->close(true);
+        DocumentTest::TearDown();
+    }
+
+    void start(reportClass& c)
+    {
+        ASSERT_EQ(REPopenPrinter(std::move(c.format), settings, params, &data, printer), 0);
+        doc = printer->document();
+        opened.push_back(doc);
+    }
+    void record() { ASSERT_TRUE(printer->printRecord(true)); }
+    // A record of a group (#1) with an amount (#4).
+    void groupRecord(const char* group, double amount)
+    {
+        data.setText(1, group);
+        data.set(4, amount);
+        record();
+    }
+    // Records whose #4 counts from 1 to n.
+    void numberedRecords(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            data.set(4, i);
+            record();
+        }
+    }
+    struct placedObject {
+        std::string text;
+        PRIposition at;  // absolute
+    };
+    // The objects of a page, where they ended up.
+    static std::vector<placedObject> placed(PRIdocument& d, std::int32_t page)
+    {
+        std::vector<placedObject> out;
+        int e = 0;
+        qlist* objects = PRIdocObjectList(d, page, e);
+        for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
+            PRIobject o;
+            fldvalbuf v;
+            PRIdocReadObject(d, *objects, r, o, v);
+            placedObject p{textOf(v), {}};
+            EXPECT_EQ(PRIdocAbsolutePosition(d, o.position, p.at), 0);
+            out.push_back(p);
+        }
+        return out;
+    }
+    void end()
+    {
+        printer->endPrint(true);
+        EXPECT_FALSE(REPisActivePrinter(printer));
+        printer = nullptr;
+    }
+    // Every text printed, page after page.
+    std::vector<std::string> printed()
+    {
+        std::vector<std::string> all;
+        for (std::int32_t p = 1; p <= PRIdocPageCount(doc); ++p)
+            for (std::string& t : texts(*doc, p))
+                all.push_back(t);
+        return all;
+    }
+    void sortOn(int n, int hash, bool subtotals = true, bool newPage = false)
+    {
+        params.sort[n].ref = FVALREF(REFkindHash, std::int16_t(hash));
+        params.sort[n].subtotals = subtotals;
+        params.sort[n].newPage = newPage;
+        params.sortCount = std::max(params.sortCount, n);
+    }
+
+    PRIsettings settings;
+    repprintparams params;
+    fakeData data;
+    repprintobj* printer = nullptr;
+    PRIdocument* doc = nullptr;
+};
+
+// Record heading, subtotal headings and subtotals of three levels, record and totals.
+reportClass threeLevelClass()
+{
+    reportClass c;
+    c.marker(REPsecRecordHeading, 1);
+    c.text(2, "RH");
+    for (int level = 1; level <= 3; ++level) {
+        c.marker(REPsecFirstSubHeading + level - 1, 2 * level + 1);
+        c.text(2 * level + 2, ("H" + std::to_string(level)).c_str());
+    }
+    c.marker(REPsecRecord, 9);
+    c.text(10, "R");
+    for (int level = 3; level >= 1; --level) {
+        c.marker(23 - level, 17 - 2 * level);
+        c.text(18 - 2 * level, ("S" + std::to_string(level)).c_str());
+    }
+    c.marker(REPsecTotals, 17);
+    c.text(18, "T");
+    c.marker(REPsecEnd, 19);
+    return c;
+}
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& t : v)
+        s += (s.empty() ? "" : " ") + t;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ReportRunTest, BreaksPrintSubtotalsInnermostFirstThenTheHeadingsOutermostFirst)
+{
+    reportClass c = threeLevelClass();
+    for (int n = 1; n <= 3; ++n)
+        sortOn(n, n);
+    start(c);
+    auto row = [&](const char* a, const char* b, const char* d) {
+        data.setText(1, a);
+        data.setText(2, b);
+        data.setText(3, d);
+        record();
+    };
+    row("a", "x", "1");
+    row("a", "y", "1");  // level 2 breaks
+    row("b", "y", "1");  // level 1 breaks
+    end();
+    EXPECT_EQ(joined(printed()), "RH H1 H2 H3 R "
+                                 "S3 S2 RH H2 H3 R "
+                                 "S3 S2 S1 RH H1 H2 H3 R "
+                                 "S3 S2 S1 T");
+}
+
+TEST_F(ReportRunTest, SubtotalsShowTheGroupsAggregatesAndTheTotalsEveryRecord)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecLastSubtotal, 3);
+    c.data(4, 4, {REPflagTotalled});
+    c.data(4, 4, {REPflagTotalled}, REPaggCount, 3000);
+    c.data(4, 1, {}, 0, 4500);  // the sort value at the group's last record
+    c.marker(REPsecTotals, 5);
+    c.data(6, 4, {REPflagTotalled});
+    c.data(6, 4, {REPflagTotalled}, REPaggAverage, 3000);
+    c.data(6, 4, {REPflagTotalled}, REPaggMaximum, 4500);
+    c.marker(REPsecEnd, 7);
+    sortOn(1, 1);
+    start(c);
+    const struct {
+        const char* group;
+        double amount;
+    } rows[] = {{"a", 10}, {"a", 20}, {"b", 5}, {"b", 1}};
+    for (const auto& r : rows)
+        groupRecord(r.group, r.amount);
+    end();
+    EXPECT_EQ(joined(printed()), "10 20 30 2 a 5 1 6 2 b 36 9 20");
+}
+
+TEST_F(ReportRunTest, NullValuesAreLeftOutOfCountsAveragesAndExtremes)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled}, REPaggCount);
+    c.data(4, 4, {REPflagTotalled}, REPaggAverage, 3000);
+    c.data(4, 4, {REPflagTotalled}, REPaggMinimum, 4500);
+    c.marker(REPsecEnd, 5);
+    start(c);
+    data.set(4, 6);
+    record();
+    data.setNull(4);
+    record();
+    data.set(4, 2);
+    record();
+    end();
+    EXPECT_EQ(joined(printed()), "2 4 2");
+}
+
+TEST_F(ReportRunTest, RecordCopiesPrintEachRecordSeveralTimesButCountItOnce)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled}, REPaggCount);
+    c.data(4, 4, {REPflagTotalled}, REPaggTotal, 3000);
+    c.marker(REPsecEnd, 5);
+    params.recordCopies = 3;
+    start(c);
+    data.set(4, 7);
+    record();
+    data.set(4, 8);
+    record();
+    EXPECT_EQ(printer->recordCount, 2);
+    end();
+    EXPECT_EQ(joined(printed()), "7 7 7 8 8 8 2 15");
+}
+
+TEST_F(ReportRunTest, MissingSubtotalSectionsPrintTheNextOuterSection)
+{
+    // Only totals: a break prints the totals section with the group's aggregates.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled});
+    c.marker(REPsecEnd, 5);
+    sortOn(1, 1);
+    start(c);
+    for (auto r : {std::pair{"a", 1.0}, {"a", 2.0}, {"b", 4.0}})
+        groupRecord(r.first, r.second);
+    end();
+    EXPECT_EQ(joined(printed()), "3 4 7");
+}
+
+TEST_F(ReportRunTest, NoSubtotalsAndTotalsPrintsNeither)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecLastSubtotal, 3);
+    c.text(4, "S");
+    c.marker(REPsecTotals, 5);
+    c.text(6, "T");
+    c.marker(REPsecEnd, 7);
+    params.noSubtotals = true;
+    sortOn(1, 1);
+    start(c);
+    for (auto r : {std::pair{"a", 1.0}, {"b", 2.0}})
+        groupRecord(r.first, r.second);
+    end();
+    EXPECT_EQ(joined(printed()), "1 2");
+}
+
+TEST_F(ReportRunTest, OnlyNewPageWhenItChangesBreaksWithoutSubtotalsOfItsOwn)
+{
+    reportClass c = threeLevelClass();
+    sortOn(1, 1, false, true);
+    start(c);
+    for (const char* g : {"a", "b"}) {
+        data.setText(1, g);
+        record();
+    }
+    end();
+    // The break starts a page but prints no subtotals, so no headings either.
+    ASSERT_EQ(PRIdocPageCount(doc), 2);
+    EXPECT_EQ(joined(texts(*doc, 1)), "RH H1 H2 H3 R");
+    EXPECT_EQ(joined(texts(*doc, 2)), "R T");
+}
+
+TEST_F(ReportRunTest, SuppressedRepeatsAndHiddenLines)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 1, {REPflagSuppressRepeats});
+    c.data(3, 5, {REPflagHideLine}, 0, 3000);
+    c.data(4, 4, {REPflagTotalled, REPflagHideLine});
+    c.marker(REPsecTotals, 5);
+    c.data(6, 4, {REPflagTotalled}, REPaggCount);
+    c.marker(REPsecEnd, 7);
+    sortOn(1, 1, false, false);  // never breaks, but knows when its value repeats
+    start(c);
+    const struct {
+        const char* group;
+        const char* note;
+        double amount;
+    } rows[] = {{"a", "n1", 3}, {"a", "", 0}, {"b", "", 5}};
+    for (const auto& r : rows) {
+        data.setText(1, r.group);
+        data.setText(5, r.note);
+        data.set(4, r.amount);
+        record();
+    }
+    end();
+    // The repeated "a" prints empty; an empty note and an empty amount hide their lines, and the
+    // hidden amount does not count.
+    EXPECT_EQ(joined(printed()), "a n1 3  b 5 2");
+}
+
+TEST_F(ReportRunTest, ConstructionSettlesColumnsAndExportRuns)
+{
+    const struct {
+        int destination;
+        bool exportRun;
+        std::int32_t width, columns;
+        bool wantExport;
+        int wantFormat;
+        std::int32_t wantWidth, wantColumns;
+    } cases[] = {
+        {PRDprinter, false, 2000, 500, false, 1, 5000, 152},
+        {PRDprinter, false, 10000, 3, false, 1, 10000, 3},
+        {REPdestDde, false, 10000, 3, true, REPexportDde, 0, 0},
+        {PRDprinter, true, 10000, 3, true, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        PRIsettings s = DocumentTest::characterSettings();
+        s.destination = c.destination;
+        repprintparams p;
+        p.exportRun = c.exportRun;
+        p.columnWidth = c.width;
+        p.columns = c.columns;
+        p.leftMargin = 1000;
+        p.recordCopies = 3;
+        int error = 0;
+        auto* r = new repprintobj(error, std::make_unique<wrfmt>(nullptr, nullptr, true), s, p, nullptr);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(r->params.exportRun, c.wantExport) << c.destination;
+        EXPECT_EQ(r->params.exportFormat, c.wantFormat) << c.destination;
+        EXPECT_EQ(r->params.columnWidth, c.wantWidth) << c.width;
+        EXPECT_EQ(r->params.columns, c.wantColumns) << c.width;
+        EXPECT_EQ(r->params.recordCopies, c.wantExport ? 1 : 3);
+        EXPECT_EQ(r->params.leftMargin, c.wantExport ? 0 : 1000);
+        EXPECT_TRUE(REPisActivePrinter(r));
+        r->close(false);  // never opened: deleted
+        EXPECT_FALSE(REPisActivePrinter(r));
+    }
+}
+
+namespace {
+
+// A record section of two lines with a page mode and the space it needs (1/1000 inch).
+reportClass pagedClass(int pageMode, std::int32_t spaceNeeded, bool footer, bool footerOnFirstPage)
+{
+    reportClass c;
+    if (footer) {
+        c.marker(REPsecPageFooter, 1);
+        if (footerOnFirstPage)
+            REPsetFieldFlag(*c.format, REPflagFirstPage, true);
+        c.text(2, "F");
+    }
+    c.marker(REPsecRecord, 3);
+    c.format->setFieldLong(REPcolPageMode, pageMode);
+    c.format->setFieldLong(REPcolSpaceNeeded, spaceNeeded);
+    c.data(4, 4);
+    c.text(5, "-");
+    c.marker(REPsecEnd, 6);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(ReportRunTest, PageModeTwoStartsANewPageOnlyWhenSpaceIsShort)
+{
+    for (std::int32_t space : {100, 20000}) {
+        reportClass c = pagedClass(REPpageIfShort, space, false, false);
+        start(c);
+        numberedRecords(3);
+        end();
+        EXPECT_EQ(PRIdocPageCount(doc), space == 100 ? 1 : 3) << space;
+    }
+}
+
+TEST_F(ReportRunTest, ThePageFooterSkipsPageOneUnlessItsMarkerAsks)
+{
+    for (bool first : {false, true}) {
+        reportClass c = pagedClass(REPpageNone, 0, true, first);
+        start(c);
+        numberedRecords(120);
+        end();
+        ASSERT_GE(PRIdocPageCount(doc), 2);
+        for (std::int32_t p = 1; p <= PRIdocPageCount(doc); ++p) {
+            const std::vector<std::string> t = texts(*doc, p);
+            EXPECT_EQ(std::count(t.begin(), t.end(), "F"), p == 1 && !first ? 0 : 1) << "page " << p << " " << first;
+        }
+    }
+}
+
+TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
+{
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    start(c);
+    numberedRecords(120);
+    PRIdocument* d = doc;
+    end();
+    ASSERT_GE(PRIdocPageCount(d), 2);
+    int seen = 0;
+    for (std::int32_t p = 1; p <= PRIdocPageCount(d); ++p) {
+        PRIpagePos pos;
+        pos.page = p;
+        pos.pagePart = 1;
+        ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
+        for (const placedObject& o : placed(*d, p)) {
+            if (o.at.mode != PRImodeFlow)
+                continue;
+            ++seen;
+            EXPECT_GE(o.at.top, pos.region.top) << "page " << p;
+            EXPECT_LE(o.at.bottom, pos.region.bottom) << "page " << p;
+        }
+    }
+    EXPECT_EQ(seen, 240);
+}
+
+TEST_F(ReportRunTest, AReportInstanceNameRunsOnceInATaskAndClosesOnce)
+{
+    str255 name;
+    name.set("sales", STRtagInternal);
+    reportClass c1, c2;
+    repinst* first = nullptr;
+    ASSERT_EQ(REPopenInstance(std::move(c1.format), settings, params, &data, &name, first), 0);
+    ASSERT_NE(first, nullptr);
+    printer = first->printer;
+    opened.push_back(printer->document());
+    EXPECT_EQ(REPfindInstance(name), first);
+    repinst* second = nullptr;
+    EXPECT_EQ(REPopenInstance(std::move(c2.format), settings, params, &data, &name, second), REPerrNameInUse);
+    EXPECT_EQ(second, nullptr);
+
+    // While a report method runs the printer only notes the close; a second close does nothing.
+    printer->methodNesting = 1;
+    first->close(false);
+    EXPECT_EQ(first->flags & (INSTclosing | INSTdestructed), INSTclosing | INSTdestructed);
+    ASSERT_TRUE(REPisActivePrinter(printer));
+    EXPECT_TRUE(printer->state & PRIobjCloseRequested);
+    printer->state = std::uint8_t(printer->state & ~PRIobjCloseRequested);
+    first->close(false);
+    EXPECT_FALSE(printer->state & PRIobjCloseRequested);
+    printer->methodNesting = 0;
+    printer->endPrint(true);
+    EXPECT_FALSE(REPisActivePrinter(printer));
+    printer = nullptr;
+    EXPECT_EQ(REPfindInstance(name), nullptr);
+}
+
+TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
+{
+    struct {
+        const char* why;
+        int headerLines;
+        bool footer, paged;
+        // Heights on page 2 (the header at least that: it grows to the text printed in it), or -1
+        // for a header that leaves only the smallest body.
+        std::int32_t wantHeader, wantFooter;
+    } cases[] = {
+        {"no footer marker reserves no footer", 1, false, true, 4233, 0},
+        {"a footer marker reserves its lines", 1, true, true, 4233, 4233},
+        {"a header taller than the page leaves some body", 400, false, true, -1, 0},
+    };
+    for (const auto& c : cases) {
+        reportClass r;
+        r.marker(REPsecPageHeader, 1);
+        for (int i = 0; i < c.headerLines; ++i)
+            r.text(2 + i, "H");
+        int line = 2 + c.headerLines;
+        if (c.footer) {
+            r.marker(REPsecPageFooter, line++);
+            REPsetFieldFlag(*r.format, REPflagFirstPage, true);
+            r.text(line++, "F");
+        }
+        r.marker(REPsecRecord, line++);
+        r.data(line++, 4);
+        r.marker(REPsecEnd, line);
+        params.bottomMargin = 1000;
+        if (!c.paged)
+            settings.flags1 = std::uint8_t(settings.flags1 & ~PRIflagPaged);
+        start(r);
+        numberedRecords(80);
+        end();
+        ASSERT_GE(PRIdocPageCount(doc), 2) << c.why;
+        PRIpagePos pos;
+        pos.page = 2;
+        pos.pagePart = 1;
+        ASSERT_EQ(PRIdocPageGeometry(*doc, pos), 0);
+        const std::int32_t header = pos.header.bottom - pos.header.top + 1;
+        const std::int32_t footer = pos.footer.bottom - pos.footer.top + 1;
+        if (c.wantHeader < 0) {
+            EXPECT_EQ(pos.body.bottom - pos.body.top + 1, REPminBody) << c.why;
+        } else {
+            EXPECT_GE(header, c.wantHeader) << c.why;
+        }
+        EXPECT_EQ(std::max(footer, 0), c.wantFooter) << c.why;
+        if (c.paged) {
+            EXPECT_EQ(pos.body.bottom + (c.footer ? footer : 0), pos.printable.bottom - 1000) << c.why;
+        }
+        settings.flags1 |= PRIflagPaged;
+    }
+}
+
+TEST_F(ReportRunTest, CountersFollowTheRunningReportAndStayAfterIt)
+{
+    PRIsetLastReportCounts(0, 0);
+    EXPECT_EQ(PRIcurrentPageNumber(nullptr), 0);
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    start(c);
+    numberedRecords(3);
+    EXPECT_EQ(PRIcurrentRecordCount(nullptr), 3);
+    EXPECT_EQ(PRIcurrentPageNumber(printer->instance), 1);
+    PRIsetRecordCount(printer->instance, 10);
+    EXPECT_EQ(printer->recordCount, 10);
+    EXPECT_TRUE(PRIanyReportPrinting());
+    REPendAllPrints();
+    printer = nullptr;
+    EXPECT_FALSE(PRIanyReportPrinting());
+    EXPECT_EQ(PRIcurrentRecordCount(nullptr), 10);
+    EXPECT_EQ(PRIcurrentPageNumber(nullptr), 1);
+    PRIsetLastReportCounts(0, 0);
+}
+
+TEST_F(ReportRunTest, InColumnModeARowOfRecordsStartsLevelWithItsFirst)
+{
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    params.columns = 3;
+    params.columnWidth = 50000;
+    start(c);
+    numberedRecords(4);
+    PRIdocument* d = doc;
+    end();
+    std::map<std::string, std::pair<std::int32_t, std::int32_t>> at;  // value -> left, top
+    for (const placedObject& o : placed(*d, 1))
+        at[o.text] = {o.at.left, o.at.top};
+    ASSERT_EQ(at.size(), 5u);  // four values and "-"
+    EXPECT_EQ(at["2"].second, at["1"].second);
+    EXPECT_EQ(at["3"].second, at["1"].second);
+    EXPECT_EQ(at["2"].first - at["1"].first, 50000);
+    EXPECT_GT(at["4"].second, at["1"].second);
+    EXPECT_EQ(at["4"].first, at["1"].first);
+}
+
+TEST_F(ReportRunTest, DisplayFormatsAndNumberRulesShapeTheValuesPrinted)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, "#,##0.00");
+    c.data(2, 4, {REPflagThousands, REPflagBrackets}, 0, 3000);
+    c.data(2, 4, {REPflagNeverPrint}, 0, 4500);
+    c.marker(REPsecEnd, 3);
+    start(c);
+    data.set(4, -1234.5);
+    record();
+    end();
+    // The value has no places: the number rules show it rounded. A field that never prints
+    // leaves no object.
+    EXPECT_EQ(joined(printed()), "-1,234.50 (1,235)");
+}
+
+TEST_F(ReportRunTest, SectionsAtTheMarginsOfThePaper)
+{
+    const struct {
+        int mode;
+        std::int32_t offset;  // 1/1000 inch
+    } cases[] = {{REPplaceFromTopMargin, 1000}, {REPplaceAboveBottomMargin, 1000}};
+    for (const auto& c : cases) {
+        reportClass r;
+        r.marker(REPsecRecord, 1);
+        r.data(2, 4);
+        r.marker(REPsecTotals, 3);
+        r.format->setFieldLong(REPcolPositionMode, c.mode);
+        r.format->setFieldLong(REPcolSectionOffset, c.offset);
+        r.text(4, "T");
+        r.marker(REPsecEnd, 5);
+        params.topMargin = 5000;
+        params.bottomMargin = 7000;
+        start(r);
+        data.set(4, 1);
+        record();
+        PRIdocument* d = doc;
+        end();
+        ASSERT_EQ(PRIdocPageCount(d), 1);
+        PRIpagePos pos;
+        pos.page = 1;
+        pos.pagePart = 1;
+        ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
+        std::int32_t paperTop = -1;
+        for (const placedObject& o : placed(*d, 1))
+            if (o.text == "T")
+                paperTop = o.at.top - pos.region.top + pos.body.top;
+        const std::int32_t want = c.mode == REPplaceFromTopMargin ? pos.paper.top + 5000 + 25400
+                                                                   : pos.paper.bottom - 7000 - 25400;
+        EXPECT_EQ(paperTop, want) << c.mode;
+    }
+}
+
+TEST_F(ReportRunTest, APageSetupChangedDuringTheRunTakesEffectOnTheNextPage)
+{
+    reportClass c = pagedClass(REPpageIfShort, 20000, false, false);
+    start(c);
+    data.set(4, 1);
+    record();
+    ASSERT_TRUE(printer->setPageSetupValue(PRIsetOrientation, 2));
+    data.set(4, 2);
+    record();
+    PRIdocument* d = doc;
+    end();
+    ASSERT_EQ(PRIdocPageCount(d), 2);
+    PRIpagePos first, second;
+    first.page = 1;
+    second.page = 2;
+    first.pagePart = second.pagePart = 1;
+    ASSERT_EQ(PRIdocPageGeometry(*d, first), 0);
+    ASSERT_EQ(PRIdocPageGeometry(*d, second), 0);
+    const auto wide = [](const PRIrect& r) { return r.right - r.left > r.bottom - r.top; };
+    EXPECT_FALSE(wide(first.paper));
+    EXPECT_TRUE(wide(second.paper));
+}
+
+TEST_F(ReportRunTest, CalculationsMapValuesWorkOutFieldsAndDecideWhetherSectionsPrint)
+{
+    data.calcs["codes"] = [](fakeData&, fldval& out) { setText(out, "/1=One/2=Two"); };
+    data.calcs["withDefault"] = [](fakeData&, fldval& out) { setText(out, "None/1=One"); };
+    data.calcs["double"] = [](fakeData& d, fldval& out) { out.setNum(d.number(4) * 2, 0); };
+    data.calcs["size"] = [](fakeData& d, fldval& out) { setText(out, d.number(4) > 10 ? "big" : "small"); };
+    data.calcs["never"] = [](fakeData&, fldval& out) { out.setLong(0); };
+    reportClass c;
+    // Field 1 works out the group that the sort field compares.
+    c.data(0, 1, {REPflagCalculated});
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "size");
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "codes");
+    c.data(2, 4, {}, 0, 3000);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "withDefault");
+    c.data(2, 6, {REPflagCalculated}, 0, 4500);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), WRfldText, "double");
+    c.marker(REPsecLastSubtotal, 3);
+    c.data(4, 1);
+    c.marker(REPsecTotals, 5);
+    WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolPrintIf, "never");
+    c.text(6, "T");
+    c.marker(REPsecEnd, 7);
+    sortOn(1, 1);
+    start(c);
+    numberedRecords(3);
+    data.set(4, 20);
+    record();
+    end();
+    // 1 and 2 map; 3 has no match: the number field takes the list converted (0), the other its
+    // default. The calculated field's result went into #6. The break prints the group that ended;
+    // the totals never print.
+    EXPECT_EQ(joined(printed()), "One One 2 Two None 4 0 None 6 small 0 None 40 big");
+    EXPECT_EQ(data.number(6), 40);
+}
+
+TEST_F(ReportRunTest, RecordsKeepTheirSpacingWhenTheMarkerAsks)
+{
+    std::int32_t step[2] = {};
+    for (bool measured : {false, true}) {
+        reportClass c;
+        c.marker(REPsecRecord, 1);
+        REPsetFieldFlag(*c.format, REPflagRecordSpacing, measured);
+        c.data(2, 4);
+        c.marker(REPsecEnd, 3);
+        params.recordSpacing = 10000;
+        start(c);
+        numberedRecords(2);
+        PRIdocument* d = doc;
+        end();
+        std::map<std::string, std::int32_t> top;
+        for (const placedObject& o : placed(*d, 1))
+            top[o.text] = o.at.top;
+        step[measured] = top["2"] - top["1"];
+    }
+    EXPECT_GT(step[0], 0);
+    EXPECT_EQ(step[1] - step[0], 10000);
+}
