@@ -74,3 +74,18 @@ inline constexpr uint32_t EXTeventComponent = 110;
 inline constexpr int EXTmaxShortName = 15;  // constant prefix, picture format name
 inline constexpr int EXTmaxGroupName = 31;
 inline constexpr int EXTmaxName = 80;
+
+// ---- host callback tables ----
+// Window messages the window table's slots know.
+inline constexpr uint32_t EXTmsgFieldQuery = 1025;    // a field query: wParam the query code
+inline constexpr uint32_t EXTmsgNoDefault = 1038;     // never given default processing
+inline constexpr uint32_t EXTmsgHostWorking = 1074;   // null window: advance the working message, pump
+inline constexpr uint32_t EXTmsgHostYield = 1075;     // null window: yield to the main context
+inline constexpr uint32_t EXTmsgHostWebClient = 1076; // null window: a web client instance runs
+inline constexpr uint32_t EXTmsgFrameExtension = 1068; // to the frame window: the extension is active
+inline constexpr int EXTqueryHostState = 30041;       // field query: the host's state word
+
+// Run-time errors of the callback slots (file text "callback.cpp").
+inline constexpr int EXTcallbackListSearch = 1;
+inline constexpr int EXTcallbackCallMethod = 2;
+inline constexpr int EXTcallbackNewObject = 3;
