@@ -39,6 +39,7 @@ uint8_t noAttributeObject(uint32_t, void*, int32_t, void*) { return 0; }
 
 int setError(int32_t number, const strxxx* text) { return RTsetErrCode(number, text); }
 
+// A component's memory block is all data: its length in use follows its size.
 handle* newBlock(int32_t size, uint8_t zeroFill)
 {
     if (size < 0)
@@ -48,6 +49,7 @@ handle* newBlock(int32_t size, uint8_t zeroFill)
         delete block;
         ERRoutOfMemory(callbackFile, EXTerrNoMemory);
     }
+    block->setLength(size);
     return block;
 }
 
@@ -55,7 +57,10 @@ uint8_t resizeBlock(handle** ref, int32_t size)
 {
     if (!*ref || size < 0)
         return 0;
-    return (*ref)->setSize(size);
+    if (!(*ref)->setSize(size))
+        return 0;
+    (*ref)->setLength(size);
+    return 1;
 }
 
 // The block's storage goes; the holder stays with the component, which made it.
@@ -65,7 +70,8 @@ uint8_t freeBlock(handle* block)
     return 1;
 }
 
-int32_t blockSize(handle* block) { return block ? block->size() : 0; }
+// A component block's size word is its length in use (the host may keep a little slack).
+int32_t blockSize(handle* block) { return block ? block->length() : 0; }
 
 void* noReportInstance() { return nullptr; }
 
@@ -118,6 +124,7 @@ uint8_t clipboardGet(handle** out, int type)
         delete block;
         return 0;
     }
+
     *out = block;
     return 1;
 }
@@ -138,7 +145,7 @@ uint8_t messageBox(int32_t kind, uint8_t beep, const strxxx& text)
     case 2: return MSGnoYes(text, beep);
     case 3: MSGokIcon(text, beep); return 1;
     case 4: return MSGyesNoIcon(text, beep);
-    case 5: return MSGnoYesIcon(text, beep ? 1 : 0);
+    case 5: return MSGshowBox(MSGkindNoYes, 0, &text, beep, true, false);
     case 6: return MSGyesNoCancelIcon(text, beep);
     case 7: return MSGnoYesCancelIcon(text, beep);
     default: return 0;

@@ -49,6 +49,10 @@ int32_t prepareBindText(const RECREF& ctx, fldval* sql, const strxxx* placeholde
             return e;
         tokenBytes = out.data();
         tokenLength = out.length();
+    } else {
+        const SQLtextCollector* collected = SQLSVCthreadCollectorIfAny();
+        if (!collected || collected->text().empty())
+            return SQLSVCerrNoStatement;
     }
     std::string mark = placeholder ? std::string(reinterpret_cast<const char*>(placeholder->chars()),
                                                  size_t(placeholder->length()))
