@@ -26,11 +26,12 @@ namespace {
 using cbslot::lax;
 using cbslot::strict;
 
-// The host's second measuring context, compatible with the screen; made on first need.
+// The host's second measuring context, compatible with the screen; made on first need and kept
+// for the life of the process (never destroyed after the drawing layer it belongs to).
 os::Dc* measureDc()
 {
-    static std::unique_ptr<os::Dc> dc = os::Dc::memory();
-    return dc.get();
+    static os::Dc* dc = os::Dc::memory().release();
+    return dc;
 }
 
 int32_t menuLineHeight() { return GDImenuBarHeight + 2; }

@@ -89,3 +89,12 @@ inline constexpr int EXTqueryHostState = 30041;       // field query: the host's
 inline constexpr int EXTcallbackListSearch = 1;
 inline constexpr int EXTcallbackCallMethod = 2;
 inline constexpr int EXTcallbackNewObject = 3;
+
+// Field queries (message 1025, wParam) that a component host field answers.
+inline constexpr int EXTqueryInstance = 30000;
+inline constexpr int EXTqueryBaseKind = 30001;
+inline constexpr int EXTqueryDesign = 30002;
+inline constexpr int EXTqueryEnabled = 30005;
+inline constexpr int EXTqueryHot = 30011;
+inline constexpr int EXTqueryConstructed = 30012;
+inline constexpr int EXTqueryReportField = 30034;

@@ -53,6 +53,13 @@ struct WINservices {
     // the field base's columns are written; false for a field it did not make. Empty: list fields
     // are written with the field base's columns only.
     std::function<bool(fldbasic* field, wrfmt& format)> storeListField{};
+    // From external/
+    // The component host field of a component record (kind 14) made from the current field record
+    // of a class format; null leaves a stand-in. Empty: component fields are stand-ins.
+    std::function<fldbasic*(wrfmt& format, FLDCREATE& record, fldbasic* container)> newComponentField{};
+    // Writes a component host field's names and stored properties into the format's current
+    // field record; false for any other field. Empty: only the field base's columns are written.
+    std::function<bool(fldbasic* field, wrfmt& format)> storeComponentField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

@@ -1,0 +1,287 @@
+// The component host field over a scripted component: the order of its life's messages, the
+// queries it answers, its properties through the notation, the stored property directory, and a
+// field whose library is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "external/callbacks.h"
+#include "external/compfield.h"
+#include "external/compproto.h"
+#include "external/compstore.h"
+#include "external/extnums.h"
+#include "external/tests/compfixture.h"
+#include "fields/attributes.h"
+#include "fields/tests/fixture.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+
+namespace {
+
+struct sent {
+    uint32_t message;
+    intptr_t wParam;
+    int32_t member;  // the first parameter's member id, or -1
+};
+
+class ComponentFields : public ComponentTest, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ComponentTest::SetUp();
+        frame = fldtest::startDisplay();
+        CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
+        lib = EXTTfakeLibrary("script.so");
+        lib->name.set("SCRIPT", STRtagOs);
+        lib->flags |= ECOflagActive;
+        // Two properties, component ids 11 and 12, in rows 1 and 2 of the item list.
+        for (int32_t id : {11, 12}) {
+            fldval v;
+            v.setLong(id);
+            str80 name(id == 11 ? "colour" : "needle", STRtagOs);
+            EXTCOMPappendItem(*lib, v, 0, nullptr, &name);
+        }
+        extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, false);
+        e->name.set("Dial", STRtagOs);
+        e->flags = EXTbasePlain;
+        e->first[EXTmemberProperties] = 1;
+        e->last[EXTmemberProperties] = 2;
+        EXTCOMPappendLibrary(lib);
+        EXTTscript().answer = [this](uint32_t message, intptr_t wParam, EXTCompInfo& info) {
+            EXTParamInfo* p = info.params;
+            log.push_back({message, wParam, p ? p->memberId : -1});
+            return answer ? answer(message, wParam, info) : 0;
+        };
+        window = openWindow();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        fldtest::stopDisplay();
+        CALLBACKsetComponentFieldProc(nullptr);
+        ComponentTest::TearDown();
+    }
+    extcompfld* make(const char* library, const char* component, crb* row = nullptr, bool open = true)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.rect = qrect{10, 10, 109, 49};
+        rec.style |= FLDstyleVisible;
+        extcompfld* f = EXTFLDmake(rec, str80(library, STRtagOs), str80(component, STRtagOs), EXTbasePlain);
+        if (open)
+            EXTFLDopen(*f, rec, row);
+        return f;
+    }
+    std::vector<uint32_t> messages() const
+    {
+        std::vector<uint32_t> m;
+        for (const sent& s : log)
+            m.push_back(s.message);
+        return m;
+    }
+    int count(uint32_t message) const
+    {
+        int n = 0;
+        for (const sent& s : log)
+            n += s.message == message;
+        return n;
+    }
+    static intptr_t query(fldbasic* f, int code) { return WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, code, 0); }
+
+    extcomplib* lib = nullptr;
+    fldbasic* window = nullptr;
+    os::Win frame = 0;
+    std::vector<sent> log;
+    std::function<int32_t(uint32_t, intptr_t, EXTCompInfo&)> answer;
+};
+
+TEST_F(ComponentFields, TheComponentIsConstructedThenLoadedThenShown)
+{
+    std::vector<intptr_t> constructedDuring;
+    std::vector<uint8_t> visibleDuring;
+    extcompfld* f = nullptr;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == eECOmessLoadingProperties && f && f->fieldWindow) {
+            constructedDuring.push_back(query(f, EXTqueryConstructed));
+            visibleDuring.push_back(WNDisWindowVisible(f->fieldWindow));
+        }
+        return 0;
+    };
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.rect = qrect{10, 10, 109, 49};
+    rec.style |= FLDstyleVisible;
+    f = EXTFLDmake(rec, str80("SCRIPT", STRtagOs), str80("Dial", STRtagOs), EXTbasePlain);
+    ASSERT_NE(f->instance, nullptr);
+    EXTFLDopen(*f, rec, nullptr);
+    std::vector<sent> life;
+    for (const sent& s : log)
+        if (s.message == eECOmessConstruct || s.message == eECOmessLoadingProperties)
+            life.push_back(s);
+    ASSERT_EQ(life.size(), 3u);
+    EXPECT_EQ(life[0].message, uint32_t(eECOmessConstruct));
+    EXPECT_EQ(life[0].wParam, 0);
+    EXPECT_EQ(life[1].message, uint32_t(eECOmessLoadingProperties));
+    EXPECT_EQ(life[1].wParam, 0);
+    EXPECT_EQ(life[2].wParam, 1);
+    // The second loading message comes once the properties are in: the field counts as set up.
+    EXPECT_EQ(constructedDuring, (std::vector<intptr_t>{0, 1}));
+    EXPECT_EQ(visibleDuring, (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(query(f, EXTqueryConstructed), 1);
+    EXPECT_TRUE(WNDisWindowVisible(f->fieldWindow));
+    EXPECT_EQ(query(f, EXTqueryInstance), reinterpret_cast<intptr_t>(f->instance));
+    EXPECT_EQ(query(f, EXTqueryBaseKind), EXTbasePlain);
+    EXPECT_EQ(query(f, EXTqueryDesign), 0);
+    // The field's window going is followed by exactly one destruct.
+    WNDdestroyWindow(f->fieldWindow);
+    EXPECT_EQ(count(eECOmessDestruct), 1);
+    delete f;
+    EXPECT_EQ(count(eECOmessDestruct), 1);
+}
+
+TEST_F(ComponentFields, AMissingLibraryLeavesAFieldOfItsBaseKindWithoutInstance)
+{
+    extcompfld* f = make("NOSUCH", "Dial");
+    EXPECT_EQ(f->instance, nullptr);
+    EXPECT_EQ(f->rememberedLibrary, "NOSUCH");
+    EXPECT_EQ(query(f, EXTqueryInstance), 0);
+    EXPECT_EQ(query(f, EXTqueryConstructed), 0);
+    EXPECT_EQ(query(f, EXTqueryBaseKind), EXTbasePlain);
+    EXPECT_TRUE(log.empty());
+    extcompfld* g = make("SCRIPT", "NoSuchComponent");
+    EXPECT_EQ(g->instance, nullptr);
+    delete f;
+    delete g;
+}
+
+TEST_F(ComponentFields, PropertiesGoToTheComponentByTheirComponentIds)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    log.clear();
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessGetProperty) {
+            EXTTreturnLong(info, 77);
+            return 1;
+        }
+        return message == eECOmessSetProperty || message == eECOmessCanAssign;
+    };
+    fldval result, value;
+    ASSERT_TRUE(f->attribute(-2, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), 77);
+    value.setLong(5);
+    ASSERT_TRUE(f->attribute(-1, FLDopAssign, &value, result, nullptr));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].message, uint32_t(eECOmessGetProperty));
+    EXPECT_EQ(log[0].member, 12);
+    EXPECT_EQ(log[1].message, uint32_t(eECOmessSetProperty));
+    EXPECT_EQ(log[1].member, 11);
+    // An id outside the component's range is not the component's.
+    EXPECT_FALSE(f->attribute(-3, FLDopGet, nullptr, result, nullptr));
+    // A property of the field base reaches the component only when it says it handles it.
+    log.clear();
+    EXPECT_FALSE(f->attribute(4, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{eECOmessHandlesStdProperty}));
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessGetProperty)
+            EXTTreturnText(info, "mine");
+        return 1;
+    };
+    ASSERT_TRUE(f->attribute(4, FLDopGet, nullptr, result, nullptr));
+    str255 text;
+    result.getChar(text);
+    EXPECT_EQ(text.length(), 4);
+    delete f;
+}
+
+TEST_F(ComponentFields, StoredPropertiesKeepABigEndianDirectoryAndComeBackInItsOrder)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessSaveRestore) {
+            EXTTreturnText(info, "state");
+            return 0;  // and the properties one by one as well
+        }
+        if (message == eECOmessCanAssign)
+            return info.params && info.params->memberId == 12;
+        if (message == eECOmessGetProperty) {
+            EXTTreturnLong(info, 99);
+            return 1;
+        }
+        return 0;
+    };
+    int error = 0;
+    crb row(error);
+    f->instance->storeProperties(row);
+    EXPECT_EQ(EXTFLDreadDirectory(&row), (std::vector<int32_t>{0, 12}));
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    row.getFieldVal(EXTFLDrowDirectory, false)->getRaw(data, length);
+    ASSERT_EQ(length, 12);
+    const unsigned char expected[] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 12};
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 12), std::string(reinterpret_cast<const char*>(expected), 12));
+    EXPECT_EQ(row.getFieldVal(EXTFLDrowDirectory + 2, false)->getLong(), 99);
+    delete f;
+
+    // A new field gets them back between the loading messages: the whole state with wParam 3.
+    log.clear();
+    answer = nullptr;
+    extcompfld* g = make("SCRIPT", "Dial", &row);
+    std::vector<sent> loads;
+    for (const sent& s : log)
+        if (s.message == eECOmessSaveRestore || s.message == eECOmessSetProperty ||
+            s.message == eECOmessLoadingProperties)
+            loads.push_back(s);
+    ASSERT_EQ(loads.size(), 4u);
+    EXPECT_EQ(loads[1].message, uint32_t(eECOmessSaveRestore));
+    EXPECT_EQ(loads[1].wParam, 3);
+    EXPECT_EQ(loads[2].message, uint32_t(eECOmessSetProperty));
+    EXPECT_EQ(loads[2].member, 12);
+    EXPECT_EQ(loads[3].wParam, 1);
+    delete g;
+}
+
+TEST(ComponentDirectory, IsFourPlusFourBytesAnIdAndStopsAtTheEndOfItsData)
+{
+    for (size_t n : {0u, 1u, 31u, 32u, 33u, 100u}) {
+        std::vector<int32_t> ids;
+        for (size_t k = 0; k < n; ++k)
+            ids.push_back(int32_t(k * 7 + 1));
+        std::string bytes = EXTFLDdirectoryBytes(ids);
+        EXPECT_EQ(bytes.size(), 4 + 4 * n);
+        int error = 0;
+        crb row(error);
+        row.getFieldVal(EXTFLDrowDirectory, true)->setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0);
+        EXPECT_EQ(EXTFLDreadDirectory(&row), ids) << n;
+    }
+    // A count that promises more than the bytes hold.
+    const unsigned char shortDirectory[] = {0, 0, 0, 9, 0, 0, 0, 5};
+    int error = 0;
+    crb row(error);
+    row.getFieldVal(EXTFLDrowDirectory, true)->setData(fftBinary, shortDirectory, 8, 0);
+    EXPECT_EQ(EXTFLDreadDirectory(&row), (std::vector<int32_t>{5}));
+    EXPECT_TRUE(EXTFLDreadDirectory(nullptr).empty());
+}
+
+TEST_F(ComponentFields, MouseAndKeysOfItsOwnWindowGoToTheComponent)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    std::vector<uint8_t> states;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == FLDmLeftDown || message == FLDmKeyDown)
+            states.push_back(f->instance->forwardState);
+        return 0;
+    };
+    qkey key;
+    EXPECT_FALSE(f->mouseEvent(f->fieldWindow, FLDmLeftDown, key, qpoint{5, 7}, true));
+    EXPECT_TRUE(f->keyEvent(f->fieldWindow, FLDmKeyDown, key, true));  // the component answered 0
+    EXPECT_EQ(states, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(f->instance->forwardState, 0);
+    // A key for another window is not the component's.
+    log.clear();
+    f->keyEvent(window->fieldWindow, FLDmKeyDown, key, true);
+    EXPECT_EQ(count(FLDmKeyDown), 0);
+    delete f;
+}
+
+}  // namespace
