@@ -285,3 +285,131 @@ TEST_F(ComponentFields, MouseAndKeysOfItsOwnWindowGoToTheComponent)
 }
 
 }  // namespace
+
+// ---- in a window class -------------------------------------------------------------------------------
+
+#include "app/startup.h"
+#include "core/textmodule.h"
+#include "listfields/tests/classwindow.h"
+
+namespace {
+
+const char* const dialSource = R"(class wDial
+kind window
+field component cDial 10 10 40 100
+property 861 SCRIPT
+property 862 Dial
+field component cLost 60 10 40 100
+property 861 GONE
+property 862 Dial
+)";
+
+class ComponentWindows : public lsttest::ClassWindow {
+protected:
+    void SetUp() override
+    {
+        // The program's layers and texts, as a method runs with them.
+        static const bool layers = [] {
+            int error = 0;
+            RESsetTextModule(RESopenModule(ZV_TEXT_MODULE, error));
+            APPregisterLayers();
+            return true;
+        }();
+        (void)layers;
+        ERRsetFatalHandler([](int number) { throw compFatal{number}; });
+        EXTCOMPcreateStore();
+        EXTTscript() = scriptedComponent{};
+        extcomplib* lib = EXTTfakeLibrary("script.so");
+        lib->name.set("SCRIPT", STRtagOs);
+        lib->flags |= ECOflagActive;
+        fldval id;
+        id.setLong(12);
+        str80 name("needle", STRtagOs);
+        EXTCOMPappendItem(*lib, id, 0, nullptr, &name);
+        extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, false);
+        e->name.set("Dial", STRtagOs);
+        e->flags = EXTbasePlain;
+        e->first[EXTmemberProperties] = e->last[EXTmemberProperties] = 1;
+        EXTCOMPappendLibrary(lib);
+        EXTTscript().answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+            if (message == eECOmessCanAssign)
+                return 1;
+            if (message == eECOmessGetProperty) {
+                EXTTreturnLong(info, 42);
+                return 1;
+            }
+            return 0;
+        };
+        openClass(dialSource, "wDial", "compwin");
+    }
+    void TearDown() override
+    {
+        ClassWindow::TearDown();
+        EXTCOMPdestroyStore();
+        ERRsetFatalHandler({});
+    }
+    static std::string name(wrfmt& format, int column)
+    {
+        fldval* v = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(column, false) : nullptr;
+        str80 text;
+        if (v)
+            v->getChar(text);
+        return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    }
+    static crb* row(wrfmt& format)
+    {
+        fldval* v = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(EXTFLDcolComponentRow, false)
+                                                : nullptr;
+        return v && v->type() == fftCrb ? v->getCrb(false) : nullptr;
+    }
+};
+
+TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
+{
+    auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
+    auto* lost = dynamic_cast<extcompfld*>(fieldOf(2));
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(lost, nullptr);
+    ASSERT_NE(dial->instance, nullptr);
+    EXPECT_EQ(lost->instance, nullptr);
+    EXPECT_EQ(EXTTscript().count(eECOmessConstruct), 1);
+    EXPECT_EQ(EXTTscript().count(eECOmessLoadingProperties), 2);
+
+    // The live field writes its names and its stored properties.
+    wrfmt copy(library, windowClass, false);
+    const int line = WRFMTstoreField(dial, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindComponent);
+    EXPECT_EQ(name(copy, WRfldComponentLibrary), "SCRIPT");
+    EXPECT_EQ(name(copy, WRfldComponentName), "Dial");
+    crb* stored = row(copy);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getLong(EXTFLDrowBaseKind), EXTbasePlain);
+    EXPECT_EQ(EXTFLDreadDirectory(stored), (std::vector<int32_t>{12}));
+
+    // Made again from that record, the component gets the value back.
+    EXTTscript().received.clear();
+    fldbasic* again = remake(copy, line);
+    ASSERT_NE(dynamic_cast<extcompfld*>(again), nullptr);
+    EXPECT_EQ(EXTTscript().count(eECOmessSetProperty), 1);
+
+    // Without its library the field keeps the names and the row it was made from.
+    copy.setCurrentField(line);
+    copy.currentFieldRecord()->getFieldVal(WRfldComponentLibrary, true)->setCharData(STRtagInternal, "GONE", 4, 0);
+    auto* missing = dynamic_cast<extcompfld*>(remake(copy, line));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->instance, nullptr);
+    wrfmt third(library, windowClass, false);
+    const int kept = WRFMTstoreField(missing, third, 0);
+    ASSERT_GT(kept, 0);
+    third.setCurrentField(kept);
+    EXPECT_EQ(name(third, WRfldComponentLibrary), "GONE");
+    EXPECT_EQ(name(third, WRfldComponentName), "Dial");
+    crb* keptRow = row(third);
+    ASSERT_NE(keptRow, nullptr);
+    EXPECT_EQ(EXTFLDreadDirectory(keptRow), (std::vector<int32_t>{12}));
+    EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
+}
+
+}  // namespace
