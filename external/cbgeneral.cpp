@@ -12,6 +12,7 @@
 #include "core/threadrec.h"
 #include "external/cbguard.h"
 #include "external/compdescribe.h"
+#include "external/compevents.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "fields/tree.h"
@@ -26,7 +27,6 @@ const char callbackFile[] = "callback.cpp";
 
 int16_t externalCodeCallback(int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
 
-uint8_t deliverEvent(uint32_t, EXTCompInfo*, int32_t, int32_t) { return 0; }
 
 void reportText(const strxxx& text) { EXTCOMPreport(text); }
 
@@ -169,7 +169,7 @@ uint8_t noLibraryFlag(void*, uint8_t*) { return 0; }
 
 // clang-format off
 const cbslot::entry generalEntries[] = {
-    {0, lax<externalCodeCallback>()}, {1, lax<deliverEvent>()}, {2, strict<reportText>()},
+    {0, lax<externalCodeCallback>()}, {1, lax<EXTCOMPdeliverEvent>()}, {2, strict<reportText>()},
     {3, lax<noFont>()}, {4, lax<noAttribute>()}, {5, lax<setError>()}, {6, lax<noAttributeOp>()},
     {7, strict<newBlock>()}, {8, strict<resizeBlock>()}, {9, strict<freeBlock>()}, {10, lax<blockSize>()},
     {11, strict<noReportInstance>()}, {12, lax<noAttributeRef>()}, {13, lax<noAttributeObject>()},

@@ -42,6 +42,7 @@ inline constexpr int EXTtextLoadFailed = 24995;      // $ path, $ the system's e
 inline constexpr int EXTtextDuplicateId = 24999;     // "+" the id, "%" the kind, "$" the path
 inline constexpr int EXTtextEventPrefix = 29200;     // put before event names
 inline constexpr int EXTtextParamPrefix = 29201;     // put before parameter names
+inline constexpr int EXTtextStandardEventParam = 29121;  // the parameter of events -5 and -6
 
 // The item list's component rows carry this number in column 2.
 inline constexpr int32_t EXTcomponentRowNumber = 4;

@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "external/callbacks.h"
+#include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
@@ -20,6 +21,7 @@ void EXTprovideServices()
 
     SVCservices core = SVCserviceTable();
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;
+    core.events.externalName = EXTCOMPcurrentEventName;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

@@ -3,10 +3,15 @@
 // field whose library is missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/eventmessage.h"
+#include "fields/fieldevent.h"
+
 #include "external/callbacks.h"
+#include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
@@ -410,6 +415,132 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     ASSERT_NE(keptRow, nullptr);
     EXPECT_EQ(EXTFLDreadDirectory(keptRow), (std::vector<int32_t>{12}));
     EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
+}
+
+}  // namespace
+
+// ---- events ----------------------------------------------------------------------------------------
+
+namespace {
+
+// A parameter block: (name, catalog number) per parameter.
+std::string parameterBlock(std::initializer_list<std::pair<const char*, uint16_t>> params)
+{
+    std::string block(2, '\0');
+    block[1] = char(params.size());
+    for (const auto& [name, number] : params) {
+        uint32_t type = 26;
+        char bytes[7];
+        std::memcpy(bytes, &type, 4);
+        std::memcpy(bytes + 4, &number, 2);
+        bytes[6] = char(std::strlen(name));
+        block.append(bytes, 7);
+        block.append(name);
+    }
+    return block;
+}
+
+class ComponentEvents : public ComponentFields {
+protected:
+    void SetUp() override
+    {
+        ComponentFields::SetUp();
+        // Rows 3 and 4: event 50 with two parameters, the standard click event with two.
+        const std::string fifty = parameterBlock({{"pFirst", 100}, {"pSecond", 101}});
+        const std::string click = parameterBlock({{"pOther", 102}, {"pLineNumber: the line", 103}});
+        for (auto [id, block] : {std::pair<int32_t, const std::string*>{50, &fifty}, {-5, &click}}) {
+            fldval v;
+            v.setLong(id);
+            str80 name(id == 50 ? "evTurned" : "evClick", STRtagOs);
+            EXTCOMPappendItem(*lib, v, 0, block, &name);
+        }
+        extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, true);
+        e->first[EXTmemberEvents] = 3;
+        e->last[EXTmemberEvents] = 4;
+        field = make("SCRIPT", "Dial");
+        EVTmainQueue()->clear();
+    }
+    void TearDown() override
+    {
+        EVTmainQueue()->clear();
+        delete field;
+        ComponentFields::TearDown();
+    }
+    // A call record with integer entries numbered as given (the value is 10 times the number).
+    EXTCompInfo record(std::initializer_list<int> numbers)
+    {
+        EXTCompInfo info;
+        ECIinit(info, lib, nullptr, nullptr, 7);
+        for (int n : numbers) {
+            auto* v = new fldval;
+            v->setLong(n * 10);
+            ECIaddParam(info, nullptr, n, v, nullptr, nullptr);
+        }
+        return info;
+    }
+    uint8_t deliver(os::Win win, EXTCompInfo& info, int32_t id, int32_t flag)
+    {
+        int slots = 0;
+        using proc = uint8_t (*)(os::Win, EXTCompInfo*, int32_t, int32_t);
+        return reinterpret_cast<proc>(CALLBACKtable(1, slots)[1])(win, &info, id, flag);
+    }
+    extcompfld* field = nullptr;
+};
+
+TEST_F(ComponentEvents, AQueuedEventKeepsCopiesOfTheParametersUpToTheFirstGap)
+{
+    EXTCompInfo info = record({1, 3});
+    EXPECT_EQ(deliver(field->fieldWindow, info, 50, 2), 1);
+    ECIfree(info);  // the component's record goes; the event keeps its values
+    auto* m = dynamic_cast<evtmessage*>(EVTmainQueue()->firstEventMessage(false));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->code, EVcomponent);
+    ASSERT_EQ(m->paramCount, 2);
+    EXPECT_EQ(m->paramKind[1], 100);
+    EXPECT_EQ(m->params[1]->getLong(), 10);
+    str255 name;
+    EXTCOMPcurrentEventName(name);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "evTurned");
+    EXPECT_EQ(EXTCOMPstore().delivering, nullptr);
+}
+
+TEST_F(ComponentEvents, TheStandardClickTakesTheEntryAtItsNamedParameter)
+{
+    EXTCompInfo info = record({1, 2, 3});
+    EXPECT_EQ(deliver(field->fieldWindow, info, -5, 2), 1);
+    ECIfree(info);
+    fldevent* e = nullptr;
+    for (qevent* q = EVTmainQueue()->head(); q && !e; q = q->next)
+        e = dynamic_cast<fldevent*>(q);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->code, 5);
+    EXPECT_EQ(e->detail, 20);
+    // With a gap before that position the value is 0.
+    EVTmainQueue()->clear();
+    EXTCompInfo gap = record({2});
+    EXPECT_EQ(deliver(field->fieldWindow, gap, -5, 2), 1);
+    ECIfree(gap);
+    e = nullptr;
+    for (qevent* q = EVTmainQueue()->head(); q && !e; q = q->next)
+        e = dynamic_cast<fldevent*>(q);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->detail, 0);
+}
+
+TEST_F(ComponentEvents, EventsThatNoComponentFieldOrNoEventTakesAreDropped)
+{
+    EXTCompInfo info = record({1});
+    EXPECT_EQ(deliver(window->fieldWindow, info, 50, 2), 0);  // not a component field
+    EXPECT_EQ(deliver(0, info, 50, 2), 0);
+    EXPECT_EQ(deliver(field->fieldWindow, info, 51, 2), 0);  // no such event
+    extcomplib* l = nullptr;
+    extcompentry* e = nullptr;
+    int32_t id = 0;
+    EXTCOMPcurrentEvent(l, e, id);
+    EXPECT_EQ(l, nullptr);
+    EXPECT_EQ(id, 51);
+    EXPECT_EQ(EVTmainQueue()->firstEventMessage(false), nullptr);
+    ECIfree(info);
 }
 
 }  // namespace
