@@ -291,6 +291,30 @@ TEST_F(ComponentFields, MouseAndKeysOfItsOwnWindowGoToTheComponent)
 
 }  // namespace
 
+// The component passes a message on to the host's default processing: inside a forwarded key the
+// base kind's key handling answers, and messages of 65536 and above are never processed.
+TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    int slots = 0;
+    using proc = intptr_t (*)(os::Win, uint32_t, uintptr_t, intptr_t);
+    auto defProc = reinterpret_cast<proc>(CALLBACKtable(3, slots)[0]);
+    std::vector<intptr_t> passedOn;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == FLDmKeyDown)
+            passedOn.push_back(defProc(f->fieldWindow, FLDmKeyDown, 0, 0));
+        return 1;
+    };
+    qkey key = qkey::qkeyVirtual(VCHdelete, false, false, false);
+    EXPECT_FALSE(f->keyEvent(f->fieldWindow, FLDmKeyDown, key, true));  // the component answered 1
+    ASSERT_EQ(passedOn.size(), 1u);
+    // The plain field base does not take the key: the default processing answers 1 for that.
+    EXPECT_EQ(passedOn[0], f->fldbasic::keyEvent(f->fieldWindow, FLDmKeyDown, key, true) ? 0 : 1);
+    EXPECT_EQ(defProc(f->fieldWindow, 0x10000, 0, 0), 0);
+    EXPECT_EQ(defProc(f->fieldWindow, EXTmsgNoDefault, 0, 0), 0);
+    delete f;
+}
+
 // ---- in a window class -------------------------------------------------------------------------------
 
 #include "app/startup.h"
