@@ -13,6 +13,7 @@
 #include "fields/tree.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
@@ -340,12 +341,29 @@ bool extcompfld::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
     return answer == 0;
 }
 
-// Component properties have negative ids (minus their item row); a property of the field base
-// goes to the component only when it says it handles it (0x430000).
+// The field's own properties first; then component properties, whose ids are negative (minus
+// their item row); a property of the field base goes to the component only when it says it
+// handles it (0x430000).
 bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
+    if (ownAttribute(id, op, value, result))
+        return true;
     if (!instance || !instance->lib || !instance->entry || id == 0)
         return fldbasic::attribute(id, op, value, result, params);
+    if (id <= EXTfirstMethodId) {
+        const int32_t row = EXTfirstMethodId - id;
+        const int32_t first = instance->entry->first[EXTmemberMethods];
+        const int32_t last = instance->entry->last[EXTmemberMethods];
+        if (row < first || row > last || !first)
+            return false;
+        if (op == EXTopDescription) {
+            std::string text = EXTFLDmethodSignature(*instance->lib, row);
+            result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(0, 0);
+        }
+        return true;
+    }
     int32_t member = id;
     if (id < 0) {
         int32_t first = instance->entry->first[EXTmemberProperties];
@@ -372,6 +390,165 @@ bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notati
         return true;
     }
     return false;
+}
+
+bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
+{
+    switch (id) {
+    case EXTpropEventList:
+        if (op == FLDopGet) {
+            if (events)
+                result.setList(events.get(), false, false);
+            else
+                result.setEmptyChar(0);
+        } else if (op == FLDopAssign && value) {
+            std::unique_ptr<qlist> made;
+            bool ok = true;
+            if (value->type() == fftChar) {
+                str255 text;
+                value->getChar(text);
+                text.convertCharset(STRtagOs);
+                made = EXTFLDparseEventNames(instance, textOf(text));
+            } else if (value->type() == fftList) {
+                if (qlist* l = value->getList(true, false, false))
+                    made.reset(l);
+            } else if (!value->isEmpty()) {
+                ok = false;
+            }
+            if (ok) {
+                if (made && made->rowCount() == 0 && !made->isRow())
+                    made.reset();
+                events = std::move(made);
+            }
+            result.setBool(ok ? 1 : 0, 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(1, 0);
+        } else {
+            return false;
+        }
+        return true;
+    case EXTpropEnableEntry0:
+    case EXTpropEnableEntry1: {
+        const uint8_t bit = id == EXTpropEnableEntry0 ? 1 : 2;
+        if (op == FLDopGet) {
+            result.setBool(enableFlags & bit ? 1 : 0, 0);
+        } else if (op == FLDopAssign && value) {
+            bool ok = false;
+            const bool on = value->getLongConv(ok) != 0;
+            const uint8_t before = enableFlags;
+            enableFlags = on ? uint8_t(enableFlags | bit) : uint8_t(enableFlags & ~bit);
+            if (enableFlags != before)
+                updateState();
+            result.setBool(1, 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(1, 0);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case EXTpropLibraryName:
+    case EXTpropComponentName:
+        if (op == FLDopGet) {
+            std::string name;
+            if (instance)
+                name = id == EXTpropLibraryName ? textOf(instance->lib->name)
+                                                : (instance->entry ? textOf(instance->entry->name) : std::string());
+            else
+                name = id == EXTpropLibraryName ? rememberedLibrary : rememberedComponent;
+            result.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(0, 0);
+        } else {
+            return false;
+        }
+        return true;
+    case EXTpropHasComponent:
+        if (instance || (op != FLDopGet && op != FLDopCanAssign))
+            return false;
+        result.setBool(0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::string& text)
+{
+    std::vector<int32_t> numbers;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        at = comma == std::string::npos ? text.size() + 1 : comma + 1;
+        while (!piece.empty() && piece.front() == ' ')
+            piece.erase(piece.begin());
+        while (!piece.empty() && piece.back() == ' ')
+            piece.pop_back();
+        if (piece.empty())
+            continue;
+        fldval constant;
+        bool ok = false;
+        if (constant.setConstByName(str255(int(piece.size()), piece.data(), STRtagOs))) {
+            constant.getConst(EXTfirstEventConstant, EXTlastEventConstant, ok);
+            if (ok) {
+                int32_t v = constant.getConstValue(EXTfirstEventConstant, EXTlastEventConstant, ok);
+                numbers.push_back(v > 0 ? -v : v);
+                continue;
+            }
+        }
+        if (!instance || !instance->lib || !instance->entry)
+            continue;
+        extcomplib& lib = *instance->lib;
+        for (int32_t row = instance->entry->first[EXTmemberEvents];
+             row && row <= instance->entry->last[EXTmemberEvents]; ++row) {
+            str255 name;
+            EXTCOMPgetItemText(lib, row, name, true, false);
+            name.convertCharset(STRtagOs);
+            if (name.compare(str255(int(piece.size()), piece.data(), STRtagOs), true) == 0) {
+                numbers.push_back(EXTCOMPgetItemLong(lib, row));
+                break;
+            }
+        }
+    }
+    if (numbers.empty())
+        return nullptr;
+    auto list = std::make_unique<qlist>();
+    fftdesc type;
+    type.type = fftInteger;
+    int column = 0;
+    list->defineColumn(column, nullptr, &type, nullptr, nullptr, false);
+    for (int32_t n : numbers) {
+        int32_t row = 0;
+        list->addRow(&row);
+        fldval v;
+        v.setLong(n);
+        list->putColVal(row, 1, v);
+    }
+    return list;
+}
+
+std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
+{
+    const int count = EXTCOMPparamCount(lib, row, false);
+    const int optional = EXTCOMPparamCount(lib, row, true);
+    std::string text = "(";
+    for (int n = 1; n <= count; ++n) {
+        str255 name;
+        EXTCOMPreadDescriptorEntry(lib, row, n, &name, nullptr);
+        std::string s = textOf(name);
+        if (size_t colon = s.find(':'); colon != std::string::npos)
+            s.erase(colon);
+        const bool isOptional = n > count - optional;
+        if (isOptional)
+            text += "[";
+        if (n > 1)
+            text += ",";
+        text += s;
+        if (isOptional)
+            text += "]";
+    }
+    return text + ")";
 }
 
 bool extcompfld::answerQuery(int code, intptr_t, intptr_t& answer)

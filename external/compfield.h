@@ -28,6 +28,7 @@
 struct extcomplib;
 struct extcompentry;
 class fldval;
+class qlist;
 class wrfmt;
 struct qkey;
 struct RECREF;
@@ -91,6 +92,12 @@ public:
 
     // The answer to a field query (message 1025), and whether the code was handled.
     bool answerQuery(int code, intptr_t lp, intptr_t& answer);
+    // The properties the field keeps itself: its event list, names and enable flags.
+    bool ownAttribute(int id, int op, fldval* value, fldval& result);
+
+    // The events the field reports (property 956): one column of event numbers, or none.
+    std::unique_ptr<qlist> events;
+    uint8_t enableFlags = 3;  // bit 0: usable in entry mode 0, bit 1: in entry mode 1
 
     extcompinst* instance = nullptr;  // owned; null without library or component
     int storedBaseKind = EXTbasePlain;
@@ -113,6 +120,13 @@ void EXTFLDopen(extcompfld& field, FLDCREATE& record, crb* componentRow);
 // them, so the record keeps what it was made from.
 fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container);
 bool EXTFLDstore(fldbasic* field, wrfmt& format);
+
+// The event list of an event list text: comma-separated pieces, each a catalogue constant from 900
+// to 1049 (stored negated) or the name of one of the component's events (its component id); null
+// when nothing is named.
+std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::string& text);
+// The parameter signature of a component method row: "(name,name[,optional])".
+std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row);
 
 // The property directory of a component data row: the ids in order (an empty or short row
 // gives none), and the bytes for a list of ids.

@@ -99,3 +99,19 @@ inline constexpr int EXTqueryEnabled = 30005;
 inline constexpr int EXTqueryHot = 30011;
 inline constexpr int EXTqueryConstructed = 30012;
 inline constexpr int EXTqueryReportField = 30034;
+
+// Notation ids a component host field answers itself, and its operations beyond get, assign and
+// can-assign.
+inline constexpr int EXTpropEventList = 956;
+inline constexpr int EXTpropEnableEntry1 = 456;  // usable while the window's entry mode is 1
+inline constexpr int EXTpropEnableEntry0 = 457;  // usable while the window's entry mode is 0
+inline constexpr int EXTpropLibraryName = 861;
+inline constexpr int EXTpropComponentName = 862;
+inline constexpr int EXTpropHasComponent = 1090;
+inline constexpr int EXTopDescription = 2;
+inline constexpr int EXTfirstMethodId = -10000;  // ids of this and below: method -id - 10000
+inline constexpr int EXTinspectorAction1 = -1000;
+inline constexpr int EXTinspectorAction2 = -1001;
+// Catalogue constants that name standard events in an event list.
+inline constexpr int EXTfirstEventConstant = 900;
+inline constexpr int EXTlastEventConstant = 1049;

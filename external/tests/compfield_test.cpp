@@ -20,6 +20,7 @@
 #include "fields/attributes.h"
 #include "fields/tests/fixture.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
@@ -478,9 +479,17 @@ protected:
             str80 name(id == 50 ? "evTurned" : "evClick", STRtagOs);
             EXTCOMPappendItem(*lib, v, 0, block, &name);
         }
+        // Row 5: method 60 with a parameter and an optional one.
+        std::string method = parameterBlock({{"cName", 0}, {"iCount:how many", 0}});
+        method[0] = 1;
+        fldval m;
+        m.setLong(60);
+        str80 methodName("$turn", STRtagOs);
+        EXTCOMPappendItem(*lib, m, 0, &method, &methodName);
         extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, true);
         e->first[EXTmemberEvents] = 3;
         e->last[EXTmemberEvents] = 4;
+        e->first[EXTmemberMethods] = e->last[EXTmemberMethods] = 5;
         field = make("SCRIPT", "Dial");
         EVTmainQueue()->clear();
     }
@@ -565,6 +574,50 @@ TEST_F(ComponentEvents, EventsThatNoComponentFieldOrNoEventTakesAreDropped)
     EXPECT_EQ(id, 51);
     EXPECT_EQ(EVTmainQueue()->firstEventMessage(false), nullptr);
     ECIfree(info);
+}
+
+TEST_F(ComponentEvents, TheEventListTakesCatalogueEventsAndTheComponentsEventNamesInTextOrder)
+{
+    fldval text, result;
+    text.setCharData(STRtagOs, "evClick, evTurned,nosuch,evFocus", 32, 0);
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &text, result));
+    ASSERT_NE(field->events, nullptr);
+    std::vector<int32_t> got;
+    for (int32_t row = 1; row <= field->events->rowCount(); ++row) {
+        fldval v;
+        field->events->getColVal(row, 1, fftInteger, 0, v);
+        got.push_back(v.getLong());
+    }
+    EXPECT_EQ(got, (std::vector<int32_t>{-5, 50, -3}));
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopGet, nullptr, result));
+    EXPECT_EQ(result.type(), fftList);
+    // An empty text clears the list; a number is refused.
+    fldval empty, number;
+    empty.setEmptyChar(0);
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &empty, result));
+    EXPECT_EQ(field->events, nullptr);
+    number.setLong(3);
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &number, result));
+    EXPECT_EQ(result.getBool(), 0);
+}
+
+TEST_F(ComponentEvents, AMethodIdDescribesItsParametersAndCannotBeAssigned)
+{
+    fldval result;
+    ASSERT_TRUE(field->attribute(EXTfirstMethodId - 5, EXTopDescription, nullptr, result, nullptr));
+    str255 text;
+    result.getChar(text);
+    text.convertCharset(STRtagOs);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "(cName[,iCount])");
+    ASSERT_TRUE(field->attribute(EXTfirstMethodId - 5, FLDopCanAssign, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), 0);
+    EXPECT_FALSE(field->attribute(EXTfirstMethodId - 3, EXTopDescription, nullptr, result, nullptr));
+    // The names come from the library and the component.
+    ASSERT_TRUE(field->attribute(EXTpropComponentName, FLDopGet, nullptr, result, nullptr));
+    result.getChar(text);
+    EXPECT_EQ(text.length(), 4);
+    ASSERT_TRUE(field->attribute(EXTpropLibraryName, FLDopCanAssign, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), 0);
 }
 
 }  // namespace
