@@ -276,6 +276,8 @@ intptr_t extcompfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
             return answer;
         return fldbasic::eventProc(win, message, wp, lp, flag);
     }
+    if (instance && instance->lib && !inDesign() && message >= EXTmsgSetData && message <= EXTmsgDataSize)
+        return exchangeData(message, wp, lp, flag);
     if (!instance || !instance->lib || baseMessage(message, wp))
         return fldbasic::eventProc(win, message, wp, lp, flag);
     extcompinst* inst = instance;
@@ -293,6 +295,61 @@ intptr_t extcompfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
     if (message == FLDmDestroy && win == fieldWindow)
         inst->send(eECOmessDestruct, 0, 0);
     return answer;
+}
+
+// The field's data value to and from the component: 1046 sets it, 1048 compares it (wParam 0:
+// lParam is a memory handle; 1: lParam points at the data and the extra argument is its
+// length), 1047 gets it into a new memory handle (wParam 0; made with ZVnew, the caller frees it
+// with ZVdelete), 1049 asks its size.
+intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
+{
+    extcompinst& inst = *instance;
+    if (message == EXTmsgSetData || message == EXTmsgCompareData) {
+        auto* v = new fldval;
+        const void* data = nullptr;
+        int32_t length = 0;
+        if (wp == 0 && lp) {
+            auto* block = reinterpret_cast<handle*>(lp);
+            data = block->data();
+            length = block->length();
+        } else if (wp == 1 && lp) {
+            data = reinterpret_cast<const void*>(lp);
+            length = int32_t(extra);
+        }
+        if (inst.dataType == fftChar)
+            v->setCharData(STRtagOs, data, data ? length : 0, 0);
+        else
+            v->setData(inst.dataType, data, data ? length : 0, 0);
+        return inst.send(message == EXTmsgSetData ? eECOmessSetData : eECOmessCompareData, 0, 0, {{1, v}});
+    }
+    if (message == EXTmsgGetData) {
+        fldval got;
+        bool gotValue = false;
+        int32_t answer = inst.send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
+        // The forms that fill a caller's buffer or value are left to the field base's fall-back:
+        // the caller passes no buffer size with them.
+        if (wp == 0 && lp && answer) {
+            handle* block = gotValue ? got.makeHandle(true) : ZVnew<handle>();
+            *reinterpret_cast<handle**>(lp) = block;
+        }
+        got.freeData();
+        return answer;
+    }
+    return inst.send(eECOmessGetDataSize, 0, lp);
+}
+
+void extcompfld::updateState()
+{
+    if (inDesign())
+        return fldbasic::updateState();
+    bool gate = false;
+    const int32_t mode = FLDwindowEntryMode(this, gate);
+    bool disabledByMode = false;
+    if (mode == 0)
+        disabledByMode = !(enableFlags & 1);
+    else if (mode == 1)
+        disabledByMode = !(enableFlags & 2);
+    FLDapplyEntryRule(this, disabledByMode);
 }
 
 bool extcompfld::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
@@ -600,6 +657,13 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic*)
     crb* row = rowIn(fieldRecord, EXTFLDcolComponentRow, false);
     int baseKind = row && row->colCount() >= EXTFLDrowBaseKind ? row->getLong(EXTFLDrowBaseKind) : EXTbasePlain;
     extcompfld* field = EXTFLDmake(record, library, component, baseKind);
+    if (fldval* held = row && row->colCount() >= EXTFLDrowEvents ? row->getFieldVal(EXTFLDrowEvents, false) : nullptr;
+        held && held->type() == fftList)
+        if (qlist* l = held->getList(true, false, false); l && l->rowCount() > 0)
+            field->events.reset(l);
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if (flags & (1u << EXTbitEnableFlagsKept))
+        field->enableFlags = uint8_t((flags >> EXTbitEnable0 & 1) | (flags >> EXTbitEnable1 & 1) << 1);
     field->pendingRow.reset(copyRow(row));
     if (!field->instance)
         field->rememberedRow.reset(copyRow(row));
@@ -635,7 +699,18 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
     if (!row)
         return true;
     row->setLong(EXTFLDrowBaseKind, inst.baseKind());
+    if (fldval* held = row->getFieldVal(EXTFLDrowEvents, true)) {
+        if (field->events) {
+            held->setList(field->events.get(), false, false);
+            held->makeOwnCopy();
+        } else {
+            held->setEmpty(fftList, 0);
+        }
+    }
     inst.storeProperties(*row);
+    format.setFieldFlagBit(WRfldFlags, EXTbitEnable0, field->enableFlags & 1);
+    format.setFieldFlagBit(WRfldFlags, EXTbitEnable1, (field->enableFlags & 2) != 0);
+    format.setFieldFlagBit(WRfldFlags, EXTbitEnableFlagsKept, true);
     return true;
 }
 

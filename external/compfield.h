@@ -89,11 +89,14 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    void updateState() override;
 
     // The answer to a field query (message 1025), and whether the code was handled.
     bool answerQuery(int code, intptr_t lp, intptr_t& answer);
     // The properties the field keeps itself: its event list, names and enable flags.
     bool ownAttribute(int id, int op, fldval* value, fldval& result);
+    // The field text messages of the data value, exchanged with the component.
+    intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra);
 
     // The events the field reports (property 956): one column of event numbers, or none.
     std::unique_ptr<qlist> events;

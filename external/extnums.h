@@ -115,3 +115,13 @@ inline constexpr int EXTinspectorAction2 = -1001;
 // Catalogue constants that name standard events in an event list.
 inline constexpr int EXTfirstEventConstant = 900;
 inline constexpr int EXTlastEventConstant = 1049;
+
+// Field text messages of the data value, and the bits of the field record's flag column 12 that
+// keep the enable flags.
+inline constexpr uint32_t EXTmsgSetData = 1046;
+inline constexpr uint32_t EXTmsgGetData = 1047;
+inline constexpr uint32_t EXTmsgCompareData = 1048;
+inline constexpr uint32_t EXTmsgDataSize = 1049;
+inline constexpr int EXTbitEnable1 = 9;
+inline constexpr int EXTbitEnable0 = 10;
+inline constexpr int EXTbitEnableFlagsKept = 31;

@@ -292,6 +292,37 @@ TEST_F(ComponentFields, MouseAndKeysOfItsOwnWindowGoToTheComponent)
 
 }  // namespace
 
+TEST_F(ComponentFields, TheDataValueTravelsAsComponentMessages)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    std::string received;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessSetData && info.params && info.params->value) {
+            auto* v = static_cast<fldval*>(info.params->value);
+            unsigned char bytes[16] = {};
+            int32_t n = 0;
+            v->getBinary(16, bytes, n);
+            received.assign(reinterpret_cast<char*>(bytes), size_t(n));
+            return 1;
+        }
+        if (message == eECOmessGetData) {
+            EXTTreturnText(info, "back");
+            return 1;
+        }
+        return message == eECOmessCompareData ? 2 : 0;
+    };
+    const char data[] = "xyz";
+    EXPECT_EQ(f->eventProc(f->fieldWindow, EXTmsgSetData, 1, reinterpret_cast<intptr_t>(data), 3), 1);
+    EXPECT_EQ(received, "xyz");
+    EXPECT_EQ(f->eventProc(f->fieldWindow, EXTmsgCompareData, 1, reinterpret_cast<intptr_t>(data), 3), 2);
+    handle* got = nullptr;
+    EXPECT_EQ(f->eventProc(f->fieldWindow, EXTmsgGetData, 0, reinterpret_cast<intptr_t>(&got), 0), 1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_GT(got->length(), 0);
+    ZVdelete(got);
+    delete f;
+}
+
 // The component passes a message on to the host's default processing: inside a forwarded key the
 // base kind's key handling answers, and messages of 65536 and above are never processed.
 TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
@@ -411,6 +442,7 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     ASSERT_GT(line, 0);
     copy.setCurrentField(line);
     EXPECT_EQ(copy.fieldKind(), WRkindComponent);
+    EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & (1u << EXTbitEnableFlagsKept));
     EXPECT_EQ(name(copy, WRfldComponentLibrary), "SCRIPT");
     EXPECT_EQ(name(copy, WRfldComponentName), "Dial");
     crb* stored = row(copy);
