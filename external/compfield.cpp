@@ -31,17 +31,7 @@ bool baseMessage(uint32_t message, uintptr_t wp)
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-crb* rowIn(crb* record, int column, bool forWriting)
-{
-    fldval* held = record ? record->getFieldVal(column, forWriting) : nullptr;
-    if (!held)
-        return nullptr;
-    if (forWriting && held->type() != fftCrb) {
-        int error = 0;
-        held->setCrb(new crb(error), true);
-    }
-    return held->type() == fftCrb ? held->getCrb(false) : nullptr;
-}
+crb* rowIn(crb* record, int column, bool forWriting) { return record ? record->heldRow(column, forWriting) : nullptr; }
 
 void readName(crb* record, int column, str80& out)
 {

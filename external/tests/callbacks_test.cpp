@@ -19,6 +19,7 @@
 #include "external/callbacks.h"
 #include "external/compapi.h"
 #include "external/extnums.h"
+#include "fields/tests/fixture.h"
 #include "os/dc.h"
 #include "os/window.h"
 #include "platform/gdi.h"
@@ -332,26 +333,10 @@ TEST(GeneralSlots, ObjectsWithoutAContextAndEventsWithoutAComponentFieldAnswerNo
 
 class WindowSlots : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        os::ClassInfo c;
-        c.name = "ZvCallbackFrame";
-        c.proc = os::winDefProc;
-        os::classRegister(c);
-        os::CreateInfo ci;
-        ci.className = "ZvCallbackFrame";
-        ci.style = os::ws::popup | os::ws::visible;
-        ci.width = 400;
-        ci.height = 300;
-        frame = os::winCreate(ci);
-        WND_init(nullptr, nullptr, frame);
-    }
+    void SetUp() override { frame = fldtest::startDisplay(); }
     void TearDown() override
     {
-        os::winDestroy(frame);
-        WND_term();
-        GDI_term();
+        fldtest::stopDisplay();
         CALLBACKsetHostState(0);
     }
     os::Win frame = 0;
