@@ -132,6 +132,7 @@ bool extcompinst::construct(intptr_t wParam)
         FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
     }
     send(eECOmessConstruct, wParam, 0);
+    built = true;
     return true;
 }
 
@@ -229,8 +230,14 @@ extcompfld::extcompfld(const FLDCREATE* record, int baseKind) : fldbasic(record)
     kind = WNDkindComponentField;
 }
 
+// A field deleted while its window stands takes its window's procedure away before the window
+// goes (the field base's destructor), so the component is told of the end here instead.
 extcompfld::~extcompfld()
 {
+    if (instance && instance->built && !instance->destructed) {
+        instance->destructed = true;
+        instance->send(eECOmessDestruct, 0, 0);
+    }
     delete instance;
     instance = nullptr;
 }
@@ -282,8 +289,10 @@ intptr_t extcompfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
     if (!FLDisSame(this, serial))
         return answer;
     inst->forwardState = saved;
-    if (message == FLDmDestroy && win == fieldWindow)
+    if (message == FLDmDestroy && win == fieldWindow && !inst->destructed) {
+        inst->destructed = true;
         inst->send(eECOmessDestruct, 0, 0);
+    }
     return answer;
 }
 

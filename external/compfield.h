@@ -58,6 +58,8 @@ struct extcompinst {
     int32_t dataType = 28;
     bool constructed = false;
     bool used = false;  // the instance holds a use of its library
+    bool built = false;      // construct (0xE0000) was sent
+    bool destructed = false; // destruct (0xF0000) was sent
     uint8_t forwardState = 0;
     const qkey* forwardKey = nullptr;
     qpoint forwardPoint;

@@ -144,6 +144,12 @@ TEST_F(ComponentFields, TheComponentIsConstructedThenLoadedThenShown)
     EXPECT_EQ(count(eECOmessDestruct), 1);
     delete f;
     EXPECT_EQ(count(eECOmessDestruct), 1);
+    // A field deleted with its window still there tells its component once as well.
+    answer = nullptr;
+    log.clear();
+    extcompfld* g = make("SCRIPT", "Dial");
+    delete g;
+    EXPECT_EQ(count(eECOmessDestruct), 1);
 }
 
 TEST_F(ComponentFields, AMissingLibraryLeavesAFieldOfItsBaseKindWithoutInstance)
@@ -350,7 +356,6 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 // ---- in a window class -------------------------------------------------------------------------------
 
 #include "app/startup.h"
-#include "core/textmodule.h"
 #include "listfields/tests/classwindow.h"
 
 namespace {
@@ -371,8 +376,7 @@ protected:
     {
         // The program's layers and texts, as a method runs with them.
         static const bool layers = [] {
-            int error = 0;
-            RESsetTextModule(RESopenModule(ZV_TEXT_MODULE, error));
+            EXTTopenTextModule();
             APPregisterLayers();
             return true;
         }();
