@@ -9,13 +9,16 @@
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
+#include "datafile/dmforwards.h"
 #include "fields/attributes.h"
+#include "fields/fieldevent.h"
 #include "fields/tree.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/winnums.h"
+#include "windows/fieldmake.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -337,6 +340,45 @@ intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, u
     return inst.send(eECOmessGetDataSize, 0, lp);
 }
 
+// Character data reach the component in the OS character set, other data in the instance's data
+// value type.
+void extcompfld::refreshData(bool)
+{
+    if (inDesign() || !instance || !instance->lib)
+        return;
+    auto* v = new fldval;
+    if (dataRef.isNull()) {
+        v->setEmpty(instance->dataType, 0);
+    } else {
+        DMgetFieldVal(dataRef, 0, 0, *v);
+        if (instance->dataType == fftChar)
+            v->convCharset(STRtagOs);
+        else if (v->type() != instance->dataType)
+            v->conv(instance->dataType, 0);
+    }
+    instance->send(eECOmessSetData, 0, 0, {{1, v}});
+}
+
+bool extcompfld::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevFocused) {
+        refreshData(true);
+    } else if (event.code == FLDevForward && instance && instance->lib && !dataRef.isNull() &&
+               !FLDisDisabled(this)) {
+        fldval got;
+        bool gotValue = false;
+        instance->send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
+        if (gotValue) {
+            if (got.type() == fftChar)
+                got.convCharset(STRtagInternal);
+            DMputFieldValFlagged(dataRef, got);
+        }
+        got.freeData();
+        refreshData(true);
+    }
+    return fldbasic::sendEventToOwner(event, result);
+}
+
 void extcompfld::updateState()
 {
     if (inDesign())
@@ -647,7 +689,7 @@ void EXTFLDopen(extcompfld& field, FLDCREATE& record, crb* componentRow)
     field.createWindow(record);
 }
 
-fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic*)
+fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     crb* fieldRecord = format.currentFieldRecord();
     str80 library, component;
@@ -663,6 +705,7 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic*)
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if (flags & (1u << EXTbitEnableFlagsKept))
         field->enableFlags = uint8_t((flags >> EXTbitEnable0 & 1) | (flags >> EXTbitEnable1 & 1) << 1);
+    WRFMTreadDataRef(format, WRFMTfieldContext(format, container), field->dataRef);
     field->pendingRow.reset(copyRow(row));
     if (!field->instance)
         field->rememberedRow.reset(copyRow(row));
@@ -676,6 +719,7 @@ bool EXTFLDstore(fldbasic* f, wrfmt& format)
     auto* field = dynamic_cast<extcompfld*>(f);
     if (!field)
         return false;
+    WRFMTstoreDataName(format, field->dataRef);
     crb* record = format.fieldRecordAt(true);
     if (!record)
         return true;

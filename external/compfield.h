@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "fields/field.h"
 #include "rows/crb.h"
 
@@ -92,6 +93,11 @@ public:
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     void updateState() override;
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
+    // The data reference's value goes to the component as the field's data; a field event 4 (the
+    // field is left) writes the component's data back through the reference.
+    void refreshData(bool redraw) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
     // The answer to a field query (message 1025), and whether the code was handled.
     bool answerQuery(int code, intptr_t lp, intptr_t& answer);
@@ -102,6 +108,7 @@ public:
 
     // The events the field reports (property 956): one column of event numbers, or none.
     std::unique_ptr<qlist> events;
+    FVALREF dataRef;  // the variable or column the field shows (column 9)
     uint8_t enableFlags = 3;  // bit 0: usable in entry mode 0, bit 1: in entry mode 1
 
     extcompinst* instance = nullptr;  // owned; null without library or component

@@ -362,13 +362,24 @@ namespace {
 
 const char* const dialSource = R"(class wDial
 kind window
+instancevar iLevel integer
+method $construct
+  Calculate iLevel as 7
 field component cDial 10 10 40 100
+data iLevel
 property 861 SCRIPT
 property 862 Dial
 field component cLost 60 10 40 100
 property 861 GONE
 property 862 Dial
 )";
+
+// The integers the component was given as its data.
+std::vector<int32_t>& dataSent()
+{
+    static std::vector<int32_t> sent;
+    return sent;
+}
 
 class ComponentWindows : public lsttest::ClassWindow {
 protected:
@@ -396,11 +407,18 @@ protected:
         e->flags = EXTbasePlain;
         e->first[EXTmemberProperties] = e->last[EXTmemberProperties] = 1;
         EXTCOMPappendLibrary(lib);
+        dataSent().clear();
         EXTTscript().answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+            if (message == eECOmessSetData && info.params && info.params->value)
+                dataSent().push_back(static_cast<fldval*>(info.params->value)->getLong());
             if (message == eECOmessCanAssign)
                 return 1;
             if (message == eECOmessGetProperty) {
                 EXTTreturnLong(info, 42);
+                return 1;
+            }
+            if (message == eECOmessGetData) {
+                EXTTreturnLong(info, 9);
                 return 1;
             }
             return 0;
@@ -439,6 +457,17 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     EXPECT_EQ(lost->instance, nullptr);
     EXPECT_EQ(EXTTscript().count(eECOmessConstruct), 1);
     EXPECT_EQ(EXTTscript().count(eECOmessLoadingProperties), 2);
+    // The field shows its variable: the component was given its value.
+    ASSERT_FALSE(dataSent().empty());
+    EXPECT_EQ(dataSent().back(), 7);
+    ASSERT_NE(dial->getDataRef(), nullptr);
+    // Leaving the field writes the component's data back into the variable.
+    fldevent left(FLDevForward, dial, nullptr, nullptr, dial->fieldWindow, true, 0, nullptr);
+    qevent* follow = nullptr;
+    dial->sendEventToOwner(left, follow);
+    fldval now;
+    DMgetFieldVal(*dial->getDataRef(), 0, 0, now);
+    EXPECT_EQ(now.getLong(), 9);
 
     // The live field writes its names and its stored properties.
     wrfmt copy(library, windowClass, false);
