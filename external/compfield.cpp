@@ -649,9 +649,24 @@ std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
     return text + ")";
 }
 
-bool extcompfld::answerQuery(int code, intptr_t, intptr_t& answer)
+bool extcompfld::answerQuery(int code, intptr_t lp, intptr_t& answer)
 {
     switch (code) {
+    case EXTqueryHelpText: {
+        // A status text (OS characters) for the help pane of the window.
+        answer = 0;
+        fldbasic* top = FLDgetTopParent(this);
+        if (lp && top && top != this) {
+            str255 text;
+            text.set(reinterpret_cast<const char*>(lp), STRtagOs);
+            top->eventProc(FLDgetHwnd(top), FLDmTip, 1, reinterpret_cast<intptr_t>(&text), 0);
+        }
+        return true;
+    }
+    case EXTqueryChanged:
+        FLDmarkChanged(this, lp != 0);
+        answer = 0;
+        return true;
     case EXTqueryInstance: answer = reinterpret_cast<intptr_t>(instance); return true;
     case EXTqueryBaseKind: answer = instance && instance->entry ? instance->baseKind() : storedBaseKind; return true;
     case EXTqueryDesign: answer = inDesign() ? 1 : 0; return true;

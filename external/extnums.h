@@ -99,6 +99,8 @@ inline constexpr int EXTqueryEnabled = 30005;
 inline constexpr int EXTqueryHot = 30011;
 inline constexpr int EXTqueryConstructed = 30012;
 inline constexpr int EXTqueryReportField = 30034;
+inline constexpr int EXTqueryHelpText = 30006;
+inline constexpr int EXTqueryChanged = 30040;
 
 // Notation ids a component host field answers itself, and its operations beyond get, assign and
 // can-assign.

@@ -139,6 +139,11 @@ TEST_F(ComponentFields, TheComponentIsConstructedThenLoadedThenShown)
     EXPECT_EQ(query(f, EXTqueryInstance), reinterpret_cast<intptr_t>(f->instance));
     EXPECT_EQ(query(f, EXTqueryBaseKind), EXTbasePlain);
     EXPECT_EQ(query(f, EXTqueryDesign), 0);
+    // The component sets and clears the field's changed flag.
+    WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTqueryChanged, 1);
+    EXPECT_TRUE(f->updateFlags & FLDuChanged);
+    WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTqueryChanged, 0);
+    EXPECT_FALSE(f->updateFlags & FLDuChanged);
     // The field's window going is followed by exactly one destruct.
     WNDdestroyWindow(f->fieldWindow);
     EXPECT_EQ(count(eECOmessDestruct), 1);
