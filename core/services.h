@@ -245,7 +245,7 @@ struct SVCevents {
     // The notation item of the message's target, and freeing it.
     std::function<void*(evtmessage& message)> makeItem{};
     std::function<void(void* item)> freeItem{};
-    // Later from external/
+    // From external/
     // The external component manager's current name (parameter 0 of code 99).
     std::function<void(strxxx& out)> externalName{};
     // From fields/

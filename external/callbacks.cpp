@@ -1,12 +1,12 @@
 // The host callback tables: see callbacks.h.
 //
 // Every filled slot is a plain C-callable function that never lets an exception out: a fault on
-// the host side answers the slot's neutral result instead.
+// the host side, or a null where the host needs an object, answers the slot's neutral result
+// instead (cbguard.h). The tables are filled once, from each table's file, before any library
+// is loaded; from then on they are only read.
 #include "external/callbacks.h"
 
-#include <cstring>
-
-#include "values/fldval.h"
+#include "external/cbguard.h"
 
 namespace {
 
@@ -33,67 +33,23 @@ const tableRef tables[] = {
     {crbTable, ECOtableCrbSlots},         {printTable, ECOtablePrintSlots},     {fileTable, ECOtableFileSlots},
     {sqlTable, ECOtableSqlSlots},         {windowExtTable, ECOtableWindowExtSlots}};
 
-// ---- value table ------------------------------------------------------------------------------------
-
-void* valueNew() noexcept
-{
-    try {
-        auto* v = new fldval;
-        v->setEmpty(20, FVALdefaultSubtype);
-        return v;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void valueDelete(void* value) noexcept
-{
-    if (!value)
-        return;
-    try {
-        auto* v = static_cast<fldval*>(value);
-        v->freeData();
-        delete v;
-    } catch (...) {
-    }
-}
-
-void valueSetCharData(void* value, const char* chars, int32_t length) noexcept
-{
-    if (!value || length < 0 || (!chars && length > 0))
-        return;
-    try {
-        static_cast<fldval*>(value)->setCharData(STRtagOs, chars, length, FVALdefaultSubtype);
-    } catch (...) {
-    }
-}
-
-void valueSetLong(void* value, int32_t number) noexcept
-{
-    if (!value)
-        return;
-    try {
-        static_cast<fldval*>(value)->setLong(number);
-    } catch (...) {
-    }
-}
-
-template <typename F>
-ECOslot slotOf(F* f)
-{
-    return reinterpret_cast<ECOslot>(f);
-}
-
 }  // namespace
 
 void CALLBACKbuildTables()
 {
     if (built)
         return;
-    valueTable[ECOvalueNew] = slotOf(valueNew);
-    valueTable[ECOvalueDelete] = slotOf(valueDelete);
-    valueTable[ECOvalueSetCharData] = slotOf(valueSetCharData);
-    valueTable[ECOvalueSetLong] = slotOf(valueSetLong);
+    CALLBACKfillGeneral(generalTable);
+    CALLBACKfillGdi(gdiTable);
+    CALLBACKfillWnd(wndTable);
+    CALLBACKfillValue(valueTable);
+    CALLBACKfillList(listTable);
+    CALLBACKfillPicture(pictureTable);
+    CALLBACKfillCrb(crbTable);
+    CALLBACKfillPrint(printTable);
+    CALLBACKfillFile(fileTable);
+    CALLBACKfillSql(sqlTable);
+    CALLBACKfillWindowExt(windowExtTable);
     built = true;
 }
 
@@ -124,4 +80,11 @@ ECOslot* CALLBACKtable(int number, int& slots)
     }
     slots = tables[number - 1].slots;
     return tables[number - 1].table;
+}
+
+void CALLBACKfill(ECOslot* table, int slots, const cbslot::entry* entries, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (entries[i].slot >= 0 && entries[i].slot < slots)
+            table[entries[i].slot] = entries[i].fn;
 }

@@ -7,6 +7,8 @@
 // are filled here; every other slot is still empty (null).
 #pragma once
 
+#include <cstdint>
+
 #include "external/compapi.h"
 
 void CALLBACKbuildTables();
@@ -16,3 +18,14 @@ bool CALLBACKbuilt();
 void CALLBACKfillRecord(EXTCompInfo& info);
 // A table by its number from 1 (general) to 11 (window extension), and its slot count.
 ECOslot* CALLBACKtable(int number, int& slots);
+
+// The component host field's share of the window table's default processing (slot 0): given the
+// window, its field and the message, the answer. Without one every message answers 0.
+class WNDprocClass;
+using CALLBACKfieldProc = intptr_t (*)(uint32_t win, WNDprocClass* field, uint32_t message, uintptr_t wp,
+                                       intptr_t lp);
+void CALLBACKsetComponentFieldProc(CALLBACKfieldProc proc);
+// The host state word that a component reads with a field query under a null window.
+void CALLBACKsetHostState(uint32_t word);
+// The routine a component installs to hear of cursor type changes.
+using CALLBACKcursorHook = void (*)(uint32_t type);

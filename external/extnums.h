@@ -42,6 +42,7 @@ inline constexpr int EXTtextLoadFailed = 24995;      // $ path, $ the system's e
 inline constexpr int EXTtextDuplicateId = 24999;     // "+" the id, "%" the kind, "$" the path
 inline constexpr int EXTtextEventPrefix = 29200;     // put before event names
 inline constexpr int EXTtextParamPrefix = 29201;     // put before parameter names
+inline constexpr int EXTtextStandardEventParam = 29121;  // the parameter of events -5 and -6
 
 // The item list's component rows carry this number in column 2.
 inline constexpr int32_t EXTcomponentRowNumber = 4;
@@ -74,3 +75,55 @@ inline constexpr uint32_t EXTeventComponent = 110;
 inline constexpr int EXTmaxShortName = 15;  // constant prefix, picture format name
 inline constexpr int EXTmaxGroupName = 31;
 inline constexpr int EXTmaxName = 80;
+
+// ---- host callback tables ----
+// Window messages the window table's slots know.
+inline constexpr uint32_t EXTmsgFieldQuery = 1025;    // a field query: wParam the query code
+inline constexpr uint32_t EXTmsgNoDefault = 1038;     // never given default processing
+inline constexpr uint32_t EXTmsgHostWorking = 1074;   // null window: advance the working message, pump
+inline constexpr uint32_t EXTmsgHostYield = 1075;     // null window: yield to the main context
+inline constexpr uint32_t EXTmsgHostWebClient = 1076; // null window: a web client instance runs
+inline constexpr uint32_t EXTmsgFrameExtension = 1068; // to the frame window: the extension is active
+inline constexpr int EXTqueryHostState = 30041;       // field query: the host's state word
+
+// Run-time errors of the callback slots (file text "callback.cpp").
+inline constexpr int EXTcallbackListSearch = 1;
+inline constexpr int EXTcallbackCallMethod = 2;
+inline constexpr int EXTcallbackNewObject = 3;
+
+// Field queries (message 1025, wParam) that a component host field answers.
+inline constexpr int EXTqueryInstance = 30000;
+inline constexpr int EXTqueryBaseKind = 30001;
+inline constexpr int EXTqueryDesign = 30002;
+inline constexpr int EXTqueryEnabled = 30005;
+inline constexpr int EXTqueryHot = 30011;
+inline constexpr int EXTqueryConstructed = 30012;
+inline constexpr int EXTqueryReportField = 30034;
+inline constexpr int EXTqueryHelpText = 30006;
+inline constexpr int EXTqueryChanged = 30040;
+
+// Notation ids a component host field answers itself, and its operations beyond get, assign and
+// can-assign.
+inline constexpr int EXTpropEventList = 956;
+inline constexpr int EXTpropEnableEntry1 = 456;  // usable while the window's entry mode is 1
+inline constexpr int EXTpropEnableEntry0 = 457;  // usable while the window's entry mode is 0
+inline constexpr int EXTpropLibraryName = 861;
+inline constexpr int EXTpropComponentName = 862;
+inline constexpr int EXTpropHasComponent = 1090;
+inline constexpr int EXTopDescription = 2;
+inline constexpr int EXTfirstMethodId = -10000;  // ids of this and below: method -id - 10000
+inline constexpr int EXTinspectorAction1 = -1000;
+inline constexpr int EXTinspectorAction2 = -1001;
+// Catalogue constants that name standard events in an event list.
+inline constexpr int EXTfirstEventConstant = 900;
+inline constexpr int EXTlastEventConstant = 1049;
+
+// Field text messages of the data value, and the bits of the field record's flag column 12 that
+// keep the enable flags.
+inline constexpr uint32_t EXTmsgSetData = 1046;
+inline constexpr uint32_t EXTmsgGetData = 1047;
+inline constexpr uint32_t EXTmsgCompareData = 1048;
+inline constexpr uint32_t EXTmsgDataSize = 1049;
+inline constexpr int EXTbitEnable1 = 9;
+inline constexpr int EXTbitEnable0 = 10;
+inline constexpr int EXTbitEnableFlagsKept = 31;

@@ -1,14 +1,18 @@
 // What the external layer provides to the layers below it: the command table's handlers of the
-// platform commands, the OEM switch of print output, and the component library store's start-up
-// and shut-down.
+// platform commands, the OEM switch of print output, the component library store's start-up
+// and shut-down, and the component host field of window classes.
 #include "external/provides.h"
 
 #include "core/services.h"
+#include "external/callbacks.h"
+#include "external/compevents.h"
+#include "external/compfield.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
 #include "external/platformcommands.h"
 #include "platform/services.h"
 #include "print/services.h"
+#include "windows/services.h"
 
 void EXTprovideServices()
 {
@@ -17,6 +21,7 @@ void EXTprovideServices()
 
     SVCservices core = SVCserviceTable();
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;
+    core.events.externalName = EXTCOMPcurrentEventName;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -24,4 +29,10 @@ void EXTprovideServices()
     platform.startup.componentStore = EXTCOMPstoreReady;
     platform.core.freeComponentStore = EXTCOMPdestroyStore;
     PLATsetServices(std::move(platform));
+
+    WINservices windows = WINserviceTable();
+    windows.newComponentField = EXTFLDcreate;
+    windows.storeComponentField = EXTFLDstore;
+    WINsetServices(std::move(windows));
+    CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

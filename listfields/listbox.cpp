@@ -276,14 +276,7 @@ crb* LSTsubRecord(wrfmt& format, bool forWriting)
 {
     constexpr int column = 3;
     crb* record = forWriting ? format.fieldRecordAt(true) : format.currentFieldRecord();
-    fldval* held = record ? record->getFieldVal(column, forWriting) : nullptr;
-    if (!held)
-        return nullptr;
-    if (forWriting && held->type() != fftCrb) {
-        int error = 0;
-        held->setCrb(new crb(error), true);
-    }
-    return held->type() == fftCrb ? held->getCrb(false) : nullptr;
+    return record ? record->heldRow(column, forWriting) : nullptr;
 }
 
 int32_t LSTsubLong(crb* row, int column)

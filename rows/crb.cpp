@@ -1252,6 +1252,18 @@ void crb::swap(crb& other)
     other.markAllNotLoaded();
 }
 
+crb* crb::heldRow(int c, bool forWriting)
+{
+    fldval* held = getFieldVal(c, forWriting);
+    if (!held)
+        return nullptr;
+    if (forWriting && held->type() != fftCrb) {
+        int error = 0;
+        held->setCrb(new crb(error), true);
+    }
+    return held->type() == fftCrb ? held->getCrb(false) : nullptr;
+}
+
 crb* crb::crbFromPackedValue(fldval* v)
 {
     unsigned char* data = nullptr;

@@ -77,6 +77,9 @@ public:
     // record unpacked, or an empty record when there is none (a value holding a record of its own
     // is the caller's to read directly).
     static crb* crbFromPackedValue(fldval* value);
+    // The record buffer held by column c of this buffer (a row inside a field record); with
+    // forWriting a new empty one is put there first when the column holds none. Null without one.
+    crb* heldRow(int c, bool forWriting);
     // Whether the pointer is a live record buffer (a list counts as one).
     static bool isValid(const void* pointer);
 

@@ -980,6 +980,8 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = new fldgbox(&record);
     } else if (!build.error && kind == WRkindScrollBox) {
         made = makeScrollBox(format, record);
+    } else if (!build.error && kind == WRkindComponent && WINserviceTable().newComponentField) {
+        made = WINserviceTable().newComponentField(format, record, build.container);
     } else if (!build.error && WINserviceTable().newListField) {
         made = WINserviceTable().newListField(kind, format, record, build.container);
     }
@@ -1261,6 +1263,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (auto* c = dynamic_cast<fldcombobound*>(f))
         storeCombo(format, *c);
     if (const auto& store = WINserviceTable().storeListField; store && !standIn)
+        store(f, format);
+    if (const auto& store = WINserviceTable().storeComponentField; store && !standIn)
         store(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);

@@ -57,6 +57,13 @@ struct WINservices {
     // settings (a table's property row), read or assigned (code 0, 9, 10); true when it answered.
     // Empty: those properties are not served on records.
     std::function<bool(wrfmt& format, int property, int code, fldval* value, fldval& result)> listRecordAttribute{};
+    // From external/
+    // The component host field of a component record (kind 14) made from the current field record
+    // of a class format; null leaves a stand-in. Empty: component fields are stand-ins.
+    std::function<fldbasic*(wrfmt& format, FLDCREATE& record, fldbasic* container)> newComponentField{};
+    // Writes a component host field's names and stored properties into the format's current
+    // field record; false for any other field. Empty: only the field base's columns are written.
+    std::function<bool(fldbasic* field, wrfmt& format)> storeComponentField{};
     // Later from menus/
     // The menu bar of an open window (field 31998, a child of the window field across its top)
     // with a bottom line style and the installed menus list; null when it cannot be made. Empty:

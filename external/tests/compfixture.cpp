@@ -21,9 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void openTextModule()
+void EXTTopenTextModule()
 {
     static REStextModule* module = [] {
         int err = 0;
@@ -33,6 +31,8 @@ void openTextModule()
     }();
     (void)module;
 }
+
+namespace {
 
 void appendEntry(EXTCompInfo& info, fldval* value)
 {
@@ -58,7 +58,7 @@ void ComponentTest::SetUp()
         return true;
     }();
     (void)layers;
-    openTextModule();
+    EXTTopenTextModule();
     ERRsetFatalHandler([](int number) { throw compFatal{number}; });
     const char* base = std::getenv("ZV_TEST_TMP");
     std::string root = base ? base : "/tmp";

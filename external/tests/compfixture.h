@@ -39,6 +39,9 @@ protected:
     std::string logPath;
 };
 
+// The built text module, opened once for the whole test program.
+void EXTTopenTextModule();
+
 // A library whose procedure is the scripted one below, loaded as if from a file.
 extcomplib* EXTTfakeLibrary(const char* fileName);
 

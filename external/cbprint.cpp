@@ -1,0 +1,264 @@
+// The print and file tables: units and the print job for a component, and the OS file object.
+//
+// Print positions a component gives are in 1/25400 inch; the conversions round halves away from
+// zero at the device context's resolution or at the screen's. Print operations whose object model
+// this program does not have (job output, destinations, stored settings records) answer a print
+// error and change nothing. File objects a component holds are the ones slot 0 made: a pointer
+// that is none of them is refused.
+#include <cstring>
+#include <unordered_set>
+
+#include "core/errnums.h"
+#include "core/file.h"
+#include "core/strings.h"
+#include "external/cbguard.h"
+#include "platform/appinit.h"
+#include "platform/filedialog.h"
+#include "print/job.h"
+#include "print/prinums.h"
+#include "print/units.h"
+
+namespace {
+
+using cbslot::lax;
+using cbslot::strict;
+
+int32_t dcPixelsToUnits(os::Dc* dc, int32_t pixels, uint8_t vertical)
+{
+    return PRIdevicePixelsToMicrons(dc, pixels, vertical);
+}
+int32_t screenPixelsToUnits(int32_t pixels, uint8_t vertical) { return PRIscreenPixelsToMicrons(pixels, vertical); }
+
+int32_t measureToUnits(const double* measure)
+{
+    int32_t out = 0;
+    PRImeasureToMicrons(measure, out);
+    return out;
+}
+
+int32_t dcUnitsToPixels(os::Dc* dc, int32_t units, uint8_t vertical)
+{
+    return PRIdeviceMicronsToPixels(dc, units, vertical);
+}
+int32_t screenUnitsToPixels(int32_t units, uint8_t vertical) { return PRIscreenMicronsToPixels(units, vertical); }
+
+double unitsToMeasure(int32_t units)
+{
+    double out = 0;
+    PRImicronsToMeasure(units, out);
+    return out;
+}
+
+void dcRectToUnits(os::Dc* dc, const PRIrect& pixels, PRIrect& out) { PRIdeviceRectToMicrons(dc, pixels, out); }
+void screenRectToUnits(const PRIrect& pixels, PRIrect& out) { PRIscreenRectToMicrons(pixels, out); }
+void dcRectToPixels(os::Dc* dc, const PRIrect& units, PRIrect& out) { PRIdeviceRectToPixels(dc, units, out); }
+void screenRectToPixels(const PRIrect& units, PRIrect& out) { PRIscreenRectToPixels(units, out); }
+
+int32_t getJob() { return PRIgetJob(); }
+int32_t releaseJob() { return PRIreleaseJob(); }
+
+// The print operations without an object model here.
+int32_t notEntered() { return PRIerrNotEntered; }
+int32_t noDestinationType() { return 2; }
+int32_t noFreeType() { return 17; }
+int32_t answerZero() { return 0; }
+uint8_t answerTrue() { return 1; }
+uint8_t answerFalse() { return 0; }
+void* noObject() { return nullptr; }
+int32_t noSettings() { return 8; }
+
+uint8_t chooseFile(strxxx& out)
+{
+    DLGfileDialogSpec spec;
+    if (!DLGfileDialog(spec)) {
+        out.setLength(0);
+        return 0;
+    }
+    out.set(spec.fileName.data(), int(spec.fileName.size()), STRtagOs);
+    return 1;
+}
+
+int32_t defaultKind(void*, int32_t* kind)
+{
+    if (kind)
+        *kind = 0;
+    return 0;
+}
+
+// The print data after a 64-byte header.
+void* printData(unsigned char* header) { return header ? header + 64 : nullptr; }
+
+// clang-format off
+const cbslot::entry printEntries[] = {
+    {0, strict<dcPixelsToUnits>()}, {1, strict<screenPixelsToUnits>()}, {2, strict<measureToUnits>()},
+    {3, strict<dcUnitsToPixels>()}, {4, strict<screenUnitsToPixels>()}, {5, strict<unitsToMeasure>()},
+    {6, strict<dcRectToUnits>()}, {7, strict<screenRectToUnits>()}, {8, strict<dcRectToPixels>()},
+    {9, strict<screenRectToPixels>()}, {10, lax<notEntered>()}, {11, lax<notEntered>()},
+    {12, strict<getJob>()}, {13, strict<releaseJob>()}, {14, lax<notEntered>()}, {15, lax<notEntered>()},
+    {16, lax<notEntered>()}, {17, lax<notEntered>()}, {18, lax<notEntered>()}, {19, lax<notEntered>()},
+    {20, lax<noObject>()}, {21, lax<noObject>()}, {22, lax<notEntered>()}, {23, lax<notEntered>()},
+    {24, lax<notEntered>()}, {25, lax<notEntered>()}, {26, lax<notEntered>()}, {27, lax<notEntered>()},
+    {28, lax<notEntered>()}, {29, lax<notEntered>()}, {30, lax<notEntered>()}, {31, lax<notEntered>()},
+    {32, lax<notEntered>()}, {33, lax<notEntered>()}, {34, lax<answerZero>()}, {35, lax<notEntered>()},
+    {36, lax<notEntered>()}, {37, lax<notEntered>()}, {38, lax<notEntered>()}, {39, lax<notEntered>()},
+    {40, lax<noDestinationType>()}, {41, lax<noDestinationType>()}, {42, lax<noDestinationType>()},
+    {43, lax<noDestinationType>()}, {44, lax<noDestinationType>()}, {45, lax<noDestinationType>()},
+    {46, lax<noDestinationType>()}, {47, lax<noDestinationType>()}, {48, lax<noDestinationType>()},
+    {49, lax<noDestinationType>()}, {50, lax<noDestinationType>()}, {51, lax<noSettings>()},
+    {52, lax<noSettings>()}, {53, lax<noObject>()}, {54, lax<answerZero>()}, {55, lax<noSettings>()},
+    {56, lax<noObject>()}, {57, lax<answerZero>()}, {58, lax<noSettings>()}, {59, lax<noSettings>()},
+    {60, lax<noSettings>()}, {61, lax<noSettings>()}, {62, lax<noFreeType>()}, {63, lax<noDestinationType>()},
+    {64, lax<noDestinationType>()}, {66, lax<answerTrue>()}, {67, lax<notEntered>()}, {68, lax<notEntered>()},
+    {69, lax<notEntered>()}, {70, lax<answerFalse>()}, {71, strict<chooseFile>()}, {72, lax<notEntered>()},
+    {73, lax<noSettings>()}, {74, lax<notEntered>()}, {75, lax<defaultKind>()}, {76, lax<noSettings>()},
+    {77, lax<noSettings>()}, {78, lax<noSettings>()}, {79, lax<answerZero>()}, {80, lax<answerZero>()},
+    {81, lax<noSettings>()}, {82, lax<noSettings>()}, {83, lax<printData>()},
+};
+// clang-format on
+
+// ---- files -------------------------------------------------------------------------------------------
+
+std::unordered_set<const qfile*> givenFiles;
+
+qfile* file(qfile* f) { return f && givenFiles.count(f) ? f : nullptr; }
+
+qfile* newFile()
+{
+    auto* f = new qfile;
+    givenFiles.insert(f);
+    return f;
+}
+
+void deleteFile(qfile* f)
+{
+    if (!file(f))
+        return;
+    givenFiles.erase(f);
+    f->close();
+    delete f;
+}
+
+int16_t create(qfile* f, const strxxx& name, int32_t flags)
+{
+    return file(f) ? int16_t(f->create(name, FILEfolder(), flags & 1)) : int16_t(FILEerrNotOpen);
+}
+
+int16_t createTemp(qfile* f) { return file(f) ? int16_t(f->createTemp(true)) : int16_t(FILEerrNotOpen); }
+
+int16_t open(qfile* f, const strxxx& name, int32_t access, int32_t share)
+{
+    return file(f) ? int16_t(f->open(name, access == 0, share == 0)) : int16_t(FILEerrNotOpen);
+}
+
+void close(qfile* f)
+{
+    if (file(f))
+        f->close();
+}
+
+int16_t deleteNamed(const strxxx& name) { return int16_t(FILEdelete(name, FILEfolder())); }
+void noOperation() {}
+
+void prefixFolder(strxxx& name, const strxxx& folder)
+{
+    std::string text(reinterpret_cast<const char*>(folder.chars()), size_t(folder.length()));
+    FILEprefixFolder(name, FILEfolder(text.c_str()));
+}
+
+uint8_t exists(const strxxx& name) { return FILEexists(name); }
+
+bool usable(qfile* f) { return file(f) && f->isOpen(); }
+
+int16_t read(qfile* f, int32_t position, void* buffer, int32_t count)
+{
+    if (!usable(f))
+        return int16_t(FILEerrNotOpen);
+    if (count < 0 || (!buffer && count > 0))
+        return int16_t(FILEerrNotOpen);
+    return int16_t(f->read(buffer, position, count));
+}
+
+int16_t readCount(qfile* f, void* buffer, int32_t position, int32_t count, int32_t* got)
+{
+    if (got)
+        *got = 0;
+    if (!usable(f) || count < 0 || (!buffer && count > 0))
+        return int16_t(FILEerrNotOpen);
+    int32_t n = 0;
+    int e = f->readAvailable(buffer, position < 0 ? -1 : position, count, n);
+    if (got)
+        *got = n;
+    return int16_t(e);
+}
+
+int16_t write(qfile* f, int32_t position, const void* buffer, int32_t count)
+{
+    if (!usable(f))
+        return int16_t(FILEerrNotOpen);
+    if (count < 0 || (!buffer && count > 0))
+        return int16_t(FILEerrNotOpen);
+    return int16_t(f->write(buffer, position, count));
+}
+
+int32_t position(qfile* f) { return usable(f) && !f->isPort() ? f->position() : 0; }
+int16_t seek(qfile* f, int32_t at) { return usable(f) ? int16_t(f->seek(at)) : int16_t(FILEerrNotOpen); }
+int32_t size(qfile* f) { return usable(f) ? f->size() : 0; }
+
+int16_t setSize(qfile* f, int32_t n)
+{
+    if (!usable(f))
+        return int16_t(FILEerrNotOpen);
+    if (n < 0 || f->isPort())
+        return 0;
+    int e = f->setSize(n);
+    if (e == 0)
+        f->seek(n);
+    return int16_t(e);
+}
+
+int16_t empty(qfile* f) { return usable(f) ? int16_t(f->clear()) : int16_t(FILEerrNotOpen); }
+
+void getName(qfile* f, strxxx& out, uint8_t full)
+{
+    out.setLength(0);
+    if (file(f))
+        f->getName(out, full);
+}
+
+// Up to and including the last separator of the program's name ("/" here, and "\\" or ":" as
+// the names of stored libraries have them); false with an empty text when it has none.
+uint8_t programFolder(void*, strxxx& out)
+{
+    str255 path;
+    APPprogramPath(path);
+    int cut = 0;
+    for (int i = path.length(); i >= 1 && !cut; --i) {
+        unsigned char c = path.chars()[i - 1];
+        if (c == '/' || c == '\\' || c == ':')
+            cut = i;
+    }
+    out.set(path.chars(), cut, path.tag());
+    return cut > 0;
+}
+
+// clang-format off
+const cbslot::entry fileEntries[] = {
+    {0, strict<newFile>()}, {1, lax<deleteFile>()}, {2, lax<create>()}, {3, lax<createTemp>()},
+    {4, lax<open>()}, {5, lax<close>()}, {6, strict<deleteNamed>()}, {7, strict<noOperation>()},
+    {8, strict<prefixFolder>()}, {9, strict<exists>()}, {10, lax<read>()}, {11, lax<readCount>()},
+    {12, lax<write>()}, {13, lax<position>()}, {14, lax<seek>()}, {15, lax<size>()}, {16, lax<setSize>()},
+    {17, lax<empty>()}, {18, lax<getName>()}, {21, lax<programFolder>()},
+};
+// clang-format on
+
+}  // namespace
+
+void CALLBACKfillPrint(ECOslot* table)
+{
+    CALLBACKfill(table, ECOtablePrintSlots, printEntries, int(std::size(printEntries)));
+}
+
+void CALLBACKfillFile(ECOslot* table)
+{
+    CALLBACKfill(table, ECOtableFileSlots, fileEntries, int(std::size(fileEntries)));
+}

@@ -1,0 +1,797 @@
+// The component host field and its component instance: see compfield.h.
+#include "external/compfield.h"
+
+#include <memory>
+
+#include "core/byteorder.h"
+#include "core/keys.h"
+#include "external/compdescribe.h"
+#include "external/compproto.h"
+#include "external/compstore.h"
+#include "external/extnums.h"
+#include "datafile/dmforwards.h"
+#include "fields/attributes.h"
+#include "fields/fieldevent.h"
+#include "fields/tree.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+#include "windows/winnums.h"
+#include "windows/fieldmake.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+constexpr uint32_t hiddenDeferredBits = FLDstyleVisible;
+
+bool baseMessage(uint32_t message, uintptr_t wp)
+{
+    return message == 0 || message == 161 || message == 256 || message == 257 ||
+           (message >= 512 && message <= 518) || (message == 1037 && wp == 10) ||
+           (message >= 1046 && message <= 1049);
+}
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+crb* rowIn(crb* record, int column, bool forWriting) { return record ? record->heldRow(column, forWriting) : nullptr; }
+
+void readName(crb* record, int column, str80& out)
+{
+    out.setLength(0);
+    fldval* v = record ? record->getFieldVal(column, false) : nullptr;
+    if (v && v->type() == fftChar)
+        v->getChar(out);
+}
+
+void writeName(crb* record, int column, const std::string& name)
+{
+    if (fldval* v = record ? record->getFieldVal(column, true) : nullptr)
+        v->setCharData(STRtagInternal, name.data(), int32_t(name.size()), 0);
+}
+
+// A copy of a component data row, column by column: the row has no record definition of its own
+// (its columns grow as they are written), so a copy by definition would be empty.
+crb* copyRow(crb* from)
+{
+    if (!from || !crb::isValid(from))
+        return nullptr;
+    int error = 0;
+    auto* to = new crb(error);
+    for (int c = 1; c <= from->colCount(); ++c) {
+        fldval* v = from->getFieldVal(c, false);
+        fldval* at = v ? to->getFieldVal(c, true) : nullptr;
+        if (at) {
+            at->assign(*v);
+            at->makeOwnCopy();
+        }
+    }
+    return to;
+}
+
+}  // namespace
+
+// ---- the instance ----------------------------------------------------------------------------------
+
+extcompinst::extcompinst(extcomplib* library, int32_t id, extcompentry* componentEntry, fldbasic* ownerField)
+    : componentId(id), lib(library), entry(componentEntry), owner(ownerField)
+{
+}
+
+extcompinst::~extcompinst()
+{
+    if (used && lib)
+        EXTCOMPfreeLibrary(*lib, false);
+}
+
+int extcompinst::baseKind() const { return entry && (entry->flags & 0x3f) ? entry->flags & 0x3f : EXTbasePlain; }
+
+os::Win extcompinst::window() const { return owner && FLDisField(owner) ? owner->fieldWindow : 0; }
+
+int32_t extcompinst::send(uint32_t message, intptr_t wParam, intptr_t lParam,
+                          const std::vector<std::pair<int, fldval*>>& params, fldval* returned, bool* got)
+{
+    if (got)
+        *got = false;
+    if (!lib) {
+        for (const auto& p : params)
+            delete p.second;
+        return 0;
+    }
+    EXTCompInfo info;
+    ECIinit(info, lib, nullptr, nullptr, componentId);
+    for (const auto& [number, value] : params)
+        if (EXTParamInfo* p = ECIaddParam(info, nullptr, number, value, nullptr, nullptr))
+            p->memberId = number;
+    int32_t answer = EXTCOMPsendMessage(*lib, intptr_t(window()), message, wParam, lParam, info);
+    if (returned) {
+        EXTParamInfo* r = ECIfindParam(info, ECOparamReturned);
+        if (!r && params.empty())
+            r = info.params;
+        if (r && r->value) {
+            returned->assign(*static_cast<fldval*>(r->value));
+            returned->makeOwnCopy();
+            if (got)
+                *got = true;
+        }
+    }
+    ECIfree(info);
+    return answer;
+}
+
+bool extcompinst::construct(intptr_t wParam)
+{
+    if (!lib)
+        return false;
+    if (!used) {
+        if (!EXTCOMPloadLibrary(*lib))
+            return false;
+        used = true;
+    }
+    if (!(lib->flags & ECOflagActive)) {
+        EXTCOMPreadTables(*lib, true);
+        EXTCOMPregisterConstants(EXTCOMPstore(), lib);
+        EXTCOMPregisterEventParams(EXTCOMPstore(), lib);
+        FLDbroadcast(EXTnotifyComponents, EXTnotifyComponentsCode, 0);
+    }
+    send(eECOmessConstruct, wParam, 0);
+    built = true;
+    return true;
+}
+
+// The whole state first (id 0) when the component gives one; unless the component answered
+// that it saved everything so, each property it lets be assigned, in item order.
+void extcompinst::storeProperties(crb& row)
+{
+    if (!entry || !lib)
+        return;
+    std::vector<int32_t> ids;
+    fldval whole;
+    bool gotWhole = false;
+    int32_t all = send(eECOmessSaveRestore, 2, 0, {}, &whole, &gotWhole);
+    if (gotWhole) {
+        ids.push_back(0);
+        fldval* at = row.getFieldVal(EXTFLDrowDirectory + 1, true);
+        if (at) {
+            at->assign(whole);
+            at->makeOwnCopy();
+        }
+    }
+    whole.freeData();
+    int32_t first = entry->first[EXTmemberProperties], last = entry->last[EXTmemberProperties];
+    for (int32_t item = first; !all && item && item <= last; ++item) {
+        int32_t f = EXTCOMPgetItemLong(*lib, item);
+        if (!send(eECOmessCanAssign, 0, 0, {{f, new fldval}}))
+            continue;
+        fldval got;
+        bool gotValue = false;
+        send(eECOmessGetProperty, 0, 0, {{f, new fldval}}, &got, &gotValue);
+        if (!gotValue)
+            continue;
+        ids.push_back(f);
+        if (fldval* at = row.getFieldVal(EXTFLDrowDirectory + int(ids.size()), true)) {
+            at->assign(got);
+            at->makeOwnCopy();
+        }
+        got.freeData();
+    }
+    std::string bytes = EXTFLDdirectoryBytes(ids);
+    if (fldval* dir = row.getFieldVal(EXTFLDrowDirectory, true))
+        dir->setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0);
+}
+
+void extcompinst::loadProperties(crb* row)
+{
+    std::vector<int32_t> ids = EXTFLDreadDirectory(row);
+    for (size_t k = 1; k <= ids.size(); ++k) {
+        fldval* stored = row->getFieldVal(EXTFLDrowDirectory + int(k), false);
+        auto* copy = new fldval;
+        if (stored) {
+            copy->assign(*stored);
+            copy->makeOwnCopy();
+        }
+        int32_t id = ids[k - 1];
+        if (id == 0)
+            send(eECOmessSaveRestore, 3, 0, {{0, copy}});
+        else
+            send(eECOmessSetProperty, 0, 0, {{id, copy}});
+    }
+}
+
+std::vector<int32_t> EXTFLDreadDirectory(crb* row)
+{
+    std::vector<int32_t> ids;
+    fldval* dir = row && row->colCount() >= EXTFLDrowDirectory ? row->getFieldVal(EXTFLDrowDirectory, false) : nullptr;
+    if (!dir)
+        return ids;
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    dir->getRaw(data, length);
+    if (!data || length < 4)
+        return ids;
+    uint32_t n = BYTEgetLongBE(data);
+    // A count that promises more ids than the bytes hold stops at the end of the data.
+    for (uint32_t k = 0; k < n && 4 + 4 * int64_t(k) + 4 <= length; ++k)
+        ids.push_back(int32_t(BYTEgetLongBE(data + 4 + 4 * k)));
+    return ids;
+}
+
+std::string EXTFLDdirectoryBytes(const std::vector<int32_t>& ids)
+{
+    std::string bytes(4 + 4 * ids.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    BYTEputLongBE(uint32_t(ids.size()), out);
+    for (size_t k = 0; k < ids.size(); ++k)
+        BYTEputLongBE(uint32_t(ids[k]), out + 4 + 4 * k);
+    return bytes;
+}
+
+// ---- the field -------------------------------------------------------------------------------------
+
+extcompfld::extcompfld(const FLDCREATE* record, int baseKind) : fldbasic(record), storedBaseKind(baseKind)
+{
+    kind = WNDkindComponentField;
+}
+
+// A field deleted while its window stands takes its window's procedure away before the window
+// goes (the field base's destructor), so the component is told of the end here instead.
+extcompfld::~extcompfld()
+{
+    if (instance && instance->built && !instance->destructed) {
+        instance->destructed = true;
+        instance->send(eECOmessDestruct, 0, 0);
+    }
+    delete instance;
+    instance = nullptr;
+}
+
+void extcompfld::createWindow(FLDCREATE& record)
+{
+    const bool show = record.style & hiddenDeferredBits;
+    record.style &= ~hiddenDeferredBits;
+    bool usable = instance && instance->lib && (instance->used || EXTCOMPloadLibrary(*instance->lib));
+    if (usable)
+        instance->used = true;
+    if (reportMode != 2)
+        fldbasic::createWindow(record);
+    record.style |= show ? hiddenDeferredBits : 0;
+    if (usable)
+        instance->construct(reportMode == 2 ? 1 : 0);
+    if (instance && instance->entry) {
+        instance->send(eECOmessLoadingProperties, 0, 0);
+        instance->loadProperties(pendingRow.get());
+        instance->constructed = true;
+        instance->send(eECOmessLoadingProperties, 1, 0);
+    }
+    pendingRow.reset();
+    if (show && reportMode != 2)
+        FLDshowWindow(this, true);
+}
+
+intptr_t extcompfld::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == EXTmsgFieldQuery) {
+        intptr_t answer = 0;
+        if (answerQuery(int(wp), lp, answer))
+            return answer;
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+    if (instance && instance->lib && !inDesign() && message >= EXTmsgSetData && message <= EXTmsgDataSize)
+        return exchangeData(message, wp, lp, flag);
+    if (!instance || !instance->lib || baseMessage(message, wp))
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    extcompinst* inst = instance;
+    const uint32_t serial = FLDserialOf(this);
+    inst->extra = flag;
+    uint8_t saved = inst->forwardState;
+    inst->forwardState = 0;
+    EXTCompInfo info;
+    ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
+    intptr_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, intptr_t(wp), lp, info);
+    ECIfree(info);
+    if (!FLDisSame(this, serial))
+        return answer;
+    inst->forwardState = saved;
+    if (message == FLDmDestroy && win == fieldWindow && !inst->destructed) {
+        inst->destructed = true;
+        inst->send(eECOmessDestruct, 0, 0);
+    }
+    return answer;
+}
+
+// The field's data value to and from the component: 1046 sets it, 1048 compares it (wParam 0:
+// lParam is a memory handle; 1: lParam points at the data and the extra argument is its
+// length), 1047 gets it into a new memory handle (wParam 0; made with ZVnew, the caller frees it
+// with ZVdelete), 1049 asks its size.
+intptr_t extcompfld::exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra)
+{
+    extcompinst& inst = *instance;
+    if (message == EXTmsgSetData || message == EXTmsgCompareData) {
+        auto* v = new fldval;
+        const void* data = nullptr;
+        int32_t length = 0;
+        if (wp == 0 && lp) {
+            auto* block = reinterpret_cast<handle*>(lp);
+            data = block->data();
+            length = block->length();
+        } else if (wp == 1 && lp) {
+            data = reinterpret_cast<const void*>(lp);
+            length = int32_t(extra);
+        }
+        if (inst.dataType == fftChar)
+            v->setCharData(STRtagOs, data, data ? length : 0, 0);
+        else
+            v->setData(inst.dataType, data, data ? length : 0, 0);
+        return inst.send(message == EXTmsgSetData ? eECOmessSetData : eECOmessCompareData, 0, 0, {{1, v}});
+    }
+    if (message == EXTmsgGetData) {
+        fldval got;
+        bool gotValue = false;
+        int32_t answer = inst.send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
+        // The forms that fill a caller's buffer or value are left to the field base's fall-back:
+        // the caller passes no buffer size with them.
+        if (wp == 0 && lp && answer) {
+            handle* block = gotValue ? got.makeHandle(true) : ZVnew<handle>();
+            *reinterpret_cast<handle**>(lp) = block;
+        }
+        got.freeData();
+        return answer;
+    }
+    return inst.send(eECOmessGetDataSize, 0, lp);
+}
+
+// Character data reach the component in the OS character set, other data in the instance's data
+// value type.
+void extcompfld::refreshData(bool)
+{
+    if (inDesign() || !instance || !instance->lib)
+        return;
+    auto* v = new fldval;
+    if (dataRef.isNull()) {
+        v->setEmpty(instance->dataType, 0);
+    } else {
+        DMgetFieldVal(dataRef, 0, 0, *v);
+        if (instance->dataType == fftChar)
+            v->convCharset(STRtagOs);
+        else if (v->type() != instance->dataType)
+            v->conv(instance->dataType, 0);
+    }
+    instance->send(eECOmessSetData, 0, 0, {{1, v}});
+}
+
+bool extcompfld::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevFocused) {
+        refreshData(true);
+    } else if (event.code == FLDevForward && instance && instance->lib && !dataRef.isNull() &&
+               !FLDisDisabled(this)) {
+        fldval got;
+        bool gotValue = false;
+        instance->send(eECOmessGetData, 0, 0, {}, &got, &gotValue);
+        if (gotValue) {
+            if (got.type() == fftChar)
+                got.convCharset(STRtagInternal);
+            DMputFieldValFlagged(dataRef, got);
+        }
+        got.freeData();
+        refreshData(true);
+    }
+    return fldbasic::sendEventToOwner(event, result);
+}
+
+void extcompfld::updateState()
+{
+    if (inDesign())
+        return fldbasic::updateState();
+    bool gate = false;
+    const int32_t mode = FLDwindowEntryMode(this, gate);
+    bool disabledByMode = false;
+    if (mode == 0)
+        disabledByMode = !(enableFlags & 1);
+    else if (mode == 1)
+        disabledByMode = !(enableFlags & 2);
+    FLDapplyEntryRule(this, disabledByMode);
+}
+
+bool extcompfld::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (!instance || !instance->lib)
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    extcompinst* inst = instance;
+    const uint32_t serial = FLDserialOf(this);
+    uint8_t saved = inst->forwardState;
+    inst->modifiers = uint8_t(key.flags & 0xff);
+    inst->forwardState = 1;
+    inst->forwardKey = &key;
+    inst->forwardPoint = point;
+    intptr_t packed = intptr_t(uint32_t(uint16_t(point.x)) | uint32_t(uint16_t(point.y)) << 16);
+    EXTCompInfo info;
+    ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
+    int32_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, 0, packed, info);
+    ECIfree(info);
+    if (FLDisSame(this, serial)) {
+        inst->forwardState = saved;
+        inst->forwardKey = nullptr;
+    }
+    return uint8_t(answer) != 0;
+}
+
+// Only keys for the field's own window go to the component; a key counts as handled when the
+// component answers 0.
+bool extcompfld::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (!instance || !instance->lib || win != fieldWindow)
+        return fldbasic::keyEvent(win, message, key, flag);
+    extcompinst* inst = instance;
+    const uint32_t serial = FLDserialOf(this);
+    uint8_t saved = inst->forwardState;
+    inst->modifiers = uint8_t(key.flags & 0xff);
+    inst->forwardState = 2;
+    inst->forwardKey = &key;
+    EXTCompInfo info;
+    ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
+    int32_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, 0, reinterpret_cast<intptr_t>(&key), info);
+    ECIfree(info);
+    if (FLDisSame(this, serial)) {
+        inst->forwardState = saved;
+        inst->forwardKey = nullptr;
+    }
+    return answer == 0;
+}
+
+// The field's own properties first; then component properties, whose ids are negative (minus
+// their item row); a property of the field base goes to the component only when it says it
+// handles it (0x430000).
+bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    if (ownAttribute(id, op, value, result))
+        return true;
+    if (!instance || !instance->lib || !instance->entry || id == 0)
+        return fldbasic::attribute(id, op, value, result, params);
+    if (id <= EXTfirstMethodId) {
+        const int32_t row = EXTfirstMethodId - id;
+        const int32_t first = instance->entry->first[EXTmemberMethods];
+        const int32_t last = instance->entry->last[EXTmemberMethods];
+        if (row < first || row > last || !first)
+            return false;
+        if (op == EXTopDescription) {
+            std::string text = EXTFLDmethodSignature(*instance->lib, row);
+            result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(0, 0);
+        }
+        return true;
+    }
+    int32_t member = id;
+    if (id < 0) {
+        int32_t first = instance->entry->first[EXTmemberProperties];
+        int32_t last = instance->entry->last[EXTmemberProperties];
+        if (-id < first || -id > last)
+            return false;
+        member = EXTCOMPgetItemLong(*instance->lib, -id);
+    } else if (!instance->send(eECOmessHandlesStdProperty, 0, 0, {{id, new fldval}})) {
+        return false;
+    }
+    if (op == FLDopGet) {
+        instance->send(eECOmessGetProperty, 0, 0, {{member, new fldval}}, &result);
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        result.setBool(int16_t(instance->send(eECOmessCanAssign, 0, 0, {{member, new fldval}}) != 0), 0);
+        return true;
+    }
+    if (op == FLDopAssign && value) {
+        auto* copy = new fldval;
+        copy->assign(*value);
+        copy->makeOwnCopy();
+        result.setBool(int16_t(instance->send(eECOmessSetProperty, 0, 0, {{member, copy}}) != 0), 0);
+        return true;
+    }
+    return false;
+}
+
+bool extcompfld::ownAttribute(int id, int op, fldval* value, fldval& result)
+{
+    switch (id) {
+    case EXTpropEventList:
+        if (op == FLDopGet) {
+            if (events)
+                result.setList(events.get(), false, false);
+            else
+                result.setEmptyChar(0);
+        } else if (op == FLDopAssign && value) {
+            std::unique_ptr<qlist> made;
+            bool ok = true;
+            if (value->type() == fftChar) {
+                str255 text;
+                value->getChar(text);
+                text.convertCharset(STRtagOs);
+                made = EXTFLDparseEventNames(instance, textOf(text));
+            } else if (value->type() == fftList) {
+                if (qlist* l = value->getList(true, false, false))
+                    made.reset(l);
+            } else if (!value->isEmpty()) {
+                ok = false;
+            }
+            if (ok) {
+                if (made && made->rowCount() == 0 && !made->isRow())
+                    made.reset();
+                events = std::move(made);
+            }
+            result.setBool(ok ? 1 : 0, 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(1, 0);
+        } else {
+            return false;
+        }
+        return true;
+    case EXTpropEnableEntry0:
+    case EXTpropEnableEntry1: {
+        const uint8_t bit = id == EXTpropEnableEntry0 ? 1 : 2;
+        if (op == FLDopGet) {
+            result.setBool(enableFlags & bit ? 1 : 0, 0);
+        } else if (op == FLDopAssign && value) {
+            bool ok = false;
+            const bool on = value->getLongConv(ok) != 0;
+            const uint8_t before = enableFlags;
+            enableFlags = on ? uint8_t(enableFlags | bit) : uint8_t(enableFlags & ~bit);
+            if (enableFlags != before)
+                updateState();
+            result.setBool(1, 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(1, 0);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case EXTpropLibraryName:
+    case EXTpropComponentName:
+        if (op == FLDopGet) {
+            std::string name;
+            if (instance)
+                name = id == EXTpropLibraryName ? textOf(instance->lib->name)
+                                                : (instance->entry ? textOf(instance->entry->name) : std::string());
+            else
+                name = id == EXTpropLibraryName ? rememberedLibrary : rememberedComponent;
+            result.setCharData(STRtagOs, name.data(), int32_t(name.size()), 0);
+        } else if (op == FLDopCanAssign) {
+            result.setBool(0, 0);
+        } else {
+            return false;
+        }
+        return true;
+    case EXTpropHasComponent:
+        if (instance || (op != FLDopGet && op != FLDopCanAssign))
+            return false;
+        result.setBool(0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::string& text)
+{
+    std::vector<int32_t> numbers;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        at = comma == std::string::npos ? text.size() + 1 : comma + 1;
+        while (!piece.empty() && piece.front() == ' ')
+            piece.erase(piece.begin());
+        while (!piece.empty() && piece.back() == ' ')
+            piece.pop_back();
+        if (piece.empty())
+            continue;
+        fldval constant;
+        bool ok = false;
+        if (constant.setConstByName(str255(int(piece.size()), piece.data(), STRtagOs))) {
+            constant.getConst(EXTfirstEventConstant, EXTlastEventConstant, ok);
+            if (ok) {
+                int32_t v = constant.getConstValue(EXTfirstEventConstant, EXTlastEventConstant, ok);
+                numbers.push_back(v > 0 ? -v : v);
+                continue;
+            }
+        }
+        if (!instance || !instance->lib || !instance->entry)
+            continue;
+        extcomplib& lib = *instance->lib;
+        for (int32_t row = instance->entry->first[EXTmemberEvents];
+             row && row <= instance->entry->last[EXTmemberEvents]; ++row) {
+            str255 name;
+            EXTCOMPgetItemText(lib, row, name, true, false);
+            name.convertCharset(STRtagOs);
+            if (name.compare(str255(int(piece.size()), piece.data(), STRtagOs), true) == 0) {
+                numbers.push_back(EXTCOMPgetItemLong(lib, row));
+                break;
+            }
+        }
+    }
+    if (numbers.empty())
+        return nullptr;
+    auto list = std::make_unique<qlist>();
+    fftdesc type;
+    type.type = fftInteger;
+    int column = 0;
+    list->defineColumn(column, nullptr, &type, nullptr, nullptr, false);
+    for (int32_t n : numbers) {
+        int32_t row = 0;
+        list->addRow(&row);
+        fldval v;
+        v.setLong(n);
+        list->putColVal(row, 1, v);
+    }
+    return list;
+}
+
+std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row)
+{
+    const int count = EXTCOMPparamCount(lib, row, false);
+    const int optional = EXTCOMPparamCount(lib, row, true);
+    std::string text = "(";
+    for (int n = 1; n <= count; ++n) {
+        str255 name;
+        EXTCOMPreadDescriptorEntry(lib, row, n, &name, nullptr);
+        std::string s = textOf(name);
+        if (size_t colon = s.find(':'); colon != std::string::npos)
+            s.erase(colon);
+        const bool isOptional = n > count - optional;
+        if (isOptional)
+            text += "[";
+        if (n > 1)
+            text += ",";
+        text += s;
+        if (isOptional)
+            text += "]";
+    }
+    return text + ")";
+}
+
+bool extcompfld::answerQuery(int code, intptr_t lp, intptr_t& answer)
+{
+    switch (code) {
+    case EXTqueryHelpText: {
+        // A status text (OS characters) for the help pane of the window.
+        answer = 0;
+        fldbasic* top = FLDgetTopParent(this);
+        if (lp && top && top != this) {
+            str255 text;
+            text.set(reinterpret_cast<const char*>(lp), STRtagOs);
+            top->eventProc(FLDgetHwnd(top), FLDmTip, 1, reinterpret_cast<intptr_t>(&text), 0);
+        }
+        return true;
+    }
+    case EXTqueryChanged:
+        FLDmarkChanged(this, lp != 0);
+        answer = 0;
+        return true;
+    case EXTqueryInstance: answer = reinterpret_cast<intptr_t>(instance); return true;
+    case EXTqueryBaseKind: answer = instance && instance->entry ? instance->baseKind() : storedBaseKind; return true;
+    case EXTqueryDesign: answer = inDesign() ? 1 : 0; return true;
+    case EXTqueryEnabled: answer = FLDisDisabled(this) ? 0 : 1; return true;
+    case EXTqueryHot: answer = !inDesign() && FLDglobals().hot == this ? 1 : 0; return true;
+    case EXTqueryConstructed: answer = instance && instance->constructed && hasWindow() ? 1 : 0; return true;
+    case EXTqueryReportField: answer = reportMode != 0 ? 1 : 0; return instance != nullptr;
+    default: return false;
+    }
+}
+
+// ---- making and storing ----------------------------------------------------------------------------
+
+extcompfld* EXTFLDmake(FLDCREATE& record, const strxxx& library, const strxxx& component, int storedBaseKind)
+{
+    extcomplib* lib = library.isEmpty() ? nullptr : EXTCOMPfindLibrary(library, true, false, false);
+    int32_t id = 0;
+    extcompentry* entry = lib && EXTCOMPfindComponentByName(*lib, component, id) ? EXTCOMPgetComponent(*lib, id, false, true)
+                                                                                  : nullptr;
+    int baseKind = entry && (entry->flags & 0x3f) ? entry->flags & 0x3f : storedBaseKind;
+    auto* field = new extcompfld(&record, baseKind ? baseKind : EXTbasePlain);
+    if (entry) {
+        field->instance = new extcompinst(lib, id, entry, field);
+    } else {
+        field->rememberedLibrary = textOf(library);
+        field->rememberedComponent = textOf(component);
+    }
+    return field;
+}
+
+void EXTFLDopen(extcompfld& field, FLDCREATE& record, crb* componentRow)
+{
+    field.pendingRow.reset(copyRow(componentRow));
+    field.setDefaults();
+    field.createWindow(record);
+}
+
+fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    crb* fieldRecord = format.currentFieldRecord();
+    str80 library, component;
+    readName(fieldRecord, WRfldComponentLibrary, library);
+    readName(fieldRecord, WRfldComponentName, component);
+    crb* row = rowIn(fieldRecord, EXTFLDcolComponentRow, false);
+    int baseKind = row && row->colCount() >= EXTFLDrowBaseKind ? row->getLong(EXTFLDrowBaseKind) : EXTbasePlain;
+    extcompfld* field = EXTFLDmake(record, library, component, baseKind);
+    if (fldval* held = row && row->colCount() >= EXTFLDrowEvents ? row->getFieldVal(EXTFLDrowEvents, false) : nullptr;
+        held && held->type() == fftList)
+        if (qlist* l = held->getList(true, false, false); l && l->rowCount() > 0)
+            field->events.reset(l);
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if (flags & (1u << EXTbitEnableFlagsKept))
+        field->enableFlags = uint8_t((flags >> EXTbitEnable0 & 1) | (flags >> EXTbitEnable1 & 1) << 1);
+    WRFMTreadDataRef(format, WRFMTfieldContext(format, container), field->dataRef);
+    field->pendingRow.reset(copyRow(row));
+    if (!field->instance)
+        field->rememberedRow.reset(copyRow(row));
+    return field;
+}
+
+// Names, the base kind and the stored properties; without an instance the names and the row the
+// field was made from go back unchanged.
+bool EXTFLDstore(fldbasic* f, wrfmt& format)
+{
+    auto* field = dynamic_cast<extcompfld*>(f);
+    if (!field)
+        return false;
+    WRFMTstoreDataName(format, field->dataRef);
+    crb* record = format.fieldRecordAt(true);
+    if (!record)
+        return true;
+    if (!field->instance) {
+        writeName(record, WRfldComponentLibrary, field->rememberedLibrary);
+        writeName(record, WRfldComponentName, field->rememberedComponent);
+        if (field->rememberedRow)
+            if (fldval* held = record->getFieldVal(EXTFLDcolComponentRow, true))
+                held->setCrb(copyRow(field->rememberedRow.get()), true);
+        return true;
+    }
+    extcompinst& inst = *field->instance;
+    writeName(record, WRfldComponentLibrary, textOf(inst.lib->name));
+    writeName(record, WRfldComponentName, inst.entry ? textOf(inst.entry->name) : std::string());
+    if (fldval* held = record->getFieldVal(EXTFLDcolComponentRow, true)) {
+        int error = 0;
+        held->setCrb(new crb(error), true);
+    }
+    crb* row = rowIn(record, EXTFLDcolComponentRow, true);
+    if (!row)
+        return true;
+    row->setLong(EXTFLDrowBaseKind, inst.baseKind());
+    if (fldval* held = row->getFieldVal(EXTFLDrowEvents, true)) {
+        if (field->events) {
+            held->setList(field->events.get(), false, false);
+            held->makeOwnCopy();
+        } else {
+            held->setEmpty(fftList, 0);
+        }
+    }
+    inst.storeProperties(*row);
+    format.setFieldFlagBit(WRfldFlags, EXTbitEnable0, field->enableFlags & 1);
+    format.setFieldFlagBit(WRfldFlags, EXTbitEnable1, (field->enableFlags & 2) != 0);
+    format.setFieldFlagBit(WRfldFlags, EXTbitEnableFlagsKept, true);
+    return true;
+}
+
+// ---- the window table's default processing ---------------------------------------------------------
+
+intptr_t EXTFLDdefaultProc(uint32_t win, WNDprocClass* proc, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    auto* field = FLDisField(proc) ? dynamic_cast<extcompfld*>(static_cast<fldbasic*>(proc)) : nullptr;
+    if (!field)
+        return 0;
+    extcompinst* inst = field->instance;
+    uint8_t state = inst ? inst->forwardState : 0;
+    if (field->storedBaseKind != EXTbasePlain && !(inst && inst->baseKind() == EXTbasePlain))
+        return 0;
+    if (state == 1 && inst->forwardKey) {
+        qkey key = *inst->forwardKey;
+        key.flags = (key.flags & ~0xffu) | inst->modifiers;
+        qpoint p{int16_t(lp & 0xffff), int16_t((lp >> 16) & 0xffff)};
+        return field->fldbasic::mouseEvent(win, message, key, p, true) ? 1 : 0;
+    }
+    if (state == 2 && inst->forwardKey) {
+        qkey key = *inst->forwardKey;
+        return field->fldbasic::keyEvent(win, message, key, true) ? 0 : 1;
+    }
+    return field->fldbasic::eventProc(win, message, wp, lp, inst ? inst->extra : 0);
+}

@@ -1,0 +1,150 @@
+// external/compfield: the component host field, a window field that shows one visual component
+// of a component library, and the component instance that records which library and component
+// the field hosts.
+//
+// The field is a field like the others for the rest of the program; what it shows and does is the
+// component's: the field forwards its window's messages, mouse and keys to the component's
+// procedure and answers with the component's answers. Its life, in order: made from its field
+// record (library and component by name), its window made and the component constructed
+// (0xE0000), the stored properties loaded between two loading messages (0x260000 with 0, then
+// 1), shown; destroyed with its window, the component told by 0xF0000 right after WM_DESTROY.
+// A field whose library or component is missing has no instance: it acts as its stored base kind
+// and keeps its record's names and component data row, so saving the class loses nothing.
+//
+// The field's record keeps the component data row in column 49: 1 the base kind, 2 the event
+// list, 101 the property directory (a big-endian count N, then N big-endian component property
+// ids, 4 + 4N bytes; id 0 is the component's whole saved state and always comes first), and 102
+// up the stored values, value k with id k. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "fields/field.h"
+#include "rows/crb.h"
+
+struct extcomplib;
+struct extcompentry;
+class fldval;
+class qlist;
+class wrfmt;
+struct qkey;
+struct RECREF;
+
+// Columns of the component data row.
+inline constexpr int EXTFLDrowBaseKind = 1;
+inline constexpr int EXTFLDrowEvents = 2;
+inline constexpr int EXTFLDrowDirectory = 101;
+// The field record's column of the component data row.
+inline constexpr int EXTFLDcolComponentRow = 49;
+
+// Base kinds (the low 6 bits of a component entry's flags byte).
+inline constexpr int EXTbasePlain = 1;
+
+// The host's component instance of one hosted component.
+struct extcompinst {
+    extcompinst(extcomplib* library, int32_t componentId, extcompentry* componentEntry, fldbasic* ownerField);
+    ~extcompinst();
+    extcompinst(const extcompinst&) = delete;
+    extcompinst& operator=(const extcompinst&) = delete;
+
+    int32_t componentId = 0;
+    extcomplib* lib = nullptr;
+    extcompentry* entry = nullptr;
+    uint32_t extra = 0;
+    fldbasic* owner = nullptr;
+    int32_t dataType = 28;
+    bool constructed = false;
+    bool used = false;  // the instance holds a use of its library
+    bool built = false;      // construct (0xE0000) was sent
+    bool destructed = false; // destruct (0xF0000) was sent
+    uint8_t forwardState = 0;
+    const qkey* forwardKey = nullptr;
+    qpoint forwardPoint;
+    uint8_t modifiers = 0;
+
+    int baseKind() const;
+    os::Win window() const;
+    // One message to the component with a fresh call record; parameters (number, value) are taken
+    // over by the record; a returned value is copied into returned (when not null), and got
+    // tells whether there was one.
+    int32_t send(uint32_t message, intptr_t wParam, intptr_t lParam,
+                 const std::vector<std::pair<int, fldval*>>& params = {}, fldval* returned = nullptr,
+                 bool* got = nullptr);
+    // Takes a use of the library and sends construct (0xE0000) with wParam; false when the
+    // library cannot be used (then nothing is sent).
+    bool construct(intptr_t wParam);
+    // Columns 101 and up of the component data row from the component, and back.
+    void storeProperties(crb& row);
+    void loadProperties(crb* row);
+};
+
+class extcompfld : public fldbasic {
+public:
+    extcompfld(const FLDCREATE* record, int storedBaseKind);
+    ~extcompfld() override;
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    void updateState() override;
+    const FVALREF* getDataRef() override { return dataRef.isNull() ? nullptr : &dataRef; }
+    // The data reference's value goes to the component as the field's data; a field event 4 (the
+    // field is left) writes the component's data back through the reference.
+    void refreshData(bool redraw) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+
+    // The answer to a field query (message 1025), and whether the code was handled.
+    bool answerQuery(int code, intptr_t lp, intptr_t& answer);
+    // The properties the field keeps itself: its event list, names and enable flags.
+    bool ownAttribute(int id, int op, fldval* value, fldval& result);
+    // The field text messages of the data value, exchanged with the component.
+    intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra);
+
+    // The events the field reports (property 956): one column of event numbers, or none.
+    std::unique_ptr<qlist> events;
+    FVALREF dataRef;  // the variable or column the field shows (column 9)
+    uint8_t enableFlags = 3;  // bit 0: usable in entry mode 0, bit 1: in entry mode 1
+
+    extcompinst* instance = nullptr;  // owned; null without library or component
+    int storedBaseKind = EXTbasePlain;
+    uint8_t reportMode = 0;
+    // Names and component data row kept from the record when the component was missing.
+    std::string rememberedLibrary, rememberedComponent;
+    std::unique_ptr<crb> rememberedRow;
+    // The component data row whose stored properties the window's creation loads.
+    std::unique_ptr<crb> pendingRow;
+};
+
+// The field of a component: looked up by library and component name among the loaded component
+// libraries; without them, a field of the stored base kind without instance.
+extcompfld* EXTFLDmake(FLDCREATE& record, const strxxx& library, const strxxx& component, int storedBaseKind);
+// Its window, the component constructed and the stored properties of the row loaded between the
+// two loading messages; the field is shown afterwards when the record's style asked for it.
+void EXTFLDopen(extcompfld& field, FLDCREATE& record, crb* componentRow);
+// The field of the current field record of a window class format (kind 14), and its columns
+// written back: names, base kind and stored properties; a field without instance writes none of
+// them, so the record keeps what it was made from.
+fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container);
+bool EXTFLDstore(fldbasic* field, wrfmt& format);
+
+// The event list of an event list text: comma-separated pieces, each a catalogue constant from 900
+// to 1049 (stored negated) or the name of one of the component's events (its component id); null
+// when nothing is named.
+std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::string& text);
+// The parameter signature of a component method row: "(name,name[,optional])".
+std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row);
+
+// The property directory of a component data row: the ids in order (an empty or short row
+// gives none), and the bytes for a list of ids.
+std::vector<int32_t> EXTFLDreadDirectory(crb* row);
+std::string EXTFLDdirectoryBytes(const std::vector<int32_t>& ids);
+
+// The window table's default processing of a component field's messages (installed with
+// CALLBACKsetComponentFieldProc).
+intptr_t EXTFLDdefaultProc(uint32_t win, WNDprocClass* proc, uint32_t message, uintptr_t wp, intptr_t lp);

@@ -1,0 +1,693 @@
+// The component host field over a scripted component: the order of its life's messages, the
+// queries it answers, its properties through the notation, the stored property directory, and a
+// field whose library is missing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/eventmessage.h"
+#include "fields/fieldevent.h"
+
+#include "external/callbacks.h"
+#include "external/compevents.h"
+#include "external/compfield.h"
+#include "external/compproto.h"
+#include "external/compstore.h"
+#include "external/extnums.h"
+#include "external/tests/compfixture.h"
+#include "fields/attributes.h"
+#include "fields/tests/fixture.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+namespace {
+
+struct sent {
+    uint32_t message;
+    intptr_t wParam;
+    int32_t member;  // the first parameter's member id, or -1
+};
+
+class ComponentFields : public ComponentTest, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ComponentTest::SetUp();
+        frame = fldtest::startDisplay();
+        CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
+        lib = EXTTfakeLibrary("script.so");
+        lib->name.set("SCRIPT", STRtagOs);
+        lib->flags |= ECOflagActive;
+        // Two properties, component ids 11 and 12, in rows 1 and 2 of the item list.
+        for (int32_t id : {11, 12}) {
+            fldval v;
+            v.setLong(id);
+            str80 name(id == 11 ? "colour" : "needle", STRtagOs);
+            EXTCOMPappendItem(*lib, v, 0, nullptr, &name);
+        }
+        extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, false);
+        e->name.set("Dial", STRtagOs);
+        e->flags = EXTbasePlain;
+        e->first[EXTmemberProperties] = 1;
+        e->last[EXTmemberProperties] = 2;
+        EXTCOMPappendLibrary(lib);
+        EXTTscript().answer = [this](uint32_t message, intptr_t wParam, EXTCompInfo& info) {
+            EXTParamInfo* p = info.params;
+            log.push_back({message, wParam, p ? p->memberId : -1});
+            return answer ? answer(message, wParam, info) : 0;
+        };
+        window = openWindow();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        fldtest::stopDisplay();
+        CALLBACKsetComponentFieldProc(nullptr);
+        ComponentTest::TearDown();
+    }
+    extcompfld* make(const char* library, const char* component, crb* row = nullptr, bool open = true)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.rect = qrect{10, 10, 109, 49};
+        rec.style |= FLDstyleVisible;
+        extcompfld* f = EXTFLDmake(rec, str80(library, STRtagOs), str80(component, STRtagOs), EXTbasePlain);
+        if (open)
+            EXTFLDopen(*f, rec, row);
+        return f;
+    }
+    std::vector<uint32_t> messages() const
+    {
+        std::vector<uint32_t> m;
+        for (const sent& s : log)
+            m.push_back(s.message);
+        return m;
+    }
+    int count(uint32_t message) const
+    {
+        int n = 0;
+        for (const sent& s : log)
+            n += s.message == message;
+        return n;
+    }
+    static intptr_t query(fldbasic* f, int code) { return WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, code, 0); }
+
+    extcomplib* lib = nullptr;
+    fldbasic* window = nullptr;
+    os::Win frame = 0;
+    std::vector<sent> log;
+    std::function<int32_t(uint32_t, intptr_t, EXTCompInfo&)> answer;
+};
+
+TEST_F(ComponentFields, TheComponentIsConstructedThenLoadedThenShown)
+{
+    std::vector<intptr_t> constructedDuring;
+    std::vector<uint8_t> visibleDuring;
+    extcompfld* f = nullptr;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == eECOmessLoadingProperties && f && f->fieldWindow) {
+            constructedDuring.push_back(query(f, EXTqueryConstructed));
+            visibleDuring.push_back(WNDisWindowVisible(f->fieldWindow));
+        }
+        return 0;
+    };
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.rect = qrect{10, 10, 109, 49};
+    rec.style |= FLDstyleVisible;
+    f = EXTFLDmake(rec, str80("SCRIPT", STRtagOs), str80("Dial", STRtagOs), EXTbasePlain);
+    ASSERT_NE(f->instance, nullptr);
+    EXTFLDopen(*f, rec, nullptr);
+    std::vector<sent> life;
+    for (const sent& s : log)
+        if (s.message == eECOmessConstruct || s.message == eECOmessLoadingProperties)
+            life.push_back(s);
+    ASSERT_EQ(life.size(), 3u);
+    EXPECT_EQ(life[0].message, uint32_t(eECOmessConstruct));
+    EXPECT_EQ(life[0].wParam, 0);
+    EXPECT_EQ(life[1].message, uint32_t(eECOmessLoadingProperties));
+    EXPECT_EQ(life[1].wParam, 0);
+    EXPECT_EQ(life[2].wParam, 1);
+    // The second loading message comes once the properties are in: the field counts as set up.
+    EXPECT_EQ(constructedDuring, (std::vector<intptr_t>{0, 1}));
+    EXPECT_EQ(visibleDuring, (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(query(f, EXTqueryConstructed), 1);
+    EXPECT_TRUE(WNDisWindowVisible(f->fieldWindow));
+    EXPECT_EQ(query(f, EXTqueryInstance), reinterpret_cast<intptr_t>(f->instance));
+    EXPECT_EQ(query(f, EXTqueryBaseKind), EXTbasePlain);
+    EXPECT_EQ(query(f, EXTqueryDesign), 0);
+    // The component sets and clears the field's changed flag.
+    WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTqueryChanged, 1);
+    EXPECT_TRUE(f->updateFlags & FLDuChanged);
+    WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTqueryChanged, 0);
+    EXPECT_FALSE(f->updateFlags & FLDuChanged);
+    // The field's window going is followed by exactly one destruct.
+    WNDdestroyWindow(f->fieldWindow);
+    EXPECT_EQ(count(eECOmessDestruct), 1);
+    delete f;
+    EXPECT_EQ(count(eECOmessDestruct), 1);
+    // A field deleted with its window still there tells its component once as well.
+    answer = nullptr;
+    log.clear();
+    extcompfld* g = make("SCRIPT", "Dial");
+    delete g;
+    EXPECT_EQ(count(eECOmessDestruct), 1);
+}
+
+TEST_F(ComponentFields, AMissingLibraryLeavesAFieldOfItsBaseKindWithoutInstance)
+{
+    extcompfld* f = make("NOSUCH", "Dial");
+    EXPECT_EQ(f->instance, nullptr);
+    EXPECT_EQ(f->rememberedLibrary, "NOSUCH");
+    EXPECT_EQ(query(f, EXTqueryInstance), 0);
+    EXPECT_EQ(query(f, EXTqueryConstructed), 0);
+    EXPECT_EQ(query(f, EXTqueryBaseKind), EXTbasePlain);
+    EXPECT_TRUE(log.empty());
+    extcompfld* g = make("SCRIPT", "NoSuchComponent");
+    EXPECT_EQ(g->instance, nullptr);
+    delete f;
+    delete g;
+}
+
+TEST_F(ComponentFields, PropertiesGoToTheComponentByTheirComponentIds)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    log.clear();
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessGetProperty) {
+            EXTTreturnLong(info, 77);
+            return 1;
+        }
+        return message == eECOmessSetProperty || message == eECOmessCanAssign;
+    };
+    fldval result, value;
+    ASSERT_TRUE(f->attribute(-2, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), 77);
+    value.setLong(5);
+    ASSERT_TRUE(f->attribute(-1, FLDopAssign, &value, result, nullptr));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].message, uint32_t(eECOmessGetProperty));
+    EXPECT_EQ(log[0].member, 12);
+    EXPECT_EQ(log[1].message, uint32_t(eECOmessSetProperty));
+    EXPECT_EQ(log[1].member, 11);
+    // An id outside the component's range is not the component's.
+    EXPECT_FALSE(f->attribute(-3, FLDopGet, nullptr, result, nullptr));
+    // A property of the field base reaches the component only when it says it handles it.
+    log.clear();
+    EXPECT_FALSE(f->attribute(4, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{eECOmessHandlesStdProperty}));
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessGetProperty)
+            EXTTreturnText(info, "mine");
+        return 1;
+    };
+    ASSERT_TRUE(f->attribute(4, FLDopGet, nullptr, result, nullptr));
+    str255 text;
+    result.getChar(text);
+    EXPECT_EQ(text.length(), 4);
+    delete f;
+}
+
+TEST_F(ComponentFields, StoredPropertiesKeepABigEndianDirectoryAndComeBackInItsOrder)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessSaveRestore) {
+            EXTTreturnText(info, "state");
+            return 0;  // and the properties one by one as well
+        }
+        if (message == eECOmessCanAssign)
+            return info.params && info.params->memberId == 12;
+        if (message == eECOmessGetProperty) {
+            EXTTreturnLong(info, 99);
+            return 1;
+        }
+        return 0;
+    };
+    int error = 0;
+    crb row(error);
+    f->instance->storeProperties(row);
+    EXPECT_EQ(EXTFLDreadDirectory(&row), (std::vector<int32_t>{0, 12}));
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    row.getFieldVal(EXTFLDrowDirectory, false)->getRaw(data, length);
+    ASSERT_EQ(length, 12);
+    const unsigned char expected[] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 12};
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 12), std::string(reinterpret_cast<const char*>(expected), 12));
+    EXPECT_EQ(row.getFieldVal(EXTFLDrowDirectory + 2, false)->getLong(), 99);
+    delete f;
+
+    // A new field gets them back between the loading messages: the whole state with wParam 3.
+    log.clear();
+    answer = nullptr;
+    extcompfld* g = make("SCRIPT", "Dial", &row);
+    std::vector<sent> loads;
+    for (const sent& s : log)
+        if (s.message == eECOmessSaveRestore || s.message == eECOmessSetProperty ||
+            s.message == eECOmessLoadingProperties)
+            loads.push_back(s);
+    ASSERT_EQ(loads.size(), 4u);
+    EXPECT_EQ(loads[1].message, uint32_t(eECOmessSaveRestore));
+    EXPECT_EQ(loads[1].wParam, 3);
+    EXPECT_EQ(loads[2].message, uint32_t(eECOmessSetProperty));
+    EXPECT_EQ(loads[2].member, 12);
+    EXPECT_EQ(loads[3].wParam, 1);
+    delete g;
+}
+
+TEST(ComponentDirectory, IsFourPlusFourBytesAnIdAndStopsAtTheEndOfItsData)
+{
+    for (size_t n : {0u, 1u, 31u, 32u, 33u, 100u}) {
+        std::vector<int32_t> ids;
+        for (size_t k = 0; k < n; ++k)
+            ids.push_back(int32_t(k * 7 + 1));
+        std::string bytes = EXTFLDdirectoryBytes(ids);
+        EXPECT_EQ(bytes.size(), 4 + 4 * n);
+        int error = 0;
+        crb row(error);
+        row.getFieldVal(EXTFLDrowDirectory, true)->setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0);
+        EXPECT_EQ(EXTFLDreadDirectory(&row), ids) << n;
+    }
+    // A count that promises more than the bytes hold.
+    const unsigned char shortDirectory[] = {0, 0, 0, 9, 0, 0, 0, 5};
+    int error = 0;
+    crb row(error);
+    row.getFieldVal(EXTFLDrowDirectory, true)->setData(fftBinary, shortDirectory, 8, 0);
+    EXPECT_EQ(EXTFLDreadDirectory(&row), (std::vector<int32_t>{5}));
+    EXPECT_TRUE(EXTFLDreadDirectory(nullptr).empty());
+}
+
+TEST_F(ComponentFields, MouseAndKeysOfItsOwnWindowGoToTheComponent)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    std::vector<uint8_t> states;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == FLDmLeftDown || message == FLDmKeyDown)
+            states.push_back(f->instance->forwardState);
+        return 0;
+    };
+    qkey key;
+    EXPECT_FALSE(f->mouseEvent(f->fieldWindow, FLDmLeftDown, key, qpoint{5, 7}, true));
+    EXPECT_TRUE(f->keyEvent(f->fieldWindow, FLDmKeyDown, key, true));  // the component answered 0
+    EXPECT_EQ(states, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(f->instance->forwardState, 0);
+    // A key for another window is not the component's.
+    log.clear();
+    f->keyEvent(window->fieldWindow, FLDmKeyDown, key, true);
+    EXPECT_EQ(count(FLDmKeyDown), 0);
+    delete f;
+}
+
+}  // namespace
+
+TEST_F(ComponentFields, TheDataValueTravelsAsComponentMessages)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    std::string received;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessSetData && info.params && info.params->value) {
+            auto* v = static_cast<fldval*>(info.params->value);
+            unsigned char bytes[16] = {};
+            int32_t n = 0;
+            v->getBinary(16, bytes, n);
+            received.assign(reinterpret_cast<char*>(bytes), size_t(n));
+            return 1;
+        }
+        if (message == eECOmessGetData) {
+            EXTTreturnText(info, "back");
+            return 1;
+        }
+        return message == eECOmessCompareData ? 2 : 0;
+    };
+    const char data[] = "xyz";
+    EXPECT_EQ(f->eventProc(f->fieldWindow, EXTmsgSetData, 1, reinterpret_cast<intptr_t>(data), 3), 1);
+    EXPECT_EQ(received, "xyz");
+    EXPECT_EQ(f->eventProc(f->fieldWindow, EXTmsgCompareData, 1, reinterpret_cast<intptr_t>(data), 3), 2);
+    handle* got = nullptr;
+    EXPECT_EQ(f->eventProc(f->fieldWindow, EXTmsgGetData, 0, reinterpret_cast<intptr_t>(&got), 0), 1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_GT(got->length(), 0);
+    ZVdelete(got);
+    delete f;
+}
+
+// The component passes a message on to the host's default processing: inside a forwarded key the
+// base kind's key handling answers, and messages of 65536 and above are never processed.
+TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    int slots = 0;
+    using proc = intptr_t (*)(os::Win, uint32_t, uintptr_t, intptr_t);
+    auto defProc = reinterpret_cast<proc>(CALLBACKtable(3, slots)[0]);
+    std::vector<intptr_t> passedOn;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == FLDmKeyDown)
+            passedOn.push_back(defProc(f->fieldWindow, FLDmKeyDown, 0, 0));
+        return 1;
+    };
+    qkey key = qkey::qkeyVirtual(VCHdelete, false, false, false);
+    EXPECT_FALSE(f->keyEvent(f->fieldWindow, FLDmKeyDown, key, true));  // the component answered 1
+    ASSERT_EQ(passedOn.size(), 1u);
+    // The plain field base does not take the key: the default processing answers 1 for that.
+    EXPECT_EQ(passedOn[0], f->fldbasic::keyEvent(f->fieldWindow, FLDmKeyDown, key, true) ? 0 : 1);
+    EXPECT_EQ(defProc(f->fieldWindow, 0x10000, 0, 0), 0);
+    EXPECT_EQ(defProc(f->fieldWindow, EXTmsgNoDefault, 0, 0), 0);
+    delete f;
+}
+
+// ---- in a window class -------------------------------------------------------------------------------
+
+#include "app/startup.h"
+#include "listfields/tests/classwindow.h"
+
+namespace {
+
+const char* const dialSource = R"(class wDial
+kind window
+instancevar iLevel integer
+method $construct
+  Calculate iLevel as 7
+field component cDial 10 10 40 100
+data iLevel
+property 861 SCRIPT
+property 862 Dial
+field component cLost 60 10 40 100
+property 861 GONE
+property 862 Dial
+)";
+
+// The integers the component was given as its data.
+std::vector<int32_t>& dataSent()
+{
+    static std::vector<int32_t> sent;
+    return sent;
+}
+
+class ComponentWindows : public lsttest::ClassWindow {
+protected:
+    void SetUp() override
+    {
+        // The program's layers and texts, as a method runs with them.
+        static const bool layers = [] {
+            EXTTopenTextModule();
+            APPregisterLayers();
+            return true;
+        }();
+        (void)layers;
+        ERRsetFatalHandler([](int number) { throw compFatal{number}; });
+        EXTCOMPcreateStore();
+        EXTTscript() = scriptedComponent{};
+        extcomplib* lib = EXTTfakeLibrary("script.so");
+        lib->name.set("SCRIPT", STRtagOs);
+        lib->flags |= ECOflagActive;
+        fldval id;
+        id.setLong(12);
+        str80 name("needle", STRtagOs);
+        EXTCOMPappendItem(*lib, id, 0, nullptr, &name);
+        extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, false);
+        e->name.set("Dial", STRtagOs);
+        e->flags = EXTbasePlain;
+        e->first[EXTmemberProperties] = e->last[EXTmemberProperties] = 1;
+        EXTCOMPappendLibrary(lib);
+        dataSent().clear();
+        EXTTscript().answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+            if (message == eECOmessSetData && info.params && info.params->value)
+                dataSent().push_back(static_cast<fldval*>(info.params->value)->getLong());
+            if (message == eECOmessCanAssign)
+                return 1;
+            if (message == eECOmessGetProperty) {
+                EXTTreturnLong(info, 42);
+                return 1;
+            }
+            if (message == eECOmessGetData) {
+                EXTTreturnLong(info, 9);
+                return 1;
+            }
+            return 0;
+        };
+        openClass(dialSource, "wDial", "compwin");
+    }
+    void TearDown() override
+    {
+        ClassWindow::TearDown();
+        EXTCOMPdestroyStore();
+        ERRsetFatalHandler({});
+    }
+    static std::string name(wrfmt& format, int column)
+    {
+        fldval* v = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(column, false) : nullptr;
+        str80 text;
+        if (v)
+            v->getChar(text);
+        return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    }
+    static crb* row(wrfmt& format)
+    {
+        fldval* v = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(EXTFLDcolComponentRow, false)
+                                                : nullptr;
+        return v && v->type() == fftCrb ? v->getCrb(false) : nullptr;
+    }
+};
+
+TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
+{
+    auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
+    auto* lost = dynamic_cast<extcompfld*>(fieldOf(2));
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(lost, nullptr);
+    ASSERT_NE(dial->instance, nullptr);
+    EXPECT_EQ(lost->instance, nullptr);
+    EXPECT_EQ(EXTTscript().count(eECOmessConstruct), 1);
+    EXPECT_EQ(EXTTscript().count(eECOmessLoadingProperties), 2);
+    // The field shows its variable: the component was given its value.
+    ASSERT_FALSE(dataSent().empty());
+    EXPECT_EQ(dataSent().back(), 7);
+    ASSERT_NE(dial->getDataRef(), nullptr);
+    // Leaving the field writes the component's data back into the variable.
+    fldevent left(FLDevForward, dial, nullptr, nullptr, dial->fieldWindow, true, 0, nullptr);
+    qevent* follow = nullptr;
+    dial->sendEventToOwner(left, follow);
+    fldval now;
+    DMgetFieldVal(*dial->getDataRef(), 0, 0, now);
+    EXPECT_EQ(now.getLong(), 9);
+
+    // The live field writes its names and its stored properties.
+    wrfmt copy(library, windowClass, false);
+    const int line = WRFMTstoreField(dial, copy, 0);
+    ASSERT_GT(line, 0);
+    copy.setCurrentField(line);
+    EXPECT_EQ(copy.fieldKind(), WRkindComponent);
+    EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & (1u << EXTbitEnableFlagsKept));
+    EXPECT_EQ(name(copy, WRfldComponentLibrary), "SCRIPT");
+    EXPECT_EQ(name(copy, WRfldComponentName), "Dial");
+    crb* stored = row(copy);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getLong(EXTFLDrowBaseKind), EXTbasePlain);
+    EXPECT_EQ(EXTFLDreadDirectory(stored), (std::vector<int32_t>{12}));
+
+    // Made again from that record, the component gets the value back.
+    EXTTscript().received.clear();
+    fldbasic* again = remake(copy, line);
+    ASSERT_NE(dynamic_cast<extcompfld*>(again), nullptr);
+    EXPECT_EQ(EXTTscript().count(eECOmessSetProperty), 1);
+
+    // Without its library the field keeps the names and the row it was made from.
+    copy.setCurrentField(line);
+    copy.currentFieldRecord()->getFieldVal(WRfldComponentLibrary, true)->setCharData(STRtagInternal, "GONE", 4, 0);
+    auto* missing = dynamic_cast<extcompfld*>(remake(copy, line));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->instance, nullptr);
+    wrfmt third(library, windowClass, false);
+    const int kept = WRFMTstoreField(missing, third, 0);
+    ASSERT_GT(kept, 0);
+    third.setCurrentField(kept);
+    EXPECT_EQ(name(third, WRfldComponentLibrary), "GONE");
+    EXPECT_EQ(name(third, WRfldComponentName), "Dial");
+    crb* keptRow = row(third);
+    ASSERT_NE(keptRow, nullptr);
+    EXPECT_EQ(EXTFLDreadDirectory(keptRow), (std::vector<int32_t>{12}));
+    EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
+}
+
+}  // namespace
+
+// ---- events ----------------------------------------------------------------------------------------
+
+namespace {
+
+// A parameter block: (name, catalog number) per parameter.
+std::string parameterBlock(std::initializer_list<std::pair<const char*, uint16_t>> params)
+{
+    std::string block(2, '\0');
+    block[1] = char(params.size());
+    for (const auto& [name, number] : params) {
+        uint32_t type = 26;
+        char bytes[7];
+        std::memcpy(bytes, &type, 4);
+        std::memcpy(bytes + 4, &number, 2);
+        bytes[6] = char(std::strlen(name));
+        block.append(bytes, 7);
+        block.append(name);
+    }
+    return block;
+}
+
+class ComponentEvents : public ComponentFields {
+protected:
+    void SetUp() override
+    {
+        ComponentFields::SetUp();
+        // Rows 3 and 4: event 50 with two parameters, the standard click event with two.
+        const std::string fifty = parameterBlock({{"pFirst", 100}, {"pSecond", 101}});
+        const std::string click = parameterBlock({{"pOther", 102}, {"pLineNumber: the line", 103}});
+        for (auto [id, block] : {std::pair<int32_t, const std::string*>{50, &fifty}, {-5, &click}}) {
+            fldval v;
+            v.setLong(id);
+            str80 name(id == 50 ? "evTurned" : "evClick", STRtagOs);
+            EXTCOMPappendItem(*lib, v, 0, block, &name);
+        }
+        // Row 5: method 60 with a parameter and an optional one.
+        std::string method = parameterBlock({{"cName", 0}, {"iCount:how many", 0}});
+        method[0] = 1;
+        fldval m;
+        m.setLong(60);
+        str80 methodName("$turn", STRtagOs);
+        EXTCOMPappendItem(*lib, m, 0, &method, &methodName);
+        extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, true);
+        e->first[EXTmemberEvents] = 3;
+        e->last[EXTmemberEvents] = 4;
+        e->first[EXTmemberMethods] = e->last[EXTmemberMethods] = 5;
+        field = make("SCRIPT", "Dial");
+        EVTmainQueue()->clear();
+    }
+    void TearDown() override
+    {
+        EVTmainQueue()->clear();
+        delete field;
+        ComponentFields::TearDown();
+    }
+    // A call record with integer entries numbered as given (the value is 10 times the number).
+    EXTCompInfo record(std::initializer_list<int> numbers)
+    {
+        EXTCompInfo info;
+        ECIinit(info, lib, nullptr, nullptr, 7);
+        for (int n : numbers) {
+            auto* v = new fldval;
+            v->setLong(n * 10);
+            ECIaddParam(info, nullptr, n, v, nullptr, nullptr);
+        }
+        return info;
+    }
+    uint8_t deliver(os::Win win, EXTCompInfo& info, int32_t id, int32_t flag)
+    {
+        int slots = 0;
+        using proc = uint8_t (*)(os::Win, EXTCompInfo*, int32_t, int32_t);
+        return reinterpret_cast<proc>(CALLBACKtable(1, slots)[1])(win, &info, id, flag);
+    }
+    extcompfld* field = nullptr;
+};
+
+TEST_F(ComponentEvents, AQueuedEventKeepsCopiesOfTheParametersUpToTheFirstGap)
+{
+    EXTCompInfo info = record({1, 3});
+    EXPECT_EQ(deliver(field->fieldWindow, info, 50, 2), 1);
+    ECIfree(info);  // the component's record goes; the event keeps its values
+    auto* m = dynamic_cast<evtmessage*>(EVTmainQueue()->firstEventMessage(false));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->code, EVcomponent);
+    ASSERT_EQ(m->paramCount, 2);
+    EXPECT_EQ(m->paramKind[1], 100);
+    EXPECT_EQ(m->params[1]->getLong(), 10);
+    str255 name;
+    EXTCOMPcurrentEventName(name);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "evTurned");
+    EXPECT_EQ(EXTCOMPstore().delivering, nullptr);
+}
+
+TEST_F(ComponentEvents, TheStandardClickTakesTheEntryAtItsNamedParameter)
+{
+    EXTCompInfo info = record({1, 2, 3});
+    EXPECT_EQ(deliver(field->fieldWindow, info, -5, 2), 1);
+    ECIfree(info);
+    fldevent* e = nullptr;
+    for (qevent* q = EVTmainQueue()->head(); q && !e; q = q->next)
+        e = dynamic_cast<fldevent*>(q);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->code, 5);
+    EXPECT_EQ(e->detail, 20);
+    // With a gap before that position the value is 0.
+    EVTmainQueue()->clear();
+    EXTCompInfo gap = record({2});
+    EXPECT_EQ(deliver(field->fieldWindow, gap, -5, 2), 1);
+    ECIfree(gap);
+    e = nullptr;
+    for (qevent* q = EVTmainQueue()->head(); q && !e; q = q->next)
+        e = dynamic_cast<fldevent*>(q);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->detail, 0);
+}
+
+TEST_F(ComponentEvents, EventsThatNoComponentFieldOrNoEventTakesAreDropped)
+{
+    EXTCompInfo info = record({1});
+    EXPECT_EQ(deliver(window->fieldWindow, info, 50, 2), 0);  // not a component field
+    EXPECT_EQ(deliver(0, info, 50, 2), 0);
+    EXPECT_EQ(deliver(field->fieldWindow, info, 51, 2), 0);  // no such event
+    extcomplib* l = nullptr;
+    extcompentry* e = nullptr;
+    int32_t id = 0;
+    EXTCOMPcurrentEvent(l, e, id);
+    EXPECT_EQ(l, nullptr);
+    EXPECT_EQ(id, 51);
+    EXPECT_EQ(EVTmainQueue()->firstEventMessage(false), nullptr);
+    ECIfree(info);
+}
+
+TEST_F(ComponentEvents, TheEventListTakesCatalogueEventsAndTheComponentsEventNamesInTextOrder)
+{
+    fldval text, result;
+    text.setCharData(STRtagOs, "evClick, evTurned,nosuch,evFocus", 32, 0);
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &text, result));
+    ASSERT_NE(field->events, nullptr);
+    std::vector<int32_t> got;
+    for (int32_t row = 1; row <= field->events->rowCount(); ++row) {
+        fldval v;
+        field->events->getColVal(row, 1, fftInteger, 0, v);
+        got.push_back(v.getLong());
+    }
+    EXPECT_EQ(got, (std::vector<int32_t>{-5, 50, -3}));
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopGet, nullptr, result));
+    EXPECT_EQ(result.type(), fftList);
+    // An empty text clears the list; a number is refused.
+    fldval empty, number;
+    empty.setEmptyChar(0);
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &empty, result));
+    EXPECT_EQ(field->events, nullptr);
+    number.setLong(3);
+    ASSERT_TRUE(FLDattribute(field, EXTpropEventList, FLDopAssign, &number, result));
+    EXPECT_EQ(result.getBool(), 0);
+}
+
+TEST_F(ComponentEvents, AMethodIdDescribesItsParametersAndCannotBeAssigned)
+{
+    fldval result;
+    ASSERT_TRUE(field->attribute(EXTfirstMethodId - 5, EXTopDescription, nullptr, result, nullptr));
+    str255 text;
+    result.getChar(text);
+    text.convertCharset(STRtagOs);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "(cName[,iCount])");
+    ASSERT_TRUE(field->attribute(EXTfirstMethodId - 5, FLDopCanAssign, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), 0);
+    EXPECT_FALSE(field->attribute(EXTfirstMethodId - 3, EXTopDescription, nullptr, result, nullptr));
+    // The names come from the library and the component.
+    ASSERT_TRUE(field->attribute(EXTpropComponentName, FLDopGet, nullptr, result, nullptr));
+    result.getChar(text);
+    EXPECT_EQ(text.length(), 4);
+    ASSERT_TRUE(field->attribute(EXTpropLibraryName, FLDopCanAssign, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), 0);
+}
+
+}  // namespace
