@@ -13,6 +13,7 @@
 #include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tree.h"
+#include "platform/mainloop.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
@@ -258,6 +259,13 @@ bool qenterdataevent::isReady()
 {
     if (done || cancelled)
         return true;
+    // A quit asked for (a quit signal) ends the wait as cancelled, so that the held method
+    // reaches its next line, where the quit stops it.
+    if (APPquitRequested() || APPquitFlag()) {
+        finish(false);
+        cancelled = 1;
+        return true;
+    }
     if (!until_.empty()) {
         evaluateUntil();
         return done;
