@@ -23,6 +23,8 @@ std::unique_ptr<prioutobj> makeCharacterDestination(int number)
 {
     if (number == PRDclipboard)
         return std::make_unique<prioutclip>();
+    if (number == PRDdde)
+        return std::make_unique<prioutdde>();
     if (number == PRIdestPort)
         return std::make_unique<prioutport>();
     if (number == PRIdestTextFile)
@@ -216,6 +218,7 @@ int prioutport::unprepare()
 void PRIinstallCharacterDestinations()
 {
     PRDsetMaker(PRDclipboard, makeCharacterDestination);
+    PRDsetMaker(PRDdde, makeCharacterDestination);
     PRDsetMaker(PRIdestPort, makeCharacterDestination);
     PRDsetMaker(PRIdestTextFile, makeCharacterDestination);
 }

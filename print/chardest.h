@@ -112,6 +112,26 @@ protected:
     int writePage(const std::string& text) override;
 };
 
+// Destination 9: the document's texts as tab-separated lines poked to the program's current DDE
+// conversation when the run ends: a tab between texts of one top, a carriage return before a
+// text lower down; character values go between double quotes. Nothing is ever cut.
+class prioutdde : public prioutobj {
+public:
+    prioutdde();
+    int attachTo(PRIdocument& document, PRIsettings& settings) override;
+    // Sends what was collected: 0, 25 without a conversation or when the transfer is refused.
+    int detach() override;
+    int printPart(int part, std::int32_t page) override;
+    void mapPosition(PRIpagePos& pos, PRIposition& position, PRIrect& clip) override;
+    int renderText(PRIobject& object) override;
+    // What the run has collected so far.
+    const std::string& collected() const { return text_; }
+
+private:
+    std::string text_;
+    std::int32_t lastTop_ = -1;
+};
+
 // Destination 8: a text file, created afresh or (append flag of the settings) opened at its end.
 class prioutfile : public priouttext {
 public:
@@ -129,8 +149,8 @@ public:
     int unprepare() override;
 };
 
-// ---- the destination table's entries 6, 7 and 8 ----
-// Gives the destination table the makers of 6, 7 and 8 (before its built-in entries are made).
+// ---- the destination table's entries 6 to 9 ----
+// Gives the destination table the makers of 6 to 9 (before its built-in entries are made).
 void PRIinstallCharacterDestinations();
 
 // ---- by number, as commands use them ----

@@ -9,6 +9,9 @@
 // become text: every line of the page's printable height ends with CR LF, except that the last
 // page stops after its last written line, so a document does not end in blank lines.
 //
+// The DDE destination collects the texts of every page and pokes them in one piece when the run
+// ends.
+//
 // The clipboard's shared output is a buffer that grows as pages and text arrive; unpreparing the
 // owner puts it on the clipboard as plain text.
 #include "print/chardest.h"
@@ -17,6 +20,7 @@
 #include <cstring>
 
 #include "core/clipboard.h"
+#include "core/dde.h"
 #include "core/memory.h"
 #include "core/oemtext.h"
 #include "core/unicode.h"
@@ -332,4 +336,56 @@ std::string prioutclip::buffered()
         return {};
     return std::string(reinterpret_cast<const char*>(clipBuffer->data()),
                        std::size_t(std::max<std::int32_t>(clipBuffer->length(), 0)));
+}
+
+// ---- DDE ----
+
+prioutdde::prioutdde() : prioutobj(PRDdde, PRDfPaged | PRDfCharacters) {}
+
+int prioutdde::attachTo(PRIdocument& d, PRIsettings& s)
+{
+    if (int e = prioutobj::attachTo(d, s))
+        return e;
+    text_.clear();
+    lastTop_ = -1;
+    return 0;
+}
+
+int prioutdde::detach()
+{
+    int e = prioutobj::detach();
+    if (e == 0 && !text_.empty()) {
+        // Text crosses a conversation ended by a NUL.
+        std::vector<std::uint8_t> data(text_.begin(), text_.end());
+        data.push_back(0);
+        if (!DDEpokeExecuteItem(data))
+            e = PRIerrBadData;
+    }
+    text_.clear();
+    return e;
+}
+
+int prioutdde::printPart(int part, std::int32_t page) { return renderPage(part, page); }
+
+void prioutdde::mapPosition(PRIpagePos& pos, PRIposition& p, PRIrect& clip)
+{
+    prioutobj::mapPosition(pos, p, clip);
+    clip = PRIrect{p.left, p.top, p.right, p.bottom};
+}
+
+int prioutdde::renderText(PRIobject& o)
+{
+    if (!o.value)
+        return 0;
+    std::string t = plainText(*o.value);
+    if (t.empty())
+        return 0;
+    if (!text_.empty())
+        text_ += o.position.top == lastTop_ ? '\t' : '\r';
+    lastTop_ = o.position.top;
+    const bool quoted = t.size() >= 2 && t.front() == '"' && t.back() == '"';
+    if (o.value->type() == fftChar && !quoted)
+        t = '"' + t + '"';
+    text_ += t;
+    return 0;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clipboard.h"
+#include "core/dde.h"
 #include "core/memory.h"
 #include "print/chardest.h"
 #include "print/printapi.h"
@@ -364,6 +365,60 @@ TEST_F(CharacterPages, TheClipboardBufferGrowsPastItsFirstBlock)
         all += line + "\r\n";
     }
     EXPECT_EQ(prioutclip::buffered(), all);
+}
+
+// A library whose conversations offer one character item, "cReport".
+class reportLibrary final : public ddelibrary {
+public:
+    explicit reportLibrary(std::string name) : name_(std::move(name)) {}
+    std::string name() const override { return name_; }
+    int valueType(const std::string& item) override { return item == "cReport" ? 21 : -1; }
+    bool readValue(const std::string&, DDEvalue&) override { return false; }
+    bool assignValue(const std::string&, const DDEvalue&) override { return true; }
+
+private:
+    std::string name_;
+};
+
+// Texts of one top go out separated by tabs, a lower one after a carriage return; character
+// values are quoted unless they are already; the whole goes as the execute text's item.
+TEST_F(CharacterPages, DdeSendsTabSeparatedLinesToTheConversation)
+{
+    auto server = std::make_shared<reportLibrary>("orders.lbs");
+    auto client = std::make_shared<reportLibrary>("client.lbs");
+    DDErecord* served = DDEcreateRecord(server);
+    DDErecord* mine = DDEcreateRecord(client);
+    ASSERT_TRUE(DDEsetServerLibrary("orders.lbs"));
+    DDEsetAccept(DDEacceptPokes, true);
+    ASSERT_TRUE(DDEsetServerLibrary("client.lbs"));
+
+    PRIsettings s = settings(PRDdde);
+    auto run = [&] {
+        PRIdocument* d = document(s);
+        EXPECT_TRUE(d);
+        add(*d, "a", 1, 0, 0, 0);  // cut to nothing on a grid, not here
+        add(*d, "b", 1, 0, 20, 29);
+        add(*d, "\"c\"", 1, 2, 0, 9);
+        add(*d, "d", 2, 0, 0, 9);
+        EXPECT_EQ(PRIendDocument(d), 0);
+        return PRIoutputDocument(d, s);
+    };
+    // No conversation yet.
+    EXPECT_EQ(run(), PRIerrBadData);
+    ASSERT_TRUE(DDEopenChannel("ZARVO|orders"));
+    EXPECT_EQ(run(), PRIerrBadData);  // no item named
+    DDEappendExecuteText("cReport");
+    EXPECT_EQ(run(), 0);
+    DDEpending got;
+    ASSERT_TRUE(DDEtakePending(got));
+    EXPECT_EQ(got.item, "cReport");
+    EXPECT_EQ(got.value.text, "\"a\"\t\"b\"\r\"c\"\r\"d\"");
+    while (DDEtakePending(got)) {
+    }
+    DDEclearExecuteText();
+    DDEcloseChannels(true);
+    DDEdestroyRecord(mine);
+    DDEdestroyRecord(served);
 }
 
 }  // namespace
