@@ -23,7 +23,6 @@
 #include "core/dde.h"
 #include "core/memory.h"
 #include "core/oemtext.h"
-#include "core/unicode.h"
 #include "platform/gdi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -65,9 +64,14 @@ std::int32_t cellHeight(const PRIsettings* s) { return s && s->lineHeight > 0 ? 
 // The object's text in the OS character set, without its style changes.
 std::string plainText(fldval& value)
 {
+    fldvalbuf work;
+    work.assign(value);
+    work.makeOwnCopy();
+    work.convCharset(STRtagOs);
     const unsigned char* data = nullptr;
     std::int32_t length = 0;
-    value.getCharData(CHRencOsBytes, data, length);
+    int encoding = 0;
+    work.getCharPtr(data, length, encoding);
     std::string out;
     for (std::int32_t i = 0; data && i < length; ++i) {
         if (data[i] == styleEscape) {

@@ -18,6 +18,7 @@
 #include "print/chardest.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/services.h"
 #include "print/tests/document_support.h"
 #include "rows/qlist.h"
 
@@ -54,6 +55,7 @@ public:
             PRDunprepare(n);
         std::remove(path.c_str());
         PRIfreeDestinations();
+        PRIserviceTable().oemOutput = nullptr;
         DocumentTest::TearDown();
     }
     // Character settings: 66 lines of 1 mm by 4 mm cells to a page, to the text file.
@@ -189,6 +191,16 @@ TEST_F(CharacterPages, PageNumbersAreFilledInOnEachPage)
     o.kind = PRIkindTextDefer;
     ASSERT_EQ(PRIaddObject(d, o), 0);
     EXPECT_EQ(output(d, s), "a" + crlf(pageLines) + "\r\np2/2\r\n");
+}
+
+TEST_F(CharacterPages, TheOemSwitchConvertsPagesToTheFile)
+{
+    PRIserviceTable().oemOutput = [] { return true; };
+    PRIsettings s = settings();
+    PRIdocument* d = document(s);
+    ASSERT_TRUE(d);
+    add(*d, "caf\xe9", 1, 0, 0, 9);  // e acute: 0x82 in the OEM page
+    EXPECT_EQ(output(d, s), "caf\x82\r\n");
 }
 
 // A text on the second horizontal part of a page lands one body width to the right.
