@@ -17,6 +17,7 @@
 #include "print/chardest.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/clipboard.h"
@@ -115,8 +116,11 @@ int clipAppend(const char* bytes, std::int32_t length)
         return 0;
     handle& h = *clipBuffer;
     const std::int32_t used = std::max<std::int32_t>(h.length(), 0);
-    if (h.size() - used < length && !h.setSize(2 * used + length + clipInitial))
-        return PRIerrNoMemory;
+    if (h.size() - used < length) {
+        const std::int64_t grown = 2 * std::int64_t(used) + length + clipInitial;
+        if (grown > INT32_MAX || !h.setSize(std::int32_t(grown)))
+            return PRIerrNoMemory;
+    }
     std::memcpy(h.data() + used, bytes, std::size_t(length));
     h.setLength(used + length);
     return 0;
