@@ -203,6 +203,22 @@ TEST_F(CharacterPages, TheOemSwitchConvertsPagesToTheFile)
     EXPECT_EQ(output(d, s), "caf\x82\r\n");
 }
 
+// A document whose own destination is the text file sends each page as it completes and the
+// last one when it closes.
+TEST_F(CharacterPages, ADocumentOpenedForTheTextFileWritesItsPagesAsTheyEnd)
+{
+    PRDinstall();  // the documents' destinations are the real ones here
+    PRIsettings s = settings();
+    PRIdocument* d = open(PRIoptOutputPages, &s);
+    ASSERT_TRUE(d);
+    add(*d, "one", 1, 0, 0, 9);
+    add(*d, "two", 2, 1, 0, 9);
+    EXPECT_EQ(PRDcheckPrepared(PRDtextFile), 0);  // the run's own output is open meanwhile
+    EXPECT_EQ(PRIendDocument(d), 0);
+    EXPECT_EQ(fileBytes(), "one" + crlf(pageLines) + "\r\ntwo\r\n");
+    EXPECT_NE(PRDcheckPrepared(PRDtextFile), 0);
+}
+
 // A text on the second horizontal part of a page lands one body width to the right.
 TEST_F(CharacterPages, ASecondPartLandsOneBodyWidthRight)
 {
