@@ -553,6 +553,15 @@ bool DDEexecute(const std::string& text)
     return c && os::ddeClientTransaction(c, os::ddeExecute, "", textFormat, data, nullptr, r->timeoutMs);
 }
 
+bool DDEpokeExecuteItem(const std::vector<uint8_t>& data)
+{
+    DDErecord* r = rec();
+    if (!r || r->executeText.empty())
+        return false;
+    uint32_t c = currentConversation(*r);
+    return c && os::ddeClientTransaction(c, os::ddePoke, r->executeText, textFormat, data, nullptr, r->timeoutMs);
+}
+
 void DDEsetAccept(DDEaccept which, bool on)
 {
     DDErecord* r = rec();

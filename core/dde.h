@@ -82,6 +82,9 @@ void DDEsetTimeout(int32_t seconds);
 void DDEpostAdvise();
 void DDEclearExecuteText();
 bool DDEappendExecuteText(const std::string& text);
+// Print output: pokes the bytes as plain text (format 1) on the current channel, as the item
+// that the execute text buffer names; false with no channel or when the other side refuses.
+bool DDEpokeExecuteItem(const std::vector<uint8_t>& data);
 // Whether the current record's server is registered under the program's service name.
 bool DDEserverRegistered();
 

@@ -21,6 +21,10 @@ std::unique_ptr<qfile>& sharedOf(int type) { return type == PRIdestPort ? shared
 
 std::unique_ptr<prioutobj> makeCharacterDestination(int number)
 {
+    if (number == PRDclipboard)
+        return std::make_unique<prioutclip>();
+    if (number == PRDdde)
+        return std::make_unique<prioutdde>();
     if (number == PRIdestPort)
         return std::make_unique<prioutport>();
     if (number == PRIdestTextFile)
@@ -73,9 +77,14 @@ PRIservices& PRIserviceTable()
 // ---- priouttext ----
 
 priouttext::priouttext(int number)
-    : prioutobj(number,
-                PRDfTakesText | PRDfPreparable | PRDfPreparedOnChoice | PRDfOffered | PRDfPaged | PRDfCharacters,
-                PRDf2TakesData, 91, number == PRIdestPort ? 93 : 94)
+    : priouttext(number,
+                 PRDfTakesText | PRDfPreparable | PRDfPreparedOnChoice | PRDfOffered | PRDfPaged | PRDfCharacters,
+                 PRDf2TakesData, number == PRIdestPort ? 93 : 94)
+{
+}
+
+priouttext::priouttext(int number, std::uint8_t flags, std::uint8_t flags2, int pane2)
+    : prioutobj(number, flags, flags2, 91, pane2)
 {
 }
 
@@ -208,6 +217,8 @@ int prioutport::unprepare()
 
 void PRIinstallCharacterDestinations()
 {
+    PRDsetMaker(PRDclipboard, makeCharacterDestination);
+    PRDsetMaker(PRDdde, makeCharacterDestination);
     PRDsetMaker(PRIdestPort, makeCharacterDestination);
     PRDsetMaker(PRIdestTextFile, makeCharacterDestination);
 }

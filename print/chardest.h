@@ -9,9 +9,8 @@
 // end CR LF and, while the OEM output switch is on, in the OEM character set; raw data goes out
 // unchanged. Both are appended at the end of what was written so far.
 //
-// The destination table here holds only these two built-in destinations; the page output of a
-// document (rendering text objects on a grid of characters) belongs to the destination classes'
-// further operations and is not built here.
+// The same classes print a document's pages as plain text (chardestpage.cpp), and the clipboard
+// (destination 6) collects pages and text in a buffer of its own that goes on the clipboard.
 //
 // The data import and export file objects (the import file, the import and export port and a
 // third one) live here too, because the destinations hand their port to them and close the import
@@ -21,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/file.h"
 #include "print/destination.h"
@@ -30,8 +30,11 @@
 inline constexpr int PRIdestPort = PRDport;
 inline constexpr int PRIdestTextFile = PRDtextFile;
 
-// The character destination base: what the direct text path asks of destinations 7 and 8. Their
-// objects in the destination table (and any made for an output run) share one output each.
+// The character destination base: destinations 6, 7 and 8. Their objects in the destination table
+// (and any made for an output run) share one output each. A document's pages are printed on a
+// grid of character cells: each text object lands in the line of its top and the columns of its
+// rectangle, cut to the rectangle (unless it may overflow) and to the page's body; each finished
+// page becomes its lines ended by CR LF.
 class priouttext : public prioutobj {
 public:
     explicit priouttext(int type);
@@ -51,14 +54,82 @@ public:
     // The bytes unchanged: 0, 18 when not prepared, or a write error.
     int writeData(const void* data, int32_t length) override;
     // The shared output of this destination (null when not prepared).
-    qfile* output() const;
+    virtual qfile* output() const;
+
+    // ---- a document's pages ----
+    // Measures the character cell from the system font when the settings give none; paged output
+    // follows the settings, and the shared output is prepared when it is not open yet.
+    int attachTo(PRIdocument& document, PRIsettings& settings) override;
+    // The last page goes out, then the output closes when this object opened it.
+    int detach() override;
+    // Part 1 of a page first sends the page before it.
+    int printPart(int part, std::int32_t page) override;
+    void mapPosition(PRIpagePos& pos, PRIposition& position, PRIrect& clip) override;
+    // Only texts are printed.
+    int renderObject(PRIobject& object, const PRIrect& clip) override;
+    int renderText(PRIobject& object) override;
+    // Turns the lines of the page just rendered into text and writes it.
+    virtual int flushPage();
+    // The lines of the current page (index 0 is line 1); empty before the first page.
+    const std::vector<std::string>& pageLines() const { return lines_; }
 
 protected:
+    priouttext(int type, std::uint8_t flags, std::uint8_t flags2, int pane2);
     int install(std::unique_ptr<qfile> file);
     int append(const unsigned char* bytes, int32_t length);
+    // Writes one page's text (lines with their ends) to the output.
+    virtual int writePage(const std::string& text);
+    // The text of the page just rendered.
+    std::string pageText() const;
+    // Set while the object opened its shared output itself and must close it.
+    bool owner_ = false;
 
 private:
-    bool owner_ = false;
+    int placeText(const std::string& text, const PRIposition& position, std::int32_t just, bool mayOverflow);
+    std::vector<std::string> lines_;
+    bool started_ = false;  // a page was rendered (the lines list exists)
+    bool lastPage_ = false;  // detaching: the last page ends at its last line
+    PRIrect clip_;
+};
+
+// Destination 6: the clipboard. Pages and text collect in a buffer of the program that goes on
+// the clipboard as plain text when the destination is unprepared; it is never paged.
+class prioutclip : public priouttext {
+public:
+    prioutclip();
+    int prepare(PRIsettings& settings) override;
+    int unprepare() override;
+    bool isPrepared() const override;
+    qfile* output() const override { return nullptr; }
+    // The clipboard keeps nothing to write out: 2.
+    int flush() override;
+    int writeText(const char* text, int32_t length, bool newLine, bool formFeed) override;
+    int attachTo(PRIdocument& document, PRIsettings& settings) override;
+    // What the buffer holds so far (empty when not prepared).
+    static std::string buffered();
+
+protected:
+    int writePage(const std::string& text) override;
+};
+
+// Destination 9: the document's texts as tab-separated lines poked to the program's current DDE
+// conversation when the run ends: a tab between texts of one top, a carriage return before a
+// text lower down; character values go between double quotes. Nothing is ever cut.
+class prioutdde : public prioutobj {
+public:
+    prioutdde();
+    int attachTo(PRIdocument& document, PRIsettings& settings) override;
+    // Sends what was collected: 0, 25 without a conversation or when the transfer is refused.
+    int detach() override;
+    int printPart(int part, std::int32_t page) override;
+    void mapPosition(PRIpagePos& pos, PRIposition& position, PRIrect& clip) override;
+    int renderText(PRIobject& object) override;
+    // What the run has collected so far.
+    const std::string& collected() const { return text_; }
+
+private:
+    std::string text_;
+    std::int32_t lastTop_ = -1;
 };
 
 // Destination 8: a text file, created afresh or (append flag of the settings) opened at its end.
@@ -78,8 +149,8 @@ public:
     int unprepare() override;
 };
 
-// ---- the destination table's entries 7 and 8 ----
-// Gives the destination table the makers of 7 and 8 (before its built-in entries are made).
+// ---- the destination table's entries 6 to 9 ----
+// Gives the destination table the makers of 6 to 9 (before its built-in entries are made).
 void PRIinstallCharacterDestinations();
 
 // ---- by number, as commands use them ----
