@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
-#include "calc/services.h"
+#include "calc/evaluator.h"
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
+#include "core/memory.h"
+#include "datafile/dmforwards.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
@@ -23,23 +27,31 @@ bool isShapeKind(int kind) { return kind > REPkindTextObject && kind != REPkindT
 
 // ---- the run's context ----
 
-void repdata::read(const FVALREF& ref, fldval& out)
-{
-    const CALCdata& d = CALCserviceTable().data;
-    if (d.read)
-        d.read(nullptr, ref, out);
-    else
-        out.setEmptyChar(0);
-}
+void repdata::read(const FVALREF& ref, fldval& out) { DMgetFieldVal(ref, 0, 0, out); }
 
-void repdata::assign(const FVALREF& ref, fldval& value)
-{
-    const CALCdata& d = CALCserviceTable().data;
-    if (d.assign)
-        d.assign(nullptr, ref, value, 0);
-}
+void repdata::assign(const FVALREF& ref, fldval& value) { DMputFieldVal(ref, value); }
 
-bool repdata::evaluate(const std::string&, fldval&) { return false; }
+bool repdata::evaluate(const std::string& calculation, int kind, fldval& out)
+{
+    auto [at, added] = tokens_.try_emplace({kind, calculation});
+    if (added) {
+        handle h;
+        tokbuf made{&h, 0};
+        std::int32_t errorStart = 0, errorEnd = 0;
+        if (TOKtokenizeItem(context, kind, reinterpret_cast<const std::uint8_t*>(calculation.data()),
+                            std::int32_t(calculation.size()), errorStart, errorEnd, made) == 0)
+            at->second.assign(reinterpret_cast<const char*>(made.data()), std::size_t(made.length()));
+    }
+    const std::string& t = at->second;
+    if (t.empty())
+        return false;
+    fldvalbuf result;
+    if (DMevalCalc(context, kind, reinterpret_cast<const std::uint8_t*>(t.data()), std::int32_t(t.size()),
+                   kind == REPcalcText ? fftChar : CALCasProduced, 255, result) != 0)
+        return false;
+    out.take(result);
+    return true;
+}
 
 // ---- life ----
 
@@ -84,6 +96,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
         return;
     }
     instance = new repinst(this, &params.cls, name);
+    data->context = instance->levelContext;
 }
 
 repprintobj::~repprintobj()
@@ -152,7 +165,7 @@ void repprintobj::measureLines()
     bool marker[1001] = {};
     repfield f;
     for (format->setCurrentField(0); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.line < 0 || f.line > 1000)
             continue;
         if (f.isMarker()) {
@@ -184,7 +197,7 @@ int repprintobj::scanClass()
     repfield f;
     firstField = repfield();
     for (format->setCurrentField(0); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.number == 1)
             firstField = f;
         if (f.isMarker()) {
@@ -247,7 +260,7 @@ bool repprintobj::findMarker(std::int32_t ident, repfield& out)
 {
     if (ident == 0 || !format->selectFieldByNumberOrIdent(ident))
         return false;
-    REPreadField(*format, out);
+    REPreadField(*format, out, &data->context);
     return out.ident == ident;
 }
 

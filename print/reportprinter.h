@@ -11,7 +11,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "library/classref.h"
@@ -51,6 +54,11 @@ struct repprintparams {
     bool methods = true;
 };
 
+// How a field's calculation text reads: one calculation (data fields, print-if tests) or a text
+// with calculations in square brackets (text objects).
+inline constexpr int REPcalcWhole = 1;
+inline constexpr int REPcalcText = 0;
+
 // Values, calculations and methods of the run's context.
 class repdata {
 public:
@@ -59,11 +67,21 @@ public:
     virtual void read(const FVALREF& ref, fldval& out);
     // Assigns a value to a data name; the default writes through the data manager.
     virtual void assign(const FVALREF& ref, fldval& value);
-    // A calculation's result: false when it cannot be evaluated (the default: no evaluator).
-    virtual bool evaluate(const std::string& calculation, fldval& out);
+    // A calculation's result: false when it cannot be evaluated. The default tokenizes the text in
+    // the context below and evaluates it through the data manager.
+    virtual bool evaluate(const std::string& calculation, int kind, fldval& out);
     // The report's own method of an id, when it has one, and calling it.
     virtual bool hasMethod(int) { return false; }
     virtual bool callMethod(int, std::vector<fldval*>&, fldval&) { return false; }
+
+    // The method context data names and calculations are read in: the report instance's once the
+    // printer has made it.
+    RECREF context;
+
+private:
+    // The tokens of each calculation text evaluated so far (empty when it did not tokenize), so
+    // that a field's calculation is tokenized once per run rather than once per record.
+    std::map<std::pair<int, std::string>, std::string> tokens_;
 };
 
 // Per sort level: the results of the last break test.

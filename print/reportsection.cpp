@@ -76,7 +76,7 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
     int endLine = 1001;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.isMarker()) {
             endLine = f.line;
             break;
@@ -213,7 +213,7 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
     out.setUndefined();
     switch (f.kind) {
     case REPkindTextObject:
-        if (f.calculation.empty() || !data->evaluate(f.calculation, out))
+        if (f.calculation.empty() || !data->evaluate(f.calculation, REPcalcText, out))
             setText(out, f.calculation);
         out.convToChar(255, false);
         break;
@@ -222,13 +222,13 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         if (f.hasDataName)
             data->read(f.dataName, out);
         else if (!f.calculation.empty())
-            data->evaluate(f.calculation, out);
+            data->evaluate(f.calculation, REPcalcWhole, out);
         return 0;
     case REPkindData:
     case REPkindTextField:
         if (f.flag(REPflagCalculated)) {
             fldvalbuf result;
-            const bool evaluated = !f.calculation.empty() && data->evaluate(f.calculation, result);
+            const bool evaluated = !f.calculation.empty() && data->evaluate(f.calculation, REPcalcWhole, result);
             if (f.hasDataName) {
                 if (evaluated)
                     data->assign(f.dataName, result);
@@ -247,7 +247,7 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
             if (!f.calculation.empty()) {
                 // A calculation maps the value: a list "/key=text/..." or any other result.
                 fldvalbuf result;
-                if (!data->evaluate(f.calculation, result))
+                if (!data->evaluate(f.calculation, REPcalcWhole, result))
                     setText(result, f.calculation);
                 std::string mapped;
                 if (REPmappedText(textOf(result), textOf(out), mapped)) {
