@@ -9,12 +9,14 @@
 #include "exec/classnames.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/reportprinter.h"
+#include "print/reportrun.h"
 #include "print/units.h"
 #include "windows/wrfmt.h"
 
@@ -87,7 +89,29 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
     repprintparams params = REPthreadParams();
     params.cls = cls;
     repinst* instance = nullptr;
-    const int e = REPopenInstance(std::move(format), settings, params, nullptr, &n, instance);
+    const int e = REPopenInstance(std::move(format), settings, params, nullptr, &n, instance, true);
+    setFlag(context, e == 0);
+    return e >= 100 ? e : 0;
+}
+
+int printReport(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    REPrunRequest request;
+    request.cls = REPcurrentReportClass();
+    if (!request.cls.library)
+        return REPerrNoReport;
+    int error = 0;
+    const std::string name = paramText(line, ctx, error);
+    if (error)
+        return error;
+    str255 n;
+    n.set(name.data(), int(name.size()), STRtagInternal);
+    request.name = &n;
+    request.endOthers = !line.hasOption(3);
+    request.selectionOnly = line.hasOption(2);
+    request.showDialog = line.hasOption(1);
+    request.methodMainFile = DATAstateOf(context).mainFile;
+    const int e = REPprintReport(request);
     setFlag(context, e == 0);
     return e >= 100 ? e : 0;
 }
@@ -111,6 +135,7 @@ int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context)
     switch (line.command()) {
     case REPcmdSetReportName: return setReportName(line, ctx, context);
     case REPcmdPrepareForPrint: return preparePrint(line, ctx, context);
+    case REPcmdPrintReport: return printReport(line, ctx, context);
     case REPcmdPrintRecord:
     case REPcmdEndPrint: {
         int error = 0;
@@ -185,7 +210,8 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void REPregisterReportCommands()
 {
-    for (int c : {REPcmdSetReportName, REPcmdPrepareForPrint, REPcmdPrintRecord, REPcmdEndPrint})
+    for (int c : {int(REPcmdSetReportName), int(REPcmdPrepareForPrint), int(REPcmdPrintRecord), int(REPcmdEndPrint),
+                  REPcmdPrintReport})
         CMDsetHandler(c, REPcommand);
     for (int c : {REPcmdLeftMargin, REPcmdTopMargin, REPcmdRightMargin, REPcmdBottomMargin, REPcmdColumnWidth,
                   REPcmdRowSpacing, REPcmdRecordCopies, REPcmdColumns})

@@ -4,14 +4,12 @@
 #include <algorithm>
 
 #include "calc/evaluator.h"
-#include "calc/tokenizer.h"
-#include "calc/tokens.h"
-#include "core/memory.h"
 #include "datafile/dmforwards.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
 #include "print/prinums.h"
+#include "library/instance.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -31,23 +29,13 @@ void repdata::read(const FVALREF& ref, fldval& out) { DMgetFieldVal(ref, 0, 0, o
 
 void repdata::assign(const FVALREF& ref, fldval& value) { DMputFieldVal(ref, value); }
 
-bool repdata::evaluate(const std::string& calculation, int kind, fldval& out)
+bool repdata::evaluate(const std::string& calculation, int form, fldval& out)
 {
-    auto [at, added] = tokens_.try_emplace({kind, calculation});
-    if (added) {
-        handle h;
-        tokbuf made{&h, 0};
-        std::int32_t errorStart = 0, errorEnd = 0;
-        if (TOKtokenizeItem(context, kind, reinterpret_cast<const std::uint8_t*>(calculation.data()),
-                            std::int32_t(calculation.size()), errorStart, errorEnd, made) == 0)
-            at->second.assign(reinterpret_cast<const char*>(made.data()), std::size_t(made.length()));
-    }
-    const std::string& t = at->second;
-    if (t.empty())
+    if (calculation.empty())
         return false;
     fldvalbuf result;
-    if (DMevalCalc(context, kind, reinterpret_cast<const std::uint8_t*>(t.data()), std::int32_t(t.size()),
-                   kind == REPcalcText ? fftChar : CALCasProduced, 255, result) != 0)
+    if (DMevalCalc(context, form, reinterpret_cast<const std::uint8_t*>(calculation.data()),
+                   std::int32_t(calculation.size()), form == REPcalcWhole ? CALCasProduced : fftChar, 255, result) != 0)
         return false;
     out.take(result);
     return true;
@@ -114,6 +102,10 @@ int repprintobj::close(bool force)
     // A closed report printer goes with its document.
     const std::int32_t pending = pendingError;
     pendingError = 0;
+    if (constructed && instance) {
+        constructed = false;
+        instance->destruct(false);
+    }
     state |= PRIobjDeleteWhenClosed;
     const int result = priobj::close(force);
     return PRIerrorNumber(pending ? pending : result);
@@ -267,7 +259,7 @@ bool repprintobj::findMarker(std::int32_t ident, repfield& out)
 // ---- opening ----
 
 int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                   repdata* data, repprintobj*& out, const strxxx* name)
+                   repdata* data, repprintobj*& out, const strxxx* name, bool construct)
 {
     out = nullptr;
     int error = 0;
@@ -278,6 +270,17 @@ int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, c
         delete p;
         return error;
     }
+    if (construct) {
+        INSTwatcher watch(p->instance);
+        const bool ok = p->instance->construct(p->instance->variables, nullptr, INSTnoParameters, nullptr, false);
+        if (!REPisActivePrinter(p))
+            return REPerrNotConstructed;
+        if (!ok || !watch.alive() || (p->instance->flags & INSTclosing)) {
+            p->close(true);
+            return REPerrNotConstructed;
+        }
+        p->constructed = true;
+    }
     if (int e = p->open(nullptr, false)) {
         p->close(true);
         return PRIerrorNumber(e);
@@ -287,13 +290,13 @@ int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, c
 }
 
 int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                    repdata* data, const strxxx* name, repinst*& out)
+                    repdata* data, const strxxx* name, repinst*& out, bool construct)
 {
     out = nullptr;
     if (name && REPnameInUse(*name))
         return REPerrNameInUse;
     repprintobj* p = nullptr;
-    const int e = REPopenPrinter(std::move(format), settings, params, data, p, name);
+    const int e = REPopenPrinter(std::move(format), settings, params, data, p, name, construct);
     if (p)
         out = p->instance;
     return e;

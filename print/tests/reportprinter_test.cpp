@@ -3,6 +3,7 @@
 // that subtotal and totals sections show, and the placing of sections on pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -109,13 +110,28 @@ struct reportClass {
             EXPECT_EQ(format->addField(REPkindData, true, line, left, 12, 1000, 0), 0);
             REPsetFieldFlag(*format, REPflagCalculated, true);
         }
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, calculation);
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(calculation));
         WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolDisplayFormat, display);
     }
     // The print-if calculation of the marker just added.
     void printIf(const char* calculation)
     {
-        WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolPrintIf, calculation);
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolPrintIf, tokens(calculation));
+    }
+    // A text object whose text holds flagged calculations, stored as the class keeps it.
+    void textWithCalculations(int line, const char* s, int left = 0)
+    {
+        text(line, "", left);
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(s, REPcalcFlaggedText));
+    }
+    // A calculation in its stored form (one that does not tokenize is kept as written).
+    std::string tokens(const char* calculation, int form = REPcalcWhole)
+    {
+        std::string out;
+        const auto* text = reinterpret_cast<const unsigned char*>(calculation);
+        if (!WRFMTtokenizeText(*format, text, std::int32_t(std::strlen(calculation)), out, form))
+            out = calculation;
+        return out;
     }
     std::unique_ptr<wrfmt> format;
 };
@@ -861,7 +877,7 @@ TEST_F(ReportValuesTest, FieldsPrintTheirEvaluatedValues)
         reportClass c;
         c.marker(REPsecRecord, 1);
         if (k.textObject)
-            c.text(2, k.calculation);
+            c.textWithCalculations(2, k.calculation);
         else if (*k.calculation)
             c.calculated(2, k.dataName, k.calculation, k.display);
         else {
@@ -883,7 +899,7 @@ TEST_F(ReportValuesTest, APrintIfThatFailsLeavesTheSectionOutButTheRecordCounts)
     c.data(2, 1);
     c.marker(REPsecTotals, 3);
     c.data(4, 1, {REPflagTotalled});
-    c.text(4, "of [#2] records", 3000);
+    c.textWithCalculations(4, "of [#2] records", 3000);
     c.marker(REPsecEnd, 5);
     run(c, {{10, 1}, {2, 2}, {7, 3}});
     // The hidden record still adds to the total; the totals section sees the last record's #2.
@@ -894,10 +910,11 @@ TEST_F(ReportValuesTest, ACalculationThatDoesNotEvaluateLeavesTheStoredTextOrNot
 {
     reportClass c;
     c.marker(REPsecRecord, 1);
-    c.text(2, "Left [#1 +] over");
-    c.calculated(2, 0, "#1 +", "", 3000);
+    c.textWithCalculations(2, "Left [#1 +] over");
+    c.calculated(2, 0, "", "", 3000);
     c.marker(REPsecEnd, 3);
     run(c, {{1, 1}});
-    // A text object falls back to its text as stored; the data field prints an empty text.
+    // A text object falls back to its text as stored; a calculated field without a calculation
+    // prints an empty text.
     EXPECT_EQ(joined(printed()), "Left [#1 +] over ");
 }
