@@ -97,6 +97,8 @@ bool repprintobj::printRecord(bool callMethod)
 
 void repprintobj::endPrint(bool callMethod)
 {
+    if (destructing)
+        return;
     if (ensureScanned() && !stopped()) {
         fldvalbuf r;
         if (callMethod && callReportMethod(REPmethEndPrint, {}, r)) {

@@ -100,11 +100,15 @@ void repprintobj::instanceClosing() { finish(true, false); }
 int repprintobj::close(bool force)
 {
     // A closed report printer goes with its document.
+    if (destructing)
+        return 0;  // a method of the destruct ended the print: the close under way goes on
     const std::int32_t pending = pendingError;
     pendingError = 0;
     if (constructed && instance) {
         constructed = false;
+        destructing = true;
         instance->destruct(false);
+        destructing = false;
     }
     state |= PRIobjDeleteWhenClosed;
     const int result = priobj::close(force);

@@ -190,6 +190,7 @@ public:
     bool headerPrinted = false, footerPrinted = false, outputAtOnce = true, paged = true;
     bool positionPrinted = false, pageStartedHere = false;
     bool constructed = false;  // the instance's construct ran: its destruct runs when the print ends
+    bool destructing = false;  // the destruct runs: the print is ending already
 
 private:
     void collectRef(const FVALREF& ref);
