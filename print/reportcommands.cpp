@@ -32,6 +32,15 @@ std::string paramText(seqnrec& line, RECREF& ctx, int& error)
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
 }
 
+// The instance name of a command's parameter (it may be empty).
+int nameParam(seqnrec& line, RECREF& ctx, str255& out)
+{
+    int error = 0;
+    const std::string name = paramText(line, ctx, error);
+    out.set(name.data(), int(name.size()), STRtagInternal);
+    return error;
+}
+
 // The instance a record command names: by name, else the newest.
 repinst* namedInstance(seqnrec& line, RECREF& ctx, int& error)
 {
@@ -77,12 +86,10 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
         return e;
     if (!line.hasOption(3))
         REPendAllPrints();
-    int error = 0;
-    const std::string name = paramText(line, ctx, error);
+    str255 n;
+    int error = nameParam(line, ctx, n);
     if (error)
         return error;
-    str255 n;
-    n.set(name.data(), int(name.size()), STRtagInternal);
     auto format = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
     if (error)
         return error;
@@ -100,12 +107,9 @@ int printReport(seqnrec& line, RECREF& ctx, qcontext& context)
     request.cls = REPcurrentReportClass();
     if (!request.cls.library)
         return REPerrNoReport;
-    int error = 0;
-    const std::string name = paramText(line, ctx, error);
-    if (error)
-        return error;
     str255 n;
-    n.set(name.data(), int(name.size()), STRtagInternal);
+    if (int error = nameParam(line, ctx, n))
+        return error;
     request.name = &n;
     request.endOthers = !line.hasOption(3);
     request.selectionOnly = line.hasOption(2);
