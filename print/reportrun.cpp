@@ -48,19 +48,6 @@ std::string lowered(fldval& v)
     return s;
 }
 
-int compareKey(const repsortfield& s, fldval& a, fldval& b)
-{
-    int c = 0;
-    if (a.isNull() || b.isNull())
-        c = a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;  // NULL first
-    else if (s.ignoreCase && a.type() == fftChar && b.type() == fftChar)
-        c = lowered(a).compare(lowered(b));
-    else
-        c = a.compare(b);
-    c = c < 0 ? -1 : c > 0 ? 1 : 0;
-    return s.descending ? -c : c;
-}
-
 void readKeys(const repprintparams& p, runEntry& e)
 {
     e.keys = std::make_unique<fldvalbuf[]>(std::size_t(p.sortCount) + 1);
@@ -80,7 +67,7 @@ void sortEntries(const repprintparams& p, std::vector<runEntry>& entries)
     std::stable_sort(entries.begin(), entries.end(), [&](const runEntry& a, const runEntry& b) {
         for (int n = 1; n <= p.sortCount; ++n)
             if (!p.sort[n].ref.isNull())
-                if (int c = compareKey(p.sort[n], a.keys[std::size_t(n)], b.keys[std::size_t(n)]))
+                if (int c = REPcompareSortValues(p.sort[n], a.keys[std::size_t(n)], b.keys[std::size_t(n)]))
                     return c < 0;
         return false;
     });
@@ -237,6 +224,19 @@ int collectEntries(const repprintparams& p, bool selectionOnly, std::vector<runE
 }
 
 }  // namespace
+
+int REPcompareSortValues(const repsortfield& s, fldval& a, fldval& b)
+{
+    int c = 0;
+    if (a.isNull() || b.isNull())
+        c = a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    else if (s.ignoreCase && a.type() == fftChar && b.type() == fftChar)
+        c = lowered(a).compare(lowered(b));
+    else
+        c = a.compare(b);
+    c = c < 0 ? -1 : c > 0 ? 1 : 0;
+    return s.descending ? -c : c;
+}
 
 int REPprintReport(const REPrunRequest& request)
 {

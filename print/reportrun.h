@@ -5,7 +5,9 @@
 #include "calc/valueref.h"
 #include "library/classref.h"
 
+class fldval;
 class strxxx;
+struct repsortfield;
 
 struct REPrunRequest {
     CLASSREF cls;             // the report class
@@ -18,3 +20,7 @@ struct REPrunRequest {
 
 // 0, or the error that stopped the run. An empty source prints nothing (an export run still ends).
 int REPprintReport(const REPrunRequest& request);
+
+// The order of two values of a sort field: -1, 0 or 1, with NULL before every value; the field's
+// ignore-case option compares texts without case, its descending option turns the order round.
+int REPcompareSortValues(const repsortfield& field, fldval& a, fldval& b);
