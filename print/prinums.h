@@ -206,5 +206,10 @@ enum : int {
 inline constexpr int REPerrNoReport = 8154;      // no current report class
 inline constexpr int REPerrNoSuchReport = 8114;  // the report class does not exist
 inline constexpr int REPerrBadNumber = 8165;     // a whole number that does not read or is out of range
+// Whole report runs.
+inline constexpr int REPcmdPrintReport = 203;
+inline constexpr int REPerrNotConstructed = 1;  // the report instance's construct refused the run
+inline constexpr int REPerrNotAFile = 8157;     // the report's main file is not a file class
+inline constexpr int REPerrNotAList = 8184;     // the report's list is not a list
 inline constexpr int REPmaxColumns = 6;
 inline constexpr int REPmaxCopies = 1000;

@@ -9,12 +9,14 @@
 #include "exec/classnames.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/reportprinter.h"
+#include "print/reportrun.h"
 #include "print/units.h"
 #include "windows/wrfmt.h"
 
@@ -28,6 +30,15 @@ std::string paramText(seqnrec& line, RECREF& ctx, int& error)
     error = line.appendParamText(ctx, text);
     const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
     return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+// The instance name of a command's parameter (it may be empty).
+int nameParam(seqnrec& line, RECREF& ctx, str255& out)
+{
+    int error = 0;
+    const std::string name = paramText(line, ctx, error);
+    out.set(name.data(), int(name.size()), STRtagInternal);
+    return error;
 }
 
 // The instance a record command names: by name, else the newest.
@@ -75,19 +86,36 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
         return e;
     if (!line.hasOption(3))
         REPendAllPrints();
-    int error = 0;
-    const std::string name = paramText(line, ctx, error);
+    str255 n;
+    int error = nameParam(line, ctx, n);
     if (error)
         return error;
-    str255 n;
-    n.set(name.data(), int(name.size()), STRtagInternal);
     auto format = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
     if (error)
         return error;
     repprintparams params = REPthreadParams();
     params.cls = cls;
     repinst* instance = nullptr;
-    const int e = REPopenInstance(std::move(format), settings, params, nullptr, &n, instance);
+    const int e = REPopenInstance(std::move(format), settings, params, nullptr, &n, instance, true);
+    setFlag(context, e == 0);
+    return e >= 100 ? e : 0;
+}
+
+int printReport(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    REPrunRequest request;
+    request.cls = REPcurrentReportClass();
+    if (!request.cls.library)
+        return REPerrNoReport;
+    str255 n;
+    if (int error = nameParam(line, ctx, n))
+        return error;
+    request.name = &n;
+    request.endOthers = !line.hasOption(3);
+    request.selectionOnly = line.hasOption(2);
+    request.showDialog = line.hasOption(1);
+    request.methodMainFile = DATAstateOf(context).mainFile;
+    const int e = REPprintReport(request);
     setFlag(context, e == 0);
     return e >= 100 ? e : 0;
 }
@@ -111,6 +139,7 @@ int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context)
     switch (line.command()) {
     case REPcmdSetReportName: return setReportName(line, ctx, context);
     case REPcmdPrepareForPrint: return preparePrint(line, ctx, context);
+    case REPcmdPrintReport: return printReport(line, ctx, context);
     case REPcmdPrintRecord:
     case REPcmdEndPrint: {
         int error = 0;
@@ -185,7 +214,8 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void REPregisterReportCommands()
 {
-    for (int c : {REPcmdSetReportName, REPcmdPrepareForPrint, REPcmdPrintRecord, REPcmdEndPrint})
+    for (int c : {int(REPcmdSetReportName), int(REPcmdPrepareForPrint), int(REPcmdPrintRecord), int(REPcmdEndPrint),
+                  REPcmdPrintReport})
         CMDsetHandler(c, REPcommand);
     for (int c : {REPcmdLeftMargin, REPcmdTopMargin, REPcmdRightMargin, REPcmdBottomMargin, REPcmdColumnWidth,
                   REPcmdRowSpacing, REPcmdRecordCopies, REPcmdColumns})

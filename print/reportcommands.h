@@ -1,6 +1,6 @@
 // print/reportcommands: the method commands of reports: choosing the report class, setting the
 // print parameters of the next run, and printing a report record by record (prepare, print
-// record, end print). Every command answers through the running method's flag.
+// record, end print) or whole (print report). Every command answers through the running method's flag.
 #pragma once
 
 class seqnrec;
@@ -9,7 +9,7 @@ class qcontext;
 struct CLASSREF;
 struct repprintparams;
 
-// Commands 187, 200, 201 and 202.
+// Commands 187, 200, 201, 202 and 203.
 int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Commands 209 to 215 and 1830: margins, column width, row spacing, record copies, columns.
 int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context);

@@ -17,7 +17,7 @@ std::int64_t roundedDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (2 * a
 std::int32_t REPmilsToMicrons(std::int32_t mils) { return std::int32_t(roundedDiv(std::int64_t(mils) * 254, 10)); }
 std::int32_t REPpointsToMicrons(std::int32_t points) { return std::int32_t(roundedDiv(std::int64_t(points) * 25400, 72)); }
 
-void REPreadField(wrfmt& f, repfield& out)
+void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
 {
     out = repfield();
     crb* r = f.currentFieldRecord();
@@ -46,7 +46,11 @@ void REPreadField(wrfmt& f, repfield& out)
     out.style = r->getLong(WRfldFontStyle);
     out.justify = r->getLong(WRfldJustify);
     out.textColour = r->getLong(WRfldSpecColour);
-    out.hasDataName = CRBgetFieldRef(*r, WRfldDataRef, nullptr, out.dataName) && !out.dataName.isNull();
+    const RECREF ctx = context ? *context : RECREF();
+    out.dataName.reset(ctx);
+    fldval* stored = r->getFieldVal(WRfldDataRef, false);
+    out.hasDataName = stored && !stored->isNull() && FVALgetFieldRef(*stored, out.dataName, ctx) &&
+                      !out.dataName.isNull();
 }
 
 void REPsetFieldFlag(wrfmt& f, int n, bool on)

@@ -103,8 +103,8 @@ struct repfield {
     bool isMarker() const { return kind == REPkindMarker; }
 };
 
-// The current field of the format.
-void REPreadField(wrfmt& format, repfield& out);
+// The current field of the format; its data name is read in the context when one is given.
+void REPreadField(wrfmt& format, repfield& out, const RECREF* context = nullptr);
 // Sets a flag of the current field (for the code that builds report classes).
 void REPsetFieldFlag(wrfmt& format, int n, bool on);
 

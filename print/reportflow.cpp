@@ -97,6 +97,8 @@ bool repprintobj::printRecord(bool callMethod)
 
 void repprintobj::endPrint(bool callMethod)
 {
+    if (destructing)
+        return;
     if (ensureScanned() && !stopped()) {
         fldvalbuf r;
         if (callMethod && callReportMethod(REPmethEndPrint, {}, r)) {
@@ -247,7 +249,7 @@ int repprintobj::printSection(int type, std::int32_t marker, bool testPrintIf, b
     }
     if (testPrintIf && findMarker(marker, m) && !m.printIf.empty()) {
         fldvalbuf v;
-        if (data->evaluate(m.printIf, v) && v.getLong() == 0)
+        if (data->evaluate(m.printIf, REPcalcWhole, v) && v.getLong() == 0)
             return 0;
     }
     const int savedSubtotal = subtotalSection;
@@ -350,6 +352,6 @@ void repprintobj::evaluateFirstField()
         firstField.calculation.empty())
         return;
     fldvalbuf v;
-    if (data->evaluate(firstField.calculation, v))
+    if (data->evaluate(firstField.calculation, REPcalcWhole, v))
         data->assign(firstField.dataName, v);
 }

@@ -102,7 +102,7 @@ std::int32_t repprintobj::sectionHeight(int type, std::int32_t marker, std::int3
     int end = 1001;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.isMarker() && f.section != REPsecPosition) {
             end = f.line;
             break;

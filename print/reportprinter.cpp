@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
-#include "calc/services.h"
+#include "calc/evaluator.h"
+#include "datafile/dmforwards.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
 #include "print/prinums.h"
+#include "library/instance.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -23,23 +25,21 @@ bool isShapeKind(int kind) { return kind > REPkindTextObject && kind != REPkindT
 
 // ---- the run's context ----
 
-void repdata::read(const FVALREF& ref, fldval& out)
-{
-    const CALCdata& d = CALCserviceTable().data;
-    if (d.read)
-        d.read(nullptr, ref, out);
-    else
-        out.setEmptyChar(0);
-}
+void repdata::read(const FVALREF& ref, fldval& out) { DMgetFieldVal(ref, 0, 0, out); }
 
-void repdata::assign(const FVALREF& ref, fldval& value)
-{
-    const CALCdata& d = CALCserviceTable().data;
-    if (d.assign)
-        d.assign(nullptr, ref, value, 0);
-}
+void repdata::assign(const FVALREF& ref, fldval& value) { DMputFieldVal(ref, value); }
 
-bool repdata::evaluate(const std::string&, fldval&) { return false; }
+bool repdata::evaluate(const std::string& calculation, int form, fldval& out)
+{
+    if (calculation.empty())
+        return false;
+    fldvalbuf result;
+    if (DMevalCalc(context, form, reinterpret_cast<const std::uint8_t*>(calculation.data()),
+                   std::int32_t(calculation.size()), form == REPcalcWhole ? CALCasProduced : fftChar, 255, result) != 0)
+        return false;
+    out.take(result);
+    return true;
+}
 
 // ---- life ----
 
@@ -84,6 +84,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
         return;
     }
     instance = new repinst(this, &params.cls, name);
+    data->context = instance->levelContext;
 }
 
 repprintobj::~repprintobj()
@@ -99,8 +100,16 @@ void repprintobj::instanceClosing() { finish(true, false); }
 int repprintobj::close(bool force)
 {
     // A closed report printer goes with its document.
+    if (destructing)
+        return 0;  // a method of the destruct ended the print: the close under way goes on
     const std::int32_t pending = pendingError;
     pendingError = 0;
+    if (constructed && instance) {
+        constructed = false;
+        destructing = true;
+        instance->destruct(false);
+        destructing = false;
+    }
     state |= PRIobjDeleteWhenClosed;
     const int result = priobj::close(force);
     return PRIerrorNumber(pending ? pending : result);
@@ -152,7 +161,7 @@ void repprintobj::measureLines()
     bool marker[1001] = {};
     repfield f;
     for (format->setCurrentField(0); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.line < 0 || f.line > 1000)
             continue;
         if (f.isMarker()) {
@@ -184,7 +193,7 @@ int repprintobj::scanClass()
     repfield f;
     firstField = repfield();
     for (format->setCurrentField(0); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.number == 1)
             firstField = f;
         if (f.isMarker()) {
@@ -247,14 +256,14 @@ bool repprintobj::findMarker(std::int32_t ident, repfield& out)
 {
     if (ident == 0 || !format->selectFieldByNumberOrIdent(ident))
         return false;
-    REPreadField(*format, out);
+    REPreadField(*format, out, &data->context);
     return out.ident == ident;
 }
 
 // ---- opening ----
 
 int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                   repdata* data, repprintobj*& out, const strxxx* name)
+                   repdata* data, repprintobj*& out, const strxxx* name, bool construct)
 {
     out = nullptr;
     int error = 0;
@@ -265,6 +274,17 @@ int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, c
         delete p;
         return error;
     }
+    if (construct) {
+        INSTwatcher watch(p->instance);
+        const bool ok = p->instance->construct(p->instance->variables, nullptr, INSTnoParameters, nullptr, false);
+        if (!REPisActivePrinter(p))
+            return REPerrNotConstructed;
+        if (!ok || !watch.alive() || (p->instance->flags & INSTclosing)) {
+            p->close(true);
+            return REPerrNotConstructed;
+        }
+        p->constructed = true;
+    }
     if (int e = p->open(nullptr, false)) {
         p->close(true);
         return PRIerrorNumber(e);
@@ -274,13 +294,13 @@ int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, c
 }
 
 int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                    repdata* data, const strxxx* name, repinst*& out)
+                    repdata* data, const strxxx* name, repinst*& out, bool construct)
 {
     out = nullptr;
     if (name && REPnameInUse(*name))
         return REPerrNameInUse;
     repprintobj* p = nullptr;
-    const int e = REPopenPrinter(std::move(format), settings, params, data, p, name);
+    const int e = REPopenPrinter(std::move(format), settings, params, data, p, name, construct);
     if (p)
         out = p->instance;
     return e;

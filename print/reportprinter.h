@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "library/classref.h"
@@ -49,7 +50,18 @@ struct repprintparams {
     bool horizontalPages = false;
     bool bodyFromPaper = false;
     bool methods = true;
+    bool showDialog = false;
+    // Where a whole report's records come from: the main file, or the list when fromList is set.
+    FVALREF mainFile, list;
+    bool fromList = false;
 };
+
+// The stored forms of a field's calculation (the tokens the class keeps): one calculation
+// (calculated data fields, print-if tests), a text with calculations in square brackets (the value
+// map of a data field), or a text with flagged calculations (text objects).
+inline constexpr int REPcalcWhole = 1;
+inline constexpr int REPcalcText = 0;
+inline constexpr int REPcalcFlaggedText = 14;
 
 // Values, calculations and methods of the run's context.
 class repdata {
@@ -59,11 +71,17 @@ public:
     virtual void read(const FVALREF& ref, fldval& out);
     // Assigns a value to a data name; the default writes through the data manager.
     virtual void assign(const FVALREF& ref, fldval& value);
-    // A calculation's result: false when it cannot be evaluated (the default: no evaluator).
-    virtual bool evaluate(const std::string& calculation, fldval& out);
+    // A calculation's result from its stored form: false when it cannot be evaluated. The default
+    // evaluates it through the data manager in the context below.
+    virtual bool evaluate(const std::string& calculation, int form, fldval& out);
     // The report's own method of an id, when it has one, and calling it.
     virtual bool hasMethod(int) { return false; }
     virtual bool callMethod(int, std::vector<fldval*>&, fldval&) { return false; }
+
+    // The method context data names and calculations are read in: the report instance's once the
+    // printer has made it.
+    RECREF context;
+
 };
 
 // Per sort level: the results of the last break test.
@@ -171,6 +189,8 @@ public:
     bool newPagePending = false, areaOpen = false, skipRest = false, headersEveryPage = true;
     bool headerPrinted = false, footerPrinted = false, outputAtOnce = true, paged = true;
     bool positionPrinted = false, pageStartedHere = false;
+    bool constructed = false;  // the instance's construct ran: its destruct runs when the print ends
+    bool destructing = false;  // the destruct runs: the print is ending already
 
 private:
     void collectRef(const FVALREF& ref);
@@ -189,11 +209,13 @@ private:
 };
 
 // The printer of a class: creates and opens it (0 or the error, printer null on failure).
+// With construct, the instance's construct runs first: when it answers false (or closes the
+// instance) the run does not open and the answer is 1.
 int REPopenPrinter(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                   repdata* data, repprintobj*& out, const strxxx* name = nullptr);
+                   repdata* data, repprintobj*& out, const strxxx* name = nullptr, bool construct = false);
 // Opens a run under a name: 1579 when a report instance of that name runs in the current task.
 int REPopenInstance(std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
-                    repdata* data, const strxxx* name, repinst*& out);
+                    repdata* data, const strxxx* name, repinst*& out, bool construct = false);
 bool REPisActivePrinter(const void* printer);
 // The report printer after the cursor (the first for null); false at the end.
 bool REPnextActivePrinter(repprintobj*& cursor);

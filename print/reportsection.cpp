@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "calc/detokenizer.h"
+#include "core/memory.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "core/errors.h"
@@ -42,6 +44,16 @@ void setText(fldval& v, const std::string& s)
     v.setChar(t, 0);
 }
 
+// A text object's text as written, for when its calculations cannot be worked out.
+std::string storedText(const RECREF& ctx, const std::string& tokens)
+{
+    handle h;
+    CALCtextOut text(h);
+    TOKdetokenizeItem(ctx, REPcalcFlaggedText, reinterpret_cast<const std::uint8_t*>(tokens.data()),
+                      std::int32_t(tokens.size()), text);
+    return std::string(reinterpret_cast<const char*>(h.data()), std::size_t(h.length()));
+}
+
 int shapeCode(int kind)
 {
     switch (kind) {
@@ -76,7 +88,7 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
     int endLine = 1001;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
-        REPreadField(*format, f);
+        REPreadField(*format, f, &data->context);
         if (f.isMarker()) {
             endLine = f.line;
             break;
@@ -213,8 +225,8 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
     out.setUndefined();
     switch (f.kind) {
     case REPkindTextObject:
-        if (f.calculation.empty() || !data->evaluate(f.calculation, out))
-            setText(out, f.calculation);
+        if (f.calculation.empty() || !data->evaluate(f.calculation, REPcalcFlaggedText, out))
+            setText(out, storedText(data->context, f.calculation));
         out.convToChar(255, false);
         break;
     case REPkindPicture:
@@ -222,13 +234,13 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         if (f.hasDataName)
             data->read(f.dataName, out);
         else if (!f.calculation.empty())
-            data->evaluate(f.calculation, out);
+            data->evaluate(f.calculation, REPcalcWhole, out);
         return 0;
     case REPkindData:
     case REPkindTextField:
         if (f.flag(REPflagCalculated)) {
             fldvalbuf result;
-            const bool evaluated = !f.calculation.empty() && data->evaluate(f.calculation, result);
+            const bool evaluated = !f.calculation.empty() && data->evaluate(f.calculation, REPcalcWhole, result);
             if (f.hasDataName) {
                 if (evaluated)
                     data->assign(f.dataName, result);
@@ -247,7 +259,7 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
             if (!f.calculation.empty()) {
                 // A calculation maps the value: a list "/key=text/..." or any other result.
                 fldvalbuf result;
-                if (!data->evaluate(f.calculation, result))
+                if (!data->evaluate(f.calculation, REPcalcText, result))
                     setText(result, f.calculation);
                 std::string mapped;
                 if (REPmappedText(textOf(result), textOf(out), mapped)) {

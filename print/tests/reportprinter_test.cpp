@@ -3,12 +3,16 @@
 // that subtotal and totals sections show, and the placing of sections on pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "calc/fieldref.h"
+#include "calc/services.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
@@ -59,7 +63,7 @@ public:
         assign(FVALREF(REFkindHash, std::int16_t(n)), v);
     }
     // Calculations the test knows, by their text.
-    bool evaluate(const std::string& calculation, fldval& out) override
+    bool evaluate(const std::string& calculation, int, fldval& out) override
     {
         auto it = calcs.find(calculation);
         if (it == calcs.end())
@@ -97,6 +101,38 @@ struct reportClass {
             REPsetFieldFlag(*format, f, true);
         format->setFieldLong(REPcolAggregate, aggregate);
     }
+    // A data field of #n (0: none) with a calculation (column 11) and a display format.
+    void calculated(int line, int n, const char* calculation, const char* display = "", int left = 1500)
+    {
+        if (n)
+            data(line, n, {REPflagCalculated}, 0, left);
+        else {
+            EXPECT_EQ(format->addField(REPkindData, true, line, left, 12, 1000, 0), 0);
+            REPsetFieldFlag(*format, REPflagCalculated, true);
+        }
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(calculation));
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolDisplayFormat, display);
+    }
+    // The print-if calculation of the marker just added.
+    void printIf(const char* calculation)
+    {
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), REPcolPrintIf, tokens(calculation));
+    }
+    // A text object whose text holds flagged calculations, stored as the class keeps it.
+    void textWithCalculations(int line, const char* s, int left = 0)
+    {
+        text(line, "", left);
+        WRFMTsetColumnBytes(format->fieldRecordAt(true), WRfldText, tokens(s, REPcalcFlaggedText));
+    }
+    // A calculation in its stored form (one that does not tokenize is kept as written).
+    std::string tokens(const char* calculation, int form = REPcalcWhole)
+    {
+        std::string out;
+        const auto* text = reinterpret_cast<const unsigned char*>(calculation);
+        if (!WRFMTtokenizeText(*format, text, std::int32_t(std::strlen(calculation)), out, form))
+            out = calculation;
+        return out;
+    }
     std::unique_ptr<wrfmt> format;
 };
 
@@ -118,9 +154,9 @@ public:
         DocumentTest::TearDown();
     }
 
-    void start(reportClass& c)
+    void start(reportClass& c, repdata* source = nullptr)
     {
-        ASSERT_EQ(REPopenPrinter(std::move(c.format), settings, params, &data, printer), 0);
+        ASSERT_EQ(REPopenPrinter(std::move(c.format), settings, params, source ? source : &data, printer), 0);
         doc = printer->document();
         opened.push_back(doc);
     }
@@ -764,4 +800,121 @@ TEST_F(ReportRunTest, RecordsKeepTheirSpacingWhenTheMarkerAsks)
     }
     EXPECT_GT(step[0], 0);
     EXPECT_EQ(step[1] - step[0], 10000);
+}
+
+// The run's own context: calculations and data names go through the data manager, as they do
+// when a method prints a report.
+class ReportValuesTest : public ReportRunTest {
+public:
+    void SetUp() override
+    {
+        ReportRunTest::SetUp();
+        ASSERT_EQ(DMstart(), 0);
+        savedCalc = CALCserviceTable();
+        CALCservices calc = savedCalc;
+        calc.data = DMcalcDataServices();
+        // Names are the hash variables #1 to #60 (the language's resolver lives higher up).
+        calc.resolver.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool, bool) {
+            const std::string n(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length()));
+            if (n.size() < 2 || n[0] != '#' || n.find_first_not_of("0123456789", 1) != std::string::npos)
+                return false;
+            ref = FVALREF(REFkindHash, std::int16_t(std::stoi(n.substr(1))));
+            ref.context = ctx;
+            return true;
+        };
+        CALCsetServices(std::move(calc));
+    }
+    void TearDown() override
+    {
+        ReportRunTest::TearDown();
+        CALCsetServices(std::move(savedCalc));
+        DMstop();
+    }
+    static void put(int n, double x)
+    {
+        fldvalbuf v;
+        v.setNum(x, 0);
+        DMputFieldVal(FVALREF(REFkindHash, std::int16_t(n)), v);
+    }
+    static double get(int n)
+    {
+        fldvalbuf v;
+        DMgetFieldVal(FVALREF(REFkindHash, std::int16_t(n)), 0, 0, v);
+        return v.getNum();
+    }
+    // Prints a record per row of (#1, #2).
+    void run(reportClass& c, std::initializer_list<std::pair<double, double>> rows)
+    {
+        start(c, &real);
+        for (const auto& [a, b] : rows) {
+            put(1, a);
+            put(2, b);
+            record();
+        }
+        end();
+    }
+    CALCservices savedCalc;
+    repdata real;
+};
+
+TEST_F(ReportValuesTest, FieldsPrintTheirEvaluatedValues)
+{
+    const struct {
+        const char* name;
+        int dataName;  // the field's #n, 0 for none
+        const char* calculation;
+        const char* display;
+        bool textObject;
+        const char* shown;  // the two records' texts
+    } cases[] = {
+        {"a number column with its format", 1, "", "#,##0.00", false, "1,234.00 7.00"},
+        {"a calculation over two columns", 0, "#1 + #2", "", false, "1244 10"},
+        {"a calculation into its data name", 3, "#1 * #2", "0.0", false, "12340.0 21.0"},
+        {"a text with a calculation", 0, "Sum [#1 + #2]", "", true, "Sum 1244 Sum 10"},
+        {"a text without one", 0, "Sum", "", true, "Sum Sum"},
+    };
+    for (const auto& k : cases) {
+        reportClass c;
+        c.marker(REPsecRecord, 1);
+        if (k.textObject)
+            c.textWithCalculations(2, k.calculation);
+        else if (*k.calculation)
+            c.calculated(2, k.dataName, k.calculation, k.display);
+        else {
+            c.data(2, k.dataName);
+            WRFMTsetColumnBytes(c.format->fieldRecordAt(true), REPcolDisplayFormat, k.display);
+        }
+        c.marker(REPsecEnd, 3);
+        run(c, {{1234, 10}, {7, 3}});
+        EXPECT_EQ(joined(printed()), k.shown) << k.name;
+    }
+    EXPECT_EQ(get(3), 21) << "the calculated field left its result in its data name";
+}
+
+TEST_F(ReportValuesTest, APrintIfThatFailsLeavesTheSectionOutButTheRecordCounts)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.printIf("#1 > 5");
+    c.data(2, 1);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 1, {REPflagTotalled});
+    c.textWithCalculations(4, "of [#2] records", 3000);
+    c.marker(REPsecEnd, 5);
+    run(c, {{10, 1}, {2, 2}, {7, 3}});
+    // The hidden record still adds to the total; the totals section sees the last record's #2.
+    EXPECT_EQ(joined(printed()), "10 7 19 of 3 records");
+}
+
+TEST_F(ReportValuesTest, ACalculationThatDoesNotEvaluateLeavesTheStoredTextOrNothing)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.textWithCalculations(2, "Left [#1 +] over");
+    c.calculated(2, 0, "", "", 3000);
+    c.marker(REPsecEnd, 3);
+    run(c, {{1, 1}});
+    // A text object falls back to its text as stored; a calculated field without a calculation
+    // prints an empty text.
+    EXPECT_EQ(joined(printed()), "Left [#1 +] over ");
 }
