@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -499,9 +500,12 @@ const unsigned char* qvariant::readBinary(const unsigned char* p, const unsigned
         std::uint32_t rows = getU32(p), columns = getU32(p + 4);
         p += 8;
         // Every item takes at least two bytes: a count the block cannot hold is refused before
-        // anything is allocated for it.
+        // anything is allocated for it. Rows without columns (or columns without rows) take no
+        // bytes at all, so their number is held to VARmaxEmptyExtent: a few bytes cannot make a
+        // list of millions of rows or columns.
         std::uint64_t items = std::uint64_t{rows} * columns;
-        if (rows > 0x7fffffffu || columns > 0x7fffffffu || items * 2 > static_cast<std::uint64_t>(end - p))
+        if (rows > 0x7fffffffu || columns > 0x7fffffffu || items * 2 > static_cast<std::uint64_t>(end - p) ||
+            (items == 0 && std::max(rows, columns) > VARmaxEmptyExtent))
             return nullptr;
         auto array = std::make_unique<qvariantarray>(static_cast<std::int32_t>(columns), static_cast<std::int32_t>(rows));
         for (std::uint32_t r = 1; r <= rows; ++r)

@@ -29,6 +29,9 @@ enum : std::int32_t {
 // Nesting of lists in lists that readBinary accepts: deeper input is refused, so a hostile
 // block cannot exhaust the stack.
 constexpr int VARmaxDepth = 32;
+// Rows a list of no columns, or columns a list of no rows, may claim in the binary form (they
+// take no bytes of it).
+constexpr std::uint32_t VARmaxEmptyExtent = 1000000;
 
 class qvariant {
 public:

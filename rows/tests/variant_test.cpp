@@ -89,6 +89,8 @@ TEST(Variant, ReadingRefusesShortDeepAndOversizedBlocks)
         {"date whose year is no 16-bit year", {9, 0, 0, 1, 7, 0xea, 12, 20, 0, 0, 0, 0, 1, 0, 0, 0}},
         {"list claiming more items than bytes", {6, 0, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0, 0}},
         {"list item missing", {6, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0}},
+        {"half a billion rows of no columns", {6, 0, 0x1f, 0, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {"a billion columns of no rows", {6, 0, 0, 0, 0, 0, 0x5a, 0xf3, 0x14, 0x20, 0, 0}},
     };
     for (const Case& c : bad) {
         v.setInteger(7);
