@@ -16,6 +16,7 @@
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "print/chardest.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/services.h"
 
@@ -281,7 +282,10 @@ int REPexportFormatCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int REPcharDestinationCommand(seqnrec& line, RECREF&, qcontext& context)
 {
-    PRIfileSettings().destination = line.command() == PRIcmdPortCurrent ? PRIdestPort : PRIdestTextFile;
+    const int destination = line.command() == PRIcmdPortCurrent ? PRIdestPort : PRIdestTextFile;
+    PRIfileSettings().destination = destination;
+    // The thread's output (reports, printed lists) goes there from now on.
+    PRDselect(destination);
     setFlag(context, true);
     return 0;
 }
