@@ -425,12 +425,14 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         if (!f.data.empty() &&
             format->setFieldDataName(reinterpret_cast<const unsigned char*>(f.data.data()), int32_t(f.data.size())) != 0)
             return failAt(c.file, f.line, "\"" + f.data + "\" names no column or variable");
-        if (f.hasText &&
-            !format->setFieldText(reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
-            return failAt(c.file, f.line, "the field's text does not read");
+        // The properties first: one of them (a calculated field's) sets how the text is read,
+        // and clears a text set before it.
         for (const LSproperty& p : f.properties)
             if (!setProperty(c, *format, field, p))
                 return false;
+        if (f.hasText &&
+            !format->setFieldText(reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
+            return failAt(c.file, f.line, "the field's text does not read");
     }
     return true;
 }
