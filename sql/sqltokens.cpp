@@ -436,10 +436,13 @@ int SQLTOKdetokenize(const RECREF& ctx, const uint8_t* d, int32_t n, CALCtextOut
         switch (type) {
         case SQLtokLiteral: out.emit(length, 14, d + p, length); break;
         case SQLtokBind: {
+            // A reference the check refuses ends the text there, as the check ends the stream.
+            if (length <= 0 || length > SQLtokMaxReference || p < 0)
+                return false;
             FVALREF ref;
             int32_t end = length;
             str255 name;
-            if (length <= SQLtokMaxReference && ref.readTokens(ctx, d + p, 0, end) && end <= length)
+            if (ref.readTokens(ctx, d + p, 0, end) && end <= length)
                 DMRrefName(ref, isFileClassKind(ref.getKind()), false, name);
             else
                 name.set("#???", 4, STRtagInternal);
