@@ -2,7 +2,6 @@
 #include "print/destprepare.h"
 
 #include "core/file.h"
-#include "core/texts.h"
 #include "core/threadrec.h"
 #include "platform/filedialog.h"
 #include "platform/wndcursor.h"
@@ -10,7 +9,6 @@
 #include "print/chardest.h"
 #include "print/destination.h"
 #include "print/prinums.h"
-#include "print/units.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,14 +12,9 @@
 #include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/services.h"
+#include "print/tests/document_support.h"
 
 namespace {
-
-std::string folder()
-{
-    const char* tmp = std::getenv("ZV_TEST_TMP");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/";
-}
 
 str255 os(const std::string& s)
 {
@@ -30,21 +23,13 @@ str255 os(const std::string& s)
     return out;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool oemOn() { return true; }
 
 class CharDestination : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = folder() + "out.txt";
+        path = PRTtestPath("out.txt");
         std::remove(path.c_str());
         PRIfileSettings().textFile = os(path);
         PRIfileSettings().flags1 = 0;
@@ -80,7 +65,7 @@ TEST_F(CharDestination, PortAndTextFileAreEntriesOfTheDestinationTable)
     EXPECT_TRUE(info.flags & PRDiPrepared);
     EXPECT_EQ(PRDsendText(PRIdestTextFile, nullptr, "via the table", 13, true, false), 0);
     PRIfreeDestinations();  // closes the prepared text file first
-    EXPECT_EQ(readFile(path), "via the table\r\n");
+    EXPECT_EQ(PRTfileBytes(path), "via the table\r\n");
     EXPECT_EQ(PRDcheckPrepared(PRIdestTextFile), PRIerrFileNotReady);
 }
 
@@ -97,7 +82,7 @@ TEST_F(CharDestination, PreparedOnceTextGoesOutWithItsEndsAndClosingEndsIt)
     EXPECT_EQ(PRDsendText(PRIdestTextFile, "two", 3, false, true), 0);
     EXPECT_EQ(PRIwriteBytes(PRIdestTextFile, "\x01\x02", 2), 0);
     EXPECT_EQ(PRDunprepare(PRIdestTextFile), 0);
-    EXPECT_EQ(readFile(path), "one\r\ntwo\f\x01\x02");
+    EXPECT_EQ(PRTfileBytes(path), "one\r\ntwo\f\x01\x02");
     EXPECT_EQ(PRIwriteText(PRIdestTextFile, "x", 1, true), PRIerrNotPrepared);
 }
 
@@ -109,7 +94,7 @@ TEST_F(CharDestination, ReplacesTheFileUnlessAppending)
         ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
         PRDsendText(PRIdestTextFile, "new", 3, true, false);
         PRDunprepare(PRIdestTextFile);
-        EXPECT_EQ(readFile(path), append ? "old\r\nnew\r\n" : "new\r\n") << append;
+        EXPECT_EQ(PRTfileBytes(path), append ? "old\r\nnew\r\n" : "new\r\n") << append;
     }
 }
 
@@ -120,7 +105,7 @@ TEST_F(CharDestination, OemSwitchConvertsTextButNotData)
     PRDsendText(PRIdestTextFile, "\xe9", 1, false, false);  // e acute: 0x82 in the OEM page
     PRDsendData(PRIdestTextFile, "\xe9", 1);
     PRDunprepare(PRIdestTextFile);
-    EXPECT_EQ(readFile(path), "\x82\xe9");
+    EXPECT_EQ(PRTfileBytes(path), "\x82\xe9");
 }
 
 TEST_F(CharDestination, ClosingTheFileClosesAnImportReadingItAndEndsItsExport)

@@ -45,8 +45,7 @@ public:
         PRIinstallCharacterDestinations();
         DocumentTest::SetUp();
         PRIinitDestinations();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        path = std::string(base && *base ? base : "/tmp") + "/chpage-" + std::to_string(::getpid()) + ".txt";
+        path = PRTtestPath("chpage-" + std::to_string(::getpid()) + ".txt");
         std::remove(path.c_str());
     }
     void TearDown() override
@@ -91,11 +90,7 @@ public:
         EXPECT_EQ(PRIoutputDocument(d, s), 0);
         return fileBytes();
     }
-    std::string fileBytes()
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string fileBytes() { return PRTfileBytes(path); }
     std::string path;
 };
 

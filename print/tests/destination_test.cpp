@@ -88,8 +88,7 @@ public:
         PRDsetMaker(testNumber, makeRecordingOutput);
         PRIinitDestinations();
         PRDsetTableEntry(testNumber, PRDcreate(testNumber));
-        const char* base = std::getenv("ZV_TEST_TMP");
-        path = std::string(base && *base ? base : "/tmp") + "/printapi-" + std::to_string(::getpid()) + ".pri";
+        path = PRTtestPath("printapi-" + std::to_string(::getpid()) + ".pri");
     }
     void TearDown() override
     {
@@ -120,11 +119,7 @@ public:
         s.pageText.set(pageText, STRtagOs);
         return s;
     }
-    std::string fileBytes()
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string fileBytes() { return PRTfileBytes(path); }
     outputLog out;
     std::string path;
 };

@@ -1,7 +1,5 @@
 // Choosing the export file or print file before output, and opening the export file again
 // after a method asked for it to be chosen.
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,14 +10,9 @@
 #include "print/destination.h"
 #include "print/destprepare.h"
 #include "print/prinums.h"
+#include "print/tests/document_support.h"
 
 namespace {
-
-std::string folder()
-{
-    const char* tmp = std::getenv("ZV_TEST_TMP");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/";
-}
 
 std::string text(const str255& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
@@ -28,7 +21,7 @@ protected:
     void SetUp() override
     {
         THRVsetSlots(nullptr, &record, nullptr);
-        chosen = folder() + "chosen-export.txt";
+        chosen = PRTtestPath("chosen-export.txt");
         std::remove(chosen.c_str());
         PRIfileSettings().textFile.set("first.txt", STRtagOs);
         PRIfileSettings().destination = PRDprinter;
@@ -84,9 +77,7 @@ TEST_F(DestinationPreparation, ReopeningTheExportFileOpensTheChosenFileOrLeavesT
     EXPECT_EQ(PRDcheckPrepared(PRDtextFile), 0);
     ASSERT_EQ(PRDsendText(PRDtextFile, "line", 4, true, false), 0);
     PRDunprepare(PRDtextFile);
-    std::ifstream in(chosen, std::ios::binary);
-    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, "line\r\n");
+    EXPECT_EQ(PRTfileBytes(chosen), "line\r\n");
 
     // Cancelled: the destination before is current again, nothing is open and the flag is clear.
     PRIfileSettings().destination = PRDpageFile;
@@ -98,7 +89,7 @@ TEST_F(DestinationPreparation, ReopeningTheExportFileOpensTheChosenFileOrLeavesT
 
     // A file that cannot be opened: reopened, but the flag says it did not open.
     cancel = false;
-    chosen = folder() + "no-such-folder/x.txt";
+    chosen = PRTtestPath("no-such-folder/x.txt");
     EXPECT_EQ(PRINTreopenDest(PRDtextFile), 0);
     EXPECT_EQ(record.flag, 0);
 }

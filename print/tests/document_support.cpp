@@ -1,6 +1,10 @@
 // Test support for print documents.
 #include "print/tests/document_support.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "core/errors.h"
 #include "platform/gdi.h"
 #include "print/documentcells.h"
@@ -183,4 +187,16 @@ std::vector<std::string> DocumentTest::texts(PRIdocument& d, std::int32_t page)
             o.value->getChar(s);
         return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
     });
+}
+
+std::string PRTtestPath(const std::string& name)
+{
+    const char* base = std::getenv("ZV_TEST_TMP");
+    return std::string(base && *base ? base : "/tmp") + "/" + name;
+}
+
+std::string PRTfileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -85,3 +85,8 @@ public:
     std::int32_t currentPage = 0;
     std::vector<PRIdocument*> opened;
 };
+
+// A file in the tests' scratch folder (ZV_TEST_TMP, else /tmp).
+std::string PRTtestPath(const std::string& name);
+// The whole contents of a file; empty when it cannot be read.
+std::string PRTfileBytes(const std::string& path);

@@ -279,8 +279,7 @@ public:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        path = std::string(base && *base ? base : "/tmp") + "/printdoc-file.pri";
+        path = PRTtestPath("printdoc-file.pri");
     }
     void TearDown() override
     {

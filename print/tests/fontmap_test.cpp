@@ -184,8 +184,7 @@ namespace {
 // The tables of a real library: a table of another platform read from its class, a missing one.
 TEST_F(FontMap, AnOpenLibrarysTablesNameEachPlatformsFonts)
 {
-    const char* base = std::getenv("ZV_TEST_TMP");
-    const std::string path = std::string(base && *base ? base : "/tmp") + "/printdoc-fonts.lbs";
+    const std::string path = PRTtestPath("printdoc-fonts.lbs");
     std::remove(path.c_str());
     str255 name;
     name.set(path.c_str(), STRtagOs);
