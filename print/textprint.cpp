@@ -36,6 +36,7 @@ bool pritextobj::setColumns(const std::string& heads, const std::string& layout,
 {
     columnWidths.clear();
     columnKinds.clear();
+    grownWidths.clear();
     columnCount = 0;
     headings = heads;
     PRIrect paper, printable;

@@ -11,6 +11,7 @@
 #include "print/priobj.h"
 
 struct PRIjob;
+class fldval;
 
 // Column kinds.
 inline constexpr std::int32_t PRIcolPlain = 0;
@@ -54,8 +55,23 @@ public:
     // would straddle two page widths to the start of the next.
     bool setColumns(const std::string& headings, const std::string& layout, const PRIjob& job,
                     bool horizontalPages);
+    // The same with the current job and the printer's own horizontal-pages option; with printNow
+    // and room for five lines, two blank lines, the sub-title and the headings follow in the body
+    // (without the room a new page was started, whose header prints them).
+    bool setColumns(const std::string& heads, const std::string& layout, bool printNow);
     // Column i's left edge: a gap before each column and the widths of those before it.
     std::int32_t columnLeft(int column) const;
+
+    // Whether n more lines fit on the current page part (always, on a part without a header area);
+    // when they do not, a new page is started, the position moves to its top and false comes back.
+    bool ensureRoom(int lines);
+    // One value in one column of the current line (style 2; bold with the flag). Never moves the
+    // position; a taller cell makes the line taller, a wider one widens a growing column.
+    int printCell(fldval& value, int column, bool bold);
+    int printCellText(const strxxx& text, int column, bool bold);
+    void newLine();
+    // Italic (cells) or bold italic (header, headings) and the inherited-item colour when set.
+    PRItextStyle* setEmphasis(bool on, int style);
 
     std::int16_t pageNumber = 0;
     std::int32_t pageCounter = 0;
@@ -68,5 +84,18 @@ public:
     std::int16_t columnCount = 0;
     std::vector<std::int32_t> columnWidths;
     std::vector<std::int32_t> columnKinds;
+    // Widths growing columns reached on the current line: they take effect on the next.
+    std::vector<std::int32_t> grownWidths;
     std::string headings;
 };
+
+class qlist;
+
+// Prints a list as a text print job: the title, the headings and the column layout text; nothing
+// for a list without rows unless evenIfEmpty. With inContext, values that have no plain text
+// (binary, lists, objects, item references) print as their text and finished pages go out while
+// the list prints. False after an error was reported.
+bool PRIprintList(qlist& list, const strxxx& title, const std::string& headings, const std::string& layout,
+                  bool evenIfEmpty, bool horizontalPages, bool inContext);
+// The same with texts: n the title, n + 1 the headings, n + 2 the layout.
+bool PRIprintListTexts(qlist& list, int text, bool evenIfEmpty, bool horizontalPages, bool inContext);

@@ -40,6 +40,8 @@ int recordingDestination::printPage(PRIdocument& d, int part, std::int32_t page,
     int e = 0;
     qlist* objects = PRIdocObjectList(d, page, e);
     log_.objectsSeen[page] = objects ? objects->rowCount() : -1;
+    if (part == 1 && objects)
+        log_.textsSeen[page] = current->texts(d, page);
     return e;
 }
 
