@@ -147,3 +147,38 @@ inline constexpr int XFRcmdExportFile = 499;
 inline constexpr int XFRinsertChoice = 23;
 // The flag's time-out state.
 inline constexpr int XFRflagTimedOut = 4;
+
+// ---- the debugger's options and method commands (debugoptions.h, debugcommands.h) ----
+inline constexpr int DBGcmdBreakpoint = 388;
+inline constexpr int DBGcmdTraceOn = 389;
+inline constexpr int DBGcmdTraceOff = 390;
+inline constexpr int DBGcmdSendToTraceLog = 391;
+inline constexpr int DBGcmdWatchVariables = 392;
+inline constexpr int DBGcmdBreakCalculation = 393;
+inline constexpr int DBGcmdOpenTraceLog = 486;
+inline constexpr int DBGcmdClearTraceLog = 1844;
+inline constexpr int DBGcmdPrintTraceLog = 1845;
+// Lines of the options menu.
+inline constexpr int DBGoptTraceAlways = 1901;
+inline constexpr int DBGoptOpenEditor = 1902;
+inline constexpr int DBGoptIgnoreErrors = 1903;
+inline constexpr int DBGoptIgnoreCommands = 1904;
+inline constexpr int DBGoptBreakKeyOff = 1905;
+inline constexpr int DBGoptEditorDefault1 = 1906;
+inline constexpr int DBGoptEditorDefault2 = 1907;
+inline constexpr int DBGoptSave = 1908;
+inline constexpr int DBGoptOpenTraceLog = 1909;
+inline constexpr int DBGoptNothing = 1910;
+inline constexpr int DBGoptLoad = 1911;
+inline constexpr int DBGoptEventBreak = 1913;
+// Settings of the trace log: group 23, the maximum (1001) and the show-diagnostics flag (1002).
+inline constexpr int DBGcfgTraceGroup = 23;
+inline constexpr int DBGcfgTraceMaximum = 1001;
+inline constexpr int DBGcfgShowDiagnostics = 1002;
+inline constexpr int DBGdefaultTraceMaximum = 200;
+// The trace log printed: title, headings and column layout.
+inline constexpr int DBGtextTracePrint = 5183;
+// The options' system table.
+inline constexpr const char* DBGoptionsTable = "#DEBUG";
+inline constexpr int DBGtableFormat = 3;
+inline constexpr int DBGotherByteOrder = 0x40;

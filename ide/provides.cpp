@@ -4,6 +4,7 @@
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
+#include "ide/debugcommands.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
 #include "print/services.h"
@@ -28,10 +29,14 @@ void provideTransfer()
     PRIserviceTable().endExportTo = XFRendExport;
 }
 
+// ---- the debugger's method commands
+void provideDebugCommands() { DBGcontributeCommands(); }
+
 }  // namespace
 
 void IDEprovideServices()
 {
     provideDataMaintenance();
     provideTransfer();
+    provideDebugCommands();
 }

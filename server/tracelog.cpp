@@ -441,6 +441,12 @@ void DBGtraceFlush()
         state().list->clearAllRows();
 }
 
+int DBGtraceCopyList(qlist& out)
+{
+    qlockGuard lock;
+    return out.copyFrom(traceList());
+}
+
 int32_t DBGtraceRowCount()
 {
     qlockGuard lock;

@@ -82,6 +82,8 @@ int32_t DBGtraceNewRow(bool& redrawAll);
 void DBGtraceRefresh(int32_t row, bool redrawAll);
 // Removes every row.
 void DBGtraceFlush();
+// A copy of the rows as they stand (taken under the lock): 0 or an error.
+int DBGtraceCopyList(qlist& out);
 
 // The maximum number of rows kept (0 or less: no limit); read from the settings on first use.
 int32_t DBGtraceMaximum();

@@ -144,7 +144,7 @@ TEST_F(Compiler, TemplatesFromTheDescriptors)
         {59, false, "Run program %C Returns %F %B %K"},
         {169, false, "For %F %C %K"},
         {171, false, "For each line in list %B %C %K"},
-        {392, false, "Choose %D %E %K"},
+        {392, false, "Watch variables %D %E %K"},
         {999, false, ""},
     };
     for (const Case& c : cases) {
@@ -351,7 +351,7 @@ TEST_F(Compiler, ALineThatFitsNoCommandNamesTheWordAtFault)
         {"Calculate #1 as 2 *", "The calculation does not parse at \"*\": An operator or an operand is missing.", 19},
         {"Calculate #1 as (2", "The calculation does not parse at \"(2\": A parenthesis is not closed.", 17},
         {"Search list (Option 1, Option 9)", "\"Option 9\" is not an option of this command", 24},
-        {"Choose Third 1", "\"Third\" is not one of the values this command takes", 8},
+        {"Watch variables Third 1", "\"Third\" is not one of the values this command takes", 17},
         {"Quit program at once", "\"at\" is not expected here", 14},
         // A loop's phrase is rewritten before the match: the word is found in the line as written.
         {"For #1 from 1 to #nosuch step 1", "The calculation does not parse at \"#nosuch\"", 18},

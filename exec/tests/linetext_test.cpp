@@ -112,13 +112,13 @@ TEST_F(LineText, NamedValuesOfNumberA)
 {
     seqnrec2 line(392);
     line.setNumberA(2);
-    EXPECT_EQ(show(line), "Choose Second");
+    EXPECT_EQ(show(line), "Watch variables Second");
     line.setNumberA(0);
-    EXPECT_EQ(show(line), "Choose None");
+    EXPECT_EQ(show(line), "Watch variables None");
     line.setNumberA(-1);
-    EXPECT_EQ(show(line), "Choose");
+    EXPECT_EQ(show(line), "Watch variables");
     line.setNumberA(7);
-    EXPECT_EQ(show(line), "Choose");
+    EXPECT_EQ(show(line), "Watch variables");
 }
 
 TEST_F(LineText, ExternalCommandsByNumberAndName)

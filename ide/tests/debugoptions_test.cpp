@@ -1,0 +1,146 @@
+// The debugger's options: the stored block and its older and damaged forms, the options menu's
+// switches, and the "#DEBUG" table of a library.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ide/debugoptions.h"
+#include "ide/idenums.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "server/tracelog.h"
+
+namespace {
+
+// A stored table block: the 24-byte header (format byte, data offset, length) and the data.
+std::string block(const std::string& data, unsigned char format = 3, std::uint16_t offset = 24)
+{
+    std::string b(24, '\0');
+    b[0] = char(format);
+    b[6] = char(offset >> 8);
+    b[7] = char(offset);
+    const std::uint32_t n = std::uint32_t(data.size());
+    b[8] = char(n >> 24);
+    b[9] = char(n >> 16);
+    b[10] = char(n >> 8);
+    b[11] = char(n);
+    b.resize(offset, '\0');
+    return b + data;
+}
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s.push_back(char(v));
+    return s;
+}
+
+class DebugOptions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { DXMtestEnvironment(); }
+    void SetUp() override { DBGresetOptions(); }
+};
+
+TEST_F(DebugOptions, TheBlockIsStoredBehindATableHeader)
+{
+    DBGoptionBlock o;
+    o.ignoreErrors = true;
+    o.editorDefault2 = true;
+    o.traceMaximum = 0x01020304;
+    const std::string b = DBGpackOptions(o);
+    EXPECT_EQ(b, block(bytes({0, 1, 0, 0, 0, 1, 1, 2, 3, 4})));
+    DBGoptionBlock back;
+    ASSERT_TRUE(DBGunpackOptions(b, back));
+    EXPECT_TRUE(back.ignoreErrors && back.editorDefault2 && !back.traceAlways);
+    EXPECT_EQ(back.traceMaximum, 0x01020304);
+}
+
+TEST_F(DebugOptions, OlderShortLongAndForeignBlocks)
+{
+    struct {
+        const char* what;
+        std::string stored;
+        bool taken;
+        bool firstSwitch;
+        std::int32_t maximum;
+    } cases[] = {
+        // The older 12-byte form: six switches, the maximum from the settings.
+        {"older", block(bytes({1, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9})), true, true, DBGdefaultTraceMaximum},
+        // Longer than 10 and not 12: the defaults.
+        {"eleven", block(bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0})), false, false, DBGdefaultTraceMaximum},
+        // Shorter: read over the defaults.
+        {"short", block(bytes({1, 0})), true, true, DBGdefaultTraceMaximum},
+        // Written on a platform of the other byte order: the maximum's bytes reversed.
+        {"foreign", block(bytes({0, 0, 0, 0, 0, 0, 0x2c, 1, 0, 0}), 3 | 0x40), true, false, 300},
+        {"native", block(bytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0x2c})), true, false, 300},
+        // A header whose offset or length runs past the block.
+        {"offset", block(bytes({1, 0, 0, 0, 0, 0, 0, 0, 1, 0}), 3, 40).substr(0, 30), false, false,
+         DBGdefaultTraceMaximum},
+        {"header", std::string(10, '\0'), false, false, DBGdefaultTraceMaximum},
+    };
+    for (const auto& c : cases) {
+        DBGoptionBlock o;
+        EXPECT_EQ(DBGunpackOptions(c.stored, o), c.taken) << c.what;
+        EXPECT_EQ(o.traceAlways, c.firstSwitch) << c.what;
+        EXPECT_EQ(o.traceMaximum, c.maximum) << c.what;
+    }
+}
+
+TEST_F(DebugOptions, TheSecondEditorDefaultNeedsTheFirst)
+{
+    DBGoptionBlock& o = DBGoptions();
+    ASSERT_EQ(DBGoptionCommand(nullptr, DBGoptEditorDefault2), 0);
+    EXPECT_TRUE(o.editorDefault1 && o.editorDefault2) << "on while the first is off: both on";
+    ASSERT_EQ(DBGoptionCommand(nullptr, DBGoptEditorDefault1), 0);
+    EXPECT_FALSE(o.editorDefault1 || o.editorDefault2) << "the first off takes the second";
+    bool checked = false, disabled = true, unavailable = true;
+    DBGoptionCommand(nullptr, DBGoptIgnoreCommands);
+    DBGoptionState(DBGoptIgnoreCommands, checked, disabled, unavailable);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(disabled || unavailable);
+    DBGoptionCommand(nullptr, DBGoptEventBreak);
+    DBGoptionState(DBGoptEventBreak, checked, disabled, unavailable);
+    EXPECT_TRUE(checked);
+    DBGoptionState(DBGoptNothing, checked, disabled, unavailable);
+    EXPECT_FALSE(checked);
+}
+
+class DebugOptionsTable : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        DataMaintTest::SetUp();
+        DBGresetOptions();
+    }
+    void TearDown() override
+    {
+        DBGresetOptions();
+        DBGsetTraceMaximum(DBGdefaultTraceMaximum);
+        DataMaintTest::TearDown();
+    }
+};
+
+TEST_F(DebugOptionsTable, OptionsGoToTheLibraryAndComeBack)
+{
+    DBGoptions().breakKeyOff = true;
+    DBGoptions().traceMaximum = 50;
+    ASSERT_EQ(DBGoptionCommand(library.get(), DBGoptSave), 0);
+    DBGresetOptions();
+    EXPECT_FALSE(DBGoptions().breakKeyOff);
+    DBGloadOptions(*library);
+    EXPECT_TRUE(DBGoptions().breakKeyOff);
+    EXPECT_EQ(DBGoptions().traceMaximum, 50);
+    EXPECT_EQ(DBGtraceMaximum(), 50) << "the trace log keeps what the options say";
+}
+
+TEST_F(DebugOptionsTable, AClassOfTheNameAndAnotherKindIsLeftAlone)
+{
+    int32_t number = 0;
+    ASSERT_EQ(library->createClass(internalText(DBGoptionsTable), 6, number), 0);
+    EXPECT_EQ(DBGsaveOptions(*library), 1212);
+    DBGoptions().traceAlways = true;
+    DBGloadOptions(*library);
+    EXPECT_FALSE(DBGoptions().traceAlways) << "the defaults, not the other class";
+}
+
+}  // namespace
