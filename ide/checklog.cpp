@@ -11,6 +11,9 @@
 #include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
 #include "ide/idenums.h"
+#include "print/textprint.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -431,4 +434,33 @@ std::vector<std::pair<std::string, std::string>> DXMprintRows()
             rows.emplace_back(s.substr(0, at), s.substr(at + 11));
     }
     return rows;
+}
+
+bool DXMprintLog()
+{
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    if (!list)
+        return false;
+    for (const auto& [state, text] : DXMprintRows()) {
+        std::int32_t row = 0;
+        list->addRow(&row);
+        int col = 1;
+        for (const std::string* part : {&state, &text}) {
+            str255 t;
+            t.set(part->data(), int(part->size()), STRtagInternal);
+            fldvalbuf v;
+            v.setChar(t, 0);
+            list->putColVal(row, col++, v);
+        }
+    }
+    str255 title, state, finding;
+    RESloadString(DXMtextPrintTitle, title);
+    RESloadString(DXMtextPrintState, state);
+    RESloadString(DXMtextPrintEvent, finding);
+    const std::string headings = std::string(reinterpret_cast<const char*>(state.chars()), size_t(state.length())) +
+                                 "," +
+                                 std::string(reinterpret_cast<const char*>(finding.chars()), size_t(finding.length()));
+    // Columns made at run time share the width: 180 mm over their number.
+    return PRIprintList(*list, title, headings, "2:M90,M90", false, false, false);
 }

@@ -102,3 +102,5 @@ void DXMlogProblem(dmdatafile* file, const DMproblem& problem);
 // The two columns a printed log shows: the part of each line before its tab stop (the state) and
 // the part after it; a line without a tab stop goes whole into the first.
 std::vector<std::pair<std::string, std::string>> DXMprintRows();
+// Prints them as a list to the current destination: false after an error was reported.
+bool DXMprintLog();

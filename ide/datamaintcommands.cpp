@@ -9,6 +9,7 @@
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "ide/checklog.h"
 #include "ide/datamaint.h"
 #include "ide/idenums.h"
 
@@ -104,6 +105,10 @@ int DXMcommand(seqnrec& line, RECREF& ctx, qcontext& context)
         int e = current ? DXMcheckStructure(current, line.hasOption(1), flag) : 0;
         return flagged(context, e, flag);
     }
+    if (command == DXMcmdPrintCheckLog) {
+        DXMprintLog();
+        return 0;
+    }
     if (command == DXMcmdRepairPending) {
         int e = DXMrepairPending(line.hasOption(1), flag);
         return flagged(context, e, flag);
@@ -115,6 +120,6 @@ void DXMcontributeCommands()
 {
     for (int command : {DXMcmdDeleteSlots, DXMcmdRenameSlot, DXMcmdReorganise, DXMcmdReorganiseFully,
                         DXMcmdEmptyIndexes, DXMcmdRebuildIndexes, DXMcmdCheckStructure, DXMcmdCheckSlots,
-                        DXMcmdNoFlush, DXMcmdFlush, DXMcmdWriteSegments, DXMcmdRepairPending})
+                        DXMcmdNoFlush, DXMcmdFlush, DXMcmdWriteSegments, DXMcmdRepairPending, DXMcmdPrintCheckLog})
         CMDsetHandler(command, DXMcommand);
 }
