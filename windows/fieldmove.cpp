@@ -6,6 +6,7 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "fields/entry.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "values/fldval.h"
@@ -149,6 +150,13 @@ fldbasic* WINSTcarryOutFieldMove()
     }
     if (!WINSTof(window))
         return nullptr;
+    // Next and previous move as Tab and Shift+Tab do: the field left gives back its value and
+    // hears that it is left (and may keep the focus) before the next one takes it.
+    if (focus && (request.code == WINmoveNext || request.code == WINmovePrevious)) {
+        EVsendFieldEvent(request.code == WINmoveNext ? FLDevTab : FLDevShiftTab, focus, nullptr, nullptr, 0, true,
+                         nullptr, 0, false, 0);
+        return FLDglobals().focus != focus ? FLDglobals().focus : nullptr;
+    }
     bool stop = false;
     fldbasic* target = nullptr;
     switch (request.code) {
