@@ -248,11 +248,13 @@ qenterdataevent::qenterdataevent(int32_t m, int32_t v, fldwininst* window, qcont
         windowSerial_ = window->serialNumber;
 }
 
-void qenterdataevent::setUntil(int kind, const uint8_t* tokens, int32_t length, const RECREF& library)
+void qenterdataevent::setUntil(int kind, const uint8_t* tokens, int32_t length, const RECREF& ctx)
 {
     untilKind_ = kind;
     until_.assign(reinterpret_cast<const char*>(tokens), size_t(length > 0 ? length : 0));
-    untilContext_.init(library.owner);
+    // The held method's own context: its instance's and task's variables are those the line names.
+    untilContext_.copy(ctx);
+    untilInstance_ = ctx.getInstance() != nullptr;
 }
 
 bool qenterdataevent::isReady()
@@ -267,6 +269,11 @@ bool qenterdataevent::isReady()
         return true;
     }
     if (!until_.empty()) {
+        // The instance whose method waits has gone: nothing can make its calculation true.
+        if (untilInstance_ && !untilContext_.getInstance()) {
+            cancelled = 1;
+            return true;
+        }
         evaluateUntil();
         return done;
     }
@@ -285,6 +292,7 @@ qevent* qenterdataevent::clone() const
     copy->untilKind_ = untilKind_;
     copy->until_ = until_;
     copy->untilContext_.copy(untilContext_);
+    copy->untilInstance_ = untilInstance_;
     copy->done = done;
     return copy;
 }

@@ -29,8 +29,8 @@ public:
     qevent* clone() const override;
 
     // The calculation (tokens of a parameter kind) that ends the wait when it is true, evaluated
-    // in the library of the context given.
-    void setUntil(int kind, const uint8_t* tokens, int32_t length, const RECREF& library);
+    // in the context given (the held method's: its instance, task and library).
+    void setUntil(int kind, const uint8_t* tokens, int32_t length, const RECREF& ctx);
     // Evaluates the until-calculation unless it is being evaluated already.
     void evaluateUntil();
     // Ends the wait: OK (true) or cancelled. Without an until-calculation the flag of the context
@@ -49,6 +49,7 @@ private:
     int untilKind_ = 0;
     std::string until_;
     RECREF untilContext_;
+    bool untilInstance_ = false;  // the context had an instance when the wait began
 };
 
 // The global run mode: the mode of the first data-entry wait still pending on the main context,
