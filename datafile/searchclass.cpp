@@ -23,6 +23,14 @@ constexpr operatorClause operatorTable[] = {
 };
 
 bool isConnector(int kind) { return kind == SRCHand || kind == SRCHor; }
+
+// A stored clause whose code is one of the query's own operations (brackets, connectors, begin and
+// end, true, calculation) would change the query's shape: such a clause is no comparison.
+bool isQueryOperation(int code)
+{
+    return code == SRCHopTrue || code == SRCHopCalculation || code == SRCHopAnd || code == SRCHopOr ||
+           code == SRCHopOpen || code == SRCHopClose || code == SRCHopBegin || code == SRCHopEnd;
+}
 bool isOrClass(int code) { return code >= 20 && code <= 29; }
 
 bool sameField(const FVALREF& a, const FVALREF& b)
@@ -384,7 +392,7 @@ int srchfmt::compile(SRCHqueryBuilder& b, int flag)
             const uint8_t* operand;
             int32_t length;
             for (int index = 1; SRCHreadClause(list, n, index, code, form, operand, length);) {
-                if (code < 0)
+                if (code < 0 || isQueryOperation(code))
                     continue;
                 entries.push_back({groupOf(r.field), int(entries.size()), code, form, &r.field, operand, length});
             }

@@ -111,6 +111,21 @@ TEST(SearchCompile, Groups)
     EXPECT_EQ(compile(calc), (Ops{"47", "43", "c16:1", "40", "calc:#1>2", "45", "48"}));
 }
 
+TEST(SearchCompile, AStoredClauseWithTheCodeOfAQueryOperationIsNoComparison)
+{
+    // A damaged line whose clause code is a bracket, a connector or the query's end would change
+    // the query's shape: it is passed over like a clause of no code.
+    for (int code : {SRCHopOpen, SRCHopClose, SRCHopAnd, SRCHopOr, SRCHopEnd, SRCHopCalculation}) {
+        srchfmt f;
+        add(f, comparison(10, 1, "a"));
+        add(f, comparison(11, 2, "b"));
+        ASSERT_GE(f.lines[1].value.size(), 5u);
+        ASSERT_EQ(f.lines[1].value[4], 13) << "the clause code of operator 11";
+        f.lines[1].value[4] = uint8_t(code);
+        EXPECT_EQ(compile(f), (Ops{"47", "43", "c11:1=a", "45", "48"})) << code;
+    }
+}
+
 TEST(SearchCompile, ConnectorsAndLevels)
 {
     srchfmt f;
