@@ -1,9 +1,12 @@
 // What the design environment's layer provides to the layers below it.
 #include "ide/provides.h"
 
+#include <utility>
+
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
+#include "ide/iconservices.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
 #include "print/services.h"
@@ -28,10 +31,25 @@ void provideTransfer()
     PRIserviceTable().endExportTo = XFRendExport;
 }
 
+// ---- icon data files and the libraries' icon tables, for the icon cache
+void provideIconFiles()
+{
+    LIBservices s = LIBserviceTable();
+    s.iconFileOpen = ICFserviceOpen;
+    s.iconFileOfLibrary = ICFserviceOfLibrary;
+    s.iconFileClose = ICFserviceClose;
+    s.iconFileFind = ICFserviceFind;
+    s.iconFileReadPage = ICFserviceReadPage;
+    s.iconFileReadLookup = ICFserviceReadLookup;
+    s.iconFilePicture = ICFservicePicture;
+    LIBsetServices(std::move(s));
+}
+
 }  // namespace
 
 void IDEprovideServices()
 {
     provideDataMaintenance();
     provideTransfer();
+    provideIconFiles();
 }

@@ -1,0 +1,31 @@
+// The icon data file store: LOOKUP and PAGES of a native data file (iconfile.h), each operation in
+// a transaction of its own on a data manager attached for the file.
+#pragma once
+
+#include <memory>
+
+#include "core/strings.h"
+#include "ide/iconfile.h"
+
+// Column numbers of the two file classes.
+enum : int {
+    ICFlookupId = 1,
+    ICFlookupPage = 2,
+    ICFlookupPosition = 3,
+    ICFlookupDefSize = 4,
+    ICFlookupWidth = 5,
+    ICFlookupHeight = 6,
+    ICFlookupFlags = 7,
+    ICFlookupHotspots = 8,
+    ICFpagesId = 1,
+    ICFpagesFlags = 2,
+    ICFpagesName = 3,
+    ICFpagesNormal = 4,
+    ICFpagesAlpha = 5,
+};
+
+// Opens the file: null with the data manager's error, or 1 when LOOKUP or PAGES is missing.
+std::unique_ptr<ICFstore> ICFopenDataFile(const strxxx& path, bool readOnly, int& error);
+// Creates a new data file with both file classes (an existing file is not replaced): 0 or the
+// error.
+int ICFcreateDataFile(const strxxx& path);
