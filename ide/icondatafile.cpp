@@ -108,11 +108,10 @@ void setBytesCol(dmbuffer& b, int column, int32_t type, const std::string& bytes
 
 class dataFileStore final : public ICFstore {
 public:
-    dataFileStore(dmresolver* dm, dmdatafile* file) : dm_(dm), file_(file) {}
+    dataFileStore(dmresolver* dm, DMfileRef* ref) : dm_(dm), ref_(ref), file_(ref->file) {}
     ~dataFileStore() override
     {
-        if (file_)
-            DMremoveOpenFile(file_, false);
+        VARTcloseDataFile(ref_);
         if (dm_)
             DMdetachDataManager(dm_);
     }
@@ -392,23 +391,24 @@ private:
     }
 
     dmresolver* dm_;
+    DMfileRef* ref_;
     dmdatafile* file_;
     int32_t lookupNumber_ = 0;
     int32_t pagesNumber_ = 0;
 };
 
-// Opens the data file on a data manager of its own: shared with others who have it open.
-int openFile(const strxxx& path, bool readOnly, dmresolver*& dm, dmdatafile*& file)
+// Opens the data file on a data manager of its own, through a reference of its own: another
+// opener in this process (the icon cache, a handle of the icon file methods) shares the file
+// object, which goes with the last reference.
+int openFile(const strxxx& path, bool readOnly, dmresolver*& dm, DMfileRef*& ref)
 {
     dm = nullptr;
-    file = nullptr;
+    ref = nullptr;
     if (int e = DMattachDataManager(dm))
         return e;
-    int e = DMopenDataFileObject(dm, file, path, FILEfolder(), false, readOnly, 0, nullptr);
-    if (e == FILEerrInUse)
-        e = DMopenDataFileObject(dm, file, path, FILEfolder(), true, readOnly, 0, nullptr);
+    int e = VARTopenDataFile(dm, path, FILEfolder(), false, readOnly, 0, ref);
     if (e) {
-        file = nullptr;
+        ref = nullptr;
         DMdetachDataManager(dm);
         dm = nullptr;
     }
@@ -420,10 +420,10 @@ int openFile(const strxxx& path, bool readOnly, dmresolver*& dm, dmdatafile*& fi
 std::unique_ptr<ICFstore> ICFopenDataFile(const strxxx& path, bool readOnly, int& error)
 {
     dmresolver* dm = nullptr;
-    dmdatafile* file = nullptr;
-    if ((error = openFile(path, readOnly, dm, file)) != 0)
+    DMfileRef* ref = nullptr;
+    if ((error = openFile(path, readOnly, dm, ref)) != 0)
         return nullptr;
-    auto store = std::make_unique<dataFileStore>(dm, file);
+    auto store = std::make_unique<dataFileStore>(dm, ref);
     if ((error = store->bind()) != 0)
         return nullptr;
     return store;
@@ -434,9 +434,10 @@ int ICFcreateDataFile(const strxxx& path)
     if (int e = DMcreateDataFile(path, FILEfolder(), false, false, nullptr))
         return e;
     dmresolver* dm = nullptr;
-    dmdatafile* file = nullptr;
-    if (int e = openFile(path, false, dm, file))
+    DMfileRef* ref = nullptr;
+    if (int e = openFile(path, false, dm, ref))
         return e;
+    dmdatafile* file = ref->file;
     int error = 0;
     {
         SRVdmwork w(dm);
@@ -448,7 +449,7 @@ int ICFcreateDataFile(const strxxx& path)
         else
             error = w.commit();
     }
-    DMremoveOpenFile(file, false);
+    VARTcloseDataFile(ref);
     DMdetachDataManager(dm);
     return error;
 }

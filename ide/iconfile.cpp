@@ -16,14 +16,6 @@ const unsigned char* hotspotBytes(const std::string& s) { return reinterpret_cas
 // Case-insensitive order of page names.
 bool nameBefore(const strxxx& a, const strxxx& b) { return a.compare(b, true) < 0; }
 
-void copyRect(const os::Surface& from, int32_t fx, int32_t fy, os::Surface& to, int32_t tx, int32_t ty, int32_t w,
-              int32_t h)
-{
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            to.set(tx + x, ty + y, from.get(fx + x, fy + y));
-}
-
 }  // namespace
 
 iconfile::iconfile(iconstable* table) : table_(table)
@@ -325,7 +317,7 @@ std::shared_ptr<os::Surface> iconfile::cropPageBitmap(const os::Surface& full) c
     if (width <= 0 || height <= 0)
         return nullptr;
     auto out = std::make_shared<os::Surface>(width, height, 32, os::kWhitePixel);
-    copyRect(full, x, y, *out, 0, 0, width, height);
+    ICFcopyRect(full, qrect{x, y, x + width - 1, y + height - 1}, *out, 0, 0);
     out->setHasAlpha(full.hasAlpha());
     return out;
 }

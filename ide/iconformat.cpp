@@ -108,6 +108,28 @@ qrect ICFstoredCell(uint32_t flags, const qrect& full)
     return qrect{full.left - x, full.top - y, full.right - x, full.bottom - y};
 }
 
+void ICFcopyRect(const os::Surface& from, const qrect& source, os::Surface& to, int32_t x, int32_t y)
+{
+    for (int32_t sy = source.top; sy <= source.bottom; ++sy) {
+        int32_t ty = y + sy - source.top;
+        if (sy < 0 || sy >= from.height() || ty < 0 || ty >= to.height())
+            continue;
+        for (int32_t sx = source.left; sx <= source.right; ++sx) {
+            int32_t tx = x + sx - source.left;
+            if (sx >= 0 && sx < from.width() && tx >= 0 && tx < to.width())
+                to.row(ty)[tx] = from.row(sy)[sx];
+        }
+    }
+}
+
+bool ICFencodePicture(const os::Surface& picture, bool alpha, handle& out)
+{
+    if (picture.width() <= 0 || picture.height() <= 0 || picture.mono())
+        return false;
+    bitmapHolder bitmap(picture, alpha);
+    return bitmap.h && GDIbitmapToColorShared(bitmap.h, out, alpha ? 1 : 2);
+}
+
 std::optional<ICFhotspots> ICFreadHotspots(const uint8_t* bytes, int32_t length)
 {
     if (!bytes || length != ICFhotspotBytes)

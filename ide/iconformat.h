@@ -65,6 +65,12 @@ void ICFstoredOrigin(uint32_t flags, int32_t& x, int32_t& y);
 // A cell of the full layout mapped into the stored picture.
 qrect ICFstoredCell(uint32_t flags, const qrect& full);
 
+// Copies a rectangle (inclusive) of one picture into another at (x, y); pixels outside either are
+// left out.
+void ICFcopyRect(const os::Surface& from, const qrect& source, os::Surface& to, int32_t x, int32_t y);
+// A picture value of a picture: 32 bits with alpha, or 24 bits (false when it cannot be coded).
+bool ICFencodePicture(const os::Surface& picture, bool alpha, handle& out);
+
 // Hot spots: four points, each a 32-bit big-endian word with x in the low and y in the high 16
 // bits. Any length other than 16 reads as none.
 struct ICFpoint {

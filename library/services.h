@@ -292,7 +292,10 @@ struct LIBservices {
     std::function<void(void* task, const char* method, void* item, const std::vector<fldval*>& values, fldval* result)>
         ideCallMethod;
 
+    // Later from ide/ (icon data files and the libraries' "#ICONS" tables). Empty: no file opens.
     // ---- icon data files (the icon file layer)
+    // One icon of a page: its place (0 to 19), its default size class (1 to 3), its source
+    // picture's size, its flags word, and whether its page has alpha pictures.
     struct iconLookup {
         uint32_t id = 0;
         int position = 0;
@@ -303,7 +306,8 @@ struct LIBservices {
         bool alpha = false;
     };
     // Opens an icon data file read-only (null, error set, when it does not open), the icon file
-    // of a library (its "#ICONS" data; null when it has none), and closes one.
+    // of a library (its "#ICONS" table, empty while the library has none; null for a library that
+    // is not an open library file), and closes one.
     std::function<void*(const strxxx& path, int& error)> iconFileOpen;
     std::function<void*(libfile& library)> iconFileOfLibrary;
     std::function<void(void* file)> iconFileClose;
