@@ -453,3 +453,75 @@ int ICFcreateDataFile(const strxxx& path)
     DMdetachDataManager(dm);
     return error;
 }
+
+// ---- the picture catalogue's files
+
+namespace {
+
+struct catalogueFile {
+    dmresolver* dm = nullptr;
+    DMfileRef* ref = nullptr;
+};
+
+std::string cellText(dmbuffer& b, int column)
+{
+    fldval* v = b.getFieldVal(column, false);
+    if (!v || v->isNull() || v->type() == fftEmpty)
+        return std::string();
+    str255 text;
+    v->getChar(text);
+    text.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+}
+
+}  // namespace
+
+void* ICFcatalogueOpen(const strxxx& path, int mode)
+{
+    auto file = std::make_unique<catalogueFile>();
+    if (DMattachDataManager(file->dm))
+        return nullptr;
+    // The second mode is the fallback: the file shared with other processes from the start.
+    int e = VARTopenDataFile(file->dm, path, FILEfolder(), mode == 1, true, 0, file->ref);
+    if (e || !file->ref) {
+        DMdetachDataManager(file->dm);
+        return nullptr;
+    }
+    return file.release();
+}
+
+void ICFcatalogueClose(void* file)
+{
+    auto* f = static_cast<catalogueFile*>(file);
+    if (!f)
+        return;
+    VARTcloseDataFile(f->ref);
+    DMdetachDataManager(f->dm);
+    delete f;
+}
+
+bool ICFcatalogueRows(void* file, const strxxx& fileClass, std::vector<std::vector<std::string>>& rows)
+{
+    auto* f = static_cast<catalogueFile*>(file);
+    if (!f)
+        return false;
+    SRVdmwork w(f->dm);
+    dmfileclass* c = DMclassByName(*f->ref->file, w.t, fileClass, true, false);
+    std::unique_ptr<dmbuffer> buffer(c ? DMmakeClassBuffer(*c, w.t) : nullptr);
+    if (!buffer)
+        return false;
+    std::vector<dmblockaddr> all;
+    DMforEachRecord(*c, w.t, [&](const dmblockaddr& at) {
+        all.push_back(at);
+        return 0;
+    });
+    for (const dmblockaddr& at : all) {
+        if (DMreadRecord(w.t, *buffer, at, false) != 0)
+            continue;
+        std::vector<std::string> row;
+        for (int column = 1; column <= buffer->colCount(); ++column)
+            row.push_back(cellText(*buffer, column));
+        rows.push_back(std::move(row));
+    }
+    return true;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/strings.h"
 #include "ide/iconfile.h"
@@ -29,3 +31,11 @@ std::unique_ptr<ICFstore> ICFopenDataFile(const strxxx& path, bool readOnly, int
 // Creates a new data file with both file classes (an existing file is not replaced): 0 or the
 // error.
 int ICFcreateDataFile(const strxxx& path);
+
+// The picture catalogue's files (native data files naming icons and their sizes), read only:
+// opened by path (mode 1, the fallback, shares the file with other processes from the start), the rows of one file class
+// (by name, without regard to case) with every column as text (false when the file has no such
+// class), and closed.
+void* ICFcatalogueOpen(const strxxx& path, int mode);
+void ICFcatalogueClose(void* file);
+bool ICFcatalogueRows(void* file, const strxxx& fileClass, std::vector<std::vector<std::string>>& rows);

@@ -6,6 +6,7 @@
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
+#include "ide/icondatafile.h"
 #include "ide/iconservices.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
@@ -31,7 +32,7 @@ void provideTransfer()
     PRIserviceTable().endExportTo = XFRendExport;
 }
 
-// ---- icon data files and the libraries' icon tables, for the icon cache
+// ---- icon data files and the libraries' icon tables, for the icon cache and the picture catalogue
 void provideIconFiles()
 {
     LIBservices s = LIBserviceTable();
@@ -42,6 +43,9 @@ void provideIconFiles()
     s.iconFileReadPage = ICFserviceReadPage;
     s.iconFileReadLookup = ICFserviceReadLookup;
     s.iconFilePicture = ICFservicePicture;
+    s.catalogueOpen = ICFcatalogueOpen;
+    s.catalogueClose = ICFcatalogueClose;
+    s.catalogueRows = ICFcatalogueRows;
     LIBsetServices(std::move(s));
 }
 

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "datafile/fileclass.h"
+#include "datafile/records.h"
 #include "datafile/filemanager.h"
 #include "datafile/transaction.h"
 #include "ide/iconfile.h"
 #include "ide/iconstable.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/icons.h"
+#include "library/picturecatalog.h"
 #include "library/libfile.h"
 #include "os/tests/draw_fixture.h"
 #include "rows/crb.h"
@@ -259,6 +261,65 @@ TEST_F(IconFiles, TheIconCacheDrawsAnIconPlacedInAFile)
     EXPECT_EQ(ICNgetIcon(4444, 0, nullptr), ICNdefaultEntry());
     EXPECT_TRUE(ICNopenFolderFile(filePath("extra.df1"), false));
     ICNclose();
+}
+
+// A data file with a file class of columns (name, type) and rows of texts and numbers.
+void makeCatalogueClass(dmresolver* dm, dmdatafile& file, const char* name,
+                        const std::vector<std::pair<const char*, int32_t>>& columns,
+                        const std::vector<std::vector<std::string>>& rows)
+{
+    SRVdmwork w(dm);
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        RECDEFsetColumnName(*def, int(c + 1), str255(columns[c].first, STRtagInternal));
+        RECDEFsetColumnType(*def, int(c + 1), fftdesc{columns[c].second, 0, columns[c].second == fftChar ? 40 : 0});
+    }
+    dmfileclass* fc = DMcreateClass(w.t, file, str255(name, STRtagInternal), *def, nullptr, 0);
+    RECDEFdelete(def);
+    ASSERT_TRUE(fc);
+    std::unique_ptr<dmbuffer> b(DMmakeClassBuffer(*fc, w.t));
+    for (const auto& row : rows) {
+        b->forgetRecord(&w.t);
+        for (size_t c = 0; c < row.size(); ++c) {
+            fldvalbuf v;
+            if (columns[c].second == fftInteger)
+                v.setLong(std::stoi(row[c]));
+            else
+                v.setChar(str255(row[c].c_str(), STRtagInternal), 0);
+            b->assignCol(int(c + 1), v, false, false, false);
+        }
+        ASSERT_EQ(DMinsertRecord(w.t, *b, 0), 0);
+    }
+    ASSERT_EQ(w.commit(), 0);
+}
+
+TEST_F(IconFiles, ThePictureCatalogueReadsItsFileThroughTheIconFileLayer)
+{
+    str255 path = filePath("catalogue.df1");
+    ASSERT_EQ(DMcreateDataFile(path, FILEfolder(), false, false, nullptr), 0);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* file = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, file, path, FILEfolder(), false, false, 0, nullptr), 0);
+    makeCatalogueClass(dm, *file, "ICONNAMES", {{"id", fftInteger}, {"name", fftChar}, {"sel", fftChar}},
+                       {{"100", "Open", "file"}, {"101", "Close", "file"}, {"102", "Help", "other"}});
+    makeCatalogueClass(dm, *file, "ICONSIZES", {{"id", fftInteger}, {"size", fftInteger}, {"name", fftChar}},
+                       {{"100", "1", "small open"}, {"100", "3", "large open"}, {"101", "2", "close"}});
+    DMremoveOpenFile(file, false);
+    DMdetachDataManager(dm);
+
+    ICNpictureCatalogue catalogue;
+    ASSERT_TRUE(catalogue.open(path, true));
+    std::array<std::string, 4> sizes;
+    EXPECT_EQ(catalogue.sizeNames(100, sizes), 2);
+    EXPECT_EQ(sizes[2], "large open");
+    std::string size, icon;
+    ASSERT_TRUE(catalogue.sizeName(101, 2, size, icon));
+    EXPECT_EQ(icon, "Close");
+    EXPECT_EQ(catalogue.list("file", false).size(), 2u);
+    catalogue.close();
+    EXPECT_FALSE(catalogue.open(filePath("none.df1"), true));
 }
 
 // ---- the library's "#ICONS" table
