@@ -44,3 +44,7 @@ void ICMsetImage(ICMparams& p, fldval& result);
 void ICMsetPageInfo(ICMparams& p, fldval& result);
 void ICMtransfer(ICMparams& p, fldval& result);
 void ICMdragDrop(ICMparams& p, fldval& result);
+// (iconconvert.cpp)
+void ICMdragToSize(ICMparams& p, fldval& result);
+void ICMresizePage(ICMparams& p, fldval& result);
+void ICMconvertTo24(ICMparams& p, fldval& result);

@@ -351,10 +351,11 @@ const methodEntry methods[] = {
     {"$getpageinfo", getPageInfo},       {"$newpage", ICMnewPage},            {"$deletepage", deletePage},
     {"$renamepage", renamePage},         {"$findiconid", findIconId},         {"$getimage", ICMgetImage},
     {"$getselection", ICMgetSelection},  {"$setimage", ICMsetImage},          {"$bmpreload", reloadPictures},
-    {"$zoomsize", zoomSize},             {"$browsersize", browserSize},       {"$setpageinfo", ICMsetPageInfo},
-    {"$seticonid", setIconId},           {"$seticondefault", setIconDefault}, {"$seticonflags", setIconFlags},
-    {"$dragdrop", ICMdragDrop},          {"$transfer", ICMtransfer},          {"$alphasupported", alphaSupported},
-    {"$browseroptions", browserOptions}, {"$textrender", textRender},
+    {"$resizepage", ICMresizePage},      {"$zoomsize", zoomSize},             {"$browsersize", browserSize},
+    {"$setpageinfo", ICMsetPageInfo},    {"$seticonid", setIconId},           {"$seticondefault", setIconDefault},
+    {"$seticonflags", setIconFlags},     {"$dragdrop", ICMdragDrop},          {"$transfer", ICMtransfer},
+    {"$alphasupported", alphaSupported}, {"$dragtosize", ICMdragToSize},      {"$browseroptions", browserOptions},
+    {"$textrender", textRender},         {"$convto24", ICMconvertTo24},
 };
 
 // The parameter block of a notation call.

@@ -285,6 +285,8 @@ void makeCatalogueClass(dmresolver* dm, dmdatafile& file, const char* name,
             fldvalbuf v;
             if (columns[c].second == fftInteger)
                 v.setLong(std::stoi(row[c]));
+            else if (columns[c].second == fftPicture || columns[c].second == fftBinary)
+                v.setData(columns[c].second, row[c].data(), int32_t(row[c].size()), 0);
             else
                 v.setChar(str255(row[c].c_str(), STRtagInternal), 0);
             b->assignCol(int(c + 1), v, false, false, false);
@@ -320,6 +322,55 @@ TEST_F(IconFiles, ThePictureCatalogueReadsItsFileThroughTheIconFileLayer)
     EXPECT_EQ(catalogue.list("file", false).size(), 2u);
     catalogue.close();
     EXPECT_FALSE(catalogue.open(filePath("none.df1"), true));
+}
+
+// A file made elsewhere, damaged: LOOKUP with two columns only, the id as text, PAGES with a
+// picture of the wrong size for its flags and one that is no picture. Nothing is read outside
+// what the file holds; the damaged parts read as missing.
+TEST_F(IconFiles, ADamagedFileGivesFewerIconsNeverWrongOnes)
+{
+    os::Surface red320(320, 32, 32, 0xFFFF0000);
+    handle good;
+    ASSERT_TRUE(ICFencodePagePicture(red320, ICFpageRow16 | ICFpage24Bit, false, good));
+    std::string picture(reinterpret_cast<const char*>(good.data()), size_t(good.size()));
+    str255 path = filePath("damaged.df1");
+    ASSERT_EQ(DMcreateDataFile(path, FILEfolder(), false, false, nullptr), 0);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* file = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, file, path, FILEfolder(), false, false, 0, nullptr), 0);
+    makeCatalogueClass(dm, *file, "LOOKUP", {{"id", fftChar}, {"page", fftInteger}},
+                       {{"300", "1"}, {"x", "2"}, {"301", "3"}});
+    makeCatalogueClass(dm, *file, "PAGES",
+                       {{"id", fftInteger}, {"flags", fftInteger}, {"name", fftChar}, {"pic", fftPicture}},
+                       {{"1", "4", "wrong size", picture}, {"2", "2", "no picture", std::string(40, '\x33')},
+                        {"3", "258", "fits", picture}});
+    DMremoveOpenFile(file, false);
+    DMdetachDataManager(dm);
+
+    iconfile f;
+    ASSERT_EQ(f.open(path), 0);
+    ICFiconRecord r;
+    ASSERT_EQ(f.findIcon(300, r), ICFfound) << "an id stored as text still reads as its number";
+    EXPECT_EQ(r.position, 0) << "columns the record lacks read as empty";
+    EXPECT_TRUE(r.hotspots.empty());
+    ICFpageEntries e;
+    f.readPageIcons(e, 1);
+    EXPECT_EQ(e[0].id, 300u);
+    f.close();
+
+    ICNinit();
+    ASSERT_TRUE(ICNopenFolderFile(path, true));
+    for (uint32_t id : {300u, 301u}) {
+        ICNentry* entry = ICNgetIcon(id, 0, nullptr);
+        drawtest::Canvas c(16, 16);
+        c.surface().fill(blue);
+        ICNdraw(entry, c.dc.get(), qrect{0, 0, 15, 15}, 0, 0, false, 0, 0, -1, false);
+        EXPECT_EQ(c.px(3, 3), id == 301 ? 0xFF0000u : 0x0000FFu)
+            << id << (id == 301 ? ": the page that fits is drawn" : ": a picture of the wrong size draws nothing");
+        ICNrelease(entry);
+    }
+    ICNclose();
 }
 
 // ---- the library's "#ICONS" table

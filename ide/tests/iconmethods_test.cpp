@@ -328,6 +328,48 @@ TEST_F(IconMethods, DragAndDropMovesAnIconAndRefusesOtherDepths)
     EXPECT_EQ(colourAt(other, 1, 2, 1), 0xFF0000u);
 }
 
+// The info row's columns that read 1, as "2 3 " and so on.
+std::string infoBits(int32_t handle, int32_t page)
+{
+    call c("$getpageinfo", handle, page, 0);
+    c.run();
+    std::string bits;
+    for (int col = 1; c.list(6) && col <= 13; ++col)
+        if (col != 11 && col != 12 && c.cell(6, 1, col))
+            bits += std::to_string(col) + " ";
+    return bits;
+}
+
+TEST_F(IconMethods, PicturesRemadeAtAnotherSizeOrDepth)
+{
+    int32_t h = newFile();
+    int32_t page = iconPage(h, "p");
+    paint(h, page, 0, 1, 0xFFFF0000);
+    call("$dragtosize", h, page, 1, 1, 2, 0).run();
+    EXPECT_EQ(colourAt(h, page, 0, 2, 30, 30), 0xFF0000u) << "position 1 is the first icon, stretched to 32";
+    EXPECT_EQ(colourAt(h, page, 1, 2), 0xFFFFFFu);
+    call("$dragtosize", h, page, 1, 1, 3, 0).run();
+    EXPECT_NE(colourAt(h, page, 0, 3), 0xFF0000u) << "the page has no 48-pixel row";
+
+    call("$convto24", h, page, 1).run();
+    EXPECT_EQ(infoBits(h, page), "2 3 6 9 ") << "24 bits, the rows kept, green transparent";
+    EXPECT_EQ(colourAt(h, page, 0, 1), 0xFF0000u);
+    call("$convto24", h, page, 3).run();
+    EXPECT_EQ(infoBits(h, page), "2 3 6 9 10 ");
+    call alphaImage("$getimage", h, page, emptyRow(1), 1, 1);
+    alphaImage.run();
+    ASSERT_TRUE(alphaImage.list(6)) << "the alpha picture was made";
+
+    int32_t picture = call("$newpage", h, 2, "picture", 70, 50, 0, 0).run();
+    call("$resizepage", h, picture, 20, 10, 1, 0).run();
+    call info("$getpageinfo", h, picture, 0);
+    info.run();
+    EXPECT_EQ(info.cell(6, 1, 11), 20);
+    EXPECT_EQ(info.cell(6, 1, 12), 10);
+    call("$resizepage", h, page, 20, 10, 1, 0).run();
+    EXPECT_EQ(infoBits(h, page), "2 3 6 9 10 ") << "only picture pages are resized";
+}
+
 TEST_F(IconMethods, SettingsAndALibrarysTable)
 {
     // A configuration of the test's own.
