@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "ide/iconfile.h"
 #include "ide/iconmethods.h"
+#include "ide/iconstable.h"
 #include "os/surface.h"
 
 class qlist;
@@ -22,11 +23,12 @@ void ICMtext(ICMparams& p, int n, str255& out);
 iconfile* ICMfile(ICMparams& p, int n = 4);
 // The page of parameter n loaded into the file: false when it does not exist.
 bool ICMpage(iconfile& f, ICMparams& p, int n, int32_t& page);
-// A new list of columns (type, length); null when memory runs out.
-std::unique_ptr<qlist> ICMnewList(std::initializer_list<std::pair<int32_t, int32_t>> columns);
-void ICMputLong(qlist& list, int32_t row, int column, int32_t n);
-// The list a value holds (a copy the caller owns), or null.
+// The iconfile of the handle in parameter 4 with the page of parameter 5 loaded; null when either
+// does not exist.
+iconfile* ICMfilePage(ICMparams& p, int32_t& page);
+// The list a value holds (a copy the caller owns), or null; the list of parameter n.
 std::unique_ptr<qlist> ICMlistOf(fldval& value);
+std::unique_ptr<qlist> ICMlistParam(ICMparams& p, int n);
 // Gives the list to the result and writes it back through parameter n.
 void ICMreturnList(ICMparams& p, int n, fldval& result, std::unique_ptr<qlist> list, bool asRow);
 

@@ -76,9 +76,9 @@ private:
 // "$dragtosize": the cell of a position (from 1) copied from one size class to another.
 void ICMdragToSize(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     uint32_t flags = f->currentFlags();
     int position = ICMint(p, 6) - 1, from = ICMint(p, 7), to = ICMint(p, 8);
@@ -98,9 +98,9 @@ void ICMdragToSize(ICMparams& p, fldval&)
 // size; option 1 stretches the old picture over it, any other keeps its size.
 void ICMresizePage(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page) || !(f->currentFlags() & ICFpagePicture))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f || !(f->currentFlags() & ICFpagePicture))
         return;
     int32_t width = ICMint(p, 6), height = ICMint(p, 7);
     int which = ICMint(p, 9);
@@ -124,9 +124,9 @@ void ICMresizePage(ICMparams& p, fldval&)
 // same with an alpha picture, mode 3 the page's own flags with an alpha picture.
 void ICMconvertTo24(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     int mode = ICMint(p, 6);
     uint32_t old = f->currentFlags();

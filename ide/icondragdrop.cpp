@@ -124,9 +124,9 @@ void moveCells(iconfile& source, int32_t sourcePage, int from, iconfile& target,
 // 2 and 4 the whole page, 1 and 3 the cells of a position (from 1).
 void ICMtransfer(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     int position = ICMint(p, 6) - 1, mode = ICMint(p, 7);
     uint32_t flags = f->currentFlags();

@@ -116,32 +116,30 @@ void getPageList(ICMparams& p, fldval& result)
     iconfile* f = ICMfile(p);
     if (!f)
         return;
-    auto list = ICMnewList({{fftInteger, 0}, {fftChar, 255}, {fftInteger, 0}});
+    auto list = ICTnewList({{fftInteger, 0}, {fftChar, 255}, {fftInteger, 0}});
     if (!list)
         return;
     for (const ICFpageRow& row : f->listPages(false, 0, true)) {
         int32_t r = 0;
         list->addRow(&r);
-        ICMputLong(*list, r, 1, (row.flags & ICFpageAlpha) ? 1 : 0);
+        ICTputLong(*list, r, 1, (row.flags & ICFpageAlpha) ? 1 : 0);
         fldvalbuf name;
         name.setChar(row.name, 0);
         list->putColVal(r, 2, name);
-        ICMputLong(*list, r, 3, row.id);
+        ICTputLong(*list, r, 3, row.id);
     }
     ICMreturnList(p, 5, result, std::move(list), false);
 }
 
 void getPageArray(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
-    fldvalbuf given;
-    p.get(6, given);
-    std::unique_ptr<qlist> list = ICMlistOf(given);
+    std::unique_ptr<qlist> list = ICMlistParam(p, 6);
     if (!list)
-        list = ICMnewList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}});
+        list = ICTnewList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}});
     if (!list)
         return;
     ICFpageEntries entries;
@@ -151,9 +149,9 @@ void getPageArray(ICMparams& p, fldval& result)
         const ICFpageEntry& e = entries[size_t(k)];
         int32_t r = 0;
         list->addRow(&r);
-        ICMputLong(*list, r, 1, int32_t(e.id));
-        ICMputLong(*list, r, 2, e.defSize);
-        ICMputLong(*list, r, 3, int32_t(e.flags));
+        ICTputLong(*list, r, 1, int32_t(e.id));
+        ICTputLong(*list, r, 2, e.defSize);
+        ICTputLong(*list, r, 3, int32_t(e.flags));
     }
     // Rows 1 to 16 carry the cells' hot spots (four per icon of positions 1 to 4), rows 17 to 20
     // the first hot spot of their own icon.
@@ -162,19 +160,19 @@ void getPageArray(ICMparams& p, fldval& result)
         if (!e.hotspots)
             continue;
         const ICFpoint& point = (*e.hotspots)[size_t(row <= ICFcellCount ? (row - 1) % 4 : 0)];
-        ICMputLong(*list, first + row - 1, 4, point.x);
-        ICMputLong(*list, first + row - 1, 5, point.y);
+        ICTputLong(*list, first + row - 1, 4, point.x);
+        ICTputLong(*list, first + row - 1, 5, point.y);
     }
     ICMreturnList(p, 6, result, std::move(list), false);
 }
 
 void getPageInfo(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
-    auto row = ICMnewList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0},
+    auto row = ICTnewList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0},
                            {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0},
                            {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}});
     if (!row)
@@ -182,22 +180,22 @@ void getPageInfo(ICMparams& p, fldval& result)
     row->setIsRow(true);
     uint32_t flags = f->currentFlags();
     for (int bit = 0; bit < 10; ++bit)
-        ICMputLong(*row, 1, bit + 1, (flags >> bit) & 1);
+        ICTputLong(*row, 1, bit + 1, (flags >> bit) & 1);
     if (flags & ICFpagePicture) {
         if (auto picture = ICMfullPicture(*f, false)) {
-            ICMputLong(*row, 1, 11, picture->width());
-            ICMputLong(*row, 1, 12, picture->height());
+            ICTputLong(*row, 1, 11, picture->width());
+            ICTputLong(*row, 1, 12, picture->height());
         }
     }
-    ICMputLong(*row, 1, 13, (flags & ICFpageNewAlpha) ? 1 : 0);
+    ICTputLong(*row, 1, 13, (flags & ICFpageNewAlpha) ? 1 : 0);
     ICMreturnList(p, 6, result, std::move(row), true);
 }
 
 void deletePage(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     f->deletePage(page);
     setResult(result, f->loadPage(page) == ICFfound ? 0 : 1);
@@ -205,9 +203,9 @@ void deletePage(ICMparams& p, fldval& result)
 
 void renamePage(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     str255 name;
     ICMtext(p, 6, name);
@@ -230,9 +228,9 @@ void findIconId(ICMparams& p, fldval& result)
 
 void setIconId(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     auto oldId = uint32_t(ICMint(p, 7)), newId = uint32_t(ICMint(p, 8));
     if (oldId)
@@ -243,9 +241,9 @@ void setIconId(ICMparams& p, fldval&)
 
 void setIconDefault(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     auto id = uint32_t(ICMint(p, 6));
     f->changeIcon(ICMint(p, 7), id, id, nullptr);
@@ -255,9 +253,9 @@ void setIconDefault(ICMparams& p, fldval&)
 // the page's first four icons.
 void setIconFlags(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     auto id = uint32_t(ICMint(p, 6)) & ICFidMask;
     auto flags = uint32_t(ICMint(p, 7));
@@ -407,25 +405,22 @@ bool ICMpage(iconfile& f, ICMparams& p, int n, int32_t& page)
     return f.loadPage(page) == ICFfound;
 }
 
-std::unique_ptr<qlist> ICMnewList(std::initializer_list<std::pair<int32_t, int32_t>> columns)
+iconfile* ICMfilePage(ICMparams& p, int32_t& page)
 {
-    std::vector<LSTcolumnDesc> d;
-    for (auto [type, length] : columns)
-        d.push_back({type, 0, length, 0});
-    d.push_back({fftEmpty, 0, 0, 0});
-    return std::unique_ptr<qlist>(qlist::newFromDef(d.data()));
-}
-
-void ICMputLong(qlist& list, int32_t row, int column, int32_t n)
-{
-    fldvalbuf v;
-    v.setLong(n);
-    list.putColVal(row, column, v);
+    iconfile* f = ICMfile(p);
+    return f && ICMpage(*f, p, 5, page) ? f : nullptr;
 }
 
 std::unique_ptr<qlist> ICMlistOf(fldval& value)
 {
     return value.type() == fftList ? std::unique_ptr<qlist>(value.getList(true, true, false)) : nullptr;
+}
+
+std::unique_ptr<qlist> ICMlistParam(ICMparams& p, int n)
+{
+    fldvalbuf v;
+    p.get(n, v);
+    return ICMlistOf(v);
 }
 
 void ICMreturnList(ICMparams& p, int n, fldval& result, std::unique_ptr<qlist> list, bool asRow)

@@ -133,9 +133,9 @@ void ICMnewPage(ICMparams& p, fldval& result)
 // has columns for, in one size class, as pictures.
 void ICMgetImage(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     bool alpha = ICMflag(p, 8);
     if (alpha && !(f->currentFlags() & ICFpageAlpha))
@@ -147,9 +147,7 @@ void ICMgetImage(ICMparams& p, fldval& result)
         p.put(6, result);
         return;
     }
-    fldvalbuf given;
-    p.get(6, given);
-    std::unique_ptr<qlist> row = ICMlistOf(given);
+    std::unique_ptr<qlist> row = ICMlistParam(p, 6);
     auto full = ICMfullPicture(*f, alpha);
     int sizeClass = ICMint(p, 7);
     if (!row || !full || (sizeClass < 1 || sizeClass > 3) && sizeClass != 5)
@@ -169,16 +167,14 @@ void ICMgetImage(ICMparams& p, fldval& result)
 // "$getselection": the 16, 32 and 48 pixel images of one position (from 0) in columns 1 to 3.
 void ICMgetSelection(ICMparams& p, fldval& result)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     bool alpha = ICMflag(p, 8);
     uint32_t flags = f->currentFlags();
     int position = ICMint(p, 7);
-    fldvalbuf given;
-    p.get(6, given);
-    std::unique_ptr<qlist> row = ICMlistOf(given);
+    std::unique_ptr<qlist> row = ICMlistParam(p, 6);
     auto full = (alpha && !(flags & ICFpageAlpha)) ? nullptr : ICMfullPicture(*f, alpha);
     if (!row || !full || position < 0 || position >= ICFpositions)
         return;
@@ -199,9 +195,9 @@ void ICMgetSelection(ICMparams& p, fldval& result)
 // class, or in place of a picture page's picture.
 void ICMsetImage(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
     uint32_t flags = f->currentFlags();
     bool alpha = ICMflag(p, 9) && (flags & ICFpageAlpha);
@@ -229,13 +225,11 @@ void ICMsetImage(ICMparams& p, fldval&)
 // both the old and new flags have are carried over, new rows start white.
 void ICMsetPageInfo(ICMparams& p, fldval&)
 {
-    iconfile* f = ICMfile(p);
     int32_t page = 0;
-    if (!f || !ICMpage(*f, p, 5, page))
+    iconfile* f = ICMfilePage(p, page);
+    if (!f)
         return;
-    fldvalbuf given;
-    p.get(6, given);
-    std::unique_ptr<qlist> row = ICMlistOf(given);
+    std::unique_ptr<qlist> row = ICMlistParam(p, 6);
     if (!row)
         return;
     auto column = [&](int c) {

@@ -57,13 +57,6 @@ std::string cellBytes(qlist& list, int32_t row, int column)
     return bytesOf(v);
 }
 
-void putLong(qlist& list, int32_t row, int column, int32_t n)
-{
-    fldvalbuf v;
-    v.setLong(n);
-    list.putColVal(row, column, v);
-}
-
 void putBytes(qlist& list, int32_t row, int column, int32_t type, const std::string& bytes)
 {
     fldvalbuf v;
@@ -71,16 +64,7 @@ void putBytes(qlist& list, int32_t row, int column, int32_t type, const std::str
     list.putColVal(row, column, v);
 }
 
-// A new list of columns (type, length), or a one-row list of 400 pictures.
-std::unique_ptr<qlist> newList(std::initializer_list<std::pair<int32_t, int32_t>> columns)
-{
-    std::vector<LSTcolumnDesc> d;
-    for (auto [type, length] : columns)
-        d.push_back({type, 0, length, 0});
-    d.push_back({fftEmpty, 0, 0, 0});
-    return std::unique_ptr<qlist>(qlist::newFromDef(d.data()));
-}
-
+// A one-row list of 400 pictures.
 std::unique_ptr<qlist> newPictureRow()
 {
     std::vector<LSTcolumnDesc> d(ICTslots, LSTcolumnDesc{fftPicture, 0, 0, 0});
@@ -243,9 +227,9 @@ int iconstable::store()
     record->growColumns(colAlpha);
     record->setLong(colKind, ICTclassKind);
     record->setLong(colVersion, tableVersion);
-    auto iconList = newList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0},
+    auto iconList = ICTnewList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0},
                              {fftBinary, hotspotMaximum}});
-    auto pageList = newList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftChar, pageNameLength}});
+    auto pageList = ICTnewList({{fftInteger, 0}, {fftInteger, 0}, {fftInteger, 0}, {fftChar, pageNameLength}});
     auto normal = newPictureRow(), alpha = newPictureRow();
     if (!iconList || !pageList || !normal || !alpha) {
         library_.releaseClassRecord(number_);
@@ -254,19 +238,19 @@ int iconstable::store()
     for (const ICFiconRecord& i : icons_) {
         int32_t r = 0;
         iconList->addRow(&r);
-        putLong(*iconList, r, 1, int32_t(i.id));
-        putLong(*iconList, r, 2, i.page);
-        putLong(*iconList, r, 3, i.position);
-        putLong(*iconList, r, 4, i.defSize);
-        putLong(*iconList, r, 5, int32_t(i.flags));
+        ICTputLong(*iconList, r, 1, int32_t(i.id));
+        ICTputLong(*iconList, r, 2, i.page);
+        ICTputLong(*iconList, r, 3, i.position);
+        ICTputLong(*iconList, r, 4, i.defSize);
+        ICTputLong(*iconList, r, 5, int32_t(i.flags));
         putBytes(*iconList, r, 6, fftBinary, i.hotspots);
     }
     for (const pageEntry& p : pages_) {
         int32_t r = 0;
         pageList->addRow(&r);
-        putLong(*pageList, r, 1, p.slot);
-        putLong(*pageList, r, 2, p.row.id);
-        putLong(*pageList, r, 3, int32_t(p.row.flags));
+        ICTputLong(*pageList, r, 1, p.slot);
+        ICTputLong(*pageList, r, 2, p.row.id);
+        ICTputLong(*pageList, r, 3, int32_t(p.row.flags));
         fldvalbuf v;
         v.setChar(p.row.name, 0);
         pageList->putColVal(r, 4, v);
@@ -438,6 +422,24 @@ int iconstable::deletePage(int32_t page)
     pages_.erase(pages_.begin() + (p - pages_.data()));
     int e = commit();
     return e ? e : ICFfound;
+}
+
+// ---- lists
+
+std::unique_ptr<qlist> ICTnewList(std::initializer_list<std::pair<int32_t, int32_t>> columns)
+{
+    std::vector<LSTcolumnDesc> d;
+    for (auto [type, length] : columns)
+        d.push_back({type, 0, length, 0});
+    d.push_back({fftEmpty, 0, 0, 0});
+    return std::unique_ptr<qlist>(qlist::newFromDef(d.data()));
+}
+
+void ICTputLong(qlist& list, int32_t row, int column, int32_t n)
+{
+    fldvalbuf v;
+    v.setLong(n);
+    list.putColVal(row, column, v);
 }
 
 // ---- the tables of the open libraries

@@ -13,12 +13,16 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "ide/iconfile.h"
 
+class qlist;
 class tqappfile;
 
 inline constexpr int ICTslots = 400;
@@ -85,3 +89,7 @@ iconstable* ICTofLibrary(const tqappfile& library);
 // The iconfile bound to the library's table (null when it has none).
 iconfile* ICTfile(const tqappfile& library);
 void ICTforget(const tqappfile& library);
+
+// A new list of columns (type, length), null when memory runs out; an integer put into a cell.
+std::unique_ptr<qlist> ICTnewList(std::initializer_list<std::pair<int32_t, int32_t>> columns);
+void ICTputLong(qlist& list, int32_t row, int column, int32_t n);

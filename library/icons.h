@@ -73,8 +73,8 @@ struct ICNcursor {
     os::Handle handle = 0;
 };
 
-// Makes the cache: opens the two picture files (a missing one is shown and left out) and the
-// files of the icon folder. ICNclose frees every page and closes every file.
+// Makes the cache: opens the two picture files (one that does not open is left out, and shown
+// unless it is not there at all) and the files of the icon folder. ICNclose frees every page and closes every file.
 void ICNinit();
 void ICNclose();
 

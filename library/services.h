@@ -292,7 +292,6 @@ struct LIBservices {
     std::function<void(void* task, const char* method, void* item, const std::vector<fldval*>& values, fldval* result)>
         ideCallMethod;
 
-    // Later from ide/ (icon data files and the libraries' "#ICONS" tables). Empty: no file opens.
     // ---- icon data files (the icon file layer)
     // One icon of a page: its place (0 to 19), its default size class (1 to 3), its source
     // picture's size, its flags word, and whether its page has alpha pictures.
@@ -305,6 +304,7 @@ struct LIBservices {
         uint32_t flags = 0;
         bool alpha = false;
     };
+    // From ide/ (icon data files and the libraries' "#ICONS" tables). Empty: no file opens.
     // Opens an icon data file read-only (null, error set, when it does not open), the icon file
     // of a library (its "#ICONS" table, empty while the library has none; null for a library that
     // is not an open library file), and closes one.

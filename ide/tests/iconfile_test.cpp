@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
 #include "datafile/filemanager.h"
@@ -109,7 +110,7 @@ TEST_F(IconFiles, ANewFileHasBothFileClassesWithTheirIndexes)
     DMremoveOpenFile(file, false);
     DMdetachDataManager(dm);
     iconfile plain;
-    EXPECT_NE(plain.open(filePath("missing.df1")), 0);
+    EXPECT_EQ(plain.open(filePath("missing.df1")), FILEerrNotFound) << "the icon cache keeps quiet about it";
     EXPECT_FALSE(plain.isOpen());
 }
 
