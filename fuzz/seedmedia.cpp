@@ -35,6 +35,7 @@
 #include "exec/taskfmt.h"
 #include "fuzz/datafiles.h"
 #include "fuzz/harness.h"
+#include "ide/iconformat.h"
 #include "datafile/index.h"
 #include "library/classref.h"
 #include "library/instance.h"
@@ -114,6 +115,29 @@ void pictureSeeds(const std::string& folder)
         if (PACKBITSencode(reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()), packed))
             packs(u16(unsigned(r.size())) + byte(0) + handleBytes(packed));
     }
+}
+
+// Stored page pictures of each form, behind the flags of their page.
+void iconPageSeeds(const std::string& folder)
+{
+    writer put(folder, "iconpage");
+    auto flagBytes = [](uint32_t f) {
+        return bytes{char(f >> 24), char(f >> 16), char(f >> 8), char(f)};
+    };
+    const uint32_t pages[] = {ICFpageRow16, ICFpageRow32 | ICFpage24Bit, ICFpageRow48 | ICFpageAlpha,
+                              ICFpageCells, ICFpagePicture | ICFpage24Bit};
+    for (uint32_t flags : pages) {
+        int32_t w = 0, h = 0;
+        ICFstoredSize(flags, w, h);
+        if (flags & ICFpagePicture)
+            w = 40, h = 24;
+        os::Surface picture(w, h, 32, os::kWhitePixel);
+        picture.fill(os::Rect{0, 0, 16, 16}, 0xFF00CF00);
+        handle stored;
+        if (ICFencodePagePicture(picture, flags, (flags & ICFpageAlpha) != 0, stored))
+            put(flagBytes(flags) + handleBytes(stored));
+    }
+    put(flagBytes(ICFpageRow16) + ICFwriteHotspots({{{1, 2}, {3, 4}, {5, 6}, {7, 8}}}));
 }
 
 void colourMapSeeds(const std::string& folder)

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     jpegSeeds(folder);
     pictureSeeds(folder);
     colourMapSeeds(folder);
+    iconPageSeeds(folder);
     displayFormatSeeds(folder);
     inputMaskSeeds(folder);
     dateSeeds(folder);

@@ -104,6 +104,7 @@ void remapSeeds(const std::string& folder);
 void methodCopySeeds(const std::string& folder);
 void pictureSeeds(const std::string& folder);
 void colourMapSeeds(const std::string& folder);
+void iconPageSeeds(const std::string& folder);
 void webFrameSeeds(const std::string& folder);
 void httpReaderSeeds(const std::string& folder);
 void remoteReplySeeds(const std::string& folder);

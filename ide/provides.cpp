@@ -1,10 +1,14 @@
 // What the design environment's layer provides to the layers below it.
 #include "ide/provides.h"
 
+#include <utility>
+
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
 #include "ide/debugcommands.h"
+#include "ide/icondatafile.h"
+#include "ide/iconservices.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
 #include "print/services.h"
@@ -32,6 +36,23 @@ void provideTransfer()
 // ---- the debugger's method commands
 void provideDebugCommands() { DBGcontributeCommands(); }
 
+// ---- icon data files and the libraries' icon tables, for the icon cache and the picture catalogue
+void provideIconFiles()
+{
+    LIBservices s = LIBserviceTable();
+    s.iconFileOpen = ICFserviceOpen;
+    s.iconFileOfLibrary = ICFserviceOfLibrary;
+    s.iconFileClose = ICFserviceClose;
+    s.iconFileFind = ICFserviceFind;
+    s.iconFileReadPage = ICFserviceReadPage;
+    s.iconFileReadLookup = ICFserviceReadLookup;
+    s.iconFilePicture = ICFservicePicture;
+    s.catalogueOpen = ICFcatalogueOpen;
+    s.catalogueClose = ICFcatalogueClose;
+    s.catalogueRows = ICFcatalogueRows;
+    LIBsetServices(std::move(s));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -39,4 +60,5 @@ void IDEprovideServices()
     provideDataMaintenance();
     provideTransfer();
     provideDebugCommands();
+    provideIconFiles();
 }

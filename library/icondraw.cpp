@@ -76,7 +76,8 @@ qrect cellOf(int position, int kind, uint32_t flags)
     int32_t left = position * size, top = 0;
     if (kind == 2) {
         left += kindTwoShift;
-        if (!(flags & ICNpageKind1))
+        // Stored without the 16-pixel band only when there is no 48-pixel band either.
+        if (!(flags & (ICNpageKind1 | ICNpageKind3)))
             left -= kindTwoShift;
     } else if (kind == 3) {
         top = kindThreeShift;

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/texts.h"
@@ -55,7 +56,9 @@ void* openFile(const strxxx& path, bool showFailure)
 {
     int error = 0;
     void* file = services().iconFileOpen ? services().iconFileOpen(path, error) : nullptr;
-    if (!file && showFailure && services().iconFileOpen && services().showText) {
+    // A picture file that is not there is left out quietly (the program may come without them);
+    // one that is there but does not open is shown.
+    if (!file && showFailure && error != FILEerrNotFound && services().iconFileOpen && services().showText) {
         str255 message;
         RESloadString(14394, message);
         message.insertstr(path);

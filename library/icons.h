@@ -14,7 +14,7 @@
 //
 // Cell geometry of a page picture: size kinds 0 and 1 are 16 pixels square at (16 x position, 0),
 // kind 2 is 32 pixels square at (320 + 32 x position, 0) and kind 3 48 pixels square at
-// (48 x position, 32); a page without kind-1 images has its kind-2 cells 320 pixels to the left,
+// (48 x position, 32); a page with kind-2 images only has its kind-2 cells 320 pixels to the left,
 // one with neither kind-1 nor kind-2 images its kind-3 cells 32 pixels higher. A cursor page holds
 // cursor sets: cell n is 32 pixels square at (32 x n, 0), the 16-pixel cursor its top-left corner.
 #pragma once
@@ -73,8 +73,8 @@ struct ICNcursor {
     os::Handle handle = 0;
 };
 
-// Makes the cache: opens the two picture files (a missing one is shown and left out) and the
-// files of the icon folder. ICNclose frees every page and closes every file.
+// Makes the cache: opens the two picture files (one that does not open is left out, and shown
+// unless it is not there at all) and the files of the icon folder. ICNclose frees every page and closes every file.
 void ICNinit();
 void ICNclose();
 

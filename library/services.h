@@ -293,6 +293,8 @@ struct LIBservices {
         ideCallMethod;
 
     // ---- icon data files (the icon file layer)
+    // One icon of a page: its place (0 to 19), its default size class (1 to 3), its source
+    // picture's size, its flags word, and whether its page has alpha pictures.
     struct iconLookup {
         uint32_t id = 0;
         int position = 0;
@@ -302,8 +304,10 @@ struct LIBservices {
         uint32_t flags = 0;
         bool alpha = false;
     };
+    // From ide/ (icon data files and the libraries' "#ICONS" tables). Empty: no file opens.
     // Opens an icon data file read-only (null, error set, when it does not open), the icon file
-    // of a library (its "#ICONS" data; null when it has none), and closes one.
+    // of a library (its "#ICONS" table, empty while the library has none; null for a library that
+    // is not an open library file), and closes one.
     std::function<void*(const strxxx& path, int& error)> iconFileOpen;
     std::function<void*(libfile& library)> iconFileOfLibrary;
     std::function<void(void* file)> iconFileClose;

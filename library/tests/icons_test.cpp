@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/errnums.h"
 #include "core/file.h"
 #include "library/icons.h"
 #include "library/openlibs.h"
@@ -203,6 +204,20 @@ TEST_F(IconCache, AMissingPictureFileIsShownAndLeftOut)
     ICNentry* e = ICNgetIcon(100, 0, nullptr);
     EXPECT_NE(e, ICNdefaultEntry());
     ICNrelease(e);
+
+    // A picture file that is not there at all is left out without a word.
+    LIBservices s = LIBserviceTable();
+    auto open = s.iconFileOpen;
+    s.iconFileOpen = [open](const strxxx& path, int& error) -> void* {
+        void* file = open(path, error);
+        if (!file)
+            error = FILEerrNotFound;
+        return file;
+    };
+    LIBsetServices(std::move(s));
+    shown.clear();
+    ICNinit();
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(IconCache, MoreThanTwentyUnusedPagesReuseTheLastUnusedOne)
