@@ -263,12 +263,10 @@ bool crb::storeExternal(int c, int code, const unsigned char* data, std::int32_t
     const CRBfileServices& fs = CRBfileServicesGet();
     if (!fileClass_ || !fs.storeExternal)
         return false;
+    // Always a new place: making room for the entry below frees what an external entry there held,
+    // and the bytes before an entry's data are no tag to test (a length, or none at all for the
+    // integer 1, whose byte lies outside the row).
     unsigned char addr[4] = {0, 0, 0, 0};
-    int ecode = 0;
-    const unsigned char* old = nullptr;
-    std::int32_t oldLength = 0;
-    if (locateEntry(c, ecode, old, oldLength) && old && PRclassOf(old[-1]) == PRclassExternal && old[-1] < PRend)
-        std::memcpy(addr, old, 4);
     if (!fs.storeExternal(*this, data, length, addr))
         return false;
     std::int32_t at = makeRoom(c, 4);
