@@ -135,7 +135,7 @@ void EXTCOMPsetProgramFolder(const std::string& folder)
     programFolderOverride() = folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
-std::string EXTCOMPcomponentFolder(int folderIndex)
+std::string EXTCOMPprogramFolder()
 {
     std::string program = programFolderOverride();
     if (program.empty()) {
@@ -147,6 +147,14 @@ std::string EXTCOMPcomponentFolder(int folderIndex)
         if (!program.empty() && program.back() != '/')
             program += '/';
     }
+    return program;
+}
+
+std::string EXTCOMPcomponentFolder(int folderIndex)
+{
+    std::string program = EXTCOMPprogramFolder();
+    if (program.empty())
+        return std::string();
     std::string sub = folderIndex == 0 ? textOr(EXTtextComponentFolder0, "external")
                                        : textOr(EXTtextComponentFolder1, "components");
     return program + os::pathToSystem(sub) + "/";

@@ -9,6 +9,7 @@
 #include "external/compfield.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
+#include "external/extcode.h"
 #include "external/platformcommands.h"
 #include "platform/services.h"
 #include "print/services.h"
@@ -28,7 +29,13 @@ void EXTprovideServices()
     platform.startup.components = EXTCOMPstartup;
     platform.startup.componentStore = EXTCOMPstoreReady;
     platform.core.freeComponentStore = EXTCOMPdestroyStore;
+    // External code: the host object made with the shell (its libraries registered then) and
+    // closed at shut-down.
+    platform.globals.externalHostCreate = EXTCODEstartUp;
+    platform.globals.externalHostDestroy = EXTCODEshutDown;
+    platform.core.freeComponentLibraries = EXTCODEcloseAtShutDown;
     PLATsetServices(std::move(platform));
+    EXTCODEregisterCommands();
 
     WINservices windows = WINserviceTable();
     windows.newComponentField = EXTFLDcreate;

@@ -1,0 +1,25 @@
+// external/extcodetypes: the plain data external routines exchange with the host (doubles, texts
+// with a count or a zero, date and time words, memory blocks), converted from and to values, and
+// the field type codes that field descriptions report.
+//
+// Texts cross in the OS character set. A routine's longest is the most characters it has room
+// for beside the count or the ending zero; a longest of 0 or less gets no text at all (the host
+// never writes into a routine's buffer without a bound). Bitmap and metafile handles (types 9,
+// 13 and 14) do not exist on this platform: they read as no picture and are written as 0.
+#pragma once
+
+#include <cstdint>
+
+class fldval;
+
+// A memory block of types 8, 10, 12 and 15: malloc'd, a 32-bit length, the data, one byte more.
+void* EXTCODEnewBlock(const void* bytes, int32_t count, void* reuse);
+int32_t EXTCODEblockLength(const void* block);
+const uint8_t* EXTCODEblockData(const void* block);
+
+// The value as external data of the type at out.
+void EXTCODEvalueToData(fldval& value, int type, int32_t longest, void* out);
+// The external data at in as a value (a null in gives an empty value).
+void EXTCODEdataToValue(fldval& value, int type, const void* in);
+// The field type code and flags of a value type and subtype.
+void EXTCODEfieldType(int32_t& type, int32_t& subtype);

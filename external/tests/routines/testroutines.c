@@ -1,0 +1,173 @@
+/* External code libraries for the tests: one source, built once per kind tag and string table
+ * (TR_TAG and the bundle it is linked with). Every routine appends "<export> <call code> <routine
+ * index>" to the file named by ZV_TESTROUTINE_LOG, so that a test can see what was called, and
+ * answers through the host's services:
+ *   Sum, MAINENTRY  the sum of the arguments (MAINENTRY: the mean for routine index 3), written
+ *                   to the return field and to the function result
+ *   ENTRY           routine index 2 (Greet): "Hello, " and argument 1 to the return field and to
+ *                   argument 2; 3 (Twice): argument 1 doubled into it; for functions 2 (Total):
+ *                   the sum, 3 (Shout): argument 1 in upper case
+ *   Answer          answers the value of argument 1
+ *   onKey           an event handler that takes message 77
+ *   zv_ordinal_2    the handler reached by ordinal
+ *   Shape           the object routine of a library of objects */
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "external/extcodeapi.h"
+
+#define EXPORT __attribute__((visibility("default")))
+
+EXPORT const unsigned char Q7INF[14] = {TR_TAG0, TR_TAG1, TR_TAG2, TR_TAG3, TR_FIRST, 0};
+
+static void logCall(const char* name, int code, EXTCODEcallbackProc services)
+{
+    const char* path = getenv("ZV_TESTROUTINE_LOG");
+    FILE* f = path ? fopen(path, "a") : NULL;
+    int16_t index = 0;
+    services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (!f)
+        return;
+    fprintf(f, "%s %d %d\n", name, code, index);
+    fclose(f);
+}
+
+static double argument(EXTCODEcallbackProc services, int k)
+{
+    double d = 0;
+    services(29, 210 + k, (intptr_t)&d, 0, 0, 0);
+    return d;
+}
+
+static int argumentCount(EXTCODEcallbackProc services)
+{
+    double d = 0;
+    services(29, 210, (intptr_t)&d, 0, 0, 0);
+    return (int)d;
+}
+
+static void answerNumber(EXTCODEcallbackProc services, double d)
+{
+    services(31, 200, (intptr_t)&d, 0, 0, 0);
+    services(31, 202, (intptr_t)&d, 0, 0, 0);
+}
+
+static void answerText(EXTCODEcallbackProc services, int field, const char* text)
+{
+    services(30, field, 2, (intptr_t)text, 0, 0);
+}
+
+static double sum(EXTCODEcallbackProc services)
+{
+    double total = 0;
+    int n = argumentCount(services);
+    for (int k = 1; k <= n; ++k)
+        total += argument(services, k);
+    return total;
+}
+
+EXPORT int16_t Sum(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                   EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("Sum", code, services);
+    if (code == EXTCODEcall)
+        answerNumber(services, sum(services));
+    return 0;
+}
+
+EXPORT int16_t MAINENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                         EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("MAINENTRY", code, services);
+    int16_t index = 0;
+    services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (code == EXTCODEcall) {
+        int n = argumentCount(services);
+        answerNumber(services, index == 3 && n ? sum(services) / n : sum(services));
+    }
+    return 0;
+}
+
+static void greet(EXTCODEcallbackProc services)
+{
+    char name[256] = "";
+    char text[300];
+    services(38, 211, 2, 200, (intptr_t)name, 0);
+    snprintf(text, sizeof text, "Hello, %s", name);
+    answerText(services, 200, text);
+    int16_t target = 0;
+    services(38, 212, 240, 2, (intptr_t)&target, 0);
+    if (target)
+        answerText(services, target, text);
+}
+
+static void shout(EXTCODEcallbackProc services)
+{
+    char text[256] = "";
+    services(38, 211, 2, 200, (intptr_t)text, 0);
+    for (char* c = text; *c; ++c)
+        *c = (char)toupper((unsigned char)*c);
+    services(30, 202, 2, (intptr_t)text, 0, 0);
+}
+
+EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                     EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("ENTRY", code, services);
+    int16_t index = 0;
+    services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (code != EXTCODEcall)
+        return 0;
+    if (TR_FUNCTIONS) {
+        if (index == 2)
+            answerNumber(services, sum(services));
+        else
+            shout(services);
+    } else if (index == 2) {
+        greet(services);
+    } else {
+        double d = argument(services, 1) * 2;
+        services(31, 211, (intptr_t)&d, 0, 0, 0);
+    }
+    return 0;
+}
+
+EXPORT int16_t Answer(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                      EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("Answer", code, services);
+    return code == EXTCODEcall ? (int16_t)argument(services, 1) : 0;
+}
+
+EXPORT int16_t Shape(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                     EXTCODEcallbackProc services)
+{
+    (void)frame, (void)top, (void)instance;
+    logCall("Shape", code, services);
+    return (int16_t)(*word != 0);
+}
+
+EXPORT int16_t onKey(const EXTCODEmessage* message, int32_t* result, int16_t code, intptr_t* word, intptr_t frame,
+                     intptr_t top, intptr_t instance, EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("onKey", code, services);
+    if (code != EXTCODEcall || message->message != 77)
+        return 0;
+    *result = 42;
+    return 1;
+}
+
+EXPORT int16_t zv_ordinal_2(const EXTCODEmessage* message, int32_t* result, int16_t code, intptr_t* word,
+                            intptr_t frame, intptr_t top, intptr_t instance, EXTCODEcallbackProc services)
+{
+    (void)message, (void)result, (void)word, (void)frame, (void)top, (void)instance;
+    logCall("ordinal2", code, services);
+    return 0;
+}
