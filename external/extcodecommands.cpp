@@ -140,9 +140,11 @@ bool findCommand(const strxxx& name, int32_t& number)
     return number != 0;
 }
 
-void functionName(int32_t number, strxxx& out, int)
+// External functions are stored in calculations by their declared number, like commands, so
+// that a stored calculation does not depend on the order the libraries were registered in.
+void functionName(int32_t declared, strxxx& out, int)
 {
-    const std::string name = EXTCODEnameOfAssigned(int16_t(number), EXTclassFunction);
+    const std::string name = declared ? EXTCODEgetCommandName(declared, EXTclassFunction) : std::string();
     out.set(name.data(), int(name.size()), STRtagOs);
     out.convertCharset(STRtagInternal);
 }
@@ -152,7 +154,7 @@ int32_t functionNumber(const strxxx& name, int)
     str255 os(name);
     os.convertCharset(STRtagOs);
     const extroutine* e = EXTCODEfindNumbered(textOf(os), EXTclassFunction);
-    return e ? e->assignedNumber : 0;
+    return e ? e->declaredNumber : 0;
 }
 
 int callFunction(const RECREF& ctx, const strxxx& name)

@@ -172,7 +172,7 @@ extroutine* addDirectEntry(const std::string& file, const std::string& exportNam
 {
     const std::string path = directLibraryFile(file);
     if (path.empty()) {
-        EXTCODEreportError(file, exportName, "the library must be a file of the external folder", 0);
+        EXTCODEreportError(file + "/" + exportName, exportName, "the library must be a file of the external folder", 0);
         return nullptr;
     }
     os::Library* module = nullptr;

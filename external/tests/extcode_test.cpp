@@ -326,6 +326,18 @@ TEST_F(ExternalCode, ClosingASelectionLeavesHandlersOrFunctionsAlone)
     EXPECT_EQ(calls(), (std::vector<std::string>{"onKey 2 0", "Sum 2 2"}));
 }
 
+TEST_F(ExternalCode, ACommandIsCalledByItsDeclaredNumberOpenedFirst)
+{
+    ASSERT_TRUE(registerLib("cmdlib"));
+    EXTCODEnumberRoutines();
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByNumber(99, none), 1);
+    EXPECT_EQ(EXTCODEcallByNumber(11, none), 0);
+    EXPECT_EQ(EXTCODEcallByNumber(11, none), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"ENTRY 0 3", "ENTRY 1 3", "ENTRY 1 3"}));
+    EXPECT_TRUE(entry("Twice")->loaded) << "open until closed";
+}
+
 TEST_F(ExternalCode, TracingAddsOneLinePerCallButNoneForHandlers)
 {
     ASSERT_TRUE(registerLib("evhlib"));

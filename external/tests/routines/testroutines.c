@@ -1,11 +1,11 @@
 /* External code libraries for the tests: one source, built once per kind tag and string table
- * (TR_TAG and the bundle it is linked with). Every routine appends "<export> <call code> <routine
+ * (TR_TAG and the bundle it is linked with; with TR_NOINFO it does not describe itself). Every routine appends "<export> <call code> <routine
  * index>" to the file named by ZV_TESTROUTINE_LOG, so that a test can see what was called, and
  * answers through the host's services:
  *   Sum, MAINENTRY  the sum of the arguments (MAINENTRY: the mean for routine index 3), written
  *                   to the return field and to the function result
  *   ENTRY           routine index 2 (Greet): "Hello, " and argument 1 to the return field and to
- *                   argument 2; 3 (Twice): argument 1 doubled into it; for functions 2 (Total):
+ *                   argument 2; 3 (Twice): argument 1 doubled into it; for functions 2 (Tally):
  *                   the sum, 3 (Shout): argument 1 in upper case
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
@@ -20,7 +20,9 @@
 
 #define EXPORT __attribute__((visibility("default")))
 
+#if !TR_NOINFO
 EXPORT const unsigned char Q7INF[14] = {TR_TAG0, TR_TAG1, TR_TAG2, TR_TAG3, TR_FIRST, 0};
+#endif
 
 static void logCall(const char* name, int code, EXTCODEcallbackProc services)
 {
