@@ -31,6 +31,7 @@ struct extcompentry;
 class fldval;
 class qlist;
 class wrfmt;
+class notationitem;
 struct qkey;
 struct RECREF;
 
@@ -144,6 +145,10 @@ std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row);
 // gives none), and the bytes for a list of ids.
 std::vector<int32_t> EXTFLDreadDirectory(crb* row);
 std::string EXTFLDdirectoryBytes(const std::vector<int32_t>& ids);
+
+// The notation id of a component member named under a component field's notation item (minus
+// the property's row, or a method id); 0 when the item is no such field or the name no member.
+int EXTFLDmemberId(notationitem* item, const fldval& name);
 
 // The window table's default processing of a component field's messages (installed with
 // CALLBACKsetComponentFieldProc).

@@ -11,6 +11,7 @@
 #include "external/compstore.h"
 #include "external/extcode.h"
 #include "external/platformcommands.h"
+#include "notation/services.h"
 #include "platform/services.h"
 #include "print/services.h"
 #include "windows/services.h"
@@ -41,5 +42,9 @@ void EXTprovideServices()
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
     WINsetServices(std::move(windows));
+
+    NOTservices notation = NOTserviceTable();
+    notation.componentMemberId = EXTFLDmemberId;
+    NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }
