@@ -1,6 +1,7 @@
 /* A component library for the tests: it answers the describing and loading messages from
  * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION; with TC_MULTI it
- * is a multi-library file that presents the libraries SUBA and SUBB after its own), returns its
+ * is a multi-library file that presents the libraries SUBA and SUBB after its own; with
+ * TC_PROPERTIES its component has the property $level), returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
  * gone. */
@@ -32,24 +33,93 @@ static void logMessage(uint32_t message)
     fclose(f);
 }
 
-static void returnText(EXTCompInfo* info, const char* text)
+static EXTParamInfo* appendReturned(EXTCompInfo* info)
 {
-    ECOvalueNewProc make = (ECOvalueNewProc)info->valueTable[ECOvalueNew];
-    ECOvalueSetCharDataProc set = (ECOvalueSetCharDataProc)info->valueTable[ECOvalueSetCharData];
-    if (!make || !set)
-        return;
     EXTParamInfo* p = (EXTParamInfo*)calloc(1, sizeof *p);
     if (!p)
-        return;
-    p->value = make();
-    set(p->value, text, (int32_t)strlen(text));
+        return NULL;
     p->number = ECOparamReturned;
     p->flags = ECOparamComponentOwned;
     EXTParamInfo** at = &info->params;
     while (*at)
         at = &(*at)->next;
     *at = p;
+    return p;
 }
+
+static void returnText(EXTCompInfo* info, const char* text)
+{
+    ECOvalueNewProc make = (ECOvalueNewProc)info->valueTable[ECOvalueNew];
+    ECOvalueSetCharDataProc set = (ECOvalueSetCharDataProc)info->valueTable[ECOvalueSetCharData];
+    if (!make || !set)
+        return;
+    EXTParamInfo* p = appendReturned(info);
+    if (!p)
+        return;
+    p->value = make();
+    set(p->value, text, (int32_t)strlen(text));
+}
+
+#ifdef TC_PROPERTIES
+/* With TC_PROPERTIES the component has one property, $level (id 5), an integer it keeps. */
+enum { levelId = 5, valueGetLong = 12, valueSetList = 19 };
+enum { listNewHandle = 0, listDeleteHandle = 1, listHeld = 2, listPutColVal = 10, listInsertRow = 13,
+       listRowCnt = 25, listAddCol = 31, listFree = 34 };
+typedef int32_t (*valueGetLongProc)(void* value);
+typedef uint8_t (*valueSetListProc)(void* value, void* list, uint8_t keep, uint8_t row);
+typedef void* (*listNewHandleProc)(void* list);
+typedef void (*listHandleProc)(void* handle);
+typedef void* (*listHeldProc)(void* handle);
+typedef void (*listPutColValProc)(void* handle, int32_t line, int32_t column, void* value);
+typedef int32_t (*listInsertRowProc)(void* handle, int32_t line, const void* text, int32_t flags);
+typedef int32_t (*listRowCntProc)(void* handle);
+typedef int16_t (*listAddColProc)(void* handle, int32_t type, int32_t subtype, int32_t length, const void* name,
+                                  int32_t a, int32_t b);
+
+static int32_t level = 0;
+
+static void returnLong(EXTCompInfo* info, int32_t n)
+{
+    EXTParamInfo* p = appendReturned(info);
+    if (!p)
+        return;
+    p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    ((ECOvalueSetLongProc)info->valueTable[ECOvalueSetLong])(p->value, n);
+}
+
+static void putCell(EXTCompInfo* info, void* h, int32_t row, int32_t column, int32_t n, const char* text)
+{
+    void* v = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    if (text)
+        ((ECOvalueSetCharDataProc)info->valueTable[ECOvalueSetCharData])(v, text, (int32_t)strlen(text));
+    else
+        ((ECOvalueSetLongProc)info->valueTable[ECOvalueSetLong])(v, n);
+    ((listPutColValProc)info->listTable[listPutColVal])(h, row, column, v);
+    ((ECOvalueDeleteProc)info->valueTable[ECOvalueDelete])(v);
+}
+
+/* The property table: id, name and description, type, flags. */
+static void returnProperties(EXTCompInfo* info)
+{
+    ECOslot* lt = info->listTable;
+    void* h = ((listNewHandleProc)lt[listNewHandle])(NULL);
+    const int32_t types[4] = {26, 21, 26, 26};
+    for (int c = 0; c < 4; ++c)
+        ((listAddColProc)lt[listAddCol])(h, types[c], 0, c == 1 ? 255 : 0, NULL, 0, 0);
+    int32_t row = ((listInsertRowProc)lt[listInsertRow])(h, ((listRowCntProc)lt[listRowCnt])(h) + 1, NULL, 0);
+    putCell(info, h, row, 1, levelId, NULL);
+    putCell(info, h, row, 2, 0, "$level:How far the gauge reads");
+    putCell(info, h, row, 3, 26, NULL);
+    putCell(info, h, row, 4, 0, NULL);
+    EXTParamInfo* p = appendReturned(info);
+    if (p) {
+        p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+        ((valueSetListProc)info->valueTable[valueSetList])(p->value, ((listHeldProc)lt[listHeld])(h), 0, 0);
+    }
+    ((listHandleProc)lt[listFree])(h);
+    ((listHandleProc)lt[listDeleteHandle])(h);
+}
+#endif
 
 static void freeOwnEntries(EXTCompInfo* info)
 {
@@ -94,6 +164,27 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
         returnText(info, "tc");
         return 1;
     case eECOmessFreeParams: freeOwnEntries(info); return 1;
+#ifdef TC_PROPERTIES
+    case eECOmessGetProperties:
+        if (info->componentId != componentId)
+            return 0;
+        returnProperties(info);
+        return 1;
+    case eECOmessGetProperty:
+    case eECOmessGetPropertyNoWindow:
+        if (!info->params || info->params->memberId != levelId)
+            return 0;
+        returnLong(info, level);
+        return 1;
+    case eECOmessSetProperty:
+    case eECOmessSetPropertyNoWindow:
+        if (!info->params || info->params->memberId != levelId || !info->params->value)
+            return 0;
+        level = ((valueGetLongProc)info->valueTable[valueGetLong])(info->params->value);
+        return 1;
+    case eECOmessCanAssign:
+    case eECOmessCanAssignNoWindow: return info->params && info->params->memberId == levelId;
+#endif
     default: return 0;
     }
 }
