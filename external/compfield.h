@@ -104,6 +104,8 @@ public:
     bool answerQuery(int code, intptr_t lp, intptr_t& answer);
     // The properties the field keeps itself: its event list, names and enable flags.
     bool ownAttribute(int id, int op, fldval* value, fldval& result);
+    // Calls the component's method of an item row with the notation parameters.
+    void callComponentMethod(int32_t row, notationparams* params, fldval& result);
     // The field text messages of the data value, exchanged with the component.
     intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra);
 

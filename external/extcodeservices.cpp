@@ -53,21 +53,6 @@ std::string counted(intptr_t p)
     return b ? std::string(reinterpret_cast<const char*>(b + 1), b[0]) : std::string();
 }
 
-void put16(uint8_t* at, int16_t v) { std::memcpy(at, &v, 2); }
-void put32(uint8_t* at, int32_t v) { std::memcpy(at, &v, 4); }
-int16_t get16(const uint8_t* at)
-{
-    int16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-}
-int32_t get32(const uint8_t* at)
-{
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
 // ---- arguments ----
 
 int argumentCount(const extcallrec& call)
@@ -212,7 +197,7 @@ void fieldToData(const extcallrec& call, int field, int type, int32_t longest, v
 void namedValueService(uint8_t* rec)
 {
     const std::string name(reinterpret_cast<const char*>(rec + 1), rec[0]);
-    const int16_t op = get16(rec + 262);
+    const int16_t op = EXTCODEget16(rec + 262);
     auto& values = namedValues();
     auto found = values.end();
     for (auto it = values.end(); it != values.begin();) {
@@ -226,30 +211,30 @@ void namedValueService(uint8_t* rec)
     switch (op) {
     case 1:
         if (found != values.end()) {
-            put32(rec + 272, found->value);
+            EXTCODEput32(rec + 272, found->value);
             ok = 1;
         }
         break;
     case 2:
         if (found != values.end()) {
-            found->value = get32(rec + 272);
+            found->value = EXTCODEget32(rec + 272);
             ok = 1;
         }
         break;
     case 3:
-        values.push_back({name, get32(rec + 272)});
+        values.push_back({name, EXTCODEget32(rec + 272)});
         ok = 1;
         break;
     case 4:
         if (found != values.end()) {
             values.erase(found);
-            put32(rec + 272, 0);
+            EXTCODEput32(rec + 272, 0);
             ok = 1;
         }
         break;
     default: break;
     }
-    put16(rec + 332, ok);
+    EXTCODEput16(rec + 332, ok);
 }
 
 int hexDigit(char c)

@@ -16,15 +16,6 @@ namespace {
 
 constexpr int32_t maxText = 100000000;
 
-void put16(void* at, int16_t v) { std::memcpy(at, &v, 2); }
-void put32(void* at, int32_t v) { std::memcpy(at, &v, 4); }
-int16_t get16(const void* at)
-{
-    int16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-}
-
 void textOf(fldval& value, const unsigned char*& data, int32_t& length)
 {
     data = nullptr;
@@ -47,9 +38,9 @@ void rawOf(fldval& value, unsigned char*& data, int32_t& length)
 void putLength(int32_t length, int32_t longest, void* out)
 {
     if (longest >= 4)
-        put32(out, length);
+        EXTCODEput32(out, length);
     else
-        put16(out, int16_t(std::min<int32_t>(length, 32767)));
+        EXTCODEput16(out, int16_t(std::min<int32_t>(length, 32767)));
 }
 
 void dateToWords(fldval& value, int type, void* out)
@@ -66,35 +57,35 @@ void dateToWords(fldval& value, int type, void* out)
                               int16_t(d.hasHundredths ? d.hundredths : 0)};
     if (type == EXTCODEtypeDate)
         for (int i = 0; i < 3; ++i)
-            put16(w + 2 * i, words[i]);
+            EXTCODEput16(w + 2 * i, words[i]);
     else if (type == EXTCODEtypeTime)
         for (int i = 0; i < 2; ++i)
-            put16(w + 2 * i, words[3 + i]);
+            EXTCODEput16(w + 2 * i, words[3 + i]);
     else
         for (int i = 0; i < 7; ++i)
-            put16(w + 2 * i, words[i]);
+            EXTCODEput16(w + 2 * i, words[i]);
 }
 
 void wordsToDate(fldval& value, int type, const uint8_t* w)
 {
     datestamptype d{};
     if (type == EXTCODEtypeTime) {
-        d.hour = uint8_t(get16(w));
-        d.minute = uint8_t(get16(w + 2));
+        d.hour = uint8_t(EXTCODEget16(w));
+        d.minute = uint8_t(EXTCODEget16(w + 2));
         d.hasTime = 1;
     } else {
-        const int16_t month = get16(w + 2);
+        const int16_t month = EXTCODEget16(w + 2);
         if (month > 0) {
-            d.year = get16(w);
+            d.year = EXTCODEget16(w);
             d.month = uint8_t(month);
-            d.day = uint8_t(get16(w + 4));
+            d.day = uint8_t(EXTCODEget16(w + 4));
             d.hasDate = 1;
         }
         if (type == EXTCODEtypeDateTime) {
-            d.hour = uint8_t(get16(w + 6));
-            d.minute = uint8_t(get16(w + 8));
-            d.second = uint8_t(get16(w + 10));
-            d.hundredths = uint8_t(get16(w + 12));
+            d.hour = uint8_t(EXTCODEget16(w + 6));
+            d.minute = uint8_t(EXTCODEget16(w + 8));
+            d.second = uint8_t(EXTCODEget16(w + 10));
+            d.hundredths = uint8_t(EXTCODEget16(w + 12));
             d.hasTime = d.hasSeconds = d.hasHundredths = 1;
         }
     }
@@ -114,7 +105,7 @@ void textToCounted(const unsigned char* data, int32_t length, int type, int32_t 
         std::memcpy(o + 1, data, size_t(n));
     } else if (type == EXTCODEtypeCounted16) {
         const int32_t n = std::min({length, longest, int32_t(32767)});
-        put16(o, int16_t(n));
+        EXTCODEput16(o, int16_t(n));
         std::memcpy(o + 2, data, size_t(n));
     } else {
         const int32_t n = std::min(length, longest);
@@ -131,7 +122,7 @@ void* EXTCODEnewBlock(const void* bytes, int32_t count, void* reuse)
     void* block = std::realloc(reuse, size_t(count) + 5);
     if (!block)
         ERRreportNoLocation(true, EXTerrNoMemory);
-    put32(block, count);
+    EXTCODEput32(block, count);
     if (count)
         std::memcpy(static_cast<uint8_t*>(block) + 4, bytes, size_t(count));
     static_cast<uint8_t*>(block)[4 + count] = 0;
@@ -142,9 +133,7 @@ int32_t EXTCODEblockLength(const void* block)
 {
     if (!block)
         return 0;
-    int32_t n;
-    std::memcpy(&n, block, 4);
-    return std::clamp<int32_t>(n, 0, maxText);
+    return std::clamp<int32_t>(EXTCODEget32(block), 0, maxText);
 }
 
 const uint8_t* EXTCODEblockData(const void* block) { return static_cast<const uint8_t*>(block) + 4; }
@@ -203,7 +192,7 @@ void EXTCODEvalueToData(fldval& value, int type, int32_t longest, void* out)
     case EXTCODEtypeMetafile: *static_cast<void**>(out) = nullptr; return;
     case EXTCODEtypeInteger:
         if (longest == 2)
-            put16(out, int16_t(value.getLong()));
+            EXTCODEput16(out, int16_t(value.getLong()));
         else {
             double d = value.getLong();
             std::memcpy(out, &d, 8);
@@ -228,7 +217,7 @@ void EXTCODEdataToValue(fldval& value, int type, const void* in)
         return;
     }
     case EXTCODEtypeCounted: value.setCharData(STRtagOs, b + 1, b[0], 0); return;
-    case EXTCODEtypeCounted16: value.setCharData(STRtagOs, b + 2, std::max<int16_t>(get16(b), 0), 0); return;
+    case EXTCODEtypeCounted16: value.setCharData(STRtagOs, b + 2, std::max<int16_t>(EXTCODEget16(b), 0), 0); return;
     case EXTCODEtypeZeroEnded:
     case EXTCODEtypeZeroEnded2: {
         const void* end = std::memchr(b, 0, size_t(maxText));
@@ -243,9 +232,7 @@ void EXTCODEdataToValue(fldval& value, int type, const void* in)
     case EXTCODEtypeBinaryBlock:
     case EXTCODEtypePictureBlock: {
         const void* block = *static_cast<void* const*>(in);
-        int32_t n = 0;
-        if (block)
-            std::memcpy(&n, block, 4);
+        const int32_t n = block ? EXTCODEget32(block) : 0;
         if (n <= 0 || n > maxText) {
             value.setEmptyChar(0);
             return;

@@ -2,12 +2,16 @@
 // descriptors the property inspector shows them with.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "external/compdescribe.h"
 #include "external/compnames.h"
+#include "external/compobjects.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "external/tests/compfixture.h"
 #include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -192,6 +196,51 @@ TEST_F(ComponentNames, InspectorDescriptorsComeFromTheMemberFlags)
         EXPECT_EQ(d.flagsWord, r.flagsWord) << std::hex << r.flags;
         EXPECT_EQ(d.routine, r.routine) << std::hex << r.flags;
     }
+}
+
+TEST_F(ComponentNames, RequestsByNameBecomeTheMatchingComponentMessages)
+{
+    std::vector<std::pair<uint32_t, int32_t>> sent;  // message, member id of the first entry
+    EXTTscript().answer = [&sent](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        sent.push_back({message, info.params ? info.params->memberId : 0});
+        if (message == eECOmessMethodCall)
+            EXTTreturnLong(info, 77);
+        return message == eECOmessCanAssign ? 1 : 0;
+    };
+    auto request = [&](const char* name, int op, int subOp, fldval& result) {
+        fldval n;
+        n.setCharData(STRtagInternal, name, int32_t(std::strlen(name)), 0);
+        EXTnotationRequest r;
+        r.lib = lib;
+        r.componentId = 2000;
+        r.names = names;
+        r.name = &n;
+        r.op = op;
+        r.subOp = subOp;
+        r.result = &result;
+        return EXTCOMPobjectNotation(r);
+    };
+    fldval result;
+    ASSERT_TRUE(request("$::setrange", EXTnotGet, 0, result));
+    EXPECT_EQ(result.getLong(), 77) << "the method's returned value";
+    ASSERT_TRUE(request("$value", EXTnotGet, 0, result));
+    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, int32_t>>{{eECOmessMethodCall, 20}, {eECOmessGetProperty, 5}}));
+    sent.clear();
+    ASSERT_TRUE(request("$value", EXTnotMembership, 0, result));
+    EXPECT_EQ(result.getLong(), 1);
+    EXPECT_TRUE(sent.empty()) << "membership asks nothing";
+    ASSERT_TRUE(request("$values", EXTnotAssign, EXTnotMembership, result));
+    EXPECT_EQ(result.getLong(), 1);
+    ASSERT_TRUE(request("$reset", EXTnotCanAssign, 0, result));
+    EXPECT_EQ(result.getLong(), 0) << "a method cannot be assigned";
+    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, int32_t>>{{eECOmessCanAssign, 6}}));
+    ASSERT_TRUE(request("$reset", EXTnotDescription, 0, result));
+    str255 text;
+    result.getChar(text);
+    EXPECT_EQ(EXTTtextOf(text), "Starts again");
+    EXPECT_FALSE(request("$nothing", EXTnotGet, 0, result));
+    EXPECT_FALSE(request("$value", 3, 0, result)) << "an operation of no request";
+    EXPECT_FALSE(request("$reset", EXTnotSecondRead, 0, result));
 }
 
 }  // namespace

@@ -46,16 +46,8 @@ protected:
         fs::copy_file(std::string(ZV_TEST_ROUTINES) + "/" + name + ".so", folder + (as.empty() ? name : as) + ".so",
                       fs::copy_options::overwrite_existing);
     }
-    std::vector<std::string> calls()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(routineLog);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        in.close();
-        fs::remove(routineLog);
-        return lines;
-    }
+    // What the routines logged since the last call: "<export> <call code> <routine index>".
+    std::vector<std::string> calls() { return EXTTtakeLines(routineLog); }
     static extroutine* entry(const std::string& name)
     {
         for (extroutine* e = EXTCODEhost().first; e; e = e->next)

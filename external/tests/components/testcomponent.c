@@ -1,7 +1,8 @@
 /* A component library for the tests: it answers the describing and loading messages from
  * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION; with TC_MULTI it
  * is a multi-library file that presents the libraries SUBA and SUBB after its own; with
- * TC_PROPERTIES its component has the property $level), returns its
+ * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto),
+ * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
  * gone. */
@@ -62,7 +63,7 @@ static void returnText(EXTCompInfo* info, const char* text)
 
 #ifdef TC_PROPERTIES
 /* With TC_PROPERTIES the component has one property, $level (id 5), an integer it keeps. */
-enum { levelId = 5, valueGetLong = 12, valueSetList = 19 };
+enum { levelId = 5, raiseId = 20, readIntoId = 21, valueGetLong = 12, valueSetList = 19 };
 enum { listNewHandle = 0, listDeleteHandle = 1, listHeld = 2, listPutColVal = 10, listInsertRow = 13,
        listRowCnt = 25, listAddCol = 31, listFree = 34 };
 typedef int32_t (*valueGetLongProc)(void* value);
@@ -98,26 +99,104 @@ static void putCell(EXTCompInfo* info, void* h, int32_t row, int32_t column, int
     ((ECOvalueDeleteProc)info->valueTable[ECOvalueDelete])(v);
 }
 
-/* The property table: id, name and description, type, flags. */
-static void returnProperties(EXTCompInfo* info)
+/* A new list handle with columns of the types (21 character, 26 integer, 29 list). */
+static void* newTable(EXTCompInfo* info, const int32_t* types, int columns)
 {
     ECOslot* lt = info->listTable;
     void* h = ((listNewHandleProc)lt[listNewHandle])(NULL);
+    for (int c = 0; c < columns; ++c)
+        ((listAddColProc)lt[listAddCol])(h, types[c], 0, types[c] == 21 ? 255 : 0, NULL, 0, 0);
+    return h;
+}
+
+static int32_t addRow(EXTCompInfo* info, void* h)
+{
+    ECOslot* lt = info->listTable;
+    return ((listInsertRowProc)lt[listInsertRow])(h, ((listRowCntProc)lt[listRowCnt])(h) + 1, NULL, 0);
+}
+
+static void freeTable(EXTCompInfo* info, void* h)
+{
+    ((listHandleProc)info->listTable[listFree])(h);
+    ((listHandleProc)info->listTable[listDeleteHandle])(h);
+}
+
+/* The list of a table put into a value. */
+static void putList(EXTCompInfo* info, void* value, void* h)
+{
+    ((valueSetListProc)info->valueTable[valueSetList])(value, ((listHeldProc)info->listTable[listHeld])(h), 0, 0);
+}
+
+static void returnTable(EXTCompInfo* info, void* h)
+{
+    EXTParamInfo* p = appendReturned(info);
+    if (p) {
+        p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+        putList(info, p->value, h);
+    }
+    freeTable(info, h);
+}
+
+/* The property table: id, name and description, type, flags. */
+static void returnProperties(EXTCompInfo* info)
+{
     const int32_t types[4] = {26, 21, 26, 26};
-    for (int c = 0; c < 4; ++c)
-        ((listAddColProc)lt[listAddCol])(h, types[c], 0, c == 1 ? 255 : 0, NULL, 0, 0);
-    int32_t row = ((listInsertRowProc)lt[listInsertRow])(h, ((listRowCntProc)lt[listRowCnt])(h) + 1, NULL, 0);
+    void* h = newTable(info, types, 4);
+    int32_t row = addRow(info, h);
     putCell(info, h, row, 1, levelId, NULL);
     putCell(info, h, row, 2, 0, "$level:How far the gauge reads");
     putCell(info, h, row, 3, 26, NULL);
     putCell(info, h, row, 4, 0, NULL);
-    EXTParamInfo* p = appendReturned(info);
-    if (p) {
-        p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
-        ((valueSetListProc)info->valueTable[valueSetList])(p->value, ((listHeldProc)lt[listHeld])(h), 0, 0);
+    returnTable(info, h);
+}
+
+/* The method table: id, name, result type, flags, unused, parameters (name, type, flags). */
+static void addMethod(EXTCompInfo* info, void* h, int32_t id, const char* text, const char* param, int32_t flags)
+{
+    const int32_t paramTypes[3] = {21, 26, 26};
+    int32_t row = addRow(info, h);
+    putCell(info, h, row, 1, id, NULL);
+    putCell(info, h, row, 2, 0, text);
+    putCell(info, h, row, 3, 26, NULL);
+    void* params = newTable(info, paramTypes, 3);
+    int32_t p = addRow(info, params);
+    putCell(info, params, p, 1, 0, param);
+    putCell(info, params, p, 2, 26, NULL);
+    putCell(info, params, p, 3, flags, NULL);
+    void* v = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    putList(info, v, params);
+    ((listPutColValProc)info->listTable[listPutColVal])(h, row, 6, v);
+    ((ECOvalueDeleteProc)info->valueTable[ECOvalueDelete])(v);
+    freeTable(info, params);
+}
+
+static void returnMethods(EXTCompInfo* info)
+{
+    const int32_t types[6] = {26, 21, 26, 26, 26, 29};
+    void* h = newTable(info, types, 6);
+    addMethod(info, h, raiseId, "$raise:Raises the level by the amount and answers it", "amount:How much", 0);
+    addMethod(info, h, readIntoId, "$readinto:Puts the level into the variable", "target:Where", 0x200000);
+    returnTable(info, h);
+}
+
+/* $raise(amount) answers the new level; $readinto(variable) changes its parameter. */
+static int32_t callMethod(EXTCompInfo* info)
+{
+    EXTParamInfo* first = info->params;
+    if (!first)
+        return 0;
+    if (first->memberId == raiseId) {
+        if (first->value)
+            level += ((valueGetLongProc)info->valueTable[valueGetLong])(first->value);
+        returnLong(info, level);
+        return 1;
     }
-    ((listHandleProc)lt[listFree])(h);
-    ((listHandleProc)lt[listDeleteHandle])(h);
+    if (first->memberId == readIntoId && first->value) {
+        ((ECOvalueSetLongProc)info->valueTable[ECOvalueSetLong])(first->value, level);
+        first->flags |= ECOparamChanged;
+        return 1;
+    }
+    return 0;
 }
 #endif
 
@@ -184,6 +263,12 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
         return 1;
     case eECOmessCanAssign:
     case eECOmessCanAssignNoWindow: return info->params && info->params->memberId == levelId;
+    case eECOmessGetMethods:
+        if (info->componentId != componentId)
+            return 0;
+        returnMethods(info);
+        return 1;
+    case eECOmessMethodCall: return callMethod(info);
 #endif
     default: return 0;
     }
