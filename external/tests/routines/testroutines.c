@@ -5,7 +5,9 @@
  *   Sum, MAINENTRY  the sum of the arguments (MAINENTRY: the mean for routine index 3), written
  *                   to the return field and to the function result
  *   ENTRY           routine index 2 (Greet): "Hello, " and argument 1 to the return field and to
- *                   argument 2; 3 (Twice): argument 1 doubled into it; for functions 2 (Tally):
+ *                   argument 2, its opens and closes counted in the named values "opened" and
+ *                   "closed"; 3 (Twice): argument 1 doubled into it; 4 (Count): a named value
+ *                   into the return field; for functions 2 (Tally):
  *                   the sum, 3 (Shout): argument 1 in upper case
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
@@ -116,6 +118,46 @@ static void shout(EXTCODEcallbackProc services)
     services(30, 202, 2, (intptr_t)text, 0, 0);
 }
 
+/* A named value of the host (service 47): operation 1 reads it, 2 replaces it, 3 adds it. */
+static int namedValue(EXTCODEcallbackProc services, const char* name, int16_t op, int32_t* value)
+{
+    unsigned char rec[340] = {0};
+    size_t n = strlen(name);
+    rec[0] = (unsigned char)n;
+    memcpy(rec + 1, name, n);
+    memcpy(rec + 262, &op, 2);
+    memcpy(rec + 272, value, 4);
+    services(47, (intptr_t)rec, 0, 0, 0, 0);
+    memcpy(value, rec + 272, 4);
+    int16_t ok = 0;
+    memcpy(&ok, rec + 332, 2);
+    return ok;
+}
+
+static void bump(EXTCODEcallbackProc services, const char* name)
+{
+    int32_t n = 0;
+    if (namedValue(services, name, 1, &n)) {
+        ++n;
+        namedValue(services, name, 2, &n);
+    } else {
+        n = 1;
+        namedValue(services, name, 3, &n);
+    }
+}
+
+/* Count(name): the named value into the return field (0 when there is none). */
+static void count(EXTCODEcallbackProc services)
+{
+    char name[256] = "";
+    services(38, 211, 2, 200, (intptr_t)name, 0);
+    int32_t n = 0;
+    if (!namedValue(services, name, 1, &n))
+        n = 0;
+    double d = n;
+    services(31, 200, (intptr_t)&d, 0, 0, 0);
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -123,6 +165,8 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
     logCall("ENTRY", code, services);
     int16_t index = 0;
     services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (!TR_FUNCTIONS && index == 2 && (code == EXTCODEopen || code == EXTCODEclose))
+        bump(services, code == EXTCODEopen ? "opened" : "closed");
     if (code != EXTCODEcall)
         return 0;
     if (TR_FUNCTIONS) {
@@ -132,9 +176,11 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
             shout(services);
     } else if (index == 2) {
         greet(services);
-    } else {
+    } else if (index == 3) {
         double d = argument(services, 1) * 2;
         services(31, 211, (intptr_t)&d, 0, 0, 0);
+    } else {
+        count(services);
     }
     return 0;
 }
