@@ -134,6 +134,8 @@ extroutine* EXTCODEfind(const std::string& name, int16_t defaultForm);
 int EXTCODEcallByName(const std::string& name, int16_t callCode, const extcallrec& call, bool byFile,
                       int16_t defaultForm);
 int EXTCODEcallByNumber(int32_t declared, const extcallrec& call);
+// The close at the end of the method that opened a routine by that name (commands 52 and 54).
+int EXTCODEcloseOpened(const std::string& name, bool handler);
 // Calls for other subsystems, with the user word of service 49 (forms 2 for undecided entries).
 int EXTCODEcallRoutine(const RECREF& ctx, const std::string& name, int16_t callCode, intptr_t userWord);
 // An external function of a calculation (call code 1).

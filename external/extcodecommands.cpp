@@ -53,13 +53,9 @@ void argumentList(seqnrec& line, extcallrec& call)
     }
 }
 
-void closeAtEnd(const RECREF& ctx, qcontext*, intptr_t command, intptr_t, const std::vector<uint8_t>& data)
+void closeAtEnd(const RECREF&, qcontext*, intptr_t command, intptr_t, const std::vector<uint8_t>& data)
 {
-    (void)ctx;
-    extcallrec none;
-    const std::string name(data.begin(), data.end());
-    EXTCODEcallByName(name, EXTCODEclose, none, false,
-                      command == EXTcmdOpenHandler ? EXTformHandler : EXTformPlain);
+    EXTCODEcloseOpened(std::string(data.begin(), data.end()), command == EXTcmdOpenHandler);
 }
 
 int finish(int result, qcontext& context)

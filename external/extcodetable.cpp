@@ -221,6 +221,15 @@ int EXTCODEcallByName(const std::string& name, int16_t callCode, const extcallre
     return EXTCODEinvoke(*e, callCode, own.context, nullptr);
 }
 
+int EXTCODEcloseOpened(const std::string& name, bool handler)
+{
+    // A routine opened by library and export is found by its export: its entry has no other name.
+    const size_t slash = name.find('/');
+    const std::string callName = slash == std::string::npos ? name : name.substr(slash + 1);
+    extcallrec none;
+    return EXTCODEcallByName(callName, EXTCODEclose, none, false, handler ? EXTformHandler : EXTformPlain);
+}
+
 int EXTCODEcallByNumber(int32_t declared, const extcallrec& call)
 {
     extroutine* e = EXTCODEhost().first;

@@ -218,6 +218,18 @@ TEST_F(ExternalCode, ACallByFileAndExportAddsAnEntryThatTheNextCallFinds)
     EXPECT_EQ(EXTCODEcallByName("direct/", EXTCODEcall, none, true, EXTformPlain), 1);
 }
 
+TEST_F(ExternalCode, ARoutineOpenedByFileAndExportIsClosedAtTheMethodsEnd)
+{
+    installLib("plainlib", "direct");
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByName("direct/Sum", EXTCODEopen, none, true, EXTformPlain), 0);
+    ASSERT_NE(entry("Sum"), nullptr);
+    EXPECT_TRUE(entry("Sum")->loaded);
+    EXPECT_EQ(EXTCODEcloseOpened("direct/Sum", false), 0);
+    EXPECT_FALSE(entry("Sum")->loaded) << "the library is not left loaded";
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Sum 0 0", "Sum 2 0"}));
+}
+
 TEST_F(ExternalCode, ACallByFileLoadsOnlyPlainNamesOfTheExternalFolder)
 {
     installLib("plainlib", "direct");
