@@ -9,7 +9,9 @@
 //   200          the calling line's return field;  201 the address of the routine being called;
 //   202          the result of the external function being evaluated (written only);
 //   210          the number of arguments;  211 to 255 the arguments.
-// Numbers without a service do nothing and answer 0.
+// Numbers without a service do nothing and answer 0; of the services that run commands, methods,
+// list and window work, only these answer: 10, 25, 28 to 31, 38, 45, 47 to 51, 53, 56, 61, 62,
+// 64, 65, 67 and 73.
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "calc/paramlists.h"
 #include "calc/tokens.h"
 #include "core/errors.h"
+#include "core/locale.h"
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "external/extcode.h"
@@ -285,6 +288,76 @@ int16_t nameToNumber(const extcallrec& call, const std::string& name)
     return numberOfRef(call, ref);
 }
 
+// Service 45: the field a name (or, without one, a field number) names, described by its type.
+void describeField(const extcallrec& call, uint8_t* rec)
+{
+    std::string name(reinterpret_cast<const char*>(rec + 1), rec[0]);
+    std::string upperName = name;
+    for (char& c : upperName)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upperName == "___LOC") {
+        // The localisation text asked for takes the name's place; nothing else is filled.
+        const int item = EXTCODEget16(rec + 262);
+        str255 text;
+        if (LOCisLoaded() || (item >= 7 && item <= 54))
+            LOCgetItem(item, text, STRtagOs, false);
+        rec[0] = uint8_t(text.length());
+        std::memcpy(rec + 1, text.chars(), size_t(text.length()));
+        rec[1 + text.length()] = 0;
+        return;
+    }
+    EXTCODEput16(rec + 258, -1);
+    EXTCODEput16(rec + 260, -1);
+    std::memset(rec + 264, 0, 8);
+    EXTCODEput16(rec + 332, 0);
+    rec[1 + rec[0]] = 0;
+    FVALREF ref;
+    bool found = false;
+    if (!name.empty()) {
+        str255 n(int(name.size()), name.data(), STRtagOs);
+        n.convertCharset(STRtagInternal);
+        found = DMresolveName(call.context, n, ref, false) && !ref.isNull();
+    } else {
+        found = refOfNumber(call, EXTCODEget16(rec + 256), ref);
+    }
+    if (!found)
+        return;
+    fldvalbuf v;
+    DMgetFieldVal(ref, 0, 0, v);
+    int32_t type = v.type(), subtype = v.subtype();
+    EXTCODEfieldType(type, subtype);
+    EXTCODEput16(rec + 256, numberOfRef(call, ref));
+    EXTCODEput16(rec + 258, int16_t(type));
+    EXTCODEput16(rec + 260, int16_t(subtype));
+    EXTCODEput16(rec + 332, 1);
+}
+
+// Service 73: text of a memory block appended to a field's text; other data to its binary data.
+void appendToField(const extcallrec& call, int field, int type, const void* data)
+{
+    fldvalbuf value, added;
+    readField(call, field, value);
+    EXTCODEdataToValue(added, type, data);
+    if (type == EXTCODEtypeTextBlock || type == EXTCODEtypeTextBlock2) {
+        const unsigned char* chars = nullptr;
+        int32_t length = 0;
+        added.getCharData(STRtagOs, chars, length);
+        if (value.type() != fftChar)
+            value.convToChar(FVALdefaultSubtype, false);
+        if (chars && length > 0)
+            value.concatChars(chars, length, STRtagOs);
+    } else {
+        unsigned char* raw = nullptr;
+        int32_t length = 0;
+        added.getRaw(raw, length);
+        if (value.type() != fftBinary)
+            value.setEmpty(fftBinary, 0);
+        if (raw && length > 0)
+            value.concatBinary(raw, length);
+    }
+    writeField(call, field, value);
+}
+
 int16_t sessionText(intptr_t text, intptr_t direction)
 {
     if (!text)
@@ -373,6 +446,11 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
         return 0;
     switch (service) {
     case 28: return nameToNumber(*call, counted(p1));
+    case 45:
+        if (p1)
+            describeField(*call, reinterpret_cast<uint8_t*>(p1));
+        return 0;
+    case 73: appendToField(*call, int(int16_t(p1)), int(p2), reinterpret_cast<const void*>(p3)); return 0;
     case 53: return calculateInto(*call, counted(p1), int(int16_t(p2)));
     default: return valueService(*call, service, p1, p2, p3, p4);
     }

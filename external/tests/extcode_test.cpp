@@ -178,14 +178,14 @@ TEST_F(ExternalCode, TheHeaderCheckTellsLibrariesApart)
 TEST_F(ExternalCode, CommandsAndFunctionsAreNumberedNewestFirst)
 {
     ASSERT_TRUE(registerLib("objlib"));  // commands Draw and =Size, function Area
-    ASSERT_TRUE(registerLib("cmdlib"));  // commands Greet, Twice and Count, newer
+    ASSERT_TRUE(registerLib("cmdlib"));  // commands Greet, Twice, Count, Describe and Append, newer
     ASSERT_TRUE(registerLib("plainlib"));
     EXTCODEnumberRoutines();
-    EXPECT_EQ(entry("Count")->assignedNumber, 2001);
-    EXPECT_EQ(entry("Twice")->assignedNumber, 2002);
-    EXPECT_EQ(entry("Greet")->assignedNumber, 2003);
-    EXPECT_EQ(entry("=Size")->assignedNumber, 2004);
-    EXPECT_EQ(entry("Draw")->assignedNumber, 2005);
+    EXPECT_EQ(entry("Append")->assignedNumber, 2001);
+    EXPECT_EQ(entry("Twice")->assignedNumber, 2004);
+    EXPECT_EQ(entry("Greet")->assignedNumber, 2005);
+    EXPECT_EQ(entry("=Size")->assignedNumber, 2006);
+    EXPECT_EQ(entry("Draw")->assignedNumber, 2007);
     EXPECT_EQ(entry("Avg")->assignedNumber, 256);
     EXPECT_EQ(entry("Sum")->assignedNumber, 257);
     EXPECT_EQ(entry("Area")->assignedNumber, 258);
@@ -193,8 +193,8 @@ TEST_F(ExternalCode, CommandsAndFunctionsAreNumberedNewestFirst)
     EXPECT_EQ(EXTCODEgetCommandName(10, EXTclassCommand), "Greet");
     EXPECT_EQ(EXTCODEgetCommandName(10, EXTclassFunction), "");
     EXPECT_EQ(EXTCODEnameOfAssigned(258, EXTclassFunction), "Area");
-    EXPECT_EQ(EXTCODEdeclaredOfAssigned(2002, EXTclassCommand), 11);
-    EXPECT_EQ(EXTCODEassignedOfDeclared(6, EXTclassCommand), 2005);
+    EXPECT_EQ(EXTCODEdeclaredOfAssigned(2004, EXTclassCommand), 11);
+    EXPECT_EQ(EXTCODEassignedOfDeclared(6, EXTclassCommand), 2007);
     EXPECT_EQ(EXTCODEassignedOfDeclared(99, EXTclassCommand), 0);
 }
 

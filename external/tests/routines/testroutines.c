@@ -7,7 +7,8 @@
  *   ENTRY           routine index 2 (Greet): "Hello, " and argument 1 to the return field and to
  *                   argument 2, its opens and closes counted in the named values "opened" and
  *                   "closed"; 3 (Twice): argument 1 doubled into it; 4 (Count): a named value
- *                   into the return field; for functions 2 (Tally):
+ *                   into the return field; 5 (Describe): the field type code of argument 1;
+ *                   6 (Append): text appended to argument 1; for functions 2 (Tally):
  *                   the sum, 3 (Shout): argument 1 in upper case
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
@@ -158,6 +159,36 @@ static void count(EXTCODEcallbackProc services)
     services(31, 200, (intptr_t)&d, 0, 0, 0);
 }
 
+/* Describe(x): the field type code of the variable passed, into the return field. */
+static void describe(EXTCODEcallbackProc services)
+{
+    unsigned char rec[340] = {0};
+    int16_t field = 0;
+    services(38, 211, 240, 2, (intptr_t)&field, 0);
+    memcpy(rec + 256, &field, 2);
+    services(45, (intptr_t)rec, 0, 0, 0, 0);
+    int16_t code = 0;
+    memcpy(&code, rec + 258, 2);
+    double d = code;
+    services(31, 200, (intptr_t)&d, 0, 0, 0);
+}
+
+/* Append(x): " and more" appended to the variable's text, from a memory block. */
+static void append(EXTCODEcallbackProc services)
+{
+    static const char more[] = " and more";
+    int16_t field = 0;
+    services(38, 211, 240, 2, (intptr_t)&field, 0);
+    int32_t n = (int32_t)strlen(more);
+    unsigned char* block = (unsigned char*)malloc((size_t)n + 5);
+    if (!block)
+        return;
+    memcpy(block, &n, 4);
+    memcpy(block + 4, more, (size_t)n + 1);
+    services(73, field, EXTCODEtypeTextBlock, (intptr_t)&block, 0, 0);
+    free(block);
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -179,8 +210,12 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
     } else if (index == 3) {
         double d = argument(services, 1) * 2;
         services(31, 211, (intptr_t)&d, 0, 0, 0);
-    } else {
+    } else if (index == 4) {
         count(services);
+    } else if (index == 5) {
+        describe(services);
+    } else {
+        append(services);
     }
     return 0;
 }
