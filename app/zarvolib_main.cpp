@@ -10,6 +10,8 @@
 
 #include "app/libsource.h"
 #include "app/toolstart.h"
+#include "core/services.h"
+#include "platform/services.h"
 
 int main(int argc, char** argv)
 {
@@ -20,11 +22,15 @@ int main(int argc, char** argv)
     REStextModule* module = nullptr;
     if (APPstartTool("zarvo-lib", module) != 0)
         return 2;
+    // The external code libraries beside the builder: method text may name their commands and
+    // functions.
+    SVCtell(PLATserviceTable().globals.externalHostCreate);
     std::vector<LSclass> classes;
     LSerror failure;
     int result = LSreadFolder(argv[1], classes, failure) ? LSbuildLibrary(classes, argv[2], failure) : 1;
     if (result != 0)
         std::fprintf(stderr, "%s\n", failure.text().c_str());
+    SVCtell(PLATserviceTable().globals.externalHostDestroy);
     APPstopTool(module);
     return result;
 }

@@ -179,12 +179,14 @@ struct CALCresolver {
 // ---- external code and components ------------------------------------------------------------
 // The name of routine n of a group (empty when none) and the number of a name (0 when none).
 struct CALCexternal {
+    // From external/ (external functions, by their declared number)
     std::function<void(int32_t number, strxxx& out, int group)> functionName;
     std::function<int32_t(const strxxx& name, int group)> functionNumber;
     // Runs the external routine of that name (function 84); it reads its arguments through
     // CALCgetExternalArg (builtins.h). 0 or its error. Empty: a routine has no name, and the call
     // gives an empty character value.
     std::function<int(const RECREF& ctx, const strxxx& name)> callRoutine;
+    // Later from external/
     // The size of a picture (function 171). Empty, or false: 171 gives 0.
     std::function<bool(const uint8_t* data, int32_t length, int32_t& width, int32_t& height)> pictureSize;
     // String 31020 of a component library file, read without running the library. Empty, or

@@ -219,14 +219,17 @@ struct EXECfields {
 
 // External code: the registry of external commands and command catalogue 1.
 struct EXECexternal {
+    // From external/
     // The name of an external command by its number; false when the registry does not know it.
     std::function<bool(int32_t number, strxxx& out)> commandName{};
+    // Later from external/
     // Whether catalogue 1 holds the command (its entries up to the first 0). Empty: every
     // command the command table serves counts as held.
     std::function<bool(uint16_t command)> catalogueHas{};
     // The entries of command catalogue 0 (all commands) or 1 (those lines may hold), ended by 0;
     // empty: none (commandlist.h).
     std::function<void(int which, std::vector<int16_t>& entries)> catalogue{};
+    // From external/
     // The number of the external command of a name (upper case); false when none has it.
     std::function<bool(const strxxx& name, int32_t& number)> findCommand{};
 };

@@ -6,10 +6,12 @@
 #include "core/byteorder.h"
 #include "core/keys.h"
 #include "external/compdescribe.h"
+#include "external/compobjects.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "datafile/dmforwards.h"
+#include "notation/params.h"
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
@@ -442,6 +444,21 @@ bool extcompfld::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
 // The field's own properties first; then component properties, whose ids are negative (minus
 // their item row); a property of the field base goes to the component only when it says it
 // handles it (0x430000).
+void extcompfld::callComponentMethod(int32_t row, notationparams* params, fldval& result)
+{
+    EXTnotationRequest r;
+    r.lib = instance->lib;
+    r.componentId = instance->componentId;
+    r.window = intptr_t(instance->window());
+    r.row = row;
+    r.rowIsMethod = true;
+    r.op = EXTnotGet;
+    r.params = params;
+    r.item = params ? params->item : nullptr;
+    r.result = &result;
+    EXTCOMPobjectNotation(r);
+}
+
 bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
     if (ownAttribute(id, op, value, result))
@@ -459,6 +476,8 @@ bool extcompfld::attribute(int id, int op, fldval* value, fldval& result, notati
             result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
         } else if (op == FLDopCanAssign) {
             result.setBool(0, 0);
+        } else if (op == FLDopGet) {
+            callComponentMethod(row, params, result);
         }
         return true;
     }

@@ -31,6 +31,7 @@ struct extcompentry;
 class fldval;
 class qlist;
 class wrfmt;
+class notationitem;
 struct qkey;
 struct RECREF;
 
@@ -103,6 +104,8 @@ public:
     bool answerQuery(int code, intptr_t lp, intptr_t& answer);
     // The properties the field keeps itself: its event list, names and enable flags.
     bool ownAttribute(int id, int op, fldval* value, fldval& result);
+    // Calls the component's method of an item row with the notation parameters.
+    void callComponentMethod(int32_t row, notationparams* params, fldval& result);
     // The field text messages of the data value, exchanged with the component.
     intptr_t exchangeData(uint32_t message, uintptr_t wp, intptr_t lp, uint32_t extra);
 
@@ -144,6 +147,10 @@ std::string EXTFLDmethodSignature(extcomplib& lib, int32_t row);
 // gives none), and the bytes for a list of ids.
 std::vector<int32_t> EXTFLDreadDirectory(crb* row);
 std::string EXTFLDdirectoryBytes(const std::vector<int32_t>& ids);
+
+// The notation id of a component member named under a component field's notation item (minus
+// the property's row, or a method id); 0 when the item is no such field or the name no member.
+int EXTFLDmemberId(notationitem* item, const fldval& name);
 
 // The window table's default processing of a component field's messages (installed with
 // CALLBACKsetComponentFieldProc).

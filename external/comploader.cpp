@@ -16,6 +16,7 @@
 #include "core/texts.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
+#include "external/extcodeapi.h"
 #include "external/extnums.h"
 #include "os/dynlib.h"
 #include "os/pathmap.h"
@@ -135,7 +136,7 @@ void EXTCOMPsetProgramFolder(const std::string& folder)
     programFolderOverride() = folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
-std::string EXTCOMPcomponentFolder(int folderIndex)
+std::string EXTCOMPprogramFolder()
 {
     std::string program = programFolderOverride();
     if (program.empty()) {
@@ -147,6 +148,14 @@ std::string EXTCOMPcomponentFolder(int folderIndex)
         if (!program.empty() && program.back() != '/')
             program += '/';
     }
+    return program;
+}
+
+std::string EXTCOMPcomponentFolder(int folderIndex)
+{
+    std::string program = EXTCOMPprogramFolder();
+    if (program.empty())
+        return std::string();
     std::string sub = folderIndex == 0 ? textOr(EXTtextComponentFolder0, "external")
                                        : textOr(EXTtextComponentFolder1, "components");
     return program + os::pathToSystem(sub) + "/";
@@ -198,8 +207,9 @@ int EXTCOMPfindProcedure(extcomplib& lib)
     lib.proc = reinterpret_cast<EXTcompProc>(os::findSymbol(lib.module, name.cstring(STRtagOs)));
     lib.procName = std::make_unique<str80>(name);
     // A shared library with neither resources nor the default procedure is no component library
-    // (the data access modules share the folder): it is passed over without a report.
-    if (!lib.proc && !hasBundle)
+    // (the data access modules share the folder), nor is one that describes itself as external
+    // code: it is passed over without a report.
+    if (!lib.proc && (!hasBundle || os::findSymbol(lib.module, EXTCODE_INFO_SYMBOL)))
         return 1;
     if (!lib.proc) {
         reportWithFile(EXTtextNoProcedure, lib.fileName, &name);

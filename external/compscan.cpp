@@ -11,6 +11,7 @@
 
 #include "core/config.h"
 #include "external/compdescribe.h"
+#include "external/compnames.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "rows/qlist.h"
@@ -361,6 +362,9 @@ bool EXTCOMPrestoreFromCache(extcompstore& store, extcomplib& lib)
 
 int EXTCOMPopenLibrary(extcomplib& lib)
 {
+    EXTCOMPfreeNameTables(lib.names);
+    for (extcompentry* e = lib.firstEntry; e; e = e->next)
+        EXTCOMPfreeNameTables(e->names);
     delete lib.items;
     lib.items = EXTCOMPnewItemList();
     extcompstore& store = EXTCOMPstore();

@@ -8,6 +8,7 @@
 #include "core/eventlog.h"
 #include "core/texts.h"
 #include "external/callbacks.h"
+#include "external/compnames.h"
 #include "external/extnums.h"
 #include "platform/shell.h"
 #include "rows/qlist.h"
@@ -58,8 +59,10 @@ extcomplib::~extcomplib()
 {
     while (extcompentry* e = firstEntry) {
         firstEntry = e->next;
+        EXTCOMPfreeNameTables(e->names);
         delete e;
     }
+    EXTCOMPfreeNameTables(names);
     delete items;
 }
 

@@ -169,6 +169,8 @@ void EXTCOMPlibraryPath(const extcomplib& lib, strxxx& out, bool nameOnly, bool 
 void EXTCOMPsetLibraryPath(extcomplib& lib, const strxxx& fullPath);
 // The folder of component folder index 0 or 1 (program folder and text 333 or 334), ending in "/".
 std::string EXTCOMPcomponentFolder(int folderIndex);
+// The program's folder (ending in "/"; empty when unknown).
+std::string EXTCOMPprogramFolder();
 // Tests may place the program folder elsewhere ("" returns to the program's own).
 void EXTCOMPsetProgramFolder(const std::string& folder);
 bool EXTCOMPloadLibrary(extcomplib& lib);

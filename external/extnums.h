@@ -23,6 +23,21 @@ inline constexpr int EXTcmdMinimiseFrame = 325;
 // Errors.
 inline constexpr int EXTerrEmptyFileName = 8136;
 
+// ---- external code ---------------------------------------------------------------------------------
+inline constexpr int EXTcmdExternal51 = 51;
+inline constexpr int EXTcmdOpenHandler = 52;
+inline constexpr int EXTcmdCloseHandler = 53;
+inline constexpr int EXTcmdOpenRoutine = 54;
+inline constexpr int EXTcmdCloseRoutine = 55;
+inline constexpr int EXTcmdCallRoutine = 78;
+inline constexpr int EXTcmdCallNumbered = 1811;
+inline constexpr int EXTtextExternalFolder = 330;  // the external folder below the program's
+inline constexpr int EXTtextNoBridge = 9504;       // $ a 16-bit library, and no bridge
+inline constexpr int EXTtextRefusedKind = 22269;   // $ a library of a kind this version refuses
+inline constexpr int EXTerrDeferredClose = 8129;   // the close at the method's end cannot be kept
+inline constexpr int EXTfirstExternalCommand = 2001;
+inline constexpr int EXTfirstExternalFunction = 256;
+
 // ---- component libraries ---------------------------------------------------------------------------
 // Errors.
 inline constexpr int EXTerrNoSuchItem = 1070;  // a cell of an item row that does not exist

@@ -9,7 +9,9 @@
 #include "external/compfield.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
+#include "external/extcode.h"
 #include "external/platformcommands.h"
+#include "notation/services.h"
 #include "platform/services.h"
 #include "print/services.h"
 #include "windows/services.h"
@@ -28,11 +30,21 @@ void EXTprovideServices()
     platform.startup.components = EXTCOMPstartup;
     platform.startup.componentStore = EXTCOMPstoreReady;
     platform.core.freeComponentStore = EXTCOMPdestroyStore;
+    // External code: the host object made with the shell (its libraries registered then) and
+    // closed at shut-down.
+    platform.globals.externalHostCreate = EXTCODEstartUp;
+    platform.globals.externalHostDestroy = EXTCODEshutDown;
+    platform.core.freeComponentLibraries = EXTCODEcloseAtShutDown;
     PLATsetServices(std::move(platform));
+    EXTCODEregisterCommands();
 
     WINservices windows = WINserviceTable();
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
     WINsetServices(std::move(windows));
+
+    NOTservices notation = NOTserviceTable();
+    notation.componentMemberId = EXTFLDmemberId;
+    NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

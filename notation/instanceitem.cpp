@@ -533,6 +533,10 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         if (owner->getObjectRef(&object, nullptr, false) && runNamedOnObject(owner, name_, m1, params, result))
             return 1;
     }
+    // A component's own property or method under a component field (kind 25), by its id.
+    if (owner && owner->kind() == 25 && m2 == 0 && (m1 == 0 || m1 == NOTidAssign) && s.componentMemberId)
+        if (int member = s.componentMemberId(owner, name_))
+            return owner->callMethod(member, m1, 0, params, result);
     for (notationitem* a = owner; a; a = a->parent()) {
         const int k = a->kind();
         if (k == 16 || k == 17 || k == 25 || k == 62 || k == 80 || k == 91) {

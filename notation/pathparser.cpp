@@ -172,6 +172,10 @@ notationitem* NOTfindChildByName(notationitem*& current, const RECREF& ctx, cons
     bool dollar = !quoted && text[0] == '$';
     if (dollar) {
         int id = NOTfindNameId(STRtagInternal, text, length);
+        // A component's own members, where the name is no name of the system's.
+        if (const auto& member = NOTserviceTable().componentMemberId; !id && member)
+            if (int memberId = member(current, copy))
+                return current->makeChild(ctx, int16_t(memberId));
         if (current->acceptsAnyChild()) {
             if (id && NOTchildPosition(NOTfullChildList(), id))
                 return current->makeChild(ctx, int16_t(id));

@@ -403,6 +403,10 @@ struct NOTservices {
     // Later from print/
     // Whether the calling library reports methods that are not found as internal errors.
     std::function<bool(const RECREF& ctx)> reportsInternalErrors;
+    // From external/
+    // The notation id of a "$" name of a component's member under the item (a component field):
+    // minus the property's row, or an id of -10000 and below for a method; 0 when it is none.
+    std::function<int(notationitem* item, const fldval& name)> componentMemberId;
 };
 
 void NOTsetServices(NOTservices s);

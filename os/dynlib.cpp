@@ -2,6 +2,7 @@
 #include "os/dynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -45,6 +46,20 @@ Library* loadLibrary(const std::string& path, int& error)
 }
 
 void* findSymbol(Library* lib, const char* name) { return lib ? ::dlsym(lib->handle, name) : nullptr; }
+
+const void* findData(Library* lib, const char* name, size_t& size)
+{
+    size = 0;
+    void* at = findSymbol(lib, name);
+    if (!at)
+        return nullptr;
+    Dl_info info;
+    void* extra = nullptr;
+    if (!::dladdr1(at, &info, &extra, RTLD_DL_SYMENT) || !extra)
+        return nullptr;
+    size = size_t(static_cast<const ElfW(Sym)*>(extra)->st_size);
+    return at;
+}
 
 void freeLibrary(Library* lib)
 {

@@ -3,6 +3,7 @@
 // here so that nothing above os/ calls the system loader directly.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace os {
@@ -14,6 +15,9 @@ struct Library;
 Library* loadLibrary(const std::string& path, int& error);
 // The address of an exported symbol, or null.
 void* findSymbol(Library* lib, const char* name);
+// An exported data object and its size in bytes (from the library's symbol table); null when
+// the library has no such symbol.
+const void* findData(Library* lib, const char* name, size_t& size);
 void freeLibrary(Library* lib);
 // The loader's last message, for logs (empty when there is none).
 std::string libraryError();

@@ -353,6 +353,7 @@ struct SHELLglobals {
     std::function<void()> printTerm{};
     // Later from external/
     std::function<void()> externalTerm{};
+    // From external/ (the external code host: made with its libraries registered, and freed)
     std::function<void()> externalHostCreate{};
     std::function<void()> externalHostDestroy{};
 };
@@ -407,7 +408,7 @@ struct SHELLcore {
     std::function<void()> deleteDeferredLibraries{};
     // From external/
     std::function<void()> freeComponentStore{};
-    // Later from external/ (the external code libraries)
+    // From external/ (the external code libraries: every routine closed)
     std::function<void()> freeComponentLibraries{};
     // Later from datafile/: the data manager stops once, in the shell's clean-up (freeDataGlobals);
     // empty until a second stop is safe.

@@ -362,6 +362,9 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 
 #include "app/startup.h"
 #include "listfields/tests/classwindow.h"
+#include "notation/pathparser.h"
+#include "notation/resolve.h"
+#include "windows/winfields.h"
 
 namespace {
 
@@ -405,7 +408,7 @@ protected:
         lib->flags |= ECOflagActive;
         fldval id;
         id.setLong(12);
-        str80 name("needle", STRtagOs);
+        str80 name("$needle:The needle", STRtagOs);
         EXTCOMPappendItem(*lib, id, 0, nullptr, &name);
         extcompentry* e = EXTCOMPgetComponent(*lib, 7, false, false);
         e->name.set("Dial", STRtagOs);
@@ -510,6 +513,31 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     ASSERT_NE(keptRow, nullptr);
     EXPECT_EQ(EXTFLDreadDirectory(keptRow), (std::vector<int32_t>{12}));
     EXPECT_EQ(keptRow->getFieldVal(EXTFLDrowDirectory + 1, false)->getLong(), 42);
+}
+
+TEST_F(ComponentWindows, AFieldsItemReachesTheComponentsPropertiesByName)
+{
+    auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
+    ASSERT_NE(dial, nullptr);
+    notationitem* chain = new winfielditem(dial, nullptr, 0);
+    fldval name;
+    name.setCharData(STRtagInternal, "$NEEDLE", 7, 0);
+    notationitem* member = NOTfindChildByName(chain, ctx, name, false, false);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->id(), -1) << "minus the property's row";
+    fldval value;
+    NOTgetChainValue(member, ctx, 127, 255, nullptr, 0, value, false);
+    EXPECT_EQ(value.getLong(), 42);
+    EXTTscript().received.clear();
+    fldval five;
+    five.setLong(5);
+    NOTassignChainValue(member, ctx, five, false);
+    EXPECT_EQ(EXTTscript().count(eECOmessSetProperty), 1);
+    // A system name keeps its meaning; a name the component does not have is none of its.
+    name.setCharData(STRtagInternal, "$needles", 8, 0);
+    notationitem* none = NOTfindChildByName(chain, ctx, name, false, false);
+    EXPECT_TRUE(!none || none->id() != -1);
+    delete chain;  // with the members made under it
 }
 
 }  // namespace

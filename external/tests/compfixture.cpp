@@ -96,16 +96,18 @@ std::string ComponentTest::install(const std::string& variant, const std::string
     return name;
 }
 
-std::vector<std::string> ComponentTest::takeLog()
+std::vector<std::string> EXTTtakeLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::ifstream in(logPath);
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     in.close();
-    fs::remove(logPath);
+    fs::remove(path);
     return lines;
 }
+
+std::vector<std::string> ComponentTest::takeLog() { return EXTTtakeLines(logPath); }
 
 std::vector<std::string> ComponentTest::trace()
 {

@@ -39,6 +39,9 @@ protected:
     std::string logPath;
 };
 
+// The lines of a file, which is removed afterwards (none when it is missing).
+std::vector<std::string> EXTTtakeLines(const std::string& path);
+
 // The built text module, opened once for the whole test program.
 void EXTTopenTextModule();
 

@@ -1,6 +1,8 @@
 /* A component library for the tests: it answers the describing and loading messages from
  * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION; with TC_MULTI it
- * is a multi-library file that presents the libraries SUBA and SUBB after its own), returns its
+ * is a multi-library file that presents the libraries SUBA and SUBB after its own; with
+ * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto),
+ * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
  * gone. */
@@ -32,24 +34,171 @@ static void logMessage(uint32_t message)
     fclose(f);
 }
 
-static void returnText(EXTCompInfo* info, const char* text)
+static EXTParamInfo* appendReturned(EXTCompInfo* info)
 {
-    ECOvalueNewProc make = (ECOvalueNewProc)info->valueTable[ECOvalueNew];
-    ECOvalueSetCharDataProc set = (ECOvalueSetCharDataProc)info->valueTable[ECOvalueSetCharData];
-    if (!make || !set)
-        return;
     EXTParamInfo* p = (EXTParamInfo*)calloc(1, sizeof *p);
     if (!p)
-        return;
-    p->value = make();
-    set(p->value, text, (int32_t)strlen(text));
+        return NULL;
     p->number = ECOparamReturned;
     p->flags = ECOparamComponentOwned;
     EXTParamInfo** at = &info->params;
     while (*at)
         at = &(*at)->next;
     *at = p;
+    return p;
 }
+
+static void returnText(EXTCompInfo* info, const char* text)
+{
+    ECOvalueNewProc make = (ECOvalueNewProc)info->valueTable[ECOvalueNew];
+    ECOvalueSetCharDataProc set = (ECOvalueSetCharDataProc)info->valueTable[ECOvalueSetCharData];
+    if (!make || !set)
+        return;
+    EXTParamInfo* p = appendReturned(info);
+    if (!p)
+        return;
+    p->value = make();
+    set(p->value, text, (int32_t)strlen(text));
+}
+
+#ifdef TC_PROPERTIES
+/* With TC_PROPERTIES the component has one property, $level (id 5), an integer it keeps. */
+enum { levelId = 5, raiseId = 20, readIntoId = 21, valueGetLong = 12, valueSetList = 19 };
+enum { listNewHandle = 0, listDeleteHandle = 1, listHeld = 2, listPutColVal = 10, listInsertRow = 13,
+       listRowCnt = 25, listAddCol = 31, listFree = 34 };
+typedef int32_t (*valueGetLongProc)(void* value);
+typedef uint8_t (*valueSetListProc)(void* value, void* list, uint8_t keep, uint8_t row);
+typedef void* (*listNewHandleProc)(void* list);
+typedef void (*listHandleProc)(void* handle);
+typedef void* (*listHeldProc)(void* handle);
+typedef void (*listPutColValProc)(void* handle, int32_t line, int32_t column, void* value);
+typedef int32_t (*listInsertRowProc)(void* handle, int32_t line, const void* text, int32_t flags);
+typedef int32_t (*listRowCntProc)(void* handle);
+typedef int16_t (*listAddColProc)(void* handle, int32_t type, int32_t subtype, int32_t length, const void* name,
+                                  int32_t a, int32_t b);
+
+static int32_t level = 0;
+
+static void returnLong(EXTCompInfo* info, int32_t n)
+{
+    EXTParamInfo* p = appendReturned(info);
+    if (!p)
+        return;
+    p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    ((ECOvalueSetLongProc)info->valueTable[ECOvalueSetLong])(p->value, n);
+}
+
+static void putCell(EXTCompInfo* info, void* h, int32_t row, int32_t column, int32_t n, const char* text)
+{
+    void* v = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    if (text)
+        ((ECOvalueSetCharDataProc)info->valueTable[ECOvalueSetCharData])(v, text, (int32_t)strlen(text));
+    else
+        ((ECOvalueSetLongProc)info->valueTable[ECOvalueSetLong])(v, n);
+    ((listPutColValProc)info->listTable[listPutColVal])(h, row, column, v);
+    ((ECOvalueDeleteProc)info->valueTable[ECOvalueDelete])(v);
+}
+
+/* A new list handle with columns of the types (21 character, 26 integer, 29 list). */
+static void* newTable(EXTCompInfo* info, const int32_t* types, int columns)
+{
+    ECOslot* lt = info->listTable;
+    void* h = ((listNewHandleProc)lt[listNewHandle])(NULL);
+    for (int c = 0; c < columns; ++c)
+        ((listAddColProc)lt[listAddCol])(h, types[c], 0, types[c] == 21 ? 255 : 0, NULL, 0, 0);
+    return h;
+}
+
+static int32_t addRow(EXTCompInfo* info, void* h)
+{
+    ECOslot* lt = info->listTable;
+    return ((listInsertRowProc)lt[listInsertRow])(h, ((listRowCntProc)lt[listRowCnt])(h) + 1, NULL, 0);
+}
+
+static void freeTable(EXTCompInfo* info, void* h)
+{
+    ((listHandleProc)info->listTable[listFree])(h);
+    ((listHandleProc)info->listTable[listDeleteHandle])(h);
+}
+
+/* The list of a table put into a value. */
+static void putList(EXTCompInfo* info, void* value, void* h)
+{
+    ((valueSetListProc)info->valueTable[valueSetList])(value, ((listHeldProc)info->listTable[listHeld])(h), 0, 0);
+}
+
+static void returnTable(EXTCompInfo* info, void* h)
+{
+    EXTParamInfo* p = appendReturned(info);
+    if (p) {
+        p->value = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+        putList(info, p->value, h);
+    }
+    freeTable(info, h);
+}
+
+/* The property table: id, name and description, type, flags. */
+static void returnProperties(EXTCompInfo* info)
+{
+    const int32_t types[4] = {26, 21, 26, 26};
+    void* h = newTable(info, types, 4);
+    int32_t row = addRow(info, h);
+    putCell(info, h, row, 1, levelId, NULL);
+    putCell(info, h, row, 2, 0, "$level:How far the gauge reads");
+    putCell(info, h, row, 3, 26, NULL);
+    putCell(info, h, row, 4, 0, NULL);
+    returnTable(info, h);
+}
+
+/* The method table: id, name, result type, flags, unused, parameters (name, type, flags). */
+static void addMethod(EXTCompInfo* info, void* h, int32_t id, const char* text, const char* param, int32_t flags)
+{
+    const int32_t paramTypes[3] = {21, 26, 26};
+    int32_t row = addRow(info, h);
+    putCell(info, h, row, 1, id, NULL);
+    putCell(info, h, row, 2, 0, text);
+    putCell(info, h, row, 3, 26, NULL);
+    void* params = newTable(info, paramTypes, 3);
+    int32_t p = addRow(info, params);
+    putCell(info, params, p, 1, 0, param);
+    putCell(info, params, p, 2, 26, NULL);
+    putCell(info, params, p, 3, flags, NULL);
+    void* v = ((ECOvalueNewProc)info->valueTable[ECOvalueNew])();
+    putList(info, v, params);
+    ((listPutColValProc)info->listTable[listPutColVal])(h, row, 6, v);
+    ((ECOvalueDeleteProc)info->valueTable[ECOvalueDelete])(v);
+    freeTable(info, params);
+}
+
+static void returnMethods(EXTCompInfo* info)
+{
+    const int32_t types[6] = {26, 21, 26, 26, 26, 29};
+    void* h = newTable(info, types, 6);
+    addMethod(info, h, raiseId, "$raise:Raises the level by the amount and answers it", "amount:How much", 0);
+    addMethod(info, h, readIntoId, "$readinto:Puts the level into the variable", "target:Where", 0x200000);
+    returnTable(info, h);
+}
+
+/* $raise(amount) answers the new level; $readinto(variable) changes its parameter. */
+static int32_t callMethod(EXTCompInfo* info)
+{
+    EXTParamInfo* first = info->params;
+    if (!first)
+        return 0;
+    if (first->memberId == raiseId) {
+        if (first->value)
+            level += ((valueGetLongProc)info->valueTable[valueGetLong])(first->value);
+        returnLong(info, level);
+        return 1;
+    }
+    if (first->memberId == readIntoId && first->value) {
+        ((ECOvalueSetLongProc)info->valueTable[ECOvalueSetLong])(first->value, level);
+        first->flags |= ECOparamChanged;
+        return 1;
+    }
+    return 0;
+}
+#endif
 
 static void freeOwnEntries(EXTCompInfo* info)
 {
@@ -94,6 +243,33 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
         returnText(info, "tc");
         return 1;
     case eECOmessFreeParams: freeOwnEntries(info); return 1;
+#ifdef TC_PROPERTIES
+    case eECOmessGetProperties:
+        if (info->componentId != componentId)
+            return 0;
+        returnProperties(info);
+        return 1;
+    case eECOmessGetProperty:
+    case eECOmessGetPropertyNoWindow:
+        if (!info->params || info->params->memberId != levelId)
+            return 0;
+        returnLong(info, level);
+        return 1;
+    case eECOmessSetProperty:
+    case eECOmessSetPropertyNoWindow:
+        if (!info->params || info->params->memberId != levelId || !info->params->value)
+            return 0;
+        level = ((valueGetLongProc)info->valueTable[valueGetLong])(info->params->value);
+        return 1;
+    case eECOmessCanAssign:
+    case eECOmessCanAssignNoWindow: return info->params && info->params->memberId == levelId;
+    case eECOmessGetMethods:
+        if (info->componentId != componentId)
+            return 0;
+        returnMethods(info);
+        return 1;
+    case eECOmessMethodCall: return callMethod(info);
+#endif
     default: return 0;
     }
 }

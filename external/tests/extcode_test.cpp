@@ -1,0 +1,531 @@
+// External code: registering the libraries built for the tests, loading and calling their
+// routines, the host services they call back, and the plain data they exchange.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/datestamp.h"
+#include "external/compstore.h"
+#include "external/extcode.h"
+#include "external/extcodetypes.h"
+#include "external/tests/compfixture.h"
+#include "values/fldval.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExternalCode : public ComponentTest {
+protected:
+    void SetUp() override
+    {
+        ComponentTest::SetUp();
+        EXTCODEreset();
+        EXTCODEsetFolder(folder);
+        routineLog = dir + "/routines.log";
+        ::setenv("ZV_TESTROUTINE_LOG", routineLog.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        EXTCODEreset();
+        EXTCODEsetFolder("");
+        ComponentTest::TearDown();
+    }
+    // Copies a built routine library into the external folder and registers it.
+    bool registerLib(const std::string& name)
+    {
+        installLib(name);
+        return EXTCODEregisterLibrary(folder, name + ".so", true, 0);
+    }
+    void installLib(const std::string& name, const std::string& as = "")
+    {
+        fs::copy_file(std::string(ZV_TEST_ROUTINES) + "/" + name + ".so", folder + (as.empty() ? name : as) + ".so",
+                      fs::copy_options::overwrite_existing);
+    }
+    // What the routines logged since the last call: "<export> <call code> <routine index>".
+    std::vector<std::string> calls() { return EXTTtakeLines(routineLog); }
+    static extroutine* entry(const std::string& name)
+    {
+        for (extroutine* e = EXTCODEhost().first; e; e = e->next)
+            if (e->callName() == name)
+                return e;
+        return nullptr;
+    }
+    static int entryCount()
+    {
+        int n = 0;
+        for (extroutine* e = EXTCODEhost().first; e; e = e->next)
+            ++n;
+        return n;
+    }
+    std::string routineLog;
+};
+
+// ---- registration ----
+
+TEST_F(ExternalCode, FunctionStringsGiveNamesNumbersIndexesAndOneExport)
+{
+    struct row {
+        const char* lib;
+        const char* routine;
+        const char* exportName;
+        int32_t declared;
+        int16_t index;
+    };
+    for (const row& r : {row{"plainlib", "Sum", "Sum", 1, 1}, row{"plainlib", "Avg", "Sum", 2, 2},
+                         row{"starlib", "Sum", "MAINENTRY", 1, 2}, row{"starlib", "Avg", "MAINENTRY", 2, 3},
+                         row{"grouplib", "Sum", "Sum", 1, 1}, row{"grouplib", "Hidden", "Sum", 3, 2},
+                         row{"grouplib", "After~Late", "Sum", 4, 3}}) {
+        EXTCODEreset();
+        ASSERT_TRUE(registerLib(r.lib)) << r.lib;
+        extroutine* e = entry(r.routine);
+        ASSERT_NE(e, nullptr) << r.lib << " " << r.routine;
+        EXPECT_EQ(e->exportName, r.exportName) << r.routine;
+        EXPECT_EQ(e->declaredNumber, r.declared) << r.routine;
+        EXPECT_EQ(e->routineIndex, r.index) << r.routine;
+        EXPECT_EQ(e->kind, "7FNC");
+        EXPECT_EQ(e->form, EXTformPlain);
+        EXPECT_EQ(e->libraryFile, folder + r.lib + ".so");
+        ASSERT_NE(e->groupHead, nullptr);
+        EXPECT_EQ(e->loadCountInUse, &e->groupHead->loadCount);
+    }
+}
+
+TEST_F(ExternalCode, TheFunctionListTakesGroupsAndHidesFromATilde)
+{
+    ASSERT_TRUE(registerLib("plainlib"));
+    EXPECT_EQ(EXTCODEhost().functionList, (std::vector<std::string>{"~Sum", "Avg"}));
+    EXTCODEreset();
+    ASSERT_TRUE(registerLib("grouplib"));
+    EXPECT_EQ(EXTCODEhost().functionList, (std::vector<std::string>{"Math~Sum"}))
+        << "~Hidden hides itself and the rest of its library";
+    EXPECT_TRUE(EXTCODEhost().hiddenFunctions);
+    // The next library's first routine starts afresh, also when a "*" string comes first.
+    ASSERT_TRUE(registerLib("starlib"));
+    EXPECT_EQ(EXTCODEhost().functionList, (std::vector<std::string>{"Math~Sum", "~Sum", "Avg"}));
+}
+
+TEST_F(ExternalCode, ObjectLibrariesMakeFunctionsOfEqualsAndCommandsOfTheRest)
+{
+    ASSERT_TRUE(registerLib("objlib"));
+    struct row {
+        const char* routine;
+        const char* kind;
+        int16_t form;
+        int32_t declared;
+    };
+    for (const row& r : {row{"Shape", "7OBJ", EXTformObject, 1}, row{"Area", "7FNC", EXTformPlain, 5},
+                         row{"Draw", "7CMD", EXTformPlain, 6}, row{"=Size", "7CMD", EXTformPlain, 0}}) {
+        extroutine* e = entry(r.routine);
+        ASSERT_NE(e, nullptr) << r.routine;
+        EXPECT_EQ(e->kind, r.kind) << r.routine;
+        EXPECT_EQ(e->form, r.form) << r.routine;
+        EXPECT_EQ(e->declaredNumber, r.declared) << r.routine;
+        EXPECT_EQ(e->exportName, "Shape");
+        EXPECT_EQ(e->groupHead, entry("Shape"));
+    }
+    EXPECT_EQ(EXTCODEhost().functionList, (std::vector<std::string>{"~=Area"}));
+}
+
+TEST_F(ExternalCode, HandlerLibrariesGiveEachStringItsOwnExportAndPosition)
+{
+    ASSERT_TRUE(registerLib("evhlib"));
+    extroutine* key = entry("onKey");
+    extroutine* mouse = entry("onMouse");
+    ASSERT_TRUE(key && mouse);
+    EXPECT_EQ(key->ordinal, 1);
+    EXPECT_EQ(mouse->ordinal, 2);
+    EXPECT_EQ(mouse->kind, EXTcodeKindSingle);
+    EXPECT_EQ(mouse->form, EXTformUndecided);
+    EXPECT_EQ(mouse->groupHead, nullptr);
+    EXPECT_TRUE(mouse->routineName.empty());
+}
+
+TEST_F(ExternalCode, RefusedKindsAndMissingOrSixteenBitLibrariesAreLoggedAndRegisterNothing)
+{
+    EXPECT_FALSE(registerLib("refusedlib"));
+    EXPECT_EQ(entryCount(), 0);
+    EXPECT_FALSE(EXTCODEregisterLibrary(folder, "missing.so", true, 0));
+    EXPECT_FALSE(EXTCODEregisterLibrary(folder, "old.so", true, 1)) << "16-bit, and no bridge";
+    auto rows = trace();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[0].find("refusedlib.so is of a kind"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("missing.so could not be loaded"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find("old.so is a 16-bit library"), std::string::npos) << rows[2];
+}
+
+TEST_F(ExternalCode, TheHeaderCheckTellsLibrariesApart)
+{
+    installLib("plainlib");
+    int16_t flags = -1;
+    EXPECT_TRUE(EXTCODEheaderCheck(folder + "plainlib.so", flags));
+    EXPECT_EQ(flags, 0);
+    // An old executable header pointing at a 16-bit header.
+    std::string old(128, '\0');
+    old[0] = 'M', old[1] = 'Z', old[24] = 64, old[60] = 64, old[64] = 'N', old[65] = 'E';
+    std::ofstream(folder + "old.so", std::ios::binary) << old;
+    EXPECT_TRUE(EXTCODEheaderCheck(folder + "old.so", flags));
+    EXPECT_EQ(flags, 1);
+    std::ofstream(folder + "text.so") << "not a library at all, but long enough to be read as a header......";
+    EXPECT_FALSE(EXTCODEheaderCheck(folder + "text.so", flags));
+    EXPECT_EQ(flags, 0);
+}
+
+TEST_F(ExternalCode, CommandsAndFunctionsAreNumberedNewestFirst)
+{
+    ASSERT_TRUE(registerLib("objlib"));  // commands Draw and =Size, function Area
+    ASSERT_TRUE(registerLib("cmdlib"));  // commands Greet, Twice, Count, Describe and Append, newer
+    ASSERT_TRUE(registerLib("plainlib"));
+    EXTCODEnumberRoutines();
+    EXPECT_EQ(entry("Append")->assignedNumber, 2001);
+    EXPECT_EQ(entry("Twice")->assignedNumber, 2004);
+    EXPECT_EQ(entry("Greet")->assignedNumber, 2005);
+    EXPECT_EQ(entry("=Size")->assignedNumber, 2006);
+    EXPECT_EQ(entry("Draw")->assignedNumber, 2007);
+    EXPECT_EQ(entry("Avg")->assignedNumber, 256);
+    EXPECT_EQ(entry("Sum")->assignedNumber, 257);
+    EXPECT_EQ(entry("Area")->assignedNumber, 258);
+    EXPECT_EQ(entry("Area")->numberClass, EXTclassFunction);
+    EXPECT_EQ(EXTCODEgetCommandName(10, EXTclassCommand), "Greet");
+    EXPECT_EQ(EXTCODEgetCommandName(10, EXTclassFunction), "");
+    EXPECT_EQ(EXTCODEnameOfAssigned(258, EXTclassFunction), "Area");
+    EXPECT_EQ(EXTCODEdeclaredOfAssigned(2004, EXTclassCommand), 11);
+    EXPECT_EQ(EXTCODEassignedOfDeclared(6, EXTclassCommand), 2007);
+    EXPECT_EQ(EXTCODEassignedOfDeclared(99, EXTclassCommand), 0);
+}
+
+// ---- loading and calling ----
+
+TEST_F(ExternalCode, ACallByFileAndExportAddsAnEntryThatTheNextCallFinds)
+{
+    installLib("plainlib", "direct");
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByName("direct/Sum", EXTCODEcall, none, true, EXTformPlain), 0);
+    extroutine* e = entry("Sum");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind, "Z7ER");
+    EXPECT_EQ(e->libraryFile, folder + "direct.so");
+    EXPECT_FALSE(e->loaded) << "a call loads and releases around itself";
+    EXPECT_EQ(EXTCODEcallByName("direct/Sum", EXTCODEcall, none, true, EXTformPlain), 0);
+    EXPECT_EQ(entryCount(), 1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Sum 1 0", "Sum 1 0"}));
+    // Without a file part no library is loaded.
+    EXPECT_EQ(EXTCODEcallByName("Nothing", EXTCODEcall, none, true, EXTformPlain), 1);
+    EXPECT_EQ(EXTCODEcallByName("direct/", EXTCODEcall, none, true, EXTformPlain), 1);
+}
+
+TEST_F(ExternalCode, ARoutineOpenedByFileAndExportIsClosedAtTheMethodsEnd)
+{
+    installLib("plainlib", "direct");
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByName("direct/Sum", EXTCODEopen, none, true, EXTformPlain), 0);
+    ASSERT_NE(entry("Sum"), nullptr);
+    EXPECT_TRUE(entry("Sum")->loaded);
+    EXPECT_EQ(EXTCODEcloseOpened("direct/Sum", false), 0);
+    EXPECT_FALSE(entry("Sum")->loaded) << "the library is not left loaded";
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Sum 0 0", "Sum 2 0"}));
+}
+
+TEST_F(ExternalCode, ACallByFileLoadsOnlyPlainNamesOfTheExternalFolder)
+{
+    installLib("plainlib", "direct");
+    fs::create_directories(dir + "/elsewhere");
+    fs::copy_file(std::string(ZV_TEST_ROUTINES) + "/plainlib.so", dir + "/elsewhere/out.so");
+    fs::create_symlink(dir + "/elsewhere/out.so", folder + "link.so");
+    extcallrec none;
+    for (const char* name : {"../elsewhere/out/Sum", "..\\elsewhere\\out/Sum", "link/Sum", "C:direct/Sum", "../Sum"})
+        EXPECT_EQ(EXTCODEcallByName(name, EXTCODEcall, none, true, EXTformPlain), 1) << name;
+    EXPECT_EQ(entryCount(), 0);
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ExternalCode, AMissingLibraryIsLoggedAsNotLoadingThenAsWantingTheBridge)
+{
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByName("absent/Sum", EXTCODEcall, none, true, EXTformPlain), 1);
+    auto rows = trace();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("absent.so could not be loaded"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("absent.so is a 16-bit library"), std::string::npos) << rows[1];
+}
+
+TEST_F(ExternalCode, AMissingExportIsFoundByOrdinalOrLogged)
+{
+    ASSERT_TRUE(registerLib("evhlib"));
+    os::Library* module = nullptr;
+    void* proc = nullptr;
+    int16_t flags = -1;
+    EXPECT_EQ(EXTCODEloadLibrary(module, folder + "evhlib", "onMouse", 2, proc, flags, true), 0);
+    EXPECT_NE(proc, nullptr);
+    EXTCODEreleaseModule(module);
+    EXPECT_EQ(EXTCODEloadLibrary(module, folder + "evhlib.so", "onMouse", 3, proc, flags, true), 1);
+    auto rows = trace();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("has no procedure named onMouse/3"), std::string::npos) << rows[0];
+}
+
+TEST_F(ExternalCode, AnEventHandlerOpensOnceTakesMessagesAndClosesItsLibrary)
+{
+    ASSERT_TRUE(registerLib("evhlib"));
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByName("onKey", EXTCODEopen, none, true, EXTformHandler), 0);
+    EXPECT_EQ(EXTCODEcallByName("onKey", EXTCODEopen, none, true, EXTformHandler), 0);
+    extroutine* key = entry("onKey");
+    EXPECT_TRUE(key->opened && key->loaded);
+    EXTCODEmessage other{0, 12, 0, 0}, taken{0, 77, 0, 0};
+    RECREF ctx;
+    EXPECT_FALSE(EXTCODEdispatchEvent(other, ctx));
+    EXPECT_TRUE(EXTCODEdispatchEvent(taken, ctx));
+    EXPECT_EQ(EXTCODEhost().resultWord, 42);
+    EXPECT_EQ(EXTCODEcallByName("onKey", EXTCODEclose, none, true, EXTformHandler), 0);
+    EXPECT_FALSE(key->loaded);
+    EXPECT_EQ(key->loadCount, 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"onKey 0 0", "onKey 1 0", "onKey 1 0", "onKey 2 0"}));
+    EXTCODEhost().eventRouting = true;
+    EXPECT_FALSE(EXTCODEdispatchEvent(taken, ctx));
+    EXPECT_FALSE(EXTCODEhost().eventRouting) << "no handler is open: the routing stops";
+}
+
+TEST_F(ExternalCode, ARegisteredRoutineIsOpenedOnceAndItsGroupUnloadedByTheClose)
+{
+    ASSERT_TRUE(registerLib("starlib"));
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByName("Avg", EXTCODEcall, none, true, EXTformPlain), 0);
+    EXPECT_EQ(EXTCODEcallByName("sum", EXTCODEcall, none, true, EXTformPlain), 0) << "names match in any case";
+    extroutine* sum = entry("Sum");
+    extroutine* avg = entry("Avg");
+    EXPECT_TRUE(sum->loaded && avg->loaded);
+    EXPECT_EQ(sum->module, avg->module);
+    EXPECT_EQ(EXTCODEcallByName("Avg", EXTCODEclose, none, true, EXTformPlain), 0);
+    EXPECT_FALSE(sum->loaded);
+    EXPECT_FALSE(avg->loaded);
+    EXPECT_EQ(*avg->loadCountInUse, 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"MAINENTRY 0 3", "MAINENTRY 1 3", "MAINENTRY 1 2",
+                                                 "MAINENTRY 2 3"}));
+}
+
+TEST_F(ExternalCode, ClosingASelectionLeavesHandlersOrFunctionsAlone)
+{
+    ASSERT_TRUE(registerLib("evhlib"));
+    ASSERT_TRUE(registerLib("plainlib"));
+    installLib("plainlib", "direct");
+    extcallrec none;
+    EXTCODEcallByName("onKey", EXTCODEopen, none, true, EXTformHandler);
+    EXTCODEcallByName("Sum", EXTCODEopen, none, true, EXTformPlain);      // a function, kind 7FNC
+    EXTCODEcallByName("direct/Avg", EXTCODEopen, none, true, EXTformPlain);  // no such export
+    EXTCODEcallByName("direct/Sum", EXTCODEopen, none, true, EXTformPlain);  // matches Sum first
+    calls();
+    EXTCODEcloseSelection(false, false);
+    EXPECT_TRUE(entry("onKey")->loaded) << "handlers stay";
+    EXPECT_TRUE(entry("Sum")->loaded) << "functions stay";
+    EXTCODEcloseSelection(true, false);
+    EXPECT_FALSE(entry("onKey")->loaded);
+    EXPECT_TRUE(entry("Sum")->loaded);
+    EXTCODEcloseAll(true);
+    EXPECT_FALSE(entry("Sum")->loaded);
+    // The group is closed through its newest loaded entry, Avg.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"onKey 2 0", "Sum 2 2"}));
+}
+
+TEST_F(ExternalCode, ACommandIsCalledByItsDeclaredNumberOpenedFirst)
+{
+    ASSERT_TRUE(registerLib("cmdlib"));
+    EXTCODEnumberRoutines();
+    extcallrec none;
+    EXPECT_EQ(EXTCODEcallByNumber(99, none), 1);
+    EXPECT_EQ(EXTCODEcallByNumber(11, none), 0);
+    EXPECT_EQ(EXTCODEcallByNumber(11, none), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"ENTRY 0 3", "ENTRY 1 3", "ENTRY 1 3"}));
+    EXPECT_TRUE(entry("Twice")->loaded) << "open until closed";
+}
+
+TEST_F(ExternalCode, TracingAddsOneLinePerCallButNoneForHandlers)
+{
+    ASSERT_TRUE(registerLib("evhlib"));
+    installLib("plainlib", "direct");
+    EXTCOMPsetTrace(true);
+    extcallrec none;
+    EXTCODEcallByName("direct/Sum", EXTCODEcall, none, true, EXTformPlain);
+    EXTCODEcallByName("onKey", EXTCODEopen, none, true, EXTformHandler);
+    auto rows = trace();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("  MODE=1  EXTNAME=Sum  FUNCNAME=  FILENAME=" + folder + "direct.so", 0), 0u) << rows[0];
+}
+
+TEST_F(ExternalCode, TheCallStackHoldsFiftyCalls)
+{
+    RECREF ctx;
+    EXPECT_EQ(EXTCODEpop(), 0);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(EXTCODEpush(nullptr, ctx));
+    EXPECT_FALSE(EXTCODEpush(nullptr, ctx));
+    EXPECT_EQ(EXTCODEstackDepth(), 50);
+    while (EXTCODEpop() > 1) {
+    }
+    EXPECT_EQ(EXTCODEtopCall(), nullptr);
+}
+
+// ---- services ----
+
+TEST_F(ExternalCode, NamedValuesAreAddedReadReplacedAndRemoved)
+{
+    uint8_t rec[340] = {};
+    auto op = [&](int16_t operation, int32_t value) {
+        std::memcpy(rec + 262, &operation, 2);
+        std::memcpy(rec + 272, &value, 4);
+        EXTCODEcallback(47, reinterpret_cast<intptr_t>(rec), 0, 0, 0, 0);
+        int16_t ok;
+        std::memcpy(&ok, rec + 332, 2);
+        int32_t out;
+        std::memcpy(&out, rec + 272, 4);
+        return std::make_pair(ok, out);
+    };
+    rec[0] = 4;
+    std::memcpy(rec + 1, "name", 4);
+    EXPECT_EQ(op(1, 0).first, 0);
+    EXPECT_EQ(op(3, 7), std::make_pair(int16_t(1), 7));
+    EXPECT_EQ(op(3, 8).first, 1) << "a name may be added twice";
+    EXPECT_EQ(op(1, 0), std::make_pair(int16_t(1), 8)) << "the newest is found first";
+    EXPECT_EQ(op(2, 9).first, 1);
+    EXPECT_EQ(op(1, 0).second, 9);
+    EXPECT_EQ(op(4, 0).first, 1);
+    EXPECT_EQ(op(1, 0).second, 7);
+    EXPECT_EQ(op(4, 0).first, 1);
+    EXPECT_EQ(op(4, 0).first, 0);
+    EXPECT_EQ(op(5, 0).first, 0);
+}
+
+TEST_F(ExternalCode, ServicesWithoutACallOrANumberDoNothing)
+{
+    std::string text = "\x0eLINE DATA(03414243) rest";
+    text[0] = char(text.size() - 1);
+    uint8_t out[8] = {};
+    EXTCODEcallback(50, reinterpret_cast<intptr_t>(text.data()), reinterpret_cast<intptr_t>(out), 0, 0, 0);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{3, 65, 66, 67, 0}));
+    char chars[] = "abc";
+    EXPECT_EQ(EXTCODEcallback(65, reinterpret_cast<intptr_t>(chars), 3, 3, 0, 0), -3);
+    EXPECT_STREQ(chars, "abc");
+    EXPECT_EQ(EXTCODEcallback(65, 0, 3, 1, 0, 0), 5);
+    EXPECT_EQ(EXTCODEcallback(67, 0, 0, 0, 0, 0), -1);
+    for (int32_t service : {15, 66, 72, 99, 0x10000 + 15})
+        EXPECT_EQ(EXTCODEcallback(service, 1, 2, 3, 4, 5), 0) << service;
+    std::string name = "\x03" "abc";
+    EXPECT_EQ(EXTCODEcallback(28, reinterpret_cast<intptr_t>(name.data()), 0, 0, 0, 0), 0) << "no call runs";
+    double d = 5;
+    EXPECT_EQ(EXTCODEcallback(29, 210, reinterpret_cast<intptr_t>(&d), 0, 0, 0), 0);
+    EXPECT_EQ(d, 5) << "nothing read without a call";
+    EXTCODEhost().userWord = 1234;
+    intptr_t word = 0;
+    EXTCODEcallback(49, reinterpret_cast<intptr_t>(&word), 0, 0, 0, 0);
+    EXPECT_EQ(word, 1234);
+}
+
+TEST_F(ExternalCode, ArgumentCountAndEmptyArgumentsOfACallWithoutParameters)
+{
+    RECREF ctx;
+    ASSERT_TRUE(EXTCODEpush(nullptr, ctx));
+    double d = -1;
+    EXTCODEcallback(29, 210, reinterpret_cast<intptr_t>(&d), 0, 0, 0);
+    EXPECT_EQ(d, 0);
+    char text[8] = "xyz";
+    EXTCODEcallback(38, 214, 2, 7, reinterpret_cast<intptr_t>(text), 0);
+    EXPECT_STREQ(text, "") << "an argument that is not there reads empty";
+    EXPECT_EQ(EXTCODEcallback(61, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(EXTCODEcallback(62, 0, 0, 0, 0, 0), 0);
+    EXTCODEpop();
+}
+
+// ---- data types ----
+
+TEST_F(ExternalCode, TextsCrossCutToTheirRoomAndLengthsFitTheirWidth)
+{
+    fldvalbuf v;
+    std::string longText(40000, 'x');
+    v.setCharData(STRtagOs, longText.data(), int32_t(longText.size()), 0);
+    uint8_t out[16] = {};
+    EXTCODEvalueToData(v, EXTCODEtypeTextLength, 2, out);
+    int16_t n16;
+    std::memcpy(&n16, out, 2);
+    EXPECT_EQ(n16, 32767);
+    EXTCODEvalueToData(v, EXTCODEtypeTextLength, 4, out);
+    int32_t n32;
+    std::memcpy(&n32, out, 4);
+    EXPECT_EQ(n32, 40000);
+
+    v.setCharData(STRtagOs, "abcdef", 6, 0);
+    uint8_t counted[8] = {};
+    EXTCODEvalueToData(v, EXTCODEtypeCounted, 4, counted);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(counted), 5), "\x04" "abcd");
+    char zero[8] = "ZZZZZZZ";
+    EXTCODEvalueToData(v, EXTCODEtypeZeroEnded, 3, zero);
+    EXPECT_STREQ(zero, "abc");
+    char untouched[4] = "ZZZ";
+    EXTCODEvalueToData(v, EXTCODEtypeZeroEnded, 0, untouched);
+    EXPECT_STREQ(untouched, "ZZZ") << "no room given: nothing written";
+
+    fldvalbuf back;
+    EXTCODEdataToValue(back, EXTCODEtypeCounted, counted);
+    const unsigned char* chars = nullptr;
+    int32_t length = 0;
+    back.getCharData(STRtagOs, chars, length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), size_t(length)), "abcd");
+}
+
+TEST_F(ExternalCode, DatesBlocksAndIntegersConvertBothWays)
+{
+    fldvalbuf v;
+    const int16_t noMonth[3] = {2024, 0, 5};
+    EXTCODEdataToValue(v, EXTCODEtypeDate, noMonth);
+    datestamptype d{};
+    bool ok = false;
+    v.getDate(d, FVALdefaultSubtype, ok);
+    EXPECT_FALSE(ok && d.hasDate) << "month 0: no date";
+    const int16_t date[3] = {2024, 2, 29};
+    EXTCODEdataToValue(v, EXTCODEtypeDate, date);
+    int16_t words[7] = {};
+    EXTCODEvalueToData(v, EXTCODEtypeDate, 0, words);
+    EXPECT_EQ(std::vector<int16_t>(words, words + 3), (std::vector<int16_t>{2024, 2, 29}));
+
+    void* block = EXTCODEnewBlock("hello", 5, nullptr);
+    EXTCODEdataToValue(v, EXTCODEtypeTextBlock, &block);
+    EXTCODEvalueToData(v, EXTCODEtypeTextBlock, 3, &block);  // the routine's block, reused
+    EXPECT_EQ(EXTCODEblockLength(block), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(EXTCODEblockData(block)), 4), std::string("hel\0", 4));
+    int32_t negative = -5;
+    std::memcpy(block, &negative, 4);
+    EXTCODEdataToValue(v, EXTCODEtypeTextBlock, &block);
+    EXPECT_TRUE(v.isEmpty()) << "a negative length gives an empty value";
+    std::free(block);
+
+    v.setLong(70000);
+    int16_t small = 0;
+    EXTCODEvalueToData(v, EXTCODEtypeInteger, 2, &small);
+    EXPECT_EQ(small, int16_t(70000 & 0xFFFF));
+    double wide = 0;
+    EXTCODEvalueToData(v, EXTCODEtypeInteger, 8, &wide);
+    EXPECT_EQ(wide, 70000);
+}
+
+TEST_F(ExternalCode, ValueTypesMapToFieldTypeCodes)
+{
+    struct row {
+        int32_t type, subtype, code, flags;
+    };
+    for (const row& r : {row{fftChar, 1, 5, 0}, row{fftChar, 0, 0, 0}, row{fftBool, 0, 2, 0}, row{fftDate, 0, 3, 0},
+                         row{fftDate, 9, 7, 0}, row{fftDate, 2, 11, 0}, row{fftDate, 6, 6, 0}, row{fftDate, 3, 17, 0},
+                         row{fftSequence, 0, 4, 0}, row{fftNumber, 0x22, 10, 2}, row{fftNumber, 4, 1, 4},
+                         row{fftInteger, 0x20, 12, 0}, row{fftInteger, 0, 10, 0}, row{fftPicture, 0, 14, 0},
+                         row{fftBinary, 0, 15, 0}, row{fftList, 0, 16, 0}, row{fftReference, 0, 18, 0},
+                         row{fftObject, 7, fftObject, 0}, row{fftEmpty, 7, fftEmpty, 7}}) {
+        int32_t type = r.type, subtype = r.subtype;
+        EXTCODEfieldType(type, subtype);
+        EXPECT_EQ(type, r.code) << r.type << "/" << r.subtype;
+        EXPECT_EQ(subtype, r.flags) << r.type << "/" << r.subtype;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+/* External code libraries for the tests: one source, built once per kind tag and string table
+ * (TR_TAG and the bundle it is linked with; with TR_NOINFO it does not describe itself). Every routine appends "<export> <call code> <routine
+ * index>" to the file named by ZV_TESTROUTINE_LOG, so that a test can see what was called, and
+ * answers through the host's services:
+ *   Sum, MAINENTRY  the sum of the arguments (MAINENTRY: the mean for routine index 3), written
+ *                   to the return field and to the function result
+ *   ENTRY           routine index 2 (Greet): "Hello, " and argument 1 to the return field and to
+ *                   argument 2, its opens and closes counted in the named values "opened" and
+ *                   "closed"; 3 (Twice): argument 1 doubled into it; 4 (Count): a named value
+ *                   into the return field; 5 (Describe): the field type code of argument 1;
+ *                   6 (Append): text appended to argument 1; for functions 2 (Tally):
+ *                   the sum, 3 (Shout): argument 1 in upper case
+ *   Answer          answers the value of argument 1
+ *   onKey           an event handler that takes message 77
+ *   zv_ordinal_2    the handler reached by ordinal
+ *   Shape           the object routine of a library of objects */
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "external/extcodeapi.h"
+
+#define EXPORT __attribute__((visibility("default")))
+
+#if !TR_NOINFO
+EXPORT const unsigned char Q7INF[14] = {TR_TAG0, TR_TAG1, TR_TAG2, TR_TAG3, TR_FIRST, 0};
+#endif
+
+static void logCall(const char* name, int code, EXTCODEcallbackProc services)
+{
+    const char* path = getenv("ZV_TESTROUTINE_LOG");
+    FILE* f = path ? fopen(path, "a") : NULL;
+    int16_t index = 0;
+    services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (!f)
+        return;
+    fprintf(f, "%s %d %d\n", name, code, index);
+    fclose(f);
+}
+
+static double argument(EXTCODEcallbackProc services, int k)
+{
+    double d = 0;
+    services(29, 210 + k, (intptr_t)&d, 0, 0, 0);
+    return d;
+}
+
+static int argumentCount(EXTCODEcallbackProc services)
+{
+    double d = 0;
+    services(29, 210, (intptr_t)&d, 0, 0, 0);
+    return (int)d;
+}
+
+static void answerNumber(EXTCODEcallbackProc services, double d)
+{
+    services(31, 200, (intptr_t)&d, 0, 0, 0);
+    services(31, 202, (intptr_t)&d, 0, 0, 0);
+}
+
+static void answerText(EXTCODEcallbackProc services, int field, const char* text)
+{
+    services(30, field, 2, (intptr_t)text, 0, 0);
+}
+
+static double sum(EXTCODEcallbackProc services)
+{
+    double total = 0;
+    int n = argumentCount(services);
+    for (int k = 1; k <= n; ++k)
+        total += argument(services, k);
+    return total;
+}
+
+EXPORT int16_t Sum(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                   EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("Sum", code, services);
+    if (code == EXTCODEcall)
+        answerNumber(services, sum(services));
+    return 0;
+}
+
+EXPORT int16_t MAINENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                         EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("MAINENTRY", code, services);
+    int16_t index = 0;
+    services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (code == EXTCODEcall) {
+        int n = argumentCount(services);
+        answerNumber(services, index == 3 && n ? sum(services) / n : sum(services));
+    }
+    return 0;
+}
+
+static void greet(EXTCODEcallbackProc services)
+{
+    char name[256] = "";
+    char text[300];
+    services(38, 211, 2, 200, (intptr_t)name, 0);
+    snprintf(text, sizeof text, "Hello, %s", name);
+    answerText(services, 200, text);
+    int16_t target = 0;
+    services(38, 212, 240, 2, (intptr_t)&target, 0);
+    if (target)
+        answerText(services, target, text);
+}
+
+static void shout(EXTCODEcallbackProc services)
+{
+    char text[256] = "";
+    services(38, 211, 2, 200, (intptr_t)text, 0);
+    for (char* c = text; *c; ++c)
+        *c = (char)toupper((unsigned char)*c);
+    services(30, 202, 2, (intptr_t)text, 0, 0);
+}
+
+/* A named value of the host (service 47): operation 1 reads it, 2 replaces it, 3 adds it. */
+static int namedValue(EXTCODEcallbackProc services, const char* name, int16_t op, int32_t* value)
+{
+    unsigned char rec[340] = {0};
+    size_t n = strlen(name);
+    rec[0] = (unsigned char)n;
+    memcpy(rec + 1, name, n);
+    memcpy(rec + 262, &op, 2);
+    memcpy(rec + 272, value, 4);
+    services(47, (intptr_t)rec, 0, 0, 0, 0);
+    memcpy(value, rec + 272, 4);
+    int16_t ok = 0;
+    memcpy(&ok, rec + 332, 2);
+    return ok;
+}
+
+static void bump(EXTCODEcallbackProc services, const char* name)
+{
+    int32_t n = 0;
+    if (namedValue(services, name, 1, &n)) {
+        ++n;
+        namedValue(services, name, 2, &n);
+    } else {
+        n = 1;
+        namedValue(services, name, 3, &n);
+    }
+}
+
+/* Count(name): the named value into the return field (0 when there is none). */
+static void count(EXTCODEcallbackProc services)
+{
+    char name[256] = "";
+    services(38, 211, 2, 200, (intptr_t)name, 0);
+    int32_t n = 0;
+    if (!namedValue(services, name, 1, &n))
+        n = 0;
+    double d = n;
+    services(31, 200, (intptr_t)&d, 0, 0, 0);
+}
+
+/* Describe(x): the field type code of the variable passed, into the return field. */
+static void describe(EXTCODEcallbackProc services)
+{
+    unsigned char rec[340] = {0};
+    int16_t field = 0;
+    services(38, 211, 240, 2, (intptr_t)&field, 0);
+    memcpy(rec + 256, &field, 2);
+    services(45, (intptr_t)rec, 0, 0, 0, 0);
+    int16_t code = 0;
+    memcpy(&code, rec + 258, 2);
+    double d = code;
+    services(31, 200, (intptr_t)&d, 0, 0, 0);
+}
+
+/* Append(x): " and more" appended to the variable's text, from a memory block. */
+static void append(EXTCODEcallbackProc services)
+{
+    static const char more[] = " and more";
+    int16_t field = 0;
+    services(38, 211, 240, 2, (intptr_t)&field, 0);
+    int32_t n = (int32_t)strlen(more);
+    unsigned char* block = (unsigned char*)malloc((size_t)n + 5);
+    if (!block)
+        return;
+    memcpy(block, &n, 4);
+    memcpy(block + 4, more, (size_t)n + 1);
+    services(73, field, EXTCODEtypeTextBlock, (intptr_t)&block, 0, 0);
+    free(block);
+}
+
+EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                     EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("ENTRY", code, services);
+    int16_t index = 0;
+    services(48, (intptr_t)&index, 0, 0, 0, 0);
+    if (!TR_FUNCTIONS && index == 2 && (code == EXTCODEopen || code == EXTCODEclose))
+        bump(services, code == EXTCODEopen ? "opened" : "closed");
+    if (code != EXTCODEcall)
+        return 0;
+    if (TR_FUNCTIONS) {
+        if (index == 2)
+            answerNumber(services, sum(services));
+        else
+            shout(services);
+    } else if (index == 2) {
+        greet(services);
+    } else if (index == 3) {
+        double d = argument(services, 1) * 2;
+        services(31, 211, (intptr_t)&d, 0, 0, 0);
+    } else if (index == 4) {
+        count(services);
+    } else if (index == 5) {
+        describe(services);
+    } else {
+        append(services);
+    }
+    return 0;
+}
+
+EXPORT int16_t Answer(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                      EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("Answer", code, services);
+    return code == EXTCODEcall ? (int16_t)argument(services, 1) : 0;
+}
+
+EXPORT int16_t Shape(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
+                     EXTCODEcallbackProc services)
+{
+    (void)frame, (void)top, (void)instance;
+    logCall("Shape", code, services);
+    return (int16_t)(*word != 0);
+}
+
+EXPORT int16_t onKey(const EXTCODEmessage* message, int32_t* result, int16_t code, intptr_t* word, intptr_t frame,
+                     intptr_t top, intptr_t instance, EXTCODEcallbackProc services)
+{
+    (void)word, (void)frame, (void)top, (void)instance;
+    logCall("onKey", code, services);
+    if (code != EXTCODEcall || message->message != 77)
+        return 0;
+    *result = 42;
+    return 1;
+}
+
+EXPORT int16_t zv_ordinal_2(const EXTCODEmessage* message, int32_t* result, int16_t code, intptr_t* word,
+                            intptr_t frame, intptr_t top, intptr_t instance, EXTCODEcallbackProc services)
+{
+    (void)message, (void)result, (void)word, (void)frame, (void)top, (void)instance;
+    logCall("ordinal2", code, services);
+    return 0;
+}
