@@ -4,6 +4,7 @@
 #include "print/provides.h"
 
 #include "core/services.h"
+#include "notation/services.h"
 #include "platform/services.h"
 #include "print/chardest.h"
 #include "print/destination.h"
@@ -12,6 +13,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "print/repinstnotation.h"
 #include "print/reportcommands.h"
 #include "windows/services.h"
 
@@ -43,6 +45,12 @@ void PRTprovideServices()
     windows.openImportFile = REPopenImportFile;
     windows.reopenPrintDestination = PRINTreopenDest;
     WINsetServices(std::move(windows));
+
+    // The running reports in the notation: their instances and the group of them.
+    NOTservices notation = NOTserviceTable();
+    notation.reportAttribute = REPinstanceAttribute;
+    notation.reportsGroup = REPreportsGroup;
+    NOTsetServices(std::move(notation));
 
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();

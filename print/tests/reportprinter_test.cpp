@@ -647,6 +647,7 @@ TEST_F(ReportRunTest, CountersFollowTheRunningReportAndStayAfterIt)
 TEST_F(ReportRunTest, InColumnModeARowOfRecordsStartsLevelWithItsFirst)
 {
     reportClass c = pagedClass(REPpageNone, 0, false, false);
+    params.columnMode = true;
     params.columns = 3;
     params.columnWidth = 50000;
     start(c);
