@@ -218,7 +218,7 @@ inline constexpr int REPmaxCopies = 1000;
 enum : int {
     REPopGet = 0, REPopDataType = 4, REPopLength = 6, REPopAssign = 9, REPopCanAssign = 10, REPopCallable = 11,
     REPopByName = 40, REPopByNumber = 41, REPopFirst = 42, REPopAdd = 44, REPopAddBefore = 45, REPopAddAfter = 46,
-    REPopNext = 47, REPopRemove = 49,
+    REPopNext = 47, REPopRemove = 49, REPopCount = 53,
 };
 enum : int {
     REPidTopMargin = 520,

@@ -10,6 +10,7 @@
 #include "notation/rootitem.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
+#include "print/repitems.h"
 #include "print/reportprinter.h"
 #include "print/units.h"
 #include "values/fldval.h"
@@ -287,7 +288,15 @@ repprintobj* REPprinterOfLevel(void* level)
 bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     repprintobj* p = REPprinterOfLevel(level);
-    if (!p || m3 != 0)
+    if (!p)
+        return false;
+    // The groups: their members by operation; the group itself is a plain step.
+    if ((m1 == REPidSortGroup || m1 == REPidFieldGroup) && m2 != REPopGet) {
+        repinst& i = *static_cast<repinst*>(static_cast<instlevel*>(level)->instance);
+        return m1 == REPidSortGroup ? REPsortGroup(i, *p, m2, m3, params, result)
+                                    : REPfieldGroup(i, *p, m2, m3, params, result);
+    }
+    if (m3 != 0)
         return false;
     if (isMethod(m1)) {
         if (m2 == REPopCallable) {

@@ -2,15 +2,20 @@
 // layout refuses once the report has started, and the report's steps run as their defaults.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "calc/services.h"
+#include "calc/valueref.h"
 #include "library/instance.h"
+#include "notation/item.h"
 #include "notation/params.h"
 #include "print/destination.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repinstnotation.h"
+#include "print/repitems.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
 #include "print/units.h"
@@ -33,6 +38,16 @@ public:
         metricBefore = PRIisMetric();
         // Centimetres: every micrometre is a decimal of the unit, without the inch's rounding.
         PRIsetMetric(true);
+        // Names of the hash variables (#n) resolve, as the calculation layer's resolver would.
+        servicesBefore = CALCserviceTable();
+        CALCservices c = servicesBefore;
+        c.resolver.resolveName = [](const RECREF&, const strxxx& name, FVALREF& ref, bool, bool) {
+            if (name.length() < 2 || name.chars()[0] != '#')
+                return false;
+            ref = FVALREF(REFkindHash, std::int16_t(std::atoi(reinterpret_cast<const char*>(name.chars()) + 1)));
+            return true;
+        };
+        CALCsetServices(c);
         auto format = std::make_unique<wrfmt>(nullptr, nullptr, true);
         addMarker(*format, REPsecRecord, 1);
         ASSERT_EQ(format->addField(REPkindTextObject, true, 2, 0, 12, 1000, 0), 0);
@@ -46,6 +61,7 @@ public:
         if (printer && REPisActivePrinter(printer))
             printer->close(true);
         PRIsetMetric(metricBefore);
+        CALCsetServices(servicesBefore);
         DocumentTest::TearDown();
     }
     static void addMarker(wrfmt& f, int type, int line)
@@ -81,10 +97,35 @@ public:
         return result.getBool() == fvbYes;
     }
 
+    // A call of a group (sort fields or fields) with values; the answer's item, when it is one.
+    notationitem* group(int id, int op, std::vector<fldval*> values, fldval& result)
+    {
+        notationparams p(nullptr, nullptr, values.data(), values.empty() ? NOTnoParams : -int(values.size()));
+        EXPECT_TRUE(REPinstanceAttribute(printer->instance, nullptr, id, op, 0, p, result)) << id << " " << op;
+        return result.type() == fftItemRef ? result.getItemRef(false, true) : nullptr;
+    }
+    // The index (sort item) or identifier (field item) of an item: its $ident.
+    static std::int32_t identOf(notationitem* item)
+    {
+        if (!item || !NOTisItem(item))
+            return 0;
+        fldvalbuf r;
+        notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+        return item->callMethod(25, 0, 0, none, r) ? r.getLong() : 0;
+    }
+    std::string sortNames()
+    {
+        std::string s;
+        for (int n = 1; n <= printer->params.sortCount; ++n)
+            s += std::to_string(printer->params.sort[n].ref.getNumber());
+        return s;
+    }
+
     PRIsettings settings;
     repprintparams params;
     repprintobj* printer = nullptr;
     bool metricBefore = false;
+    CALCservices servicesBefore;
 };
 
 TEST_F(ReportNotationTest, MeasurementsTakeUpToThirtyInchesAndKeepTheOldValueBeyond)
@@ -181,6 +222,137 @@ TEST_F(ReportNotationTest, OnlyTheReportsOwnLevelAnswers)
     appinst other(nullptr, nullptr, 1, nullptr);
     EXPECT_FALSE(REPinstanceAttribute(&other, nullptr, REPidTopMargin, REPopGet, 0, none, result));
     EXPECT_EQ(REPprinterOfLevel(printer->instance), printer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportNotationTest, SortFieldsAreAddedInsertedAndRemovedUpToNine)
+{
+    fldvalbuf r1, r2, r3;
+    for (const char* name : {"#1", "#2", "#3"}) {
+        fldvalbuf n;
+        setText(n, name);
+        group(REPidSortGroup, REPopAdd, {&n}, r1);
+    }
+    EXPECT_EQ(sortNames(), "123");
+    // Numbers 1 to 9 make an item even past the count; others none.
+    fldvalbuf five, ten, minus;
+    five.setLong(5);
+    ten.setLong(10);
+    minus.setLong(-1);
+    EXPECT_EQ(identOf(group(REPidSortGroup, REPopByNumber, {&five}, r1)), 5);
+    EXPECT_EQ(group(REPidSortGroup, REPopByNumber, {&ten}, r2), nullptr);
+    EXPECT_EQ(group(REPidSortGroup, REPopByNumber, {&minus}, r2), nullptr);
+
+    // Before the first: every entry moves up one.
+    fldvalbuf first, itemValue, name4;
+    setText(name4, "#4");
+    notationitem* one = group(REPidSortGroup, REPopFirst, {}, first);
+    ASSERT_EQ(identOf(one), 1);
+    itemValue.setItemRef(one->clone(), true);
+    EXPECT_EQ(identOf(group(REPidSortGroup, REPopAddBefore, {&itemValue, &name4}, r3)), 1);
+    EXPECT_EQ(sortNames(), "4123");
+
+    // A tenth is refused; after one is removed, adding works again.
+    for (int n = 5; n <= 9; ++n) {
+        fldvalbuf v;
+        setText(v, ("#" + std::to_string(n)).c_str());
+        fldvalbuf r;
+        EXPECT_NE(group(REPidSortGroup, REPopAdd, {&v}, r), nullptr) << n;
+    }
+    fldvalbuf extra, r4;
+    setText(extra, "#10");
+    EXPECT_EQ(group(REPidSortGroup, REPopAdd, {&extra}, r4), nullptr);
+    EXPECT_EQ(printer->params.sortCount, REPmaxSortFields);
+    fldvalbuf removed;
+    group(REPidSortGroup, REPopRemove, {&itemValue}, removed);  // entry 1
+    EXPECT_EQ(removed.getBool(), fvbYes);
+    EXPECT_EQ(sortNames(), "12356789");
+    EXPECT_NE(group(REPidSortGroup, REPopAdd, {&extra}, r4), nullptr);
+
+    // Once the report has started the list stays as it is.
+    ASSERT_TRUE(printer->printRecord(true));
+    group(REPidSortGroup, REPopRemove, {&itemValue}, removed);
+    EXPECT_NE(removed.getBool(), fvbYes);
+    EXPECT_EQ(printer->params.sortCount, REPmaxSortFields);
+}
+
+TEST_F(ReportNotationTest, ASortFieldsOptionsAndNameChangeBeforeTheStartOnly)
+{
+    fldvalbuf name, r;
+    setText(name, "#7");
+    notationitem* entry = group(REPidSortGroup, REPopAdd, {&name}, r);
+    ASSERT_NE(entry, nullptr);
+    fldvalbuf on, answer;
+    on.setBool(fvbYes, 0);
+    fldval* values[1] = {&on};
+    notationparams set(nullptr, nullptr, values, -1);
+    ASSERT_EQ(entry->callMethod(543, REPopAssign, 0, set, answer), 1);
+    EXPECT_EQ(answer.getBool(), fvbYes);
+    EXPECT_TRUE(printer->params.sort[1].subtotals);
+    EXPECT_TRUE(printer->params.sort[1].subtotalBreak.enabled);
+    fldvalbuf other;
+    setText(other, "#8");
+    values[0] = &other;
+    ASSERT_EQ(entry->callMethod(443, REPopAssign, 0, set, answer), 1);
+    EXPECT_EQ(printer->params.sort[1].ref.getNumber(), 8);
+
+    ASSERT_TRUE(printer->printRecord(true));
+    values[0] = &on;
+    ASSERT_EQ(entry->callMethod(540, REPopAssign, 0, set, answer), 1);
+    EXPECT_NE(answer.getBool(), fvbYes);
+    EXPECT_FALSE(printer->params.sort[1].descending);
+}
+
+TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
+{
+    wrfmt& f = *printer->format;
+    const std::int32_t count = f.fieldCount();
+    fldvalbuf r;
+    notationitem* first = group(REPidFieldGroup, REPopFirst, {}, r);
+    ASSERT_NE(first, nullptr);
+    f.setCurrentField(1);
+    EXPECT_EQ(identOf(first), f.currentFieldIdent());
+
+    // Added after the last field: at the end. A height of -3 is three lines; the left edge and
+    // the width are measurements, kept in thousandths of an inch.
+    f.setCurrentField(count);
+    fldvalbuf lastValue, kind, line, left, height, width, r2;
+    fldvalbuf ident;
+    ident.setLong(f.currentFieldIdent());
+    notationitem* last = group(REPidFieldGroup, REPopByNumber, {&ident}, r2);
+    ASSERT_NE(last, nullptr);
+    lastValue.setItemRef(last->clone(), true);
+    kind.setLong(REPkindTextObject);
+    line.setLong(2);
+    left.setNum(2.54, 2);  // centimetres: one inch
+    height.setLong(-3);
+    width.setNum(5.08, 2);
+    fldvalbuf r3;
+    notationitem* added = group(REPidFieldGroup, REPopAddAfter, {&lastValue, &kind, &line, &left, &height, &width}, r3);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(f.fieldCount(), count + 1);
+    f.setCurrentField(count + 1);
+    EXPECT_EQ(f.currentFieldIdent(), identOf(added));
+    EXPECT_EQ(f.fieldKind(), REPkindTextObject);
+    repfield field;
+    REPreadField(f, field);
+    EXPECT_EQ(field.left, 1000);
+    EXPECT_EQ(field.width, 2000);
+    EXPECT_EQ(field.height, -3);
+
+    fldvalbuf addedValue, removed;
+    addedValue.setItemRef(added->clone(), true);
+    group(REPidFieldGroup, REPopRemove, {&addedValue}, removed);
+    EXPECT_EQ(removed.getBool(), fvbYes);
+    EXPECT_EQ(f.fieldCount(), count);
+    group(REPidFieldGroup, REPopRemove, {&addedValue}, removed);  // gone already
+    EXPECT_NE(removed.getBool(), fvbYes);
+    fldvalbuf missing, r4;
+    missing.setLong(999999);
+    EXPECT_EQ(group(REPidFieldGroup, REPopByNumber, {&missing}, r4), nullptr);
 }
 
 }  // namespace
