@@ -15,6 +15,7 @@
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
 #include "print/reportcommands.h"
+#include "print/reportdestcommands.h"
 #include "windows/services.h"
 
 namespace {
@@ -55,6 +56,7 @@ void PRTprovideServices()
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();
     REPregisterReportCommands();
+    REPregisterDestinationCommands();
     PRDinstall();
     PRIinstallCharacterDestinations();
     PRIinitDestinations();
