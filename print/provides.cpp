@@ -4,6 +4,7 @@
 #include "print/provides.h"
 
 #include "core/services.h"
+#include "datafile/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
 #include "print/chardest.h"
@@ -14,6 +15,7 @@
 #include "print/printapi.h"
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
+#include "print/repposition.h"
 #include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
 #include "windows/services.h"
@@ -52,6 +54,9 @@ void PRTprovideServices()
     notation.reportAttribute = REPinstanceAttribute;
     notation.reportsGroup = REPreportsGroup;
     NOTsetServices(std::move(notation));
+    DMservices data = DMserviceTable();
+    data.listPropertyCall = REPpositionListCall;
+    DMsetServices(std::move(data));
 
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();

@@ -11,6 +11,7 @@
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repitems.h"
+#include "print/repposition.h"
 #include "print/reportprinter.h"
 #include "print/units.h"
 #include "values/fldval.h"
@@ -274,6 +275,33 @@ bool isProperty(int id)
 
 bool isMethod(int id) { return (id >= REPmethPrintRecord && id <= REPmethOutputPages) || id == REPidSkipSection; }
 
+// The current section's area (784), or a corner of the last section (785: left and top, 786:
+// right and bottom), as a print position whose part m2 is asked with operation op.
+bool sectionArea(repprintobj& p, int id, int part, int op, notationparams& params, fldval& result)
+{
+    repprintarea a;
+    a.printer = &p;
+    PRIposition& source = id == REPidSectionArea ? p.local : p.lastSection;
+    a.pos = source;
+    if (id != REPidSectionArea) {
+        const bool first = id == REPidSectionStart;
+        a.pos.left = a.pos.right = first ? source.left : source.right;
+        a.pos.top = a.pos.bottom = first ? source.top : source.bottom;
+    }
+    fldvalbuf value, second;
+    const bool hasValue = params.get(1, value), hasSecond = params.get(2, second);
+    bool changed = false;
+    if (!REPareaAttribute(a, part, op, hasValue ? &value : nullptr, hasSecond ? &second : nullptr, result, changed))
+        return false;
+    if (changed && id == REPidSectionArea) {
+        source = a.pos;
+    } else if (changed) {
+        (id == REPidSectionStart ? source.left : source.right) = a.pos.left;
+        (id == REPidSectionStart ? source.top : source.bottom) = a.pos.top;
+    }
+    return true;
+}
+
 }  // namespace
 
 repprintobj* REPprinterOfLevel(void* level)
@@ -296,6 +324,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         return m1 == REPidSortGroup ? REPsortGroup(i, *p, m2, m3, params, result)
                                     : REPfieldGroup(i, *p, m2, m3, params, result);
     }
+    if (m1 >= REPidSectionArea && m1 <= REPidSectionEnd && m2 != REPopGet)
+        return sectionArea(*p, m1, m2, m3, params, result);
     if (m3 != 0)
         return false;
     if (isMethod(m1)) {

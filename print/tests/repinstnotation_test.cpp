@@ -9,6 +9,7 @@
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "library/instance.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "print/destination.h"
@@ -16,6 +17,8 @@
 #include "print/repinst.h"
 #include "print/repinstnotation.h"
 #include "print/repitems.h"
+#include "print/repposition.h"
+#include "rows/qlist.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
 #include "print/units.h"
@@ -353,6 +356,130 @@ TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
     fldvalbuf missing, r4;
     missing.setLong(999999);
     EXPECT_EQ(group(REPidFieldGroup, REPopByNumber, {&missing}, r4), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Parameters of a position: the report's instance, then the numbers and the measurements.
+struct positionParams {
+    positionParams(repinst* instance, std::initializer_list<double> rest) : values(rest.size() + 1)
+    {
+        values[0].setItemRef(INSTnewItemRef(instance, nullptr, 0), true);
+        std::size_t k = 1;
+        for (double x : rest)
+            values[k++].setNum(x, 4);
+        for (fldval& v : values)
+            pointers.push_back(&v);
+    }
+    std::vector<fldval> values;
+    std::vector<fldval*> pointers;
+};
+
+TEST_F(ReportNotationTest, PositionsFromParametersNeedAPageAndPartOutsideTheFlow)
+{
+    const struct {
+        std::initializer_list<double> numbers;  // mode, object, page, part, top, left, height, width
+        bool taken;
+    } cases[] = {
+        {{PRImodeFlow, 0, 0, 0, 1, 1, 1, 1}, true},
+        {{3, 0, 0, 0, 1, 1, 1, 1}, false},
+        {{3, 0, 1, 1, 1, 1, 1, 1}, true},
+        {{3, 0, 1, 0, 1, 1, 1, 1}, false},
+        {{PRImodeFlow, 0, -1, 0}, false},
+        {{7, 0, 1, 1}, false},  // a page rectangle needs the document's conversion
+        {{-1, 0, 1, 1}, false},
+    };
+    for (const auto& c : cases) {
+        positionParams p(printer->instance, c.numbers);
+        repprintarea a;
+        EXPECT_EQ(REPareaFromParams(p.pointers.data(), int(p.pointers.size()), a), c.taken) << *c.numbers.begin();
+    }
+    // Without a running report there is no position.
+    positionParams p(printer->instance, {0, 0, 0, 0});
+    p.values[0].setLong(5);
+    repprintarea a;
+    EXPECT_FALSE(REPareaFromParams(p.pointers.data(), int(p.pointers.size()), a));
+}
+
+TEST_F(ReportNotationTest, APositionMovesWithItsTopAndLeftAndKeepsItsSize)
+{
+    positionParams p(printer->instance, {3, 0, 1, 1, 1, 2, 3, 4});  // centimetres
+    repprintarea a;
+    ASSERT_TRUE(REPareaFromParams(p.pointers.data(), int(p.pointers.size()), a));
+    EXPECT_EQ(a.pos.bottom - a.pos.top + 1, 30000);
+    fldvalbuf value, result;
+    bool changed = false;
+    value.setNum(2, 0);
+    ASSERT_TRUE(REPareaAttribute(a, REPidPosTop, REPopAssign, &value, nullptr, result, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(a.pos.top, 20000);
+    ASSERT_TRUE(REPareaAttribute(a, REPidPosHeight, REPopGet, nullptr, nullptr, result, changed));
+    EXPECT_DOUBLE_EQ(result.getNum(), 3);
+    value.setNum(5, 0);
+    ASSERT_TRUE(REPareaAttribute(a, REPidPosLeft, REPopAssign, &value, nullptr, result, changed));
+    EXPECT_EQ(a.pos.right - a.pos.left + 1, 40000);
+    value.setNum(1, 0);
+    ASSERT_TRUE(REPareaAttribute(a, REPidPosWidth, REPopAssign, &value, nullptr, result, changed));
+    EXPECT_EQ(a.pos.left, 50000);
+    EXPECT_EQ(a.pos.right, 59999);
+    // Moving by an amount needs the report's document, which is open.
+    fldvalbuf dx, dy;
+    dx.setNum(1, 0);
+    dy.setNum(-1, 0);
+    ASSERT_TRUE(REPareaAttribute(a, REPidPosMove, REPopGet, &dx, &dy, result, changed));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(a.pos.left, 60000);
+    EXPECT_EQ(a.pos.top, 10000);
+}
+
+TEST_F(ReportNotationTest, TheSectionsAreaMovesWithItsTopAndKeepsItsHeight)
+{
+    ASSERT_TRUE(printer->printRecord(true));
+    printer->local = PRIposition{10000, 10000, 59999, 39999, 1, 1, 0, 3};
+    fldvalbuf top, result;
+    top.setNum(2, 0);
+    ASSERT_TRUE(ask(REPidSectionArea, REPidPosTop, result, &top, REPopAssign));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(printer->local.top, 20000);
+    EXPECT_EQ(printer->local.bottom, 49999);
+    ASSERT_TRUE(ask(REPidSectionArea, REPidPosHeight, result, nullptr, REPopGet));
+    EXPECT_DOUBLE_EQ(result.getNum(), 3);
+    // A corner of the last section: a position of no size at it.
+    printer->lastSection = PRIposition{10000, 10000, 59999, 39999, 1, 1, 0, 3};
+    ASSERT_TRUE(ask(REPidSectionEnd, REPidPosLeft, result, nullptr, REPopGet));
+    EXPECT_DOUBLE_EQ(result.getNum(), 5.9999);  // the right edge is inclusive
+}
+
+TEST_F(ReportNotationTest, APositionRowIsMadeFromParametersAndAnswersItsParts)
+{
+    static const LSTcolumnDesc none[] = {{fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(none));
+    ASSERT_NE(list, nullptr);
+    positionParams p(printer->instance, {PRImodeFlow, 0, 0, 0, 1, 2, 3, 4});
+    std::vector<fldval>& args = p.values;
+    fldvalbuf result;
+    ASSERT_EQ(REPpositionListCall(*list, REPidPosFromParams, args.data(), int(args.size()), result), 0);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(list->colCnt(), REPposColumns);
+    EXPECT_TRUE(list->propertyObjectFlag());
+    ASSERT_EQ(REPpositionListCall(*list, REPidPosTop, nullptr, 0, result), 0);
+    EXPECT_DOUBLE_EQ(result.getNum(), 1);
+    ASSERT_EQ(REPpositionListCall(*list, REPidPosInstance, nullptr, 0, result), 0);
+    EXPECT_EQ(result.type(), fftItemRef);
+
+    repprintarea a;
+    ASSERT_TRUE(REPareaFromRow(*list, 1, a));
+    EXPECT_EQ(a.pos.right - a.pos.left + 1, 40000);
+    // A mode outside 0 to 6 is no position; nor is a row of fewer than seven columns.
+    fldvalbuf bad;
+    bad.setLong(9);
+    list->putColVal(1, 2, bad);
+    EXPECT_FALSE(REPareaFromRow(*list, 1, a));
+    EXPECT_EQ(REPpositionListCall(*list, REPidPosTop, nullptr, 0, result), 1);
+    ASSERT_EQ(REPpositionListCall(*list, REPidPosFromParams, nullptr, 0, result), 0);
+    EXPECT_NE(result.getBool(), fvbYes);
 }
 
 }  // namespace
