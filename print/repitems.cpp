@@ -28,11 +28,12 @@ enum : int { idName = 1, idIdent = 25, idDataName = 443, idCurrentValue = 796 };
 enum : int { idDescending = 540, idIgnoreCase = 541, idNewPage = 542, idSubtotals = 543 };
 constexpr int subAvailable = 11;
 
-// The base of the items of one instance: the instance while it is live with the serial it had.
+// The base of the items of one instance: the instance while it is live with the serial it had,
+// and the key of the member (a sort entry's index, a field's identifier) under the group of an id.
 class repmemberitem : public notationitem {
 public:
-    repmemberitem(std::int32_t kind, repinst& i, notationitem* parent)
-        : notationitem(kind, parent, 0, NOTfullChildList()), instance_(&i), serial_(i.serial)
+    repmemberitem(std::int32_t kind, int group, repinst& i, std::int32_t key, notationitem* parent)
+        : notationitem(kind, parent, 0, NOTfullChildList()), key(key), group_(group), instance_(&i), serial_(i.serial)
     {
     }
     repinst* instance() const { return INSTisValid(instance_, serial_) ? instance_ : nullptr; }
@@ -41,14 +42,48 @@ public:
         repinst* i = instance();
         return i && i->printer && REPisActivePrinter(i->printer) ? i->printer : nullptr;
     }
+    // A new item of the same member under parent.
+    virtual repmemberitem* make(repinst& i, notationitem* parent) const = 0;
+
+    notationitem* duplicate(std::uint32_t*) override
+    {
+        repinst* i = instance();
+        return i ? make(*i, nullptr) : nullptr;
+    }
+    bool isSameItem(const RECREF&, notationitem* other) override
+    {
+        auto* o = dynamic_cast<repmemberitem*>(other);
+        return o && o->kind() == kind() && o->instance() == instance() && o->key == key;
+    }
+    // What every member answers: itself anew under a new group (0) and its key (25); true when
+    // answered.
+    bool memberCall(repinst& i, int m1, int m2, fldval& result);
+
+    const std::int32_t key;
 
 private:
+    int group_;
     repinst* instance_;
     std::uint32_t serial_;
 };
 
 // A new group item (id) under a new item of the instance.
 notationitem* groupItem(repinst& i, int id) { return NOTnewPlainItem(std::int16_t(id), INSTnewItemRef(&i, nullptr, 0)); }
+
+bool repmemberitem::memberCall(repinst& i, int m1, int m2, fldval& result)
+{
+    if (m2 != REPopGet)
+        return false;
+    if (m1 == 0) {
+        result.setItemRef(make(i, groupItem(i, group_)), true);
+        return true;
+    }
+    if (m1 == idIdent) {
+        result.setLong(key);
+        return true;
+    }
+    return false;
+}
 
 // The parent of a member found through a group: a copy of the calling item's group step.
 notationitem* memberParent(repinst& i, const notationparams& params, int id)
@@ -79,6 +114,15 @@ T* memberOfParam(const notationparams& params, int n, repinst& owner, fldvalbuf&
 
 bool boolOf(fldval& v) { return v.getBool() == fvbYes; }
 
+// Whether the add operations of a group are there (sub-code 11): true when answered so.
+bool addAvailable(int m2, int m3, fldval& result)
+{
+    if (m3 != subAvailable || (m2 != REPopAdd && m2 != REPopAddBefore && m2 != REPopAddAfter))
+        return false;
+    NOTsetBool(result, true);
+    return true;
+}
+
 // The name of a reference as method text writes it, in the report's context.
 void refName(repprintobj& p, const FVALREF& ref, strxxx& out)
 {
@@ -97,21 +141,12 @@ void refName(repprintobj& p, const FVALREF& ref, strxxx& out)
 
 class repsortitem final : public repmemberitem {
 public:
-    repsortitem(repinst& i, int index, notationitem* parent) : repmemberitem(REPkindSortItem, i, parent), index(index) {}
-
-    notationitem* duplicate(std::uint32_t*) override
+    repsortitem(repinst& i, int index, notationitem* parent)
+        : repmemberitem(REPkindSortItem, REPidSortGroup, i, index, parent)
     {
-        repinst* i = instance();
-        return i ? new repsortitem(*i, index, nullptr) : nullptr;
     }
-    bool isSameItem(const RECREF&, notationitem* other) override
-    {
-        auto* o = dynamic_cast<repsortitem*>(other);
-        return o && o->instance() == instance() && o->index == index;
-    }
+    repmemberitem* make(repinst& i, notationitem* parent) const override { return new repsortitem(i, key, parent); }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
-
-    const int index;
 
 private:
     bool property(repprintobj& p, int m1, int m2, notationparams& params, fldval& result);
@@ -119,7 +154,7 @@ private:
 
 bool repsortitem::property(repprintobj& p, int m1, int m2, notationparams& params, fldval& result)
 {
-    repsortfield& s = p.params.sort[index];
+    repsortfield& s = p.params.sort[key];
     bool* option = m1 == idDescending  ? &s.descending
                    : m1 == idIgnoreCase ? &s.ignoreCase
                    : m1 == idNewPage    ? &s.newPage
@@ -167,20 +202,14 @@ int repsortitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     repprintobj* p = printer();
     if (!i || !p || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
-    if (m1 == 0 && m2 == REPopGet) {
-        give(result, new repsortitem(*i, index, groupItem(*i, REPidSortGroup)));
+    if (memberCall(*i, m1, m2, result))
         return 1;
-    }
     if (m1 == idName && m2 == REPopGet) {
         str15 text;
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%d", index);
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%d", int(key));
         text.set(digits, STRtagInternal);
         result.setChar(text, 0);
-        return 1;
-    }
-    if (m1 == idIdent && m2 == REPopGet) {
-        result.setLong(index);
         return 1;
     }
     return property(*p, m1, m2, params, result) ? 1 : notationitem::callMethod(m1, m2, m3, params, result);
@@ -220,13 +249,8 @@ bool removeSortEntry(repprintobj& p, int index)
 
 bool REPsortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
 {
-    const bool adding = m2 == REPopAdd || m2 == REPopAddBefore || m2 == REPopAddAfter;
-    if (m3 == subAvailable && adding) {
-        NOTsetBool(result, true);
-        return true;
-    }
     if (m3 != 0)
-        return false;
+        return addAvailable(m2, m3, result);
     const int count = p.params.sortCount;
     auto member = [&](int index) {
         give(result, index ? new repsortitem(i, index, memberParent(i, params, REPidSortGroup)) : nullptr);
@@ -243,20 +267,20 @@ bool REPsortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& pa
     case REPopNext: {
         fldvalbuf held;
         repsortitem* at = memberOfParam<repsortitem>(params, 1, i, held);
-        return member(at && at->index + 1 <= count ? at->index + 1 : 0);
+        return member(at && at->key + 1 <= count ? at->key + 1 : 0);
     }
     case REPopAdd: return member(addSortEntry(p, count + 1, params, 1) ? count + 1 : 0);
     case REPopAddBefore:
     case REPopAddAfter: {
         fldvalbuf held;
         repsortitem* at = memberOfParam<repsortitem>(params, 1, i, held);
-        const int index = at ? at->index + (m2 == REPopAddAfter ? 1 : 0) : 0;
+        const int index = at ? at->key + (m2 == REPopAddAfter ? 1 : 0) : 0;
         return member(index && addSortEntry(p, index, params, 2) ? index : 0);
     }
     case REPopRemove: {
         fldvalbuf held;
         repsortitem* at = memberOfParam<repsortitem>(params, 1, i, held);
-        NOTsetBool(result, at && removeSortEntry(p, at->index));
+        NOTsetBool(result, at && removeSortEntry(p, at->key));
         return true;
     }
     case REPopCount: result.setLong(count); return true;
@@ -271,30 +295,18 @@ namespace {
 class repfielditem final : public repmemberitem {
 public:
     repfielditem(repinst& i, std::int32_t ident, notationitem* parent)
-        : repmemberitem(REPkindFieldItem, i, parent), ident(ident)
+        : repmemberitem(REPkindFieldItem, REPidFieldGroup, i, ident, parent)
     {
     }
-
-    notationitem* duplicate(std::uint32_t*) override
-    {
-        repinst* i = instance();
-        return i ? new repfielditem(*i, ident, nullptr) : nullptr;
-    }
-    bool isSameItem(const RECREF&, notationitem* other) override
-    {
-        auto* o = dynamic_cast<repfielditem*>(other);
-        return o && o->instance() == instance() && o->ident == ident;
-    }
+    repmemberitem* make(repinst& i, notationitem* parent) const override { return new repfielditem(i, key, parent); }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
     // The field's number in the printer's class now; 0 when the field or the printer has gone.
     int number() const
     {
         repprintobj* p = printer();
-        return p && p->format->selectFieldByNumberOrIdent(ident) ? p->format->currentField() : 0;
+        return p && p->format->selectFieldByNumberOrIdent(key) ? p->format->currentField() : 0;
     }
-
-    const std::int32_t ident;
 };
 
 int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -305,24 +317,18 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (!i || !p || !n)
         return notationitem::callMethod(m1, m2, m3, params, result);
     wrfmt& f = *p->format;
-    if (m1 == 0 && m2 == REPopGet && m3 == 0) {
-        give(result, new repfielditem(*i, ident, groupItem(*i, REPidFieldGroup)));
+    if (m3 == 0 && memberCall(*i, m1, m2, result))
         return 1;
-    }
     if (m1 == idName && m2 == REPopGet && m3 == 0) {
         str255 name;
         f.setCurrentField(n);
         f.currentFieldName(name);
         if (!name.length()) {
             char digits[16];
-            std::snprintf(digits, sizeof digits, "%d", int(ident));
+            std::snprintf(digits, sizeof digits, "%d", int(key));
             name.set(digits, STRtagInternal);
         }
         result.setChar(name, 0);
-        return 1;
-    }
-    if (m1 == idIdent && m2 == REPopGet && m3 == 0) {
-        result.setLong(ident);
         return 1;
     }
     if (m1 == idCurrentValue && m2 == REPopGet && m3 == 0) {
@@ -398,13 +404,8 @@ notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationite
 
 bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
 {
-    const bool adding = m2 == REPopAdd || m2 == REPopAddBefore || m2 == REPopAddAfter;
-    if (m3 == subAvailable && adding) {
-        NOTsetBool(result, true);
-        return true;
-    }
     if (m3 != 0)
-        return false;
+        return addAvailable(m2, m3, result);
     wrfmt& f = *p.format;
     auto member = [&](std::int32_t ident) {
         give(result, ident ? new repfielditem(i, ident, memberParent(i, params, REPidFieldGroup)) : nullptr);

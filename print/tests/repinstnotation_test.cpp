@@ -32,12 +32,7 @@ class ReportNotationTest : public DocumentTest {
 public:
     void SetUp() override
     {
-        PRDinstall();
-        DocumentTest::SetUp();
-        PRIinitDestinations();
-        keeps = true;
-        settings = characterSettings();
-        settings.flags1 |= PRIflagPaged;
+        setUpForReports(settings);
         metricBefore = PRIisMetric();
         // Centimetres: every micrometre is a decimal of the unit, without the inch's rounding.
         PRIsetMetric(true);

@@ -140,12 +140,7 @@ class ReportRunTest : public DocumentTest {
 public:
     void SetUp() override
     {
-        PRDinstall();
-        DocumentTest::SetUp();
-        PRIinitDestinations();
-        keeps = true;
-        settings = characterSettings();
-        settings.flags1 |= PRIflagPaged;
+        setUpForReports(settings);
     }
     void TearDown() override
     {
