@@ -221,6 +221,13 @@ enum : int {
     REPopNext = 47, REPopRemove = 49, REPopCount = 53,
 };
 enum : int {
+    REPidOrientation = 165,
+    REPidPaperSize = 166,
+    REPidPaperLength = 167,
+    REPidPaperWidth = 170,
+    REPidScale = 178,
+    REPidCopies = 179,
+    REPidDuplex = 1119,
     REPidTopMargin = 520,
     REPidLeftMargin = 521,
     REPidBottomMargin = 522,

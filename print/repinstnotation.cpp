@@ -8,6 +8,7 @@
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
+#include "print/job.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repitems.h"
@@ -275,6 +276,65 @@ bool isProperty(int id)
 
 bool isMethod(int id) { return (id >= REPmethPrintRecord && id <= REPmethOutputPages) || id == REPidSkipSection; }
 
+// The page setup values of the report: the setting's selector and, for those read as constants,
+// the constants' group.
+struct setupValue {
+    int id, selector, firstConst, lastConst;
+    bool measure;
+};
+constexpr setupValue setupValues[] = {
+    {REPidOrientation, PRIsetOrientation, 495, 499, false}, {REPidPaperSize, PRIsetPaper, 500, 599, false},
+    {REPidPaperLength, PRIsetPaperLength, 0, 0, true},      {REPidPaperWidth, PRIsetPaperWidth, 0, 0, true},
+    {REPidScale, PRIsetScale1, 0, 0, false},                {REPidCopies, PRIsetCopies, 0, 0, false},
+    {REPidDuplex, PRIsetDuplex, 1474, 1476, false},
+};
+
+const setupValue* setupValueOf(int id)
+{
+    for (const setupValue& v : setupValues)
+        if (v.id == id)
+            return &v;
+    return nullptr;
+}
+
+// A page setup value: read from the report's own page setup; set for the pages started from now
+// on, unless the print is ending.
+bool pageSetupValue(repprintobj& p, const setupValue& v, int op, notationparams& params, fldval& result)
+{
+    const bool ending = (p.state & (PRIobjClosed | PRIobjCloseRequested)) != 0;
+    if (op == REPopCanAssign) {
+        NOTsetBool(result, !ending);
+        return true;
+    }
+    if (op == REPopGet) {
+        const PRIjob* job = p.pageSetup ? p.pageSetup.get() : p.settings.job;
+        std::int32_t n = PRIgetJobValue(job, v.selector);
+        if (v.selector == PRIsetDuplex && (n < 1 || n > 3))
+            n = 1;
+        if (v.measure)
+            setMeasure(result, n);
+        else if (v.firstConst)
+            result.setConstOrLong(v.firstConst, v.lastConst, n);
+        else
+            result.setLong(n);
+        return true;
+    }
+    if (op != REPopAssign)
+        return false;
+    fldvalbuf value;
+    bool ok = !ending && params.get(1, value);
+    if (ok) {
+        std::int32_t n = value.getLong();
+        if (v.measure) {
+            const double m = value.getNum();
+            PRImeasureToMicrons(&m, n);
+        }
+        ok = p.setPageSetupValue(v.selector, n);
+    }
+    NOTsetBool(result, ok);
+    return true;
+}
+
 // The current section's area (784), or a corner of the last section (785: left and top, 786:
 // right and bottom), as a print position whose part m2 is asked with operation op.
 bool sectionArea(repprintobj& p, int id, int part, int op, notationparams& params, fldval& result)
@@ -335,6 +395,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         }
         return m2 == REPopGet && runMethod(*p, m1, params, result);
     }
+    if (const setupValue* v = setupValueOf(m1))
+        return pageSetupValue(*p, *v, m2, params, result);
     if (!isProperty(m1))
         return false;
     switch (m2) {

@@ -13,6 +13,7 @@
 #include "notation/item.h"
 #include "notation/params.h"
 #include "print/destination.h"
+#include "print/job.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repinstnotation.h"
@@ -209,6 +210,26 @@ TEST_F(ReportNotationTest, TheStepsRunAsTheirDefaultsAndEndTheRun)
     EXPECT_EQ(result.getBool(), fvbYes);
     EXPECT_FALSE(REPisActivePrinter(printer));
     printer = nullptr;
+}
+
+TEST_F(ReportNotationTest, PageSetupValuesGoToTheReportsOwnPageSetup)
+{
+    EXPECT_TRUE(assign(REPidOrientation, 2));
+    EXPECT_EQ(get(REPidOrientation), 2);
+    EXPECT_FALSE(assign(REPidCopies, 0));  // the job's own limits
+    EXPECT_TRUE(assign(REPidCopies, 5));
+    EXPECT_EQ(get(REPidCopies), 5);
+    EXPECT_TRUE(assign(REPidPaperWidth, 21));
+    EXPECT_DOUBLE_EQ(get(REPidPaperWidth), 21);
+    EXPECT_TRUE(assign(REPidDuplex, 0));  // kept as the job keeps it: read as 1
+    EXPECT_EQ(get(REPidDuplex), 1);
+    EXPECT_TRUE(canAssign(REPidScale));
+    // The global job is not changed by the report's.
+    EXPECT_NE(PRIgetJobValue(nullptr, PRIsetCopies), 5);
+    printer->state |= PRIobjCloseRequested;
+    EXPECT_FALSE(canAssign(REPidScale));
+    EXPECT_FALSE(assign(REPidCopies, 6));
+    printer->state = std::uint8_t(printer->state & ~PRIobjCloseRequested);
 }
 
 TEST_F(ReportNotationTest, OnlyTheReportsOwnLevelAnswers)
