@@ -180,6 +180,17 @@ bool getProperty(repprintobj& p, int id, fldval& result)
     case REPidRecordCount: result.setLong(p.recordCount); return true;
     case REPidBodyWidth: setMeasure(result, p.bodyArea.right - p.bodyArea.left + 1); return true;
     case REPidBodyHeight: setMeasure(result, p.bodyArea.bottom - p.bodyArea.top + 1); return true;
+    case REPidBreakField: {
+        // The sort field whose change the subtotal section that prints stands for.
+        str255 name;
+        if (isSubtotalType(p.currentType)) {
+            const int level = repprintobj::sortLevelOfSection(p.currentType);
+            if (level >= 1 && level <= p.params.sortCount)
+                REPrefName(p, p.params.sort[level].ref, name);
+        }
+        result.setChar(name, 0);
+        return true;
+    }
     default: return false;
     }
 }
@@ -257,7 +268,8 @@ bool canAssign(int id, fldval& result)
     case REPidBodyWidth:
     case REPidBodyHeight:
     case REPidFixed: NOTsetBool(result, false); return true;
-    case REPidPageNumber: return false;
+    case REPidPageNumber:
+    case REPidBreakField: return false;
     default: NOTsetBool(result, true); return true;
     }
 }
@@ -269,7 +281,7 @@ bool isProperty(int id)
     case REPidRowSpacing: case REPidRepeatCount: case REPidColumnMode: case REPidColumns:
     case REPidColumnWidth: case REPidExportMode: case REPidExportFormat: case REPidHorizontalPages:
     case REPidOutputAtOnce: case REPidFixed: case REPidPage: case REPidRecordCount:
-    case REPidBodyWidth: case REPidBodyHeight: case REPidPageNumber: return true;
+    case REPidBodyWidth: case REPidBodyHeight: case REPidPageNumber: case REPidBreakField: return true;
     default: return false;
     }
 }
@@ -401,7 +413,7 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         return false;
     switch (m2) {
     case REPopGet: return getProperty(*p, m1, result);
-    case REPopAssign: return m1 != REPidPageNumber && assignProperty(*p, m1, params, result);
+    case REPopAssign: return m1 != REPidPageNumber && m1 != REPidBreakField && assignProperty(*p, m1, params, result);
     case REPopCanAssign: return canAssign(m1, result);
     default: return false;
     }

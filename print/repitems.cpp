@@ -123,8 +123,9 @@ bool addAvailable(int m2, int m3, fldval& result)
     return true;
 }
 
-// The name of a reference as method text writes it, in the report's context.
-void refName(repprintobj& p, const FVALREF& ref, strxxx& out)
+}  // namespace
+
+void REPrefName(repprintobj& p, const FVALREF& ref, strxxx& out)
 {
     out.set("", STRtagInternal);
     std::uint8_t buffer[512];
@@ -136,6 +137,8 @@ void refName(repprintobj& p, const FVALREF& ref, strxxx& out)
     TOKdetokenizeItem(p.data->context, 1, buffer, length, text);
     out.set(h.data(), h.length(), STRtagInternal);
 }
+
+namespace {
 
 // ---- sort fields ----
 
@@ -171,7 +174,7 @@ bool repsortitem::property(repprintobj& p, int m1, int m2, notationparams& param
             NOTsetBool(result, *option);
         } else {
             str255 name;
-            refName(p, s.ref, name);
+            REPrefName(p, s.ref, name);
             result.setChar(name, 0);
         }
         return true;

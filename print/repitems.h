@@ -13,6 +13,8 @@ class notationparams;
 class fldval;
 class repinst;
 class repprintobj;
+class strxxx;
+struct FVALREF;
 
 inline constexpr std::int32_t REPkindFieldItem = 62;
 inline constexpr std::int32_t REPkindSortItem = 63;
@@ -25,3 +27,5 @@ bool REPsortGroup(repinst& instance, repprintobj& printer, int m2, int m3, notat
 bool REPfieldGroup(repinst& instance, repprintobj& printer, int m2, int m3, notationparams& params, fldval& result);
 // A report field item for a field identifier of the instance, under parent (owned; may be null).
 notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent);
+// The name of a reference as method text writes it, in the report's context.
+void REPrefName(repprintobj& printer, const FVALREF& ref, strxxx& out);
