@@ -146,10 +146,11 @@ struct DMservices {
     // limit): the cursor, or null.
     std::function<void*(dmtrans* t, const FVALREF& ref, const FVALREF* columns, int count, int32_t rowLimit)>
         openCursor;
-    // Later from notation/ (list methods, the items of libraries and data files, classes of items, objects by
-    // code, reference items). Empty: the answers dmforwards.h states.
+    // From print/ (the print positions of reports that list rows hold).
     // The list property object runs a list method: 0 or an error, the result in result.
     std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
+    // Later from notation/ (the items of libraries and data files, classes of items, objects by
+    // code, reference items). Empty: the answers dmforwards.h states.
     // The notation item of the library or data file that holds a data file (null: none).
     std::function<void*(dmdatafile* file)> dataFileItem;
     // Later from library/ (library options and date formats). Empty: the answers dmforwards.h states.

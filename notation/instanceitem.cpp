@@ -655,6 +655,8 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
         return 1;
     if (s.menuAttribute && s.menuAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
+    if (s.reportAttribute && s.reportAttribute(&level, item, m1, m2, m3, params, result))
+        return 1;
     if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
     if (s.toolbarAttribute && s.toolbarAttribute(&level, item, m1, m2, m3, params, result))

@@ -241,7 +241,8 @@ int propertyObjectCall(qlist& list, std::int32_t row, int id, notationparams& pa
 {
     if (id != idPropertyObject && !list.propertyObjectFlag())
         return 0;
-    std::vector<fldvalbuf> values(static_cast<std::size_t>(params.count()));
+    // Plain values: the object reads them as an array of fldval.
+    std::vector<fldval> values(static_cast<std::size_t>(params.count()));
     for (std::size_t i = 0; i < values.size(); ++i)
         params.get(static_cast<int>(i) + 1, values[i]);
     const std::int32_t saved = list.curRow();

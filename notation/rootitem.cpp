@@ -240,6 +240,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     if (m1 == NOTidMenus && s.menusGroup && s.menusGroup(this, m1, m2, m3, params, result))
         return 1;
+    if (m1 == NOTidReports && s.reportsGroup && s.reportsGroup(this, m1, m2, m3, params, result))
+        return 1;
     if ((m1 == NOTidSqlObjects || m1 == NOTidSessions) && s.sqlRootGroup &&
         s.sqlRootGroup(this, m1, m2, m3, params, result))
         return 1;

@@ -364,6 +364,15 @@ struct NOTservices {
     // it answered. Empty: menu instances answer as every instance does.
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         menuAttribute;
+    // From print/
+    // The attributes of a report instance (its own level), asked after the menu layer's: true when
+    // it answered. Empty: report instances answer as every instance does.
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        reportAttribute;
+    // The reports group of the root (81, the report instances that print): by name, first and
+    // next. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        reportsGroup;
     // The menus group of the root (82, installed and popup menu instances): its members by name,
     // first and next, and removing one from the bar. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>

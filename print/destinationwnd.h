@@ -52,6 +52,19 @@ public:
     prioutprinter();
     ~prioutprinter() override;
     int printPart(int part, std::int32_t page) override;
+    // Prepared for several jobs (the report commands that begin and end them): the documents
+    // printed meanwhile are one job, which has no more to it here than the pages drawn.
+    int prepare(PRIsettings&) override
+    {
+        prepared_ = true;
+        return 0;
+    }
+    int unprepare() override
+    {
+        prepared_ = false;
+        return 0;
+    }
+    bool isPrepared() const override { return prepared_; }
     // The bitmap of the last page drawn (0 before the first), and how many were drawn.
     os::Handle pageImage() const { return page_; }
     int pagesDrawn() const { return drawn_; }
@@ -59,4 +72,5 @@ public:
 private:
     os::Handle page_ = 0;
     int drawn_ = 0;
+    bool prepared_ = false;
 };

@@ -18,6 +18,8 @@
 #include "print/chardest.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/reportcommands.h"
+#include "print/reportprinter.h"
 #include "print/services.h"
 
 namespace {
@@ -265,8 +267,11 @@ int REPexportFormatCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 name;
     if (int e = paramText(line, ctx, name))
         return e;
+    repprintparams& report = REPthreadParams();
     if (name.length() == 0) {
         exportFormat = 0;
+        report.exportRun = false;
+        report.exportFormat = 0;
         setFlag(context, true);
         return 0;
     }
@@ -276,6 +281,8 @@ int REPexportFormatCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         return PRIerrBadExportFormat;
     }
     exportFormat = format;
+    report.exportRun = true;
+    report.exportFormat = format;
     setFlag(context, true);
     return 0;
 }

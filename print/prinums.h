@@ -213,3 +213,48 @@ inline constexpr int REPerrNotAFile = 8157;     // the report's main file is not
 inline constexpr int REPerrNotAList = 8184;     // the report's list is not a list
 inline constexpr int REPmaxColumns = 6;
 inline constexpr int REPmaxCopies = 1000;
+
+// ---- the report instance in the notation: its methods and properties ----
+enum : int {
+    REPopGet = 0, REPopDataType = 4, REPopLength = 6, REPopAssign = 9, REPopCanAssign = 10, REPopCallable = 11,
+    REPopByName = 40, REPopByNumber = 41, REPopFirst = 42, REPopAdd = 44, REPopAddBefore = 45, REPopAddAfter = 46,
+    REPopNext = 47, REPopRemove = 49, REPopCount = 53,
+};
+enum : int {
+    REPidOrientation = 165,
+    REPidPaperSize = 166,
+    REPidPaperLength = 167,
+    REPidPaperWidth = 170,
+    REPidScale = 178,
+    REPidCopies = 179,
+    REPidDuplex = 1119,
+    REPidTopMargin = 520,
+    REPidLeftMargin = 521,
+    REPidBottomMargin = 522,
+    REPidRowSpacing = 523,
+    REPidRepeatCount = 524,
+    REPidColumnMode = 525,
+    REPidColumns = 526,
+    REPidColumnWidth = 527,
+    REPidExportMode = 528,
+    REPidExportFormat = 529,
+    REPidHorizontalPages = 534,
+    REPidRightMargin = 568,
+    REPidOutputAtOnce = 779,
+    REPidFixed = 780,
+    REPidPage = 781,
+    REPidSectionArea = 784,
+    REPidSectionStart = 785,
+    REPidSectionEnd = 786,
+    REPidSkipSection = 787,
+    REPidRecordCount = 788,
+    REPidBodyWidth = 790,
+    REPidBodyHeight = 791,
+    REPidPageNumber = 797,
+    REPidBreakField = 798,
+    REPidOption2 = 1051,
+};
+inline constexpr int REPsectionConstFirst = 200;  // the catalogue's section constants (values 1 to 26)
+inline constexpr std::int32_t REPmaxMeasure = 762000;  // the largest margin or width, in micrometres
+inline constexpr int REPmaxReportColumns = 99;
+inline constexpr int REPexportFormats = 17;  // the export format constants 273 to 289

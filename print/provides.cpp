@@ -4,6 +4,8 @@
 #include "print/provides.h"
 
 #include "core/services.h"
+#include "datafile/services.h"
+#include "notation/services.h"
 #include "platform/services.h"
 #include "print/chardest.h"
 #include "print/destination.h"
@@ -12,7 +14,10 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "print/repinstnotation.h"
+#include "print/repposition.h"
 #include "print/reportcommands.h"
+#include "print/reportdestcommands.h"
 #include "windows/services.h"
 
 namespace {
@@ -44,9 +49,19 @@ void PRTprovideServices()
     windows.reopenPrintDestination = PRINTreopenDest;
     WINsetServices(std::move(windows));
 
+    // The running reports in the notation: their instances and the group of them.
+    NOTservices notation = NOTserviceTable();
+    notation.reportAttribute = REPinstanceAttribute;
+    notation.reportsGroup = REPreportsGroup;
+    NOTsetServices(std::move(notation));
+    DMservices data = DMserviceTable();
+    data.listPropertyCall = REPpositionListCall;
+    DMsetServices(std::move(data));
+
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();
     REPregisterReportCommands();
+    REPregisterDestinationCommands();
     PRDinstall();
     PRIinstallCharacterDestinations();
     PRIinitDestinations();

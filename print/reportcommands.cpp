@@ -185,10 +185,12 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         int n = 0;
         if (!REPwholeNumber(text.c_str(), 0, command == REPcmdColumns ? REPmaxColumns : REPmaxCopies, n))
             return REPerrBadNumber;
-        if (command == REPcmdColumns)
+        if (command == REPcmdColumns) {
             p.columns = n;
-        else
+            p.columnMode = n > 0;
+        } else {
             p.recordCopies = n;
+        }
         setFlag(context, true);
         return 0;
     }

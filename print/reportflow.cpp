@@ -3,6 +3,9 @@
 // Each step is a report method of its own; a report class that has the method runs it instead,
 // and the method may run the step's default here.
 #include <algorithm>
+#include <memory>
+
+#include "notation/instanceitem.h"
 
 #include "print/printapi.h"
 #include "print/repinst.h"
@@ -48,7 +51,10 @@ bool repprintobj::callReportMethod(int id, std::vector<fldval*> args, fldval& re
         std::vector<fldval> values(args.size());
         for (std::size_t i = 0; i < args.size(); ++i)
             values[i].assign(*args[i]);
-        instance->callMethod(nullptr, 0, nullptr, id, nullptr, values.empty() ? nullptr : values.data(),
+        // The call names the instance, so that the method can run the step's default with
+        // "Do built-in".
+        std::unique_ptr<notationitem> item(INSTnewItemRef(instance, nullptr, 0));
+        instance->callMethod(item.get(), 0, nullptr, id, nullptr, values.empty() ? nullptr : values.data(),
                              values.empty() ? INSTnoParameters : int(values.size()), &result);
     }
     --methodNesting;
@@ -69,8 +75,15 @@ bool repprintobj::printRecord(bool callMethod)
         pendingError = document()->stickyError;
     if (pendingError == 0 && !stopped()) {
         fldvalbuf r;
-        if (callMethod && callReportMethod(REPmethPrintRecord, {}, r) && answeredTrue(r))
-            return true;
+        if (callMethod && callReportMethod(REPmethPrintRecord, {}, r)) {
+            if (answeredTrue(r) && !stopped())
+                return true;
+            // A method that ended the print (or closed its instance) leaves no record to print.
+            if (stopped()) {
+                close(false);
+                return false;
+            }
+        }
         ++recordCount;
         if (params.exportRun) {
             printSection(REPsecRecord, 0, true, true);

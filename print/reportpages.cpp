@@ -246,7 +246,7 @@ std::int32_t repprintobj::placeSection(const repfield& m, bool open)
     }
     if (!band)
         section = lastSection;
-    const bool columnMode = params.columns > 0;
+    const bool columnMode = params.columnMode && params.columns > 0;
     if (!band && type == REPsecRecord) {
         if (columnMode && columnIndex > 0) {
             lastSection.bottom = columnTop - 1;
@@ -338,7 +338,7 @@ void repprintobj::openSectionArea(bool keptTogether, bool growsDownwards)
     a.id = section.areaId;
     a.position = section;
     a.position.areaId = 0;
-    if (params.columns > 0 && currentType != REPsecRecord)
+    if (params.columnMode && params.columns > 0 && currentType != REPsecRecord)
         a.flags |= PRIareaGrowsSideways;
     if (growsDownwards)
         a.flags |= PRIareaGrowsDown;
@@ -377,7 +377,7 @@ void repprintobj::endSection(int type)
     } else if (currentType == REPsecPageHeader && type != REPsecPosition) {
         headerArea = section;
         headerArea.areaId = 0;
-    } else if (currentType == REPsecRecord && params.columns > 0) {
+    } else if (currentType == REPsecRecord && params.columnMode && params.columns > 0) {
         columnBottom = std::max(columnBottom, section.bottom);
     }
     if (areaOpen) {

@@ -69,6 +69,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
         params.exportFormat = 1;
     }
     if (params.exportRun) {
+        params.columnMode = false;
         params.columns = 0;
         settings.flags1 |= PRIflagCharacters;
         params.leftMargin = params.topMargin = params.rightMargin = params.bottomMargin = 0;
@@ -77,6 +78,8 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
     } else {
         params.columnWidth = std::max(params.columnWidth, REPminColumnWidth);
         params.columns = std::min(params.columns, REPcolumnSpan / params.columnWidth);
+        if (params.columns == 0)
+            params.columnMode = false;
     }
     paged = (settings.flags1 & PRIflagPaged) != 0;
     if (!format) {
@@ -96,6 +99,14 @@ repprintobj::~repprintobj()
 }
 
 void repprintobj::instanceClosing() { finish(true, false); }
+
+void repprintobj::setHorizontalPages(bool on)
+{
+    if (on)
+        request.options |= PRIoptHorizontal;
+    else
+        request.options &= std::uint16_t(~PRIoptHorizontal);
+}
 
 int repprintobj::close(bool force)
 {

@@ -42,6 +42,7 @@ struct repprintparams {
     repsortfield sort[REPmaxSortFields + 1];  // entry 0 is never used
     int sortCount = 0;
     std::int32_t leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;
+    bool columnMode = false;  // records print across, columns of them on a row
     std::int32_t columns = 0, columnWidth = 0, recordSpacing = 0;
     int recordCopies = 1;
     bool noSubtotals = false;
@@ -149,6 +150,9 @@ public:
     std::uint16_t pendingSetup = 0;  // the settings changed since the last page started
     std::int32_t lastError = 0;
 
+    // Whether the document may lay a page out across several sheets: the working copy the
+    // document opens with, while the stored parameter keeps what the run was given.
+    void setHorizontalPages(bool on);
     // The instance is closing: the run ends and the printer (with the instance) goes.
     void instanceClosing();
 

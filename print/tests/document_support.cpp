@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "platform/gdi.h"
+#include "print/destination.h"
 #include "print/documentcells.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
@@ -94,6 +95,16 @@ qfnt standInFonts::reportFont(int n)
     f.charset = std::uint8_t(n);
     f.pitchAndFamily = std::uint8_t(0x20 + n);
     return f;
+}
+
+void DocumentTest::setUpForReports(PRIsettings& settings)
+{
+    PRDinstall();
+    DocumentTest::SetUp();
+    PRIinitDestinations();
+    keeps = true;
+    settings = characterSettings();
+    settings.flags1 |= PRIflagPaged;
 }
 
 void DocumentTest::SetUp()

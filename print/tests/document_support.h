@@ -69,6 +69,9 @@ public:
     void SetUp() override;
     void TearDown() override;
 
+    // The set-up of report runs: the built-in destinations around the document environment,
+    // documents kept by the recording destination, and paged character settings.
+    void setUpForReports(PRIsettings& settings);
     // Opens a document with the settings (defaults when none) and the recording destination.
     PRIdocument* open(std::uint16_t options = 0, const PRIsettings* settings = nullptr);
     // Settings for character output: 1 mm characters, 4 mm lines.

@@ -140,12 +140,7 @@ class ReportRunTest : public DocumentTest {
 public:
     void SetUp() override
     {
-        PRDinstall();
-        DocumentTest::SetUp();
-        PRIinitDestinations();
-        keeps = true;
-        settings = characterSettings();
-        settings.flags1 |= PRIflagPaged;
+        setUpForReports(settings);
     }
     void TearDown() override
     {
@@ -647,6 +642,7 @@ TEST_F(ReportRunTest, CountersFollowTheRunningReportAndStayAfterIt)
 TEST_F(ReportRunTest, InColumnModeARowOfRecordsStartsLevelWithItsFirst)
 {
     reportClass c = pagedClass(REPpageNone, 0, false, false);
+    params.columnMode = true;
     params.columns = 3;
     params.columnWidth = 50000;
     start(c);

@@ -1,0 +1,461 @@
+// print/repitems: the sort fields and the fields of a running report in the notation.
+#include "print/repitems.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "calc/detokenizer.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "library/instance.h"
+#include "notation/childlists.h"
+#include "notation/instanceitem.h"
+#include "notation/item.h"
+#include "notation/libraryitem.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "print/prinums.h"
+#include "print/repinst.h"
+#include "print/reportfield.h"
+#include "print/reportprinter.h"
+#include "print/units.h"
+#include "values/fldval.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+enum : int { idName = 1, idIdent = 25, idDataName = 443, idCurrentValue = 796 };
+enum : int { idDescending = 540, idIgnoreCase = 541, idNewPage = 542, idSubtotals = 543 };
+constexpr int subAvailable = 11;
+
+// The base of the items of one instance: the instance while it is live with the serial it had,
+// and the key of the member (a sort entry's index, a field's identifier) under the group of an id.
+class repmemberitem : public notationitem {
+public:
+    repmemberitem(std::int32_t kind, int group, repinst& i, std::int32_t key, notationitem* parent)
+        : notationitem(kind, parent, 0, NOTfullChildList()), key(key), group_(group), instance_(&i), serial_(i.serial)
+    {
+    }
+    repinst* instance() const { return INSTisValid(instance_, serial_) ? instance_ : nullptr; }
+    repprintobj* printer() const
+    {
+        repinst* i = instance();
+        return i && i->printer && REPisActivePrinter(i->printer) ? i->printer : nullptr;
+    }
+    // A new item of the same member under parent.
+    virtual repmemberitem* make(repinst& i, notationitem* parent) const = 0;
+
+    notationitem* duplicate(std::uint32_t*) override
+    {
+        repinst* i = instance();
+        return i ? make(*i, nullptr) : nullptr;
+    }
+    bool isSameItem(const RECREF&, notationitem* other) override
+    {
+        auto* o = dynamic_cast<repmemberitem*>(other);
+        return o && o->kind() == kind() && o->instance() == instance() && o->key == key;
+    }
+    // What every member answers: itself anew under a new group (0) and its key (25); true when
+    // answered.
+    bool memberCall(repinst& i, int m1, int m2, fldval& result);
+
+    const std::int32_t key;
+
+private:
+    int group_;
+    repinst* instance_;
+    std::uint32_t serial_;
+};
+
+// A new group item (id) under a new item of the instance.
+notationitem* groupItem(repinst& i, int id) { return NOTnewPlainItem(std::int16_t(id), INSTnewItemRef(&i, nullptr, 0)); }
+
+bool repmemberitem::memberCall(repinst& i, int m1, int m2, fldval& result)
+{
+    if (m2 != REPopGet)
+        return false;
+    if (m1 == 0) {
+        result.setItemRef(make(i, groupItem(i, group_)), true);
+        return true;
+    }
+    if (m1 == idIdent) {
+        result.setLong(key);
+        return true;
+    }
+    return false;
+}
+
+// The parent of a member found through a group: a copy of the calling item's group step.
+notationitem* memberParent(repinst& i, const notationparams& params, int id)
+{
+    notationitem* step = params.item ? params.item->findAncestor(id, id) : nullptr;
+    notationitem* copy = step ? step->clone() : nullptr;
+    return copy ? copy : groupItem(i, id);
+}
+
+void give(fldval& result, notationitem* item)
+{
+    if (item)
+        result.setItemRef(item, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
+// The member of this instance that parameter n refers to; the value keeps the item, so the
+// holder must outlive the use of the answer.
+template <class T>
+T* memberOfParam(const notationparams& params, int n, repinst& owner, fldvalbuf& holder)
+{
+    params.get(n, holder);
+    notationitem* it = holder.type() == fftItemRef ? holder.getItemRef(false, true) : nullptr;
+    auto* member = it && NOTisItem(it) ? dynamic_cast<T*>(it) : nullptr;
+    return member && member->instance() == &owner ? member : nullptr;
+}
+
+bool boolOf(fldval& v) { return v.getBool() == fvbYes; }
+
+// Whether the add operations of a group are there (sub-code 11): true when answered so.
+bool addAvailable(int m2, int m3, fldval& result)
+{
+    if (m3 != subAvailable || (m2 != REPopAdd && m2 != REPopAddBefore && m2 != REPopAddAfter))
+        return false;
+    NOTsetBool(result, true);
+    return true;
+}
+
+}  // namespace
+
+void REPrefName(repprintobj& p, const FVALREF& ref, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    std::uint8_t buffer[512];
+    std::int32_t length = 0;
+    if (ref.isNull() || !ref.writeTokens(std::int32_t(sizeof buffer), buffer, length) || length <= 0)
+        return;
+    handle h;
+    CALCtextOut text(h);
+    TOKdetokenizeItem(p.data->context, 1, buffer, length, text);
+    out.set(h.data(), h.length(), STRtagInternal);
+}
+
+namespace {
+
+// ---- sort fields ----
+
+class repsortitem final : public repmemberitem {
+public:
+    repsortitem(repinst& i, int index, notationitem* parent)
+        : repmemberitem(REPkindSortItem, REPidSortGroup, i, index, parent)
+    {
+    }
+    repmemberitem* make(repinst& i, notationitem* parent) const override { return new repsortitem(i, key, parent); }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    bool property(repprintobj& p, int m1, int m2, notationparams& params, fldval& result);
+};
+
+bool repsortitem::property(repprintobj& p, int m1, int m2, notationparams& params, fldval& result)
+{
+    repsortfield& s = p.params.sort[key];
+    bool* option = m1 == idDescending  ? &s.descending
+                   : m1 == idIgnoreCase ? &s.ignoreCase
+                   : m1 == idNewPage    ? &s.newPage
+                   : m1 == idSubtotals  ? &s.subtotals
+                                        : nullptr;
+    if (!option && m1 != idDataName)
+        return false;
+    if (m2 == REPopCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (m2 == REPopGet) {
+        if (option) {
+            NOTsetBool(result, *option);
+        } else {
+            str255 name;
+            REPrefName(p, s.ref, name);
+            result.setChar(name, 0);
+        }
+        return true;
+    }
+    if (m2 != REPopAssign)
+        return false;
+    // The sort fields are read when the report starts: they change only before.
+    bool ok = !p.scanned;
+    if (ok && option) {
+        fldvalbuf v;
+        params.get(1, v);
+        *option = boolOf(v);
+        s.subtotalBreak.enabled = s.subtotals;
+        s.pageBreak.enabled = s.newPage;
+    } else if (ok) {
+        FVALREF ref;
+        ok = params.getNameRef(1, ref) == 0 && !ref.isNull();
+        if (ok)
+            s.ref = ref;
+    }
+    NOTsetBool(result, ok);
+    return true;
+}
+
+int repsortitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    repinst* i = instance();
+    repprintobj* p = printer();
+    if (!i || !p || m3 != 0)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if (memberCall(*i, m1, m2, result))
+        return 1;
+    if (m1 == idName && m2 == REPopGet) {
+        str15 text;
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%d", int(key));
+        text.set(digits, STRtagInternal);
+        result.setChar(text, 0);
+        return 1;
+    }
+    return property(*p, m1, m2, params, result) ? 1 : notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// Adds an entry at index (1 to count + 1) from the name of parameter n: false when the list is
+// full, the report started or the name does not parse.
+bool addSortEntry(repprintobj& p, int index, const notationparams& params, int n)
+{
+    repprintparams& r = p.params;
+    if (p.scanned || r.sortCount >= REPmaxSortFields || index < 1 || index > r.sortCount + 1)
+        return false;
+    FVALREF ref;
+    if (params.getNameRef(n, ref) != 0 || ref.isNull())
+        return false;
+    for (int k = REPmaxSortFields; k > index; --k)
+        r.sort[k] = r.sort[k - 1];
+    r.sort[index] = repsortfield{};
+    r.sort[index].ref = ref;
+    ++r.sortCount;
+    return true;
+}
+
+bool removeSortEntry(repprintobj& p, int index)
+{
+    repprintparams& r = p.params;
+    if (p.scanned || index < 1 || index > r.sortCount)
+        return false;
+    for (int k = index; k < REPmaxSortFields; ++k)
+        r.sort[k] = r.sort[k + 1];
+    r.sort[REPmaxSortFields] = repsortfield{};
+    --r.sortCount;
+    return true;
+}
+
+}  // namespace
+
+bool REPsortGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 != 0)
+        return addAvailable(m2, m3, result);
+    const int count = p.params.sortCount;
+    auto member = [&](int index) {
+        give(result, index ? new repsortitem(i, index, memberParent(i, params, REPidSortGroup)) : nullptr);
+        return true;
+    };
+    switch (m2) {
+    case REPopByNumber: {
+        fldvalbuf v;
+        params.get(1, v);
+        const std::int32_t n = v.getLong();
+        return member(n >= 1 && n <= REPmaxSortFields ? int(n) : 0);
+    }
+    case REPopFirst: return member(count > 0 ? 1 : 0);
+    case REPopNext: {
+        fldvalbuf held;
+        repsortitem* at = memberOfParam<repsortitem>(params, 1, i, held);
+        return member(at && at->key + 1 <= count ? at->key + 1 : 0);
+    }
+    case REPopAdd: return member(addSortEntry(p, count + 1, params, 1) ? count + 1 : 0);
+    case REPopAddBefore:
+    case REPopAddAfter: {
+        fldvalbuf held;
+        repsortitem* at = memberOfParam<repsortitem>(params, 1, i, held);
+        const int index = at ? at->key + (m2 == REPopAddAfter ? 1 : 0) : 0;
+        return member(index && addSortEntry(p, index, params, 2) ? index : 0);
+    }
+    case REPopRemove: {
+        fldvalbuf held;
+        repsortitem* at = memberOfParam<repsortitem>(params, 1, i, held);
+        NOTsetBool(result, at && removeSortEntry(p, at->key));
+        return true;
+    }
+    case REPopCount: result.setLong(count); return true;
+    default: return false;
+    }
+}
+
+// ---- fields ----
+
+namespace {
+
+class repfielditem final : public repmemberitem {
+public:
+    repfielditem(repinst& i, std::int32_t ident, notationitem* parent)
+        : repmemberitem(REPkindFieldItem, REPidFieldGroup, i, ident, parent)
+    {
+    }
+    repmemberitem* make(repinst& i, notationitem* parent) const override { return new repfielditem(i, key, parent); }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+    // The field's number in the printer's class now; 0 when the field or the printer has gone.
+    int number() const
+    {
+        repprintobj* p = printer();
+        return p && p->format->selectFieldByNumberOrIdent(key) ? p->format->currentField() : 0;
+    }
+};
+
+int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    repinst* i = instance();
+    repprintobj* p = printer();
+    const int n = number();
+    if (!i || !p || !n)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    wrfmt& f = *p->format;
+    if (m3 == 0 && memberCall(*i, m1, m2, result))
+        return 1;
+    if (m1 == idName && m2 == REPopGet && m3 == 0) {
+        str255 name;
+        f.setCurrentField(n);
+        f.currentFieldName(name);
+        if (!name.length()) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%d", int(key));
+            name.set(digits, STRtagInternal);
+        }
+        result.setChar(name, 0);
+        return 1;
+    }
+    if (m1 == idCurrentValue && m2 == REPopGet && m3 == 0) {
+        f.setCurrentField(n);
+        repfield field;
+        REPreadField(f, field, &p->data->context);
+        p->evaluateField(field, result);
+        return 1;
+    }
+    fldvalbuf value;
+    const bool hasValue = params.get(1, value);
+    if (f.fieldAttribute(n, m1, m2, m3, hasValue ? &value : nullptr, result))
+        return 1;
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// The identifier of field n of the printer's class (0 when there is none).
+std::int32_t identOf(repprintobj& p, int n)
+{
+    if (n < 1 || !p.format->fieldExists(n))
+        return 0;
+    p.format->setCurrentField(n);
+    return p.format->currentFieldIdent();
+}
+
+// A measurement of parameter n in thousandths of an inch (the unit the class keeps).
+std::int32_t thousandthsParam(const notationparams& params, int n)
+{
+    fldvalbuf v;
+    if (!params.get(n, v))
+        return 0;
+    const double m = v.getNum();
+    std::int32_t microns = 0;
+    PRImeasureToMicrons(&m, microns);
+    return (microns * 10 + 127) / 254;
+}
+
+// A field added from a field kind and up to four numbers: line, left, height (a negative
+// number of lines, or a measurement), width. The identifier of the new field, or 0.
+std::int32_t addFieldOfKind(repprintobj& p, int before, const notationparams& params, int k)
+{
+    fldvalbuf kindValue, line;
+    if (!params.get(k, kindValue))
+        return 0;
+    const int kind = int(kindValue.getLong());
+    params.get(k + 1, line);
+    fldvalbuf heightValue;
+    std::int32_t height = 0;
+    if (params.get(k + 3, heightValue)) {
+        const double h = heightValue.getNum();
+        if (h >= -10 && h <= -1) {
+            height = std::int32_t(h);
+        } else {
+            std::int32_t microns = 0;
+            PRImeasureToMicrons(&h, microns);
+            height = (microns * 72 + 500) / 1000;
+        }
+    }
+    wrfmt& f = *p.format;
+    f.setCurrentField(before);
+    if (f.addField(kind, before == 0, int(line.getLong()), thousandthsParam(params, k + 2), height,
+                   thousandthsParam(params, k + 4), 0) != 0)
+        return 0;
+    return f.currentFieldIdent();
+}
+
+}  // namespace
+
+notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent)
+{
+    return new repfielditem(instance, ident, parent ? parent : groupItem(instance, REPidFieldGroup));
+}
+
+bool REPfieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 != 0)
+        return addAvailable(m2, m3, result);
+    wrfmt& f = *p.format;
+    auto member = [&](std::int32_t ident) {
+        give(result, ident ? new repfielditem(i, ident, memberParent(i, params, REPidFieldGroup)) : nullptr);
+        return true;
+    };
+    switch (m2) {
+    case REPopByName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        return member(name.length() && f.selectFieldByName(name) ? f.currentFieldIdent() : 0);
+    }
+    case REPopByNumber: {
+        fldvalbuf v;
+        params.get(1, v);
+        const std::int32_t n = v.getLong();
+        return member(n > 0 && f.selectFieldByNumberOrIdent(n) && f.currentFieldIdent() == n ? n : 0);
+    }
+    case REPopFirst: return member(identOf(p, 1));
+    case REPopNext: {
+        fldvalbuf held;
+        repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
+        const int n = at ? at->number() : 0;
+        return member(n ? identOf(p, n + 1) : 0);
+    }
+    case REPopAdd: return member(addFieldOfKind(p, 0, params, 1));
+    case REPopAddBefore:
+    case REPopAddAfter: {
+        fldvalbuf held;
+        repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
+        const int n = at ? at->number() : 0;
+        const int before = n && m2 == REPopAddAfter ? n + 1 : n;
+        // After the last field is the end.
+        const bool atEnd = before > f.fieldCount();
+        return member(n ? addFieldOfKind(p, atEnd ? 0 : before, params, 2) : 0);
+    }
+    case REPopRemove: {
+        fldvalbuf held;
+        repfielditem* at = memberOfParam<repfielditem>(params, 1, i, held);
+        const int n = at ? at->number() : 0;
+        if (n) {
+            f.setCurrentField(n);
+            f.deleteField();
+        }
+        NOTsetBool(result, n != 0);
+        return true;
+    }
+    case REPopCount: result.setLong(f.fieldCount()); return true;
+    default: return false;
+    }
+}
