@@ -271,7 +271,7 @@ bool INSTnameIsFree(const strxxx& name, int kind, const appinst* task, const app
         return true;
     qlockGuard lock;
     for (appinst* i = listHead; i; i = i->nextInstance) {
-        if (i == except || (kind && i->kind != kind) || (task && i->task != task))
+        if (i == except || (kind && i->kind != kind) || (task && i->task != task) || i->closePending())
             continue;
         if (sameName(i->name, name))
             return false;

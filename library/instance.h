@@ -167,6 +167,9 @@ public:
     // For task instances: the task whose instances this task owns, and the shared flag.
     virtual appinst* instancesOwner() { return this; }
     virtual bool isShared() const { return false; }
+    // Closed already in what the user sees, its close waiting for the method that asked for it:
+    // its name is free for a new instance.
+    virtual bool closePending() const { return false; }
 
     // ---- naming
     bool setName(const strxxx* name, bool adjust);

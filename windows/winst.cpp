@@ -393,6 +393,8 @@ void wininst::close(bool runDestruct)
         WINSTclose(window, true, false, runningTask(), true);
 }
 
+bool wininst::closePending() const { return window && window->closed && !window->destroying; }
+
 fldwininst::fldwininst(const FLDCREATE* record, const CLASSREF& ref) : subwin(record, ref) { kind = FLDkindWindow; }
 
 fldwininst::~fldwininst() { destroying = true; }

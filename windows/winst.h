@@ -62,6 +62,7 @@ public:
     int findLineByName(const strxxx& name) override;
     void destruct(bool linesToo) override;
     void close(bool runDestruct) override;
+    bool closePending() const override;
 
     fldwininst* window = nullptr;
     bool inCloseQuery = false;
