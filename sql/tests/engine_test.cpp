@@ -497,3 +497,45 @@ TEST_F(Engine, WalksReadingEveryRecordAgreeWithSqlite)
 }
 
 }  // namespace
+
+namespace {
+
+// The outer table of a join walked through an integer index whose keys decide the bounds of its
+// level without its records: NULL, negative and duplicate keys, ranges, an OR and a NOT of bounds,
+// a unique equality, a fraction the keys cannot hold, a bound beside a column of no index, and the
+// rows changed between runs agree with sqlite3.
+TEST_F(Engine, OuterBoundsDecidedByIndexKeysAgreeWithSqlite)
+{
+    exec("CREATE TABLE o (k INTEGER, u INTEGER, n NUMBER, g INTEGER)");
+    exec("CREATE TABLE i (c INTEGER, name CHAR(12))");
+    exec("CREATE INDEX ok ON o (k)");
+    exec("CREATE UNIQUE INDEX ou ON o (u)");
+    exec("CREATE UNIQUE INDEX ic ON i (c)");
+    for (int r = 0; r < 900; ++r) {
+        std::string k = r % 37 == 0 ? "NULL" : std::to_string((r * 13) % 91 - 12);
+        exec("INSERT INTO o VALUES (" + k + ", " + std::to_string(r) + ", " + std::to_string(r % 7) + ", " +
+             std::to_string(r % 31) + ")");
+    }
+    for (int c = 0; c < 25; ++c)
+        exec("INSERT INTO i VALUES (" + std::to_string(c) + ", 'n" + std::to_string(c) + "')");
+    auto agree = [&] {
+        for (const char* sql : {"SELECT i.c, o.u FROM o, i WHERE o.k >= -3 AND o.k < 40 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE (o.k < 0 OR o.k > 70) AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k = 12 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.u = 77 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.u > 100 AND o.u <= 130 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k > 2.5 AND o.k <= 30 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k < 50 AND o.n <> 3 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE NOT (o.k >= 10 AND o.k < 60) AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k <> 5 AND o.k < 20 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k >= 20 AND (o.n = 2 OR i.c < 4) AND i.c = o.g"})
+            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+        same("SELECT o.k, o.u, i.c FROM o, i WHERE o.k < 30 AND i.c = o.g ORDER BY o.k DESC, o.u");
+    };
+    agree();
+    changeAgrees("o", "UPDATE o SET k = k + 7", "k > 20 AND k < 60");
+    changeAgrees("o", "DELETE FROM o", "k >= -5 AND k < 3");
+    agree();
+}
+
+}  // namespace
