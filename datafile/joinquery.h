@@ -30,6 +30,7 @@ inline constexpr int32_t DMJOINengineMaxRows = 1000000;
 inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY index always streams
 inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
+inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 
 class dmfileclass;
 class dmjoincursor;
@@ -340,6 +341,9 @@ public:
 private:
     int gatherRows();
     int fetchCollected(int direction);
+    // Reads the records of the rows from the current one on that one table's walk did not keep,
+    // into the kept ones, under the fetch's transaction.
+    void readAhead();
     int fetchStreamed(int direction);
     int runLoops(dmjoinstep* from);
     int compareRows(int32_t a, int32_t b, int which);

@@ -1,6 +1,7 @@
 // The built-in SQL engine over a catalog data file: statements parsed by the built-in module's
 // parser run through the host callback, their rows compared with sqlite3 running the same
 // statements over the same rows.
+#include "sql/engineimpl.h"
 #include "sql/tests/enginefixture.h"
 
 namespace {
@@ -536,6 +537,57 @@ TEST_F(Engine, OuterBoundsDecidedByIndexKeysAgreeWithSqlite)
     changeAgrees("o", "UPDATE o SET k = k + 7", "k > 20 AND k < 60");
     changeAgrees("o", "DELETE FROM o", "k >= -5 AND k < 3");
     agree();
+}
+
+}  // namespace
+
+namespace {
+
+// A range decided by its index keys reads the records of the rows after the one fetched ahead of
+// their fetches: rows of one and of many pieces, a range longer than one such batch, and rows
+// changed between two fetches (inside and beyond the batch read) come as they now are.
+TEST_F(Engine, RecordsReadAheadOfTheirFetchesAgreeWithSqlite)
+{
+    exec("CREATE TABLE w (k INTEGER, s CHAR(40), t CHAR(6000))");
+    exec("CREATE UNIQUE INDEX wk ON w (k)");
+    for (int r = 0; r < 700; ++r) {
+        std::string t = r % 50 == 7 ? std::string(5000, char('a' + r % 26)) : "short " + std::to_string(r);
+        exec("INSERT INTO w VALUES (" + std::to_string((r * 37) % 700) + ", 'row " + std::to_string(r) + "', '" + t +
+             "')");
+    }
+    same("SELECT k, t FROM w WHERE k > 5 AND k <= 12 ORDER BY k");
+    const char* range = "SELECT k, s FROM w WHERE k >= 100 AND k < 600 ORDER BY k";
+    engineRun r = run(range);
+    ASSERT_EQ(r.error, 0);
+    auto* cursor = static_cast<SQLENGcursor*>(r.cursor);
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    std::vector<std::string> got;
+    auto take = [&](int count) {
+        for (int n = 0; n < count && SQLENGfetch(fetch, got.empty() ? 0 : 2) == 0; ++n)
+            got.push_back(show(*SQLENGcolumnValue(*cursor, 0)) + "|" + show(*SQLENGcolumnValue(*cursor, 1)));
+    };
+    // Unchanged, every row is taken from the records read ahead.
+    take(1000);
+    EXPECT_EQ(cursor->query->keptTaken, 500u);
+    EXPECT_EQ(got, sqlite(range));
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    same("SELECT k, s, t FROM w WHERE k >= 100 AND k < 600 ORDER BY k");
+
+    r = run(range);
+    ASSERT_EQ(r.error, 0);
+    cursor = static_cast<SQLENGcursor*>(r.cursor);
+    fetch = DAMcbFetch{r.cursor, 0, nullptr};
+    got.clear();
+    take(40);
+    exec("UPDATE w SET s = 'inside' WHERE k >= 150 AND k < 160");
+    exec("UPDATE w SET s = 'beyond' WHERE k >= 400 AND k < 410");
+    take(100);
+    exec("UPDATE w SET s = 'later' WHERE k >= 420 AND k < 425");
+    take(1000);
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    std::vector<std::string> now = sqlite(range);
+    ASSERT_EQ(got.size(), now.size());
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 40, got.end()), std::vector<std::string>(now.begin() + 40, now.end()));
 }
 
 }  // namespace
