@@ -591,3 +591,41 @@ TEST_F(Engine, RecordsReadAheadOfTheirFetchesAgreeWithSqlite)
 }
 
 }  // namespace
+
+namespace {
+
+// A SET of a column plus or minus a constant is worked out without a calculation per row: it gives
+// what the calculation gives (the same statement with the sum in parentheses) for whole numbers,
+// fractions, NULLs, a sum past the largest whole number and a negative constant, and agrees with
+// sqlite3 on ordinary rows; a swap and a sum of two columns still go through the calculation.
+TEST_F(Engine, ColumnPlusConstantAgreesWithTheCalculation)
+{
+    const char* values[] = {"0, 0", "1, 2.5", "-7, -0.25", "NULL, NULL", "2147483647, 1e15", "-2147483647, 3.125"};
+    for (const char* t : {"a", "b"}) {
+        exec(std::string("CREATE TABLE ") + t + " (k INTEGER, i INTEGER, n NUMBER)", false);
+        int k = 0;
+        for (const char* v : values)
+            exec(std::string("INSERT INTO ") + t + " VALUES (" + std::to_string(k++) + ", " + v + ")", false);
+    }
+    const char* changes[][2] = {{"UPDATE a SET i = i + 1, n = n - 2.5", "UPDATE b SET i = (i + 1), n = (n - 2.5)"},
+                                {"UPDATE a SET n = n + 1, i = i - 3", "UPDATE b SET n = (n + 1), i = (i - 3)"},
+                                {"UPDATE a SET i = i + 0.5 WHERE k < 3", "UPDATE b SET i = (i + 0.5) WHERE k < 3"}};
+    for (auto& change : changes) {
+        exec(change[0], false);
+        exec(change[1], false);
+        EXPECT_EQ(rows("SELECT k, i, n FROM a ORDER BY k"), rows("SELECT k, i, n FROM b ORDER BY k")) << change[0];
+    }
+
+    exec("CREATE TABLE c (k INTEGER, i INTEGER, n NUMBER, m NUMBER)");
+    exec("CREATE UNIQUE INDEX ck ON c (k)");
+    for (int k = 0; k < 300; ++k)
+        exec("INSERT INTO c VALUES (" + std::to_string(k) + ", " + (k % 11 ? std::to_string(k * 3 - 100) : "NULL") +
+             ", " + std::to_string(k % 13) + ".5, " + std::to_string(k % 7) + ")");
+    changeAgrees("c", "UPDATE c SET n = n + 1, i = i - 4", "k < 200");
+    changeAgrees("c", "UPDATE c SET m = n, n = m", "k >= 150");
+    changeAgrees("c", "UPDATE c SET n = n + m", "k < 50");
+    changeAgrees("c", "UPDATE c SET k = k + 1000", "k >= 250");
+    same("SELECT k, i, n, m FROM c ORDER BY k");
+}
+
+}  // namespace
