@@ -400,7 +400,9 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b)
         nearSeek.key.assign(found, found + ix.keyLength);
         nearSeek.address = DMindexEntryAddress(ix, found);
     }
-    DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, false);
+    // A walk by key images reads nothing of its buffer: one still cleared since the last seek
+    // is not cleared again.
+    DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, true);
     return 0;
 }
 
