@@ -322,8 +322,11 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
     // The keys none of whose columns changed stay where they are; only the others are made,
     // as read and as now.
     std::vector<uint8_t> stays;
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+    bool allStay = true;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
         stays.push_back(DMbufferKeyUnchanged(b, *e) ? 1 : 0);
+        allStay = allStay && stays.back();
+    }
     {
         size_t k = 0;
         for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++k)
@@ -332,12 +335,13 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
     }
     if (!b.keysPending)
         fillStoredKeys(t, b);
-    if (int e = DMcheckUniqueKeys(t, b, true))
+    // With every key staying (a change of columns in no index) no key is looked for or moved.
+    if (int e = allStay ? 0 : DMcheckUniqueKeys(t, b, true))
         return e;
     // The keys that move: taken out under the old key, put in under the new one.
     std::vector<unsigned char> fresh;
     size_t k = 0;
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++k) {
+    for (DMindexEntry* e = allStay ? nullptr : b.indexEntries; e; e = e->next, ++k) {
         dmindex& ix = *e->index;
         size_t at = fresh.size();
         fresh.resize(at + DMindexMaxKey + 1);
