@@ -898,10 +898,10 @@ bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& o
     return true;
 }
 
-int SQLENGcolumnSumValue(SQLENGcursor& c, const SQLENGcolumnSum& sum, fldvalbuf& out)
+int SQLENGcolumnSumValue(SQLENGcursor& c, SQLENGcolumnSum& sum, fldvalbuf& out)
 {
     calcentry l, r;
-    SQLENGreadColumn(DMcurrentTrans(), sum.column, l);
+    SQLENGreadColumn(DMcurrentTrans(), sum.column, l, &sum.binding);
     r.assign(sum.constant);
     if (int e = calcform::applyOperator(c.ctx, sum.op, l, r))
         return e;

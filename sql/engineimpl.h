@@ -252,9 +252,10 @@ struct SQLENGcolumnSum {
     FVALREF column;
     int op = 0;
     fldvalbuf constant;
+    DMkeptBinding binding;  // the column's, found once while it stands
 };
 bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& out);
-int SQLENGcolumnSumValue(SQLENGcursor& c, const SQLENGcolumnSum& sum, fldvalbuf& out);
+int SQLENGcolumnSumValue(SQLENGcursor& c, SQLENGcolumnSum& sum, fldvalbuf& out);
 // A constant as calculation text in the calculation language's own form.
 std::string SQLENGliteral(fldval& v);
 void SQLENGremoveComputed(SQLENGcursor& c);
