@@ -481,8 +481,10 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (hasComputedConditions)
             if (int e = q.precomputeLevel(position_))
                 return e;
-        // What the entry's key decides is not read from the record again.
-        settleByKey(q, b);
+        // What the entry's key decides is not read from the record again (past the entry a walk
+        // starts on: a walk of one entry, as a lookup's, plans nothing for it).
+        if (!fromStart)
+            settleByKey(q, b);
         if (q.evaluateLevel(this) != DMSRCHfalse)
             return 0;
     }
