@@ -424,6 +424,45 @@ bool dmjoincursor::keptServes(int direction)
     return true;
 }
 
+void dmjoincursor::readAhead()
+{
+    // One table whose walk decided its rows by their keys and read no record: the records of the
+    // next rows are read by this fetch, under its transaction, and the fetches after it take them
+    // as kept records, which needs no transaction: they are served only while no block of any file
+    // has changed since the rows were found, and only of a file no other process writes.
+    if (steps.size() != 1 || !firstStep || !firstStep->isFileStep || !keeping || distinct ||
+        DMchangeCount() != keptCount || currentRow < 1 || currentRow > rowCount)
+        return;
+    auto* f = static_cast<dmjoinfilestep*>(firstStep);
+    auto rowAt = [&](int32_t n) { return rowStore.data() + int64_t(n - 1) * rowWidth; };
+    if (!f->keptOffset || getRef(rowAt(currentRow) + f->keptOffset) || !getRef(rowAt(currentRow) + f->rowOffset))
+        return;
+    dmtrans* tr = t ? t : DMcurrentTrans();
+    dmbuffer* b = tr && tr->active && !tr->locking ? f->buffer(*this) : nullptr;
+    dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    if (!c || c->dataFile.shared || !DMprepareClass(*c, *tr, false) || DMchangeCount() != keptCount)
+        return;
+    if (f->keptClass && (f->keptClass != c || f->keptGeneration != c->dataFile.generation))
+        return;
+    f->keptClass = c;
+    f->keptGeneration = c->dataFile.generation;
+    for (int32_t n = currentRow; n <= rowCount && n < currentRow + DMJOINreadAhead; ++n) {
+        unsigned char* row = rowAt(n);
+        const uint32_t ref = getRef(row + f->rowOffset);
+        const size_t at = kept.size();
+        if (!ref || getRef(row + f->keptOffset) || at + 4 >= DMJOINkeptBytes)
+            break;
+        kept.resize(at + 4);
+        // A record that cannot be read so is read by its fetch, which reports why.
+        if (DMreadRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept) != 0) {
+            kept.resize(at);
+            break;
+        }
+        putRef(kept.data() + at, static_cast<uint32_t>(kept.size() - at - 4));
+        putRef(row + f->keptOffset, static_cast<uint32_t>(at + 1));
+    }
+}
+
 int dmjoincursor::fetchCollected(int direction)
 {
     if (rowCount == 0)
@@ -438,6 +477,8 @@ int dmjoincursor::fetchCollected(int direction)
     case DMfetchPrevious: --currentRow; break;
     default: return DMerrNoRecord;
     }
+    if (forwards)
+        readAhead();
     for (;;) {
         if (currentRow < 1 || currentRow > rowCount) {
             currentRow = 0;

@@ -400,7 +400,9 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b)
         nearSeek.key.assign(found, found + ix.keyLength);
         nearSeek.address = DMindexEntryAddress(ix, found);
     }
-    DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, false);
+    // A walk by key images reads nothing of its buffer: one still cleared since the last seek
+    // is not cleared again.
+    DMbufferTakePosition(*b, *e, nearSeek.key.data(), nearSeek.address, true);
     return 0;
 }
 
@@ -445,6 +447,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
         first = false;
         if (fromStart) {
             byKey = decidesByKey(q, b);
+            recordKeys.met = false;
             leafEntries.clear();
             leafAt = 0;
         } else if (byKey && onRow) {
@@ -478,6 +481,10 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (hasComputedConditions)
             if (int e = q.precomputeLevel(position_))
                 return e;
+        // What the entry's key decides is not read from the record again (past the entry a walk
+        // starts on: a walk of one entry, as a lookup's, plans nothing for it).
+        if (!fromStart)
+            settleByKey(q, b);
         if (q.evaluateLevel(this) != DMSRCHfalse)
             return 0;
     }
@@ -502,7 +509,7 @@ int dmjoinfilestep::stepOn(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
     // A bound of the search places the walk (from the start too, without reading the first
     // entry); else it steps on.
-    int p = q.hasSearch ? positionByKey(q, b, fromStart) : 1;
+    int p = q.hasSearch && !boundsLetOn(q, b, fromStart) ? positionByKey(q, b, fromStart) : 1;
     int r = p;
     if (p == 1) {
         bool forwards = !descending;
@@ -611,188 +618,6 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
     if (r == 1)
         leafEntries.clear();
     return r;
-}
-
-bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
-{
-    // Only rows that are gathered for later (their records are read when fetched), of one table
-    // or by the innermost step (whose record no other step reads), with nothing kept from the
-    // record but its place.
-    const bool alone = q.steps.size() == 1;
-    if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
-        (!alone && inner) || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
-        return false;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
-    if (!e || !e->index || e->index->column != indexColumn || e->index->valueParts() != 1)
-        return false;
-    dmindex& ix = *e->index;
-    const DMkeyPart& part = ix.key.parts[0];
-    if (part.kind != PRcodeInteger || part.noNull || part.descending || part.caseInsensitive || part.start)
-        return false;
-    // An inner step starts again for every outer row: its leaves are found once per index.
-    if (!(keyPlan.index == &ix && keyPlan.number == ix.number && keyPlan.length == ix.keyLength))
-        planKeyLeaves(q, ix, alone);
-    return keyPlan.usable && keyImages(b, alone);
-}
-
-void dmjoinfilestep::planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone)
-{
-    keyPlan.index = &ix;
-    keyPlan.number = ix.number;
-    keyPlan.length = ix.keyLength;
-    keyPlan.usable = false;
-    keyPlan.leaves.clear();
-    keyPlan.key.copyFrom(ix.key);
-    keyBounds.clear();
-    patchable.clear();
-    dmsearch s(q.search);
-    // The leaves of the levels around are decided there; those of this level all compare the
-    // walked column with a value.
-    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
-        if (!dmsearch::isLeaf(n->code) || !(alone || n->table == position_))
-            continue;
-        if (n->code != DMSRCHgreater && n->code != DMSRCHgreaterEqual && n->code != DMSRCHless &&
-            n->code != DMSRCHlessEqual && n->code != DMSRCHequal)
-            return;
-        // One row at most through a unique index: reading it at once costs less than the images
-        // (unless the record is read only when the row is fetched, as an inner step's is).
-        if (alone && n->code == DMSRCHequal && ix.checksUniqueness())
-            return;
-        keyPlan.leaves.push_back(n);
-        keyBounds.emplace_back(s.offsetOf(n), std::vector<unsigned char>());
-    }
-    keyPlan.usable = !keyPlan.leaves.empty();
-    keyPlan.unique = -1;
-    if (!ix.checksUniqueness() || ix.valueParts() != 1)
-        return;
-    for (size_t i = 0; i < keyPlan.leaves.size() && keyPlan.unique < 0; ++i) {
-        const dmsearchnode* n = keyPlan.leaves[i];
-        bool everyRow = n->code == DMSRCHequal && !n->negate;
-        for (const dmsearchnode* p = s.node(n->parent); p && everyRow; p = s.node(p->parent))
-            everyRow = (p->code == DMSRCHand || p->code == DMSRCHundecided) && !p->negate;
-        if (everyRow)
-            keyPlan.unique = static_cast<int>(i);
-    }
-}
-
-bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
-{
-    for (size_t i = 0; i < keyPlan.leaves.size(); ++i) {
-        const dmsearchnode& n = *keyPlan.leaves[i];
-        const fldval* value = keyBoundValue(n, alone);
-        if (!value)
-            return false;
-        // A constant's image is made once; a value of the levels around changes with their rows.
-        std::vector<unsigned char>& image = keyBounds[i].second;
-        if (!image.empty() && !n.calculated)
-            continue;
-        fldvalbuf v;
-        v.assign(*value);
-        // One whole number in a four-byte part after its null byte: written into the image made
-        // for a number before, instead of a new image.
-        const DMkeyPart& part = keyPlan.key.parts[0];
-        const bool plain = !v.isEmpty() && part.length >= 5 && part.kind == PRcodeInteger && !part.noNull;
-        if (patchable.size() <= i)
-            patchable.resize(i + 1, 0);
-        if (plain && patchable[i] && image.size() == size_t(DMindexMaxKey + 1)) {
-            BYTEputLongBE(static_cast<uint32_t>(static_cast<int32_t>(v.getNum())), image.data() + part.offset + 1);
-            continue;
-        }
-        image.assign(DMindexMaxKey + 1, 0);
-        keyPlan.key.parts[0].source = &v;
-        keyPlan.key.makeKey(b, image.data());
-        keyPlan.key.parts[0].source = nullptr;
-        patchable[i] = plain && image[size_t(part.offset)] != 0 ? 1 : 0;
-    }
-    return true;
-}
-
-const fldval* dmjoinfilestep::keyBoundValue(const dmsearchnode& n, bool alone) const
-{
-    // A constant, or (for an inner step) a value computed from the levels around.
-    const fldval* value = n.calculated ? (alone || n.computedLevel >= position_ ? nullptr : n.precomputed) : n.value;
-    if (!n.column || n.column->getNumber() != indexColumn || !owns(*n.column) || (n.table && n.table != position_) ||
-        !value || value->isNull())
-        return nullptr;
-    // Only a whole number the key holds exactly: another value would round into the image.
-    if (value->type() != fftInteger && value->type() != fftNumber)
-        return nullptr;
-    fldvalbuf v;
-    v.assign(*value);
-    double d = v.getNum();
-    if (!(d >= -2147483647.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<int32_t>(d)))
-        return nullptr;
-    return value;
-}
-
-namespace {
-
-// The state of a search's nodes for one key image of the walked index: what the levels around
-// decided, else the leaves of this level compared with their bound images; combined as the
-// search's own evaluation combines them (a missing side counts as true, 0 is undecided).
-struct keyVerdictContext {
-    dmsearch s;
-    const int32_t* results;
-    const DMkeyDesc& key;
-    const unsigned char* current;
-    const std::vector<std::pair<int32_t, std::vector<unsigned char>>>& bounds;
-};
-
-int32_t leafKeyState(const keyVerdictContext& x, int32_t offset, int code)
-{
-    // A comparison with NULL is false.
-    if (x.current[x.key.parts[0].offset] == 0)
-        return DMSRCHfalse;
-    for (auto& [at, image] : x.bounds)
-        if (at == offset) {
-            int order = x.key.comparePart(0, x.current, image.data());
-            bool holds = false;
-            switch (code) {
-            case DMSRCHgreater: holds = order > 0; break;
-            case DMSRCHgreaterEqual: holds = order >= 0; break;
-            case DMSRCHless: holds = order < 0; break;
-            case DMSRCHlessEqual: holds = order <= 0; break;
-            default: holds = order == 0; break;
-            }
-            return holds ? DMSRCHtrueState : DMSRCHfalse;
-        }
-    return 0;
-}
-
-int32_t nodeKeyState(const keyVerdictContext& x, int32_t offset)
-{
-    dmsearchnode* n = x.s.node(offset);
-    if (!n)
-        return DMSRCHtrueState;
-    if (int32_t known = x.results[n->id])
-        return known;
-    if (dmsearch::isLeaf(n->code))
-        return leafKeyState(x, offset, n->code);
-    int32_t l = n->left ? nodeKeyState(x, n->left) : DMSRCHtrueState;
-    if (n->code == DMSRCHundecided && !n->right)
-        return l;
-    if (n->code == DMSRCHand) {
-        if (l == DMSRCHfalse)
-            return l;
-        int32_t r = n->right ? nodeKeyState(x, n->right) : DMSRCHtrueState;
-        return r == DMSRCHfalse ? r : (l == DMSRCHtrueState && r == DMSRCHtrueState ? l : 0);
-    }
-    if (n->code == DMSRCHor) {
-        if (l == DMSRCHtrueState)
-            return l;
-        int32_t r = n->right ? nodeKeyState(x, n->right) : DMSRCHtrueState;
-        return r == DMSRCHtrueState ? r : (l == DMSRCHfalse && r == DMSRCHfalse ? l : 0);
-    }
-    return l;
-}
-
-}  // namespace
-
-int dmjoinfilestep::keyVerdict(dmjoincursor& q, const DMkeyDesc& key, const unsigned char* current)
-{
-    keyVerdictContext x{dmsearch(q.search), q.nodeResultsOf(this), key, current, keyBounds};
-    dmsearchheader* h = x.s.header();
-    return h ? nodeKeyState(x, h->root) : DMSRCHtrueState;
 }
 
 int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)

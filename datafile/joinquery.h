@@ -30,6 +30,7 @@ inline constexpr int32_t DMJOINengineMaxRows = 1000000;
 inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY index always streams
 inline constexpr int32_t DMJOINfirstStore = 100000;
 inline constexpr size_t DMJOINkeptBytes = size_t(64) << 20;  // above: records are read again at fetch
+inline constexpr int32_t DMJOINreadAhead = 128;  // rows whose records one fetch reads for those after it
 
 class dmfileclass;
 class dmjoincursor;
@@ -170,7 +171,32 @@ private:
         // An equality every row must meet, on a unique index of one column: its place among the
         // leaves, or -1. Past the one entry equal to its value the walk can give no row.
         int unique = -1;
+        // The whole condition is leaves joined by AND: its state is then that of its leaves, the
+        // other levels' leaves (others, by id) as they decided.
+        bool andOnly = false;
+        std::vector<int16_t> others;
     } keyPlan;
+    // A walk that reads its records (not decided by key images alone): the leaves of this level
+    // that compare the walked column with a constant, decided from the entry's key image instead
+    // of from the record, and their images. Made again when the walk is of another index.
+    struct {
+        const dmindex* index = nullptr;
+        int32_t number = 0;
+        int32_t length = 0;
+        std::vector<const dmsearchnode*> leaves;
+        std::vector<std::vector<unsigned char>> images;
+        // Those are all the leaves that can place the walk (none an equality on a unique index of
+        // one column), and the entry at the address met them all: the bounds then let the walk go
+        // on from it to the next entry without being asked.
+        bool coversBounds = false;
+        bool met = false;
+        dmblockaddr at;
+    } recordKeys;
+    // Whether the walk goes on to its next entry without asking the bounds (see recordKeys).
+    bool boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) const;
+    void planRecordKeys(dmjoincursor& q, dmindex& ix, dmbuffer* b);
+    // Puts the states of those leaves for the entry the walk stands on into the level's results.
+    void settleByKey(dmjoincursor& q, dmbuffer* b);
     bool uniqueHit = false;  // the walk stands on that one entry
     // Where an inner step's last seek for that equality landed, and the rest of its leaf copied:
     // the next outer row's value, equal to that one or found further on in the copy, places the
@@ -315,6 +341,9 @@ public:
 private:
     int gatherRows();
     int fetchCollected(int direction);
+    // Reads the records of the rows from the current one on that one table's walk did not keep,
+    // into the kept ones, under the fetch's transaction.
+    void readAhead();
     int fetchStreamed(int direction);
     int runLoops(dmjoinstep* from);
     int compareRows(int32_t a, int32_t b, int which);

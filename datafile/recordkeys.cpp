@@ -321,9 +321,20 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
     DMbufferSyncEntries(b);
     // The keys none of whose columns changed stay where they are; only the others are made,
     // as read and as now.
-    std::vector<uint8_t> stays;
+    // (Held in place for the few indexes a file has: no allocation per record.)
+    size_t entries = 0;
     for (DMindexEntry* e = b.indexEntries; e; e = e->next)
-        stays.push_back(DMbufferKeyUnchanged(b, *e) ? 1 : 0);
+        ++entries;
+    uint8_t few[32];
+    std::vector<uint8_t> many(entries > sizeof few ? entries : 0);
+    uint8_t* stays = entries > sizeof few ? many.data() : few;
+    bool allStay = true;
+    const bool asRead = b.hasCurrent() && rowAsRead(b);  // as DMbufferKeyUnchanged asks, once
+    size_t n = 0;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++n) {
+        stays[n] = !e->valid && asRead && keyColumnsClean(b, e->index->key) ? 1 : 0;
+        allStay = allStay && stays[n];
+    }
     {
         size_t k = 0;
         for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++k)
@@ -332,12 +343,13 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
     }
     if (!b.keysPending)
         fillStoredKeys(t, b);
-    if (int e = DMcheckUniqueKeys(t, b, true))
+    // With every key staying (a change of columns in no index) no key is looked for or moved.
+    if (int e = allStay ? 0 : DMcheckUniqueKeys(t, b, true))
         return e;
     // The keys that move: taken out under the old key, put in under the new one.
     std::vector<unsigned char> fresh;
     size_t k = 0;
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next, ++k) {
+    for (DMindexEntry* e = allStay ? nullptr : b.indexEntries; e; e = e->next, ++k) {
         dmindex& ix = *e->index;
         size_t at = fresh.size();
         fresh.resize(at + DMindexMaxKey + 1);

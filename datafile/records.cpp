@@ -658,6 +658,26 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& b, bool wait)
     return e;
 }
 
+int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::vector<unsigned char>& out)
+{
+    dmfileclass* c = b.fileClassObject();
+    if (!c || !address.isSet())
+        return DMerrNotFound;
+    pieceAt piece;
+    if (int e = readPiece(*c, t, address, DMkindRecord, true, false, piece))
+        return e;
+    if (piece.last()) {
+        // As a read takes it: a row cut at its end tag, unless the layout keeps what follows.
+        const unsigned char* row = piece.p + piece.offset + 1;
+        const int32_t end = PRwholeRowLength(row, piece.dataLength());
+        if (end < 0)
+            return DMerrDamaged;
+        out.insert(out.end(), row, row + (b.hasFixedLayout() ? piece.dataLength() : end));
+        return 0;
+    }
+    return DMerrNotFound;  // a record of several pieces is read into its buffer alone
+}
+
 int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
 {
     dmfileclass* c = b.fileClassObject();

@@ -166,6 +166,11 @@ int DMrecordOp(int op, dmtrans& t, dmbuffer& buffer, dmblockaddr& address, int k
 int DMinsertRecord(dmtrans& t, dmbuffer& buffer, uint32_t sequence);
 int DMdeleteRecord(dmtrans& t, dmbuffer& buffer, bool wait);
 int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool wait);
+// The bytes of a record of one piece at the address as a read of it into the buffer would take
+// them (neither the buffer nor a lock is touched; the class is prepared for the transaction),
+// appended to out: 0, or an error (nothing appended; a damaged record is not marked so, and a
+// record of several pieces gives 23).
+int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out);
 // Rewrites the buffer's current record with its row, moving its keys in the indexes whose key
 // changed: 0, 1279 (nothing written), 23 without a current record, or an error.
 int DMupdateRecord(dmtrans& t, dmbuffer& buffer);

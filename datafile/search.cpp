@@ -729,29 +729,33 @@ int dmsearch::evaluate(dmtrans* t, int32_t* results, int table, std::vector<DMke
             continue;
         const bool keeps = kept && leaf->id >= 0 && size_t(leaf->id) < kept->size();
         DMkeptBinding* binding = keeps ? &(*kept)[size_t(leaf->id)] : nullptr;
-        int state = decideLeaf(t, *leaf, binding);
-        results[leaf->id] = state;
-        // Upwards while a node is decided by it.
-        for (dmsearchnode* p = node(leaf->parent); p && !results[p->id]; p = node(p->parent)) {
-            int32_t l = p->left ? results[node(p->left)->id] : DMSRCHtrueState;
-            int32_t r = p->right ? results[node(p->right)->id] : (p->code == DMSRCHundecided ? l : DMSRCHtrueState);
-            int decided = 0;
-            if (p->code == DMSRCHor)
-                decided = (l == DMSRCHtrueState || r == DMSRCHtrueState) ? DMSRCHtrueState
-                          : (l == DMSRCHfalse && r == DMSRCHfalse)       ? DMSRCHfalse
-                                                                          : 0;
-            else if (p->code == DMSRCHand)
-                decided = (l == DMSRCHfalse || r == DMSRCHfalse)             ? DMSRCHfalse
-                          : (l == DMSRCHtrueState && r == DMSRCHtrueState) ? DMSRCHtrueState
-                                                                            : 0;
-            else
-                decided = l;
-            if (!decided)
-                break;
-            results[p->id] = decided;
-        }
+        settleLeaf(results, *leaf, decideLeaf(t, *leaf, binding));
     }
     return results[root->id];
+}
+
+void dmsearch::settleLeaf(int32_t* results, const dmsearchnode& leaf, int state) const
+{
+    results[leaf.id] = state;
+    // Upwards while a node is decided by it.
+    for (dmsearchnode* p = node(leaf.parent); p && !results[p->id]; p = node(p->parent)) {
+        int32_t l = p->left ? results[node(p->left)->id] : DMSRCHtrueState;
+        int32_t r = p->right ? results[node(p->right)->id] : (p->code == DMSRCHundecided ? l : DMSRCHtrueState);
+        int decided = 0;
+        if (p->code == DMSRCHor)
+            decided = (l == DMSRCHtrueState || r == DMSRCHtrueState) ? DMSRCHtrueState
+                      : (l == DMSRCHfalse && r == DMSRCHfalse)       ? DMSRCHfalse
+                                                                      : 0;
+        else if (p->code == DMSRCHand)
+            decided = (l == DMSRCHfalse || r == DMSRCHfalse)             ? DMSRCHfalse
+                      : (l == DMSRCHtrueState && r == DMSRCHtrueState) ? DMSRCHtrueState
+                                                                        : 0;
+        else
+            decided = l;
+        if (!decided)
+            break;
+        results[p->id] = decided;
+    }
 }
 
 int dmsearch::matches(dmtrans* t)

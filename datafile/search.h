@@ -142,6 +142,9 @@ public:
     // The node results a step copies: ids up to the last one made.
     int resultBytes() const;
 
+    // A leaf's state found another way (from a key image) put into results, with the nodes above
+    // it that it decides.
+    void settleLeaf(int32_t* results, const dmsearchnode& leaf, int state) const;
     // What a leaf decides for the current records: 2 true, 1 false.
     int decideLeaf(dmtrans* t, dmsearchnode& leaf, DMkeptBinding* kept = nullptr);
     // The value a calculation leaf compares with now: the precomputed one, else computed.

@@ -123,6 +123,9 @@ std::unique_ptr<SQLENGcursor> newCursor(SQLtreeReader& tree, DAMrowSet* paramete
 struct setItem {
     FVALREF column;
     SQLENGrendered value;
+    // "column + constant": worked out without a calculation per row.
+    bool summed = false;
+    SQLENGcolumnSum sum;
 };
 
 int setList(SQLENGcursor& c, uint32_t chain, int unknown, int notInTable, std::deque<setItem>& out)
@@ -144,6 +147,7 @@ int translateSet(SQLENGcursor& c, uint32_t chain, std::deque<setItem>& items)
         int e = SQLENGrenderExpr(c, r.link(records[i], setValue), items[i].value, true);
         if (e)
             return e == SQLENGerrBadValue ? SQLENGerrValue : e;
+        items[i].summed = SQLENGcolumnPlusConstant(c, r.link(records[i], setValue), items[i].sum);
     }
     return 0;
 }
@@ -157,7 +161,7 @@ int setValueNow(SQLENGcursor& c, setItem& item, fldvalbuf& out)
         out.makeOwnCopy();
         return 0;
     }
-    if (int e = SQLENGevaluate(c, item.value.tokens, out))
+    if (int e = item.summed ? SQLENGcolumnSumValue(c, item.sum, out) : SQLENGevaluate(c, item.value.tokens, out))
         return e;
     out.makeOwnCopy();
     return 0;

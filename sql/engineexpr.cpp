@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "calc/evaluator.h"
+#include "calc/operators.h"
 #include "calc/vartable.h"
 #include "core/locale.h"
 #include "core/texts.h"
@@ -867,6 +868,45 @@ int SQLENGtokenize(SQLENGcursor& c, const std::string& text, std::vector<uint8_t
 int SQLENGevaluate(SQLENGcursor& c, const std::vector<uint8_t>& tokens, fldval& out)
 {
     return DMevalCalc(c.ctx, 1, tokens.data(), int32_t(tokens.size()), CALCasProduced, 0, out);
+}
+
+bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& out)
+{
+    SQLtreeReader& r = *c.tree;
+    uint32_t left = expr ? r.link(expr, exprLeft) : 0, term = expr ? r.link(expr, exprTerm) : 0;
+    const char* name = left && term && !r.link(term, termLeft) ? SQLENGplainColumn(c, left) : nullptr;
+    uint32_t factor = name ? r.link(term, termFactor) : 0;
+    if (!factor || r.link(left, exprLeft))
+        return false;
+    std::string text = name;
+    fftdesc type;
+    bool nullable = true;
+    if (SQLENGapplyAlias(c, text) || SQLENGfindColumn(c, text, out.column) != 0 ||
+        !SQLENGcolumnType(c, out.column, type, nullable, nullptr) || (type.type != fftInteger && type.type != fftNumber))
+        return false;
+    // The constant alone, a number: its literal as the calculation reads it.
+    SQLENGrendered k;
+    if (renderFactor(c, factor, k) || k.calc || k.value.isNull() ||
+        (k.value.type() != fftInteger && k.value.type() != fftNumber))
+        return false;
+    std::vector<uint8_t> tokens;
+    out.constant.setUndefined();
+    if (SQLENGtokenize(c, SQLENGliteral(k.value), tokens) || SQLENGevaluate(c, tokens, out.constant))
+        return false;
+    out.constant.makeOwnCopy();
+    out.op = r.u8(expr, exprOp) == 1 ? TOKadd : TOKsub;
+    return true;
+}
+
+int SQLENGcolumnSumValue(SQLENGcursor& c, SQLENGcolumnSum& sum, fldvalbuf& out)
+{
+    calcentry l, r;
+    SQLENGreadColumn(DMcurrentTrans(), sum.column, l, &sum.binding);
+    r.assign(sum.constant);
+    if (int e = calcform::applyOperator(c.ctx, sum.op, l, r))
+        return e;
+    out.assign(l);
+    return 0;
 }
 
 int SQLENGrenderExpr(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out, bool tokenize)

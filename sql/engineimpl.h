@@ -245,6 +245,17 @@ int SQLENGtokenize(SQLENGcursor& c, const std::string& text, std::vector<uint8_t
 int SQLENGevaluate(SQLENGcursor& c, const std::vector<uint8_t>& tokens, fldval& out);
 // A single unsigned column leaf: its name, else null.
 const char* SQLENGplainColumn(SQLENGcursor& c, uint32_t expr);
+// A SET value "column + constant" or "column - constant" over an integer or number column: the
+// column, the operator's token, and the constant as the calculation takes its literal. Its value
+// for a row is the calculation's own operator applied to the column's value and the constant.
+struct SQLENGcolumnSum {
+    FVALREF column;
+    int op = 0;
+    fldvalbuf constant;
+    DMkeptBinding binding;  // the column's, found once while it stands
+};
+bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& out);
+int SQLENGcolumnSumValue(SQLENGcursor& c, SQLENGcolumnSum& sum, fldvalbuf& out);
 // A constant as calculation text in the calculation language's own form.
 std::string SQLENGliteral(fldval& v);
 void SQLENGremoveComputed(SQLENGcursor& c);

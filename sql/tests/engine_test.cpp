@@ -1,6 +1,7 @@
 // The built-in SQL engine over a catalog data file: statements parsed by the built-in module's
 // parser run through the host callback, their rows compared with sqlite3 running the same
 // statements over the same rows.
+#include "sql/engineimpl.h"
 #include "sql/tests/enginefixture.h"
 
 namespace {
@@ -494,6 +495,137 @@ TEST_F(Engine, WalksReadingEveryRecordAgreeWithSqlite)
     exec("DELETE FROM r WHERE g < 10");
     EXPECT_EQ(fetchAll(open.cursor), before);
     same(grouped);
+}
+
+}  // namespace
+
+namespace {
+
+// The outer table of a join walked through an integer index whose keys decide the bounds of its
+// level without its records: NULL, negative and duplicate keys, ranges, an OR and a NOT of bounds,
+// a unique equality, a fraction the keys cannot hold, a bound beside a column of no index, and the
+// rows changed between runs agree with sqlite3.
+TEST_F(Engine, OuterBoundsDecidedByIndexKeysAgreeWithSqlite)
+{
+    exec("CREATE TABLE o (k INTEGER, u INTEGER, n NUMBER, g INTEGER)");
+    exec("CREATE TABLE i (c INTEGER, name CHAR(12))");
+    exec("CREATE INDEX ok ON o (k)");
+    exec("CREATE UNIQUE INDEX ou ON o (u)");
+    exec("CREATE UNIQUE INDEX ic ON i (c)");
+    for (int r = 0; r < 900; ++r) {
+        std::string k = r % 37 == 0 ? "NULL" : std::to_string((r * 13) % 91 - 12);
+        exec("INSERT INTO o VALUES (" + k + ", " + std::to_string(r) + ", " + std::to_string(r % 7) + ", " +
+             std::to_string(r % 31) + ")");
+    }
+    for (int c = 0; c < 25; ++c)
+        exec("INSERT INTO i VALUES (" + std::to_string(c) + ", 'n" + std::to_string(c) + "')");
+    auto agree = [&] {
+        for (const char* sql : {"SELECT i.c, o.u FROM o, i WHERE o.k >= -3 AND o.k < 40 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE (o.k < 0 OR o.k > 70) AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k = 12 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.u = 77 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.u > 100 AND o.u <= 130 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k > 2.5 AND o.k <= 30 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k < 50 AND o.n <> 3 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE NOT (o.k >= 10 AND o.k < 60) AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k <> 5 AND o.k < 20 AND i.c = o.g",
+                                "SELECT i.c, o.u FROM o, i WHERE o.k >= 20 AND (o.n = 2 OR i.c < 4) AND i.c = o.g"})
+            EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
+        same("SELECT o.k, o.u, i.c FROM o, i WHERE o.k < 30 AND i.c = o.g ORDER BY o.k DESC, o.u");
+    };
+    agree();
+    changeAgrees("o", "UPDATE o SET k = k + 7", "k > 20 AND k < 60");
+    changeAgrees("o", "DELETE FROM o", "k >= -5 AND k < 3");
+    agree();
+}
+
+}  // namespace
+
+namespace {
+
+// A range decided by its index keys reads the records of the rows after the one fetched ahead of
+// their fetches: rows of one and of many pieces, a range longer than one such batch, and rows
+// changed between two fetches (inside and beyond the batch read) come as they now are.
+TEST_F(Engine, RecordsReadAheadOfTheirFetchesAgreeWithSqlite)
+{
+    exec("CREATE TABLE w (k INTEGER, s CHAR(40), t CHAR(6000))");
+    exec("CREATE UNIQUE INDEX wk ON w (k)");
+    for (int r = 0; r < 700; ++r) {
+        std::string t = r % 50 == 7 ? std::string(5000, char('a' + r % 26)) : "short " + std::to_string(r);
+        exec("INSERT INTO w VALUES (" + std::to_string((r * 37) % 700) + ", 'row " + std::to_string(r) + "', '" + t +
+             "')");
+    }
+    same("SELECT k, t FROM w WHERE k > 5 AND k <= 12 ORDER BY k");
+    const char* range = "SELECT k, s FROM w WHERE k >= 100 AND k < 600 ORDER BY k";
+    engineRun r = run(range);
+    ASSERT_EQ(r.error, 0);
+    auto* cursor = static_cast<SQLENGcursor*>(r.cursor);
+    DAMcbFetch fetch{r.cursor, 0, nullptr};
+    std::vector<std::string> got;
+    auto take = [&](int count) {
+        for (int n = 0; n < count && SQLENGfetch(fetch, got.empty() ? 0 : 2) == 0; ++n)
+            got.push_back(show(*SQLENGcolumnValue(*cursor, 0)) + "|" + show(*SQLENGcolumnValue(*cursor, 1)));
+    };
+    // Unchanged, every row is taken from the records read ahead.
+    take(1000);
+    EXPECT_EQ(cursor->query->keptTaken, 500u);
+    EXPECT_EQ(got, sqlite(range));
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    same("SELECT k, s, t FROM w WHERE k >= 100 AND k < 600 ORDER BY k");
+
+    r = run(range);
+    ASSERT_EQ(r.error, 0);
+    cursor = static_cast<SQLENGcursor*>(r.cursor);
+    fetch = DAMcbFetch{r.cursor, 0, nullptr};
+    got.clear();
+    take(40);
+    exec("UPDATE w SET s = 'inside' WHERE k >= 150 AND k < 160");
+    exec("UPDATE w SET s = 'beyond' WHERE k >= 400 AND k < 410");
+    take(100);
+    exec("UPDATE w SET s = 'later' WHERE k >= 420 AND k < 425");
+    take(1000);
+    DAMcallback(eDAMcbFreeCursor, r.cursor);
+    std::vector<std::string> now = sqlite(range);
+    ASSERT_EQ(got.size(), now.size());
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 40, got.end()), std::vector<std::string>(now.begin() + 40, now.end()));
+}
+
+}  // namespace
+
+namespace {
+
+// A SET of a column plus or minus a constant is worked out without a calculation per row: it gives
+// what the calculation gives (the same statement with the sum in parentheses) for whole numbers,
+// fractions, NULLs, a sum past the largest whole number and a negative constant, and agrees with
+// sqlite3 on ordinary rows; a swap and a sum of two columns still go through the calculation.
+TEST_F(Engine, ColumnPlusConstantAgreesWithTheCalculation)
+{
+    const char* values[] = {"0, 0", "1, 2.5", "-7, -0.25", "NULL, NULL", "2147483647, 1e15", "-2147483647, 3.125"};
+    for (const char* t : {"a", "b"}) {
+        exec(std::string("CREATE TABLE ") + t + " (k INTEGER, i INTEGER, n NUMBER)", false);
+        int k = 0;
+        for (const char* v : values)
+            exec(std::string("INSERT INTO ") + t + " VALUES (" + std::to_string(k++) + ", " + v + ")", false);
+    }
+    const char* changes[][2] = {{"UPDATE a SET i = i + 1, n = n - 2.5", "UPDATE b SET i = (i + 1), n = (n - 2.5)"},
+                                {"UPDATE a SET n = n + 1, i = i - 3", "UPDATE b SET n = (n + 1), i = (i - 3)"},
+                                {"UPDATE a SET i = i + 0.5 WHERE k < 3", "UPDATE b SET i = (i + 0.5) WHERE k < 3"}};
+    for (auto& change : changes) {
+        exec(change[0], false);
+        exec(change[1], false);
+        EXPECT_EQ(rows("SELECT k, i, n FROM a ORDER BY k"), rows("SELECT k, i, n FROM b ORDER BY k")) << change[0];
+    }
+
+    exec("CREATE TABLE c (k INTEGER, i INTEGER, n NUMBER, m NUMBER)");
+    exec("CREATE UNIQUE INDEX ck ON c (k)");
+    for (int k = 0; k < 300; ++k)
+        exec("INSERT INTO c VALUES (" + std::to_string(k) + ", " + (k % 11 ? std::to_string(k * 3 - 100) : "NULL") +
+             ", " + std::to_string(k % 13) + ".5, " + std::to_string(k % 7) + ")");
+    changeAgrees("c", "UPDATE c SET n = n + 1, i = i - 4", "k < 200");
+    changeAgrees("c", "UPDATE c SET m = n, n = m", "k >= 150");
+    changeAgrees("c", "UPDATE c SET n = n + m", "k < 50");
+    changeAgrees("c", "UPDATE c SET k = k + 1000", "k >= 250");
+    same("SELECT k, i, n, m FROM c ORDER BY k");
 }
 
 }  // namespace
