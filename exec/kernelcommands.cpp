@@ -1,6 +1,8 @@
 // The kernel's method commands: see kernelcommands.h.
 #include "exec/kernelcommands.h"
 
+#include "exec/linetext.h"
+
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "core/rootapp.h"
@@ -22,10 +24,14 @@ public:
     kernelLine(seqnrec& line, RECREF& ctx) : line_(line), ctx_(ctx)
     {
         line_.readParam(0, kind_, data_, length_);
-        if (!data_ || length_ <= 0)
-            items_ = 0;
-        else
+        // An empty parameter still counts as the first: the options that follow it keep their place.
+        if (!data_ || length_ <= 0) {
+            SEQlayout layout;
+            SEQcommandLayout(line.command(), 0, layout);
+            items_ = layout.paramLabel != 0 ? 1 : 0;
+        } else {
             items_ = isListKind(kind_) ? TOKitemCount(data_, length_) : 1;
+        }
     }
 
     void evalText(int n, strxxx& out) override
@@ -73,7 +79,7 @@ public:
 private:
     bool item(int n, int& kind, const uint8_t*& d, int32_t& len)
     {
-        if (n < 1 || n > items_)
+        if (n < 1 || n > items_ || !data_ || length_ <= 0)
             return false;
         if (!isListKind(kind_)) {
             kind = kind_, d = data_, len = length_;
