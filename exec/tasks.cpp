@@ -49,10 +49,11 @@ bool isTaskKind(int kind) { return kind == INSTkindTask || kind == INSTkindRemot
 
 bool alive(const appinst* task, uint32_t serial) { return task && INSTisValid(task, serial); }
 
-// A live instance of a task kind as a task.
+// A live instance of a task kind as a task. Liveness is asked of the address alone: a pointer
+// kept to an instance that has gone (a worker's current task at shut-down) must not be read.
 taskinst* asTask(appinst* instance)
 {
-    if (!instance || !INSTisValid(instance, instance->serial) || !isTaskKind(instance->kind))
+    if (!instance || !INSTisValid(instance, 0) || !isTaskKind(instance->kind))
         return nullptr;
     return dynamic_cast<taskinst*>(instance);
 }
@@ -698,7 +699,7 @@ taskinst* TASKswapCurrentTask(taskinst* task)
 // The task an instance's call makes current: its task's, else the default task.
 static taskinst* taskFor(appinst* instance)
 {
-    taskinst* target = instance && INSTisValid(instance, instance->serial) ? asTask(instance->task) : nullptr;
+    taskinst* target = instance && INSTisValid(instance, 0) ? asTask(instance->task) : nullptr;
     return target ? target : defaultTask;
 }
 

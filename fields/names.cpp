@@ -72,7 +72,7 @@ bool FLDinheritedHidden(const fldbasic* f) { return inherited(f, FLDtOwnHidden);
 
 void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
 {
-    if (!field || !instance || !INSTisValid(instance, instance->serial))
+    if (!field || !instance || !INSTisValid(instance, 0))
         return;
     INSTwatcher watch(instance);
     // A field's methods are those of its class line: the low half of its class word, or its own

@@ -127,7 +127,7 @@ void sendConnectReply(srvrequest& request, remotetaskinst& task, forminst* form,
 // Closes a task now, unless a request for it still runs (then at that request's end).
 void closeTask(remotetaskinst* task)
 {
-    if (!task || !INSTisValid(task, task->serial))
+    if (!task || !INSTisValid(task, 0))
         return;
     RTforgetTask(*task);
     task->inRequest = 0;
@@ -310,7 +310,7 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
     if (reconnect) {
         old = RTnamedTask(rows);
         disconnect(request, rows, true);
-        if (old && !INSTisValid(old, old->serial))
+        if (old && !INSTisValid(old, 0))
             old = nullptr;
     }
     std::string libraryName, className, windowHandle, platform;

@@ -219,7 +219,7 @@ public:
     {
         appinst* i = instanceOf(window);
         appinst* task = i ? i->task : nullptr;
-        if (!task || !INSTisValid(task, task->serial) || !task->hasMethod(0, SUBWINcontrolMethod, true))
+        if (!task || !INSTisValid(task, 0) || !task->hasMethod(0, SUBWINcontrolMethod, true))
             return false;
         out = SUBWINmethod{task, 0, 0, SUBWINcontrolMethod, 0};
         return true;

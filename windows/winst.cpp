@@ -89,7 +89,7 @@ qrect workArea()
     return r;
 }
 
-wininst* windowInstanceOf(appinst* i) { return i && INSTisValid(i, i->serial) ? dynamic_cast<wininst*>(i) : nullptr; }
+wininst* windowInstanceOf(appinst* i) { return i && INSTisValid(i, 0) ? dynamic_cast<wininst*>(i) : nullptr; }
 
 appinst* runningTask()
 {
@@ -782,7 +782,7 @@ bool WINSTeventHandler(evtmessage& message, EVThandler& out, int16_t& stage)
         SUBWINmethod m;
         bool found = SUBWINnextEventMethod(SUBWINfieldLayer(), w, message.code, f, m, state);
         auto* level = static_cast<appinst*>(m.level);
-        if (!found || !level || !INSTisValid(level, level->serial))
+        if (!found || !level || !INSTisValid(level, 0))
             continue;
         auto hits = level->findMethod(m.item, m.id, false);
         if (hits.empty())
