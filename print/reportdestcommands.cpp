@@ -8,6 +8,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "print/destination.h"
 #include "print/filecommands.h"
@@ -34,24 +35,21 @@ int makeCurrent(qcontext& context, int destination)
 // A file class named by the line's text: the main file of the next report (none for no name).
 int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    std::string text;
-    if (int e = line.appendParamText(ctx, text))
+    str255 name;
+    if (int e = line.getParamText(ctx, name))
         return e;
-    const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-    text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    name.convertCharset(STRtagInternal);
+    name.trim(true, true);
     repprintparams& p = REPthreadParams();
-    if (text.empty()) {
+    if (name.length() == 0) {
         p.mainFile = FVALREF();
         setFlag(context, true);
         return 0;
     }
+    // A file class is named as the data commands name it.
     FVALREF ref;
-    std::int32_t from = 0, to = 0;
-    if (ref.parseName(ctx, reinterpret_cast<const std::uint8_t*>(text.data()), std::int32_t(text.size()), from, to,
-                      false) != 0 ||
-        !REFisFileClassKind(ref.getKind()))
+    if (!DATAfileByName(ctx, name, ref) || !REFisFileClassKind(ref.getKind()))
         return REPerrBadFileName;
-    ref.setNumber(0);
     p.mainFile = ref;
     setFlag(context, true);
     return 0;
