@@ -87,6 +87,12 @@ int REPdestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     case REPcmdPrinterCurrent: return makeCurrent(context, PRDprinter);
     case REPcmdClipboardCurrent: return makeCurrent(context, PRDclipboard);
     case REPcmdDdeCurrent: return makeCurrent(context, PRDdde);
+    case REPcmdPreviewCurrent:
+    case REPcmdWindowCurrent:
+    case REPcmdScreenCurrent:
+    case REPcmdScreenFieldCurrent: return REPwindowDestinationCommand(line, ctx, context);
+    case REPcmdPromptDestination:
+    case REPcmdDestinationText: return REPdialogCommand(line, ctx, context);
     default: return REPcharDestinationCommand(line, ctx, context);
     }
 }
@@ -137,6 +143,8 @@ int REPprintFileCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     int e = PRDcheckSettings(settings);
     PRIdocRequest request;
     request.settings = &settings;
+    if (REPdocumentName().length() > 0)
+        request.name = &REPdocumentName();
     if (e == 0 && line.command() == REPcmdPrintFileData) {
         e = PRIprintFileData(request, data);
     } else if (e == 0) {
@@ -160,6 +168,10 @@ void REPregisterDestinationCommands()
     for (int c : {PRIcmdTextFileCurrent, PRIcmdPortCurrent, REPcmdPrinterCurrent, REPcmdClipboardCurrent,
                   REPcmdDdeCurrent})
         CMDsetHandler(c, REPdestinationCommand);
+    for (int c : {REPcmdPromptDestination, REPcmdPreviewCurrent, REPcmdWindowCurrent, REPcmdDestinationText,
+                  REPcmdScreenCurrent, REPcmdScreenFieldCurrent})
+        CMDsetHandler(c, REPdestinationCommand);
+    CMDsetHandler(REPcmdPromptPageSetup, REPdialogCommand);
     CMDsetHandler(REPcmdBeginJobs, REPjobsCommand);
     CMDsetHandler(REPcmdEndJobs, REPjobsCommand);
     CMDsetHandler(REPcmdPrepareFromList, REPsourceCommand);
