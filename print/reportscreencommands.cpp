@@ -10,20 +10,13 @@
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/reportcommands.h"
 #include "print/reportdestcommands.h"
 #include "windows/winst.h"
 
 namespace {
 
 void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
-
-std::string trimmedText(seqnrec& line, RECREF& ctx, int& error)
-{
-    std::string text;
-    error = line.appendParamText(ctx, text);
-    const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
-}
 
 void setBit(std::uint8_t& byte, std::uint8_t bit, bool on)
 {
@@ -43,7 +36,7 @@ fldwininst* openWindow(const std::string& name)
 int ownWindow(seqnrec& line, RECREF& ctx, qcontext& context, int destination)
 {
     int error = 0;
-    const std::string name = trimmedText(line, ctx, error);
+    const std::string name = REPparamText(line, ctx, error);
     if (error)
         return error;
     PRDselect(destination);
@@ -65,7 +58,7 @@ int ownWindow(seqnrec& line, RECREF& ctx, qcontext& context, int destination)
 int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int error = 0;
-    const std::string name = trimmedText(line, ctx, error);
+    const std::string name = REPparamText(line, ctx, error);
     if (error)
         return error;
     fldwininst* window = openWindow(name);
