@@ -11,6 +11,7 @@
 #include "ide/iconservices.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
+#include "ide/transferreport.h"
 #include "print/services.h"
 
 namespace {
@@ -31,6 +32,7 @@ void provideTransfer()
     XFRregisterCommands();
     PRIserviceTable().endImportFrom = XFRendImport;
     PRIserviceTable().endExportTo = XFRendExport;
+    PRIserviceTable().createExportWriter = EXPcreateWriter;
 }
 
 // ---- the debugger's method commands

@@ -258,3 +258,7 @@ inline constexpr int REPsectionConstFirst = 200;  // the catalogue's section con
 inline constexpr std::int32_t REPmaxMeasure = 762000;  // the largest margin or width, in micrometres
 inline constexpr int REPmaxReportColumns = 99;
 inline constexpr int REPexportFormats = 17;  // the export format constants 273 to 289
+
+// Report export runs.
+inline constexpr int PRIerrUnknownExportFormat = 10108;  // no export writer for the format number
+inline constexpr int PRIerrExportNoMemory = 1109;

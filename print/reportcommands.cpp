@@ -24,19 +24,11 @@ namespace {
 
 void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
 
-std::string paramText(seqnrec& line, RECREF& ctx, int& error)
-{
-    std::string text;
-    error = line.appendParamText(ctx, text);
-    const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
-}
-
 // The instance name of a command's parameter (it may be empty).
 int nameParam(seqnrec& line, RECREF& ctx, str255& out)
 {
     int error = 0;
-    const std::string name = paramText(line, ctx, error);
+    const std::string name = REPparamText(line, ctx, error);
     out.set(name.data(), int(name.size()), STRtagInternal);
     return error;
 }
@@ -44,7 +36,7 @@ int nameParam(seqnrec& line, RECREF& ctx, str255& out)
 // The instance a record command names: by name, else the newest.
 repinst* namedInstance(seqnrec& line, RECREF& ctx, int& error)
 {
-    const std::string name = paramText(line, ctx, error);
+    const std::string name = REPparamText(line, ctx, error);
     if (error)
         return nullptr;
     if (!name.empty()) {
@@ -122,6 +114,14 @@ int printReport(seqnrec& line, RECREF& ctx, qcontext& context)
 
 }  // namespace
 
+std::string REPparamText(seqnrec& line, RECREF& ctx, int& error)
+{
+    std::string text;
+    error = line.appendParamText(ctx, text);
+    const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
 CLASSREF& REPcurrentReportClass()
 {
     static CLASSREF current;
@@ -176,7 +176,7 @@ bool REPwholeNumber(const char* text, int low, int high, int& out)
 int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int error = 0;
-    const std::string text = paramText(line, ctx, error);
+    const std::string text = REPparamText(line, ctx, error);
     if (error)
         return error;
     repprintparams& p = REPthreadParams();

@@ -3,6 +3,8 @@
 // record, end print) or whole (print report). Every command answers through the running method's flag.
 #pragma once
 
+#include <string>
+
 class seqnrec;
 struct RECREF;
 class qcontext;
@@ -17,6 +19,8 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // The report class the commands work on, and the parameters the next run copies.
 CLASSREF& REPcurrentReportClass();
 repprintparams& REPthreadParams();
+// The text of a command's parameter, without leading and trailing spaces.
+std::string REPparamText(seqnrec& line, RECREF& ctx, int& error);
 // A whole number of a settings command's text within a range: false when it is none.
 bool REPwholeNumber(const char* text, int low, int high, int& out);
 

@@ -8,6 +8,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "print/destination.h"
 #include "print/filecommands.h"
@@ -34,24 +35,21 @@ int makeCurrent(qcontext& context, int destination)
 // A file class named by the line's text: the main file of the next report (none for no name).
 int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    std::string text;
-    if (int e = line.appendParamText(ctx, text))
+    str255 name;
+    if (int e = line.getParamText(ctx, name))
         return e;
-    const std::size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-    text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+    name.convertCharset(STRtagInternal);
+    name.trim(true, true);
     repprintparams& p = REPthreadParams();
-    if (text.empty()) {
+    if (name.length() == 0) {
         p.mainFile = FVALREF();
         setFlag(context, true);
         return 0;
     }
+    // A file class is named as the data commands name it.
     FVALREF ref;
-    std::int32_t from = 0, to = 0;
-    if (ref.parseName(ctx, reinterpret_cast<const std::uint8_t*>(text.data()), std::int32_t(text.size()), from, to,
-                      false) != 0 ||
-        !REFisFileClassKind(ref.getKind()))
+    if (!DATAfileByName(ctx, name, ref) || !REFisFileClassKind(ref.getKind()))
         return REPerrBadFileName;
-    ref.setNumber(0);
     p.mainFile = ref;
     setFlag(context, true);
     return 0;
@@ -89,6 +87,12 @@ int REPdestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     case REPcmdPrinterCurrent: return makeCurrent(context, PRDprinter);
     case REPcmdClipboardCurrent: return makeCurrent(context, PRDclipboard);
     case REPcmdDdeCurrent: return makeCurrent(context, PRDdde);
+    case REPcmdPreviewCurrent:
+    case REPcmdWindowCurrent:
+    case REPcmdScreenCurrent:
+    case REPcmdScreenFieldCurrent: return REPwindowDestinationCommand(line, ctx, context);
+    case REPcmdPromptDestination:
+    case REPcmdDestinationText: return REPdialogCommand(line, ctx, context);
     default: return REPcharDestinationCommand(line, ctx, context);
     }
 }
@@ -139,6 +143,8 @@ int REPprintFileCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     int e = PRDcheckSettings(settings);
     PRIdocRequest request;
     request.settings = &settings;
+    if (REPdocumentName().length() > 0)
+        request.name = &REPdocumentName();
     if (e == 0 && line.command() == REPcmdPrintFileData) {
         e = PRIprintFileData(request, data);
     } else if (e == 0) {
@@ -162,6 +168,10 @@ void REPregisterDestinationCommands()
     for (int c : {PRIcmdTextFileCurrent, PRIcmdPortCurrent, REPcmdPrinterCurrent, REPcmdClipboardCurrent,
                   REPcmdDdeCurrent})
         CMDsetHandler(c, REPdestinationCommand);
+    for (int c : {REPcmdPromptDestination, REPcmdPreviewCurrent, REPcmdWindowCurrent, REPcmdDestinationText,
+                  REPcmdScreenCurrent, REPcmdScreenFieldCurrent})
+        CMDsetHandler(c, REPdestinationCommand);
+    CMDsetHandler(REPcmdPromptPageSetup, REPdialogCommand);
     CMDsetHandler(REPcmdBeginJobs, REPjobsCommand);
     CMDsetHandler(REPcmdEndJobs, REPjobsCommand);
     CMDsetHandler(REPcmdPrepareFromList, REPsourceCommand);

@@ -86,8 +86,14 @@ bool repprintobj::printRecord(bool callMethod)
         }
         ++recordCount;
         if (params.exportRun) {
-            printSection(REPsecRecord, 0, true, true);
-            return true;
+            // A writer that fails ends the run: its message is told and the document cancelled.
+            const int e = exportRecord();
+            if (e == 0)
+                return true;
+            PRIsetDocumentError(document(), PRIerrBreak);
+            pendingError = e | PRIerrNativeTag;
+            close(false);
+            return false;
         }
         if (int level = checkBreak(true))
             printTotals(level, true);

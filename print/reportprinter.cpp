@@ -92,6 +92,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
 
 repprintobj::~repprintobj()
 {
+    closeExport();
     if (instance) {
         instance->printer = nullptr;
         delete instance;
@@ -121,6 +122,7 @@ int repprintobj::close(bool force)
         instance->destruct(false);
         destructing = false;
     }
+    closeExport();
     state |= PRIobjDeleteWhenClosed;
     const int result = priobj::close(force);
     return PRIerrorNumber(pending ? pending : result);

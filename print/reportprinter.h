@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/classref.h"
+#include "print/exportwriter.h"
 #include "print/priobj.h"
 #include "print/prinums.h"
 #include "print/reportaccum.h"
@@ -142,6 +143,19 @@ public:
     int printField(const repfield& field, const PRIposition& local);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
+
+    // Export runs: the writer opened on the first record, a record written as a row (0 or a
+    // message number), a section's fields as the row's values, one value, and the writer's end.
+    int openExport(std::int32_t marker);
+    int exportRecord();
+    void exportFields(std::int32_t marker);
+    void exportValue(fldval& value);
+    void closeExport();
+    std::unique_ptr<PRIexportWriter> exportWriter;
+    int exportCount = 0;     // values written in the current row
+    int exportStop = 0;      // the writer's last non-zero result
+    bool exportFileOpen = false;  // the run opened the destination itself
+    bool exportRowWritten = false;
 
     // One value of the run's page setup: pages started from now on take it. False when the job
     // refuses the value.

@@ -2,7 +2,11 @@
 // there; each comment names the folder that fills the member and what the empty member answers.
 #pragma once
 
+#include <memory>
+
 class qfile;
+class tqappfile;
+class PRIexportWriter;
 
 struct PRIservices {
     // From external/: whether text sent to the text file and the port goes out in the OEM
@@ -14,6 +18,10 @@ struct PRIservices {
     // From ide/: the data export writes to this file object (the text file or the port), which is
     // about to close; the writer is deleted. Empty: nothing to end.
     void (*endExportTo)(const qfile& file) = nullptr;
+    // From ide/: the data export writer of an export format (1 to 5) for a report run that
+    // exports, with the details of the report's library: 0, 10108 for another format, 1109
+    // without memory. Empty: 10108 (no format can be written).
+    int (*createExportWriter)(int format, tqappfile* library, std::unique_ptr<PRIexportWriter>& out) = nullptr;
 };
 
 PRIservices& PRIserviceTable();

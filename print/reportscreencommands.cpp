@@ -1,0 +1,153 @@
+// print/reportscreencommands: the destination commands that show output in windows (the preview
+// and the screen, in a window of their own or in an open window) and those that ask the user
+// through a dialog (the destination and the page setup). The dialogs are modal windows that need a
+// display; where none can be shown (a server) they answer as cancelled.
+#include <string>
+
+#include "core/strings.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/prinums.h"
+#include "print/reportcommands.h"
+#include "print/reportdestcommands.h"
+#include "windows/winst.h"
+
+namespace {
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+void setBit(std::uint8_t& byte, std::uint8_t bit, bool on)
+{
+    byte = on ? std::uint8_t(byte | bit) : std::uint8_t(byte & ~bit);
+}
+
+// The open window of a name (the part before a dot names the window of a field).
+fldwininst* openWindow(const std::string& name)
+{
+    str255 n;
+    const std::string window = name.substr(0, name.find('.'));
+    n.set(window.data(), int(window.size()), STRtagInternal);
+    return window.empty() ? nullptr : WINSTfindByName(n);
+}
+
+// Commands 70 and 190: the preview or the screen in a window of its own, named by the line.
+int ownWindow(seqnrec& line, RECREF& ctx, qcontext& context, int destination)
+{
+    int error = 0;
+    const std::string name = REPparamText(line, ctx, error);
+    if (error)
+        return error;
+    PRDselect(destination);
+    PRIsettings& s = PRIthreadSettings();
+    REPdocumentName().set(name.data(), int(name.size() > 255 ? 255 : name.size()), STRtagInternal);
+    // An open window of the name is the one output shows in (mode 2); otherwise a new one opens.
+    fldwininst* window = openWindow(name);
+    s.window = window;
+    setBit(s.flags1, REPwinFlagMode2, window != nullptr);
+    setBit(s.flags1, REPwinFlagMode1, false);
+    setBit(s.flags1, REPwinFlagOption1, line.hasOption(1));
+    setBit(s.flags2, REPwinFlagModal, !line.hasOption(3));
+    setBit(s.flags2, REPwinFlagStay, line.hasOption(4));
+    setFlag(context, true);
+    return 0;
+}
+
+// Commands 116 and 463: the screen in an open window (463: in a screen report field of one).
+int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    int error = 0;
+    const std::string name = REPparamText(line, ctx, error);
+    if (error)
+        return error;
+    fldwininst* window = openWindow(name);
+    // No field kind shows report output inside a window here, so 463 finds none.
+    if (!window || line.command() == REPcmdScreenFieldCurrent) {
+        setFlag(context, false);
+        return REPerrNoSuchWindow;
+    }
+    PRDselect(PRDscreen);
+    PRIsettings& s = PRIthreadSettings();
+    setBit(s.flags1, REPwinFlagOption1, line.hasOption(1));
+    setBit(s.flags2, REPwinFlagModal, false);
+    setBit(s.flags2, REPwinFlagStay, true);
+    s.window = window;
+    setFlag(context, true);
+    return 0;
+}
+
+}  // namespace
+
+str255& REPdocumentName()
+{
+    static str255 name;
+    return name;
+}
+
+int PRIdestinationDialog(PRIsettings&, bool, bool& ok)
+{
+    // The dialog is a modal window of the window layer; no such window can be shown here.
+    ok = false;
+    return 0;
+}
+
+int PRIdestinationCommand()
+{
+    PRIsettings& s = PRIthreadSettings();
+    if (PRDcheckPrepared(s.destination) == 0)
+        PRDunprepare(s.destination);
+    bool ok = false;
+    if (int e = PRIdestinationDialog(s, false, ok))
+        return e << 8;
+    if (ok) {
+        PRDinfo info;
+        if (PRDcheckPrepared(s.destination) == 0)
+            PRDunprepare(s.destination);
+        else if (PRDgetInfo(s.destination, info) == 0 && (info.flags & PRDiPreparedOnChoice))
+            PRDprepare(s.destination, s);
+    }
+    return ok ? 1 : 0;
+}
+
+int PRIpageSetupCommand(PRIjob*, bool& changed)
+{
+    // The platform's page setup dialog needs a display; without one nothing changes.
+    changed = false;
+    return 0;
+}
+
+int REPwindowDestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    switch (line.command()) {
+    case REPcmdPreviewCurrent: return ownWindow(line, ctx, context, PRDpreview);
+    case REPcmdScreenCurrent: return ownWindow(line, ctx, context, PRDscreen);
+    case REPcmdWindowCurrent:
+    case REPcmdScreenFieldCurrent: return inOpenWindow(line, ctx, context);
+    default: return 0;
+    }
+}
+
+int REPdialogCommand(seqnrec& line, RECREF&, qcontext& context)
+{
+    switch (line.command()) {
+    case REPcmdPromptDestination: {
+        const int r = PRIdestinationCommand();
+        const bool ok = (r & 0xff) != 0;
+        setFlag(context, ok);
+        if (ok)
+            PRIthreadSettings().flags2 |= REPwinFlagModal;
+        return r >> 8;
+    }
+    case REPcmdPromptPageSetup: {
+        bool changed = false;
+        const int e = PRIpageSetupCommand(nullptr, changed);
+        setFlag(context, e == 0 && changed);
+        return e;
+    }
+    default:
+        // Command 137 only clears the flag.
+        setFlag(context, false);
+        return 0;
+    }
+}
