@@ -10,8 +10,8 @@
 //   202          the result of the external function being evaluated (written only);
 //   210          the number of arguments;  211 to 255 the arguments.
 // Numbers without a service do nothing and answer 0; of the services that run commands, methods,
-// list and window work, only these answer: 10, 25, 28 to 31, 38, 45, 47 to 51, 53, 56, 61, 62,
-// 64, 65, 67 and 73.
+// list and window work, only these answer: 10, 25, 28 to 31, 38 to 42, 45, 47 to 54, 56, 61, 62,
+// 64, 65, 67 to 69 and 73 (the list services are in extcodelists.cpp).
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -27,6 +27,7 @@
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "external/extcode.h"
+#include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
 #include "values/fldval.h"
 
@@ -405,9 +406,12 @@ int16_t valueService(const extcallrec& call, int32_t service, intptr_t p1, intpt
 
 }  // namespace
 
+bool EXTCODErefOfNumber(const extcallrec& call, int field, FVALREF& out) { return refOfNumber(call, field, out); }
+int16_t EXTCODEnumberOfRef(const extcallrec& call, const FVALREF& ref) { return numberOfRef(call, ref); }
+int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name) { return nameToNumber(call, name); }
+
 int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4, intptr_t p5)
 {
-    (void)p5;
     const int32_t service = serviceIn & 0xFFFF;
     extcodehost& host = EXTCODEhost();
     const extcallrec* call = EXTCODEtopCall();
@@ -452,6 +456,9 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
         return 0;
     case 73: appendToField(*call, int(int16_t(p1)), int(p2), reinterpret_cast<const void*>(p3)); return 0;
     case 53: return calculateInto(*call, counted(p1), int(int16_t(p2)));
-    default: return valueService(*call, service, p1, p2, p3, p4);
+    default: break;
     }
+    if (int16_t answer = 0; EXTCODElistService(*call, service, p1, p2, p3, p4, p5, answer))
+        return answer;
+    return valueService(*call, service, p1, p2, p3, p4);
 }
