@@ -11,7 +11,8 @@
  *                   6 (Append): text appended to argument 1; for functions 2 (Tally):
  *                   the sum, 3 (Shout): argument 1 in upper case; with TR_LISTS 2 (Stats):
  *                   a list column's statistics, 3 (SetCell): a list cell set and read back,
- *                   4 (Columns): a list's column names and field numbers
+ *                   4 (Columns): a list's column names and field numbers, 5 (ByName): a
+ *                   variable read and raised by its name
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
  *   zv_ordinal_2    the handler reached by ordinal
@@ -271,6 +272,25 @@ static void columns(EXTCODEcallbackProc services)
     answerText(services, 200, text);
 }
 
+/* ByName(name): the variable of that name read as a number and as text, then raised by one,
+ * through the services that take a name instead of a field number. */
+static void byName(EXTCODEcallbackProc services)
+{
+    char text[64] = "";
+    unsigned char name[256] = {0};
+    services(38, 211, 2, 200, (intptr_t)(name + 1), 0);
+    name[0] = (unsigned char)strlen((const char*)name + 1);
+    double d = 0;
+    services(58, 0, (intptr_t)name, (intptr_t)&d, 0, 0);
+    void* pair[2] = {name, text};
+    services(57, 0, 2, 60, (intptr_t)pair, 0);
+    double raised = d + 1;
+    services(60, 0, (intptr_t)name, (intptr_t)&raised, 0, 0);
+    char reply[160];
+    snprintf(reply, sizeof reply, "read %g as text %s", d, text);
+    answerText(services, 200, reply);
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -289,6 +309,8 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
             setCell(services);
         else if (index == 4)
             columns(services);
+        else if (index == 5)
+            byName(services);
     } else if (TR_FUNCTIONS) {
         if (index == 2)
             answerNumber(services, sum(services));
