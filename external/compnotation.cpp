@@ -1,6 +1,8 @@
 // The names of a component's members in the notation: a "$" name under a component field's item
 // that is no name of the system's is looked up among the component's properties, then its
-// methods, and stands for the member's notation id from then on.
+// methods (under a component library's item: its library methods), and stands for the member's
+// notation id from then on.
+#include "external/complibitems.h"
 #include "external/compfield.h"
 #include "external/compnames.h"
 #include "external/compstore.h"
@@ -10,6 +12,8 @@
 
 int EXTFLDmemberId(notationitem* item, const fldval& name)
 {
+    if (item && item->kind() == EXTkindCompLibrary)
+        return EXTCOMPlibraryMemberId(*static_cast<extlibitem*>(item), name);
     if (!item || item->kind() != WINkindFieldItem)
         return 0;
     auto* field = dynamic_cast<extcompfld*>(static_cast<winfielditem*>(item)->field());

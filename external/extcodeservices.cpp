@@ -10,8 +10,8 @@
 //   202          the result of the external function being evaluated (written only);
 //   210          the number of arguments;  211 to 255 the arguments.
 // Numbers without a service do nothing and answer 0; of the services that run commands, methods,
-// list and window work, only these answer: 10, 25, 28 to 31, 38, 45, 47 to 51, 53, 56, 61, 62,
-// 64, 65, 67 and 73.
+// list and window work, only these answer: 10, 25, 28 to 31, 38 to 42, 45, 47 to 54, 56 to 62,
+// 64, 65, 67 to 69 and 73 (the list services are in extcodelists.cpp).
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -27,6 +27,7 @@
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "external/extcode.h"
+#include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
 #include "values/fldval.h"
 
@@ -358,6 +359,68 @@ void appendToField(const extcallrec& call, int field, int type, const void* data
     writeField(call, field, value);
 }
 
+// Services 57 to 60: the reference of a field and a name. With field 0 the name is resolved in
+// the caller's context; with an empty name the field alone is used. A name below a field (a
+// notation path from the field's item) is not followed: it reads empty and writes nowhere.
+bool namedRef(const extcallrec& call, int field, const std::string& name, FVALREF& out)
+{
+    if (field == 0) {
+        str255 n(int(name.size()), name.data(), STRtagOs);
+        n.convertCharset(STRtagInternal);
+        return !name.empty() && DMresolveName(call.context, n, out, false) && !out.isNull();
+    }
+    return name.empty() && refOfNumber(call, field, out);
+}
+
+// The pair {name, data} a routine hands over: two pointer-wide words.
+void namedPair(intptr_t p, intptr_t& name, intptr_t& data)
+{
+    name = data = 0;
+    if (p) {
+        std::memcpy(&name, reinterpret_cast<const void*>(p), sizeof name);
+        std::memcpy(&data, reinterpret_cast<const uint8_t*>(p) + sizeof name, sizeof data);
+    }
+}
+
+void namedValueByName(const extcallrec& call, int32_t service, int field, intptr_t p2, intptr_t p3, intptr_t p4)
+{
+    intptr_t name = 0, data = 0;
+    if (service == 57)
+        namedPair(p4, name, data);
+    else if (service == 59)
+        namedPair(p3, name, data);
+    else
+        name = p2;
+    FVALREF ref;
+    const bool found = namedRef(call, field, counted(name), ref);
+    fldvalbuf v;
+    v.setEmptyChar(0);
+    switch (service) {
+    case 57:
+        if (found)
+            DMgetFieldVal(ref, 0, 0, v);
+        if (data)
+            EXTCODEvalueToData(v, int(p2), int32_t(p3), reinterpret_cast<void*>(data));
+        return;
+    case 58:
+        if (found)
+            DMgetFieldVal(ref, 0, 0, v);
+        if (p3)
+            *reinterpret_cast<double*>(p3) = v.getNum();
+        return;
+    case 59:
+        EXTCODEdataToValue(v, int(p2), reinterpret_cast<const void*>(data));
+        break;
+    default:
+        if (!p3)
+            return;
+        v.setNum(*reinterpret_cast<const double*>(p3), FVALfloating);
+        break;
+    }
+    if (found)
+        DMputFieldVal(ref, v);
+}
+
 int16_t sessionText(intptr_t text, intptr_t direction)
 {
     if (!text)
@@ -405,9 +468,12 @@ int16_t valueService(const extcallrec& call, int32_t service, intptr_t p1, intpt
 
 }  // namespace
 
+bool EXTCODErefOfNumber(const extcallrec& call, int field, FVALREF& out) { return refOfNumber(call, field, out); }
+int16_t EXTCODEnumberOfRef(const extcallrec& call, const FVALREF& ref) { return numberOfRef(call, ref); }
+int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name) { return nameToNumber(call, name); }
+
 int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4, intptr_t p5)
 {
-    (void)p5;
     const int32_t service = serviceIn & 0xFFFF;
     extcodehost& host = EXTCODEhost();
     const extcallrec* call = EXTCODEtopCall();
@@ -452,6 +518,13 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
         return 0;
     case 73: appendToField(*call, int(int16_t(p1)), int(p2), reinterpret_cast<const void*>(p3)); return 0;
     case 53: return calculateInto(*call, counted(p1), int(int16_t(p2)));
-    default: return valueService(*call, service, p1, p2, p3, p4);
+    case 57:
+    case 58:
+    case 59:
+    case 60: namedValueByName(*call, service, int(int16_t(p1)), p2, p3, p4); return 0;
+    default: break;
     }
+    if (int16_t answer = 0; EXTCODElistService(*call, service, p1, p2, p3, p4, p5, answer))
+        return answer;
+    return valueService(*call, service, p1, p2, p3, p4);
 }

@@ -7,6 +7,7 @@
 #include "external/callbacks.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
+#include "external/complibitems.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
 #include "external/extcode.h"
@@ -45,6 +46,7 @@ void EXTprovideServices()
 
     NOTservices notation = NOTserviceTable();
     notation.componentMemberId = EXTFLDmemberId;
+    notation.compLibsGroup = EXTCOMPlibsGroup;
     NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

@@ -533,8 +533,9 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         if (owner->getObjectRef(&object, nullptr, false) && runNamedOnObject(owner, name_, m1, params, result))
             return 1;
     }
-    // A component's own property or method under a component field (kind 25), by its id.
-    if (owner && owner->kind() == 25 && m2 == 0 && (m1 == 0 || m1 == NOTidAssign) && s.componentMemberId)
+    // A component's own property or method under a component field (kind 25) or a component
+    // library's item, by its id: the external layer knows which items those are.
+    if (owner && m2 == 0 && (m1 == 0 || m1 == NOTidAssign) && s.componentMemberId)
         if (int member = s.componentMemberId(owner, name_))
             return owner->callMethod(member, m1, 0, params, result);
     for (notationitem* a = owner; a; a = a->parent()) {

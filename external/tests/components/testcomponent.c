@@ -1,7 +1,9 @@
 /* A component library for the tests: it answers the describing and loading messages from
  * settings fixed when it is built (TC_NAME, TC_CHECK, TC_CONNECT, TC_VERSION; with TC_MULTI it
  * is a multi-library file that presents the libraries SUBA and SUBB after its own; with
- * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto),
+ * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto; with
+ * TC_OBJECTS the library also has the library method $twice and the object classes Counter and
+ * Timer),
  * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
@@ -200,6 +202,44 @@ static int32_t callMethod(EXTCompInfo* info)
 }
 #endif
 
+#ifdef TC_OBJECTS
+enum { twiceId = 40, counterId = 3000, timerId = 3001 };
+
+static void returnLibraryMethods(EXTCompInfo* info)
+{
+    const int32_t types[6] = {26, 21, 26, 26, 26, 29};
+    void* h = newTable(info, types, 6);
+    addMethod(info, h, twiceId, "$twice:Doubles the number", "number:What to double", 0);
+    returnTable(info, h);
+}
+
+/* The object table: id, name and description, flags, class path. */
+static void returnObjects(EXTCompInfo* info)
+{
+    const int32_t types[4] = {26, 21, 26, 21};
+    void* h = newTable(info, types, 4);
+    int32_t row = addRow(info, h);
+    putCell(info, h, row, 1, counterId, NULL);
+    putCell(info, h, row, 2, 0, "Counter:Counts what it is told");
+    putCell(info, h, row, 4, 0, "");
+    row = addRow(info, h);
+    putCell(info, h, row, 1, timerId, NULL);
+    putCell(info, h, row, 2, 0, "Timer:Tells the time");
+    putCell(info, h, row, 4, 0, "");
+    returnTable(info, h);
+}
+
+/* $twice(n) answers 2n; it belongs to the library, so it comes with component id -1. */
+static int32_t callLibraryMethod(EXTCompInfo* info)
+{
+    EXTParamInfo* first = info->params;
+    if (!first || first->memberId != twiceId)
+        return 0;
+    returnLong(info, first->value ? 2 * ((valueGetLongProc)info->valueTable[valueGetLong])(first->value) : 0);
+    return 1;
+}
+#endif
+
 static void freeOwnEntries(EXTCompInfo* info)
 {
     while (info->params) {
@@ -268,7 +308,13 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
             return 0;
         returnMethods(info);
         return 1;
+#ifdef TC_OBJECTS
+    case eECOmessGetStaticMethods: returnLibraryMethods(info); return 1;
+    case eECOmessGetObjects: returnObjects(info); return 1;
+    case eECOmessMethodCall: return info->componentId == -1 ? callLibraryMethod(info) : callMethod(info);
+#else
     case eECOmessMethodCall: return callMethod(info);
+#endif
 #endif
     default: return 0;
     }

@@ -9,7 +9,10 @@
  *                   "closed"; 3 (Twice): argument 1 doubled into it; 4 (Count): a named value
  *                   into the return field; 5 (Describe): the field type code of argument 1;
  *                   6 (Append): text appended to argument 1; for functions 2 (Tally):
- *                   the sum, 3 (Shout): argument 1 in upper case
+ *                   the sum, 3 (Shout): argument 1 in upper case; with TR_LISTS 2 (Stats):
+ *                   a list column's statistics, 3 (SetCell): a list cell set and read back,
+ *                   4 (Columns): a list's column names and field numbers, 5 (ByName): a
+ *                   variable read and raised by its name
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
  *   zv_ordinal_2    the handler reached by ordinal
@@ -20,6 +23,10 @@
 #include <string.h>
 
 #include "external/extcodeapi.h"
+
+#ifndef TR_LISTS
+#define TR_LISTS 0
+#endif
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -189,6 +196,101 @@ static void append(EXTCODEcallbackProc services)
     free(block);
 }
 
+/* The field number of argument k (211 on): what the routine hands back to name the variable. */
+static int16_t fieldOf(EXTCODEcallbackProc services, int k)
+{
+    int16_t field = 0;
+    services(38, 210 + k, 240, 2, (intptr_t)&field, 0);
+    return field;
+}
+
+static double readDouble(const unsigned char* at)
+{
+    double d;
+    memcpy(&d, at, sizeof d);
+    return d;
+}
+
+/* Stats(list, column): the statistics of the column, as text into the return field. */
+static void stats(EXTCODEcallbackProc services)
+{
+    unsigned char rec[48] = {0};
+    int16_t column = fieldOf(services, 2);
+    memcpy(rec, &column, 2);
+    int16_t answer = services(54, fieldOf(services, 1), (intptr_t)rec, 0, 0, 0);
+    int32_t rows, line;
+    memcpy(&rows, rec + 6, 4);
+    memcpy(&line, rec + 10, 4);
+    char text[200];
+    snprintf(text, sizeof text, "answer %d rows %d line %d low %g high %g mean %g sum %g", answer, rows, line,
+             readDouble(rec + 16), readDouble(rec + 24), readDouble(rec + 32), readDouble(rec + 40));
+    answerText(services, 200, text);
+}
+
+/* SetCell(list, column, row, amount): the cell set to the amount, then read back as a number and
+ * as text, and whether it is null. */
+static void setCell(EXTCODEcallbackProc services)
+{
+    int16_t list = fieldOf(services, 1), column = fieldOf(services, 2);
+    int32_t row = (int32_t)argument(services, 3);
+    double amount = argument(services, 4);
+    services(42, list, row, column, (intptr_t)&amount, 0);
+    double back = 0;
+    services(40, list, row, column, (intptr_t)&back, 0);
+    char cell[32] = "";
+    int32_t place[2] = {row, 20};
+    services(39, list, column, 2, (intptr_t)cell, (intptr_t)place);
+    char text[120];
+    snprintf(text, sizeof text, "%g as text %s null %d", back, cell, services(68, list, column, row, 0, 0));
+    answerText(services, 200, text);
+}
+
+/* Columns(list): the column names, and the field numbers of the columns that name a field. */
+static void columns(EXTCODEcallbackProc services)
+{
+    int16_t list = fieldOf(services, 1);
+    char names[100] = "";
+    services(52, list, sizeof names, (intptr_t)names, 0, 0);
+    char described[100] = "";
+    int16_t numbers[20] = {0};
+    unsigned char rec[32] = {0};
+    rec[1] = 1;
+    rec[3] = 1;
+    int16_t longest = 99, wanted = 1;
+    memcpy(rec + 4, &longest, 2);
+    memcpy(rec + 6, &wanted, 2);
+    char* textAt = described;
+    int16_t* numbersAt = numbers;
+    memcpy(rec + 12, &textAt, sizeof textAt);
+    memcpy(rec + 12 + sizeof textAt, &numbersAt, sizeof numbersAt);
+    int16_t answer = services(69, list, (intptr_t)rec, 0, 0, 0);
+    int n = 0;
+    while (n < 20 && numbers[n])
+        ++n;
+    char text[300];
+    snprintf(text, sizeof text, "%s / first %s / answer %d / %d numbers", names, described, answer, n);
+    answerText(services, 200, text);
+}
+
+/* ByName(name): the variable of that name read as a number and as text, then raised by one,
+ * through the services that take a name instead of a field number. */
+static void byName(EXTCODEcallbackProc services)
+{
+    char text[64] = "";
+    unsigned char name[256] = {0};
+    services(38, 211, 2, 200, (intptr_t)(name + 1), 0);
+    name[0] = (unsigned char)strlen((const char*)name + 1);
+    double d = 0;
+    services(58, 0, (intptr_t)name, (intptr_t)&d, 0, 0);
+    void* pair[2] = {name, text};
+    services(57, 0, 2, 60, (intptr_t)pair, 0);
+    double raised = d + 1;
+    services(60, 0, (intptr_t)name, (intptr_t)&raised, 0, 0);
+    char reply[160];
+    snprintf(reply, sizeof reply, "read %g as text %s", d, text);
+    answerText(services, 200, reply);
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -200,7 +302,16 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
         bump(services, code == EXTCODEopen ? "opened" : "closed");
     if (code != EXTCODEcall)
         return 0;
-    if (TR_FUNCTIONS) {
+    if (TR_LISTS) {
+        if (index == 2)
+            stats(services);
+        else if (index == 3)
+            setCell(services);
+        else if (index == 4)
+            columns(services);
+        else if (index == 5)
+            byName(services);
+    } else if (TR_FUNCTIONS) {
         if (index == 2)
             answerNumber(services, sum(services));
         else

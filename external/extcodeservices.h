@@ -1,0 +1,19 @@
+// external/extcodeservices: what the host service files share: the field numbers of the call at
+// the top of the stack, and the list services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct extcallrec;
+struct FVALREF;
+
+// The reference a field number of 256 and up, or below 0, names; false for any other number.
+bool EXTCODErefOfNumber(const extcallrec& call, int field, FVALREF& out);
+// The field number of a reference: kind and item when it can be written so, else a new stored one.
+int16_t EXTCODEnumberOfRef(const extcallrec& call, const FVALREF& ref);
+// The field number a name (in the OS character set) resolves to in the call's context; 0: none.
+int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name);
+// Services 39 to 42, 52, 54, 68 and 69: false when the service is none of them.
+bool EXTCODElistService(const extcallrec& call, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
+                        intptr_t p5, int16_t& answer);
