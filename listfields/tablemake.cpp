@@ -101,6 +101,7 @@ void windowtable::createWindow(FLDCREATE& record)
     if (bodyWin && bars)
         WNDsetWindowLong(bodyWin, -16, WNDgetWindowLong(bodyWin, -16) | bars);
     buildChildren(format, self);
+    updateChildStyles();
     format.setCurrentField(self);
     // The rows are shown once the window refreshes its fields (its list may not be defined yet).
 }
@@ -108,9 +109,12 @@ void windowtable::createWindow(FLDCREATE& record)
 // The records that name the table as their container, each in the window of its part and column.
 void windowtable::buildChildren(wrfmt& format, int self)
 {
-    const int32_t count = format.firstListCount();
+    const int32_t fields = format.firstListCount(), objects = format.secondListCount();
     int32_t place = 0;
-    for (int i = 1; i <= count; ++i) {
+    // The fields, then the background objects (numbered from 16385): each a field of its own that
+    // the rows paint as they paint the fields.
+    for (int n = 1; n <= fields + objects; ++n) {
+        const int i = n <= fields ? n : WRsecondBase + (n - fields);
         format.setCurrentField(i);
         int container = 0, high = 0;
         format.getFieldContainerAndPane(container, high);
@@ -128,6 +132,7 @@ void windowtable::buildChildren(wrfmt& format, int self)
         inner.classWord = int32_t(classWord & 0xFFFF0000u) | i;
         inner.number = ++place;
         inner.design = design;
+        inner.backgroundObjects = i > WRsecondBase;
         inner.parentWindow = into;
         fldbasic* child = nullptr;
         WRFMTmakeField(format, child, inner);
