@@ -214,6 +214,8 @@ public:
     // and 4), so that presses on them reach the table; enabled again (unless disabled of their
     // own) otherwise.
     void updateChildStyles();
+    // A border kind for the title (which 0), header strip and corner (1), left strip (2) or body (3).
+    void applyBorder(int which, int32_t kind);
     // The shared scroll bar and scroll position properties, of the body (the rows scroll there),
     // and the border of the outer window; the parts are laid out again after a change.
     bool bodyAttribute(int id, int op, fldval* value, fldval& result);

@@ -60,6 +60,10 @@ enum : int {
     idRowHeight = 517,
     idHeaderMode = 932,
     idDesignSelected = 507,
+    idFirstPartConstant = 360,
+    idLastPartConstant = 364,
+    idFirstHeaderModeConstant = 602,
+    idLastHeaderModeConstant = 605,
     idTitleFixed = 1116,
     idLeftSelects = 1127,
 };
@@ -118,6 +122,8 @@ void applyToTable(fldtable& t, int id, int32_t value)
             t.applyFlags();
     if (id == idHeaderMode)
         t.applyFlags();
+    if (id >= idTitleBorder && id <= idBodyBorder)
+        t.applyBorder(id - idTitleBorder, value);
 }
 
 // A field of the table named by a parameter, among its fields or (background) its background
@@ -245,15 +251,27 @@ bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval*
         if (flag)
             setBool(result, props.flag(flag->bit) != flag->inverted);
         else if (id == idHeaderMode)
-            result.setLong(props.headerMode());
+            result.setConstOrLong(idFirstHeaderModeConstant, idLastHeaderModeConstant, props.headerMode());
         else if (line)
             result.setLong(props.get(column) + 1);
+        else if (border && FLDborderConstantOf(props.get(column)))
+            result.setConst(int16_t(FLDborderConstantOf(props.get(column))));
         else
             result.setLong(props.get(column));
         return true;
     }
     bool ok = false;
-    int32_t v = numberOf(value, ok);
+    int32_t v = 0;
+    if (border) {
+        // A border constant of either range (or a kind's number) is stored as its kind.
+        int16_t kind = 0;
+        ok = value && FLDborderKindOf(*value, true, kind);
+        v = kind;
+    } else if (id == idHeaderMode && value && (value->type() == fftConstant || value->type() == fftChar)) {
+        v = value->getConstValue(idFirstHeaderModeConstant, idLastHeaderModeConstant, ok);
+    } else {
+        v = numberOf(value, ok);
+    }
     if (!ok) {
         setBool(result, false);
         return true;
@@ -452,7 +470,10 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
             return false;
         int part = 0, column = 0;
         owner->partOfField(&field, part, column);
-        result.setLong(m1 == idFieldColumn ? column : part);
+        if (m1 == idFieldColumn)
+            result.setLong(column);
+        else
+            result.setConstOrLong(idFirstPartConstant, idLastPartConstant, part);
         return true;
     }
     fldtable* t = TBLasTable(&field);

@@ -7,6 +7,7 @@
 #include "listfields/table.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndcomponents.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -573,6 +574,28 @@ void fldtable::applySize(int id, int32_t value)
     case 517: props.at(TBLcolRowHeight) = value; break;
     default: return;
     }
+    layoutParts(true);
+}
+
+void fldtable::applyBorder(int which, int32_t kind)
+{
+    std::vector<os::Win> windows;
+    switch (which) {
+    case 0: windows = {titleWin}; break;
+    case 1: windows = {headerWin, cornerWin}; break;
+    case 2: windows = {leftWin}; break;
+    default: windows = {bodyWin}; break;
+    }
+    for (os::Win w : windows) {
+        if (!w)
+            continue;
+        WNDborderStruct border;
+        WNDgetBorderSpec(w, &border);
+        border.kind = int16_t(kind);
+        WNDsetBorderSpec(w, &border, 1);
+    }
+    if (fieldWindow)
+        WNDlayoutComponents(fieldWindow);
     layoutParts(true);
 }
 

@@ -85,6 +85,9 @@ intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         const intptr_t mapped = intptr_t((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x));
         return table->eventProc(into, message, wp, mapped, extra);
     }
+    // A border the table gives the part is taken.
+    if (message == WNDmBorderChanging)
+        return 1;
     if (message >= 0x7000 && message < 0x7100)
         return 0;
     return os::winDefProc(win, message, wp, lp);

@@ -476,6 +476,38 @@ TEST_F(Tables, ARefusedFiftySixRemovesTheAppendedLineAgain)
     EXPECT_EQ(t->getCurrentLine(), 1);
 }
 
+TEST_F(Tables, AStripsBorderIsStoredAsItsKindAndGoesOnItsWindows)
+{
+    fldtable* t = make(TBLflagTitle | TBLflagHeader | TBLflagLeft, {100}, 2);
+    WNDborderStruct spec;
+    // The header's border goes on the header strip and the corner alike.
+    for (int16_t constant : {int16_t(FLDfirstBorderConstant + 1 + 3), int16_t(FLDfirstOldBorderConstant + 3)}) {
+        fldval border, result;
+        border.setConst(constant);
+        ASSERT_TRUE(t->attribute(284, FLDopAssign, &border, result, nullptr));
+        EXPECT_EQ(result.getBool(), fvbYes);
+        EXPECT_EQ(t->props.get(TBLcolHeaderBorder), 3) << constant;
+        for (os::Win w : {t->headerWin, t->cornerWin}) {
+            WNDgetBorderSpec(w, &spec);
+            EXPECT_EQ(spec.kind, 3) << constant << (w == t->cornerWin ? " corner" : " header");
+        }
+    }
+    WNDgetBorderSpec(t->titleWin, &spec);
+    EXPECT_NE(spec.kind, 3);
+    // The title strip's part object takes its border too.
+    fldval sunken, done;
+    sunken.setConst(int16_t(FLDfirstBorderConstant + 1 + 2));
+    ASSERT_TRUE(t->attribute(283, FLDopAssign, &sunken, done, nullptr));
+    WNDgetBorderSpec(t->titleWin, &spec);
+    EXPECT_EQ(spec.kind, 2);
+    // A text that names no border changes nothing.
+    fldval text, result;
+    text.setChar(str255(4, "none", STRtagInternal), 0);
+    ASSERT_TRUE(t->attribute(284, FLDopAssign, &text, result, nullptr));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(t->props.get(TBLcolHeaderBorder), 3);
+}
+
 TEST_F(Tables, DraggedAsAWholeTheChildWindowsAreDisabledAndComeBackAsTheyWere)
 {
     fldtable* t = make(TBLflagEditRows, {100}, 2);
