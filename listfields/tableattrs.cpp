@@ -551,5 +551,5 @@ void fldtable::updateChildStyles()
     const bool off = dragMode == draggedWhole || dragMode == draggedWholeCopy;
     for (fldbasic* child = firstChild; child; child = child->nextSibling)
         if (os::Win w = FLDgetHwnd(child))
-            os::winEnable(w, !off && !FLDisDisabled(child) && !FLDinheritedDisabled(child));
+            os::winEnable(w, !off && !FLDinheritedDisabled(child));
 }
