@@ -253,7 +253,7 @@ struct SVCevents {
     // container; a table field's current cell (false for other fields).
     std::function<fldbasic*(fldbasic* field)> eventAncestor{};
     std::function<bool(fldbasic* field)> hasContainer{};
-    // Later from listfields/ (the table field). Empty: no current cell.
+    // From listfields/ (the table field): the row a field of a table stands for (FLDrowReference).
     std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
     // Later from fields/
     // Default actions: a field event at once (code 5 sends 116); closing the window that holds

@@ -189,6 +189,29 @@ bool floatingEdges(os::Win w, int op, fldval* value, fldval& result)
     return true;
 }
 
+bool dragMode(fldbasic* f, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        result.setConstOrLong(FLDfirstDragConstant, FLDlastDragConstant, f->dragMode);
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t v = value->getConstValue(FLDfirstDragConstant, FLDlastDragConstant, ok);
+    if (!ok && value->type() != fftChar && value->type() != fftConstant)
+        v = value->getLongConv(ok);
+    ok = ok && v >= 0 && v <= FLDlargestDragMode;
+    if (ok)
+        f->dragMode = uint8_t(v);
+    setBool(result, ok);
+    return true;
+}
+
 bool flag(int op, bool current, fldval* value, fldval& result, bool& changedTo)
 {
     if (op == FLDopGet) {
@@ -411,6 +434,7 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         setBool(result, FLDglobals().focus == f);
         return true;
     case FLDpropFloatingEdges: return f->hasWindow() && floatingEdges(FLDgetHwnd(f), op, value, result);
+    case FLDpropDragMode: return dragMode(f, op, value, result);
     default: return false;
     }
 }

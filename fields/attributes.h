@@ -47,6 +47,7 @@ enum : int {
     FLDpropHasFocus = 505,
     FLDpropEnabled = 506,
     FLDpropActive = 514,
+    FLDpropDragMode = 508,         // a constant of 331 to 336, stored as its value
     // The text properties (FLDtextAttribute).
     FLDpropFontSize = 466,
     FLDpropFontStyle = 467,
@@ -60,6 +61,8 @@ enum : int {
 inline constexpr int FLDfirstStyleConstant = 160, FLDlastStyleConstant = 163;
 inline constexpr int FLDfirstJustConstant = 170, FLDlastJustConstant = 179;
 inline constexpr int FLDlargestFontStyle = 31;
+// Drag modes (property 508): the constants 331 to 336, whose values are the stored modes 0 to 5.
+inline constexpr int FLDfirstDragConstant = 331, FLDlastDragConstant = 336, FLDlargestDragMode = 5;
 
 // Floating edges (property 470) as the values of the constants 180 to 188 and back. Stored, bit 0
 // moves the left edge, 1 the right, 2 the top and 3 the bottom; a constant's value says 1 the

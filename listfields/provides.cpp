@@ -4,6 +4,7 @@
 #include "listfields/listmake.h"
 #include "listfields/tabpaneattrs.h"
 #include "listfields/table.h"
+#include "core/services.h"
 #include "fields/services.h"
 #include "windows/services.h"
 
@@ -29,4 +30,8 @@ void LSTprovideServices()
         return stop ? nullptr : next;
     };
     FLDsetServices(std::move(f));
+    // A field in a table asked for the row of its event: the line its table stands on.
+    SVCservices core = SVCserviceTable();
+    core.events.tableCellValue = FLDrowReference;
+    SVCsetServices(std::move(core));
 }

@@ -210,6 +210,15 @@ public:
     void setDraggedRowHeight(int32_t height);
     void applyFlags();
     void applySize(int id, int32_t value);
+    // The child fields' windows are disabled while the table is dragged as a whole (drag modes 3
+    // and 4), so that presses on them reach the table; enabled again (unless disabled of their
+    // own) otherwise.
+    void updateChildStyles();
+    // A border kind for the title (which 0), header strip and corner (1), left strip (2) or body (3).
+    void applyBorder(int which, int32_t kind);
+    // The shared scroll bar and scroll position properties, of the body (the rows scroll there),
+    // and the border of the outer window; the parts are laid out again after a change.
+    bool bodyAttribute(int id, int op, fldval* value, fldval& result);
 
     // ---- rows (tablerows.cpp)
     int32_t verticalUnit() const { return props.flag(TBLflagRowsSizable) ? std::max(props.get(TBLcolRowHeight), 1) : TBLunit; }
@@ -272,6 +281,7 @@ public:
     uint32_t lineColour = 0;
     bool design = false;
     bool painting = false;
+    bool baseAssigning = false;  // the field base assigns a property the table follows
     fldbasic* hotRowField = nullptr;
     uint32_t hotRowSerial = 0;
     int32_t hotRowLine = 0;
@@ -295,6 +305,11 @@ private:
 fldtable* TBLasTable(fldbasic* field);
 // The nearest table at or above a field.
 fldtable* FLDfindTable(fldbasic* field, bool includeSelf);
+// A reference to the row of a line of the list a table shows by name (an item reference to that
+// line of the list); false when the table shows no named list or the line is none of its lines.
+bool TBLrowReference(fldtable& table, int32_t line, fldval& out);
+// The row a field in a table stands for: the line its table stands on (false outside a table).
+bool FLDrowReference(fldbasic* field, fldval& out);
 
 // A table made from the current field record of a format, in its container.
 fldbasic* TBLmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container);

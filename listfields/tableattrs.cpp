@@ -4,11 +4,16 @@
 #include <algorithm>
 
 #include "fields/attributes.h"
+#include "fields/bobj.h"
 #include "fields/names.h"
+#include "fields/popupmenu.h"
 #include "fields/tree.h"
 #include "listfields/table.h"
 #include "listfields/tableitems.h"
 #include "notation/errnums.h"
+#include "os/window.h"
+#include "platform/wndcomponents.h"
+#include "platform/wndpaint.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "rows/crb.h"
@@ -54,6 +59,11 @@ enum : int {
     idHeaderHeight = 516,
     idRowHeight = 517,
     idHeaderMode = 932,
+    idDesignSelected = 507,
+    idFirstPartConstant = 360,
+    idLastPartConstant = 364,
+    idFirstHeaderModeConstant = 602,
+    idLastHeaderModeConstant = 605,
     idTitleFixed = 1116,
     idLeftSelects = 1127,
 };
@@ -112,23 +122,37 @@ void applyToTable(fldtable& t, int id, int32_t value)
             t.applyFlags();
     if (id == idHeaderMode)
         t.applyFlags();
+    if (id >= idTitleBorder && id <= idBodyBorder)
+        t.applyBorder(id - idTitleBorder, value);
 }
 
-// A field of the table's body named by a parameter: by name when it is text, else by number.
-fldbasic* namedField(fldtable& t, fldval& name)
+// A field of the table named by a parameter, among its fields or (background) its background
+// objects: by name when it is text, else by number (a background object's counts them alone).
+fldbasic* namedField(fldtable& t, fldval& name, bool background)
 {
+    auto inGroup = [background](fldbasic* f) { return (FLDasBackgroundField(f) != nullptr) == background; };
     if (name.type() == fftChar) {
         str255 text;
         name.getChar(text);
         const std::string wanted(text.cstring(STRtagInternal), size_t(text.length()));
         for (fldbasic* f = t.firstChild; f; f = f->nextSibling)
-            if (FLDgetName(&t, f) == wanted)
+            if (inGroup(f) && FLDgetName(&t, f) == wanted)
                 return f;
         return nullptr;
     }
     bool ok = false;
     const int32_t n = name.getLongConv(ok);
-    return ok ? FLDfindField(&t, n, false, -1) : nullptr;
+    if (!ok)
+        return nullptr;
+    if (!background) {
+        fldbasic* f = FLDfindField(&t, n, false, -1);
+        return f && inGroup(f) ? f : nullptr;
+    }
+    int32_t seen = 0;
+    for (fldbasic* f = t.firstChild; f; f = f->nextSibling)
+        if (inGroup(f) && ++seen == n)
+            return f;
+    return nullptr;
 }
 
 bool answerCell(fldtable& t, fldbasic* f, int32_t line, int id, fldval& result)
@@ -179,8 +203,7 @@ bool tableLineMethod(fldtable& t, int m1, int m2, notationparams& params, fldval
     params.get(2, second);
     bool ok = false;
     const int32_t line = second.getLongConv(ok);
-    // The background objects (482 to 484) are not kept in the table's rows: no cell.
-    fldbasic* f = m1 <= idLastFieldCell && ok && line >= 1 ? namedField(t, first) : nullptr;
+    fldbasic* f = ok && line >= 1 ? namedField(t, first, m1 > idLastFieldCell) : nullptr;
     return answerCell(t, f, ok ? line : 0, m1, result);
 }
 
@@ -228,15 +251,27 @@ bool TBLtableAttribute(fldtable* table, tblprops& props, int id, int op, fldval*
         if (flag)
             setBool(result, props.flag(flag->bit) != flag->inverted);
         else if (id == idHeaderMode)
-            result.setLong(props.headerMode());
+            result.setConstOrLong(idFirstHeaderModeConstant, idLastHeaderModeConstant, props.headerMode());
         else if (line)
             result.setLong(props.get(column) + 1);
+        else if (border && FLDborderConstantOf(props.get(column)))
+            result.setConst(int16_t(FLDborderConstantOf(props.get(column))));
         else
             result.setLong(props.get(column));
         return true;
     }
     bool ok = false;
-    int32_t v = numberOf(value, ok);
+    int32_t v = 0;
+    if (border) {
+        // A border constant of either range (or a kind's number) is stored as its kind.
+        int16_t kind = 0;
+        ok = value && FLDborderKindOf(*value, true, kind);
+        v = kind;
+    } else if (id == idHeaderMode && value && (value->type() == fftConstant || value->type() == fftChar)) {
+        v = value->getConstValue(idFirstHeaderModeConstant, idLastHeaderModeConstant, ok);
+    } else {
+        v = numberOf(value, ok);
+    }
     if (!ok) {
         setBool(result, false);
         return true;
@@ -394,6 +429,15 @@ bool fldtable::attribute(int id, int op, fldval* value, fldval& result, notation
         FLDmarkChanged(this, true);
     if (TBLtableAttribute(this, props, id, op, value, result))
         return true;
+    if ((id == idDesignSelected || id == FLDpropDragMode) && op == FLDopAssign && !baseAssigning) {
+        baseAssigning = true;
+        const bool done = FLDattribute(this, id, op, value, result);
+        baseAssigning = false;
+        updateChildStyles();
+        return done;
+    }
+    if (bodyAttribute(id, op, value, result))
+        return true;
     if (id == idColumnCount) {
         if (!design)
             return true;
@@ -426,7 +470,10 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
             return false;
         int part = 0, column = 0;
         owner->partOfField(&field, part, column);
-        result.setLong(m1 == idFieldColumn ? column : part);
+        if (m1 == idFieldColumn)
+            result.setLong(column);
+        else
+            result.setConstOrLong(idFirstPartConstant, idLastPartConstant, part);
         return true;
     }
     fldtable* t = TBLasTable(&field);
@@ -446,6 +493,9 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
 
 bool TBLtableAttributeId(int id)
 {
+    if (id == FLDpropHorzScrollBar || id == FLDpropVertScrollBar || id == FLDpropHorzScrollPos ||
+        id == FLDpropVertScrollPos || id == FLDpropBorder || id == idDesignSelected || id == FLDpropDragMode)
+        return true;
     for (const flagId& f : flagIds)
         if (f.id == id)
             return true;
@@ -466,4 +516,40 @@ bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fl
         if (crb* row = LSTsubRecord(format, true))
             props.write(*row);
     return true;
+}
+
+// ---- the body and the outer window
+
+bool fldtable::bodyAttribute(int id, int op, fldval* value, fldval& result)
+{
+    const bool scroll = id == FLDpropHorzScrollBar || id == FLDpropVertScrollBar || id == FLDpropHorzScrollPos ||
+                        id == FLDpropVertScrollPos;
+    if ((!scroll && id != FLDpropBorder) || !bodyWin)
+        return false;
+    bool done = false;
+    if (scroll) {
+        // The field's shared handling works on its client window: the body, for the while.
+        const os::Win client = clientWindow;
+        clientWindow = bodyWin;
+        done = FLDtextAttribute(this, id, op, value, result);
+        clientWindow = client;
+    } else {
+        done = POPMborderProperty(this, op, value, result);
+    }
+    if (done && op == FLDopAssign && id != FLDpropHorzScrollPos && id != FLDpropVertScrollPos) {
+        WNDlayoutComponents(fieldWindow);
+        layoutParts(true);
+        setScrollRange(true);
+        WNDinvalidateRect(fieldWindow, nullptr);
+    }
+    return done;
+}
+
+void fldtable::updateChildStyles()
+{
+    constexpr uint8_t draggedWhole = 3, draggedWholeCopy = 4;
+    const bool off = dragMode == draggedWhole || dragMode == draggedWholeCopy;
+    for (fldbasic* child = firstChild; child; child = child->nextSibling)
+        if (os::Win w = FLDgetHwnd(child))
+            os::winEnable(w, !off && !FLDinheritedDisabled(child));
 }

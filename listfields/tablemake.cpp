@@ -7,6 +7,7 @@
 #include "listfields/table.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndcomponents.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -101,6 +102,7 @@ void windowtable::createWindow(FLDCREATE& record)
     if (bodyWin && bars)
         WNDsetWindowLong(bodyWin, -16, WNDgetWindowLong(bodyWin, -16) | bars);
     buildChildren(format, self);
+    updateChildStyles();
     format.setCurrentField(self);
     // The rows are shown once the window refreshes its fields (its list may not be defined yet).
 }
@@ -108,9 +110,12 @@ void windowtable::createWindow(FLDCREATE& record)
 // The records that name the table as their container, each in the window of its part and column.
 void windowtable::buildChildren(wrfmt& format, int self)
 {
-    const int32_t count = format.firstListCount();
+    const int32_t fields = format.firstListCount(), objects = format.secondListCount();
     int32_t place = 0;
-    for (int i = 1; i <= count; ++i) {
+    // The fields, then the background objects (numbered from 16385): each a field of its own that
+    // the rows paint as they paint the fields.
+    for (int n = 1; n <= fields + objects; ++n) {
+        const int i = n <= fields ? n : WRsecondBase + (n - fields);
         format.setCurrentField(i);
         int container = 0, high = 0;
         format.getFieldContainerAndPane(container, high);
@@ -128,6 +133,7 @@ void windowtable::buildChildren(wrfmt& format, int self)
         inner.classWord = int32_t(classWord & 0xFFFF0000u) | i;
         inner.number = ++place;
         inner.design = design;
+        inner.backgroundObjects = i > WRsecondBase;
         inner.parentWindow = into;
         fldbasic* child = nullptr;
         WRFMTmakeField(format, child, inner);
@@ -568,6 +574,28 @@ void fldtable::applySize(int id, int32_t value)
     case 517: props.at(TBLcolRowHeight) = value; break;
     default: return;
     }
+    layoutParts(true);
+}
+
+void fldtable::applyBorder(int which, int32_t kind)
+{
+    std::vector<os::Win> windows;
+    switch (which) {
+    case 0: windows = {titleWin}; break;
+    case 1: windows = {headerWin, cornerWin}; break;
+    case 2: windows = {leftWin}; break;
+    default: windows = {bodyWin}; break;
+    }
+    for (os::Win w : windows) {
+        if (!w)
+            continue;
+        WNDborderStruct border;
+        WNDgetBorderSpec(w, &border);
+        border.kind = int16_t(kind);
+        WNDsetBorderSpec(w, &border, 1);
+    }
+    if (fieldWindow)
+        WNDlayoutComponents(fieldWindow);
     layoutParts(true);
 }
 

@@ -10,6 +10,7 @@
 #include "listfields/grid.h"
 #include "listfields/gridnums.h"
 #include "listfields/table.h"
+#include "notation/listitems.h"
 #include "os/window.h"
 #include "os/scrollbar.h"
 #include "platform/gdicolours.h"
@@ -22,11 +23,15 @@ namespace {
 
 constexpr uint32_t mPaint = 15, mErase = 20, mLeftDown = 513, mRightDown = 516, mLeftUp = 514, mMove = 512;
 
-bool sendRowEvent(fldtable& t, int32_t code, int32_t line)
+// A row event of a field with its line and, when the table shows a named list, a reference to
+// that line's row.
+bool sendRowEvent(fldbasic* field, fldtable& t, int32_t code, int32_t line)
 {
-    fldval number;
+    fldval number, row;
     number.setLong(line);
-    return GRIDsendEvent(&t, code, {{GRIDparLine, &number}});
+    if (TBLrowReference(t, line, row))
+        return GRIDsendEvent(field, code, {{GRIDparRowRef, &row}, {GRIDparLine, &number}});
+    return GRIDsendEvent(field, code, {{GRIDparLine, &number}});
 }
 
 bool isVisibleField(fldbasic* f)
@@ -36,6 +41,28 @@ bool isVisibleField(fldbasic* f)
 }
 
 }  // namespace
+
+bool TBLrowReference(fldtable& t, int32_t line, fldval& out)
+{
+    if (line < 1 || line > t.getLineCount() || t.dataRef.isNull())
+        return false;
+    bool owned = false;
+    notationitem* list = t.dataRef.getOrMakeItem(owned);
+    if (!list)
+        return false;
+    // The row item owns its parent chain: it takes the made item or a copy of the shared one.
+    notationitem* above = owned ? list : list->clone();
+    if (!above)
+        return false;
+    out.setItemRef(new LSTrowItem(line, above), true);
+    return true;
+}
+
+bool FLDrowReference(fldbasic* field, fldval& out)
+{
+    fldtable* t = FLDfindTable(field, true);
+    return t && TBLrowReference(*t, t->getCurrentLine(), out);
+}
 
 // ---- the part windows
 
@@ -58,6 +85,9 @@ intptr_t tblpart::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         const intptr_t mapped = intptr_t((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x));
         return table->eventProc(into, message, wp, mapped, extra);
     }
+    // A border the table gives the part is taken.
+    if (message == WNDmBorderChanging)
+        return 1;
     if (message >= 0x7000 && message < 0x7100)
         return 0;
     return os::winDefProc(win, message, wp, lp);
@@ -148,7 +178,7 @@ bool fldtable::setCurrentLineWithEvent(int32_t line, bool forced)
         const int32_t old = getCurrentLine();
         setListCurrentLine(line);
         const uint32_t serial = serialNumber;
-        const bool accepted = sendRowEvent(*this, TBLevLineChanging, line);
+        const bool accepted = sendRowEvent(this, *this, TBLevLineChanging, line);
         if (!FLDisSame(this, serial))
             return false;
         setListCurrentLine(old);
@@ -172,7 +202,7 @@ bool fldtable::appendLineWithEvent()
         return false;
     l->setCurRow(made);
     const uint32_t serial = serialNumber;
-    const bool accepted = sendRowEvent(*this, TBLevLineAppended, made);
+    const bool accepted = sendRowEvent(this, *this, TBLevLineAppended, made);
     if (!FLDisSame(this, serial))
         return false;
     l = getList();
@@ -315,12 +345,9 @@ void fldtable::trackRowField(os::Win win, qpoint p)
     hotRowField = f;
     hotRowSerial = f ? FLDserialOf(f) : 0;
     hotRowLine = line;
-    auto send = [](fldbasic* field, int32_t code, int32_t n) {
-        if (!FLDeventsOn(field, 1))
-            return;
-        fldval number;
-        number.setLong(n);
-        GRIDsendEvent(field, code, {{GRIDparLine, &number}});
+    auto send = [this](fldbasic* field, int32_t code, int32_t n) {
+        if (FLDeventsOn(field, 1))
+            sendRowEvent(field, *this, code, n);
     };
     if (old)
         send(old, FLDevMouseLeave, oldLine);

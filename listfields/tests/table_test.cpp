@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/services.h"
 #include "core/eventmessage.h"
 #include "core/keys.h"
 #include "fields/attributes.h"
@@ -15,12 +16,15 @@
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
 #include "listfields/table.h"
+#include "listfields/gridnums.h"
 #include "listfields/tableitems.h"
+#include "notation/listitems.h"
 #include "notation/errnums.h"
 #include "notation/params.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -30,6 +34,13 @@ namespace {
 
 constexpr int32_t mLeftDown = 513;
 
+// A table whose data name names no variable here: it keeps the list it was given.
+class keptlisttable : public fldtable {
+public:
+    using fldtable::fldtable;
+    void syncFromList() override {}
+};
+
 class Tables : public fldtest::Fields {
 protected:
     void SetUp() override
@@ -38,13 +49,14 @@ protected:
         window = openWindow(qrect{10, 10, 609, 409});
     }
     // A table of 400 x 200 pixels with the given flag word and column edges over a list of lines.
-    fldtable* make(uint32_t flags, std::vector<int32_t> edges, int32_t lines = 3, int32_t rowHeight = 20)
+    fldtable* make(uint32_t flags, std::vector<int32_t> edges, int32_t lines = 3, int32_t rowHeight = 20,
+                   bool keepsList = false)
     {
         FLDCREATE rec;
         rec.initFromParent(window, nullptr);
         rec.number = 1;
         rec.rect = qrect{0, 0, 399, 199};
-        auto* t = new fldtable(&rec);
+        fldtable* t = keepsList ? new keptlisttable(&rec) : new fldtable(&rec);
         t->updateFlags |= FLDuClassField;
         t->setDefaults();
         t->props.at(TBLcolFlags) = int32_t(flags);
@@ -367,6 +379,46 @@ TEST_F(Tables, ThePointerOverAFieldInAnotherRowSendsEnterAndLeaveWithTheLine)
     (void)quiet;
 }
 
+TEST_F(Tables, RowEventsOfANamedListCarryAReferenceToTheirLinesRow)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20, true);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    f->optionFlags |= FLDoMouseEvents;
+    // Without a data name the table shows a list of no variable: no row to name.
+    fldval row;
+    EXPECT_FALSE(FLDrowReference(f, row));
+    // The variable's item stands for the list a data name designates.
+    const CALCservices saved = CALCserviceTable();
+    CALCservices calc = saved;
+    calc.notation.makeItem = [](const RECREF&, int32_t kind, int16_t, notationitem* parent) {
+        return new notationitem(kind, parent, 0);
+    };
+    CALCsetServices(calc);
+    t->dataRef = FVALREF(127, 1);
+    std::vector<std::pair<int32_t, int32_t>> rows;  // (event, row of parameter 18)
+    method = [&rows](evtmessage& m) {
+        for (int i = 0; i < m.paramCount; ++i)
+            if (m.paramKind[i] == GRIDparRowRef && m.params[i]) {
+                auto* item = dynamic_cast<LSTrowItem*>(m.params[i]->getItemRef(false, true));
+                rows.emplace_back(m.code, item && item->parent() && item->parent()->kind() == 127 ? item->row() : -1);
+            }
+    };
+    t->mouseEvent(t->bodyWin, mLeftDown, qkey{}, qpoint{15, 45}, false);   // line 3: event 57
+    t->mouseEvent(t->bodyWin, 512, qkey{}, qpoint{15, 65}, false);         // over line 4: enter
+    t->mouseEvent(t->bodyWin, 512, qkey{}, qpoint{15, 25}, false);         // line 2: leave 4, enter 2
+    EXPECT_EQ(rows, (std::vector<std::pair<int32_t, int32_t>>{{TBLevLineChanging, 3},
+                                                              {FLDevMouseEnter, 4},
+                                                              {FLDevMouseLeave, 4},
+                                                              {FLDevMouseEnter, 2}}));
+    // A field of the table asked for its row: the line the table stands on.
+    ASSERT_TRUE(FLDrowReference(f, row));
+    auto* item = dynamic_cast<LSTrowItem*>(row.getItemRef(false, true));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->row(), 3);
+    t->dataRef = FVALREF();
+    CALCsetServices(saved);
+}
+
 TEST_F(Tables, ARefusedFiftySevenKeepsTheLineAndDeliversNoClick)
 {
     fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
@@ -422,6 +474,93 @@ TEST_F(Tables, ARefusedFiftySixRemovesTheAppendedLineAgain)
     EXPECT_EQ(seen[0].ints[21], 2);
     EXPECT_EQ(t->getLineCount(), 1);
     EXPECT_EQ(t->getCurrentLine(), 1);
+}
+
+TEST_F(Tables, AStripsBorderIsStoredAsItsKindAndGoesOnItsWindows)
+{
+    fldtable* t = make(TBLflagTitle | TBLflagHeader | TBLflagLeft, {100}, 2);
+    WNDborderStruct spec;
+    // The header's border goes on the header strip and the corner alike.
+    for (int16_t constant : {int16_t(FLDfirstBorderConstant + 1 + 3), int16_t(FLDfirstOldBorderConstant + 3)}) {
+        fldval border, result;
+        border.setConst(constant);
+        ASSERT_TRUE(t->attribute(284, FLDopAssign, &border, result, nullptr));
+        EXPECT_EQ(result.getBool(), fvbYes);
+        EXPECT_EQ(t->props.get(TBLcolHeaderBorder), 3) << constant;
+        for (os::Win w : {t->headerWin, t->cornerWin}) {
+            WNDgetBorderSpec(w, &spec);
+            EXPECT_EQ(spec.kind, 3) << constant << (w == t->cornerWin ? " corner" : " header");
+        }
+    }
+    WNDgetBorderSpec(t->titleWin, &spec);
+    EXPECT_NE(spec.kind, 3);
+    // The title strip's part object takes its border too.
+    fldval sunken, done;
+    sunken.setConst(int16_t(FLDfirstBorderConstant + 1 + 2));
+    ASSERT_TRUE(t->attribute(283, FLDopAssign, &sunken, done, nullptr));
+    WNDgetBorderSpec(t->titleWin, &spec);
+    EXPECT_EQ(spec.kind, 2);
+    // A text that names no border changes nothing.
+    fldval text, result;
+    text.setChar(str255(4, "none", STRtagInternal), 0);
+    ASSERT_TRUE(t->attribute(284, FLDopAssign, &text, result, nullptr));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(t->props.get(TBLcolHeaderBorder), 3);
+}
+
+TEST_F(Tables, DraggedAsAWholeTheChildWindowsAreDisabledAndComeBackAsTheyWere)
+{
+    fldtable* t = make(TBLflagEditRows, {100}, 2);
+    fldtest::RecField* a = bodyField(t, 5, 1, 10);
+    fldtest::RecField* own = bodyField(t, 6, 1, 50);
+    own->settingFlags |= FLDtOwnDisabled;
+    os::winEnable(FLDgetHwnd(own), false);
+    auto dragMode = [t](int32_t mode) {
+        fldval v, result;
+        v.setLong(mode);
+        EXPECT_TRUE(t->attribute(FLDpropDragMode, FLDopAssign, &v, result, nullptr));
+        return result.getBool() == fvbYes;
+    };
+    for (int32_t mode : {3, 4}) {
+        ASSERT_TRUE(dragMode(mode));
+        EXPECT_FALSE(os::winIsEnabled(FLDgetHwnd(a))) << mode;
+        EXPECT_FALSE(os::winIsEnabled(FLDgetHwnd(own))) << mode;
+    }
+    ASSERT_TRUE(dragMode(1));
+    EXPECT_TRUE(os::winIsEnabled(FLDgetHwnd(a)));
+    EXPECT_FALSE(os::winIsEnabled(FLDgetHwnd(own)));  // disabled of its own
+    EXPECT_FALSE(dragMode(6));
+    EXPECT_EQ(t->dragMode, 1);
+}
+
+TEST_F(Tables, ScrollBarsAndPositionsAreTheBodysAndTheBorderTheOuterWindows)
+{
+    fldtable* t = make(TBLflagRowsSizable, {100}, 30, 20);
+    const uint32_t vScroll = os::ws::vScroll;
+    EXPECT_EQ(WNDgetWindowLong(t->bodyWin, -16) & vScroll, 0u);
+    fldval yes, result;
+    yes.setBool(fvbYes, 0);
+    ASSERT_TRUE(t->attribute(FLDpropVertScrollBar, FLDopAssign, &yes, result, nullptr));
+    EXPECT_NE(WNDgetWindowLong(t->bodyWin, -16) & vScroll, 0u);
+    EXPECT_EQ(WNDgetWindowLong(t->fieldWindow, -16) & vScroll, 0u);
+    ASSERT_TRUE(t->attribute(FLDpropVertScrollBar, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    // A position set scrolls the body's rows.
+    fldval line;
+    line.setLong(5);
+    ASSERT_TRUE(t->attribute(FLDpropVertScrollPos, FLDopAssign, &line, result, nullptr));
+    EXPECT_EQ(t->firstVisible(), 5);
+    EXPECT_EQ(get(t, FLDpropVertScrollPos), 5);
+    // The border: a constant of either range, read back as the newer one.
+    fldval border;
+    border.setConst(int16_t(FLDfirstBorderConstant + 1 + 3));
+    ASSERT_TRUE(t->attribute(FLDpropBorder, FLDopAssign, &border, result, nullptr));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    WNDborderStruct spec;
+    WNDgetBorderSpec(t->fieldWindow, &spec);
+    EXPECT_EQ(spec.kind, 3);
+    ASSERT_TRUE(t->attribute(FLDpropBorder, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.type(), fftConstant);
 }
 
 // ---- notation

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/bobj.h"
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "listfields/table.h"
+#include "listfields/tableitems.h"
+#include "notation/item.h"
+#include "notation/params.h"
 #include "listfields/tests/classwindow.h"
 #include "os/window.h"
 #include "rows/crb.h"
@@ -22,7 +26,8 @@
 namespace {
 
 // Line 1 the table; 2 a body field of column 1, 3 a field naming column 9, 4 a field of the
-// conversion-only part 16, 5 a table inside the table, 6 a title field.
+// conversion-only part 16, 5 a table inside the table, 6 a title field; background object 16385 a
+// box in the body of column 1.
 const char* const linesSource = R"(class wLines
 kind window
 instancevar iLines list
@@ -49,6 +54,8 @@ field 12 tInner 2 5 40 40
 in tLines 260
 field 0 eTitle 2 5 16 40
 in tLines 1
+field 71 bMark 2 90 16 20
+in tLines 260
 )";
 
 class TableRecords : public lsttest::ClassWindow {
@@ -170,6 +177,48 @@ TEST_F(TableRecords, ATableWrittenBackIsMadeAgainWithItsFieldsInTheirPlaces)
     int part = 0, column = 0;
     again->partOfField(childNamed(again, "eTitle"), part, column);
     EXPECT_EQ(part, TBLpartTitle);
+}
+
+TEST_F(TableRecords, ABackgroundObjectInTheBodyIsBuiltIntoItsCellAndNamedForALine)
+{
+    fldtable* t = table();
+    ASSERT_NE(t, nullptr);
+    fldbasic* mark = childNamed(t, "bMark");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(FLDasBackgroundField(mark), nullptr);
+    EXPECT_EQ(FLDasBackgroundField(mark)->object.kind, BOBJkindRect);
+    int part = 0, column = 0;
+    t->partOfField(mark, part, column);
+    EXPECT_EQ(part, TBLpartBody);
+    EXPECT_EQ(column, 1);
+    // The cell of an object on a line is asked of the objects (482), not of the fields (479), and
+    // an object counts by number among the objects alone.
+    auto cell = [t](int method, fldval& name) {
+        fldval line, result;
+        line.setLong(2);
+        std::vector<fldval*> given{&name, &line};
+        RECREF context;
+        notationparams params(nullptr, &context, given.data(), -2);
+        EXPECT_TRUE(TBLnotation(*t, method, 0, 0, params, result));
+        notationitem* item = result.getItemRef(false, true);
+        return item ? item->kind() : 0;
+    };
+    fldval byName, first;
+    byName.setChar(str255(5, "bMark", STRtagInternal), 0);
+    first.setLong(1);
+    EXPECT_EQ(cell(482, byName), TBLcellItemKind);
+    EXPECT_EQ(cell(482, first), TBLcellItemKind);
+    EXPECT_EQ(cell(479, byName), 0);
+    // Written back, it is made again in its place.
+    wrfmt copy(library, windowClass, false);
+    const int line = WRFMTstoreField(t, copy, 0);
+    ASSERT_GT(line, 0);
+    fldtable* again = TBLasTable(remake(copy, line));
+    ASSERT_NE(again, nullptr);
+    fldbasic* remade = childNamed(again, "bMark");
+    ASSERT_NE(remade, nullptr);
+    again->partOfField(remade, part, column);
+    EXPECT_EQ(part, TBLpartBody);
 }
 
 TEST_F(TableRecords, TheBodyFieldsShowTheLineTheEditRowStandsOn)
