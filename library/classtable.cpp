@@ -555,7 +555,9 @@ bool tqappfile::nextClassByNumber(int32_t& number, int& kind)
     DMindexHit hit;
     int r = DMindexSeek(ix, w.t(), key, ix.valueParts(), true, hit);
     row_->transaction = &w.t();
-    if (r == 0 && DMreadRecord(w.t(), *row_, hit.address, false) == 0) {
+    // A damaged index can lead to a record whose number is not past the one given: the walk
+    // ends there, as every caller walks on from the number it got and would never end.
+    if (r == 0 && DMreadRecord(w.t(), *row_, hit.address, false) == 0 && int32_t(row_->sequence) > number) {
         number = int32_t(row_->sequence);
         kind = row_->getLong(LIBcolKind);
         w.end(0);
