@@ -191,3 +191,11 @@ int16_t EXTCODEcallback(int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, 
 
 // ---- method commands (extcodecommands.cpp) ----
 void EXTCODEregisterCommands();
+// What the method language asks of external code: a command's name by its declared number and the
+// number of a name, a function's name and number likewise (both stored by declared number), and
+// a call of a function by name (0, or the result that stops the method).
+bool EXTCODEcommandName(int32_t declared, strxxx& out);
+bool EXTCODEfindCommand(const strxxx& name, int32_t& number);
+void EXTCODEfunctionName(int32_t declared, strxxx& out, int);
+int32_t EXTCODEfunctionNumber(const strxxx& name, int);
+int EXTCODEcallNamedFunction(const RECREF& ctx, const strxxx& name);

@@ -8,14 +8,12 @@
 // of 100 or more stops the method with that number; below, the flag is true for 0.
 #include <algorithm>
 
-#include "calc/services.h"
 #include "calc/tokens.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
-#include "exec/services.h"
 #include "external/extcode.h"
 #include "external/extnums.h"
 
@@ -118,16 +116,18 @@ int externalCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     return finish(result, context);
 }
 
+}  // namespace
+
 // ---- what the method language asks ----
 
-bool commandName(int32_t declared, strxxx& out)
+bool EXTCODEcommandName(int32_t declared, strxxx& out)
 {
     const std::string name = declared ? EXTCODEgetCommandName(declared, EXTclassCommand) : std::string();
     out.set(name.data(), int(name.size()), STRtagOs);
     return !name.empty();
 }
 
-bool findCommand(const strxxx& name, int32_t& number)
+bool EXTCODEfindCommand(const strxxx& name, int32_t& number)
 {
     str255 os(name);
     os.convertCharset(STRtagOs);
@@ -138,14 +138,14 @@ bool findCommand(const strxxx& name, int32_t& number)
 
 // External functions are stored in calculations by their declared number, like commands, so
 // that a stored calculation does not depend on the order the libraries were registered in.
-void functionName(int32_t declared, strxxx& out, int)
+void EXTCODEfunctionName(int32_t declared, strxxx& out, int)
 {
     const std::string name = declared ? EXTCODEgetCommandName(declared, EXTclassFunction) : std::string();
     out.set(name.data(), int(name.size()), STRtagOs);
     out.convertCharset(STRtagInternal);
 }
 
-int32_t functionNumber(const strxxx& name, int)
+int32_t EXTCODEfunctionNumber(const strxxx& name, int)
 {
     str255 os(name);
     os.convertCharset(STRtagOs);
@@ -153,7 +153,7 @@ int32_t functionNumber(const strxxx& name, int)
     return e ? e->declaredNumber : 0;
 }
 
-int callFunction(const RECREF& ctx, const strxxx& name)
+int EXTCODEcallNamedFunction(const RECREF& ctx, const strxxx& name)
 {
     str255 os(name);
     os.convertCharset(STRtagOs);
@@ -161,22 +161,9 @@ int callFunction(const RECREF& ctx, const strxxx& name)
     return result >= firstStoppingResult ? result : 0;
 }
 
-}  // namespace
-
 void EXTCODEregisterCommands()
 {
     for (int c : {EXTcmdExternal51, EXTcmdOpenHandler, EXTcmdCloseHandler, EXTcmdOpenRoutine, EXTcmdCloseRoutine,
                   EXTcmdCallRoutine, EXTcmdCallNumbered})
         CMDsetHandler(c, externalCommand);
-
-    EXECservices exec = EXECserviceTable();
-    exec.external.commandName = commandName;
-    exec.external.findCommand = findCommand;
-    EXECsetServices(std::move(exec));
-
-    CALCservices calc = CALCserviceTable();
-    calc.external.functionName = functionName;
-    calc.external.functionNumber = functionNumber;
-    calc.external.callRoutine = callFunction;
-    CALCsetServices(std::move(calc));
 }

@@ -3,7 +3,11 @@
 // and shut-down, and the component host field of window classes.
 #include "external/provides.h"
 
+#include <utility>
+
+#include "calc/services.h"
 #include "core/services.h"
+#include "exec/services.h"
 #include "external/callbacks.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
@@ -38,6 +42,17 @@ void EXTprovideServices()
     platform.core.freeComponentLibraries = EXTCODEcloseAtShutDown;
     PLATsetServices(std::move(platform));
     EXTCODEregisterCommands();
+
+    EXECservices exec = EXECserviceTable();
+    exec.external.commandName = EXTCODEcommandName;
+    exec.external.findCommand = EXTCODEfindCommand;
+    EXECsetServices(std::move(exec));
+
+    CALCservices calc = CALCserviceTable();
+    calc.external.functionName = EXTCODEfunctionName;
+    calc.external.functionNumber = EXTCODEfunctionNumber;
+    calc.external.callRoutine = EXTCODEcallNamedFunction;
+    CALCsetServices(std::move(calc));
 
     WINservices windows = WINserviceTable();
     windows.newComponentField = EXTFLDcreate;
