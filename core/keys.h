@@ -21,6 +21,8 @@ enum : uint8_t {
     VCHright = 20,
     VCHpageUp = 21,
     VCHpageDown = 22,
+    VCHpageLeft = 23,  // scroll keys of their own: no key of the keyboard sends them
+    VCHpageRight = 24,
     VCHhome = 25,
     VCHend = 26,
     VCHtab = 27,

@@ -140,7 +140,9 @@ void qeventqueue::insertAfterPending(qevent* object)
 bool qeventqueue::isReady()
 {
     qlockGuard guard;
-    bool r = head_ && (head_->cancelled || head_->isReady());
+    // An empty transient queue (a separator between queued events) is ready: its run disposes of
+    // it, and what is queued behind it goes on.
+    bool r = head_ ? (head_->cancelled || head_->isReady()) : !keep_;
     ready_ = r ? 1 : 0;
     return r;
 }

@@ -180,7 +180,7 @@ struct EXECfields {
     // and the modifier bits (0 Shift, 1 Alt, 2 Ctrl), others up to two values. Null when it
     // cannot be made.
     std::function<qevent*(int code, void* field, int key, int modifiers, int32_t value1, int32_t value2)> makeEvent{};
-    // Later from fields/. The key a scroll of the field sends for a direction (23 to 26), with the
+    // From fields/. The key a scroll of the field sends for a direction (23 to 26), with the
     // line's option 4.
     std::function<int(void* field, int direction, bool option4)> scrollKey{};
     // Later from fields/. The focused field of the current window (null: none, as when the layer is

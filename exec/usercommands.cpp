@@ -6,6 +6,8 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/errnums.h"
+#include "core/keys.h"
 #include "core/registry.h"
 #include "core/services.h"
 #include "core/thread.h"
@@ -257,23 +259,33 @@ void* namedField(seqnrec& line, const RECREF& ctx, bool mustAcceptEntry)
     return text.isEmpty() ? nullptr : fields().findField(text, mustAcceptEntry);
 }
 
+// The Escape key, typed as a character or as the virtual key.
+bool isEscape(int key)
+{
+    const int code = key >> 8, flags = key & 0xFF;
+    return (flags & qkeyCode::virtualKey) ? code == VCHescape : code == USERkeyEscape;
+}
+
+// 399 Escape, 404 the keypad's Enter, 406 Tab (option 1: with Shift) and 407 the quit command.
 int keyEvent(seqnrec& line, RECREF&, qcontext& context)
 {
     eventBatch batch(context);
+    const int now = modifiersNow();
     switch (line.command()) {
-    case MCMDqueueSpaceKey: batch.add(USERcodeKey, nullptr, 32, modifiersNow()); break;
-    case MCMDqueueKey29: batch.add(USERcodeKey, nullptr, 29, modifiersNow()); break;
+    case MCMDqueueSpaceKey: batch.add(USERcodeKey, nullptr, USERkeyOf(VCHescape, qkeyCode::virtualKey), now); break;
+    case MCMDqueueKey29: batch.add(USERcodeKey, nullptr, USERkeyOf(VCHkeypadEnter, qkeyCode::virtualKey), now); break;
     case MCMDqueueEscape:
-        batch.add(USERcodeKey, nullptr, USERkeyEscape, 0, line.hasOption(1) ? 1 : 0);
+        batch.add(USERcodeKey, nullptr, USERkeyOf(VCHtab, qkeyCode::virtualKey), line.hasOption(1) ? qkeyCode::shift : 0);
         batch.separator();
         break;
-    default: batch.add(USERcodeClose, nullptr, 0, 0, 9); break;  // MCMDqueueClose
+    default: batch.add(USERcodeClose, nullptr, 0, 0, ACMDquit); break;  // MCMDqueueClose
     }
     batch.commit();
     return EXECgoOn;
 }
 
-// 403: the keys of the line (two bytes each) or the characters of its calculation's text.
+// 403: the keys of the line (code and flags, a byte each) or the characters of its calculation's
+// text, as plain keys.
 int typeKeys(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int kind;
@@ -285,7 +297,7 @@ int typeKeys(seqnrec& line, RECREF& ctx, qcontext& context)
     std::vector<int> keys;
     if (data[0] == 0) {
         for (int32_t p = 1; p + 1 < length; p += 2)
-            keys.push_back((data[p] << 8) | data[p + 1]);
+            keys.push_back(USERkeyOf(data[p], data[p + 1]));
     } else {
         fldval v;
         if (int e = DMevalCalc(ctx, 1, data + 1, length - 1, CALCasProduced, 255, v))
@@ -293,12 +305,12 @@ int typeKeys(seqnrec& line, RECREF& ctx, qcontext& context)
         str255 text;
         v.getChar(text);
         for (int i = 0; i < text.length(); ++i)
-            keys.push_back(text.chars()[i]);
+            keys.push_back(USERkeyOf(text.chars()[i], 0));
     }
     eventBatch batch(context);
     for (int key : keys) {
         batch.add(USERcodeKey, nullptr, key, 0);
-        if (key == USERkeyEscape)
+        if (isEscape(key))
             batch.separator();
     }
     batch.commit();

@@ -441,7 +441,6 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 
 namespace {
 
-constexpr uint32_t horzScrollBarStyle = 0x00100000;
 constexpr uint32_t scrollThumbPosition = 4;
 
 bool scrollAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
@@ -454,7 +453,7 @@ bool scrollAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     }
     if (bar) {
-        const uint32_t bit = vertical ? uint32_t(FLDstyleVScroll) : horzScrollBarStyle;
+        const uint32_t bit = vertical ? uint32_t(FLDstyleVScroll) : uint32_t(FLDstyleHScroll);
         uint32_t style = w ? WNDgetWindowLong(w, -16) : 0;
         if (op == FLDopGet) {
             setBool(result, (style & bit) != 0);

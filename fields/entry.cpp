@@ -18,6 +18,7 @@
 #include "os/caret.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
+#include "platform/shell.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -194,6 +195,10 @@ std::string flded::displayed() const
 bool flded::canEditNow() const
 {
     if (stateFlags & FLDsHot)
+        return true;
+    // Under the never-shown frame of server mode no field is hot, yet the keys that methods queue
+    // go to the focus field as typed keys would.
+    if (APPserverMode() && FLDglobals().focus == this)
         return true;
     return parent && (parent->kind == FLDkindCombo || parent->kind == 1084 || parent->kind == 1085) &&
            (parent->stateFlags & FLDsHot);

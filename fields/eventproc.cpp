@@ -161,7 +161,7 @@ bool FLDscrollByKey(fldbasic* f, uint8_t keyCode, bool report)
     static const row table[] = {
         {VCHup, FLDmVScroll, 0},    {VCHdown, FLDmVScroll, 1},   {VCHleft, FLDmHScroll, 0},
         {VCHright, FLDmHScroll, 1}, {VCHpageUp, FLDmVScroll, 2}, {VCHpageDown, FLDmVScroll, 3},
-        {23, FLDmHScroll, 2},       {24, FLDmHScroll, 3},        {VCHhome, FLDmVScroll, 6},
+        {VCHpageLeft, FLDmHScroll, 2}, {VCHpageRight, FLDmHScroll, 3},        {VCHhome, FLDmVScroll, 6},
         {VCHend, FLDmVScroll, 7},
     };
     for (const row& r : table)
@@ -245,7 +245,7 @@ bool fldbasic::canDoCommand(int command)
     bool inactive = windowFlags & FLDwInactive;
     bool noFocus = windowFlags & FLDwNoFocus;
     os::Win w = FLDgetHwnd(this);
-    bool visible = w && WNDisWindowVisible(w);
+    bool visible = w && FLDcanBeSeen(w);
     if ((command == FLDevMouseDown || command == FLDevRightDown) && firstChild && firstChild->isClassField())
         return false;
     switch (command) {

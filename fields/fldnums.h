@@ -289,6 +289,7 @@ enum : uint32_t {
     FLDstyleVisible = 0x10000000,
     FLDstyleDisabled = 0x08000000,
     FLDstyleVScroll = 0x00200000,
+    FLDstyleHScroll = 0x00100000,
     FLDstyleScrollBars = 0x00300000,
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/appevent.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "exec/services.h"
 #include "fields/fieldevent.h"
@@ -18,6 +19,7 @@
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -120,13 +122,35 @@ void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry)
     return nullptr;
 }
 
-// The field events of the queued user events that name a field: made current (109), entered
-// (108), clicked (110), double-clicked (111), clicked with values (112). Other codes are made
-// by the layers that own them: null here.
-qevent* FLDqueuedFieldEvent(int code, void* field, int, int, int32_t value1, int32_t)
+// The field events of the queued user events: made current (109), entered (108), clicked (110),
+// double-clicked (111), clicked with values (112) and scrolled (113) name a field; a key (21, the
+// key's code and flags as a line stores them, with the modifier bits) goes where a typed key goes,
+// and a command (31, its number) where a chosen menu line's does. Null for other codes.
+qevent* FLDqueuedFieldEvent(int code, void* field, int key, int modifiers, int32_t value1, int32_t)
 {
     auto* f = static_cast<fldbasic*>(field);
-    if (code < FLDevFocusEntered || code > 112 || !FLDisField(f))
+    if (code == FLDevKey) {
+        qkeyCode stored;
+        stored.code = uint8_t(key >> 8);
+        stored.flags = uint8_t((key & 0xFF) | (modifiers & (qkeyCode::shift | qkeyCode::alt | qkeyCode::ctrl)));
+        const qkey k = stored.toQkey();
+        return new fldevent(FLDevKey, FLDisField(f) ? f : nullptr, nullptr, &k, FLDisField(f) ? FLDgetHwnd(f) : 0, true,
+                            0, nullptr);
+    }
+    if (code == FLDevCommand) {
+        auto* e = new fldevent(FLDevCommand, nullptr, nullptr, nullptr, 0, true, 0, nullptr);
+        e->detail = value1;
+        return e;
+    }
+    if (!FLDisField(f))
+        return nullptr;
+    if (code == FLDevQueuedScroll) {
+        const qkey k = qkey::qkeyVirtual(uint8_t(key), false, false, false);
+        auto* e = new fldevent(code, f, nullptr, &k, FLDgetHwnd(f), true, 0, nullptr);
+        e->detail = 1;  // one step; the command queues one event per step
+        return e;
+    }
+    if (code < FLDevFocusEntered || code > 112)
         return nullptr;
     auto* e = new fldevent(code, f, nullptr, nullptr, FLDgetHwnd(f), true, 0, nullptr);
     e->value = value1;
@@ -135,6 +159,22 @@ qevent* FLDqueuedFieldEvent(int code, void* field, int, int, int32_t value1, int
     if (code == FLDevActivateFocus)
         e->detail = focusOnly;
     return e;
+}
+
+// The key of a queued scroll: 23 up, 24 down, 25 left, 26 right, by a page with option 4. A field
+// that scrolls only sideways takes up and down as left and right.
+int FLDqueuedScrollKey(void* field, int direction, bool byPage)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (!FLDisField(f) || direction < 23 || direction > 26)
+        return 0;
+    const os::Win w = FLDgetHwnd(f);
+    const uint32_t style = w ? WNDgetWindowLong(w, -16) : 0;
+    if (!(style & FLDstyleVScroll) && (style & FLDstyleHScroll) && direction <= 24)
+        direction += 2;
+    static const uint8_t lines[] = {VCHup, VCHdown, VCHleft, VCHright};
+    static const uint8_t pages[] = {VCHpageUp, VCHpageDown, VCHpageLeft, VCHpageRight};
+    return (byPage ? pages : lines)[direction - 23];
 }
 
 void FLDprovideServices()
@@ -148,6 +188,7 @@ void FLDprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.fields.findField = FLDfieldOfTopWindow;
     exec.fields.makeEvent = FLDqueuedFieldEvent;
+    exec.fields.scrollKey = FLDqueuedScrollKey;
     EXECsetServices(std::move(exec));
 
     PLATservices platform = PLATserviceTable();

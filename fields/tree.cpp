@@ -367,6 +367,24 @@ void XWNDsetActiveInstance(fldbasic* f)
         f->activate(true);
 }
 
+bool FLDcanBeSeen(os::Win w)
+{
+    if (WNDisWindowVisible(w))
+        return true;
+    // Server mode never shows its frame: a window below it counts as shown when it and each of
+    // its parents up to the frame are, so that its fields take the focus in their order.
+    const os::Win frame = APPshell().frame;
+    if (!frame || !APPserverMode())
+        return false;
+    for (os::Win at = w; at; at = os::winParent(at)) {
+        if (at == frame)
+            return true;
+        if (!(os::winStyle(at) & FLDstyleVisible))
+            return false;
+    }
+    return false;
+}
+
 fldbasic* fldbasic::getNextFocusable(bool descend, bool forward, int option)
 {
     if (inDesign())
@@ -375,7 +393,7 @@ fldbasic* fldbasic::getNextFocusable(bool descend, bool forward, int option)
     if (container && container->kind == FLDkindToolbarField)
         return nullptr;
     os::Win w = FLDgetHwnd(this);
-    if (!hasWindow() || !w || !WNDisWindowVisible(w))
+    if (!hasWindow() || !w || !FLDcanBeSeen(w))
         return nullptr;
     if (descend)
         for (fldbasic* c = forward ? firstChild : lastChild; c; c = forward ? c->nextSibling : c->prevSibling)
@@ -504,7 +522,7 @@ namespace {
 bool visibleWindow(fldbasic* f)
 {
     os::Win w = FLDgetHwnd(f);
-    return w && WNDisWindowVisible(w);
+    return w && FLDcanBeSeen(w);
 }
 
 // Whether the program is the active application: its frame window is the platform's active

@@ -42,6 +42,9 @@ int32_t FLDlineAtY(fldbasic* field, int32_t y);
 // ---- focus, hot, activation
 int FLDsetFocusField(fldbasic* field);
 void FLDsetHotField(fldbasic* field);
+// Whether a field window can be seen: shown with its parents, where server mode takes its
+// never-shown frame as shown.
+bool FLDcanBeSeen(os::Win w);
 void XWNDsetActiveInstance(fldbasic* field);
 fldbasic* FLDfindNextFocusable(fldbasic* start, bool descend, bool forward, bool& stop);
 void FLDfindDefaultButton(int type, fldbasic* field, fldbasic*& result);

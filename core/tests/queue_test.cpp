@@ -173,6 +173,17 @@ TEST_F(Queues, EmptyAndTransientQueues)
     q.process();
     EXPECT_EQ(runLog, (V{"i1", "i2", "o"}));
     EXPECT_EQ(q.head(), nullptr);
+
+    // An empty one (a separator) is ready, so it holds back nothing queued behind it.
+    runLog.clear();
+    auto* separator = new qeventqueue(false);
+    EXPECT_TRUE(separator->isReady());
+    q.insertAfterPending(new probe("a"));
+    q.insertAfterPending(separator);
+    q.insertAfterPending(new probe("b"));
+    q.process();
+    EXPECT_EQ(runLog, (V{"a", "b"}));
+    EXPECT_EQ(q.head(), nullptr);
 }
 
 TEST_F(Queues, DiscardDeletesOrCancelsUpToTheStopObject)

@@ -419,25 +419,27 @@ TEST_F(Assign, MessageBoxesSetTheFlagFromTheAnswer)
 
 TEST_F(Assign, QueuedUserEventsFollowThePendingEntries)
 {
-    std::vector<uint8_t> keys{21, 0, 0, 'a', 0, 27, 0, 'b'};
+    // Keys as a line stores them (code, then flags): a, the Escape character, b, the Escape key.
+    std::vector<uint8_t> keys{21, 0, 'a', 0, 27, 0, 'b', 0, VCHescape, qkeyCode::virtualKey};
     L typed{.command = 403};
     typed.raw = keys;
     methodcall* c = queue({typed, cmd(407), {.command = 40, .number = 1}});
     methodcall* pending = queue({{.command = 40, .number = 2}});
     c->running = 1;
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].key, 'a');
-    EXPECT_EQ(events[1].key, 27);
-    EXPECT_EQ(events[2].key, 'b');
-    EXPECT_EQ(events[3].code, USERcodeClose);
-    EXPECT_EQ(events[3].value, 9);
-    // Behind the pending call: a, Escape, a separator, b, the close.
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].key, USERkeyOf('a', 0));
+    EXPECT_EQ(events[1].key, USERkeyOf(27, 0));
+    EXPECT_EQ(events[2].key, USERkeyOf('b', 0));
+    EXPECT_EQ(events[3].key, USERkeyOf(VCHescape, qkeyCode::virtualKey));
+    EXPECT_EQ(events[4].code, USERcodeClose);
+    EXPECT_EQ(events[4].value, 9);
+    // Behind the pending call: a, Escape, a separator, b, Escape, a separator, the close.
     std::vector<int32_t> kinds;
     for (qevent* e = pending->next; e; e = e->next)
         kinds.push_back(e->kind);
     EXPECT_EQ(kinds, (std::vector<int32_t>{EVTkindFieldEvent, EVTkindFieldEvent, EVTkindQueue, EVTkindFieldEvent,
-                                           EVTkindFieldEvent}));
+                                           EVTkindFieldEvent, EVTkindQueue, EVTkindFieldEvent}));
     main->clear();
 }
 
