@@ -57,9 +57,14 @@ int openNamedDataFile(RTlineReader& line)
 {
     if (!onMainContext())
         return RTerrNotMainContext;
+    setFlag(false);
     str255 text;
     line.evalText(1, text);
+    // "/" stands for a comma only in a text without one: here a path holds "/" itself.
+    bool hasComma = false;
     for (int i = 0; i < text.length(); ++i)
+        hasComma = hasComma || text.chars()[i] == ',';
+    for (int i = 0; i < text.length() && !hasComma; ++i)
         if (text.chars()[i] == '/')
             text.chars()[i] = ',';
     str255 parts[3];

@@ -730,10 +730,11 @@ struct SVCroot {
     std::function<void()> currentListToHashVariable{};  // hash variable 231 becomes the current list
     // From datafile/
     std::function<void()> resetDataManager{};
-    // Later from library/ (the named data files of commands 167 and 168 through the data manager). Empty: 167
-    // answers its error and 168 finds nothing.
+    // From library/ (the named data files of commands 167 and 168 through the data manager). Empty: 167
+    // opens nothing and leaves the flag false.
     std::function<int(const strxxx& path, int32_t segment, bool readOnly, void*& context)> openDataFile{};
     std::function<void(void* context)> closeDataContext{};
+    // Later from library/. Empty: a named data file's column reads as an empty text.
     std::function<void(void* context, const void* valueReference, int column, strxxx& out)> dataFileColumnText{};
     // From sql/
     std::function<bool()> pollSqlConnections{};  // true when the connection state turned on

@@ -381,3 +381,49 @@ int APPopenDefaultDataFile(libfile* library)
         s.flushAppQueues();
     return prompted;
 }
+
+// ---- data files opened under a name of their own (the root object's named data files)
+
+namespace {
+
+bool holdsFolder(const strxxx& name)
+{
+    for (int i = 0; i < name.length(); ++i)
+        if (name.chars()[i] == '/' || name.chars()[i] == '\\')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The context handed back is the file reference's id, so that a file closed meanwhile (by Close
+// data file, say) is never touched again.
+int LIBopenNamedDataFile(const strxxx& path, int32_t, bool readOnly, void*& context)
+{
+    context = nullptr;
+    str255 name(path);
+    name.convertCharset(STRtagInternal);
+    name.trim(true, true);
+    if (name.isEmpty())
+        return FILEerrNotFound;
+    // A name without a folder is looked for in the program's folder, as Open data file does.
+    FILEfolder folder;
+    if (!holdsFolder(name)) {
+        str255 program;
+        if (FILEprogramFolder(program)) {
+            program.convertCharset(STRtagOs);
+            folder = FILEfolder(std::string(reinterpret_cast<const char*>(program.chars()), size_t(program.length())).c_str());
+        }
+    }
+    DMfileRef* ref = nullptr;
+    if (int error = DMopenDataFile(ref, name, folder, false, readOnly, 0))
+        return error;
+    context = reinterpret_cast<void*>(uintptr_t(DMfileRefId(ref)));
+    return 0;
+}
+
+void LIBcloseNamedDataFile(void* context)
+{
+    if (DMfileRef* ref = DMfileRefOfId(uint32_t(reinterpret_cast<uintptr_t>(context))))
+        DMcloseDataFile(ref);
+}

@@ -54,6 +54,11 @@ int APPopenDefaultDataFile(libfile* library);
 // record, else the library's file name with ".QD1"; creation only beside the library.
 bool APPdefaultDataFileName(libfile* library, strxxx& out, bool& mayCreate);
 
+// A data file opened under a name of its own by the root object (its context is opaque: 0 or the
+// error of the open), and its close.
+int LIBopenNamedDataFile(const strxxx& path, int32_t segment, bool readOnly, void*& context);
+void LIBcloseNamedDataFile(void* context);
+
 // Renames an open data file: 0, or 25205 when another open data file has the name (the file's
 // own name answers 0 and changes nothing). changed tells whether the name changed.
 int APPrenameDataFile(DMfileRef* file, const strxxx& name, bool& changed);

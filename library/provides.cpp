@@ -13,6 +13,7 @@
 #include "datafile/services.h"
 #include "library/basestart.h"
 #include "library/colourmap.h"
+#include "library/datafiles.h"
 #include "library/icons.h"
 #include "library/idetable.h"
 #include "library/instance.h"
@@ -37,6 +38,8 @@ void LIBprovideServices()
     core.root.libraryName = LIBlibraryName;
     core.root.className = LIBclassName;
     core.root.applyPendingDdeValue = LIBddeApplyPending;
+    core.root.openDataFile = LIBopenNamedDataFile;
+    core.root.closeDataContext = LIBcloseNamedDataFile;
     core.commands.closeLibrary = LIBcloseLibraryOf;
     core.commands.closeAll = APPcloseAllLibraries;
     core.commands.librariesAgree = APPlibrariesAgreeToClose;
