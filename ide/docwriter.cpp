@@ -97,12 +97,11 @@ void DOCspaceParameters(std::string& value, int start)
     for (int i = int(close) - 1; i > start; --i) {
         char c = value[size_t(i)];
         if (c == ',') {
-            if (i + 1 < int(value.size()) && value[size_t(i) + 1] == '[')
-                continue;
-            value.insert(size_t(i) + 1, " ");
-        } else if (c == '[' && i > 0 && value[size_t(i) - 1] == ',')
-            value.insert(size_t(i), " ");
-        else if (c == '|') {
+            if (value[size_t(i) - 1] == '[')
+                value.insert(size_t(i) - 1, " ");
+            else
+                value.insert(size_t(i) + 1, " ");
+        } else if (c == '|') {
             value.insert(size_t(i) + 1, " ");
             value.insert(size_t(i), " ");
         }
@@ -427,14 +426,11 @@ void DOCwriteEscaped(docpage& f, const char* chars, size_t count, const docconst
     bool bold = false;
     size_t run = 0;
     for (size_t i = 0; i < count; ++i) {
-        bool wasBold = bold;
         const char* rep = escapeOf(chars[i]);
         if (!rep && controlBytes)
             rep = controlTag(chars[i], bold);
-        if (!rep) {
-            bold = wasBold;
+        if (!rep)
             continue;
-        }
         DOCwriteChars(f, chars + run, i - run, table, depth);
         DOCwrite(f, rep);
         run = i + 1;
