@@ -56,7 +56,8 @@ bool describe(int number, commandInfo& out)
     size_t tilde = t.find('~');
     out.text = t.substr(0, tilde);
     out.help = tilde == std::string::npos ? std::string() : DOCtrim(t.substr(tilde + 1));
-    out.name = DOCtrim(out.text);
+    // The name stops where the first value of the line goes.
+    out.name = DOCtrim(out.text.substr(0, out.text.find('$')));
     return !out.name.empty();
 }
 
@@ -65,7 +66,8 @@ std::string titleOf(int number)
     if (number <= 0 || number >= externalBase)
         return {};
     std::string t = DOCtext(number + 2000);
-    t = DOCtrim(t.substr(0, t.find('~')));
+    t = t.substr(0, t.find('~'));
+    t = DOCtrim(t.substr(0, t.find('$')));
     if (t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0)
         t.erase(t.size() - 3);
     return t;
@@ -141,16 +143,24 @@ std::string syntaxLine(const commandInfo& c)
     INSTFMT2buildTemplate(c.number, false, templ);
     if (templ.empty())
         return c.name;
+    SEQlayout l;
+    SEQcommandLayout(c.number, 0, l);
     int label = SEQcommandLabel(c.number);
-    std::string param = markedWord(label ? DOCtext(label) : std::string("parameter"));
+    std::string param = markedWord(label ? DOCtext(label) : DOCtext(2610));
     std::string out;
     for (size_t i = 0; i < templ.size(); ++i) {
-        if (templ[i] == '%' && i + 1 < templ.size()) {
-            char k = templ[++i];
-            out += k == 'B' ? "(" + markedWord("options") + ")" : k == 'K' ? std::string() : param;
+        if (templ[i] != '%' || i + 1 >= templ.size()) {
+            out += templ[i];
             continue;
         }
-        out += templ[i];
+        switch (templ[++i]) {
+        case 'B': out += "(" + markedWord(DOCtext(DOCtextOptionWord)) + ")"; break;
+        case 'F': out += markedWord(DOCtext(l.refLabelA ? l.refLabelA : 2610)); break;
+        case 'G': out += markedWord(DOCtext(l.refLabelB ? l.refLabelB : 2612)); break;
+        case 'K': break;
+        case 'E': out += l.plainParam ? param : "{" + param + "}"; break;
+        default: out += param;
+        }
     }
     return DOCtrim(out);
 }
@@ -244,7 +254,7 @@ bool writeCommandPage(const commandInfo& c, const std::string& title, const std:
         DOCinsertPageFile(f, 2);
     DOCparaEnd(f);
     DOCwriteExample(f, title, c.name, &c.text, 2);
-    std::string target = safeGroup + "/" + fileName;
+    std::string target = safeGroup.substr(0, safeGroup.size() - 4) + "/" + fileName;
     DOCaddEntry(1, groupList, c.name, target, true);
     if (p.flagged)
         DOCaddEntry(1, flagged, c.name, DOCtext(DOCtextGroupsFolder) + "/" + target, true);
@@ -315,7 +325,7 @@ struct pageWalk : catalogueWalk {
         if (!describe(number, c) || (c.external && hiddenExternal(c.name, c.code)))
             return true;
         ok = DOCprogress(DOCtextWritingCommand, c.name) &&
-             writeCommandPage(c, title, groupFolder, safeGroup.substr(0, safeGroup.size() - 4), groupList, flagged);
+             writeCommandPage(c, title, groupFolder, safeGroup, groupList, flagged);
         return ok;
     }
     void end() override { DOCappendEntrySection(groupPage, groupList, nullptr, DOCtextGroupCommands, true); }

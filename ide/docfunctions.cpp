@@ -134,7 +134,7 @@ bool writeFunctionPage(const std::string& group, const std::string& groupFolder,
         DOCinsertPageFile(f, 2);
     DOCparaEnd(f);
     DOCwriteExample(f, group, name, nullptr, 2);
-    std::string target = safeGroup + "/" + fileName;
+    std::string target = safeGroup.substr(0, safeGroup.size() - 4) + "/" + fileName;
     DOCaddEntry(1, groupList, title, target, true);
     if (flag)
         DOCaddEntry(1, flagged, title, DOCtext(DOCtextGroupsFolder) + "/" + target, true);
@@ -212,13 +212,12 @@ bool DOCwriteFunctionPages(const std::string& folder)
             ok = false;
             break;
         }
-        std::string safeFolder = safeGroup.substr(0, safeGroup.size() - 4);
         CATlines lines;
         CATlistGroupEntries(*functions, lines, n, false);
         docentrylist groupList;
         for (const CATline& line : lines.lines)
             if (!DOCprogress(DOCtextWritingFunction, line.name) ||
-                !writeFunctionPage(g.name, groupFolder, safeFolder, line, g, groupList, flagged)) {
+                !writeFunctionPage(g.name, groupFolder, safeGroup, line, g, groupList, flagged)) {
                 ok = false;
                 break;
             }

@@ -84,7 +84,9 @@ void memberEntries(notationitem* item, docentrylist& properties, docentrylist& m
         str255 d;
         NOTgetItemDescription(id, d);
         std::string text = textOf(d);
-        DOCaddEntry(0, NOTmethodClassOfId(id) ? methods : properties, name, text, false);
+        // A name that takes parameters is called, not read.
+        bool method = NOTmethodClassOfId(id) != 0 || NOTparameterCountOfId(id) != 0;
+        DOCaddEntry(0, method ? methods : properties, name, text, false);
     }
 }
 

@@ -111,7 +111,7 @@ void DOCwriteGroupCell(bool last, docpage& f, const std::string& group, const st
 void DOCwriteBooleanCell(bool last, docpage& f, bool value, const std::string& indexFile, const std::string& anchor)
 {
     fldvalbuf v;
-    v.setBool(value ? 1 : 0, 0);
+    v.setBool(value ? fvbYes : fvbNo, 0);
     str255 text;
     v.getChar(text);
     text.convertCharset(STRtagInternal);
@@ -131,7 +131,7 @@ void DOCwriteClientCell(bool last, docpage& f, int kind, bool extra)
         t = DOCtext(DOCtextPartly);
     else {
         fldvalbuf v;
-        v.setBool(kind == 1 ? 1 : 0, 0);
+        v.setBool(kind == 1 ? fvbYes : fvbNo, 0);
         str255 text;
         v.getChar(text);
         text.convertCharset(STRtagInternal);
