@@ -85,9 +85,11 @@ bool DOCwriteConstantPages(int depth, const std::string& pagesFolder, const std:
     if (!constants || !constants->head)
         return true;
     std::string groupFolder = folderName(DOCidConstants);
-    std::string folder = pagesFolder + "/" + folderName(DOCidRoot) + "/" + groupFolder;
-    if (!DOCfolderExists(folder) && !DOCcreateFolder(folder, DOCtextCannotMakeFolder))
-        return false;
+    std::string rootFolder = pagesFolder + "/" + folderName(DOCidRoot);
+    std::string folder = rootFolder + "/" + groupFolder;
+    for (const std::string& f : {rootFolder, folder})
+        if (!DOCfolderExists(f) && !DOCcreateFolder(f, DOCtextCannotMakeFolder))
+            return false;
     // The pages lie two folders below the pages folder: the root's and the group folder.
     int pageDepth = depth + 1;
     int n = 0;

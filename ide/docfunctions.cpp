@@ -44,7 +44,7 @@ bool functionEntry(const CATline& line, const qnamegroup& group, std::string& sy
     int32_t id = line.data;
     syntax.clear();
     if (id >= 0) {
-        syntax = afterTilde(DOCtext(IDEfunctionTextFirst + id));
+        syntax = afterTilde(CATtext(IDEfunctionTextFirst + id));
         size_t close = syntax.find(')');
         std::string head = DOClower(syntax.substr(0, close == std::string::npos ? syntax.size() : close + 1));
         syntax = head + (close == std::string::npos ? std::string() : syntax.substr(close + 1));

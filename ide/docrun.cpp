@@ -53,11 +53,13 @@ void buildConstantsMap(docconstmap& map)
     }
 }
 
-// Opens the extra-information file; the run goes on without it when it cannot.
+// Opens the extra-information file; the run goes on without it when it cannot. Reading its rows
+// is not built yet: a file that opens gives no descriptions either.
 void openExtraInformation(const std::string& name)
 {
     docrunstate& s = DOCstate();
     s.haveExtra = false;
+    s.extra.clear();
     DMfileRef* file = nullptr;
     str255 n;
     n.set(name.data(), int(std::min<size_t>(name.size(), 254)), STRtagInternal);
@@ -68,8 +70,7 @@ void openExtraInformation(const std::string& name)
     }
     int32_t slot = 0;
     str255 cls("fExtraInformation", STRtagInternal);
-    if (DMdbSlotByName(file, cls, slot))
-        s.haveExtra = !s.extra.empty();
+    DMdbSlotByName(file, cls, slot);
     DMcloseDataFile(file);
 }
 

@@ -279,6 +279,8 @@ int qnamegrouptable::groupCount() const
     return n;
 }
 
+std::string CATtext(int n) { return loadText(n); }
+
 CATsources& CATsourceTable()
 {
     static CATsources table;

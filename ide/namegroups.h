@@ -81,6 +81,9 @@ struct CATsources {
 };
 CATsources& CATsourceTable();
 
+// A numbered text as the tables read it (the sources' text, else the text module's).
+std::string CATtext(int n);
+
 // One line of a listing: the name and its data.
 struct CATline {
     std::string name;

@@ -136,6 +136,14 @@ TEST_F(DocRun, StopsWhenEveryFolderNumberIsTaken)
     EXPECT_FALSE(DOCstate().runActive);
 }
 
+TEST_F(DocRun, ARunStartedDuringAnotherIsRefused)
+{
+    DOCstate().runActive = true;
+    EXPECT_FALSE(DOCgenerate("", false));
+    EXPECT_FALSE(fs::exists(dir / "documentation"));
+    DOCstate().runActive = false;
+}
+
 TEST_F(DocRun, BookModePagesHoldNoLinks)
 {
     ASSERT_TRUE(DOCgenerate("", true));
