@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int externalBase = 2000;
+constexpr int externalBase = DOCexternalCommandBase;
 constexpr int externalCommand = 510;
 
 struct commandInfo {
@@ -363,6 +363,27 @@ bool DOCwriteCommandPages(const std::string& folder)
     DOCappendEntrySection(indexPath, walk.index, nullptr, DOCtextCommandGroups, false);
     DOCappendEntrySection(indexPath, walk.flagged, nullptr, DOCtextClientCommands, true);
     return walk.ok;
+}
+
+bool DOCcommandGroupTitle(int command, std::string& title)
+{
+    struct titleWalk : catalogueWalk {
+        int wanted = 0;
+        std::string found;
+        bool begin(const std::string&) override { return true; }
+        bool command(int number) override
+        {
+            if (number != wanted)
+                return true;
+            found = title;
+            return false;
+        }
+        void end() override {}
+    } walk;
+    walk.wanted = command;
+    walk.run(commandList());
+    title = walk.found;
+    return !title.empty();
 }
 
 void DOCcommandList(fldval& out)

@@ -37,11 +37,16 @@ bool DOCgenerate(const std::string& dataFileName, bool bookMode);
 // The output folder of the last run (system path), empty before one.
 std::string DOClastOutputFolder();
 
+// Numbers from here on in a command list are external commands.
+inline constexpr int DOCexternalCommandBase = 2000;
+
 bool DOCwriteFunctionPages(const std::string& folder);
 bool DOCwriteCommandPages(const std::string& folder);
 // The function and command lists as list values: (group, name, syntax) and (group, command).
 void DOCfunctionList(fldval& out);
 void DOCcommandList(fldval& out);
+// The title of the group of the command list that holds a command; false when none does.
+bool DOCcommandGroupTitle(int command, std::string& title);
 
 // Platform letters of a function or command and their texts (w, m, u, c, x).
 std::string DOCfunctionPlatforms(const std::string& name);

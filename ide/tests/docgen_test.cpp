@@ -39,7 +39,9 @@ protected:
     void SetUp() override
     {
         sources = {{"Items.cls", "class Items\nkind file\ndescription The stock items\ncolumn Code character 10\n"},
-                   {"Tools.cls", "class Tools\nkind code\ndescription Small helpers\nmethod $tidy\n  Quit method\n"}};
+                   {"Tools.cls", "class Tools\nkind code\ndescription Small helpers\nmethod $tidy\n  Quit method\n"},
+                   {"Maths.cls", "class cfunc_math\nkind code\nmethod abs\nlocal lValue number\n"
+                                 "  Calculate lValue as abs(-2)+abs(3)\n  OK message {[lValue]}\n"}};
         DataMaintTest::SetUp();
         library->internalName.set("LIB", STRtagInternal);
         FILEsetProgramFolder(dir.string() + "/");
