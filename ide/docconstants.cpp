@@ -84,7 +84,7 @@ bool DOCwriteConstantPages(int depth, const std::string& pagesFolder, const std:
     const qnamegrouptable* constants = CATconstantTable();
     if (!constants || !constants->head)
         return true;
-    std::string groupFolder = folderName(DOCidConstants);
+    std::string groupFolder = DOCtext(DOCtextConstantsFolder);
     std::string rootFolder = pagesFolder + "/" + folderName(DOCidRoot);
     std::string folder = rootFolder + "/" + groupFolder;
     for (const std::string& f : {rootFolder, folder})

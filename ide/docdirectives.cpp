@@ -230,9 +230,9 @@ bool DOCconstantLink(const docconstmap* table, const std::string& word, std::str
     DOCsafeFileName(group);
     for (int i = 0; i <= depth; ++i)
         path += "../";
-    std::string constants = DOCnotationName(DOCidConstants), root = DOCnotationName(DOCidRoot);
+    std::string root = DOCnotationName(DOCidRoot);
     path += DOCtext(DOCtextPagesFolder) + "/" + root.substr(root.empty() ? 0 : 1) + "/" +
-            constants.substr(constants.empty() ? 0 : 1) + "/" + group + ".htm";
+            DOCtext(DOCtextConstantsFolder) + "/" + group + ".htm";
     return true;
 }
 

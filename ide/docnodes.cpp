@@ -90,12 +90,15 @@ void memberEntries(notationitem* item, docentrylist& properties, docentrylist& m
     }
 }
 
-// The member items of a group, first to last; the caller deletes them.
+// The member items of a group, first to last; the caller deletes them. The group is asked in the
+// context of the library it lies in, which sees every class of its own.
 std::vector<notationitem*> groupMembers(notationitem* group)
 {
     std::vector<notationitem*> out;
+    RECREF ctx;
+    group->getContextRecord(ctx, false);
     fldvalbuf member;
-    group->invoke(42, 0, 0, noContext(), 127, 255, nullptr, NOTnoParams, member, false);
+    group->invoke(42, 0, 0, ctx, 127, 255, nullptr, NOTnoParams, member, false);
     for (int guard = 0; guard < 10000; ++guard) {
         notationitem* it = member.getItemRef(true, true);
         if (!it || it->isEmptyPlain()) {
@@ -105,7 +108,7 @@ std::vector<notationitem*> groupMembers(notationitem* group)
         out.push_back(it);
         fldval* one[1] = {&member};
         fldvalbuf next;
-        group->invoke(47, 0, 0, noContext(), 127, 255, one, -1, next, false);
+        group->invoke(47, 0, 0, ctx, 127, 255, one, -1, next, false);
         member.take(next);
     }
     return out;

@@ -276,6 +276,8 @@ inline constexpr int DOCtextHiddenGroupWord = 16887;
 inline constexpr int DOCtextConstantGroupHeading = 16715;
 inline constexpr int DOCtextHashGroupHeading = 16716;
 inline constexpr int DOCtextSharedPrefix = 16790;
+// The folder of the constant group pages below the root's folder.
+inline constexpr int DOCtextConstantsFolder = 16757;
 inline constexpr int DOCtextListColumnGroup = 19850;
 inline constexpr int DOCtextListColumnCommand = 19851;
 inline constexpr int DOCtextListColumnFunction = 19852;
@@ -284,5 +286,4 @@ inline constexpr int DOCtextHiddenCommandGroup = 2591;
 // Notation ids the generator names.
 inline constexpr int DOCidRoot = 60;
 inline constexpr int DOCidLibraries = 68;
-inline constexpr int DOCidConstants = 71;
 inline constexpr int DOCidClasses = 113;

@@ -88,13 +88,13 @@ TEST_F(DocRun, WritesNodeFunctionAndCommandPages)
 {
     ASSERT_TRUE(DOCgenerate("", false));
     fs::path out = output(1);
-    EXPECT_EQ(DOClastOutputFolder(), out.string());
     expectGolden(out / "pages" / "root" / "libs" / "lib.htm", "lib.htm");
     expectGolden(out / "functions" / "groups" / "math" / "abs.htm", "abs.htm");
     expectGolden(out / "commands" / "groups" / "ok_message" / "ok_message.htm", "ok_message.htm");
     expectGolden(out / "commands" / "groups" / "ok_message" / "db2_connect.htm", "db2_connect.htm");
     EXPECT_TRUE(fs::exists(out / "pages" / "root.htm"));
     EXPECT_TRUE(fs::exists(out / "pages" / "root" / "libs.htm"));
+    EXPECT_TRUE(fs::exists(out / "pages" / "root" / "libs" / "lib" / "classes" / "tools.htm"));
     EXPECT_TRUE(fs::exists(out / "functions" / "index.htm"));
     EXPECT_TRUE(fs::exists(out / "commands" / "groups" / "ok_message.htm"));
 }

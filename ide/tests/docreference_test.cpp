@@ -137,8 +137,8 @@ TEST_F(DocReference, HiddenConstantGroupsKeepTheirNumbers)
     ASSERT_EQ(rootEntries.size(), 2u);
     EXPECT_EQ(rootEntries[0].name, "Colours");
     EXPECT_EQ(rootEntries[1].name, "Shapes");
-    fs::path folder = fs::path(dir) / "pages" / DOCnotationName(DOCidRoot).substr(1) /
-                      DOCnotationName(DOCidConstants).substr(1);
+    fs::path folder =
+        fs::path(dir) / "pages" / DOCnotationName(DOCidRoot).substr(1) / loadedText(DOCtextConstantsFolder);
     EXPECT_FALSE(fs::exists(folder / "internal_things.htm"));
     std::string shapes = readAll(folder / "shapes.htm");
     EXPECT_NE(shapes.find("<td>kCircle</td>"), std::string::npos) << "the third group lists its own constants";

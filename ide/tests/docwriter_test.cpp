@@ -226,7 +226,7 @@ TEST_F(DocWriter, ConstantWordsLinkToTheirGroupPages)
         return written([&](docpage& f) { DOCwriteWords(f, text.data(), text.size(), &table, depth); });
     };
     std::string target = "../pages/" + DOCnotationName(DOCidRoot).substr(1) + "/" +
-                         DOCnotationName(DOCidConstants).substr(1) + "/colours.htm";
+                         loadedText(DOCtextConstantsFolder) + "/colours.htm";
     EXPECT_EQ(words("Use kRed.", 0), "Use <a href=\"" + target + "\">kRed</a>.");
     EXPECT_EQ(words("kB...", 0), "<a href=\"" + target + "\">kB...</a>");
     EXPECT_EQ(words("kOld_OBSOLETE kNone kMissing", 0), "kOld_OBSOLETE kNone kMissing");
