@@ -184,10 +184,11 @@ std::string childLink(const std::string& childFile)
 
 std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& notationPath)
 {
+    // Only the separator makes folders: a "/" inside a name ("DDE/Publisher") stays in its part.
     std::string p;
     for (char c : notationPath)
         if (c != '$')
-            p += c == '.' ? '/' : c;
+            p += c == '.' ? '/' : c == '/' || c == '\\' ? '_' : c;
     if (!p.empty() && p[0] == '/')
         p.erase(0, 1);
     if (p.empty())
@@ -198,7 +199,7 @@ std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& n
         size_t slash = p.find('/', at);
         std::string part = p.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
         DOCsafeFileName(part);
-        part = DOClower(part);
+        part = part.empty() ? std::string("_") : DOClower(part);
         if (slash == std::string::npos)
             return folder + "/" + part;
         folder += "/" + part;

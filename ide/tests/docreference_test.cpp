@@ -163,3 +163,37 @@ TEST_F(DocReference, ExtraInformationMergesTheRowsForAllPages)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocReference, NodePagesLieOneFolderPerPathPart)
+{
+    std::string pages = dir + "/pages";
+    fs::create_directories(pages);
+    EXPECT_EQ(DOCnodePagePath(pages, "$root.$libs.Lib1.$classes.wMain"), pages + "/root/libs/lib1/classes/wmain.htm");
+    EXPECT_TRUE(fs::is_directory(pages + "/root/libs/lib1/classes"));
+    EXPECT_EQ(DOCnodePagePath(pages, "$root.$dde.DDE/Publisher"), pages + "/root/dde/dde_publisher.htm");
+    std::string dots = DOCnodePagePath(pages, "$root.$libs.Lib1.x/../../y");
+    EXPECT_EQ(dots, pages + "/root/libs/lib1/x_/_/_/_/_y.htm") << "a name cannot climb out of its folder";
+    EXPECT_EQ(DOCnodePagePath(pages, "$"), "") << "an empty path names no page";
+}
+
+TEST_F(DocReference, TrailLinksClimbOneFolderLessPerStep)
+{
+    docentrylist trail;
+    DOCsetEntryText(trail, "root.htm", 1);
+    DOCsetEntryText(trail, "libs.htm", 2);
+    DOCsetEntryText(trail, "lib1.htm", 3);
+    docpage f;
+    ASSERT_EQ(f.create(dir + "/t.htm"), 0);
+    DOCwriteNodeTrail(f, 3, "$root.$libs.Lib1.$classes", trail, nullptr);
+    f.close();
+    std::string html = readAll(dir + "/t.htm");
+    EXPECT_NE(html.find("<a href=\"../../../root.htm\">$root</a>.<a href=\"../../libs.htm\">$libs</a>."
+                        "<a href=\"../lib1.htm\">Lib1</a>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("$classes"), std::string::npos) << "the page's own name is not in its trail";
+}
+
+}  // namespace
