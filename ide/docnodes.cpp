@@ -10,6 +10,7 @@
 
 #include "calc/rowcontext.h"
 #include "core/strings.h"
+#include "ide/docreference.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "notation/childlists.h"
@@ -245,7 +246,7 @@ bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool is
     std::string name = isGroup || item->kind() == NOTkindRoot ? DOCnotationName(item->id()) : memberName(item);
     std::string nodePath = path.empty() ? name : path + "." + name;
     std::string pageFile = DOCnodePagePath(folder, nodePath);
-    if (pageFile.empty())
+    if (pageFile.empty() || !DOCprogress(DOCtextWritingPage, DOClower(pageFile)))
         return false;
     docpage f;
     docplaceholder placeholder;

@@ -14,6 +14,7 @@
 #include "ide/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
+#include "windows/working.h"
 
 namespace {
 
@@ -131,7 +132,15 @@ bool DOCgenerate(const std::string& dataFileName, bool bookMode)
         CATbuildGroupTables();
         buildConstantsMap(s.constants);
         openExtraInformation(dataFileName);
+        // The working message names each page as it is written; it goes when the run ends.
+        std::string first = DOCreplace(DOCtext(DOCtextWritingInto), s.outputFolder);
+        str255 text;
+        text.set(first.data(), int(std::min<size_t>(first.size(), 254)), STRtagInternal);
+        text.convertCharset(STRtagOs);
+        bool opened = !PRGisActive() && PRGopen(nullptr, false, false, 0, &text);
         ok = writeEverything(s);
+        if (opened)
+            PRGclose();
     }
     s.haveExtra = false;
     s.runActive = false;
