@@ -70,8 +70,8 @@ bool isDocumentedMember(int group, notationitem* member)
     return true;
 }
 
-// The node's properties and methods as entries.
-void memberEntries(notationitem* item, docentrylist& properties, docentrylist& methods)
+// The node's properties and methods as entries; standard members link to their shared page.
+void memberEntries(notationitem* item, int depth, docentrylist& properties, docentrylist& methods)
 {
     uint16_t* list = item->children();
     int skip = walkedGroup(item);
@@ -87,7 +87,10 @@ void memberEntries(notationitem* item, docentrylist& properties, docentrylist& m
         std::string text = textOf(d);
         // A name that takes parameters is called, not read.
         bool method = NOTmethodClassOfId(id) != 0 || NOTparameterCountOfId(id) != 0;
-        DOCaddEntry(0, method ? methods : properties, name, text, false);
+        std::string shared;
+        if (DOCmemberKind(item, id) == 1)
+            DOCsharedMemberPath(depth, id, false, shared);
+        DOCaddEntry(shared.empty() ? 0 : 1, method ? methods : properties, name, text, false, nullptr, "", shared);
     }
 }
 
@@ -147,7 +150,7 @@ bool writeNodePage(docpage& f, int depth, const std::string& path, const std::st
         DOCparaEnd(f);
     }
     docentrylist properties, methods;
-    memberEntries(item, properties, methods);
+    memberEntries(item, depth, properties, methods);
     if (!s.bookMode && (!properties.empty() || !methods.empty())) {
         DOCparaStart(f);
         if (!properties.empty())
@@ -164,6 +167,8 @@ bool writeNodePage(docpage& f, int depth, const std::string& path, const std::st
     }
     DOCwriteDescription(f, extra.get(), name, &s.constants, depth, true);
     DOCparaEnd(f);
+    if (item->kind() == NOTkindRoot)
+        DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
     writeSection(f, DOCtextProperties, properties, extra.get(), depth);
     writeSection(f, DOCtextMethods, methods, extra.get(), depth);
     return true;

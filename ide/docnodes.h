@@ -33,6 +33,12 @@ std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& n
 void DOCwriteNodeTrail(docpage& f, int depth, const std::string& notationPath, const docentrylist& trail,
                        docplaceholder* placeholder);
 
+// Standard members: 1 when the member is documented on a shared page (its path from a page
+// count folders below the pages folder), else 0; the shared pages themselves.
+int DOCmemberKind(const notationitem* item, int id);
+void DOCsharedMemberPath(int count, int id, bool event, std::string& out);
+void DOCwriteSharedPages(const std::string& pagesFolder);
+
 // Constant groups: hidden groups get no page, hidden constants no row, plain groups own entries.
 bool DOCisHiddenConstantGroup(const std::string& name);
 bool DOCisHiddenConstant(const std::string& name);

@@ -283,6 +283,14 @@ inline constexpr int DOCtextListColumnCommand = 19851;
 inline constexpr int DOCtextListColumnFunction = 19852;
 inline constexpr int DOCtextListColumnSyntax = 19853;
 inline constexpr int DOCtextHiddenCommandGroup = 2591;
+// The shared pages of the standard members: their folder and titles; events are the constants
+// from 900.
+inline constexpr int DOCtextSharedFolder = 16789;
+inline constexpr int DOCtextStandardProperties = 16873;
+inline constexpr int DOCtextSecondStandard = 16874;
+inline constexpr int DOCtextStandardGroupMethods = 16875;
+inline constexpr int DOCtextStandardEvents = 16876;
+inline constexpr int DOCeventConstantBase = 900;
 // Notation ids the generator names.
 inline constexpr int DOCidRoot = 60;
 inline constexpr int DOCidLibraries = 68;

@@ -99,6 +99,20 @@ TEST_F(DocRun, WritesNodeFunctionAndCommandPages)
     EXPECT_TRUE(fs::exists(out / "commands" / "groups" / "ok_message.htm"));
 }
 
+TEST_F(DocRun, StandardMembersAreDocumentedOnceOnSharedPages)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    fs::path shared = output(1) / "pages" / "shared";
+    std::string methods = readAll(shared / "standard_group_methods.htm");
+    EXPECT_NE(methods.find("<tr><td>$first</td><td>"), std::string::npos) << "a full row of its own there";
+    EXPECT_EQ(methods.find("<a href="), std::string::npos);
+    EXPECT_NE(readAll(shared / "standard_properties.htm").find("<tr><td>$name</td>"), std::string::npos);
+    EXPECT_NE(readAll(shared / "standard_events.htm").find("<tr><td>evClick</td>"), std::string::npos);
+    std::string lib = readAll(output(1) / "pages" / "root" / "libs" / "lib.htm");
+    EXPECT_EQ(lib.find("<tr><td>$first</td>"), std::string::npos) << "only a link on the library's own page";
+    EXPECT_NE(lib.find("<a href=\"../../../pages/shared/standard_group_methods.htm\">$first</a>"), std::string::npos);
+}
+
 TEST_F(DocRun, OnlyTheSampleLibraryIsDocumented)
 {
     library->internalName.set("Other", STRtagInternal);
