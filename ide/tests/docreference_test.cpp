@@ -197,3 +197,33 @@ TEST_F(DocReference, TrailLinksClimbOneFolderLessPerStep)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocReference, CommandPagesOfExternalAndBuiltInCommands)
+{
+    DOCcommandSourceTable().commandList = [](std::vector<int16_t>& out) { out = {140, -1, 2002, 2003, 146, -2, 0}; };
+    DOCcommandSourceTable().externalCommand = [](int n, std::string& name, int32_t& code) {
+        name = n == 2002 ? "Sync store" : "CMinternal";
+        code = n == 2002 ? 916 : 5;
+        return n == 2002 || n == 2003;
+    };
+    fs::path c = fs::path(dir) / "commands";
+    fs::create_directories(c);
+    ASSERT_TRUE(DOCwriteCommandPages(c.string()));
+    fs::path group = c / "groups" / "ok_message";
+    std::string sync = readAll(group / "sync_store.htm");
+    EXPECT_NE(sync.find("<td>" + loadedText(DOCtextPlatformC) + "</td><td>NO</td></tr>"), std::string::npos) << sync;
+    EXPECT_NE(sync.find(loadedText(DOCtextExternalNote)), std::string::npos);
+    EXPECT_FALSE(fs::exists(group / "cminternal.htm")) << "commands of the host's own are left out";
+    std::string close = readAll(group / "close_working_message.htm");
+    EXPECT_NE(close.find("<h2>" + loadedText(DOCtextDescription) + "</h2><p>\r\nCloses the working message"),
+              std::string::npos)
+        << close;
+    std::string index = readAll(c / "index.htm");
+    EXPECT_NE(index.find("<a href=\"groups/ok_message.htm\">OK message</a>"), std::string::npos);
+    std::string groupPage = readAll(c / "groups" / "ok_message.htm");
+    EXPECT_LT(groupPage.find(">Close working message<"), groupPage.find(">Sync store<"));
+}
+
+}  // namespace
