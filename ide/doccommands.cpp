@@ -214,8 +214,9 @@ void writeCommandTable(docpage& f, const commandInfo& c, const std::string& titl
     if (!DOCstate().bookMode)
         DOCparaStart(f);
     DOCwrite(f, "\r\n<table align=\"bleedright\" border=1 colspec=\"400L 150L 150L 150L 150L\">\r\n");
-    DOCwriteHeaderRow(false, f, {DOCtextColumnCommandGroup, DOCtextColumnSetsFlag, DOCtextColumnReversible,
-                                 DOCtextColumnClientMethods, DOCtextColumnPlatforms, DOCtextColumnWebClient});
+    DOCwriteHeaderRow(false, f,
+                      {DOCtextColumnCommandGroup, DOCtextColumnSetsFlag, DOCtextColumnReversible,
+                       DOCtextColumnClientMethods, DOCtextColumnPlatforms, DOCtextColumnWebClient});
     DOCwrite(f, "<tr>");
     DOCwriteGroupCell(true, f, title, safeGroup);
     DOCwriteBooleanCell(true, f, p.f);

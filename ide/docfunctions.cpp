@@ -67,8 +67,8 @@ void writeFunctionTable(docpage& f, const std::string& group, const std::string&
     if (!DOCstate().bookMode)
         DOCparaStart(f);
     DOCwrite(f, "\r\n<table align=\"bleedright\" border=1 colspec=\"400L 150L 150L\">\r\n");
-    DOCwriteHeaderRow(false, f, {DOCtextColumnGroup, DOCtextColumnClientMethods, DOCtextColumnPlatforms,
-                                 DOCtextColumnWebClient});
+    DOCwriteHeaderRow(false, f,
+                      {DOCtextColumnGroup, DOCtextColumnClientMethods, DOCtextColumnPlatforms, DOCtextColumnWebClient});
     DOCwrite(f, "<tr>");
     DOCwriteGroupCell(true, f, group, safeGroup);
     DOCwriteBooleanCell(true, f, flag, flag ? DOCtext(DOCtextFunctionIndex) : std::string(),

@@ -62,8 +62,8 @@ bool DOCwriteGroupPage(const std::string& groupFolder, const std::string& group,
     return true;
 }
 
-bool DOCopenReferencePage(docpage& f, const std::string& groupFolder, const std::string& name,
-                          const std::string& title, std::string& fileName, std::string& pagePath)
+bool DOCopenReferencePage(docpage& f, const std::string& groupFolder, const std::string& name, const std::string& title,
+                          std::string& fileName, std::string& pagePath)
 {
     fileName = name + ".htm";
     DOCsafeFileName(fileName);

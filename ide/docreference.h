@@ -22,8 +22,8 @@ bool DOCmakeGroupFolder(const std::string& groupsFolder, const std::string& grou
 // Writes and closes a group page (folder + ".htm"); safeName gets ".htm" and the index its entry.
 bool DOCwriteGroupPage(const std::string& groupFolder, const std::string& group, std::string& pagePath,
                        std::string& safeName, int indexFileText, int indexTitleText, docentrylist& index);
-bool DOCopenReferencePage(docpage& f, const std::string& groupFolder, const std::string& name,
-                          const std::string& title, std::string& fileName, std::string& pagePath);
+bool DOCopenReferencePage(docpage& f, const std::string& groupFolder, const std::string& name, const std::string& title,
+                          std::string& fileName, std::string& pagePath);
 // Carries out "insert" with the page file's own name.
 void DOCinsertPageFile(docpage& f, int depth);
 

@@ -629,9 +629,9 @@ void DOCwriteEntryRows(docpage& f, docentrylist& entries, const docextra* extra,
         DOCwrite(f, "</tr>\r\n");
 }
 
-void DOCwriteEntryRow(bool lastRow, docpage& f, const std::string& name, const std::string& text,
-                      const docextra* extra, const std::vector<std::vector<std::string>>* sublist, int depth,
-                      const docconstmap* table, bool bold, const std::string& note)
+void DOCwriteEntryRow(bool lastRow, docpage& f, const std::string& name, const std::string& text, const docextra* extra,
+                      const std::vector<std::vector<std::string>>* sublist, int depth, const docconstmap* table,
+                      bool bold, const std::string& note)
 {
     DOCwrite(f, "<tr>");
     DOCcellStart(f, lastRow);

@@ -142,9 +142,9 @@ int DOCrowsNeeded(int n, int width);
 using docextra = std::vector<std::pair<std::string, std::string>>;
 void DOCwriteEntryRows(docpage& f, docentrylist& entries, const docextra* extra, int depth, const docconstmap* table,
                        bool sorted);
-void DOCwriteEntryRow(bool lastRow, docpage& f, const std::string& name, const std::string& text,
-                      const docextra* extra, const std::vector<std::vector<std::string>>* sublist, int depth,
-                      const docconstmap* table, bool bold, const std::string& note = {});
+void DOCwriteEntryRow(bool lastRow, docpage& f, const std::string& name, const std::string& text, const docextra* extra,
+                      const std::vector<std::vector<std::string>>* sublist, int depth, const docconstmap* table,
+                      bool bold, const std::string& note = {});
 void DOCwriteHeading2(docpage& f, int text, int paragraph = 0);
 void DOCwriteLinkLine(docpage& f, int text, const std::string& prefix, std::string& target);
 

@@ -123,8 +123,8 @@ void readExternalFunctions(builder& b)
 }
 
 // The group of a component item: base, or base-prefix, or a prefix of its own.
-void enterItemGroup(builder& b, const std::string& base, const std::string& text, bool first,
-                    const void* library, bool dropPrefix)
+void enterItemGroup(builder& b, const std::string& base, const std::string& text, bool first, const void* library,
+                    bool dropPrefix)
 {
     size_t tilde = text.find('~');
     std::string prefix = tilde == std::string::npos || dropPrefix ? std::string() : text.substr(0, tilde);

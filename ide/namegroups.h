@@ -54,7 +54,7 @@ struct CATcomponent {
 struct CATcomponentLibrary {
     std::string name;
     uint32_t flags = 0;
-    std::string prefix;  // put before a constant's name to find its column
+    std::string prefix;                  // put before a constant's name to find its column
     std::vector<std::string> itemTexts;  // row 1 first
     std::vector<int> functionItems, constantItems;
     std::vector<CATcomponent> components;

@@ -46,9 +46,7 @@ protected:
         library->internalName.set("LIB", STRtagInternal);
         FILEsetProgramFolder(dir.string() + "/");
         CATfreeGroupTables();
-        DOCcommandSourceTable().commandList = [](std::vector<int16_t>& out) {
-            out = {140, -1, 140, 146, 2001, -2, 0};
-        };
+        DOCcommandSourceTable().commandList = [](std::vector<int16_t>& out) { out = {140, -1, 140, 146, 2001, -2, 0}; };
         DOCcommandSourceTable().externalCommand = [](int n, std::string& name, int32_t& code) {
             if (n != 2001)
                 return false;
@@ -163,9 +161,9 @@ TEST_F(DocRun, ARunStartedDuringAnotherIsRefused)
 TEST_F(DocRun, BookModePagesHoldNoLinks)
 {
     ASSERT_TRUE(DOCgenerate("", true));
-    for (const fs::path& page : {output(1) / "pages" / "root" / "libs" / "lib.htm",
-                                 output(1) / "functions" / "groups" / "math" / "abs.htm",
-                                 output(1) / "commands" / "groups" / "ok_message" / "ok_message.htm"}) {
+    for (const fs::path& page :
+         {output(1) / "pages" / "root" / "libs" / "lib.htm", output(1) / "functions" / "groups" / "math" / "abs.htm",
+          output(1) / "commands" / "groups" / "ok_message" / "ok_message.htm"}) {
         std::string html = readAll(page);
         EXPECT_EQ(html.find("<a href="), std::string::npos) << page;
         EXPECT_EQ(html.find("</a>"), std::string::npos) << page;

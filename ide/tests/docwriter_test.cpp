@@ -74,8 +74,7 @@ TEST_F(DocWriter, TextsAreEscapedSplitAndMarked)
         {"\x02x\x01", false, "\x02x\x01"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(written([&](docpage& f) { DOCwriteText(f, c.text, nullptr, -1, c.controlBytes); }), c.html)
-            << c.text;
+        EXPECT_EQ(written([&](docpage& f) { DOCwriteText(f, c.text, nullptr, -1, c.controlBytes); }), c.html) << c.text;
     EXPECT_EQ(written([](docpage& f) { DOCwriteLink(f, "", "a<b"); }), "a&lt;b");
     EXPECT_EQ(written([](docpage& f) { DOCwriteLink(f, "Sub/Page.HTM", "Go"); }), "<a href=\"sub/page.htm\">Go</a>");
 }
@@ -87,9 +86,8 @@ TEST_F(DocWriter, BookModeCellsCarryRowClasses)
     DOCaddEntry(0, list, "one", "first", false);
     DOCaddEntry(0, list, "two", "second", false);
     std::string html = written([&](docpage& f) { DOCwriteEntryRows(f, list, nullptr, -1, nullptr, false); });
-    EXPECT_EQ(html,
-              "<tr><td><p class=tablerow>one</p></td><td><p class=tablerow>first</p></td></tr>\r\n"
-              "<tr><td><p class=tablelastrow>two</p></td><td><p class=tablelastrow>second</p></td></tr>\r\n");
+    EXPECT_EQ(html, "<tr><td><p class=tablerow>one</p></td><td><p class=tablerow>first</p></td></tr>\r\n"
+                    "<tr><td><p class=tablelastrow>two</p></td><td><p class=tablelastrow>second</p></td></tr>\r\n");
 }
 
 TEST_F(DocWriter, NineLinkedEntriesMakeThreeGridRows)
@@ -114,16 +112,19 @@ TEST_F(DocWriter, SharedEntriesFollowOwnEntriesAsSeeAlsoLinks)
     DOCaddEntry(1, list, "$name", "", false, nullptr, "", "../std/props.htm");
     DOCaddEntry(0, list, "$own", "Its own", false);
     std::string html = written([&](docpage& f) { DOCwriteEntryRows(f, list, nullptr, -1, nullptr, true); });
-    EXPECT_EQ(html, "<tr><td><b>" + loadedText(DOCtextOwnEntries) + "</b></td><td></td></tr>\r\n"
-                    "<tr><td>$own</td><td>Its own</td></tr>\r\n"
-                    "<tr><td><b>" + loadedText(DOCtextSeeAlso) + "</b></td><td><a href=\"../std/props.htm\">$name</a></td></tr>\r\n");
+    EXPECT_EQ(html, "<tr><td><b>" + loadedText(DOCtextOwnEntries) +
+                        "</b></td><td></td></tr>\r\n"
+                        "<tr><td>$own</td><td>Its own</td></tr>\r\n"
+                        "<tr><td><b>" +
+                        loadedText(DOCtextSeeAlso) +
+                        "</b></td><td><a href=\"../std/props.htm\">$name</a></td></tr>\r\n");
 }
 
 TEST_F(DocWriter, SafeFileNamesAndLinks)
 {
     struct {
         std::string in, out;
-    } names[] = {{"a b:c$", "a_b_c_"}, {"con.htm", "con_function.htm"}, {"..", "__"},
+    } names[] = {{"a b:c$", "a_b_c_"},   {"con.htm", "con_function.htm"},      {"..", "__"},
                  {".hidden", "_hidden"}, {"x\\y/z*?\"<>|#~", "x_y_z________"}, {"Keep.Case", "Keep.Case"}};
     for (const auto& n : names) {
         std::string s = n.in;
@@ -225,8 +226,8 @@ TEST_F(DocWriter, ConstantWordsLinkToTheirGroupPages)
     auto words = [&](const std::string& text, int depth) {
         return written([&](docpage& f) { DOCwriteWords(f, text.data(), text.size(), &table, depth); });
     };
-    std::string target = "../pages/" + DOCnotationName(DOCidRoot).substr(1) + "/" +
-                         loadedText(DOCtextConstantsFolder) + "/colours.htm";
+    std::string target =
+        "../pages/" + DOCnotationName(DOCidRoot).substr(1) + "/" + loadedText(DOCtextConstantsFolder) + "/colours.htm";
     EXPECT_EQ(words("Use kRed.", 0), "Use <a href=\"" + target + "\">kRed</a>.");
     EXPECT_EQ(words("kB...", 0), "<a href=\"" + target + "\">kB...</a>");
     EXPECT_EQ(words("kOld_OBSOLETE kNone kMissing", 0), "kOld_OBSOLETE kNone kMissing");
