@@ -73,7 +73,7 @@ std::string titleOf(int number)
     return t;
 }
 
-bool hiddenExternal(const std::string& name, int32_t code)
+bool DOCisHiddenExternalCommand(const std::string& name, int32_t code)
 {
     return (code >= 9300 && code <= 9313) || name.compare(0, 2, "CM") == 0;
 }
@@ -84,7 +84,7 @@ struct platforms {
     std::string text;
 };
 
-platforms commandPlatforms(const commandInfo& c)
+platforms DOCcommandPlatforms(const commandInfo& c)
 {
     platforms p;
     const auto& client = DOCcommandSourceTable().clientCommand;
@@ -108,7 +108,7 @@ platforms commandPlatforms(const commandInfo& c)
     return p;
 }
 
-void clientCell(docpage& f, const commandInfo& c, bool applies)
+void DOCwriteCommandClientCell(docpage& f, const commandInfo& c, bool applies)
 {
     std::string up = DOCupper(c.name);
     bool no = !applies || c.number == 473 || c.number == 299 ||
@@ -118,7 +118,7 @@ void clientCell(docpage& f, const commandInfo& c, bool applies)
 }
 
 // A parameter label as the syntax shows it: an italic lower-case word, spaces as "-".
-std::string markedWord(std::string label)
+std::string DOCmarkParameterText(std::string label)
 {
     label = DOCtrim(label.substr(0, label.find('~')));
     if (!label.empty() && label.back() == ':')
@@ -130,7 +130,7 @@ std::string markedWord(std::string label)
 }
 
 // The syntax line: the command's template, each placeholder as a marked word.
-std::string syntaxLine(const commandInfo& c)
+std::string DOCcommandSyntaxLine(const commandInfo& c)
 {
     if (const auto& own = DOCcommandSourceTable().syntaxLine) {
         std::string s = own(c.number);
@@ -146,7 +146,7 @@ std::string syntaxLine(const commandInfo& c)
     SEQlayout l;
     SEQcommandLayout(c.number, 0, l);
     int label = SEQcommandLabel(c.number);
-    std::string param = markedWord(label ? DOCtext(label) : DOCtext(2610));
+    std::string param = DOCmarkParameterText(label ? DOCtext(label) : DOCtext(2610));
     std::string out;
     for (size_t i = 0; i < templ.size(); ++i) {
         if (templ[i] != '%' || i + 1 >= templ.size()) {
@@ -154,9 +154,9 @@ std::string syntaxLine(const commandInfo& c)
             continue;
         }
         switch (templ[++i]) {
-        case 'B': out += "(" + markedWord(DOCtext(DOCtextOptionWord)) + ")"; break;
-        case 'F': out += markedWord(DOCtext(l.refLabelA ? l.refLabelA : 2610)); break;
-        case 'G': out += markedWord(DOCtext(l.refLabelB ? l.refLabelB : 2612)); break;
+        case 'B': out += "(" + DOCmarkParameterText(DOCtext(DOCtextOptionWord)) + ")"; break;
+        case 'F': out += DOCmarkParameterText(DOCtext(l.refLabelA ? l.refLabelA : 2610)); break;
+        case 'G': out += DOCmarkParameterText(DOCtext(l.refLabelB ? l.refLabelB : 2612)); break;
         case 'K': break;
         case 'E': out += l.plainParam ? param : "{" + param + "}"; break;
         default: out += param;
@@ -224,7 +224,7 @@ void writeCommandTable(docpage& f, const commandInfo& c, const std::string& titl
     DOCwriteBooleanCell(true, f, p.flagged, p.flagged ? DOCtext(DOCtextCommandIndex) : std::string(),
                         DOCtext(DOCtextClientCommands));
     DOCwriteCell(true, f, p.text, false);
-    clientCell(f, c, p.applies);
+    DOCwriteCommandClientCell(f, c, p.applies);
     DOCwrite(f, "</tr>\r\n");
     DOCendTable(f, true);
 }
@@ -232,7 +232,7 @@ void writeCommandTable(docpage& f, const commandInfo& c, const std::string& titl
 bool writeCommandPage(const commandInfo& c, const std::string& title, const std::string& groupFolder,
                       const std::string& safeGroup, docentrylist& groupList, docentrylist& flagged)
 {
-    platforms p = commandPlatforms(c);
+    platforms p = DOCcommandPlatforms(c);
     docpage f;
     std::string fileName, pagePath;
     if (!DOCopenReferencePage(f, groupFolder, c.name, c.name, fileName, pagePath))
@@ -241,7 +241,7 @@ bool writeCommandPage(const commandInfo& c, const std::string& title, const std:
     std::unique_ptr<docextra> extra = DOCgetExtraInfo(pagePath, false);
     DOCwriteHeading2(f, DOCtextSyntax);
     DOCparaStart(f);
-    std::string line = syntaxLine(c);
+    std::string line = DOCcommandSyntaxLine(c);
     DOCwriteEscaped(f, line.data(), line.size(), &DOCstate().constants, 2, true);
     DOCparaEnd(f);
     docentrylist options, values;
@@ -323,7 +323,7 @@ struct pageWalk : catalogueWalk {
     bool command(int number) override
     {
         commandInfo c;
-        if (!describe(number, c) || (c.external && hiddenExternal(c.name, c.code)))
+        if (!describe(number, c) || (c.external && DOCisHiddenExternalCommand(c.name, c.code)))
             return true;
         ok = DOCprogress(DOCtextWritingCommand, c.name) &&
              writeCommandPage(c, title, groupFolder, safeGroup, groupList, flagged);

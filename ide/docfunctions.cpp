@@ -14,7 +14,7 @@ namespace {
 
 // Cuts at "<e>" (which becomes ".") and turns each "<i>" into an italic word: the mark 3, the
 // letters, digits and "-" that follow, then the mark 1.
-void markItalics(std::string& text)
+void DOCmarkItalics(std::string& text)
 {
     size_t e = text.find("<e>");
     if (e != std::string::npos)
@@ -38,7 +38,7 @@ std::string afterTilde(const std::string& t)
 }
 
 // The syntax text, id and client flag of line n of a group's listing.
-bool functionEntry(const CATline& line, const qnamegroup& group, std::string& syntax)
+bool DOCgetFunctionEntry(const CATline& line, const qnamegroup& group, std::string& syntax)
 {
     const CATsources& src = CATsourceTable();
     int32_t id = line.data;
@@ -105,7 +105,7 @@ bool writeSyntax(docpage& f, const std::string& syntax)
     std::string d = DOCtrim(syntax.substr(c + 1));
     if (!d.empty())
         d[0] = char(std::toupper(uint8_t(d[0])));
-    markItalics(d);
+    DOCmarkItalics(d);
     DOCwriteText(f, d, &DOCstate().constants, 2, true);
     return !d.empty();
 }
@@ -122,7 +122,7 @@ bool writeFunctionPage(const std::string& group, const std::string& groupFolder,
     if (!title.empty() && title[0] == '$')
         title = group + "." + title;
     std::string syntax;
-    bool flag = functionEntry(line, g, syntax);
+    bool flag = DOCgetFunctionEntry(line, g, syntax);
     docpage f;
     std::string fileName, pagePath;
     if (!DOCopenReferencePage(f, groupFolder, name, title, fileName, pagePath))
@@ -243,7 +243,7 @@ void DOCfunctionList(fldval& out)
             std::string name = line.name, syntax;
             if (name.back() == '(')
                 name.pop_back();
-            functionEntry(line, g, syntax);
+            DOCgetFunctionEntry(line, g, syntax);
             DOCstripMarkup(syntax);
             rows.push_back({g.name, name, syntax});
         }

@@ -96,7 +96,7 @@ void memberEntries(notationitem* item, int depth, docentrylist& properties, doce
 
 // The member items of a group, first to last; the caller deletes them. The group is asked in the
 // context of the library it lies in, which sees every class of its own.
-std::vector<notationitem*> groupMembers(notationitem* group)
+std::vector<notationitem*> DOCgroupMembers(notationitem* group)
 {
     std::vector<notationitem*> out;
     RECREF ctx;
@@ -118,7 +118,7 @@ std::vector<notationitem*> groupMembers(notationitem* group)
     return out;
 }
 
-void writeSection(docpage& f, int heading, docentrylist& entries, const docextra* extra, int depth)
+void writeMemberSection(docpage& f, int heading, docentrylist& entries, const docextra* extra, int depth)
 {
     if (entries.empty())
         return;
@@ -128,8 +128,8 @@ void writeSection(docpage& f, int heading, docentrylist& entries, const docextra
 }
 
 // The page body of one node; the page stays open for the child section.
-bool writeNodePage(docpage& f, int depth, const std::string& path, const std::string& name, notationitem* item,
-                   const std::string& pageFile, const docentrylist& trail, docplaceholder& placeholder)
+bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std::string& name, notationitem* item,
+                      const std::string& pageFile, const docentrylist& trail, docplaceholder& placeholder)
 {
     docrunstate& s = DOCstate();
     std::unique_ptr<docextra> extra = DOCgetExtraInfo(pageFile, true);
@@ -169,13 +169,13 @@ bool writeNodePage(docpage& f, int depth, const std::string& path, const std::st
     DOCparaEnd(f);
     if (item->kind() == NOTkindRoot)
         DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
-    writeSection(f, DOCtextProperties, properties, extra.get(), depth);
-    writeSection(f, DOCtextMethods, methods, extra.get(), depth);
+    writeMemberSection(f, DOCtextProperties, properties, extra.get(), depth);
+    writeMemberSection(f, DOCtextMethods, methods, extra.get(), depth);
     return true;
 }
 
 // The link from a parent page to a child's: "./" + the child's folder and file + the anchor.
-std::string childLink(const std::string& childFile)
+std::string DOCchildLink(const std::string& childFile)
 {
     size_t last = childFile.rfind('/');
     if (last == std::string::npos || last == 0)
@@ -255,19 +255,19 @@ bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool is
         return false;
     docpage f;
     docplaceholder placeholder;
-    if (!writeNodePage(f, depth, nodePath, name, item, pageFile, trail, placeholder))
+    if (!DOCwriteNodePage(f, depth, nodePath, name, item, pageFile, trail, placeholder))
         return false;
     f.close();
     pageName = pageFile.substr(pageFile.rfind('/') + 1);
     if (parentEntries)
-        DOCaddEntry(1, *parentEntries, name, childLink(pageFile), true);
+        DOCaddEntry(1, *parentEntries, name, DOCchildLink(pageFile), true);
     docentrylist children;
     docentrylist down = trail;
     DOCsetEntryText(down, pageName, depth + 1);
     bool ok = true;
     std::string childPage;
     if (isGroup) {
-        std::vector<notationitem*> members = groupMembers(item);
+        std::vector<notationitem*> members = DOCgroupMembers(item);
         for (notationitem* m : members) {
             if (ok && isDocumentedMember(item->id(), m))
                 ok = DOCwalkNode(depth + 1, nodePath, m, false, folder, down, &children, childPage);

@@ -553,7 +553,8 @@ int DOCrowsNeeded(int n, int width) { return (n - 1) / width + 1; }
 
 namespace {
 
-void gridCell(bool lastRow, docpage& f, const std::string& text, const std::string& target, int& counter, int width)
+void DOCwriteGridCell(bool lastRow, docpage& f, const std::string& text, const std::string& target, int& counter,
+                      int width)
 {
     if (counter == 1)
         DOCwrite(f, "<tr>");
@@ -567,7 +568,7 @@ void gridCell(bool lastRow, docpage& f, const std::string& text, const std::stri
         ++counter;
 }
 
-void seeAlso(docpage& f, const std::string& name, const std::string& target, bool& first)
+void DOCwriteSeeAlso(docpage& f, const std::string& name, const std::string& target, bool& first)
 {
     if (first) {
         first = false;
@@ -604,7 +605,7 @@ void DOCwriteEntryRows(docpage& f, docentrylist& entries, const docextra* extra,
         docentry& e = entries[size_t(i) - 1];
         bool last = i == n;
         if (e.linked) {
-            gridCell(DOCrowsNeeded(i, 4) == DOCrowsNeeded(n, 4), f, e.name, e.text, counter, 4);
+            DOCwriteGridCell(DOCrowsNeeded(i, 4) == DOCrowsNeeded(n, 4), f, e.name, e.text, counter, 4);
             continue;
         }
         if (mixed) {
@@ -614,7 +615,7 @@ void DOCwriteEntryRows(docpage& f, docentrylist& entries, const docextra* extra,
                     DOCwriteEntryRow(last, f, DOCtext(DOCtextOwnEntries), "", extra, nullptr, depth, table, true);
             }
             if (e.kind == "2" && !e.target.empty()) {
-                seeAlso(f, e.name, e.target, first);
+                DOCwriteSeeAlso(f, e.name, e.target, first);
                 continue;
             }
         }
