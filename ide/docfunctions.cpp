@@ -182,9 +182,9 @@ void DOCwriteFunctionClientCell(docpage& f, int32_t id, const std::string& name,
     std::string n = DOClower(name);
     int kind = 1;
     bool extra = false;
-    if (!applies || id == 81 || id == 90)
+    if (!applies || id == 81 || id == 90)  // functions 81 and 90 never run in the web client
         kind = 0;
-    else if (id == 182 || id == 183 || (id >= 185 && id <= 188))
+    else if (id == 182 || id == 183 || (id >= 185 && id <= 188))  // 182 to 188 (not 184): in part
         kind = 2;
     else if (n == "ansichar" || n == "ansicode" || n == "oemchar" || n == "oemcode" || n == "zarvochar" ||
              n == "zarvocode")

@@ -108,11 +108,12 @@ int DOCmemberKind(const notationitem* item, int id)
         return 0;
     if (!sharedPageOf(id))
         return 0;
-    // A few group methods of some items behave as their own.
+    // A few group methods of some items behave as their own: $member (41) of a window's background
+    // objects (152), $first (42) of kind 78 and $count (53) of kind 27.
     if (id == 41 && item->kind() == NOTkindPlain && item->id() == 152 && item->parent() &&
         (item->parent()->kind() == 24 || item->parent()->kind() == 25))
         return 0;
-    if ((id == 42 && item->kind() == 78) || (id == 53 && item->kind() == 27))
+    if ((id == 42 && item->kind() == 78) || (id == 53 && item->kind() == 27))  // see above: 42, 53
         return 0;
     return 1;
 }

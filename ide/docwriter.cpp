@@ -36,19 +36,20 @@ const char* escapeOf(char c)
     }
 }
 
-// The tag of a control byte, or null; bold tells which one 0x01 closes.
+// The tag of a control byte (0x01 close, 0x02 bold, 0x03 italic, 0x04 red, 0x06 font end), or
+// null; bold tells which one 0x01 closes.
 const char* controlTag(char c, bool& bold)
 {
     switch (c) {
-    case 0x01: {
+    case 0x01: {  // close
         const char* t = bold ? "</b>" : "</i>";
         bold = false;
         return t;
     }
-    case 0x02: bold = true; return "<b>";
-    case 0x03: return "<i>";
-    case 0x04: return "<font color=\"#ff0000\">";
-    case 0x06: return "</font>";
+    case 0x02: bold = true; return "<b>";          // bold
+    case 0x03: return "<i>";                       // italic
+    case 0x04: return "<font color=\"#ff0000\">";  // red
+    case 0x06: return "</font>";                   // font end
     default: return nullptr;
     }
 }
