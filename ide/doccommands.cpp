@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 
+#include "core/strings.h"
 #include "exec/compiler.h"
 #include "exec/linetext.h"
 #include "exec/services.h"
@@ -47,7 +48,15 @@ bool describe(int number, commandInfo& out)
     if (number >= externalBase) {
         out.external = true;
         const auto& ext = DOCcommandSourceTable().externalCommand;
-        if (!ext || !ext(number, out.text, out.code))
+        const auto& registry = EXECserviceTable().external.commandName;
+        str255 name;
+        if (ext) {
+            if (!ext(number, out.text, out.code))
+                return false;
+        } else if (registry && registry(number, name)) {
+            name.convertCharset(STRtagInternal);
+            out.text.assign(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        } else
             return false;
         out.name = DOCtrim(out.text);
         return !out.name.empty();
@@ -132,11 +141,6 @@ std::string DOCmarkParameterText(std::string label)
 // The syntax line: the command's template, each placeholder as a marked word.
 std::string DOCcommandSyntaxLine(const commandInfo& c)
 {
-    if (const auto& own = DOCcommandSourceTable().syntaxLine) {
-        std::string s = own(c.number);
-        if (!s.empty())
-            return s;
-    }
     if (c.external)
         return c.name;
     std::string templ;

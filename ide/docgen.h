@@ -27,8 +27,6 @@ struct DOCcommandSources {
     std::function<bool(int command)> clientCommand;
     // An external command's name and its 32-bit code.
     std::function<bool(int number, std::string& name, int32_t& code)> externalCommand;
-    // The syntax line the method editor shows for a command; empty: the command's name.
-    std::function<std::string(int command)> syntaxLine;
 };
 DOCcommandSources& DOCcommandSourceTable();
 
