@@ -1,0 +1,194 @@
+// Documentation runs end to end over a small library named "LIB": the numbered output folders,
+// the node pages of the notation walk, the function reference from the text module's function
+// texts and the command reference from a command list of the test's own. A node page, a function
+// page and a command page are compared with golden files in tests/data/docgen (set
+// ZV_UPDATE_GOLDEN=1 to write them anew after a deliberate change).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/file.h"
+#include "ide/docgen.h"
+#include "ide/docwriter.h"
+#include "ide/idenums.h"
+#include "ide/namegroups.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DocRun : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        sources = {{"Items.cls", "class Items\nkind file\ndescription The stock items\ncolumn Code character 10\n"},
+                   {"Tools.cls", "class Tools\nkind code\ndescription Small helpers\nmethod $tidy\n  Quit method\n"},
+                   {"Maths.cls", "class cfunc_math\nkind code\nmethod abs\nlocal lValue number\n"
+                                 "  Calculate lValue as abs(-2)+abs(3)\n  OK message {[lValue]}\n"}};
+        DataMaintTest::SetUp();
+        library->internalName.set("LIB", STRtagInternal);
+        FILEsetProgramFolder(dir.string() + "/");
+        CATfreeGroupTables();
+        DOCcommandSourceTable().commandList = [](std::vector<int16_t>& out) { out = {140, -1, 140, 146, 2001, -2, 0}; };
+        DOCcommandSourceTable().externalCommand = [](int n, std::string& name, int32_t& code) {
+            if (n != 2001)
+                return false;
+            name = "DB2 connect ";
+            code = 77;
+            return true;
+        };
+        MSGsetAnswerer([this](const MSGbox& box) {
+            shown.push_back(box.message);
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        MSGsetAnswerer({});
+        DOCcommandSourceTable() = DOCcommandSources{};
+        CATfreeGroupTables();
+        FILEsetProgramFolder("");
+        DataMaintTest::TearDown();
+    }
+    fs::path output(int n) const { return dir / "documentation" / ("run" + std::to_string(n)); }
+    void expectGolden(const fs::path& page, const std::string& golden)
+    {
+        ASSERT_TRUE(fs::exists(page)) << page;
+        std::string got = readAll(page);
+        fs::path file = fs::path(ZV_TEST_DATA) / "docgen" / golden;
+        if (std::getenv("ZV_UPDATE_GOLDEN")) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << got;
+        }
+        EXPECT_EQ(got, readAll(file)) << golden;
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(DocRun, WritesNodeFunctionAndCommandPages)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    fs::path out = output(1);
+    expectGolden(out / "pages" / "root" / "libs" / "lib.htm", "lib.htm");
+    expectGolden(out / "functions" / "groups" / "math" / "abs.htm", "abs.htm");
+    expectGolden(out / "commands" / "groups" / "ok_message" / "ok_message.htm", "ok_message.htm");
+    expectGolden(out / "commands" / "groups" / "ok_message" / "db2_connect.htm", "db2_connect.htm");
+    EXPECT_TRUE(fs::exists(out / "pages" / "root.htm"));
+    EXPECT_TRUE(fs::exists(out / "pages" / "root" / "libs.htm"));
+    EXPECT_TRUE(fs::exists(out / "pages" / "root" / "libs" / "lib" / "classes" / "tools.htm"));
+    EXPECT_TRUE(fs::exists(out / "functions" / "index.htm"));
+    EXPECT_TRUE(fs::exists(out / "commands" / "groups" / "ok_message.htm"));
+}
+
+TEST_F(DocRun, StandardMembersAreDocumentedOnceOnSharedPages)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    fs::path shared = output(1) / "pages" / "shared";
+    std::string methods = readAll(shared / "standard_group_methods.htm");
+    EXPECT_NE(methods.find("<tr><td>$first</td><td>"), std::string::npos) << "a full row of its own there";
+    EXPECT_EQ(methods.find("<a href="), std::string::npos);
+    EXPECT_NE(readAll(shared / "standard_properties.htm").find("<tr><td>$name</td>"), std::string::npos);
+    EXPECT_NE(readAll(shared / "standard_events.htm").find("<tr><td>evClick</td>"), std::string::npos);
+    std::string lib = readAll(output(1) / "pages" / "root" / "libs" / "lib.htm");
+    EXPECT_EQ(lib.find("<tr><td>$first</td>"), std::string::npos) << "only a link on the library's own page";
+    EXPECT_NE(lib.find("<a href=\"../../../pages/shared/standard_group_methods.htm\">$first</a>"), std::string::npos);
+}
+
+TEST_F(DocRun, OnlyTheSampleLibraryIsDocumented)
+{
+    library->internalName.set("Other", STRtagInternal);
+    ASSERT_TRUE(DOCgenerate("", false));
+    EXPECT_TRUE(fs::exists(output(1) / "pages" / "root" / "libs.htm"));
+    EXPECT_FALSE(fs::exists(output(1) / "pages" / "root" / "libs" / "other.htm"));
+}
+
+TEST_F(DocRun, EachRunTakesTheNextFreeFolder)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    ASSERT_TRUE(DOCgenerate("", false));
+    EXPECT_TRUE(fs::is_directory(output(1)));
+    EXPECT_TRUE(fs::is_directory(output(2)));
+    EXPECT_EQ(DOClastOutputFolder(), output(2).string());
+}
+
+TEST_F(DocRun, ReportsAMissingDataFileAndStillCompletes)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    std::string missing = DOCreplace(loadedText(DOCtextNoDataFile), "");
+    bool told = false;
+    for (const std::string& m : DOCstate().messages)
+        told = told || m == missing;
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(fs::exists(output(1) / "commands" / "index.htm"));
+}
+
+TEST_F(DocRun, StopsWhenEveryFolderNumberIsTaken)
+{
+    for (int n = 1; n <= 999; ++n)
+        fs::create_directories(output(n));
+    EXPECT_FALSE(DOCgenerate("", false));
+    ASSERT_FALSE(DOCstate().messages.empty());
+    EXPECT_EQ(DOCstate().messages.back(), loadedText(DOCtextNoFreeNumber));
+    EXPECT_FALSE(fs::exists(output(1000)));
+    EXPECT_FALSE(DOCstate().runActive);
+}
+
+TEST_F(DocRun, ARunStartedDuringAnotherIsRefused)
+{
+    DOCstate().runActive = true;
+    EXPECT_FALSE(DOCgenerate("", false));
+    EXPECT_FALSE(fs::exists(dir / "documentation"));
+    DOCstate().runActive = false;
+}
+
+TEST_F(DocRun, BookModePagesHoldNoLinks)
+{
+    ASSERT_TRUE(DOCgenerate("", true));
+    for (const fs::path& page :
+         {output(1) / "pages" / "root" / "libs" / "lib.htm", output(1) / "functions" / "groups" / "math" / "abs.htm",
+          output(1) / "commands" / "groups" / "ok_message" / "ok_message.htm"}) {
+        std::string html = readAll(page);
+        EXPECT_EQ(html.find("<a href="), std::string::npos) << page;
+        EXPECT_EQ(html.find("</a>"), std::string::npos) << page;
+    }
+}
+
+TEST_F(DocRun, CopiesTheStartPageWithTheVersion)
+{
+    fs::create_directories(dir / "documentation");
+    std::ofstream(dir / "documentation" / "index.htm") << "<p>Release {{version}}</p>";
+    ASSERT_TRUE(DOCgenerate("", false));
+    EXPECT_EQ(readAll(output(1) / "index.htm"), "<p>Release " + DOCversionText() + "</p>");
+}
+
+TEST_F(DocRun, FunctionAndCommandListsAsValues)
+{
+    fldvalbuf functions, commands;
+    DOCfunctionList(functions);
+    DOCcommandList(commands);
+    qlist* f = functions.getList(false, true, false);
+    qlist* c = commands.getList(false, true, false);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_GT(f->rowCount(), 50);
+    EXPECT_EQ(c->rowCount(), 3) << "every command of every group, external ones too";
+}
+
+}  // namespace
