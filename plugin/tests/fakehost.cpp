@@ -1,0 +1,143 @@
+// The stand-ins of fakehost.h.
+#include "plugin/tests/fakehost.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+FakeHost host;
+
+struct tKLPWinstFake {
+    int id = 1;
+};
+
+std::u32string chars(const klpw::qchar* text, std::int32_t n)
+{
+    return std::u32string(reinterpret_cast<const char32_t*>(text), std::size_t(n));
+}
+
+struct ListImpl {
+    std::vector<FakeRow> rows;
+};
+
+}  // namespace
+
+struct tKLPWinst {
+    int id = 7;
+};
+
+FakeHost& fakeHost(std::uint16_t version)
+{
+    host.~FakeHost();
+    new (&host) FakeHost();
+    host.browser.version = version;
+    host.browser.memAlloc = [](std::uint32_t n) -> void* {
+        ++host.allocations;
+        return std::malloc(n);
+    };
+    host.browser.memFree = [](void* p) {
+        --host.allocations;
+        std::free(p);
+    };
+    host.browser.postURLNotify = [](os::BPinstance*, const char* url, const char*, std::uint32_t length,
+                                    const char* body, bool, void*) -> os::BPerror {
+        host.posts.push_back(url);
+        host.lastBody.assign(body, length);
+        return host.postAnswer;
+    };
+    host.windows.setProc = [](os::BPwindowHandle w, os::BPwindowProc p) {
+        ++host.setProcCalls;
+        os::BPwindowProc old = host.procs[w];
+        host.procs[w] = p;
+        return old;
+    };
+    host.windows.callProc = [](os::BPwindowProc p, os::BPwindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                               std::intptr_t lp) { return p(w, m, wp, lp); };
+    host.windows.setProp = [](os::BPwindowHandle, const char* name, void* v) { host.props[name] = v; };
+    host.windows.getProp = [](os::BPwindowHandle, const char* name) -> void* {
+        auto it = host.props.find(name);
+        return it == host.props.end() ? nullptr : it->second;
+    };
+    host.windows.setTimer = [](os::BPwindowHandle, std::uint32_t, std::uint32_t) {};
+    host.windows.sendMessage = [](os::BPwindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                                  std::intptr_t lp) -> std::intptr_t {
+        if (m == PLGmsgProgress) {
+            auto* pair = reinterpret_cast<const std::int32_t*>(lp);
+            std::lock_guard<std::mutex> hold(host.progressLock);
+            host.progress.emplace_back(pair[0], pair[1]);
+            return 0;
+        }
+        return host.procs[w] ? host.procs[w](w, m, wp, lp) : 0;
+    };
+    host.windows.invalidate = [](os::BPwindowHandle, bool, bool) { ++host.invalidates; };
+    host.windows.resize = [](os::BPwindowHandle, std::int32_t w, std::int32_t h) {
+        host.width = w;
+        host.height = h;
+    };
+    host.windows.setFocus = [](os::BPwindowHandle) {};
+    host.windows.messageBox = [](const char16_t*, const char16_t*, bool okCancel) {
+        host.boxAsked = true;
+        host.boxOkCancel = okCancel;
+        return host.boxAnswer;
+    };
+    host.browser.windows = &host.windows;
+    return host;
+}
+
+// ---- the host library's list and functions ------------------------------------------------------
+
+EXTqlist::EXTqlist(int, bool) : impl_(new ListImpl) {}
+EXTqlist::~EXTqlist()
+{
+    host.connectLists.push_back(static_cast<ListImpl*>(impl_)->rows);
+    delete static_cast<ListImpl*>(impl_);
+}
+void EXTqlist::addCharColumn(std::int32_t) {}
+std::int32_t EXTqlist::insertRow(std::int32_t row, const void*, std::int32_t)
+{
+    auto& rows = static_cast<ListImpl*>(impl_)->rows;
+    rows.push_back(FakeRow{});
+    rows.back().insertedAt = row;
+    return std::int32_t(rows.size());
+}
+void EXTqlist::putColVal(std::int32_t row, std::int32_t column, const klpw::qchar* text, std::int32_t length)
+{
+    auto& r = static_cast<ListImpl*>(impl_)->rows[std::size_t(row - 1)];
+    (column == 1 ? r.name : r.value) = chars(text, length);
+}
+void EXTqlist::putColVal(std::int32_t row, std::int32_t column, std::int32_t integer)
+{
+    if (column == 2)
+        static_cast<ListImpl*>(impl_)->rows[std::size_t(row - 1)].integer = integer;
+}
+std::int32_t EXTqlist::rowCount() const { return std::int32_t(static_cast<ListImpl*>(impl_)->rows.size()); }
+// The plug-in empties the list before it goes; the copy kept is taken at destruction.
+void EXTqlist::clear() {}
+
+static tKLPWinst theInstance;
+
+extern "C" {
+void KLPW_InitInstance() {}
+void KLPW_ExitInstance() {}
+tKLPWinst* KLPW_Create(const void*, std::uint32_t, const klpw::qchar*)
+{
+    return host.createFails ? nullptr : &theInstance;
+}
+KLPWcommProc KLPW_MakeCommProc(KLPWcommProc proc, const void*) { return proc; }
+KLPWcommErrorProc KLPW_MakeCommErrorProc(KLPWcommErrorProc proc, const void*) { return proc; }
+void KLPW_Connect(tKLPWinst*, KLPWcommProc, KLPWcommErrorProc, EXTqlist*, void*) {}
+void KLPW_CommsResult(tKLPWinst*, std::uint16_t type, const void* data, std::int32_t length, const unsigned char* text)
+{
+    std::size_t n = length < 0 ? std::size_t(-length) : std::size_t(length);
+    host.results.emplace_back(type, data ? std::string(static_cast<const char*>(data), n) : std::string());
+    host.resultLengths.push_back(length);
+    host.resultTexts.push_back(text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : "");
+}
+bool KLPW_CommsStillWaiting(tKLPWinst*) { return host.stillWaiting; }
+void KLPW_Delete(tKLPWinst*) {}
+void KLPW_FatClientMsg(int, bool) {}
+void KLPW_Playback(tKLPWinst*, int) {}
+int KLPW_isTestMode(tKLPWinst*) { return host.testMode; }
+void KLPW_AdjustContainer(std::uint32_t, std::int32_t, std::int32_t) {}
+}

@@ -1,0 +1,213 @@
+// Entry points, instances with their page parameters, the connect list and the control requests.
+#include <gtest/gtest.h>
+
+#include "plugin/tests/fakehost.h"
+
+namespace {
+
+struct Plugin {
+    FakeHost& host;
+    os::BPpluginFuncs funcs;
+    os::BPinstance instance;
+    os::BPwindow window;
+
+    explicit Plugin(std::uint16_t version = 0x000C) : host(fakeHost(version))
+    {
+        NP_GetEntryPoints(&funcs);
+        NP_Initialize(&host.browser);
+    }
+    ~Plugin()
+    {
+        if (instance.pdata)
+            funcs.destroy(&instance, nullptr);
+        NP_Shutdown();
+    }
+    os::BPerror create(std::vector<std::pair<const char*, const char*>> params)
+    {
+        std::vector<char*> names, values;
+        for (auto& [n, v] : params) {
+            names.push_back(const_cast<char*>(n));
+            values.push_back(const_cast<char*>(v));
+        }
+        return funcs.newInstance(PLGmimeType, &instance, os::BPmodeEmbed, std::int16_t(params.size()), names.data(),
+                                 values.data(), nullptr);
+    }
+    tPluginClient& client() { return *static_cast<tPluginData*>(instance.pdata)->client; }
+    void show(std::uint32_t handle)
+    {
+        window.window = handle;
+        funcs.setWindow(&instance, &window);
+    }
+};
+
+std::u32string u32(const char* s) { return std::u32string(s, s + std::strlen(s)); }
+
+}  // namespace
+
+TEST(PluginEntry, TablesAndVersions)
+{
+    FakeHost& host = fakeHost();
+    EXPECT_EQ(NP_GetEntryPoints(nullptr), os::BPerrInvalidFuncTable);
+    os::BPpluginFuncs funcs;
+    funcs.size = 1234;
+    ASSERT_EQ(NP_GetEntryPoints(&funcs), os::BPerrNone);
+    EXPECT_EQ(funcs.version, 12);
+    EXPECT_EQ(funcs.size, 1234);
+    EXPECT_EQ(funcs.event, nullptr);
+    EXPECT_EQ(funcs.writeReady(nullptr, nullptr), 268435455);
+    EXPECT_EQ(NP_Initialize(nullptr), os::BPerrInvalidFuncTable);
+    host.browser.version = 0x0100;
+    EXPECT_EQ(NP_Initialize(&host.browser), os::BPerrIncompatibleVersion);
+    host.browser.version = 0x0008;
+    EXPECT_EQ(NP_Initialize(&host.browser), os::BPerrNone);
+    EXPECT_EQ(funcs.urlNotify, nullptr);
+    NP_Shutdown();
+    host.browser.version = 0x0009;
+    NP_GetEntryPoints(&funcs);
+    NP_Initialize(&host.browser);
+    EXPECT_NE(funcs.urlNotify, nullptr);
+    EXPECT_EQ(funcs.setValue(nullptr, 0, nullptr), os::BPerrInvalidInstance);
+    os::BPprint print;
+    print.mode = os::BPmodeFull;
+    funcs.print(nullptr, &print);
+    EXPECT_FALSE(print.pluginPrinted);
+    NP_Shutdown();
+}
+
+TEST(PluginEntry, PageParameters)
+{
+    {
+        Plugin p;
+        EXPECT_EQ(p.funcs.newInstance(PLGmimeType, nullptr, 1, 0, nullptr, nullptr, nullptr),
+                  os::BPerrInvalidInstance);
+        ASSERT_EQ(p.create({{"ZARVOCLASS", "wMain"}, {"zarvolibrary", "lib"}, {"zarvoclass", ""}, {"PARAM2", "a=b"},
+                            {"unknown", "x"}, {"silent", "1"}, {"WndInst", "w1"}}),
+                  os::BPerrNone);
+        tPluginClient& c = p.client();
+        EXPECT_STREQ(PLGsetParam(c, PLGparamClass, nullptr), "");
+        EXPECT_STREQ(PLGsetParam(c, PLGparamLibrary, nullptr), "lib");
+        EXPECT_STREQ(PLGsetNumberedParam(c, 2, nullptr), "a=b");
+        EXPECT_TRUE(c.silent);
+        EXPECT_FALSE(c.blankBackground);
+        EXPECT_STREQ(c.windowInstance, "w1");
+    }
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> params;
+        bool silent, blank;
+    };
+    const Case cases[] = {{{{"silent", "0"}}, false, true}, {{{"silent", "yes"}}, false, true}, {{}, false, true}};
+    for (const Case& k : cases) {
+        Plugin q;
+        q.create(k.params);
+        EXPECT_EQ(q.client().silent, k.silent);
+        EXPECT_EQ(q.client().blankBackground, k.blank);
+    }
+}
+
+TEST(PluginEntry, WindowChangesSubclassOnce)
+{
+    Plugin p;
+    p.create({});
+    p.show(5);
+    EXPECT_EQ(p.host.setProcCalls, 1);
+    EXPECT_EQ(p.host.procs[5], &PLGwindowProc);
+    EXPECT_NE(p.client().inst, nullptr);
+    EXPECT_EQ(p.client().statusShown, PLGstatusRequest);
+    ASSERT_NE(p.client().statusFile, nullptr);
+    EXPECT_EQ(p.client().statusFile->substr(p.client().statusFile->size() - 4), u".DAT");
+    int painted = p.host.invalidates;
+    p.show(5);
+    EXPECT_EQ(p.host.setProcCalls, 1);
+    EXPECT_EQ(p.host.invalidates, painted + 1);
+    p.show(0);
+    EXPECT_EQ(p.host.procs[5], nullptr);  // the browser's procedure is back
+    p.funcs.destroy(&p.instance, nullptr);
+    EXPECT_EQ(p.instance.pdata, nullptr);
+    EXPECT_EQ(p.host.allocations, 0);  // everything kept went back to the browser
+}
+
+TEST(PluginEntry, ConnectList)
+{
+    Plugin p;
+    p.create({});
+    PLGsetUpClient(p.client(), 9);
+    ASSERT_EQ(p.host.connectLists.size(), 1u);
+    const auto& rows = p.host.connectLists[0];
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].name, u32("ZarvoPlatform"));
+    EXPECT_EQ(rows[0].value, u32("WINDOWSU"));
+    EXPECT_EQ(rows[5].name, u32("ZarvoServer"));
+    EXPECT_EQ(rows[5].value, U"");
+}
+
+TEST(PluginEntry, ConnectListFromParameters)
+{
+    Plugin q;
+    q.create({{"Param3", "colour=red"}, {"Param4", "=rest"}, {"Param5", "plain"}, {"ZarvoUnicodeServer", "yes"},
+              {"wndinst", "w"}, {"ZarvoLibrary", "Caf\xC3\xA9"}});
+    PLGsetUpClient(q.client(), 9);
+    const auto& r = q.host.connectLists.back();
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(r[3].value, U"Caf\u00E9");
+    EXPECT_EQ(r[6].name, u32("ZarvoUnicodeServer"));
+    EXPECT_EQ(r[6].integer, 1);
+    EXPECT_EQ(r[6].insertedAt, 1);
+    EXPECT_EQ(r[7].name, u32("colour"));
+    EXPECT_EQ(r[7].value, u32("red"));
+    EXPECT_EQ(r[8].name, U"");
+    EXPECT_EQ(r[8].value, u32("rest"));
+    EXPECT_EQ(r[9].name, u32("Param5"));
+    EXPECT_EQ(r[9].value, u32("plain"));
+    // wndinst only in silent mode.
+    q.client().silent = true;
+    EXTqlist* list = new EXTqlist(1, true);
+    PLGbuildConnectList(q.client(), *list);
+    EXPECT_EQ(list->rowCount(), 11);
+    delete list;
+}
+
+TEST(PluginMessages, ControlRequests)
+{
+    Plugin p;
+    p.create({});
+    p.show(5);
+    tPluginClient& c = p.client();
+    std::int32_t seconds = 30;
+    EXPECT_EQ(PLGcommProc(c.inst, PLGctlSetTimeout, &seconds, 4, &c, 0, nullptr, 0), 1);
+    std::int32_t out = 0;
+    PLGcommProc(c.inst, PLGctlGetTimeout, &out, 4, &c, 0, nullptr, 0);
+    EXPECT_EQ(out, 30);
+    std::int32_t rect[4] = {0, 0, 99, 49};
+    EXPECT_EQ(PLGcommProc(c.inst, PLGctlResize, rect, 16, &c, 0, nullptr, 0), 1);
+    EXPECT_EQ(p.host.width, 100);
+    EXPECT_EQ(p.host.height, 50);
+    EXPECT_FALSE(c.blankBackground);
+    EXPECT_EQ(PLGcommProc(c.inst, 100, nullptr, 0, &c, 0, nullptr, 0), 0);
+    EXPECT_EQ(PLGcommProc(c.inst, 115, nullptr, 0, &c, 0, nullptr, 0), 0);
+    EXPECT_EQ(PLGcommProc(c.inst, PLGctlKeysOff, &out, 0, &c, 0, nullptr, 0), 1);
+    EXPECT_TRUE(PLGkeysOff());
+    PLGcommProc(c.inst, PLGctlKeysOff, nullptr, 0, &c, 0, nullptr, 0);
+    EXPECT_FALSE(PLGkeysOff());
+    unsigned char version[256] = {};
+    PLGcommProc(c.inst, PLGctlVersion, version, 0, &c, 0, nullptr, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(version + 1), 9), "VER 6 10 ");
+    klpw::qchar name[] = {'w', 'N', 'e', 'x', 't', 0};
+    std::size_t lists = p.host.connectLists.size();
+    PLGcommProc(c.inst, PLGctlReconnect, name, 0, &c, 0, nullptr, 0);
+    EXPECT_STREQ(PLGsetParam(c, PLGparamClass, nullptr), "wNext");
+    EXPECT_EQ(p.host.connectLists.size(), lists + 1);
+    seconds = 2147483;
+    PLGcommProc(c.inst, PLGctlSetTimeout, &seconds, 4, &c, 0, nullptr, 0);
+}
+
+TEST(PluginMessages, ErrorProcedureAsksTheUser)
+{
+    Plugin p;
+    klpw::qchar text[] = {'N', 'o', 0};
+    p.host.boxAnswer = false;
+    EXPECT_EQ(PLGcommErrorProc(text, text, nullptr, 1), 0);
+    EXPECT_TRUE(p.host.boxOkCancel);
+    p.host.boxAnswer = true;
+    EXPECT_EQ(PLGcommErrorProc(nullptr, text, nullptr, 0), 1);
+    EXPECT_FALSE(p.host.boxOkCancel);
+}
