@@ -137,26 +137,6 @@ os::BPerror destroyInstance(os::BPinstance* instance, void** saved)
     return os::BPerrNone;
 }
 
-os::BPerror setWindow(os::BPinstance* instance, os::BPwindow* window)
-{
-    if (!instance)
-        return os::BPerrInvalidInstance;
-    tPluginData* d = dataOf(instance);
-    if (!d)
-        return os::BPerrInvalidInstance;
-    std::uint32_t win = window ? window->window : 0;
-    if (d->window && d->subclassed && win == d->subclassed) {
-        repaint(win);
-    } else {
-        if (d->window)
-            restoreProc(*d);
-        if (win)
-            subclass(*d, win);
-    }
-    d->window = window;
-    return os::BPerrNone;
-}
-
 os::BPerror newStream(os::BPinstance* instance, const char* mimeType, os::BPstream*, bool, std::uint16_t* type)
 {
     if (type)
@@ -201,6 +181,26 @@ os::BPerror setValue(os::BPinstance* instance, int, void*)
 }
 
 }  // namespace
+
+os::BPerror PLGsetWindow(os::BPinstance* instance, os::BPwindow* window)
+{
+    if (!instance)
+        return os::BPerrInvalidInstance;
+    tPluginData* d = dataOf(instance);
+    if (!d)
+        return os::BPerrInvalidInstance;
+    std::uint32_t win = window ? window->window : 0;
+    if (d->window && d->subclassed && win == d->subclassed) {
+        repaint(win);
+    } else {
+        if (d->window)
+            restoreProc(*d);
+        if (win)
+            subclass(*d, win);
+    }
+    d->window = window;
+    return os::BPerrNone;
+}
 
 const os::BPbrowserFuncs* PLGbrowser() { return browserTable; }
 
@@ -278,7 +278,7 @@ os::BPerror NP_GetEntryPoints(os::BPpluginFuncs* funcs)
     funcs->version = os::BPpluginVersion;
     funcs->newInstance = &newInstance;
     funcs->destroy = &destroyInstance;
-    funcs->setWindow = &setWindow;
+    funcs->setWindow = &PLGsetWindow;
     funcs->newStream = &newStream;
     funcs->destroyStream = &destroyStream;
     funcs->streamAsFile = &streamAsFile;

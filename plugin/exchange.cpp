@@ -14,6 +14,7 @@
 
 #include "core/base64.h"
 #include "core/byteorder.h"
+#include "os/settingsfile.h"
 #include "os/socket.h"
 #include "plugin/transport.h"
 
@@ -147,8 +148,30 @@ int ownSocketPost(tCommsLink& link)
 
 }  // namespace
 
+bool PLGlocalPortAllowed(std::uint16_t port)
+{
+    std::string list;
+    if (port == 0 || !os::settingsRead(PLGsettingsSection, PLGsettingLocalPorts, list))
+        return false;
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t end = std::min(list.find(',', at), list.size());
+        std::string item = PLGtrim(list.substr(at, end - at));
+        if (!item.empty() && item.find_first_not_of("0123456789") == std::string::npos && item.size() <= 5 &&
+            std::stoul(item) == port)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 void PLGlocalExchange(tCommsLink& link)
 {
+    // A page names the port: only the ports the user allowed may be reached, so that no page can
+    // make the plug-in talk to another local service.
+    if (!PLGlocalPortAllowed(link.localPort)) {
+        failLocal(link, -1, eCommsLocalConnect);
+        return;
+    }
     int fd = connectLocal(link);
     if (fd < 0) {
         failLocal(link, -1, eCommsLocalConnect);

@@ -80,6 +80,9 @@ void NP_AdjustContainer(std::uint32_t window, std::int32_t width, std::int32_t h
 std::uint8_t gSetInMessageBox(std::uint8_t flag);
 }
 
+// The window change of an instance (the browser's set-window entry).
+os::BPerror PLGsetWindow(os::BPinstance* instance, os::BPwindow* window);
+
 // The browser's table (null outside NP_Initialize .. NP_Shutdown) and its allocator.
 const os::BPbrowserFuncs* PLGbrowser();
 void* PLGalloc(std::size_t size);

@@ -135,6 +135,12 @@ std::string PLGtrim(const std::string& s);
 // The text of an error code (text 2000 + code).
 std::string PLGerrorText(eCommsError code);
 
+// The setting that lists the local ports the plug-in may connect to ("5912, 5913"); a port not
+// listed, or no setting at all, is refused as a server that cannot be reached.
+inline constexpr char PLGsettingsSection[] = "Plugin";
+inline constexpr char PLGsettingLocalPorts[] = "LocalPorts";
+bool PLGlocalPortAllowed(std::uint16_t port);
+
 // The local exchange of the request in the request buffer (worker thread).
 void PLGlocalExchange(tCommsLink& link);
 // The tunnel's post: 1 when the request left, 0 otherwise.

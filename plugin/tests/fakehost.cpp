@@ -4,9 +4,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
+#include <vector>
+
 namespace {
 
 FakeHost host;
+
+// The settings the tests write go to a folder of this run, never to the user's.
+struct SettingsFolder : ::testing::Environment {
+    void SetUp() override
+    {
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/plugin-XXXXXX";
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back(0);
+        if (mkdtemp(path.data()))
+            setenv("XDG_CONFIG_HOME", path.data(), 1);
+    }
+};
+const auto* settingsFolder = ::testing::AddGlobalTestEnvironment(new SettingsFolder);
 
 struct tKLPWinstFake {
     int id = 1;

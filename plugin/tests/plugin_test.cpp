@@ -1,6 +1,7 @@
 // Entry points, instances with their page parameters, the connect list and the control requests.
 #include <gtest/gtest.h>
 
+#include "plugin/scripting.h"
 #include "plugin/tests/fakehost.h"
 
 namespace {
@@ -210,4 +211,47 @@ TEST(PluginMessages, ErrorProcedureAsksTheUser)
     p.host.boxAnswer = true;
     EXPECT_EQ(PLGcommErrorProc(nullptr, text, nullptr, 0), 1);
     EXPECT_FALSE(p.host.boxOkCancel);
+}
+
+TEST(PluginMessages, WaitingForAReplyGivesUp)
+{
+    Plugin p;
+    p.create({});
+    p.show(5);
+    tPluginClient& c = p.client();
+    int data = 0;
+    EXPECT_EQ(PLGcommProc(c.inst, PLGctlWaitReply, &data, 0, &c, 0, nullptr, 0), 0);
+    EXPECT_EQ(PLGcommProc(c.inst, PLGctlWaitReply, &data, 0, nullptr, 0, nullptr, 0), 0);
+    EXPECT_TRUE(p.host.results.empty());
+}
+
+TEST(PluginScripting, ParametersFromThePage)
+{
+    Plugin p;
+    os::BPinstance nobody;
+    EXPECT_FALSE(xKLPW_GetZarvoClass(nullptr));
+    EXPECT_FALSE(xKLPW_GetZarvoClass(&nobody));
+    EXPECT_FALSE(xKLPW_SetParam(&nobody, 4, "x"));
+    p.create({{"Param4", "a=b"}});
+    EXPECT_EQ(xKLPW_GetZarvoClass(&p.instance), "");
+    EXPECT_EQ(xKLPW_GetParam(&p.instance, 4), "a=b");
+    EXPECT_FALSE(xKLPW_GetParam(&p.instance, 10));
+    EXPECT_TRUE(xKLPW_SetParam(&p.instance, 4, ""));
+    EXPECT_FALSE(xKLPW_GetRedirectURL(&p.instance));
+    // The class set before the window exists is the one the first connect sends.
+    EXPECT_TRUE(xKLPW_SetZarvoClass(&p.instance, "wStart"));
+    EXPECT_TRUE(p.host.connectLists.empty());
+    p.show(5);
+    ASSERT_EQ(p.host.connectLists.size(), 1u);
+    const auto& rows = p.host.connectLists[0];
+    EXPECT_EQ(rows.size(), 6u);  // no Param4 row
+    EXPECT_EQ(rows[4].value, u32("wStart"));
+    // Once connected, a new class connects again.
+    xKLPW_SetZarvoClass(&p.instance, "wNext");
+    EXPECT_EQ(p.host.connectLists.size(), 2u);
+    EXPECT_FALSE(p.client().blankBackground);
+    int painted = p.host.invalidates;
+    EXPECT_TRUE(xZARVO_printToStdout(&p.instance, "hello"));
+    EXPECT_STREQ(static_cast<tPluginData*>(p.instance.pdata)->message, "hello");
+    EXPECT_EQ(p.host.invalidates, painted + 1);
 }

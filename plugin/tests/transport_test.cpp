@@ -7,6 +7,7 @@
 
 #include "core/base64.h"
 #include "core/byteorder.h"
+#include "os/settingsfile.h"
 #include "os/socket.h"
 #include "plugin/tests/fakehost.h"
 
@@ -59,13 +60,15 @@ struct LoopbackServer {
     std::thread thread;
     Bytes request;
 
-    explicit LoopbackServer(Bytes answer)
+    explicit LoopbackServer(Bytes answer, bool allow = true)
     {
         int error = 0;
         listener = os::sockCreate(error);
         os::sockBind(listener, 0x7F000001, 0);
         os::sockListen(listener, 1);
         port = os::sockLocalPort(listener);
+        if (allow)
+            os::settingsWrite(PLGsettingsSection, PLGsettingLocalPorts, "1, " + std::to_string(port));
         thread = std::thread([this, answer] {
             int error = 0;
             std::uint32_t peer = 0;
@@ -190,6 +193,33 @@ TEST(PluginTransport, LocalExchangeWithProgress)
     NP_Shutdown();
 }
 
+TEST(PluginTransport, OnlyAllowedLocalPorts)
+{
+    os::settingsWrite(PLGsettingsSection, PLGsettingLocalPorts, " 5912,x, 7001 ,99999");
+    EXPECT_TRUE(PLGlocalPortAllowed(5912));
+    EXPECT_TRUE(PLGlocalPortAllowed(7001));
+    EXPECT_FALSE(PLGlocalPortAllowed(5913));
+    EXPECT_FALSE(PLGlocalPortAllowed(0));
+    // A page naming a port the user did not allow reaches nothing, not even a listener there.
+    fakeHost();
+    {
+        LoopbackServer server(Bytes{}, false);
+        tCommsLink link;
+        std::string url, script;
+        PLGsendMessage(link, url, script, std::to_string(server.port), nullptr, 0, PLGmessEvent, nullptr, 0, false,
+                       false);
+        tReplyRecord r;
+        ASSERT_TRUE(waitForReply(link, r));
+        EXPECT_EQ(link.error, eCommsLocalConnect);
+        PLGcloseTransport(link);
+        // Let the server's accept give up: connect once ourselves and go.
+        int error = 0;
+        int fd = os::sockCreate(error);
+        os::sockConnect(fd, 0x7F000001, server.port, 1000);
+        os::sockClose(fd, false);
+    }
+}
+
 TEST(PluginTransport, LocalFailures)
 {
     fakeHost();
@@ -200,6 +230,7 @@ TEST(PluginTransport, LocalFailures)
         os::sockBind(fd, 0x7F000001, 0);
         std::uint16_t port = os::sockLocalPort(fd);
         os::sockClose(fd, false);
+        os::settingsWrite(PLGsettingsSection, PLGsettingLocalPorts, std::to_string(port));
         tCommsLink link;
         link.connectRetries = 1;
         link.connectRetryMs = 20;
@@ -235,6 +266,7 @@ TEST(PluginTransport, LocalFailures)
 TEST(PluginTransport, BusyAndCancel)
 {
     fakeHost();
+    os::settingsWrite(PLGsettingsSection, PLGsettingLocalPorts, "1");
     tCommsLink link;
     link.connectRetries = 50;
     link.connectRetryMs = 20;
@@ -363,4 +395,59 @@ TEST(PluginMessages, RequestsReachTheTransportAndRepliesTheWebClient)
     funcs.destroy(&instance, nullptr);
     NP_Shutdown();
     EXPECT_EQ(host.allocations, 0);
+}
+
+TEST(PluginTunnel, DisconnectGoesOverTheOwnSocket)
+{
+    FakeHost& host = fakeHost();
+    int error = 0;
+    int listener = os::sockCreate(error);
+    os::sockBind(listener, 0x7F000001, 0);
+    os::sockListen(listener, 1);
+    std::uint16_t port = os::sockLocalPort(listener);
+    std::string received;
+    std::thread server([&] {
+        int e = 0;
+        std::uint32_t peer = 0;
+        int fd = -1;
+        while (fd < 0 && os::sockWait(listener, false, 5000, e) > 0)
+            fd = os::sockAccept(listener, peer, e);
+        if (fd < 0)
+            return;
+        char buf[1024];
+        for (;;) {
+            std::size_t head = received.find("\r\n\r\n", received.find("Content-length"));
+            std::size_t at = received.find("Content-length: ");
+            if (head != std::string::npos && at != std::string::npos &&
+                received.size() >= head + 4 + std::stoul(received.substr(at + 16)))
+                break;
+            if (os::sockWait(fd, false, 5000, e) <= 0)
+                break;
+            long n = os::sockRecv(fd, buf, sizeof buf, e);
+            if (n <= 0)
+                break;
+            received.append(buf, std::size_t(n));
+        }
+        os::sockSend(fd, "HTTP/1.1 200 OK\r\n\r\n", 19, e);
+        os::sockWait(fd, false, 2000, e);
+        os::sockClose(fd, false);
+    });
+    tCommsLink link;
+    link.browser = &host.browser;
+    std::string url = "http://127.0.0.1:" + std::to_string(port), script = "/cgi/klpw";
+    EXPECT_EQ(PLGsendMessage(link, url, script, "", nullptr, 0, PLGmessDisconnect, nullptr, 0, false, false), 1);
+    server.join();
+    os::sockClose(listener, false);
+    EXPECT_TRUE(host.posts.empty());  // not through the browser
+    EXPECT_EQ(received.rfind("POST /cgi/klpw HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-type: zarvo/uurequest\r\n"
+                             "Content-length: 32\r\n\r\n",
+                             0),
+              0u)
+        << received;
+    tReplyRecord r;
+    ASSERT_TRUE(PLGtakeReply(link, r));
+    EXPECT_EQ(r.type, PLGmessRDisconnect);
+    EXPECT_EQ(r.length, 0);
+    EXPECT_FALSE(link.state & PLGstateBusy);
+    PLGcloseTransport(link);
 }
