@@ -66,6 +66,22 @@ struct BPprint {
     bool pluginPrinted = true;  // full-page mode: false asks the browser to print the page
 };
 
+// The position record of a window about to move or change size.
+struct BPwindowPos {
+    BPwindowHandle window = 0;
+    BPwindowHandle after = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t flags = 0;
+};
+
+// Hooks of the browser's thread: a keyboard hook sees every key action (code 0) with the key code
+// and the key message's lParam; a window-system hook sees window creations (code 3) and the like.
+// A hook answers non-zero to stop the action, or passes it on with nextHook.
+using BPkeyHook = std::intptr_t (*)(int code, std::uintptr_t keyCode, std::intptr_t lParam);
+using BPcbtHook = std::intptr_t (*)(int code, std::uintptr_t wp, std::intptr_t lp);
+inline constexpr int BPhookAction = 0;
+inline constexpr int BPcbtCreateWindow = 3;
+
 // Window operations of the browser's window system.
 struct BPwindowFuncs {
     BPwindowProc (*setProc)(BPwindowHandle win, BPwindowProc proc) = nullptr;  // answers the previous one
@@ -82,6 +98,25 @@ struct BPwindowFuncs {
     void (*setFocus)(BPwindowHandle win) = nullptr;
     // A task-modal box: true when OK was pressed. Texts in UTF-16, zero-terminated.
     bool (*messageBox)(const char16_t* caption, const char16_t* text, bool okCancel) = nullptr;
+    // Painting: the update area between begin and end, filled white on request.
+    void (*beginPaint)(BPwindowHandle win) = nullptr;
+    void (*fillUpdateArea)(BPwindowHandle win, std::uint32_t colour) = nullptr;
+    void (*endPaint)(BPwindowHandle win) = nullptr;
+    // The cursor of the window's class (0 none), setting it, and showing a cursor.
+    std::intptr_t (*classCursor)(BPwindowHandle win) = nullptr;
+    void (*setClassCursor)(BPwindowHandle win, std::intptr_t cursor) = nullptr;
+    void (*showCursor)(std::intptr_t cursor) = nullptr;
+    // Keys: hooks on the calling thread, the state of a key, the focus window, and the UTF-16
+    // units a key gives with the current keyboard state (answers their number).
+    void* (*setKeyHook)(BPkeyHook hook) = nullptr;
+    void* (*setCbtHook)(BPcbtHook hook) = nullptr;
+    void (*removeHook)(void* hook) = nullptr;
+    std::intptr_t (*nextHook)(void* hook, int code, std::uintptr_t wp, std::intptr_t lp) = nullptr;
+    bool (*keyIsDown)(int virtualKey) = nullptr;
+    BPwindowHandle (*focusWindow)() = nullptr;
+    int (*keyToUnicode)(std::uint32_t keyCode, std::uint32_t scanCode, char16_t* out, int max) = nullptr;
+    // A window message number registered under a name (the same number for the same name).
+    std::uint32_t (*registerMessage)(const char* name) = nullptr;
 };
 
 // The browser's services.

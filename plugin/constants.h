@@ -75,7 +75,11 @@ inline constexpr std::uint8_t PLGoptAdjustUrl = 0x02;
 // Window messages and timers of the plug-in window.
 inline constexpr std::uint32_t PLGmsgReply = 1025;
 inline constexpr std::uint32_t PLGmsgProgress = 1026;
+inline constexpr std::uint32_t PLGmsgHostKey = 9218;
 inline constexpr std::uint32_t PLGmsgHostQuery = 9219;
+inline constexpr std::uint32_t PLGmsgFocusChange = 28681;
+inline constexpr char PLGkeyMessageName[] = "ZARVO_SOFTWARE_KLPW";
+inline constexpr std::uint32_t PLGtimerPlayback = 31;
 inline constexpr std::uint32_t PLGtimerReply = 110;
 inline constexpr std::uint32_t PLGtimerReplyMs = 10;
 

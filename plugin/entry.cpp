@@ -14,7 +14,6 @@ os::BPpluginFuncs* pluginTable = nullptr;
 const void* moduleHandle = nullptr;
 std::u16string moduleFileName = u"np_klpw.so";
 std::uint16_t initCount = 0;
-std::uint8_t inMessageBox = 0;
 
 const char* const pageNames[] = {"ZarvoServer", "ZarvoLibrary", "ZarvoClass", "WebServerUrl", "WebServerScript",
                                  "ZarvoUnicodeServer"};
@@ -304,6 +303,8 @@ os::BPerror NP_Initialize(const os::BPbrowserFuncs* browser)
         // The scripting classes need the browser's Java side, which this platform does not offer.
         pluginTable->javaClass = nullptr;
     }
+    if (initCount == 0)
+        PLGinstallHooks();
     ++initCount;
     KLPW_InitInstance();
     return os::BPerrNone;
@@ -311,8 +312,8 @@ os::BPerror NP_Initialize(const os::BPbrowserFuncs* browser)
 
 os::BPerror NP_Shutdown()
 {
-    if (initCount)
-        --initCount;
+    if (initCount && --initCount == 0)
+        PLGremoveHooks();
     KLPW_ExitInstance();
     browserTable = nullptr;
     // The browser may let its copy of the entry table go once the library is shut down.
@@ -327,7 +328,7 @@ void NP_AdjustContainer(std::uint32_t window, std::int32_t width, std::int32_t h
 
 std::uint8_t gSetInMessageBox(std::uint8_t flag)
 {
-    inMessageBox = flag;
+    PLGsetInMessageBox(flag);
     return flag;
 }
 

@@ -195,27 +195,3 @@ void PLGdeliverReply(tPluginClient& client, const tReplyRecord& reply, bool stat
     std::memcpy(text + 1, reply.text.data(), n);
     KLPW_CommsResult(reply.inst, reply.type, reply.data, reply.length, text);
 }
-
-std::intptr_t PLGwindowProc(std::uint32_t win, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp)
-{
-    tPluginData* d = dataOfWindow(win);
-    tPluginClient* c = d ? d->client : nullptr;
-    const os::BPwindowFuncs* w = windows();
-    if (c && c->link) {
-        if (msg == 0x0113 /* timer */ && wp == PLGtimerReply) {
-            static thread_local tReplyRecord taken;
-            if (PLGtakeReply(*c->link, taken) && w && w->sendMessage)
-                w->sendMessage(win, PLGmsgReply, 0, reinterpret_cast<std::intptr_t>(&taken));
-            return 0;
-        }
-        if (msg == PLGmsgReply && lp) {
-            PLGdeliverReply(*c, *reinterpret_cast<const tReplyRecord*>(lp), true);
-            return 0;
-        }
-        if (msg == PLGmsgProgress)
-            return 0;  // the status display takes the pair (total, received)
-    }
-    if (d && d->previousProc && w && w->callProc)
-        return w->callProc(d->previousProc, win, msg, wp, lp);
-    return 0;
-}

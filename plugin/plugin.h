@@ -102,12 +102,32 @@ void PLGtearDownClient(tPluginClient& client);
 void PLGfreeClient(tPluginClient* client);
 void PLGshowStatus(tPluginClient& client, int state, bool download = false, bool tunnel = false);
 
+// The record of the key message: a key the keyboard hook offers to the focused window.
+struct tHookKey {
+    std::uint32_t ctrl = 0, alt = 0, shift = 0;
+    std::uint32_t isChar = 0;
+    std::uint32_t code = 0;  // key code, or the character
+    std::uint32_t lParam = 0;
+    std::uint32_t handled = 0;  // set by the receiver
+};
+
+// The plug-in window and the hooks of the browser thread.
+bool PLGhandleMessage(tPluginClient& client, std::uint32_t win, std::uint32_t msg, std::uintptr_t wp,
+                      std::intptr_t lp);
+std::intptr_t PLGkeyboardHook(int code, std::uintptr_t keyCode, std::intptr_t lParam);
+std::intptr_t PLGcbtHook(int code, std::uintptr_t wp, std::intptr_t lp);
+void PLGinstallHooks();
+void PLGremoveHooks();
+std::uint32_t PLGkeyMessage();
+std::uint8_t PLGinMessageBox();
+void PLGsetInMessageBox(std::uint8_t flag);
+
 // The message flow with the web client.
 std::uint8_t PLGcommProc(tKLPWinst* inst, std::uint16_t type, void* data, std::int32_t length, void* context,
                          std::uint8_t wait, const klpw::qchar* server, std::uint8_t secure);
 std::uint8_t PLGcommErrorProc(const klpw::qchar* caption, const klpw::qchar* text, void* context, std::uint8_t ask);
 void PLGdeliverReply(tPluginClient& client, const tReplyRecord& reply, bool status);
-// The reply path of the plug-in window: timer 110 and messages 1025 and 1026.
+// The procedure of the subclassed plug-in window.
 std::intptr_t PLGwindowProc(std::uint32_t win, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp);
 std::int32_t PLGwaitTimeoutMs();
 bool PLGkeysOff();

@@ -1,6 +1,7 @@
 // The stand-ins of fakehost.h.
 #include "plugin/tests/fakehost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,7 +86,54 @@ FakeHost& fakeHost(std::uint16_t version)
             host.progress.emplace_back(pair[0], pair[1]);
             return 0;
         }
+        if (w == FakeKeyTarget) {
+            if (m == PLGmsgFocusChange) {
+                host.lastFocusChange = wp;
+                return 0;
+            }
+            const auto* key = reinterpret_cast<const qkey*>(lp);
+            host.keyTargetGot.emplace_back(m, key->code());
+            host.keyTargetGotChar.push_back(key->isCharacter());
+            return host.keyTargetAnswer;
+        }
         return host.procs[w] ? host.procs[w](w, m, wp, lp) : 0;
+    };
+    host.windows.beginPaint = [](os::BPwindowHandle) {};
+    host.windows.fillUpdateArea = [](os::BPwindowHandle, std::uint32_t c) { host.filledWhite = c == 0xFFFFFF; };
+    host.windows.endPaint = [](os::BPwindowHandle) {};
+    host.windows.classCursor = [](os::BPwindowHandle) { return host.classCursorValue; };
+    host.windows.setClassCursor = [](os::BPwindowHandle, std::intptr_t c) { host.classCursorValue = c; };
+    host.windows.showCursor = [](std::intptr_t) {};
+    host.windows.setKeyHook = [](os::BPkeyHook h) -> void* {
+        host.keyHook = h;
+        return &host.keyHook;
+    };
+    host.windows.setCbtHook = [](os::BPcbtHook h) -> void* {
+        host.cbtHook = h;
+        return &host.cbtHook;
+    };
+    host.windows.removeHook = [](void* h) {
+        if (h == &host.keyHook)
+            host.keyHook = nullptr;
+        if (h == &host.cbtHook)
+            host.cbtHook = nullptr;
+    };
+    host.windows.nextHook = [](void*, int, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        ++host.nextHookCalls;
+        return 0;
+    };
+    host.windows.keyIsDown = [](int vk) {
+        return std::find(host.keysDown.begin(), host.keysDown.end(), vk) != host.keysDown.end();
+    };
+    host.windows.focusWindow = []() -> os::BPwindowHandle { return 5; };
+    host.windows.keyToUnicode = [](std::uint32_t code, std::uint32_t, char16_t* out, int) {
+        if (code < 'A' || code > 'Z')
+            return 0;
+        out[0] = char16_t(code - 'A' + 'a');
+        return 1;
+    };
+    host.windows.registerMessage = [](const char* name) -> std::uint32_t {
+        return std::strcmp(name, "ZARVO_SOFTWARE_KLPW") == 0 ? FakeKeyMessage : 0xC200;
     };
     host.windows.invalidate = [](os::BPwindowHandle, bool, bool) { ++host.invalidates; };
     host.windows.resize = [](os::BPwindowHandle, std::int32_t w, std::int32_t h) {
@@ -133,6 +181,20 @@ std::int32_t EXTqlist::rowCount() const { return std::int32_t(static_cast<ListIm
 void EXTqlist::clear() {}
 
 static tKLPWinst theInstance;
+
+std::intptr_t fakeBrowserProc(std::uint32_t, std::uint32_t msg, std::uintptr_t, std::intptr_t)
+{
+    host.browserProcGot.push_back(msg);
+    return 1;
+}
+
+// Keys of the web client: arrows have virtual keys of their own (100 + code); nothing else has.
+qkey::qkey(std::uint32_t virtualKey) : value_(virtualKey), flags_(1) {}
+qkey::qkey(std::uint32_t code, std::intptr_t, bool character) : value_(code), flags_(character ? 2 : 0) {}
+void qkey::addCtrl() { flags_ |= 4; }
+bool qkey::isCharacter() const { return flags_ & 2; }
+std::uint32_t qkey::code() const { return value_; }
+std::uint32_t IsVirtChar(std::uint32_t code) { return code >= 37 && code <= 40 ? 100 + code : 0; }
 
 extern "C" {
 void KLPW_InitInstance() {}

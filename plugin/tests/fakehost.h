@@ -40,7 +40,24 @@ struct FakeHost {
     bool createFails = false;
     int testMode = 0;
     std::uint32_t nextWindow = 100;
+    // Keys and hooks.
+    std::vector<int> keysDown;
+    int nextHookCalls = 0;
+    os::BPkeyHook keyHook = nullptr;
+    os::BPcbtHook cbtHook = nullptr;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keyTargetGot;  // message, key code
+    std::vector<bool> keyTargetGotChar;
+    std::intptr_t keyTargetAnswer = 0;
+    std::vector<std::uint32_t> browserProcGot;  // what the window's own procedure received
+    std::uintptr_t lastFocusChange = 99;
+    bool filledWhite = false;
+    std::intptr_t classCursorValue = 0;
 };
+
+inline constexpr std::uint32_t FakeKeyTarget = 77;
+inline constexpr std::uint32_t FakeKeyMessage = 0xC123;
+// The browser's own procedure of a plug-in window: it records what reaches it.
+std::intptr_t fakeBrowserProc(std::uint32_t win, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp);
 
 // Resets the stand-ins and answers them; the browser table is set up with the given version.
 FakeHost& fakeHost(std::uint16_t browserVersion = 0x000C);

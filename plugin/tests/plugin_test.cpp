@@ -1,6 +1,7 @@
 // Entry points, instances with their page parameters, the connect list and the control requests.
 #include <gtest/gtest.h>
 
+#include "os/message.h"
 #include "plugin/scripting.h"
 #include "plugin/tests/fakehost.h"
 
@@ -254,4 +255,116 @@ TEST(PluginScripting, ParametersFromThePage)
     EXPECT_TRUE(xZARVO_printToStdout(&p.instance, "hello"));
     EXPECT_STREQ(static_cast<tPluginData*>(p.instance.pdata)->message, "hello");
     EXPECT_EQ(p.host.invalidates, painted + 1);
+}
+
+TEST(PluginKeys, HookOffersKeysToTheFocusedWindow)
+{
+    Plugin p;
+    ASSERT_NE(p.host.keyHook, nullptr);
+    ASSERT_NE(p.host.cbtHook, nullptr);
+    EXPECT_EQ(PLGkeyMessage(), FakeKeyMessage);
+    p.create({});
+    p.host.procs[5] = &fakeBrowserProc;
+    p.show(5);
+    tPluginClient& c = p.client();
+    PLGcommProc(c.inst, PLGctlKeyTarget, reinterpret_cast<void*>(std::uintptr_t(FakeKeyTarget)), 0, &c, 0, nullptr,
+                0);
+    struct Case {
+        const char* what;
+        std::vector<int> down;
+        std::uintptr_t key;
+        std::intptr_t lParam;
+        bool keysOff;
+        bool offered;  // the key went to the web client, not the browser
+        std::uint32_t code;
+        bool character;
+    };
+    const Case cases[] = {
+        {"Tab with keys off", {}, 9, 0, true, false, 0, false},
+        {"Alt+F stays the browser's", {18}, 'F', 0, false, false, 0, false},
+        {"Ctrl+Alt+Q is AltGr: a character", {17, 18}, 'Q', 0, false, true, 'q', true},
+        {"a letter", {}, 'A', 0, false, true, 'a', true},
+        {"main Enter", {}, 13, 0, false, true, 28, false},
+        {"keypad Enter", {}, 13, 1 << 24, false, true, 29, false},
+        {"Escape", {}, 27, 0, false, true, 32, false},
+        {"an arrow: its virtual key", {}, 37, 0, false, true, 137, false},
+        {"a key going up", {}, 'A', std::intptr_t(0x80000000u), false, false, 0, false},
+    };
+    for (const auto& k : cases) {
+        p.host.keysDown = k.down;
+        p.host.keyTargetGot.clear();
+        p.host.keyTargetGotChar.clear();
+        int nexts = p.host.nextHookCalls;
+        if (k.keysOff)
+            PLGcommProc(c.inst, PLGctlKeysOff, &c, 0, &c, 0, nullptr, 0);
+        std::intptr_t answer = PLGkeyboardHook(0, k.key, k.lParam);
+        if (k.keysOff)
+            PLGcommProc(c.inst, PLGctlKeysOff, nullptr, 0, &c, 0, nullptr, 0);
+        EXPECT_EQ(answer, k.offered ? 1 : 0) << k.what;
+        EXPECT_EQ(p.host.nextHookCalls, nexts + (k.offered ? 0 : 1)) << k.what;
+        if (k.offered) {
+            ASSERT_EQ(p.host.keyTargetGot.size(), 1u) << k.what;
+            EXPECT_EQ(p.host.keyTargetGot[0].second, k.code) << k.what;
+            EXPECT_EQ(p.host.keyTargetGotChar[0], k.character) << k.what;
+        } else {
+            EXPECT_TRUE(p.host.keyTargetGot.empty()) << k.what;
+        }
+    }
+    // A key the web client refuses goes on to the browser.
+    p.host.keysDown.clear();
+    p.host.keyTargetAnswer = 1;
+    EXPECT_EQ(PLGkeyboardHook(0, 'A', 0), 0);
+    // While the plug-in's message box is up its windows are made without the other hooks.
+    int nexts = p.host.nextHookCalls;
+    gSetInMessageBox(1);
+    EXPECT_EQ(PLGcbtHook(os::BPcbtCreateWindow, 0, 0), 0);
+    EXPECT_EQ(p.host.nextHookCalls, nexts);
+    gSetInMessageBox(0);
+    PLGcbtHook(os::BPcbtCreateWindow, 0, 0);
+    EXPECT_EQ(p.host.nextHookCalls, nexts + 1);
+}
+
+TEST(PluginKeys, WindowProcedure)
+{
+    Plugin p;
+    p.create({});
+    p.host.procs[5] = &fakeBrowserProc;
+    p.show(5);
+    tPluginClient& c = p.client();
+    EXPECT_EQ(PLGwindowProc(5, os::msg::eraseBkgnd, 0, 0), 1);
+    PLGwindowProc(5, os::msg::paint, 0, 0);
+    EXPECT_TRUE(p.host.filledWhite);
+    EXPECT_EQ(PLGwindowProc(5, os::msg::setCursor, 0, 0), 1);
+    EXPECT_EQ(p.host.classCursorValue, 32512);
+    // Focus changes reach the key target.
+    c.keyTarget = FakeKeyTarget;
+    PLGwindowProc(5, os::msg::setFocus, 0, 0);
+    EXPECT_EQ(p.host.lastFocusChange, 1u);
+    PLGwindowProc(5, os::msg::killFocus, 0, 0);
+    EXPECT_EQ(p.host.lastFocusChange, 0u);
+    // The size the web client asked for holds against the browser.
+    std::int32_t rect[4] = {0, 0, 99, 49};
+    PLGcommProc(c.inst, PLGctlResize, rect, 16, &c, 0, nullptr, 0);
+    os::BPwindowPos pos;
+    pos.width = 300, pos.height = 200;
+    PLGwindowProc(5, os::msg::windowPosChanging, 0, reinterpret_cast<std::intptr_t>(&pos));
+    EXPECT_EQ(pos.width, 100);
+    EXPECT_EQ(pos.height, 50);
+    c.silent = true;
+    pos.width = 300;
+    PLGwindowProc(5, os::msg::windowPosChanging, 0, reinterpret_cast<std::intptr_t>(&pos));
+    EXPECT_EQ(pos.width, 300);
+    // Silent: a click reaches the host's procedure first, as a plain button press.
+    p.host.browserProcGot.clear();
+    PLGwindowProc(5, os::msg::rButtonDown, 0, 0);
+    EXPECT_EQ(p.host.browserProcGot, (std::vector<std::uint32_t>{os::msg::rButtonDown, os::msg::rButtonDown}));
+    p.host.browserProcGot.clear();
+    EXPECT_EQ(PLGwindowProc(5, os::msg::keyUp, 'A', 0), 0);
+    EXPECT_EQ(p.host.browserProcGot, (std::vector<std::uint32_t>{PLGmsgHostKey}));
+    // The key message: a hook key record is answered through its handled field.
+    tHookKey rec;
+    rec.code = 'x';
+    rec.isChar = 1;
+    PLGwindowProc(5, FakeKeyMessage, reinterpret_cast<std::uintptr_t>(&rec), 0);
+    EXPECT_EQ(rec.handled, 1u);
 }
