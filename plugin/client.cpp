@@ -113,6 +113,8 @@ void PLGbuildConnectList(tPluginClient& client, EXTqlist& list)
 
 void PLGshowStatus(tPluginClient& client, int state, bool download, bool tunnel)
 {
+    if (client.silent)
+        return;
     client.statusShown = state;
     client.statusDownload = download;
     client.statusTunnel = tunnel;
