@@ -117,6 +117,11 @@ struct BPwindowFuncs {
     int (*keyToUnicode)(std::uint32_t keyCode, std::uint32_t scanCode, char16_t* out, int max) = nullptr;
     // A window message number registered under a name (the same number for the same name).
     std::uint32_t (*registerMessage)(const char* name) = nullptr;
+    // The calling thread's top-level windows, its active window, and posting a message.
+    void (*enumThreadWindows)(bool (*each)(BPwindowHandle win, void* context), void* context) = nullptr;
+    BPwindowHandle (*activeWindow)() = nullptr;
+    bool (*isVisible)(BPwindowHandle win) = nullptr;
+    void (*postMessage)(BPwindowHandle win, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) = nullptr;
 };
 
 // The browser's services.
@@ -133,7 +138,11 @@ struct BPbrowserFuncs {
     void* (*getJavaPeer)(BPinstance* instance) = nullptr;
     BPerror (*getValue)(BPinstance* instance, int variable, void* value) = nullptr;
     const BPwindowFuncs* windows = nullptr;
+    // Calls a method without arguments of an instance's Java peer object (from getJavaPeer).
+    void (*callPeerMethod)(void* peer, const char* method) = nullptr;
 };
+// getValue: whether the browser runs page scripts (a bool).
+inline constexpr int BPvarJavaScriptEnabled = 4;
 
 // The plug-in's entry points.
 struct BPpluginFuncs {

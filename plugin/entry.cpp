@@ -6,6 +6,7 @@
 
 #include "guilib/charconv.h"
 #include "plugin/plugin.h"
+#include "plugin/redirect.h"
 
 namespace {
 
@@ -155,7 +156,13 @@ std::int32_t write(os::BPinstance* instance, os::BPstream*, std::int32_t offset,
     return PLGstreamWrite(*dataOf(instance)->tunnel, offset, length, bytes);
 }
 
-os::BPerror destroyStream(os::BPinstance*, os::BPstream*, std::int32_t) { return os::BPerrNone; }
+os::BPerror destroyStream(os::BPinstance* instance, os::BPstream*, std::int32_t)
+{
+    // The stream of a page-location request has ended: the restart waiting for it goes on.
+    if (instance && dataOf(instance) && dataOf(instance)->client)
+        PLGpageLocationDone(*dataOf(instance)->client);
+    return os::BPerrNone;
+}
 
 void urlNotify(os::BPinstance* instance, const char*, std::int32_t reason, void* notifyData)
 {
@@ -227,6 +234,8 @@ char* PLGcopyText(const char* text)
         std::memcpy(copy, text, n + 1);
     return copy;
 }
+
+const std::u16string& PLGmoduleFileName() { return moduleFileName; }
 
 void PLGsetModule(const void* module, const std::u16string& fileName)
 {

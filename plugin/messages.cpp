@@ -9,6 +9,7 @@
 
 #include "guilib/charconv.h"
 #include "plugin/plugin.h"
+#include "plugin/redirect.h"
 
 namespace {
 
@@ -137,7 +138,13 @@ std::uint8_t control(tPluginClient* c, std::uint16_t type, void* data)
         *static_cast<std::uint8_t*>(data) = std::uint8_t(r & 0xFF);
         return std::uint8_t(r & 0xFF);
     }
-    default:  // redirection and restart belong to the browser-redirection part, not built here
+    case PLGctlRedirect:
+        PLGredirect(*c, *static_cast<const tRedirectRequest*>(data));
+        return 1;
+    case PLGctlRestart:
+        PLGstartRestart(*c, *static_cast<const tRestartRequest*>(data));
+        return 1;
+    default:
         return 1;
     }
 }

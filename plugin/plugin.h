@@ -90,6 +90,7 @@ void PLGfree(void* block);
 char* PLGcopyText(const char* text);
 // The plug-in's module and its file name (tests may name another).
 void PLGsetModule(const void* module, const std::u16string& fileName);
+const std::u16string& PLGmoduleFileName();
 
 // Client block: creation with its transport, parameters, the connect list, set-up, teardown.
 tPluginClient* PLGcreateClient(os::BPinstance* instance);

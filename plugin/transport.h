@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "guilib/chartypes.h"
 #include "os/browserplugin.h"
 #include "plugin/constants.h"
 
@@ -45,9 +46,10 @@ struct tReplyRecord {
     std::string text;  // at most 255 bytes
 };
 
-// The restart record of a browser restart; kept with the tunnel.
+// A browser restart waiting for the page location: a copy of what the web client asked for.
 struct tRestartRecord {
-    std::uint16_t count = 0;
+    bool pending = false;
+    std::vector<std::u32string> arguments;
 };
 
 struct tHttpTunnel {

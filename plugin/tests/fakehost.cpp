@@ -146,6 +146,28 @@ FakeHost& fakeHost(std::uint16_t version)
         host.boxOkCancel = okCancel;
         return host.boxAnswer;
     };
+    host.browser.getJavaEnv = []() -> void* { return host.java ? &host : nullptr; };
+    host.browser.getJavaPeer = [](os::BPinstance*) -> void* { return host.java ? &host : nullptr; };
+    host.browser.callPeerMethod = [](void*, const char* method) { host.peerCalls.push_back(method); };
+    host.browser.getValue = [](os::BPinstance*, int variable, void* value) -> os::BPerror {
+        if (variable == os::BPvarJavaScriptEnabled)
+            *static_cast<bool*>(value) = host.scripts;
+        return os::BPerrNone;
+    };
+    host.browser.getURL = [](os::BPinstance*, const char* url, const char*) -> os::BPerror {
+        host.gets.push_back(url);
+        return os::BPerrNone;
+    };
+    host.windows.enumThreadWindows = [](bool (*each)(os::BPwindowHandle, void*), void* context) {
+        for (os::BPwindowHandle w : {1u, 2u, 3u})
+            if (!each(w, context))
+                break;
+    };
+    host.windows.activeWindow = []() -> os::BPwindowHandle { return 2; };
+    host.windows.isVisible = [](os::BPwindowHandle w) { return w != 3; };
+    host.windows.postMessage = [](os::BPwindowHandle w, std::uint32_t, std::uintptr_t, std::intptr_t) {
+        host.closed.push_back(w);
+    };
     host.browser.windows = &host.windows;
     return host;
 }

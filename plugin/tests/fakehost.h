@@ -52,6 +52,12 @@ struct FakeHost {
     std::uintptr_t lastFocusChange = 99;
     bool filledWhite = false;
     std::intptr_t classCursorValue = 0;
+    // Java, page scripts, URL requests and the browser's windows.
+    bool java = false;
+    bool scripts = false;
+    std::vector<std::string> peerCalls;
+    std::vector<std::string> gets;
+    std::vector<std::uint32_t> closed;
 };
 
 inline constexpr std::uint32_t FakeKeyTarget = 77;
