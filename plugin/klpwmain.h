@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/keys.h"
 #include "guilib/chartypes.h"
 
 struct tKLPWinst;
@@ -27,23 +28,10 @@ private:
     void* impl_ = nullptr;
 };
 
-// A key as the web client takes it.
-class qkey {
-public:
-    // The key of a virtual key of the web client.
-    explicit qkey(std::uint32_t virtualKey);
-    // The key of a key code or a character, with the key message's lParam.
-    qkey(std::uint32_t codeOrCharacter, std::intptr_t lParam, bool character);
-    void addCtrl();
-    bool isCharacter() const;
-    std::uint32_t code() const;
-
-private:
-    std::uint32_t value_ = 0;
-    std::uint32_t flags_ = 0;
-};
+// Keys cross as the key type of the program's platform layer (core/keys.h), which the host
+// library is built from; its functions come with the library.
 // The web client's virtual key for a key code; 0 for a key that has none.
-std::uint32_t IsVirtChar(std::uint32_t keyCode);
+std::uint8_t IsVirtChar(std::uint32_t keyCode);
 
 // The send procedure the plug-in gives the library, and the error procedure.
 using KLPWcommProc = std::uint8_t (*)(tKLPWinst* inst, std::uint16_t type, void* data, std::int32_t length,

@@ -48,6 +48,8 @@ std::intptr_t callPrevious(const tPluginData& d, std::uint32_t win, std::uint32_
     return w->callProc(d.previousProc, win, message, wp, lp);
 }
 
+qkey virtualKey(std::uint8_t vchar) { return qkey::qkeyVirtual(vchar, false, false, false); }
+
 bool isSpecial(std::uintptr_t keyCode)
 {
     for (int k : specialKeys)
@@ -60,22 +62,22 @@ bool isSpecial(std::uintptr_t keyCode)
 void hookKey(tPluginClient& c, tHookKey& rec)
 {
     bool handled = false;
-    qkey key(0u);
-    std::uint32_t vk = rec.isChar ? 0 : IsVirtChar(rec.code);
+    qkey key;
+    std::uint8_t vk = rec.isChar ? 0 : IsVirtChar(rec.code);
     if (vk) {
-        key = qkey(vk), handled = true;
+        key = virtualKey(vk), handled = true;
     } else if (rec.code == 27) {
-        key = qkey(32u), handled = true;
+        key = virtualKey(VCHescape), handled = true;
     } else if (rec.code == 13) {
-        key = qkey(rec.lParam & extendedKeyBit ? 29u : 28u), handled = true;
+        key = virtualKey(rec.lParam & extendedKeyBit ? VCHkeypadEnter : VCHenter), handled = true;
     } else if (rec.ctrl && rec.code >= 48) {
-        key = qkey(rec.code, std::intptr_t(std::int32_t(rec.lParam)), rec.isChar != 0);
-        key.addCtrl();
-        handled = key.isCharacter() && key.code() != 0;
+        key = qkey::fromCharMessage(rec.code, rec.lParam);
+        key.flags |= qkey::ctrlBit;
+        handled = key.isCharacter() && key.getChar() != 0;
     } else if (!rec.alt && !rec.ctrl && rec.isChar) {
-        key = qkey(rec.code, 0, true), handled = true;
+        key = qkey::qkeyChar(rec.code, false, false, false), handled = true;
     } else if (!rec.alt && !rec.ctrl && rec.code == 8) {
-        key = qkey(8u, std::intptr_t(std::int32_t(rec.lParam)), false), handled = true;
+        key = qkey::fromCharMessage(8, rec.lParam), handled = true;
     }
     if (!handled)
         return;
@@ -104,13 +106,13 @@ bool handleKey(tPluginClient& c, std::uint32_t message, std::uintptr_t wp, std::
     if (!c.keyTarget)
         return false;
     if (message == msg::keyDown || message == msg::sysKeyDown) {
-        std::uint32_t vk = IsVirtChar(std::uint32_t(wp));
+        std::uint8_t vk = IsVirtChar(std::uint32_t(wp));
         if (!vk)
             return false;
-        qkey key(vk);
+        qkey key = virtualKey(vk);
         return sendTo(c.keyTarget, msg::keyDown, 0, &key) != 0 && vk == 27;
     }
-    qkey key(std::uint32_t(wp), lp, message == msg::character || message == msg::sysChar);
+    qkey key = qkey::fromCharMessage(std::uint32_t(wp), std::uint32_t(lp));
     sendTo(c.keyTarget, message == msg::keyUp ? msg::keyUp : msg::keyDown, 0, &key);
     return false;
 }

@@ -92,7 +92,7 @@ FakeHost& fakeHost(std::uint16_t version)
                 return 0;
             }
             const auto* key = reinterpret_cast<const qkey*>(lp);
-            host.keyTargetGot.emplace_back(m, key->code());
+            host.keyTargetGot.emplace_back(m, key->isCharacter() ? key->getChar() : key->code);
             host.keyTargetGotChar.push_back(key->isCharacter());
             return host.keyTargetAnswer;
         }
@@ -210,13 +210,25 @@ std::intptr_t fakeBrowserProc(std::uint32_t, std::uint32_t msg, std::uintptr_t, 
     return 1;
 }
 
-// Keys of the web client: arrows have virtual keys of their own (100 + code); nothing else has.
-qkey::qkey(std::uint32_t virtualKey) : value_(virtualKey), flags_(1) {}
-qkey::qkey(std::uint32_t code, std::intptr_t, bool character) : value_(code), flags_(character ? 2 : 0) {}
-void qkey::addCtrl() { flags_ |= 4; }
-bool qkey::isCharacter() const { return flags_ & 2; }
-std::uint32_t qkey::code() const { return value_; }
-std::uint32_t IsVirtChar(std::uint32_t code) { return code >= 37 && code <= 40 ? 100 + code : 0; }
+// The host library's keys, as far as the plug-in makes them: arrows have virtual keys of their
+// own (100 + code); nothing else has.
+qkey qkey::qkeyVirtual(std::uint8_t vchar, bool, bool, bool)
+{
+    qkey k;
+    k.code = vchar;
+    k.flags = virtualBit;
+    return k;
+}
+qkey qkey::qkeyChar(std::uint32_t character, bool, bool, bool)
+{
+    qkey k;
+    k.code = std::uint8_t(character);
+    k.flags = characterBit | (character >> 8) << highShift;
+    return k;
+}
+qkey qkey::fromCharMessage(std::uint32_t character, std::uint32_t) { return qkeyChar(character, false, false, false); }
+std::uint32_t qkey::getChar() const { return isCharacter() ? (code | (flags >> highShift) << 8) : 0; }
+std::uint8_t IsVirtChar(std::uint32_t code) { return code >= 37 && code <= 40 ? std::uint8_t(100 + code) : 0; }
 
 extern "C" {
 void KLPW_InitInstance() {}

@@ -284,9 +284,9 @@ TEST(PluginKeys, HookOffersKeysToTheFocusedWindow)
         {"Alt+F stays the browser's", {18}, 'F', 0, false, false, 0, false},
         {"Ctrl+Alt+Q is AltGr: a character", {17, 18}, 'Q', 0, false, true, 'q', true},
         {"a letter", {}, 'A', 0, false, true, 'a', true},
-        {"main Enter", {}, 13, 0, false, true, 28, false},
-        {"keypad Enter", {}, 13, 1 << 24, false, true, 29, false},
-        {"Escape", {}, 27, 0, false, true, 32, false},
+        {"main Enter", {}, 13, 0, false, true, VCHenter, false},
+        {"keypad Enter", {}, 13, 1 << 24, false, true, VCHkeypadEnter, false},
+        {"Escape", {}, 27, 0, false, true, VCHescape, false},
         {"an arrow: its virtual key", {}, 37, 0, false, true, 137, false},
         {"a key going up", {}, 'A', std::intptr_t(0x80000000u), false, false, 0, false},
     };
