@@ -53,25 +53,6 @@ int putUtf16(qchar c, std::uint16_t* out)
     return 1;
 }
 
-// Decodes UTF-16 until the units end, limit characters are stored or a surrogate is broken.
-std::int32_t decodeUtf16(const std::uint16_t* units, std::int32_t count, qchar* out, std::int32_t limit)
-{
-    std::int32_t stored = 0;
-    for (std::int32_t i = 0; i < count && stored < limit; ++i) {
-        std::uint32_t u = units[i];
-        if (isLow(u))
-            break;
-        if (isHigh(u)) {
-            if (i + 1 >= count || !isLow(units[i + 1]))
-                break;
-            out[stored++] = joinPair(u, units[++i]);
-            continue;
-        }
-        out[stored++] = u;
-    }
-    return stored;
-}
-
 unsigned char toNative(qchar c) { return ::CHRunicode::fromUnicode(static_cast<char32_t>(c)); }
 
 std::atomic<bool> encodingModeOn{false};
@@ -162,14 +143,19 @@ void CHRconvToOs::doConvToOs(const qchar* text, std::int32_t count, std::int32_t
 
 bool CHRconvToOs::outputChar(std::uint16_t unit, std::int32_t& capacity)
 {
-    if (len_ >= capacity) {
-        if (!moveToHeap(capacity + CHRinlineUnits)) {
-            clear();
-            return false;
-        }
-        capacity += CHRinlineUnits;
+    if (len_ >= capacity && !expandBuffer(capacity)) {
+        clear();
+        return false;
     }
     ptr_[len_++] = unit;
+    return true;
+}
+
+bool CHRconvToOs::expandBuffer(std::int32_t& capacity)
+{
+    if (!moveToHeap(capacity + CHRinlineUnits))
+        return false;
+    capacity += CHRinlineUnits;
     return true;
 }
 
@@ -181,11 +167,35 @@ std::int32_t CHRconvToOs::convToOs(const qchar* text, std::int32_t count, std::u
     return n;
 }
 
+bool CHRconvFromOs::outputChar(qchar c, qchar* out, std::int32_t& stored, std::int32_t limit)
+{
+    if (stored >= limit)
+        return false;
+    out[stored++] = c;
+    return true;
+}
+
+std::int32_t CHRconvFromOs::doConvFromOs(const std::uint16_t* units, std::int32_t count, qchar* out,
+                                         std::int32_t limit)
+{
+    std::int32_t stored = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint32_t u = units[i];
+        // A broken surrogate ends the text: what came before it is the result.
+        if (isLow(u) || (isHigh(u) && (i + 1 >= count || !isLow(units[i + 1]))))
+            break;
+        qchar c = isHigh(u) ? joinPair(u, units[++i]) : u;
+        if (!outputChar(c, out, stored, limit))
+            break;
+    }
+    return stored;
+}
+
 CHRconvFromOs::CHRconvFromOs(const std::uint16_t* units, std::int32_t count)
 {
     if (!units || count <= 0 || !room(count, false))
         return;
-    len_ = decodeUtf16(units, count, ptr_, count);
+    len_ = doConvFromOs(units, count, ptr_, count);
 }
 
 CHRconvFromOs::CHRconvFromOs(const std::uint16_t* units)
@@ -196,7 +206,7 @@ CHRconvFromOs::CHRconvFromOs(const std::uint16_t* units)
             ++n;
     if (!units || !room(n + 1, false))
         return;
-    len_ = decodeUtf16(units, n + 1, ptr_, n + 1);
+    len_ = doConvFromOs(units, n + 1, ptr_, n + 1);
     if (len_ > 0 && ptr_[len_ - 1] == 0)
         --len_;
 }
@@ -205,7 +215,7 @@ std::int32_t CHRconvFromOs::convFromOs(const std::uint16_t* units, std::int32_t 
 {
     if (!units || !out || count <= 0 || limit <= 0)
         return 0;
-    return decodeUtf16(units, count, out, limit);
+    return doConvFromOs(units, count, out, limit);
 }
 
 std::int32_t CHRconvFromOs::pascalStringFromOs(const std::uint16_t* units, std::int32_t count, qchar* out,

@@ -63,6 +63,8 @@ public:
 private:
     void doConvToOs(const qchar* text, std::int32_t count, std::int32_t capacity);
     bool outputChar(std::uint16_t unit, std::int32_t& capacity);
+    // Moves the units so far into a heap block 1024 units larger; false when there is none.
+    bool expandBuffer(std::int32_t& capacity);
 };
 
 // UTF-16 units to characters. The conversion stops at a lone low surrogate, a high surrogate in
@@ -76,6 +78,12 @@ public:
     // At most limit characters from out[1] on, their number in out[0] (out holds limit + 1).
     static std::int32_t pascalStringFromOs(const std::uint16_t* units, std::int32_t count, qchar* out,
                                            std::int32_t limit);
+
+private:
+    // The conversion loop: at most limit characters into out; answers the number stored.
+    static std::int32_t doConvFromOs(const std::uint16_t* units, std::int32_t count, qchar* out, std::int32_t limit);
+    // Stores one character; false at the limit.
+    static bool outputChar(qchar c, qchar* out, std::int32_t& stored, std::int32_t limit);
 };
 
 // Characters to zero-terminated UTF-16 for the wide calls; len() leaves the terminator out.

@@ -21,7 +21,6 @@ namespace klpw {
 
 namespace {
 
-constexpr char visualStylesLibrary[] = "UxTheme.dll";
 constexpr std::uint32_t sysColourFlag = 0x80000000;
 // White, then the system colours 0x16, 0x15, 0x34 and 0x36 (the light and dark 3-D edges).
 constexpr std::uint32_t borderColours[WNDborderPenCount] = {0x00FFFFFF, 0x80000016, 0x80000015, 0x80000034,
@@ -86,8 +85,9 @@ void WND_init(GUImodule classModule, GUImodule resourceModule, GUIwindow hostWin
 {
     if (windowLayer.startCount++ > 0)
         return;
-    int error = 0;
-    windowLayer.visualStyles = os::loadLibrary(visualStylesLibrary, error);
+    // The platform has no visual-styles library, and none is loaded by a bare name from the
+    // loader's search path: every visual-styles query answers as without visual styles.
+    windowLayer.visualStyles = nullptr;
     os::ClassInfo info;
     info.name = WNDchildClassName;
     info.style = os::cs::dblClks;
