@@ -9,6 +9,7 @@
 
 #include "guilib/charconv.h"
 #include "plugin/plugin.h"
+#include "plugin/status.h"
 
 namespace {
 
@@ -111,15 +112,6 @@ void PLGbuildConnectList(tPluginClient& client, EXTqlist& list)
     }
 }
 
-void PLGshowStatus(tPluginClient& client, int state, bool download, bool tunnel)
-{
-    if (client.silent)
-        return;
-    client.statusShown = state;
-    client.statusDownload = download;
-    client.statusTunnel = tunnel;
-}
-
 void PLGfreeClient(tPluginClient* client)
 {
     if (!client)
@@ -141,6 +133,7 @@ void PLGtearDownClient(tPluginClient& client)
     freeText(client.redirectWindow);
     if (client.link)
         PLGstopProgress(*client.link);
+    PLGdestroyStatus(client);
     if (client.inst)
         KLPW_Delete(client.inst);
     client.inst = nullptr;

@@ -56,4 +56,12 @@ void KLPW_FatClientMsg(int one, bool silent);
 void KLPW_Playback(tKLPWinst* inst, int flag);
 int KLPW_isTestMode(tKLPWinst* inst);
 void KLPW_AdjustContainer(std::uint32_t window, std::int32_t width, std::int32_t height);
+bool KLPW_isPlaybackComplete(tKLPWinst* inst);
+bool KLPW_isPlaybackError(tKLPWinst* inst);
+bool KLPW_isReconnect(tKLPWinst* inst);
+int KLPW_getPlaybackInstance(tKLPWinst* inst);
+// True when the library shows its own progress field (the plug-in's box then stays hidden).
+bool KLPW_handleProgressField(tKLPWinst* inst, bool show);
+// The download caption (at most max characters), whether a download is under way, and its size.
+void KLPW_GetDownloadInfo(tKLPWinst* inst, klpw::qchar* caption, std::int32_t max, bool* flag, std::int32_t* size);
 }

@@ -56,6 +56,8 @@ struct tPluginClient {
     // The wrapped procedures the web client was connected with.
     KLPWcommProc send = nullptr;
     KLPWcommErrorProc errorProc = nullptr;
+    // The status displays (normal and playback), made on first use.
+    struct tStatusDisplays* status = nullptr;
     // The last status display state shown (-1 none) and its flags.
     int statusShown = -1;
     bool statusDownload = false, statusTunnel = false;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/byteorder.h"
+#include "guilib/charconv.h"
 
 namespace {
 
@@ -152,4 +153,139 @@ std::u16string PLGplaybackFile(const std::u16string& path, bool second)
 {
     std::u16string out = path.size() >= 3 ? path.substr(0, path.size() - 3) : std::u16string();
     return out + (second ? u"dat" : u"dgc");
+}
+
+// ---- showing and hiding -------------------------------------------------------------------------
+
+namespace {
+
+std::string utf8Path(const std::u16string& path)
+{
+    klpw::CHRconvFromOs chars(reinterpret_cast<const std::uint16_t*>(path.c_str()));
+    klpw::CHRconvToBytes bytes(chars.dataPtr(), chars.len());
+    return std::string(reinterpret_cast<const char*>(bytes.dataPtr()), std::size_t(bytes.len()));
+}
+
+tStatusKind& kindOf(tPluginClient& c, int kind)
+{
+    if (!c.status)
+        c.status = new tStatusDisplays();
+    tStatusKind& k = c.status->kinds[kind];
+    if (!k.loaded && c.statusFile) {
+        k.loaded = true;
+        if (kind == PLGkindNormal)
+            k.display.load(utf8Path(*c.statusFile));
+        else if (!k.display.load(utf8Path(PLGplaybackFile(*c.statusFile, false))))
+            k.display.load(utf8Path(PLGplaybackFile(*c.statusFile, true)));
+    }
+    return k;
+}
+
+void show(tPluginClient& c, int kind, bool download, bool tunnel)
+{
+    tStatusKind& k = kindOf(c, kind);
+    if (k.hasWindow)
+        return;
+    k.hasWindow = true;
+    k.window = tStatusWindow{};
+    k.window.downloadMode = download;
+    k.display.restart();
+    if (download && c.inst) {
+        klpw::qchar caption[PLGcaptionMax + 1] = {};
+        bool flag = false;
+        std::int32_t size = 0;
+        KLPW_GetDownloadInfo(c.inst, caption, PLGcaptionMax, &flag, &size);
+        caption[PLGcaptionMax] = 0;
+        k.window.caption = reinterpret_cast<const char32_t*>(caption);
+        k.window.downloadFlag = flag;
+        k.window.size = PLGdownloadSize(size, tunnel);
+    }
+    if (download || kind == PLGkindPlayback) {
+        k.display.startNow();
+        PLGstatusTick(c, kind, 0);
+    }
+}
+
+void hide(tPluginClient& c, int kind)
+{
+    if (!c.status)
+        return;
+    tStatusKind& k = c.status->kinds[kind];
+    // A download the web client still reports keeps its box.
+    if (!k.hasWindow || (k.window.downloadMode && !k.window.downloadFlag))
+        return;
+    k.hasWindow = false;
+    k.window = tStatusWindow{};
+    if (c.inst)
+        KLPW_handleProgressField(c.inst, false);
+}
+
+}  // namespace
+
+void tStatusDisplay::restart()
+{
+    ticks_ = 0;
+    frame_ = 1;
+    nextFrameAt_ = 0;
+}
+
+void PLGshowStatus(tPluginClient& c, int state, bool download, bool tunnel)
+{
+    if (c.silent)
+        return;
+    c.statusShown = state;
+    c.statusDownload = download;
+    c.statusTunnel = tunnel;
+    switch (state) {
+    case PLGstatusRequest:
+        show(c, PLGkindNormal, download, tunnel);
+        break;
+    case PLGstatusReply:
+        hide(c, PLGkindNormal);
+        break;
+    case PLGstatusPlayback:
+        show(c, PLGkindPlayback, false, false);
+        break;
+    case PLGstatusEndPlayback:
+        hide(c, PLGkindPlayback);
+        break;
+    default:
+        break;
+    }
+}
+
+int PLGstatusTick(tPluginClient& c, int kind, std::uint32_t now)
+{
+    if (!c.status || !c.status->kinds[kind].hasWindow)
+        return 0;
+    tStatusKind& k = c.status->kinds[kind];
+    int drawn = k.display.tick(now);
+    // The first frame places the box and shows it, unless the web client shows its own field.
+    if (drawn && !k.window.visible)
+        k.window.visible = !(c.inst && KLPW_handleProgressField(c.inst, true));
+    return drawn;
+}
+
+void PLGstatusProgress(tPluginClient& c, std::int32_t total, std::int32_t received)
+{
+    if (c.silent || !c.status)
+        return;
+    tStatusKind& k = c.status->kinds[PLGkindNormal];
+    if (!k.hasWindow || !k.window.visible)
+        return;
+    tStatusWindow& w = k.window;
+    w.progressSeen = true;
+    if (!w.downloadMode) {
+        w.received = received;
+        return;
+    }
+    w.received = w.receivedTotal + received;
+    if (received == total)
+        w.receivedTotal += total;
+}
+
+void PLGdestroyStatus(tPluginClient& c)
+{
+    delete c.status;
+    c.status = nullptr;
 }

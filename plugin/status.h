@@ -49,6 +49,8 @@ public:
     int tick(std::uint32_t now);
     // Starts at once (download mode, playback): the box shows at the first tick.
     void startNow() { ticks_ = PLGstatusShowTicks; }
+    // A new wait: the clock and the animation start again.
+    void restart();
     bool showing() const { return ticks_ > PLGstatusShowTicks; }
 
 private:
@@ -61,6 +63,48 @@ private:
     int frame_ = 1;
     std::uint32_t nextFrameAt_ = 0;
 };
+
+inline constexpr int PLGtextRequesting = 3001;
+inline constexpr int PLGtextReceiving = 3002;
+inline constexpr int PLGtextPlaybackError = 3200;
+inline constexpr int PLGtextRecording = 3201;
+inline constexpr std::int32_t PLGcaptionMax = 128;
+inline constexpr int PLGkindNormal = 0;
+inline constexpr int PLGkindPlayback = 1;
+inline constexpr std::uint32_t PLGtimerPlaybackStatus = 33;
+
+// The status window of a display while it is shown.
+struct tStatusWindow {
+    bool downloadMode = false;
+    std::u32string caption;
+    bool downloadFlag = false;
+    std::int32_t size = 0;           // of the download, as shown
+    std::int32_t receivedTotal = 0;  // of the replies before this one
+    std::int32_t received = 0;       // shown in the strip
+    bool progressSeen = false;
+    bool visible = false;
+    // The text the box shows in download mode.
+    int text() const { return progressSeen ? PLGtextReceiving : PLGtextRequesting; }
+};
+
+// A display of one kind with its window, held by the client block.
+struct tStatusKind {
+    tStatusDisplay display;
+    bool loaded = false;
+    bool hasWindow = false;
+    tStatusWindow window;
+};
+
+struct tStatusDisplays {
+    tStatusKind kinds[2];
+};
+
+// Progress (total, received) for the normal display's window (message 1026).
+void PLGstatusProgress(tPluginClient& client, std::int32_t total, std::int32_t received);
+// One timer tick of a display's window; answers the frame drawn (0 none).
+int PLGstatusTick(tPluginClient& client, int kind, std::uint32_t now);
+// Both displays of the client go, with their windows.
+void PLGdestroyStatus(tPluginClient& client);
 
 // The status box in a plug-in window of the given size: the area is the client rectangle moved
 // in by 2 on every side; textHeight is 0 outside download mode.

@@ -8,6 +8,7 @@
 
 #include "os/message.h"
 #include "plugin/plugin.h"
+#include "plugin/status.h"
 
 namespace {
 
@@ -172,7 +173,11 @@ bool PLGhandleMessage(tPluginClient& c, std::uint32_t win, std::uint32_t message
             PLGdeliverReply(c, *reinterpret_cast<const tReplyRecord*>(lp), true);
         return false;
     case PLGmsgProgress:
-        return false;  // the status display takes the pair (total, received)
+        if (lp) {
+            const auto* pair = reinterpret_cast<const std::int32_t*>(lp);
+            PLGstatusProgress(c, pair[0], pair[1]);
+        }
+        return false;
     default:
         if (keyMessage && message == keyMessage && wp)
             hookKey(c, *reinterpret_cast<tHookKey*>(wp));

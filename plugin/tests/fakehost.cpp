@@ -253,4 +253,18 @@ void KLPW_FatClientMsg(int, bool) {}
 void KLPW_Playback(tKLPWinst*, int) {}
 int KLPW_isTestMode(tKLPWinst*) { return host.testMode; }
 void KLPW_AdjustContainer(std::uint32_t, std::int32_t, std::int32_t) {}
+bool KLPW_isPlaybackComplete(tKLPWinst*) { return false; }
+bool KLPW_isPlaybackError(tKLPWinst*) { return false; }
+bool KLPW_isReconnect(tKLPWinst*) { return false; }
+int KLPW_getPlaybackInstance(tKLPWinst*) { return 1; }
+bool KLPW_handleProgressField(tKLPWinst*, bool show) { return show && host.ownProgressField; }
+void KLPW_GetDownloadInfo(tKLPWinst*, klpw::qchar* caption, std::int32_t max, bool* flag, std::int32_t* size)
+{
+    std::size_t n = std::min<std::size_t>(host.downloadCaption.size(), std::size_t(max));
+    for (std::size_t i = 0; i < n; ++i)
+        caption[i] = host.downloadCaption[i];
+    caption[n] = 0;
+    *flag = host.downloadFlag;
+    *size = host.downloadSize;
+}
 }

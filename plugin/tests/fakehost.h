@@ -58,6 +58,11 @@ struct FakeHost {
     std::vector<std::string> peerCalls;
     std::vector<std::string> gets;
     std::vector<std::uint32_t> closed;
+    // Downloads and the library's own progress field.
+    std::u32string downloadCaption;
+    bool downloadFlag = false;
+    std::int32_t downloadSize = 0;
+    bool ownProgressField = false;
 };
 
 inline constexpr std::uint32_t FakeKeyTarget = 77;

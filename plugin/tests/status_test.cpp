@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/status.h"
+#include "plugin/tests/fakehost.h"
 
 namespace {
 
@@ -93,4 +94,100 @@ TEST(PluginStatus, BoxAndStrip)
     EXPECT_EQ(PLGdownloadSize(300, false), 300);
     EXPECT_EQ(PLGplaybackFile(u"/p/np_klpw.DAT", false), u"/p/np_klpw.dgc");
     EXPECT_EQ(PLGplaybackFile(u"/p/np_klpw.DAT", true), u"/p/np_klpw.dat");
+}
+
+namespace {
+
+struct StatusPlugin {
+    FakeHost& host;
+    os::BPpluginFuncs funcs;
+    os::BPinstance instance;
+    os::BPwindow window;
+    explicit StatusPlugin(const char* url) : host(fakeHost())
+    {
+        NP_GetEntryPoints(&funcs);
+        NP_Initialize(&host.browser);
+        char name[] = "WebServerUrl";
+        char* names[] = {name};
+        char* values[] = {const_cast<char*>(url)};
+        funcs.newInstance(PLGmimeType, &instance, 1, url ? 1 : 0, names, values, nullptr);
+        window.window = 5;
+        funcs.setWindow(&instance, &window);
+    }
+    ~StatusPlugin()
+    {
+        funcs.destroy(&instance, nullptr);
+        NP_Shutdown();
+    }
+    tPluginClient& client() { return *static_cast<tPluginData*>(instance.pdata)->client; }
+    tStatusKind& normal() { return client().status->kinds[PLGkindNormal]; }
+};
+
+}  // namespace
+
+TEST(PluginStatus, ARequestShowsTheBoxOnlyAfterASecond)
+{
+    StatusPlugin p(nullptr);
+    tPluginClient& c = p.client();
+    PLGcommProc(c.inst, PLGmessEvent, nullptr, 0, &c, 0, nullptr, 0);
+    ASSERT_NE(c.status, nullptr);
+    ASSERT_TRUE(p.normal().hasWindow);
+    for (int i = 0; i < PLGstatusShowTicks; ++i)
+        PLGstatusTick(c, PLGkindNormal, std::uint32_t(i * 50));
+    EXPECT_FALSE(p.normal().window.visible);
+    PLGshowStatus(c, PLGstatusReply);
+    EXPECT_FALSE(p.normal().hasWindow);
+    // A slower one shows after twenty ticks.
+    PLGshowStatus(c, PLGstatusRequest);
+    for (int i = 0; i <= PLGstatusShowTicks; ++i)
+        PLGstatusTick(c, PLGkindNormal, std::uint32_t(i * 50));
+    EXPECT_TRUE(p.normal().window.visible);
+}
+
+TEST(PluginStatus, DownloadsShowAtOnceAndCountWhatArrives)
+{
+    StatusPlugin p("srv");
+    tPluginClient& c = p.client();
+    p.host.downloadCaption = U"report.pdf";
+    p.host.downloadFlag = false;
+    p.host.downloadSize = 300;
+    PLGshowStatus(c, PLGstatusReply);  // the connect's reply took the set-up's box away
+    PLGcommProc(c.inst, PLGmessDownloadControl, nullptr, 0, &c, 0, nullptr, 0);
+    tStatusWindow& w = p.normal().window;
+    EXPECT_TRUE(w.downloadMode);
+    EXPECT_TRUE(w.visible);
+    EXPECT_EQ(w.caption, U"report.pdf");
+    EXPECT_EQ(w.size, 400);  // through the tunnel, four thirds of what the web client said
+    EXPECT_EQ(w.text(), PLGtextRequesting);
+    std::int32_t pair[2] = {100, 40};
+    PLGwindowProc(5, PLGmsgProgress, 0, reinterpret_cast<std::intptr_t>(pair));
+    EXPECT_EQ(w.text(), PLGtextReceiving);
+    EXPECT_EQ(w.received, 40);
+    pair[1] = 100;
+    PLGwindowProc(5, PLGmsgProgress, 0, reinterpret_cast<std::intptr_t>(pair));
+    pair[1] = 10;
+    PLGwindowProc(5, PLGmsgProgress, 0, reinterpret_cast<std::intptr_t>(pair));
+    EXPECT_EQ(w.received, 110);
+    // Without the web client's download flag the box stays for the replies to come.
+    PLGshowStatus(c, PLGstatusReply);
+    EXPECT_TRUE(p.normal().hasWindow);
+    p.normal().window.downloadFlag = true;
+    PLGshowStatus(c, PLGstatusReply);
+    EXPECT_FALSE(p.normal().hasWindow);
+}
+
+TEST(PluginStatus, SilentAndTheLibrarysOwnField)
+{
+    {
+        StatusPlugin p(nullptr);
+        PLGdestroyStatus(p.client());
+        p.client().silent = true;
+        PLGshowStatus(p.client(), PLGstatusRequest);
+        EXPECT_EQ(p.client().status, nullptr);
+    }
+    StatusPlugin q(nullptr);
+    q.host.ownProgressField = true;
+    PLGshowStatus(q.client(), PLGstatusPlayback);
+    EXPECT_TRUE(q.client().status->kinds[PLGkindPlayback].hasWindow);
+    EXPECT_FALSE(q.client().status->kinds[PLGkindPlayback].window.visible);
 }
