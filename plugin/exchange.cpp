@@ -237,7 +237,7 @@ int PLGtunnelPost(tCommsLink& link)
     try {
         link.tunnel.body = PLGtunnelBody(link.request.data(), link.request.size(), own);
     } catch (const std::bad_alloc&) {
-        link.error = eCommsMemory;
+        PLGsetError(link, eCommsMemory);
         return 0;
     }
     if (own)
@@ -255,7 +255,7 @@ int PLGtunnelPost(tCommsLink& link)
         answer = b->postURLNotify(link.tunnel.instance, target.c_str(), nullptr, std::uint32_t(link.tunnel.body.size()),
                                   link.tunnel.body.data(), false, &link.tunnel);
     if (answer != os::BPerrNone) {
-        link.error = eCommsWebSend;
+        PLGsetError(link, eCommsWebSend);
         return 0;
     }
     return 1;
@@ -277,7 +277,7 @@ std::int32_t PLGstreamWrite(tHttpTunnel& t, std::int32_t offset, std::int32_t le
     std::int64_t end = std::int64_t(offset) + length;
     // Four base64 characters carry three bytes: a stream may be a third longer than the frame.
     if (end > std::int64_t(PLGreplyLimit) / 3 * 4 + 1024) {
-        t.owner->error = eCommsInvalidLength;
+        PLGsetError(*t.owner, eCommsInvalidLength);
         return -1;
     }
     t.received = std::max<std::int32_t>(t.received, std::int32_t(end));
@@ -286,7 +286,7 @@ std::int32_t PLGstreamWrite(tHttpTunnel& t, std::int32_t offset, std::int32_t le
         try {
             t.reply.resize(std::size_t(needed));
         } catch (const std::bad_alloc&) {
-            t.owner->error = eCommsMemory;
+            PLGsetError(*t.owner, eCommsMemory);
             return -1;
         }
         t.capacity = needed;

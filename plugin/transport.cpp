@@ -86,7 +86,7 @@ bool start(tCommsLink& link)
     try {
         link.worker = std::thread(workerLoop, &link);
     } catch (...) {
-        link.error = eCommsThread;
+        PLGsetError(link, eCommsThread);
         return false;
     }
     link.state |= PLGstateStarted;
@@ -183,8 +183,7 @@ int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, cons
                    tKLPWinst* inst, std::uint32_t window, std::uint16_t type, const void* payload,
                    std::int32_t length, bool wait, bool secure)
 {
-    link.error = eCommsNone;
-    link.errorText.clear();
+    PLGsetError(link, eCommsNone);
     if (type != PLGmessCancel) {
         if (link.options & PLGoptFirstRequest) {
             if (url.find("https://") != std::string::npos)
@@ -197,12 +196,12 @@ int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, cons
     if (!(link.state & PLGstateStarted) && !start(link))
         return 0;
     if (link.state & PLGstateCancelling) {
-        link.error = eCommsBusy;
+        PLGsetError(link, eCommsBusy);
         return 0;
     }
     if (link.state & PLGstateBusy) {
         if (type != PLGmessCancel) {
-            link.error = eCommsBusy;
+            PLGsetError(link, eCommsBusy);
             return 0;
         }
         link.state |= PLGstateCancelling;
@@ -222,7 +221,7 @@ int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, cons
     try {
         PLGbuildFrame(link.request, type, !url.empty(), server, payload, length);
     } catch (const std::bad_alloc&) {
-        link.error = eCommsMemory;
+        PLGsetError(link, eCommsMemory);
         link.state &= std::uint8_t(~PLGstateBusy);
         return 0;
     }
@@ -251,6 +250,19 @@ int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, cons
     if (!result)
         link.state &= std::uint8_t(~PLGstateBusy);
     return result;
+}
+
+void PLGsetError(tCommsLink& link, eCommsError code, const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(link.replyLock);
+    link.error = code;
+    link.errorText = text;
+}
+
+eCommsError PLGerror(tCommsLink& link)
+{
+    std::lock_guard<std::mutex> hold(link.replyLock);
+    return link.error;
 }
 
 void PLGcheckReply(tCommsLink& link, bool raw)
@@ -300,10 +312,8 @@ void PLGdeliverResult(tCommsLink& link, std::uint16_t type, const void* data, st
     if (link.state & PLGstateClosing)
         return;
     std::lock_guard<std::mutex> hold(link.replyLock);
-    if (code) {
-        link.error = code;
-        link.errorText = errorText;
-    }
+    link.error = code;
+    link.errorText = errorText;
     tReplyRecord& r = link.reply;
     r.inst = link.inst;
     r.type = type;

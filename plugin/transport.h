@@ -113,6 +113,11 @@ struct tCommsLink {
 int PLGsendMessage(tCommsLink& link, std::string& url, std::string& script, const std::string& server,
                    tKLPWinst* inst, std::uint32_t window, std::uint16_t type, const void* payload,
                    std::int32_t length, bool wait, bool secure);
+// Records the error for the next result; the worker records its own under the same lock.
+void PLGsetError(tCommsLink& link, eCommsError code, const std::string& text = "");
+// The error recorded last.
+eCommsError PLGerror(tCommsLink& link);
+
 // Checks the reply buffer and delivers its frame or the error it makes.
 void PLGcheckReply(tCommsLink& link, bool raw);
 void PLGdeliverResult(tCommsLink& link, std::uint16_t type, const void* data, std::int32_t length, eCommsError code,
