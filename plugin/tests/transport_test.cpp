@@ -347,11 +347,17 @@ TEST(PluginTunnel, BodyAndPost)
     ASSERT_TRUE(PLGtakeReply(link, r));
     EXPECT_EQ(link.error, eCommsUnrecognised);
 
-    // A browser without posting: the request fails at once.
+    // A browser that refuses the post, or one too old to post at all: the request fails at once.
     host.postAnswer = os::BPerrIncompatibleVersion;
     EXPECT_EQ(PLGsendMessage(link, url, script, "", nullptr, 0, PLGmessEvent, nullptr, 0, false, true), 0);
     EXPECT_EQ(link.error, eCommsWebSend);
     EXPECT_FALSE(link.state & PLGstateBusy);
+    host.postAnswer = os::BPerrNone;
+    host.browser.version = 0x0008;
+    std::size_t posts = host.posts.size();
+    EXPECT_EQ(PLGsendMessage(link, url, script, "", nullptr, 0, PLGmessEvent, nullptr, 0, false, true), 0);
+    EXPECT_EQ(link.error, eCommsWebSend);
+    EXPECT_EQ(host.posts.size(), posts);
     PLGcloseTransport(link);
 }
 
