@@ -5,8 +5,8 @@
 //
 // Each conversion is an object: the constructor converts, the object holds the result until it
 // is destroyed, dataPtr() and len() hand it out. Results up to 1024 units stay in the object's
-// inline buffer; larger ones take one heap block, sized once from the worst case where the Part
-// of the conversion says so, freed by the destructor. Objects cannot be copied: a copy would
+// inline buffer; larger ones take one heap block (for most classes sized once from the worst case),
+// freed by the destructor. Objects cannot be copied: a copy would
 // share the heap block or point into the other object's inline buffer.
 //
 // Nothing here reports an error: malformed input is converted by the rules of each class (a
