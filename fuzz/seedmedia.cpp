@@ -188,6 +188,28 @@ void webFrameSeeds(const std::string& folder)
     put("GET /ultra?a=1 HTTP/1.1\r\n\r\n");
 }
 
+void pluginFrameSeeds(const std::string& folder)
+{
+    writer put(folder, "pluginframe");
+    auto reply = [](std::uint16_t type, const bytes& payload) {
+        std::string out;
+        SRVframeWriteReply(out, type, payload.data(), payload.size());
+        return out;
+    };
+    put("\x00" + reply(SRVmessREvent, "payload"));
+    put("\x00" + reply(SRVmessRConnect, "\xCC\x05" "Alicerest"));
+    put("\x00" + reply(SRVmessRConnect, "\xCC\x09" "Al"));
+    bytes shortened = reply(SRVmessREvent, "x");
+    put("\x00" + shortened.substr(0, 17));
+    bytes frame = reply(SRVmessRConnect, bytes(100, 'r'));
+    std::int32_t n = std::int32_t(frame.size());
+    auto text = B64encode(reinterpret_cast<const unsigned char*>(frame.data()), n);
+    put("\x01" + bytes(text.get(), std::size_t(n)));
+    put("\x01" + bytes(text.get(), std::size_t(n - 3)) + "*");
+    put(bytes("\x02\x00\x05\x04" "5912" "payload", 15));
+    put(bytes("\x02\x00\x01\x00", 4));
+}
+
 void httpReaderSeeds(const std::string& folder)
 {
     writer put(folder, "httpreader");

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     dataClassSeeds(folder);
     journalSeeds(folder);
     webFrameSeeds(folder);
+    pluginFrameSeeds(folder);
     httpReaderSeeds(folder);
     variantSeeds(folder);
     htmlQuerySeeds(folder);

@@ -106,6 +106,7 @@ void pictureSeeds(const std::string& folder);
 void colourMapSeeds(const std::string& folder);
 void iconPageSeeds(const std::string& folder);
 void webFrameSeeds(const std::string& folder);
+void pluginFrameSeeds(const std::string& folder);
 void httpReaderSeeds(const std::string& folder);
 void remoteReplySeeds(const std::string& folder);
 void searchLineSeeds(const std::string& folder);
