@@ -1,0 +1,460 @@
+// The component's side of the host's callback tables: see jbsupport.h.
+#include "javabean/jbsupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "core/resbundle.h"
+#include "javabean/jbnums.h"
+
+extern "C" {
+extern const unsigned char zv_resource_bundle[];
+extern const unsigned long zv_resource_bundle_size;
+}
+
+namespace {
+
+// The tables' addresses never change while the host runs, so one copy serves every thread.
+std::atomic<ECOslot*> tables[ECOtableCount];
+
+template <typename F>
+F slot(int table, int n)
+{
+    return reinterpret_cast<F>(ECOslotOf(table, n));
+}
+
+}  // namespace
+
+ECOstr::ECOstr(const std::string& s)
+{
+    length = uint8_t(s.size() > 255 ? 255 : s.size());
+    std::memcpy(chars, s.data(), length);
+}
+
+void ECOsetupCallbacks(intptr_t, EXTCompInfo* info)
+{
+    if (!info)
+        return;
+    tables[ECOgeneral] = info->generalTable;
+    tables[ECOwnd] = info->wndTable;
+    tables[ECOvalue] = info->valueTable;
+    tables[ECOlist] = info->listTable;
+    tables[ECOfile] = info->fileTable;
+    tables[ECOwindowExt] = info->windowExtTable;
+}
+
+bool ECOhaveCallbacks() { return tables[ECOvalue].load() != nullptr; }
+
+void ECOresetCallbacks()
+{
+    for (auto& t : tables)
+        t = nullptr;
+}
+
+ECOslot ECOslotOf(int table, int n)
+{
+    static const int sizes[ECOtableCount] = {ECOtableGeneralSlots, ECOtableWndSlots, ECOtableValueSlots,
+                                             ECOtableListSlots, ECOtableFileSlots, ECOtableWindowExtSlots};
+    if (table < 0 || table >= ECOtableCount || n < 0 || n >= sizes[table])
+        return nullptr;
+    ECOslot* t = tables[table];
+    return t ? t[n] : nullptr;
+}
+
+int32_t WNDdefWindowProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
+{
+    if (message == eECOmessFreeParams) {
+        ECOfreeOwnParams(info);
+        return 1;
+    }
+    if (message >= 0x10000)
+        return 0;
+    using proc = intptr_t (*)(uint32_t, uint32_t, uintptr_t, intptr_t);
+    if (auto p = slot<proc>(ECOwnd, JBwndDefault))
+        return int32_t(p(uint32_t(window), message, uintptr_t(wParam), lParam));
+    return 0;
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+EXTfldval::EXTfldval() : owned_(true)
+{
+    if (auto make = slot<void* (*)()>(ECOvalue, JBvalNew))
+        value_ = make();
+}
+
+EXTfldval::EXTfldval(void* hostValue) : value_(hostValue) {}
+
+EXTfldval::~EXTfldval()
+{
+    if (owned_ && value_)
+        if (auto del = slot<void (*)(void*)>(ECOvalue, JBvalDelete))
+            del(value_);
+}
+
+void* EXTfldval::release()
+{
+    owned_ = false;
+    return value_;
+}
+
+int32_t EXTfldval::getLong() const
+{
+    auto f = slot<int32_t (*)(void*)>(ECOvalue, JBvalGetLong);
+    return f && value_ ? f(value_) : 0;
+}
+
+void EXTfldval::setLong(int32_t n)
+{
+    if (auto f = slot<void (*)(void*, int32_t)>(ECOvalue, JBvalSetLong); f && value_)
+        f(value_, n);
+}
+
+std::string EXTfldval::getChar(int maximum) const
+{
+    auto f = slot<int32_t (*)(void*, int32_t, char*, int32_t*, uint8_t)>(ECOvalue, JBvalGetChars);
+    if (!f || !value_ || maximum <= 0)
+        return {};
+    std::string out(size_t(maximum), '\0');
+    int32_t n = 0;
+    f(value_, maximum, out.data(), &n, 0);
+    out.resize(size_t(n < 0 ? 0 : n > maximum ? maximum : n));
+    return out;
+}
+
+void EXTfldval::setChar(const std::string& text, int maximum)
+{
+    auto f = slot<void (*)(void*, const char*, int32_t)>(ECOvalue, JBvalSetCharData);
+    if (f && value_)
+        f(value_, text.data(), int32_t(text.size() > size_t(maximum) ? size_t(maximum) : text.size()));
+}
+
+double EXTfldval::getNum() const
+{
+    auto f = slot<void (*)(void*, double*, int32_t*, uint8_t*)>(ECOvalue, JBvalGetNum);
+    double d = 0;
+    int32_t places = 0;
+    uint8_t ok = 0;
+    if (f && value_)
+        f(value_, &d, &places, &ok);
+    return d;
+}
+
+void EXTfldval::setNum(double number, int32_t places)
+{
+    if (auto f = slot<void (*)(void*, const double*, int32_t)>(ECOvalue, JBvalSetNum); f && value_)
+        f(value_, &number, places);
+}
+
+int32_t EXTfldval::getType() const
+{
+    auto f = slot<void (*)(void*, int32_t*, int32_t*)>(ECOvalue, JBvalGetType);
+    int32_t type = JBtypeEmpty;
+    if (f && value_)
+        f(value_, &type, nullptr);
+    return type;
+}
+
+int32_t EXTfldval::dataSize() const
+{
+    auto f = slot<int32_t (*)(void*)>(ECOvalue, JBvalDataSize);
+    return f && value_ ? f(value_) : 0;
+}
+
+std::string EXTfldval::getBinary() const
+{
+    auto f = slot<void (*)(void*, int32_t, void*, int32_t*)>(ECOvalue, JBvalGetBinary);
+    int32_t size = dataSize();
+    if (!f || size <= 0)
+        return {};
+    std::string out(size_t(size), '\0');
+    int32_t n = 0;
+    f(value_, size, out.data(), &n);
+    out.resize(size_t(n < 0 ? 0 : n > size ? size : n));
+    return out;
+}
+
+void EXTfldval::setData(int32_t type, const void* data, int32_t length, int32_t subtype)
+{
+    auto f = slot<void (*)(void*, int32_t, const void*, int32_t, int32_t)>(ECOvalue, JBvalSetData);
+    if (f && value_ && length >= 0)
+        f(value_, type, data, length, subtype);
+}
+
+bool EXTfldval::getList(void* listHandle) const
+{
+    auto f = slot<void (*)(void*, uint8_t, void*, uint8_t)>(ECOvalue, JBvalGetList);
+    if (!f || !value_ || !listHandle || getType() != JBtypeList)
+        return false;
+    f(value_, 1, listHandle, 0);
+    return true;
+}
+
+void EXTfldval::setList(void* hostList)
+{
+    if (auto f = slot<uint8_t (*)(void*, void*, uint8_t, uint8_t)>(ECOvalue, JBvalSetList); f && value_ && hostList)
+        f(value_, hostList, 0, 0);
+}
+
+// ---- lists -------------------------------------------------------------------------------------
+
+EXTqlist::EXTqlist(const std::vector<int32_t>& columnTypes)
+{
+    auto make = slot<void* (*)(void*)>(ECOlist, JBlstNewHandle);
+    auto addCol = slot<int16_t (*)(void*, int32_t, int32_t, int32_t, const ECOstr*, int32_t, int32_t)>(ECOlist,
+                                                                                                   JBlstAddCol);
+    if (!make || !addCol)
+        return;
+    handle_ = make(nullptr);
+    for (int32_t type : columnTypes)
+        addCol(handle_, type, 0, type == JBtypeChar ? 10000000 : 0, nullptr, 0, 0);
+}
+
+EXTqlist::EXTqlist(int32_t, bool)
+{
+    // The list kind only tells the Java side how the host shows it; every kind starts empty here.
+    if (auto make = slot<void* (*)(void*)>(ECOlist, JBlstNewHandle))
+        handle_ = make(nullptr);
+}
+
+EXTqlist::~EXTqlist()
+{
+    if (!handle_)
+        return;
+    if (auto f = slot<void (*)(void*)>(ECOlist, JBlstFree))
+        f(handle_);
+    if (auto f = slot<void (*)(void*)>(ECOlist, JBlstDeleteHandle))
+        f(handle_);
+}
+
+void* EXTqlist::heldList() const
+{
+    auto f = slot<void* (*)(void*)>(ECOlist, JBlstHeld);
+    return f && handle_ ? f(handle_) : nullptr;
+}
+
+int32_t EXTqlist::rowCount() const
+{
+    auto f = slot<int32_t (*)(void*)>(ECOlist, JBlstRowCnt);
+    return f && handle_ ? f(handle_) : 0;
+}
+
+int32_t EXTqlist::insertRow(int32_t row, const std::string* text, int32_t flags)
+{
+    auto f = slot<int32_t (*)(void*, int32_t, const ECOstr*, int32_t)>(ECOlist, JBlstInsertRow);
+    if (!f || !handle_)
+        return -1;
+    ECOstr s(text ? *text : std::string());
+    return f(handle_, row, text ? &s : nullptr, flags);
+}
+
+int32_t EXTqlist::addRow() { return insertRow(rowCount() + 1, nullptr, 0); }
+
+namespace {
+
+void putValue(void* handle, int32_t row, int32_t column, EXTfldval& v)
+{
+    if (auto f = slot<void (*)(void*, int32_t, int32_t, void*)>(ECOlist, JBlstPutColVal); f && handle)
+        f(handle, row, column, v.value());
+}
+
+}  // namespace
+
+void EXTqlist::put(int32_t row, int32_t column, int32_t n)
+{
+    EXTfldval v;
+    v.setLong(n);
+    putValue(handle_, row, column, v);
+}
+
+void EXTqlist::put(int32_t row, int32_t column, const std::string& text)
+{
+    EXTfldval v;
+    v.setChar(text, int(text.size()));
+    putValue(handle_, row, column, v);
+}
+
+void EXTqlist::put(int32_t row, int32_t column, EXTqlist& nested)
+{
+    EXTfldval v;
+    v.setList(nested.heldList());
+    putValue(handle_, row, column, v);
+}
+
+// ---- call records ------------------------------------------------------------------------------
+
+EXTParamInfo* ECOfindParamNum(EXTCompInfo* info, int n)
+{
+    for (EXTParamInfo* p = info ? info->params : nullptr; p; p = p->next)
+        if (p->number == n)
+            return p;
+    return nullptr;
+}
+
+void ECOaddParam(EXTCompInfo* info, int32_t memberId, int32_t type, int number, void* value)
+{
+    if (!info)
+        return;
+    auto* p = static_cast<EXTParamInfo*>(std::calloc(1, sizeof(EXTParamInfo)));
+    if (!p) {
+        if (auto del = slot<void (*)(void*)>(ECOvalue, JBvalDelete); del && value)
+            del(value);
+        return;
+    }
+    p->memberId = memberId;
+    p->typeWord = type;
+    p->value = value;
+    p->number = uint8_t(number);
+    p->flags = ECOparamComponentOwned;
+    EXTParamInfo** at = &info->params;
+    while (*at)
+        at = &(*at)->next;
+    *at = p;
+}
+
+void ECOreturnValue(EXTCompInfo* info, EXTfldval& value, int number)
+{
+    int32_t type = value.getType();
+    ECOaddParam(info, 0, type, number, value.release());
+}
+
+void ECOreturnLong(EXTCompInfo* info, int32_t n, int number)
+{
+    EXTfldval v;
+    v.setLong(n);
+    ECOreturnValue(info, v, number);
+}
+
+void ECOreturnText(EXTCompInfo* info, const std::string& text)
+{
+    EXTfldval v;
+    v.setChar(text, int(text.size()));
+    ECOreturnValue(info, v);
+}
+
+void ECOreturnList(EXTCompInfo* info, EXTqlist& list, int number)
+{
+    EXTfldval v;
+    v.setList(list.heldList());
+    ECOreturnValue(info, v, number);
+}
+
+// The host frees the values of the entries it finds and nulls them; an entry the host never saw
+// (a record the component made itself) still holds its value.
+void ECOfreeOwnParams(EXTCompInfo* info)
+{
+    if (!info)
+        return;
+    auto del = slot<void (*)(void*)>(ECOvalue, JBvalDelete);
+    EXTParamInfo** at = &info->params;
+    while (*at) {
+        EXTParamInfo* p = *at;
+        if (p->flags & ECOparamComponentOwned) {
+            *at = p->next;
+            if (p->value && del)
+                del(p->value);
+            std::free(p);
+        } else {
+            at = &p->next;
+        }
+    }
+}
+
+// ---- host services -----------------------------------------------------------------------------
+
+std::string ECOprogramFolder()
+{
+    auto f = slot<uint8_t (*)(void*, ECOstr*)>(ECOfile, JBfileProgramFolder);
+    ECOstr out;
+    if (!f || !f(nullptr, &out))
+        return {};
+    std::string folder = out.text();
+    for (char& c : folder)
+        if (c == '\\')
+            c = '/';
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+intptr_t ECOsendMessage(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam)
+{
+    auto f = slot<intptr_t (*)(uint32_t, uint32_t, uintptr_t, intptr_t)>(ECOwnd, JBwndSendMessage);
+    return f && window ? f(uint32_t(window), message, uintptr_t(wParam), lParam) : 0;
+}
+
+bool ECOclientRect(intptr_t window, int32_t rect[4])
+{
+    auto f = slot<void (*)(uint32_t, int32_t*)>(ECOwnd, JBwndClientRect);
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    if (!f || !window)
+        return false;
+    f(uint32_t(window), rect);
+    return true;
+}
+
+void ECOsetWindowSize(intptr_t window, int32_t width, int32_t height)
+{
+    using proc = uint8_t (*)(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t);
+    if (auto f = slot<proc>(ECOwnd, JBwndSetWindowPos); f && window)
+        f(uint32_t(window), 0, 0, 0, width, height, 6);  // keep the position and the z-order
+}
+
+uint32_t ECOsetCursorType(uint32_t type)
+{
+    auto f = slot<uint32_t (*)(uint32_t)>(ECOwnd, JBwndSetCursorType);
+    return f ? f(type) : 0;
+}
+
+void ECOtrace(const std::string& text)
+{
+    ECOstr s(text);
+    if (auto f = slot<void (*)(const ECOstr*)>(ECOgeneral, JBgenTrace))
+        f(&s);
+}
+
+void ECOsetError(int32_t number, const std::string& text)
+{
+    ECOstr s(text);
+    if (auto f = slot<int (*)(int32_t, const ECOstr*)>(ECOgeneral, JBgenSetError))
+        f(number, &s);
+}
+
+void ECOmessage(const std::string& text)
+{
+    ECOstr s(text);
+    if (auto f = slot<uint8_t (*)(int32_t, uint8_t, const ECOstr*)>(ECOgeneral, JBgenMessageBox))
+        f(3, 0, &s);
+}
+
+uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int32_t flag)
+{
+    auto f = slot<uint8_t (*)(uint32_t, EXTCompInfo*, int32_t, int32_t)>(ECOgeneral, JBgenEvent);
+    return f ? f(uint32_t(window), info, eventId, flag) : 0;
+}
+
+// ---- texts -------------------------------------------------------------------------------------
+
+std::string JBtext(int id)
+{
+    static const RESbundleReader bundle = [] {
+        RESbundleReader r;
+        r.open(zv_resource_bundle, size_t(zv_resource_bundle_size));
+        return r;
+    }();
+    std::string_view bytes;
+    if (id < 0 || !bundle.find(RESBtext, uint32_t(id), bytes))
+        return {};
+    return std::string(bytes);
+}
+
+std::string JBtextWith(int id, const std::string& what)
+{
+    std::string t = JBtext(id);
+    size_t at = t.find('$');
+    if (at != std::string::npos)
+        t.replace(at, 1, what);
+    return t;
+}
