@@ -83,9 +83,7 @@ bool createFrame(tBeanHost& host, tBeanWindow& w)
     }
     jvalue arg;
     arg.l = w.frame;
-    JBcall c = JBcallMethod(env, w.wrapper, "createBeanWindow", frameSignature, 'L', &arg);
-    if (c.result.l)
-        env->DeleteLocalRef(c.result.l);
+    JBcall c = JBcallMethod(env, w.wrapper, "createBeanWindow", frameSignature, 'V', &arg);
     return !c.raised;
 }
 
@@ -190,14 +188,14 @@ void JBdestroyWindow(tBeanHost& host, tBeanWindow* w)
     delete w;
 }
 
-// The host's client rectangle ends one past its last pixel.
+// The host's client rectangle is inclusive: its right and bottom are the last pixels.
 void JBresize(tBeanHost& host, tBeanWindow& w, uint32_t message)
 {
     ECOclientRect(w.hostWindow, w.rect);
     if (w.errorText)
         return;
-    const int32_t width = w.rect[2] - w.rect[0];
-    const int32_t height = w.rect[3] - w.rect[1];
+    const int32_t width = w.rect[2] - w.rect[0] + 1;
+    const int32_t height = w.rect[3] - w.rect[1] + 1;
     jvalue args[2];
     args[0].i = width;
     args[1].i = height;
@@ -250,7 +248,7 @@ int32_t showAllMethodsMessage(tBeanHost& host, tBeanWindow& w, uint32_t message,
     if (message == eECOmessGetProperty) {
         ECOreturnLong(info, host.showAllMethods);
     } else if (message == eECOmessSetProperty) {
-        EXTParamInfo* p = ECOfindParamNum(info, 1);
+        EXTParamInfo* p = info->params;
         if (p && p->value) {
             uint8_t flag = EXTfldval(p->value).getLong() == 1 ? 1 : 0;
             if (flag != host.showAllMethods) {
@@ -292,7 +290,8 @@ int32_t JBpropertyMessage(tBeanHost& host, tBeanWindow& w, uint32_t message, EXT
         return c.raised ? 0 : 1;
     }
     case eECOmessSetProperty: {
-        EXTParamInfo* p = ECOfindParamNum(info, 1);
+        // The new value rides in the entry that names the property, whatever its number.
+        EXTParamInfo* p = info->params;
         if (!p || !p->value)
             return 0;
         EXTfldval value(p->value);

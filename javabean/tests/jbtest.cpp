@@ -92,22 +92,41 @@ extcomplib* BeanTest::fileLibrary()
 JBreply BeanTest::send(uint32_t message, int32_t libraryId, int32_t componentId, intptr_t wParam, intptr_t lParam,
                        const std::vector<std::string>& params, intptr_t window, int listParam)
 {
-    JBreply r;
-    extcomplib* lib = fileLibrary();
-    if (!lib)
-        return r;
-    EXTCompInfo info;
-    ECIinit(info, lib, nullptr, nullptr, componentId);
-    info.libraryId = libraryId;
-    for (size_t i = 0; i < params.size(); ++i) {
+    std::vector<fldval*> values;
+    for (const std::string& text : params) {
         auto* v = new fldval;
-        v->setCharData(STRtagOs, params[i].data(), int32_t(params[i].size()), 0);
-        ECIaddParam(info, nullptr, int(i + 1), v, nullptr, nullptr);
+        v->setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+        values.push_back(v);
     }
     if (listParam) {
         auto* v = new fldval;
         v->setList(EXTTlist("c"), true, false);
-        ECIaddParam(info, nullptr, listParam, v, nullptr, nullptr);
+        values.push_back(v);
+    }
+    return sendValues(message, libraryId, componentId, wParam, lParam, values, window);
+}
+
+JBreply BeanTest::sendValues(uint32_t message, int32_t libraryId, int32_t componentId, intptr_t wParam,
+                             intptr_t lParam, const std::vector<fldval*>& params, intptr_t window,
+                             int32_t memberId)
+{
+    JBreply r;
+    extcomplib* lib = fileLibrary();
+    if (!lib) {
+        for (fldval* v : params)
+            delete v;
+        return r;
+    }
+    EXTCompInfo info;
+    ECIinit(info, lib, nullptr, nullptr, componentId);
+    info.libraryId = libraryId;
+    for (size_t i = 0; i < params.size(); ++i)
+        ECIaddParam(info, nullptr, int(i + 1), params[i], nullptr, nullptr);
+    // The member a message addresses rides in the first entry, as the notation sends it.
+    if (memberId) {
+        if (!info.params)
+            ECIaddParam(info, nullptr, 1, nullptr, nullptr, nullptr);
+        info.params->memberId = memberId;
     }
     r.answer = EXTCOMPsendMessage(*lib, window, message, wParam, lParam, info);
     r.libraryId = info.libraryId;
@@ -116,6 +135,9 @@ JBreply BeanTest::send(uint32_t message, int32_t libraryId, int32_t componentId,
     lastChanged = false;
     for (EXTParamInfo* p = info.params; p; p = p->next) {
         r.values += (p->flags & ECOparamComponentOwned) != 0;
+        auto* pv = static_cast<fldval*>(p->value);
+        if ((p->flags & ECOparamComponentOwned) && pv && pv->type() == fftList && r.lists.empty())
+            r.lists = JBTrowsOf(*pv);
         if (p->number == 2 && !(p->flags & ECOparamComponentOwned)) {
             lastChanged = (p->flags & ECOparamChanged) != 0;
             if (p->value)

@@ -23,6 +23,7 @@ struct JBreply {
     int32_t number = 0;
     std::vector<std::vector<std::string>> rows;  // a returned list, cells as text
     int values = 0;                               // returned entries, whatever their number
+    std::vector<std::vector<std::string>> lists;  // the first returned list, whatever its number
 };
 
 class BeanTest : public ComponentTest {
@@ -37,6 +38,9 @@ protected:
     JBreply send(uint32_t message, int32_t libraryId, int32_t componentId, intptr_t wParam = 0,
                  intptr_t lParam = 0, const std::vector<std::string>& params = {}, intptr_t window = 0,
                  int listParam = 0);
+    // The same with values made with new, which the record takes over.
+    JBreply sendValues(uint32_t message, int32_t libraryId, int32_t componentId, intptr_t wParam, intptr_t lParam,
+                       const std::vector<fldval*>& params, intptr_t window = 0, int32_t memberId = 0);
     // A component command; with listArgument its second parameter is an empty list.
     JBreply command(const std::string& name, const std::string& argument = "", bool listArgument = false);
     // Parameter n of the last message after the call, as rows, and whether it was flagged changed.

@@ -165,6 +165,7 @@ TEST_F(Protocol, TheFolderListIsEditedByCommandsAndTidied)
     EXPECT_EQ(command("GETPATHS", "", true).rows, (std::vector<std::vector<std::string>>{{"/b"}, {"/c"}, {"/d"}}));
     // A second parameter that is no list is left alone, but flagged as changed all the same.
     EXPECT_EQ(command("GETPATHS", "text").answer, 1);
+    EXPECT_TRUE(lastChanged);
     EXPECT_EQ(command("STARTVM").number, 0);
     EXPECT_EQ(send(eECOmessLibraryCommand, 1, 0).answer, 1);
 }
