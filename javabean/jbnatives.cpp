@@ -1,6 +1,7 @@
 // The natives of the component's Java classes, and the numbers Java holds: see jbnatives.h.
 #include "javabean/jbnatives.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -36,6 +37,11 @@ tBeanComponent* beanOf(jint window)
 {
     tBeanWindow* w = windowOf(window);
     return w ? w->bean : nullptr;
+}
+
+void debugOutput(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void freeRecord(EXTCompInfo* record)
@@ -207,15 +213,49 @@ JNIEXPORT jint JNICALL Java_ZARVObeans_ZARVOjavaBeans_genCacheFile(JNIEnv* env, 
     return 1;
 }
 
-JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjavaBeans_outputString(JNIEnv* env, jobject, jstring text, jint,
+// Diagnostic text of the Java side: the developer's output is the standard error stream here.
+JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjavaBeans_outputString(JNIEnv* env, jobject, jstring text, jint kind,
                                                                    jint)
 {
-    ECOtrace(JBstringOf(env, text, JBlongText));
+    std::string t = JBstringOf(env, text, JBlongText);
+    if (kind == 0)
+        debugOutput(t);
+    ECOtrace(t);
 }
 
 JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjarFile_outputDebugString(JNIEnv* env, jclass, jstring text)
 {
-    ECOtrace(JBstringOf(env, text, JBlongText));
+    std::string t = JBstringOf(env, text, JBlongText);
+    debugOutput(t);
+    ECOtrace(t);
+}
+
+JNIEXPORT void JNICALL Java_Java_ZARVObeans_ZARVOEventListener_outputString(JNIEnv* env, jobject, jstring text, jint,
+                                                                           jint)
+{
+    std::string t = JBstringOf(env, text, JBlongText);
+    debugOutput(t);
+    ECOtrace(t);
+}
+
+JNIEXPORT void JNICALL Java_ZARVObeans_JarInfo_outputDebugString(JNIEnv* env, jclass, jstring text)
+{
+    debugOutput(JBstringOf(env, text, JBlongText));
+}
+
+JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjavaBeans_outputDebugString(JNIEnv* env, jclass, jstring text)
+{
+    debugOutput(JBstringOf(env, text, JBlongText));
+}
+
+JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOeventGen_outputDebugString(JNIEnv* env, jclass, jstring text)
+{
+    debugOutput(JBstringOf(env, text, JBlongText));
+}
+
+JNIEXPORT void JNICALL Java_ZARVOeventGen_outputDebugString(JNIEnv* env, jclass, jstring text)
+{
+    debugOutput(JBstringOf(env, text, JBlongText));
 }
 
 JNIEXPORT jint JNICALL Java_ZARVObeans_EXTfldVal_fvAlloc(JNIEnv*, jclass)
@@ -432,6 +472,7 @@ const JNINativeMethod beanNatives[] = {
     JB_NATIVE("setBeanIcon", "([IIII)V", Java_ZARVObeans_ZARVOjavaBeans_setBeanIcon),
     JB_NATIVE("genCacheFile", "(ZLjava/lang/String;I)I", Java_ZARVObeans_ZARVOjavaBeans_genCacheFile),
     JB_NATIVE("outputString", "(Ljava/lang/String;II)V", Java_ZARVObeans_ZARVOjavaBeans_outputString),
+    JB_NATIVE("outputDebugString", "(Ljava/lang/String;)V", Java_ZARVObeans_ZARVOjavaBeans_outputDebugString),
 };
 const JNINativeMethod jarNatives[] = {
     JB_NATIVE("addBeanComponent", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",

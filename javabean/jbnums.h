@@ -133,6 +133,8 @@ enum : int {
     JBgenMessageBox = 32,
     JBwndDefault = 0,
     JBwndSetWindowPos = 8,
+    JBwndBeginPaint = 47,
+    JBwndEndPaint = 48,
     JBwndClientRect = 21,
     JBwndSendMessage = 77,
     JBwndSetCursorType = 88,
@@ -159,10 +161,19 @@ enum : int {
     JBlstAddCol = 31,
     JBlstFree = 34,
     JBfileProgramFolder = 21,
+    JBgdiCreateFont = 4,
+    JBgdiDeleteObject = 10,
+    JBgdiSelectObject = 11,
+    JBgdiSetTextColor = 79,
+    JBgdiDrawText = 121,
     JBextJavaEnv = 0,
     JBextJavaActive = 20,
     JBextStorePointers = 25,
 };
+
+// The colour of error texts painted in design mode: a system colour.
+enum : uint32_t { JBerrorColour = 0x80000012 };
+enum : int { JBerrorPoints = 9 };
 
 // Cursor type of the wait cursor.
 enum : uint32_t { JBcursorWait = 3 };

@@ -280,6 +280,13 @@ int32_t windowMessage(tBeanHost* host, intptr_t window, uint32_t message, intptr
         if (ok(obj) && !obj->design)
             JBsetEnabled(*host, *obj, (wParam & 0xFF) != 0);
         break;
+    case JBwmPaint:
+        // In design mode a bean that could not be made says why; in run mode the field stays empty.
+        if (obj && obj->errorText && obj->design) {
+            ECOpaintText(window, JBtext(obj->errorText), JBerrorPoints, JBerrorColour);
+            return 1;
+        }
+        break;
     case JBwmDeliverEvent: return deliverEvent(window, wParam, lParam);
     default: break;
     }
@@ -336,11 +343,14 @@ int32_t dispatch(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lP
         if (!host)
             JBsetHost(new tBeanHost);
         return JBconnectFlags;
-    case eECOmessDisconnect:
+    case eECOmessDisconnect: {
+        // Java threads look for their windows under the event lock: none may see one half gone.
+        std::lock_guard<std::recursive_mutex> events(JBeventLock());
         delete host;
         JBsetHost(nullptr);
         JBreleaseJavaObjects();
         return 1;
+    }
     case eECOmessGetIcon: return icon(host, info);
     case eECOmessSetTraceMode: return 1;
     case eECOmessSetup:

@@ -43,6 +43,7 @@ void ECOsetupCallbacks(intptr_t, EXTCompInfo* info)
     tables[ECOlist] = info->listTable;
     tables[ECOfile] = info->fileTable;
     tables[ECOwindowExt] = info->windowExtTable;
+    tables[ECOgdi] = info->gdiTable;
 }
 
 bool ECOhaveCallbacks() { return tables[ECOvalue].load() != nullptr; }
@@ -55,8 +56,9 @@ void ECOresetCallbacks()
 
 ECOslot ECOslotOf(int table, int n)
 {
-    static const int sizes[ECOtableCount] = {ECOtableGeneralSlots, ECOtableWndSlots, ECOtableValueSlots,
-                                             ECOtableListSlots, ECOtableFileSlots, ECOtableWindowExtSlots};
+    static const int sizes[ECOtableCount] = {ECOtableGeneralSlots, ECOtableWndSlots,  ECOtableValueSlots,
+                                             ECOtableListSlots,    ECOtableFileSlots, ECOtableWindowExtSlots,
+                                             ECOtableGdiSlots};
     if (table < 0 || table >= ECOtableCount || n < 0 || n >= sizes[table])
         return nullptr;
     ECOslot* t = tables[table];
@@ -433,6 +435,56 @@ uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int
 {
     auto f = slot<uint8_t (*)(uint32_t, EXTCompInfo*, int32_t, int32_t)>(ECOgeneral, JBgenEvent);
     return f ? f(uint32_t(window), info, eventId, flag) : 0;
+}
+
+namespace {
+
+// The host's paint record and font record, field for field.
+struct paintRecord {
+    void* dc = nullptr;
+    uint8_t erase = 0;
+    int32_t rect[4] = {};
+    uint8_t restore = 0;
+    uint8_t incUpdate = 0;
+};
+struct fontRecord {
+    uint16_t number = 0;
+    uint8_t size = 0, extra = 0, charset = 0, pitchAndFamily = 0, reserved = 0, style = 0;
+};
+static_assert(sizeof(fontRecord) == 8, "the host's font record is eight bytes");
+
+}  // namespace
+
+void ECOpaintText(intptr_t window, const std::string& text, int points, uint32_t colour)
+{
+    auto begin = slot<void* (*)(uint32_t, paintRecord*)>(ECOwnd, JBwndBeginPaint);
+    auto end = slot<void (*)(uint32_t, paintRecord*)>(ECOwnd, JBwndEndPaint);
+    auto windowFont = slot<void (*)(uint32_t, fontRecord*, int32_t, int32_t)>(ECOgeneral, JBgenWindowFont);
+    auto create = slot<uint32_t (*)(const fontRecord*, uint8_t)>(ECOgdi, JBgdiCreateFont);
+    auto select = slot<uint32_t (*)(void*, uint32_t)>(ECOgdi, JBgdiSelectObject);
+    auto destroy = slot<void (*)(uint32_t)>(ECOgdi, JBgdiDeleteObject);
+    auto textColour = slot<void (*)(void*, uint32_t)>(ECOgdi, JBgdiSetTextColor);
+    auto draw = slot<void (*)(void*, int32_t, int32_t, const char*, uint16_t, int16_t)>(ECOgdi, JBgdiDrawText);
+    if (!begin || !end || !create || !select || !destroy || !textColour || !draw || !window)
+        return;
+    paintRecord ps;
+    begin(uint32_t(window), &ps);
+    if (ps.dc) {
+        fontRecord font;
+        font.number = 1;
+        font.size = uint8_t(points);
+        if (windowFont)
+            windowFont(uint32_t(window), &font, 1, points);
+        uint32_t made = create(&font, 0);
+        uint32_t old = made ? select(ps.dc, made) : 0;
+        textColour(ps.dc, colour);
+        draw(ps.dc, 0, 0, text.data(), uint16_t(text.size() > 65535 ? 65535 : text.size()), 0);
+        if (made) {
+            select(ps.dc, old);
+            destroy(made);
+        }
+    }
+    end(uint32_t(window), &ps);
 }
 
 // ---- texts -------------------------------------------------------------------------------------

@@ -29,7 +29,7 @@ void ECOsetupCallbacks(intptr_t window, EXTCompInfo* info);
 // True once a record has given the tables.
 bool ECOhaveCallbacks();
 ECOslot ECOslotOf(int table, int slot);
-enum : int { ECOgeneral, ECOwnd, ECOvalue, ECOlist, ECOfile, ECOwindowExt, ECOtableCount };
+enum : int { ECOgeneral, ECOwnd, ECOvalue, ECOlist, ECOfile, ECOwindowExt, ECOgdi, ECOtableCount };
 // Only for tests: forget the tables.
 void ECOresetCallbacks();
 
@@ -113,6 +113,9 @@ void ECOtrace(const std::string& text);
 void ECOsetError(int32_t number, const std::string& text);
 void ECOmessage(const std::string& text);
 uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int32_t flag);
+// Paints a line of text at the top left of the window's client area, in the window's first font
+// at the given size and the given colour (inside the window's paint message).
+void ECOpaintText(intptr_t window, const std::string& text, int points, uint32_t colour);
 
 // The component's own texts (its string table), "" for a missing number.
 std::string JBtext(int id);

@@ -28,6 +28,7 @@
 #include "platform/appinit.h"
 #include "platform/gdi.h"
 #include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "os/message.h"
 #include "os/window.h"
 #include "platform/shell.h"
@@ -199,7 +200,7 @@ protected:
     {
         start();
         JBreply r = command("ENUMBEANS");
-        EXPECT_EQ(r.number, 2) << "beans in the catalogue";
+        EXPECT_EQ(r.number, 3) << "beans in the catalogue";
         EXPECT_EQ(r.lists, (std::vector<std::vector<std::string>>{{"4096", "1", "1"}}));
         return start();
     }
@@ -257,10 +258,11 @@ TEST_F(WithJava, ASearchFindsTheBeansOfTheJarsAndKeepsThemInTheSettings)
     const std::string jar = program + "xcomp/java/jars/gauges.jar";
     EXPECT_EQ(setting("1"), "'JavaBean:gauges','Gauge','" + jar + "','testbeans.Gauge'");
     EXPECT_EQ(setting("2"), "'JavaBean:gauges','Meter','" + jar + "','testbeans.Meter'");
+    EXPECT_EQ(setting("3"), "'JavaBean:gauges','Stuck','" + jar + "','testbeans.Stuck'");
     EXPECT_EQ(command("STARTVM").number, 1);
     // A folder that cannot be read fails the search, which still saves what it found.
     EXPECT_EQ(command("ADDPATH", program + "nowhere").number, 1);
-    EXPECT_EQ(command("ENUMBEANS").number, 2);
+    EXPECT_EQ(command("ENUMBEANS").number, 3);
     EXPECT_EQ(setting("JarPaths"), program + "xcomp/java/jars;" + program + "nowhere");
 }
 
@@ -430,6 +432,37 @@ TEST_F(WithJava, AFieldTakesTheBeansPreferredSizeWhenSizedButNotWhenMoved)
     EXPECT_EQ(r.right - r.left, 90);
 }
 
+TEST_F(WithJava, ABeanThatCannotBeMadeSaysWhyInDesignModeOnly)
+{
+    searched();
+    for (bool design : {true, false}) {
+        os::Win win = field(3, nullptr, design);
+        EXPECT_EQ(get(win, 16777215).answer, 0) << design;
+        EXPECT_EQ(call(win, 4097, {}).answer, 0) << design;
+        WNDpaintStruct ps;
+        WNDbeginPaint(win, &ps);
+        WNDendPaint(win, &ps);
+        EXPECT_EQ(send(15, 4096, 3, 0, 0, {}, win).answer, design ? 1 : 0) << design;
+    }
+}
+
+TEST_F(WithJava, TheMachineIsTakenFromTheNamedLibraryOnlyWhenItExists)
+{
+    start();
+    const char* home = std::getenv("JAVA_HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("ZARVOJVM", (program + "missing/libjvm.so").c_str(), 1);
+    ::setenv("JAVA_HOME", ZV_JB_JAVA_HOME, 1);
+    EXPECT_EQ(command("STARTVM").number, 0);
+    // A name too long for its buffer counts as no name.
+    ::setenv("ZARVOJVM", ("/" + std::string(600, 'j')).c_str(), 1);
+    EXPECT_EQ(command("STARTVM").number, 1);
+    if (home)
+        ::setenv("JAVA_HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("JAVA_HOME");
+}
+
 TEST_F(WithJava, TheNativesRefuseNumbersTheyDidNotGive)
 {
     searched();
@@ -469,6 +502,9 @@ TEST_F(WithJava, TheNativesRefuseNumbersTheyDidNotGive)
     EXPECT_EQ(staticInt(lists, "fqInsertRow", "(ILjava/lang/String;II)I", 1, nullptr, 0, v), -1);
     EXPECT_EQ(staticInt(listener, "sendZarvoEvent", "(IIZIII)I", 77, 0, JNI_TRUE, 0, 0, 987654), 77);
     EXPECT_EQ(staticInt(listener, "sendZarvoEvent", "(IIZIII)I", 0, 0, JNI_FALSE, 0, 0, v), 0);
+    jclass beans = env->FindClass("ZARVObeans/ZARVOjavaBeans");
+    ASSERT_NE(beans, nullptr);
+    EXPECT_EQ(staticInt(beans, "genCacheFile", "(ZLjava/lang/String;I)I", JNI_FALSE, env->NewStringUTF("x"), 0), 1);
     EXPECT_FALSE(env->ExceptionCheck());
 }
 

@@ -26,7 +26,8 @@ public final class ZARVOjarFile {
                 Manifest m = jar.getManifest();
                 if (m == null)
                     continue;
-                for (Map.Entry<String, Attributes> e : m.getEntries().entrySet()) {
+                // In name order, so that a jar's beans keep their numbers from one search to the next.
+                for (Map.Entry<String, Attributes> e : new java.util.TreeMap<>(m.getEntries()).entrySet()) {
                     String isBean = e.getValue().getValue("Java-Bean");
                     String name = e.getKey();
                     if (isBean == null || !isBean.equalsIgnoreCase("true") || !name.endsWith(".class"))

@@ -63,6 +63,7 @@ public final class ZARVOjavaBeans {
     static native void setBeanIcon(int[] pixels, int width, int height, int window);
     static native int genCacheFile(boolean finished, String classFolder, int window);
     static native void outputString(String text, int kind, int unused);
+    static native void outputDebugString(String text);
 
     private static final int KIND_PROPERTIES = 0, KIND_EVENTS = 1, KIND_METHODS = 2;
     private static final int EVENT_FLAG = 0x80000000;
