@@ -421,6 +421,7 @@ bool tBeanHost::hasWindow(const tBeanWindow* w) const
 
 void tBeanHost::appendWindow(tBeanWindow* w)
 {
+    std::lock_guard<std::recursive_mutex> windows(JBwindowLock());
     tBeanWindow** at = &firstWindow;
     while (*at)
         at = &(*at)->next;
@@ -430,6 +431,7 @@ void tBeanHost::appendWindow(tBeanWindow* w)
 
 void tBeanHost::unlinkWindow(tBeanWindow* w)
 {
+    std::lock_guard<std::recursive_mutex> windows(JBwindowLock());
     for (tBeanWindow** at = &firstWindow; *at; at = &(*at)->next)
         if (*at == w) {
             *at = w->next;

@@ -94,6 +94,12 @@ std::recursive_mutex& JBeventLock()
     return lock;
 }
 
+std::recursive_mutex& JBwindowLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 void JBreleaseRecordValues(EXTCompInfo* record)
 {
     std::vector<EXTfldval*> values;
@@ -406,18 +412,28 @@ JNIEXPORT jint JNICALL Java_ZARVObeans_ZARVOEventListener_sendZarvoEvent(JNIEnv*
                                                                          jint value, jint window)
 {
     std::lock_guard<std::recursive_mutex> events(JBeventLock());
-    tBeanHost* host = JBhost();
-    tBeanWindow* w = windowOf(window);
-    if (!host || !w || !host->hasWindow(w))
-        return record;
     auto* info = static_cast<EXTCompInfo*>(JBhandleObject(record, JBhandleRecord));
+    intptr_t hostWindow = 0;
+    int32_t eventId = 0;
+    uint32_t beanId = 0;
+    {
+        std::lock_guard<std::recursive_mutex> windows(JBwindowLock());
+        tBeanHost* host = JBhost();
+        tBeanWindow* w = windowOf(window);
+        if (!host || !w || !host->hasWindow(w))
+            return record;
+        hostWindow = w->hostWindow;
+        beanId = w->bean->id;
+        if (tBeanMember* event = send ? JBfindByJavaIndex(*w->bean, true, javaIndex) : nullptr)
+            eventId = int32_t(event->id);
+    }
     if (send) {
         if (!info)
             return record;
         jint answer = record;
-        if (tBeanMember* event = JBfindByJavaIndex(*w->bean, true, javaIndex)) {
-            info->hostLibrary = reinterpret_cast<void*>(intptr_t(event->id));
-            answer = jint(ECOsendMessage(w->hostWindow, JBwmDeliverEvent, 1, reinterpret_cast<intptr_t>(info)));
+        if (eventId) {
+            info->hostLibrary = reinterpret_cast<void*>(intptr_t(eventId));
+            answer = jint(ECOsendMessage(hostWindow, JBwmDeliverEvent, 1, reinterpret_cast<intptr_t>(info)));
         }
         {
             std::lock_guard<std::mutex> lock(tableLock);
@@ -430,7 +446,7 @@ JNIEXPORT jint JNICALL Java_ZARVObeans_ZARVOEventListener_sendZarvoEvent(JNIEnv*
         auto* made = static_cast<EXTCompInfo*>(std::calloc(1, sizeof(EXTCompInfo)));
         if (!made)
             return 0;
-        made->componentId = w->bean->id;
+        made->componentId = int32_t(beanId);
         {
             std::lock_guard<std::mutex> lock(tableLock);
             javaRecords.insert(made);

@@ -34,5 +34,9 @@ void JBreleaseJavaObjects();
 // Registers the natives of the component's Java classes (those the loader of cls can find).
 void JBregisterNatives(JNIEnv* env, jclass anyClassOfThePackage);
 
-// The lock that serialises events from Java threads.
+// The lock that serialises events from Java threads, held for an event's whole run.
 std::recursive_mutex& JBeventLock();
+// The lock under which a Java thread finds an event's window and the UI thread takes windows (or
+// the host object) away. It is never held across a call into Java or a blocking send, so the UI
+// thread never waits for a Java thread that waits for the UI thread.
+std::recursive_mutex& JBwindowLock();

@@ -244,8 +244,7 @@ bool ok(const tBeanWindow* w) { return w && w->errorText == 0; }
 void removeWindow(tBeanHost* host, intptr_t window)
 {
     if (tBeanWindow* w = objOf(host, window)) {
-        std::lock_guard<std::recursive_mutex> events(JBeventLock());
-        host->unlinkWindow(w);
+        host->unlinkWindow(w);  // from here on no Java thread finds it
         JBdestroyWindow(*host, w);
     }
 }
@@ -344,10 +343,12 @@ int32_t dispatch(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lP
             JBsetHost(new tBeanHost);
         return JBconnectFlags;
     case eECOmessDisconnect: {
-        // Java threads look for their windows under the event lock: none may see one half gone.
-        std::lock_guard<std::recursive_mutex> events(JBeventLock());
+        // Once the host object is out of reach no Java thread finds it, or a window of it.
+        {
+            std::lock_guard<std::recursive_mutex> windows(JBwindowLock());
+            JBsetHost(nullptr);
+        }
         delete host;
-        JBsetHost(nullptr);
         JBreleaseJavaObjects();
         return 1;
     }

@@ -411,6 +411,27 @@ TEST_F(WithJava, EventsReachTheHostWindowWithTheirParametersInRunModeOnly)
     EXPECT_EQ(get(run, 1).answer, 0);
 }
 
+TEST_F(WithJava, AnEventRaisedOnAJavaThreadIsDeliveredOnTheWindowsThread)
+{
+    searched();
+    send(eECOmessGetIcon, 4096, 1);
+    const int32_t later = idOf(eECOmessGetMethods, "$raiseLater:");
+    const int32_t changed = idOf(eECOmessGetEvents, "levelChanged:");
+    ASSERT_TRUE(later && changed);
+    os::Win win = field(1);
+    EXPECT_EQ(call(win, later, {number(4)}).answer, 1);
+    // The Java thread waits in its send until this thread takes the message.
+    for (int i = 0; i < 600 && windows[win].events.empty(); ++i) {
+        os::msgWait(50);
+        os::Msg m;
+        while (os::msgPeek(m))
+            os::msgDispatch(m);
+    }
+    ASSERT_EQ(windows[win].events.size(), 1u);
+    EXPECT_EQ(windows[win].events[0].id, changed);
+    EXPECT_EQ(windows[win].events[0].params, (std::vector<std::string>{"4", "gauge"}));
+}
+
 TEST_F(WithJava, AFieldTakesTheBeansPreferredSizeWhenSizedButNotWhenMoved)
 {
     searched();

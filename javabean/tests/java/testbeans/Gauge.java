@@ -28,6 +28,11 @@ public class Gauge implements java.io.Serializable {
         return level;
     }
 
+    /** Raises the level on a thread of its own, as beans with timers or sockets do. */
+    public void raiseLater(int amount) {
+        new Thread(() -> raise(amount), "gauge").start();
+    }
+
     public int raise(int amount, int times) { return raise(amount * times); }
     public int RAISE(String text) { return raise(Integer.parseInt(text)); }
     public String describe(String prefix, int width) { return prefix + ":" + label + ":" + width; }
