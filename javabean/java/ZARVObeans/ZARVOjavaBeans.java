@@ -96,6 +96,12 @@ public final class ZARVOjavaBeans {
         }
     }
 
+    /**
+     * The bean restored from its saved state, or null. A saved state comes from a library file,
+     * which may come from anywhere: only the bean's own class and the classes of its jar, and the
+     * plain value classes of the platform, may be read from it, so that no other class's
+     * deserialisation runs.
+     */
     public static Object loadBean(String jarPath, String className, int state, int window) {
         byte[] bytes = EXTfldVal.fvGetBinary(state);
         if (bytes == null)
@@ -103,12 +109,23 @@ public final class ZARVOjavaBeans {
         try {
             ClassLoader loader = loaderOf(jarPath);
             try (ObjectInputStream in = new ObjectInputStream(new ByteArrayInputStream(bytes)) {
+                private boolean first = true;
+
                 @Override
                 protected Class<?> resolveClass(ObjectStreamClass d) throws java.io.IOException,
                                                                             ClassNotFoundException {
-                    return Class.forName(d.getName(), false, loader);
+                    if (first && !d.getName().equals(className))
+                        throw new java.io.InvalidClassException(d.getName(), "not the bean's class");
+                    first = false;
+                    Class<?> c = Class.forName(d.getName(), false, loader);
+                    if (!allowedInState(c, loader))
+                        throw new java.io.InvalidClassException(d.getName(), "not allowed in a saved bean");
+                    return c;
                 }
             }) {
+                in.setObjectInputFilter(info -> info.depth() > 64 || info.references() > 100000
+                                                        ? java.io.ObjectInputFilter.Status.REJECTED
+                                                        : java.io.ObjectInputFilter.Status.UNDECIDED);
                 Object bean = in.readObject();
                 if (!bean.getClass().getName().equals(className))
                     return null;
@@ -117,6 +134,17 @@ public final class ZARVOjavaBeans {
         } catch (Exception | LinkageError ex) {
             return null;
         }
+    }
+
+    private static boolean allowedInState(Class<?> c, ClassLoader jarLoader) {
+        while (c.isArray())
+            c = c.getComponentType();
+        if (c.isPrimitive() || c.getClassLoader() == jarLoader)
+            return true;
+        String n = c.getName();
+        return n.startsWith("java.lang.") && !n.startsWith("java.lang.reflect.") && !n.startsWith("java.lang.invoke.") ||
+               n.equals("java.util.ArrayList") || n.equals("java.util.HashMap") || n.equals("java.util.Date") ||
+               n.equals("java.util.EventObject") || n.startsWith("java.awt.") && !n.startsWith("java.awt.dnd.");
     }
 
     // ---- describing the bean ----------------------------------------------------------------
