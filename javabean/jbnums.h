@@ -165,6 +165,7 @@ enum : int {
     JBgdiDeleteObject = 10,
     JBgdiSelectObject = 11,
     JBgdiSetTextColor = 79,
+    JBgdiRealColour = 76,
     JBgdiDrawText = 121,
     JBextJavaEnv = 0,
     JBextJavaActive = 20,

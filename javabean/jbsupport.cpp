@@ -455,6 +455,12 @@ static_assert(sizeof(fontRecord) == 8, "the host's font record is eight bytes");
 
 }  // namespace
 
+uint32_t ECOrealColour(uint32_t colour)
+{
+    auto f = slot<uint32_t (*)(uint32_t)>(ECOgdi, JBgdiRealColour);
+    return f ? f(colour) : colour;
+}
+
 void ECOpaintText(intptr_t window, const std::string& text, int points, uint32_t colour)
 {
     auto begin = slot<void* (*)(uint32_t, paintRecord*)>(ECOwnd, JBwndBeginPaint);

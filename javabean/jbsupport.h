@@ -113,6 +113,8 @@ void ECOtrace(const std::string& text);
 void ECOsetError(int32_t number, const std::string& text);
 void ECOmessage(const std::string& text);
 uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int32_t flag);
+// The RGB colour of a colour that may name a system colour; unchanged without the host's service.
+uint32_t ECOrealColour(uint32_t colour);
 // Paints a line of text at the top left of the window's client area, in the window's first font
 // at the given size and the given colour (inside the window's paint message).
 void ECOpaintText(intptr_t window, const std::string& text, int points, uint32_t colour);

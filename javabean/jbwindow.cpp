@@ -295,6 +295,9 @@ int32_t JBpropertyMessage(tBeanHost& host, tBeanWindow& w, uint32_t message, EXT
         if (!p || !p->value)
             return 0;
         EXTfldval value(p->value);
+        // Colours reach the bean as plain RGB; a system colour is looked up first.
+        if (prop.flags & JBflagColour)
+            value.setLong(int32_t(ECOrealColour(uint32_t(value.getLong()))));
         args[1].i = JBhandleFor(&value, JBhandleValue);
         JBcall c = JBcallMethod(env, w.wrapper, "setBeanProperty", "(II)I", 'I', args);
         JBhandleDrop(&value);

@@ -27,6 +27,7 @@
 #include "os/input.h"
 #include "platform/appinit.h"
 #include "platform/gdi.h"
+#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "os/message.h"
@@ -339,6 +340,14 @@ TEST_F(WithJava, ABeanWindowReadsAndWritesPropertiesAndCallsMethods)
     EXPECT_EQ(code, 500);
     EXPECT_EQ(EXTTtextOf(message), "the gauge is broken");
     EXPECT_EQ(call(win, 4096 + 999, {}).answer, 0);
+
+    // A colour may name a system colour: the bean gets its RGB value.
+    const int32_t tint = idOf(eECOmessGetProperties, "$tint:");
+    ASSERT_NE(tint, 0);
+    set(win, tint, number(int32_t(0x80000005)));
+    EXPECT_EQ(std::stoul(get(win, tint).text), GDIgetRealColor(0x80000005) & 0xFFFFFF);
+    set(win, tint, number(0x123456));
+    EXPECT_EQ(get(win, tint).text, std::to_string(0x123456));
 
     // $showallmethods belongs to the component, and only 1 sets it.
     const int32_t showAll = 16777215;

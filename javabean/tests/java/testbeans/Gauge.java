@@ -9,6 +9,7 @@ public class Gauge implements java.io.Serializable {
     private String label = "gauge";
     private double ratio = 0.5;
     private final int serial = 7;
+    private java.awt.Color tint = java.awt.Color.BLACK;
     private transient List<LevelListener> listeners = new ArrayList<>();
 
     public int getLevel() { return level; }
@@ -18,6 +19,8 @@ public class Gauge implements java.io.Serializable {
     public double getRatio() { return ratio; }
     public void setRatio(double ratio) { this.ratio = ratio; }
     public int getSerial() { return serial; }
+    public java.awt.Color getTint() { return tint; }
+    public void setTint(java.awt.Color tint) { this.tint = tint; }
 
     /** Raises the level and tells the listeners. */
     public int raise(int amount) {
