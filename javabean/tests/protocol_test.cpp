@@ -206,6 +206,10 @@ TEST_F(Protocol, WithoutAMachineBeansAreUnavailableAndNothingBreaks)
     EXPECT_TRUE(trace().empty());
     for (intptr_t wParam : {0, 2})
         EXPECT_EQ(send(9216, 1, 0, wParam, 0).answer, 0);
+    // An event for a window that is no component field is refused by the host's event service.
+    EXTCompInfo record{};
+    EXPECT_EQ(send(9216, 1, 0, 1, reinterpret_cast<intptr_t>(&record)).answer, 0);
+    EXPECT_EQ(send(9216, 1, 0, 1, 0).answer, 0);
 }
 
 TEST_F(Protocol, TheJavaObjectsListComesFromItsFileUpToAStarLine)
