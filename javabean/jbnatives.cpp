@@ -196,8 +196,24 @@ JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjavaBeans_addMethodEventParam(JNIEnv
         JBaddParam(*bean, (word & JBflagEvent) != 0, javaIndex, number, n, word & ~JBflagEvent);
 }
 
-// Icons are not turned into host bitmaps: the bean keeps none, and the host shows its default.
-JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjavaBeans_setBeanIcon(JNIEnv*, jobject, jintArray, jint, jint, jint) {}
+// The icon keeps its colours as they are: the host's bitmaps are true colour.
+JNIEXPORT void JNICALL Java_ZARVObeans_ZARVOjavaBeans_setBeanIcon(JNIEnv* env, jobject, jintArray pixels, jint width,
+                                                                  jint height, jint window)
+{
+    tBeanComponent* bean = beanOf(window);
+    if (!bean || !pixels || width <= 0 || height <= 0 || width > JBiconLimit || height > JBiconLimit ||
+        env->GetArrayLength(pixels) < width * height)
+        return;
+    jint* data = env->GetIntArrayElements(pixels, nullptr);
+    if (!data)
+        return;
+    intptr_t bitmap = ECOmakeBitmap(reinterpret_cast<const int32_t*>(data), width, height);
+    env->ReleaseIntArrayElements(pixels, data, JNI_ABORT);
+    if (!bitmap)
+        return;
+    ECOdeleteBitmap(bean->icon);
+    bean->icon = bitmap;
+}
 
 JNIEXPORT jint JNICALL Java_ZARVObeans_ZARVOjavaBeans_genCacheFile(JNIEnv* env, jobject, jboolean finished,
                                                                    jstring folder, jint window)

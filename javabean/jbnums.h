@@ -121,6 +121,9 @@ enum : int32_t { JBkindProperties = 0, JBkindEvents = 1, JBkindMethods = 2 };
 // Method result codes.
 enum : int32_t { JBresultNone = 0, JBresultValue = 1, JBresultFailed = 499, JBresultFirstError = 500 };
 
+// The largest bean icon taken, in pixels each way.
+enum : int32_t { JBiconLimit = 256 };
+
 // Limits of texts.
 enum : int { JBshortText = 80, JBlongText = 255, JBpathListSize = 1024, JBjvmPathSize = 512 };
 
@@ -166,6 +169,11 @@ enum : int {
     JBgdiSelectObject = 11,
     JBgdiSetTextColor = 79,
     JBgdiRealColour = 76,
+    JBgdiMeasureDc = 1,
+    JBgdiCreateBitmap = 125,
+    JBgdiDeleteBitmap = 126,
+    JBgdiSelectBitmap = 127,
+    JBgdiSetPixel = 159,
     JBgdiDrawText = 121,
     JBextJavaEnv = 0,
     JBextJavaActive = 20,

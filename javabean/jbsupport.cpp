@@ -455,6 +455,37 @@ static_assert(sizeof(fontRecord) == 8, "the host's font record is eight bytes");
 
 }  // namespace
 
+intptr_t ECOmakeBitmap(const int32_t* pixels, int32_t width, int32_t height)
+{
+    auto measureDc = slot<void* (*)()>(ECOgdi, JBgdiMeasureDc);
+    auto create = slot<uint32_t (*)(int32_t, int32_t, uint8_t, void*)>(ECOgdi, JBgdiCreateBitmap);
+    auto select = slot<uint32_t (*)(void*, uint32_t)>(ECOgdi, JBgdiSelectBitmap);
+    auto setPixel = slot<void (*)(void*, int32_t, int32_t, uint32_t)>(ECOgdi, JBgdiSetPixel);
+    if (!measureDc || !create || !select || !setPixel || !pixels || width <= 0 || height <= 0)
+        return 0;
+    void* dc = measureDc();
+    // A colour bitmap: the measuring context is monochrome, so "like the context" would not do.
+    uint32_t bitmap = dc ? create(width, height, 32, dc) : 0;
+    if (!bitmap)
+        return 0;
+    uint32_t old = select(dc, bitmap);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const auto argb = uint32_t(pixels[size_t(y) * size_t(width) + size_t(x)]);
+            // The host's colours carry red in the low byte.
+            const uint32_t colour = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+            setPixel(dc, x, y, colour);
+        }
+    select(dc, old);
+    return bitmap;
+}
+
+void ECOdeleteBitmap(intptr_t bitmap)
+{
+    if (auto del = slot<void (*)(uint32_t)>(ECOgdi, JBgdiDeleteBitmap); del && bitmap)
+        del(uint32_t(bitmap));
+}
+
 uint32_t ECOrealColour(uint32_t colour)
 {
     auto f = slot<uint32_t (*)(uint32_t)>(ECOgdi, JBgdiRealColour);

@@ -113,6 +113,10 @@ void ECOtrace(const std::string& text);
 void ECOsetError(int32_t number, const std::string& text);
 void ECOmessage(const std::string& text);
 uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int32_t flag);
+// A host bitmap of width by height pixels from rows of 0xAARRGGBB pixels, top row first (alpha
+// ignored); 0 when the host cannot make one.
+intptr_t ECOmakeBitmap(const int32_t* pixels, int32_t width, int32_t height);
+void ECOdeleteBitmap(intptr_t bitmap);
 // The RGB colour of a colour that may name a system colour; unchanged without the host's service.
 uint32_t ECOrealColour(uint32_t colour);
 // Paints a line of text at the top left of the window's client area, in the window's first font

@@ -23,7 +23,9 @@
 #include "javabean/jbmembers.h"
 #include "javabean/jbsupport.h"
 #include "javabean/tests/jbtest.h"
+#include "os/bitmap.h"
 #include "os/dynlib.h"
+#include "os/surface.h"
 #include "os/input.h"
 #include "platform/appinit.h"
 #include "platform/gdi.h"
@@ -270,7 +272,19 @@ TEST_F(WithJava, ASearchFindsTheBeansOfTheJarsAndKeepsThemInTheSettings)
 TEST_F(WithJava, TheMemberTablesComeFromTheBeansDescription)
 {
     searched();
-    EXPECT_EQ(send(eECOmessGetIcon, 4096, 1).answer, 0);  // described, but no icon
+    // Meter has no icon; the gauge's bean information gives it one, which becomes a host bitmap.
+    EXPECT_EQ(send(eECOmessGetIcon, 4096, 2).answer, 0);
+    JBreply icon = send(eECOmessGetIcon, 4096, 1);
+    EXPECT_EQ(icon.answer, 1);
+    os::BitmapInfo bitmap;
+    ASSERT_TRUE(os::bitmapInfo(os::Handle(icon.number), bitmap));
+    EXPECT_EQ(bitmap.width, 16);
+    EXPECT_EQ(bitmap.height, 16);
+    os::SurfaceRef pixels = os::bitmapSurface(os::Handle(icon.number));
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->get(3, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels->get(3, 1) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixels->get(3, 1) >> 24, 0xFFu);  // opaque
     std::vector<std::vector<std::string>> props = send(eECOmessGetProperties, 4096, 1).rows;
     ASSERT_FALSE(props.empty());
     EXPECT_EQ(props.back(), (std::vector<std::string>{"16777215", JBtext(13000), "22", "268435456"}));

@@ -204,8 +204,26 @@ public final class ZARVOjavaBeans {
         }
     }
 
+    /** Reports the bean's small colour icon, when its bean information has one. */
     public boolean getBeanIcon() {
-        return false;
+        java.awt.Image icon;
+        try {
+            icon = Introspector.getBeanInfo(bean.getClass()).getIcon(BeanInfo.ICON_COLOR_16x16);
+        } catch (java.beans.IntrospectionException ex) {
+            return false;
+        }
+        if (icon == null)
+            return false;
+        int w = icon.getWidth(null), h = icon.getHeight(null);
+        if (w <= 0 || h <= 0)
+            return false;
+        java.awt.image.BufferedImage image = new java.awt.image.BufferedImage(w, h,
+                                                                             java.awt.image.BufferedImage.TYPE_INT_ARGB);
+        java.awt.Graphics2D g = image.createGraphics();
+        g.drawImage(icon, 0, 0, null);
+        g.dispose();
+        setBeanIcon(image.getRGB(0, 0, w, h, null, 0, w), w, h, window);
+        return true;
     }
 
     /** The host's value type of a Java type; TYPE_EMPTY for types that cross as nothing. */
