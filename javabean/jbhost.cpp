@@ -101,6 +101,7 @@ tBeanHost::~tBeanHost()
         while (lib->firstBean) {
             tBeanComponent* bean = lib->firstBean;
             lib->firstBean = bean->next;
+            ECOdeleteBitmap(bean->icon);
             delete bean;
         }
         delete lib;

@@ -121,6 +121,9 @@ enum : int32_t { JBkindProperties = 0, JBkindEvents = 1, JBkindMethods = 2 };
 // Method result codes.
 enum : int32_t { JBresultNone = 0, JBresultValue = 1, JBresultFailed = 499, JBresultFirstError = 500 };
 
+// The component's pictures.
+enum : int { JBbitmapLibrary = 1, JBbitmapBean = 2 };
+
 // The largest bean icon taken, in pixels each way.
 enum : int32_t { JBiconLimit = 256 };
 

@@ -358,7 +358,7 @@ int32_t dispatch(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lP
         if (host)
             returnAddedLibraries(*host, info, ECOparamReturned);
         return 1;
-    case eECOmessGetLibraryBitmap: return 0;
+    case eECOmessGetLibraryBitmap: return int32_t(ECOloadBitmap(JBbitmapLibrary));
     case eECOmessGetPropTabName: ECOreturnText(info, JBtext(JBtextPropTab)); return 1;
     case eECOmessGetDefaultCode:
         return defaultCode(host, info) ? 1 : WNDdefWindowProc(window, message, wParam, lParam, info);

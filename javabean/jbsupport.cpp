@@ -486,6 +486,26 @@ void ECOdeleteBitmap(intptr_t bitmap)
         del(uint32_t(bitmap));
 }
 
+// A bean: a brown oval with a pale seam, 16 pixels square; the library's picture puts two side
+// by side on a wider ground.
+intptr_t ECOloadBitmap(int id)
+{
+    if (id != 1 && id != 2)
+        return 0;
+    const int32_t width = id == 1 ? 32 : 16, height = 16;
+    std::vector<int32_t> pixels(size_t(width * height), int32_t(0xFFC0C0C0));
+    for (int bean = 0; bean < (id == 1 ? 2 : 1); ++bean)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const double dx = (x - 7.5) / 5.5, dy = (y - 7.5) / 7.5;
+                if (dx * dx + dy * dy > 1.0)
+                    continue;
+                const bool seam = x == 7 + (y > 4 && y < 11 ? (y & 1) : 0);
+                pixels[size_t(y * width + bean * 16 + x)] = int32_t(seam ? 0xFFE8C890 : 0xFF6B3A1E);
+            }
+    return ECOmakeBitmap(pixels.data(), width, height);
+}
+
 uint32_t ECOrealColour(uint32_t colour)
 {
     auto f = slot<uint32_t (*)(uint32_t)>(ECOgdi, JBgdiRealColour);

@@ -117,6 +117,9 @@ uint8_t ECOdeliverEvent(intptr_t window, EXTCompInfo* info, int32_t eventId, int
 // ignored); 0 when the host cannot make one.
 intptr_t ECOmakeBitmap(const int32_t* pixels, int32_t width, int32_t height);
 void ECOdeleteBitmap(intptr_t bitmap);
+// The component's two pictures, drawn in code: 1 the library's picture, 2 a bean's default icon.
+// A new host bitmap each time (the caller owns it), 0 when the host cannot make one.
+intptr_t ECOloadBitmap(int id);
 // The RGB colour of a colour that may name a system colour; unchanged without the host's service.
 uint32_t ECOrealColour(uint32_t colour);
 // Paints a line of text at the top left of the window's client area, in the window's first font

@@ -361,5 +361,9 @@ intptr_t JBbeanIcon(tBeanHost& host, tBeanLibrary& lib, tBeanComponent& bean)
             JBcallMethod(host.env, w->wrapper, "getBeanIcon", "()Z", 'Z', nullptr);
         JBdestroyWindow(host, w);
     }
+    if (!bean.icon)
+        for (tBeanComponent* b = lib.firstBean; b; b = b->next)
+            if (!b->icon)
+                b->icon = ECOloadBitmap(JBbitmapBean);
     return bean.icon;
 }

@@ -272,8 +272,14 @@ TEST_F(WithJava, ASearchFindsTheBeansOfTheJarsAndKeepsThemInTheSettings)
 TEST_F(WithJava, TheMemberTablesComeFromTheBeansDescription)
 {
     searched();
-    // Meter has no icon; the gauge's bean information gives it one, which becomes a host bitmap.
-    EXPECT_EQ(send(eECOmessGetIcon, 4096, 2).answer, 0);
+    // The gauge's bean information gives it an icon, which becomes a host bitmap; beans without
+    // one get the component's default picture.
+    JBreply meter = send(eECOmessGetIcon, 4096, 2);
+    EXPECT_EQ(meter.answer, 1);
+    os::BitmapInfo standard;
+    ASSERT_TRUE(os::bitmapInfo(os::Handle(meter.number), standard));
+    EXPECT_EQ(standard.width, 16);
+    EXPECT_EQ(os::bitmapSurface(os::Handle(meter.number))->get(8, 8) & 0xFFFFFF, 0x6B3A1Eu);
     JBreply icon = send(eECOmessGetIcon, 4096, 1);
     EXPECT_EQ(icon.answer, 1);
     os::BitmapInfo bitmap;

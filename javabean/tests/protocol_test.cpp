@@ -64,6 +64,8 @@ TEST_F(Protocol, AFirstRunWritesTheDefaultsAndOffersOnlyTheFileItself)
     EXPECT_EQ(send(eECOmessGetLibInfo, 1, 0).answer, 0);
     EXPECT_EQ(send(eECOmessGetConstPrefix, 1, 0).text, "kJAVA");
     EXPECT_EQ(send(eECOmessGetPropTabName, 1, 0).text, "JavaBean");
+    // The file's own picture, which the host took when it described the file.
+    EXPECT_NE(fileLibrary()->fileBitmap, 0u);
 }
 
 TEST_F(Protocol, TheCatalogueIsReadFromTheSettingsUpToTheFirstGap)
@@ -191,7 +193,8 @@ TEST_F(Protocol, WithoutAMachineBeansAreUnavailableAndNothingBreaks)
     setSetting("JarPaths", folder);
     setSetting("1", entry("JavaBean:gauges", "Gauge", touch(folder + "/gauges.jar"), "testbeans.Gauge"));
     start();
-    EXPECT_EQ(send(eECOmessGetIcon, 4096, 1).answer, 0);
+    EXPECT_EQ(send(eECOmessGetIcon, 4096, 1).answer, 1);  // the default picture
+    EXPECT_EQ(send(eECOmessGetIcon, 4096, 7).answer, 0);  // no such bean
     EXPECT_EQ(send(eECOmessConstruct, 4096, 1, 0, 0, {}, 0).answer, 0);
     JBreply props = send(eECOmessGetProperties, 4096, 1);
     EXPECT_EQ(props.answer, 1);
