@@ -167,6 +167,7 @@ enum : int {
     JBlstAddCol = 31,
     JBlstFree = 34,
     JBfileProgramFolder = 21,
+    JBprintChooseFile = 71,
     JBgdiCreateFont = 4,
     JBgdiDeleteObject = 10,
     JBgdiSelectObject = 11,

@@ -233,7 +233,14 @@ void libraryCommand(tBeanHost* host, EXTCompInfo* info)
     case JBcmdEnumBeans: enumBeansCommand(*host, info); break;
     case JBcmdStartVm: ECOreturnLong(info, JBstartJavaVM(*host) ? 1 : 0); break;
     case JBcmdSetupDialog: returnAddedLibraries(*host, info, ECOparamNoNumber); break;
-    default: break;  // the directory chooser and unknown commands give nothing
+    case JBcmdRequestPath: {
+        // The host's chooser picks a file: its folder is the folder meant.
+        const std::string chosen = ECOchooseFile();
+        if (!chosen.empty())
+            ECOreturnText(info, JBjarFolder(chosen));
+        break;
+    }
+    default: break;  // unknown commands give nothing
     }
 }
 

@@ -44,6 +44,7 @@ void ECOsetupCallbacks(intptr_t, EXTCompInfo* info)
     tables[ECOfile] = info->fileTable;
     tables[ECOwindowExt] = info->windowExtTable;
     tables[ECOgdi] = info->gdiTable;
+    tables[ECOprint] = info->printTable;
 }
 
 bool ECOhaveCallbacks() { return tables[ECOvalue].load() != nullptr; }
@@ -58,7 +59,7 @@ ECOslot ECOslotOf(int table, int n)
 {
     static const int sizes[ECOtableCount] = {ECOtableGeneralSlots, ECOtableWndSlots,  ECOtableValueSlots,
                                              ECOtableListSlots,    ECOtableFileSlots, ECOtableWindowExtSlots,
-                                             ECOtableGdiSlots};
+                                             ECOtableGdiSlots,     ECOtablePrintSlots};
     if (table < 0 || table >= ECOtableCount || n < 0 || n >= sizes[table])
         return nullptr;
     ECOslot* t = tables[table];
@@ -504,6 +505,15 @@ intptr_t ECOloadBitmap(int id)
                 pixels[size_t(y * width + bean * 16 + x)] = int32_t(seam ? 0xFFE8C890 : 0xFF6B3A1E);
             }
     return ECOmakeBitmap(pixels.data(), width, height);
+}
+
+std::string ECOchooseFile()
+{
+    auto f = slot<uint8_t (*)(ECOstr*)>(ECOprint, JBprintChooseFile);
+    ECOstr out;
+    if (!f || !f(&out))
+        return {};
+    return out.text();
 }
 
 uint32_t ECOrealColour(uint32_t colour)

@@ -29,7 +29,7 @@ void ECOsetupCallbacks(intptr_t window, EXTCompInfo* info);
 // True once a record has given the tables.
 bool ECOhaveCallbacks();
 ECOslot ECOslotOf(int table, int slot);
-enum : int { ECOgeneral, ECOwnd, ECOvalue, ECOlist, ECOfile, ECOwindowExt, ECOgdi, ECOtableCount };
+enum : int { ECOgeneral, ECOwnd, ECOvalue, ECOlist, ECOfile, ECOwindowExt, ECOgdi, ECOprint, ECOtableCount };
 // Only for tests: forget the tables.
 void ECOresetCallbacks();
 
@@ -120,6 +120,8 @@ void ECOdeleteBitmap(intptr_t bitmap);
 // The component's two pictures, drawn in code: 1 the library's picture, 2 a bean's default icon.
 // A new host bitmap each time (the caller owns it), 0 when the host cannot make one.
 intptr_t ECOloadBitmap(int id);
+// The host's file chooser: the chosen file's full name, or empty when cancelled.
+std::string ECOchooseFile();
 // The RGB colour of a colour that may name a system colour; unchanged without the host's service.
 uint32_t ECOrealColour(uint32_t colour);
 // Paints a line of text at the top left of the window's client area, in the window's first font

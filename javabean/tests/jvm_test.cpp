@@ -36,6 +36,7 @@
 #include "os/window.h"
 #include "platform/shell.h"
 #include "values/fldval.h"
+#include "windows/messageboxes.h"
 
 namespace fs = std::filesystem;
 
@@ -263,9 +264,16 @@ TEST_F(WithJava, ASearchFindsTheBeansOfTheJarsAndKeepsThemInTheSettings)
     EXPECT_EQ(setting("2"), "'JavaBean:gauges','Meter','" + jar + "','testbeans.Meter'");
     EXPECT_EQ(setting("3"), "'JavaBean:gauges','Stuck','" + jar + "','testbeans.Stuck'");
     EXPECT_EQ(command("STARTVM").number, 1);
-    // A folder that cannot be read fails the search, which still saves what it found.
+    // A folder that cannot be read fails the search, which says so and still saves what it found.
     EXPECT_EQ(command("ADDPATH", program + "nowhere").number, 1);
+    std::vector<std::string> boxes;
+    MSGsetAnswerer([&](const MSGbox& box) {
+        boxes.push_back(box.message);
+        return 1;
+    });
     EXPECT_EQ(command("ENUMBEANS").number, 3);
+    MSGsetAnswerer({});
+    EXPECT_EQ(boxes, std::vector<std::string>{JBtext(12001)});
     EXPECT_EQ(setting("JarPaths"), program + "xcomp/java/jars;" + program + "nowhere");
 }
 

@@ -9,6 +9,7 @@
 #include "external/compstore.h"
 #include "javabean/tests/jbtest.h"
 #include "os/dynlib.h"
+#include "platform/filedialog.h"
 
 namespace {
 
@@ -170,6 +171,24 @@ TEST_F(Protocol, TheFolderListIsEditedByCommandsAndTidied)
     EXPECT_TRUE(lastChanged);
     EXPECT_EQ(command("STARTVM").number, 0);
     EXPECT_EQ(send(eECOmessLibraryCommand, 1, 0).answer, 1);
+}
+
+TEST_F(Protocol, AFolderIsRequestedThroughTheHostsFileChooser)
+{
+    start();
+    std::string chosen;
+    DLGsetAnswerer([&](DLGfileDialogSpec& spec) {
+        if (chosen.empty())
+            return false;
+        spec.fileName = chosen;
+        return true;
+    });
+    EXPECT_FALSE(command("REQUESTPATH").hasValue);  // cancelled
+    chosen = "/opt/beans/dials.jar";
+    JBreply r = command("REQUESTPATH");
+    EXPECT_EQ(r.answer, 1);
+    EXPECT_EQ(r.text, "/opt/beans");
+    DLGsetAnswerer({});
 }
 
 TEST_F(Protocol, ALongFolderIsNotAddedPastTheListsLimit)
