@@ -13,9 +13,6 @@
 
 namespace {
 
-// The machine the component loaded itself, when the host had no Java extension.
-JavaVM* ownMachine = nullptr;
-
 // Code points of Windows-1252's 0x80..0x9F; the rest of the page is Latin-1.
 const uint16_t high1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                                0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -112,7 +109,6 @@ JNIEnv* loadOwnMachine(const std::string& path, const std::string& classes)
         if (create(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK)
             return nullptr;
     }
-    ownMachine = vm;
     return env;
 }
 
@@ -192,12 +188,6 @@ bool JBattach(tBeanHost& host)
         return false;
     host.env->ExceptionClear();
     return true;
-}
-
-bool JBjavaActive()
-{
-    auto active = reinterpret_cast<uint8_t (*)()>(ECOslotOf(ECOwindowExt, JBextJavaActive));
-    return (active && active()) || ownMachine != nullptr;
 }
 
 bool JBsearchFolders(tBeanHost& host)

@@ -21,8 +21,6 @@ class tBeanHost;
 bool JBstartJavaVM(tBeanHost& host);
 // Attaches the calling thread; false on failure.
 bool JBattach(tBeanHost& host);
-// True while a Java extension (the host's, or the component's own) is active.
-bool JBjavaActive();
 // The libjvm path that the machine is taken from; empty when there is none.
 std::string JBjvmPath(tBeanHost& host);
 

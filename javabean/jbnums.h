@@ -180,7 +180,6 @@ enum : int {
     JBgdiSetPixel = 159,
     JBgdiDrawText = 121,
     JBextJavaEnv = 0,
-    JBextJavaActive = 20,
     JBextStorePointers = 25,
 };
 

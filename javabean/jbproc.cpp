@@ -346,8 +346,12 @@ int32_t dispatch(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lP
     case eECOmessGetEvents:
     case eECOmessGetMethods: return memberList(host, message, info);
     case eECOmessConnect:
-        if (!host)
-            JBsetHost(new tBeanHost);
+        // Without memory for the host object the library still connects, and finds nothing.
+        try {
+            if (!host)
+                JBsetHost(new tBeanHost);
+        } catch (...) {
+        }
         return JBconnectFlags;
     case eECOmessDisconnect: {
         // Once the host object is out of reach no Java thread finds it, or a window of it.
