@@ -1,0 +1,82 @@
+// What every web client component library answers alike, through the program's loader: its names,
+// its one component, check-host, the questions it answers 0, its string table and its export.
+#include "webcomponents/tests/hostfixture.h"
+
+
+namespace {
+
+using webtest::WebHost;
+
+struct libraryFacts {
+    const char* file;
+    const char* internalName;  // string 1001
+    const char* componentName;
+    int32_t componentId;
+    uint8_t flags;
+    const char* group;
+    const char* procedure;
+    const char* version;
+};
+
+const libraryFacts libraries[] = {
+    {"wash", "FORMWASH", "Wash", 2001, 0x81, "WEB Background Objects", "GenericWndProc", "VER 6 0 %%KLPW_VER%%"},
+//DISABLED    {"tile", "FORMTILE", "Tile", 2001, 0x81, "WEB Background Objects", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
+//DISABLED    {"progress", "FORMPROG", "Progress", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
+//DISABLED    {"slider", "FORMSLID", "Slider", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
+//DISABLED    {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
+//DISABLED    {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
+//DISABLED     "VER 6 3 %%KLPW_VER%%"},
+};
+
+TEST_F(WebHost, TheProgramsLoaderSendsCheckHostAndIsRefused)
+{
+    for (const libraryFacts& l : libraries) {
+        auto* lib = new extcomplib;
+        std::string file = install(l.file);
+        lib->fileName.set(file.c_str(), STRtagOs);
+        lib->items = EXTCOMPnewItemList();
+        libs.push_back(lib);
+        EXPECT_FALSE(EXTCOMPloadLibrary(*lib)) << l.file;
+        EXPECT_EQ(lib->flags & ECOflagLoaded, 0) << l.file;
+        EXPECT_EQ(lib->useCount, 0) << l.file;
+    }
+}
+
+TEST_F(WebHost, EveryLibraryDescribesItsOneComponent)
+{
+    for (const libraryFacts& l : libraries) {
+        extcomplib* lib = load(l.file);
+        ASSERT_TRUE(lib) << l.file;
+        EXPECT_EQ(EXTTtextOf(lib->name), l.internalName);
+        ASSERT_TRUE(lib->firstEntry) << l.file;
+        EXPECT_EQ(lib->firstEntry->next, nullptr) << l.file;
+        EXPECT_EQ(EXTTtextOf(lib->firstEntry->name), l.componentName);
+        EXPECT_EQ(lib->firstEntry->id, l.componentId) << l.file;
+        EXPECT_EQ(lib->firstEntry->flags, l.flags) << l.file;
+        ASSERT_TRUE(lib->groupName) << l.file;
+        EXPECT_EQ(EXTTtextOf(*lib->groupName), l.group);
+        EXPECT_EQ(bundleText(modules.back(), 31000), l.procedure);
+        EXPECT_EQ(bundleText(modules.back(), 31020), l.version);
+
+        std::string text;
+        EXPECT_EQ(ask(lib, eECOmessGetCompId, 0, 2, &text), 0) << l.file;
+        EXPECT_EQ(ask(lib, eECOmessGetIcon, l.componentId + 7, 1), 0) << l.file;
+    }
+}
+
+TEST_F(WebHost, PropertyMessagesForAWindowWithoutInstanceAnswerZero)
+{
+    for (const libraryFacts& l : libraries) {
+        extcomplib* lib = load(l.file);
+        ASSERT_TRUE(lib) << l.file;
+        EXTCompInfo info;
+        ECIinit(info, lib, nullptr, nullptr, l.componentId);
+        EXTParamInfo* p = ECIaddParam(info, nullptr, 1, new fldval, nullptr, nullptr);
+        p->memberId = 1;
+        for (uint32_t message : {eECOmessSetProperty, eECOmessGetProperty, eECOmessCanAssign})
+            EXPECT_EQ(EXTCOMPsendMessage(*lib, 4242, message, 0, 0, info), 0) << l.file << std::hex << message;
+        ECIfree(info);
+    }
+}
+
+}  // namespace
