@@ -166,7 +166,9 @@ void GDIintersectClipRect(HDC dc, const qrect& r) { gdi<void, HDC, const qrect*>
 
 HOBJ GDIcreateBitmap(int32_t width, int32_t height, uint8_t depth)
 {
-    return gdi<HOBJ, int32_t, int32_t, uint8_t, HDC>(slot::createBitmap, width, height, depth, nullptr);
+    // The host wants a device context to match: its measuring context, like the screen.
+    HDC like = gdi<HDC>(slot::infoDc);
+    return gdi<HOBJ, int32_t, int32_t, uint8_t, HDC>(slot::createBitmap, width, height, depth, like);
 }
 void GDIdeleteBitmap(HOBJ bitmap) { gdi<void, HOBJ>(slot::deleteBitmap, bitmap); }
 HOBJ GDIselectBitmap(HDC dc, HOBJ bitmap) { return gdi<HOBJ, HDC, HOBJ>(slot::selectBitmap, dc, bitmap); }
@@ -210,7 +212,7 @@ void GDIsetFontName(qfnt& font, const char* name, uint16_t length)
 }
 int32_t GDIfontPart(const qfnt& font, uint8_t style, int part)
 {
-    return gdi<int32_t, const qfnt*, uint8_t, eGDIfontPart>(slot::fontPart, &font, style, eGDIfontPart(part));
+    return gdi<int32_t, const qfnt*, uint8_t, int>(slot::fontPart, &font, style, part);
 }
 void GDIdrawHeadingButton(HDC dc, qrect& r, uint32_t face, uint32_t text, uint32_t flags)
 {
@@ -274,7 +276,7 @@ void WNDinvalidateRect(HWIN win, const qrect* r) { wnd<void, HWIN, const qrect*>
 void WNDupdateWindow(HWIN win) { wnd<void, HWIN>(slot::updateWindow, win); }
 void WNDredrawWindow(HWIN win, const qrect* r, uint32_t flags)
 {
-    wnd<void, HWIN, const qrect*, const qrgn*, uint32_t>(slot::redrawWindow, win, r, nullptr, flags);
+    wnd<void, HWIN, const qrect*, const void*, uint32_t>(slot::redrawWindow, win, r, nullptr, flags);
 }
 void WNDsetCapture(HWIN win, uint32_t which) { wnd<void, HWIN, uint32_t>(slot::setCapture, win, which); }
 void WNDreleaseCapture(uint32_t which) { wnd<void, uint32_t>(slot::releaseCapture, which); }

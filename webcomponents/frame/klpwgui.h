@@ -1,26 +1,62 @@
 // webcomponents/frame/klpwgui: the drawing and window operations a web client component calls,
 // each one a call of a slot of the host's drawing or window table.
 //
-// A component library is a separate binary: it never links the host's drawing layer. The tables
-// arrive with every call record (ECOsetupCallbacks keeps the last ones); an empty slot, or no
-// tables yet, answers the operation's neutral result (0, false, null) and draws nothing. The
-// records passed (rectangles, points, font descriptions, borders, paint state) have the host's
-// layout because they are the host's types. Rectangles are inclusive.
+// A component library is a separate binary: it never links the host's drawing layer, nor includes
+// its headers. The tables arrive with every call record (ECOsetupCallbacks keeps the last ones);
+// an empty slot, or no tables yet, answers the operation's neutral result (0, false, null) and
+// draws nothing. The records passed (rectangles, points, font descriptions, borders, paint state)
+// are declared here with the host's layout, field by field; the tests compare the two layouts.
+// Rectangles are inclusive.
 #pragma once
 
 #include <cstdint>
 
 #include "external/compapi.h"
-#include "platform/gdi.h"
-#include "platform/gdifonts.h"
-#include "platform/wnd.h"
-#include "platform/wndpaint.h"
 
 namespace klpw {
 
-using HDC = os::Dc*;
+struct GDIdc;  // the host's device context, never looked into
+using HDC = GDIdc*;
 using HWIN = uint32_t;
 using HOBJ = uint32_t;  // bitmaps, brushes, pens, fonts
+struct GDIoffscreenState;
+
+struct qrect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+struct qpoint {
+    int32_t x = 0, y = 0;
+};
+// A font description: the face's index in the host's font table, point size, extra spacing,
+// character set, pitch and family, a spare byte and the style.
+struct qfnt {
+    uint16_t number = 0;
+    uint8_t size = 0;
+    uint8_t extra = 0;
+    uint8_t charset = 0;
+    uint8_t pitchAndFamily = 0;
+    uint8_t reserved = 0;
+    uint8_t style = 0;
+};
+struct qpen {
+    int32_t width = 1;
+    uint16_t pattern = 0;
+    uint32_t colour = 0;
+};
+struct WNDborderStruct {
+    int16_t kind = 0;
+    qpen pen;
+    uint8_t spare = 0;
+    int32_t outer = 0, middle = 0, inner = 0;
+    uint32_t fill = 0;
+};
+struct WNDpaintStruct {
+    HDC dc = nullptr;
+    uint8_t erase = 0;
+    qrect rect;
+    uint8_t restore = 0;
+    uint8_t incUpdate = 0;
+};
 
 // Binds the tables of a call record (kept until the next record).
 void GUIbindTables(const EXTCompInfo* info);

@@ -2,6 +2,13 @@
 // its one component, check-host, the questions it answers 0, its string table and its export.
 #include "webcomponents/tests/hostfixture.h"
 
+#include <cstddef>
+
+#include "platform/gdifonts.h"
+#include "platform/wnd.h"
+#include "webcomponents/frame/framenums.h"
+#include "webcomponents/frame/klpwgui.h"
+
 
 namespace {
 
@@ -20,13 +27,37 @@ struct libraryFacts {
 
 const libraryFacts libraries[] = {
     {"wash", "FORMWASH", "Wash", 2001, 0x81, "WEB Background Objects", "GenericWndProc", "VER 6 0 %%KLPW_VER%%"},
-//DISABLED    {"tile", "FORMTILE", "Tile", 2001, 0x81, "WEB Background Objects", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
-//DISABLED    {"progress", "FORMPROG", "Progress", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
+    {"tile", "FORMTILE", "Tile", 2001, 0x81, "WEB Background Objects", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
+    {"progress", "FORMPROG", "Progress", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
 //DISABLED    {"slider", "FORMSLID", "Slider", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
 //DISABLED    {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
 //DISABLED    {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
 //DISABLED     "VER 6 3 %%KLPW_VER%%"},
 };
+
+// The records a component hands the host's slots are its own declarations of the host's types.
+#define SAME_FIELD(type, field) static_assert(offsetof(klpw::type, field) == offsetof(::type, field), #type "." #field)
+static_assert(sizeof(klpw::qrect) == sizeof(::qrect));
+SAME_FIELD(qrect, left);
+SAME_FIELD(qrect, bottom);
+static_assert(sizeof(klpw::qpoint) == sizeof(::qpoint));
+SAME_FIELD(qpoint, y);
+static_assert(sizeof(klpw::qfnt) == sizeof(::qfnt));
+SAME_FIELD(qfnt, number);
+SAME_FIELD(qfnt, size);
+SAME_FIELD(qfnt, pitchAndFamily);
+SAME_FIELD(qfnt, style);
+static_assert(sizeof(klpw::WNDborderStruct) == sizeof(::WNDborderStruct));
+SAME_FIELD(WNDborderStruct, kind);
+SAME_FIELD(WNDborderStruct, pen);
+SAME_FIELD(WNDborderStruct, inner);
+SAME_FIELD(WNDborderStruct, fill);
+static_assert(sizeof(klpw::WNDpaintStruct) == sizeof(::WNDpaintStruct));
+SAME_FIELD(WNDpaintStruct, dc);
+SAME_FIELD(WNDpaintStruct, rect);
+SAME_FIELD(WNDpaintStruct, incUpdate);
+static_assert(offsetof(klpw::ECOdrawRecord, left) == sizeof(void*) + 1);
+#undef SAME_FIELD
 
 TEST_F(WebHost, TheProgramsLoaderSendsCheckHostAndIsRefused)
 {

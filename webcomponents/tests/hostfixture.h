@@ -15,6 +15,7 @@
 
 #include "external/callbacks.h"
 #include "external/compdescribe.h"
+#include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
@@ -54,11 +55,43 @@ struct memoryCanvas {
     os::Handle bitmap = 0, old = 0;
 };
 
+// An event of a component that reached the methods: its id and its integer parameters in order.
+struct firedEvent {
+    int32_t id;
+    std::vector<int32_t> ints;
+    bool operator==(const firedEvent&) const = default;
+};
+
 class WebHost : public ComponentTest, public fldtest::FieldHelpers {
 protected:
     void SetUp() override
     {
         ComponentTest::SetUp();
+        savedCore = SVCserviceTable();
+        SVCservices core = SVCserviceTable();
+        core.appEvents.fieldEvent = {};
+        core.events.fieldHandler = [](evtmessage& m, EVThandler& out, int16_t& stage) {
+            if (stage > 0) {
+                stage = 6;
+                return false;
+            }
+            stage = 1;
+            out.instance = m.liveField();
+            return true;
+        };
+        core.events.makeHandlerCall = [this](const EVThandler&, evtmessage& m) -> qevent* {
+            extcomplib* l = nullptr;
+            extcompentry* e = nullptr;
+            firedEvent fired{0, {}};
+            EXTCOMPcurrentEvent(l, e, fired.id);
+            for (int i = 1; i < m.paramCount; ++i)
+                fired.ints.push_back(m.params[i] ? m.params[i]->getLong() : 0);
+            events.push_back(fired);
+            if (onEvent)
+                onEvent(fired);
+            return nullptr;
+        };
+        SVCsetServices(core);
         frame = fldtest::startDisplay();
         CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
         window = openWindow(qrect{10, 10, 409, 309});
@@ -74,6 +107,7 @@ protected:
         }
         for (os::Library* module : modules)
             os::freeLibrary(module);
+        SVCsetServices(savedCore);
         ComponentTest::TearDown();
     }
 
@@ -155,8 +189,9 @@ protected:
         bool gotValue = false;
         f->instance->send(eECOmessGetProperty, 0, 0, {{id, new fldval}}, &got, &gotValue);
         bool ok = false;
-        int32_t n = gotValue && !got.isEmpty() ? got.getLongConv(ok) : 0;
-        return {gotValue && !got.isEmpty(), n};
+        const bool present = gotValue && (got.type() == fftBool || !got.isEmpty());
+        int32_t n = !present ? 0 : got.type() == fftBool ? got.getBool() : got.getLongConv(ok);
+        return {present, n};
     }
     // A message to the field's component with the field's window, as its event procedure sends it.
     static int32_t send(extcompfld* f, uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0)
@@ -208,6 +243,9 @@ protected:
         return EXTTtextOf(t);
     }
 
+    SVCservices savedCore;
+    std::vector<firedEvent> events;
+    std::function<void(const firedEvent&)> onEvent;
     os::Win frame = 0;
     fldbasic* window = nullptr;
     std::vector<extcomplib*> libs;
