@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/errnums.h"
 #include "external/callbacks.h"
 #include "external/compdescribe.h"
 #include "external/compevents.h"
@@ -61,6 +62,13 @@ struct firedEvent {
     std::vector<int32_t> ints;
     bool operator==(const firedEvent&) const = default;
 };
+inline void PrintTo(const firedEvent& e, std::ostream* out)
+{
+    *out << "event " << e.id << " (";
+    for (int32_t n : e.ints)
+        *out << " " << n;
+    *out << " )";
+}
 
 class WebHost : public ComponentTest, public fldtest::FieldHelpers {
 protected:
@@ -80,6 +88,8 @@ protected:
             return true;
         };
         core.events.makeHandlerCall = [this](const EVThandler&, evtmessage& m) -> qevent* {
+            if (m.code != EVcomponent)
+                return nullptr;
             extcomplib* l = nullptr;
             extcompentry* e = nullptr;
             firedEvent fired{0, {}};
