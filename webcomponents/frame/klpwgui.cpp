@@ -181,6 +181,17 @@ void GDIcopyBits(HDC from, HDC to, const qrect& src, const qrect& dst, uint8_t s
     gdi<void, HDC, HDC, const qrect*, qrect*, uint8_t>(slot::copyBits, from, to, &src, &d, stretch);
 }
 
+void GDIdrawBitmap(HDC dc, HOBJ bitmap, HOBJ mask, const qrect* src, const qrect& dst, uint8_t stretch)
+{
+    qrect d = dst;
+    gdi<void, HDC, HOBJ, HOBJ, const qrect*, qrect*, uint8_t>(slot::drawBitmap, dc, bitmap, mask, src, &d, stretch);
+}
+
+void GDImakeMask(HDC from, const qrect& target, HOBJ mask, const qrect& src, uint32_t colour)
+{
+    gdi<void, HDC, const qrect*, HOBJ, const qrect*, uint32_t>(slot::makeMask, from, &target, mask, &src, colour);
+}
+
 uint32_t GDIgetPixel(HDC dc, int32_t x, int32_t y) { return gdi<uint32_t, HDC, int32_t, int32_t>(slot::getPixel, dc, x, y); }
 void GDIsetPixel(HDC dc, int32_t x, int32_t y, uint32_t colour)
 {

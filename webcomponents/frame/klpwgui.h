@@ -91,6 +91,10 @@ void GDIdeleteBitmap(HOBJ bitmap);
 HOBJ GDIselectBitmap(HDC dc, HOBJ bitmap);
 // Mode 0: the source's size at the destination's top left; 1: stretched into the destination.
 void GDIcopyBits(HDC from, HDC to, const qrect& src, const qrect& dst, uint8_t stretch);
+// A bitmap onto dc, through a mask when one is given (white in the mask keeps what dc has).
+void GDIdrawBitmap(HDC dc, HOBJ bitmap, HOBJ mask, const qrect* src, const qrect& dst, uint8_t stretch);
+// Fills the mask (a one-bit bitmap) from dc's pixels: white where the pixel has the colour.
+void GDImakeMask(HDC from, const qrect& target, HOBJ mask, const qrect& src, uint32_t colour);
 uint32_t GDIgetPixel(HDC dc, int32_t x, int32_t y);
 void GDIsetPixel(HDC dc, int32_t x, int32_t y, uint32_t colour);
 void GDIdrawPicture(HDC dc, const uint8_t* data, int32_t length, int16_t jst, const qrect& r, uint8_t keepSize);

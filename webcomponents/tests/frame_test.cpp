@@ -30,7 +30,7 @@ const libraryFacts libraries[] = {
     {"tile", "FORMTILE", "Tile", 2001, 0x81, "WEB Background Objects", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
     {"progress", "FORMPROG", "Progress", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
     {"slider", "FORMSLID", "Slider", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
-//DISABLED    {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
+    {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
 //DISABLED    {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
 //DISABLED     "VER 6 3 %%KLPW_VER%%"},
 };
