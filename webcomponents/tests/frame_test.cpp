@@ -31,8 +31,8 @@ const libraryFacts libraries[] = {
     {"progress", "FORMPROG", "Progress", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
     {"slider", "FORMSLID", "Slider", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
     {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
-//DISABLED    {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
-//DISABLED     "VER 6 3 %%KLPW_VER%%"},
+    {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
+     "VER 6 3 %%KLPW_VER%%"},
 };
 
 // The records a component hands the host's slots are its own declarations of the host's types.
