@@ -87,6 +87,10 @@ inline constexpr int32_t ECOpropBackgroundTheme = -1019;
 inline constexpr uint32_t WNDcursorArrow = 1;
 inline constexpr uint32_t WNDcursorWait = 3;
 
+// Font metrics of GDIfontPart.
+inline constexpr int eFontHeight = 3;      // ascent + descent
+inline constexpr int eFontLineHeight = 4;  // ascent + descent + external leading
+
 // Stock objects.
 inline constexpr int GDIbrushTextColour = 4;
 inline constexpr int GDIpenWhite = 6;
