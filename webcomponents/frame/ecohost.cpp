@@ -214,6 +214,20 @@ void EXTfldval::setEmpty(int32_t type, int32_t subtype)
         val<void, void*, int32_t, int32_t>(slot::valueSetEmpty, value_, type, subtype);
 }
 
+bool EXTfldval::getDate(ECOdate& date) const
+{
+    uint8_t ok = 0;
+    if (value_)
+        val<void, void*, ECOdate*, int32_t, uint8_t*>(slot::valueGetDate, value_, &date, 255, &ok);
+    return ok != 0;
+}
+
+void EXTfldval::setDate(const ECOdate& date, int32_t subtype)
+{
+    if (value_)
+        val<void, void*, const ECOdate*, int32_t>(slot::valueSetDate, value_, &date, subtype);
+}
+
 void EXTfldval::setList(void* listHandle)
 {
     void* list = lst<void*, void*>(slot::listHeld, listHandle);

@@ -47,6 +47,15 @@ struct ECOmethodEvent {
 
 using ECOmodule = const void*;
 
+// A date and time as the host's values carry it.
+struct ECOdate {
+    int16_t year = 0;  // 0 when absent
+    uint8_t month = 0;  // 1 to 12
+    uint8_t day = 0;    // 1 to 31
+    uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    uint8_t hasDate = 0, hasTime = 0, hasSeconds = 0, hasHundredths = 0;
+};
+
 // A host value, owned or borrowed.
 class EXTfldval {
 public:
@@ -71,6 +80,8 @@ public:
     int32_t type() const;
     bool isEmpty() const;
     void setEmpty(int32_t type, int32_t subtype);
+    bool getDate(ECOdate& date) const;
+    void setDate(const ECOdate& date, int32_t subtype);
     // A list into the value (taken as a copy).
     void setList(void* listHandle);
 

@@ -32,6 +32,7 @@ const libraryFacts libraries[] = {
     {"slider", "FORMSLID", "Slider", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
     {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
     {"marquee", "FORMMARQ", "Marquee", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
+    {"calendar", "FORMCAL", "Calendar", 2001, 0xC1, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
     {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
      "VER 6 3 %%KLPW_VER%%"},
 };
