@@ -235,6 +235,59 @@ void EXTfldval::setList(void* listHandle)
         val<uint8_t, void*, void*, uint8_t, uint8_t>(slot::valueSetList, value_, list, 0, 0);
 }
 
+// ---- lists ----
+
+EXTqlist::EXTqlist(const int32_t* types, int columns) : handle_(newList(types, columns)) {}
+
+EXTqlist::EXTqlist(const EXTfldval& value) : handle_(lst<void*, void*>(slot::listNewHandle, nullptr))
+{
+    if (handle_ && value.value() && value.type() == fftList)
+        val<void, void*, uint8_t, void*, uint8_t>(slot::valueGetList, value.value(), 1, handle_, 0);
+}
+
+EXTqlist::~EXTqlist()
+{
+    if (handle_)
+        freeList(handle_);
+}
+
+int32_t EXTqlist::rowCount() const { return handle_ ? lst<int32_t, void*>(slot::listRowCount, handle_) : 0; }
+int32_t EXTqlist::addRow() { return handle_ ? klpw::addRow(handle_) : 0; }
+void EXTqlist::putLong(int32_t row, int column, int32_t n)
+{
+    if (handle_)
+        klpw::putLong(handle_, row, column, n);
+}
+void EXTqlist::putText(int32_t row, int column, const std::string& text)
+{
+    if (handle_)
+        klpw::putText(handle_, row, column, text);
+}
+
+int32_t EXTqlist::getLong(int32_t row, int column) const
+{
+    EXTfldval v;
+    if (handle_)
+        lst<uint8_t, void*, int32_t, int32_t, int32_t, int32_t, void*>(slot::listGetColVal, handle_, row, column,
+                                                                      fftInteger, 0, v.value());
+    return v.getLong();
+}
+
+std::string EXTqlist::getText(int32_t row, int column) const
+{
+    EXTfldval v;
+    if (handle_)
+        lst<uint8_t, void*, int32_t, int32_t, int32_t, int32_t, void*>(slot::listGetColVal, handle_, row, column,
+                                                                      fftCharacter, 0, v.value());
+    return v.getChar();
+}
+
+void EXTqlist::into(EXTfldval& value) const
+{
+    if (handle_)
+        value.setList(handle_);
+}
+
 // ---- the call ----
 
 void ECOsetupCallbacks(intptr_t, EXTCompInfo* info, void*)

@@ -90,6 +90,26 @@ private:
     bool owned_ = false;
 };
 
+// A list of the host: made with typed columns, or read from a value (a copy).
+class EXTqlist {
+public:
+    EXTqlist(const int32_t* types, int columns);
+    explicit EXTqlist(const EXTfldval& value);
+    ~EXTqlist();
+    EXTqlist(const EXTqlist&) = delete;
+    EXTqlist& operator=(const EXTqlist&) = delete;
+    int32_t rowCount() const;
+    int32_t addRow();
+    void putLong(int32_t row, int column, int32_t n);
+    void putText(int32_t row, int column, const std::string& text);
+    int32_t getLong(int32_t row, int column) const;
+    std::string getText(int32_t row, int column) const;
+    void into(EXTfldval& value) const;
+
+private:
+    void* handle_ = nullptr;
+};
+
 // ---- the call ----
 void ECOsetupCallbacks(intptr_t window, EXTCompInfo* info, void* unused);
 EXTCompInfo* ECOcurrentRecord();

@@ -259,6 +259,7 @@ void WNDgetClientRect(HWIN win, qrect& r)
     r = qrect{};
     wnd<void, HWIN, qrect*>(slot::clientRect, win, &r);
 }
+void WNDmapWindowRect(HWIN from, HWIN to, qrect& r) { wnd<void, HWIN, HWIN, qrect*>(slot::mapWindowRect, from, to, &r); }
 HWIN WNDgetParent(HWIN win) { return wnd<HWIN, HWIN>(slot::parent, win); }
 uint32_t WNDgetWindowLong(HWIN win, int index) { return wnd<uint32_t, HWIN, int>(slot::getLong, win, index); }
 uint32_t WNDsetWindowLong(HWIN win, int index, uint32_t value)

@@ -112,6 +112,7 @@ void GDIdeleteScreenDC(HDC dc);
 // ---- windows ----
 intptr_t WNDdefaultProc(HWIN win, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void WNDgetClientRect(HWIN win, qrect& r);
+void WNDmapWindowRect(HWIN from, HWIN to, qrect& r);
 HWIN WNDgetParent(HWIN win);
 uint32_t WNDgetWindowLong(HWIN win, int index);
 uint32_t WNDsetWindowLong(HWIN win, int index, uint32_t value);

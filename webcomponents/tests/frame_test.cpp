@@ -33,6 +33,8 @@ const libraryFacts libraries[] = {
     {"gif", "FORMGIF", "GIF", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 2 %%KLPW_VER%%"},
     {"marquee", "FORMMARQ", "Marquee", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
     {"calendar", "FORMCAL", "Calendar", 2001, 0xC1, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
+    {"clickmap", "FORMCMAP", "CLICKMAP Control", 2000, 0x81, "WEB Components", "CLICKMAPWndProc",
+     "VER 6 3 %%KLPW_VER%%"},
     {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
      "VER 6 3 %%KLPW_VER%%"},
 };
