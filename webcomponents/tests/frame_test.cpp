@@ -35,6 +35,7 @@ const libraryFacts libraries[] = {
     {"calendar", "FORMCAL", "Calendar", 2001, 0xC1, "WEB Components", "GenericWndProc", "VER 6 1 %%KLPW_VER%%"},
     {"clickmap", "FORMCMAP", "CLICKMAP Control", 2000, 0x81, "WEB Components", "CLICKMAPWndProc",
      "VER 6 3 %%KLPW_VER%%"},
+    {"sidebar", "FORMSBAR", "Sidebar", 2001, 0x81, "WEB Components", "GenericWndProc", "VER 6 5 %%KLPW_VER%%"},
     {"crossdissolve", "FORMXDSV", "Crossdissolve", 2001, 0x81, "WEB Components", "CROSSDISSOLVEWndProc",
      "VER 6 3 %%KLPW_VER%%"},
 };
