@@ -274,8 +274,10 @@ int readBlocks(reader& in, GIFpicture& picture, std::vector<uint8_t>& globalTabl
             if (!in.byte(label) || !in.subBlocks(block))
                 return GIFtruncated;
             if (label == 0xF9) {
+                // A short block keeps zeros for what it lacks.
                 GIFcontrol c;
-                std::memcpy(c.bytes.data(), block.data(), block.size() < 4 ? block.size() : 4);
+                if (!block.empty())
+                    std::memcpy(c.bytes.data(), block.data(), block.size() < 4 ? block.size() : 4);
                 control = c;
             }
             continue;

@@ -179,7 +179,7 @@ TEST(GifParser, TablesAndControlBlocksGoToTheFramesTheyBelongTo)
     second.controls = {};
     second.localTable = {10, 20, 30, 40, 50, 60};
     image third = first;
-    third.controls = {{0x01}};  // a short block: what it lacks reads 0
+    third.controls = {{}, {0x01}};  // an empty block, then a short one: what it lacks reads 0
     GIFpicture pic = parse(giftest::file(2, 2, giftest::fourColours(), {first, second, third}));
     ASSERT_EQ(pic.error, GIFok);
     ASSERT_EQ(pic.frames.size(), 3u);
