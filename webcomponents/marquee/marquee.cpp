@@ -53,7 +53,7 @@ public:
     int32_t getProperty(EXTCompInfo* info, int32_t id) override;
     int32_t canAssign(int32_t) override { return 1; }
     bool message(uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info, int32_t& answer) override;
-    bool numberMessage(uint32_t message, intptr_t wParam, int32_t& answer);
+    bool numberMessage(uint32_t message, int32_t& answer);
 
     qrect numberRect(const qrect& client, int32_t fontHeight) const;
     void build();
@@ -207,21 +207,22 @@ int32_t marquee::getProperty(EXTCompInfo* info, int32_t id)
     }
 }
 
-bool marquee::numberMessage(uint32_t message, intptr_t wParam, int32_t& answer)
+bool marquee::numberMessage(uint32_t message, int32_t& answer)
 {
     if (message == WM_PAINT) {
         WNDpaintStruct ps;
         HDC dc = WNDbeginPaint(numberWindow, ps);
+        qrect r;
+        WNDgetClientRect(numberWindow, r);
+        if (dc)
+            GDIfillColour(dc, r, numberWindowColour);
         ECOdrawNumber(intptr_t(numberWindow), dc);
         WNDendPaint(numberWindow, ps);
         answer = 0;
         return true;
     }
     if (message == WM_ERASEBKGND) {
-        qrect r;
-        WNDgetClientRect(numberWindow, r);
-        if (HDC dc = reinterpret_cast<HDC>(wParam))
-            GDIfillColour(dc, r, numberWindowColour);
+        // The paint that follows fills the window: the erase itself draws nothing.
         answer = 1;
         return true;
     }
@@ -246,14 +247,10 @@ bool marquee::message(uint32_t message, intptr_t wParam, intptr_t lParam, EXTCom
         answer = 0;
         return true;
     }
-    case WM_ERASEBKGND: {
-        qrect r;
-        WNDgetClientRect(hwnd(), r);
-        if (HDC dc = reinterpret_cast<HDC>(wParam))
-            fillBack(dc, r, hwnd());
+    case WM_ERASEBKGND:
+        // The paint fills the whole window with the theme or the back colour.
         answer = 1;
         return true;
-    }
     case WM_WINDOWPOSCHANGED: build(); return false;
     case WM_TIMER:
         if (uint32_t(wParam) != scrollTimer)
@@ -301,7 +298,7 @@ FRAMEinstance* make(EXTCompInfo*, intptr_t window, intptr_t)
 }
 
 // Messages of the number window go to the instance of its parent.
-bool library(intptr_t window, uint32_t message, intptr_t wParam, intptr_t, EXTCompInfo* info, int32_t& answer)
+bool library(intptr_t window, uint32_t message, intptr_t, intptr_t, EXTCompInfo* info, int32_t& answer)
 {
     if (message == eECOmessConnect) {
         answer = 1;
@@ -312,7 +309,7 @@ bool library(intptr_t window, uint32_t message, intptr_t wParam, intptr_t, EXTCo
     if (auto* owner = static_cast<marquee*>(static_cast<FRAMEinstance*>(
             static_cast<ECOinstanceBase*>(ECOfindObject(info, intptr_t(WNDgetParent(HWIN(window))), 0)))))
         if (owner->numberWindow == HWIN(window))
-            return owner->numberMessage(message, wParam, answer);
+            return owner->numberMessage(message, answer);
     return false;
 }
 

@@ -115,4 +115,31 @@ TEST_F(WebHost, PropertyMessagesForAWindowWithoutInstanceAnswerZero)
     }
 }
 
+// Messages a host may send in any state, with nothing in them: each library answers without
+// touching memory it was not given (the address checker watches). The erase message is left out:
+// its wParam is always the host's device context.
+TEST_F(WebHost, EveryComponentTakesEmptyMessagesInItsStride)
+{
+    const uint32_t messages[] = {eECOmessDrawToDC, eECOmessSetData, eECOmessGetData, eECOmessCompareData,
+                                 eECOmessGetDataSize, eECOmessMethodCall, eECOmessLoadingProperties,
+                                 eECOmessSetProperty, eECOmessGetProperty, eECOmessCanAssign, 15, 71,
+                                 275, 512, 513, 514, 515, 517, 1028, 1029, 1036, 1037, 1051, 9217, 9218};
+    for (const libraryFacts& l : libraries) {
+        extcomplib* lib = load(l.file);
+        ASSERT_TRUE(lib) << l.file;
+        extcompfld* f = place(lib, qrect{0, 0, 59, 39});
+        ASSERT_TRUE(f->instance) << l.file;
+        for (uint32_t m : messages)
+            for (intptr_t wParam : {0, 1, 9, 24, 30, 32, 100, 101}) {
+                EXTCompInfo info;
+                ECIinit(info, lib, nullptr, nullptr, l.componentId);
+                EXTCOMPsendMessage(*lib, intptr_t(f->fieldWindow), m, wParam, 0, info);
+                ECIfree(info);
+            }
+        pixel(f->fieldWindow, 1, 1);
+        send(f, eECOmessDestruct);
+        f->instance->send(eECOmessConstruct, 0, 0);
+    }
+}
+
 }  // namespace
