@@ -479,9 +479,9 @@ bool library(intptr_t, uint32_t message, intptr_t, intptr_t, EXTCompInfo*, int32
     return true;
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.componentFlags = ECOcompFlagsWindowReport;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
@@ -493,7 +493,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec calendarSpec = spec();
+const FRAMEcomponent calendarComponent = describe();
 
 }  // namespace
 
@@ -502,5 +502,5 @@ const FRAMEspec calendarSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::calendarSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::calendarComponent, window, message, wParam, lParam, info);
 }

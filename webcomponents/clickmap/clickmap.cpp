@@ -559,9 +559,9 @@ bool library(intptr_t, uint32_t message, intptr_t, intptr_t, EXTCompInfo*, int32
     return true;
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.componentNameId = ECOstrComponentName;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
@@ -573,7 +573,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec clickmapSpec = spec();
+const FRAMEcomponent clickmapComponent = describe();
 
 }  // namespace
 
@@ -582,5 +582,5 @@ const FRAMEspec clickmapSpec = spec();
 FRAMEexport int32_t CLICKMAPWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                     EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::clickmapSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::clickmapComponent, window, message, wParam, lParam, info);
 }

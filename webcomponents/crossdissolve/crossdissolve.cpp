@@ -414,9 +414,9 @@ bool crossdissolve::message(uint32_t message, intptr_t wParam, intptr_t, EXTComp
 
 FRAMEinstance* make(EXTCompInfo*, intptr_t window, intptr_t) { return new crossdissolve(window); }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
     s.events = events;
@@ -429,7 +429,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec crossdissolveSpec = spec();
+const FRAMEcomponent crossdissolveComponent = describe();
 
 }  // namespace
 
@@ -438,5 +438,5 @@ const FRAMEspec crossdissolveSpec = spec();
 FRAMEexport int32_t CROSSDISSOLVEWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                          EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::crossdissolveSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::crossdissolveComponent, window, message, wParam, lParam, info);
 }

@@ -13,18 +13,18 @@ ECOmodule moduleHandle = nullptr;
 extern "C" const unsigned char zv_resource_bundle[];
 __attribute__((constructor)) void attach() { FRAMElibraryEntry(zv_resource_bundle, 1); }
 
-struct fontSpec {
+struct fontFace {
     const char* face;
     uint8_t size;
     uint8_t pitchAndFamily;
 };
-const fontSpec fontSpecs[7] = {{"System", 10, 0x22},      {"System", 9, 0x01},       {"MS Shell Dlg", 8, 0x22},
+const fontFace fontFaces[7] = {{"System", 10, 0x22},      {"System", 9, 0x01},       {"MS Shell Dlg", 8, 0x22},
                                {"Small Fonts", 7, 0x22}, {"MS Shell Dlg", 6, 0x22}, {"MS Shell Dlg", 8, 0x22},
                                {"MS Shell Dlg", 8, 0x22}};
 
 // One description: the point size, a zero byte, the pitch and family, the face's index in the
 // host's font table, no style.
-qfnt buildFont(const fontSpec& s)
+qfnt buildFont(const fontFace& s)
 {
     qfnt f;
     f.size = s.size;
@@ -55,38 +55,38 @@ int32_t propertyMessage(uint32_t message, EXTCompInfo* info, FRAMEinstance* inst
 }
 
 // The messages every component answers alike; false for the others.
-bool common(const FRAMEspec& spec, intptr_t window, uint32_t message, intptr_t wParam, EXTCompInfo* info,
+bool common(const FRAMEcomponent& desc, intptr_t window, uint32_t message, intptr_t wParam, EXTCompInfo* info,
             int32_t& answer)
 {
     ECOmodule module = FRAMEmodule();
     switch (message) {
     case eECOmessGetLibInfo: answer = ECOreturnCompInfo(module, info, ECOstrInternalName, 1); return true;
     case eECOmessGetCompId:
-        answer = wParam == 1 ? ECOreturnCompID(module, info, spec.componentNameId, spec.componentFlags) : 0;
+        answer = wParam == 1 ? ECOreturnCompID(module, info, desc.componentNameId, desc.componentFlags) : 0;
         return true;
-    case eECOmessGetVersion: answer = spec.version; return true;
+    case eECOmessGetVersion: answer = desc.version; return true;
     case eECOmessGetProperties:
-        answer = ECOreturnProperties(module, info, spec.properties, spec.propertyCount);
+        answer = ECOreturnProperties(module, info, desc.properties, desc.propertyCount);
         return true;
     case eECOmessGetEvents:
-        if (!spec.events)
+        if (!desc.events)
             return false;
-        answer = ECOreturnMethodEvents(module, info, spec.events, spec.eventCount);
+        answer = ECOreturnMethodEvents(module, info, desc.events, desc.eventCount);
         return true;
     case eECOmessGetMethods:
-        if (!spec.methods)
+        if (!desc.methods)
             return false;
-        answer = ECOreturnMethodEvents(module, info, spec.methods, spec.methodCount);
+        answer = ECOreturnMethodEvents(module, info, desc.methods, desc.methodCount);
         return true;
     case eECOmessGetConstants:
-        if (spec.constantLast < spec.constantFirst)
+        if (desc.constantLast < desc.constantFirst)
             return false;
-        answer = ECOreturnConstants(module, info, spec.constantFirst, spec.constantLast);
+        answer = ECOreturnConstants(module, info, desc.constantFirst, desc.constantLast);
         return true;
     case eECOmessGetPropTabName:
-        if (!spec.ownTabNameId)
+        if (!desc.ownTabNameId)
             return false;
-        answer = ECOsetCustomTabName(module, info, spec.ownTabNameId);
+        answer = ECOsetCustomTabName(module, info, desc.ownTabNameId);
         return true;
     case eECOmessSetProperty:
     case eECOmessCanAssign:
@@ -94,29 +94,29 @@ bool common(const FRAMEspec& spec, intptr_t window, uint32_t message, intptr_t w
         answer = propertyMessage(message, info, instanceOf(ECOfindObject(info, window, 0)));
         return true;
     case eECOmessGetIcon:
-        answer = info->componentId == spec.componentNameId ? ECOreturnIcon(module, info, 1) : 0;
+        answer = info->componentId == desc.componentNameId ? ECOreturnIcon(module, info, 1) : 0;
         return true;
     case eECOmessConstruct: {
-        if (!spec.make)
+        if (!desc.make)
             return false;
-        FRAMEinstance* inst = spec.make(info, window, wParam);
+        FRAMEinstance* inst = desc.make(info, window, wParam);
         if (!inst) {
             answer = 0;
             return true;
         }
-        ECOinsertObject(info, window, static_cast<ECOinstanceBase*>(inst), spec.registerWithWParam ? wParam : 0);
+        ECOinsertObject(info, window, static_cast<ECOinstanceBase*>(inst), desc.registerWithWParam ? wParam : 0);
         answer = 1;
         return true;
     }
     case eECOmessDestruct:
-        if (void* inst = ECOremoveObject(info, window, spec.registerWithWParam ? wParam : 0))
+        if (void* inst = ECOremoveObject(info, window, desc.registerWithWParam ? wParam : 0))
             delete instanceOf(inst);
         else
             ECOremoveOrphans(info);
         answer = 1;
         return true;
     case eECOmessCheckHost: answer = 1; return true;
-    case eECOmessGetGroupName: answer = ECOsetCustomTabName(module, info, spec.groupNameId); return true;
+    case eECOmessGetGroupName: answer = ECOsetCustomTabName(module, info, desc.groupNameId); return true;
     case eECOmessFreeParams:
         ECOfreeOwnParams(info);
         answer = 1;
@@ -142,7 +142,7 @@ const qfnt& FRAMEdefaultFont(int n)
     static bool built = false;
     if (!built && GUItable(GUIdrawing)) {
         for (int i = 0; i < 7; ++i)
-            fonts[i] = buildFont(fontSpecs[i]);
+            fonts[i] = buildFont(fontFaces[i]);
         built = true;
     }
     return fonts[n >= 1 && n <= 7 ? n - 1 : 0];
@@ -159,18 +159,18 @@ void* FRAMEparam1(EXTCompInfo* info)
 
 int32_t FRAMEpropertyId(const EXTCompInfo* info) { return info && info->params ? info->params->memberId : 0; }
 
-int32_t FRAMEprocedure(const FRAMEspec& spec, intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
+int32_t FRAMEprocedure(const FRAMEcomponent& desc, intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                        EXTCompInfo* info) noexcept
 {
     try {
         ECOsetupCallbacks(window, info, nullptr);
         int32_t answer = 0;
-        if (info && common(spec, window, message, wParam, info, answer))
+        if (info && common(desc, window, message, wParam, info, answer))
             return answer;
         if (auto* inst = instanceOf(ECOfindObject(info, window, 0)))
             if (inst->message(message, wParam, lParam, info, answer))
                 return answer;
-        if (spec.library && spec.library(window, message, wParam, lParam, info, answer))
+        if (desc.library && desc.library(window, message, wParam, lParam, info, answer))
             return answer;
         return int32_t(WNDdefWindowProc(window, message, wParam, lParam, info));
     } catch (...) {

@@ -2,7 +2,7 @@
 // and its module handle, the seven default fonts, the skeleton of the component procedure and the
 // instance record's base.
 //
-// A library describes its one component with a FRAMEspec (string ids, tables, how to make an
+// A library describes its one component with a FRAMEcomponent (string ids, tables, how to make an
 // instance) and exports a procedure that hands every call to FRAMEprocedure. The frame answers the
 // protocol messages every component answers alike; property messages go to the window's instance;
 // every other message goes first to the instance, then to the library's own handler, then to the
@@ -41,7 +41,7 @@ public:
     const intptr_t window;
 };
 
-struct FRAMEspec {
+struct FRAMEcomponent {
     int32_t componentNameId = ECOstrShortName;  // 2001; 2000 for a library without a short name
     int32_t componentFlags = ECOcompFlagsWindow;
     int32_t groupNameId = 2010;
@@ -61,7 +61,7 @@ struct FRAMEspec {
                      int32_t& answer) = nullptr;
 };
 
-int32_t FRAMEprocedure(const FRAMEspec& spec, intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
+int32_t FRAMEprocedure(const FRAMEcomponent& desc, intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                        EXTCompInfo* info) noexcept;
 
 // The library entry: the module handle of the first attach is kept; the answer is always 1.

@@ -28,7 +28,7 @@ inline constexpr uint32_t WM_RBUTTONUP = 517;
 // Host window messages.
 inline constexpr uint32_t ECOmsgOwn = 1025;            // crossdissolve to its own window; field queries
 inline constexpr uint32_t ECOmsgAppearance = 1028;     // the field's appearance changed
-inline constexpr uint32_t ECOmsgTextSpec = 1029;       // its text specification changed
+inline constexpr uint32_t ECOmsgTextComponent = 1029;       // its text style changed
 inline constexpr uint32_t ECOmsgHostMouse = 1036;
 inline constexpr uint32_t ECOmsgHostCode = 1037;
 inline constexpr uint32_t ECOmsgMouseEnable = 1051;

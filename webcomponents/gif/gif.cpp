@@ -651,9 +651,9 @@ bool library(intptr_t, uint32_t message, intptr_t, intptr_t, EXTCompInfo*, int32
     }
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.groupNameId = 3001;
     s.version = version;
     s.properties = properties;
@@ -663,7 +663,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec gifSpec = spec();
+const FRAMEcomponent gifComponent = describe();
 
 }  // namespace
 
@@ -672,5 +672,5 @@ const FRAMEspec gifSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::gifSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::gifComponent, window, message, wParam, lParam, info);
 }

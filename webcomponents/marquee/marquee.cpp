@@ -259,7 +259,7 @@ bool marquee::message(uint32_t message, intptr_t wParam, intptr_t lParam, EXTCom
         answer = 0;
         return true;
     case ECOmsgAppearance:
-    case ECOmsgTextSpec:
+    case ECOmsgTextComponent:
         copyTheme(hwnd());
         build();
         return false;
@@ -313,9 +313,9 @@ bool library(intptr_t window, uint32_t message, intptr_t, intptr_t, EXTCompInfo*
     return false;
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.groupNameId = 3001;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
@@ -324,7 +324,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec marqueeSpec = spec();
+const FRAMEcomponent marqueeComponent = describe();
 
 }  // namespace
 
@@ -333,5 +333,5 @@ const FRAMEspec marqueeSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::marqueeSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::marqueeComponent, window, message, wParam, lParam, info);
 }

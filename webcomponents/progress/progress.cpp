@@ -103,7 +103,7 @@ public:
         case WM_PAINT: paint(); answer = 0; return true;
         case WM_ERASEBKGND: answer = 1; return true;
         case ECOmsgAppearance:
-        case ECOmsgTextSpec:
+        case ECOmsgTextComponent:
         case eECOmessSetupState: copyTheme(hwnd()); return false;
         default: return false;
         }
@@ -206,9 +206,9 @@ FRAMEinstance* make(EXTCompInfo*, intptr_t window, intptr_t)
     return new progress(window);
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
     s.events = events;
@@ -217,7 +217,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec progressSpec = spec();
+const FRAMEcomponent progressComponent = describe();
 
 }  // namespace
 
@@ -226,5 +226,5 @@ const FRAMEspec progressSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::progressSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::progressComponent, window, message, wParam, lParam, info);
 }

@@ -198,9 +198,9 @@ FRAMEinstance* make(EXTCompInfo*, intptr_t window, intptr_t)
     return new sidebar(window);
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.groupNameId = 3000;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
@@ -215,7 +215,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec sidebarSpec = spec();
+const FRAMEcomponent sidebarComponent = describe();
 
 }  // namespace
 
@@ -224,5 +224,5 @@ const FRAMEspec sidebarSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::sidebarSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::sidebarComponent, window, message, wParam, lParam, info);
 }

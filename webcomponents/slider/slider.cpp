@@ -393,9 +393,9 @@ FRAMEinstance* make(EXTCompInfo*, intptr_t window, intptr_t)
     return new slider(window);
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
     s.events = events;
@@ -404,7 +404,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec sliderSpec = spec();
+const FRAMEcomponent sliderComponent = describe();
 
 }  // namespace
 
@@ -413,5 +413,5 @@ const FRAMEspec sliderSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::sliderSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::sliderComponent, window, message, wParam, lParam, info);
 }

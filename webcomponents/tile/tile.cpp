@@ -85,9 +85,9 @@ bool library(intptr_t, uint32_t message, intptr_t, intptr_t, EXTCompInfo*, int32
     }
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
     s.registerWithWParam = true;
@@ -96,7 +96,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec tileSpec = spec();
+const FRAMEcomponent tileComponent = describe();
 
 }  // namespace
 
@@ -105,5 +105,5 @@ const FRAMEspec tileSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::tileSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::tileComponent, window, message, wParam, lParam, info);
 }

@@ -95,9 +95,9 @@ bool library(intptr_t, uint32_t message, intptr_t, intptr_t, EXTCompInfo*, int32
     }
 }
 
-FRAMEspec spec()
+FRAMEcomponent describe()
 {
-    FRAMEspec s;
+    FRAMEcomponent s;
     s.properties = properties;
     s.propertyCount = int32_t(std::size(properties));
     s.constantFirst = 7000;
@@ -108,7 +108,7 @@ FRAMEspec spec()
     return s;
 }
 
-const FRAMEspec washSpec = spec();
+const FRAMEcomponent washComponent = describe();
 
 }  // namespace
 
@@ -117,5 +117,5 @@ const FRAMEspec washSpec = spec();
 FRAMEexport int32_t GenericWndProc(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam,
                                    EXTCompInfo* info)
 {
-    return klpw::FRAMEprocedure(klpw::washSpec, window, message, wParam, lParam, info);
+    return klpw::FRAMEprocedure(klpw::washComponent, window, message, wParam, lParam, info);
 }
