@@ -171,7 +171,8 @@ void calendar::grid()
     std::tm previous = noon(py, pm, 1), next = noon(ny, nm, 1);
     if (!normalise(first) || !normalise(previous) || !normalise(next))
         return;
-    const int g = first.tm_wday, f = firstDay - sunday;
+    // First days are 12 (Sunday) to 18 (Saturday); any other number counts modulo a week.
+    const int g = first.tm_wday, f = int(((int64_t(firstDay) - sunday) % 7 + 7) % 7);
     const int o = f == g ? -7 : g < f ? f - g - 7 : f - g;
     const int previousDays = daysIn(previous.tm_year, previous.tm_mon), days = daysIn(first.tm_year, first.tm_mon);
     int day = previousDays + o + 1, part = 0;  // 0 the month before, 1 this month, 2 the month after
@@ -231,7 +232,7 @@ void calendar::drawHeading(HDC dc)
     HOBJ font = GDIcreateFont(f, headingBold ? styleBold : 0);
     HOBJ old = GDIselectObject(dc, font);
     // The host offers components no date formats: the names are the library's own texts.
-    const int f0 = firstDay - sunday;
+    const int f0 = int(((int64_t(firstDay) - sunday) % 7 + 7) % 7);
     for (int c = 0; c < 7; ++c) {
         qrect r{rect.left + c * columnWidth, rect.top, c == 6 ? rect.right : rect.left + (c + 1) * columnWidth - 1,
                 rect.top + headingHeight - 1};

@@ -154,11 +154,9 @@ void marquee::draw(HDC dc)
 
 void marquee::tick()
 {
-    position += steps;
-    if (position >= extent)
-        position = 0;
-    if (steps < 0 && position < 0)
-        position = extent;
+    // In 64 bits, so that any number of steps wraps instead of overflowing.
+    const int64_t next = int64_t(position) + steps;
+    position = next >= extent ? 0 : steps < 0 && next < 0 ? extent : int32_t(next);
     HDC dc = WNDstartDraw(hwnd());
     if (dc) {
         draw(dc);

@@ -151,10 +151,11 @@ void progress::drawBar(HDC dc, const qrect& client)
 {
     const qrect inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     const int32_t length = vertical ? inner.bottom - inner.top + 1 : inner.right - inner.left + 1;
-    int32_t range = maximum - minimum;
+    // In 64 bits: a range from the smallest to the largest integer does not overflow.
+    int64_t range = int64_t(maximum) - minimum;
     if (range == 0)
         range = 1;
-    const auto fill = int16_t(double(val - minimum) * (double(length) / double(range)));
+    const auto fill = int16_t(double(int64_t(val) - minimum) * (double(length) / double(range)));
     const auto rest = int32_t(length - fill);
     // The empty part, then the bar over it.
     qrect part = inner;

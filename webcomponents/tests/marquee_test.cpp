@@ -58,6 +58,11 @@ TEST_F(Marquee, TheTextComesInFromTheRightByTheStepsOfEachTick)
     ticks(5);
     EXPECT_GE(inkColumns().first, 100);
     EXPECT_LE(inkColumns().first, 103);
+    // Steps of any size wrap at the extent.
+    assign(field, 5, 2147483647);
+    ticks(3);
+    assign(field, 5, -2147483647 - 1);
+    ticks(3);
 }
 
 TEST_F(Marquee, NegativeStepsWrapFromTheStartToTheExtentAndScrollRight)

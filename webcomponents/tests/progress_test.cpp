@@ -56,6 +56,7 @@ TEST_F(Progress, TheRangeAndTheValueDecideTheFill)
         {50, 50, 50, false, false},   // no range counts as a range of 1
         {50, 50, 51, true, true},     {20, 100, 10, false, false},  // below the minimum: empty
         {0, 100, 400, true, true},    // the value is not clamped: the bar stops at the edge
+        {-2147483647 - 1, 2147483647, 0, true, false},  // the widest range: half full
     };
     extcompfld* f = bar(102, 20, false, false, 0);
     for (const auto& c : cases) {
