@@ -377,26 +377,49 @@ void sidebar::pick(int32_t icon)
     redrawBand();
 }
 
-// The new group's strip slides into view from its button, one line at a time.
+// The buttons between the old and the new group move one pixel per step (up when the new group
+// is later, down when it is earlier) while the new group's strip shows in the band they open.
+void sidebar::slide(int32_t from)
+{
+    HDC dc = WNDstartDraw(hwnd());
+    if (!dc)
+        return;
+    const qrect c = client();
+    const int32_t travel = c.bottom + 1 - groups * buttonHeight;
+    const int32_t low = from < currentSet ? from + 1 : currentSet + 1, high = from < currentSet ? currentSet : from;
+    canvas s(strip);
+    for (int32_t k = 1; k <= travel && s.dc; ++k) {
+        // The moving buttons' offset from where they end.
+        const int32_t offset = from < currentSet ? travel - k : k - travel;
+        for (int32_t g = low; g <= high; ++g) {
+            qrect r = button(g);
+            r.top += offset;
+            r.bottom += offset;
+            GDIdrawHeadingButton(dc, r, ECOcolourTransparent, g == currentSet ? groupSelectedBack : groupBack, headingStyle);
+        }
+        const int32_t top = currentSet * buttonHeight + (from < currentSet ? offset : 0);
+        const int32_t bottom = (currentSet < groups ? button(currentSet + 1).top - 1 : c.bottom) +
+                               (from < currentSet ? 0 : offset);
+        if (bottom >= top)
+            GDIcopyBits(s.dc, dc, qrect{0, 0, stripWidth - 1, bottom - top}, qrect{c.left, top, c.right, bottom}, 0);
+    }
+    for (int32_t g = 1; g <= groups; ++g)
+        drawButton(dc, g);
+    WNDendDraw(hwnd(), dc);
+}
+
 void sidebar::switchGroup(int32_t g)
 {
     switching = true;
     scrollOffset = pixelOffset = 0;
     hovered = 0;
     currentIcon = 1;
-    const bool slide = !flipSwitch && strip;
+    const bool slides = !flipSwitch && strip;
+    const int32_t from = currentSet;
     currentSet = g;
     buildStrip();
-    if (slide) {
-        if (HDC dc = WNDstartDraw(hwnd())) {
-            const qrect b = band();
-            for (int32_t g2 = 1; g2 <= groups; ++g2)
-                drawButton(dc, g2);
-            canvas s(strip);
-            for (int32_t y = b.top; y <= b.bottom && s.dc; ++y)
-                GDIcopyBits(s.dc, dc, qrect{0, y - b.top, stripWidth - 1, y - b.top}, qrect{b.left, y, b.right, y}, 0);
-            WNDendDraw(hwnd(), dc);
-        }
+    if (slides) {
+        slide(from);
         redrawBand();
     } else {
         WNDinvalidateRect(hwnd(), nullptr);

@@ -53,6 +53,7 @@ public:
     // ---- actions ----
     void pick(int32_t icon);
     void switchGroup(int32_t g);
+    void slide(int32_t from);
     void scroll(bool down);
     void mouseDown(int32_t x, int32_t y);
     void mouseMove(int32_t x, int32_t y);

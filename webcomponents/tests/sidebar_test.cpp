@@ -81,6 +81,20 @@ TEST_F(Sidebar, GroupsSwitchByTheirButtonsAndByCurrentSet)
     EXPECT_EQ(events.back(), (firedEvent{2, {1}}));
 }
 
+TEST_F(Sidebar, ANewGroupSlidesIntoViewOnTheWindowItself)
+{
+    setList(three);
+    pixel(field->fieldWindow, 0, 0);
+    validate(field->fieldWindow);
+    assign(field, 9, 3);
+    EXPECT_FALSE(hasUpdate(field->fieldWindow));
+    // Below Web's three items (56 pixels each, under three buttons) the strip shows its fill.
+    EXPECT_EQ(pixel(field->fieldWindow, 60, 250), fillColour);
+    assign(field, 9, 1);  // and back up: the buttons move down again
+    EXPECT_FALSE(hasUpdate(field->fieldWindow));
+    EXPECT_EQ(pixel(field->fieldWindow, 60, 200), fillColour);
+}
+
 TEST_F(Sidebar, WithFlipSwitchAGroupShowsAtOnceWithoutSliding)
 {
     setList(three);
