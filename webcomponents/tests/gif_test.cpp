@@ -166,4 +166,28 @@ TEST_F(Gif, ItDrawsItsFirstFrameIntoAGivenDeviceContext)
     EXPECT_EQ(send(field, eECOmessPrintMode), 1);  // it can draw into a device context
 }
 
+TEST_F(Gif, DisposalTwoClearsTheFrameToTheBackColourBeforeTheNext)
+{
+    assign(field, 1, int32_t(yellow));
+    for (uint8_t packed : {uint8_t(0x08), uint8_t(0x00)}) {  // disposal 2, then none
+        // A red 6 x 6 frame, then a green 2 x 2 one in its corner that stays ten seconds.
+        ASSERT_EQ(setData(giftest::file(6, 6, giftest::fourColours(), {solid(6, 6, 1, 0, packed), solid(2, 2, 2, 1000)})), 1);
+        EXPECT_EQ(at(3, 3), red);
+        send(field, 275, 100);
+        EXPECT_EQ(at(0, 0), green);
+        EXPECT_EQ(at(3, 3), packed == 0x08 ? yellow : red) << int(packed);
+    }
+}
+
+TEST_F(Gif, InHostTimedModeItDrawsItsPictureWhereTheHostAsks)
+{
+    ASSERT_EQ(setData(giftest::file(3, 3, giftest::fourColours(), {solid(3, 3, 3)})), 1);
+    EXPECT_EQ(send(field, 9218, 1), 1);
+    memoryCanvas canvas(40, 40);
+    drawRecord record{canvas.dc, 0, 0, 0, 99, 59};
+    EXPECT_EQ(send(field, 9217, 0, reinterpret_cast<intptr_t>(&record)), 1);
+    EXPECT_EQ(canvas.at(1, 1), blue);
+    EXPECT_EQ(send(field, 9217, 0, 0), 1);  // no record: nothing to draw into
+}
+
 }  // namespace
