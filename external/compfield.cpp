@@ -88,7 +88,7 @@ extcompinst::~extcompinst()
 
 int extcompinst::baseKind() const { return entry && (entry->flags & 0x3f) ? entry->flags & 0x3f : EXTbasePlain; }
 
-os::Win extcompinst::window() const { return owner && FLDisField(owner) ? owner->fieldWindow : 0; }
+os::Win extcompinst::window() const { return owner && FLDisField(owner) ? owner->fieldWindow : lastWindow; }
 
 int32_t extcompinst::send(uint32_t message, intptr_t wParam, intptr_t lParam,
                           const std::vector<std::pair<int, fldval*>>& params, fldval* returned, bool* got)
@@ -241,6 +241,8 @@ extcompfld::~extcompfld()
 {
     if (instance && instance->built && !instance->destructed) {
         instance->destructed = true;
+        // The component knows its instance by the field's window, though the field is going.
+        instance->lastWindow = fieldWindow;
         instance->send(eECOmessDestruct, 0, 0);
     }
     delete instance;

@@ -66,6 +66,7 @@ struct extcompinst {
     const qkey* forwardKey = nullptr;
     qpoint forwardPoint;
     uint8_t modifiers = 0;
+    os::Win lastWindow = 0;  // the field's window while the field itself goes (its destruct names it)
 
     int baseKind() const;
     os::Win window() const;

@@ -95,7 +95,15 @@ void GDI_setChildPaintClip(const os::Region* logical) { GDI_state().childClip = 
 
 // ---- clipping ----
 
-void GDIsetClipRect(os::Dc* dc, const qrect* r) { GDI_selectClipLogical(*dc, os::Region(GDI_exclusive(*r))); }
+// No rectangle removes the clip, as no region does.
+void GDIsetClipRect(os::Dc* dc, const qrect* r)
+{
+    if (!r) {
+        GDIsetClipRgn(dc, nullptr);
+        return;
+    }
+    GDI_selectClipLogical(*dc, os::Region(GDI_exclusive(*r)));
+}
 
 void GDIexcludeClipRect(os::Dc* dc, const qrect* r) { dc->excludeClip(GDI_exclusive(*r)); }
 

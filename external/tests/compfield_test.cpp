@@ -153,8 +153,15 @@ TEST_F(ComponentFields, TheComponentIsConstructedThenLoadedThenShown)
     answer = nullptr;
     log.clear();
     extcompfld* g = make("SCRIPT", "Dial");
+    const intptr_t gWindow = intptr_t(g->fieldWindow);
     delete g;
     EXPECT_EQ(count(eECOmessDestruct), 1);
+    // It names the field's window, by which the component knows its instance.
+    const scriptedComponent& s = EXTTscript();
+    ASSERT_FALSE(s.received.empty());
+    EXPECT_EQ(s.received.back(), uint32_t(eECOmessDestruct));
+    EXPECT_EQ(s.windows.back(), gWindow);
+    EXPECT_NE(gWindow, 0);
 }
 
 TEST_F(ComponentFields, AMissingLibraryLeavesAFieldOfItsBaseKindWithoutInstance)

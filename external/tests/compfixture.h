@@ -53,6 +53,7 @@ extcomplib* EXTTfakeLibrary(const char* fileName);
 struct scriptedComponent {
     std::function<int32_t(uint32_t message, intptr_t wParam, EXTCompInfo& info)> answer;
     std::vector<uint32_t> received;
+    std::vector<intptr_t> windows;  // the window each message named
     int count(uint32_t message) const;
 };
 scriptedComponent& EXTTscript();

@@ -85,6 +85,11 @@ TEST_F(Gdi, ClipRectComesBackOnePastTheLastPixel)
     EXPECT_TRUE(rectEq(got, 10, 10, 20, 20));
     fillAll(c);
     EXPECT_EQ(c.painted(), 100);
+
+    // No rectangle takes the clip away again (outside code may pass none).
+    GDIsetClipRect(c.get(), nullptr);
+    fillAll(c);
+    EXPECT_EQ(c.painted(), 900);
 }
 
 TEST_F(Gdi, ClipLandsWhereDrawingLandsUnderAViewportOrigin)
