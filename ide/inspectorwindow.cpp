@@ -1,0 +1,271 @@
+// ide/inspectorwindow: the one property inspector and the operations the rest of the design
+// environment calls on it: inspecting, detaching, redrawing a changed property, holding the rows
+// while a selection is collected, the title and the commands of its context menu.
+//
+// The inspector holds its grid from PRPopenWindow to PRPcloseWindow; every operation on a closed
+// inspector does nothing. Drawing is the window's: here a redrawn line is recorded in the grid's
+// redrawn list for the window (and the tests) to take.
+#include <memory>
+
+#include "core/clipboard.h"
+#include "core/texts.h"
+#include "ide/inspectorgrid.h"
+#include "library/classformat.h"
+#include "notation/item.h"
+#include "notation/params.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+std::unique_ptr<PRPgrid>& theGrid()
+{
+    static std::unique_ptr<PRPgrid> grid;
+    return grid;
+}
+
+constexpr int textOneObject = 21234;
+constexpr int textObjects = 21233;
+constexpr int textLocked = 21236;
+constexpr int propLocked = 723;
+constexpr int questionPaste = 16520;
+
+void redrawRow(PRPgrid& grid, int id)
+{
+    for (std::size_t i = 0; i < grid.lines.size(); ++i)
+        if (grid.rows[std::size_t(grid.lines[i].row)].id == id) {
+            if (int(i) + 1 == grid.currentLine)
+                grid.refresh = true;
+            grid.redrawn.push_back(int(i) + 1);
+            return;
+        }
+}
+
+int countLocked(PRPgrid& grid)
+{
+    int locked = 0;
+    for (const PRPentry& e : grid.entries) {
+        if (!e.item)
+            continue;
+        fldvalbuf v;
+        if (e.item->invoke(propLocked, 0, 0, e.context, 127, 255, nullptr, NOTnoParams, v, false) && v.getLong() == 1)
+            ++locked;
+    }
+    return locked;
+}
+
+// The rows a copy or paste leaves out: methods, run-time properties of design objects, inherited rows.
+bool skippedForCopy(PRPgrid& grid, const PRProw& row)
+{
+    const PRPinfo info = grid.info(row.id);
+    if (!info.exists() || info.tabGroup == PRPtabMethods)
+        return true;
+    if (info.has(PRPattrRuntime) && grid.objectClass == PRPclassDesign)
+        return true;
+    PRProwState state;
+    fldvalbuf ignored;
+    PRPgetValue(ignored, grid, row.id, row.owner, &state);
+    return state.inherited != 0;
+}
+
+}  // namespace
+
+PRPgrid* PRPcurrent() { return theGrid().get(); }
+
+int PRPopenWindow()
+{
+    if (!theGrid())
+        theGrid() = std::make_unique<PRPgrid>();
+    return 0;
+}
+
+void PRPcloseWindow() { theGrid().reset(); }
+
+void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
+                bool notify, bool runtime)
+{
+    PRPopenWindow();
+    PRPgrid& grid = *theGrid();
+    if (grid.frozen) {
+        delete item;
+        return;
+    }
+    grid.refresh = true;
+    grid.runtime = runtime;
+    PRPaddEntry(grid, context, owner, item, field, replace, notify);
+    grid.inspected = inspected;
+}
+
+void PRPdetach(void* inspected)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || grid->inspected != inspected)
+        return;
+    grid->refresh = true;
+    PRPclearEntries(*grid);
+    grid->rows.clear();
+    grid->lines.clear();
+    grid->currentLine = 0;
+    grid->currentTab = 0;
+    grid->inspected = nullptr;
+    grid->runtime = false;
+}
+
+void* PRPgetInspected() { return PRPcurrent() ? PRPcurrent()->inspected : nullptr; }
+
+void PRPpropertyChanged(int id, bool immediate)
+{
+    (void)immediate;
+    // While a superclass's values are copied into a class, every property changes at once.
+    if (!PRPcurrent() || FMTinheriting())
+        return;
+    redrawRow(*PRPcurrent(), id);
+}
+
+void PRPbeginSelection(bool clear)
+{
+    PRPopenWindow();
+    PRPgrid& grid = *theGrid();
+    grid.refresh = true;
+    grid.runtime = false;
+    PRPholdRows(grid, clear);
+}
+
+void PRPendSelection()
+{
+    if (PRPcurrent())
+        PRPresumeRows(*PRPcurrent());
+}
+
+void PRPshowProperty(int id)
+{
+    if (!PRPcurrent())
+        return;
+    PRPcurrent()->refresh = true;
+    PRPselectRow(*PRPcurrent(), id);
+}
+
+bool PRPisRuntime() { return PRPcurrent() && PRPcurrent()->runtime; }
+
+void PRPupdateTitle(PRPgrid& grid, strxxx& out)
+{
+    const int count = int(grid.entries.size());
+    RESloadString(count == 1 ? textOneObject : textObjects, out);
+    str255 number;
+    const std::string n = std::to_string(count);
+    number.set(n.data(), int(n.size()), STRtagInternal);
+    out.insertstr(number);
+    const int locked = countLocked(grid);
+    if (locked > 0) {
+        str255 more, figure;
+        RESloadString(textLocked, more);
+        const std::string l = std::to_string(locked);
+        figure.set(l.data(), int(l.size()), STRtagInternal);
+        more.insertstr(figure);
+        out.concat(more);
+    }
+}
+
+bool PRPcommandEnabled(int command)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid)
+        return false;
+    switch (command) {
+    case PRPoptShowRuntime: return !grid->runtime;
+    case PRPcmdCopy: return !grid->lines.empty() && grid->entries.size() == 1;
+    case PRPcmdPaste: return CLIPhasData(CLIPtypeProperties);
+    default: return true;
+    }
+}
+
+bool PRPcommand(int command)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || !PRPcommandEnabled(command))
+        return false;
+    switch (command) {
+    case PRPcmdFreeze: grid->frozen = !grid->frozen; return true;
+    case PRPoptTooltips: grid->tooltips = !grid->tooltips; return true;
+    case PRPoptTabStrip: grid->tabStrip = !grid->tabStrip; return true;
+    case PRPoptSorted: {
+        grid->sorted = !grid->sorted;
+        const int tab = grid->currentTab;
+        grid->currentTab = 0;
+        PRPfillTabLines(*grid, tab);
+        return true;
+    }
+    case PRPoptShowRuntime:
+        grid->showRuntime = !grid->showRuntime;
+        PRPrebuildRows(*grid, PRPtabGeneral);
+        return true;
+    case PRPcmdCopy: {
+        fldvalbuf list;
+        return PRPcopyProperties(*grid, list);
+    }
+    default: return false;
+    }
+}
+
+// ---- copying and pasting
+
+bool PRPcopyProperties(PRPgrid& grid, fldval& out)
+{
+    if (grid.entries.size() != 1)
+        return false;
+    auto list = std::make_unique<qlist>();
+    const fftdesc types[3] = {{fftInteger, 0, 0}, {fftChar, 0, 100000000}, {fftChar, 0, 100000000}};
+    for (const fftdesc& t : types) {
+        int column = 0;
+        if (list->defineColumn(column, nullptr, &t, nullptr, nullptr, false))
+            return false;
+    }
+    for (const PRProw& row : grid.rows) {
+        if (row.id == 0)
+            continue;
+        if (!grid.info(row.id).exists())
+            return false;
+        if (skippedForCopy(grid, row))
+            continue;
+        std::int32_t r = 0;
+        list->addRow(&r);
+        fldvalbuf id, value;
+        id.setLong(row.id);
+        list->putColVal(r, 1, id);
+        PRPgetValue(value, grid, row.id, row.owner, nullptr);
+        list->putColVal(r, 3, value);
+    }
+    if (list->rowCount() == 0)
+        return false;
+    out.setList(list.release(), true, false);
+    return true;
+}
+
+int PRPpasteList(PRPgrid& grid, fldval& value)
+{
+    qlist* list = value.type() == fftList ? value.getList(false, false, false) : nullptr;
+    if (!list)
+        return 0;
+    int assigned = 0;
+    for (std::int32_t r = 1; r <= list->rowCount(); ++r) {
+        fldval* id = list->getColValRef(r, 1, false);
+        fldval* v = list->getColValRef(r, 3, false);
+        if (!id || !v)
+            continue;
+        const int wanted = id->getLong();
+        const PRProw* found = nullptr;
+        for (const PRProw& row : grid.rows)
+            if (wanted >= 1 && row.id == wanted) {
+                found = &row;
+                break;
+            }
+        if (!found || skippedForCopy(grid, *found))
+            continue;
+        if (PRPassignValue(*v, grid, found->id, found->owner, false))
+            ++assigned;
+        grid.redrawn.push_back(found->id);
+    }
+    (void)questionPaste;
+    return assigned;
+}

@@ -1,0 +1,278 @@
+// The property inspector's model over real class items: the property lists and tabs of a window
+// class, a file class and a code class; reading values as the grid shows them; committing one
+// and several objects; the rules of several inspected objects; holding, freezing, detaching.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ide/inspectorgrid.h"
+#include "ide/tests/inspectorfixture.h"
+#include "library/libfile.h"
+#include "notation/item.h"
+#include "values/fldval.h"
+
+namespace {
+
+std::vector<std::string> lineNames(const PRPgrid& g)
+{
+    std::vector<std::string> out;
+    for (const PRPline& l : g.lines)
+        out.push_back(l.name);
+    return out;
+}
+
+std::vector<int> rowIds(const PRPgrid& g)
+{
+    std::vector<int> out;
+    for (const PRProw& r : g.rows)
+        if (r.id)
+            out.push_back(r.id);
+    return out;
+}
+
+class Inspector : public InspectorTest {
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        window = makeClass("wCustomer", 2);
+        other = makeClass("wOrder", 2);
+        file = makeClass("fAccount", 1);
+        code = makeClass("cTools", 7);
+    }
+    PRPgrid& inspect(int32_t number, int kind, bool replace = true)
+    {
+        PRPinspect(ctx, this, 0, classItem(number, kind), nullptr, replace, false, false);
+        return *PRPcurrent();
+    }
+    std::string valueText(PRPgrid& g, int id)
+    {
+        fldvalbuf v;
+        PRPgetValue(v, g, id, 0, nullptr);
+        return text(v);
+    }
+    int32_t window = 0, other = 0, file = 0, code = 0;
+};
+
+TEST_F(Inspector, ClassKindsHaveTheirListsAndTabsInTheOrderTheirGroupsOccur)
+{
+    struct {
+        int32_t* number;
+        int kind;
+        std::vector<std::string> tabs;
+    } cases[] = {
+        {&window, 2, {"General", "Methods", "Text", "Appearance"}},
+        {&file, 1, {"General", "Methods"}},
+        {&code, 7, {"General", "Methods"}},
+    };
+    for (const auto& c : cases) {
+        PRPgrid& g = inspect(*c.number, c.kind);
+        std::vector<std::string> captions;
+        for (const PRPtab& t : g.tabs)
+            captions.push_back(t.caption);
+        EXPECT_EQ(captions, c.tabs) << c.kind;
+        // The general tab is shown, its lines sorted by name, the first one current.
+        EXPECT_EQ(g.currentTab, 1);
+        EXPECT_EQ(g.currentLine, 1);
+        std::vector<std::string> names = lineNames(g);
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << c.kind;
+        // Every class shows the general class properties first; a class line never shows 956
+        // without descending from its kind's root.
+        const std::vector<int> ids = rowIds(g);
+        ASSERT_GE(ids.size(), 16u);
+        EXPECT_EQ(ids[0], 1);
+        EXPECT_EQ(ids[15], 25);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 956), 0) << c.kind;
+    }
+}
+
+TEST_F(Inspector, RowRoomAndTheUnsortedOption)
+{
+    PRPgrid& g = inspect(window, 2);
+    EXPECT_EQ(g.rowRoom, 300);
+    // Off: the lines keep the order of the property list.
+    ASSERT_TRUE(PRPcommand(PRPoptSorted));
+    std::vector<std::string> names = lineNames(g);
+    std::vector<std::string> inListOrder;
+    for (const PRProw& r : g.rows)
+        if (r.id && PRPtableInfo(r.id).tabGroup == PRPtabGeneral) {
+            str255 n;
+            NOTgetItemName(r.id, n);
+            inListOrder.emplace_back(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
+        }
+    EXPECT_EQ(names, inListOrder);
+    ASSERT_TRUE(PRPcommand(PRPoptSorted));
+    names = lineNames(g);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+TEST_F(Inspector, SelectingAPropertyShowsItsTab)
+{
+    PRPgrid& g = inspect(window, 2);
+    PRPshowProperty(416);  // a colour: the appearance tab
+    ASSERT_GT(g.currentTab, 0);
+    EXPECT_EQ(g.tabs[std::size_t(g.currentTab - 1)].group, 2);
+    const PRProw* row = PRPlineRow(g, g.currentLine);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->id, 416);
+}
+
+TEST_F(Inspector, ReadingAndCommittingAValue)
+{
+    PRPgrid& g = inspect(window, 2);
+    fldvalbuf title;
+    title.setChar(internal("Customers"), 0);
+    ASSERT_TRUE(PRPassignValue(title, g, 400, 0, false));
+    EXPECT_TRUE(g.refresh);
+    EXPECT_EQ(valueText(g, 400), "Customers");
+    PRProwState state;
+    fldvalbuf v;
+    PRPgetValue(v, g, 400, 0, &state);
+    EXPECT_EQ(state.assignable, 1);
+    EXPECT_EQ(state.inherited, 0);
+    // The change stamp is never assignable, and an assignment to it is refused.
+    PRPgetValue(v, g, 141, 0, &state);
+    EXPECT_EQ(state.assignable, 0);
+    fldvalbuf n;
+    n.setLong(5);
+    EXPECT_FALSE(PRPassignValue(n, g, 141, 0, false));
+}
+
+TEST_F(Inspector, SeveralObjectsShowOnlyCommonRowsAndDifferingValuesAsEmpty)
+{
+    PRPgrid& g = inspect(window, 2);
+    PRPinspect(ctx, this, 0, classItem(other, 2), nullptr, false, false, false);
+    ASSERT_EQ(g.entries.size(), 2u);
+    fldvalbuf a, b;
+    a.setChar(internal("One"), 0);
+    b.setChar(internal("Two"), 0);
+    // Each object alone.
+    {
+        PRPgrid single;
+        PRPaddEntry(single, ctx, 0, classItem(window, 2), nullptr, true, false);
+        ASSERT_TRUE(PRPassignValue(a, single, 400, 0, false));
+        PRPaddEntry(single, ctx, 0, classItem(other, 2), nullptr, true, false);
+        ASSERT_TRUE(PRPassignValue(b, single, 400, 0, false));
+    }
+    fldvalbuf v;
+    PRPgetValue(v, g, 400, 0, nullptr);
+    EXPECT_EQ(v.type(), PRPtypeDiffering);
+    // One value for both: they read the same again.
+    ASSERT_TRUE(PRPassignValue(a, g, 400, 0, false));
+    EXPECT_EQ(valueText(g, 400), "One");
+    // A window and a file class: the window's own properties have no row.
+    PRPinspect(ctx, this, 0, classItem(file, 1), nullptr, false, false, false);
+    const std::vector<int> ids = rowIds(g);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 400), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 2), 1);
+    // A property that may not be edited for several objects is not assignable.
+    PRProwState state;
+    PRPgetValue(v, g, 145, 0, &state);
+    EXPECT_EQ(state.assignable, 0);
+    // Copying needs exactly one object.
+    EXPECT_FALSE(PRPcommandEnabled(PRPcmdCopy));
+}
+
+TEST_F(Inspector, ARefusalLeavesEveryObjectUnchanged)
+{
+    PRPgrid& g = inspect(window, 2);
+    PRPinspect(ctx, this, 0, classItem(other, 2), nullptr, false, false, false);
+    fldvalbuf a;
+    a.setChar(internal("Same"), 0);
+    ASSERT_TRUE(PRPassignValue(a, g, 400, 0, false));
+    // A class that is gone cannot take the value: the other keeps its old one.
+    ASSERT_EQ(lib->deleteClass(other), 0);
+    fldvalbuf b;
+    b.setChar(internal("Changed"), 0);
+    EXPECT_FALSE(PRPassignValue(b, g, 400, 0, false));
+    PRPgrid first;
+    PRPaddEntry(first, ctx, 0, classItem(window, 2), nullptr, true, false);
+    EXPECT_EQ(valueText(first, 400), "Same");
+}
+
+TEST_F(Inspector, HoldFreezeDetachAndRedraw)
+{
+    PRPbeginSelection(true);
+    PRPgrid& g = *PRPcurrent();
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, false, false, false);
+    PRPinspect(ctx, this, 0, classItem(other, 2), nullptr, false, false, false);
+    // Held: entries grow without rows.
+    EXPECT_EQ(g.entries.size(), 2u);
+    EXPECT_TRUE(g.rows.empty());
+    PRPendSelection();
+    EXPECT_FALSE(g.rows.empty());
+    str255 title;
+    PRPupdateTitle(g, title);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(title.chars()), std::size_t(title.length())), "2 objects");
+
+    // A property without a line redraws nothing; one with a line redraws that line.
+    g.redrawn.clear();
+    PRPpropertyChanged(9999, true);
+    EXPECT_TRUE(g.redrawn.empty());
+    PRPpropertyChanged(1, true);
+    EXPECT_EQ(g.redrawn.size(), 1u);
+
+    // Frozen: another object changes nothing; unfreezing does not rebuild.
+    ASSERT_TRUE(PRPcommand(PRPcmdFreeze));
+    PRPinspect(ctx, &title, 0, classItem(file, 1), nullptr, true, false, false);
+    EXPECT_EQ(g.entries.size(), 2u);
+    EXPECT_EQ(PRPgetInspected(), this);
+    ASSERT_TRUE(PRPcommand(PRPcmdFreeze));
+    EXPECT_EQ(g.entries.size(), 2u);
+
+    // Detaching another object changes nothing; detaching this one empties the grid.
+    PRPdetach(&title);
+    EXPECT_EQ(g.entries.size(), 2u);
+    PRPdetach(this);
+    EXPECT_TRUE(g.entries.empty());
+    EXPECT_TRUE(g.lines.empty());
+    EXPECT_EQ(PRPgetInspected(), nullptr);
+}
+
+TEST_F(Inspector, ClosedInspectorIgnoresChanges)
+{
+    PRPcloseWindow();
+    PRPpropertyChanged(1, true);
+    PRPdetach(this);
+    EXPECT_EQ(PRPcurrent(), nullptr);
+    EXPECT_EQ(PRPgetInspected(), nullptr);
+    EXPECT_FALSE(PRPisRuntime());
+}
+
+TEST(InspectorLists, MemberListsFollowTheGroupFlags)
+{
+    // Group 111 under an owner of kind 24: flags 13 (1, 4 and 8).
+    EXPECT_EQ(PRPbuildMemberList(111, 24, 0), (std::vector<int16_t>{53, 50, 51, 52, 54, 42, 47, 40, 41, 44, 49}));
+    // Group 111 under another owner: flags 14 (2, 4 and 8).
+    EXPECT_EQ(PRPbuildMemberList(111, 52, 0),
+              (std::vector<int16_t>{53, 50, 51, 52, 54, 42, 47, 40, 41, 44, 46, 45, 49}));
+    // Group 350 ends with 620; 981 (flags 20) takes find by name and remove.
+    EXPECT_EQ(PRPbuildMemberList(350, 0, 0).back(), 620);
+    EXPECT_EQ(PRPbuildMemberList(981, 0, 0), (std::vector<int16_t>{53, 50, 51, 52, 54, 42, 47, 40, 49}));
+    EXPECT_TRUE(PRPbuildMemberList(7, 0, 0).empty());
+}
+
+TEST(InspectorLists, ConstantRangesAndShownFieldProperty)
+{
+    int first = 0, last = 0;
+    struct {
+        int id, first, last;
+    } cases[] = {{4, 30, 49}, {1148, 1500, 1549}, {1170, 1560, 1565}, {600, 50, 84}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PRPconstantRange(c.id, first, last)) << c.id;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+    EXPECT_FALSE(PRPconstantRange(1, first, last));
+    EXPECT_EQ(PRPgetShownFieldProperty(2), 440);
+    EXPECT_EQ(PRPgetShownFieldProperty(3), 25);
+    EXPECT_EQ(PRPgetShownFieldProperty(5), 0);
+    PRPsetShownFieldProperty(3, 401);
+    EXPECT_EQ(PRPgetShownFieldProperty(3), 401);
+    PRPsetShownFieldProperty(3, 0);  // a stored 0 reads as the default
+    EXPECT_EQ(PRPgetShownFieldProperty(3), 25);
+}
+
+}  // namespace
