@@ -228,3 +228,10 @@ void PRPtabCaptionText(int group, strxxx& out)
     constexpr int captions = 21200;
     RESloadString(group >= 1 && group <= PRPtabLastCaptioned ? captions + group : captions, out);
 }
+
+void PRPkindAndAttributes(int id, int& valueKind, int& attributes)
+{
+    const PRPinfo info = PRPtableInfo(id);
+    valueKind = info.valueKind;
+    attributes = info.attributes;
+}

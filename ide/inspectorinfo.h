@@ -98,3 +98,6 @@ bool PRPlistContains(const std::vector<int16_t>& list, int id);
 
 // The caption of a tab group: text 21200 + n for groups 1 to 13, text 21200 otherwise.
 void PRPtabCaptionText(int group, strxxx& out);
+
+// The value kind and attributes of an id, for the printing of class definitions.
+void PRPkindAndAttributes(int id, int& valueKind, int& attributes);

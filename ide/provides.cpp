@@ -9,6 +9,7 @@
 #include "ide/debugcommands.h"
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
+#include "ide/inspectorinfo.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
 #include "ide/transferreport.h"
@@ -55,6 +56,13 @@ void provideIconFiles()
     LIBsetServices(std::move(s));
 }
 
+// ---- the property inspector's property lists, for the printing of class definitions
+void provideInspectorLists()
+{
+    PRIserviceTable().classKindProperties = PROPclassKindList;
+    PRIserviceTable().propertyKind = PRPkindAndAttributes;
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -63,4 +71,5 @@ void IDEprovideServices()
     provideTransfer();
     provideDebugCommands();
     provideIconFiles();
+    provideInspectorLists();
 }

@@ -1,0 +1,41 @@
+// print/classprint: printing the definition of a class through the text printer: its title and
+// its property table, the properties the inspector shows for its kind, sorted by name and printed
+// in two halves side by side, inherited ones emphasised.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "library/classref.h"
+#include "print/textprint.h"
+
+class notationitem;
+
+// The class printer: a text printer for one class.
+class fmtprintobj : public pritextobj {
+public:
+    fmtprintobj(const CLASSREF& cls, const strxxx& documentName, int& error);
+
+    // The document title: the given text, or text 5100 with the kind's name and the class's full
+    // name. Error 7 for a kind without a name (nothing is set).
+    int setClassTitle(const strxxx* text);
+    // Title and property table; the first error of the text printer or the job.
+    int printClass(bool withMethods);
+
+    CLASSREF cls;
+    int kind = 0;
+};
+
+// The property table of an item: headings text 5138 (class) or 5139 (field), layout text 5140.
+int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties);
+
+// Whether a class can be printed: not closed to the editors, of kind 1 to 12, 32 or 33, or the
+// system table named "#STYLES".
+bool FMTcanPrint(const CLASSREF& cls);
+// Prints a class alone in a document named by its full name: true on success; errors are
+// reported. A kind without a printer prints nothing and answers true.
+bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods);
+// Text 3269 (set) or 3268.
+void FMTyesNo(bool flag, strxxx& out);
+// The numbers of the set bits 1 to 32 of a mask, runs as "first-last", separated by a space.
+void FMTmaskText(uint32_t mask, strxxx& out);

@@ -1,0 +1,186 @@
+// Printing class definitions: the title names the kind and the class, the property table holds the
+// properties the inspector shows, sorted by name in two halves side by side, with their values.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/file.h"
+#include "datafile/threadctx.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "notation/classitem.h"
+#include "notation/item.h"
+#include "print/classprint.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/prinums.h"
+#include "print/services.h"
+#include "print/tests/document_support.h"
+#include "values/fldval.h"
+
+namespace {
+
+str255 internal(const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(s.size()), STRtagInternal);
+    return t;
+}
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
+
+class ClassPrint : public DocumentTest {
+public:
+    void SetUp() override
+    {
+        APPregisterLayers();
+        ASSERT_EQ(DMstart(), 0);
+        PRDinstall();
+        DocumentTest::SetUp();
+        PRIinitDestinations();
+        saved = PRIthreadSettings();
+        PRIthreadSettings() = characterSettings();
+        PRIthreadSettings().flags1 |= PRIflagPaged;
+        dir = PRTtestPath("classprint-XXXXXX");
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        const std::string p = dir + "/shop.lbs";
+        str255 file;
+        file.set(p.data(), int(p.size()), STRtagOs);
+        LIBopenOptions o;
+        o.create = true;
+        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ctx.init(lib);
+    }
+    void TearDown() override
+    {
+        PRIthreadSettings() = saved;
+        DocumentTest::TearDown();
+        APPcloseAllLibraries(true, true);
+        DMstop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    CLASSREF makeClass(const std::string& name, int kind)
+    {
+        CLASSREF ref;
+        ref.library = lib;
+        EXPECT_EQ(lib->createClass(internal(name), kind, ref.number), 0);
+        return ref;
+    }
+    void assign(const CLASSREF& c, int kind, int id, const std::string& text)
+    {
+        APPFMTclassItem item(c.library, c.number, kind, nullptr, 0);
+        fldvalbuf v, result;
+        v.setChar(internal(text), 0);
+        fldval* one[1] = {&v};
+        item.invoke(id, 9, 0, ctx, 127, 255, one, -1, result, false);
+    }
+    std::vector<std::string> allTexts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [page, texts] : log.textsSeen)
+            out.insert(out.end(), texts.begin(), texts.end());
+        return out;
+    }
+    static std::string nameOf(int id)
+    {
+        str255 t;
+        NOTgetItemName(id, t);
+        return plain(t);
+    }
+
+    PRIsettings saved;
+    std::string dir;
+    tqappfile* lib = nullptr;
+    RECREF ctx;
+};
+
+TEST_F(ClassPrint, AWindowClassPrintsItsTitleAndItsPropertiesInTwoSortedHalves)
+{
+    CLASSREF w = makeClass("wCustomer", 2);
+    assign(w, 2, 2, "Customer details");
+    assign(w, 2, 400, "Customers");
+    ASSERT_TRUE(FMTprintClass(w, nullptr, false));
+    const std::vector<std::string> texts = allTexts();
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "Page 1");
+    str255 full;
+    CLASSREF::fullName(w, full);
+    EXPECT_EQ(texts[1].rfind("Window class " + plain(full), 0), 0u) << texts[1];
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.begin() + 6),
+              (std::vector<std::string>{"Property", "Value", "Property", "Value"}));
+
+    // Then one line per pair of properties: name and value of the left half, name and value of
+    // the right half; the left half holds the first (n + 1) / 2 names in order.
+    std::vector<std::string> names;
+    for (int id : PRIserviceTable().classKindProperties(2))
+        if (!nameOf(id).empty())
+            names.push_back(nameOf(id));
+    std::sort(names.begin(), names.end());
+    const std::size_t half = (names.size() + 1) / 2;
+    const std::vector<std::string> cells(texts.begin() + 6, texts.end());
+    ASSERT_EQ(cells.size(), 2 * names.size());
+    std::map<std::string, std::string> values;
+    for (std::size_t k = 0; k < half; ++k) {
+        const std::size_t at = 4 * k;
+        EXPECT_EQ(cells[at], names[k]) << k;
+        values[cells[at]] = cells[at + 1];
+        if (k + half < names.size()) {
+            EXPECT_EQ(cells[at + 2], names[k + half]) << k;
+            values[cells[at + 2]] = cells[at + 3];
+        }
+    }
+    EXPECT_EQ(values[nameOf(2)], "Customer details");
+    EXPECT_EQ(values[nameOf(400)], "Customers");
+    EXPECT_EQ(values[nameOf(1)], "wCustomer");
+    // Booleans print as the names of the constants.
+    EXPECT_EQ(values[nameOf(406)], "kTrue");
+    EXPECT_EQ(values[nameOf(424)], "kFalse");
+}
+
+TEST_F(ClassPrint, WhichClassesCanBePrinted)
+{
+    struct {
+        const char* name;
+        int kind;
+        bool printable;
+    } cases[] = {
+        {"fAccount", 1, true}, {"cTools", 7, true}, {"#STYLES", 13, true}, {"#OTHER", 13, false},
+    };
+    for (const auto& c : cases) {
+        CLASSREF ref = makeClass(c.name, c.kind);
+        EXPECT_EQ(FMTcanPrint(ref), c.printable) << c.name;
+    }
+    // A class that is gone cannot be printed, and printing it fails.
+    CLASSREF gone = makeClass("wGone", 2);
+    ASSERT_EQ(lib->deleteClass(gone.number), 0);
+    EXPECT_FALSE(FMTcanPrint(gone));
+    EXPECT_FALSE(FMTprintClass(gone, nullptr, false));
+}
+
+TEST(ClassPrintTexts, MasksAndYesNo)
+{
+    struct {
+        uint32_t mask;
+        const char* text;
+    } cases[] = {{0, ""}, {0b101, "1 3"}, {0xffffffffu, "1-32"}, {0b1110110, "2-3 5-7"}, {0xc0000001u, "1 31-32"}};
+    for (const auto& c : cases) {
+        str255 out;
+        FMTmaskText(c.mask, out);
+        EXPECT_EQ(plain(out), c.text) << c.mask;
+    }
+    str255 yes, no;
+    FMTyesNo(true, yes);
+    FMTyesNo(false, no);
+    EXPECT_NE(plain(yes), plain(no));
+}
+
+}  // namespace
