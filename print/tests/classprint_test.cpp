@@ -6,12 +6,21 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "calc/services.h"
+#include "core/services.h"
+#include "datafile/services.h"
+#include "library/services.h"
+#include "notation/services.h"
+#include "platform/services.h"
+#include "rows/services.h"
+#include "values/services.h"
 #include "core/file.h"
 #include "datafile/threadctx.h"
 #include "library/libfile.h"
@@ -37,10 +46,37 @@ str255 internal(const std::string& s)
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
 
+// The real layers serve these tests; the tables they replace are put back afterwards, so that the
+// other print tests keep their stand-ins.
+struct layerSnapshot {
+    FVALservices values = FVALserviceTable();
+    ROWservices rows = ROWserviceTable();
+    CALCservices calc = CALCserviceTable();
+    SVCservices core = SVCserviceTable();
+    PLATservices platform = PLATserviceTable();
+    LIBservices library = LIBserviceTable();
+    NOTservices notation = NOTserviceTable();
+    DMservices data = DMserviceTable();
+    PRIservices print = PRIserviceTable();
+    void restore()
+    {
+        FVALsetServices(values);
+        ROWsetServices(rows);
+        CALCsetServices(calc);
+        SVCsetServices(core);
+        PLATsetServices(platform);
+        LIBsetServices(library);
+        NOTsetServices(notation);
+        DMsetServices(data);
+        PRIserviceTable() = print;
+    }
+};
+
 class ClassPrint : public DocumentTest {
 public:
     void SetUp() override
     {
+        snapshot = std::make_unique<layerSnapshot>();
         APPregisterLayers();
         ASSERT_EQ(DMstart(), 0);
         PRDinstall();
@@ -65,6 +101,7 @@ public:
         DocumentTest::TearDown();
         APPcloseAllLibraries(true, true);
         DMstop();
+        snapshot->restore();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -97,6 +134,7 @@ public:
         return plain(t);
     }
 
+    std::unique_ptr<layerSnapshot> snapshot;
     PRIsettings saved;
     std::string dir;
     tqappfile* lib = nullptr;
