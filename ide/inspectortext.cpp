@@ -214,3 +214,9 @@ void PRPvalueText(const PRPentry& entry, int id, fldval& value, strxxx& out)
     const std::string s = PRPvalueTextOf(id, PRPtableInfo(id), value);
     out.set(s.data(), int(s.size()), STRtagInternal);
 }
+
+void PRPprintedValueText(int id, fldval& value, strxxx& out)
+{
+    const std::string s = PRPvalueTextOf(id, PRPtableInfo(id), value);
+    out.set(s.data(), int(s.size()), STRtagInternal);
+}

@@ -39,3 +39,5 @@ std::string PRPsetText(int id, bool set);
 std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKind = PRPkindNone);
 // The same for an entry: empty unless its item's list offers the id.
 void PRPvalueText(const PRPentry& entry, int id, fldval& value, strxxx& out);
+// PRPvalueTextOf with the property's own record, for the printing of class definitions.
+void PRPprintedValueText(int id, fldval& value, strxxx& out);

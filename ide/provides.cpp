@@ -10,6 +10,7 @@
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
 #include "ide/inspectorinfo.h"
+#include "ide/inspectortext.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
 #include "ide/transferreport.h"
@@ -61,6 +62,7 @@ void provideInspectorLists()
 {
     PRIserviceTable().classKindProperties = PROPclassKindList;
     PRIserviceTable().propertyKind = PRPkindAndAttributes;
+    PRIserviceTable().propertyValueText = PRPprintedValueText;
 }
 
 }  // namespace

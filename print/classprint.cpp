@@ -87,6 +87,9 @@ std::string methodParams(int id)
     return "()";
 }
 
+// Colours, patterns, lines, bit sets, icon ids and cursors.
+bool drawnOrSet(int kind) { return (kind >= 6 && kind <= 10) || kind == 15; }
+
 std::string valueText(notationitem& item, const RECREF& ctx, int id, int kind)
 {
     if (kind == kindMethod)
@@ -102,6 +105,11 @@ std::string valueText(notationitem& item, const RECREF& ctx, int id, int kind)
             CALCgetConstName(found, t);
         else
             v.getChar(t);
+        return plain(t);
+    }
+    // Samples and bit sets print as the text the inspector shows for them.
+    if (drawnOrSet(kind) && PRIserviceTable().propertyValueText) {
+        PRIserviceTable().propertyValueText(id, v, t);
         return plain(t);
     }
     if (id == propMask && kind != kindBitSet) {

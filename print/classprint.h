@@ -39,3 +39,7 @@ bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods);
 void FMTyesNo(bool flag, strxxx& out);
 // The numbers of the set bits 1 to 32 of a mask, runs as "first-last", separated by a space.
 void FMTmaskText(uint32_t mask, strxxx& out);
+
+// The method command that prints a class definition (444): its handler in the command table.
+inline constexpr int FMTcmdPrintClass = 444;
+void FMTregisterCommands();

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+class fldval;
 class qfile;
+class strxxx;
 class tqappfile;
 class PRIexportWriter;
 
@@ -30,6 +32,9 @@ struct PRIservices {
     // From ide/: the value kind and the attributes of a property id (all zero for an id the
     // inspector does not describe). Empty: every property prints its value's text.
     void (*propertyKind)(int id, int& valueKind, int& attributes) = nullptr;
+    // From ide/: the text the inspector shows for a value of a property (colours, patterns, lines,
+    // bit sets, icon ids and cursors are printed so). Empty: the value's own text.
+    void (*propertyValueText)(int id, fldval& value, strxxx& out) = nullptr;
 };
 
 PRIservices& PRIserviceTable();
