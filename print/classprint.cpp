@@ -27,6 +27,9 @@ constexpr int textTitle = 5100;
 constexpr int textClassHeads = 5138;
 constexpr int textFieldHeads = 5139;
 constexpr int textPropertyLayout = 5140;
+constexpr int textTaskVariables = 5120;
+constexpr int textClassVariables = 5121;
+constexpr int textInstanceVariables = 5122;
 constexpr int textNo = 3268;
 constexpr int textYes = 3269;
 constexpr int errNoKindName = 7;
@@ -156,14 +159,28 @@ int fmtprintobj::setClassTitle(const strxxx* text)
 
 int fmtprintobj::printClass(bool withMethods)
 {
-    (void)withMethods;
     if (int e = setClassTitle(nullptr))
         return e;
     const auto lists = PRIserviceTable().classKindProperties;
     if (!lists)
         return 0;
     APPFMTclassItem item(cls.library, cls.number, kind, nullptr, 0);
-    return FMTprintProperties(*this, item, lists(kind), false);
+    int error = FMTprintProperties(*this, item, lists(kind), false);
+    // The variable groups a kind keeps, in the order they print.
+    std::vector<std::pair<int, int>> groups;
+    if (kind == 6 || kind == 32)
+        groups.push_back({125, textTaskVariables});
+    if (kind == 2 || kind == 3 || kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 10 || kind == 11 ||
+        kind == 32 || kind == 33) {
+        groups.push_back({121, textClassVariables});
+        groups.push_back({126, textInstanceVariables});
+    }
+    for (const auto& [group, heading] : groups)
+        if (error == 0)
+            error = FMTprintVariables(*this, group, heading);
+    if (error == 0 && withMethods)
+        error = FMTprintClassMethods(*this);
+    return error;
 }
 
 int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties)

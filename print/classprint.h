@@ -43,3 +43,12 @@ void FMTmaskText(uint32_t mask, strxxx& out);
 // The method command that prints a class definition (444): its handler in the command table.
 inline constexpr int FMTcmdPrintClass = 444;
 void FMTregisterCommands();
+
+// The variable table of a group (125 task, 121 class, 126 instance variables) with its heading
+// text; nothing for a group without variables.
+int FMTprintVariables(fmtprintobj& printer, int kind, int headingText);
+// The methods of the class (item 0): each with its sub-title, description and lines, then the
+// count of lines in error. A login password written in a line prints masked.
+int FMTprintClassMethods(fmtprintobj& printer);
+// A line's text with the password it carries replaced (commands 234 and 46); others unchanged.
+std::string FMTmaskedLineText(int command, const std::string& text);

@@ -34,7 +34,7 @@ int printClassCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     int16_t method = -1;
     if (int r = SEQresolveClassName(name, query, cls, method))
         return r == SEQnameNone ? SEQerrNoClass : r;
-    context.record.flag = FMTprintClass(cls, nullptr, false) ? 1 : 0;
+    context.record.flag = FMTprintClass(cls, nullptr, true) ? 1 : 0;
     return 0;
 }
 

@@ -204,6 +204,24 @@ TEST_F(ClassPrint, WhichClassesCanBePrinted)
     EXPECT_FALSE(FMTprintClass(gone, nullptr, false));
 }
 
+TEST(ClassPrintTexts, PasswordsInMethodLinesPrintMasked)
+{
+    struct {
+        int command;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {234, "Set SQL password {hunter2}", "Set SQL password {*****}"},
+        {46, "Open library {shop.lbs,shop,hunter2}", "Open library {shop.lbs,shop,*****}"},
+        {46, "Open library {shop.lbs/shop/hunter2} (Option 1)", "Open library {shop.lbs/shop/*****} (Option 1)"},
+        {46, "Open library {shop.lbs,shop}", "Open library {shop.lbs,shop}"},  // no password given
+        {233, "Set SQL user {admin}", "Set SQL user {admin}"},
+        {234, "Set SQL password", "Set SQL password"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FMTmaskedLineText(c.command, c.text), c.printed) << c.text;
+}
+
 TEST(ClassPrintTexts, MasksAndYesNo)
 {
     struct {

@@ -1,0 +1,207 @@
+// print/classprintsections: the variable tables and the methods of a printed class definition.
+//
+// Variables are read from the class's own definitions of each group; methods from its stored code,
+// a line at a time as the method editor shows it. Nothing is written back.
+#include <memory>
+#include <string>
+
+#include "core/memory.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "exec/answers.h"
+#include "exec/linereader.h"
+#include "exec/methodline.h"
+#include "library/filefmt.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "print/classprint.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int textVariablesHeads = 5141;
+constexpr int textVariablesLayout = 5142;
+constexpr int textMethodTitle = 5172;
+constexpr int textMethodState = 5173;  // + state 1 to 3: 5174 to 5176
+constexpr int textLinesHeads = 5143;
+constexpr int textLinesLayout = 5144;
+constexpr int textDescriptionLayout = 5198;
+constexpr int textSummaryLayout = 5199;
+constexpr int textNoErrors = 3207;
+constexpr int cmdSetPassword = 234;
+constexpr int cmdOpenLibrary = 46;
+const std::string masked = "*****";
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
+
+std::string textOf(int n)
+{
+    str255 t;
+    RESloadString(n, t);
+    return plain(t);
+}
+
+std::string withMarker(int n, const std::string& part)
+{
+    std::string t = textOf(n);
+    const std::size_t at = t.find('$');
+    if (at != std::string::npos)
+        t.replace(at, 1, part);
+    return t;
+}
+
+str255 internal(const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(s.size()), STRtagInternal);
+    return t;
+}
+
+int cell(fmtprintobj& p, const std::string& s, int column) { return p.printCellText(internal(s), column, false); }
+
+// The commands of a method's stored lines, in order.
+std::vector<uint16_t> lineCommands(const CLASSREF& cls, int item, int method)
+{
+    std::vector<uint16_t> out;
+    handle block;
+    if (!EXECreadStoredLines(THRVclassRef{cls.library, cls.number}, int16_t(item), int16_t(method), block))
+        return out;
+    // Position 0 is before the first line; each step moves onto the next.
+    int32_t p = 0;
+    while (SEQnextLine(block, p)) {
+        seqnrec reader(block, p);
+        out.push_back(reader.command());
+    }
+    return out;
+}
+
+int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
+{
+    str255 name;
+    format.getMethodName(0, method, name);
+    std::string title = withMarker(textMethodTitle, plain(name));
+    const int state = format.getPublicationKind(0, method, false);
+    if (state >= 1 && state <= 3)
+        title += textOf(textMethodState + state);
+    printer.setSubtitle(internal(title));
+    format.setPosition(0, method);
+    fldvalbuf description;
+    format.getMethodDesc(description);
+    int error = 0;
+    if (!description.isEmpty() && printer.setColumns("", textOf(textDescriptionLayout), true)) {
+        str255 d;
+        description.getChar(d);
+        error = cell(printer, plain(d), 0);
+        printer.newLine();
+    }
+    if (error || !printer.setColumns(textOf(textLinesHeads), textOf(textLinesLayout), true))
+        return error;
+    const std::vector<uint16_t> commands = lineCommands(printer.cls, 0, method);
+    for (std::size_t n = 1; n <= commands.size() && error == 0; ++n) {
+        str255 text;
+        if (!EXECmethodLineText(printer.cls.library, printer.cls.number, 0, int16_t(method), int16_t(n), text))
+            break;
+        error = cell(printer, std::to_string(n), 0);
+        if (error == 0)
+            error = cell(printer, FMTmaskedLineText(commands[n - 1], plain(text)), 1);
+        printer.newLine();
+    }
+    printer.setSubtitle(internal(""));
+    return error;
+}
+
+}  // namespace
+
+std::string FMTmaskedLineText(int command, const std::string& text)
+{
+    const std::size_t open = text.find('{'), close = text.rfind('}');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return text;
+    std::string parameter = text.substr(open + 1, close - open - 1);
+    if (command == cmdSetPassword)
+        parameter = masked;
+    else if (command == cmdOpenLibrary) {
+        // file, internal name, password: "," or "/" between them.
+        std::size_t cut = std::string::npos;
+        int seen = 0;
+        for (std::size_t i = 0; i < parameter.size(); ++i)
+            if ((parameter[i] == ',' || parameter[i] == '/') && ++seen == 2) {
+                cut = i;
+                break;
+            }
+        if (cut == std::string::npos)
+            return text;
+        parameter = parameter.substr(0, cut + 1) + masked;
+    } else
+        return text;
+    return text.substr(0, open + 1) + parameter + text.substr(close);
+}
+
+int FMTprintVariables(fmtprintobj& printer, int kind, int headingText)
+{
+    if (!CLASSREF::exists(printer.cls))
+        return 0;
+    int error = 0;
+    INSTFMT format(printer.cls.library, printer.cls.number, error);
+    if (error)
+        return 0;
+    recdef* def = format.getGroupVars(kind, false);
+    const int count = def ? RECDEFcolumnCount(def) : 0;
+    if (count <= 0)
+        return 0;
+    if (!printer.setColumns(withMarker(textVariablesHeads, textOf(headingText)), textOf(textVariablesLayout), true))
+        return 0;
+    for (int n = 1; n <= count && error == 0; ++n) {
+        str255 name, description, className;
+        RECDEFgetColumnName(*def, n, name);
+        if (name.length() == 0)
+            continue;
+        RECDEFgetColumnDesc(*def, n, description);
+        fftdesc type;
+        RECDEFgetColumnType(def, n, type);
+        FILEFMTtype t;
+        t.type = type;
+        str255 typeName;
+        FILEFMTtypeText(t, printer.cls.library, typeName, false, false, false, nullptr);
+        RECDEFgetColumnClass(*def, n, className, false);
+        fldvalbuf initial;
+        RECDEFgetColumnCalc(*def, n, initial);
+        str255 init;
+        initial.getChar(init);
+        error = cell(printer, std::to_string(n), 0);
+        for (const auto& [column, s] : {std::pair{1, plain(name)}, std::pair{2, plain(typeName)},
+                                        std::pair{3, plain(className)}, std::pair{4, plain(init)},
+                                        std::pair{5, plain(description)}})
+            if (error == 0)
+                error = cell(printer, s, column);
+        printer.newLine();
+    }
+    return error;
+}
+
+int FMTprintClassMethods(fmtprintobj& printer)
+{
+    if (!CLASSREF::exists(printer.cls))
+        return 0;
+    int error = 0;
+    INSTFMT format(printer.cls.library, printer.cls.number, error);
+    if (error)
+        return 0;
+    const int32_t count = format.getMethodCount(0);
+    bool any = false;
+    for (int32_t m = 0; m < count && error == 0; ++m) {
+        if (format.isMethodEmpty(0, int(m), true))
+            continue;
+        any = true;
+        error = printMethod(printer, format, int(m));
+    }
+    if (any && error == 0) {
+        // Lines in error are not counted here: the stored lines read back as they were built.
+        printer.newLine();
+        printer.setColumns("", textOf(textSummaryLayout), false);
+        error = printer.printCellText(internal(textOf(textNoErrors)), 0, true);
+        printer.newLine();
+    }
+    return error;
+}
