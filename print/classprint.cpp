@@ -180,6 +180,8 @@ int fmtprintobj::printClass(bool withMethods)
             error = FMTprintVariables(*this, group, heading);
     if (error == 0 && withMethods)
         error = FMTprintClassMethods(*this);
+    if (error == 0 && kind == 1)
+        error = FMTprintFileSections(*this);
     return error;
 }
 

@@ -52,3 +52,5 @@ int FMTprintVariables(fmtprintobj& printer, int kind, int headingText);
 int FMTprintClassMethods(fmtprintobj& printer);
 // A line's text with the password it carries replaced (commands 234 and 46); others unchanged.
 std::string FMTmaskedLineText(int command, const std::string& text);
+// The columns, indexes and connected file classes of a file class.
+int FMTprintFileSections(fmtprintobj& printer);
