@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/clipboard.h"
+#include "core/errors.h"
 #include "core/texts.h"
 #include "ide/inspectorgrid.h"
 #include "library/classformat.h"
@@ -16,6 +17,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "values/services.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ constexpr int textObjects = 21233;
 constexpr int textLocked = 21236;
 constexpr int propLocked = 723;
 constexpr int questionPaste = 16520;
+constexpr int msgNoMemory = 1249;
+constexpr int msgClipboardFailed = 4065;
+constexpr int msgBadList = 15016;
 
 void redrawRow(PRPgrid& grid, int id)
 {
@@ -200,10 +205,8 @@ bool PRPcommand(int command)
         grid->showRuntime = !grid->showRuntime;
         PRPrebuildRows(*grid, PRPtabGeneral);
         return true;
-    case PRPcmdCopy: {
-        fldvalbuf list;
-        return PRPcopyProperties(*grid, list);
-    }
+    case PRPcmdCopy: return PRPcopyToClipboard(*grid) == 0;
+    case PRPcmdPaste: return PRPpasteFromClipboard(*grid) >= 0;
     default: return false;
     }
 }
@@ -242,6 +245,52 @@ bool PRPcopyProperties(PRPgrid& grid, fldval& out)
     return true;
 }
 
+int PRPcopyToClipboard(PRPgrid& grid)
+{
+    fldvalbuf list;
+    if (!PRPcopyProperties(grid, list))
+        return 0;
+    FVALlistOps* ops = FVALlistOpsGet();
+    qlist* l = list.getList(false, false, false);
+    if (!ops || !ops->storedSize || !ops->writeStored || !l)
+        return msgNoMemory;
+    handle packed;
+    const std::int32_t size = ops->storedSize(l);
+    if (size <= 0 || !packed.setSize(size)) {
+        ERRreportNoLocation(false, msgNoMemory);
+        return msgNoMemory;
+    }
+    ops->writeStored(l, packed.data());
+    packed.setLength(size);
+    if (CLIPput(CLIPtypeProperties, packed, true) != 0) {
+        ERRreportNoLocation(false, msgClipboardFailed);
+        return msgClipboardFailed;
+    }
+    return 0;
+}
+
+int PRPpasteFromClipboard(PRPgrid& grid)
+{
+    str255 question;
+    RESloadString(questionPaste, question);
+    if (!MSGnoYesIcon(question, MSGiconQuestion))
+        return -1;
+    handle packed;
+    if (CLIPget(CLIPtypeProperties, packed) != 0)
+        return -1;
+    FVALlistOps* ops = FVALlistOpsGet();
+    int error = 0;
+    void* made = ops && ops->fromStored ? ops->fromStored(packed.data(), packed.length(), error) : nullptr;
+    if (!made) {
+        // Bytes from the clipboard that do not form a list change nothing.
+        ERRreportNoLocation(false, error ? error : msgBadList);
+        return -1;
+    }
+    fldvalbuf list;
+    list.setList(static_cast<qlist*>(made), true, false);
+    return PRPpasteList(grid, list);
+}
+
 int PRPpasteList(PRPgrid& grid, fldval& value)
 {
     qlist* list = value.type() == fftList ? value.getList(false, false, false) : nullptr;
@@ -266,6 +315,5 @@ int PRPpasteList(PRPgrid& grid, fldval& value)
             ++assigned;
         grid.redrawn.push_back(found->id);
     }
-    (void)questionPaste;
     return assigned;
 }

@@ -276,3 +276,97 @@ TEST(InspectorLists, ConstantRangesAndShownFieldProperty)
 }
 
 }  // namespace
+
+namespace {
+
+class InspectorCopy : public InspectorTest {};
+
+TEST_F(InspectorCopy, CopiedPropertiesPasteOntoAnotherObjectOfTheKind)
+{
+    const int32_t from = makeClass("wFrom", 2);
+    const int32_t to = makeClass("wTo", 2);
+    const int32_t file = makeClass("fOther", 1);
+    PRPgrid source;
+    PRPaddEntry(source, ctx, 0, classItem(from, 2), nullptr, true, false);
+    fldvalbuf title;
+    title.setChar(internal("Copied title"), 0);
+    ASSERT_TRUE(PRPassignValue(title, source, 400, 0, false));
+    fldvalbuf list;
+    ASSERT_TRUE(PRPcopyProperties(source, list));
+    ASSERT_EQ(list.type(), fftList);
+
+    PRPgrid target;
+    PRPaddEntry(target, ctx, 0, classItem(to, 2), nullptr, true, false);
+    EXPECT_GT(PRPpasteList(target, list), 0);
+    fldvalbuf v;
+    PRPgetValue(v, target, 400, 0, nullptr);
+    EXPECT_EQ(text(v), "Copied title");
+    // A name another class has is refused: the target keeps its own.
+    fldvalbuf name;
+    PRPgetValue(name, target, 1, 0, nullptr);
+    EXPECT_EQ(text(name), "wTo");
+
+    // A file class offers none of the window's own properties: its title stays unset.
+    PRPgrid other;
+    PRPaddEntry(other, ctx, 0, classItem(file, 1), nullptr, true, false);
+    PRPpasteList(other, list);
+    fldvalbuf none;
+    PRPgetValue(none, other, 400, 0, nullptr);
+    EXPECT_NE(text(none), "Copied title");
+    // Two objects cannot be copied from.
+    PRPaddEntry(source, ctx, 0, classItem(to, 2), nullptr, false, false);
+    fldvalbuf two;
+    EXPECT_FALSE(PRPcopyProperties(source, two));
+}
+
+}  // namespace
+
+#include "core/clipboard.h"
+#include "core/services.h"
+
+namespace {
+
+TEST_F(InspectorCopy, TheClipboardCarriesCopiedPropertiesAndPastingAsksFirst)
+{
+    const SVCservices saved = SVCserviceTable();
+    bool answerYes = false;
+    int asked = 0;
+    SVCservices s = SVCserviceTable();
+    s.commands.messageBox = [&](const strxxx&, int, int) {
+        ++asked;
+        return answerYes;
+    };
+    SVCsetServices(s);
+
+    const int32_t from = makeClass("wFrom", 2);
+    const int32_t to = makeClass("wTo", 2);
+    PRPinspect(ctx, this, 0, classItem(from, 2), nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    fldvalbuf title;
+    title.setChar(internal("On the clipboard"), 0);
+    ASSERT_TRUE(PRPassignValue(title, g, 400, 0, false));
+    ASSERT_TRUE(PRPcommandEnabled(PRPcmdCopy));
+    ASSERT_TRUE(PRPcommand(PRPcmdCopy));
+    EXPECT_TRUE(CLIPhasData(CLIPtypeProperties));
+
+    PRPinspect(ctx, this, 0, classItem(to, 2), nullptr, true, false, false);
+    ASSERT_TRUE(PRPcommandEnabled(PRPcmdPaste));
+    // No (the default) pastes nothing.
+    EXPECT_EQ(PRPpasteFromClipboard(g), -1);
+    EXPECT_EQ(asked, 1);
+    fldvalbuf v;
+    PRPgetValue(v, g, 400, 0, nullptr);
+    EXPECT_NE(text(v), "On the clipboard");
+    answerYes = true;
+    EXPECT_GT(PRPpasteFromClipboard(g), 0);
+    PRPgetValue(v, g, 400, 0, nullptr);
+    EXPECT_EQ(text(v), "On the clipboard");
+
+    // Bytes that do not form a list change nothing.
+    const unsigned char junk[] = {0xff, 0x00, 0x13};
+    ASSERT_EQ(CLIPputData(CLIPtypeProperties, junk, 3, true), 0);
+    EXPECT_EQ(PRPpasteFromClipboard(g), -1);
+    SVCsetServices(saved);
+}
+
+}  // namespace
