@@ -61,6 +61,7 @@ void provideIconFiles()
 void provideInspectorLists()
 {
     PRIserviceTable().classKindProperties = PROPclassKindList;
+    PRIserviceTable().fieldProperties = PROPwindowFieldList;
     PRIserviceTable().propertyKind = PRPkindAndAttributes;
     PRIserviceTable().propertyValueText = PRPprintedValueText;
 }

@@ -16,6 +16,7 @@
 #include "library/libfile.h"
 #include "notation/classitem.h"
 #include "notation/item.h"
+#include "notation/memberitems.h"
 #include "notation/params.h"
 #include "print/printapi.h"
 #include "print/services.h"
@@ -30,6 +31,7 @@ constexpr int textPropertyLayout = 5140;
 constexpr int textTaskVariables = 5120;
 constexpr int textClassVariables = 5121;
 constexpr int textInstanceVariables = 5122;
+constexpr int textFieldTitle = 5173;
 constexpr int textNo = 3268;
 constexpr int textYes = 3269;
 constexpr int errNoKindName = 7;
@@ -182,6 +184,8 @@ int fmtprintobj::printClass(bool withMethods)
         error = FMTprintClassMethods(*this);
     if (error == 0 && kind == 1)
         error = FMTprintFileSections(*this);
+    if (error == 0 && (kind == 2 || kind == 3 || kind == 33))
+        error = FMTprintFields(*this, withMethods);
     return error;
 }
 
@@ -231,6 +235,33 @@ int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vect
         printer.newLine();
     }
     printer.setEmphasis(false, 2);
+    return error;
+}
+
+int FMTprintFields(fmtprintobj& printer, bool withMethods)
+{
+    (void)withMethods;
+    const auto lists = PRIserviceTable().fieldProperties;
+    if (!lists)
+        return 0;
+    RECREF ctx;
+    ctx.init(printer.cls.library);
+    int error = 0;
+    for (int16_t n = 1; n < NOTfirstBackgroundField && error == 0; ++n) {
+        std::unique_ptr<notationitem> field(
+            NOTnewFieldItem(ctx, printer.cls.library, printer.cls.number, printer.kind, n, nullptr, 0));
+        if (!field)
+            break;
+        fldvalbuf name;
+        field->invoke(1, 0, 0, ctx, 127, 255, nullptr, NOTnoParams, name, false);
+        str255 t, title;
+        name.getChar(t);
+        RESloadString(textFieldTitle, title);
+        title.insertstr(t);
+        printer.setSubtitle(title);
+        error = FMTprintProperties(printer, *field, lists(), true);
+    }
+    printer.setSubtitle(internal(""));
     return error;
 }
 

@@ -54,3 +54,6 @@ int FMTprintClassMethods(fmtprintobj& printer);
 std::string FMTmaskedLineText(int command, const std::string& text);
 // The columns, indexes and connected file classes of a file class.
 int FMTprintFileSections(fmtprintobj& printer);
+// The fields of a window, report or remote form, each with its sub-title (text 5173 with its name)
+// and its property table.
+int FMTprintFields(fmtprintobj& printer, bool withMethods);

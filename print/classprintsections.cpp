@@ -23,7 +23,7 @@ namespace {
 constexpr int textVariablesHeads = 5141;
 constexpr int textVariablesLayout = 5142;
 constexpr int textMethodTitle = 5172;
-constexpr int textMethodState = 5173;  // + state 1 to 3: 5174 to 5176
+constexpr int textMethodStateBase = 5173;  // states 1 to 3 take 5174 to 5176
 constexpr int textLinesHeads = 5143;
 constexpr int textLinesLayout = 5144;
 constexpr int textDescriptionLayout = 5198;
@@ -83,7 +83,7 @@ int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
     std::string title = withMarker(textMethodTitle, plain(name));
     const int state = format.getPublicationKind(0, method, false);
     if (state >= 1 && state <= 3)
-        title += textOf(textMethodState + state);
+        title += textOf(textMethodStateBase + state);
     printer.setSubtitle(internal(title));
     format.setPosition(0, method);
     fldvalbuf description;
