@@ -18,6 +18,7 @@
 #include "notation/item.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
+#include "print/document.h"
 #include "print/printapi.h"
 #include "print/services.h"
 #include "values/fldval.h"
@@ -32,6 +33,7 @@ constexpr int textTaskVariables = 5120;
 constexpr int textClassVariables = 5121;
 constexpr int textInstanceVariables = 5122;
 constexpr int textFieldTitle = 5173;
+constexpr int textSeveralClasses = 5168;
 constexpr int textNo = 3268;
 constexpr int textYes = 3269;
 constexpr int errNoKindName = 7;
@@ -308,6 +310,54 @@ bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods)
         return false;
     }
     return true;
+}
+
+struct FMTsharedPrint {
+    fmtprintobj* printer = nullptr;
+};
+
+namespace {
+
+int closeShared(FMTsharedPrint*& shared, int error)
+{
+    fmtprintobj* printer = shared->printer;
+    delete shared;
+    shared = nullptr;
+    printer->state |= PRIobjDeleteWhenClosed;
+    const int closed = printer->close(error != 0);
+    return error ? error : closed;
+}
+
+}  // namespace
+
+int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTsharedPrint*& shared, bool last)
+{
+    (void)context;
+    int error = 0;
+    if (!shared) {
+        str255 name;
+        RESloadString(textSeveralClasses, name);
+        auto* printer = new fmtprintobj(cls, name, error);
+        if (error == 0)
+            error = printer->openText(nullptr);
+        else
+            printer->close(true);
+        if (error)
+            return error;
+        shared = new FMTsharedPrint{printer};
+    } else if (!PRIdocIsValid(shared->printer->document())) {
+        // The document went away (its job ended, or it failed): nothing more goes into it.
+        closeShared(shared, FMTerrDocumentFailed);
+        return FMTerrDocumentFailed;
+    }
+    fmtprintobj& printer = *shared->printer;
+    printer.cls = cls;
+    printer.kind = CLASSREF::exists(cls) ? cls.library->getClassKind(cls.number) : 0;
+    if (FMTcanPrint(cls))
+        error = printer.printClass(withMethods);
+    if (last || error)
+        error = closeShared(shared, error);
+    return error;
 }
 
 void FMTyesNo(bool flag, strxxx& out) { RESloadString(flag ? textYes : textNo, out); }

@@ -57,3 +57,10 @@ int FMTprintFileSections(fmtprintobj& printer);
 // The fields of a window, report or remote form, each with its sub-title (text 5173 with its name)
 // and its property table.
 int FMTprintFields(fmtprintobj& printer, bool withMethods);
+
+// Several classes printed into one document (named by text 5168): the caller keeps the shared
+// state between calls, null before the first. The last call (or a failure) closes the document
+// and frees the state. A document that has failed meanwhile prints nothing more: error 23.
+struct FMTsharedPrint;
+int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTsharedPrint*& shared, bool last);
+inline constexpr int FMTerrDocumentFailed = 23;

@@ -204,6 +204,44 @@ TEST_F(ClassPrint, WhichClassesCanBePrinted)
     EXPECT_FALSE(FMTprintClass(gone, nullptr, false));
 }
 
+TEST_F(ClassPrint, SeveralClassesGoIntoOneDocumentEachWithItsTitle)
+{
+    const CLASSREF classes[] = {makeClass("wOne", 2), makeClass("cTwo", 7), makeClass("fThree", 1)};
+    FMTsharedPrint* shared = nullptr;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(FMTprintClassInto(classes[i], nullptr, false, shared, i == 2), 0) << i;
+    EXPECT_EQ(shared, nullptr);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "attach"), 1);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "finish"), 1);
+    std::vector<std::string> titles;
+    for (const std::string& t : allTexts())
+        for (const char* kind : {"Window class ", "Code class ", "File class "})
+            if (t.rfind(kind, 0) == 0)
+                titles.push_back(t.substr(0, t.find(' ', std::string(kind).size())));
+    std::vector<std::string> expected;
+    for (const CLASSREF& c : classes) {
+        str255 full;
+        CLASSREF::fullName(c, full);
+        expected.push_back(plain(full));
+    }
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Window class " + expected[0]);
+    EXPECT_EQ(titles[1], "Code class " + expected[1]);
+    EXPECT_EQ(titles[2], "File class " + expected[2]);
+}
+
+TEST_F(ClassPrint, AKindWithoutANameGivesNoTitle)
+{
+    CLASSREF gone = makeClass("wGone", 2);
+    ASSERT_EQ(lib->deleteClass(gone.number), 0);
+    int error = -1;
+    fmtprintobj printer(gone, internal("x"), error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(printer.setClassTitle(nullptr), 7);
+    const str255 given = internal("Given");
+    EXPECT_EQ(printer.setClassTitle(&given), 0);
+}
+
 TEST(ClassPrintTexts, PasswordsInMethodLinesPrintMasked)
 {
     struct {
