@@ -166,6 +166,33 @@ void PRPshowProperty(int id);
 bool PRPisRuntime();
 // The title: text 21234 (one object) or 21233 with the count, and 21236 with the locked count.
 void PRPupdateTitle(PRPgrid& grid, strxxx& out);
+// The status text: the title followed by the text.
+void PRPsetStatusText(const strxxx& text, strxxx& out);
+// Redraws every line.
+void PRPinvalidate();
+// While at most one object is inspected: its item (taken over), field and context are replaced
+// and the value column is redrawn.
+void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field, bool redrawNow);
+// The sorted names of an item's properties for the notation: ids without a record, run-time
+// properties and methods are left out, and names with a blank in second place.
+std::vector<std::string> PRPpropertyNames(notationitem* item);
+
+// The lines of a grid line's context menu (menu 15480), as the grid adjusts them.
+struct PRPlineMenu {
+    bool clearInherited = false;  // 1205
+    bool setInherited = false;    // 1206
+    bool cannotInherit = false;   // 1207, shown disabled
+    bool shownField = false;      // 1213 present
+    bool shownFieldEnabled = false;
+    bool shownFieldTicked = false;
+};
+enum : int { PRPcmdClearInherited = 1205, PRPcmdSetInherited = 1206 };
+// False when no line is there.
+bool PRPbuildLineMenu(PRPgrid& grid, int line, int classKind, bool fieldInDesignWindow, PRPlineMenu& out);
+// A command of the line menu on a line: 1205 clears, 1206 sets the inherited state, 1213 makes
+// the line's property the shown-field property of the class kind.
+bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind);
+
 // A command of the window's context menu; false when it is not enabled.
 bool PRPcommand(int command);
 bool PRPcommandEnabled(int command);

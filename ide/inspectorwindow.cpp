@@ -5,6 +5,7 @@
 // The inspector holds its grid from PRPopenWindow to PRPcloseWindow; every operation on a closed
 // inspector does nothing. Drawing is the window's: here a redrawn line is recorded in the grid's
 // redrawn list for the window (and the tests) to take.
+#include <algorithm>
 #include <memory>
 
 #include "core/clipboard.h"
@@ -155,6 +156,13 @@ bool PRPisRuntime() { return PRPcurrent() && PRPcurrent()->runtime; }
 
 void PRPupdateTitle(PRPgrid& grid, strxxx& out)
 {
+    // A running object is named by its notation path.
+    if (grid.runtime && !grid.entries.empty() && grid.entries.front().item) {
+        fldvalbuf path;
+        grid.entries.front().item->fullPath(grid.entries.front().context, path, true, false, true);
+        path.getChar(out);
+        return;
+    }
     const int count = int(grid.entries.size());
     RESloadString(count == 1 ? textOneObject : textObjects, out);
     str255 number;
@@ -316,4 +324,107 @@ int PRPpasteList(PRPgrid& grid, fldval& value)
         grid.redrawn.push_back(found->id);
     }
     return assigned;
+}
+
+// ---- status, redrawing, replacing
+
+void PRPsetStatusText(const strxxx& text, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (PRPcurrent())
+        PRPupdateTitle(*PRPcurrent(), out);
+    out.concat(text);
+}
+
+void PRPinvalidate()
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid)
+        return;
+    for (std::size_t i = 1; i <= grid->lines.size(); ++i)
+        grid->redrawn.push_back(int(i));
+}
+
+void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field, bool redrawNow)
+{
+    (void)redrawNow;
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || grid->entries.size() > 1) {
+        delete item;
+        return;
+    }
+    grid->runtime = false;
+    if (grid->entries.empty()) {
+        delete item;
+        return;
+    }
+    PRPentry& e = grid->entries.front();
+    delete e.item;
+    e.item = item;
+    e.field = field;
+    e.context.copy(context);
+    grid->refresh = true;
+    PRPinvalidate();
+}
+
+// ---- the line context menu
+
+bool PRPbuildLineMenu(PRPgrid& grid, int line, int classKind, bool fieldInDesignWindow, PRPlineMenu& out)
+{
+    out = PRPlineMenu{};
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row)
+        return false;
+    if (PRPinheritance(1, grid, row->id, row->owner)) {
+        const bool inherited = PRPinheritance(2, grid, row->id, row->owner);
+        out.clearInherited = inherited;
+        out.setInherited = !inherited;
+    } else
+        out.cannotInherit = true;
+    const bool designKind = classKind == 2 || classKind == 3 || classKind == 33;
+    out.shownField = !grid.runtime && fieldInDesignWindow && designKind;
+    if (out.shownField) {
+        const PRPinfo info = grid.info(row->id);
+        out.shownFieldEnabled = row->id >= 0 && row->owner >= 0 && info.tabGroup != PRPtabMethods &&
+                                !info.has(PRPattrRuntime);
+        out.shownFieldTicked = row->id == PRPgetShownFieldProperty(classKind);
+    }
+    return true;
+}
+
+bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind)
+{
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row)
+        return false;
+    bool done = false;
+    if (command == PRPcmdSetInherited || command == PRPcmdClearInherited) {
+        done = PRPinheritance(command == PRPcmdSetInherited ? 3 : 4, grid, row->id, row->owner);
+        grid.redrawn.push_back(line);
+    } else if (command == PRPoptShownField && row->id >= 1 && row->id != PRPgetShownFieldProperty(classKind)) {
+        PRPsetShownFieldProperty(classKind, row->id);
+        done = true;
+    }
+    return done;
+}
+
+// ---- names for the notation
+
+std::vector<std::string> PRPpropertyNames(notationitem* item)
+{
+    int objectClass = 0;
+    std::vector<std::string> names;
+    for (int16_t id : PRPpropertyListOfItem(item, objectClass, false)) {
+        const PRPinfo info = PRPtableInfo(id);
+        if (!info.exists() || info.has(PRPattrRuntime) || info.valueKind == PRPkindMethod)
+            continue;
+        str255 n;
+        NOTgetItemName(id, n);
+        std::string name(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
+        if (name.empty() || (name.size() > 1 && name[1] == ' '))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

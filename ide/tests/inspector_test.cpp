@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/clipboard.h"
+#include "core/services.h"
 #include "ide/inspectorgrid.h"
 #include "ide/tests/inspectorfixture.h"
 #include "library/libfile.h"
@@ -321,8 +324,6 @@ TEST_F(InspectorCopy, CopiedPropertiesPasteOntoAnotherObjectOfTheKind)
 
 }  // namespace
 
-#include "core/clipboard.h"
-#include "core/services.h"
 
 namespace {
 
@@ -367,6 +368,76 @@ TEST_F(InspectorCopy, TheClipboardCarriesCopiedPropertiesAndPastingAsksFirst)
     ASSERT_EQ(CLIPputData(CLIPtypeProperties, junk, 3, true), 0);
     EXPECT_EQ(PRPpasteFromClipboard(g), -1);
     SVCsetServices(saved);
+}
+
+}  // namespace
+
+namespace {
+
+class InspectorMenus : public InspectorTest {};
+
+TEST_F(InspectorMenus, LineMenuAndShownFieldProperty)
+{
+    const int32_t w = makeClass("wMenu", 2);
+    PRPinspect(ctx, this, 0, classItem(w, 2), nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    PRPlineMenu menu;
+    EXPECT_FALSE(PRPbuildLineMenu(g, 0, 2, true, menu));
+    PRPshowProperty(401);
+    ASSERT_TRUE(PRPbuildLineMenu(g, g.currentLine, 2, true, menu));
+    // A class without a superclass cannot inherit: 1207 shows, disabled.
+    EXPECT_TRUE(menu.cannotInherit);
+    EXPECT_FALSE(menu.setInherited);
+    EXPECT_FALSE(menu.clearInherited);
+    // 1213 for a field of a design window of a window class; not for a menu class.
+    EXPECT_TRUE(menu.shownField);
+    EXPECT_TRUE(menu.shownFieldEnabled);
+    EXPECT_FALSE(menu.shownFieldTicked);
+    ASSERT_TRUE(PRPbuildLineMenu(g, g.currentLine, 5, true, menu));
+    EXPECT_FALSE(menu.shownField);
+    // Choosing 1213 makes the line's property the one window designs show.
+    ASSERT_TRUE(PRPlineCommand(g, g.currentLine, PRPoptShownField, 2));
+    EXPECT_EQ(PRPgetShownFieldProperty(2), 401);
+    ASSERT_TRUE(PRPbuildLineMenu(g, g.currentLine, 2, true, menu));
+    EXPECT_TRUE(menu.shownFieldTicked);
+    EXPECT_FALSE(PRPlineCommand(g, g.currentLine, PRPoptShownField, 2));  // already so
+    PRPsetShownFieldProperty(2, 0);
+}
+
+TEST_F(InspectorMenus, PropertyNamesForTheNotation)
+{
+    const int32_t w = makeClass("wNames", 2);
+    std::unique_ptr<notationitem> item(classItem(w, 2));
+    const std::vector<std::string> names = PRPpropertyNames(item.get());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    str255 n;
+    NOTgetItemName(400, n);
+    const std::string title(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
+    EXPECT_EQ(std::count(names.begin(), names.end(), title), 1);
+    // Methods have no place among them.
+    NOTgetItemName(990, n);
+    const std::string method(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
+    if (!method.empty())
+        EXPECT_EQ(std::count(names.begin(), names.end(), method), 0);
+}
+
+TEST_F(InspectorMenus, ReplacingTheInspectedItemKeepsTheRows)
+{
+    const int32_t a = makeClass("wFirst", 2);
+    const int32_t b = makeClass("wSecond", 2);
+    PRPinspect(ctx, this, 0, classItem(a, 2), nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    const std::size_t rows = g.rows.size();
+    PRPreplaceInspected(ctx, classItem(b, 2), nullptr, true);
+    ASSERT_EQ(g.entries.size(), 1u);
+    EXPECT_EQ(g.rows.size(), rows);
+    fldvalbuf name;
+    PRPgetValue(name, g, 1, 0, nullptr);
+    EXPECT_EQ(text(name), "wSecond");
+    // With two objects nothing is replaced.
+    PRPinspect(ctx, this, 0, classItem(a, 2), nullptr, false, false, false);
+    PRPreplaceInspected(ctx, classItem(a, 2), nullptr, true);
+    EXPECT_EQ(g.entries.size(), 2u);
 }
 
 }  // namespace
