@@ -12,8 +12,10 @@
 #include "core/services.h"
 #include "ide/inspectorgrid.h"
 #include "ide/tests/inspectorfixture.h"
+#include "library/classformat.h"
 #include "library/libfile.h"
 #include "notation/item.h"
+#include "notation/memberitems.h"
 #include "values/fldval.h"
 
 namespace {
@@ -438,6 +440,48 @@ TEST_F(InspectorMenus, ReplacingTheInspectedItemKeepsTheRows)
     PRPinspect(ctx, this, 0, classItem(a, 2), nullptr, false, false, false);
     PRPreplaceInspected(ctx, classItem(a, 2), nullptr, true);
     EXPECT_EQ(g.entries.size(), 2u);
+}
+
+}  // namespace
+
+
+namespace {
+
+class InspectorFields : public InspectorTest {};
+
+TEST_F(InspectorFields, AFieldShowsTheFieldListAndRunTimePropertiesOnlyWithTheOption)
+{
+    const int32_t w = makeClass("wFields", 2);
+    {
+        int error = 0;
+        APPFMT f(lib, w, error);
+        ASSERT_EQ(error, 0);
+        f.setLineLong(1, 1001);
+        f.saveClass(true);
+    }
+    notationitem* field = NOTnewFieldItem(ctx, lib, w, 2, 1, nullptr, 0);
+    ASSERT_NE(field, nullptr);
+    PRPinspect(ctx, this, 0, field, nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    EXPECT_EQ(g.objectClass, PRPclassDesign);
+    EXPECT_EQ(g.entries.front().ids, PROPwindowFieldList());
+    auto has = [&g](int id) {
+        return std::any_of(g.rows.begin(), g.rows.end(), [id](const PRProw& r) { return r.id == id; });
+    };
+    // Run-time properties show in design while option 1209 is on (the default), and not after.
+    EXPECT_TRUE(has(474));
+    EXPECT_TRUE(has(416));
+    ASSERT_TRUE(PRPcommandEnabled(PRPoptShowRuntime));
+    ASSERT_TRUE(PRPcommand(PRPoptShowRuntime));
+    EXPECT_FALSE(has(474));
+    EXPECT_FALSE(has(759));
+    EXPECT_TRUE(has(416));
+    // The general tab is shown again after the rebuild.
+    ASSERT_GT(g.currentTab, 0);
+    EXPECT_EQ(g.tabs[std::size_t(g.currentTab - 1)].group, PRPtabGeneral);
+    // In run-time mode the option is not offered.
+    g.runtime = true;
+    EXPECT_FALSE(PRPcommandEnabled(PRPoptShowRuntime));
 }
 
 }  // namespace
