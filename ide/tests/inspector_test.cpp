@@ -259,6 +259,20 @@ TEST(InspectorLists, MemberListsFollowTheGroupFlags)
     EXPECT_TRUE(PRPbuildMemberList(7, 0, 0).empty());
 }
 
+TEST(InspectorLists, EveryListedPropertyHasARecord)
+{
+    // Building the rows stops at the first id without a record: a list must hold none.
+    std::vector<const std::vector<int16_t>*> lists = {&PROPwindowFieldList(), &PROPcolumnList()};
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 32, 33, 34})
+        lists.push_back(&PROPclassKindList(kind));
+    for (const auto* list : lists)
+        for (int16_t id : *list)
+            EXPECT_TRUE(PRPtableInfo(id).exists()) << id;
+    EXPECT_TRUE(PROPclassKindList(15).empty());
+    EXPECT_FALSE(PRPtableInfo(0).exists());
+    EXPECT_FALSE(PRPtableInfo(PRPmaxPropertyId + 1).exists());
+}
+
 TEST(InspectorLists, ConstantRangesAndShownFieldProperty)
 {
     int first = 0, last = 0;
