@@ -7,6 +7,7 @@
 #include "calc/constants.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
+#include "core/strings.h"
 #include "core/memory.h"
 #include "core/texts.h"
 #include "ide/inspectorgrid.h"
@@ -155,4 +156,44 @@ PRPrect PRPexpandedLayout(const PRPrect& entry, int32_t width, int32_t lineHeigh
     r.right = entry.right + 4;
     r.bottom = entry.top + n * lineHeight + 5;
     return r;
+}
+
+bool PRPcommitCell(PRPgrid& grid, int line, const std::string& text, bool calculation, int calcKind, int& error,
+                   int32_t& errorStart, int32_t& errorEnd)
+{
+    error = 0;
+    errorStart = errorEnd = 0;
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row || grid.entries.empty())
+        return false;
+    if (calculation && !PRPcheckCalculation(text, grid.entries.front().context, calcKind, error, errorStart, errorEnd))
+        return false;
+    str255 t;
+    t.set(text.data(), int(text.size()), STRtagInternal);
+    fldvalbuf value;
+    value.setChar(t, 0);
+    return PRPassignValue(value, grid, row->id, row->owner, true);
+}
+
+PRPexpandedEditor::PRPexpandedEditor(PRPgrid& grid, int line, const std::string& entryText, bool calculation,
+                                     int calcKind)
+    : text(entryText), grid_(grid), line_(line), entry_(entryText), calculation_(calculation), kind_(calcKind)
+{
+}
+
+bool PRPexpandedEditor::commit()
+{
+    if (!open)
+        return false;
+    if (!PRPcommitCell(grid_, line_, text, calculation_, kind_, error, errorStart, errorEnd))
+        return false;
+    entry_ = text;
+    open = false;
+    return true;
+}
+
+void PRPexpandedEditor::escape()
+{
+    text = entry_;
+    open = false;
 }

@@ -58,3 +58,31 @@ struct PRPrect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 PRPrect PRPexpandedLayout(const PRPrect& entry, int32_t width, int32_t lineHeight, int lines);
+
+// Commits an entry's text to a line's property (report flag on): a calculation is checked first,
+// and a text that does not tokenize is not committed (its error and span come back).
+bool PRPcommitCell(PRPgrid& grid, int line, const std::string& text, bool calculation, int calcKind, int& error,
+                   int32_t& errorStart, int32_t& errorEnd);
+
+// The expanded editor of a long entry text: it starts with the entry's text, takes the typing,
+// and closes when its text is committed (Return) or abandoned (Escape, which gives the entry's
+// text back). A calculation that does not tokenize, or a refused value, keeps it open.
+class PRPexpandedEditor {
+public:
+    PRPexpandedEditor(PRPgrid& grid, int line, const std::string& entryText, bool calculation, int calcKind);
+    std::string text;
+    bool open = true;
+    int error = 0;
+    int32_t errorStart = 0, errorEnd = 0;
+    // Return or Enter: true when committed (the editor closed).
+    bool commit();
+    void escape();
+    const std::string& entryText() const { return entry_; }
+
+private:
+    PRPgrid& grid_;
+    int line_;
+    std::string entry_;
+    bool calculation_;
+    int kind_;
+};

@@ -144,3 +144,45 @@ TEST_F(InspectorCalculations, ADoubleClickCommitsTheNextValue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InspectorCalculations, TheExpandedEditorCommitsChecksAndAbandons)
+{
+    const int32_t w = makeClass("wLong", 2);
+    PRPinspect(ctx, this, 0, classItem(w, 2), nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    PRPshowProperty(2);  // the description, a text
+    const int line = g.currentLine;
+    ASSERT_EQ(PRPlineRow(g, line)->id, 2);
+
+    // Escape after editing gives the entry's text back and commits nothing.
+    PRPexpandedEditor abandoned(g, line, "old text", false, 0);
+    abandoned.text = "a much longer text typed into the expanded editor";
+    abandoned.escape();
+    EXPECT_FALSE(abandoned.open);
+    EXPECT_EQ(abandoned.text, "old text");
+    fldvalbuf v;
+    PRPgetValue(v, g, 2, 0, nullptr);
+    EXPECT_EQ(text(v), "");
+
+    // Return commits and closes.
+    PRPexpandedEditor edited(g, line, "", false, 0);
+    edited.text = "A window that lists the customers";
+    EXPECT_TRUE(edited.commit());
+    EXPECT_FALSE(edited.open);
+    PRPgetValue(v, g, 2, 0, nullptr);
+    EXPECT_EQ(text(v), "A window that lists the customers");
+
+    // A calculation with a syntax error keeps the editor open with its text and the error's span.
+    PRPexpandedEditor calc(g, line, "", true, 1);
+    calc.text = "1+(2";
+    EXPECT_FALSE(calc.commit());
+    EXPECT_TRUE(calc.open);
+    EXPECT_NE(calc.error, 0);
+    EXPECT_EQ(calc.text, "1+(2");
+    PRPgetValue(v, g, 2, 0, nullptr);
+    EXPECT_EQ(text(v), "A window that lists the customers");
+}
+
+}  // namespace
