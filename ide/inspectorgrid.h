@@ -142,6 +142,7 @@ bool PRPinheritance(int operation, PRPgrid& grid, int id, int owner);
 // The property design windows of a class kind show on their fields (2 and 33: 440, 3: 25).
 int PRPgetShownFieldProperty(int classKind);
 void PRPsetShownFieldProperty(int classKind, int id);
+void PRPsaveShownFieldProperties();
 // Copying and pasting a grid's values as a three-column list (id, component name, value).
 bool PRPcopyProperties(PRPgrid& grid, fldval& out);
 int PRPpasteList(PRPgrid& grid, fldval& list);
@@ -192,6 +193,16 @@ bool PRPbuildLineMenu(PRPgrid& grid, int line, int classKind, bool fieldInDesign
 // A command of the line menu on a line: 1205 clears, 1206 sets the inherited state, 1213 makes
 // the line's property the shown-field property of the class kind.
 bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind);
+
+// The window's rectangle when none is stored: a strip 250 pixels wide at the right of the work
+// area, 5 pixels inside its right, top and bottom edges (inclusive coordinates).
+struct PRPwindowRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea);
+// The options and the split position from settings group 2, and back (command 1202).
+void PRPloadSettings(PRPgrid& grid);
+void PRPsaveSettings(const PRPgrid& grid);
 
 // A command of the window's context menu; false when it is not enabled.
 bool PRPcommand(int command);

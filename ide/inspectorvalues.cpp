@@ -7,6 +7,7 @@
 // selection is never left half-written.
 #include <memory>
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "ide/inspectorgrid.h"
 #include "notation/item.h"
@@ -195,26 +196,57 @@ bool PRPinheritance(int operation, PRPgrid& grid, int id, int owner)
 }
 
 namespace {
-int shownWindow = 0, shownRemote = 0, shownReport = 0;
+
+// The shown-field properties, read from the settings at first use and saved with the others.
+struct shownProperties {
+    int window = 0, remote = 0, report = 0;
+    bool loaded = false;
+};
+constexpr int settingWindow = 1213, settingRemote = 1300, settingReport = 1301;
+
+shownProperties& shown()
+{
+    static shownProperties s;
+    if (!s.loaded) {
+        int32_t v = 0;
+        s.window = CFGget(PRPsettingsGroup, settingWindow, v, 0);
+        s.remote = CFGget(PRPsettingsGroup, settingRemote, v, 0);
+        s.report = CFGget(PRPsettingsGroup, settingReport, v, 0);
+        s.loaded = true;
+    }
+    return s;
 }
+
+}  // namespace
 
 int PRPgetShownFieldProperty(int classKind)
 {
+    // A stored 0 reads as the default.
+    const shownProperties& s = shown();
     if (classKind == 2)
-        return shownWindow ? shownWindow : 440;
+        return s.window ? s.window : 440;
     if (classKind == 33)
-        return shownRemote ? shownRemote : 440;
+        return s.remote ? s.remote : 440;
     if (classKind == 3)
-        return shownReport ? shownReport : 25;
+        return s.report ? s.report : 25;
     return 0;
 }
 
 void PRPsetShownFieldProperty(int classKind, int id)
 {
+    shownProperties& s = shown();
     if (classKind == 2)
-        shownWindow = id;
+        s.window = id;
     else if (classKind == 33)
-        shownRemote = id;
+        s.remote = id;
     else if (classKind == 3)
-        shownReport = id;
+        s.report = id;
+}
+
+void PRPsaveShownFieldProperties()
+{
+    const shownProperties& s = shown();
+    CFGsetValue(PRPsettingsGroup, settingWindow, s.window);
+    CFGsetValue(PRPsettingsGroup, settingRemote, s.remote);
+    CFGsetValue(PRPsettingsGroup, settingReport, s.report);
 }

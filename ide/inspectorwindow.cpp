@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/clipboard.h"
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/texts.h"
 #include "ide/inspectorgrid.h"
@@ -81,9 +82,42 @@ PRPgrid* PRPcurrent() { return theGrid().get(); }
 
 int PRPopenWindow()
 {
-    if (!theGrid())
+    if (!theGrid()) {
         theGrid() = std::make_unique<PRPgrid>();
+        PRPloadSettings(*theGrid());
+    }
     return 0;
+}
+
+PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea)
+{
+    constexpr int32_t inset = 5, width = 250;
+    PRPwindowRect r;
+    r.right = workArea.right - inset;
+    r.left = r.right - width + 1;
+    r.top = workArea.top + inset;
+    r.bottom = workArea.bottom - inset;
+    return r;
+}
+
+void PRPloadSettings(PRPgrid& grid)
+{
+    int32_t v = 0;
+    grid.split = CFGget(PRPsettingsGroup, PRPoptSplit, v, PRPdefaultSplit);
+    grid.tooltips = CFGget(PRPsettingsGroup, PRPoptTooltips, v, 1) != 0;
+    grid.sorted = CFGget(PRPsettingsGroup, PRPoptSorted, v, 1) != 0;
+    grid.showRuntime = CFGget(PRPsettingsGroup, PRPoptShowRuntime, v, 1) != 0;
+    grid.tabStrip = CFGget(PRPsettingsGroup, PRPoptTabStrip, v, 1) != 0;
+}
+
+void PRPsaveSettings(const PRPgrid& grid)
+{
+    CFGsetValue(PRPsettingsGroup, PRPoptSplit, grid.split);
+    CFGsetValue(PRPsettingsGroup, PRPoptTooltips, grid.tooltips ? 1 : 0);
+    CFGsetValue(PRPsettingsGroup, PRPoptSorted, grid.sorted ? 1 : 0);
+    CFGsetValue(PRPsettingsGroup, PRPoptShowRuntime, grid.showRuntime ? 1 : 0);
+    CFGsetValue(PRPsettingsGroup, PRPoptTabStrip, grid.tabStrip ? 1 : 0);
+    PRPsaveShownFieldProperties();
 }
 
 void PRPcloseWindow() { theGrid().reset(); }
@@ -200,6 +234,7 @@ bool PRPcommand(int command)
         return false;
     switch (command) {
     case PRPcmdFreeze: grid->frozen = !grid->frozen; return true;
+    case PRPcmdSaveSettings: PRPsaveSettings(*grid); return true;
     case PRPoptTooltips: grid->tooltips = !grid->tooltips; return true;
     case PRPoptTabStrip: grid->tabStrip = !grid->tabStrip; return true;
     case PRPoptSorted: {

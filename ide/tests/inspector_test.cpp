@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/clipboard.h"
+#include "core/config.h"
 #include "core/services.h"
 #include "ide/inspectorgrid.h"
 #include "ide/tests/inspectorfixture.h"
@@ -496,6 +498,54 @@ TEST_F(InspectorFields, AFieldShowsTheFieldListAndRunTimePropertiesOnlyWithTheOp
     // In run-time mode the option is not offered.
     g.runtime = true;
     EXPECT_FALSE(PRPcommandEnabled(PRPoptShowRuntime));
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(InspectorSettings, TheDefaultWindowIsAStripAtTheRightOfTheWorkArea)
+{
+    const PRPwindowRect r = PRPdefaultWindowRect({0, 30, 1279, 999});
+    EXPECT_EQ(r.right, 1274);
+    EXPECT_EQ(r.right - r.left + 1, 250);
+    EXPECT_EQ(r.top, 35);
+    EXPECT_EQ(r.bottom, 994);
+}
+
+class InspectorSettingsStore : public InspectorTest {};
+
+TEST_F(InspectorSettingsStore, OptionsAreSavedByTheCommandAndReadWhenTheWindowOpens)
+{
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string old = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const bool wasLoaded = CFGisLoaded();
+    if (!wasLoaded)
+        ASSERT_EQ(CFGload(), 0);
+    PRPopenWindow();
+    PRPgrid& g = *PRPcurrent();
+    g.split = 120;
+    g.sorted = false;
+    g.tooltips = false;
+    ASSERT_TRUE(PRPcommand(PRPcmdSaveSettings));
+    PRPcloseWindow();
+    PRPopenWindow();
+    EXPECT_EQ(PRPcurrent()->split, 120);
+    EXPECT_FALSE(PRPcurrent()->sorted);
+    EXPECT_FALSE(PRPcurrent()->tooltips);
+    EXPECT_TRUE(PRPcurrent()->showRuntime);
+    // Back to the defaults for the tests that follow.
+    CFGsetValue(PRPsettingsGroup, PRPoptSplit, PRPdefaultSplit);
+    CFGsetValue(PRPsettingsGroup, PRPoptSorted, 1);
+    CFGsetValue(PRPsettingsGroup, PRPoptTooltips, 1);
+    if (!wasLoaded)
+        CFGclose();
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
