@@ -50,6 +50,8 @@ int FMTprintVariables(fmtprintobj& printer, int kind, int headingText);
 // The methods of the class (item 0): each with its sub-title, description and lines, then the
 // count of lines in error. A login password written in a line prints masked.
 int FMTprintClassMethods(fmtprintobj& printer);
+// How far (micrometres) each level of indentation moves a printed method line right.
+inline constexpr int32_t FMTindentStep = 5000;
 // A line's text with the password it carries replaced (commands 234 and 46); others unchanged.
 std::string FMTmaskedLineText(int command, const std::string& text);
 // The columns, indexes and connected file classes of a file class.

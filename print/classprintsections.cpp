@@ -2,15 +2,15 @@
 //
 // Variables are read from the class's own definitions of each group; methods from its stored code,
 // a line at a time as the method editor shows it. Nothing is written back.
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "core/memory.h"
 #include "core/texts.h"
-#include "core/threadrec.h"
 #include "exec/answers.h"
 #include "exec/linereader.h"
-#include "exec/methodline.h"
+#include "exec/methodblock.h"
 #include "library/filefmt.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -60,20 +60,17 @@ str255 internal(const std::string& s)
 
 int cell(fmtprintobj& p, const std::string& s, int column) { return p.printCellText(internal(s), column, false); }
 
-// The commands of a method's stored lines, in order.
-std::vector<uint16_t> lineCommands(const CLASSREF& cls, int item, int method)
+// A method's stored lines with their indentation; empty when the method has no code.
+bool loadLines(const CLASSREF& cls, int item, int method, seqnrecbuf& lines)
 {
-    std::vector<uint16_t> out;
-    handle block;
-    if (!EXECreadStoredLines(THRVclassRef{cls.library, cls.number}, int16_t(item), int16_t(method), block))
-        return out;
-    // Position 0 is before the first line; each step moves onto the next.
-    int32_t p = 0;
-    while (SEQnextLine(block, p)) {
-        seqnrec reader(block, p);
-        out.push_back(reader.command());
-    }
-    return out;
+    int error = 0;
+    INSTFMT format(cls.library, cls.number, error);
+    INSTcode code;
+    if (error || !format.readCodeIfAny(item, method, code))
+        return false;
+    lines.load(code.bytes, nullptr);
+    lines.computeIndents();
+    return true;
 }
 
 int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
@@ -97,15 +94,30 @@ int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
     }
     if (error || !printer.setColumns(textOf(textLinesHeads), textOf(textLinesLayout), true))
         return error;
-    const std::vector<uint16_t> commands = lineCommands(printer.cls, 0, method);
-    for (std::size_t n = 1; n <= commands.size() && error == 0; ++n) {
+    seqnrecbuf lines;
+    if (!loadLines(printer.cls, 0, method, lines))
+        return 0;
+    const std::vector<int32_t> widths = printer.columnWidths;
+    for (int n = 1; n <= lines.lineCount() && error == 0; ++n) {
         str255 text;
-        if (!EXECmethodLineText(printer.cls.library, printer.cls.number, 0, int16_t(method), int16_t(n), text))
+        seqnrec line;
+        if (!lines.getLine(n, line) ||
+            !EXECmethodLineText(printer.cls.library, printer.cls.number, 0, int16_t(method), int16_t(n), text))
             break;
+        // Each level of indentation moves the line's text right.
+        if (widths.size() >= 2) {
+            const int32_t shift = FMTindentStep * lines.indent(n);
+            printer.columnWidths[0] = widths[0] + shift;
+            printer.columnWidths[1] = std::max<int32_t>(0, widths[1] - shift);
+        }
         error = cell(printer, std::to_string(n), 0);
         if (error == 0)
-            error = cell(printer, FMTmaskedLineText(commands[n - 1], plain(text)), 1);
+            error = cell(printer, FMTmaskedLineText(line.command(), plain(text)), 1);
         printer.newLine();
+    }
+    if (widths.size() >= 2) {
+        printer.columnWidths[0] = widths[0];
+        printer.columnWidths[1] = widths[1];
     }
     printer.setSubtitle(internal(""));
     return error;
