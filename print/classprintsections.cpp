@@ -12,6 +12,7 @@
 #include "exec/linereader.h"
 #include "exec/methodblock.h"
 #include "library/filefmt.h"
+#include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "print/classprint.h"
@@ -24,6 +25,8 @@ constexpr int textVariablesHeads = 5141;
 constexpr int textVariablesLayout = 5142;
 constexpr int textMethodTitle = 5172;
 constexpr int textMethodStateBase = 5173;  // states 1 to 3 take 5174 to 5176
+constexpr int textParameters = 5124;
+constexpr int textLocals = 5123;
 constexpr int textLinesHeads = 5143;
 constexpr int textLinesLayout = 5144;
 constexpr int textDescriptionLayout = 5198;
@@ -73,6 +76,47 @@ bool loadLines(const CLASSREF& cls, int item, int method, seqnrecbuf& lines)
     return true;
 }
 
+// Which columns of a definition a table shows.
+enum : int { anyVariable, onlyParameters, onlyLocals };
+
+int printVariableTable(fmtprintobj& printer, recdef& def, int headingText, int which)
+{
+    const int count = RECDEFcolumnCount(&def);
+    auto shown = [&def, which](int n) {
+        str255 name;
+        RECDEFgetColumnName(def, n, name);
+        int flags = 0;
+        const bool parameter = RECDEFgetColumnAttr(def, n, flags) > 0;
+        return name.length() > 0 && (which == anyVariable || (which == onlyParameters) == parameter);
+    };
+    bool any = false;
+    for (int n = 1; n <= count && !any; ++n)
+        any = shown(n);
+    if (!any || !printer.setColumns(withMarker(textVariablesHeads, textOf(headingText)), textOf(textVariablesLayout), true))
+        return 0;
+    int error = 0;
+    for (int n = 1; n <= count && error == 0; ++n) {
+        if (!shown(n))
+            continue;
+        str255 name, description, className, typeName, init;
+        RECDEFgetColumnName(def, n, name);
+        RECDEFgetColumnDesc(def, n, description);
+        FILEFMTtype t;
+        RECDEFgetColumnType(&def, n, t.type);
+        FILEFMTtypeText(t, printer.cls.library, typeName, false, false, false, nullptr);
+        RECDEFgetColumnClass(def, n, className, false);
+        fldvalbuf initial;
+        RECDEFgetColumnCalc(def, n, initial);
+        initial.getChar(init);
+        const std::string cells[] = {std::to_string(n), plain(name), plain(typeName), plain(className), plain(init),
+                                     plain(description)};
+        for (int c = 0; c < 6 && error == 0; ++c)
+            error = cell(printer, cells[c], c);
+        printer.newLine();
+    }
+    return error;
+}
+
 int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
 {
     str255 name;
@@ -91,6 +135,13 @@ int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
         description.getChar(d);
         error = cell(printer, plain(d), 0);
         printer.newLine();
+    }
+    if (recdef* variables = INSTmethodVariableDef(printer.cls.library, printer.cls.number, 0, method)) {
+        if (error == 0)
+            error = printVariableTable(printer, *variables, textParameters, onlyParameters);
+        if (error == 0)
+            error = printVariableTable(printer, *variables, textLocals, onlyLocals);
+        RECDEFdelete(variables);
     }
     if (error || !printer.setColumns(textOf(textLinesHeads), textOf(textLinesLayout), true))
         return error;
@@ -159,37 +210,7 @@ int FMTprintVariables(fmtprintobj& printer, int kind, int headingText)
     if (error)
         return 0;
     recdef* def = format.getGroupVars(kind, false);
-    const int count = def ? RECDEFcolumnCount(def) : 0;
-    if (count <= 0)
-        return 0;
-    if (!printer.setColumns(withMarker(textVariablesHeads, textOf(headingText)), textOf(textVariablesLayout), true))
-        return 0;
-    for (int n = 1; n <= count && error == 0; ++n) {
-        str255 name, description, className;
-        RECDEFgetColumnName(*def, n, name);
-        if (name.length() == 0)
-            continue;
-        RECDEFgetColumnDesc(*def, n, description);
-        fftdesc type;
-        RECDEFgetColumnType(def, n, type);
-        FILEFMTtype t;
-        t.type = type;
-        str255 typeName;
-        FILEFMTtypeText(t, printer.cls.library, typeName, false, false, false, nullptr);
-        RECDEFgetColumnClass(*def, n, className, false);
-        fldvalbuf initial;
-        RECDEFgetColumnCalc(*def, n, initial);
-        str255 init;
-        initial.getChar(init);
-        error = cell(printer, std::to_string(n), 0);
-        for (const auto& [column, s] : {std::pair{1, plain(name)}, std::pair{2, plain(typeName)},
-                                        std::pair{3, plain(className)}, std::pair{4, plain(init)},
-                                        std::pair{5, plain(description)}})
-            if (error == 0)
-                error = cell(printer, s, column);
-        printer.newLine();
-    }
-    return error;
+    return def ? printVariableTable(printer, *def, headingText, anyVariable) : 0;
 }
 
 int FMTprintClassMethods(fmtprintobj& printer)
