@@ -100,6 +100,13 @@ constexpr row table[] = {
     {880, looks, PRPkindCursor, 0, 0},
     {956, action, PRPkindPlain, PRPflagPopup, setText | ro},
     {1019, looks, PRPkindConstant, PRPflagPopup, 0},
+    // menu lines
+    {506, general, PRPkindBoolean, 0, 0},
+    {571, general, PRPkindBoolean, 0, 0},
+    {574, general, PRPkindText, PRPflagPopup, 0},
+    {576, general, PRPkindNumber, 0, 0},
+    {577, general, PRPkindConstant, PRPflagPopup, 0},
+    {578, text, PRPkindText, 0, 0},
     // running objects only
     {474, general, PRPkindBoolean, 0, runtime},
     {759, general, PRPkindPlain, 0, runtime},
@@ -210,8 +217,11 @@ const std::vector<int16_t>& PROPcolumnList()
 const std::vector<int16_t>& PROPitemKindList(int kind)
 {
     static const std::vector<int16_t> none;
+    static const std::vector<int16_t> menuLine = {1, 25, 440, 444, 467, 506, 571, 574, 576, 577, 578};
     if (kind < 1008 || kind > 1197)
         return none;
+    if (kind == PRPkindMenuLineList)
+        return menuLine;
     // Every field kind shows the properties of window fields; the other item kinds have none here.
     if (kind >= 1025 && kind <= 1081)
         return PROPwindowFieldList();

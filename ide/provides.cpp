@@ -62,6 +62,7 @@ void provideInspectorLists()
 {
     PRIserviceTable().classKindProperties = PROPclassKindList;
     PRIserviceTable().fieldProperties = PROPwindowFieldList;
+    PRIserviceTable().itemKindProperties = PROPitemKindList;
     PRIserviceTable().propertyKind = PRPkindAndAttributes;
     PRIserviceTable().propertyValueText = PRPprintedValueText;
 }

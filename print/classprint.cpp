@@ -34,6 +34,8 @@ constexpr int textClassVariables = 5121;
 constexpr int textInstanceVariables = 5122;
 constexpr int textFieldTitle = 5173;
 constexpr int textSeveralClasses = 5168;
+constexpr int textToolbarControlTitle = 5170;
+constexpr int textMenuLineTitle = 5171;
 constexpr int textNo = 3268;
 constexpr int textYes = 3269;
 constexpr int errNoKindName = 7;
@@ -97,13 +99,13 @@ std::string methodParams(int id)
 // Colours, patterns, lines, bit sets, icon ids and cursors.
 bool drawnOrSet(int kind) { return (kind >= 6 && kind <= 10) || kind == 15; }
 
-std::string valueText(notationitem& item, const RECREF& ctx, int id, int kind)
+std::string valueText(const FMTvalueReader& read, int id, int kind)
 {
     if (kind == kindMethod)
         return methodParams(id);
     fldvalbuf v;
     const int op = id == propFont || kind == kindComponentConstant ? opValueText : 0;
-    item.invoke(id, op, 0, ctx, 127, 255, nullptr, NOTnoParams, v, false);
+    read(id, op, v);
     str255 t;
     if (kind == kindBoolean) {
         const int32_t n = v.isEmpty() ? 0 : v.getLong();
@@ -188,10 +190,24 @@ int fmtprintobj::printClass(bool withMethods)
         error = FMTprintFileSections(*this);
     if (error == 0 && (kind == 2 || kind == 3 || kind == 33))
         error = FMTprintFields(*this, withMethods);
+    if (error == 0 && (kind == 5 || kind == 8))
+        error = FMTprintMenuLines(*this);
     return error;
 }
 
 int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties)
+{
+    RECREF ctx;
+    ctx.init(printer.cls.library);
+    ctx.setClass(printer.cls.library, printer.cls.number);
+    auto read = [&item, &ctx](int id, int op, fldval& out) {
+        item.invoke(id, op, 0, ctx, 127, 255, nullptr, NOTnoParams, out, false);
+    };
+    return FMTprintPropertiesWith(printer, read, ids, fieldProperties);
+}
+
+int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
+                           bool fieldProperties)
 {
     std::vector<propertyLine> lines;
     for (int16_t id : ids) {
@@ -217,9 +233,6 @@ int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vect
     if (!fieldProperties && CLASSREF::exists(printer.cls))
         format.reset(APPFMTnewFormatForClass(printer.cls.library, printer.cls.number, error));
     error = 0;
-    RECREF ctx;
-    ctx.init(printer.cls.library);
-    ctx.setClass(printer.cls.library, printer.cls.number);
     const std::size_t half = (lines.size() + 1) / 2;
     for (std::size_t k = 0; k < half && error == 0; ++k) {
         for (std::size_t side = 0; side < 2 && error == 0; ++side) {
@@ -232,7 +245,7 @@ int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vect
             printer.setEmphasis(format && format->isInherited(p.id), 2);
             error = printer.printCellText(internal(p.name), int(side * 2), false);
             if (error == 0)
-                error = printer.printCellText(internal(valueText(item, ctx, p.id, kind)), int(side * 2 + 1), false);
+                error = printer.printCellText(internal(valueText(read, p.id, kind)), int(side * 2 + 1), false);
         }
         printer.newLine();
     }
@@ -262,6 +275,32 @@ int FMTprintFields(fmtprintobj& printer, bool withMethods)
         title.insertstr(t);
         printer.setSubtitle(title);
         error = FMTprintProperties(printer, *field, lists(), true);
+    }
+    printer.setSubtitle(internal(""));
+    return error;
+}
+
+int FMTprintMenuLines(fmtprintobj& printer)
+{
+    const auto lists = PRIserviceTable().itemKindProperties;
+    if (!lists || !CLASSREF::exists(printer.cls))
+        return 0;
+    constexpr int lineList = 1058;
+    int error = 0;
+    std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(printer.cls.library, printer.cls.number, error));
+    if (!format || error)
+        return 0;
+    const int32_t count = format->lineCount(false);
+    for (int32_t n = 1; n <= count && error == 0; ++n) {
+        str255 name, title;
+        format->getLineName(int(n), name);
+        RESloadString(printer.kind == 8 ? textToolbarControlTitle : textMenuLineTitle, title);
+        title.insertstr(name);
+        printer.setSubtitle(title);
+        auto read = [&format, n](int id, int op, fldval& out) {
+            format->lineProperty(nullptr, int(n), id, op, 0, nullptr, out);
+        };
+        error = FMTprintPropertiesWith(printer, read, lists(lineList), true);
     }
     printer.setSubtitle(internal(""));
     return error;

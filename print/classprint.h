@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "library/classref.h"
 #include "print/textprint.h"
 
+class fldval;
 class notationitem;
 
 // The class printer: a text printer for one class.
@@ -28,6 +30,10 @@ public:
 
 // The property table of an item: headings text 5138 (class) or 5139 (field), layout text 5140.
 int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties);
+// The same with the values read by a function (id, operation 0 or 690, out value).
+using FMTvalueReader = std::function<void(int id, int operation, fldval& out)>;
+int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
+                           bool fieldProperties);
 
 // Whether a class can be printed: not closed to the editors, of kind 1 to 12, 32 or 33, or the
 // system table named "#STYLES".
@@ -66,3 +72,6 @@ int FMTprintFields(fmtprintobj& printer, bool withMethods);
 struct FMTsharedPrint;
 int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTsharedPrint*& shared, bool last);
 inline constexpr int FMTerrDocumentFailed = 23;
+// The lines of a menu or the controls of a toolbar, each with its sub-title (text 5171 or 5170
+// with its name) and its property table.
+int FMTprintMenuLines(fmtprintobj& printer);

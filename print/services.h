@@ -32,6 +32,9 @@ struct PRIservices {
     // From ide/: the property ids the inspector shows for a field of a window, report or remote
     // form. Empty: fields print no property table.
     const std::vector<int16_t>& (*fieldProperties)() = nullptr;
+    // From ide/: the property ids shown for an item kind (menu lines and toolbar controls: 1058).
+    // Empty: lines print no property table.
+    const std::vector<int16_t>& (*itemKindProperties)(int kind) = nullptr;
     // From ide/: the value kind and the attributes of a property id (all zero for an id the
     // inspector does not describe). Empty: every property prints its value's text.
     void (*propertyKind)(int id, int& valueKind, int& attributes) = nullptr;

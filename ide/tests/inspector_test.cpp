@@ -264,7 +264,8 @@ TEST(InspectorLists, MemberListsFollowTheGroupFlags)
 TEST(InspectorLists, EveryListedPropertyHasARecord)
 {
     // Building the rows stops at the first id without a record: a list must hold none.
-    std::vector<const std::vector<int16_t>*> lists = {&PROPwindowFieldList(), &PROPcolumnList()};
+    std::vector<const std::vector<int16_t>*> lists = {&PROPwindowFieldList(), &PROPcolumnList(),
+                                                      &PROPitemKindList(PRPkindMenuLineList)};
     for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 32, 33, 34})
         lists.push_back(&PROPclassKindList(kind));
     for (const auto* list : lists)
