@@ -184,6 +184,34 @@ TEST_F(ClassPrint, AWindowClassPrintsItsTitleAndItsPropertiesInTwoSortedHalves)
     EXPECT_EQ(values[nameOf(424)], "kFalse");
 }
 
+TEST_F(ClassPrint, SevenPropertiesPrintOnFourLines)
+{
+    CLASSREF c = makeClass("cSeven", 7);
+    int error = -1;
+    auto* printer = new fmtprintobj(c, internal("Seven"), error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(printer->openText(nullptr), 0);
+    // Properties with names, read by a stand-in that answers each id as its number.
+    const std::vector<int16_t> ids = {1, 2, 25, 102, 140, 142, 143};
+    auto read = [](int id, int, fldval& out) { out.setLong(id); };
+    ASSERT_EQ(FMTprintPropertiesWith(*printer, read, ids, false), 0);
+    printer->state |= PRIobjDeleteWhenClosed;
+    ASSERT_EQ(printer->close(false), 0);
+    std::vector<std::string> names;
+    for (int id : ids)
+        names.push_back(nameOf(id));
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> texts = allTexts();
+    // Page label, title, four headings, then 4 lines: 3 of four cells and 1 of two.
+    ASSERT_EQ(texts.size(), 2u + 4u + 14u);
+    const std::vector<std::string> cells(texts.begin() + 6, texts.end());
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(cells[4 * k], names[k]) << k;
+        if (k < 3)
+            EXPECT_EQ(cells[4 * k + 2], names[k + 4]) << k;
+    }
+}
+
 TEST_F(ClassPrint, WhichClassesCanBePrinted)
 {
     struct {
