@@ -106,6 +106,7 @@ public:
 };
 
 // ---- entries, rows and tabs
+// Adds an inspected object; the grid takes the item over (and deletes it at once when frozen).
 void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationitem* item, void* field, bool replace,
                  bool notify);
 void PRPclearEntries(PRPgrid& grid);
@@ -156,6 +157,7 @@ int PRPpasteFromClipboard(PRPgrid& grid);
 PRPgrid* PRPcurrent();
 int PRPopenWindow();
 void PRPcloseWindow();
+// Shows an object (opening the inspector when needed); the item is taken over as by PRPaddEntry.
 void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
                 bool notify, bool runtime);
 void PRPdetach(void* inspected);

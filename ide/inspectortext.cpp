@@ -220,3 +220,52 @@ void PRPprintedValueText(int id, fldval& value, strxxx& out)
     const std::string s = PRPvalueTextOf(id, PRPtableInfo(id), value);
     out.set(s.data(), int(s.size()), STRtagInternal);
 }
+
+std::string PRPdecoratedName(int id, bool runtime)
+{
+    str255 n;
+    NOTgetItemName(id, n);
+    std::string name = plain(n);
+    if (name.size() > 1 && name[1] == ' ')
+        name.erase(1, 1);
+    if (!runtime && !name.empty() && name[0] == '$')
+        name.erase(0, 1);
+    if (PRPtableInfo(id).has(PRPattrMethodName))
+        name.insert(runtime && !name.empty() && name[0] == '$' ? 1 : 0, "::");
+    return name;
+}
+
+std::string PRPtooltipText(const PRPgrid& grid, int line)
+{
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row)
+        return {};
+    str255 d;
+    NOTgetItemDescription(row->id, d);
+    return plain(d);
+}
+
+std::string PRPnotationText(const PRPgrid& grid, int line, bool shift)
+{
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row)
+        return {};
+    const char separator = char(NOTseparatorChar());
+    std::string text;
+    if (!shift && grid.entries.size() == 1 && grid.entries.front().item) {
+        fldvalbuf path;
+        grid.entries.front().item->fullPath(grid.entries.front().context, path, true, false, true);
+        str255 p;
+        path.getChar(p);
+        text = plain(p);
+        if (row->owner != 0)
+            text += separator + PRPdecoratedName(row->owner, true);
+    }
+    text += separator;
+    if (!grid.runtime)
+        text += '$';
+    text += PRPdecoratedName(row->id, grid.runtime);
+    if (PRPtableInfo(row->id).tabGroup == PRPtabMethods)
+        text += PRPmethodParams(row->id);
+    return text;
+}

@@ -14,6 +14,7 @@ class strxxx;
 class notationitem;
 struct RECREF;
 struct PRPentry;
+class PRPgrid;
 
 // Catalogue constants of icon sizes (the size bits of an icon id).
 enum : int { PRPconstIconDefault = 830, PRPconstIcon16 = 831, PRPconstIcon32 = 832, PRPconstIcon48 = 833 };
@@ -41,3 +42,13 @@ std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKi
 void PRPvalueText(const PRPentry& entry, int id, fldval& value, strxxx& out);
 // PRPvalueTextOf with the property's own record, for the printing of class definitions.
 void PRPprintedValueText(int id, fldval& value, strxxx& out);
+
+// The name a line shows: the notation name with a blank in second place removed; in design mode
+// without its leading "$"; "::" before a method-like name (after the "$" at run time).
+std::string PRPdecoratedName(int id, bool runtime);
+// The tooltip of a line: the property's description.
+std::string PRPtooltipText(const PRPgrid& grid, int line);
+// The notation text a line drags: unless shift is down and with one object, the object's full
+// path (and a row's owner); then the separator, "$" in design mode, the decorated name, and for a
+// method its parameters.
+std::string PRPnotationText(const PRPgrid& grid, int line, bool shift);

@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/services.h"
 #include "ide/inspectorgrid.h"
+#include "ide/inspectortext.h"
 #include "ide/tests/inspectorfixture.h"
 #include "library/classformat.h"
 #include "library/libfile.h"
@@ -547,6 +548,38 @@ TEST_F(InspectorSettingsStore, OptionsAreSavedByTheCommandAndReadWhenTheWindowOp
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+
+
+namespace {
+
+class InspectorNames : public InspectorTest {};
+
+TEST_F(InspectorNames, NamesTooltipsAndDraggedNotation)
+{
+    str255 n;
+    NOTgetItemName(400, n);
+    const std::string full(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
+    ASSERT_EQ(full.front(), '$');
+    // In design mode without the leading "$", at run time with it.
+    EXPECT_EQ(PRPdecoratedName(400, false), full.substr(1));
+    EXPECT_EQ(PRPdecoratedName(400, true), full);
+
+    const int32_t w = makeClass("wDrag", 2);
+    PRPinspect(ctx, this, 0, classItem(w, 2), nullptr, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    PRPshowProperty(400);
+    const int line = g.currentLine;
+    EXPECT_FALSE(PRPtooltipText(g, line).empty());
+    EXPECT_TRUE(PRPtooltipText(g, 0).empty());
+    const std::string sep(1, char(NOTseparatorChar()));
+    // With Shift only the property; without it the object's path comes first.
+    EXPECT_EQ(PRPnotationText(g, line, true), sep + "$" + full.substr(1));
+    const std::string dragged = PRPnotationText(g, line, false);
+    EXPECT_NE(dragged.find("wDrag"), std::string::npos) << dragged;
+    EXPECT_EQ(dragged.substr(dragged.size() - full.size() - 1), sep + full);
 }
 
 }  // namespace
