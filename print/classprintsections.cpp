@@ -32,6 +32,8 @@ constexpr int textLinesLayout = 5144;
 constexpr int textDescriptionLayout = 5198;
 constexpr int textSummaryLayout = 5199;
 constexpr int textNoErrors = 3207;
+constexpr int textErrors = 3208;
+constexpr int textLineError = 2950;
 constexpr int cmdSetPassword = 234;
 constexpr int cmdOpenLibrary = 46;
 const std::string masked = "*****";
@@ -117,7 +119,18 @@ int printVariableTable(fmtprintobj& printer, recdef& def, int headingText, int w
     return error;
 }
 
-int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
+// Under a line in error: text 2950, three spaces and the error's text; the count grows.
+int printLineError(fmtprintobj& printer, int errorText, int& errors)
+{
+    if (errorText == 0)
+        return 0;
+    ++errors;
+    const int e = cell(printer, textOf(textLineError) + "   " + textOf(errorText), 1);
+    printer.newLine();
+    return e;
+}
+
+int printMethod(fmtprintobj& printer, INSTFMT& format, int method, int& errors)
 {
     str255 name;
     format.getMethodName(0, method, name);
@@ -147,8 +160,9 @@ int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
         return error;
     seqnrecbuf lines;
     if (!loadLines(printer.cls, 0, method, lines))
-        return 0;
+        return error;
     const std::vector<int32_t> widths = printer.columnWidths;
+    SEQnesting nesting;
     for (int n = 1; n <= lines.lineCount() && error == 0; ++n) {
         str255 text;
         seqnrec line;
@@ -165,7 +179,12 @@ int printMethod(fmtprintobj& printer, INSTFMT& format, int method)
         if (error == 0)
             error = cell(printer, FMTmaskedLineText(line.command(), plain(text)), 1);
         printer.newLine();
+        if (error == 0)
+            error = printLineError(printer, SEQcheckNesting(nesting, n == 1, false, line.command()), errors);
     }
+    // A block still open at the end is an error of the method too.
+    if (error == 0)
+        error = printLineError(printer, SEQcheckNesting(nesting, false, true, 0), errors);
     if (widths.size() >= 2) {
         printer.columnWidths[0] = widths[0];
         printer.columnWidths[1] = widths[1];
@@ -223,17 +242,18 @@ int FMTprintClassMethods(fmtprintobj& printer)
         return 0;
     const int32_t count = format.getMethodCount(0);
     bool any = false;
+    int errors = 0;
     for (int32_t m = 0; m < count && error == 0; ++m) {
         if (format.isMethodEmpty(0, int(m), true))
             continue;
         any = true;
-        error = printMethod(printer, format, int(m));
+        error = printMethod(printer, format, int(m), errors);
     }
     if (any && error == 0) {
-        // Lines in error are not counted here: the stored lines read back as they were built.
         printer.newLine();
         printer.setColumns("", textOf(textSummaryLayout), false);
-        error = printer.printCellText(internal(textOf(textNoErrors)), 0, true);
+        const std::string summary = errors ? withMarker(textErrors, std::to_string(errors)) : textOf(textNoErrors);
+        error = printer.printCellText(internal(summary), 0, true);
         printer.newLine();
     }
     return error;

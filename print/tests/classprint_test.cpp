@@ -23,6 +23,10 @@
 #include "values/services.h"
 #include "core/file.h"
 #include "datafile/threadctx.h"
+#include "exec/errnums.h"
+#include "exec/lineedit.h"
+#include "exec/methodblock.h"
+#include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"
@@ -210,6 +214,43 @@ TEST_F(ClassPrint, SevenPropertiesPrintOnFourLines)
         if (k < 3)
             EXPECT_EQ(cells[4 * k + 2], names[k + 4]) << k;
     }
+}
+
+TEST_F(ClassPrint, LinesInErrorAreNamedAndCounted)
+{
+    CLASSREF c = makeClass("cBroken", 7);
+    {
+        int error = 0;
+        INSTFMT f(lib, c.number, error);
+        ASSERT_EQ(error, 0);
+        const int m = f.allocateMethod(0);
+        ASSERT_GE(m, 0);
+        f.setPosition(0, m);
+        ASSERT_EQ(f.setMethodName(internal("$broken")), 0);
+        // Two loop ends that close nothing.
+        seqnrecbuf lines;
+        const uint16_t commands[] = {MCMDendIf, MCMDcomment, MCMDendIf};
+        for (int n = 1; n <= 3; ++n) {
+            seqnrec2 line(commands[n - 1]);
+            lines.putLine(n, line);
+        }
+        INSTcode code;
+        code.bytes.assign(reinterpret_cast<const char*>(lines.block.data()), std::size_t(lines.block.size()));
+        ASSERT_EQ(f.setLineData(code, false), 0);
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    ASSERT_TRUE(FMTprintClass(c, nullptr, true));
+    const std::vector<std::string> texts = allTexts();
+    int errorLines = 0;
+    std::string summary;
+    for (const std::string& t : texts) {
+        if (t.rfind("Error:   ", 0) == 0)
+            ++errorLines;
+        if (t.rfind("Method lines with an error", 0) == 0)
+            summary = t;
+    }
+    EXPECT_EQ(errorLines, 2);
+    EXPECT_EQ(summary, "Method lines with an error: 2");
 }
 
 TEST_F(ClassPrint, WhichClassesCanBePrinted)
