@@ -30,6 +30,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 #include "print/classprint.h"
 #include "print/destination.h"
@@ -266,6 +267,18 @@ TEST_F(ClassPrint, WhichClassesCanBePrinted)
         CLASSREF ref = makeClass(c.name, c.kind);
         EXPECT_EQ(FMTcanPrint(ref), c.printable) << c.name;
     }
+    // A hidden class (closed to the editors) is not printed.
+    CLASSREF hidden = makeClass("wHidden", 2);
+    {
+        APPFMTclassItem item(lib, hidden.number, 2, nullptr, 0);
+        fldvalbuf on, result;
+        on.setLong(1);
+        fldval* one[1] = {&on};
+        item.invoke(NOTidHidden, 9, 0, ctx, 127, 255, one, -1, result, false);
+    }
+    ASSERT_NE(lib->getClassFlags(hidden.number) & 1, 0);
+    EXPECT_FALSE(FMTcanPrint(hidden));
+    EXPECT_FALSE(FMTprintClass(hidden, nullptr, false));
     // A class that is gone cannot be printed, and printing it fails.
     CLASSREF gone = makeClass("wGone", 2);
     ASSERT_EQ(lib->deleteClass(gone.number), 0);
