@@ -113,6 +113,17 @@ void fillState(PRPgrid& grid, int id, int owner, PRProwState& state)
 void PRPgetValue(fldval& result, PRPgrid& grid, int id, int owner, PRProwState* state)
 {
     result.setEmpty(fftChar, 0);
+    // A method is described, never called to be shown; a hidden value is never read.
+    const PRPinfo info = grid.info(id);
+    if (info.valueKind == PRPkindMethod || info.has(PRPattrHiddenValue)) {
+        if (state) {
+            state->method = info.has(PRPattrMethodName) ? 1 : 0;
+            state->assignable = 0;
+            state->inherited = 0;
+            state->hidden = info.has(PRPattrHiddenValue) ? 1 : 0;
+        }
+        return;
+    }
     bool first = true;
     for (const PRPentry& e : grid.entries) {
         std::unique_ptr<notationitem> child;

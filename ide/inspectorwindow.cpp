@@ -62,11 +62,12 @@ int countLocked(PRPgrid& grid)
     return locked;
 }
 
-// The rows a copy or paste leaves out: methods, run-time properties of design objects, inherited rows.
+// The rows a copy or paste leaves out: methods, run-time properties of design objects, inherited
+// rows, and hidden values (a class's whole record is one: pasting it would replace the class).
 bool skippedForCopy(PRPgrid& grid, const PRProw& row)
 {
     const PRPinfo info = grid.info(row.id);
-    if (!info.exists() || info.tabGroup == PRPtabMethods)
+    if (!info.exists() || info.tabGroup == PRPtabMethods || info.has(PRPattrHiddenValue))
         return true;
     if (info.has(PRPattrRuntime) && grid.objectClass == PRPclassDesign)
         return true;

@@ -19,6 +19,7 @@
 #include "library/libfile.h"
 #include "notation/item.h"
 #include "notation/memberitems.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
@@ -140,6 +141,13 @@ TEST_F(Inspector, ReadingAndCommittingAValue)
     PRPgetValue(v, g, 400, 0, &state);
     EXPECT_EQ(state.assignable, 1);
     EXPECT_EQ(state.inherited, 0);
+    // A method is not read (it would run) and cannot be assigned; nor can a hidden value.
+    PRPgetValue(v, g, 990, 0, &state);
+    EXPECT_EQ(state.assignable, 0);
+    EXPECT_EQ(state.method, 1);
+    PRPgetValue(v, g, 154, 0, &state);
+    EXPECT_EQ(state.hidden, 1);
+    EXPECT_EQ(state.assignable, 0);
     // The change stamp is never assignable, and an assignment to it is refused.
     PRPgetValue(v, g, 141, 0, &state);
     EXPECT_EQ(state.assignable, 0);
@@ -317,6 +325,14 @@ TEST_F(InspectorCopy, CopiedPropertiesPasteOntoAnotherObjectOfTheKind)
     fldvalbuf list;
     ASSERT_TRUE(PRPcopyProperties(source, list));
     ASSERT_EQ(list.type(), fftList);
+    // The class's record (a hidden value) and its methods are not copied.
+    qlist* rows = list.getList(false, false, false);
+    ASSERT_NE(rows, nullptr);
+    for (std::int32_t r = 1; r <= rows->rowCount(); ++r) {
+        const int id = rows->getColValRef(r, 1, false)->getLong();
+        EXPECT_NE(id, 154);
+        EXPECT_NE(id, 990);
+    }
 
     PRPgrid target;
     PRPaddEntry(target, ctx, 0, classItem(to, 2), nullptr, true, false);
