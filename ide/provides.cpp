@@ -9,6 +9,8 @@
 #include "ide/debugcommands.h"
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
+#include "ide/inspectorinfo.h"
+#include "ide/inspectortext.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
 #include "ide/transfercommands.h"
 #include "ide/transferreport.h"
@@ -55,6 +57,16 @@ void provideIconFiles()
     LIBsetServices(std::move(s));
 }
 
+// ---- the property inspector's property lists, for the printing of class definitions
+void provideInspectorLists()
+{
+    PRIserviceTable().classKindProperties = PROPclassKindList;
+    PRIserviceTable().fieldProperties = PROPwindowFieldList;
+    PRIserviceTable().itemKindProperties = PROPitemKindList;
+    PRIserviceTable().propertyKind = PRPkindAndAttributes;
+    PRIserviceTable().propertyValueText = PRPprintedValueText;
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -63,4 +75,5 @@ void IDEprovideServices()
     provideTransfer();
     provideDebugCommands();
     provideIconFiles();
+    provideInspectorLists();
 }

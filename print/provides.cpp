@@ -8,6 +8,7 @@
 #include "notation/services.h"
 #include "platform/services.h"
 #include "print/chardest.h"
+#include "print/classprint.h"
 #include "print/destination.h"
 #include "print/destprepare.h"
 #include "print/filecommands.h"
@@ -62,6 +63,7 @@ void PRTprovideServices()
     REPregisterFileCommands();
     REPregisterReportCommands();
     REPregisterDestinationCommands();
+    FMTregisterCommands();
     PRDinstall();
     PRIinstallCharacterDestinations();
     PRIinitDestinations();

@@ -2,9 +2,13 @@
 // there; each comment names the folder that fills the member and what the empty member answers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+class fldval;
 class qfile;
+class strxxx;
 class tqappfile;
 class PRIexportWriter;
 
@@ -22,6 +26,21 @@ struct PRIservices {
     // exports, with the details of the report's library: 0, 10108 for another format, 1109
     // without memory. Empty: 10108 (no format can be written).
     int (*createExportWriter)(int format, tqappfile* library, std::unique_ptr<PRIexportWriter>& out) = nullptr;
+    // From ide/: the property ids the inspector shows for a class kind, in their order. Empty: a
+    // class prints no property table.
+    const std::vector<int16_t>& (*classKindProperties)(int kind) = nullptr;
+    // From ide/: the property ids the inspector shows for a field of a window, report or remote
+    // form. Empty: fields print no property table.
+    const std::vector<int16_t>& (*fieldProperties)() = nullptr;
+    // From ide/: the property ids shown for an item kind (menu lines and toolbar controls: 1058).
+    // Empty: lines print no property table.
+    const std::vector<int16_t>& (*itemKindProperties)(int kind) = nullptr;
+    // From ide/: the value kind and the attributes of a property id (all zero for an id the
+    // inspector does not describe). Empty: every property prints its value's text.
+    void (*propertyKind)(int id, int& valueKind, int& attributes) = nullptr;
+    // From ide/: the text the inspector shows for a value of a property (colours, patterns, lines,
+    // bit sets, icon ids and cursors are printed so). Empty: the value's own text.
+    void (*propertyValueText)(int id, fldval& value, strxxx& out) = nullptr;
 };
 
 PRIservices& PRIserviceTable();

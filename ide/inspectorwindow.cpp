@@ -1,0 +1,466 @@
+// ide/inspectorwindow: the one property inspector and the operations the rest of the design
+// environment calls on it: inspecting, detaching, redrawing a changed property, holding the rows
+// while a selection is collected, the title and the commands of its context menu.
+//
+// The inspector holds its grid from PRPopenWindow to PRPcloseWindow; every operation on a closed
+// inspector does nothing. Drawing is the window's: here a redrawn line is recorded in the grid's
+// redrawn list for the window (and the tests) to take.
+#include <algorithm>
+#include <memory>
+
+#include "core/clipboard.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/texts.h"
+#include "ide/inspectorgrid.h"
+#include "library/classformat.h"
+#include "notation/item.h"
+#include "notation/params.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+#include "values/services.h"
+
+namespace {
+
+std::unique_ptr<PRPgrid>& theGrid()
+{
+    static std::unique_ptr<PRPgrid> grid;
+    return grid;
+}
+
+constexpr int textOneObject = 21234;
+constexpr int textObjects = 21233;
+constexpr int textLocked = 21236;
+constexpr int propLocked = 723;
+constexpr int questionPaste = 16520;
+constexpr int msgNoMemory = 1249;
+constexpr int msgClipboardFailed = 4065;
+constexpr int msgBadList = 15016;
+
+void redrawRow(PRPgrid& grid, int id)
+{
+    for (std::size_t i = 0; i < grid.lines.size(); ++i)
+        if (grid.rows[std::size_t(grid.lines[i].row)].id == id) {
+            if (int(i) + 1 == grid.currentLine)
+                grid.refresh = true;
+            grid.redrawn.push_back(int(i) + 1);
+            return;
+        }
+}
+
+int countLocked(PRPgrid& grid)
+{
+    int locked = 0;
+    for (const PRPentry& e : grid.entries) {
+        if (!e.item)
+            continue;
+        fldvalbuf v;
+        if (e.item->invoke(propLocked, 0, 0, e.context, 127, 255, nullptr, NOTnoParams, v, false) && v.getLong() == 1)
+            ++locked;
+    }
+    return locked;
+}
+
+// The rows a copy or paste leaves out: methods, run-time properties of design objects, inherited
+// rows, and hidden values (a class's whole record is one: pasting it would replace the class).
+bool skippedForCopy(PRPgrid& grid, const PRProw& row)
+{
+    const PRPinfo info = grid.info(row.id);
+    if (!info.exists() || info.tabGroup == PRPtabMethods || info.has(PRPattrHiddenValue))
+        return true;
+    if (info.has(PRPattrRuntime) && grid.objectClass == PRPclassDesign)
+        return true;
+    PRProwState state;
+    fldvalbuf ignored;
+    PRPgetValue(ignored, grid, row.id, row.owner, &state);
+    return state.inherited != 0;
+}
+
+}  // namespace
+
+PRPgrid* PRPcurrent() { return theGrid().get(); }
+
+int PRPopenWindow()
+{
+    if (!theGrid()) {
+        theGrid() = std::make_unique<PRPgrid>();
+        PRPloadSettings(*theGrid());
+    }
+    return 0;
+}
+
+PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea)
+{
+    constexpr int32_t inset = 5, width = 250;
+    PRPwindowRect r;
+    r.right = workArea.right - inset;
+    r.left = r.right - width + 1;
+    r.top = workArea.top + inset;
+    r.bottom = workArea.bottom - inset;
+    return r;
+}
+
+void PRPloadSettings(PRPgrid& grid)
+{
+    int32_t v = 0;
+    grid.split = CFGget(PRPsettingsGroup, PRPoptSplit, v, PRPdefaultSplit);
+    grid.tooltips = CFGget(PRPsettingsGroup, PRPoptTooltips, v, 1) != 0;
+    grid.sorted = CFGget(PRPsettingsGroup, PRPoptSorted, v, 1) != 0;
+    grid.showRuntime = CFGget(PRPsettingsGroup, PRPoptShowRuntime, v, 1) != 0;
+    grid.tabStrip = CFGget(PRPsettingsGroup, PRPoptTabStrip, v, 1) != 0;
+}
+
+void PRPsaveSettings(const PRPgrid& grid)
+{
+    CFGsetValue(PRPsettingsGroup, PRPoptSplit, grid.split);
+    CFGsetValue(PRPsettingsGroup, PRPoptTooltips, grid.tooltips ? 1 : 0);
+    CFGsetValue(PRPsettingsGroup, PRPoptSorted, grid.sorted ? 1 : 0);
+    CFGsetValue(PRPsettingsGroup, PRPoptShowRuntime, grid.showRuntime ? 1 : 0);
+    CFGsetValue(PRPsettingsGroup, PRPoptTabStrip, grid.tabStrip ? 1 : 0);
+    PRPsaveShownFieldProperties();
+}
+
+void PRPcloseWindow() { theGrid().reset(); }
+
+void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
+                bool notify, bool runtime)
+{
+    PRPopenWindow();
+    PRPgrid& grid = *theGrid();
+    if (grid.frozen) {
+        delete item;
+        return;
+    }
+    grid.refresh = true;
+    grid.runtime = runtime;
+    PRPaddEntry(grid, context, owner, item, field, replace, notify);
+    grid.inspected = inspected;
+}
+
+void PRPdetach(void* inspected)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || grid->inspected != inspected)
+        return;
+    grid->refresh = true;
+    PRPclearEntries(*grid);
+    grid->rows.clear();
+    grid->lines.clear();
+    grid->currentLine = 0;
+    grid->currentTab = 0;
+    grid->inspected = nullptr;
+    grid->runtime = false;
+}
+
+void* PRPgetInspected() { return PRPcurrent() ? PRPcurrent()->inspected : nullptr; }
+
+void PRPpropertyChanged(int id, bool immediate)
+{
+    (void)immediate;
+    // While a superclass's values are copied into a class, every property changes at once.
+    if (!PRPcurrent() || FMTinheriting())
+        return;
+    redrawRow(*PRPcurrent(), id);
+}
+
+void PRPbeginSelection(bool clear)
+{
+    PRPopenWindow();
+    PRPgrid& grid = *theGrid();
+    grid.refresh = true;
+    grid.runtime = false;
+    PRPholdRows(grid, clear);
+}
+
+void PRPendSelection()
+{
+    if (PRPcurrent())
+        PRPresumeRows(*PRPcurrent());
+}
+
+void PRPshowProperty(int id)
+{
+    if (!PRPcurrent())
+        return;
+    PRPcurrent()->refresh = true;
+    PRPselectRow(*PRPcurrent(), id);
+}
+
+bool PRPisRuntime() { return PRPcurrent() && PRPcurrent()->runtime; }
+
+void PRPupdateTitle(PRPgrid& grid, strxxx& out)
+{
+    // A running object is named by its notation path.
+    if (grid.runtime && !grid.entries.empty() && grid.entries.front().item) {
+        fldvalbuf path;
+        grid.entries.front().item->fullPath(grid.entries.front().context, path, true, false, true);
+        path.getChar(out);
+        return;
+    }
+    const int count = int(grid.entries.size());
+    RESloadString(count == 1 ? textOneObject : textObjects, out);
+    str255 number;
+    const std::string n = std::to_string(count);
+    number.set(n.data(), int(n.size()), STRtagInternal);
+    out.insertstr(number);
+    const int locked = countLocked(grid);
+    if (locked > 0) {
+        str255 more, figure;
+        RESloadString(textLocked, more);
+        const std::string l = std::to_string(locked);
+        figure.set(l.data(), int(l.size()), STRtagInternal);
+        more.insertstr(figure);
+        out.concat(more);
+    }
+}
+
+bool PRPcommandEnabled(int command)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid)
+        return false;
+    switch (command) {
+    case PRPoptShowRuntime: return !grid->runtime;
+    case PRPcmdCopy: return !grid->lines.empty() && grid->entries.size() == 1;
+    case PRPcmdPaste: return CLIPhasData(CLIPtypeProperties);
+    default: return true;
+    }
+}
+
+bool PRPcommand(int command)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || !PRPcommandEnabled(command))
+        return false;
+    switch (command) {
+    case PRPcmdFreeze: grid->frozen = !grid->frozen; return true;
+    case PRPcmdSaveSettings: PRPsaveSettings(*grid); return true;
+    case PRPoptTooltips: grid->tooltips = !grid->tooltips; return true;
+    case PRPoptTabStrip: grid->tabStrip = !grid->tabStrip; return true;
+    case PRPoptSorted: {
+        grid->sorted = !grid->sorted;
+        const int tab = grid->currentTab;
+        grid->currentTab = 0;
+        PRPfillTabLines(*grid, tab);
+        return true;
+    }
+    case PRPoptShowRuntime:
+        grid->showRuntime = !grid->showRuntime;
+        PRPrebuildRows(*grid, PRPtabGeneral);
+        return true;
+    case PRPcmdCopy: return PRPcopyToClipboard(*grid) == 0;
+    case PRPcmdPaste: return PRPpasteFromClipboard(*grid) >= 0;
+    default: return false;
+    }
+}
+
+// ---- copying and pasting
+
+bool PRPcopyProperties(PRPgrid& grid, fldval& out)
+{
+    if (grid.entries.size() != 1)
+        return false;
+    auto list = std::make_unique<qlist>();
+    const fftdesc types[3] = {{fftInteger, 0, 0}, {fftChar, 0, 100000000}, {fftChar, 0, 100000000}};
+    for (const fftdesc& t : types) {
+        int column = 0;
+        if (list->defineColumn(column, nullptr, &t, nullptr, nullptr, false))
+            return false;
+    }
+    for (const PRProw& row : grid.rows) {
+        if (row.id == 0)
+            continue;
+        if (!grid.info(row.id).exists())
+            return false;
+        if (skippedForCopy(grid, row))
+            continue;
+        std::int32_t r = 0;
+        list->addRow(&r);
+        fldvalbuf id, value;
+        id.setLong(row.id);
+        list->putColVal(r, 1, id);
+        PRPgetValue(value, grid, row.id, row.owner, nullptr);
+        list->putColVal(r, 3, value);
+    }
+    if (list->rowCount() == 0)
+        return false;
+    out.setList(list.release(), true, false);
+    return true;
+}
+
+int PRPcopyToClipboard(PRPgrid& grid)
+{
+    fldvalbuf list;
+    if (!PRPcopyProperties(grid, list))
+        return 0;
+    FVALlistOps* ops = FVALlistOpsGet();
+    qlist* l = list.getList(false, false, false);
+    if (!ops || !ops->storedSize || !ops->writeStored || !l)
+        return msgNoMemory;
+    handle packed;
+    const std::int32_t size = ops->storedSize(l);
+    if (size <= 0 || !packed.setSize(size)) {
+        ERRreportNoLocation(false, msgNoMemory);
+        return msgNoMemory;
+    }
+    ops->writeStored(l, packed.data());
+    packed.setLength(size);
+    if (CLIPput(CLIPtypeProperties, packed, true) != 0) {
+        ERRreportNoLocation(false, msgClipboardFailed);
+        return msgClipboardFailed;
+    }
+    return 0;
+}
+
+int PRPpasteFromClipboard(PRPgrid& grid)
+{
+    str255 question;
+    RESloadString(questionPaste, question);
+    if (!MSGnoYesIcon(question, MSGiconQuestion))
+        return -1;
+    handle packed;
+    if (CLIPget(CLIPtypeProperties, packed) != 0)
+        return -1;
+    FVALlistOps* ops = FVALlistOpsGet();
+    int error = 0;
+    void* made = ops && ops->fromStored ? ops->fromStored(packed.data(), packed.length(), error) : nullptr;
+    if (!made) {
+        // Bytes from the clipboard that do not form a list change nothing.
+        ERRreportNoLocation(false, error ? error : msgBadList);
+        return -1;
+    }
+    fldvalbuf list;
+    list.setList(static_cast<qlist*>(made), true, false);
+    return PRPpasteList(grid, list);
+}
+
+int PRPpasteList(PRPgrid& grid, fldval& value)
+{
+    qlist* list = value.type() == fftList ? value.getList(false, false, false) : nullptr;
+    if (!list)
+        return 0;
+    int assigned = 0;
+    for (std::int32_t r = 1; r <= list->rowCount(); ++r) {
+        fldval* id = list->getColValRef(r, 1, false);
+        fldval* v = list->getColValRef(r, 3, false);
+        if (!id || !v)
+            continue;
+        const int wanted = id->getLong();
+        const PRProw* found = nullptr;
+        for (const PRProw& row : grid.rows)
+            if (wanted >= 1 && row.id == wanted) {
+                found = &row;
+                break;
+            }
+        if (!found || skippedForCopy(grid, *found))
+            continue;
+        if (PRPassignValue(*v, grid, found->id, found->owner, false))
+            ++assigned;
+        grid.redrawn.push_back(found->id);
+    }
+    return assigned;
+}
+
+// ---- status, redrawing, replacing
+
+void PRPsetStatusText(const strxxx& text, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (PRPcurrent())
+        PRPupdateTitle(*PRPcurrent(), out);
+    out.concat(text);
+}
+
+void PRPinvalidate()
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid)
+        return;
+    for (std::size_t i = 1; i <= grid->lines.size(); ++i)
+        grid->redrawn.push_back(int(i));
+}
+
+void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field, bool redrawNow)
+{
+    (void)redrawNow;
+    PRPgrid* grid = PRPcurrent();
+    if (!grid || grid->entries.size() > 1) {
+        delete item;
+        return;
+    }
+    grid->runtime = false;
+    if (grid->entries.empty()) {
+        delete item;
+        return;
+    }
+    PRPentry& e = grid->entries.front();
+    delete e.item;
+    e.item = item;
+    e.field = field;
+    e.context.copy(context);
+    grid->refresh = true;
+    PRPinvalidate();
+}
+
+// ---- the line context menu
+
+bool PRPbuildLineMenu(PRPgrid& grid, int line, int classKind, bool fieldInDesignWindow, PRPlineMenu& out)
+{
+    out = PRPlineMenu{};
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row)
+        return false;
+    if (PRPinheritance(1, grid, row->id, row->owner)) {
+        const bool inherited = PRPinheritance(2, grid, row->id, row->owner);
+        out.clearInherited = inherited;
+        out.setInherited = !inherited;
+    } else
+        out.cannotInherit = true;
+    const bool designKind = classKind == 2 || classKind == 3 || classKind == 33;
+    out.shownField = !grid.runtime && fieldInDesignWindow && designKind;
+    if (out.shownField) {
+        const PRPinfo info = grid.info(row->id);
+        out.shownFieldEnabled = row->id >= 0 && row->owner >= 0 && info.tabGroup != PRPtabMethods &&
+                                !info.has(PRPattrRuntime);
+        out.shownFieldTicked = row->id == PRPgetShownFieldProperty(classKind);
+    }
+    return true;
+}
+
+bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind)
+{
+    const PRProw* row = PRPlineRow(grid, line);
+    if (!row)
+        return false;
+    bool done = false;
+    if (command == PRPcmdSetInherited || command == PRPcmdClearInherited) {
+        done = PRPinheritance(command == PRPcmdSetInherited ? 3 : 4, grid, row->id, row->owner);
+        grid.redrawn.push_back(line);
+    } else if (command == PRPoptShownField && row->id >= 1 && row->id != PRPgetShownFieldProperty(classKind)) {
+        PRPsetShownFieldProperty(classKind, row->id);
+        done = true;
+    }
+    return done;
+}
+
+// ---- names for the notation
+
+std::vector<std::string> PRPpropertyNames(notationitem* item)
+{
+    int objectClass = 0;
+    std::vector<std::string> names;
+    for (int16_t id : PRPpropertyListOfItem(item, objectClass, false)) {
+        const PRPinfo info = PRPtableInfo(id);
+        if (!info.exists() || info.has(PRPattrRuntime) || info.valueKind == PRPkindMethod)
+            continue;
+        str255 n;
+        NOTgetItemName(id, n);
+        std::string name(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
+        if (name.empty() || (name.size() > 1 && name[1] == ' '))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,77 @@
+// print/classprint: printing the definition of a class through the text printer: its title and
+// its property table, the properties the inspector shows for its kind, sorted by name and printed
+// in two halves side by side, inherited ones emphasised.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "library/classref.h"
+#include "print/textprint.h"
+
+class fldval;
+class notationitem;
+
+// The class printer: a text printer for one class.
+class fmtprintobj : public pritextobj {
+public:
+    fmtprintobj(const CLASSREF& cls, const strxxx& documentName, int& error);
+
+    // The document title: the given text, or text 5100 with the kind's name and the class's full
+    // name. Error 7 for a kind without a name (nothing is set).
+    int setClassTitle(const strxxx* text);
+    // Title and property table; the first error of the text printer or the job.
+    int printClass(bool withMethods);
+
+    CLASSREF cls;
+    int kind = 0;
+};
+
+// The property table of an item: headings text 5138 (class) or 5139 (field), layout text 5140.
+int FMTprintProperties(fmtprintobj& printer, notationitem& item, const std::vector<int16_t>& ids, bool fieldProperties);
+// The same with the values read by a function (id, operation 0 or 690, out value).
+using FMTvalueReader = std::function<void(int id, int operation, fldval& out)>;
+int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
+                           bool fieldProperties);
+
+// Whether a class can be printed: not closed to the editors, of kind 1 to 12, 32 or 33, or the
+// system table named "#STYLES".
+bool FMTcanPrint(const CLASSREF& cls);
+// Prints a class alone in a document named by its full name: true on success; errors are
+// reported. A kind without a printer prints nothing and answers true.
+bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods);
+// Text 3269 (set) or 3268.
+void FMTyesNo(bool flag, strxxx& out);
+// The numbers of the set bits 1 to 32 of a mask, runs as "first-last", separated by a space.
+void FMTmaskText(uint32_t mask, strxxx& out);
+
+// The method command that prints a class definition (444): its handler in the command table.
+inline constexpr int FMTcmdPrintClass = 444;
+void FMTregisterCommands();
+
+// The variable table of a group (125 task, 121 class, 126 instance variables) with its heading
+// text; nothing for a group without variables.
+int FMTprintVariables(fmtprintobj& printer, int kind, int headingText);
+// The methods of the class (item 0): each with its sub-title, description and lines, then the
+// count of lines in error. A login password written in a line prints masked.
+int FMTprintClassMethods(fmtprintobj& printer);
+// How far (micrometres) each level of indentation moves a printed method line right.
+inline constexpr int32_t FMTindentStep = 5000;
+// A line's text with the password it carries replaced (commands 234 and 46); others unchanged.
+std::string FMTmaskedLineText(int command, const std::string& text);
+// The columns, indexes and connected file classes of a file class.
+int FMTprintFileSections(fmtprintobj& printer);
+// The fields of a window, report or remote form, each with its sub-title (text 5173 with its name)
+// and its property table.
+int FMTprintFields(fmtprintobj& printer, bool withMethods);
+
+// Several classes printed into one document (named by text 5168): the caller keeps the shared
+// state between calls, null before the first. The last call (or a failure) closes the document
+// and frees the state. A document that has failed meanwhile prints nothing more: error 23.
+struct FMTsharedPrint;
+int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTsharedPrint*& shared, bool last);
+inline constexpr int FMTerrDocumentFailed = 23;
+// The lines of a menu or the controls of a toolbar, each with its sub-title (text 5171 or 5170
+// with its name) and its property table.
+int FMTprintMenuLines(fmtprintobj& printer);

@@ -1,0 +1,362 @@
+// Printing class definitions: the title names the kind and the class, the property table holds the
+// properties the inspector shows, sorted by name in two halves side by side, with their values.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "calc/services.h"
+#include "core/services.h"
+#include "datafile/services.h"
+#include "library/services.h"
+#include "notation/services.h"
+#include "platform/services.h"
+#include "rows/services.h"
+#include "values/services.h"
+#include "core/file.h"
+#include "datafile/threadctx.h"
+#include "exec/errnums.h"
+#include "exec/lineedit.h"
+#include "exec/methodblock.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "notation/classitem.h"
+#include "notation/errnums.h"
+#include "notation/item.h"
+#include "print/classprint.h"
+#include "print/destination.h"
+#include "print/printapi.h"
+#include "print/prinums.h"
+#include "print/services.h"
+#include "print/tests/document_support.h"
+#include "values/fldval.h"
+
+namespace {
+
+str255 internal(const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(s.size()), STRtagInternal);
+    return t;
+}
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
+
+// The real layers serve these tests; the tables they replace are put back afterwards, so that the
+// other print tests keep their stand-ins.
+struct layerSnapshot {
+    FVALservices values = FVALserviceTable();
+    ROWservices rows = ROWserviceTable();
+    CALCservices calc = CALCserviceTable();
+    SVCservices core = SVCserviceTable();
+    PLATservices platform = PLATserviceTable();
+    LIBservices library = LIBserviceTable();
+    NOTservices notation = NOTserviceTable();
+    DMservices data = DMserviceTable();
+    PRIservices print = PRIserviceTable();
+    void restore()
+    {
+        FVALsetServices(values);
+        ROWsetServices(rows);
+        CALCsetServices(calc);
+        SVCsetServices(core);
+        PLATsetServices(platform);
+        LIBsetServices(library);
+        NOTsetServices(notation);
+        DMsetServices(data);
+        PRIserviceTable() = print;
+    }
+};
+
+class ClassPrint : public DocumentTest {
+public:
+    void SetUp() override
+    {
+        snapshot = std::make_unique<layerSnapshot>();
+        APPregisterLayers();
+        ASSERT_EQ(DMstart(), 0);
+        PRDinstall();
+        DocumentTest::SetUp();
+        PRIinitDestinations();
+        saved = PRIthreadSettings();
+        PRIthreadSettings() = characterSettings();
+        PRIthreadSettings().flags1 |= PRIflagPaged;
+        dir = PRTtestPath("classprint-XXXXXX");
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        const std::string p = dir + "/shop.lbs";
+        str255 file;
+        file.set(p.data(), int(p.size()), STRtagOs);
+        LIBopenOptions o;
+        o.create = true;
+        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+        ctx.init(lib);
+    }
+    void TearDown() override
+    {
+        PRIthreadSettings() = saved;
+        DocumentTest::TearDown();
+        APPcloseAllLibraries(true, true);
+        DMstop();
+        snapshot->restore();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    CLASSREF makeClass(const std::string& name, int kind)
+    {
+        CLASSREF ref;
+        ref.library = lib;
+        EXPECT_EQ(lib->createClass(internal(name), kind, ref.number), 0);
+        return ref;
+    }
+    void assign(const CLASSREF& c, int kind, int id, const std::string& text)
+    {
+        APPFMTclassItem item(c.library, c.number, kind, nullptr, 0);
+        fldvalbuf v, result;
+        v.setChar(internal(text), 0);
+        fldval* one[1] = {&v};
+        item.invoke(id, 9, 0, ctx, 127, 255, one, -1, result, false);
+    }
+    std::vector<std::string> allTexts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [page, texts] : log.textsSeen)
+            out.insert(out.end(), texts.begin(), texts.end());
+        return out;
+    }
+    static std::string nameOf(int id)
+    {
+        str255 t;
+        NOTgetItemName(id, t);
+        return plain(t);
+    }
+
+    std::unique_ptr<layerSnapshot> snapshot;
+    PRIsettings saved;
+    std::string dir;
+    tqappfile* lib = nullptr;
+    RECREF ctx;
+};
+
+TEST_F(ClassPrint, AWindowClassPrintsItsTitleAndItsPropertiesInTwoSortedHalves)
+{
+    CLASSREF w = makeClass("wCustomer", 2);
+    assign(w, 2, 2, "Customer details");
+    assign(w, 2, 400, "Customers");
+    ASSERT_TRUE(FMTprintClass(w, nullptr, false));
+    const std::vector<std::string> texts = allTexts();
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "Page 1");
+    str255 full;
+    CLASSREF::fullName(w, full);
+    EXPECT_EQ(texts[1].rfind("Window class " + plain(full), 0), 0u) << texts[1];
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.begin() + 6),
+              (std::vector<std::string>{"Property", "Value", "Property", "Value"}));
+
+    // Then one line per pair of properties: name and value of the left half, name and value of
+    // the right half; the left half holds the first (n + 1) / 2 names in order.
+    std::vector<std::string> names;
+    for (int id : PRIserviceTable().classKindProperties(2))
+        if (!nameOf(id).empty())
+            names.push_back(nameOf(id));
+    std::sort(names.begin(), names.end());
+    const std::size_t half = (names.size() + 1) / 2;
+    const std::vector<std::string> cells(texts.begin() + 6, texts.end());
+    ASSERT_EQ(cells.size(), 2 * names.size());
+    std::map<std::string, std::string> values;
+    for (std::size_t k = 0; k < half; ++k) {
+        const std::size_t at = 4 * k;
+        EXPECT_EQ(cells[at], names[k]) << k;
+        values[cells[at]] = cells[at + 1];
+        if (k + half < names.size()) {
+            EXPECT_EQ(cells[at + 2], names[k + half]) << k;
+            values[cells[at + 2]] = cells[at + 3];
+        }
+    }
+    EXPECT_EQ(values[nameOf(2)], "Customer details");
+    EXPECT_EQ(values[nameOf(400)], "Customers");
+    EXPECT_EQ(values[nameOf(1)], "wCustomer");
+    // Booleans print as the names of the constants.
+    EXPECT_EQ(values[nameOf(406)], "kTrue");
+    EXPECT_EQ(values[nameOf(424)], "kFalse");
+}
+
+TEST_F(ClassPrint, SevenPropertiesPrintOnFourLines)
+{
+    CLASSREF c = makeClass("cSeven", 7);
+    int error = -1;
+    auto* printer = new fmtprintobj(c, internal("Seven"), error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(printer->openText(nullptr), 0);
+    // Properties with names, read by a stand-in that answers each id as its number.
+    const std::vector<int16_t> ids = {1, 2, 25, 102, 140, 142, 143};
+    auto read = [](int id, int, fldval& out) { out.setLong(id); };
+    ASSERT_EQ(FMTprintPropertiesWith(*printer, read, ids, false), 0);
+    printer->state |= PRIobjDeleteWhenClosed;
+    ASSERT_EQ(printer->close(false), 0);
+    std::vector<std::string> names;
+    for (int id : ids)
+        names.push_back(nameOf(id));
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> texts = allTexts();
+    // Page label, title, four headings, then 4 lines: 3 of four cells and 1 of two.
+    ASSERT_EQ(texts.size(), 2u + 4u + 14u);
+    const std::vector<std::string> cells(texts.begin() + 6, texts.end());
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(cells[4 * k], names[k]) << k;
+        if (k < 3)
+            EXPECT_EQ(cells[4 * k + 2], names[k + 4]) << k;
+    }
+}
+
+TEST_F(ClassPrint, LinesInErrorAreNamedAndCounted)
+{
+    CLASSREF c = makeClass("cBroken", 7);
+    {
+        int error = 0;
+        INSTFMT f(lib, c.number, error);
+        ASSERT_EQ(error, 0);
+        const int m = f.allocateMethod(0);
+        ASSERT_GE(m, 0);
+        f.setPosition(0, m);
+        ASSERT_EQ(f.setMethodName(internal("$broken")), 0);
+        // Two loop ends that close nothing.
+        seqnrecbuf lines;
+        const uint16_t commands[] = {MCMDendIf, MCMDcomment, MCMDendIf};
+        for (int n = 1; n <= 3; ++n) {
+            seqnrec2 line(commands[n - 1]);
+            lines.putLine(n, line);
+        }
+        INSTcode code;
+        code.bytes.assign(reinterpret_cast<const char*>(lines.block.data()), std::size_t(lines.block.size()));
+        ASSERT_EQ(f.setLineData(code, false), 0);
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    ASSERT_TRUE(FMTprintClass(c, nullptr, true));
+    const std::vector<std::string> texts = allTexts();
+    int errorLines = 0;
+    std::string summary;
+    for (const std::string& t : texts) {
+        if (t.rfind("Error:   ", 0) == 0)
+            ++errorLines;
+        if (t.rfind("Method lines with an error", 0) == 0)
+            summary = t;
+    }
+    EXPECT_EQ(errorLines, 2);
+    EXPECT_EQ(summary, "Method lines with an error: 2");
+}
+
+TEST_F(ClassPrint, WhichClassesCanBePrinted)
+{
+    struct {
+        const char* name;
+        int kind;
+        bool printable;
+    } cases[] = {
+        {"fAccount", 1, true}, {"cTools", 7, true}, {"#STYLES", 13, true}, {"#OTHER", 13, false},
+    };
+    for (const auto& c : cases) {
+        CLASSREF ref = makeClass(c.name, c.kind);
+        EXPECT_EQ(FMTcanPrint(ref), c.printable) << c.name;
+    }
+    // A hidden class (closed to the editors) is not printed.
+    CLASSREF hidden = makeClass("wHidden", 2);
+    {
+        APPFMTclassItem item(lib, hidden.number, 2, nullptr, 0);
+        fldvalbuf on, result;
+        on.setLong(1);
+        fldval* one[1] = {&on};
+        item.invoke(NOTidHidden, 9, 0, ctx, 127, 255, one, -1, result, false);
+    }
+    ASSERT_NE(lib->getClassFlags(hidden.number) & 1, 0);
+    EXPECT_FALSE(FMTcanPrint(hidden));
+    EXPECT_FALSE(FMTprintClass(hidden, nullptr, false));
+    // A class that is gone cannot be printed, and printing it fails.
+    CLASSREF gone = makeClass("wGone", 2);
+    ASSERT_EQ(lib->deleteClass(gone.number), 0);
+    EXPECT_FALSE(FMTcanPrint(gone));
+    EXPECT_FALSE(FMTprintClass(gone, nullptr, false));
+}
+
+TEST_F(ClassPrint, SeveralClassesGoIntoOneDocumentEachWithItsTitle)
+{
+    const CLASSREF classes[] = {makeClass("wOne", 2), makeClass("cTwo", 7), makeClass("fThree", 1)};
+    FMTsharedPrint* shared = nullptr;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(FMTprintClassInto(classes[i], nullptr, false, shared, i == 2), 0) << i;
+    EXPECT_EQ(shared, nullptr);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "attach"), 1);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "finish"), 1);
+    std::vector<std::string> titles;
+    for (const std::string& t : allTexts())
+        for (const char* kind : {"Window class ", "Code class ", "File class "})
+            if (t.rfind(kind, 0) == 0)
+                titles.push_back(t.substr(0, t.find(' ', std::string(kind).size())));
+    std::vector<std::string> expected;
+    for (const CLASSREF& c : classes) {
+        str255 full;
+        CLASSREF::fullName(c, full);
+        expected.push_back(plain(full));
+    }
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Window class " + expected[0]);
+    EXPECT_EQ(titles[1], "Code class " + expected[1]);
+    EXPECT_EQ(titles[2], "File class " + expected[2]);
+}
+
+TEST_F(ClassPrint, AKindWithoutANameGivesNoTitle)
+{
+    CLASSREF gone = makeClass("wGone", 2);
+    ASSERT_EQ(lib->deleteClass(gone.number), 0);
+    int error = -1;
+    fmtprintobj printer(gone, internal("x"), error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(printer.setClassTitle(nullptr), 7);
+    const str255 given = internal("Given");
+    EXPECT_EQ(printer.setClassTitle(&given), 0);
+}
+
+TEST(ClassPrintTexts, PasswordsInMethodLinesPrintMasked)
+{
+    struct {
+        int command;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {234, "Set SQL password {hunter2}", "Set SQL password {*****}"},
+        {46, "Open library {shop.lbs,shop,hunter2}", "Open library {shop.lbs,shop,*****}"},
+        {46, "Open library {shop.lbs/shop/hunter2} (Option 1)", "Open library {shop.lbs/shop/*****} (Option 1)"},
+        {46, "Open library {shop.lbs,shop}", "Open library {shop.lbs,shop}"},  // no password given
+        {233, "Set SQL user {admin}", "Set SQL user {admin}"},
+        {234, "Set SQL password", "Set SQL password"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FMTmaskedLineText(c.command, c.text), c.printed) << c.text;
+}
+
+TEST(ClassPrintTexts, MasksAndYesNo)
+{
+    struct {
+        uint32_t mask;
+        const char* text;
+    } cases[] = {{0, ""}, {0b101, "1 3"}, {0xffffffffu, "1-32"}, {0b1110110, "2-3 5-7"}, {0xc0000001u, "1 31-32"}};
+    for (const auto& c : cases) {
+        str255 out;
+        FMTmaskText(c.mask, out);
+        EXPECT_EQ(plain(out), c.text) << c.mask;
+    }
+    str255 yes, no;
+    FMTyesNo(true, yes);
+    FMTyesNo(false, no);
+    EXPECT_NE(plain(yes), plain(no));
+}
+
+}  // namespace
