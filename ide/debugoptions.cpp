@@ -8,6 +8,7 @@
 #include "core/errnums.h"
 #include "core/command.h"
 #include "core/queue.h"
+#include "ide/debugger.h"
 #include "ide/idenums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -152,6 +153,8 @@ int DBGoptionCommand(tqappfile* library, int line)
             o.editorDefault2 = false;
         if (line == DBGoptEditorDefault2 && o.editorDefault2)
             o.editorDefault1 = true;
+        if (line == DBGoptTraceAlways)
+            DBGglobal().tracing = o.traceAlways;
         return 0;
     }
     switch (line) {

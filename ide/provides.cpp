@@ -6,7 +6,10 @@
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
+#include "core/services.h"
+#include "exec/services.h"
 #include "ide/debugcommands.h"
+#include "ide/debugger.h"
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
 // Data import and export: the commands, and the print layer's closing of the files they use.
@@ -38,6 +41,27 @@ void provideTransfer()
 // ---- the debugger's method commands
 void provideDebugCommands() { DBGcontributeCommands(); }
 
+// ---- the debugger: the executor's hooks, the error reporter's offer, the options' commands
+void provideDebugger()
+{
+    EXECservices exec = EXECserviceTable();
+    exec.debugger.lineHook = DBGexecLineHook;
+    exec.debugger.takesError = DBGexecTakesError;
+    exec.debugger.wantsStop = DBGwantsStop;
+    exec.cache.debuggerAllows = DBGtraceOrStepOff;
+    EXECsetServices(std::move(exec));
+    SVCservices core = SVCserviceTable();
+    core.debugger.isActive = DBGisActive;
+    core.debugger.forgetObject = DBGforgetQueuedObject;
+    core.debugger.breakOnError = DBGcoreBreakOnError;
+    core.root.debuggerInit = DBGclearActive;
+    core.root.debuggerActive = DBGisActive;
+    core.root.debuggerStartStep = DBGstartup;
+    core.commands.debugger = DBGapplicationCommand;
+    core.commands.debuggerState = DBGapplicationCommandState;
+    SVCsetServices(std::move(core));
+}
+
 // ---- icon data files and the libraries' icon tables, for the icon cache and the picture catalogue
 void provideIconFiles()
 {
@@ -62,5 +86,6 @@ void IDEprovideServices()
     provideDataMaintenance();
     provideTransfer();
     provideDebugCommands();
+    provideDebugger();
     provideIconFiles();
 }
