@@ -180,10 +180,12 @@ int breakCalculation(seqnrec& line, RECREF& ctx)
     line.readRefA(ctx, variable);
     if (variable.isNull())
         return 0;
+    int kind = 0;
     const uint8_t* data = nullptr;
     int32_t length = 0;
+    line.readParam(0, kind, data, length);
     std::vector<uint8_t> tokens;
-    if (line.getParamTokens(data, length) && data && length > 0)
+    if (kind == 1 && data && length > 0)
         tokens.assign(data, data + length);
     // The calculation alone would leave an entry without a flag, which goes at once: the command
     // also switches the break on calculation on, as its window does.

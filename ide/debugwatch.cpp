@@ -2,6 +2,7 @@
 #include "ide/debugwatch.h"
 
 #include "calc/evaluator.h"
+#include "calc/services.h"
 #include "core/memory.h"
 #include "core/texts.h"
 #include "core/ticks.h"
@@ -353,7 +354,8 @@ bool DBGisScalar(const FVALREF& variable)
 std::string DBGvariableName(const FVALREF& variable)
 {
     str255 name;
-    DMgetRefName(variable, name);
+    if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && !variable.isNull())
+        nameOf(variable, false, true, name);
     name.convertCharset(STRtagInternal);
     return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
 }

@@ -25,6 +25,7 @@ const char* codeClass = R"(class Code
 kind code
 classvar cN integer
 classvar cM integer
+classvar cL list
 method outer
   Calculate cN as cN + 1
   Do method inner
@@ -69,6 +70,14 @@ method traced
   Calculate cN as 3
 method getN
   Quit method cN
+method watchOn
+  Watch variables First {cN}
+method watchOffAll
+  Watch variables Second
+method watchOnAll
+  Watch variables First
+method breakCalc
+  Set break calculation for cN {cN > 4}
 )";
 
 }  // namespace

@@ -325,21 +325,43 @@ TEST_F(Debugger, MovingUpAndDownTheStack)
     EXPECT_EQ(seen, (std::vector<std::string>{"2", "1", "2"}));
 }
 
+// A developer's answers to the halts, one command each, queued on the main queue: each waits
+// until the debugger is halted.
+class answers : public qevent {
+public:
+    answers(std::vector<int> commands, int& given) : qevent(EVTkindCommand), commands_(std::move(commands)), given_(given)
+    {
+    }
+    bool isReady() override { return DBGglobal().halted; }
+    void run() override
+    {
+        ++given_;
+        DBGcommand(commands_.front(), 0, false, false);
+        if (commands_.size() > 1)
+            EVTmainQueue()->insertAfterPending(
+                new answers(std::vector<int>(commands_.begin() + 1, commands_.end()), given_));
+        dispose();
+    }
+
+private:
+    std::vector<int> commands_;
+    int& given_;
+};
+
 TEST_F(Debugger, AHaltWaitsInTheMainLoopUntilACommandResumesIt)
 {
     ASSERT_TRUE(DBGaddBreakpoint(at("count", 2), false, false));
     ASSERT_TRUE(DBGaddBreakpoint(at("count", 4), false, false));
-    // The main loop's turn runs the context; each halt waits in the loop, which runs the queued
-    // commands: a step, then Go.
-    DBGpostCommand(DBGstepOver, 0);
-    DBGpostCommand(DBGgo, 0);
-    DBGpostCommand(DBGgo, 0);
+    // The main loop's turn runs the context; each halt waits in a nested main loop, which runs
+    // the queued answers: a step, then Go twice.
+    int given = 0;
+    EVTmainQueue()->insertAfterPending(new answers({DBGstepOver, DBGgo, DBGgo}, given));
     queueMethod("count");
     main->process();
     EXPECT_FALSE(halted());
     EXPECT_EQ(main->head(), nullptr);
     EXPECT_DOUBLE_EQ(classValue("cM"), 8);
-    EXPECT_EQ(EVTmainQueue()->head(), nullptr) << "one command for each of the three halts";
+    EXPECT_EQ(given, 3) << "halts at 2 (breakpoint), 3 (step) and 4 (breakpoint)";
 }
 
 }  // namespace
