@@ -276,3 +276,10 @@ inline constexpr uint16_t DBGmarkBreakpoint = 0x2000;
 inline constexpr uint16_t DBGmarkOneTime = 0x4000;
 inline constexpr uint16_t DBGmarkNewestAtGo = 0x8000;
 inline constexpr int DBGmaxStackNumbers = 31;
+// The shortcut keys' setting (group 5, key 1102) and the bits of a stored key.
+inline constexpr int DBGcfgEditorGroup = 5;
+inline constexpr int DBGcfgShortcuts = 1102;
+inline constexpr uint16_t DBGkeyShift = 0x0100;
+inline constexpr uint16_t DBGkeyAlt = 0x0200;
+inline constexpr uint16_t DBGkeyCtrl = 0x0400;
+inline constexpr uint16_t DBGkeyVirtual = 0x0800;

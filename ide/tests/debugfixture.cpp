@@ -70,6 +70,12 @@ method traced
   Calculate cN as 3
 method getN
   Quit method cN
+method deep
+parameter pD integer
+  If pD > 0
+    Do method deep (pD - 1)
+  End If
+  Calculate cN as cN + 1
 method watchOn
   Watch variables First {cN}
 method watchOffAll
