@@ -17,6 +17,7 @@
 #include "ide/debugwatch.h"
 #include "ide/idenums.h"
 #include "library/libfile.h"
+#include "platform/mainloop.h"
 #include "library/openlibs.h"
 
 namespace {
@@ -167,10 +168,11 @@ bool traceOrHalt(methodcall* call, int halt, const str255& watchText)
     bool formed = call != nullptr;
     DBGposition position;
     if (call) {
-        // A cached call is switched to reading its lines; this line is not traced.
-        bool switched = leaveCache(*call);
+        // A cached call is switched to reading its lines; its position is as good, so this line
+        // is traced too.
+        leaveCache(*call);
         position = DBGpositionOf(*call);
-        if (!halt && s.tracing && !switched)
+        if (!halt && s.tracing)
             DBGtraceLine(position, nullptr, false);
     }
     if (halt) {
@@ -531,6 +533,21 @@ bool DBGrequestBreak()
     s.breakPending = true;
     return true;
 }
+
+void DBGnoteMessage(const os::Msg& m)
+{
+    if (st().active && APPisPause(m))
+        DBGrequestBreak();
+}
+
+bool DBGfirstLook(const os::Msg& m)
+{
+    if (!st().active || !APPisPause(m))
+        return false;
+    return DBGidle(true, true);
+}
+
+void DBGnoteFirstHandler(evtmessage&) { DBGrequestEventBreak(); }
 
 bool DBGisStepping() { return st().stepping; }
 void DBGstepNext(bool on) { st().stepNextRequest = on; }

@@ -130,6 +130,15 @@ void DBGforgetQueuedObject(qevent* object);
 // The method commands' test: whether execution resumed on the line that runs now.
 bool DBGresumedOnThisLine();
 
+// The main loop's looks at messages: a Pause key press is a break request; one taken while the
+// loop waits halts at once when a method can be halted.
+namespace os { struct Msg; }
+class evtmessage;
+void DBGnoteMessage(const os::Msg& m);
+bool DBGfirstLook(const os::Msg& m);
+// An event reaches an event method: the event break option halts before its first line.
+void DBGnoteFirstHandler(evtmessage& message);
+
 // ---- the halted mode (the run-time's mode switch as far as the debugger needs it)
 bool DBGmayChangeMode();
 bool DBGenterHaltedMode();

@@ -8,6 +8,7 @@
 #include "ide/datamaint.h"
 #include "core/services.h"
 #include "exec/services.h"
+#include "platform/services.h"
 #include "ide/debugcommands.h"
 #include "ide/debugger.h"
 #include "ide/icondatafile.h"
@@ -57,9 +58,15 @@ void provideDebugger()
     core.root.debuggerInit = DBGclearActive;
     core.root.debuggerActive = DBGisActive;
     core.root.debuggerStartStep = DBGstartup;
+    core.events.firstHandler = DBGnoteFirstHandler;
     core.commands.debugger = DBGapplicationCommand;
     core.commands.debuggerState = DBGapplicationCommandState;
     SVCsetServices(std::move(core));
+    PLATservices platform = PLATserviceTable();
+    platform.debugger.active = DBGisActive;
+    platform.debugger.firstLook = DBGfirstLook;
+    platform.debugger.note = DBGnoteMessage;
+    PLATsetServices(std::move(platform));
 }
 
 // ---- icon data files and the libraries' icon tables, for the icon cache and the picture catalogue

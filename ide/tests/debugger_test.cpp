@@ -186,6 +186,27 @@ TEST_F(Debugger, TraceWritesEveryLineRunToTheTraceLog)
                           {outer, 1}, {outer, 2}, {inner, 1}, {inner, 2}, {inner, 3}, {outer, 3}}));
 }
 
+TEST_F(Debugger, TraceOnAndTraceOffInAMethod)
+{
+    DBGtraceFlush();
+    EXPECT_TRUE(run("traced", DBGgo).empty());
+    // Trace on traces its own line; the lines up to Trace off follow, the line after it does not.
+    std::vector<int32_t> lines;
+    for (int32_t row = 1; row <= DBGtraceRowCount(); ++row) {
+        DBGposition p;
+        if (DBGtraceRowPosition(row, p) && p.method == methodIndex("traced"))
+            lines.push_back(p.line);
+    }
+    EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(DBGglobal().tracing);
+    // Tracing always, Trace off leaves it on.
+    DBGoptionCommand(nullptr, DBGoptTraceAlways);
+    EXPECT_TRUE(DBGglobal().tracing);
+    run("traced", DBGgo);
+    EXPECT_TRUE(DBGglobal().tracing);
+    DBGoptionCommand(nullptr, DBGoptTraceAlways);
+}
+
 TEST_F(Debugger, TheBreakpointCommandHaltsWithItsMessage)
 {
     struct {
