@@ -17,6 +17,7 @@
 #include "ide/debugwatch.h"
 #include "ide/idenums.h"
 #include "library/libfile.h"
+#include "os/input.h"
 #include "platform/mainloop.h"
 #include "library/openlibs.h"
 
@@ -145,9 +146,16 @@ int haltReason(methodcall* call, bool stop, bool watchHalted)
             break;
         }
     }
-    if (!halt && !DBGoptions().breakKeyOff && s.breakPending) {
+    if (!halt && !DBGoptions().breakKeyOff) {
+        bool pressed = s.breakPending;
         s.breakPending = false;
-        halt = DBGtextBreakKeyHalt;
+        // The keyboard is looked at once a tick, not before every line.
+        if (!pressed && TIMEticks() != s.lastPollTime) {
+            s.lastPollTime = TIMEticks();
+            pressed = (os::keyAsyncState(os::vk::pause) & 0x8000) != 0;
+        }
+        if (pressed)
+            halt = DBGtextBreakKeyHalt;
     }
     return halt;
 }
@@ -199,6 +207,8 @@ bool traceOrHalt(methodcall* call, int halt, const str255& watchText)
         }
         if (s.tracing && halt != DBGtextStepHalt)
             DBGaddTraceLine(nullptr, &s.statusText, false, false);
+        // Keys and clicks made while the method ran are not meant for the halted state.
+        APPflushInput(true, true);
     }
     if (formed) {
         if (halt)
@@ -700,6 +710,8 @@ void DBGsetSelection(const DBGposition& position, methodcall* call)
     st().selection = position;
     st().selectionCall = call ? DBGhold(call) : DBGcallRef{};
 }
+
+bool DBGstatusShown() { return st().editor && !st().statusText.isEmpty(); }
 
 void DBGsetEditor(bool set) { st().editor = set; }
 

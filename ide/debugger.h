@@ -150,6 +150,8 @@ void DBGshowPosition(const DBGposition& position, methodcall* call, bool bringTo
 void DBGclearSelection();
 void DBGsetSelection(const DBGposition& position, methodcall* call);
 void DBGsetEditor(bool set);
+// Whether a debugging editor shows a status text.
+bool DBGstatusShown();
 void DBGdebugOptionsForEditor(bool& first, bool& second);
 void DBGbringFrameToFront();
 void DBGrestoreForeground();
