@@ -172,6 +172,10 @@ void DBGapplicationCommandState(int32_t id, uint8_t& disabled, uint8_t& unavaila
 // The position to go on from; modalWait is set when the newest entry is a modal wait.
 bool DBGresumePosition(qcontext* context, DBGposition& out, bool& modalWait);
 void DBGresume(uint8_t runMode, bool stepOut, bool bringBack);
+// Command 3420: a library closes; its breakpoints, watches, go point and selection go.
+void DBGlibraryClosing(void* library);
+class libfile;
+void DBGlibraryNotice(const char* event, libfile& library);
 // Puts the call before a line of a method of its class (reread: its lines changed).
 void DBGmoveCallToLine(methodcall& call, int16_t item, int16_t method, int32_t line, bool reread);
 // Runs a debugger command (3001 and on; below 3000 they are the method editor's).

@@ -176,7 +176,9 @@ void moveOnStack(bool down)
     SYSbeep();
 }
 
-void libraryClosing(void* library)
+}  // namespace
+
+void DBGlibraryClosing(void* library)
 {
     DBGstate& s = DBGglobal();
     for (size_t i = s.breakpoints.size(); i-- > 0;)
@@ -194,6 +196,14 @@ void libraryClosing(void* library)
     ++s.marksCounter;
     DBGbroadcast(DBGnoteMarksChanged);
 }
+
+void DBGlibraryNotice(const char* event, libfile& library)
+{
+    if (std::string(event) == "$v4_closelibrary")
+        DBGlibraryClosing(dynamic_cast<tqappfile*>(&library));
+}
+
+namespace {
 
 void clearWatchFlags()
 {
@@ -373,7 +383,6 @@ void DBGcommand(int id, int32_t argument, bool clearSelection, bool newWindow, c
     case DBGstop: stopHalt(); return;
     case DBGstackDown: moveOnStack(true); return;
     case DBGstackUp: moveOnStack(false); return;
-    case DBGlibraryClosing: libraryClosing(reinterpret_cast<void*>(intptr_t(argument))); return;
     default: break;
     }
     // 3306 shows the breakpoint its argument numbers; the Breakpoints menu's lines 3306 + n show

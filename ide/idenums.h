@@ -233,7 +233,7 @@ inline constexpr int DBGstackUp = 3343;
 inline constexpr int DBGshowStackCall = 3345;
 inline constexpr int DBGcloseTask = 3400;
 inline constexpr int DBGuseInstance = 3410;
-inline constexpr int DBGlibraryClosing = 3420;
+inline constexpr int DBGcmdLibraryClosing = 3420;
 inline constexpr int DBGshortcutWindow = 3422;
 // Lines a debugger menu lists at most (breakpoints, stack entries, instances).
 inline constexpr int DBGmenuLines = 41;

@@ -8,6 +8,7 @@
 #include "ide/datamaint.h"
 #include "core/services.h"
 #include "exec/services.h"
+#include "library/services.h"
 #include "platform/services.h"
 #include "ide/debugcommands.h"
 #include "ide/debugger.h"
@@ -67,6 +68,9 @@ void provideDebugger()
     platform.debugger.firstLook = DBGfirstLook;
     platform.debugger.note = DBGnoteMessage;
     PLATsetServices(std::move(platform));
+    LIBservices library = LIBserviceTable();
+    library.ideNotify = DBGlibraryNotice;
+    LIBsetServices(std::move(library));
 }
 
 // ---- icon data files and the libraries' icon tables, for the icon cache and the picture catalogue

@@ -4,6 +4,7 @@
 
 #include "exec/context.h"
 #include "ide/debugmarks.h"
+#include "ide/debugwatch.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
 
@@ -103,6 +104,22 @@ TEST_F(LineMarks, ACallWhoseLineWasDeletedIsCancelled)
     ASSERT_NE(main->head(), nullptr);
     EXPECT_TRUE(main->head()->cancelled);
     EXPECT_TRUE(DBGgetBreakpoints().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineMarks, ALibraryThatClosesTakesItsBreakpointsAndWatchesWithIt)
+{
+    ASSERT_TRUE(DBGaddBreakpoint(at("count", 2), false, false));
+    DBGwatchCommand(DBGwatchOnChange, nullptr, classVar("cN"));
+    const DBGposition line3 = at("count", 3);
+    DBGsetSelection(line3, nullptr);
+    DBGlibraryClosing(&lib);
+    EXPECT_TRUE(DBGgetBreakpoints().empty());
+    EXPECT_EQ(DBGwatchCount(), 0);
+    EXPECT_TRUE(DBGglobal().selection.isEmpty());
 }
 
 }  // namespace
