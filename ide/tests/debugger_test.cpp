@@ -258,6 +258,54 @@ TEST_F(Debugger, AnErrorHaltsAtTheFailingLine)
     SVCsetServices(saved);
 }
 
+TEST_F(Debugger, TheBreakKeyAndTheEventBreakHaltAtTheNextLine)
+{
+    struct {
+        const char* what;
+        std::function<void()> request;
+        std::string halt;  // "" none
+    } cases[] = {
+        {"break key", [] { DBGrequestBreak(); }, "count/1 " + text(DBGtextBreakKeyHalt)},
+        {"event, option off", [] { DBGrequestEventBreak(); }, ""},
+        {"event, option on",
+         [] {
+             DBGoptionCommand(nullptr, DBGoptEventBreak);
+             DBGrequestEventBreak();
+             DBGoptionCommand(nullptr, DBGoptEventBreak);
+         },
+         "count/1 " + text(DBGtextEventHalt)},
+    };
+    for (const auto& c : cases) {
+        // Asked for while methods run (leaving a halt forgets such a request).
+        c.request();
+        queueMethod("count");
+        dispatch();
+        EXPECT_EQ(halted() ? where() + " " + status() : "", c.halt) << c.what;
+        if (halted()) {
+            DBGcommand(DBGgo, 0, false, false);
+            dispatch();
+        }
+        EXPECT_FALSE(halted()) << c.what;
+    }
+}
+
+TEST_F(Debugger, TheMarksCounterCountsChangesOfBreakpointsAndHalts)
+{
+    uint32_t before = DBGglobal().marksCounter;
+    const DBGposition line2 = at("count", 2);
+    DBGcommand(DBGbreakpointHere, 0, true, false, &line2);
+    EXPECT_GT(DBGglobal().marksCounter, before);
+    before = DBGglobal().marksCounter;
+    queueMethod("count");
+    dispatch();
+    EXPECT_GT(DBGglobal().marksCounter, before) << "a halt moves the go point";
+    before = DBGglobal().marksCounter;
+    DBGcommand(DBGgoPointHere, 0, true, false, &line2);
+    EXPECT_EQ(DBGglobal().marksCounter, before) << "the go point is there already";
+    DBGcommand(DBGgo, 0, false, false);
+    dispatch();
+}
+
 TEST_F(Debugger, MethodsOfANoDebugLibraryNeverHalt)
 {
     DBGsetNoDebug(&lib, true);
