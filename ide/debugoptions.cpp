@@ -7,7 +7,9 @@
 #include "core/config.h"
 #include "core/errnums.h"
 #include "core/command.h"
+#include "core/keys.h"
 #include "core/queue.h"
+#include "ide/debugger.h"
 #include "ide/idenums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -152,6 +154,8 @@ int DBGoptionCommand(tqappfile* library, int line)
             o.editorDefault2 = false;
         if (line == DBGoptEditorDefault2 && o.editorDefault2)
             o.editorDefault1 = true;
+        if (line == DBGoptTraceAlways)
+            DBGglobal().tracing = o.traceAlways;
         return 0;
     }
     switch (line) {
@@ -175,4 +179,68 @@ void DBGoptionState(int line, bool& checked, bool& disabled, bool& unavailable)
     DBGoptionBlock& o = DBGoptions();
     const bool* s = switchOf(o, line);
     checked = s ? *s : line == DBGoptEventBreak && eventBreak;
+}
+
+// ---- shortcut keys
+
+const int DBGshortcutCommands[DBGshortcutCount] = {DBGgo,        DBGgoPointHere, DBGstepInto,
+                                                   DBGstepOver,  DBGtrace,       DBGbreakpointHere,
+                                                   DBGoneTimeHere, DBGclearAllBreakpoints, DBGclearWatchFlags};
+
+DBGshortcutKeys DBGdefaultShortcuts()
+{
+    // Ctrl+Shift with a letter; the go point has none.
+    const char letters[DBGshortcutCount + 1] = "G\0SVTBOCF";
+    DBGshortcutKeys k;
+    for (int i = 0; i < DBGshortcutCount; ++i)
+        if (i != 1)
+            k.keys[i] = uint16_t(uint8_t(letters[i]) | DBGkeyShift | DBGkeyCtrl);
+    return k;
+}
+
+DBGshortcutKeys DBGloadShortcuts(bool useDefaults)
+{
+    int32_t stored[DBGshortcutCount] = {};
+    if (useDefaults || !CFGgetShortList(DBGcfgEditorGroup, DBGcfgShortcuts, stored, DBGshortcutCount))
+        return DBGdefaultShortcuts();
+    DBGshortcutKeys k;
+    for (int i = 0; i < DBGshortcutCount; ++i)
+        k.keys[i] = uint16_t(stored[i]);
+    return k;
+}
+
+void DBGsaveShortcuts(const DBGshortcutKeys& keys)
+{
+    int32_t stored[DBGshortcutCount];
+    for (int i = 0; i < DBGshortcutCount; ++i)
+        stored[i] = keys.keys[i];
+    CFGsetShortList(DBGcfgEditorGroup, DBGcfgShortcuts, stored, DBGshortcutCount);
+}
+
+uint16_t DBGshortcutOf(const qkey& key)
+{
+    uint16_t v = key.code;
+    if (key.flags & qkey::virtualBit)
+        v |= DBGkeyVirtual;
+    if (key.flags & qkey::shiftBit)
+        v |= DBGkeyShift;
+    if (key.flags & qkey::altBit)
+        v |= DBGkeyAlt;
+    if (key.flags & qkey::ctrlBit)
+        v |= DBGkeyCtrl;
+    return v;
+}
+
+int DBGshortcutCommand(const DBGshortcutKeys& keys, const qkey& key)
+{
+    const uint16_t v = DBGshortcutOf(key);
+    // Letters match without regard to case.
+    auto fold = [](uint16_t k) {
+        uint8_t c = uint8_t(k);
+        return !(k & DBGkeyVirtual) && c >= 'a' && c <= 'z' ? uint16_t((k & 0xFF00) | (c - 32)) : k;
+    };
+    for (int i = 0; i < DBGshortcutCount; ++i)
+        if (uint8_t(keys.keys[i]) != 0 && fold(keys.keys[i]) == fold(v))
+            return DBGshortcutCommands[i];
+    return 0;
 }

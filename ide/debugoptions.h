@@ -46,3 +46,22 @@ void DBGloadOptions(tqappfile& library);
 int DBGoptionCommand(tqappfile* library, int line);
 // Whether the line shows a tick; the two further states are always clear.
 void DBGoptionState(int line, bool& checked, bool& disabled, bool& unavailable);
+
+// ---- the nine debugger shortcut keys (Go, set go point, step into, step over, trace, breakpoint,
+// one-time breakpoint, clear breakpoints, clear watch flags), kept as setting 5/1102: nine 16-bit
+// values, the character (or with bit 11 the virtual key) in the low byte, bit 8 Shift, 9 Alt,
+// 10 Ctrl. A key with code 0 is none.
+struct qkey;
+inline constexpr int DBGshortcutCount = 9;
+// The commands of the keys, in order.
+extern const int DBGshortcutCommands[DBGshortcutCount];
+struct DBGshortcutKeys {
+    uint16_t keys[DBGshortcutCount] = {};
+};
+DBGshortcutKeys DBGdefaultShortcuts();
+// The stored keys, or the defaults when the setting is absent or asked for.
+DBGshortcutKeys DBGloadShortcuts(bool useDefaults);
+void DBGsaveShortcuts(const DBGshortcutKeys& keys);
+uint16_t DBGshortcutOf(const qkey& key);
+// The command of a key that matches one of the nine, else 0.
+int DBGshortcutCommand(const DBGshortcutKeys& keys, const qkey& key);

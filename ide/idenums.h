@@ -1,6 +1,8 @@
 // Named numbers of the design environment's layer: commands, texts and errors.
 #pragma once
 
+#include <cstdint>
+
 // ---- data file maintenance and the check log (datamaint.h, checklog.h, browsermodel.h,
 // segmentsmodel.h)
 // Method commands.
@@ -295,3 +297,101 @@ inline constexpr int DOCeventConstantBase = 900;
 inline constexpr int DOCidRoot = 60;
 inline constexpr int DOCidLibraries = 68;
 inline constexpr int DOCidClasses = 113;
+// ---- the debugger's core, commands, watches and line marks (debugger.h, debugwatch.h, debugmarks.h) ----
+// Halt texts.
+inline constexpr int DBGtextBreakKeyHalt = 20060;
+inline constexpr int DBGtextStepHalt = 20062;
+inline constexpr int DBGtextBreakpointHalt = 20063;
+inline constexpr int DBGtextCommandHalt = 20064;
+inline constexpr int DBGtextWatchChangeHalt = 20065;
+inline constexpr int DBGtextWatchCalcHalt = 20066;
+inline constexpr int DBGtextEventHalt = 20067;
+inline constexpr int DBGtextErrorHalt = 8228;
+// Trace rows of a watched variable: its value, minimum and maximum.
+inline constexpr int DBGtextWatchValue = 20057;
+inline constexpr int DBGtextWatchMinimum = 20058;
+inline constexpr int DBGtextWatchMaximum = 20059;
+inline constexpr int DBGtextCalcWindowTitle = 20056;
+// Field notifications the debugger broadcasts.
+inline constexpr int DBGnoteStatusCleared = 13;
+inline constexpr int DBGnoteMarksChanged = 14;
+inline constexpr int DBGnoteWatchValue = 16;
+inline constexpr int DBGnoteWatchChanged = 17;
+inline constexpr int DBGnoteHaltEntered = 18;
+// Debugger commands.
+inline constexpr int DBGgo = 3001;
+inline constexpr int DBGstepInto = 3002;
+inline constexpr int DBGstepOver = 3003;
+inline constexpr int DBGtrace = 3004;
+inline constexpr int DBGshowGoPoint = 3005;
+inline constexpr int DBGtoggleDisplay = 3006;
+inline constexpr int DBGbreakpointHere = 3101;
+inline constexpr int DBGoneTimeHere = 3102;
+inline constexpr int DBGgoPointHere = 3103;
+inline constexpr int DBGgoFromHere = 3121;
+inline constexpr int DBGstepIntoFromHere = 3122;
+inline constexpr int DBGstepOverFromHere = 3123;
+inline constexpr int DBGtraceFromHere = 3124;
+inline constexpr int DBGgoToHere = 3141;
+inline constexpr int DBGtraceToHere = 3144;
+inline constexpr int DBGstepOut = 3161;
+inline constexpr int DBGtraceOut = 3164;
+inline constexpr int DBGclearAllBreakpoints = 3301;
+inline constexpr int DBGclearWatchFlags = 3302;
+inline constexpr int DBGshowBreakpoint = 3306;
+inline constexpr int DBGstop = 3341;
+inline constexpr int DBGstackDown = 3342;
+inline constexpr int DBGstackUp = 3343;
+inline constexpr int DBGshowStackCall = 3345;
+inline constexpr int DBGcloseTask = 3400;
+inline constexpr int DBGuseInstance = 3410;
+inline constexpr int DBGcmdLibraryClosing = 3420;
+inline constexpr int DBGshortcutWindow = 3422;
+// Lines a debugger menu lists at most (breakpoints, stack entries, instances).
+inline constexpr int DBGmenuLines = 41;
+// Watch commands.
+// Command 392 turns its action n into watch command 100 + n.
+inline constexpr int DBGwatchActionBase = 100;
+inline constexpr int DBGwatchOnChange = 101;
+inline constexpr int DBGwatchOffChange = 102;
+inline constexpr int DBGwatchOnCalc = 103;
+inline constexpr int DBGwatchOffCalc = 104;
+inline constexpr int DBGwatchOnRange = 105;
+inline constexpr int DBGwatchOffRange = 106;
+inline constexpr int DBGwatchOnListed = 107;
+inline constexpr int DBGwatchOffListed = 108;
+inline constexpr int DBGwatchTraceValue = 109;
+inline constexpr int DBGwatchTraceMinimum = 110;
+inline constexpr int DBGwatchTraceMaximum = 111;
+inline constexpr int DBGwatchTraceAll = 112;
+inline constexpr int DBGwatchOpenViewer = 113;
+inline constexpr int DBGwatchOpenList = 114;
+inline constexpr int DBGwatchForgetValue = 198;
+inline constexpr int DBGwatchSetCalc = 199;
+inline constexpr int DBGwatchToggleChange = 3461;
+inline constexpr int DBGwatchToggleOnce = 3462;
+inline constexpr int DBGwatchCalcWindow = 3463;
+inline constexpr int DBGwatchToggleCalc = 3464;
+inline constexpr int DBGwatchToggleRange = 3465;
+inline constexpr int DBGwatchToggleListed = 3466;
+inline constexpr int DBGwatchForgetRange = 3468;
+inline constexpr int DBGwatchTraceMinimum2 = 3469;
+inline constexpr int DBGwatchTraceMaximum2 = 3470;
+inline constexpr int DBGmaxWatches = 3000;
+// Line mark flags.
+inline constexpr uint16_t DBGmarkStackMask = 0x001F;
+inline constexpr uint16_t DBGmarkDisabled = 0x0200;
+inline constexpr uint16_t DBGmarkWatchHalt = 0x0400;
+inline constexpr uint16_t DBGmarkGoPoint = 0x0800;
+inline constexpr uint16_t DBGmarkCurrent = 0x1000;
+inline constexpr uint16_t DBGmarkBreakpoint = 0x2000;
+inline constexpr uint16_t DBGmarkOneTime = 0x4000;
+inline constexpr uint16_t DBGmarkNewestAtGo = 0x8000;
+inline constexpr int DBGmaxStackNumbers = 31;
+// The shortcut keys' setting (group 5, key 1102) and the bits of a stored key.
+inline constexpr int DBGcfgEditorGroup = 5;
+inline constexpr int DBGcfgShortcuts = 1102;
+inline constexpr uint16_t DBGkeyShift = 0x0100;
+inline constexpr uint16_t DBGkeyAlt = 0x0200;
+inline constexpr uint16_t DBGkeyCtrl = 0x0400;
+inline constexpr uint16_t DBGkeyVirtual = 0x0800;

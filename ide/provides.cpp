@@ -6,7 +6,12 @@
 #include "datafile/services.h"
 #include "ide/checklog.h"
 #include "ide/datamaint.h"
+#include "core/services.h"
+#include "exec/services.h"
+#include "library/services.h"
+#include "platform/services.h"
 #include "ide/debugcommands.h"
+#include "ide/debugger.h"
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
 #include "ide/inspectorinfo.h"
@@ -39,6 +44,36 @@ void provideTransfer()
 
 // ---- the debugger's method commands
 void provideDebugCommands() { DBGcontributeCommands(); }
+
+// ---- the debugger: the executor's hooks, the error reporter's offer, the options' commands
+void provideDebugger()
+{
+    EXECservices exec = EXECserviceTable();
+    exec.debugger.lineHook = DBGexecLineHook;
+    exec.debugger.takesError = DBGexecTakesError;
+    exec.debugger.wantsStop = DBGwantsStop;
+    exec.cache.debuggerAllows = DBGtraceOrStepOff;
+    EXECsetServices(std::move(exec));
+    SVCservices core = SVCserviceTable();
+    core.debugger.isActive = DBGisActive;
+    core.debugger.forgetObject = DBGforgetQueuedObject;
+    core.debugger.breakOnError = DBGcoreBreakOnError;
+    core.root.debuggerInit = DBGclearActive;
+    core.root.debuggerActive = DBGisActive;
+    core.root.debuggerStartStep = DBGstartup;
+    core.events.firstHandler = DBGnoteFirstHandler;
+    core.commands.debugger = DBGapplicationCommand;
+    core.commands.debuggerState = DBGapplicationCommandState;
+    SVCsetServices(std::move(core));
+    PLATservices platform = PLATserviceTable();
+    platform.debugger.active = DBGisActive;
+    platform.debugger.firstLook = DBGfirstLook;
+    platform.debugger.note = DBGnoteMessage;
+    PLATsetServices(std::move(platform));
+    LIBservices library = LIBserviceTable();
+    library.ideNotify = DBGlibraryNotice;
+    LIBsetServices(std::move(library));
+}
 
 // ---- icon data files and the libraries' icon tables, for the icon cache and the picture catalogue
 void provideIconFiles()
@@ -74,6 +109,7 @@ void IDEprovideServices()
     provideDataMaintenance();
     provideTransfer();
     provideDebugCommands();
+    provideDebugger();
     provideIconFiles();
     provideInspectorLists();
 }

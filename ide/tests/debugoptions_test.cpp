@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/keys.h"
 #include "ide/debugoptions.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -141,6 +142,31 @@ TEST_F(DebugOptionsTable, AClassOfTheNameAndAnotherKindIsLeftAlone)
     DBGoptions().traceAlways = true;
     DBGloadOptions(*library);
     EXPECT_FALSE(DBGoptions().traceAlways) << "the defaults, not the other class";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebugShortcuts, TheDefaultsAndTheStoredForm)
+{
+    const DBGshortcutKeys d = DBGdefaultShortcuts();
+    const uint16_t ctrlShift = DBGkeyCtrl | DBGkeyShift;
+    const uint16_t expected[DBGshortcutCount] = {uint16_t('G' | ctrlShift), 0, uint16_t('S' | ctrlShift),
+                                                 uint16_t('V' | ctrlShift), uint16_t('T' | ctrlShift),
+                                                 uint16_t('B' | ctrlShift), uint16_t('O' | ctrlShift),
+                                                 uint16_t('C' | ctrlShift), uint16_t('F' | ctrlShift)};
+    for (int i = 0; i < DBGshortcutCount; ++i)
+        EXPECT_EQ(d.keys[i], expected[i]) << i;
+    EXPECT_EQ(DBGshortcutCommand(d, qkey::qkeyChar('v', true, false, true)), DBGstepOver);
+    EXPECT_EQ(DBGshortcutCommand(d, qkey::qkeyChar('V', true, false, false)), 0) << "Ctrl is part of the key";
+    // A virtual key (F5 with Alt) as the go point's key.
+    DBGshortcutKeys k = d;
+    k.keys[1] = DBGshortcutOf(qkey::qkeyVirtual(0x74, false, true, false));
+    EXPECT_EQ(k.keys[1], 0x74 | DBGkeyVirtual | DBGkeyAlt);
+    EXPECT_EQ(DBGshortcutCommand(k, qkey::qkeyVirtual(0x74, false, true, false)), DBGgoPointHere);
+    EXPECT_EQ(DBGshortcutCommand(k, qkey::qkeyChar(0x74, false, true, false)), 0) << "a character is not a virtual key";
+    EXPECT_EQ(DBGloadShortcuts(true).keys[1], 0) << "the defaults when asked for";
 }
 
 }  // namespace
