@@ -154,11 +154,15 @@ struct SVCfields {
 // The debugger and the design environment.
 struct SVCdebugger {
     // Later from ide/
+    // From ide/ (the debugger)
     std::function<bool()> isActive{};
     // Forget every reference to a queued object that is being deleted.
+    // From ide/ (the debugger)
     std::function<void(qevent*)> forgetObject{};
     // Offered a non-fatal error: true when it stopped the running method and shows it there.
+    // From ide/ (the debugger)
     std::function<bool(int number, const strxxx* objectText)> breakOnError{};
+    // Later from ide/
     // Shows a new current data file in the data file browser when that is open.
     std::function<void(void* file)> showDataFile{};
     // Ends any pending pointer-tracking mode of the design environment.
@@ -240,6 +244,7 @@ struct SVCevents {
         runUntilDone{};
     // Later from ide/ (the debugger). Empty: nobody is told.
     // The debugger is told of the first handler found for a message.
+    // From ide/ (the debugger)
     std::function<void(evtmessage& message)> firstHandler{};
     // Later from notation/ with the items of event parameters. Empty: a message has no item.
     // The notation item of the message's target, and freeing it.
@@ -520,6 +525,7 @@ struct SVCcommands {
     // From windows/ (not yet 92)
     std::function<int(qcmdevent& command)> dialogs{};     // file dialogs (20, 23, 92, 1528, 1529, 65's file)
     // Later from ide/
+    // From ide/ (the debugger)
     std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor
     // From exec/
     std::function<int(qcmdevent& command)> methods{};     // the method layer (5002 to 5010)
@@ -585,7 +591,9 @@ struct SVCcommands {
     // Later from ide/
     // The debugger: refusing a quit, and its command states.
     std::function<bool()> debuggerRefusesQuit{};
+    // From ide/ (the debugger)
     std::function<void(int32_t id, uint8_t& disabled, uint8_t& unavailable, uint8_t& checked)> debuggerState{};
+    // Later from ide/
     // The design environment: the property inspector (whether it inspects something, detaching
     // it), whether the data tools can export, whether find and replace can continue.
     std::function<bool()> inspecting{};
@@ -649,6 +657,7 @@ struct SVCroot {
     std::function<void()> createMainContext{};
     std::function<void()> deleteMainContext{};
     // Later from ide/
+    // From ide/ (the debugger)
     std::function<void()> debuggerInit{};
     // From platform/
     std::function<int()> baseInit{};
@@ -659,8 +668,11 @@ struct SVCroot {
     // The mode switch: the debugger may override it (answers a mode, or -1) and adjust it.
     std::function<int(int mode)> debuggerOverridesMode{};
     std::function<int(int mode)> debuggerAdjustMode{};
+    // From ide/ (the debugger)
     std::function<bool()> debuggerActive{};
+    // From ide/ (the debugger)
     std::function<void()> debuggerStartStep{};
+    // Later from ide/
     std::function<void()> debuggerReset{};
     std::function<void()> debuggerTimerCall{};
     // Later from fields/

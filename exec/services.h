@@ -147,11 +147,15 @@ struct EXECcatalogues {
 // The method editor and debugger.
 struct EXECdebugger {
     // Before a line of the main context runs: true stops the method.
+    // From ide/ (the debugger)
     std::function<bool(methodcall& call)> lineHook{};
     // Whether the debugger takes a failed call's error (it then shows the method).
+    // From ide/ (the debugger)
     std::function<bool(methodcall& call, int error, const strxxx& text)> takesError{};
     // Whether it asks the main context to stop dispatching.
+    // From ide/ (the debugger)
     std::function<bool()> wantsStop{};
+    // Later from ide/
     // Whether the trace log window is open.
     std::function<bool()> traceWindowOpen{};
 };
@@ -277,6 +281,7 @@ struct EXECtasks {
 
 // The method cache asks the debugger whether cached methods may run while it is active.
 struct EXECcache {
+    // From ide/ (the debugger)
     std::function<bool()> debuggerAllows{};
 };
 

@@ -248,6 +248,7 @@ struct LIBservices {
     // Later from ide/
     // ---- the design environment and other listeners
     // Notifications ("$v4_libopened", "$v4_libclosed", ...) about a library.
+    // From ide/ (the debugger)
     std::function<void(const char* event, libfile& library)> ideNotify;
     // From exec/
     // Every open instance, editor and system-table editor of a class is told that it changed.

@@ -267,10 +267,14 @@ struct SHELLexec {
 
 // The debugger.
 struct SHELLdebugger {
+    // From ide/ (the debugger)
     std::function<bool()> active{};
+    // Later from ide/
     std::function<bool()> singleStepping{};
     // First look at a message taken while waiting: true when it swallowed it.
+    // From ide/ (the debugger)
     std::function<bool(const os::Msg& m)> firstLook{};
+    // From ide/ (the debugger)
     std::function<void(const os::Msg& m)> note{};
 };
 
