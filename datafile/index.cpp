@@ -558,12 +558,6 @@ dmindex::dmindex(dmfileclass& c, int32_t number_, const dmblockaddr& row_) : fil
 
 dmindex::~dmindex() { key.free(); }
 
-bool dmindex::usable() const
-{
-    return keyLength > 0 && keyLength <= DMindexMaxKey && entrySize == keyLength + 4 && key.length == keyLength &&
-           perBlock >= 2 && perBlock <= 504 / entrySize && key.count > 0;
-}
-
 bool DMaddIndexObject(dmfileclass& c, dmtrans& t, dmindex*& out, int32_t number, const dmblockaddr& row)
 {
     out = new (std::nothrow) dmindex(c, number, row);
@@ -636,8 +630,11 @@ bool DMindexFirstPartShort(dmindex& ix)
 
 // ---- the descriptor ----
 
+uint32_t DMindexColumnsCounter = 1;
+
 void DMindexDecodeDescriptor(dmindex& ix, const unsigned char* bytes, int32_t length)
 {
+    DMindexColumnsChanged();
     unsigned char d[DMindexDescriptorSize] = {};
     if (bytes && length > 0)
         std::memcpy(d, bytes, static_cast<size_t>(std::min<int32_t>(length, DMindexDescriptorSize)));
