@@ -916,6 +916,20 @@ DMblockSlot* DMslotOf(unsigned char* data)
 
 uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
 
+unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
+                              int segment, uint32_t block)
+{
+    if (!kept.p || kept.block != block || kept.segment != segment || kept.count != DMchangeCount() ||
+        !DMblockStillThere(m, t, file, segment, block, kept.p, kept.fills))
+        return nullptr;
+    return kept.p;
+}
+
+void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data)
+{
+    kept = DMcheckedBlock{segment, block, data, DMchangeCount(), data ? DMblockFills(data) : 0};
+}
+
 void DMpinBlock(unsigned char* data) { DMslotOf(data)->pins++; }
 
 int DMunpinBlock(unsigned char* data)

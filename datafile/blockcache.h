@@ -99,6 +99,20 @@ bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segme
                        unsigned char* data, uint32_t fills);
 uint32_t DMblockFills(unsigned char* data);
 
+// A block found and checked, kept to be found again without the cache's lookup and the checks
+// of its bytes: while no block of any file has changed (DMchangeCount) and DMblockStillThere.
+struct DMcheckedBlock {
+    int segment = 0;
+    uint32_t block = 0;
+    unsigned char* p = nullptr;
+    uint64_t count = 0;
+    uint32_t fills = 0;
+};
+// The kept block's data when it still stands for the block asked, else null.
+unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
+                              int segment, uint32_t block);
+void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data);
+
 // The second tier forgets its copies of the blocks that bytes written to a segment file cover
 // (position -1: every block of the file).
 void DMcacheTierForget(const qfile* file, int64_t position, int32_t length);

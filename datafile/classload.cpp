@@ -327,6 +327,7 @@ bool DMattachInternalIndex(dmdatafile& f, dmtrans& t)
     sequenceKey(ix->key);
     ix->column = 2;
     DMindexColumnsChanged();
+    ix->forgetChecked();
     ix->unique = 0;
     ix->root = f.indexRoot;
     ix->keyLength = static_cast<uint8_t>(ix->key.length);

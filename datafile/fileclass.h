@@ -16,6 +16,7 @@
 
 #include "core/strings.h"
 #include "datafile/blockaddr.h"
+#include "datafile/blockcache.h"
 
 class dmbuffer;
 class dmdatafile;
@@ -46,13 +47,7 @@ public:
     // The data block last found and checked as the class's, while no block changes (a change count
     // then) and its slot still holds it: the reads and the rewrite of one record, and records side
     // by side, find it again without the cache's lookup and the check of its slot table.
-    struct {
-        int segment = 0;
-        uint32_t block = 0;
-        unsigned char* p = nullptr;
-        uint64_t count = 0;
-        uint32_t fills = 0;
-    } lastDataBlock;
+    DMcheckedBlock lastDataBlock;
     int32_t number;
     str255 name;
     uint8_t system = 0;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "datafile/blockaddr.h"
+#include "datafile/blockcache.h"
 #include "rows/keydesc.h"
 
 class dmbuffer;
@@ -92,6 +93,16 @@ public:
         uint32_t generation = 0;
     };
     orderedBlock ordered[64];
+    // The blocks last read and checked whole (a seek's path and the leaf it ends on), found again
+    // without the checks while they stand (DMcheckedAgain).
+    DMcheckedBlock checked[4];
+    uint8_t checkedNext = 0;
+    // Its shape is set anew (the checks of its blocks with it).
+    void forgetChecked()
+    {
+        for (DMcheckedBlock& k : checked)
+            k.p = nullptr;
+    }
 
     // Records are kept in it.
     bool maintained() const { return !disabled; }

@@ -82,11 +82,9 @@ unsigned char* dataBlockAt(dmfileclass& c, dmtrans& t, const dmblockaddr& a, boo
 {
     damaged = false;
     dmdatafile& f = c.dataFile;
-    auto& last = c.lastDataBlock;
-    if (last.p && last.block == a.block && last.segment == a.segment && last.count == DMchangeCount() &&
-        DMblockStillThere(f.engine, t, f, a.segment, a.block, last.p, last.fills))
-        return last.p;
-    last.p = nullptr;
+    if (unsigned char* again = DMcheckedAgain(c.lastDataBlock, f.engine, t, f, a.segment, a.block))
+        return again;
+    c.lastDataBlock.p = nullptr;
     if (!DMvalidBlock(f, a.segment, a.block)) {
         damaged = true;
         if (blame)
@@ -102,7 +100,7 @@ unsigned char* dataBlockAt(dmfileclass& c, dmtrans& t, const dmblockaddr& a, boo
             markDamaged(c);
         return nullptr;
     }
-    last = {a.segment, a.block, p, DMchangeCount(), DMblockFills(p)};
+    DMkeepChecked(c.lastDataBlock, a.segment, a.block, p);
     return p;
 }
 
