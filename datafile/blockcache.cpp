@@ -796,8 +796,8 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
     return readSlot(t, file, s, spilled ? -1 : 0);
 }
 
-bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
-                       unsigned char* data, uint32_t fills)
+bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
+                       uint32_t fills)
 {
     if (!data || !m.slots || !segmentUsable(file, segment))
         return false;
@@ -916,8 +916,8 @@ DMblockSlot* DMslotOf(unsigned char* data)
 
 uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
 
-unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
-                              int segment, uint32_t block)
+unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                              uint32_t block)
 {
     if (!kept.p || kept.block != block || kept.segment != segment || kept.count != DMchangeCount() ||
         !DMblockStillThere(m, t, file, segment, block, kept.p, kept.fills))

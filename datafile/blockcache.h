@@ -95,8 +95,8 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
 // held then (its slot has not been filled since: fills as DMblockFills answered then), and the slot
 // is what DMgetBlock would answer now (held by the transaction when it is active, whole, of the
 // file's generation); the slot is then used as DMgetBlock uses it.
-bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
-                       unsigned char* data, uint32_t fills);
+bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
+                       uint32_t fills);
 uint32_t DMblockFills(unsigned char* data);
 
 // A block found and checked, kept to be found again without the cache's lookup and the checks
@@ -109,8 +109,8 @@ struct DMcheckedBlock {
     uint32_t fills = 0;
 };
 // The kept block's data when it still stands for the block asked, else null.
-unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
-                              int segment, uint32_t block);
+unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                              uint32_t block);
 void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data);
 
 // The second tier forgets its copies of the blocks that bytes written to a segment file cover
