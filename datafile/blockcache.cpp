@@ -264,6 +264,7 @@ bool segmentUsable(dmdatafile& f, int segment)
 // not known yet).
 bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
 {
+    s->fills++;
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;
@@ -456,6 +457,7 @@ int DMcacheCreate(DMfileManager& m, int32_t bytes)
     // Without the memory for the tier the cache works from its slots alone.
     m.tier = new (std::nothrow) DMcacheTier;
     DMcacheReset(m);
+    DMcountChange();
     return 0;
 }
 
@@ -469,10 +471,12 @@ void DMcacheFree(DMfileManager& m)
     m.mostRecent = m.leastRecent = nullptr;
     for (auto& h : m.hash)
         h = nullptr;
+    DMcountChange();  // data pointers kept since name no slot now
 }
 
 void DMcacheReset(DMfileManager& m)
 {
+    DMcountChange();
     m.mostRecent = m.leastRecent = nullptr;
     for (auto& h : m.hash)
         h = nullptr;
@@ -522,6 +526,7 @@ bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile
     if (s->inUse)
         DMcacheEvict(m, s);
     unlinkRecency(m, s);
+    s->fills++;
     s->inUse = 1;
     s->file = &file.segments[segment];
     s->segment = static_cast<uint8_t>(segment);
@@ -546,6 +551,7 @@ void DMcacheHold(DMfileManager&, DMblockSlot* slot, dmtrans& t)
 
 void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
 {
+    slot->fills++;
     tierKeep(m, slot);
     unlinkRecency(m, slot);
     if (slot->inUse)
@@ -790,6 +796,22 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
     return readSlot(t, file, s, spilled ? -1 : 0);
 }
 
+bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
+                       uint32_t fills)
+{
+    if (!data || !m.slots || !segmentUsable(file, segment))
+        return false;
+    DMblockSlot* s = DMslotOf(data);
+    if (s < m.slots || s >= m.slots + m.slotCount || s->data != data || s->fills != fills)
+        return false;
+    // What DMgetBlock answers from a slot it finds, without finding it.
+    if (!s->inUse || s->file != &file.segments[segment] || s->block != block || s->error || s->partial ||
+        s->generation != file.generation || (t.active && s->holder != &t))
+        return false;
+    touch(m, s);
+    return true;
+}
+
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
                      int length, unsigned char*& out, bool reread)
 {
@@ -873,6 +895,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
         if (t.active)
             DMcacheHold(m, s, t);
     }
+    s->fills++;
     std::memset(s->data, 0, DMblockSize);
     s->dataFile = &file;
     s->generation = file.generation;
@@ -889,6 +912,22 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
 DMblockSlot* DMslotOf(unsigned char* data)
 {
     return reinterpret_cast<DMblockSlot*>(data - offsetof(DMblockSlot, data));
+}
+
+uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
+
+unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                              uint32_t block)
+{
+    if (!kept.p || kept.block != block || kept.segment != segment || kept.count != DMchangeCount() ||
+        !DMblockStillThere(m, t, file, segment, block, kept.p, kept.fills))
+        return nullptr;
+    return kept.p;
+}
+
+void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data)
+{
+    kept = DMcheckedBlock{segment, block, data, DMchangeCount(), data ? DMblockFills(data) : 0};
 }
 
 void DMpinBlock(unsigned char* data) { DMslotOf(data)->pins++; }

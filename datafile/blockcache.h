@@ -63,6 +63,7 @@ struct DMblockSlot {
     dmtrans* holder = nullptr;
     dmdatafile* headerFile = nullptr;  // the data file whose header block this is
     uint32_t generation = 0;
+    uint32_t fills = 0;  // moves whenever the slot takes another block or its bytes again
     unsigned char data[512];
 };
 
@@ -90,6 +91,27 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
                 bool reread);
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
                      int length, unsigned char*& out, bool reread);
+// Whether the data pointer an earlier DMgetBlock of the block answered still holds the bytes it
+// held then (its slot has not been filled since: fills as DMblockFills answered then), and the slot
+// is what DMgetBlock would answer now (held by the transaction when it is active, whole, of the
+// file's generation); the slot is then used as DMgetBlock uses it.
+bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
+                       uint32_t fills);
+uint32_t DMblockFills(unsigned char* data);
+
+// A block found and checked, kept to be found again without the cache's lookup and the checks
+// of its bytes: while no block of any file has changed (DMchangeCount) and DMblockStillThere.
+struct DMcheckedBlock {
+    int segment = 0;
+    uint32_t block = 0;
+    unsigned char* p = nullptr;
+    uint64_t count = 0;
+    uint32_t fills = 0;
+};
+// The kept block's data when it still stands for the block asked, else null.
+unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                              uint32_t block);
+void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data);
 
 // The second tier forgets its copies of the blocks that bytes written to a segment file cover
 // (position -1: every block of the file).

@@ -326,6 +326,8 @@ bool DMattachInternalIndex(dmdatafile& f, dmtrans& t)
     ix->key.addPart(2, PRcodeInteger, 4, 0, 0, false, false, false);
     sequenceKey(ix->key);
     ix->column = 2;
+    DMindexColumnsChanged();
+    ix->forgetChecked();
     ix->unique = 0;
     ix->root = f.indexRoot;
     ix->keyLength = static_cast<uint8_t>(ix->key.length);

@@ -108,6 +108,8 @@ bool shapeIndex(dmindex& ix, const DMkeyDesc& key)
     if (ix.key.count == 0 || ix.key.length <= 0 || ix.key.length > DMindexMaxKey)
         return false;
     ix.column = ix.key.parts[0].column;
+    DMindexColumnsChanged();
+    ix.forgetChecked();
     ix.keyLength = static_cast<uint8_t>(ix.key.length);
     ix.entrySize = static_cast<uint8_t>(ix.key.length + 4);
     ix.perBlock = static_cast<uint16_t>(504 / ix.entrySize);

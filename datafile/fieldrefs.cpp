@@ -391,7 +391,10 @@ bool readOrPeek(crb* b, int c, const FVALREF& ref, fldval& out, const fldval*& p
     peeked = nullptr;
     if (!b)
         return false;
-    if (b->plainScalar(c, out) || b->plainText(c, out))
+    // Each read answers false for the other's columns without touching out: the column's type
+    // picks the one that can read it.
+    const crbcol* d = b->column(c);
+    if (d && d->type == fftChar ? b->plainText(c, out) : b->plainScalar(c, out))
         return true;
     peeked = peekColumn(b, c, ref);
     return peeked != nullptr;

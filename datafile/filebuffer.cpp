@@ -118,21 +118,40 @@ dmbuffer* dmbuffer::crbForFile(dmtrans& t, dmfileclass& c, int& error, const rec
 
 // ---- index entries ----
 
+namespace {
+
+bool qualifiesForColumn(const DMindexEntry& e, int column)
+{
+    const dmindex& ix = *e.index;
+    return column < 0 || (ix.usable() && !ix.damaged && ix.maintained());
+}
+
+}  // namespace
+
 DMindexEntry* dmbuffer::findColumnIndex(int column)
 {
     dmbuffer& b = *this;
     if (b.isSequenceColumn(column))
         column = -1;
+    // The steps of a walk ask for the same column on every row.
+    auto& memo = b.columnIndexMemo;
+    const dmfileclass* c = b.fileClassObject();
+    if (memo.entry && c && b.entriesVersion == c->indexVersion && memo.version == b.entriesVersion &&
+        memo.column == column && memo.columns == DMindexColumnsCount() && qualifiesForColumn(*memo.entry, column))
+        return memo.entry;
     DMbufferSyncEntries(b);
     DMindexEntry* usable = nullptr;
+    bool first = true;
     for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
         dmindex& ix = *e->index;
         if (ix.column != column)
             continue;
-        if (column < 0)
+        if (qualifiesForColumn(*e, column)) {
+            if (first)
+                memo = {column, b.entriesVersion, DMindexColumnsCount(), e};
             return e;
-        if (ix.usable() && !ix.damaged && ix.maintained())
-            return e;
+        }
+        first = false;
         if (!usable && ix.usable())
             usable = e;
     }

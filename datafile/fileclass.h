@@ -16,6 +16,7 @@
 
 #include "core/strings.h"
 #include "datafile/blockaddr.h"
+#include "datafile/blockcache.h"
 
 class dmbuffer;
 class dmdatafile;
@@ -43,6 +44,10 @@ public:
     dmindex* indexes = nullptr;   // the index objects, in the order they were made
     uint32_t indexVersion = 1;    // moves whenever the chain or a key length changes
     dmbuffer* buffers = nullptr;  // record buffers open on the class
+    // The data block last found and checked as the class's, while no block changes (a change count
+    // then) and its slot still holds it: the reads and the rewrite of one record, and records side
+    // by side, find it again without the cache's lookup and the check of its slot table.
+    DMcheckedBlock lastDataBlock;
     int32_t number;
     str255 name;
     uint8_t system = 0;

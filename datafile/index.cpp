@@ -78,6 +78,9 @@ walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
 {
     dmdatafile& f = fileOf(ix);
     p = nullptr;
+    for (const DMcheckedBlock& k : ix.checked)
+        if ((p = DMcheckedAgain(k, f.engine, t, f, a.segment, a.block)))
+            return walk::ok;
     if (!DMvalidBlock(f, a.segment, a.block) || (a.segment == 1 && a.block == 0))
         return walk::broken;
     if (!DMgetBlock(f.engine, t, f, a.segment, a.block, p, false))
@@ -93,6 +96,8 @@ walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
     const int used = 6 + n * ix.entrySize;
     if (std::memcmp(p + used, zeros, static_cast<size_t>(510 - used)) != 0 || !inOrder(ix, a, p, n))
         return walk::broken;
+    DMkeepChecked(ix.checked[ix.checkedNext], a.segment, a.block, p);
+    ix.checkedNext = static_cast<uint8_t>((ix.checkedNext + 1) % std::size(ix.checked));
     return walk::ok;
 }
 
@@ -558,12 +563,6 @@ dmindex::dmindex(dmfileclass& c, int32_t number_, const dmblockaddr& row_) : fil
 
 dmindex::~dmindex() { key.free(); }
 
-bool dmindex::usable() const
-{
-    return keyLength > 0 && keyLength <= DMindexMaxKey && entrySize == keyLength + 4 && key.length == keyLength &&
-           perBlock >= 2 && perBlock <= 504 / entrySize && key.count > 0;
-}
-
 bool DMaddIndexObject(dmfileclass& c, dmtrans& t, dmindex*& out, int32_t number, const dmblockaddr& row)
 {
     out = new (std::nothrow) dmindex(c, number, row);
@@ -636,8 +635,12 @@ bool DMindexFirstPartShort(dmindex& ix)
 
 // ---- the descriptor ----
 
+uint32_t DMindexColumnsCounter = 1;
+
 void DMindexDecodeDescriptor(dmindex& ix, const unsigned char* bytes, int32_t length)
 {
+    DMindexColumnsChanged();
+    ix.forgetChecked();
     unsigned char d[DMindexDescriptorSize] = {};
     if (bytes && length > 0)
         std::memcpy(d, bytes, static_cast<size_t>(std::min<int32_t>(length, DMindexDescriptorSize)));

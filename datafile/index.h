@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "datafile/blockaddr.h"
+#include "datafile/blockcache.h"
 #include "rows/keydesc.h"
 
 class dmbuffer;
@@ -92,6 +93,16 @@ public:
         uint32_t generation = 0;
     };
     orderedBlock ordered[64];
+    // The blocks last read and checked whole (a seek's path and the leaf it ends on), found again
+    // without the checks while they stand (DMcheckedAgain).
+    DMcheckedBlock checked[4];
+    uint8_t checkedNext = 0;
+    // Its shape is set anew (the checks of its blocks with it).
+    void forgetChecked()
+    {
+        for (DMcheckedBlock& k : checked)
+            k.p = nullptr;
+    }
 
     // Records are kept in it.
     bool maintained() const { return !disabled; }
@@ -101,7 +112,11 @@ public:
     // A unique index on a column (not the sequence or connection indexes): its keys are checked.
     bool checksUniqueness() const { return unique && !disabled && column > 0; }
     // The fields agree with each other and with the key descriptor, so that blocks can be read.
-    bool usable() const;
+    bool usable() const
+    {
+        return keyLength > 0 && keyLength <= DMindexMaxKey && entrySize == keyLength + 4 && key.length == keyLength &&
+               perBlock >= 2 && perBlock <= 504 / entrySize && key.count > 0;
+    }
 };
 
 // One index on a record buffer: the key image of the buffer's current row for it.
@@ -131,6 +146,18 @@ bool DMindexFirstPartShort(dmindex& index);
 
 // ---- the descriptor ----
 void DMindexDecodeDescriptor(dmindex& index, const unsigned char* bytes, int32_t length);
+// A count that moves whenever an index object is given its column (from its row or its key), so
+// that what was found by an index's column is looked for again.
+inline uint32_t DMindexColumnsCount()
+{
+    extern uint32_t DMindexColumnsCounter;
+    return DMindexColumnsCounter;
+}
+inline void DMindexColumnsChanged()
+{
+    extern uint32_t DMindexColumnsCounter;
+    ++DMindexColumnsCounter;
+}
 void DMindexEncodeDescriptor(const dmindex& index, unsigned char out[DMindexDescriptorSize]);
 // Reads the definition from the index row (changes not written are given up); false with the
 // read's error on the transaction (forced), the object unchanged.

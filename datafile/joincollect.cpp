@@ -446,6 +446,8 @@ void dmjoincursor::readAhead()
         return;
     f->keptClass = c;
     f->keptGeneration = c->dataFile.generation;
+    // Rows of a range mostly lie side by side in their blocks.
+    DMlastBlock last;
     for (int32_t n = currentRow; n <= rowCount && n < currentRow + DMJOINreadAhead; ++n) {
         unsigned char* row = rowAt(n);
         const uint32_t ref = getRef(row + f->rowOffset);
@@ -454,7 +456,7 @@ void dmjoincursor::readAhead()
             break;
         kept.resize(at + 4);
         // A record that cannot be read so is read by its fetch, which reports why.
-        if (DMreadRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept) != 0) {
+        if (DMreadRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept, &last) != 0) {
             kept.resize(at);
             break;
         }

@@ -136,6 +136,7 @@ void DMbufferSyncEntries(dmbuffer& b)
     }
     b.indexEntries = head;
     b.entriesVersion = c->indexVersion;
+    b.forgetColumnIndex();
     // A key made for another key length is not this key.
     for (DMindexEntry* e = head; e; e = e->next)
         if (e->valid && e->index->keyLength != e->index->key.length)
@@ -218,6 +219,7 @@ void DMbufferTakePosition(dmbuffer& b, DMindexEntry& entry, const unsigned char*
 void DMforgetIndexEntries(dmfileclass& c, dmindex* ix)
 {
     for (dmbuffer* b = c.buffers; b; b = b->classNext) {
+        b->forgetColumnIndex();
         DMindexEntry** link = &b->indexEntries;
         while (*link) {
             if ((*link)->index == ix) {
@@ -238,6 +240,7 @@ void DMbufferDropEntries(dmbuffer& b)
         delete e;
     }
     b.entriesVersion = 0;
+    b.forgetColumnIndex();
 }
 
 // ---- keys of record changes ----

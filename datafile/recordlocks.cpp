@@ -150,9 +150,11 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
     hasRecord_ = 1;
     address = at;
     sequence = static_cast<uint32_t>(getHidden(-1));
-    if (dmfileclass* c = fileClassObject())
+    dmfileclass* c = fileClassObject();
+    if (c)
         loadedGeneration = c->dataFile.generation;
-    DMbufferSyncEntries(*this);
+    if (!c || entriesVersion != c->indexVersion)
+        DMbufferSyncEntries(*this);
     // The keys wait until they are asked for; the row as read stays beside them.
     for (DMindexEntry* e = indexEntries; e; e = e->next)
         e->valid = 0;

@@ -82,6 +82,9 @@ unsigned char* dataBlockAt(dmfileclass& c, dmtrans& t, const dmblockaddr& a, boo
 {
     damaged = false;
     dmdatafile& f = c.dataFile;
+    if (unsigned char* again = DMcheckedAgain(c.lastDataBlock, f.engine, t, f, a.segment, a.block))
+        return again;
+    c.lastDataBlock.p = nullptr;
     if (!DMvalidBlock(f, a.segment, a.block)) {
         damaged = true;
         if (blame)
@@ -97,6 +100,7 @@ unsigned char* dataBlockAt(dmfileclass& c, dmtrans& t, const dmblockaddr& a, boo
             markDamaged(c);
         return nullptr;
     }
+    DMkeepChecked(c.lastDataBlock, a.segment, a.block, p);
     return p;
 }
 
@@ -342,13 +346,9 @@ struct pieceAt {
     int32_t dataLength() const { return last() ? size - 1 : size - 5; }
 };
 
-// 0 with the piece, 23 when the address holds no piece of that kind and first bit, or an error.
-int readPiece(dmfileclass& c, dmtrans& t, const dmblockaddr& a, int kind, bool first, bool blame, pieceAt& out)
+// The piece at slot a.index of a data block already checked: 0 with it, or 23.
+int pieceInBlock(unsigned char* p, const dmblockaddr& a, int kind, bool first, pieceAt& out)
 {
-    bool damaged = false;
-    unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged, blame);
-    if (!p)
-        return damaged ? DMerrNotFound : t.pendingError;
     dataBlock b{p};
     int i = a.index;
     if (i < 1 || i > b.count() || b.size(i) == 0)
@@ -361,6 +361,16 @@ int readPiece(dmfileclass& c, dmtrans& t, const dmblockaddr& a, int kind, bool f
     if ((out.flag & 63) != kind || ((out.flag & firstBit) != 0) != first || out.size < 5)
         return DMerrNotFound;
     return 0;
+}
+
+// 0 with the piece, 23 when the address holds no piece of that kind and first bit, or an error.
+int readPiece(dmfileclass& c, dmtrans& t, const dmblockaddr& a, int kind, bool first, bool blame, pieceAt& out)
+{
+    bool damaged = false;
+    unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged, blame);
+    if (!p)
+        return damaged ? DMerrNotFound : t.pendingError;
+    return pieceInBlock(p, a, kind, first, out);
 }
 
 dmblockaddr nextOf(const dmfileclass& c, const pieceAt& piece)
@@ -658,14 +668,27 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& b, bool wait)
     return e;
 }
 
-int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::vector<unsigned char>& out)
+int DMreadRecordBytes(dmtrans& t, dmbuffer& b, const dmblockaddr& address, std::vector<unsigned char>& out,
+                      DMlastBlock* last)
 {
     dmfileclass* c = b.fileClassObject();
     if (!c || !address.isSet())
         return DMerrNotFound;
     pieceAt piece;
-    if (int e = readPiece(*c, t, address, DMkindRecord, true, false, piece))
-        return e;
+    const dmblockaddr block = address.blockOnly();
+    if (last && last->p && last->fileClass == c && last->t == &t && last->block == block &&
+        last->count == DMchangeCount()) {
+        // The block the last read checked, unchanged since and not given up in between.
+        if (int e = pieceInBlock(last->p, address, DMkindRecord, true, piece))
+            return e;
+    } else {
+        if (last)
+            last->p = nullptr;
+        if (int e = readPiece(*c, t, address, DMkindRecord, true, false, piece))
+            return e;
+        if (last)
+            *last = DMlastBlock{c, &t, block, piece.p, DMchangeCount()};
+    }
     if (piece.last()) {
         // As a read takes it: a row cut at its end tag, unless the layout keeps what follows.
         const unsigned char* row = piece.p + piece.offset + 1;

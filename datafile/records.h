@@ -95,6 +95,16 @@ public:
     dmblockaddr lockedAddress;
     DMindexEntry* indexEntries = nullptr;
     uint32_t entriesVersion = 0;  // the file class's index version the entries follow
+    // The last answer of findColumnIndex: the first entry of its column, of the entries of that
+    // version. It serves again while it still qualifies (an earlier entry of the column could
+    // not take its place); dropping entries forgets it.
+    struct {
+        int column = 0;
+        uint32_t version = 0;
+        uint32_t columns = 0;  // DMindexColumnsCount then
+        DMindexEntry* entry = nullptr;
+    } columnIndexMemo;
+    void forgetColumnIndex() { columnIndexMemo.entry = nullptr; }
     // The keys of a record read are made when first asked for (DMbufferStoredKeys), from the row
     // as it was read, kept here: most records read are never changed or stepped from.
     bool keysPending = false;
@@ -170,7 +180,18 @@ int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool 
 // them (neither the buffer nor a lock is touched; the class is prepared for the transaction),
 // appended to out: 0, or an error (nothing appended; a damaged record is not marked so, and a
 // record of several pieces gives 23).
-int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out);
+// With last, a record in the block the previous read of the same last found is taken from that
+// block as it was checked then, while no block has changed since: a run of reads that does nothing
+// else in between (no other block is asked for, so the block stays where it was).
+struct DMlastBlock {
+    const dmfileclass* fileClass = nullptr;
+    const dmtrans* t = nullptr;
+    dmblockaddr block;
+    unsigned char* p = nullptr;
+    uint64_t count = 0;
+};
+int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
+                      DMlastBlock* last = nullptr);
 // Rewrites the buffer's current record with its row, moving its keys in the indexes whose key
 // changed: 0, 1279 (nothing written), 23 without a current record, or an error.
 int DMupdateRecord(dmtrans& t, dmbuffer& buffer);

@@ -7,6 +7,7 @@
 #include "sql/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <new>
@@ -30,6 +31,14 @@ namespace {
 
 // The cursors alive, under their own lock: methods may run SQL on several threads.
 std::mutex cursorLock;
+// Moves whenever a cursor goes: a thread's last cursor found live is live while it stays (each
+// fetch asks about the cursor it was given).
+std::atomic<uint64_t> cursorsGone{0};
+struct lastLiveCursor {
+    const void* cursor = nullptr;
+    uint64_t gone = 0;
+};
+thread_local lastLiveCursor lastLive;
 std::set<const SQLENGcursor*>& liveCursors()
 {
     static std::set<const SQLENGcursor*> cursors;
@@ -108,6 +117,7 @@ SQLENGcursor::~SQLENGcursor()
     {
         std::lock_guard<std::mutex> hold(cursorLock);
         liveCursors().erase(this);
+        cursorsGone.fetch_add(1);
     }
     if (query)
         DMINSTdeleteObject(query);
@@ -121,8 +131,13 @@ void SQLENGdestroy(SQLENGcursor* c) { delete c; }
 
 bool SQLENGisCursor(const void* cursor)
 {
+    if (cursor && cursor == lastLive.cursor && cursorsGone.load() == lastLive.gone)
+        return true;
     std::lock_guard<std::mutex> hold(cursorLock);
-    return cursor && liveCursors().count(static_cast<const SQLENGcursor*>(cursor));
+    const bool live = cursor && liveCursors().count(static_cast<const SQLENGcursor*>(cursor));
+    if (live)
+        lastLive = lastLiveCursor{cursor, cursorsGone.load()};
+    return live;
 }
 
 int SQLENGcursorCount()

@@ -486,3 +486,55 @@ TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// A block kept as checked is found again only while DMgetBlock would answer the same bytes from the
+// same slot: not once a block changed, its slot took another block or the same block anew, the
+// transaction that held it ended, or another block is asked for.
+TEST_F(Cache, ACheckedBlockStandsWhileItsSlotHoldsItUnchanged)
+{
+    dmdatafile* f = bigFile(200);
+    DMfileManager& m = *DMfileManagerGet();
+    work first(dm);
+    unsigned char* p = nullptr;
+    ASSERT_TRUE(DMgetBlock(m, first.t, *f, 1, 25, p, false));
+    DMcheckedBlock kept;
+    DMkeepChecked(kept, 1, 25, p);
+    EXPECT_EQ(DMcheckedAgain(kept, m, first.t, *f, 1, 25), p);
+    EXPECT_EQ(DMcheckedAgain(kept, m, first.t, *f, 1, 26), nullptr) << "another block";
+    EXPECT_EQ(DMcheckedAgain(kept, m, first.t, *f, 2, 25), nullptr) << "another segment";
+    std::memcpy(p, "changed", 7);
+    DMsetBlockDirty(p);
+    EXPECT_EQ(DMcheckedAgain(kept, m, first.t, *f, 1, 25), nullptr) << "a block changed since";
+    EXPECT_EQ(first.rollback(), 0);
+
+    // Its slot given to other blocks, and to the block again.
+    work second(dm);
+    ASSERT_TRUE(DMgetBlock(m, second.t, *f, 1, 25, p, false));
+    DMkeepChecked(kept, 1, 25, p);
+    ASSERT_EQ(DMcheckedAgain(kept, m, second.t, *f, 1, 25), p);
+    EXPECT_EQ(second.commit(), 0);
+    work third(dm);
+    EXPECT_EQ(DMcheckedAgain(kept, m, third.t, *f, 1, 25), nullptr) << "held by the transaction that ended";
+    ASSERT_TRUE(DMgetBlock(m, third.t, *f, 1, 25, p, false));
+    DMkeepChecked(kept, 1, 25, p);
+    EXPECT_EQ(third.commit(), 0);
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    unsigned char* q = nullptr;
+    for (uint32_t b = 30; b < 30 + static_cast<uint32_t>(m.slotCount) + 5; ++b)
+        ASSERT_TRUE(DMgetBlock(m, idle, *f, 1, b, q, false)) << b;
+    EXPECT_EQ(DMcheckedAgain(kept, m, idle, *f, 1, 25), nullptr) << "its slot holds another block";
+    unsigned char* again = nullptr;
+    for (uint32_t b = 25; again != p && b < 30 + static_cast<uint32_t>(m.slotCount) + 5; ++b) {
+        ASSERT_TRUE(DMgetBlock(m, idle, *f, 1, 25, again, false));
+        if (again != p)
+            for (uint32_t o = 110; o < 110 + static_cast<uint32_t>(m.slotCount); ++o)
+                ASSERT_TRUE(DMgetBlock(m, idle, *f, 1, o, q, false));
+    }
+    ASSERT_EQ(again, p) << "the block came back to its old slot";
+    EXPECT_EQ(DMcheckedAgain(kept, m, idle, *f, 1, 25), nullptr) << "the block again in the same slot";
+    close(f);
+}
+
+}  // namespace

@@ -430,3 +430,66 @@ TEST_F(Index, AStoredKeyLongerThanAnIndexKeyIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The index entry of a column is the first of its column that is whole, not damaged and
+// maintained, else the first usable one; asked again and again as a walk steps, it must follow
+// every change of those flags and of the class's indexes.
+TEST_F(Index, TheIndexOfAColumnFollowsItsFlagsAndTheClassIndexes)
+{
+    work w(dm);
+    ASSERT_EQ(insert(w.t, 1, nameOf(1)), 0);
+    dmindex* names = indexOn(2);
+    ASSERT_NE(names, nullptr);
+    DMkeyDesc k;
+    k.order = &f->localisation;
+    k.addPart(2, PRcodeChar, 40, 0, 0, false, false, false);
+    k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+    dmindex* second = DMcreateIndex(w.t, *people, k, str255("", STRtagInternal), 0, 0);
+    ASSERT_NE(second, nullptr);
+    ASSERT_FALSE(second->disabled);
+    auto indexOf = [&](int column) {
+        DMindexEntry* e = b->findColumnIndex(column);
+        return e ? e->index : nullptr;
+    };
+    struct step {
+        const char* what;
+        void (*change)(dmindex& names);
+        bool namesAnswer;
+    } steps[] = {
+        {"the first of the column", [](dmindex&) {}, true},
+        {"asked again", [](dmindex&) {}, true},
+        {"the first not maintained", [](dmindex& n) { n.disabled = 1; }, false},
+        {"maintained again", [](dmindex& n) { n.disabled = 0; }, true},
+        {"the first damaged", [](dmindex& n) { n.damaged = 1; }, false},
+        {"whole again", [](dmindex& n) { n.damaged = 0; }, true},
+        {"the first of another key length", [](dmindex& n) { n.entrySize = static_cast<uint8_t>(n.entrySize + 1); },
+         false},
+        {"of its own key length", [](dmindex& n) { n.entrySize = static_cast<uint8_t>(n.entrySize - 1); }, true},
+    };
+    for (const step& s : steps) {
+        s.change(*names);
+        EXPECT_EQ(indexOf(2), s.namesAnswer ? names : second) << s.what;
+    }
+    EXPECT_EQ(indexOf(1), indexOn(1)) << "another column";
+    EXPECT_EQ(indexOf(2), names) << "the column again";
+    // Once the other is gone, a first that is not maintained is still the usable one.
+    names->disabled = 1;
+    ASSERT_EQ(indexOf(2), second);
+    DMremoveIndexObject(*people, second);
+    EXPECT_EQ(indexOf(2), names);
+    // An index given another column from its row leaves the column it had.
+    names->disabled = 0;
+    ASSERT_EQ(indexOf(2), names);
+    names->column = 3;
+    DMindexColumnsChanged();
+    EXPECT_EQ(indexOf(2), nullptr);
+    EXPECT_EQ(indexOf(3), names);
+    names->column = 2;
+    DMindexColumnsChanged();
+    EXPECT_EQ(indexOf(2), names);
+    w.rollback();
+}
+
+}  // namespace

@@ -213,6 +213,37 @@ TEST_F(Records, AddressesThatNameNoRecordGive23)
     w.commit();
 }
 
+// A block read again without a change in between is taken as it was checked, but only as the
+// cache would give it: to the transaction that holds it, and as it now is once anything changed.
+TEST_F(Records, ABlockReadAgainIsTheCachesAnswer)
+{
+    dmblockaddr a, b;
+    {
+        work w(dm);
+        ASSERT_EQ(tc.insert(w.t, "first record", a), 0);
+        ASSERT_EQ(tc.insert(w.t, "second record", b), 0);
+        ASSERT_EQ(a.block, b.block);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    int result = 0;
+    {
+        work one(dm);
+        EXPECT_EQ(tc.read(one.t, a, result), "first record");
+        EXPECT_EQ(tc.read(one.t, b, result), "second record") << "the same block";
+        ASSERT_EQ(tc.update(one.t, a, "first, changed"), 0);
+        EXPECT_EQ(tc.read(one.t, b, result), "second record") << "the block after its change";
+        EXPECT_EQ(tc.read(one.t, a, result), "first, changed");
+        ASSERT_EQ(one.commit(), 0);
+    }
+    // The next transaction's read holds the block, as every block it reads.
+    work two(dm);
+    EXPECT_EQ(tc.read(two.t, a, result), "first, changed");
+    DMblockSlot* slot = nullptr;
+    ASSERT_TRUE(DMcacheLookup(f->engine, slot, &f->segments[a.segment], a.block));
+    EXPECT_EQ(slot->holder, &two.t);
+    two.rollback();
+}
+
 TEST_F(Records, ManyChangesAgreeWithAModel)
 {
     std::mt19937 random(1234);

@@ -590,6 +590,39 @@ TEST_F(Engine, RecordsReadAheadOfTheirFetchesAgreeWithSqlite)
     EXPECT_EQ(std::vector<std::string>(got.begin() + 40, got.end()), std::vector<std::string>(now.begin() + 40, now.end()));
 }
 
+// Rows inserted in key order lie side by side in their blocks, and the rows read ahead are taken
+// from one block after the other: each its own record, across blocks, past deleted rows and rows
+// grown beyond their block.
+TEST_F(Engine, RowsReadAheadFromSharedBlocksAreTheirOwn)
+{
+    exec("CREATE TABLE v (k INTEGER, s CHAR(40), g INTEGER, t CHAR(600))");
+    exec("CREATE UNIQUE INDEX vk ON v (k)");
+    for (int k = 0; k < 400; ++k)
+        exec("INSERT INTO v VALUES (" + std::to_string(k) + ", 'row " + std::to_string(k * 7919 % 400) + "', " +
+             std::to_string(k % 9) + ", '')");
+    const char* range = "SELECT k, s, g FROM v WHERE k >= 10 AND k < 390 ORDER BY k";
+    auto fetchAll = [&](uint32_t& taken) {
+        engineRun r = run(range);
+        EXPECT_EQ(r.error, 0);
+        auto* cursor = static_cast<SQLENGcursor*>(r.cursor);
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        for (int d = 0; SQLENGfetch(fetch, d) == 0; d = 2)
+            got.push_back(show(*SQLENGcolumnValue(*cursor, 0)) + "|" + show(*SQLENGcolumnValue(*cursor, 1)) + "|" +
+                          show(*SQLENGcolumnValue(*cursor, 2)));
+        taken = cursor->query->keptTaken;
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        return got;
+    };
+    uint32_t taken = 0;
+    EXPECT_EQ(fetchAll(taken), sqlite(range));
+    EXPECT_EQ(taken, 380u) << "every row taken from the records read ahead";
+    changeAgrees("v", "DELETE FROM v", "g = 2");
+    changeAgrees("v", "UPDATE v SET s = 'a longer text of forty characters here!!'", "g = 3 OR g = 7");
+    changeAgrees("v", "UPDATE v SET t = '" + std::string(590, 'x') + "'", "g = 5");
+    EXPECT_EQ(fetchAll(taken), sqlite(range));
+}
+
 }  // namespace
 
 namespace {

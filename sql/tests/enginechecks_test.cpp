@@ -141,6 +141,9 @@ TEST_F(EngineChecks, ResultColumnsTheirDescriptionsAndTheEnd)
     EXPECT_EQ(SQLENGfetch(fetch, 0), 0);
     EXPECT_EQ(fetch.end, 0);
     DAMcallback(eDAMcbFreeCursor, r.cursor);
+    // The cursor just fetched from is refused once freed, and freeing it again does nothing.
+    EXPECT_EQ(DAMcallback(eDAMcbFetchNext, &fetch), -1);
+    EXPECT_EQ(DAMcallback(eDAMcbFreeCursor, r.cursor), 0);
     // A cursor the engine did not hand out is refused.
     int fake = 0;
     DAMcbFetch wrong{&fake, 0, nullptr};
