@@ -395,3 +395,17 @@ inline constexpr uint16_t DBGkeyShift = 0x0100;
 inline constexpr uint16_t DBGkeyAlt = 0x0200;
 inline constexpr uint16_t DBGkeyCtrl = 0x0400;
 inline constexpr uint16_t DBGkeyVirtual = 0x0800;
+
+// ---- the check of client-executed code (clientcheck.h)
+// Messages; each but the external one names the offending token for its "$".
+inline constexpr int CEVmsgVariable = 25176;
+inline constexpr int CEVmsgFunction = 25177;
+inline constexpr int CEVmsgExternal = 25178;
+inline constexpr int CEVmsgNotation = 25179;
+// Built-in function names are these texts plus the function code.
+inline constexpr int CEVfunctionTextBase = 30000;
+// The only external function numbers a client method may call.
+inline constexpr int64_t CEVclientExternalFirst = 200271004;
+inline constexpr int64_t CEVclientExternalSecond = 200271002;
+// Notation ids below this one are tested wherever they stand.
+inline constexpr int CEValwaysTestedIdLimit = 60;

@@ -11,6 +11,7 @@
 
 #include "core/strings.h"
 #include "core/texts.h"
+#include "ide/clientcheck.h"
 #include "ide/idenums.h"
 
 namespace {
@@ -283,7 +284,12 @@ std::string CATtext(int n) { return loadText(n); }
 
 CATsources& CATsourceTable()
 {
-    static CATsources table;
+    static CATsources table = [] {
+        CATsources t;
+        t.clientFunction = CEVisClientFunction;
+        t.clientHashVar = CEVisClientHashVar;
+        return t;
+    }();
     return table;
 }
 

@@ -5,6 +5,7 @@
 
 #include "datafile/services.h"
 #include "ide/checklog.h"
+#include "ide/clientcheck.h"
 #include "ide/datamaint.h"
 #include "core/services.h"
 #include "exec/services.h"
@@ -20,6 +21,7 @@
 #include "ide/transfercommands.h"
 #include "ide/transferreport.h"
 #include "print/services.h"
+#include "notation/services.h"
 
 namespace {
 
@@ -102,6 +104,14 @@ void provideInspectorLists()
     PRIserviceTable().propertyValueText = PRPprintedValueText;
 }
 
+// ---- the check of client-executed code: the calculations held in notation steps
+void provideClientCheck()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.checkCalculation = CEVcheckTokens;
+    NOTsetServices(std::move(notation));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -112,4 +122,5 @@ void IDEprovideServices()
     provideDebugger();
     provideIconFiles();
     provideInspectorLists();
+    provideClientCheck();
 }

@@ -128,7 +128,7 @@ struct NOTservices {
     // From windows/
     // Advances the working message's progress by steps, unless progress display is off.
     std::function<void(int32_t steps)> advanceProgress;
-    // Later from ide/ (the design environment's check). Empty: nothing is wrong.
+    // From ide/ (the design environment's check). Empty: nothing is wrong.
     // The design environment's check of the calculations embedded in a step (computed names
     // and calls); true when nothing is wrong.
     std::function<bool(const RECREF& ctx, const uint8_t* tokens, int32_t length, strxxx& message)> checkCalculation;
