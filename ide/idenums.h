@@ -409,3 +409,7 @@ inline constexpr int64_t CEVclientExternalFirst = 200271004;
 inline constexpr int64_t CEVclientExternalSecond = 200271002;
 // Notation ids below this one are tested wherever they stand.
 inline constexpr int CEValwaysTestedIdLimit = 60;
+
+// ---- the notation child filter (notationfilter.h)
+// The item kinds under which the task variables group (id 106) is listed.
+inline constexpr int32_t NOTFtaskVarsParents[] = {24, 54, 55, 58, 73, 89};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/memory.h"
 #include "core/strings.h"
@@ -170,8 +171,9 @@ TEST_F(ClientCheck, ReferenceKinds)
     for (const Case& c : cases) {
         message.set("", STRtagInternal);
         EXPECT_EQ(tokens(c.stored), c.allowed) << int(c.stored[0]) << " " << int(c.stored[1]);
-        if (!c.allowed)
+        if (!c.allowed) {
             EXPECT_EQ(said().rfind(loadedText(CEVmsgVariable).substr(0, 10), 0), 0u) << said();
+        }
     }
     // The reference after an allowed function is reached and refused.
     EXPECT_FALSE(tokens({16, 0x80 | 121, 1, TOKclose}));
@@ -197,7 +199,7 @@ TEST_F(ClientCheck, CalculationsFromText)
     EXPECT_TRUE(CEVcheckHandle(ctx, 1, nullptr, message));
     handle block;
     const std::string text = "len(sys(2))";
-    block.append(text.data(), int32_t(text.size()));
+    tokbuf{&block, 0}.append(text.data(), int32_t(text.size()));
     EXPECT_FALSE(CEVcheckHandle(ctx, 1, &block, message));
     EXPECT_EQ(said(), withName(CEVmsgFunction, "sys"));
 }
