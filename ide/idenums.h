@@ -413,3 +413,9 @@ inline constexpr int CEValwaysTestedIdLimit = 60;
 // ---- the notation child filter (notationfilter.h)
 // The item kinds under which the task variables group (id 106) is listed.
 inline constexpr int32_t NOTFtaskVarsParents[] = {24, 54, 55, 58, 73, 89};
+
+// ---- notation type-ahead candidates (notationcandidates.h)
+// Names that hold this text are never offered.
+inline constexpr int NHtextExcludedName = 25998;
+// The root of every path: offered first after "$".
+inline constexpr int NHidRoot = 60;
