@@ -419,3 +419,11 @@ inline constexpr int32_t NOTFtaskVarsParents[] = {24, 54, 55, 58, 73, 89};
 inline constexpr int NHtextExcludedName = 25998;
 // The root of every path: offered first after "$".
 inline constexpr int NHidRoot = 60;
+
+// ---- the notation browser (notationbrowser.h)
+inline constexpr int NBmaxNumbered = 100;
+inline constexpr int NBtextDeadPath = 14300;
+inline constexpr int NBcmdToggleField2 = 1003;
+inline constexpr int NBcmdToggleStatusLine = 1004;
+inline constexpr int NBcmdToggleReuse = 1005;
+inline constexpr int NBcmdToggleTooltips = 1007;
