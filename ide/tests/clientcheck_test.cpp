@@ -122,8 +122,8 @@ TEST_F(ClientCheck, OperatorsLiteralsAndStoredNamesArePassedOver)
 {
     // A string holding bytes that would be functions as tokens, a number with digits that are
     // function codes, operators, the separator and unary minus: nothing here is a function.
-    Bytes b = {TOKquote, '*', '9', 0x13, 0x7D, TOKquote, TOKadd, '1', '9', '.', '5', TOKsep, TOKneg, '4', '2'};
-    b.insert(b.end(), {TOKname119, 3, 'a', 'b', 'c'});
+    Bytes b = {TOKname119, 3, 'a', 'b', 'c', TOKadd, TOKquote, '*', '9', 0x13, 0x7D, TOKquote, TOKadd,
+               '1', '9', '.', '5', TOKsep, TOKneg, '4', '2'};
     EXPECT_TRUE(tokens(b));
     // The walk ends at the end of an embedded calculation and at the end byte.
     EXPECT_TRUE(tokens({16, '1', TOKclose, TOKembedEnd, 42, TOKclose}));
