@@ -179,10 +179,14 @@ FARnotationAnswer FARnotationFindReplace(FARclassStore& store, void* library, ui
     FARsettings s;
     s.findText = params[0];
     s.replaceText = params[1];
-    auto flag = [&](size_t i) { return params.size() > i && std::atoi(params[i].c_str()) != 0; };
-    s.ignoreCase = flag(2);
-    s.wholeWord = flag(3);
-    s.regularExpression = flag(4);
+    // Options not given keep the defaults of a new settings record.
+    auto flag = [&](size_t i, bool& option) {
+        if (params.size() > i)
+            option = std::atoi(params[i].c_str()) != 0;
+    };
+    flag(2, s.ignoreCase);
+    flag(3, s.wholeWord);
+    flag(4, s.regularExpression);
     s.quiet = true;
     FINDscopeLibrary lib;
     lib.name = store.libraryName(library);

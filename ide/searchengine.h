@@ -66,12 +66,13 @@ inline constexpr uint32_t FARstateSearching = 8;
 struct FARsettings {
     std::string findText;
     std::string replaceText;
-    bool ignoreCase = false;
+    // A new record searches every class from the start of the scope, ignoring case.
+    bool ignoreCase = true;
     bool wholeWord = false;
     bool regularExpression = false;
     bool allClasses = true;
     bool quiet = false;
-    bool restart = false;
+    bool restart = true;
     // Set by the search for its type.
     bool singleStep = false;
     bool firstStep = false;

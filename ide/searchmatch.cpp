@@ -35,6 +35,8 @@ bool wordNeighbour(unsigned char c) {
 // Compiles the pattern when it is missing or was built from another text; false when it does
 // not compile.
 bool ensurePattern(FARsettings& s) {
+    // The upper-case copy is made here too, so a direct call never sees a stale one.
+    s.upperFind = upper(s.findText);
     const std::string& text = s.ignoreCase ? s.upperFind : s.findText;
     if (s.pattern != nullptr && s.patternText == text)
         return true;
@@ -64,6 +66,8 @@ int findRegex(FARsettings& s, const std::string& value, int start, int& matchLen
 }
 
 int findPlain(FARsettings& s, const std::string& value, int start, int& matchLength) {
+    if (s.ignoreCase)
+        s.upperFind = upper(s.findText);
     const std::string& pattern = s.ignoreCase ? s.upperFind : s.findText;
     const std::string text = s.ignoreCase ? upper(value) : value;
     const int n = int(pattern.size());

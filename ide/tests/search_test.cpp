@@ -2,6 +2,7 @@
 // results list and the search position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "ide/findpos.h"
 #include "ide/findresults.h"
+#include "ide/findwindow.h"
 #include "ide/searchengine.h"
 #include "ide/tests/dfmaintfixture.h"
 
@@ -323,6 +325,7 @@ TEST_F(SearchTest, LibraryGoneFromTheScopeFails) {
     s.findText = "x";
     FINDPOS pos;
     pos.setClass(LB, 9);
+    s.restart = false;
     std::vector<int> shown;
     s.message = [&](int id) { shown.push_back(id); };
     EXPECT_FALSE(FARsearch(s, store, scopeOf({{LA, {1}}}), FARtypeFind, pos, true, false, ""));
@@ -419,6 +422,41 @@ TEST(FindPos, OpenGoesToTheMethodEditorOrNowhere) {
     empty.open();
     EXPECT_EQ(calls.size(), 2u);
     o = FINDopeners();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindWindow, HistoriesDropDuplicatesAndTheOldest) {
+    FARhistory h;
+    for (int i = 1; i <= 11; ++i)
+        h.push("t" + std::to_string(i));
+    ASSERT_EQ(h.entries.size(), 10u);
+    EXPECT_EQ(h.entries.front(), "t11");
+    EXPECT_EQ(h.entries.back(), "t2");
+    h.push("t5");
+    h.push("");
+    EXPECT_EQ(h.entries.size(), 10u);
+    EXPECT_EQ(h.entries.front(), "t5");
+    EXPECT_EQ(std::count(h.entries.begin(), h.entries.end(), "t5"), 1);
+}
+
+TEST(FindWindow, OptionsButtonsAndChecks) {
+    FARwindowOptions o;
+    o.setCurrentMethodOnly(true);
+    o.setSelectedResultsOnly(true);
+    EXPECT_FALSE(o.currentMethodOnly);
+    o.setCurrentMethodOnly(true);
+    EXPECT_FALSE(o.selectedResultsOnly);
+    EXPECT_FALSE(FARbuttonsEnabled(1, 0, false, false));
+    EXPECT_TRUE(FARbuttonsEnabled(1, 0, true, false));
+    EXPECT_TRUE(FARbuttonsEnabled(2, 0, false, false));
+    EXPECT_FALSE(FARbuttonsEnabled(1, 3, false, true));
+    EXPECT_EQ(FARcheckFindText(""), FARtextEmptyFind);
+    EXPECT_EQ(FARcheckFindText("x"), 0);
+    EXPECT_EQ(FARcheckOpenWindows(31), FARerrTooManyWindows);
+    EXPECT_EQ(FARcheckOpenWindows(30), 0);
 }
 
 }  // namespace
