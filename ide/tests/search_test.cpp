@@ -13,6 +13,7 @@
 #include "ide/findwindow.h"
 #include "ide/searchengine.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "notation/item.h"
 
 namespace {
 
@@ -457,6 +458,36 @@ TEST(FindWindow, OptionsButtonsAndChecks) {
     EXPECT_EQ(FARcheckFindText("x"), 0);
     EXPECT_EQ(FARcheckOpenWindows(31), FARerrTooManyWindows);
     EXPECT_EQ(FARcheckOpenWindows(30), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindPos, ACopyOwnsItsOwnCloneOfTheItem) {
+    FINDPOS first;
+    first.setClass(LA, 1);
+    first.item = new notationitem(11, nullptr, 5);
+    first.itemKind = 11;
+    {
+        FINDPOS second(first);
+        ASSERT_NE(second.item, nullptr);
+        EXPECT_NE(second.item, first.item);
+    }
+    // The copy is gone with its clone; the first item is still whole (the sanitizer checks it).
+    ASSERT_NE(first.item, nullptr);
+    std::unique_ptr<notationitem> again(first.item->clone());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->kind(), 11);
+    FINDPOS third;
+    third = first;
+    EXPECT_NE(third.item, first.item);
+    // A hit line keeps the item's kind, never the item.
+    FARfreeResults();
+    FARaddResultPosition(first, "x");
+    EXPECT_EQ(FARresults()->rows.back().position.item, nullptr);
+    EXPECT_EQ(FARresults()->rows.back().position.itemKind, 11);
+    FARfreeResults();
 }
 
 }  // namespace
