@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/strings.h"
+#include "core/texts.h"
+
 namespace {
 
 constexpr int kListKinds[CSTkindListCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 32, 33};
@@ -51,6 +54,13 @@ void tcstore::freeContent()
     namedCount = 0;
     hiddenType20.clear();
     hiddenType20Row = 0;
+}
+
+std::string CSTtextFromModule(int id)
+{
+    str255 text;
+    RESloadString(id, text);
+    return std::string(reinterpret_cast<const char*>(text.chars()), static_cast<size_t>(text.length()));
 }
 
 int CSTkindIndex(int kind)

@@ -199,6 +199,9 @@ bool CSTfindFormFieldComponent(tcstore& store, int32_t type, qdragitem& out);
 // row is 1-based.
 bool CSTfillDragItem(tcstore& store, const CSTentryList& list, int row, qdragitem& out);
 
+// A numbered text from the text module, for CSTenvironment::text.
+std::string CSTtextFromModule(int id);
+
 // Splits a "name:description" text at its first ":".
 void CSTsplitNameText(const std::string& text, std::string& name, std::string& description);
 // The description without its group prefix (up to and including the first "~").

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ide/compstore.h"
+#include "ide/tests/dfmaintfixture.h"
 
 namespace {
 
@@ -418,6 +419,22 @@ TEST_F(Store, FieldTemplateLookupIterationAndRebuild)
     CSTbuildStore(store, false);
     EXPECT_EQ(masksOf(store.groups[0]), (std::vector<int32_t>{2, 1, 128, 64, 32}));
     EXPECT_EQ(namesOf(*store.groups[2][0].entries), (std::vector<std::string>{"Sub"}));
+}
+
+TEST(StoreTexts, ShippedTextsNameEveryBuiltInAndKeepTheStandardGroupsApart)
+{
+    DXMtestEnvironment();
+    CSTenvironment e;
+    e.text = CSTtextFromModule;
+    tcstore store(std::move(e), nullptr);
+    CSTbuildStore(store, true);
+    ASSERT_EQ(masksOf(store.groups[0]), (std::vector<int32_t>{2, 1, 128, 64, 32}));
+    for (const CSTgroup& g : store.groups[0]) {
+        EXPECT_FALSE(g.name.empty());
+        for (const CSTentry& x : *g.entries) EXPECT_NE(x.name, "...") << "mask " << x.mask << " type " << x.type;
+    }
+    EXPECT_EQ(store.groups[0][1].icon, 1653);
+    EXPECT_EQ(store.groups[0][3].icon, 1707);
 }
 
 }  // namespace
