@@ -427,3 +427,91 @@ inline constexpr int NBcmdToggleField2 = 1003;
 inline constexpr int NBcmdToggleStatusLine = 1004;
 inline constexpr int NBcmdToggleReuse = 1005;
 inline constexpr int NBcmdToggleTooltips = 1007;
+// ---- the component store catalogue and its builders (compstore.h)
+inline constexpr int CSTgroupKinds = 5;
+inline constexpr int CSTkindListCount = 14;
+inline constexpr int CSTmaxNamedGroups = 10;
+// Masks: which design windows show a group or an entry.
+inline constexpr int32_t eCSTmaskWindowBackground = 1;
+inline constexpr int32_t eCSTmaskWindowFields = 2;
+inline constexpr int32_t eCSTmaskSubwindows = 4;
+inline constexpr int32_t eCSTmaskClassTemplates = 8;
+inline constexpr int32_t eCSTmaskWindowComponents = 16;
+inline constexpr int32_t eCSTmaskToolbarControls = 32;
+inline constexpr int32_t eCSTmaskReportFields = 64;
+inline constexpr int32_t eCSTmaskReportBackground = 128;
+inline constexpr int32_t eCSTmaskReportComponents = 256;
+inline constexpr int32_t eCSTmaskNoDesign = 512;
+// Class flags read from the class table.
+inline constexpr int32_t CSTflagFieldTemplates = 0x400;
+inline constexpr int32_t CSTflagTemplateTab2 = 0x200;
+inline constexpr int32_t CSTflagTemplateTab3 = 0x100;
+inline constexpr int32_t CSTflagStandardTemplate = 0x80;
+inline constexpr int32_t CSTflagStoreTemplate = 0x10;
+inline constexpr int32_t CSTflagStoreSubwindow = 0x08;
+// Component flags and component library flags.
+inline constexpr int32_t CSTcompWindows = 0x80;
+inline constexpr int32_t CSTcompReports = 0x40;
+inline constexpr int32_t CSTlibSkipA = 0x4000;
+inline constexpr int32_t CSTlibSkipB = 0x10;
+inline constexpr int32_t CSTlibActive = 0x2;
+inline constexpr int32_t CSTlibBackground = 0x1000;
+// Class kinds the store names.
+inline constexpr int CSTkindWindow = 2;
+inline constexpr int CSTkindReport = 3;
+inline constexpr int CSTkindMenu = 5;
+inline constexpr int CSTkindToolbar = 8;
+inline constexpr int CSTkindSubwindowType = 13;
+inline constexpr int CSTkindSubwindowGroup = 24;
+inline constexpr int CSTkindRemoteForm = 33;
+inline constexpr int CSTclassKindSecondFolder = -2;
+// Entry types.
+inline constexpr int32_t CSTtypeComponent = 14;
+inline constexpr int32_t CSTtypeBackgroundComponent = 75;
+inline constexpr int32_t CSTtypePointer = -1;
+inline constexpr int32_t CSTtypeTemplateField = 80;
+inline constexpr int32_t CSTtemplateFieldProperty = 26;
+// Texts.
+inline constexpr int CSTtxtComponentLibrary = 15546;
+inline constexpr int CSTtxtComponentLibraryName = 15681;
+inline constexpr int CSTtxtFieldTypes = 15550;  // + type
+inline constexpr int CSTtxtToolbarControls = 15515;  // + type
+inline constexpr int CSTtxtReportField0 = 15670;
+inline constexpr int CSTtxtReportField6 = 15671;
+inline constexpr int CSTtxtStandardClass = 15640;  // 15640..15649
+inline constexpr int CSTtxtStandardClassLast = 15649;
+inline constexpr int CSTtxtTitleBackground = 15663;
+inline constexpr int CSTtxtTitleFields = 15662;
+inline constexpr int CSTtxtTitleSubwindows = 15664;
+inline constexpr int CSTtxtTitleToolbar = 15665;
+inline constexpr int CSTtxtTitleReportFields = 15666;
+inline constexpr int CSTtxtTemplatesSuffix = 15543;
+inline constexpr int CSTtxtSubwindowsDescription = 15672;
+inline constexpr int CSTtxtStdWindow = 22545;
+inline constexpr int CSTtxtStdReport = 22544;
+inline constexpr int CSTtxtStdMenu = 22558;
+inline constexpr int CSTtxtStdToolbar = 22559;
+inline constexpr int CSTtxtStdRemoteForm = 22546;
+inline constexpr int CSTtxtBackgroundComponents = 15535;
+inline constexpr int CSTtxtComponents = 15650;
+inline constexpr int CSTtxtRemoteComponents = 15649;
+inline constexpr int CSTtxtWindowComponentClass = 15651;
+inline constexpr int CSTtxtReportComponentClass = 15652;
+inline constexpr int CSTtxtRemoteComponentClass = 15653;
+inline constexpr int CSTtxtRemoteExtraA = 15577;
+inline constexpr int CSTtxtRemoteExtraB = 15581;
+// Store settings.
+inline constexpr int CSTcfgSort = 1100;
+inline constexpr int CSTcfgAllKinds = 1101;
+// New-class command values and texts (templates.h).
+inline constexpr int32_t CSTcmdKindBase = 24000;  // + class kind
+inline constexpr int32_t CSTcmdNamedBase = 24500;  // - named group (0-based)
+inline constexpr int CSTtxtNewClassLines = 15211;  // 15211..15224, in new-class order
+inline constexpr int CSTtxtNewClassStatus = 15141;
+inline constexpr int CSTtxtChooserTitle = 15106;
+inline constexpr int CSTtxtNameExists = 15108;
+inline constexpr int CSTtxtNameEmpty = 15109;
+inline constexpr int CSTtxtKindNotShown = 15137;
+inline constexpr int CSTtxtChooserTab1 = 15138;
+inline constexpr int CSTtxtChooserTab2 = 15139;
+inline constexpr int CSTtxtChooserTab3 = 15140;
