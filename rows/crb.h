@@ -321,11 +321,6 @@ protected:
 
     // Row-walk helpers (rowreaders.cpp).
     bool entryAt(int c, std::int32_t& position);
-    void scanOffsets(int c) const;
-    // Column c's entry in the buffer's own row through the offsets, as the row image's walk finds
-    // and reads it (packedrow.cpp: entryInImage): 1 when v is set, 0 when the entry at pos holds
-    // n bytes of data, -1 when the row cannot be read so.
-    int entryInRow(int c, fldval& v, std::int32_t& pos, std::int32_t& n) const;
     // Unpacker helper (packedrow.cpp).
     bool entryData(int c, const crbcol& desc, std::int32_t position, std::int32_t size, const unsigned char*& data,
                    std::int32_t& length, handle& external, fldval& v);
@@ -344,8 +339,7 @@ protected:
     std::int16_t cap_ = 0;  // columns the arrays hold (entry 0 not counted)
     crbcol* cols_ = nullptr;
     fldval* vals_ = nullptr;
-    // Grown by the readers that do not change the buffer as well (scanOffsets).
-    mutable std::int16_t offsetsKnown_ = 0;
+    std::int16_t offsetsKnown_ = 0;
     handle own_;
     std::int32_t packedLen_ = 0;
     const handle* src_ = nullptr;

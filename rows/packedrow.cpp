@@ -823,12 +823,22 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
 
 namespace {
 
-// The entry at pos of a row image, read as unpackColumn reads an entry that holds no data: 1 when
-// v is set so, 0 when the entry holds data.
-int entryWithoutData(const unsigned char* image, std::int32_t pos, const crbcol& desc, fldval& v)
+// Column c's entry in a row image, found as buildOffsets finds it (runs stand for count columns,
+// the end for all the rest), read as unpackColumn reads an entry that holds no data: 1 when v is
+// set so, 0 when the entry at pos holds n bytes of data, -1 when the row cannot be read this way.
+int entryInImage(const unsigned char* image, std::int32_t length, int c, const crbcol& desc, fldval& v,
+                 std::int32_t& pos, std::int32_t& n)
 {
     const std::int32_t T = desc.type;
     const int S = desc.subtype;
+    pos = image[0] + 1;
+    int col = 1;
+    n = 0;
+    switch (PRfindEntry(image, length, pos, col, c, n)) {
+    case 0: v.setEmptyOrNull(T, S, desc.flags); return 1;
+    case 1: break;
+    default: return -1;
+    }
     const unsigned char tag = image[pos];
     const int cls = PRclassOf(tag);
     if (tag >= PRend || PRcodeOf(tag) == 0 || cls == PRclassInitial) {
@@ -848,94 +858,7 @@ int entryWithoutData(const unsigned char* image, std::int32_t pos, const crbcol&
     }
 }
 
-// Column c's entry in a row image, found as buildOffsets finds it (runs stand for count columns,
-// the end for all the rest), read as entryWithoutData reads it: 1 when v is set so, 0 when the
-// entry at pos holds n bytes of data, -1 when the row cannot be read this way.
-int entryInImage(const unsigned char* image, std::int32_t length, int c, const crbcol& desc, fldval& v,
-                 std::int32_t& pos, std::int32_t& n)
-{
-    pos = image[0] + 1;
-    int col = 1;
-    n = 0;
-    switch (PRfindEntry(image, length, pos, col, c, n)) {
-    case 0: v.setEmptyOrNull(desc.type, desc.subtype, desc.flags); return 1;
-    case 1: return entryWithoutData(image, pos, desc, v);
-    default: return -1;
-    }
-}
-
 }  // namespace
-
-// Resumes the offsets where buildOffsets left them, as it finds them, up to column c, but stops
-// at the first entry the row does not hold whole instead of cutting the row there: the offsets
-// stay as buildOffsets would leave them, and the rest is left to it.
-void crb::scanOffsets(int c) const
-{
-    const unsigned char* row = rowBytes();
-    int col;
-    std::int32_t pos;
-    if (offsetsKnown_ == 0) {
-        col = 1;
-        pos = row[0] + 1;
-    } else {
-        col = offsetsKnown_;
-        pos = cols_[col].offset;
-        const unsigned char tag = row[pos];
-        const std::int32_t s = tag == PRend || PRisRun(tag) ? -1 : entryDataSize(pos);
-        if (s >= 0) {
-            ++col;
-            pos += 1 + s;
-        } else {
-            while (col > 1 && cols_[col - 1].offset == pos)
-                --col;
-        }
-    }
-    while (col <= c) {
-        if (pos >= packedLen_ || (pos == packedLen_ - 1 && row[pos] != PRend))
-            break;
-        const unsigned char tag = row[pos];
-        if (tag == PRend) {
-            for (; col <= n_; ++col)
-                cols_[col].offset = pos;
-            break;
-        }
-        const std::int32_t s = PRentrySize(row + pos, packedLen_ - pos);
-        if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= packedLen_)
-            break;
-        const int count = PRisRun(tag) ? row[pos + 1] : 1;
-        for (int k = 0; k < count && col <= n_; ++k)
-            cols_[col++].offset = pos;
-        pos += 1 + s;
-    }
-    const int known = col - 1 < n_ ? col - 1 : n_;
-    if (known > offsetsKnown_)
-        offsetsKnown_ = static_cast<std::int16_t>(known);
-}
-
-int crb::entryInRow(int c, fldval& v, std::int32_t& pos, std::int32_t& n) const
-{
-    const crbcol& desc = cols_[c];
-    // A borrowed row may be rewritten by its owner: it is walked each time.
-    if (fixed_ || src_ != &own_ || packedLen_ < 2)
-        return entryInImage(rowBytes(), packedLen_, c, desc, v, pos, n);
-    if (c > offsetsKnown_)
-        scanOffsets(c);
-    if (c > offsetsKnown_)
-        return -1;  // the walk stops at the same damaged entry
-    pos = cols_[c].offset;
-    const unsigned char* row = rowBytes();
-    n = 0;
-    if (pos < 0 || pos >= packedLen_)
-        return -1;
-    if (row[pos] == PRend) {
-        v.setEmptyOrNull(desc.type, desc.subtype, desc.flags);
-        return 1;
-    }
-    n = PRentrySize(row + pos, packedLen_ - pos);
-    if (n < 0 || pos + 1 + static_cast<std::int64_t>(n) >= packedLen_)
-        return -1;
-    return entryWithoutData(row, pos, desc, v);
-}
 
 bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
 {
@@ -947,8 +870,7 @@ bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, 
     if (T != fftChar && T != fftNumber && T != fftInteger && T != fftDate && T != fftBool)
         return false;
     std::int32_t pos = 0, n = 0;
-    if (int found = image == rowBytes() && length == packedLen_ ? entryInRow(c, v, pos, n)
-                                                                : entryInImage(image, length, c, desc, v, pos, n))
+    if (int found = entryInImage(image, length, c, desc, v, pos, n))
         return found > 0;
     const unsigned char tag = image[pos];
     const int cls = PRclassOf(tag);
@@ -1010,7 +932,7 @@ bool crb::plainScalar(int c, fldval& v) const
     // ones of the number codes are read here.
     const unsigned char* image = rowBytes();
     std::int32_t pos = 0, n = 0;
-    if (int found = entryInRow(c, v, pos, n))
+    if (int found = entryInImage(image, packedLen_, c, desc, v, pos, n))
         return found > 0;
     const int code = PRcodeOf(image[pos]);
     if (PRclassOf(image[pos]) != PRclassFixed)

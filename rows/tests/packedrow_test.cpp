@@ -716,8 +716,8 @@ int expectRowReads(crb& b, recdef* def, std::initializer_list<int> order, const 
 
 }  // namespace
 
-// The entries found once for a row serve every later read of it, in any order, and move with
-// the row: a new row, a column packed back at another size, a longer header.
+// Columns read straight from the row, in any order and again, follow the row as it changes: a new
+// row, a column packed back at another size, a longer header.
 TEST_F(PackedRow, ColumnsReadStraightFromTheRowFollowItsChanges)
 {
     const std::initializer_list<colspec> columns = {{fftChar, 40}, {fftInteger}, {fftNumber}, {fftChar}, {fftInteger}};
