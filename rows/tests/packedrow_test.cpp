@@ -665,6 +665,123 @@ TEST_F(PackedRow, NumbersReadStraightFromTheRowLeaveWhatTheyCannotReadToTheUnpac
     EXPECT_EQ(back.getLong(), -7);
 }
 
+namespace {
+
+// A column read straight from the buffer's row: texts by plainText, numbers by plainScalar.
+bool plainCell(crb& b, int c, fldval& v)
+{
+    const crbcol* d = b.column(c);
+    return d && d->type == fftChar ? b.plainText(c, v) : b.plainScalar(c, v);
+}
+
+void expectSameCell(fldval& fast, fldval& general, const std::string& where)
+{
+    if (general.type() != fftChar) {
+        expectSameValue(fast, general, where);
+        return;
+    }
+    EXPECT_EQ(fast.type(), general.type()) << where;
+    EXPECT_EQ(fast.subtype(), general.subtype()) << where;
+    EXPECT_EQ(fast.isNull(), general.isNull()) << where;
+    EXPECT_EQ(fast.isEmpty(), general.isEmpty()) << where;
+    const unsigned char *a = nullptr, *b = nullptr;
+    std::int32_t na = 0, nb = 0;
+    int ea = 0, eb = 0;
+    fast.getCharPtr(a, na, ea);
+    general.getCharPtr(b, nb, eb);
+    ASSERT_EQ(na, nb) << where;
+    if (na > 0)
+        EXPECT_EQ(std::memcmp(a, b, size_t(na)), 0) << where;
+}
+
+// Every column the buffer still reads from its row, in the order given, against a fresh buffer
+// over the same bytes (but skip); the number read straight.
+int expectRowReads(crb& b, recdef* def, std::initializer_list<int> order, const std::string& where, int skip = 0)
+{
+    const std::vector<unsigned char> bytes(b.rowBytes(), b.rowBytes() + b.packedLength());
+    int read = 0;
+    for (int c : order) {
+        fldvalbuf fast, general;
+        if (c == skip)
+            continue;
+        if (!plainCell(b, c, fast))
+            continue;
+        generalRead(def, bytes.data(), std::int32_t(bytes.size()), c, general);
+        expectSameCell(fast, general,
+                       where + " column " + std::to_string(c) + ": " + hexOf(bytes.data(), std::int32_t(bytes.size())));
+        ++read;
+    }
+    return read;
+}
+
+}  // namespace
+
+// Columns read straight from the row, in any order and again, follow the row as it changes: a new
+// row, a column packed back at another size, a longer header.
+TEST_F(PackedRow, ColumnsReadStraightFromTheRowFollowItsChanges)
+{
+    const std::initializer_list<colspec> columns = {{fftChar, 40}, {fftInteger}, {fftNumber}, {fftChar}, {fftInteger}};
+    buffer w(columns);
+    recdef* def = makeDef(columns);
+    int error = 0;
+    crb reader(def, true, false, error);
+    const std::string texts[] = {"", "a", "customer 00001234 of the run", std::string(200, 'x'), "\xe9t\xe9"};
+    std::uint32_t seed = 4242;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    auto valueFor = [&](int c, fldval& v) {
+        const std::uint32_t pick = next() >> 8;
+        const bool text = c == 1 || c == 4;
+        if (pick % 6 == 0)
+            v.setNull(text ? fftChar : fftInteger, 0);
+        else if (pick % 7 == 0)
+            v.setEmpty(text ? fftChar : fftNumber, 0);
+        else if (text) {
+            const std::string& t = texts[pick % std::size(texts)];
+            v.setCharData(STRtagInternal, reinterpret_cast<const unsigned char*>(t.data()), std::int32_t(t.size()),
+                          c == 1 ? 40 : 0);
+        } else if (c == 3)
+            v.setNum((std::int32_t(pick) % 200000) / 100.0, 255);
+        else
+            v.setLong(std::int32_t(pick) - 4000000);
+    };
+    int read = 0;
+    for (int row = 0; row < 300; ++row) {
+        const std::string where = "row " + std::to_string(row);
+        for (int c = 1; c <= 4; ++c) {  // column 5 is left to its initial value
+            fldvalbuf v;
+            valueFor(c, v);
+            w.b.assignCol(c, v, false, false, false);
+        }
+        w.b.packRow(false, false);
+        reader.setRowBytes(w.b.rowBytes(), w.b.packedLength());
+        read += expectRowReads(reader, def, {4, 2, 5, 3, 1, 3, 4}, where);
+        // One column changed and packed back: the entries after it move (the changed one reads
+        // as the buffer holds it).
+        const int changed = 1 + int(next() >> 8) % 4;
+        fldvalbuf v;
+        valueFor(changed, v);
+        reader.assignCol(changed, v, false, false, false);
+        reader.packRow(false, false);
+        read +=
+            expectRowReads(reader, def, {5, 4, 3, 2, 1}, where + " after column " + std::to_string(changed), changed);
+        if (row % 5 == 0) {
+            reader.setHidden(-2 - row % 3, row);
+            read += expectRowReads(reader, def, {1, 2, 3, 4, 5}, where + " with a longer header", changed);
+        }
+    }
+    EXPECT_GT(read, 2000) << "most columns are read from the row";
+
+    // Rows of older writers and damaged rows, each column read twice on the same row.
+    buffer x({{fftInteger}, {fftChar}, {fftNumber, 2}});
+    for (const char* hex : {"00 00 03 E0", "00 40 02 63 00 00 00 00 00 00 F0 3F E0", "00 C7 20 01 E0",
+                            "00 71 FF FF 81 02 61 62 65 00 00 04 E2 E0", "00 67 05", "00 84 00 E0",
+                            "00 27 81 10 61 62 E0", "05 00 E0", "00 81 01 41 E0", "00 27 81 02 61 62 E0"}) {
+        auto bytes = bytesFromHex(hex);
+        x.b.setRowBytes(bytes.data(), std::int32_t(bytes.size()));
+        expectRowReads(x.b, x.b.definition(), {3, 1, 2, 3, 1, 2}, hex);
+    }
+}
+
 // Texts copied straight from the row's entry are what the unpacker and a copy of its own give:
 // empty, NULL, short and long texts (past 255 bytes they are held in a block), bytes above 127,
 // and a column the row was written without; a loaded or changed column is left to the caller.
