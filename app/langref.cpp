@@ -583,6 +583,25 @@ void writeNotationTable(std::ostringstream& md, const std::string& title, const 
     md << "\n";
 }
 
+// Two ids of one name: the name finds only one of them, so the other is out of every program's reach.
+bool notationNamesUnique(std::string& error)
+{
+    std::map<std::string, int> seen;
+    for (int id = 1; id < 2000; ++id) {
+        std::string t = loadText(26000 + id);
+        if (t.size() < 2 || t[0] != '$')
+            continue;
+        std::string name = lower(t.substr(0, t.find(':')));
+        auto [at, added] = seen.emplace(name, id);
+        if (!added) {
+            error = "the notation name " + name + " names ids " + std::to_string(at->second) + " and " +
+                    std::to_string(id);
+            return false;
+        }
+    }
+    return true;
+}
+
 void writeNotation(std::ostringstream& md)
 {
     std::set<int> common, root;
@@ -764,7 +783,7 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
                         std::string& error)
 {
     std::vector<section> sections;
-    if (!readExamples(examples, sections, error))
+    if (!readExamples(examples, sections, error) || !notationNamesUnique(error))
         return false;
     std::vector<command> commands = namedCommands();
     std::map<int, command*> byNumber;

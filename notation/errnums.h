@@ -529,6 +529,202 @@ inline constexpr int NOTidListSourceTextDesign = 1043;
 inline constexpr int NOTidFullScreen = 925;
 // $ddelibrary: The library that answers DDE conversations.
 inline constexpr int NOTidDdeLibrary = 974;
+
+// The print job's page setup, as the preferences item reads and sets it.
+inline constexpr int NOTidPrefPrintSettings = 134;
+inline constexpr int NOTidPrefOrientation = 165;
+inline constexpr int NOTidPrefPaperSize = 166;
+inline constexpr int NOTidPrefPaperLength = 167;
+inline constexpr int NOTidPrefPaperWidth = 170;
+inline constexpr int NOTidPrefScale = 178;
+inline constexpr int NOTidPrefCopies = 179;
+inline constexpr int NOTidPrefPrintMode = 1119;
+inline constexpr int NOTidPrefPrintModeText = 1120;
+inline constexpr int NOTidPrefPrintText = 1152;
+// ---- the preferences item ($prefs): what its members are (the print and server rows are
+// answered by those layers through the services).
+// $pollinterval: A process-wide interval, at least 30.
+inline constexpr int NOTidPrefInterval = 33;
+// $readconfignumber: Reads a number of the configuration file (group~key~default).
+inline constexpr int NOTidPrefReadConfigNumber = 171;
+// $writeconfignumber: Stores a number in the configuration file (group~key~value~save).
+inline constexpr int NOTidPrefWriteConfigNumber = 172;
+// $readconfigtext: Reads a text of the configuration file (group~key~default).
+inline constexpr int NOTidPrefReadConfigText = 173;
+// $writeconfigtext: Stores a text in the configuration file (group~key~text~save).
+inline constexpr int NOTidPrefWriteConfigText = 174;
+// $processflag1: A process-wide switch.
+inline constexpr int NOTidPrefFlag1 = 235;
+// $processflag2: A process-wide switch.
+inline constexpr int NOTidPrefFlag2 = 249;
+// $waitseconds: A process-wide number from 0 to 60.
+inline constexpr int NOTidPrefWaitSeconds = 339;
+// $reserved1: Always 0 (read only).
+inline constexpr int NOTidPrefZero640 = 640;
+// $processoption1: A process-wide option.
+inline constexpr int NOTidPrefOption641 = 641;
+// $fieldoption: A process-wide option the fields of open windows are told of.
+inline constexpr int NOTidPrefOption642 = 642;
+// $processoption2: A process-wide option.
+inline constexpr int NOTidPrefOption643 = 643;
+// $platformoption: A process-wide option the platform layer is told of.
+inline constexpr int NOTidPrefOption644 = 644;
+// $reserved4: Always 0; an assignment is ignored.
+inline constexpr int NOTidPrefIgnored645 = 645;
+// $reserved12: Answered as every item answers it.
+inline constexpr int NOTidPrefBase646 = 646;
+// $platformtext: A text setting of the platform layer.
+inline constexpr int NOTidPrefPlatformText = 647;
+// $reserved2: Always 0 (read only).
+inline constexpr int NOTidPrefZero648 = 648;
+// $reserved3: Always 0 (read only).
+inline constexpr int NOTidPrefZero649 = 649;
+// $systemstate1: A process-wide state (read only).
+inline constexpr int NOTidPrefReadOnly650 = 650;
+// $systemstate2: A process-wide state (read only).
+inline constexpr int NOTidPrefReadOnly651 = 651;
+// $systemstate3: A process-wide state (read only).
+inline constexpr int NOTidPrefReadOnly652 = 652;
+// $reserved5: Nothing; an assignment is ignored.
+inline constexpr int NOTidPrefIgnored658 = 658;
+// $localisation: The localisation in use (read only).
+inline constexpr int NOTidPrefLocalisation = 674;
+// $localisationfile: The localisation data file; assigning loads it.
+inline constexpr int NOTidPrefLocalisationFile = 675;
+// $windowoption: An option of the design windows kept in the configuration file.
+inline constexpr int NOTidPrefConfig676 = 676;
+// $processoption3: A process-wide option.
+inline constexpr int NOTidPrefOption677 = 677;
+// $reserved6: Reads as 1; an assignment is ignored.
+inline constexpr int NOTidPrefIgnored678 = 678;
+// $processtext: A process-wide text of up to 15 characters.
+inline constexpr int NOTidPrefText711 = 711;
+// $configoption1: An option kept in the configuration file.
+inline constexpr int NOTidPrefConfig719 = 719;
+// $reserved7: Reads as 1; an assignment is ignored.
+inline constexpr int NOTidPrefIgnored729 = 729;
+// $windowiconid: The icon of the window, or of the application.
+inline constexpr int NOTidPrefIconId = 805;
+// $framemode: The mode of the frame window.
+inline constexpr int NOTidPrefFrameMode = 817;
+// $reserved8: Nothing; an assignment is ignored.
+inline constexpr int NOTidPrefIgnored819 = 819;
+// $singleinstance: Whether a second start hands over to the running program.
+inline constexpr int NOTidPrefSingleInstance = 934;
+// $startupentries: The entries kept for start-up (read only).
+inline constexpr int NOTidPrefStartupEntries = 961;
+// $startuptext: A text kept in the configuration file.
+inline constexpr int NOTidPrefConfig963 = 963;
+// $separators: The decimal point, thousands separator, parameter separator and date and time separators (text).
+inline constexpr int NOTidPrefSeparators = 975;
+// $processnumber: A process-wide number.
+inline constexpr int NOTidPrefNumber992 = 992;
+// $configoption2: An option kept in the configuration file.
+inline constexpr int NOTidPrefConfig1044 = 1044;
+// $processlevel: A process-wide level from 0 to 2.
+inline constexpr int NOTidPrefByte1048 = 1048;
+// $processoption4: A process-wide option.
+inline constexpr int NOTidPrefOption1049 = 1049;
+// $processoption5: A process-wide option.
+inline constexpr int NOTidPrefOption1050 = 1050;
+// $configoption4: An option kept in memory and in the configuration file.
+inline constexpr int NOTidPrefConfig1093 = 1093;
+// $configoption3: An option kept in the configuration file.
+inline constexpr int NOTidPrefConfig1106 = 1106;
+// $configoption5: An option kept in memory and in the configuration file.
+inline constexpr int NOTidPrefConfig1135 = 1135;
+// $processsize: A process-wide size from 6 to 63 (0: the start-up value).
+inline constexpr int NOTidPrefSize1142 = 1142;
+// $reserved9: Answered as every item answers it.
+inline constexpr int NOTidPrefBase1148 = 1148;
+// $reserved10: Answered as every item answers it.
+inline constexpr int NOTidPrefBase1149 = 1149;
+// $reserved11: Answered as every item answers it.
+inline constexpr int NOTidPrefBase1150 = 1150;
+// $processoption6: A process-wide option.
+inline constexpr int NOTidPrefOption1159 = 1159;
+// $librarylistpath: The path of the list of libraries opened at start-up.
+inline constexpr int NOTidPrefLibraryListPath = 1178;
+// $pagefile: The page file that output to a page file goes to.
+inline constexpr int NOTidPrefPageFile = 90;
+// $textfile: The text file that output to a text file goes to.
+inline constexpr int NOTidPrefTextFile = 91;
+// $devicename: The file or device of the other destinations.
+inline constexpr int NOTidPrefDeviceName = 92;
+// $pagetext: The page to show first, or the pages to print.
+inline constexpr int NOTidPrefPageText = 93;
+// $printvariable: The variable that receives the pages of output to a variable.
+inline constexpr int NOTidPrefPrintVariable = 94;
+// $screenwindow: Where screen output opens: window name and position.
+inline constexpr int NOTidPrefScreenWindow = 95;
+// $screenmodal: Whether screen output runs until its window closes.
+inline constexpr int NOTidPrefScreenModal = 97;
+// $screenstays: Whether a screen window stays where it is.
+inline constexpr int NOTidPrefScreenStays = 98;
+// $charsperinch: The characters per inch of character output.
+inline constexpr int NOTidPrefCharsPerInch = 99;
+// $linesperinch: The lines per inch of character output.
+inline constexpr int NOTidPrefLinesPerInch = 292;
+// $pagedoutput: Whether character output is paged.
+inline constexpr int NOTidPrefPaged = 293;
+// $pagelines: The page length in lines (while output is paged).
+inline constexpr int NOTidPrefPageLength = 294;
+// $cutlines: Whether lines of character output are cut at the page width.
+inline constexpr int NOTidPrefCutLines = 295;
+// $pagecolumns: The page width in characters (while lines are cut).
+inline constexpr int NOTidPrefPageWidth = 296;
+// $formfeed: Whether a form feed ends each page of character output.
+inline constexpr int NOTidPrefFormFeed = 297;
+// $appendfile: Whether output is added to the end of the text file.
+inline constexpr int NOTidPrefAppendFile = 298;
+// $characteroutput: Whether output goes to the character grid.
+inline constexpr int NOTidPrefCharacterOutput = 299;
+// $printdestination: The print destination of the task.
+inline constexpr int NOTidPrefDestination = 310;
+// $destparameter: The parameter of the print destination.
+inline constexpr int NOTidPrefDestParameter = 311;
+// $portparity: The parity of port output.
+inline constexpr int NOTidPrefPortParity = 312;
+// $porthandshake: The handshake of port output.
+inline constexpr int NOTidPrefPortHandshake = 313;
+// $portdatabits: The data bits of port output.
+inline constexpr int NOTidPrefPortDataBits = 314;
+// $portstopbits: The stop bits of port output.
+inline constexpr int NOTidPrefPortStopBits = 315;
+// $outputfield: The window field that screen output shows in.
+inline constexpr int NOTidPrefOutputField = 316;
+// $printername: The printer of the task (empty: the default printer).
+inline constexpr int NOTidPrefPrinterName = 935;
+// $serverport: The port or service of the web client server.
+inline constexpr int NOTidPrefServerPort = 940;
+// $serverslots: The number of connections of the web client server.
+inline constexpr int NOTidPrefServerSlots = 941;
+// $serverworkers: The number of workers of the web client server (1 to 99).
+inline constexpr int NOTidPrefServerWorkers = 976;
+// $timeslice: The time slice of the web client server.
+inline constexpr int NOTidPrefTimeSlice = 1018;
+// $memorylimits: Whether the server's memory limits apply.
+inline constexpr int NOTidPrefMemoryLimits = 1153;
+// $memorylimit1: A memory limit of the server (at least 1048576).
+inline constexpr int NOTidPrefMemoryLimit1 = 1154;
+// $memorylimit2: A memory limit of the server (at least 6291456).
+inline constexpr int NOTidPrefMemoryLimit2 = 1155;
+// $memorylimit3: A memory limit of the server (at least 1048576).
+inline constexpr int NOTidPrefMemoryLimit3 = 1156;
+// $memorytext: A text of the server's memory settings.
+inline constexpr int NOTidPrefMemoryText = 1164;
+// $webserviceoption1: A web-service option of the server.
+inline constexpr int NOTidPrefWebServiceOptionA = 1165;
+// $webserviceoption2: A web-service option of the server (name,value or name:value).
+inline constexpr int NOTidPrefWebServiceOptionB = 1166;
+// $serverkind: A constant that the web client server keeps.
+inline constexpr int NOTidPrefServerKind = 1170;
+// $openservicelog: Opens the web-service log.
+inline constexpr int NOTidPrefOpenServiceLog = 1172;
+// $servicelogmax: The largest number of records of the web-service log.
+inline constexpr int NOTidPrefServiceLogMax = 1173;
+// $servicelogoption: The web-service log option.
+inline constexpr int NOTidPrefServiceLogOption = 1176;
 // The table groups of a library's preferences: each stands for one table of the library.
 inline constexpr int NOTidPrefWindowFonts = 686;
 inline constexpr int NOTidPrefReportFonts = 687;

@@ -1,4 +1,4 @@
-// The preferences and design items of the root: see rootprefs.h.
+// The design item of the root: see rootprefs.h.
 #include "notation/rootprefs.h"
 
 #include <string>
@@ -11,19 +11,11 @@
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
-#include "platform/help.h"
 #include "values/fldval.h"
 
 namespace {
 
-std::vector<uint16_t> prefsStore, designStore;
-
-bool paramOn(const notationparams& params)
-{
-    fldvalbuf v;
-    params.get(1, v);
-    return v.getBool() == fvbYes;
-}
+std::vector<uint16_t> designStore;
 
 // A property read, assigned or asked about; false when the request is none of those.
 template <class Read, class Assign>
@@ -35,13 +27,6 @@ bool property(int m2, notationparams& params, fldval& result, Read read, Assign 
     case NOTidCanAssign: NOTsetBool(result, true); return true;
     default: return false;
     }
-}
-
-void readFullScreen(fldval& result) { NOTsetBool(result, WNDisFullScreen()); }
-bool assignFullScreen(const notationparams& params)
-{
-    WNDsetFullScreen(paramOn(params));
-    return true;
 }
 
 void readDdeLibrary(fldval& result)
@@ -62,10 +47,7 @@ bool assignDdeLibrary(const notationparams& params)
 }  // namespace
 
 rootpropertyitem::rootpropertyitem(int32_t kind, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(kind, parent, id,
-                   kind == NOTkindDesign ? NOTownChildList(designStore, {NOTidDdeLibrary})
-                                         : NOTownChildList(prefsStore, {NOTidFullScreen}),
-                   serialOut)
+    : notationitem(kind, parent, id, NOTownChildList(designStore, {NOTidDdeLibrary}), serialOut)
 {
 }
 
@@ -80,15 +62,10 @@ bool rootpropertyitem::isSameItem(const RECREF&, notationitem* other) { return o
 
 int rootpropertyitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    const bool design = kind() == NOTkindDesign;
-    if (m3 == 0 && !design && m1 == NOTidFullScreen && property(m2, params, result, readFullScreen, assignFullScreen))
-        return 1;
-    if (m3 == 0 && design && m1 == NOTidDdeLibrary && property(m2, params, result, readDdeLibrary, assignDdeLibrary))
+    if (m3 == 0 && m1 == NOTidDdeLibrary && property(m2, params, result, readDdeLibrary, assignDdeLibrary))
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
-
-notationitem* NOTnewPrefsItem(notationitem* parent, int16_t id) { return new rootpropertyitem(NOTkindSystem, parent, id); }
 
 notationitem* NOTnewDesignItem(notationitem* parent, int16_t id)
 {

@@ -420,6 +420,14 @@ struct NOTservices {
     // The component libraries group (850) of the root: true when it answered.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         compLibsGroup;
+    // From print/
+    // The preferences item's members that are the thread's print settings and the print job's page
+    // setup (read 0, assign 9, may assign 10, allowed values 29): true when it answered.
+    std::function<bool(int m1, int m2, notationparams& params, fldval& result)> prefsPrint;
+    // From server/
+    // The preferences item's members that are the web client server's settings: true when it
+    // answered.
+    std::function<bool(int m1, int m2, notationparams& params, fldval& result)> prefsServer;
 };
 
 void NOTsetServices(NOTservices s);

@@ -14,6 +14,7 @@
 #include "print/filecommands.h"
 #include "print/job.h"
 #include "print/printapi.h"
+#include "print/prefsprint.h"
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
 #include "print/repposition.h"
@@ -54,6 +55,7 @@ void PRTprovideServices()
     NOTservices notation = NOTserviceTable();
     notation.reportAttribute = REPinstanceAttribute;
     notation.reportsGroup = REPreportsGroup;
+    notation.prefsPrint = PRIprefsAttribute;
     NOTsetServices(std::move(notation));
     DMservices data = DMserviceTable();
     data.listPropertyCall = REPpositionListCall;

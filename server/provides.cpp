@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "server/dispatch.h"
 #include "server/polling.h"
+#include "server/prefsserver.h"
 #include "server/pool.h"
 #include "server/remoteform.h"
 #include "server/server.h"
@@ -166,6 +167,7 @@ void SRVprovideServices()
 
     NOTservices notation = NOTserviceTable();
     notation.remoteFormAttribute = FORMnotationAttribute;
+    notation.prefsServer = SRVprefsAttribute;
     NOTsetServices(std::move(notation));
 
     WINservices windows = WINserviceTable();

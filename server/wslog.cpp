@@ -429,6 +429,12 @@ int SRVsetWebServiceLogMax(int count)
     return session.w.commit();
 }
 
+int SRVwebServiceLogMax()
+{
+    std::lock_guard<std::recursive_mutex> hold(logLock);
+    return maximumRecords();
+}
+
 int SRVtrimWebServiceLog(int count)
 {
     std::lock_guard<std::recursive_mutex> hold(logLock);

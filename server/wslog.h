@@ -40,6 +40,8 @@ int SRVlogWebServiceCall(bool fault, const std::string& path, const std::string&
                          const std::string& response, uint32_t clientAddress);
 // The maximum (below 1: 100): the records past it are deleted, oldest first.
 int SRVsetWebServiceLogMax(int count);
+// The maximum in force (the setting's until one is set).
+int SRVwebServiceLogMax();
 // Deletes that many records, oldest first.
 int SRVtrimWebServiceLog(int count);
 

@@ -9,6 +9,7 @@
 
 #include "calc/valueref.h"
 #include "core/dde.h"
+#include "core/locale.h"
 #include "library/services.h"
 #include "notation/errnums.h"
 #include "notation/params.h"
@@ -95,6 +96,88 @@ TEST(RootPrefs, TheDesignItemChoosesTheLibraryThatServesDde)
     }
     DDEdestroyRecord(second);
     DDEdestroyRecord(first);
+}
+
+// The settings the preferences item keeps for the process: each assignment is taken, refused or
+// clamped by its own rule and read back as stored.
+TEST(RootPrefs, ProcessSettingsKeepTheirRanges)
+{
+    std::unique_ptr<notationitem> prefs(NOTnewPrefsItem(nullptr, NOTidPrefs));
+    struct {
+        int id;
+        int32_t assigned;
+        bool taken;
+        int32_t readBack;
+    } cases[] = {
+        {NOTidPrefInterval, 5, true, 30},         {NOTidPrefInterval, 45, true, 45},
+        {NOTidPrefWaitSeconds, 90, true, 60},     {NOTidPrefWaitSeconds, -4, true, 0},
+        {NOTidPrefByte1048, 3, false, 0},         {NOTidPrefByte1048, 2, true, 2},
+        {NOTidPrefSize1142, 64, false, 0},        {NOTidPrefSize1142, 6, true, 6},
+        {NOTidPrefSize1142, 0, false, 6},  // no start-up value noted: 0 stands for nothing in range
+        {NOTidPrefNumber992, -7, true, -7},       {334, 99, true, 99},
+    };
+    fldvalbuf result, value;
+    for (const auto& c : cases) {
+        value.setLong(c.assigned);
+        ASSERT_EQ(call(prefs.get(), c.id, NOTidAssign, {&value}, result), 1) << c.id;
+        EXPECT_EQ(result.getBool(), c.taken ? fvbYes : fvbNo) << c.id << " = " << c.assigned;
+        call(prefs.get(), c.id, NOTidValue, {}, result);
+        EXPECT_EQ(result.getLong(), c.readBack) << c.id << " = " << c.assigned;
+    }
+    // Fixed answers and read-only states.
+    call(prefs.get(), NOTidPrefIgnored678, NOTidValue, {}, result);
+    EXPECT_EQ(result.getLong(), 1);
+    call(prefs.get(), NOTidPrefZero640, NOTidCanAssign, {}, result);
+    EXPECT_EQ(result.getBool(), fvbNo);
+    call(prefs.get(), NOTidPrefReadOnly651, NOTidAssign, {&value}, result);
+    EXPECT_EQ(result.getBool(), fvbNo);
+    // A copy answers the same.
+    std::unique_ptr<notationitem> copy(prefs->duplicate(nullptr));
+    call(copy.get(), NOTidPrefInterval, NOTidValue, {}, result);
+    EXPECT_EQ(result.getLong(), 45);
+}
+
+// The punctuation is five characters: another length changes nothing and answers 0.
+TEST(RootPrefs, SeparatorsAreFiveCharacters)
+{
+    std::unique_ptr<notationitem> prefs(NOTnewPrefsItem(nullptr, NOTidPrefs));
+    const LOCcharacters saved = LOCchars;
+    fldvalbuf result, value;
+    call(prefs.get(), NOTidPrefSeparators, NOTidValue, {}, result);
+    const std::string before = text(result);
+    EXPECT_EQ(before.size(), 5u);
+    value.setChar(str255(",.;", STRtagInternal), 0);
+    call(prefs.get(), NOTidPrefSeparators, NOTidAssign, {&value}, result);
+    EXPECT_EQ(result.getLong(), 0);
+    call(prefs.get(), NOTidPrefSeparators, NOTidValue, {}, result);
+    EXPECT_EQ(text(result), before);
+    value.setChar(str255(",.;-.", STRtagInternal), 0);
+    call(prefs.get(), NOTidPrefSeparators, NOTidAssign, {&value}, result);
+    EXPECT_EQ(result.getLong(), 1);
+    EXPECT_EQ(LOCchars.decimal, ',');
+    EXPECT_EQ(LOCchars.datePunctuation[1], '.');
+    call(prefs.get(), NOTidPrefSeparators, NOTidValue, {}, result);
+    EXPECT_EQ(text(result), ",.;-.");
+    LOCchars = saved;
+}
+
+// The configuration methods take the program's own groups only, and at least three parameters.
+TEST(RootPrefs, ConfigurationMethodsRefuseOtherGroups)
+{
+    std::unique_ptr<notationitem> prefs(NOTnewPrefsItem(nullptr, NOTidPrefs));
+    fldvalbuf result, group, key, def;
+    key.setLong(3);
+    def.setLong(17);
+    for (int32_t g : {599, 610, 0, 12}) {
+        group.setLong(g);
+        ASSERT_EQ(call(prefs.get(), NOTidPrefReadConfigNumber, NOTidValue, {&group, &key, &def}, result), 1);
+        EXPECT_EQ(result.getLong(), 0) << g;
+    }
+    group.setLong(605);
+    call(prefs.get(), NOTidPrefReadConfigNumber, NOTidValue, {&group, &key}, result);
+    EXPECT_EQ(result.getLong(), 0) << "two parameters";
+    call(prefs.get(), NOTidPrefReadConfigNumber, NOTidValue, {&group, &key, &def}, result);
+    EXPECT_EQ(result.getLong(), 17) << "no entry: the default";
 }
 
 }  // namespace
