@@ -563,8 +563,13 @@ bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LS
         stored.variables = variables;
         if ((e = format.setMethodName(internal(m.name))) != 0 || (e = format.setLineData(stored, variables != nullptr)))
             return failCode(c, m.line, "the method cannot be stored", e);
-        if (m.publication)
+        if (m.publication) {
             format.setPublicationKind(item, index, m.publication, true);
+            // A notation name or a reserved word is never an operation: say so rather than
+            // publish nothing.
+            if (format.getPublicationKind(item, index, false) != m.publication)
+                return failAt(c.file, m.line, "the method " + m.name + " cannot be published: its name is a notation name or a reserved word");
+        }
         compiled.push_back(std::move(kept));
     }
     return true;
