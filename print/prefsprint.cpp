@@ -40,6 +40,15 @@ thread_local threadExtras extras;
 
 void paramValue(const notationparams& params, fldval& v) { params.get(1, v); }
 
+// Answers "may assign" with yes for the members that are always assignable.
+bool alwaysAssignable(int m2, fldval& result)
+{
+    if (m2 != opCanAssign)
+        return false;
+    NOTsetBool(result, true);
+    return true;
+}
+
 std::int32_t paramLong(const notationparams& params)
 {
     fldvalbuf v;
@@ -231,10 +240,8 @@ bool destinationMember(int m2, PRIsettings& s, notationparams& params, fldval& r
         }
         return true;
     }
-    if (m2 == opCanAssign) {
-        NOTsetBool(result, true);
+    if (alwaysAssignable(m2, result))
         return true;
-    }
     if (m2 != opAssign)
         return false;
     fldvalbuf v;
@@ -270,10 +277,8 @@ bool targetMember(int m2, PRIsettings& s, notationparams& params, fldval& result
             result.setNull(fftChar, 0);
         return true;
     }
-    if (m2 == opCanAssign) {
-        NOTsetBool(result, true);
+    if (alwaysAssignable(m2, result))
         return true;
-    }
     if (m2 != opAssign)
         return false;
     auto ref = std::make_unique<FVALREF>();
@@ -348,10 +353,8 @@ void setWindowText(PRIsettings& s, const str255& text)
 
 bool windowMember(int m1, int m2, PRIsettings& s, notationparams& params, fldval& result)
 {
-    if (m2 == opCanAssign) {
-        NOTsetBool(result, true);
+    if (alwaysAssignable(m2, result))
         return true;
-    }
     if (m1 == NOTidPrefScreenWindow) {
         if (m2 == opGet) {
             str255 t;
@@ -484,10 +487,8 @@ bool wholeSetup(int m2, notationparams& params, fldval& result)
         }
         return true;
     }
-    if (m2 == opCanAssign) {
-        NOTsetBool(result, true);
+    if (alwaysAssignable(m2, result))
         return true;
-    }
     if (m2 != opAssign)
         return false;
     fldvalbuf v;
