@@ -49,7 +49,20 @@ uint64_t get64(const unsigned char* p) { return uint64_t{get32(p)} << 32 | get32
 // FNV-1a, 64 bits.
 uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
+    constexpr uint64_t prime = 0x100000001b3ULL;
+    int32_t i = 0;
+    // Eight bytes a step, the same sum: one loop test per eight bytes.
+    for (; i + 8 <= n; i += 8) {
+        h = (h ^ p[i]) * prime;
+        h = (h ^ p[i + 1]) * prime;
+        h = (h ^ p[i + 2]) * prime;
+        h = (h ^ p[i + 3]) * prime;
+        h = (h ^ p[i + 4]) * prime;
+        h = (h ^ p[i + 5]) * prime;
+        h = (h ^ p[i + 6]) * prime;
+        h = (h ^ p[i + 7]) * prime;
+    }
+    for (; i < n; ++i) {
         h ^= p[i];
         h *= 0x100000001b3ULL;
     }
