@@ -619,3 +619,41 @@ TEST_F(Cache, TheJournalsFramesCarryTheirChecks)
     EXPECT_EQ(onDisk(33, 101, 13), std::string(13, 'r'));
     close(f);
 }
+
+// A segment is synced when something was written to it since its last sync, and only then: every
+// write of a commit is followed by a sync of its segment before the commit returns.
+TEST_F(Cache, ASegmentIsSyncedAfterEveryWriteAndNotAgainWithout)
+{
+    dmdatafile* f = bigFile(40);
+    DMfileManager& m = *DMfileManagerGet();
+    std::vector<char> events;  // 'w' a segment write, 's' a segment sync
+    DMsetIoHook([&](const DMioEvent& e) {
+        if (e.segment > 0 && e.op != DMioOp::read)
+            events.push_back(e.op == DMioOp::write ? 'w' : 's');
+        return 0;
+    });
+    auto change = [&](uint32_t block, char mark) {
+        work w(dm);
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, block, p, false));
+        p[7] = static_cast<unsigned char>(mark);
+        DMsetBlockDirty(p);
+        EXPECT_EQ(TRANSend(w.t, true, false, true), 0);
+    };
+    for (char mark : {'a', 'b', 'c'}) {
+        events.clear();
+        change(21, mark);
+        ASSERT_FALSE(events.empty()) << mark;
+        EXPECT_EQ(events.back(), 's') << "the last write is synced: " << mark;
+        EXPECT_EQ(std::count(events.begin(), events.end(), 's'), 1) << "synced once: " << mark;
+        EXPECT_EQ(onDisk(21, 7, 1), std::string(1, mark));
+    }
+    events.clear();
+    {
+        work w(dm);
+        EXPECT_EQ(TRANSend(w.t, true, false, true), 0);
+    }
+    EXPECT_TRUE(events.empty()) << "nothing written, nothing synced";
+    DMsetIoHook({});
+    close(f);
+}
