@@ -657,3 +657,34 @@ TEST_F(Cache, ASegmentIsSyncedAfterEveryWriteAndNotAgainWithout)
     DMsetIoHook({});
     close(f);
 }
+
+// A commit writes the frames of each block in their order, whatever order the blocks come in: a
+// range written after a whole block lies over it, a whole block written after a range covers it,
+// and a block spilled twice takes its later copy.
+TEST_F(Cache, ACommitWritesEachBlocksFramesInTheirOrder)
+{
+    dmdatafile* f = bigFile(40);
+    auto filled = [](char c) { return std::string(512, c); };
+    const std::string a = filled('a'), b = filled('b'), c = filled('c'), d = filled('d'), e = filled('e');
+    const std::string range = "RANGE";
+    auto bytes = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+    DMjournalSetMemoryBudget(1);  // each spilled copy becomes a frame of the journal at the next spill
+    DMjournal& j = *f->journal;
+    ASSERT_EQ(j.spill(1, 30, bytes(a), nullptr), 0);
+    ASSERT_EQ(j.spill(1, 20, bytes(b), nullptr), 0);
+    ASSERT_EQ(j.spill(1, 30, bytes(c), nullptr), 0);  // block 30 again, later
+    ASSERT_EQ(j.spill(1, 25, bytes(d), nullptr), 0);
+    const std::vector<DMjournalWrite> writes = {
+        {1, 30 * 512 + 100, 5, bytes(range)},  // over block 30's later copy
+        {1, 20 * 512 + 7, 5, bytes(range)},    // over block 20, then covered by its whole block
+        {1, 20 * 512, 512, bytes(e)},
+    };
+    ASSERT_EQ(j.commit(writes), 0);
+    DMjournalSetMemoryBudget(0);
+    std::string c30 = c;
+    c30.replace(100, 5, range);
+    EXPECT_EQ(onDisk(30), c30);
+    EXPECT_EQ(onDisk(20), e);
+    EXPECT_EQ(onDisk(25), d);
+    close(f);
+}
