@@ -563,6 +563,7 @@ void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
 
 void DMcacheDropFile(DMfileManager& m, const qfile* file)
 {
+    DMioForget(file);
     for (int i = 0; i < m.slotCount; ++i)
         if (m.slots[i].inUse && m.slots[i].file == file)
             DMcacheEvict(m, &m.slots[i]);

@@ -36,7 +36,10 @@ void DMsetIoHook(DMioHook hook);
 
 int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int segment);
 int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length, int segment);
-// Flushes the file's buffers to the disk; 0 or the hook's error.
+// Flushes the file's buffers to the disk; 0 or the hook's error. A segment file not written since
+// its last sync is not synced again.
 int DMioSync(qfile& file, int segment);
+// The file closes: what was known of its syncs is forgotten.
+void DMioForget(const qfile* file);
 // The hook's error for a lock test of a shared file, or 0.
 int DMioLockTestFault(int segment);

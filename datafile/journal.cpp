@@ -49,7 +49,20 @@ uint64_t get64(const unsigned char* p) { return uint64_t{get32(p)} << 32 | get32
 // FNV-1a, 64 bits.
 uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
+    constexpr uint64_t prime = 0x100000001b3ULL;
+    int32_t i = 0;
+    // Eight bytes a step, the same sum: one loop test per eight bytes.
+    for (; i + 8 <= n; i += 8) {
+        h = (h ^ p[i]) * prime;
+        h = (h ^ p[i + 1]) * prime;
+        h = (h ^ p[i + 2]) * prime;
+        h = (h ^ p[i + 3]) * prime;
+        h = (h ^ p[i + 4]) * prime;
+        h = (h ^ p[i + 5]) * prime;
+        h = (h ^ p[i + 6]) * prime;
+        h = (h ^ p[i + 7]) * prime;
+    }
+    for (; i < n; ++i) {
         h ^= p[i];
         h *= 0x100000001b3ULL;
     }
@@ -449,19 +462,24 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
 {
     auto blockKey = [](const frameRef& r) { return uint64_t{r.segment} << 32 | uint32_t(r.position / DMblockSize); };
     auto whole = [](const frameRef& r) { return r.length == DMblockSize && r.position % DMblockSize == 0; };
-    std::unordered_map<uint64_t, size_t> lastWhole;
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (whole(frames[i]))
-            lastWhole[blockKey(frames[i])] = i;
+    // The frames in block order, those of one block in the order of the journal; of a block's
+    // frames, those before its last whole-block frame are covered by it and left out.
+    std::vector<size_t> sorted(frames.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = i;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](size_t a, size_t b) { return blockKey(frames[a]) < blockKey(frames[b]); });
     std::vector<size_t> order;
     order.reserve(frames.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-        auto it = lastWhole.find(blockKey(frames[i]));
-        if (it == lastWhole.end() || it->second <= i)
-            order.push_back(i);
+    for (size_t g = 0; g < sorted.size();) {
+        const uint64_t key = blockKey(frames[sorted[g]]);
+        size_t from = g, end = g;
+        for (; end < sorted.size() && blockKey(frames[sorted[end]]) == key; ++end)
+            if (whole(frames[sorted[end]]))
+                from = end;
+        order.insert(order.end(), sorted.begin() + static_cast<long>(from), sorted.begin() + static_cast<long>(end));
+        g = end;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return blockKey(frames[a]) < blockKey(frames[b]); });
     // The journal's frames are read with one call when they are not too many (the usual case),
     // else run by run.
     int64_t low = INT64_MAX, high = 0;
@@ -470,11 +488,13 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
             low = std::min(low, frames[i].dataOffset);
             high = std::max(high, frames[i].dataOffset + frames[i].length);
         }
-    std::vector<unsigned char> image;
+    // (Read over whole: no zeros are written into it first.)
+    std::unique_ptr<unsigned char[]> image;
     if (high > low && high - low <= (64 << 20)) {
-        image.resize(static_cast<size_t>(high - low));
-        if (int e = readJournal(image.data(), low, static_cast<int32_t>(high - low)))
-            return e;
+        image.reset(new (std::nothrow) unsigned char[static_cast<size_t>(high - low)]);
+        if (image)
+            if (int e = readJournal(image.get(), low, static_cast<int32_t>(high - low)))
+                return e;
     }
     constexpr size_t runLimit = 256;
     std::vector<unsigned char> buffer;
@@ -492,7 +512,8 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
         int32_t total = 0;
         for (size_t k = i; k < j; ++k)
             total += frames[order[k]].length;
-        buffer.resize(static_cast<size_t>(total));
+        if (buffer.size() < static_cast<size_t>(total))
+            buffer.resize(static_cast<size_t>(total));  // grown only: every byte is written below
         int32_t at = 0;
         for (size_t k = i; k < j;) {
             const frameRef& r = frames[order[k]];
@@ -503,8 +524,8 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
                 ++k;
                 continue;
             }
-            if (!image.empty()) {
-                std::memcpy(buffer.data() + at, image.data() + (r.dataOffset - low), static_cast<size_t>(r.length));
+            if (image) {
+                std::memcpy(buffer.data() + at, image.get() + (r.dataOffset - low), static_cast<size_t>(r.length));
                 at += r.length;
                 ++k;
                 continue;

@@ -443,12 +443,38 @@ int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
     });
 }
 
+// A record of one piece whose new data fills its slot as the old did (a rewrite of columns of
+// fixed size) is rewritten where it lies: the block keeps its slot table and its class, so there
+// is nothing to plan or settle. The block then stays the class's checked block: this write kept it
+// a sound data block of the class, so the next read in it needs no new check. False when the
+// record takes the general way (which also reports whatever kept it from this one).
+bool rewriteInPlace(dmfileclass& c, dmtrans& t, const dmblockaddr& a, const unsigned char* data, int32_t length,
+                    int kind, bool first)
+{
+    bool damaged = false;
+    unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged, false);
+    pieceAt piece;
+    if (!p || pieceInBlock(p, a, kind, first, piece) || !piece.last() || (length < 4 ? 4 : length) != piece.size - 1)
+        return false;
+    // The settling that the general way does after its write would change nothing: no empty slot
+    // at the end of the table, and the block on the chain of the class its free bytes give.
+    dataBlock b{p};
+    const int cls = b.cls();
+    if (b.size(b.count()) == 0 || classFor(b, cls >= 16 ? 16 : 0) != cls)
+        return false;
+    writePiece(p, a.index, piece.flag, data, length);
+    DMkeepChecked(c.lastDataBlock, a.segment, a.block, p);
+    return true;
+}
+
 // Rewrites a chain from a piece with the data: pieces are refilled in place, the last one grows
 // into its block's free bytes, later pieces are deleted when the data ends sooner, and new
 // pieces are added when it runs on.
 int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char* data, int32_t length, int kind,
                  bool first, int64_t& delta)
 {
+    if (rewriteInPlace(c, t, a, data, length, kind, first))
+        return 0;
     int32_t pieces = 0;
     if (int e = checkChain(c, t, a, kind, first, pieces))
         return e;

@@ -3,7 +3,9 @@
 // tier of blocks that left the slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/byteorder.h"
 #include "datafile/blockcache.h"
@@ -538,3 +540,151 @@ TEST_F(Cache, ACheckedBlockStandsWhileItsSlotHoldsItUnchanged)
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a, 64 bits, a byte at a time: the journal's check as its format states it.
+uint64_t fnv(uint64_t h, const unsigned char* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+uint64_t be64(const unsigned char* p) { return uint64_t{BYTEgetLongBE(p)} << 32 | BYTEgetLongBE(p + 4); }
+
+}  // namespace
+
+// The journal of a commit, read while it is synced: every frame carries the check of its head and
+// data, and the commit frame the chain of those checks and their number. Frames of whole blocks,
+// of a range of odd length and of the header are among them.
+TEST_F(Cache, TheJournalsFramesCarryTheirChecks)
+{
+    dmdatafile* f = bigFile(40);
+    DMfileManager& m = *DMfileManagerGet();
+    std::string journal;
+    DMsetIoHook([&](const DMioEvent& e) {
+        if (e.op == DMioOp::sync && e.segment == 0)
+            journal = readFile(path("CACHE.DF1.jnl"));
+        return 0;
+    });
+    {
+        work w(dm);
+        for (uint32_t b = 20; b < 30; ++b) {
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+            for (int i = 0; i < 512; ++i)
+                p[i] = static_cast<unsigned char>(i * 31 + b);
+            DMsetBlockDirty(p);
+        }
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlockRange(m, w.t, *f, 1, 33, 101, 13, p, false));
+        std::memset(p + 101, 'r', 13);
+        DMsetBlockDirty(p);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    DMsetIoHook({});
+    ASSERT_GT(journal.size(), 32u);
+    const auto* j = reinterpret_cast<const unsigned char*>(journal.data());
+    EXPECT_EQ(journal.substr(0, 4), "ZVJ1");
+    const uint64_t salt = be64(j + 8);
+    uint64_t chain = 0;
+    uint32_t frames = 0;
+    int ranges = 0;
+    bool committed = false;
+    for (size_t at = 32; at + 24 <= journal.size() && !committed;) {
+        const unsigned char* head = j + at;
+        const size_t length = size_t(head[2]) << 8 | head[3];
+        ASSERT_LE(at + 24 + length, journal.size());
+        EXPECT_EQ(be64(head + 8), salt);
+        uint64_t check = fnv(fnv(0xcbf29ce484222325ULL, head, 16), head + 24, length);
+        if (head[0] == 'C') {
+            EXPECT_EQ(BYTEgetLongBE(head + 4), frames) << "the frames before the commit";
+            EXPECT_EQ(be64(head + 24), chain) << "the chain of their checks";
+            committed = true;
+        } else {
+            ranges += length % 8 != 0;
+            ++frames;
+        }
+        EXPECT_EQ(be64(head + 16), check) << "the check of frame " << frames;
+        unsigned char b[8];
+        BYTEputLongBE(static_cast<uint32_t>(check >> 32), b);
+        BYTEputLongBE(static_cast<uint32_t>(check), b + 4);
+        chain = fnv(chain ^ 0x9e3779b97f4a7c15ULL, b, 8);
+        at += 24 + length;
+    }
+    EXPECT_TRUE(committed);
+    EXPECT_GE(frames, 11u);
+    EXPECT_GE(ranges, 1) << "the range of 13 bytes";
+    EXPECT_EQ(onDisk(33, 101, 13), std::string(13, 'r'));
+    close(f);
+}
+
+// A segment is synced when something was written to it since its last sync, and only then: every
+// write of a commit is followed by a sync of its segment before the commit returns.
+TEST_F(Cache, ASegmentIsSyncedAfterEveryWriteAndNotAgainWithout)
+{
+    dmdatafile* f = bigFile(40);
+    DMfileManager& m = *DMfileManagerGet();
+    std::vector<char> events;  // 'w' a segment write, 's' a segment sync
+    DMsetIoHook([&](const DMioEvent& e) {
+        if (e.segment > 0 && e.op != DMioOp::read)
+            events.push_back(e.op == DMioOp::write ? 'w' : 's');
+        return 0;
+    });
+    auto change = [&](uint32_t block, char mark) {
+        work w(dm);
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, block, p, false));
+        p[7] = static_cast<unsigned char>(mark);
+        DMsetBlockDirty(p);
+        EXPECT_EQ(TRANSend(w.t, true, false, true), 0);
+    };
+    for (char mark : {'a', 'b', 'c'}) {
+        events.clear();
+        change(21, mark);
+        ASSERT_FALSE(events.empty()) << mark;
+        EXPECT_EQ(events.back(), 's') << "the last write is synced: " << mark;
+        EXPECT_EQ(std::count(events.begin(), events.end(), 's'), 1) << "synced once: " << mark;
+        EXPECT_EQ(onDisk(21, 7, 1), std::string(1, mark));
+    }
+    events.clear();
+    {
+        work w(dm);
+        EXPECT_EQ(TRANSend(w.t, true, false, true), 0);
+    }
+    EXPECT_TRUE(events.empty()) << "nothing written, nothing synced";
+    DMsetIoHook({});
+    close(f);
+}
+
+// A commit writes the frames of each block in their order, whatever order the blocks come in: a
+// range written after a whole block lies over it, a whole block written after a range covers it,
+// and a block spilled twice takes its later copy.
+TEST_F(Cache, ACommitWritesEachBlocksFramesInTheirOrder)
+{
+    dmdatafile* f = bigFile(40);
+    auto filled = [](char c) { return std::string(512, c); };
+    const std::string a = filled('a'), b = filled('b'), c = filled('c'), d = filled('d'), e = filled('e');
+    const std::string range = "RANGE";
+    auto bytes = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+    DMjournalSetMemoryBudget(1);  // each spilled copy becomes a frame of the journal at the next spill
+    DMjournal& j = *f->journal;
+    ASSERT_EQ(j.spill(1, 30, bytes(a), nullptr), 0);
+    ASSERT_EQ(j.spill(1, 20, bytes(b), nullptr), 0);
+    ASSERT_EQ(j.spill(1, 30, bytes(c), nullptr), 0);  // block 30 again, later
+    ASSERT_EQ(j.spill(1, 25, bytes(d), nullptr), 0);
+    const std::vector<DMjournalWrite> writes = {
+        {1, 30 * 512 + 100, 5, bytes(range)},  // over block 30's later copy
+        {1, 20 * 512 + 7, 5, bytes(range)},    // over block 20, then covered by its whole block
+        {1, 20 * 512, 512, bytes(e)},
+    };
+    ASSERT_EQ(j.commit(writes), 0);
+    DMjournalSetMemoryBudget(0);
+    std::string c30 = c;
+    c30.replace(100, 5, range);
+    EXPECT_EQ(onDisk(30), c30);
+    EXPECT_EQ(onDisk(20), e);
+    EXPECT_EQ(onDisk(25), d);
+    close(f);
+}

@@ -244,6 +244,98 @@ TEST_F(Records, ABlockReadAgainIsTheCachesAnswer)
     two.rollback();
 }
 
+// A rewrite that fills its slot as before changes the slot's bytes and nothing else, keeps the
+// block checked for the next read, and reaches the file at the commit.
+TEST_F(Records, ARewriteOfTheSameSizeChangesItsSlotAlone)
+{
+    {
+        work w(dm);
+        testClass fresh;
+        fresh.file = f;
+        ASSERT_TRUE(f->addFileClass(w.t, fresh.c, 601, str255("SAME", STRtagInternal), dmblockaddr{}));
+        dmblockaddr a, b, c;
+        ASSERT_EQ(fresh.insert(w.t, "AAAA", a), 0);
+        ASSERT_EQ(fresh.insert(w.t, "BBBBBB", b), 0);
+        ASSERT_EQ(fresh.insert(w.t, "CCCCCCCC", c), 0);
+        ASSERT_EQ(a.block, c.block);
+        unsigned char* p = block(w.t, a);
+        const std::string table = hex(p, 20);
+        struct rewrite {
+            dmblockaddr at;
+            std::string bytes;
+            std::string slot;  // the slot's bytes after it
+            bool sameSize;
+        };
+        const rewrite cases[] = {
+            {b, "bbbbbb", "C0 62 62 62 62 62 62", true},
+            {a, "ZZ", "C0 5A 5A 00 00", true},  // four data bytes at least, as before
+            {c, "cccccccc", "C0 63 63 63 63 63 63 63 63", true},
+            {b, "", "C0 00 00 00 00", false},  // shorter: the slot shrinks
+        };
+        for (const rewrite& r : cases) {
+            ASSERT_EQ(fresh.update(w.t, r.at, r.bytes), 0) << r.bytes;
+            p = block(w.t, a);
+            EXPECT_EQ(hex(p + slotOffset(p, r.at.index), slotSize(p, r.at.index)), r.slot) << r.bytes;
+            if (r.sameSize) {
+                EXPECT_EQ(hex(p, 20), table) << "the slot table stays: " << r.bytes;
+                EXPECT_EQ(DMcheckedAgain(fresh.c->lastDataBlock, f->engine, w.t, *f, a.segment, a.block), p)
+                    << "the block stays checked after its rewrite";
+            }
+        }
+        int result = 0;
+        EXPECT_EQ(fresh.read(w.t, a, result), std::string("ZZ\0\0", 4));
+        EXPECT_EQ(fresh.read(w.t, b, result), std::string(4, '\0'));
+        EXPECT_EQ(fresh.read(w.t, c, result), "cccccccc");
+        w.rollback();
+    }
+    dmblockaddr kept;
+    {
+        work w(dm);
+        ASSERT_EQ(tc.insert(w.t, "kept bytes", kept), 0);
+        ASSERT_EQ(tc.save(w.t), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    {
+        work w(dm);
+        ASSERT_EQ(tc.update(w.t, kept, "KEPT BYTES"), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    dmblockaddr catalog = tc.catalog;
+    close(f);
+    ASSERT_EQ(open("REC.DF1", f), 0);
+    work w(dm);
+    tc = testClass::load(f, w.t, 600, catalog);
+    int result = 0;
+    EXPECT_EQ(tc.read(w.t, kept, result), "KEPT BYTES") << "the rewrite was committed";
+    w.rollback();
+}
+
+// A rewrite of the same size in a block that its settling would change takes the general way:
+// an empty slot at the end of the table goes, as after any other change of the block.
+TEST_F(Records, ARewriteOfTheSameSizeStillSettlesItsBlock)
+{
+    work w(dm);
+    dmblockaddr a, b;
+    ASSERT_EQ(tc.insert(w.t, "first record", a), 0);
+    ASSERT_EQ(tc.insert(w.t, "second record", b), 0);
+    ASSERT_EQ(a.block, b.block);
+    unsigned char* p = block(w.t, a);
+    // An empty third slot, as a file written elsewhere may hold.
+    int n = BYTEgetShortBE(p + 12) & 0x7FF;
+    ASSERT_EQ(n, b.index);
+    BYTEputShortBE(static_cast<uint16_t>(BYTEgetShortBE(p + 12) + 1), p + 12);
+    BYTEputShortBE(static_cast<uint16_t>(slotOffset(p, n)), p + 12 + 2 * (n + 1));
+    DMsetBlockDirty(p);
+    ASSERT_EQ(tc.update(w.t, a, "FIRST RECORD"), 0);
+    p = block(w.t, a);
+    EXPECT_EQ(BYTEgetShortBE(p + 12) & 0x7FF, n) << "the empty slot at the end is dropped";
+    int result = 0;
+    EXPECT_EQ(tc.read(w.t, a, result), "FIRST RECORD");
+    EXPECT_EQ(tc.read(w.t, b, result), "second record");
+    checkChains(w.t);
+    w.rollback();
+}
+
 TEST_F(Records, ManyChangesAgreeWithAModel)
 {
     std::mt19937 random(1234);
