@@ -1002,10 +1002,12 @@ int qfile::clear()
     return 0;
 }
 
-void qfile::flush()
+int qfile::flush()
 {
-    if (!remote_ && !port_ && fd_ >= 0)
-        FILEflushHandle(fd_);
+    if (remote_ || port_ || fd_ < 0)
+        return 0;
+    const int e = FILEflushHandle(fd_);
+    return e ? FILEmapOsError(FILEosErrorOf(e), true) : 0;
 }
 
 bool qfile::lock(uint32_t offset, uint32_t length)

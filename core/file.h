@@ -93,7 +93,8 @@ public:
     int32_t size();
     int setSize(int32_t size);
     int clear();
-    void flush();
+    // Writes what the system holds of the file to the disk: 0, or the file error when it failed.
+    int flush();
     bool lock(uint32_t offset, uint32_t length);
     void unlock(uint32_t offset, uint32_t length);
     int testLock();

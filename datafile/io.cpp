@@ -86,7 +86,9 @@ int DMioSync(qfile& file, int segment)
         return 0;
     if (int e = fault(DMioOp::sync, segment, 0, 0))
         return e == DMioSkip ? 0 : e;
-    file.flush();
+    // A sync that failed leaves the writes undurable: the commit must not be reported done.
+    if (int e = file.flush())
+        return e;
     if (segment > 0)
         setSynced(&file, true);
     return 0;

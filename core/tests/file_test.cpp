@@ -165,9 +165,19 @@ TEST_F(File, ReadsAndWritesAtPositions)
     EXPECT_EQ(f.size(), 50);
     EXPECT_EQ(f.clear(), 0);
     EXPECT_EQ(f.size(), 0);
-    f.flush();
+    EXPECT_EQ(f.flush(), 0);
     f.close();
     EXPECT_EQ(readAll(name), "");
+}
+
+// A sync the system refuses is an error, never a quiet success (a commit relies on it).
+TEST_F(File, AFailedSyncIsReported)
+{
+    qfile f;
+    ASSERT_EQ(f.open(os("/dev/null"), false, false), 0);
+    EXPECT_NE(f.flush(), 0);
+    f.close();
+    EXPECT_EQ(f.flush(), 0) << "a closed file has nothing to sync";
 }
 
 TEST_F(File, ClosedObjectRefusesWork)
