@@ -91,6 +91,7 @@ dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q) { return DMkeptFileClass(q.t, 
 int dmjoinfilestep::start(dmjoincursor& q)
 {
     nullRowGiven = false;
+    startBuffer = nullptr;
     if (fixedIndex)
         return 0;
     indexColumn = 0;
@@ -99,6 +100,7 @@ int dmjoinfilestep::start(dmjoincursor& q)
         return 0;
     // An inner step starts again for every outer row: its index is chosen once while nothing moved.
     dmbuffer* b = buffer(q);
+    startBuffer = b;
     const dmfileclass* c = b ? b->fileClassObject() : nullptr;
     auto& kept = chosenIndex;
     if (c && kept.buffer == b && kept.fileClass == c && kept.generation == c->dataFile.generation &&
@@ -412,7 +414,18 @@ int dmjoinfilestep::next(dmjoincursor& q)
     // one the walk began with.
     // So too for a walk of one table whose rows are all taken while the cursor opens.
     const bool walking = (byKey ? onRow : q.takenAtOpen) && !first && rowBuffer && q.steps.size() == 1;
-    dmbuffer* b = walking ? rowBuffer : buffer(q);
+    // The first step of a walk comes straight after its start, which found the buffer.
+    dmbuffer* const started = first ? startBuffer : nullptr;
+    startBuffer = nullptr;
+    // While the rows are gathered, an inner walk that gave the one entry its unique index holds
+    // for the value ends without its buffer: the end leaves the record to be read once gathered.
+    if (uniqueHit && !first && !nullRowGiven && q.collected && q.steps.size() > 1 && rowBuffer) {
+        uniqueHit = false;
+        if (int e = endByKey(q, rowBuffer))
+            return e;
+        return DMerrNoRecord;
+    }
+    dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q);
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;

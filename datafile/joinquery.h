@@ -126,6 +126,8 @@ public:
     bool byKey = false;
     std::vector<std::pair<int32_t, std::vector<unsigned char>>> keyBounds;
 
+    // The buffer start() found for the walk it begins, for the walk's first step (null: none).
+    dmbuffer* startBuffer = nullptr;
     // The buffer the step walks, as its last next() found it (the gathering reads the row's place
     // from it).
     dmbuffer* rowBuffer = nullptr;
