@@ -1095,6 +1095,7 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
 
 void dmjoincursor::assignLevels()
 {
+    computedLeaves.clear();
     dmsearch s(search);
     std::vector<dmjoinstep*> used;
     for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
@@ -1137,9 +1138,22 @@ void dmjoincursor::assignLevels()
 int dmjoincursor::precomputeLevel(int level)
 {
     dmsearch s(search);
-    for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
-        if (!dmsearch::isLeaf(leaf->code) || !leaf->calculated || leaf->computedLevel != level ||
-            leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+    // The calculated leaves of a level are found once: their levels are set when the query is
+    // planned, and a level's are computed again for every row of its step.
+    if (level < 0)
+        return 0;
+    if (computedLeaves.size() <= size_t(level))
+        computedLeaves.resize(size_t(level) + 1);
+    levelLeaves& found = computedLeaves[size_t(level)];
+    if (!found.known) {
+        for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf))
+            if (dmsearch::isLeaf(leaf->code) && leaf->calculated && leaf->computedLevel == level)
+                found.offsets.push_back(s.offsetOf(leaf));
+        found.known = true;
+    }
+    for (int32_t offset : found.offsets) {
+        dmsearchnode* leaf = s.node(offset);
+        if (!leaf || !dmsearch::isLeaf(leaf->code) || leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
             continue;
         if (!leaf->precomputed && !(leaf->precomputed = new (std::nothrow) fldvalbuf))
             return ERRnoMemory;

@@ -339,6 +339,12 @@ public:
     std::vector<FVALREF> plainColumns;
     std::vector<DMkeptBinding> plainBindings;  // the bindings of those columns, by leaf id
     std::vector<DMkeptBinding> leafBindings;   // of the columns the leaves compare, by leaf id
+    // The calculated leaves computed at each level (by level from 0), found on first use.
+    struct levelLeaves {
+        bool known = false;
+        std::vector<int32_t> offsets;
+    };
+    std::vector<levelLeaves> computedLeaves;
 
 private:
     int gatherRows();

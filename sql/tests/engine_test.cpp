@@ -667,8 +667,8 @@ namespace {
 
 // Walks decided by the key images of their index alone, stepping from entry to entry of a leaf:
 // ranges within a leaf and over many, two lower bounds, equal bounds, a column with repeated
-// values and NULLs, a descending walk and an inner walk whose bounds come from the outer row agree
-// with sqlite3.
+// values and NULLs, a descending walk, and inner walks whose bounds are computed from the outer row
+// beside conditions computed before any walk and at the inner level, agree with sqlite3.
 TEST_F(Engine, RangesDecidedByKeyImagesAgreeWithSqlite)
 {
     exec("CREATE TABLE r (k INTEGER, g INTEGER)");
@@ -689,8 +689,11 @@ TEST_F(Engine, RangesDecidedByKeyImagesAgreeWithSqlite)
         EXPECT_EQ(sorted(rows(std::string("SELECT g, k FROM r WHERE ") + where)),
                   sorted(sqlite(std::string("SELECT g, k FROM r WHERE ") + where)))
             << where;
-    const char* join = "SELECT s.a, r.k FROM s, r WHERE s.a < 6 AND r.k >= s.b AND r.k < s.b + 80";
-    EXPECT_EQ(sorted(rows(join)), sorted(sqlite(join)));
+    // Values computed before any walk, at the outer level and at the inner one.
+    for (const char* join : {"SELECT s.a, r.k FROM s, r WHERE s.a < 6 AND r.k >= s.b AND r.k < s.b + 80",
+                             "SELECT s.a, r.k, r.g FROM s, r WHERE s.a < 2 + 3 AND r.k >= s.b * 2 - 7 AND "
+                             "r.k < s.b * 2 + 30 AND r.g + 1 > s.a"})
+        EXPECT_EQ(sorted(rows(join)), sorted(sqlite(join))) << join;
 }
 
 }  // namespace
