@@ -340,7 +340,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
             ix.key.makeKey(b, x.current);
     }
     if (fromStart) {
-        if (seekNear(q, b) == 0)
+        if (seekNear(q, b, e) == 0)
             return 0;
         nearSeek.index = nullptr;
     }
@@ -374,11 +374,10 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
     nearSeek.at = 0;
 }
 
-int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b)
+int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
 {
     if (!nearSeek.index || !byKey || keyPlan.unique < 0 || descending || nearSeek.count != DMchangeCount())
         return -1;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (!e || e->index != nearSeek.index || e->index->number != nearSeek.number ||
         e->index->keyLength != nearSeek.length)
         return -1;

@@ -215,8 +215,9 @@ private:
     } nearSeek;
     // An equality's image that a new whole number can be written into in place (by leaf).
     std::vector<uint8_t> patchable;
-    // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it.
-    int seekNear(dmjoincursor& q, dmbuffer* b);
+    // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it. The
+    // entry is the buffer's for the walked column, as the caller just found it.
+    int seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e);
     void rememberSeek(dmjoincursor& q, dmbuffer* b);
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
