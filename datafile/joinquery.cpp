@@ -91,6 +91,7 @@ dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q) { return DMkeptFileClass(q.t, 
 int dmjoinfilestep::start(dmjoincursor& q)
 {
     nullRowGiven = false;
+    startBuffer = nullptr;
     if (fixedIndex)
         return 0;
     indexColumn = 0;
@@ -99,6 +100,7 @@ int dmjoinfilestep::start(dmjoincursor& q)
         return 0;
     // An inner step starts again for every outer row: its index is chosen once while nothing moved.
     dmbuffer* b = buffer(q);
+    startBuffer = b;
     const dmfileclass* c = b ? b->fileClassObject() : nullptr;
     auto& kept = chosenIndex;
     if (c && kept.buffer == b && kept.fileClass == c && kept.generation == c->dataFile.generation &&
@@ -338,7 +340,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
             ix.key.makeKey(b, x.current);
     }
     if (fromStart) {
-        if (seekNear(q, b) == 0)
+        if (seekNear(q, b, e) == 0)
             return 0;
         nearSeek.index = nullptr;
     }
@@ -372,11 +374,10 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
     nearSeek.at = 0;
 }
 
-int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b)
+int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
 {
     if (!nearSeek.index || !byKey || keyPlan.unique < 0 || descending || nearSeek.count != DMchangeCount())
         return -1;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
     if (!e || e->index != nearSeek.index || e->index->number != nearSeek.number ||
         e->index->keyLength != nearSeek.length)
         return -1;
@@ -412,7 +413,18 @@ int dmjoinfilestep::next(dmjoincursor& q)
     // one the walk began with.
     // So too for a walk of one table whose rows are all taken while the cursor opens.
     const bool walking = (byKey ? onRow : q.takenAtOpen) && !first && rowBuffer && q.steps.size() == 1;
-    dmbuffer* b = walking ? rowBuffer : buffer(q);
+    // The first step of a walk comes straight after its start, which found the buffer.
+    dmbuffer* const started = first ? startBuffer : nullptr;
+    startBuffer = nullptr;
+    // While the rows are gathered, an inner walk that gave the one entry its unique index holds
+    // for the value ends without its buffer: the end leaves the record to be read once gathered.
+    if (uniqueHit && !first && !nullRowGiven && q.collected && q.steps.size() > 1 && rowBuffer) {
+        uniqueHit = false;
+        if (int e = endByKey(q, rowBuffer))
+            return e;
+        return DMerrNoRecord;
+    }
+    dmbuffer* b = walking ? rowBuffer : started ? started : buffer(q);
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;
@@ -1082,6 +1094,7 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
 
 void dmjoincursor::assignLevels()
 {
+    computedLeaves.clear();
     dmsearch s(search);
     std::vector<dmjoinstep*> used;
     for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
@@ -1124,9 +1137,22 @@ void dmjoincursor::assignLevels()
 int dmjoincursor::precomputeLevel(int level)
 {
     dmsearch s(search);
-    for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
-        if (!dmsearch::isLeaf(leaf->code) || !leaf->calculated || leaf->computedLevel != level ||
-            leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+    // The calculated leaves of a level are found once: their levels are set when the query is
+    // planned, and a level's are computed again for every row of its step.
+    if (level < 0)
+        return 0;
+    if (computedLeaves.size() <= size_t(level))
+        computedLeaves.resize(size_t(level) + 1);
+    levelLeaves& found = computedLeaves[size_t(level)];
+    if (!found.known) {
+        for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf))
+            if (dmsearch::isLeaf(leaf->code) && leaf->calculated && leaf->computedLevel == level)
+                found.offsets.push_back(s.offsetOf(leaf));
+        found.known = true;
+    }
+    for (int32_t offset : found.offsets) {
+        dmsearchnode* leaf = s.node(offset);
+        if (!leaf || !dmsearch::isLeaf(leaf->code) || leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
             continue;
         if (!leaf->precomputed && !(leaf->precomputed = new (std::nothrow) fldvalbuf))
             return ERRnoMemory;

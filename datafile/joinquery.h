@@ -126,6 +126,8 @@ public:
     bool byKey = false;
     std::vector<std::pair<int32_t, std::vector<unsigned char>>> keyBounds;
 
+    // The buffer start() found for the walk it begins, for the walk's first step (null: none).
+    dmbuffer* startBuffer = nullptr;
     // The buffer the step walks, as its last next() found it (the gathering reads the row's place
     // from it).
     dmbuffer* rowBuffer = nullptr;
@@ -213,8 +215,9 @@ private:
     } nearSeek;
     // An equality's image that a new whole number can be written into in place (by leaf).
     std::vector<uint8_t> patchable;
-    // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it.
-    int seekNear(dmjoincursor& q, dmbuffer* b);
+    // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it. The
+    // entry is the buffer's for the walked column, as the caller just found it.
+    int seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e);
     void rememberSeek(dmjoincursor& q, dmbuffer* b);
     bool onRow = false;  // the walk stands on an entry that qualified
     std::vector<unsigned char> leafEntries;  // the rest of the leaf, copied
@@ -337,6 +340,12 @@ public:
     std::vector<FVALREF> plainColumns;
     std::vector<DMkeptBinding> plainBindings;  // the bindings of those columns, by leaf id
     std::vector<DMkeptBinding> leafBindings;   // of the columns the leaves compare, by leaf id
+    // The calculated leaves computed at each level (by level from 0), found on first use.
+    struct levelLeaves {
+        bool known = false;
+        std::vector<int32_t> offsets;
+    };
+    std::vector<levelLeaves> computedLeaves;
 
 private:
     int gatherRows();

@@ -146,10 +146,17 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
         setRowBytes(bytes, length);
         trimToEnd();
     }
-    setLoaded(true);
+    // Setting the bytes left the buffer loaded, in step and every column to be taken from the
+    // row; marking it loaded again only mends a row whose header leaves no room for its columns.
+    const unsigned char* taken = rowBytes();
+    const int32_t takenLength = packedLength();
+    if (!taken || takenLength <= 0 || taken[0] + 1 >= takenLength)
+        setLoaded(true);
     hasRecord_ = 1;
     address = at;
-    sequence = static_cast<uint32_t>(getHidden(-1));
+    // The sequence number is the row's first hidden column (bytes 1 to 4) when its header holds it.
+    taken = rowBytes();
+    sequence = taken && packedLength() >= 5 && taken[0] >= 4 ? BYTEgetLongBE(taken + 1) : 0;
     dmfileclass* c = fileClassObject();
     if (c)
         loadedGeneration = c->dataFile.generation;

@@ -9,6 +9,7 @@
 #include "core/byteorder.h"
 #include "datafile/blockcache.h"
 #include "datafile/tests/support.h"
+#include "rows/packedrow.h"
 #include "rows/recdef.h"
 
 namespace {
@@ -519,6 +520,63 @@ TEST_F(Buffers, InsertReadAndDeleteThroughARecordBuffer)
     ASSERT_EQ(DMreadRecord(w.t, other, dmblockaddr{}, false), 0) << "no address clears the buffer";
     EXPECT_FALSE(other.hasCurrent());
     w.commit();
+}
+
+}  // namespace
+
+namespace {
+
+// A record taken into a buffer as bytes: the sequence number from its header, its columns from
+// its entries, whatever follows the end tag cut off; a row whose header leaves no room for its
+// columns (or has no bytes) stands as the empty row.
+TEST_F(Buffers, RecordBytesTakenIntoABuffer)
+{
+    int error = 0;
+    dmbuffer source(*tc.c, definition(), true, false, error);
+    ASSERT_EQ(error, 0);
+    source.setHidden(-1, 0x01020304);
+    source.setLong(2, 77);
+    source.packRow(false, true);
+    std::vector<unsigned char> row(source.rowBytes(), source.rowBytes() + source.packedLength());
+    ASSERT_GE(row.size(), 7u);
+    ASSERT_EQ(row[0], 4);
+    ASSERT_EQ(row.back(), PRend);
+
+    dmbuffer b(*tc.c, definition(), true, false, error);
+    ASSERT_EQ(error, 0);
+    const dmblockaddr at{1, 5, 2};
+    std::vector<unsigned char> trailing = row;
+    trailing.insert(trailing.end(), {0x11, 0x22, 0x33});
+    for (int32_t end : {0, int32_t(row.size())}) {
+        b.takeRecord(at, trailing.data(), int32_t(trailing.size()), end);
+        EXPECT_TRUE(b.isLoaded());
+        EXPECT_TRUE(b.address == at);
+        EXPECT_EQ(b.sequence, 0x01020304u);
+        EXPECT_EQ(b.getLong(2), 77);
+        EXPECT_EQ(b.packedLength(), int32_t(row.size())) << "cut at its end tag";
+        EXPECT_EQ(b.storedRow, row);
+    }
+    std::vector<unsigned char> noSequence = {0x00, PRend};
+    b.takeRecord(at, noSequence.data(), 2, 0);
+    EXPECT_EQ(b.sequence, 0u);
+    struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } damaged[] = {
+        {"a header beyond the row", {200, 1, 2, 3, 4, PRend}},
+        {"a header filling the row", {4, 1, 2, 3, 4}},
+        {"a single byte", {4}},
+    };
+    for (const auto& d : damaged) {
+        b.takeRecord(at, row.data(), int32_t(row.size()), 0);
+        b.takeRecord(at, d.bytes.data(), int32_t(d.bytes.size()), 0);
+        EXPECT_TRUE(b.isLoaded()) << d.name;
+        EXPECT_EQ(b.sequence, 0u) << d.name;
+        EXPECT_EQ(b.getLong(2), 0) << d.name;
+        ASSERT_EQ(b.packedLength(), 2) << d.name;
+        EXPECT_EQ(b.rowBytes()[0], 0) << d.name;
+        EXPECT_EQ(b.rowBytes()[1], PRend) << d.name;
+    }
 }
 
 }  // namespace

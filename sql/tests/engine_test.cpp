@@ -662,3 +662,38 @@ TEST_F(Engine, ColumnPlusConstantAgreesWithTheCalculation)
 }
 
 }  // namespace
+
+namespace {
+
+// Walks decided by the key images of their index alone, stepping from entry to entry of a leaf:
+// ranges within a leaf and over many, two lower bounds, equal bounds, a column with repeated
+// values and NULLs, a descending walk, and inner walks whose bounds are computed from the outer row
+// beside conditions computed before any walk and at the inner level, agree with sqlite3.
+TEST_F(Engine, RangesDecidedByKeyImagesAgreeWithSqlite)
+{
+    exec("CREATE TABLE r (k INTEGER, g INTEGER)");
+    exec("CREATE UNIQUE INDEX rk ON r (k)");
+    exec("CREATE INDEX rg ON r (g)");
+    exec("CREATE TABLE s (a INTEGER, b INTEGER)");
+    for (int i = 0; i < 1000; ++i) {
+        int k = i * 7919 % 1000;
+        exec("INSERT INTO r VALUES (" + std::to_string(k) + ", " + (k % 9 == 4 ? "NULL" : std::to_string(k % 13)) + ")");
+    }
+    for (int a = 0; a < 8; ++a)
+        exec("INSERT INTO s VALUES (" + std::to_string(a) + ", " + std::to_string(a * 97 % 600) + ")");
+    for (const char* where : {"k >= 100 AND k < 700", "k > 5 AND k <= 12", "k > 250 AND k > 240 AND k < 900",
+                              "k >= 300 AND k <= 300", "k > 990", "k >= 0 AND k < 1"})
+        same(std::string("SELECT k, g FROM r WHERE ") + where + " ORDER BY k");
+    same("SELECT k FROM r WHERE k >= 100 AND k < 700 ORDER BY k DESC");
+    for (const char* where : {"g >= 3 AND g < 6", "g > -1 AND g <= 0", "g >= 12"})
+        EXPECT_EQ(sorted(rows(std::string("SELECT g, k FROM r WHERE ") + where)),
+                  sorted(sqlite(std::string("SELECT g, k FROM r WHERE ") + where)))
+            << where;
+    // Values computed before any walk, at the outer level and at the inner one.
+    for (const char* join : {"SELECT s.a, r.k FROM s, r WHERE s.a < 6 AND r.k >= s.b AND r.k < s.b + 80",
+                             "SELECT s.a, r.k, r.g FROM s, r WHERE s.a < 2 + 3 AND r.k >= s.b * 2 - 7 AND "
+                             "r.k < s.b * 2 + 30 AND r.g + 1 > s.a"})
+        EXPECT_EQ(sorted(rows(join)), sorted(sqlite(join))) << join;
+}
+
+}  // namespace
