@@ -102,6 +102,9 @@ bool DMisFileReadOnly(const DMfileRef* file);
 int DMgetFileMode(const DMfileRef* file);
 // Refused (1238) while another data manager's reference shares the data file.
 int DMsetFileMode(DMfileRef* file, bool shared);
+// Switches the read-only flag of an open data file: refused (1238) while another reference shares
+// it or an update holds it, and, back to writing, with 1593 when its segments were opened read-only.
+int DMsetFileReadOnly(DMfileRef* file, bool readOnly);
 void DMsetFileListed(DMfileRef* file, bool listed);
 void DMsetFileName(DMfileRef* file, const strxxx& name);
 // The name text of the file of the data file's first segment (its full path with full); false,

@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "datafile/blockcache.h"
 #include "datafile/datafile.h"
+#include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/io.h"
 
@@ -281,6 +282,25 @@ int DMfileRef::setMultiUser(dmresolver*, bool wanted)
         return -e;
     multiUser = file->shared ? 1 : 0;
     return multiUser;
+}
+
+int DMsetFileReadOnly(DMfileRef* ref, bool wanted)
+{
+    dmdatafile* f = ref && DMisOpenFile(ref) ? ref->file : nullptr;
+    if (!f)
+        return DMerrNotOpen;
+    if (f->readOnly == wanted)
+        return 0;
+    // The mode is the data file object's: another reference to it, or an update under way, keeps it.
+    if (refUsedElsewhere(ref) || f->updateOwner)
+        return 1238;  // in use
+    // Writing again needs segment files that were opened for writing.
+    if (!wanted)
+        for (int i = 1; i <= f->segmentCount && i < 16; ++i)
+            if (f->segments[i].isOpen() && f->segments[i].isReadOnly())
+                return DMerrReadOnly;
+    f->readOnly = wanted;
+    return 0;
 }
 
 int VARTopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,

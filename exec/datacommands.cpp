@@ -31,6 +31,7 @@
 #include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "library/libfile.h"
 #include "exec/services.h"
 #include "library/openlibs.h"
 #include "platform/shell.h"
@@ -630,8 +631,15 @@ int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
         return e;
     name.convertCharset(STRtagInternal);
     FVALREF file;
-    if (!DATAfileByName(ctx, name, file))
+    if (!DATAfileByName(ctx, name, file)) {
+        // A class of another kind is named, not nothing.
+        libfile* library = DATAthreadLibrary(context);
+        int32_t number = 0;
+        int kind = 0;
+        if (library && !name.isEmpty() && library->findClassByName(name, number, kind, true, true))
+            return DATAerrNotFileClass;
         return DATAerrUnknownFile;
+    }
     if (!REFisFileClassKind(file.getKind()))
         return DATAerrNotFileClass;
     if (int e = saveState(ctx, context, 160))

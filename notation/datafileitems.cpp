@@ -192,11 +192,10 @@ notationitem* NOTnewFileClassItem(const RECREF& ctx, tqappfile* library, int32_t
     return new fileclassitem(library, number, parent ? parent : NOTnewFileClassGroup(ctx, library, number), id);
 }
 
-notationitem* NOTcurrentDataFileItem()
-{
-    DMfileRef* file = currentDataFile();
-    return file ? new datafileitem(file, nullptr, 65) : nullptr;
-}
+// Without a current data file the item still is a data file item, answering as a closed file
+// does: its properties keep their names (a library being built has no data file open), and a
+// name assigned to it still makes that open data file current.
+notationitem* NOTcurrentDataFileItem() { return new datafileitem(currentDataFile(), nullptr, 65); }
 
 // ---- the data file item ----
 
@@ -373,9 +372,12 @@ int datafileitem::readOnlyProperty(DMfileRef* f, int, int m2, notationparams& pa
         return 1;
     }
     if (m2 == NOTidAssign) {
-        // The engine keeps a data file's mode for as long as it is open: only the mode it has can
-        // be asked for.
-        NOTsetBool(result, f && paramBool(params, 1) == DMisFileReadOnly(f));
+        // The engine switches the mode when nothing else holds the file; the answer is whether
+        // the file now has the mode asked for.
+        const bool wanted = paramBool(params, 1);
+        if (f && wanted != DMisFileReadOnly(f))
+            DMsetFileReadOnly(f, wanted);
+        NOTsetBool(result, f && wanted == DMisFileReadOnly(f));
         return 1;
     }
     return 0;
@@ -991,14 +993,18 @@ bool fileclassitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* bu
 
 notationitem* fileclassitem::makeChild(const RECREF& ctx, int16_t id)
 {
-    if (id == NOTidBoundFile || id == NOTidSlot)
-        if (DMfileRef* file = dataFile()) {
-            if (id == NOTidBoundFile)
-                return NOTnewDataFileItem(ctx, file, this, 585);
-            int32_t slot = 0;
+    // Without a data file the children are still a data file and a slot item, answering as
+    // closed ones do, so that the names below them keep their meaning (a library being built
+    // has no data file open).
+    if (id == NOTidBoundFile || id == NOTidSlot) {
+        DMfileRef* file = dataFile();
+        if (id == NOTidBoundFile)
+            return file ? NOTnewDataFileItem(ctx, file, this, 585) : new datafileitem(nullptr, this, 585);
+        int32_t slot = 0;
+        if (file)
             slotOf(file, slot);
-            return new slotitem(file, slot, this, 586);
-        }
+        return new slotitem(file, slot, this, 586);
+    }
     return notationitem::makeChild(ctx, id);
 }
 

@@ -134,5 +134,5 @@ notationitem* NOTnewFileClassItem(const RECREF& ctx, tqappfile* library, int32_t
 // The root's data files group (69): the member protocol over the open data files; 1 answered.
 int NOTdataFilesGroup(notationitem* root, int m2, int m3, notationparams& params, fldval& result);
 // The root's current data file child (65): a data file item for the thread's current data file,
-// without parent; null when there is none.
+// without parent; one that answers as a closed file when there is none.
 notationitem* NOTcurrentDataFileItem();

@@ -271,7 +271,7 @@ int columnList(DAMcbColumns& record)
         e->length = type.length;
         e->hostType = int16_t(type.type);
         e->subtype = type.subtype;
-        e->nullable = (RECDEFgetColumnFlags(def, n) & 1) ? 1 : 0;
+        e->nullable = (RECDEFgetColumnFlags(def, n) & 1) ? 0 : 1;  // the flag marks NOT NULL
         FVALREF ref(table.kind, int16_t(n));
         ref.context = table.ctx;
         e->stored = DMisColumnRef(DMcurrentTrans(), ref) ? 1 : 0;

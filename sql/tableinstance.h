@@ -253,6 +253,11 @@ private:
     // The rows of the statement a statement object runs now (for its bind variables).
     const TABrow* bindCurrent_ = nullptr;
     const TABrow* bindOld_ = nullptr;
+    // The calling method's context while a method runs: bind variables of its own variables
+    // (those that name no column of the instance's rows) are read there.
+    const RECREF* callerContext_ = nullptr;
+    friend struct tabcaller;
+    bool callerValue(const std::string& name, fldval& out);
     int fetchThroughStatement(int32_t wanted, bool append);
 };
 

@@ -12,6 +12,9 @@
 #include "calc/calcbuf.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include <cstring>
 #include "notation/item.h"
 #include "notation/params.h"
@@ -106,6 +109,17 @@ struct tabsession {
         switched = false;
     }
     SQLsession& session() { return *SQLglobals().current; }
+};
+
+// The caller's context for the length of a method.
+struct tabcaller {
+    tabinst& t;
+    const RECREF* saved;
+    tabcaller(tabinst& instance, const notationparams& params) : t(instance), saved(instance.callerContext_)
+    {
+        t.callerContext_ = params.context;
+    }
+    ~tabcaller() { t.callerContext_ = saved; }
 };
 
 // ---- names and texts --------------------------------------------------------------------------
@@ -357,6 +371,22 @@ bool tabinst::valueOf(const std::string& prefix, const std::string& column, cons
     return true;
 }
 
+// A bind variable of the calling method: a variable, column or hash variable that its context
+// resolves, read now.
+bool tabinst::callerValue(const std::string& name, fldval& out)
+{
+    if (!callerContext_ || name.empty() || name.size() > 255)
+        return false;
+    str255 text;
+    text.set(name.data(), int(name.size()), STRtagInternal);
+    FVALREF ref;
+    if (!DMresolveName(*callerContext_, text, ref, false) || ref.isNull())
+        return false;
+    DMreadFieldRef(DMcurrentTrans(), ref, out);
+    out.makeOwnCopy();
+    return true;
+}
+
 // Session-object mode: the statement object prepares the text (its bind variables are the
 // component's to read through the SQL services) and executes it.
 bool tabinst::bindValue(const std::string& name, fldval& out)
@@ -454,7 +484,8 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
         const std::string name = text.substr(open + 2, close - open - 2);
         const size_t dot = name.find('.');
         fldvalbuf value;
-        if (dot == std::string::npos || !valueOf(name.substr(0, dot), name.substr(dot + 1), current, old, value)) {
+        if ((dot == std::string::npos || !valueOf(name.substr(0, dot), name.substr(dot + 1), current, old, value)) &&
+            !callerValue(name, value)) {
             // A bind variable that names nothing binds a NULL, never text.
             value.setNull(fftChar, 0);
         }
@@ -528,6 +559,7 @@ bool tabinst::select(bool distinct, notationparams& params)
 {
     rowsFetched = 0;
     allFetched = false;
+    tabcaller caller(*this, params);
     tabsession use(*this);
     if (!use.ok)
         return false;
@@ -668,6 +700,7 @@ bool rowParameter(notationparams& params, int n, int columns, TABrow& out)
 bool tabinst::updateRow(notationparams& params)
 {
     rowsProcessed = 0;
+    tabcaller caller(*this, params);
     if (!list_ || !list_->isRow() || !singleTable())
         return false;
     fldvalbuf p2;
@@ -687,6 +720,7 @@ bool tabinst::updateRow(notationparams& params)
 bool tabinst::deleteRow(notationparams& params)
 {
     rowsProcessed = 0;
+    tabcaller caller(*this, params);
     if (!list_ || !list_->isRow() || !singleTable())
         return false;
     fldvalbuf p1;

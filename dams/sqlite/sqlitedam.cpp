@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -55,6 +56,7 @@ struct session {
     std::map<std::pair<int32_t, int>, longCell> longCells;  // by (row, column) of the last block
     std::string error;
     int nativeError = 0;
+    int32_t batch = rowsPerBlock;  // rows a fetch hands over at most (message 23)
 
     void finish()
     {
@@ -140,7 +142,7 @@ int32_t describeResult(session& s, DAMresultsRecord* r)
         columnKind(s, i, s.columns[size_t(i)]);
     s.result = DAMrowSet{};
     s.result.columnCount = int16_t(n);
-    s.result.rowsPerBatch = rowsPerBlock;
+    s.result.rowsPerBatch = s.batch;
     s.result.columns = s.columns.data();
     r->rowSet = &s.result;
     r->isNew = 1;
@@ -342,6 +344,96 @@ int32_t plain(session* s, const char* sql)
     return sqlite3_exec(s->conn->db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : sqlFail(s);
 }
 
+// ---- catalog requests ------------------------------------------------------------------------------
+// The server's tables, views, a table's columns and its indexes are results like any other: each
+// request prepares a query of SQLite's own catalog (the table name bound, never pasted into the
+// text) and takes its first step, so that messages 27 and 5 read it.
+
+const char* const tablesQuery =
+    "SELECT name, upper(type) FROM sqlite_schema WHERE type = ?1 AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "ORDER BY name";
+// name, type, length, scale, nullable, key, remarks: the type without its "(n[,m])", whose numbers
+// become the length and scale.
+const char* const columnsQuery =
+    "SELECT name, CASE WHEN instr(type, '(') > 0 THEN trim(substr(type, 1, instr(type, '(') - 1)) ELSE type END, "
+    "CASE WHEN instr(type, '(') > 0 THEN CAST(substr(type, instr(type, '(') + 1) AS INTEGER) ELSE 0 END, "
+    "CASE WHEN instr(type, ',') > 0 THEN CAST(substr(type, instr(type, ',') + 1) AS INTEGER) ELSE 0 END, "
+    "CASE WHEN \"notnull\" THEN 'NOT NULL' ELSE 'NULL' END, CASE WHEN pk > 0 THEN 'KEY' ELSE '' END, '' "
+    "FROM pragma_table_info(?1) ORDER BY cid";
+// index name, column name, position in the index; ?2 is 0 unique only, 1 non-unique only, 2 all.
+const char* const indexesQuery =
+    "SELECT l.name, i.name, i.seqno + 1 FROM pragma_index_list(?1) AS l, pragma_index_info(l.name) AS i "
+    "WHERE ?2 = 2 OR l.\"unique\" = (?2 = 0) ORDER BY l.name, i.seqno";
+
+int32_t catalog(session& s, const char* query, const char* text, int32_t number)
+{
+    if (!s.conn || !s.conn->db)
+        return fail(&s, "not logged on");
+    s.finish();
+    if (sqlite3_prepare_v2(s.conn->db, query, -1, &s.stmt, nullptr) != SQLITE_OK)
+        return sqlFail(&s);
+    if (sqlite3_bind_text(s.stmt, 1, text ? text : "", -1, SQLITE_TRANSIENT) != SQLITE_OK ||
+        (sqlite3_bind_parameter_count(s.stmt) > 1 && sqlite3_bind_int(s.stmt, 2, number) != SQLITE_OK))
+        return sqlFail(&s);
+    s.stepped = sqlite3_step(s.stmt);
+    if (s.stepped != SQLITE_ROW && s.stepped != SQLITE_DONE)
+        return sqlFail(&s);
+    return 0;
+}
+
+// The host's type text of a declared column type (0 when the text module has none for it).
+int32_t typeTextOf(const char* declared)
+{
+    if (!declared)
+        return 0;
+    std::string d(declared);
+    std::transform(d.begin(), d.end(), d.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+    if (d.find("INT") != std::string::npos)
+        return 8776;
+    if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+        d.find("TEXT") != std::string::npos)
+        return 8761;
+    if (d.find("BLOB") != std::string::npos)
+        return 8768;
+    if (d.find("TIMESTAMP") != std::string::npos || d.find("DATETIME") != std::string::npos)
+        return 8769;
+    if (d.find("DATE") != std::string::npos)
+        return 8764;
+    if (d.find("TIME") != std::string::npos)
+        return 8765;
+    if (d.find("BOOL") != std::string::npos)
+        return 8763;
+    if (d.find("REAL") != std::string::npos || d.find("FLOA") != std::string::npos ||
+        d.find("DOUB") != std::string::npos)
+        return 8777;
+    if (d.find("NUM") != std::string::npos || d.find("DEC") != std::string::npos)
+        return 8762;
+    return 0;
+}
+
+// Message 19: one call of the host's procedure per column of the prepared statement's result.
+int32_t describe(session& s, DAMhostDescribeRowFn proc)
+{
+    if (!s.stmt || !proc)
+        return DAMstatusRefused;
+    int n = sqlite3_column_count(s.stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(s.stmt, i);
+        const char* declared = sqlite3_column_decltype(s.stmt, i);
+        uint32_t length = 0;
+        int32_t scale = 0;
+        if (const char* open = declared ? std::strchr(declared, '(') : nullptr) {
+            length = uint32_t(std::strtoul(open + 1, nullptr, 10));
+            if (const char* comma = std::strchr(open, ','))
+                scale = int32_t(std::strtol(comma + 1, nullptr, 10));
+        }
+        DAMdescribeRecord record{name ? name : "", typeTextOf(declared), length, scale, -1};
+        if (int16_t answer = proc(i + 1, &record))
+            return answer;
+    }
+    return 0;
+}
+
 int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
 {
     int code = int(message & 0xFF);
@@ -435,6 +527,32 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
         if (!s)
             return DAMstatusRefused;
         return fetch(*s, reinterpret_cast<DAMfetchRecord*>(block->argument));
+    case eDAMmsgGetTables:
+    case eDAMmsgGetViews:
+        if (!s)
+            return DAMstatusRefused;
+        return catalog(*s, tablesQuery, code == eDAMmsgGetTables ? "table" : "view", 0);
+    case eDAMmsgGetColumns:
+        if (!s)
+            return DAMstatusRefused;
+        return catalog(*s, columnsQuery, reinterpret_cast<const char*>(block->argument), 0);
+    case eDAMmsgGetIndexes: {
+        auto* r = reinterpret_cast<DAMindexesRecord*>(block->argument);
+        if (!s || !r || !r->option || *r->option < 0 || *r->option > 2)
+            return fail(s, "no table or kind of index");
+        return catalog(*s, indexesQuery, r->table, *r->option);
+    }
+    case eDAMmsgDescribe:
+        if (!s)
+            return DAMstatusRefused;
+        return describe(*s, reinterpret_cast<DAMhostDescribeRowFn>(block->argument));
+    case eDAMmsgSetBatchSize: {
+        auto* n = reinterpret_cast<const int32_t*>(block->argument);
+        if (!s || !n || *n < 0)
+            return fail(s, "a batch size is a whole number from 0");
+        s->batch = *n > 0 ? std::min(*n, 10000) : rowsPerBlock;
+        return 0;
+    }
     case eDAMmsgGetLongData:
         if (!s)
             return DAMstatusRefused;

@@ -5,10 +5,16 @@
 // columns (9 and 10) and message 5 fetches one row at a time (4, then 5), handing the host the
 // addresses of the engine's values (transfer type 11), which stay valid until the next fetch.
 //
+// Catalog requests (messages 12, 13, 16 and 20) take the host's lists of tables, columns and
+// indexes (callbacks 1, 2 and 11), copy them into rows of the module's own and free the lists
+// (callback 0); messages 27 and 5 then hand those rows over like a SELECT's.
+//
 // Every statement is its own transaction on the host's side, so commit and rollback have nothing
 // left to do. A statement the host refuses fails (-1), its error's text and number the text and
 // number of message 9 (as a server's error would be). Nothing is thrown out of sqlmain.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -34,6 +40,11 @@ struct session {
     int32_t nativeError = 0;
     int32_t rows = 0;
     bool attached = false;
+    // A catalog result: its columns' kinds and its rows (texts, or numbers as decimal texts).
+    bool catalog = false;
+    std::vector<int16_t> catalogKinds;  // DAMxferChars, DAMxferInt32 or DAMxferTextNumber
+    std::vector<std::vector<std::string>> catalogRows;
+    size_t catalogNext = 0;
 };
 
 int32_t fail(session* s, const std::string& text, int32_t status = DAMstatusRefused)
@@ -66,6 +77,10 @@ void freeCursor(session& s, DAMcallbackProc cb)
     s.ended = false;
     s.columns.clear();
     s.result = DAMrowSet{};
+    s.catalog = false;
+    s.catalogKinds.clear();
+    s.catalogRows.clear();
+    s.catalogNext = 0;
 }
 
 // The host value type of a type text 8760 + n.
@@ -154,6 +169,25 @@ int32_t describe(session& s, DAMresultsRecord* r, DAMcallbackProc cb)
     return 0;
 }
 
+// Message 19: the host's procedure gets each column of the open result as the engine describes it.
+int32_t describeRows(session& s, DAMcallbackProc cb, DAMhostDescribeRowFn proc)
+{
+    if (!s.cursor || !proc)
+        return fail(&s, "no result to describe");
+    DAMcbColumnCount count{s.cursor, 0};
+    if (cb(eDAMcbColumnCount, &count) != 0)
+        return hostFailure(&s, cb);
+    for (int i = 0; i < count.count; ++i) {
+        DAMdescribeRecord d{};
+        DAMcbDescribeColumn record{s.cursor, int16_t(i + 1), &d};
+        if (cb(eDAMcbDescribe, &record) != 0)
+            return hostFailure(&s, cb);
+        if (int16_t answer = proc(i + 1, &d))
+            return answer;
+    }
+    return 0;
+}
+
 int32_t fetch(session& s, DAMcallbackProc cb)
 {
     s.result.rowsHeld = 0;
@@ -172,6 +206,145 @@ int32_t fetch(session& s, DAMcallbackProc cb)
         s.ended = true;
         s.result.rowsHeld = 0;
         return DAMstatusNoResultSet;
+    }
+    s.result.rowsHeld = 1;
+    return 0;
+}
+
+// ---- catalog results ------------------------------------------------------------------------------
+
+constexpr int32_t catalogText = 256;  // bytes a catalog text cell takes
+
+// The type text of a host type (the host shows a column's type by these texts).
+int32_t typeTextOf(int16_t hostType, int16_t subtype)
+{
+    switch (hostType) {
+    case 21: return subtype == 1 ? 8761 : 8778;
+    case 22: return 8763;
+    case 23: return subtype <= 2 ? 8764 : subtype == 6 ? 8765 : 8769;
+    case 24: return 8766;
+    case 25: return subtype == 32 ? 8775 : subtype == 24 ? 8777 : 8762;
+    case 26: return subtype == 32 ? 8774 : 8776;
+    case 27: return 8767;
+    case 28: return 8768;
+    case 29: return 8779;
+    case 36: return 8781;
+    case 37: return 8782;
+    default: return 8778;
+    }
+}
+
+std::string cellText(const char* text, size_t length) { return std::string(text, length); }
+
+void startCatalog(session& s, DAMcallbackProc cb, std::vector<int16_t> kinds)
+{
+    freeCursor(s, cb);
+    s.catalog = true;
+    s.catalogKinds = std::move(kinds);
+}
+
+void freeList(DAMcallbackProc cb, int16_t kind)
+{
+    DAMcbListKind which{kind};
+    cb(eDAMcbFreeList, &which);
+}
+
+// Tables: name and kind. The data files hold no views, so views give an empty result.
+int32_t tables(session& s, DAMcallbackProc cb, bool views)
+{
+    startCatalog(s, cb, {DAMxferChars, DAMxferChars});
+    if (views)
+        return 0;
+    DAMcbTables record{};
+    if (cb(eDAMcbTables, &record) != 0)
+        return hostFailure(&s, cb);
+    for (const DAMtableEntry* e = record.first; e; e = e->next)
+        s.catalogRows.push_back({cellText(e->name, e->nameLength), "TABLE"});
+    freeList(cb, 1);
+    return 0;
+}
+
+// Columns: name, type, length, scale, nullable, key, description (type and nullable as texts of
+// the host's text module).
+int32_t columns(session& s, DAMcallbackProc cb, const char* table)
+{
+    startCatalog(s, cb, {DAMxferChars, DAMxferTextNumber, DAMxferInt32, DAMxferInt32, DAMxferTextNumber,
+                         DAMxferChars, DAMxferChars});
+    DAMcbColumns record{};
+    if (!table || std::strlen(table) >= sizeof record.table)
+        return fail(&s, "no table name, or one too long");
+    std::snprintf(record.table, sizeof record.table, "%s", table);
+    if (cb(eDAMcbColumns, &record) != 0)
+        return hostFailure(&s, cb);
+    for (const DAMcolumnEntry* e = record.first; e; e = e->next) {
+        const bool number = e->hostType == 25;
+        s.catalogRows.push_back({cellText(e->name, e->nameLength), std::to_string(typeTextOf(e->hostType, e->subtype)),
+                                 std::to_string(number ? 0 : e->length), std::to_string(number ? e->subtype : 0),
+                                 std::to_string(e->nullable ? 8756 : 8757), "",
+                                 cellText(e->description, e->descriptionLength)});
+    }
+    freeList(cb, 2);
+    return 0;
+}
+
+// Indexes: index name, column name, the column's place in the index.
+int32_t indexes(session& s, DAMcallbackProc cb, const DAMindexesRecord* r)
+{
+    startCatalog(s, cb, {DAMxferChars, DAMxferChars, DAMxferInt32});
+    DAMcbIndexes record{};
+    if (!r || !r->table || !r->option || std::strlen(r->table) >= sizeof record.table)
+        return fail(&s, "no table name, or one too long");
+    std::snprintf(record.table, sizeof record.table, "%s", r->table);
+    record.filter = uint8_t(*r->option == 0 || *r->option == 1 ? *r->option : 2);
+    if (cb(eDAMcbIndexes, &record) != 0)
+        return hostFailure(&s, cb);
+    for (const DAMindexEntry* e = record.first; e; e = e->next)
+        s.catalogRows.push_back({cellText(e->index, strnlen(e->index, sizeof e->index)),
+                                 cellText(e->column, strnlen(e->column, sizeof e->column)), std::to_string(e->position)});
+    freeList(cb, 4);
+    return 0;
+}
+
+void describeCatalog(session& s, DAMresultsRecord* r)
+{
+    s.columns.assign(s.catalogKinds.size(), DAMcolumn{});
+    for (size_t i = 0; i < s.catalogKinds.size(); ++i) {
+        DAMcolumn& c = s.columns[i];
+        c.transferType = s.catalogKinds[i];
+        c.hostType = c.transferType == DAMxferInt32 ? 26 : 21;
+        c.elementSize = c.transferType == DAMxferChars ? catalogText : 4;
+    }
+    s.result = DAMrowSet{};
+    s.result.columnCount = int16_t(s.columns.size());
+    s.result.rowsPerBatch = 1;
+    s.result.columns = s.columns.data();
+    r->rowSet = &s.result;
+    r->isNew = 1;
+}
+
+int32_t fetchCatalog(session& s)
+{
+    s.result.rowsHeld = 0;
+    s.result.nextRow = 0;
+    if (s.catalogNext >= s.catalogRows.size())
+        return DAMstatusNoResultSet;
+    const std::vector<std::string>& row = s.catalogRows[s.catalogNext++];
+    for (size_t i = 0; i < s.columns.size() && i < row.size(); ++i) {
+        DAMcolumn& c = s.columns[i];
+        if (!c.data || !c.lengths || !c.indicators)
+            return fail(&s, "the host gave no buffers");
+        c.indicators[0] = 0;
+        if (c.longLengths)
+            c.longLengths[0] = 0;
+        if (c.transferType == DAMxferChars) {
+            size_t n = std::min(row[i].size(), size_t(c.elementSize));
+            std::memcpy(c.data, row[i].data(), n);
+            c.lengths[0] = int32_t(n);
+        } else {
+            int32_t v = int32_t(std::strtol(row[i].c_str(), nullptr, 10));
+            std::memcpy(c.data, &v, sizeof v);
+            c.lengths[0] = sizeof v;
+        }
     }
     s.result.rowsHeld = 1;
     return 0;
@@ -254,9 +427,20 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgExecute: return execute(*s, reinterpret_cast<DAMrowSet*>(block->argument), cb);
     case eDAMmsgGetResults: {
         auto* r = reinterpret_cast<DAMresultsRecord*>(block->argument);
-        return r ? describe(*s, r, cb) : DAMstatusRefused;
+        if (!r)
+            return DAMstatusRefused;
+        if (s->catalog) {
+            describeCatalog(*s, r);
+            return 0;
+        }
+        return describe(*s, r, cb);
     }
-    case eDAMmsgFetch: return fetch(*s, cb);
+    case eDAMmsgFetch: return s->catalog ? fetchCatalog(*s) : fetch(*s, cb);
+    case eDAMmsgDescribe: return describeRows(*s, cb, reinterpret_cast<DAMhostDescribeRowFn>(block->argument));
+    case eDAMmsgGetTables: return tables(*s, cb, false);
+    case eDAMmsgGetViews: return tables(*s, cb, true);
+    case eDAMmsgGetColumns: return columns(*s, cb, reinterpret_cast<const char*>(block->argument));
+    case eDAMmsgGetIndexes: return indexes(*s, cb, reinterpret_cast<const DAMindexesRecord*>(block->argument));
     default: return fail(s, "the native SQL module does not answer that request");
     }
 }

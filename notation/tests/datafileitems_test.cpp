@@ -186,6 +186,14 @@ TEST_F(DataFileItems, ADataFileAnswersItsNameSizesAndFlags)
     EXPECT_EQ(int64_t(out.getNum()) % 512, 0);
     ask(it.get(), 114, 0, 0, out);
     EXPECT_EQ(out.getLong(), 0);
+    // Read-only and back: the answer is whether the file now has the mode asked for.
+    for (int wanted : {1, 1, 0}) {
+        auto mode = longValue(wanted);
+        call(it.get(), 114, 9, 0, {mode.get()}, out);
+        EXPECT_EQ(out.getLong(), 1) << wanted;
+        ask(it.get(), 114, 0, 0, out);
+        EXPECT_EQ(out.getLong(), wanted);
+    }
     fldvalbuf type;
     NOTtypeConstant(4, fftItemRef, NOTkindDataFile, 0, type);
     ask(it.get(), 4, 0, 0, out);
@@ -412,10 +420,15 @@ TEST_F(DataFileItems, FileClassModeTakesOnlyItsConstants)
 TEST_F(DataFileItems, TheCurrentDataFileIsTheRootsChild)
 {
     std::unique_ptr<notationitem> root(NOTnewItem());
+    // Without a current data file the child answers as a closed data file: the names below it
+    // keep their meaning (a library being built has no data file open).
     notationitem* none = root->makeChild(ctx, 65);
-    if (none) {
-        EXPECT_NE(none->kind(), NOTkindDataFile);
-    }
+    ASSERT_NE(none, nullptr);
+    ASSERT_EQ(none->kind(), NOTkindDataFile);
+    EXPECT_EQ(static_cast<datafileitem*>(none)->file(), nullptr);
+    fldvalbuf closed;
+    ask(none, 114, 0, 0, closed);
+    EXPECT_EQ(closed.getLong(), 0);
     DMfileRef* f = openData("CUR.DF1");
     ASSERT_NE(f, nullptr);
     notationitem* current = root->makeChild(ctx, 65);

@@ -39,6 +39,7 @@ protected:
                 return nullptr;
             recdef* def = columnsNamed({"NAME", "", "CITY"});
             RECDEFsetColumnDesc(*def, 3, str80("Where", STRtagInternal));
+            RECDEFsetColumnFlags(*def, 3, RECDEFgetColumnFlags(def, 3) | 1);  // NOT NULL
             return def;
         });
         SQLthreadStateOf().methodContext = ctx;
@@ -112,8 +113,9 @@ TEST_F(Callback, TheCallingMethodsTablesAndTheirColumns)
     std::vector<std::string> got;
     for (DAMcolumnEntry* e = columns.first; e; e = e->next)
         got.push_back(std::string(e->name, e->nameLength) + ":" + std::to_string(e->column) + ":" +
-                      std::string(e->description, e->descriptionLength));
-    EXPECT_EQ(got, (std::vector<std::string>{"NAME:1:", "CITY:3:Where"}));  // unnamed columns are not listed
+                      std::string(e->description, e->descriptionLength) + ":" + std::to_string(e->nullable));
+    // Unnamed columns are not listed; a NOT NULL column takes no null.
+    EXPECT_EQ(got, (std::vector<std::string>{"NAME:1::1", "CITY:3:Where:0"}));
     EXPECT_EQ(textOf(SQLthreadStateOf().tableName), "cust");
 
     // An unknown table, and a name that fills its field without an end, leave 8838.

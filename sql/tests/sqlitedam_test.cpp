@@ -11,6 +11,7 @@
 #include "rows/qlist.h"
 #include "sql/cursor.h"
 #include "sql/errnums.h"
+#include "sql/requests.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
 #include "sql/tests/damfixture.h"
@@ -141,6 +142,41 @@ TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
     rowList got = rows("SELECT w, v FROM n ORDER BY v");
     ASSERT_EQ(got.size(), 45u);  // three blocks of up to 20 rows
     EXPECT_EQ(got[44].second, "45");
+}
+
+TEST_F(Sqlite, CatalogRequestsAreResultsOfTheirOwn)
+{
+    ASSERT_EQ(run({{"CREATE TABLE parts (name VARCHAR(40) NOT NULL, price NUMERIC(8,2))", nullptr}}), 0);
+    ASSERT_EQ(run({{"CREATE TABLE \"odd'name\" (k INTEGER PRIMARY KEY)", nullptr}}), 0);
+    ASSERT_EQ(run({{"CREATE VIEW cheap AS SELECT name FROM parts", nullptr}}), 0);
+    ASSERT_EQ(run({{"CREATE INDEX parts_price ON parts (price)", nullptr}}), 0);
+    auto fetched = [&] {
+        int error = 0;
+        SQLtestRows got = SQLtestFetchPairs(cursor(), ctx, error);
+        EXPECT_EQ(error, SQLnoMoreRows);
+        return got;
+    };
+    ASSERT_EQ(SQLgetTables(*a), 0);
+    EXPECT_EQ(fetched(), (rowList{{"odd'name", "TABLE"}, {"parts", "TABLE"}}));
+    ASSERT_EQ(SQLgetViews(*a), 0);
+    EXPECT_EQ(fetched(), (rowList{{"cheap", "VIEW"}}));
+    // The table name is bound: a quote in it is part of the name.
+    ASSERT_EQ(SQLgetColumns(*a, str255("odd'name")), 0);
+    EXPECT_EQ(fetched(), (rowList{{"k", "INTEGER"}}));
+    ASSERT_EQ(SQLgetColumns(*a, str255("parts")), 0);
+    EXPECT_EQ(fetched(), (rowList{{"name", "VARCHAR"}, {"price", "NUMERIC"}}));
+    ASSERT_EQ(SQLgetColumns(*a, str255("nosuch")), 0);
+    EXPECT_TRUE(fetched().empty());
+    // Index name and column; /U asks for unique ones only.
+    ASSERT_EQ(SQLgetIndexes(*a, str255("parts/A")), 0);
+    EXPECT_EQ(fetched(), (rowList{{"parts_price", "price"}}));
+    ASSERT_EQ(SQLgetIndexes(*a, str255("parts/U")), 0);
+    EXPECT_TRUE(fetched().empty());
+    // A batch size the module keeps; the rows still all arrive.
+    EXPECT_EQ(SQLsetBatchSize(*a, str255("3")), 0);
+    EXPECT_EQ(SQLsetBatchSize(*a, str255("-3")), SQLerrBatchNegative);
+    ASSERT_EQ(run({{"INSERT INTO parts VALUES ('a', 1), ('b', 2), ('c', 3), ('d', 4)", nullptr}}), 0);
+    EXPECT_EQ(rows("SELECT name, price FROM parts ORDER BY name").size(), 4u);
 }
 
 }  // namespace

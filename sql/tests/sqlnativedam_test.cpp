@@ -14,6 +14,7 @@
 #include "rows/qlist.h"
 #include "sql/cursor.h"
 #include "sql/errnums.h"
+#include "sql/requests.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
 #include "sql/textfunctions.h"
@@ -102,6 +103,29 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
     EXPECT_EQ(native(), 8804);
     EXPECT_EQ(run({{"SELEKT 1", nullptr}}), SQLerrRefused);
     EXPECT_EQ(run({{"SELECT w FROM n", nullptr}}), 0);
+}
+
+TEST_F(NativeModule, CatalogRequestsListTheDataFilesTablesColumnsAndIndexes)
+{
+    ASSERT_EQ(run({{"CREATE TABLE parts (code CHAR(8) NOT NULL, stock INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"CREATE INDEX parts_code ON parts (code)", nullptr}}), 0);
+    auto fetched = [&] {
+        int error = 0;
+        SQLtestRows got = SQLtestFetchPairs(cursor(), ctx, error);
+        EXPECT_EQ(error, SQLnoMoreRows);
+        return got;
+    };
+    ASSERT_EQ(SQLgetTables(*a), 0);
+    EXPECT_EQ(fetched(), (rowList{{"parts", "TABLE"}}));
+    ASSERT_EQ(SQLgetViews(*a), 0);
+    EXPECT_TRUE(fetched().empty());
+    ASSERT_EQ(SQLgetColumns(*a, str255("parts")), 0);
+    EXPECT_EQ(fetched(), (rowList{{"code", "VARCHAR"}, {"stock", "INTEGER"}}));
+    ASSERT_EQ(SQLgetIndexes(*a, str255("parts/A")), 0);
+    EXPECT_EQ(fetched(), (rowList{{"parts_code", "code"}}));
+    // A table that is not there is the host's error, and the next request works again.
+    EXPECT_NE(SQLgetColumns(*a, str255("nosuch")), 0);
+    EXPECT_EQ(rows("SELECT code, stock FROM parts").size(), 0u);
 }
 
 }  // namespace

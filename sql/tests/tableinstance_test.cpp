@@ -35,6 +35,7 @@
 #include "sql/tableinstance.h"
 #include "sql/tests/damfixture.h"
 #include "sql/tests/libraryfixture.h"
+#include "sql/tests/statementpieces.h"
 #include "values/fldval.h"
 
 namespace {
@@ -712,6 +713,29 @@ TEST_F(TableStatements, RowsAreInsertedSelectedUpdatedAndDeletedWithBoundValues)
 }  // namespace
 
 namespace {
+
+// The text after $select binds the caller's variables by name; a name that resolves to nothing
+// there binds NULL.
+TEST_F(TableStatements, TheExtraTextBindsTheCallersVariables)
+{
+    ASSERT_EQ(sql("INSERT INTO CUSTOMER VALUES (1, 'Ann'), (2, 'Bob'), (3, 'O''Hara')"), 0);
+    qlist list;
+    tabinst* t = define(list, "Customer");
+    ASSERT_NE(t, nullptr);
+    const FVALREF n1(105, 1), n2(105, 2);
+    SQLtestPut(n1, 1);
+    SQLtestPut(n2, 3);
+    fldvalbuf many;
+    many.setLong(10);
+    for (auto [where, rows] : {std::pair{"WHERE ID > @[#1] ORDER BY ID", 2}, {"WHERE ID = @[#2]", 1},
+                               {"WHERE NAME = @[$cinst.NAME]", 0}}) {
+        list.clearAllRows();
+        std::unique_ptr<fldvalbuf> text(textValue(where));
+        EXPECT_EQ(callLong(*t, TABmethSelect, {text.get()}), 1) << where;
+        callLong(*t, TABmethFetch, {&many});
+        EXPECT_EQ(list.rowCount(), rows) << where;
+    }
+}
 
 // An UPDATE or DELETE that no column would tie to a row is refused unless no WHERE clause was
 // asked for: the table stays whole.

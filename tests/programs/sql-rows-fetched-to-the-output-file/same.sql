@@ -1,0 +1,3 @@
+CREATE TABLE t (a VARCHAR(10), b INTEGER);
+INSERT INTO t VALUES ('x', 1), ('y', 2);
+SELECT a, b FROM t ORDER BY a;
