@@ -95,12 +95,13 @@ const std::vector<parameterColumn>& parameterColumnsOf(methodcall& call, recdef&
 }
 
 // Assigns a value to one of the call's variables: in place in the call's buffer when its column
-// holds values (not a reference to follow), else through the data manager.
+// holds values (not a reference to follow), else through the data manager. The value is the
+// parameter's own copy: an object it owns moves into the variable.
 void putVariable(methodcall& call, crb* buffer, int column, fldval& value)
 {
     const crbcol* d = buffer ? buffer->column(column) : nullptr;
     if (d && d->type != fftReference && d->type != fftItemRef) {
-        buffer->assignCol(column, value, false, false, false, &call.contextRecord);
+        buffer->assignCol(column, value, false, false, false, &call.contextRecord, true);
         return;
     }
     DMputFieldVal(variableOf(call, column), value);

@@ -442,7 +442,7 @@ int addRowMethod(notationitem* item, qlist& list, int id, notationparams& params
     for (int n = first, c = 1; n <= params.count() && c <= list.colCnt(); ++n, ++c) {
         fldvalbuf v;
         params.get(n, v);
-        list.putColVal(row, c, v);
+        list.putColVal(row, c, v, true);  // v is this cell's own copy
     }
     list.unloadRow();
     if (smartlist* p = list.partner())
