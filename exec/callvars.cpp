@@ -160,8 +160,13 @@ int EXECassignParameterValues(methodcall& call, int count, fldval* const* values
     const RECREF& callerContext = caller && caller->context ? *caller->context : own;
     parameterSource source;
     source.count = values ? count : 0;
+    // The call's own pending values are not read again once assigned: what they own moves into
+    // the parameters (a copy of an object would be one more instance to destruct).
+    const bool disposable = call.holdsPendingParameters(values, count);
     source.value = [&](int n, fldval& out) {
-        if (values[n - 1])
+        if (values[n - 1] && disposable)
+            out.take(*values[n - 1]);
+        else if (values[n - 1])
             out.assign(*values[n - 1]);
         else
             out.setEmptyChar(0);
