@@ -78,6 +78,7 @@ const typeName typeNames[] = {
     {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},     {"sequence", fftSequence, 0},
     {"list", fftList, 0},      {"row", fftList, 1},         {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
     {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftReference, 0},
+    {"objectref", fftObjRef, 0},
 };
 
 bool typeOf(const LSvariable& v, fftdesc& out)

@@ -697,7 +697,11 @@ bool readWholeReference(dmtrans* t, const RECREF& ctx, const uint8_t* d, int32_t
         return false;
     fldvalbuf& scratch = CALCthreadStack().scratch;
     readReference(t, ref, scratch);
-    assignOwned(result, scratch);
+    // What the read owns moves on: a copy of an object would be one more instance to destruct.
+    if (scratch.storage() > 3 && scratch.owns())
+        result.take(scratch);
+    else
+        assignOwned(result, scratch);
     return true;
 }
 

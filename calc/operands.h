@@ -161,7 +161,11 @@ void readReference(dmtrans* t, const FVALREF& ref, V& e)
         ref.getTarget(c, k, n, x);
         fldvalbuf answer;
         if (k == 0 && CALCnotationOps().chainValue(ref.getItem(), ref.context, answer)) {
-            readPeeked(answer, e);
+            // An answer that owns what it holds (an object a method made) moves into the entry.
+            if (answer.storage() > 3 && answer.owns())
+                e.take(answer);
+            else
+                readPeeked(answer, e);
             return;
         }
     }

@@ -95,12 +95,13 @@ const std::vector<parameterColumn>& parameterColumnsOf(methodcall& call, recdef&
 }
 
 // Assigns a value to one of the call's variables: in place in the call's buffer when its column
-// holds values (not a reference to follow), else through the data manager.
+// holds values (not a reference to follow), else through the data manager. The value is the
+// parameter's own copy: an object it owns moves into the variable.
 void putVariable(methodcall& call, crb* buffer, int column, fldval& value)
 {
     const crbcol* d = buffer ? buffer->column(column) : nullptr;
     if (d && d->type != fftReference && d->type != fftItemRef) {
-        buffer->assignCol(column, value, false, false, false, &call.contextRecord);
+        buffer->assignCol(column, value, false, false, false, &call.contextRecord, true);
         return;
     }
     DMputFieldVal(variableOf(call, column), value);
@@ -159,8 +160,13 @@ int EXECassignParameterValues(methodcall& call, int count, fldval* const* values
     const RECREF& callerContext = caller && caller->context ? *caller->context : own;
     parameterSource source;
     source.count = values ? count : 0;
+    // The call's own pending values are not read again once assigned: what they own moves into
+    // the parameters (a copy of an object would be one more instance to destruct).
+    const bool disposable = call.holdsPendingParameters(values, count);
     source.value = [&](int n, fldval& out) {
-        if (values[n - 1])
+        if (values[n - 1] && disposable)
+            out.take(*values[n - 1]);
+        else if (values[n - 1])
             out.assign(*values[n - 1]);
         else
             out.setEmptyChar(0);

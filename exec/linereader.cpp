@@ -8,6 +8,7 @@
 #include "calc/evaluator.h"
 #include "calc/fieldref.h"
 #include "calc/paramlists.h"
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
@@ -417,7 +418,8 @@ int seqnrec::calculateInto(int k, const RECREF& ctx, const FVALREF& target, int 
     p.kind = int16_t(kind);
     p.data = d;
     p.length = n;
-    return CALCevaluateAndAssign(DMcurrentTrans(), p, target, flags);
+    // The result is on its way out: an object it owns moves into the target.
+    return CALCevaluateAndAssign(DMcurrentTrans(), p, target, flags | CALCassignTakesValue);
 }
 
 bool seqnrec::paramIsTrue(const RECREF& ctx)

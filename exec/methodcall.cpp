@@ -431,6 +431,16 @@ void methodcall::assignParameters(int count, fldval* const* values)
     paramsAssigned = 0;
 }
 
+bool methodcall::holdsPendingParameters(fldval* const* values, int count) const
+{
+    if (!values || count <= 0 || size_t(count) != pendingParams_.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (values[i] != pendingParams_[size_t(i)].get())
+            return false;
+    return true;
+}
+
 void methodcall::takeParameters(std::vector<std::unique_ptr<fldval>>&& values)
 {
     pendingParams_ = std::move(values);

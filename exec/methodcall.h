@@ -148,6 +148,8 @@ public:
     void assignParameters(int count, fldval* const* values);
     // As assignParameters, with values that are the call's own copies already (taken over).
     void takeParameters(std::vector<std::unique_ptr<fldval>>&& values);
+    // Whether values are the call's own pending parameter values (given up once assigned).
+    bool holdsPendingParameters(fldval* const* values, int count) const;
     // The fields the caller's line named as its parameters (a null reference where a parameter
     // was no single field): a field-reference parameter refers to its field, not to its value.
     void takeParameterRefs(std::vector<FVALREF>&& refs) { pendingRefs_ = std::move(refs); }

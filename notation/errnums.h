@@ -488,6 +488,12 @@ inline constexpr int NOTidLibSetting4 = 1041;
 inline constexpr int NOTidParentId = 1052;
 // $openobjects: The open object instances (class).
 inline constexpr int NOTidOpenObjects = 1081;
+// $releaseobject: Lets the object the reference names go.
+inline constexpr int NOTidReleaseObject = 1078;
+// $copyobject: A reference to a new copy of the object the reference names.
+inline constexpr int NOTidCopyObject = 1082;
+// $isvalidref: Whether the reference names an object.
+inline constexpr int NOTidNamesObject = 1083;
 // $browse: Opens the class browser on the library (quiet).
 inline constexpr int NOTidBrowse = 1098;
 // $totalof: The total of a calculation over every row (calculation).

@@ -70,6 +70,12 @@ qlist* listOfParameter(const notationparams& params, int n, fldvalbuf& holder)
 void memberValue(const notationparams& params, int n, notationitem* member, fldval& out,
                  std::unique_ptr<CALCrowContext>& rows)
 {
+    // $cmember names this member while the calculation runs.
+    struct memberRoot {
+        notationitem* old;
+        explicit memberRoot(notationitem* it) : old(NOTsetMemberRoot(it)) {}
+        ~memberRoot() { NOTsetMemberRoot(old); }
+    } root(member);
     int32_t line = 0;
     qlist* list = member->kind() == NOTkindListLine ? member->listLineOf(line) : nullptr;
     if (!list || line < 1) {

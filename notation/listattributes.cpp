@@ -225,8 +225,14 @@ int columnsGroup(notationitem* item, qlist& list, int member, notationparams& pa
         return columnItem(place);
     }
     case idRemove: {
+        // Reshaped, not removed outright: the rows keep the values of the other columns.
         const int c = columnParam(list, params, 1);
-        NOTsetBool(result, c >= 1 && c <= count && !list.getOwner() && list.removeColumn(c) == 0);
+        std::vector<std::int16_t> order;
+        for (int k = 1; k <= count; ++k)
+            if (k != c)
+                order.push_back(static_cast<std::int16_t>(k));
+        NOTsetBool(result, c >= 1 && c <= count && !list.getOwner() &&
+                               list.reshapeColumns(static_cast<int>(order.size()), order.data()) == 0);
         return 1;
     }
     default: return 0;
@@ -436,7 +442,7 @@ int addRowMethod(notationitem* item, qlist& list, int id, notationparams& params
     for (int n = first, c = 1; n <= params.count() && c <= list.colCnt(); ++n, ++c) {
         fldvalbuf v;
         params.get(n, v);
-        list.putColVal(row, c, v);
+        list.putColVal(row, c, v, true);  // v is this cell's own copy
     }
     list.unloadRow();
     if (smartlist* p = list.partner())

@@ -479,14 +479,10 @@ bool objectRefMethod(qlist& list, std::int32_t row, int column, fldval& cell, in
         result.makeOwnCopy();
         return true;
     }
-    // The object layer knows who else holds the object: it deletes it.
-    const auto& call = NOTserviceTable().objectCall;
-    objinst* object = cell.getObjectInst();
-    if (object && call) {
-        notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
-        fldvalbuf ignored;
-        call(object, id, 0, 0, none, ignored);
-    }
+    // The object layer knows who else holds the object: it deletes it unless one still does.
+    objref* ref = cell.getObjRef(false);
+    if (objinst* object = ref ? ref->instance() : nullptr; object && INSTisValid(object, 0))
+        OBJrelease(object);
     fldvalbuf empty;
     empty.setEmpty(fftObjRef, 0);
     list.putColVal(row, column, empty);

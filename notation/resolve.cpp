@@ -225,8 +225,9 @@ namespace {
 int resolvedValue(notationitem* resolved, const RECREF& ctx, int32_t valueType, int valueSubtype,
                   const void* parameters, int32_t count, fldval& result, bool withObjectNames)
 {
+    // The resolved item goes right after: what it owns moves into the result.
     if (resolved->kind() == NOTkindValue) {
-        static_cast<valueitem*>(resolved)->getValue(result, false);
+        static_cast<valueitem*>(resolved)->giveValue(result);
         return 1;
     }
     return resolved->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);

@@ -480,7 +480,7 @@ void callitem::callOn(notationitem* owner, const RECREF& ctx, fldval& answer)
 notationitem* callitem::stepOfAnswer(fldval& answer)
 {
     if (answer.type() != fftItemRef)
-        return NOTnewValueItem(answer);
+        return NOTnewValueItemTaking(answer);
     notationitem* held = answer.getItemRef(false, true);
     notationitem* next = held && NOTisItem(held) ? held->clone() : nullptr;
     return next ? next : NOTnewPlainItem(0);

@@ -136,6 +136,9 @@ public:
     void setName(const strxxx& name, const fftdesc* type);
     // Copies the value into result (an own copy when the item owns its value).
     void getValue(fldval& result, bool convert);
+    // Moves the value the item owns into result, leaving the item empty (the item is about to
+    // go); a value held elsewhere is copied as getValue does.
+    void giveValue(fldval& result);
     // An external value the item may own becomes its own copy.
     void takeOver();
     void setKeepObject(bool on) { keepObject_ = on; }
@@ -149,6 +152,7 @@ public:
     void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
 
 private:
+    friend valueitem* NOTnewValueItemTaking(fldval& value);
     uint8_t external_ = 0;
     uint8_t keepObject_ = 0;
     uint8_t ownsCopy_ = 0;
@@ -160,6 +164,9 @@ private:
 };
 
 valueitem* NOTnewValueItem(const fldval& value);
+// A value item that takes over what value owns (value is left empty): an answer passed along a
+// path, whose objects must not be copied into one more instance each.
+valueitem* NOTnewValueItemTaking(fldval& value);
 valueitem* NOTnewValueRefItem(fldval** cell, bool owns);
 
 // Stores a value as an item reference through a field reference (a value that is no item reference

@@ -34,6 +34,13 @@ valueitem::~valueitem()
 }
 
 valueitem* NOTnewValueItem(const fldval& value) { return new valueitem(value); }
+
+valueitem* NOTnewValueItemTaking(fldval& value)
+{
+    auto* item = new valueitem(fldvalbuf{});
+    item->own_.take(value);
+    return item;
+}
 valueitem* NOTnewValueRefItem(fldval** cell, bool owns) { return new valueitem(cell, nullptr, owns); }
 
 void valueitem::setName(const strxxx& name, const fftdesc* type)
@@ -56,6 +63,15 @@ void valueitem::getValue(fldval& result, bool convert)
         if (convert && result.type() == fftChar)
             result.convCharset(STRtagInternal);
     }
+}
+
+void valueitem::giveValue(fldval& result)
+{
+    if (external_ || !ownsCopy_) {
+        getValue(result, false);
+        return;
+    }
+    result.take(own_);
 }
 
 void valueitem::takeOver()

@@ -433,6 +433,9 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         {NOTidBufferColumnUpdateOp, &variableitem::bufferColumnProperty},
         {NOTidBufferColumnState, &variableitem::bufferColumnProperty},
         {NOTidBufferColumnTest, &variableitem::bufferColumnProperty},
+        {NOTidReleaseObject, &variableitem::objectRefMethod},
+        {NOTidCopyObject, &variableitem::objectRefMethod},
+        {NOTidNamesObject, &variableitem::objectRefMethod},
     };
     callState call{FVALREF(kind_, number_), ctx_.getTransaction(), isUsable(), false, false};
     call.r.context = ctx_;
@@ -635,6 +638,41 @@ int variableitem::bufferColumnProperty(callState& call, int m1, int m2, notation
         return 1;
     }
     return 0;
+}
+
+// The methods of a variable that holds an object reference: whether it names an object (1083),
+// letting that object go (1078: destructed and deleted unless another holder keeps it) and a copy
+// of it under a new reference (1082). Other variables leave the ids to what they hold.
+int variableitem::objectRefMethod(callState& call, int m1, int m2, notationparams&, fldval& result)
+{
+    if (m2 != 0 || !call.usable)
+        return 0;
+    fldval* place = nullptr;
+    DMgetFieldValRef(call.r, place, false);
+    if (!place || place->type() != fftObjRef)
+        return 0;
+    objref* ref = place->getObjRef(false);
+    objinst* object = ref ? ref->instance() : nullptr;
+    if (object && !INSTisValid(object, 0))
+        object = nullptr;
+    if (m1 == NOTidNamesObject) {
+        NOTsetBool(result, object != nullptr);
+        return 1;
+    }
+    if (m1 == NOTidReleaseObject) {
+        if (!object)
+            return 0;
+        OBJrelease(object);
+        NOTsetBool(result, true);
+        return 1;
+    }
+    int error = 0;
+    objinst* copy = object ? OBJcopyInstance(*object, error) : nullptr;
+    if (copy)
+        result.setObjRef(new objref(copy, true), true);
+    else
+        result.setEmpty(fftObjRef, 0);
+    return 1;
 }
 
 // What the variable holds answers, else what it designates, else the base.

@@ -67,6 +67,7 @@ private:
     int groupProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
     int numberProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
     int bufferColumnProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int objectRefMethod(callState& call, int m1, int m2, notationparams& params, fldval& result);
     int fallback(int m1, int m2, int m3, notationparams& params, fldval& result, const FVALREF& target, bool followed,
                  bool holdsList, objinst* object);
 

@@ -333,10 +333,10 @@ void qlist::reloadRow()
 // Assigns a cell of the loaded row. A fixed-row list packs the write at once and refuses it
 // (LSTrowTooLong, the row reloaded as it was) when the row would outgrow its slot; the writes
 // before it are stored first, so that only this one is dropped.
-int qlist::writeCell(int col, fldval& v, bool raw, bool byClass)
+int qlist::writeCell(int col, fldval& v, bool raw, bool byClass, bool takeOwned)
 {
     if (kind_ != LSTfixed) {
-        assignCol(col, v, raw, byClass, false);
+        assignCol(col, v, raw, byClass, false, nullptr, takeOwned);
         return 0;
     }
     if (isChanged(0) && !storeLoaded())
@@ -898,7 +898,7 @@ fldval* qlist::getColValRef(std::int32_t row, int col, bool forUpdate)
     return getFieldVal(col, false);
 }
 
-int qlist::putColVal(std::int32_t row, int col, fldval& v)
+int qlist::putColVal(std::int32_t row, int col, fldval& v, bool takeOwned)
 {
     if (col >= 401 && col <= 405) {
         switch (col) {
@@ -929,7 +929,7 @@ int qlist::putColVal(std::int32_t row, int col, fldval& v)
         return 0;
     }
     loadRow(row, true);
-    if (int e = writeCell(col, v, true, false))
+    if (int e = writeCell(col, v, true, false, takeOwned))
         return e;
     notifyChange(LSTchangeCell);
     return 0;

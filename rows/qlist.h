@@ -136,7 +136,9 @@ public:
     // ---- cells -----------------------------------------------------------------------------------------
     void getColVal(std::int32_t row, int col, std::int32_t type, int subtype, fldval& out);
     fldval* getColValRef(std::int32_t row, int col, bool forUpdate);
-    int putColVal(std::int32_t row, int col, fldval& v);
+    // With takeOwned, an object v owns moves into the cell instead of being copied (v is a
+    // passing value the caller gives up).
+    int putColVal(std::int32_t row, int col, fldval& v, bool takeOwned = false);
     int assignCell(std::int32_t row, int col, fldval& v);
     int putColValGrow(std::int32_t row, int col, fldval& v, bool fromVariables, void* context = nullptr);
     void getTextRow(std::int32_t n, strxxx& text, std::int32_t& value);
@@ -257,7 +259,7 @@ protected:
     bool storeLoaded();
     bool storeImage(std::int32_t n);
     void reloadRow();
-    int writeCell(int col, fldval& v, bool raw, bool byClass);
+    int writeCell(int col, fldval& v, bool raw, bool byClass, bool takeOwned = false);
     bool appendCell(std::int32_t row, int col, fldval& v);
     bool reserveRowData(std::int64_t need);
     void emptyImage(handle& out) const;

@@ -446,6 +446,11 @@ TEST(ListNotation, TheColumnsGroup)
     ASSERT_EQ(h.call(624, 49, {&n}, result), 1);
     EXPECT_EQ(result.getBool(), fvbYes);
     EXPECT_EQ(h.list->colCnt(), 3);
+    ASSERT_EQ(h.list->rowCount(), 2) << "removing a column keeps the rows";
+    h.list->getColVal(2, 1, fftChar, 0, cell);
+    EXPECT_EQ(textOf(cell), "b") << "and the cells of the other columns";
+    h.list->getColVal(2, 2, fftInteger, 0, cell);
+    EXPECT_EQ(cell.getLong(), 2);
     n.setLong(9);
     h.call(624, 49, {&n}, result);
     EXPECT_EQ(result.getBool(), fvbNo);
