@@ -10,6 +10,7 @@
 #include "print/chardest.h"
 #include "print/classprint.h"
 #include "print/destination.h"
+#include "print/destitem.h"
 #include "print/destprepare.h"
 #include "print/filecommands.h"
 #include "print/job.h"
@@ -54,6 +55,8 @@ void PRTprovideServices()
     NOTservices notation = NOTserviceTable();
     notation.reportAttribute = REPinstanceAttribute;
     notation.reportsGroup = REPreportsGroup;
+    notation.currentDestItem = PRDcurrentDestItem;
+    notation.destsGroup = PRDdestsGroup;
     NOTsetServices(std::move(notation));
     DMservices data = DMserviceTable();
     data.listPropertyCall = REPpositionListCall;
