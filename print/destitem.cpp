@@ -346,6 +346,12 @@ notationitem* PRDnewDestItem(int destination, notationitem* parent, int id, PRIs
     return new printdestitem(destination, parent, id, settings);
 }
 
+int PRDdestOfItem(notationitem* item)
+{
+    auto* d = item && NOTisItem(item) ? dynamic_cast<printdestitem*>(item) : nullptr;
+    return d ? d->destination() : 0;
+}
+
 notationitem* PRDcurrentDestItem(const RECREF&)
 {
     return new printdestitem(PRIthreadSettings().destination, nullptr, PRDidCurrentDest, nullptr);

@@ -18,6 +18,8 @@ inline constexpr int PRDidDests = 155;
 
 // A destination item for a destination under parent (owned; null: a new item with its group 155).
 notationitem* PRDnewDestItem(int destination, notationitem* parent, int id, PRIsettings* settings = nullptr);
+// The destination an item stands for; 0 when it is no destination item.
+int PRDdestOfItem(notationitem* item);
 // The root's current destination ($cdest): an item of id 127 for the thread's current destination.
 notationitem* PRDcurrentDestItem(const RECREF& ctx);
 // The root's group of destinations (155) by operation: by name, by number, first and next.

@@ -245,6 +245,7 @@ enum : int {
     REPidRightMargin = 568,
     REPidOutputAtOnce = 779,
     REPidFixed = 780,
+    REPidDestination = 127,
     REPidPage = 781,
     REPidSectionArea = 784,
     REPidSectionStart = 785,
