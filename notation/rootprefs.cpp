@@ -1,6 +1,8 @@
 // The preferences and design items of the root: see rootprefs.h.
 #include "notation/rootprefs.h"
 
+#include "notation/services.h"
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
+#include "notation/services.h"
 #include "platform/help.h"
 #include "values/fldval.h"
 
@@ -64,7 +67,8 @@ bool assignDdeLibrary(const notationparams& params)
 rootpropertyitem::rootpropertyitem(int32_t kind, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(kind, parent, id,
                    kind == NOTkindDesign ? NOTownChildList(designStore, {NOTidDdeLibrary})
-                                         : NOTownChildList(prefsStore, {NOTidFullScreen}),
+                                         : NOTownChildList(prefsStore, {NOTidFullScreen, 97, 98, 99, 292, 293, 294,
+                                                                        295, 296, 297, 298, 299}),
                    serialOut)
 {
 }
@@ -84,6 +88,9 @@ int rootpropertyitem::callMethod(int m1, int m2, int m3, notationparams& params,
     if (m3 == 0 && !design && m1 == NOTidFullScreen && property(m2, params, result, readFullScreen, assignFullScreen))
         return 1;
     if (m3 == 0 && design && m1 == NOTidDdeLibrary && property(m2, params, result, readDdeLibrary, assignDdeLibrary))
+        return 1;
+    const NOTservices& s = NOTserviceTable();
+    if (!design && s.printPreference && s.printPreference(m1, m2, m3, params, result))
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }

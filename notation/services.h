@@ -376,6 +376,10 @@ struct NOTservices {
     // The current print destination of the root (127): an item for the thread's current
     // destination. Empty: the id names nothing.
     std::function<notationitem*(const RECREF& ctx)> currentDestItem;
+    // The print settings of the running thread among the preferences (74): paging, form feeds,
+    // cut lines, appending, character output, the screen flags, the character grid and the page in
+    // characters; true when it answered. Empty: the preferences hold no print settings.
+    std::function<bool(int m1, int m2, int m3, notationparams& params, fldval& result)> printPreference;
     // The print destinations group of the root (155): by name, by number, first, next and count.
     // Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
