@@ -16,6 +16,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/printerbackend.h"
+#include "print/printprefs.h"
 #include "print/repinstnotation.h"
 #include "print/repposition.h"
 #include "print/reportcommands.h"
@@ -57,6 +58,7 @@ void PRTprovideServices()
     notation.reportsGroup = REPreportsGroup;
     notation.currentDestItem = PRDcurrentDestItem;
     notation.destsGroup = PRDdestsGroup;
+    notation.printPreference = PRIprintPreference;
     NOTsetServices(std::move(notation));
     DMservices data = DMserviceTable();
     data.listPropertyCall = REPpositionListCall;
