@@ -48,6 +48,8 @@ uint16_t rootList[] = {0,    NOT_COMMON_HEAD,
 uint16_t sharedList[] = {0, NOT_COMMON_HEAD, 153, 146, 140, 320, 321, 323, 324, 162, 329, 325, 326, 76, 328, 0};
 uint16_t list151[] = {0, NOT_COMMON_HEAD, 55, 56, 0};
 uint16_t list350[] = {0, NOT_COMMON_HEAD, 620, 0};
+// A print destination: its names, flags and the methods that open, feed and close it.
+uint16_t list127[] = {0, NOT_COMMON_HEAD, 400, 250, 446, 820, 323, 128, 129, 130, 923, 131, 132, 133, 909, 910, 0};
 uint16_t list784[] = {0, NOT_COMMON_HEAD, 611, 612, 613, 614, 197, 198, 199, 200, 401, 402, 403, 404, 0};
 uint16_t list788[] = {0, NOT_COMMON_HEAD, 615, 616, 617, 618, 53, 0};
 // A window's status bar: its panes, current pane, shown state, place, font and style.
@@ -121,6 +123,7 @@ uint16_t* NOTdefaultChildList(int id)
     case NOTidSession:
     case NOTidStatement: return NOTfullChildList();
     case 151: return list151;
+    case NOTidCDest: return list127;
     case NOTidAllRows: return list350;
     case 784:
     case 785:

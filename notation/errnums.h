@@ -665,25 +665,25 @@ inline constexpr int NOTidPrefPrintVariable = 94;
 inline constexpr int NOTidPrefScreenWindow = 95;
 // $screenmodal: Whether screen output runs until its window closes.
 inline constexpr int NOTidPrefScreenModal = 97;
-// $screenstays: Whether a screen window stays where it is.
+// $screenstays: Whether a screen window is left where it is.
 inline constexpr int NOTidPrefScreenStays = 98;
 // $charsperinch: The characters per inch of character output.
 inline constexpr int NOTidPrefCharsPerInch = 99;
 // $linesperinch: The lines per inch of character output.
 inline constexpr int NOTidPrefLinesPerInch = 292;
-// $pagedoutput: Whether character output is paged.
+// $paged: Whether character output is paged.
 inline constexpr int NOTidPrefPaged = 293;
 // $pagelines: The page length in lines (while output is paged).
 inline constexpr int NOTidPrefPageLength = 294;
 // $cutlines: Whether lines of character output are cut at the page width.
 inline constexpr int NOTidPrefCutLines = 295;
-// $pagecolumns: The page width in characters (while lines are cut).
+// $linechars: The page width in characters (while lines are cut).
 inline constexpr int NOTidPrefPageWidth = 296;
 // $formfeed: Whether a form feed ends each page of character output.
 inline constexpr int NOTidPrefFormFeed = 297;
 // $appendfile: Whether output is added to the end of the text file.
 inline constexpr int NOTidPrefAppendFile = 298;
-// $characteroutput: Whether output goes to the character grid.
+// $printcharacters: Whether output goes to the character grid.
 inline constexpr int NOTidPrefCharacterOutput = 299;
 // $printdestination: The print destination of the task.
 inline constexpr int NOTidPrefDestination = 310;

@@ -199,10 +199,17 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
     case NOTidCTask:
     case NOTidActiveTask:
     case NOTidDefaultTask:
-    case NOTidCDest:
     case NOTidCComponent: {
         const NOTservices& s = NOTserviceTable();
         if (notationitem* child = s.rootChild ? s.rootChild(id, ctx) : nullptr) {
+            child->setParent(this, false);
+            return child;
+        }
+        break;
+    }
+    case NOTidCDest: {
+        const NOTservices& s = NOTserviceTable();
+        if (notationitem* child = s.currentDestItem ? s.currentDestItem(ctx) : nullptr) {
             child->setParent(this, false);
             return child;
         }
@@ -241,6 +248,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
     if (m1 == NOTidMenus && s.menusGroup && s.menusGroup(this, m1, m2, m3, params, result))
         return 1;
     if (m1 == NOTidReports && s.reportsGroup && s.reportsGroup(this, m1, m2, m3, params, result))
+        return 1;
+    if (m1 == NOTidDests && s.destsGroup && s.destsGroup(this, m1, m2, m3, params, result))
         return 1;
     if ((m1 == NOTidSqlObjects || m1 == NOTidSessions) && s.sqlRootGroup &&
         s.sqlRootGroup(this, m1, m2, m3, params, result))

@@ -373,6 +373,13 @@ struct NOTservices {
     // next. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         reportsGroup;
+    // The current print destination of the root (127): an item for the thread's current
+    // destination. Empty: the id names nothing.
+    std::function<notationitem*(const RECREF& ctx)> currentDestItem;
+    // The print destinations group of the root (155): by name, by number, first, next and count.
+    // Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        destsGroup;
     // The menus group of the root (82, installed and popup menu instances): its members by name,
     // first and next, and removing one from the bar. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>

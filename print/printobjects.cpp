@@ -229,8 +229,17 @@ int PRIdocWriteObject(PRIdocument& d, qlist& list, std::int32_t row, const PRIob
     PRIcellSetLong(list, row, PRIobKind, o.kind);
     PRIcellSetLong(list, row, PRIobFlags, PRIpackObjectFlags(o.flags1, o.flags2, o.flags3));
     PRIcellWritePosition(list, row, PRIobMode, o.position);
-    if (o.value)
+    if (o.value && isText(o.kind) && !o.value->isNull() && o.value->type() != fftChar) {
+        // A text object keeps its text: a number in the object list's cell would come back
+        // without its decimal places.
+        fldvalbuf text;
+        text.assign(*o.value);
+        text.makeOwnCopy();
+        text.convToChar(255, false);
+        list.putColVal(row, PRIobValue, text);
+    } else if (o.value) {
         list.putColVal(row, PRIobValue, *o.value);
+    }
     PRIcellSetLong(list, row, PRIobHres, o.hres);
     PRIcellSetLong(list, row, PRIobVres, o.vres);
     PRIcellSetLong(list, row, PRIobPattern, o.pattern);

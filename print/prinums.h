@@ -201,6 +201,8 @@ enum : int {
     REPcmdRowSpacing = 213,
     REPcmdColumns = 214,
     REPcmdColumnWidth = 215,
+    REPcmdLinesPerPage = 217,
+    REPcmdCharsPerLine = 218,
     REPcmdRightMargin = 1830,
 };
 inline constexpr int REPerrNoReport = 8154;      // no current report class
@@ -213,6 +215,7 @@ inline constexpr int REPerrNotAFile = 8157;     // the report's main file is not
 inline constexpr int REPerrNotAList = 8184;     // the report's list is not a list
 inline constexpr int REPmaxColumns = 6;
 inline constexpr int REPmaxCopies = 1000;
+inline constexpr int REPmaxPageChars = 1000;  // lines per page and characters per line
 
 // ---- the report instance in the notation: its methods and properties ----
 enum : int {
@@ -242,6 +245,7 @@ enum : int {
     REPidRightMargin = 568,
     REPidOutputAtOnce = 779,
     REPidFixed = 780,
+    REPidDestination = 127,
     REPidPage = 781,
     REPidSectionArea = 784,
     REPidSectionStart = 785,

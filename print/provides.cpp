@@ -10,6 +10,7 @@
 #include "print/chardest.h"
 #include "print/classprint.h"
 #include "print/destination.h"
+#include "print/destitem.h"
 #include "print/destprepare.h"
 #include "print/filecommands.h"
 #include "print/job.h"
@@ -56,6 +57,8 @@ void PRTprovideServices()
     notation.reportAttribute = REPinstanceAttribute;
     notation.reportsGroup = REPreportsGroup;
     notation.prefsPrint = PRIprefsAttribute;
+    notation.currentDestItem = PRDcurrentDestItem;
+    notation.destsGroup = PRDdestsGroup;
     NOTsetServices(std::move(notation));
     DMservices data = DMserviceTable();
     data.listPropertyCall = REPpositionListCall;

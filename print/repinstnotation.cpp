@@ -9,6 +9,8 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "print/job.h"
+#include "print/destination.h"
+#include "print/destitem.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repitems.h"
@@ -286,6 +288,38 @@ bool isProperty(int id)
     }
 }
 
+// The report's own destination (127): read as a destination item; taken from a destination item
+// or a destination number until the report's document opens, since its pages go where they went.
+bool destinationProperty(repprintobj& p, int op, notationparams& params, fldval& result)
+{
+    const bool fixed = p.scanned || p.isOpen();
+    switch (op) {
+    case REPopGet: result.setItemRef(PRDnewDestItem(p.settings.destination, nullptr, 0), true); return true;
+    case REPopCanAssign: NOTsetBool(result, !fixed); return true;
+    case REPopAssign: {
+        fldvalbuf v;
+        params.get(1, v);
+        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+        int n = it ? PRDdestOfItem(it) : 0;
+        if (!it) {
+            bool ok = true;
+            n = v.getLongConv(ok);
+            PRDinfo info;
+            if (!ok || PRDgetInfo(n, info) != 0)
+                n = 0;
+        }
+        if (fixed || n == 0) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        p.settings.destination = n;
+        NOTsetBool(result, true);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 bool isMethod(int id) { return (id >= REPmethPrintRecord && id <= REPmethOutputPages) || id == REPidSkipSection; }
 
 // The page setup values of the report: the setting's selector and, for those read as constants,
@@ -407,6 +441,14 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         }
         return m2 == REPopGet && runMethod(*p, m1, params, result);
     }
+    if (m1 == REPidDestination && NOTfollowsReference(m2)) {
+        // A name after the destination is the destination item's own.
+        fldval reference;
+        reference.setItemRef(PRDnewDestItem(p->settings.destination, nullptr, 0), true);
+        return NOTcallReferred(reference, m2, m3, params, result) != 0;
+    }
+    if (m1 == REPidDestination && m3 == 0)
+        return destinationProperty(*p, m2, params, result);
     if (const setupValue* v = setupValueOf(m1))
         return pageSetupValue(*p, *v, m2, params, result);
     if (!isProperty(m1))

@@ -194,6 +194,22 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         setFlag(context, true);
         return 0;
     }
+    if (command == REPcmdLinesPerPage || command == REPcmdCharsPerLine) {
+        // The page of character output: option 1 of the lines also asks for a form feed per page.
+        int n = 0;
+        if (!REPwholeNumber(text.c_str(), 0, REPmaxPageChars, n))
+            return REPerrBadNumber;
+        PRIsettings& settings = PRIthreadSettings();
+        if (command == REPcmdLinesPerPage) {
+            settings.pageLength = std::uint16_t(n);
+            const bool feed = n > 0 && line.hasOption(1);
+            settings.flags1 = std::uint8_t(feed ? settings.flags1 | PRIflagFormFeed : settings.flags1 & ~PRIflagFormFeed);
+        } else {
+            settings.pageWidth = std::uint16_t(n);
+        }
+        setFlag(context, true);
+        return 0;
+    }
     // A measurement: centimetres with option 1, else inches.
     const bool metric = PRIisMetric();
     PRIsetMetric(line.hasOption(1));
@@ -220,6 +236,6 @@ void REPregisterReportCommands()
                   REPcmdPrintReport})
         CMDsetHandler(c, REPcommand);
     for (int c : {REPcmdLeftMargin, REPcmdTopMargin, REPcmdRightMargin, REPcmdBottomMargin, REPcmdColumnWidth,
-                  REPcmdRowSpacing, REPcmdRecordCopies, REPcmdColumns})
+                  REPcmdRowSpacing, REPcmdRecordCopies, REPcmdColumns, REPcmdLinesPerPage, REPcmdCharsPerLine})
         CMDsetHandler(c, REPsettingsCommand);
 }

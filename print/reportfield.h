@@ -101,6 +101,10 @@ struct repfield {
 
     bool flag(int n) const { return n >= 0 && n < 96 && ((flagWords[n / 32] >> (n % 32)) & 1u) != 0; }
     bool isMarker() const { return kind == REPkindMarker; }
+    // A field's aggregate property stores its kind and marks flag 20 with it, so a field with an
+    // aggregate kind is totalled, and its flag 20 is that mark rather than brackets for negatives.
+    bool totalled() const { return flag(REPflagTotalled) || aggregate != 0; }
+    bool bracketsNegatives() const { return flag(REPflagBrackets) && aggregate == 0; }
 };
 
 // The current field of the format; its data name is read in the context when one is given.

@@ -223,7 +223,7 @@ int repprintobj::scanClass()
                 current = f.section;
             continue;
         }
-        if (f.kind == REPkindData && f.flag(REPflagTotalled) && f.hasDataName) {
+        if (f.kind == REPkindData && f.totalled() && f.hasDataName) {
             addAccumulator(f.dataName);
             collectRef(f.dataName);
         }

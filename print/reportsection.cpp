@@ -112,7 +112,7 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
         }
         if (hide) {
             for (const repfield* x : onLine) {
-                if (skipRest || x->kind != REPkindData || !x->flag(REPflagTotalled) || !x->hasDataName)
+                if (skipRest || x->kind != REPkindData || !x->totalled() || !x->hasDataName)
                     continue;
                 if (x->flag(REPflagEvaluateHidden) && x->flag(REPflagCalculated)) {
                     fldvalbuf v;
@@ -253,7 +253,7 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         } else if (!f.hasDataName) {
             out.setEmptyChar(0);
         } else {
-            const bool totalled = isSubtotalOrTotals(subtotalSection) && f.flag(REPflagTotalled);
+            const bool totalled = isSubtotalOrTotals(subtotalSection) && f.totalled();
             if (!totalled || !getAggregate(f.dataName, f.aggregate ? f.aggregate : REPaggTotal, 0, out))
                 data->read(f.dataName, out);
             if (!f.calculation.empty()) {
@@ -297,8 +297,8 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
             fieldColour = colour;
         }
     }
-    if (fieldColour == 0 && (f.flag(REPflagThousands) || f.flag(REPflagBrackets))) {
-        const std::string s = REPnumberRules(textOf(out), f.flag(REPflagThousands), f.flag(REPflagBrackets),
+    if (fieldColour == 0 && (f.flag(REPflagThousands) || f.bracketsNegatives())) {
+        const std::string s = REPnumberRules(textOf(out), f.flag(REPflagThousands), f.bracketsNegatives(),
                                              NUMdecimalChar(), NUMthousandsSeparator());
         setText(out, s);
     }

@@ -121,6 +121,30 @@ TEST_F(Objects, AStoredObjectIsA24ColumnRowAndReadsBack)
     EXPECT_EQ(PRIcellLong(*objects, 2, 22), 0);
 }
 
+TEST_F(Objects, ANumberOrIntegerWithPlacesReadsBackWithItsPlaces)
+{
+    PRIdocument* d = open();
+    struct {
+        bool integer;
+        double x;
+        int places;
+    } cases[] = {{false, 80.5, 2}, {false, 19.5, 2}, {true, 120, 2}, {false, 3.25, 0}, {true, 7, 0}};
+    std::int32_t top = 2000;
+    for (auto& c : cases) {
+        fldvalbuf v;
+        PRIobject o = text(v, "", 1000, top, 30000, top + 4000);
+        top += 5000;
+        if (c.integer) {
+            v.setLong(std::int32_t(c.x));
+            v.conv(fftInteger, c.places);
+        } else {
+            v.setNum(c.x, c.places);
+        }
+        ASSERT_EQ(PRIdocPrintText(*d, o), 0);
+    }
+    EXPECT_EQ(texts(*d, 1), (std::vector<std::string>{"80.50", "19.50", "120.00", "3", "7"}));
+}
+
 TEST_F(Objects, TooWideTextIsShortenedWithThreeDots)
 {
     PRIsettings s = characterSettings();

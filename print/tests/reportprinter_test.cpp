@@ -306,6 +306,26 @@ TEST_F(ReportRunTest, SubtotalsShowTheGroupsAggregatesAndTheTotalsEveryRecord)
     EXPECT_EQ(joined(printed()), "10 20 30 2 a 5 1 6 2 b 36 9 20");
 }
 
+TEST_F(ReportRunTest, AnAggregateKindAloneTotalsTheFieldWithoutBracketingNegatives)
+{
+    // The field's aggregate property stores the kind and marks flag 20; the field is totalled.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagBrackets}, REPaggTotal);
+    c.data(4, 4, {REPflagBrackets}, REPaggCount, 3000);
+    c.data(4, 4, {}, 0, 4500);  // not totalled: the last record's value
+    c.marker(REPsecEnd, 5);
+    start(c);
+    for (double x : {-10.0, 4.0, 1.0}) {
+        data.set(4, x);
+        record();
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "-10 4 1 -5 3 1");
+}
+
 TEST_F(ReportRunTest, NullValuesAreLeftOutOfCountsAveragesAndExtremes)
 {
     reportClass c;
