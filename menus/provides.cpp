@@ -193,6 +193,7 @@ void MENUprovideServices()
     f.popupMenuText = MNUfieldMenuText;
     f.trackPopupMenu = MNUtrackFieldMenu;
     f.popupMenuKey = MNUfieldMenuKey;
+    f.barMenuKey = MENUfindKeyInBar;
     f.rebuildPopupMenu = MNUrebuildFieldMenu;
     f.releasePopupMenu = MNUreleaseFieldMenu;
     f.popupMenuInstance = MNUfieldMenuInstance;
