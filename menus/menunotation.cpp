@@ -113,13 +113,15 @@ void giveLine(fldval& result, notationitem* item)
         NOTsetEmptyRef(result);
 }
 
-menuLineItem* lineOfParameter(const notationparams& params, int n, menuinst* owner)
+// The line a parameter's line item names now (0: not a line of this menu). The item belongs to
+// the parameter's value, so it is read before that value goes.
+int32_t lineOfParameter(const notationparams& params, int n, menuinst* owner)
 {
     fldvalbuf v;
     params.get(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     auto* line = it && NOTisItem(it) ? dynamic_cast<menuLineItem*>(it) : nullptr;
-    return line && line->instance() == owner ? line : nullptr;
+    return line && line->instance() == owner ? line->currentLine() : 0;
 }
 
 // After a property of a line changed: what the platform menu must show again.
@@ -280,8 +282,7 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
     case opAdd: giveLine(result, lineItem(&i, addLineAt(i, 0, params, 1), false)); return true;
     case opInsertBefore:
     case opInsertAfter: {
-        menuLineItem* at = lineOfParameter(params, 1, &i);
-        int32_t line = at ? at->currentLine() : 0;
+        const int32_t line = lineOfParameter(params, 1, &i);
         if (!line) {
             NOTsetEmptyRef(result);
             return true;
@@ -290,14 +291,12 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
         return true;
     }
     case opNext: {
-        menuLineItem* at = lineOfParameter(params, 1, &i);
-        int32_t line = at ? at->currentLine() : 0;
+        const int32_t line = lineOfParameter(params, 1, &i);
         giveLine(result, line && line < lines ? lineItem(&i, line + 1, false) : nullptr);
         return true;
     }
     case opRemove: {
-        menuLineItem* at = lineOfParameter(params, 1, &i);
-        int32_t line = at ? at->currentLine() : 0;
+        const int32_t line = lineOfParameter(params, 1, &i);
         if (line) {
             {
                 menufmt f(i, &e);
