@@ -12,6 +12,7 @@
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
+#include "menus/windowmenubar.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
@@ -22,6 +23,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -314,6 +316,15 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
 
 // ---- the instance ----
 
+// The window's own menu bar that shows the menu, and its title there (null: none).
+fldwindowmenubar* windowBarOf(menuinst& i, int& title)
+{
+    fldwininst* window = i.ownerField ? WINSTof(i.ownerField) : nullptr;
+    auto* bar = window ? dynamic_cast<fldwindowmenubar*>(window->menuBar()) : nullptr;
+    title = bar ? bar->findMenu(i.menu) : 0;
+    return title ? bar : nullptr;
+}
+
 int32_t positionFromValue(fldval& v)
 {
     bool ok = false;
@@ -421,15 +432,20 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             return true;
         }
         return false;
-    case MENUpropEnabled:
+    case MENUpropEnabled: {
+        // A menu of a window's own bar is enabled as that bar shows it.
+        int title = 0;
+        fldwindowmenubar* bar = windowBarOf(*i, title);
         if (m2 == opGet) {
-            NOTsetBool(result, MNUisLineEnabled(*i, 0));
+            NOTsetBool(result, bar ? bar->isTitleEnabled(title) : MNUisLineEnabled(*i, 0));
             return true;
         }
         if (m2 == opSet) {
             fldvalbuf v;
             bool ok = params.get(1, v);
-            if (ok) {
+            if (ok && bar) {
+                bar->setTitleEnabled(title, v.getBool() == fvbYes, true);
+            } else if (ok) {
                 MNUsetLineEnabled(*i, 0, v.getBool() == fvbYes);
                 MNUrefreshAvailability(*i, 0);
             }
@@ -437,6 +453,7 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             return true;
         }
         return false;
+    }
     case MENUpropDeferRebuild:
         if (m2 == opGet) {
             NOTsetBool(result, i->deferRebuild);

@@ -18,6 +18,7 @@
 #include "menus/menustates.h"
 #include "menus/popup.h"
 #include "menus/runtimelines.h"
+#include "menus/windowgroups.h"
 #include "menus/windowmenubar.h"
 #include "menus/toolfmt.h"
 #include "menus/toolinst.h"
@@ -144,6 +145,8 @@ void MENUprovideServices()
     w.dockingSide = TOOLdockingSide;
     w.dockingList = TOOLdockingList;
     w.closeDockedToolbars = TOOLcloseDocked;
+    w.windowMenuGroup = MNUwindowMenuGroup;
+    w.windowToolbarGroup = TOOLwindowToolbarGroup;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();
