@@ -12,6 +12,7 @@
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
+#include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
@@ -83,6 +84,9 @@ public:
     }
 
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+    // A live line takes any member name: the methods of its line.
+    bool getObjectRef(void** instance, CLASSREF*, bool) override { return !instance && currentLine() > 0; }
 
 private:
     menuinst* instance_;
@@ -389,7 +393,50 @@ menuinst* addThroughGroup(notationparams& params, int k)
     return made;
 }
 
+// Runs a method of a line by name in the instance: the instance finds the level that defines the
+// line's methods.
+bool runLineMethod(appinst* instance, int line, notationitem* owner, const fldval& name, int m1,
+                   notationparams& params, fldval& result)
+{
+    if (!instance || line < 1 || !INSTisValid(instance, 0) || !instance->readyForUse())
+        return false;
+    str255 text;
+    fldvalbuf copy;
+    copy.assign(name);
+    copy.getChar(text);
+    INSTcall call;
+    call.item = owner;
+    call.line = line;
+    call.name = &text;
+    call.m2 = m1;
+    call.notation = &params;
+    call.variables = instance->variables;
+    call.count = params.count();
+    call.result = &result;
+    notationitem* oldTarget = params.targetItem;
+    fldval* oldName = params.targetName;
+    fldvalbuf held;
+    held.assign(name);
+    params.targetItem = owner;
+    params.targetName = &held;
+    const bool ran = instance->callMethodDirect(call);
+    params.targetItem = oldTarget;
+    params.targetName = oldName;
+    return ran;
+}
+
 }  // namespace
+
+bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)
+{
+    if (!owner || !NOTisItem(owner))
+        return false;
+    if (auto* line = dynamic_cast<menuLineItem*>(owner))
+        return runLineMethod(line->instance(), line->currentLine(), owner, name, m1, params, result);
+    if (auto* control = dynamic_cast<toolctrlitem*>(owner))
+        return runLineMethod(control->instance(), control->line(), owner, name, m1, params, result);
+    return false;
+}
 
 bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {

@@ -189,6 +189,7 @@ void MENUprovideServices()
     n.menuBarPosition = MNUbarPlace;
     n.toolbarAttribute = TOOLattribute;
     n.toolbarsGroup = TOOLtoolbarsGroup;
+    n.lineNamedMethod = MNUlineNamedMethod;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;

@@ -400,6 +400,8 @@ bool toolctrlitem::isSameItem(const RECREF&, notationitem* other)
     return o && o->instance() == instance() && o->line_ == line_ && instance();
 }
 
+bool toolctrlitem::getObjectRef(void** instancePtr, CLASSREF*, bool) { return !instancePtr && instance() && line_ >= 1; }
+
 int toolctrlitem::contextOf(RECREF& out)
 {
     toolinst* t = instance();

@@ -82,6 +82,8 @@ public:
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     int contextOf(RECREF& out) override;
+    // A live control takes any member name: the methods of its line.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     toolinst* instance() const;
     int line() const { return line_; }
     bool byNumber = false;
