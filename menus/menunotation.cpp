@@ -14,6 +14,7 @@
 #include "menus/menunums.h"
 #include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
+#include "exec/tasks.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+constexpr int opGet = 0, opText = 2, opSet = 9, opCanAssign = 10;
 constexpr int opGroup = 0, opByName = 40, opByNumber = 41, opFirst = 42, opCount = 53, opAdd = 44,
               opInsertBefore = 45, opInsertAfter = 46, opNext = 47, opRemove = 49;
 constexpr int32_t kindLine = 59;
@@ -320,6 +321,48 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
 
 // ---- the instance ----
 
+// Property 450: a task-local menu is in the bar only while its task is the active task. Only the
+// menu's own task may make it so.
+bool taskLocalAttribute(menuinst& i, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == opGet) {
+        NOTsetBool(result, i.rememberedPosition > 0);
+        return true;
+    }
+    if (m2 == opCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (m2 == opText) {
+        str255 text;
+        NOTgetItemText(MENUtextTaskLocalHelp, text);
+        result.setChar(text, 0);
+        return true;
+    }
+    if (m2 != opSet)
+        return false;
+    fldvalbuf v;
+    const RECREF& ctx = NOTcallContext(params);
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    appinst* caller = level && INSTisValid(level, 0) ? level->instance : nullptr;
+    if (caller && caller->kind != INSTkindTask)
+        caller = caller->task;
+    if (!params.get(1, v) || !i.task || caller != i.task) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    if (v.getBool() == fvbYes) {
+        i.flags |= INSTprivate;
+        i.rememberedPosition = i.position > 0 ? i.position : MNUbarEnd;
+        MNUsetInstancePosition(&i, static_cast<void*>(TASKactive()) == static_cast<void*>(i.task) ? i.rememberedPosition : 0,
+                               false, false);
+    } else {
+        i.rememberedPosition = 0;
+    }
+    NOTsetBool(result, true);
+    return true;
+}
+
 // The window's own menu bar that shows the menu, and its title there (null: none).
 fldwindowmenubar* windowBarOf(menuinst& i, int& title)
 {
@@ -501,6 +544,7 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         }
         return false;
     }
+    case MENUpropTaskLocal: return taskLocalAttribute(*i, m2, params, result);
     case MENUpropDeferRebuild:
         if (m2 == opGet) {
             NOTsetBool(result, i->deferRebuild);

@@ -21,6 +21,7 @@
 #include "menus/windowgroups.h"
 #include "menus/windowmenubar.h"
 #include "menus/toolfmt.h"
+#include "menus/tooldock.h"
 #include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "menus/toolbarfield.h"
@@ -205,6 +206,8 @@ void MENUprovideServices()
     FLDsetServices(std::move(f));
     EXECservices exec = EXECserviceTable();
     exec.catalogues.installedMenus = MENUinstalledMenuRows;
+    exec.tasks.showInstance = MNUshowTaskInstance;
+    exec.tasks.layoutDocks = TOOLDOCKframeResized;
     EXECsetServices(std::move(exec));
     MNUregisterCommands();
     TOOLregisterCommands();

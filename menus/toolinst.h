@@ -65,6 +65,8 @@ toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name);
 toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName);
 toolinst* TOOLfindByOwner(void* ownerWindow, const CLASSREF& cls);
 toolinst* TOOLnextInstance(toolinst* cursor);
+// A task-bound toolbar shown or hidden as its task becomes active or inactive; true when it was.
+bool TOOLshowForTask(void* instance, bool show);
 toolinst* TOOLof(void* level);
 
 // Moves a toolbar to area 0 to 3, or floating (4); nothing when it is there.
