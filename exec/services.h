@@ -252,7 +252,7 @@ struct EXECtasks {
     // Delivers a task event (code, the text as event parameter 30, two values as 31 and 32 when
     // given) to the task's control method; true when a handler took it.
     std::function<bool(void* task, int code, const strxxx& text, fldval* value1, fldval* value2)> sendEvent{};
-    // Later from menus/ (a task's menus and toolbars). Empty: nothing is shown or laid out.
+    // From menus/ (a task's menus and toolbars). Empty: nothing is shown or laid out.
     // Shows or hides one instance a task owns (a menu installed or removed, a toolbar shown or
     // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
     std::function<bool(void* instance, bool show)> showInstance{};

@@ -14,6 +14,7 @@
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "library/instance.h"
+#include "platform/wobproc.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 
@@ -697,8 +698,15 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
     case FLDevKeyUp:
         if (g.methodsOpenedModal)
             return 0;
-        if (F)
-            FLDkeyToOwner(*this, F, W, code == FLDevKey ? FLDmKeyDown : FLDmKeyUp);
+        if (F && !FLDkeyToOwner(*this, F, W, code == FLDevKey ? FLDmKeyDown : FLDmKeyUp) && code == FLDevKey &&
+            FLDisField(F)) {
+            // A key no field took: a shortcut of a menu line in the bar, else the system key or help.
+            const auto& s = FLDserviceTable();
+            if (qevent* command = s.barMenuKey ? s.barMenuKey(key) : nullptr)
+                command->run();
+            else
+                WOBsystemKeyOrHelp(key);
+        }
         return 0;
     case FLDevClose:
         if (auto* w = dynamic_cast<fldwindow*>(F ? FLDgetTopParent(F) : nullptr)) {

@@ -71,6 +71,9 @@ struct FLDservices {
     std::function<qevent*(int16_t menu, int32_t left, int32_t top, int32_t right, int32_t bottom)> trackPopupMenu{};
     // The event of the menu's line whose shortcut is the key, or null.
     std::function<qevent*(int16_t menu, const qkey& key)> popupMenuKey{};
+    // The command of the first enabled line, among the menus of the menu bar, whose shortcut is
+    // the key, or null (menubar.h). Keys no field takes are looked up there.
+    std::function<qevent*(const qkey& key)> barMenuKey{};
     // The menu is filled again from its lines; the reference is given back (menu becomes 0).
     std::function<void(int16_t menu)> rebuildPopupMenu{};
     std::function<void(int16_t& menu)> releasePopupMenu{};

@@ -330,12 +330,59 @@ int resolveLine(const RECREF& ctx, const std::string& text, menuinst*& menu, int
     return 0;
 }
 
+// A line reference above 11000 without a menu name: the built-in command (the number less 11000)
+// in the built-in menu that holds it, or, in none, the command's state.
+int builtinCommandLine(int32_t commandId, int command, RECREF& ctx, qcontext& context)
+{
+    qmenuref ref;
+    const bool inMenu = MENUfindCommandMenu(ref, commandId);
+    if (!inMenu) {
+        MENUrelease(ref, false, true);
+        uint8_t disabled = 0, unavailable = 0, checked = 0;
+        CMDstate(commandId, disabled, unavailable, checked);
+        if (command == MENUcmdTestEnabled)
+            setFlag(context, !disabled && !unavailable);
+        else if (command == MENUcmdTestChecked)
+            setFlag(context, checked != 0);
+        return 0;
+    }
+    int error = 0;
+    if (command == MENUcmdTestEnabled || command == MENUcmdTestChecked) {
+        setFlag(context, command == MENUcmdTestEnabled ? MENUisEnabled(ref, commandId) : MENUisChecked(ref, commandId));
+    } else {
+        const bool enable = command == MENUcmdDisableLine || command == MENUcmdEnableLine;
+        const bool on = command == MENUcmdEnableLine || command == MENUcmdCheckLine;
+        const bool now = enable ? MENUisEnabled(ref, commandId) : MENUisChecked(ref, commandId);
+        if (now != on && undoable(ctx, context, command,
+                                  [commandId, enable, now](qcontext&) {
+                                      qmenuref back;
+                                      if (MENUfindCommandMenu(back, commandId))
+                                          (enable ? MENUenableCommand : MENUcheckCommand)(back, commandId, now);
+                                      MENUrelease(back, false, true);
+                                  },
+                                  error))
+            (enable ? MENUenableCommand : MENUcheckCommand)(ref, commandId, on);
+        if (!error)
+            setFlag(context, true);
+    }
+    MENUrelease(ref, false, true);
+    return error;
+}
+
 int lineCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     setFlag(context, false);
     str255 parameter;
     if (int error = line.getParamText(ctx, parameter))
         return error;
+    {
+        const std::string text = trimmed(textOf(parameter));
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 5) {
+            const int32_t n = std::atoi(text.c_str());
+            if (n > MENUbuiltinLineBase && n <= MENUmaxLineReference)
+                return builtinCommandLine(n - MENUbuiltinLineBase, line.command(), ctx, context);
+        }
+    }
     menuinst* menu = nullptr;
     int32_t n = -1;
     if (int error = resolveLine(ctx, textOf(parameter), menu, n))

@@ -17,6 +17,7 @@
 #include "menus/popup.h"
 #include "menus/menuclass.h"
 #include "menus/menunums.h"
+#include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
 #include "notation/item.h"
 #include "values/fldval.h"
@@ -648,6 +649,23 @@ void MNUcloseAll()
 }
 
 void MNUsetUserLevelForTests(int level) { testUserLevel = level; }
+
+bool MNUshowTaskInstance(void* instance, bool show)
+{
+    if (!MNUisLive(instance))
+        return TOOLshowForTask(instance, show);
+    // A task-local menu leaves the bar while its task is inactive and comes back to its place.
+    auto* i = static_cast<menuinst*>(instance);
+    if (i->rememberedPosition <= 0 || (i->flags & INSTclosing))
+        return false;
+    if (show) {
+        MNUsetInstancePosition(i, i->rememberedPosition, false, false);
+    } else {
+        i->rememberedPosition = i->position > 0 ? i->position : MNUbarEnd;
+        MNUsetInstancePosition(i, 0, false, false);
+    }
+    return false;
+}
 
 // ---- the handlers of instance events ----
 

@@ -163,3 +163,7 @@ void MNUinstallHost();
 void MNUcloseAll();
 // The user level of menus when the library gives none (tests; -1: not set).
 void MNUsetUserLevelForTests(int level);
+// The active task changed: an instance of a task that becomes active (show) or inactive; a
+// task-local menu comes back to its remembered place or leaves the bar, a task-bound toolbar
+// shows or hides. True when a toolbar changed.
+bool MNUshowTaskInstance(void* instance, bool show);

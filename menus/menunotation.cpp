@@ -12,6 +12,9 @@
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
+#include "menus/toolinst.h"
+#include "menus/windowmenubar.h"
+#include "exec/tasks.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
@@ -22,10 +25,11 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
+#include "windows/winst.h"
 
 namespace {
 
-constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+constexpr int opGet = 0, opText = 2, opSet = 9, opCanAssign = 10;
 constexpr int opGroup = 0, opByName = 40, opByNumber = 41, opFirst = 42, opCount = 53, opAdd = 44,
               opInsertBefore = 45, opInsertAfter = 46, opNext = 47, opRemove = 49;
 constexpr int32_t kindLine = 59;
@@ -82,6 +86,9 @@ public:
 
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
+    // A live line takes any member name: the methods of its line.
+    bool getObjectRef(void** instance, CLASSREF*, bool) override { return !instance && currentLine() > 0; }
+
 private:
     menuinst* instance_;
     uint32_t serial_;
@@ -113,13 +120,15 @@ void giveLine(fldval& result, notationitem* item)
         NOTsetEmptyRef(result);
 }
 
-menuLineItem* lineOfParameter(const notationparams& params, int n, menuinst* owner)
+// The line a parameter's line item names now (0: not a line of this menu). The item belongs to
+// the parameter's value, so it is read before that value goes.
+int32_t lineOfParameter(const notationparams& params, int n, menuinst* owner)
 {
     fldvalbuf v;
     params.get(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     auto* line = it && NOTisItem(it) ? dynamic_cast<menuLineItem*>(it) : nullptr;
-    return line && line->instance() == owner ? line : nullptr;
+    return line && line->instance() == owner ? line->currentLine() : 0;
 }
 
 // After a property of a line changed: what the platform menu must show again.
@@ -280,8 +289,7 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
     case opAdd: giveLine(result, lineItem(&i, addLineAt(i, 0, params, 1), false)); return true;
     case opInsertBefore:
     case opInsertAfter: {
-        menuLineItem* at = lineOfParameter(params, 1, &i);
-        int32_t line = at ? at->currentLine() : 0;
+        const int32_t line = lineOfParameter(params, 1, &i);
         if (!line) {
             NOTsetEmptyRef(result);
             return true;
@@ -290,14 +298,12 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
         return true;
     }
     case opNext: {
-        menuLineItem* at = lineOfParameter(params, 1, &i);
-        int32_t line = at ? at->currentLine() : 0;
+        const int32_t line = lineOfParameter(params, 1, &i);
         giveLine(result, line && line < lines ? lineItem(&i, line + 1, false) : nullptr);
         return true;
     }
     case opRemove: {
-        menuLineItem* at = lineOfParameter(params, 1, &i);
-        int32_t line = at ? at->currentLine() : 0;
+        const int32_t line = lineOfParameter(params, 1, &i);
         if (line) {
             {
                 menufmt f(i, &e);
@@ -314,6 +320,57 @@ bool linesGroup(menuinst& i, int m2, notationparams& params, fldval& result)
 }
 
 // ---- the instance ----
+
+// Property 450: a task-local menu is in the bar only while its task is the active task. Only the
+// menu's own task may make it so.
+bool taskLocalAttribute(menuinst& i, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == opGet) {
+        NOTsetBool(result, i.rememberedPosition > 0);
+        return true;
+    }
+    if (m2 == opCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (m2 == opText) {
+        str255 text;
+        NOTgetItemText(MENUtextTaskLocalHelp, text);
+        result.setChar(text, 0);
+        return true;
+    }
+    if (m2 != opSet)
+        return false;
+    fldvalbuf v;
+    const RECREF& ctx = NOTcallContext(params);
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    appinst* caller = level && INSTisValid(level, 0) ? level->instance : nullptr;
+    if (caller && caller->kind != INSTkindTask)
+        caller = caller->task;
+    if (!params.get(1, v) || !i.task || caller != i.task) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    if (v.getBool() == fvbYes) {
+        i.flags |= INSTprivate;
+        i.rememberedPosition = i.position > 0 ? i.position : MNUbarEnd;
+        MNUsetInstancePosition(&i, static_cast<void*>(TASKactive()) == static_cast<void*>(i.task) ? i.rememberedPosition : 0,
+                               false, false);
+    } else {
+        i.rememberedPosition = 0;
+    }
+    NOTsetBool(result, true);
+    return true;
+}
+
+// The window's own menu bar that shows the menu, and its title there (null: none).
+fldwindowmenubar* windowBarOf(menuinst& i, int& title)
+{
+    fldwininst* window = i.ownerField ? WINSTof(i.ownerField) : nullptr;
+    auto* bar = window ? dynamic_cast<fldwindowmenubar*>(window->menuBar()) : nullptr;
+    title = bar ? bar->findMenu(i.menu) : 0;
+    return title ? bar : nullptr;
+}
 
 int32_t positionFromValue(fldval& v)
 {
@@ -379,7 +436,50 @@ menuinst* addThroughGroup(notationparams& params, int k)
     return made;
 }
 
+// Runs a method of a line by name in the instance: the instance finds the level that defines the
+// line's methods.
+bool runLineMethod(appinst* instance, int line, notationitem* owner, const fldval& name, int m1,
+                   notationparams& params, fldval& result)
+{
+    if (!instance || line < 1 || !INSTisValid(instance, 0) || !instance->readyForUse())
+        return false;
+    str255 text;
+    fldvalbuf copy;
+    copy.assign(name);
+    copy.getChar(text);
+    INSTcall call;
+    call.item = owner;
+    call.line = line;
+    call.name = &text;
+    call.m2 = m1;
+    call.notation = &params;
+    call.variables = instance->variables;
+    call.count = params.count();
+    call.result = &result;
+    notationitem* oldTarget = params.targetItem;
+    fldval* oldName = params.targetName;
+    fldvalbuf held;
+    held.assign(name);
+    params.targetItem = owner;
+    params.targetName = &held;
+    const bool ran = instance->callMethodDirect(call);
+    params.targetItem = oldTarget;
+    params.targetName = oldName;
+    return ran;
+}
+
 }  // namespace
+
+bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)
+{
+    if (!owner || !NOTisItem(owner))
+        return false;
+    if (auto* line = dynamic_cast<menuLineItem*>(owner))
+        return runLineMethod(line->instance(), line->currentLine(), owner, name, m1, params, result);
+    if (auto* control = dynamic_cast<toolctrlitem*>(owner))
+        return runLineMethod(control->instance(), control->line(), owner, name, m1, params, result);
+    return false;
+}
 
 bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
@@ -422,15 +522,20 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             return true;
         }
         return false;
-    case MENUpropEnabled:
+    case MENUpropEnabled: {
+        // A menu of a window's own bar is enabled as that bar shows it.
+        int title = 0;
+        fldwindowmenubar* bar = windowBarOf(*i, title);
         if (m2 == opGet) {
-            NOTsetBool(result, MNUisLineEnabled(*i, 0));
+            NOTsetBool(result, bar ? bar->isTitleEnabled(title) : MNUisLineEnabled(*i, 0));
             return true;
         }
         if (m2 == opSet) {
             fldvalbuf v;
             bool ok = params.get(1, v);
-            if (ok) {
+            if (ok && bar) {
+                bar->setTitleEnabled(title, v.getBool() == fvbYes, true);
+            } else if (ok) {
                 MNUsetLineEnabled(*i, 0, v.getBool() == fvbYes);
                 MNUrefreshAvailability(*i, 0);
             }
@@ -438,6 +543,8 @@ bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
             return true;
         }
         return false;
+    }
+    case MENUpropTaskLocal: return taskLocalAttribute(*i, m2, params, result);
     case MENUpropDeferRebuild:
         if (m2 == opGet) {
             NOTsetBool(result, i->deferRebuild);

@@ -147,6 +147,7 @@ inline constexpr int MENUerrNoUndoRoom = 8129;
 inline constexpr int32_t MENUpopupListMenu = 9300;
 inline constexpr int MENUpopupListMaxLines = 255;
 inline constexpr int MENUmaxLineReference = 30000;
+inline constexpr int32_t MENUbuiltinLineBase = 11000;  // a line reference above it is a built-in command + 11000
 // A chosen line's event: code 5 with the line as parameter 21.
 inline constexpr int32_t MENUeventClick = 5;
 inline constexpr int MENUparamLine = 21;

@@ -18,8 +18,10 @@
 #include "menus/menustates.h"
 #include "menus/popup.h"
 #include "menus/runtimelines.h"
+#include "menus/windowgroups.h"
 #include "menus/windowmenubar.h"
 #include "menus/toolfmt.h"
+#include "menus/tooldock.h"
 #include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "menus/toolbarfield.h"
@@ -144,6 +146,8 @@ void MENUprovideServices()
     w.dockingSide = TOOLdockingSide;
     w.dockingList = TOOLdockingList;
     w.closeDockedToolbars = TOOLcloseDocked;
+    w.windowMenuGroup = MNUwindowMenuGroup;
+    w.windowToolbarGroup = TOOLwindowToolbarGroup;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();
@@ -186,6 +190,7 @@ void MENUprovideServices()
     n.menuBarPosition = MNUbarPlace;
     n.toolbarAttribute = TOOLattribute;
     n.toolbarsGroup = TOOLtoolbarsGroup;
+    n.lineNamedMethod = MNUlineNamedMethod;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;
@@ -193,6 +198,7 @@ void MENUprovideServices()
     f.popupMenuText = MNUfieldMenuText;
     f.trackPopupMenu = MNUtrackFieldMenu;
     f.popupMenuKey = MNUfieldMenuKey;
+    f.barMenuKey = MENUfindKeyInBar;
     f.rebuildPopupMenu = MNUrebuildFieldMenu;
     f.releasePopupMenu = MNUreleaseFieldMenu;
     f.popupMenuInstance = MNUfieldMenuInstance;
@@ -200,6 +206,8 @@ void MENUprovideServices()
     FLDsetServices(std::move(f));
     EXECservices exec = EXECserviceTable();
     exec.catalogues.installedMenus = MENUinstalledMenuRows;
+    exec.tasks.showInstance = MNUshowTaskInstance;
+    exec.tasks.layoutDocks = TOOLDOCKframeResized;
     EXECsetServices(std::move(exec));
     MNUregisterCommands();
     TOOLregisterCommands();

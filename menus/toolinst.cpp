@@ -298,6 +298,17 @@ int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target
     return 0;
 }
 
+bool TOOLshowForTask(void* instance, bool show)
+{
+    toolinst* t = TOOLof(instance);
+    if (!t || !t->taskBound || !t->window)
+        return false;
+    if (toolbarfld* f = t->window->field)
+        f->showToolbar(*t->window, show);
+    t->window->setHidden(!show);
+    return true;
+}
+
 toolinst* TOOLof(void* level)
 {
     auto* l = static_cast<instlevel*>(level);
@@ -399,6 +410,8 @@ bool toolctrlitem::isSameItem(const RECREF&, notationitem* other)
     auto* o = dynamic_cast<toolctrlitem*>(other);
     return o && o->instance() == instance() && o->line_ == line_ && instance();
 }
+
+bool toolctrlitem::getObjectRef(void** instancePtr, CLASSREF*, bool) { return !instancePtr && instance() && line_ >= 1; }
 
 int toolctrlitem::contextOf(RECREF& out)
 {

@@ -65,6 +65,8 @@ toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name);
 toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName);
 toolinst* TOOLfindByOwner(void* ownerWindow, const CLASSREF& cls);
 toolinst* TOOLnextInstance(toolinst* cursor);
+// A task-bound toolbar shown or hidden as its task becomes active or inactive; true when it was.
+bool TOOLshowForTask(void* instance, bool show);
 toolinst* TOOLof(void* level);
 
 // Moves a toolbar to area 0 to 3, or floating (4); nothing when it is there.
@@ -82,6 +84,8 @@ public:
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     int contextOf(RECREF& out) override;
+    // A live control takes any member name: the methods of its line.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     toolinst* instance() const;
     int line() const { return line_; }
     bool byNumber = false;

@@ -258,6 +258,11 @@ std::string fldwindowmenubar::buildList() const
     return out;
 }
 
+qmenuref fldwindowmenubar::titleMenu(int title) const
+{
+    return title >= 1 && title <= titleCount() ? titles_[size_t(title - 1)].menu : qmenuref{};
+}
+
 bool fldwindowmenubar::setMenuList(const std::string& text)
 {
     if (text == menuList_)

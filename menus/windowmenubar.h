@@ -36,6 +36,8 @@ public:
     bool isMenuEnabled(qmenuref menu) const;
     bool isTitleEnabled(int title) const;
     std::string titleText(int title) const;
+    // The menu a title holds (an empty reference out of range); the bar keeps its own reference.
+    qmenuref titleMenu(int title) const;
     void setTitleText(int title, const std::string& text, bool relayout);
     // Removes a title: its menu is released, the titles after it move down with their disabled bits.
     void removeTitle(int title);

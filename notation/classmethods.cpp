@@ -1,5 +1,6 @@
 // The methods and member groups of class items: see classmethods.h.
 #include "notation/classmethods.h"
+#include "notation/childlists.h"
 
 #include <functional>
 #include <memory>
@@ -57,13 +58,18 @@ const NOTservices& services() { return NOTserviceTable(); }
 
 bool refused(const CLASSREF& ref) { return FMTcheckChange(ref) != 0; }
 
+notationitem* newMenuEntryItem(const CLASSREF& cls, int32_t entry);
+bool menuEntryOf(notationitem* item, const CLASSREF& cls, int32_t& entry);
+
 // A member item of the class, answered as an owned item reference (empty when none is made).
 void answerMember(fldval& result, const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member, int32_t item,
                   void* instance, bool byNumber)
 {
     const NOTservices& s = services();
     notationitem* m =
-        s.newMemberItem ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, nullptr) : nullptr;
+        memberKind == memberMenuBar ? newMenuEntryItem(cls, member)
+        : s.newMemberItem           ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, nullptr)
+                                    : nullptr;
     if (m)
         result.setItemRef(m, true);
     else
@@ -78,6 +84,8 @@ bool memberParameter(notationparams& params, int n, const CLASSREF& cls, int mem
     fldvalbuf v;
     params.get(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (memberKind == memberMenuBar)
+        return it && menuEntryOf(it, cls, member);
     CLASSREF of;
     int kind = 0;
     int32_t itemNumber = 0;
@@ -404,6 +412,116 @@ bool sameName(const std::string& a, const std::string& b)
     return x.length() == y.length() && x.compare(y, true) == 0;
 }
 
+// The name an entry may take: "*" and a standard menu's number for "*" and its name, a menu class
+// of the window's library as it is; empty when it names no installable menu.
+std::string storedMenuName(const CLASSREF& cls, const std::string& given)
+{
+    if (!given.empty() && given[0] == '*') {
+        for (int n = firstStandardMenu; n <= lastStandardMenu; ++n)
+            if (std::string text = standardMenuText(n); !text.empty() && sameName(text, given))
+                return "*" + std::to_string(n);
+        return {};
+    }
+    str255 name;
+    name.set(given.data(), int(given.size()), STRtagInternal);
+    int32_t number = 0;
+    int kind = 0;
+    return !given.empty() && cls.library->findClassByName(name, number, kind, true, true) && kind == LIBkindMenu
+               ? given
+               : std::string{};
+}
+
+// One entry of a window class's menu bar list: the name of the menu it installs.
+class classmenuitem : public notationitem {
+public:
+    classmenuitem(const CLASSREF& cls, int32_t entry, notationitem* parent)
+        : notationitem(memberMenuBar, parent, 0, NOTfullChildList()), cls_(cls), entry_(entry)
+    {
+    }
+    const CLASSREF& ref() const { return cls_; }
+    int32_t entry() const { return entry_; }
+    notationitem* duplicate(uint32_t*) override { return new classmenuitem(cls_, entry_, nullptr); }
+    bool isSameItem(const RECREF&, notationitem* other) override
+    {
+        auto* o = dynamic_cast<classmenuitem*>(other);
+        return o && o->cls_.library == cls_.library && o->cls_.number == cls_.number && o->entry_ == entry_;
+    }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    CLASSREF cls_;
+    int32_t entry_;
+};
+
+int classmenuitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 != 0 || !CLASSREF::exists(cls_))
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    int error = 0;
+    APPFMT f(cls_.library, cls_.number, error);
+    crb* row = error ? nullptr : f.getPropertyRecord();
+    qlist* list = row && (row->getLong(colMenuBarFlags) & menuBarPresent)
+                      ? propertyList(f, colMenuBarList, false, fftChar)
+                      : nullptr;
+    const int32_t count = list ? list->rowCount() : 0;
+    if (entry_ < 1 || entry_ > count)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m1 == 0 && m2 == 0) {
+        result.setItemRef(new classmenuitem(cls_, entry_, nullptr), true);
+        return 1;
+    }
+    if (m1 == 25 && (m2 == 0 || m2 == 11)) {
+        result.setLong(m2 == 0 ? entry_ : 1);
+        return 1;
+    }
+    if (m1 != NOTidName && m1 != 444)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m2 == 0) {
+        const std::string name = entryName(entryText(*list, entry_));
+        str255 t;
+        t.set(name.data(), int(name.size()), STRtagInternal);
+        result.setChar(t, 0);
+        return 1;
+    }
+    if (m2 == 10) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 != 9)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    // A name another entry holds is refused; the entry's own name is taken again.
+    str255 given;
+    NOTparamText(params, 1, given);
+    const std::string stored = storedMenuName(cls_, std::string(reinterpret_cast<const char*>(given.chars()),
+                                                                size_t(given.length())));
+    bool ok = !stored.empty() && !refused(cls_);
+    for (int32_t r = 1; ok && r <= count; ++r)
+        ok = r == entry_ || !sameName(entryText(*list, r), stored);
+    if (ok) {
+        fldvalbuf v;
+        str255 t;
+        t.set(stored.data(), int(stored.size()), STRtagInternal);
+        v.setChar(t, 0);
+        ok = setEntry(*list, entry_, v);
+        row->markChanged(colMenuBarList);
+        f.markSlotChanged(FMTslotProperties);
+        f.saveClass(true);
+    }
+    NOTsetBool(result, ok);
+    return 1;
+}
+
+notationitem* newMenuEntryItem(const CLASSREF& cls, int32_t entry) { return new classmenuitem(cls, entry, nullptr); }
+
+bool menuEntryOf(notationitem* item, const CLASSREF& cls, int32_t& entry)
+{
+    auto* e = NOTisItem(item) ? dynamic_cast<classmenuitem*>(item) : nullptr;
+    if (!e || e->ref().library != cls.library || e->ref().number != cls.number)
+        return false;
+    entry = e->entry();
+    return true;
+}
+
 int APPFMTmenuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
@@ -419,6 +537,7 @@ int APPFMTmenuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
         return NOTgetCommonProperty(&item, memberMenuBar, 257, 0, 0, groupId, m2, m3, params, result);
     switch (m2) {
     case NOTidValue: answerGroup(item, groupId, result); return 1;
+    case NOTidCount: result.setLong(count); return 1;
     case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);

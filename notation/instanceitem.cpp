@@ -538,6 +538,10 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
     if (owner && m2 == 0 && (m1 == 0 || m1 == NOTidAssign) && s.componentMemberId)
         if (int member = s.componentMemberId(owner, name_))
             return owner->callMethod(member, m1, 0, params, result);
+    // A menu line or a toolbar control runs the method of its line.
+    if (owner && (owner->kind() == 59 || owner->kind() == 74) && s.lineNamedMethod &&
+        s.lineNamedMethod(owner, name_, m1, params, result))
+        return 1;
     for (notationitem* a = owner; a; a = a->parent()) {
         const int k = a->kind();
         if (k == 16 || k == 17 || k == 25 || k == 62 || k == 80 || k == 91) {

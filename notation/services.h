@@ -411,6 +411,11 @@ struct NOTservices {
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
                        fldval& result)>
         namedMethod;
+    // From menus/
+    // The named method of a menu line or toolbar control item (item kinds 59 and 74): the method
+    // of that name of the line runs in its menu or toolbar instance; true when it ran.
+    std::function<bool(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)>
+        lineNamedMethod;
     // Later from sql/
     // The SQL layer's type texts (DAMtypeText, DAMtypeFromText): the text of a column type, and a
     // column type set from a text (false when the text names none). Empty: an empty text, and no type set from one.

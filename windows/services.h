@@ -82,6 +82,13 @@ struct WINservices {
     std::function<int(fldbasic* area)> dockingSide{};
     std::function<std::string(fldbasic* area)> dockingList{};
     std::function<void(fldbasic* area)> closeDockedToolbars{};
+    // The menus of an open window's own menu bar (member 111) and the toolbars of its docking area
+    // (member 118) as notation groups of the window (its top field): m2 the group method, m3 the
+    // sub-operation; false when not answered. Empty: an open window has neither group.
+    std::function<bool(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        windowMenuGroup{};
+    std::function<bool(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        windowToolbarGroup{};
     // From server/
     // Starts the web client server a remote form test uses (any free port of the loopback
     // address, that many connection slots): 0 or an error. Empty: no server starts.

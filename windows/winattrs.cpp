@@ -371,6 +371,11 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
     if (WINSTgeometryAttribute(w, m1, m2, m3, params, result) || WINSTinstanceGroup(item, m1, m2, m3, params, result))
         return true;
     xwnd* o = w.frame();
+    if (m1 == WINgroupWindowMenus || m1 == WINgroupWindowToolbars) {
+        const auto& s = WINserviceTable();
+        const auto& group = m1 == WINgroupWindowMenus ? s.windowMenuGroup : s.windowToolbarGroup;
+        return group && group(&w, m1, m2, m3, params, result);
+    }
     if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINidStatusBarItem))
         return false;
     switch (m1) {

@@ -416,6 +416,8 @@ inline constexpr int WRmaxChainFields = 1000;
 // ---- window instances
 enum : int {
     WINgroupFields = 151,
+    WINgroupWindowMenus = 111,     // the menus of the window's own menu bar
+    WINgroupWindowToolbars = 118,  // the toolbars of its docking area
     WRpropDockingSide = 812,
     WRpropScrollLeft = 498,
     WRpropScrollTop = 499,

@@ -456,3 +456,47 @@ TEST_F(Fields, AClickOnTheCancelButtonGivesTheFocusBackAfterwards)
     cancel->eventProc(FLDgetHwnd(cancel), FLDmLeftUp, 0, os::makeLong(5, 5), 0);
     EXPECT_EQ(FLDglobals().focus, entry);
 }
+
+namespace {
+
+// A command that notes that it ran.
+struct NotedCommand : qevent {
+    int* runs;
+    explicit NotedCommand(int* counter) : qevent(8), runs(counter) {}
+    void run() override
+    {
+        ++*runs;
+        dispose();
+    }
+};
+
+}  // namespace
+
+TEST_F(Fields, KeyNoFieldTakesRunsTheShortcutOfAMenuLine)
+{
+    FLDservices saved = FLDserviceTable(), s = saved;
+    int runs = 0;
+    std::vector<qkey> asked;
+    s.barMenuKey = [&](const qkey& key) -> qevent* {
+        asked.push_back(key);
+        return key.isCtrl() ? new NotedCommand(&runs) : nullptr;
+    };
+    FLDsetServices(s);
+    auto* w = openWindow();
+    w->eventProperties = FLDwinKeyEvents;
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    settle();
+    qkey ctrlN = qkey::qkeyChar('N', false, false, true);
+    EVdeliverFieldEvent(new fldevent(FLDevKey, f, nullptr, &ctrlN, FLDgetHwnd(f), true, 0, nullptr), nullptr);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].isCtrl());
+    // A plain key that no shortcut has runs nothing; a key the field takes (Tab) is not looked up.
+    qkey plain = qkey::qkeyChar('x', false, false, false);
+    EVdeliverFieldEvent(new fldevent(FLDevKey, f, nullptr, &plain, FLDgetHwnd(f), true, 0, nullptr), nullptr);
+    qkey tab = qkey::qkeyVirtual(VCHtab, false, false, false);
+    EVdeliverFieldEvent(new fldevent(FLDevKey, f, nullptr, &tab, FLDgetHwnd(f), true, 0, nullptr), nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(asked.size(), 2u);
+    FLDsetServices(saved);
+}

@@ -504,3 +504,29 @@ TEST_F(MenuInstances, LineItemsFollowTheirIdUnlessMadeByNumber)
 }
 
 }  // namespace
+
+TEST_F(MenuInstances, ATaskLocalMenuLeavesTheBarWhileItsTaskIsInactiveAndComesBack)
+{
+    menuinst* file = install("mFile");
+    menuinst* edit = install("mEdit");
+    ASSERT_EQ(file->position, 201);
+    // Not task-local: a task switch leaves it where it is.
+    EXPECT_FALSE(MNUshowTaskInstance(file, false));
+    EXPECT_EQ(file->position, 201);
+
+    file->rememberedPosition = file->position;
+    MNUshowTaskInstance(file, false);
+    EXPECT_EQ(file->position, 0);
+    EXPECT_EQ(edit->position, 201);  // no gap
+    EXPECT_EQ(file->rememberedPosition, 201);
+    MNUshowTaskInstance(file, true);
+    EXPECT_EQ(file->position, 201);
+    EXPECT_EQ(edit->position, 202);
+
+    // A task-local menu that was out of the bar comes back at the end.
+    MNUsetInstancePosition(file, 0, false, false);
+    MNUshowTaskInstance(file, false);
+    EXPECT_EQ(file->rememberedPosition, MNUbarEnd);
+    MNUshowTaskInstance(file, true);
+    EXPECT_EQ(file->position, 202);
+}

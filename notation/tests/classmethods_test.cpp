@@ -227,14 +227,27 @@ TEST_F(ClassMethods, TheMenuBarTakesMenuClassesOnceAndAtMost24)
     }
     auto third = textValue("menu3");
     call(item.get(), 111, 40, 0, {third.get()}, out);
-    ASSERT_NE(memberOf(out), nullptr);
-    EXPECT_EQ(memberOf(out)->member, 3);
-    auto entry = memberValue(memberOf(out));
+    ASSERT_NE(itemOf(out), nullptr);
+    // The entry item answers its number and the name of its menu.
+    fldvalbuf number, name;
+    call(itemOf(out), 25, 0, 0, {}, number);
+    EXPECT_EQ(number.getLong(), 3);
+    call(itemOf(out), 1, 0, 0, {}, name);
+    str255 text;
+    name.getChar(text);
+    EXPECT_EQ(std::string(text.cstring(STRtagInternal)), "menu3");
+    // Another entry's name is refused; its own is taken again.
+    auto first = textValue("menu1");
+    fldvalbuf renamed;
+    call(itemOf(out), 1, 9, 0, {first.get()}, renamed);
+    EXPECT_FALSE(yes(renamed));
+    call(itemOf(out), 1, 9, 0, {third.get()}, renamed);
+    EXPECT_TRUE(yes(renamed));
     fldvalbuf removed;
-    call(item.get(), 111, 49, 0, {entry.get()}, removed);
+    call(item.get(), 111, 49, 0, {&out}, removed);
     EXPECT_TRUE(yes(removed));
     call(item.get(), 111, 40, 0, {third.get()}, out);
-    EXPECT_EQ(memberOf(out), nullptr);
+    EXPECT_EQ(itemOf(out), nullptr);
     // Room again for one more.
     auto last = textValue("menu25");
     call(item.get(), 111, 44, 0, {last.get()}, out);

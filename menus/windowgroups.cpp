@@ -1,0 +1,314 @@
+// The menus and toolbars groups of an open window. See windowgroups.h.
+#include "menus/windowgroups.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "library/classref.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "menus/menuinst.h"
+#include "menus/toolbarfield.h"
+#include "menus/toolinst.h"
+#include "menus/windowmenubar.h"
+#include "notation/errnums.h"
+#include "notation/classitem.h"
+#include "notation/instanceitem.h"
+#include "notation/item.h"
+#include "notation/libraryitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "values/fldval.h"
+#include "windows/winst.h"
+
+namespace {
+
+constexpr int menuKind = 50, toolbarKind = 73;
+constexpr int menuMemberText = 1985, toolbarMemberText = 2004;
+constexpr int addSyntaxText = 1972, removeSyntaxText = 1940;
+constexpr int menuNumberInName = 5, toolbarNumberInName = 8;
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A member under the group's own step of the calling path (or a new one), as an item reference
+// to the instance; an empty reference for none.
+void answerMember(fldval& result, notationparams& params, int group, instlevel* level)
+{
+    if (!level) {
+        NOTsetEmptyRef(result);
+        return;
+    }
+    notationitem* step = params.item ? params.item->findAncestor(group, group) : nullptr;
+    notationitem* base = step ? step->clone() : nullptr;
+    if (!base)
+        base = NOTnewPlainItem(int16_t(group), NOTnewItem());
+    result.setItemRef(INSTnewItemRef(level, base, 0), true);
+}
+
+// The instance a parameter's item reference names (null: none).
+instlevel* levelOfParameter(notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    return it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
+}
+
+int32_t longParameter(notationparams& params, int n, bool& given)
+{
+    fldvalbuf v;
+    given = params.get(n, v) && !v.isEmpty();
+    bool ok = false;
+    return given ? v.getLongConv(ok) : 0;
+}
+
+// A class of a kind named by a parameter: an item reference to a class item, or a class name.
+bool classOfParameter(notationparams& params, int n, tqappfile* library, int wantedKind, CLASSREF& cls)
+{
+    fldvalbuf v;
+    if (!params.get(n, v))
+        return false;
+    int kind = 0;
+    if (APPFMTclassOfRequest(nullptr, v, params, cls, kind) && kind == wantedKind)
+        return true;
+    str255 name;
+    v.getChar(name);
+    return library && name.length() && CLASSREF::findByName(cls, name, library, false, &kind) && kind == wantedKind;
+}
+
+// ---- the menus ----
+
+fldwindowmenubar* barOf(fldbasic* window)
+{
+    fldwininst* w = WINSTof(window);
+    return w ? dynamic_cast<fldwindowmenubar*>(w->menuBar()) : nullptr;
+}
+
+menuinst* titleInstance(fldwindowmenubar& bar, int title)
+{
+    void* i = MENUgetInstance(bar.titleMenu(title));
+    return MNUisLive(i) ? static_cast<menuinst*>(i) : nullptr;
+}
+
+int titleOfLevel(fldwindowmenubar& bar, instlevel* level)
+{
+    for (int n = 1; n <= bar.titleCount(); ++n)
+        if (level && titleInstance(bar, n) == level)
+            return n;
+    return 0;
+}
+
+// Installs a menu class on the bar at a place (0: the end), or moves it there when it is on the
+// bar already; the instance shown, or null.
+menuinst* installMenu(fldbasic* window, fldwindowmenubar*& bar, const CLASSREF& cls, int32_t place)
+{
+    str255 className;
+    cls.library->getClassName(cls.number, className);
+    if (bar)
+        for (int n = 1; n <= bar->titleCount(); ++n) {
+            menuinst* i = titleInstance(*bar, n);
+            if (i && i->cls.library == cls.library && i->cls.number == cls.number) {
+                bar->moveTitle(n, place > 0 ? place : 1, true);
+                return i;
+            }
+        }
+    if (!bar) {
+        MENUnewWindowMenuBar(window, FLDbarLineNone, std::string());
+        if (!(bar = barOf(window)))
+            return nullptr;
+    }
+    if (bar->titleCount() >= FLDmenuBarTitles)
+        return nullptr;
+    // Named after the class, the class kind of menus and the bar's serial number.
+    const std::string name = textOf(className) + "_" + std::to_string(menuNumberInName) + "_" +
+                             std::to_string(bar->serialNumber);
+    int16_t slot = 0;
+    if (!MNUopenForField(bar, textOf(className), name, slot))
+        return nullptr;
+    qmenuref menu{slot};
+    const bool added = bar->addMenu(menu);
+    MENUrelease(menu);
+    if (!added)
+        return nullptr;
+    if (place > 0)
+        bar->moveTitle(bar->titleCount(), place, false);
+    bar->relayout();
+    return titleInstance(*bar, place > 0 ? std::min(place, bar->titleCount()) : bar->titleCount());
+}
+
+}  // namespace
+
+bool MNUwindowMenuGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    fldwininst* w = WINSTof(window);
+    if (!w)
+        return false;
+    fldwindowmenubar* bar = barOf(window);
+    if (m3 == 11 && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
+        result.setLong(m2 == NOTidAdd ? 1 : 0);
+        return true;
+    }
+    if (m3 != 0) {
+        const int description = m2 >= NOTidAdd && m2 <= NOTidInsertAfter ? addSyntaxText
+                                : m2 == NOTidRemove                      ? removeSyntaxText
+                                : m2 == 2                                ? menuMemberText
+                                                                         : 0;
+        return NOTgetCommonProperty(params.item, menuKind, 0, 0, description, m1, m2, m3, params, result) != 0;
+    }
+    const int count = bar ? bar->titleCount() : 0;
+    auto member = [&](int title) {
+        answerMember(result, params, m1, bar && title >= 1 && title <= count ? titleInstance(*bar, title) : nullptr);
+        return true;
+    };
+    switch (m2) {
+    case NOTidCount: result.setLong(count); return true;
+    case NOTidFirst: return member(1);
+    case NOTidMember: {
+        bool given = false;
+        return member(longParameter(params, 1, given));
+    }
+    case NOTidFindName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        const std::string wanted = lower(textOf(name));
+        for (int n = 1; n <= count; ++n)
+            if (menuinst* i = titleInstance(*bar, n); i && lower(MNUclassNameOf(i)) == wanted)
+                return member(n);
+        return member(0);
+    }
+    case NOTidNext: {
+        const int title = bar ? titleOfLevel(*bar, levelOfParameter(params, 1)) : 0;
+        return member(title ? title + 1 : 0);
+    }
+    case NOTidRemove: {
+        const int title = bar ? titleOfLevel(*bar, levelOfParameter(params, 1)) : 0;
+        if (title) {
+            bar->removeTitle(title);
+            bar->relayout();
+        }
+        NOTsetBool(result, title != 0);
+        return true;
+    }
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: {
+        const int first = m2 == NOTidAdd ? 1 : 2;
+        wininst* owner = w->windowInstance();
+        CLASSREF cls;
+        if (!owner || !classOfParameter(params, first, owner->cls.library, INSTkindMenu, cls)) {
+            NOTsetEmptyRef(result);
+            return true;
+        }
+        bool given = false;
+        const int32_t place = longParameter(params, first + 1, given);
+        answerMember(result, params, m1, installMenu(window, bar, cls, place));
+        return true;
+    }
+    default: return NOTgetCommonProperty(params.item, menuKind, 0, 0, 0, m1, m2, m3, params, result) != 0;
+    }
+}
+
+// ---- the toolbars ----
+
+namespace {
+
+// The toolbars whose window is this window, in the order of the instance list.
+toolinst* nextOfWindow(void* owner, toolinst* after)
+{
+    for (toolinst* t = TOOLnextInstance(after); t; t = TOOLnextInstance(t))
+        if (owner && t->owner == owner && !INSTisHiddenFromTask(t, true))
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    fldwininst* w = WINSTof(window);
+    wininst* owner = w ? w->windowInstance() : nullptr;
+    if (!owner)
+        return false;
+    if (m3 == 11 && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
+        result.setLong(1);
+        return true;
+    }
+    if (m3 != 0)
+        return NOTgetCommonProperty(params.item, toolbarKind, 0, 0, m2 == 2 ? toolbarMemberText : 0, m1, m2, m3,
+                                    params, result) != 0;
+    auto member = [&](toolinst* t) {
+        answerMember(result, params, m1, t);
+        return true;
+    };
+    auto ofParameter = [&](int n) -> toolinst* {
+        toolinst* t = TOOLof(levelOfParameter(params, n));
+        return t && t->owner == owner ? t : nullptr;
+    };
+    switch (m2) {
+    case NOTidCount: {
+        int32_t n = 0;
+        for (toolinst* t = nextOfWindow(owner, nullptr); t; t = nextOfWindow(owner, t))
+            ++n;
+        result.setLong(n);
+        return true;
+    }
+    case NOTidFirst: return member(nextOfWindow(owner, nullptr));
+    case NOTidMember: {
+        bool given = false;
+        int32_t n = longParameter(params, 1, given);
+        toolinst* t = n >= 1 ? nextOfWindow(owner, nullptr) : nullptr;
+        while (t && --n > 0)
+            t = nextOfWindow(owner, t);
+        return member(t);
+    }
+    case NOTidFindName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        for (toolinst* t = nextOfWindow(owner, nullptr); t; t = nextOfWindow(owner, t)) {
+            str255 className;
+            t->cls.library->getClassName(t->cls.number, className);
+            if (className.length() == name.length() && className.compare(name, true) == 0)
+                return member(t);
+        }
+        return member(nullptr);
+    }
+    case NOTidNext: {
+        toolinst* after = ofParameter(1);
+        return member(after ? nextOfWindow(owner, after) : nullptr);
+    }
+    case NOTidRemove: {
+        toolinst* t = ofParameter(1);
+        NOTsetBool(result, t && t->requestClose(true, true));
+        return true;
+    }
+    case NOTidAdd: {
+        // The toolbar goes into the window's docking area, named after the class, the class kind
+        // of toolbars and the area's serial number.
+        CLASSREF cls;
+        auto* area = dynamic_cast<fldtoolbar*>(w->dockingArea());
+        if (!area || !classOfParameter(params, 1, owner->cls.library, TOOLclassKind, cls))
+            return member(nullptr);
+        str255 className;
+        cls.library->getClassName(cls.number, className);
+        const std::string name = textOf(className) + "_" + std::to_string(toolbarNumberInName) + "_" +
+                                 std::to_string(area->serialNumber);
+        str255 instanceName(name.c_str(), STRtagInternal);
+        toolinst* made = nullptr;
+        TOOLopenInstance(cls, &instanceName, &area->area, owner, nullptr, false, nullptr, true, nullptr,
+                         INSTnoParameters, made);
+        area->fit();
+        return member(made);
+    }
+    default:
+        return NOTgetCommonProperty(params.item, toolbarKind, 0, 0, 0, m1, m2, m3, params, result) != 0;
+    }
+}
