@@ -964,3 +964,14 @@ bool RADIOsameGroup(fldbasic* a, fldbasic* b)
     }
     return false;
 }
+
+// ---- the running event's parameters, as calculations name them
+
+bool EVeventParameter(const RECREF&, int number, fldval& out)
+{
+    // The code travels as the message's first value; the method knows it as parameter 1.
+    int kind = number == FLDparCode ? 0 : number;
+    if (number < FLDparCode || number > FLDparLast)
+        return false;
+    return EVTgetParameter(kind, out, 127, 0) == 0;
+}

@@ -195,6 +195,7 @@ enum : int {
     FLDparY = 34,
     FLDparWindow = 35,
     FLDparFirstTime = 18,
+    FLDparLast = 36,
 };
 
 // Application commands the field layer makes.
