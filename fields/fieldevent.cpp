@@ -474,6 +474,7 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
     case FLDevDoubleClick: addInt(m, FLDparLine, value); return;
     case FLDevHeadingClick:
     case FLDevColumnResized: addInt(m, FLDparColumn, value); return;
+    case FLDevTabChanging: addInt(m, FLDparTab, value); return;
     case FLDevMouseDown:
     case FLDevMouseUp:
     case FLDevMouseDouble:

@@ -189,6 +189,7 @@ enum : int {
     FLDparFieldRef = 5,
     FLDparDragType = 9,
     FLDparDragValue = 10,
+    FLDparTab = 13,
     FLDparLine = 21,
     FLDparColumn = 23,
     FLDparX = 33,
