@@ -98,10 +98,10 @@ struct DMservices {
     std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
     // The system function's value by number; false when it is not a value.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> systemValue;
-    // Later from exec/ (the running method's event parameters and its instance's row). Empty: false
-    // or none.
-    // The event parameter n of the running method (kind 119); false when there is none.
+    // From fields/: the event parameter n of the running method (kind 119); false when there is
+    // none.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
+    // Later from exec/ (its instance's row). Empty: none.
     // The record buffer of the row variables of the running method's instance (kind 120).
     std::function<crb*(const RECREF& ctx)> instanceRow;
     // Later from sql/

@@ -340,9 +340,11 @@ int fieldClick(seqnrec& line, RECREF& ctx, qcontext& context)
     eventBatch batch(context);
     if (command == MCMDqueueClick || command == MCMDqueueClick402)
         batch.add(USERcodeSetCurrent, field, 0, 0);
-    batch.add(USERcodeClick, field, 0, 0);
+    // The click says when a click on a line or cell follows it: a list takes that one alone.
     fldval first, second;
-    if (lineItem(line, ctx, 2, first)) {
+    const bool onLine = lineItem(line, ctx, 2, first);
+    batch.add(USERcodeClick, field, 0, 0, onLine ? 1 : 0);
+    if (onLine) {
         bool two = lineItem(line, ctx, 3, second);
         batch.add(USERcodeClickValues, field, 0, 0, first.getLong(), two ? second.getLong() : 0);
     }

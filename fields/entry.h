@@ -187,6 +187,7 @@ enum : int {
     EDpropHScroll = 409,
     EDpropDataName = 443,
     EDpropCalculation = 444,
+    EDpropCalculationText = 436,  // the same, under the name class fields give it
     EDpropCalculated = 448,
     EDpropUnique = 451,
     EDpropMustExist = 452,

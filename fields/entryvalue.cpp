@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calc/evaluator.h"
+#include "calc/detokenizer.h"
 #include "calc/services.h"
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
 #include "core/errors.h"
 #include "core/queue.h"
 #include "core/ticks.h"
@@ -110,7 +114,8 @@ bool flded::valueToShow(fldval& out, bool reset)
     if (!calculation.empty() && (disabledBySetting(this) || has(EDoDisabledBySetting))) {
         fldval result;
         if (has(EDoCalculated)) {
-            if (evaluate(this, 0, 0, result) != 0)
+            // Any type: the value as the calculation gives it.
+            if (evaluate(this, CALCasProduced, 0, result) != 0)
                 result.setEmptyChar(0);
             if (!named) {
                 out.assign(result);
@@ -423,6 +428,45 @@ bool selectionAttribute(flded* f, int id, int op, fldval* value, fldval& result)
     return true;
 }
 
+// The attached calculation as its text; assigned, the text is compiled in the field's context
+// (empty takes it away). A text that does not compile leaves the calculation as it was.
+bool calculationAttribute(flded* f, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        handle h;
+        if (!f->calculation.empty()) {
+            CALCtextOut text(h);
+            TOKdetokenizeItem(f->calcContext, calcKind, reinterpret_cast<const uint8_t*>(f->calculation.data()),
+                              int32_t(f->calculation.size()), text);
+        }
+        str255 shown;
+        shown.set(h.data(), h.length(), STRtagInternal);
+        result.setChar(shown, 0);
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    str255 source;
+    value->getChar(source);
+    source.convertCharset(STRtagInternal);
+    std::string made;
+    if (source.length() > 0) {
+        handle h;
+        tokbuf out{&h, 0};
+        int32_t errorStart = 0, errorEnd = 0;
+        if (TOKtokenizeItem(f->calcContext, calcKind, source.chars(), source.length(), errorStart, errorEnd, out) != 0) {
+            setBoolResult(result, false);
+            return true;
+        }
+        made.assign(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
+    }
+    f->calculation = std::move(made);
+    f->refreshData(false);
+    f->invalidateRect(nullptr);
+    setBoolResult(result, true);
+    return true;
+}
+
 }  // namespace
 
 bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result)
@@ -435,7 +479,8 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
     if (op == FLDopCanAssign) {
         bool can = id != EDpropFirstChar && id != EDpropLastChar;
         if (!optionOf(id) && id != EDpropContents && id != EDpropSelStart && id != EDpropSelEnd &&
-            id != EDpropAutoTab && id != EDpropPassword && id != EDpropFirstChar && id != EDpropLastChar)
+            id != EDpropAutoTab && id != EDpropPassword && id != EDpropFirstChar && id != EDpropLastChar &&
+            id != EDpropCalculation && id != EDpropCalculationText)
             return false;
         setBoolResult(result, can);
         return true;
@@ -494,6 +539,8 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
             return true;
         }
         return false;
+    case EDpropCalculation:
+    case EDpropCalculationText: return calculationAttribute(f, op, value, result);
     case EDpropDataName:
         if (op != FLDopGet)
             return false;

@@ -475,6 +475,7 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
     case FLDevDoubleClick: addInt(m, FLDparLine, value); return;
     case FLDevHeadingClick:
     case FLDevColumnResized: addInt(m, FLDparColumn, value); return;
+    case FLDevTabChanging: addInt(m, FLDparTab, value); return;
     case FLDevMouseDown:
     case FLDevMouseUp:
     case FLDevMouseDouble:
@@ -971,4 +972,15 @@ bool RADIOsameGroup(fldbasic* a, fldbasic* b)
             return true;
     }
     return false;
+}
+
+// ---- the running event's parameters, as calculations name them
+
+bool EVeventParameter(const RECREF&, int number, fldval& out)
+{
+    // The code travels as the message's first value; the method knows it as parameter 1.
+    int kind = number == FLDparCode ? 0 : number;
+    if (number < FLDparCode || number > FLDparLast)
+        return false;
+    return EVTgetParameter(kind, out, 127, 0) == 0;
 }

@@ -128,6 +128,10 @@ bool EVdeliverFieldEvent(fldevent* record, fldbasic* guardField);
 fldevent* EVfieldEventFromQueued(qevent* object, bool& isNew);
 // The declared parameter ids of a code, zero-terminated.
 const int16_t* EVeventParameterIds(int32_t code);
+// Parameter n (1 the code, up to 36) of the event the running method handles; false when it has
+// no such parameter or runs for no event.
+struct RECREF;
+bool EVeventParameter(const RECREF& context, int number, fldval& out);
 
 // The field layer's part of the event manager's handler search: the field's event method in its
 // window instance, then the control methods of the window instance and its task.

@@ -189,12 +189,14 @@ enum : int {
     FLDparFieldRef = 5,
     FLDparDragType = 9,
     FLDparDragValue = 10,
+    FLDparTab = 13,
     FLDparLine = 21,
     FLDparColumn = 23,
     FLDparX = 33,
     FLDparY = 34,
     FLDparWindow = 35,
     FLDparFirstTime = 18,
+    FLDparLast = 36,
 };
 
 // Application commands the field layer makes.

@@ -8,6 +8,7 @@
 #include "core/appevent.h"
 #include "core/keys.h"
 #include "core/services.h"
+#include "datafile/services.h"
 #include "exec/services.h"
 #include "fields/fieldevent.h"
 #include "fields/styletable.h"
@@ -209,6 +210,10 @@ void FLDprovideServices()
     notation.fieldStylesGroup = STYLEgroupRequest;
     notation.styleVariantName = NOTstyleVariantNameRequest;
     NOTsetServices(std::move(notation));
+
+    DMservices data = DMserviceTable();
+    data.eventParameter = EVeventParameter;
+    DMsetServices(std::move(data));
 
     LIBservices library = LIBserviceTable();
     library.fieldStylesReload = [](libfile& lib) { STYLEload(static_cast<tqappfile&>(lib)); };

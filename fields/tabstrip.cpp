@@ -96,7 +96,7 @@ bool fldtabstrip::selectTab(int n)
     int before = current;
     current = n;
     uint32_t serial = serialNumber;
-    bool accepted = EVsendFieldEvent(TABevChanging, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, 0);
+    bool accepted = EVsendFieldEvent(TABevChanging, this, nullptr, nullptr, FLDgetHwnd(this), true, nullptr, 0, false, n);
     if (!FLDisSame(this, serial))
         return false;
     if (!accepted) {

@@ -543,6 +543,19 @@ bool fldlist::sendEventToOwner(fldevent& event, qevent*& result)
 {
     if (event.code == FLDevForward)
         FLDclearTypeAheadOf(this);
+    // A queued click that a click on a line follows is that click alone: reported now, it would
+    // reach the method as a second click, on the line that was current before.
+    if (!result && event.code == FLDevQueuedClick && event.value && event.field() == this) {
+        EVTassignOwned(result, &EVTemptyEvent);
+        return true;
+    }
+    // Any other queued click or double click is one on the current line, and says so.
+    if (!result && (event.code == FLDevQueuedClick || event.code == FLDevQueuedDoubleClick) && event.field() == this &&
+        !FLDisDisabled(this)) {
+        getList();
+        event.code = event.code == FLDevQueuedClick ? FLDevClick : FLDevDoubleClick;
+        event.value = current;
+    }
     if (!result && event.code == LSTevQueuedClickWithLine && event.field() == this) {
         const uint32_t serial = serialNumber;
         applyClick(event.value, event.key);

@@ -460,6 +460,10 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
     }
     f->passwordChanged();
     applyMask(format, f, row);
+    // A calculated field's text is its calculation (stored as one): the field shows its value, or
+    // checks what is typed against it.
+    if (f->has(EDoCalculated))
+        f->calculation = format.getFieldTextData();
     return f;
 }
 
@@ -1056,7 +1060,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     } else {
         str255 text;
         format.getFieldText(text);
-        if (!text.isEmpty())
+        auto* entry = dynamic_cast<flded*>(made);
+        if (!text.isEmpty() && !(entry && !entry->calculation.empty()))
             FLDsetText(made, text.tag(), text.chars(), text.length(), false);
         // A button's text holds calculations in square brackets: it shows their value.
         if (PUSHtextCalcOf(made) && !text.isEmpty()) {

@@ -470,7 +470,7 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
 
 namespace {
 
-constexpr int memberByName = 40, memberFirst = 42, memberNext = 47, memberRemove = 49;
+constexpr int memberByName = 40, memberByNumber = 41, memberFirst = 42, memberNext = 47, memberRemove = 49;
 
 bool listed(wininst* i) { return i && i->window && !i->window->closed && i->window->frame() && !INSTisHiddenFromTask(i, true); }
 
@@ -519,6 +519,17 @@ bool WINSTwindowsGroup(notationitem*, int m1, int m2, int m3, notationparams& pa
         NOTparamText(params, 1, name);
         fldwininst* w = name.length() ? WINSTfindByName(name) : nullptr;
         member(m1, params, w ? w->windowInstance() : nullptr, result);
+        return true;
+    }
+    case memberByNumber: {
+        // The n-th open window in the order the group lists them; none outside 1 to the count.
+        fldval v;
+        params.get(1, v);
+        int32_t n = params.count() >= 1 ? v.getLong() : 0;
+        wininst* w = n >= 1 ? nextWindow(nullptr) : nullptr;
+        while (w && --n > 0)
+            w = nextWindow(w);
+        member(m1, params, w, result);
         return true;
     }
     case memberFirst: member(m1, params, nextWindow(nullptr), result); return true;

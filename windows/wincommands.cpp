@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -124,6 +126,33 @@ fldwininst* windowNamed(const RECREF& ctx, const std::string& name)
 
 std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
 
+// The calculations after the window's name, evaluated: the construct's parameters. The name of
+// a kind-63 parameter carries an option byte its length does not count.
+int constructValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0 || !SEQisNameKind(kind))
+        return 0;
+    const int count = TOKitemCount(data, length);
+    std::vector<fldval> values(size_t(std::max(count - 1, 0)));
+    for (int n = 2; n <= count; ++n) {
+        int itemKind = 0;
+        int32_t offset = 0, size = 0;
+        fldval& value = values[size_t(n - 2)];
+        if (!TOKgetItem(n, data, length, kind == 63, false, itemKind, offset, size) || size <= 0) {
+            value.setEmptyChar(0);
+        } else if (int error = DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, value)) {
+            return error;
+        }
+        value.makeOwnCopy();
+    }
+    out.swap(values);
+    return 0;
+}
+
 int openWindow(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     if (&context != CTXmain())
@@ -145,8 +174,12 @@ int openWindow(seqnrec& line, RECREF& ctx, qcontext& context)
         return error;
     str255 name;
     name.set(instanceName.data(), int(instanceName.size()), STRtagInternal);
+    std::vector<fldval> values;
+    if (int error = constructValues(line, ctx, values))
+        return error;
     fldwininst* made = nullptr;
-    int answer = WINSTopen(&ctx, WINSTcommandOpen, cls, name, position, nullptr, INSTnoParameters, made);
+    int answer = WINSTopen(&ctx, WINSTcommandOpen, cls, name, position, values.empty() ? nullptr : values.data(),
+                           values.empty() ? INSTnoParameters : int(values.size()), made);
     setFlag(context, answer <= 1 && made);
     if (answer > 1 || !made)
         return answer;

@@ -256,3 +256,13 @@ TEST_F(TabStrip, TheDefaultColourDrawsTheBuiltInTabColours)
 }
 
 }  // namespace
+
+TEST_F(TabStrip, TheChangingEventCarriesTheTabItMovesTo)
+{
+    FixedTabs* t = make("a,b,c");
+    seen.clear();
+    t->setCurrentTab(3);
+    auto changing = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.code == TABevChanging; });
+    ASSERT_NE(changing, seen.end());
+    EXPECT_EQ(changing->ints[FLDparTab], 3);
+}

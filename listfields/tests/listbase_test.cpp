@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "fields/attributes.h"
 #include "fields/drag.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
 #include "platform/gdicolours.h"
@@ -441,3 +442,33 @@ TEST_F(Lists, DraggingFromASelectedLineDragsTheWholeSelectionAsTheList)
 }
 
 }  // namespace
+
+namespace {
+
+// Delivers a queued click (110 or 111), or a queued click on a line (112), as the method commands
+// queue them.
+void queued(fldlist* f, int32_t code, int32_t value)
+{
+    auto* e = new fldevent(code, f, nullptr, nullptr, FLDgetHwnd(f), true, 0, nullptr);
+    e->value = value;
+    EVdeliverFieldEvent(e, nullptr);
+}
+
+}  // namespace
+
+TEST_F(Lists, AQueuedClickOnALineIsOneClickOnThatLineAndAPlainOneClicksTheCurrentLine)
+{
+    fldlist* f = make({"a", "b", "c", "d"}, 1);
+    // A click on line 3: the plain click before it says a line follows, and reports nothing.
+    queued(f, FLDevQueuedClick, 1);
+    queued(f, LSTevQueuedClickWithLine, 3);
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
+    EXPECT_EQ(f->current, 3);
+    // A click and a double click that name no line land on the current one.
+    seen.clear();
+    queued(f, FLDevQueuedClick, 0);
+    queued(f, FLDevQueuedDoubleClick, 0);
+    EXPECT_EQ(linesOf(FLDevClick), std::vector<int32_t>{3});
+    EXPECT_EQ(linesOf(FLDevDoubleClick), std::vector<int32_t>{3});
+    delete f;
+}

@@ -29,6 +29,7 @@
 #include "fields/checkbox.h"
 #include "fields/combo.h"
 #include "fields/droplist.h"
+#include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/masked.h"
@@ -2364,4 +2365,39 @@ TEST_F(WindowInstances, TheGlobalFieldSearchFindsTheFieldShowingTheDataAndSkipsH
     instance->flags &= ~INSTprivate;
     instance->task = task;
     EXPECT_EQ(WINSTfindFieldGlobal(ctx, "#11", false, true), there);
+}
+
+// A calculated entry field keeps its text as its calculation: made disabled it shows the value,
+// never the calculation's own text, and the calculation reads back and can be replaced.
+TEST_F(WindowInstances, ACalculatedEntryFieldShowsTheValueOfItsCalculation)
+{
+    wrfmt source(nullptr, nullptr, false);
+    ASSERT_EQ(source.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    source.setLineText(1, str255("ePrice", STRtagInternal));
+    source.setFieldLong(WRfldFlags, source.fieldLong(WRfldFlags) | 0x4);  // calculated
+    ASSERT_TRUE(source.setFieldText(reinterpret_cast<const unsigned char*>("2*3+1"), 5));
+    fldwindow* window = openWindow();
+    auto* f = FLDasEntry(makeField(source, 1, window, 1));
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->calculation.empty());
+    EXPECT_EQ(f->str(), "");
+    f->settingFlags |= FLDtOwnDisabled;
+    f->refreshData(false);
+    EXPECT_EQ(f->str(), "7");
+
+    fldval text, given, done;
+    ASSERT_TRUE(FLDattribute(f, EDpropCalculationText, FLDopGet, nullptr, text));
+    str255 shown;
+    text.getChar(shown);
+    EXPECT_EQ(std::string(shown.cstring(STRtagInternal), size_t(shown.length())), "2*3+1");
+    given.setChar(str255("10-4", STRtagInternal), 0);
+    ASSERT_TRUE(FLDattribute(f, EDpropCalculation, FLDopAssign, &given, done));
+    EXPECT_EQ(done.getBool(), fvbYes);
+    EXPECT_EQ(f->str(), "6");
+    // A text that does not compile is refused and leaves the calculation.
+    given.setChar(str255("10-", STRtagInternal), 0);
+    ASSERT_TRUE(FLDattribute(f, EDpropCalculation, FLDopAssign, &given, done));
+    EXPECT_EQ(done.getBool(), fvbNo);
+    f->refreshData(false);
+    EXPECT_EQ(f->str(), "6");
 }
