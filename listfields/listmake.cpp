@@ -9,6 +9,7 @@
 #include "listfields/stringgridmake.h"
 #include "listfields/table.h"
 #include "listfields/tabpanemake.h"
+#include "listfields/tree.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -22,6 +23,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     case WRkindTabPane: return TPANEmakeField(false, format, record, container);
     case WRkindPagePane: return TPANEmakeField(true, format, record, container);
     case WRkindTable: return TBLmakeField(format, record, container);
+    case WRkindTreeList: return TREEmakeField(format, record, container);
     default:
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "listfields/listmake.h"
 #include "listfields/tabpaneattrs.h"
 #include "listfields/table.h"
+#include "listfields/treenodeitem.h"
 #include "core/services.h"
 #include "fields/services.h"
 #include "windows/services.h"
@@ -15,7 +16,8 @@ void LSTprovideServices()
     WINservices w = WINserviceTable();
     w.newListField = LSTmakeField;
     w.listFieldCall = [](fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result) {
-        return TPANEnotation(field, m1, m2, m3, params, result) || TBLnotation(field, m1, m2, m3, params, result);
+        return TPANEnotation(field, m1, m2, m3, params, result) || TBLnotation(field, m1, m2, m3, params, result) ||
+               TREEnotation(field, m1, m2, m3, params, result);
     };
     w.storeListField = LSTstoreField;
     w.listRecordAttribute = TBLrecordAttribute;

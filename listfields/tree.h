@@ -24,6 +24,7 @@
 
 class fldtree;
 class fldval;
+class wrfmt;
 
 inline constexpr int32_t FLDkindTree = 1039;
 inline constexpr uint32_t TREEtag = 0x4E4F4445u;  // "NODE"
@@ -148,6 +149,9 @@ public:
     int32_t topLevelRow(int direction, const TREEnode* node) const;
     int16_t depthBelow(const TREEnode* node, bool recursive) const;
     int32_t countShownDescendants(const TREEnode* node) const;
+    void recomputeLastTop();
+    // Field event 5 for a row.
+    void sendClick(int32_t row);
     TREEnode* findNodeByText(TREEnode* parent, const std::string& text, bool recursive, bool ignoreCase) const;
     TREEnode* findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const;
     TREEnode* findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const;
@@ -167,6 +171,9 @@ public:
     int32_t newNodeIdent = 0;
     int32_t boxIcon = TREEboxIcon, defaultIcon = TREEdefaultIcon;
     int16_t indent = 0;
+    int32_t boxesAtLevel = 0;
+    int32_t marginLeft = 0;
+    int32_t openImageMode = 0;
     uint32_t disabledColour = 0x80000011u;
     uint32_t serialCounter = 1;
     bool expanding = false;
@@ -185,8 +192,6 @@ protected:
     int32_t insertShownDescendants(TREEnode* node, int32_t at);
     // Removes the rows of a node's shown descendants (its row is row); the count.
     int32_t collapseRows(TREEnode* node, int32_t row);
-    void recomputeLastTop();
-    void sendClick(int32_t row);
     void rowsChanged();
 
 private:
@@ -197,3 +202,6 @@ private:
 
 // The tree list a field is, or null.
 fldtree* TREEasTree(fldbasic* field);
+// The tree list of the current field record of a class format: the list field's settings (its
+// multiple selection and drops) and no nodes; a program gives them by its methods.
+fldtree* TREEmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container);

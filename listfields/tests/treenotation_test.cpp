@@ -1,0 +1,267 @@
+// The tree list's notation: its methods and properties with their parameters, and the node items
+// they hand out (read, changed and kept after their node went).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "fields/attributes.h"
+#include "fields/tests/fixture.h"
+#include "listfields/tree.h"
+#include "listfields/treenodeitem.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+
+namespace {
+
+// An answer, kept by the test.
+struct answer {
+    std::unique_ptr<fldval> v = std::make_unique<fldval>();
+    int32_t getLong() const { return v->getLong(); }
+    auto getBool() const { return v->getBool(); }
+};
+
+class TreeNotation : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        window = openWindow(qrect{10, 10, 409, 309});
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{10, 10, 209, 209};
+        tree = new fldtree(&rec);
+        tree->updateFlags |= FLDuClassField;
+        tree->setDefaults();
+        tree->createWindow(rec);
+    }
+
+    // Values that live as long as the test.
+    fldval* text(const std::string& s)
+    {
+        values.push_back(std::make_unique<fldval>());
+        values.back()->setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
+        return values.back().get();
+    }
+    fldval* number(int32_t n)
+    {
+        values.push_back(std::make_unique<fldval>());
+        values.back()->setLong(n);
+        return values.back().get();
+    }
+    // A node item value, kept by the test, for a result that holds one.
+    fldval* keep(const answer& result)
+    {
+        values.push_back(std::make_unique<fldval>());
+        values.back()->setItemRef(result.v->getItemRef(true, true), true);
+        return values.back().get();
+    }
+    fldval* copy(fldval* item)
+    {
+        values.push_back(std::make_unique<fldval>());
+        values.back()->setItemRef(item->getItemRef(true, true), true);
+        return values.back().get();
+    }
+    // A method or property of the tree.
+    answer call(int id, std::vector<fldval*> given = {}, int op = FLDopGet, bool* handled = nullptr)
+    {
+        RECREF context;
+        notationparams params(nullptr, &context, given.data(), -int32_t(given.size()));
+        answer result;
+        const bool done = TREEnotation(*tree, id, op, 0, params, *result.v);
+        if (handled)
+            *handled = done;
+        return result;
+    }
+    // A request of a node item.
+    static answer ask(fldval* item, int id, std::vector<fldval*> given = {}, int op = FLDopGet)
+    {
+        RECREF context;
+        notationparams params(nullptr, &context, given.data(), -int32_t(given.size()));
+        answer result;
+        item->getItemRef(false, true)->callMethod(id, op, 0, params, *result.v);
+        return result;
+    }
+    static TREEnode* nodeOf(fldval* v) { return TREEnodeOfValue(*v); }
+    static TREEnode* nodeOf(const answer& a) { return TREEnodeOfValue(*a.v); }
+    static std::string textOf(const answer& a)
+    {
+        const unsigned char* d = nullptr;
+        int32_t n = 0;
+        a.v->getCharData(STRtagOs, d, n);
+        return d ? std::string(reinterpret_cast<const char*>(d), size_t(n)) : std::string();
+    }
+    // A top-level node added by method 44; its item kept.
+    fldval* top(const std::string& s, int32_t ident = 0)
+    {
+        answer r = call(44, {text(s), number(ident)});
+        return keep(r);
+    }
+    fldval* child(fldval* parent, const std::string& s)
+    {
+        answer r = ask(parent, 44, {text(s)});
+        return keep(r);
+    }
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (int32_t r = 1; r <= tree->getLineCount(); ++r) {
+            const TREEnode* n = tree->nodeOfRow(r);
+            out.push_back(std::string(size_t(2 * (n->level - 1)), ' ') + n->text);
+        }
+        return out;
+    }
+
+    fldtest::RecWindow* window = nullptr;
+    fldtree* tree = nullptr;
+    std::vector<std::unique_ptr<fldval>> values;
+};
+
+TEST_F(TreeNotation, AddingTopLevelNodesAtTheEndBeforeAndAfterANodesTopLevelAncestor)
+{
+    answer only = call(44, {text("A")});
+    TREEnode* a = nodeOf(only);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->ident, 0);
+    EXPECT_EQ(a->text, "A");
+    fldval* b = top("B", 7);
+    fldval* b1 = child(b, "B1");
+    ask(b, 763);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "  B1"}));
+    // After the last top-level node (given by its child): after its shown descendants.
+    answer after = call(46, {b1, text("C")});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "  B1", "C"}));
+    EXPECT_EQ(nodeOf(after)->level, 1);
+    call(45, {b1, text("Before B"), number(3)});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "Before B", "B", "  B1", "C"}));
+    // Without a node to stand by: appended, the text still parameter 2.
+    call(45, {number(0), text("Z")});
+    EXPECT_EQ(rows().back(), "Z");
+    EXPECT_EQ(call(53).getLong(), 5);
+    EXPECT_EQ(call(938).getLong(), 6);
+}
+
+TEST_F(TreeNotation, DeletingANodeLeavesItsItemsWithoutANode)
+{
+    fldval* a = top("A");
+    fldval* a1 = child(a, "A1");
+    fldval* kept = copy(a1);
+    top("B");
+    EXPECT_EQ(call(49, {a}).getBool(), fvbYes);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(call(938).getLong(), 1);
+    // The same item again names no node.
+    EXPECT_EQ(call(49, {a}).getBool(), fvbNo);
+    // A copy of a descendant's item: reads answer 0, assignments 1 and change nothing.
+    EXPECT_EQ(nodeOf(kept), nullptr);
+    EXPECT_EQ(ask(kept, 25).getLong(), 0);
+    EXPECT_EQ(ask(kept, 1, {text("again")}, FLDopAssign).getLong(), 1);
+    EXPECT_EQ(nodeOf(ask(kept, 40, {text("x")})), nullptr);
+    EXPECT_EQ(call(938).getLong(), 1);
+}
+
+TEST_F(TreeNotation, MovingNodesKeepsTheirExpandedStateAndRefusesTheirOwnDescendants)
+{
+    fldval* a = top("A");
+    fldval* a1 = child(a, "A1");
+    child(a1, "A11");
+    fldval* b = top("B");
+    ask(a, 763);
+    ask(a1, 763);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "  A1", "    A11", "B"}));
+    // Into its own descendant: refused, nothing changes.
+    EXPECT_EQ(call(1089, {a, a1, number(1)}).getBool(), fvbNo);
+    EXPECT_EQ(call(49, {a, a1}).getBool(), fvbNo);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "  A1", "    A11", "B"}));
+    // As B's last child, still expanded: its child shows as soon as B does.
+    EXPECT_EQ(call(1089, {a1, b, number(1)}).getBool(), fvbYes);
+    ask(b, 763);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "  A1", "    A11"}));
+    EXPECT_EQ(ask(a1, 768).getLong(), 2);
+    EXPECT_EQ(ask(a1, 765).getLong(), 1);
+    // After a top-level node: the next top-level row.
+    EXPECT_EQ(call(1089, {b, a}).getBool(), fvbYes);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "  A1", "    A11"}));
+    // 49 with a target: the node becomes the target's last child.
+    EXPECT_EQ(call(49, {a, b}).getBool(), fvbYes);
+    EXPECT_EQ(nodeOf(a)->parent, nodeOf(b));
+    EXPECT_EQ(nodeOf(a)->level, 2);
+    EXPECT_EQ(call(1089, {a}).getBool(), fvbNo);
+}
+
+TEST_F(TreeNotation, NodeItemsReadAndChangeTheirNode)
+{
+    fldval* a = top("A", 5);
+    fldval* a1 = child(a, "A1");
+    fldval* a2 = child(a, "A2");
+    EXPECT_EQ(ask(a, 768).getLong(), 1);
+    EXPECT_EQ(ask(a1, 768).getLong(), 2);
+    EXPECT_EQ(ask(a, 53).getLong(), 2);
+    EXPECT_EQ(textOf(ask(a1, 1)), "A1");
+    EXPECT_EQ(nodeOf(ask(a2, 762)), nodeOf(a));
+    EXPECT_EQ(ask(a, 762).getLong(), 0);
+    EXPECT_EQ(nodeOf(ask(a, 40, {text("A2")})), nodeOf(a2));
+    // 45 with a parameter 1 that is no node: position 0, which appends.
+    ask(a, 45, {number(0), text("A0")});
+    EXPECT_EQ(nodeOf(a)->lastChild()->text, "A0");
+    ask(a, 46, {a1, text("A1b")});
+    EXPECT_EQ(nodeOf(a)->childAt(2)->text, "A1b");
+    ask(a1, 1, {text("First")}, FLDopAssign);
+    ask(a1, 25, {number(42)}, FLDopAssign);
+    EXPECT_EQ(nodeOf(a1)->text, "First");
+    EXPECT_EQ(nodeOf(call(41, {number(5)})), nodeOf(a));
+    EXPECT_EQ(nodeOf(call(827, {number(0), number(42), number(1)})), nodeOf(a1));
+    EXPECT_EQ(nodeOf(call(826, {number(0), text("a2"), number(1), number(1)})), nodeOf(a2));
+    EXPECT_EQ(nodeOf(call(826, {number(0), text("a2"), number(1)})), nullptr);
+    // Expanding shows the children; the rows then name them.
+    ask(a, 763);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "  First", "  A1b", "  A2", "  A0"}));
+    EXPECT_EQ(call(939, {a2}).getLong(), 4);
+    EXPECT_EQ(nodeOf(call(769, {number(2)})), nodeOf(a1));
+    EXPECT_EQ(nodeOf(call(769, {number(9)})), nullptr);
+    EXPECT_EQ(nodeOf(call(824, {a, number(1)})), nodeOf(a1));
+    EXPECT_EQ(nodeOf(call(825, {a2})), nodeOf(a)->childAt(2));
+    EXPECT_EQ(call(824, {number(3)}).getLong(), 0);
+    // Selecting by 463 selects whatever the value.
+    ask(a2, 463, {number(0)}, FLDopAssign);
+    EXPECT_EQ(ask(a2, 463).getLong(), 1);
+    ask(a, 764);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(call(939, {a2}).getLong(), 0);
+    // Removing a child through its parent's item; with it gone the item answers nothing.
+    EXPECT_EQ(ask(a, 49, {a2}).getLong(), 1);
+    EXPECT_EQ(ask(a, 53).getLong(), 3);
+    EXPECT_EQ(ask(a2, 768).getLong(), 0);
+    ask(a, 755);
+    EXPECT_EQ(ask(a, 53).getLong(), 0);
+}
+
+TEST_F(TreeNotation, CurrentNodeAndWholeTreeMethods)
+{
+    fldval* a = top("A");
+    child(a, "A1");
+    fldval* b = top("B");
+    child(b, "B1");
+    EXPECT_EQ(call(761, {b}).getBool(), fvbYes);
+    answer current = call(754);
+    EXPECT_EQ(nodeOf(current), nodeOf(b));
+    call(763);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "  A1", "B", "  B1"}));
+    EXPECT_EQ(nodeOf(current = call(754)), nodeOf(b));
+    call(764);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(call(761, {number(0)}).getBool(), fvbNo);
+    EXPECT_EQ(nodeOf(current = call(754)), nullptr);
+    bool handled = false;
+    answer can = call(754, {}, FLDopCanAssign, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(can.getBool(), fvbNo);
+    call(755);
+    EXPECT_EQ(tree->getLineCount(), 0);
+    EXPECT_EQ(call(938).getLong(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// listfields/treenodeitem: the notation item of one node of a tree list (item kind 78).
+//
+// The item names its node by the tree (pointer and field serial) and the node's creation number,
+// never by the node's address: a node deleted while an item lives on in a variable is simply not
+// found again, and the item then answers as an item without a node.
+#pragma once
+
+#include <cstdint>
+
+#include "notation/item.h"
+
+class fldbasic;
+class fldtree;
+class TREEnode;
+
+inline constexpr int32_t TREEnodeItemKind = 78;
+
+class treenodeitem : public notationitem {
+public:
+    treenodeitem(TREEnode* node, int16_t id, uint32_t* serialOut = nullptr);
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    // The node while it and its tree live, else null (and the item forgets it).
+    TREEnode* liveNode();
+    fldtree* liveTree() const;
+    void forget();
+
+private:
+    int request(int m1, int m2, notationparams& params, fldval& result, TREEnode* node);
+    fldtree* tree_ = nullptr;
+    uint32_t treeSerial_ = 0;
+    uint32_t nodeSerial_ = 0;
+};
+
+// A new node item for a node (none: an empty item reference) as a value the result owns.
+void TREEsetNodeResult(fldval& result, TREEnode* node);
+// The live node a value names: an item reference to a node item whose node still exists; null
+// for anything else. With tree given, a node of another tree is null too.
+TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree = nullptr);
+// Clears the node item a value holds, so that it no longer names its node.
+void TREEforgetNodeOfValue(fldval& value);
+// The tree list's own notation: its properties and methods with their parameters; false for an
+// id the tree leaves to the list field and the field base.
+bool TREEnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result);
