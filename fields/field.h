@@ -142,6 +142,9 @@ public:
     // cancel keys as clicks itself, and showing the default ring.
     virtual bool takesKeysItself() { return false; }
     virtual void showDefault(bool) {}
+    // A field that hosts an instance of its own (a subwindow) constructs or destructs its
+    // contents with that instance instead of its window's; true when it did.
+    virtual bool runOwnInstance(bool) { return false; }
     // The notation properties and methods of the field's own class (fields/attributes.h has the
     // operations); a method call brings its parameters, read only by the class that serves it.
     // False hands the request on to what every field has.

@@ -86,6 +86,8 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
     };
     if (destruct) {
         runMethod(field, INSTmethodDestruct);
+        if (watch.alive() && field->runOwnInstance(true))
+            return;
         for (fldbasic* c = field->firstChild; c && watch.alive();) {
             uint32_t serial = c->serialNumber;
             fldbasic* next = c->nextSibling;
@@ -96,7 +98,11 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
         }
         return;
     }
-    for (fldbasic* c = field->lastChild; c && watch.alive() && !(instance->flags & INSTclosing);) {
+    const uint32_t fieldSerial = field->serialNumber;
+    const bool own = field->runOwnInstance(false);
+    if (own && !FLDisSame(field, fieldSerial))
+        return;
+    for (fldbasic* c = own ? nullptr : field->lastChild; c && watch.alive() && !(instance->flags & INSTclosing);) {
         uint32_t serial = c->serialNumber;
         fldbasic* prev = c->prevSibling;
         FLDconstructDestruct(c, false, instance);

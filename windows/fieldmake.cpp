@@ -39,6 +39,7 @@
 #include "platform/wndcomponents.h"
 #include "windows/dialogfields.h"
 #include "windows/winfields.h"
+#include "windows/subwindow.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -315,8 +316,9 @@ void storeFormat(wrfmt& format, int column, int table, const std::string& text)
 // instance variables are its own), else the class's.
 RECREF fieldContext(wrfmt& format, fldbasic* container)
 {
-    fldwininst* w = WINSTof(FLDgetTopParent(container));
-    wininst* instance = w ? w->windowInstance() : nullptr;
+    // The nearest window-level field's instance: a subwindow's fields are its class's.
+    subwin* w = SUBWINwindowLevelOf(container);
+    appinst* instance = w ? w->liveInstance() : nullptr;
     RECREF ctx;
     if (instance)
         ctx = instance->levelContext;
@@ -1044,7 +1046,11 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.style &= ~uint32_t(FLDstyleVisible);
     if (kind != WRkindBackgroundField)
         floatFromRecord(format, record);
-    fldbasic* made = makeOfKind(kind, secondList, format, record, build);
+    // A subwindow field reads its class first: a class it may not show is an error field.
+    subwinfield* subwindow = nullptr;
+    if (!build.error && kind == WRkindSubwindow)
+        build.error = SUBWINcreateFromFormat(format, record, build, subwindow);
+    fldbasic* made = subwindow ? subwindow : makeOfKind(kind, secondList, format, record, build);
     made->updateFlags |= FLDuClassField;
     made->classWord = uint32_t(build.classWord);
     made->ident = int16_t(build.ident);
@@ -1061,7 +1067,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         str255 text;
         format.getFieldText(text);
         auto* entry = dynamic_cast<flded*>(made);
-        if (!text.isEmpty() && !(entry && !entry->calculation.empty()))
+        if (!text.isEmpty() && !subwindow && !(entry && !entry->calculation.empty()))
             FLDsetText(made, text.tag(), text.chars(), text.length(), false);
         // A button's text holds calculations in square brackets: it shows their value.
         if (PUSHtextCalcOf(made) && !text.isEmpty()) {
@@ -1093,6 +1099,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         readTabStripRow(format, *t);
     if (auto* t = FLDasTabStrip(made); t && t->pendingTab >= 1 && t->pendingTab <= t->count())
         t->current = t->pendingTab;  // the stored tab, without an event
+    if (subwindow)
+        SUBWINfinishFromFormat(subwindow, format);
     out = made;
     return true;
 }

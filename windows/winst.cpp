@@ -30,6 +30,7 @@
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/services.h"
+#include "windows/subwindow.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -495,9 +496,14 @@ fldwininst* WINSTfindForClass(const CLASSREF& cls)
 
 fldwininst* WINSTtopInstance(const RECREF* call)
 {
-    if (call)
-        if (wininst* w = windowInstanceOf(static_cast<appinst*>(call->getInstance())); w && w->window)
+    if (call) {
+        auto* calling = static_cast<appinst*>(call->getInstance());
+        if (wininst* w = windowInstanceOf(calling); w && w->window)
             return w->window;
+        // A subwindow's methods have the window that holds it as theirs.
+        if (fldwininst* w = SUBWINwindowOfInstance(calling))
+            return w;
+    }
     for (xwnd* o = nullptr; XWNDnextWindow(o);)
         if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
             return w;
@@ -774,7 +780,8 @@ void WINSTcloseWindowOf(fldbasic* field, bool confirm)
 bool WINSTeventHandler(evtmessage& message, EVThandler& out, int16_t& stage)
 {
     fldbasic* f = message.liveField();
-    auto* w = SUBWINof(f ? FLDgetEnclosingWindow(f, false) : nullptr);
+    // The road starts at the nearest window or subwindow: a subwindow's fields are its class's.
+    subwin* w = SUBWINwindowLevelOf(f && f->kind == FLDkindSubwindow ? f->parent : f);
     if (!w || !w->liveInstance())
         return FLDeventHandler(message, out, stage);
     int state = stage;

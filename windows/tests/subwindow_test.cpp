@@ -1,0 +1,214 @@
+// Subwindow fields of an open window, on the headless display: the instance and fields of the
+// class they show, switching the class through the notation, keeping the classes shown before,
+// and the class a subwindow may not show.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "core/locale.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/attributes.h"
+#include "fields/field.h"
+#include "fields/names.h"
+#include "fields/tests/fixture.h"
+#include "fields/tree.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/fieldmake.h"
+#include "windows/subwindow.h"
+#include "windows/winst.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* pageClass(const char* name)
+{
+    static std::string text;
+    text = std::string("class ") + name +
+           "\nkind window\nproperty 403 100\nproperty 404 200\ninstancevar iWhere character 20\n"
+           "method $construct\nparameter pWhere character 20\n  Calculate iWhere as pWhere\n"
+           "field 0 eWhere 10 10 20 150\ndata iWhere\nfield 0 eSecond 40 10 20 150\n";
+    return text.c_str();
+}
+
+class Subwindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        fldtest::startDisplay();
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("subwindow-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "src");
+        std::ofstream(root / "src" / "wHost.cls", std::ios::binary)
+            << "class wHost\nkind window\nproperty 403 300\nproperty 404 300\n"
+               "field subwindow swPage 10 10 120 260\nproperty 539 wPageA\nproperty 1042 1\ntext 'Leeds'\n"
+               "field subwindow swPlain 150 10 120 260\nproperty 539 [#S5]wPageB\ntext 'York'\n";
+        std::ofstream(root / "src" / "wSelf.cls", std::ios::binary)
+            << "class wSelf\nkind window\nfield subwindow swSelf 10 10 50 50\nproperty 539 wSelf\n";
+        std::ofstream(root / "src" / "wPageA.cls", std::ios::binary) << pageClass("wPageA");
+        std::ofstream(root / "src" / "wPageB.cls", std::ios::binary) << pageClass("wPageB");
+        std::vector<LSclass> classes;
+        LSerror error;
+        ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, (root / "w.lbs").string(), error), 0) << error.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, str255((root / "w.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
+        ctx.owner = library;
+    }
+    void TearDown() override
+    {
+        XWNDcloseAll();
+        XWNDfreePending();
+        INSTcloseAll();
+        APPcloseAllLibraries(true, true);
+        fldtest::stopDisplay();
+        DMstop();
+        CTXdeleteMain();
+        fs::remove_all(root);
+    }
+    CLASSREF classNamed(const char* name)
+    {
+        CLASSREF cls;
+        int kind = 0;
+        EXPECT_TRUE(CLASSREF::findByName(cls, str255(name, STRtagInternal), library, false, &kind));
+        return cls;
+    }
+    fldwininst* open(const char* name)
+    {
+        CLASSREF cls = classNamed(name);
+        fldwininst* w = nullptr;
+        EXPECT_EQ(WINSTopen(&ctx, WINSTcommandOpen, cls, str255("", STRtagInternal), WINSTposition{}, nullptr,
+                            INSTnoParameters, w),
+                  0);
+        return w;
+    }
+    static subwinfield* field(fldwininst* w, const char* name)
+    {
+        return SUBWINfieldOf(SUBWINfindFieldByName(SUBWINfieldLayer(), w, name, nullptr, 0));
+    }
+    static std::string text(fldbasic* f)
+    {
+        str255 t;
+        FLDgetText(f, t);
+        return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+    }
+    static std::string property(fldbasic* f, int id)
+    {
+        fldval result;
+        EXPECT_TRUE(FLDattribute(f, id, FLDopGet, nullptr, result));
+        str255 t;
+        result.getChar(t);
+        return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+    }
+    static bool assign(fldbasic* f, int id, const char* value)
+    {
+        fldval v, result;
+        v.setChar(str255(value, STRtagInternal), 0);
+        return FLDattribute(f, id, FLDopAssign, &v, result);
+    }
+    static bool sameClass(const CLASSREF& a, const CLASSREF& b) { return a.library == b.library && a.number == b.number; }
+
+    fs::path root;
+    tqappfile* library = nullptr;
+    RECREF ctx;
+};
+
+TEST_F(Subwindows, ShowsItsClassWithAnInstanceOfItsOwnConstructedWithTheParameters)
+{
+    fldwininst* w = open("wHost");
+    ASSERT_NE(w, nullptr);
+    subwinfield* page = field(w, "swPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->kind, FLDkindSubwindow);
+    EXPECT_TRUE(sameClass(page->cls, classNamed("wPageA")));
+    appinst* inner = page->liveInstance();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(dynamic_cast<subwininst*>(inner), nullptr);
+    EXPECT_EQ(static_cast<subwininst*>(inner)->owner, w->windowInstance());
+    EXPECT_EQ(SUBWINwindowOfInstance(inner), w);
+    // The class's fields are the subwindow's, bound to its instance's variables.
+    auto* entry = static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), page, "eWhere", nullptr, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->parent, page);
+    EXPECT_EQ(text(entry), "Leeds");
+    EXPECT_EQ(SUBWINfindFieldByName(SUBWINfieldLayer(), w, "eWhere", nullptr, 0), nullptr);
+    // A class calculation is evaluated in the window's context: an empty hash variable adds nothing.
+    subwinfield* plain = field(w, "swPlain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(sameClass(plain->cls, classNamed("wPageB")));
+    EXPECT_EQ(property(plain, SUBWINpropClass), "[#S5]wPageB");
+    EXPECT_EQ(property(plain, SUBWINpropParameters), "'York'");
+}
+
+TEST_F(Subwindows, SwitchingClassesReplacesOrKeepsTheContents)
+{
+    fldwininst* w = open("wHost");
+    ASSERT_NE(w, nullptr);
+    subwinfield* page = field(w, "swPage");
+    subwinfield* plain = field(w, "swPlain");
+    ASSERT_TRUE(page && plain);
+    appinst* first = page->liveInstance();
+    fldbasic* firstEntry = page->firstChild;
+    // The class already shown: nothing changes.
+    ASSERT_TRUE(assign(page, SUBWINpropClass, "wPageA"));
+    EXPECT_EQ(page->liveInstance(), first);
+    EXPECT_EQ(page->firstChild, firstEntry);
+    // Kept: A goes aside with its fields and comes back as it was, not made again.
+    ASSERT_TRUE(assign(page, SUBWINpropClass, "wPageB"));
+    EXPECT_TRUE(sameClass(page->cls, classNamed("wPageB")));
+    ASSERT_EQ(page->parked.size(), 1u);
+    EXPECT_NE(page->liveInstance(), first);
+    EXPECT_NE(page->firstChild, firstEntry);
+    ASSERT_TRUE(assign(page, SUBWINpropClass, "wPageA"));
+    EXPECT_EQ(page->liveInstance(), first);
+    EXPECT_EQ(page->firstChild, firstEntry);
+    EXPECT_EQ(text(firstEntry), "Leeds");
+    ASSERT_EQ(page->parked.size(), 1u);
+    // Letting go of the kept classes leaves the current one alone.
+    fldval off, result;
+    off.setLong(0);
+    ASSERT_TRUE(FLDattribute(page, SUBWINpropKeep, FLDopAssign, &off, result));
+    EXPECT_TRUE(page->parked.empty());
+    EXPECT_EQ(page->liveInstance(), first);
+    EXPECT_EQ(page->firstChild, firstEntry);
+    // Not kept: the old contents go, the new class is built and constructed.
+    ASSERT_TRUE(assign(plain, SUBWINpropClass, "wPageA"));
+    EXPECT_TRUE(plain->parked.empty());
+    ASSERT_NE(plain->firstChild, nullptr);
+    EXPECT_EQ(text(plain->firstChild), "York");
+    // A name that names no window class empties the field.
+    ASSERT_TRUE(assign(plain, SUBWINpropClass, "wNothing"));
+    EXPECT_EQ(plain->liveInstance(), nullptr);
+    EXPECT_EQ(plain->firstChild, nullptr);
+    EXPECT_EQ(plain->cls.number, 0);
+}
+
+TEST_F(Subwindows, TheClassOfItsOwnWindowIsRefused)
+{
+    fldwininst* w = open("wSelf");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->firstChild, nullptr);
+    EXPECT_EQ(SUBWINfieldOf(w->firstChild), nullptr);
+    auto* standIn = dynamic_cast<fldstandin*>(w->firstChild);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->readOnly);
+    EXPECT_EQ(text(standIn), "A subwindow field cannot show the class of its own window");
+}
+
+}  // namespace
