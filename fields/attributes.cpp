@@ -435,6 +435,19 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
         return true;
     case FLDpropFloatingEdges: return f->hasWindow() && floatingEdges(FLDgetHwnd(f), op, value, result);
     case FLDpropDragMode: return dragMode(f, op, value, result);
+    case FLDpropKeyEvents:
+    case FLDpropMouseEvents:
+    case FLDpropRightMouseEvents:
+    case FLDpropStatusEvents: {
+        const uint8_t bit = uint8_t(FLDoKeyEvents << (id - FLDpropKeyEvents));
+        if (op == FLDopCanAssign && f->kind == FLDkindReportDesign) {
+            setBool(result, false);
+            return true;
+        }
+        if (flag(op, (f->optionFlags & bit) != 0, value, result, to))
+            f->optionFlags = uint8_t(to ? f->optionFlags | bit : f->optionFlags & ~bit);
+        return true;
+    }
     default: return false;
     }
 }

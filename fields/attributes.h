@@ -48,6 +48,12 @@ enum : int {
     FLDpropEnabled = 506,
     FLDpropActive = 514,
     FLDpropDragMode = 508,         // a constant of 331 to 336, stored as its value
+    // The field's event switches (key, mouse, right mouse, enable and show), in the order of its
+    // option bits FLDoKeyEvents to FLDoStatusEvents.
+    FLDpropKeyEvents = 692,
+    FLDpropMouseEvents = 693,
+    FLDpropRightMouseEvents = 694,
+    FLDpropStatusEvents = 695,
     // The text properties (FLDtextAttribute).
     FLDpropFontSize = 466,
     FLDpropFontStyle = 467,

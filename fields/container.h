@@ -35,7 +35,7 @@ void FLDpassButtonRoles(fldbasic* from, fldbasic* to);
 // Window flags of a window field.
 enum : uint8_t { FLDwinChangeNotice = 0x01, FLDwinDetached = 0x10, FLDwinModal = 0x20 };
 // Window properties that switch events to methods on (besides the library's preferences).
-enum : uint8_t { FLDwinRightMouseEvents = 0x01, FLDwinMouseEvents = 0x02, FLDwinKeyEvents = 0x04 };
+enum : uint8_t { FLDwinKeyEvents = 0x01, FLDwinMouseEvents = 0x02, FLDwinRightMouseEvents = 0x04 };
 
 // One recorded design change: kind 1 a property, 2 and 3 moved, 4 moved and sized, 5 another.
 struct FLDdesignChange {

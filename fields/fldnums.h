@@ -41,6 +41,7 @@ enum : int32_t {
     FLDkindComponentHost = 1064,
     FLDkindContainer1068 = 1068,
     FLDkindToolbar = 1071,
+    FLDkindReportDesign = 1079,
     FLDkindHeadedList = 1082,
     FLDkindDebugDisplay = 1900,
     FLDkindToolbarWindow = 10151,
@@ -264,8 +265,13 @@ enum : uint8_t {
     FLDtTipIsText = 0x20,
     FLDtStartsGroup = 0x40,  // a radio button that starts a group
 
+    // The event switches of a class field (its record's column 13, bits 16 to 19): key, mouse,
+    // right-mouse and enable-and-show events reach its methods and those of its fields.
+    FLDoKeyEvents = 0x01,
     FLDoMouseEvents = 0x02,
+    FLDoRightMouseEvents = 0x04,
     FLDoStatusEvents = 0x08,
+    FLDoEventSwitches = 0x0F,
     FLDoReady = 0x10,
     FLDoHotWindow = 0x20,
     FLDoStopKeys = 0x80,

@@ -43,9 +43,6 @@ struct FLDservices {
     // listfields/: a table field asked for the next focusable field after a child (none: start).
     // Empty: tables give no field and never stop the search.
     std::function<fldbasic*(fldbasic* table, fldbasic* after, bool forward, bool& stop)> tableNextField{};
-    // library/ preferences by library: whether the library sends mouse (1), right-mouse (2), key
-    // (3) or enable-and-show (4) events to methods. Empty: only the window and field settings count.
-    std::function<bool(void* library, int which)> libraryEvents{};
     // windows/ design editor: a mouse-down on a field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};

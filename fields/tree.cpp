@@ -8,6 +8,7 @@
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "library/instance.h"
+#include "library/openlibs.h"
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
@@ -471,23 +472,19 @@ void FLDfindDefaultButton(int type, fldbasic* f, fldbasic*& result)
 
 bool FLDeventsOn(fldbasic* f, int which)
 {
-    if (!f)
+    if (!f || which < 1 || which > 4)
         return false;
-    if (which == 1 && (f->optionFlags & FLDoMouseEvents))
+    static constexpr uint8_t fieldBit[] = {0, FLDoMouseEvents, FLDoRightMouseEvents, FLDoKeyEvents, FLDoStatusEvents};
+    static constexpr uint8_t windowBit[] = {0, FLDwinMouseEvents, FLDwinRightMouseEvents, FLDwinKeyEvents, 0};
+    if (f->optionFlags & fieldBit[which])
         return true;
-    if (which == 4 && (f->optionFlags & FLDoStatusEvents))
+    // The class field that the event belongs to switches them on for the fields inside it too.
+    if (fldbasic* flagged = FLDgetFlaggedAncestor(f); flagged && (flagged->optionFlags & fieldBit[which]))
         return true;
-    const FLDservices& s = FLDserviceTable();
-    if (s.libraryEvents && s.libraryEvents(f->getLibrary(nullptr), which))
+    if (APPlibEventPrefs(f->getLibrary(nullptr), which))
         return true;
     auto* w = dynamic_cast<fldwindow*>(FLDgetEnclosingWindow(f, false));
-    if (!w)
-        return false;
-    uint8_t bit = which == 1   ? FLDwinMouseEvents
-                  : which == 2 ? FLDwinRightMouseEvents
-                  : which == 3 ? FLDwinKeyEvents
-                               : 0;
-    return (w->eventProperties & bit) != 0;
+    return w && (w->eventProperties & windowBit[which]) != 0;
 }
 
 void FLDsetMouseOver(fldbasic* f)

@@ -90,16 +90,30 @@ fieldRef fieldOf(LIBsettings& s, int slot)
 
 // Slots 2 (the record's format version), 9 (the library block) and 11 (the copy of the class
 // flags) of the library record hold what every class record holds there: the settings that share
-// their numbers are read from them but never written over them, or the library would lose its
-// version, its block or its flags.
+// their numbers are never written over them, or the library would lose its version, its block or
+// its flags. The flags of slots 9 and 11 (the mouse and the enable-and-show event switches) start
+// off at every open rather than read the block or the class flags as a switch that is on.
 bool LIBreservedSlot(int slot) { return slot == LIBslotVersion || slot == LIBslotBlock || slot == LIBslotFlags; }
+
+bool APPlibEventPrefs(const void* library, int which)
+{
+    // The flags of slots 8 to 11 by the event kind they switch on.
+    static constexpr int flagOf[] = {-1, 1, 2, 0, 3};
+    if (which < LIBeventMouse || which > LIBeventStatus || !APPlibIsOpen(library))
+        return false;
+    const auto* lib = static_cast<const libfile*>(library);
+    if (!lib->isOpen())
+        return false;
+    return static_cast<const tqappfile*>(lib)->settings.flags8to11[flagOf[which]];
+}
 
 int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex)
 {
     LIBsettings& s = library.settings;
     for (const settingSlot& d : flagSlots) {
         fieldRef f = fieldOf(s, d.slot);
-        int32_t v = d.how == form::cleared ? 0 : d.slot == LIBslotBlock ? 1 : slotValue(library, d.slot);
+        const bool sharedSlot = d.slot == LIBslotBlock || d.slot == LIBslotFlags;
+        int32_t v = d.how == form::cleared || sharedSlot ? 0 : slotValue(library, d.slot);
         switch (d.how) {
         case form::notValue: *f.flag = v == 0; break;
         case form::lowByte: *f.u8 = uint8_t(v & 0xFF); break;

@@ -48,6 +48,11 @@ libfile* APPlibFirst(bool includeFlagged);
 bool APPlibNext(libfile*& library, bool onlyOfTask, void* task);
 libfile* APPlibFindByName(const strxxx& internalName, bool restrictToTask, void* task);
 bool APPlibIsOpen(const void* object);
+// The library's switches that send events to methods (library slots 8 to 11; ids 692 to 695 of
+// its preferences, in this order): key, mouse, right-mouse and enable-and-show events. False for
+// a library that is not open.
+enum : int { LIBeventMouse = 1, LIBeventRightMouse = 2, LIBeventKey = 3, LIBeventStatus = 4 };
+bool APPlibEventPrefs(const void* library, int which);
 // The password index of an open library: with bit 15 set the password prompt is queued (answers
 // 1, pending); otherwise the index and its level are stored (answers 0).
 int APPsetPassword(libfile* library, int index);

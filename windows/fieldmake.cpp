@@ -1057,6 +1057,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->setDefaults();
     made->createWindow(record);
     applyRecord(format, made, flags, build.design);
+    // Column 13 bits 16 to 19: the field's key, mouse, right-mouse and enable-and-show events.
+    made->optionFlags |= uint8_t((uint32_t(format.fieldLong(WRfldFlags2)) >> WRflagBitEventSwitches) & FLDoEventSwitches);
     applyTextSpec(format, made);
     applyBorder(format, made);
     applyStyle(format, made, build.container);

@@ -127,6 +127,9 @@ enum : int {
 inline constexpr int WRflagBitHidden = 0, WRflagBitDisabled = 1;
 // Bit 30 of column 13: the record is written in the form fields write themselves in.
 inline constexpr int WRflagBitFormatVersion = 30;
+// Column 13 of a field record: the first of its four event switches (key, mouse, right mouse,
+// enable and show).
+inline constexpr int WRflagBitEventSwitches = 16;
 
 // ---- field kinds of the stored form (kinds 64 to 79 are kept in the second list of a window)
 enum : int {
@@ -392,10 +395,10 @@ enum : int {
     WRpropAutoWidth = 449,
     WRpropStyledText = 437,
     WRpropReportOption15 = 915,
-    WRpropWindowOption16 = 692,
-    WRpropWindowOption17 = 693,
-    WRpropWindowOption18 = 694,
-    WRpropWindowOption19 = 695,
+    WRpropKeyEvents = 692,
+    WRpropMouseEvents = 693,
+    WRpropRightMouseEvents = 694,
+    WRpropStatusEvents = 695,
     WRpropNoPixmap = 930,
     WRpropKeepAspect = 987,
     WRpropNotOption23 = 1015,

@@ -5,6 +5,7 @@
 #include "fields/attributes.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
+#include "fields/tree.h"
 #include "platform/gdifonts.h"
 
 namespace {
@@ -150,6 +151,34 @@ TEST(FieldConversions, BorderNumbersAndFloatCodesRoundTrip)
 }
 
 }  // namespace
+
+// Each event switch is its own option bit: assigning one leaves the others, and the field layer's
+// test of that kind of event follows it.
+TEST_F(Fields, EventSwitchesAreOneBitEach)
+{
+    auto* w = openWindow();
+    fldtest::RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    const struct {
+        int id;
+        uint8_t bit;
+        int which;  // FLDeventsOn: 1 mouse, 2 right mouse, 3 key, 4 enable and show
+    } cases[] = {{FLDpropKeyEvents, FLDoKeyEvents, 3},
+                 {FLDpropMouseEvents, FLDoMouseEvents, 1},
+                 {FLDpropRightMouseEvents, FLDoRightMouseEvents, 2},
+                 {FLDpropStatusEvents, FLDoStatusEvents, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        f->optionFlags = FLDoReady;
+        EXPECT_EQ(get(f, c.id), 0);
+        EXPECT_TRUE(assign(f, c.id, 1));
+        EXPECT_EQ(f->optionFlags, FLDoReady | c.bit);
+        EXPECT_EQ(get(f, c.id), 1);
+        EXPECT_TRUE(FLDeventsOn(f, c.which));
+        EXPECT_TRUE(assign(f, c.id, 0));
+        EXPECT_EQ(f->optionFlags, FLDoReady);
+        EXPECT_FALSE(FLDeventsOn(f, c.which));
+    }
+}
 
 TEST_F(Fields, TextSizeStyleAndJustification)
 {

@@ -167,6 +167,57 @@ TEST_F(Fields, TypedCharactersBecomeKeyEventsThenOneKeyUp)
     EXPECT_TRUE(f->keys.empty());
 }
 
+// Each switch turns on one kind of event (1 mouse, 2 right mouse, 3 key, 4 enable and show): on
+// the field, on the class field that a field reports through, or on the window (no enable and
+// show switch there).
+TEST_F(Fields, EachEventSwitchTurnsOnItsOwnKindOnly)
+{
+    struct Case {
+        uint8_t fieldBits, windowBits;
+        int on;  // the one kind switched on, 0 for none
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {FLDoMouseEvents, 0, 1},
+        {FLDoRightMouseEvents, 0, 2},
+        {FLDoKeyEvents, 0, 3},
+        {FLDoStatusEvents, 0, 4},
+        {0, FLDwinMouseEvents, 1},
+        {0, FLDwinRightMouseEvents, 2},
+        {0, FLDwinKeyEvents, 3},
+    };
+    auto* w = openWindow();
+    RecField* group = addField(w, 1, qrect{0, 0, 199, 99}, FLDkindGroupBox);
+    RecField* inner = addField(group, 2, qrect{10, 10, 59, 29});
+    inner->updateFlags &= uint8_t(~FLDuClassField);  // reports through the group
+    settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fieldBits) * 16 + c.windowBits);
+        group->optionFlags = c.fieldBits;
+        w->eventProperties = c.windowBits;
+        for (int which = 1; which <= 4; ++which) {
+            EXPECT_EQ(FLDeventsOn(group, which), which == c.on) << which;
+            EXPECT_EQ(FLDeventsOn(inner, which), which == c.on) << which;
+        }
+    }
+}
+
+TEST_F(Fields, KeysReachMethodsOnlyWithKeyEventsOn)
+{
+    auto* w = openWindow();
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    settle();
+    for (uint8_t bits : {uint8_t(0), uint8_t(FLDoMouseEvents), uint8_t(FLDoKeyEvents)}) {
+        SCOPED_TRACE(int(bits));
+        f->optionFlags = bits;
+        seen.clear();
+        f->keys.clear();
+        EVsendFieldEventChars(FLDevCharacters, f, "xy", nullptr);
+        EXPECT_EQ(count(codes(), FLDevKey), bits == FLDoKeyEvents ? 2 : 0);
+        EXPECT_EQ(f->keys.size(), 3u);  // the field handles the keys either way
+    }
+}
+
 TEST_F(Fields, TabWithNoNextFieldGoesToTheTopParent)
 {
     auto* w = openWindow();
