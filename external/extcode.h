@@ -108,6 +108,7 @@ struct extcodehost {
     int32_t resultWord = 0;
     intptr_t userWord = 0;  // what EXTCODEcallRoutine was given (service 49)
     bool closed = false;
+    int pendingError = 0;  // the first error of a command a routine had run (the line's error)
 };
 
 extcodehost& EXTCODEhost();

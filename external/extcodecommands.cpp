@@ -15,6 +15,7 @@
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "external/extcode.h"
+#include "external/extcodeservices.h"
 #include "external/extnums.h"
 
 namespace {
@@ -58,8 +59,12 @@ void closeAtEnd(const RECREF&, qcontext*, intptr_t command, intptr_t, const std:
 
 int finish(int result, qcontext& context)
 {
+    // An error of a command the routine had run ends the line as that command's own would.
+    const int commandError = EXTCODEtakePendingError();
     if (result >= firstStoppingResult)
         return result;
+    if (commandError)
+        return commandError;
     context.record.flag = result == 0 ? 1 : 0;
     return EXECgoOn;
 }
@@ -158,7 +163,10 @@ int EXTCODEcallNamedFunction(const RECREF& ctx, const strxxx& name)
     str255 os(name);
     os.convertCharset(STRtagOs);
     const int result = EXTCODEcallFunction(ctx, textOf(os));
-    return result >= firstStoppingResult ? result : 0;
+    const int commandError = EXTCODEtakePendingError();
+    if (result >= firstStoppingResult)
+        return result;
+    return commandError;
 }
 
 void EXTCODEregisterCommands()

@@ -9,9 +9,8 @@
 //   200          the calling line's return field;  201 the address of the routine being called;
 //   202          the result of the external function being evaluated (written only);
 //   210          the number of arguments;  211 to 255 the arguments.
-// Numbers without a service do nothing and answer 0; of the services that run commands, methods,
-// list and window work, only these answer: 10, 25, 28 to 31, 38 to 42, 45, 47 to 54, 56 to 62,
-// 64, 65, 67 to 69 and 73 (the list services are in extcodelists.cpp).
+// Numbers without a service do nothing and answer 0 (the list services are in extcodelists.cpp,
+// those that run commands and methods in extcodecmdservices.cpp).
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -477,6 +476,8 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
     const int32_t service = serviceIn & 0xFFFF;
     extcodehost& host = EXTCODEhost();
     const extcallrec* call = EXTCODEtopCall();
+    if (int16_t answer = 0; EXTCODEcommandService(call, service, p1, p2, p3, p4, p5, answer))
+        return answer;
     switch (service) {
     case 10: {
         qthreadrec* record = THRVrecord();

@@ -17,3 +17,9 @@ int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name);
 // Services 39 to 42, 52, 54, 68 and 69: false when the service is none of them.
 bool EXTCODElistService(const extcallrec& call, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
                         intptr_t p5, int16_t& answer);
+// Services 11 to 14, 22 to 24, 26, 27, 32 to 37, 43, 44, 63 and 70 (extcodecmdservices.cpp):
+// false when the service is none of them.
+bool EXTCODEcommandService(const extcallrec* call, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
+                           intptr_t p5, int16_t& answer);
+// The error of a command that a routine had run, taken (0: none).
+int EXTCODEtakePendingError();

@@ -418,6 +418,19 @@ TEST_F(ExternalCode, ServicesWithoutACallOrANumberDoNothing)
     double d = 5;
     EXPECT_EQ(EXTCODEcallback(29, 210, reinterpret_cast<intptr_t>(&d), 0, 0, 0), 0);
     EXPECT_EQ(d, 5) << "nothing read without a call";
+    // The services that run commands and methods need a call to run them in.
+    for (int32_t service : {11, 12, 13, 14, 23, 24, 32, 33, 34, 35, 36, 37, 43, 44})
+        EXPECT_EQ(EXTCODEcallback(service, 0, 1, 0, 0, 0), 0) << service;
+    EXPECT_EQ(EXTCODEcallback(70, reinterpret_cast<intptr_t>(name.data()), 0, 0, 0, 0), -1);
+    EXPECT_EQ(EXTCODEhost().pendingError, 0);
+    // The field look-up's state word answers before anything is looked up.
+    uint8_t look[268] = {};
+    look[0] = look[1] = 0xFF;
+    EXPECT_EQ(EXTCODEcallback(63, reinterpret_cast<intptr_t>(look), 0, 0, 0, 0), 0);
+    EXPECT_EQ(look[0], 1);
+    EXPECT_EQ(EXTCODEcallback(63, reinterpret_cast<intptr_t>(look), 0, 0, 0, 0), -1) << "no call runs";
+    look[0] = 0;
+    EXPECT_EQ(EXTCODEcallback(63, reinterpret_cast<intptr_t>(look), 0, 0, 0, 0), 1);
     EXTCODEhost().userWord = 1234;
     intptr_t word = 0;
     EXTCODEcallback(49, reinterpret_cast<intptr_t>(&word), 0, 0, 0, 0);

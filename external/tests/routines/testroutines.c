@@ -12,7 +12,10 @@
  *                   the sum, 3 (Shout): argument 1 in upper case; with TR_LISTS 2 (Stats):
  *                   a list column's statistics, 3 (SetCell): a list cell set and read back,
  *                   4 (Columns): a list's column names and field numbers, 5 (ByName): a
- *                   variable read and raised by its name
+ *                   variable read and raised by its name; with TR_SERVICES, commands and methods
+ *                   run for the routine: 2 (Restock) a walk of an index that edits each record,
+ *                   3 (Announce) an OK message, 4 (Fill) list lines added and deleted, 5 (Run) a
+ *                   method named by its text, 6 (Look) a field looked up by name
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
  *   zv_ordinal_2    the handler reached by ordinal
@@ -26,6 +29,9 @@
 
 #ifndef TR_LISTS
 #define TR_LISTS 0
+#endif
+#ifndef TR_SERVICES
+#define TR_SERVICES 0
 #endif
 
 #define EXPORT __attribute__((visibility("default")))
@@ -291,6 +297,94 @@ static void byName(EXTCODEcallbackProc services)
     answerText(services, 200, reply);
 }
 
+/* Restock(index field, quantity field, amount): every record of the main file in the index's
+ * order prepared for edit, its quantity raised by the amount and written; answers the count. */
+static void restock(EXTCODEcallbackProc services)
+{
+    int16_t index = fieldOf(services, 1), quantity = fieldOf(services, 2);
+    double amount = argument(services, 3);
+    int count = 0;
+    for (int16_t flag = services(11, index, 1, 0, 0, 0); flag; flag = services(11, index, 4, 0, 0, 0)) {
+        if (!services(12, 0, 0, 0, 0, 0))
+            break;
+        double d = 0;
+        services(29, quantity, (intptr_t)&d, 0, 0, 0);
+        d += amount;
+        services(31, quantity, (intptr_t)&d, 0, 0, 0);
+        if (!services(13, 0, 0, 0, 0, 0))
+            break;
+        ++count;
+    }
+    answerNumber(services, count);
+}
+
+/* A text argument as the counted text the services take. */
+static void countedArgument(EXTCODEcallbackProc services, int k, unsigned char* out)
+{
+    memset(out, 0, 256);
+    services(38, 210 + k, 2, 250, (intptr_t)(out + 1), 0);
+    out[0] = (unsigned char)strlen((const char*)out + 1);
+}
+
+/* Announce(text): an OK message of the text; answers the flag the message left. */
+static void announce(EXTCODEcallbackProc services)
+{
+    unsigned char text[256];
+    countedArgument(services, 1, text);
+    answerNumber(services, services(36, 0, (intptr_t)text, 0, 0, 0));
+}
+
+/* Fill(list, name variable, n): the list cleared, n lines added from the name variable set to
+ * "item 1" ... "item n", the second deleted; answers "<flags> <is list>". */
+static void fill(EXTCODEcallbackProc services)
+{
+    int16_t list = fieldOf(services, 1), name = fieldOf(services, 2);
+    int n = (int)argument(services, 3);
+    char flags[64] = "";
+    size_t used = 0;
+    used += (size_t)snprintf(flags + used, sizeof flags - used, "%d", services(43, 0, list, 0, 0, 0));
+    for (int i = 1; i <= n && used < sizeof flags - 8; ++i) {
+        char text[32];
+        snprintf(text, sizeof text, "item %d", i);
+        answerText(services, name, text);
+        used += (size_t)snprintf(flags + used, sizeof flags - used, "%d", services(43, 1, list, 0, 0, 0));
+    }
+    used += (size_t)snprintf(flags + used, sizeof flags - used, "%d", services(43, 3, list, 2, 0, 0));
+    char reply[96];
+    snprintf(reply, sizeof reply, "%s list %d", flags, services(43, 7, list, 0, 0, 0));
+    answerText(services, 200, reply);
+}
+
+/* Run(method): the method run at once by its text; answers the service's answer and its text. */
+static void run(EXTCODEcallbackProc services)
+{
+    unsigned char text[256];
+    countedArgument(services, 1, text);
+    char error[256] = "";
+    int16_t answer = services(70, (intptr_t)text, (intptr_t)error, 0, 0, 0);
+    char reply[320];
+    snprintf(reply, sizeof reply, "answer %d%s%s", answer, error[0] ? ": " : "", error);
+    answerText(services, 200, reply);
+}
+
+/* Look(name): the field of that name looked up; answers the look-up's answer and value type. */
+static void look(EXTCODEcallbackProc services)
+{
+    unsigned char rec[268] = {0};
+    int16_t state = -1;
+    memcpy(rec, &state, 2);
+    int16_t first = services(63, (intptr_t)rec, 0, 0, 0, 0);
+    countedArgument(services, 1, rec + 4);
+    int16_t answer = services(63, (intptr_t)rec, 0, 0, 0, 0);
+    int16_t number, type;
+    memcpy(&number, rec + 2, 2);
+    memcpy(&type, rec + 260, 2);
+    char reply[96];
+    snprintf(reply, sizeof reply, "first %d answer %d type %d named %s", first, answer, type,
+             number ? "yes" : "no");
+    answerText(services, 200, reply);
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -302,7 +396,18 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
         bump(services, code == EXTCODEopen ? "opened" : "closed");
     if (code != EXTCODEcall)
         return 0;
-    if (TR_LISTS) {
+    if (TR_SERVICES) {
+        if (index == 2)
+            restock(services);
+        else if (index == 3)
+            announce(services);
+        else if (index == 4)
+            fill(services);
+        else if (index == 5)
+            run(services);
+        else if (index == 6)
+            look(services);
+    } else if (TR_LISTS) {
         if (index == 2)
             stats(services);
         else if (index == 3)
