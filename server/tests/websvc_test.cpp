@@ -106,6 +106,38 @@ TEST(WebServiceAnswer, ResponsesAndFaults)
     EXPECT_EQ(reply.find("c:"), std::string::npos);
 }
 
+TEST(WebServiceAnswer, ParameterTextsMustBeValuesOfTheirTypes)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "types";
+    s.operations = {{"one", {{"p", 0}}, 21}};
+    struct Case {
+        int type;
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {26, "42", true},        {26, " -7 ", true},       {26, "+3", true},          {26, "", true},
+        {26, "4x", false},       {26, "1.5", false},       {26, "99999999999", false}, {25, "10.50", true},
+        {25, "-1e3", true},      {25, "ten", false},       {25, "nan", false},        {25, "inf", false},
+        {22, "true", true},      {22, "0", true},          {22, "yes", false},        {22, "TRUE", false},
+        {23, "2026-12-20", true}, {23, "2024-02-29T23:59:59.5Z", true},               {23, "2026-02-29", false},
+        {23, "2026-13-01", false}, {23, "20 Dec 2026", false}, {23, "2026-12-20T10:00:00+02:00", false},
+        {23, "2026-12-20T24:00", false}, {28, "aGVsbG8=", true}, {28, "a*b", false},  {21, "anything <at> all", true},
+    };
+    for (const Case& c : cases) {
+        s.operations[0].parameters[0].type = c.type;
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><one><p>" +
+                           SRVxmlEscape(c.text) + "</p></one></s:Body></s:Envelope>";
+        SRVsoapcall call;
+        std::string fault = SRVwsParseTyped(body.data(), body.size(), s, call);
+        EXPECT_EQ(fault.empty(), c.ok) << c.type << " " << c.text << ": " << fault;
+        if (!c.ok)
+            EXPECT_EQ(fault.rfind("c:The value of p is not an xsd:", 0), 0u) << fault;
+    }
+}
+
 TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
 {
     SRVwsservice s = calculator();
