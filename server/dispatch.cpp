@@ -429,13 +429,21 @@ void htmlRequest(srvrequest& request)
             return;
         }
     } else {
-        task = TASKfindByConnectionId(shortTextOf(info.connectionId));
+        {
+            // A task that serves another request now is not found: two requests in one task
+            // at once would each end it while the other still runs in it.
+            qlockGuard lock;
+            task = TASKfindByConnectionId(shortTextOf(info.connectionId));
+            if (task && task->busy)
+                task = nullptr;
+            if (task)
+                task->busy = 1;
+        }
         if (!task) {
             RTsendErrorNumber(request, RTtextNoTask);
             return;
         }
         uint32_t serial = task->serial;
-        task->busy = 1;
         task->inRequest = 1;
         str255 text;
         bool handled = TASKsendEvent2(task, list, reply, text);

@@ -331,6 +331,8 @@ remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation,
     if (operation.connection == 3) {
         str80 id;
         id.set(connectionId.data(), int(std::min<size_t>(connectionId.size(), 80)), STRtagNeutral);
+        // Found and marked busy in one step: a second call with the same id finds no task.
+        qlockGuard lock;
         remotetaskinst* task = connectionId.size() == 32 ? TASKfindByConnectionId(id) : nullptr;
         if (!task || task->busy) {
             error = textOf(SRVtextWsNoTask);

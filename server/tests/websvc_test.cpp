@@ -506,6 +506,17 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
     EXPECT_NE(again.find("<tns:return>ran $again</tns:return>"), std::string::npos) << again;
     EXPECT_EQ(TASKregisteredCount(), 1);
 
+    // While a request runs in the task, a call or a page request naming it finds no task.
+    remotetaskinst* kept = TASKfindByConnectionId(text(token));
+    ASSERT_NE(kept, nullptr);
+    kept->busy = 1;
+    std::string busy = exchange(port, post("again", token));
+    EXPECT_NE(busy.find(SRVTtext(SRVtextWsNoTask)), std::string::npos) << busy;
+    std::string page = exchange(port, "GET /ultra?ConnectionID=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_NE(page.find("503 " + SRVTtext(RTtextNoTask)), std::string::npos) << page;
+    kept->busy = 0;
+    EXPECT_EQ(TASKregisteredCount(), 1);
+
     std::string wrong = exchange(port, post("again", std::string(32, '0')));
     EXPECT_EQ(wrong.rfind("HTTP/1.1 500 ", 0), 0u) << wrong;
     EXPECT_NE(wrong.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
