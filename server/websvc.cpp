@@ -405,7 +405,9 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
     task->inRequest = 0;
     task->busy = 0;
     task->lastRequestTicks = TIMEticks();
-    if (!ok || operation.connection == 1) {
+    // A close the method asked for while the call ran is carried out now that it ended.
+    if (!ok || operation.connection == 1 || task->closePending) {
+        task->closePending = 0;
         task->close(true);
         return ok;
     }

@@ -215,6 +215,7 @@ protected:
         addMethod(f, "plain", 1);
         addMethod(f, "$echo", 2);
         addMethod(f, "$again", 3);
+        addMethod(f, "$bye", 3);
         f.saveClass(true);
     }
     void TearDown() override
@@ -257,7 +258,7 @@ TEST_F(WebServices, TheServiceIsWhatTheClassPublishes)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye"}));
     EXPECT_EQ(s.operations[1].connection, 2);
     EXPECT_EQ(s.operations[2].connection, 3);
     EXPECT_EQ(SRVwsFindService("SHOP", "other", s), SRVtextNoService);
@@ -284,7 +285,7 @@ TEST_F(WebServices, SuperclassesPublishToo)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "ping"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye", "ping"}));
     EXPECT_EQ(s.operations[0].connection, 1);
     // The superclass's "$plus" is not published; the service says why.
     ASSERT_EQ(s.errors.size(), 1u);
@@ -323,8 +324,8 @@ TEST_F(WebServices, AnOperationTakesAtMost32Parameters)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "fits"}));
-    EXPECT_EQ(s.operations[3].parameters.size(), 32u);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye", "fits"}));
+    EXPECT_EQ(s.operations[4].parameters.size(), 32u);
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0].text, SRVtextWsTooManyParameters);
     EXPECT_EQ(s.errors[0].method, "$wide");
@@ -478,6 +479,8 @@ std::string post(const std::string& operation, const std::string& header = {})
 
 // A kind 2 operation keeps its task and gives its connection id; a kind 3 operation runs in the
 // task that id names, and only there.
+remotetaskinst* closing = nullptr;
+
 TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
 {
     LIBservices saved = LIBserviceTable();
@@ -487,6 +490,12 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
         bool handled = previous(level, call);
         if (call.name && call.result && (textOf(*call.name) == "$echo" || textOf(*call.name) == "$again")) {
             call.result->setChar(text("ran " + textOf(*call.name)), 0);
+            return true;
+        }
+        // "$bye" asks for its own task to close while it runs.
+        if (call.name && call.result && textOf(*call.name) == "$bye" && closing) {
+            closing->requestClose(true, true);
+            call.result->setChar(text("bye"), 0);
             return true;
         }
         return handled;
@@ -516,6 +525,16 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
     EXPECT_NE(page.find("503 " + SRVTtext(RTtextNoTask)), std::string::npos) << page;
     kept->busy = 0;
     EXPECT_EQ(TASKregisteredCount(), 1);
+
+    // A close the operation asks for is carried out when its call ends.
+    closing = kept;
+    std::string bye = exchange(port, post("bye", token));
+    closing = nullptr;
+    EXPECT_NE(bye.find("<tns:return>bye</tns:return>"), std::string::npos) << bye;
+    EXPECT_EQ(TASKregisteredCount(), 0);
+    std::string after = exchange(port, post("again", token));
+    EXPECT_NE(after.find(SRVTtext(SRVtextWsNoTask)), std::string::npos) << after;
+    EXPECT_EQ(TASKregisteredCount(), 0);
 
     std::string wrong = exchange(port, post("again", std::string(32, '0')));
     EXPECT_EQ(wrong.rfind("HTTP/1.1 500 ", 0), 0u) << wrong;
