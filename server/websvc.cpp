@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "core/unicode.h"
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
 #include "library/instance.h"
@@ -304,10 +305,12 @@ std::string wsResultText(int type, fldval& answer)
         auto text = B64encode(bytes.data(), got);
         return text ? std::string(text.get(), size_t(got)) : std::string();
     }
+    // The envelope is UTF-8: the text goes over as that, whatever characters it holds.
     const unsigned char* data = nullptr;
     int32_t n = 0;
-    answer.getCharData(STRtagOs, data, n);
-    return std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+    answer.getCharData(STRtagInternal, data, n);
+    CHRconvToOs utf8(true, data, n > 0 ? n : 0, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(utf8.dataPtr()), size_t(utf8.len()));
 }
 
 const char* xsdName(int type)
