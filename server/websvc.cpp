@@ -15,6 +15,7 @@
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "core/unicode.h"
+#include "exec/context.h"
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
 #include "library/instance.h"
@@ -392,12 +393,24 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
     }
     fldvalbuf answer;
     str255 name = shortText("$" + operation.name);
+    // A method that fails is reported as every failure is and ends; the call itself still
+    // returns, so the failure is caught on its way to the report.
+    str255 failure;
+    qcontext* context = CTXcurrent();
+    strxxx* outerSink = context ? context->errorSink : nullptr;
+    if (context)
+        context->errorSink = &failure;
     bool ok = static_cast<instlevel*>(task)->callMethod(nullptr, 0, &name, 0, nullptr, parameters.get(),
                                                         int(values.size()), &answer);
+    if (context)
+        context->errorSink = outerSink;
     str255 pending;
     if (TASKerrorText(pending) && !pending.isEmpty()) {
         ok = false;
         error = plain(pending);
+    } else if (!failure.isEmpty()) {
+        ok = false;
+        error = textOf(SRVtextWsMethodFailed);
     }
     if (!ok && error.empty())
         error = textOf(SRVtextWsMethodFailed);

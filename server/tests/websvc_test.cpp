@@ -647,7 +647,10 @@ protected:
         SRVTsourceTest::SetUp();
         ASSERT_TRUE(settings.open("wsmethods"));
         build("sums", {{"Calc.cls", "class Calc\nkind 32\nservice calc\nmethod $sum\npublish 1\nparameter pA integer\n"
-                                    "parameter pB integer\n  Quit method pA + pB\n"}});
+                                    "parameter pB integer\n  Quit method pA + pB\n"
+                                    "method $ratio\npublish 1\nparameter pA integer\nparameter pB integer\n"
+                                    "  If pB = 0\n    Signal error 50001, 'No ratio to 0'\n  End If\n"
+                                    "  Quit method pA / pB\n"}});
     }
     void TearDown() override
     {
@@ -664,10 +667,10 @@ protected:
         SRVportText(this, port);
         return uint16_t(std::stoi(textOf(port)));
     }
-    std::string post(uint16_t port)
+    std::string post(uint16_t port, const std::string& call = "<sum xmlns=\"urn:sums:calc\"><pA>2</pA><pB>40</pB></sum>")
     {
-        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                           "<sum xmlns=\"urn:sums:calc\"><pA>2</pA><pB>40</pB></sum></s:Body></s:Envelope>";
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + call +
+                           "</s:Body></s:Envelope>";
         srvtclient c(port);
         c.send("POST /sums/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -688,6 +691,27 @@ TEST_F(WebServiceMethods, TheOperationGetsItsParametersOnTheMainContextAndOnAWor
     ASSERT_EQ(POOLstart(), 0);
     reply = post(port);
     EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
+}
+
+TEST_F(WebServiceMethods, AnOperationWhoseMethodFailsIsAServerFaultOnEitherContext)
+{
+    uint16_t port = listen();
+    const std::string failing = "<ratio xmlns=\"urn:sums:calc\"><pA>2</pA><pB>0</pB></ratio>";
+    auto isServerFault = [](const std::string& reply) {
+        return reply.rfind("HTTP/1.1 500 ", 0) == 0 && reply.find("<faultcode>soap:Server</faultcode>") != std::string::npos;
+    };
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    std::string reply = post(port, failing);
+    EXPECT_TRUE(isServerFault(reply)) << reply;
+    EXPECT_NE(reply.find(SRVTtext(SRVtextWsMethodFailed)), std::string::npos) << reply;
+    reply = post(port, "<ratio xmlns=\"urn:sums:calc\"><pA>8</pA><pB>2</pB></ratio>");
+    EXPECT_NE(reply.find("<tns:return>4</tns:return>"), std::string::npos) << reply;
+    SRVsetQueueHook(nullptr);
+
+    CFGsetValue(WRKcfgGroup, WRKcfgCount, 2);
+    ASSERT_EQ(POOLstart(), 0);
+    reply = post(port, failing);
+    EXPECT_TRUE(isServerFault(reply)) << reply;
 }
 
 }  // namespace
