@@ -16,6 +16,7 @@
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "exec/context.h"
 #include "exec/tasks.h"
 #include "os/socket.h"
 #include "library/instance.h"
@@ -151,11 +152,22 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
     task->clientAddress.set(address.data(), int(address.size()), STRtagNeutral);
     task->inRequest = 1;
     fldvalbuf result;
+    // A construction whose method fails still returns: its error text is caught on the way to
+    // the report and becomes the request's error.
+    str255 failure;
+    qcontext* context = CTXcurrent();
+    strxxx* outerSink = context ? context->errorSink : nullptr;
+    if (context)
+        context->errorSink = &failure;
     bool done = task->construct(task->variables, &parameters, 1, &result, false);
+    if (context)
+        context->errorSink = outerSink;
     if (!INSTisValid(task, serial))
         return nullptr;
     task->inRequest = 0;
-    if (!done) {
+    if (!done || !failure.isEmpty()) {
+        if (!failure.isEmpty())
+            TASKsetErrorText(failure);
         task->close(false);
         return nullptr;
     }

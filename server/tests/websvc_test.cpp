@@ -650,7 +650,9 @@ protected:
                                     "parameter pB integer\n  Quit method pA + pB\n"
                                     "method $ratio\npublish 1\nparameter pA integer\nparameter pB integer\n"
                                     "  If pB = 0\n    Signal error 50001, 'No ratio to 0'\n  End If\n"
-                                    "  Quit method pA / pB\n"}});
+                                    "  Quit method pA / pB\n"},
+                        {"Page.cls", "class Page\nkind 32\nmethod $construct\nparameter pQuery list\n"
+                                     "  Signal error 50002, 'The page is closed'\n"}});
     }
     void TearDown() override
     {
@@ -712,6 +714,19 @@ TEST_F(WebServiceMethods, AnOperationWhoseMethodFailsIsAServerFaultOnEitherConte
     ASSERT_EQ(POOLstart(), 0);
     reply = post(port, failing);
     EXPECT_TRUE(isServerFault(reply)) << reply;
+}
+
+TEST_F(WebServiceMethods, APageWhoseConstructionFailsAnswersWithTheErrorText)
+{
+    uint16_t port = listen();
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    srvtclient c(port);
+    c.send("GET /ultra?ZarvoLibrary=sums&ZarvoClass=Page&a=1 HTTP/1.1\r\n\r\n");
+    std::string reply = c.readAll();
+    SRVsetQueueHook(nullptr);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("\r\n\r\n503 The page is closed"), std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 0);
 }
 
 }  // namespace
