@@ -486,7 +486,10 @@ void htmlRequest(srvrequest& request)
     if (INSTisValid(task, serial)) {
         task->busy = 0;
         task->lastRequestTicks = TIMEticks();
-        closeTask(task);
+        // Asked, not forced: a task that answers no to closing stays for later requests.
+        task->inRequest = 0;
+        RTforgetTask(*task);
+        task->requestClose(true, true);
     }
 }
 

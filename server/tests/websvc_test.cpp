@@ -652,7 +652,9 @@ protected:
                                     "  If pB = 0\n    Signal error 50001, 'No ratio to 0'\n  End If\n"
                                     "  Quit method pA / pB\n"},
                         {"Page.cls", "class Page\nkind 32\nmethod $construct\nparameter pQuery list\n"
-                                     "  Signal error 50002, 'The page is closed'\n"}});
+                                     "  Signal error 50002, 'The page is closed'\n"},
+                        {"Keeper.cls", "class Keeper\nkind 32\nmethod $construct\nparameter pQuery list\n"
+                                       "  Quit method '200 kept'\nmethod $canclose\n  Quit method kFalse\n"}});
     }
     void TearDown() override
     {
@@ -727,6 +729,24 @@ TEST_F(WebServiceMethods, APageWhoseConstructionFailsAnswersWithTheErrorText)
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     EXPECT_NE(reply.find("\r\n\r\n503 The page is closed"), std::string::npos) << reply;
     EXPECT_EQ(TASKregisteredCount(), 0);
+}
+
+TEST_F(WebServiceMethods, APageTaskThatRefusesToCloseStaysForItsConnectionId)
+{
+    uint16_t port = listen();
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    srvtclient c(port);
+    c.send("GET /ultra?ZarvoLibrary=sums&ZarvoClass=Keeper&RSrval= HTTP/1.1\r\n\r\n");
+    std::string reply = c.readAll();
+    size_t at = reply.find("ConnectionID=");
+    ASSERT_NE(at, std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 1);
+    srvtclient d(port);
+    d.send("GET /ultra?ConnectionID=" + reply.substr(at + 13, 32) + "&b=2 HTTP/1.1\r\n\r\n");
+    reply = d.readAll();
+    SRVsetQueueHook(nullptr);
+    EXPECT_EQ(reply.find(SRVTtext(RTtextNoTask)), std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 1);
 }
 
 }  // namespace
