@@ -166,6 +166,10 @@ bool sockResolve(const std::string& host, uint32_t& address)
 bool sockWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool sockNoBuffers(int error) { return error == ENOBUFS || error == ENOMEM; }
 bool sockAddressInUse(int error) { return error == EADDRINUSE; }
+bool sockAcceptStarved(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 bool sockParseAddress(const std::string& text, uint32_t& address)
 {

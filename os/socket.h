@@ -40,6 +40,9 @@ bool sockWouldBlock(int error);
 bool sockNoBuffers(int error);
 // Whether a bind failed because the address is in use (worth trying again later).
 bool sockAddressInUse(int error);
+// Whether an accept failed for want of descriptors or memory: the connection waits in the
+// backlog, and the listener stays ready until one is freed.
+bool sockAcceptStarved(int error);
 
 // A dotted IPv4 address: false when the text is not one.
 bool sockParseAddress(const std::string& text, uint32_t& address);

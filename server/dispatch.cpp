@@ -16,6 +16,7 @@
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "exec/context.h"
 #include "exec/tasks.h"
 #include "os/socket.h"
 #include "library/instance.h"
@@ -151,11 +152,22 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
     task->clientAddress.set(address.data(), int(address.size()), STRtagNeutral);
     task->inRequest = 1;
     fldvalbuf result;
+    // A construction whose method fails still returns: its error text is caught on the way to
+    // the report and becomes the request's error.
+    str255 failure;
+    qcontext* context = CTXcurrent();
+    strxxx* outerSink = context ? context->errorSink : nullptr;
+    if (context)
+        context->errorSink = &failure;
     bool done = task->construct(task->variables, &parameters, 1, &result, false);
+    if (context)
+        context->errorSink = outerSink;
     if (!INSTisValid(task, serial))
         return nullptr;
     task->inRequest = 0;
-    if (!done) {
+    if (!done || !failure.isEmpty()) {
+        if (!failure.isEmpty())
+            TASKsetErrorText(failure);
         task->close(false);
         return nullptr;
     }
@@ -429,13 +441,21 @@ void htmlRequest(srvrequest& request)
             return;
         }
     } else {
-        task = TASKfindByConnectionId(shortTextOf(info.connectionId));
+        {
+            // A task that serves another request now is not found: two requests in one task
+            // at once would each end it while the other still runs in it.
+            qlockGuard lock;
+            task = TASKfindByConnectionId(shortTextOf(info.connectionId));
+            if (task && task->busy)
+                task = nullptr;
+            if (task)
+                task->busy = 1;
+        }
         if (!task) {
             RTsendErrorNumber(request, RTtextNoTask);
             return;
         }
         uint32_t serial = task->serial;
-        task->busy = 1;
         task->inRequest = 1;
         str255 text;
         bool handled = TASKsendEvent2(task, list, reply, text);
@@ -466,7 +486,10 @@ void htmlRequest(srvrequest& request)
     if (INSTisValid(task, serial)) {
         task->busy = 0;
         task->lastRequestTicks = TIMEticks();
-        closeTask(task);
+        // Asked, not forced: a task that answers no to closing stays for later requests.
+        task->inRequest = 0;
+        RTforgetTask(*task);
+        task->requestClose(true, true);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "server/dispatch.h"
 #include "server/errnums.h"
 #include "server/server.h"
+#include "server/soapxml.h"
 #include "server/workers.h"
 #include "values/fldval.h"
 
@@ -324,8 +325,13 @@ void POOLsetErrorReply(uint32_t connectionKey, const void* text, size_t length)
     poolrequest* p = byKey(connectionKey);
     if (!p)
         return;
-    uint16_t type = p->request && p->request->type == SRVmessWebServicePost ? SRVmessRWebServicePostFault : SRVmessError;
-    keepReply(*p, type, text, length);
+    // A web service client reads faults as envelopes, never as bare text.
+    if (p->request && p->request->type == SRVmessWebServicePost) {
+        std::string fault = SRVsoapFault(true, std::string(static_cast<const char*>(text), length));
+        keepReply(*p, SRVmessRWebServicePostFault, fault.data(), fault.size());
+        return;
+    }
+    keepReply(*p, SRVmessError, text, length);
 }
 
 void POOLdispatchPass()

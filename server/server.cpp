@@ -56,6 +56,9 @@ struct srvserver {
     int logLevel = 0;
     int listener = -1;
     uint32_t listenWatch = 0;
+    // Accepting waits for a descriptor: the listener is left unwatched until a connection
+    // ends or the next second's look.
+    bool acceptStarved = false;
     std::unique_ptr<srvconn[]> slots;
     int slotCount = 0;
     srvconn* freeList = nullptr;
@@ -104,12 +107,18 @@ std::string loadText(int number)
     return toText(t);
 }
 
+// A detail from outside cannot break a log line: its control characters are left out.
 std::string withDetail(int text, const std::string& detail)
 {
     std::string t = loadText(text);
     size_t at = t.find('$');
-    if (at != std::string::npos)
-        t.replace(at, 1, detail);
+    if (at != std::string::npos) {
+        std::string safe;
+        for (char c : detail)
+            if (uint8_t(c) >= 0x20 && c != 0x7F)
+                safe.push_back(c);
+        t.replace(at, 1, safe);
+    }
     return t;
 }
 
@@ -238,7 +247,7 @@ void answerAtOnce(srvconn& slot, std::string bytes, uint16_t type)
 void answerHttpError(srvconn& slot, const SRVhttpError& error)
 {
     std::string message = SRVhttpErrorMessage(error);
-    SRVlogConnEvent(slot, 0, error.text, error.status);
+    SRVlogConnEvent(slot, 0, error.text, error.status, -1, error.detail);
     answerAtOnce(slot, SRVhttpErrorResponse(error.status, message), 0);
 }
 
@@ -544,6 +553,7 @@ void connClose(srvconn& slot, bool abortive, bool now)
 }
 
 void relisten(srvserver& server);
+void resumeAccepting(srvserver& server);
 
 void connReset(srvconn& slot)
 {
@@ -578,6 +588,8 @@ void connReset(srvconn& slot)
         post(SRVmsgIdle, server.messageBase);
     if (server.state == 1 && server.listener < 0)
         relisten(server);
+    else if (server.state == 1 && wasActive)
+        resumeAccepting(server);
 }
 
 void connOpen(srvserver& server, int fd, uint32_t peer)
@@ -619,14 +631,31 @@ void acceptAll(srvserver& server)
         int error = 0;
         int fd = os::sockAccept(server.listener, peer, error);
         if (fd < 0) {
-            if (!os::sockWouldBlock(error))
-                SRVlogServerEvent(server, 0, SRVtextAcceptFailed, error);
+            if (os::sockWouldBlock(error))
+                break;
+            // The pending connection stays in the backlog: watching again now would report it
+            // at once, over and over, with a log line each time.
+            if (os::sockAcceptStarved(error)) {
+                if (!server.acceptStarved)
+                    SRVlogServerEvent(server, 0, SRVtextAcceptFailed, error);
+                server.acceptStarved = true;
+                return;
+            }
+            SRVlogServerEvent(server, 0, SRVtextAcceptFailed, error);
             break;
         }
+        server.acceptStarved = false;
         connOpen(server, fd, peer);
     }
     if (server.listenWatch)
         os::fdRearm(server.listenWatch);
+}
+
+// Accepting again once a descriptor may be free.
+void resumeAccepting(srvserver& server)
+{
+    if (server.acceptStarved && server.listener >= 0 && server.listenWatch)
+        acceptAll(server);
 }
 
 // Binds the listener, trying again while the port is in use.
@@ -726,6 +755,8 @@ void checkLimits()
     qlockGuard lock;
     uint64_t now = os::clockMs();
     for (auto& s : servers()) {
+        if (s->state == 1)
+            resumeAccepting(*s);
         const SRVlimits& l = s->limits;
         for (srvconn* c = s->activeList; c;) {
             srvconn* next = c->next;
@@ -1196,14 +1227,14 @@ void SRVlogServerEvent(const srvserver& server, int level, int text, int errorCo
     writeLine(level, false, head, body);
 }
 
-void SRVlogConnEvent(const srvconn& slot, int level, int text, int errorCode, int type)
+void SRVlogConnEvent(const srvconn& slot, int level, int text, int errorCode, int type, const std::string& detail)
 {
     if (!slot.server || !logs(*slot.server, level, text))
         return;
     std::string head = (slot.http ? "HTTP " : "") + loadText(SRVtextConnectionHead) + slot.server->name + " " +
                        std::to_string(slot.number);
     std::string body = "(" + addressText(slot.request.clientAddress ? slot.request.clientAddress : slot.peer) + ") " +
-                       loadText(text);
+                       withDetail(text, detail);
     if (errorCode)
         body += loadText(SRVtextErrorWord) + std::to_string(errorCode);
     if (type >= 0)

@@ -104,4 +104,7 @@ void SRVaddStatistics(uint32_t count, uint32_t milliseconds);
 
 // Logging: a server event or a connection event at a level (0 errors, 1 information).
 void SRVlogServerEvent(const srvserver& server, int level, int text, int errorCode, const std::string& detail = {});
-void SRVlogConnEvent(const srvconn& slot, int level, int text, int errorCode, int type = -1);
+// detail goes in for the text's "$", its control characters left out (it may come from the
+// request).
+void SRVlogConnEvent(const srvconn& slot, int level, int text, int errorCode, int type = -1,
+                     const std::string& detail = {});

@@ -3,6 +3,7 @@
 #include "server/soapxml.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -68,7 +69,7 @@ public:
             p_ += 3;
         if (!misc() || p_ == end_ || *p_ != '<')
             return error_.empty() ? "the document has no element" : error_;
-        scopes_.push_back({{"xml", "http://www.w3.org/XML/1998/namespace"}});
+        bound_["xml"].push_back("http://www.w3.org/XML/1998/namespace");
         if (!element(root, 1) || !misc())
             return error_;
         if (p_ != end_)
@@ -202,12 +203,11 @@ private:
             ns.clear();
             return true;
         }
-        for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s)
-            for (const auto& [p, uri] : *s)
-                if (p == prefix) {
-                    ns = uri;
-                    return true;
-                }
+        auto found = bound_.find(prefix);
+        if (found != bound_.end() && !found->second.empty()) {
+            ns = found->second.back();
+            return true;
+        }
         if (prefix.empty()) {
             ns.clear();
             return true;
@@ -255,9 +255,11 @@ private:
                 declared.emplace_back(attribute.substr(6), value);
             node.attributes.emplace_back(std::move(attribute), std::move(value));
         }
-        scopes_.push_back(std::move(declared));
+        for (const auto& [prefix, uri] : declared)
+            bound_[prefix].push_back(uri);
         bool ok = resolve(qname, node.ns, node.name, true) && (empty || content(node, qname, depth));
-        scopes_.pop_back();
+        for (const auto& [prefix, uri] : declared)
+            bound_[prefix].pop_back();
         return ok;
     }
     bool content(SRVxmlnode& node, const std::string& qname, int depth)
@@ -308,7 +310,9 @@ private:
     const char* end_;
     SRVxmlLimits limits_;
     std::size_t elements_ = 0;
-    std::vector<scope> scopes_;
+    // Each prefix's bindings, the innermost last: a lookup costs the same however many
+    // declarations the document makes.
+    std::unordered_map<std::string, std::vector<std::string>> bound_;
     std::string error_;
 };
 

@@ -2,15 +2,20 @@
 #include "server/websvc.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "core/base64.h"
 #include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "core/unicode.h"
+#include "exec/context.h"
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
 #include "library/instance.h"
@@ -138,6 +143,190 @@ bool classChain(tqappfile& library, int32_t number, std::vector<int32_t>& chain)
     return true;
 }
 
+// ---- parameter and result texts in their XML Schema form
+
+std::string trimmedText(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return {};
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+bool digitsAt(const std::string& t, size_t at, size_t n, int& out)
+{
+    if (at + n > t.size())
+        return false;
+    out = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        out = out * 10 + (t[i] - '0');
+    }
+    return true;
+}
+
+// "YYYY-MM-DD", optionally followed by "Thh:mm[:ss[.f...]]", optionally ended by "Z". A time
+// zone offset is refused rather than dropped: the moment it names would be lost.
+bool xsdDate(const std::string& t, datestamptype& d)
+{
+    d = datestamptype{};
+    int year = 0, month = 0, day = 0;
+    if (!digitsAt(t, 0, 4, year) || t.size() < 10 || t[4] != '-' || !digitsAt(t, 5, 2, month) || t[7] != '-' ||
+        !digitsAt(t, 8, 2, day))
+        return false;
+    static const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > lengths[month - 1] ||
+        (month == 2 && day == 29 && !leap))
+        return false;
+    d.year = int16_t(year);
+    d.month = uint8_t(month);
+    d.day = uint8_t(day);
+    d.hasDate = 1;
+    size_t at = 10;
+    if (at < t.size() && t[at] == 'T') {
+        int hour = 0, minute = 0, second = 0;
+        if (!digitsAt(t, at + 1, 2, hour) || at + 3 >= t.size() || t[at + 3] != ':' ||
+            !digitsAt(t, at + 4, 2, minute) || hour > 23 || minute > 59)
+            return false;
+        at += 6;
+        d.hour = uint8_t(hour);
+        d.minute = uint8_t(minute);
+        d.hasTime = 1;
+        if (at < t.size() && t[at] == ':') {
+            if (!digitsAt(t, at + 1, 2, second) || second > 59)
+                return false;
+            d.second = uint8_t(second);
+            d.hasSeconds = 1;
+            at += 3;
+            if (at < t.size() && t[at] == '.') {
+                size_t first = ++at;
+                while (at < t.size() && t[at] >= '0' && t[at] <= '9')
+                    ++at;
+                if (at == first)
+                    return false;
+                int hundredths = 0;
+                std::string h = t.substr(first, 2);
+                h.resize(2, '0');
+                digitsAt(h, 0, 2, hundredths);
+                d.hundredths = uint8_t(hundredths);
+                d.hasHundredths = 1;
+            }
+        }
+    }
+    if (at < t.size() && t[at] == 'Z')
+        ++at;
+    return at == t.size();
+}
+
+// The value of a parameter's text as its declared type reads it: false when the text is not a
+// value of that type. A missing (empty) value stays empty, for the method to take as it takes
+// an empty parameter.
+bool wsParameterValue(int type, const std::string& raw, fldval& out)
+{
+    std::string t = trimmedText(raw);
+    if (t.empty() && type != fftChar) {
+        out.setEmptyChar(0);
+        return true;
+    }
+    switch (type) {
+    case fftInteger:
+    case fftSequence: {
+        int32_t n = 0;
+        const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
+        auto [end, error] = std::from_chars(begin, t.data() + t.size(), n);
+        if (error != std::errc() || end != t.data() + t.size())
+            return false;
+        out.setLong(n);
+        return true;
+    }
+    case fftNumber: {
+        double x = 0;
+        const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
+        auto [end, error] = std::from_chars(begin, t.data() + t.size(), x, std::chars_format::fixed);
+        if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(x)) {
+            auto [end2, error2] = std::from_chars(begin, t.data() + t.size(), x);
+            if (error2 != std::errc() || end2 != t.data() + t.size() || !std::isfinite(x))
+                return false;
+        }
+        out.setNum(x, 255);
+        return true;
+    }
+    case fftBool:
+        if (t == "true" || t == "1")
+            out.setBool(fvbYes, 0);
+        else if (t == "false" || t == "0")
+            out.setBool(fvbNo, 0);
+        else
+            return false;
+        return true;
+    case fftDate: {
+        datestamptype d{};
+        if (!xsdDate(t, d))
+            return false;
+        out.setDate(d, 255);
+        return true;
+    }
+    case fftBinary: {
+        int32_t n = int32_t(std::min<size_t>(t.size(), INT32_MAX));
+        int error = 0;
+        auto bytes = B64decode(t.data(), n, &error);
+        if (error)
+            return false;
+        out.setData(fftBinary, bytes.get(), n, 0);
+        return true;
+    }
+    default: out.setCharFromUtf8(raw.data(), int32_t(raw.size())); return true;
+    }
+}
+
+// The text of a result in the form its declared type has in the description.
+std::string wsResultText(int type, fldval& answer)
+{
+    if (type == fftBool)
+        return answer.getBool() == fvbYes ? "true" : "false";
+    if (type == fftDate) {
+        bool ok = false;
+        datestamptype d{};
+        answer.getDate(d, 255, ok);
+        if (!ok || !d.hasDate)
+            return {};
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", int(d.year), int(d.month), int(d.day),
+                      int(d.hour), int(d.minute), int(d.second));
+        return text;
+    }
+    if (type == fftBinary) {
+        int32_t n = answer.getDataSize();
+        std::vector<unsigned char> bytes(size_t(n > 0 ? n : 0));
+        int32_t got = 0;
+        if (n > 0)
+            answer.getBinary(n, bytes.data(), got);
+        auto text = B64encode(bytes.data(), got);
+        return text ? std::string(text.get(), size_t(got)) : std::string();
+    }
+    // The envelope is UTF-8: the text goes over as that, whatever characters it holds.
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    answer.getCharData(STRtagInternal, data, n);
+    CHRconvToOs utf8(true, data, n > 0 ? n : 0, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(utf8.dataPtr()), size_t(utf8.len()));
+}
+
+const char* xsdName(int type)
+{
+    switch (type) {
+    case fftBool: return "boolean";
+    case fftDate: return "dateTime";
+    case fftInteger:
+    case fftSequence: return "int";
+    case fftNumber: return "double";
+    case fftBinary: return "base64Binary";
+    default: return "string";
+    }
+}
+
 // The task of a call: for kind 3 the kept task the connection id names (it must be of the
 // service's class), else a new task of the class, constructed. Null with the error text.
 remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation, const std::string& connectionId,
@@ -146,6 +335,8 @@ remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation,
     if (operation.connection == 3) {
         str80 id;
         id.set(connectionId.data(), int(std::min<size_t>(connectionId.size(), 80)), STRtagNeutral);
+        // Found and marked busy in one step: a second call with the same id finds no task.
+        qlockGuard lock;
         remotetaskinst* task = connectionId.size() == 32 ? TASKfindByConnectionId(id) : nullptr;
         if (!task || task->busy) {
             error = textOf(SRVtextWsNoTask);
@@ -193,35 +384,46 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
         return false;
     uint32_t serial = task->serial;
     std::unique_ptr<fldval[]> parameters(values.empty() ? nullptr : new fldval[values.size()]);
-    for (size_t i = 0; i < values.size(); ++i)
-        parameters[i].setCharFromUtf8(values[i].data(), int32_t(values[i].size()));
+    // The types were checked when the envelope was read; a value another reader let through
+    // goes in as its text.
+    for (size_t i = 0; i < values.size(); ++i) {
+        int type = i < operation.parameters.size() ? operation.parameters[i].type : fftChar;
+        if (!wsParameterValue(type, values[i], parameters[i]))
+            parameters[i].setCharFromUtf8(values[i].data(), int32_t(values[i].size()));
+    }
     fldvalbuf answer;
     str255 name = shortText("$" + operation.name);
+    // A method that fails is reported as every failure is and ends; the call itself still
+    // returns, so the failure is caught on its way to the report.
+    str255 failure;
+    qcontext* context = CTXcurrent();
+    strxxx* outerSink = context ? context->errorSink : nullptr;
+    if (context)
+        context->errorSink = &failure;
     bool ok = static_cast<instlevel*>(task)->callMethod(nullptr, 0, &name, 0, nullptr, parameters.get(),
                                                         int(values.size()), &answer);
+    if (context)
+        context->errorSink = outerSink;
     str255 pending;
     if (TASKerrorText(pending) && !pending.isEmpty()) {
         ok = false;
         error = plain(pending);
+    } else if (!failure.isEmpty()) {
+        ok = false;
+        error = textOf(SRVtextWsMethodFailed);
     }
     if (!ok && error.empty())
         error = textOf(SRVtextWsMethodFailed);
-    if (ok) {
-        if (operation.returnType == fftBool) {
-            result = answer.getBool() == fvbYes ? "true" : "false";
-        } else {
-            const unsigned char* data = nullptr;
-            int32_t n = 0;
-            answer.getCharData(STRtagOs, data, n);
-            result.assign(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
-        }
-    }
+    if (ok)
+        result = wsResultText(operation.returnType, answer);
     if (!INSTisValid(task, serial))
         return ok;
     task->inRequest = 0;
     task->busy = 0;
     task->lastRequestTicks = TIMEticks();
-    if (!ok || operation.connection == 1) {
+    // A close the method asked for while the call ran is carried out now that it ended.
+    if (!ok || operation.connection == 1 || task->closePending) {
+        task->closePending = 0;
         task->close(true);
         return ok;
     }
@@ -348,12 +550,24 @@ void SRVsetSoapComponent(SRVsoapcomponent c)
     component() = std::move(c);
 }
 
+std::string SRVwsParseTyped(const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call)
+{
+    std::string message = SRVsoapParse(body, length, service, call);
+    if (!message.empty() || call.operation < 0 || size_t(call.operation) >= service.operations.size())
+        return message;
+    const SRVwsoperation& op = service.operations[size_t(call.operation)];
+    for (size_t i = 0; i < op.parameters.size() && i < call.values.size(); ++i) {
+        fldvalbuf v;
+        if (!wsParameterValue(op.parameters[i].type, call.values[i], v))
+            return "c:The value of " + op.parameters[i].name + " is not an xsd:" + xsdName(op.parameters[i].type);
+    }
+    return {};
+}
+
 SRVsoapcomponent SRVbuiltinSoapComponent()
 {
     SRVsoapcomponent c;
-    c.parse = [](const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call) {
-        return SRVsoapParse(body, length, service, call);
-    };
+    c.parse = SRVwsParseTyped;
     c.buildResponse = [](const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
                          const std::string& connectionId, std::string& response) {
         response = SRVsoapBuildResponse(service, operation, result, connectionId);

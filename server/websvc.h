@@ -84,6 +84,11 @@ struct SRVsoapcomponent {
         buildResponse;
 };
 void SRVsetSoapComponent(SRVsoapcomponent component);
+// The server's own reader: SRVsoapParse, and then every parameter's text must be a value of the
+// parameter's type in its XML Schema form (xsd:int, xsd:double, xsd:boolean, xsd:dateTime or
+// xsd:date, xsd:base64Binary); a client fault names the first that is not. An empty value is
+// a missing one.
+std::string SRVwsParseTyped(const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call);
 // The server's own component.
 SRVsoapcomponent SRVbuiltinSoapComponent();
 

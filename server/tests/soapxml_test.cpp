@@ -45,6 +45,37 @@ TEST(SoapXml, ReadsNamespacesReferencesAndCdata)
     EXPECT_EQ(root.children[1].ns, "urn:a");
 }
 
+TEST(SoapXml, InnerDeclarationsShadowOuterOnesOnlyWithinTheirElement)
+{
+    SRVxmlnode root;
+    std::string doc = "<p:r xmlns:p=\"urn:1\" xmlns=\"urn:d\"><p:a xmlns:p=\"urn:2\" xmlns=\"\"><p:b/><c/></p:a>"
+                      "<p:e/><f/></p:r>";
+    ASSERT_EQ(SRVxmlRead(doc.data(), doc.size(), root), "");
+    ASSERT_EQ(root.children.size(), 3u);
+    const SRVxmlnode& a = root.children[0];
+    EXPECT_EQ(a.ns, "urn:2");
+    ASSERT_EQ(a.children.size(), 2u);
+    EXPECT_EQ(a.children[0].ns, "urn:2");
+    EXPECT_EQ(a.children[1].ns, "");
+    EXPECT_EQ(root.children[1].ns, "urn:1");
+    EXPECT_EQ(root.children[2].ns, "urn:d");
+    // A prefix bound only inside a sibling is unbound again after it.
+    std::string unbound = "<r><a xmlns:q=\"urn:q\"><q:b/></a><q:c/></r>";
+    EXPECT_NE(SRVxmlRead(unbound.data(), unbound.size(), root), "");
+    // Thousands of declarations on the root and thousands of elements under it: each element's
+    // namespace is found without walking every declaration in scope.
+    std::string many = "<r";
+    for (int i = 0; i < 20000; ++i)
+        many += " xmlns:a" + std::to_string(i) + "=\"u\"";
+    many += ">";
+    for (int i = 0; i < 20000; ++i)
+        many += "<x/>";
+    many += "</r>";
+    ASSERT_EQ(SRVxmlRead(many.data(), many.size(), root), "");
+    EXPECT_EQ(root.children.size(), 20000u);
+    EXPECT_EQ(root.children.back().ns, "");
+}
+
 TEST(SoapXml, RefusesWhatPlainXmlDoesNotNeed)
 {
     // An external entity naming a local file: refused at the declaration, its bytes read nowhere.

@@ -2,6 +2,9 @@
 // servers per owner, and the replies going back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unistd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
 
@@ -140,6 +143,45 @@ TEST_F(ServerSockets, SlotCountBoundsAndBusySlots)
     srvtclient d(port_);
     d.send(frame(SRVmessRequestLoadStats, "", ""));
     EXPECT_TRUE(waitForRequests(1));
+}
+
+// The lowest descriptor number free now: a limit there makes the next one fail.
+int lowestFreeDescriptor()
+{
+    int probe = dup(0);
+    if (probe >= 0)
+        close(probe);
+    return probe;
+}
+
+TEST_F(ServerSockets, AcceptingWithoutDescriptorsWaitsInsteadOfSpinning)
+{
+    start();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    auto countFailures = [] {
+        std::string wanted = SRVTtext(SRVtextAcceptFailed);
+        return std::count_if(SRVTlog().begin(), SRVTlog().end(),
+                             [&](const std::string& l) { return l.find(wanted) != std::string::npos; });
+    };
+    // The clients connect before the limit drops: the kernel holds them in the backlog.
+    srvtclient a(port_), b(port_);
+    ASSERT_TRUE(a.connected() && b.connected());
+    rlimit low = saved;
+    int lowest = lowestFreeDescriptor();
+    ASSERT_GT(lowest, 0);
+    low.rlim_cur = rlim_t(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    SRVTpump(300);
+    EXPECT_EQ(SRVactiveCount(*server_), 0);
+    EXPECT_EQ(countFailures(), 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Within the next second's look both are taken and served.
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 2; }, 3000));
+    a.send(frame(SRVmessRequestLoadStats, ""));
+    b.send(frame(SRVmessRequestLoadStats, ""));
+    EXPECT_TRUE(waitForRequests(2));
+    EXPECT_EQ(countFailures(), 1);
 }
 
 TEST_F(ServerSockets, ServersPerOwnerAndInAll)
@@ -292,4 +334,14 @@ TEST_F(ServerSockets, HttpOnTheWire)
     page = b.readAll();
     EXPECT_EQ(page.rfind("HTTP/1.1 500 ", 0), 0u) << page;
     EXPECT_NE(page.find(SRVTtext(SRVtextReplyTooShort)), std::string::npos);
+    // The detail of an error page goes into the log line too, without the control bytes a
+    // client put into it.
+    srvtclient c(port_);
+    c.send("PU\rT /x HTTP/1.1\r\n\r\n");
+    page = c.readAll();
+    EXPECT_EQ(page.rfind("HTTP/1.1 405 ", 0), 0u) << page;
+    std::string logged = SRVTtext(SRVtextMethodNotAllowed);
+    logged.replace(logged.find('$'), 1, "PUT");
+    EXPECT_TRUE(std::any_of(SRVTlog().begin(), SRVTlog().end(),
+                            [&](const std::string& l) { return l.find(logged) != std::string::npos; }));
 }

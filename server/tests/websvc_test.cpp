@@ -106,6 +106,38 @@ TEST(WebServiceAnswer, ResponsesAndFaults)
     EXPECT_EQ(reply.find("c:"), std::string::npos);
 }
 
+TEST(WebServiceAnswer, ParameterTextsMustBeValuesOfTheirTypes)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "types";
+    s.operations = {{"one", {{"p", 0}}, 21}};
+    struct Case {
+        int type;
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {26, "42", true},        {26, " -7 ", true},       {26, "+3", true},          {26, "", true},
+        {26, "4x", false},       {26, "1.5", false},       {26, "99999999999", false}, {25, "10.50", true},
+        {25, "-1e3", true},      {25, "ten", false},       {25, "nan", false},        {25, "inf", false},
+        {22, "true", true},      {22, "0", true},          {22, "yes", false},        {22, "TRUE", false},
+        {23, "2026-12-20", true}, {23, "2024-02-29T23:59:59.5Z", true},               {23, "2026-02-29", false},
+        {23, "2026-13-01", false}, {23, "20 Dec 2026", false}, {23, "2026-12-20T10:00:00+02:00", false},
+        {23, "2026-12-20T24:00", false}, {28, "aGVsbG8=", true}, {28, "a*b", false},  {21, "anything <at> all", true},
+    };
+    for (const Case& c : cases) {
+        s.operations[0].parameters[0].type = c.type;
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><one><p>" +
+                           SRVxmlEscape(c.text) + "</p></one></s:Body></s:Envelope>";
+        SRVsoapcall call;
+        std::string fault = SRVwsParseTyped(body.data(), body.size(), s, call);
+        EXPECT_EQ(fault.empty(), c.ok) << c.type << " " << c.text << ": " << fault;
+        if (!c.ok)
+            EXPECT_EQ(fault.rfind("c:The value of p is not an xsd:", 0), 0u) << fault;
+    }
+}
+
 TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
 {
     SRVwsservice s = calculator();
@@ -183,6 +215,7 @@ protected:
         addMethod(f, "plain", 1);
         addMethod(f, "$echo", 2);
         addMethod(f, "$again", 3);
+        addMethod(f, "$bye", 3);
         f.saveClass(true);
     }
     void TearDown() override
@@ -225,7 +258,7 @@ TEST_F(WebServices, TheServiceIsWhatTheClassPublishes)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye"}));
     EXPECT_EQ(s.operations[1].connection, 2);
     EXPECT_EQ(s.operations[2].connection, 3);
     EXPECT_EQ(SRVwsFindService("SHOP", "other", s), SRVtextNoService);
@@ -252,7 +285,7 @@ TEST_F(WebServices, SuperclassesPublishToo)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "ping"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye", "ping"}));
     EXPECT_EQ(s.operations[0].connection, 1);
     // The superclass's "$plus" is not published; the service says why.
     ASSERT_EQ(s.errors.size(), 1u);
@@ -291,8 +324,8 @@ TEST_F(WebServices, AnOperationTakesAtMost32Parameters)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "fits"}));
-    EXPECT_EQ(s.operations[3].parameters.size(), 32u);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye", "fits"}));
+    EXPECT_EQ(s.operations[4].parameters.size(), 32u);
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0].text, SRVtextWsTooManyParameters);
     EXPECT_EQ(s.errors[0].method, "$wide");
@@ -446,6 +479,8 @@ std::string post(const std::string& operation, const std::string& header = {})
 
 // A kind 2 operation keeps its task and gives its connection id; a kind 3 operation runs in the
 // task that id names, and only there.
+remotetaskinst* closing = nullptr;
+
 TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
 {
     LIBservices saved = LIBserviceTable();
@@ -455,6 +490,12 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
         bool handled = previous(level, call);
         if (call.name && call.result && (textOf(*call.name) == "$echo" || textOf(*call.name) == "$again")) {
             call.result->setChar(text("ran " + textOf(*call.name)), 0);
+            return true;
+        }
+        // "$bye" asks for its own task to close while it runs.
+        if (call.name && call.result && textOf(*call.name) == "$bye" && closing) {
+            closing->requestClose(true, true);
+            call.result->setChar(text("bye"), 0);
             return true;
         }
         return handled;
@@ -473,6 +514,27 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
     EXPECT_EQ(again.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << again;
     EXPECT_NE(again.find("<tns:return>ran $again</tns:return>"), std::string::npos) << again;
     EXPECT_EQ(TASKregisteredCount(), 1);
+
+    // While a request runs in the task, a call or a page request naming it finds no task.
+    remotetaskinst* kept = TASKfindByConnectionId(text(token));
+    ASSERT_NE(kept, nullptr);
+    kept->busy = 1;
+    std::string busy = exchange(port, post("again", token));
+    EXPECT_NE(busy.find(SRVTtext(SRVtextWsNoTask)), std::string::npos) << busy;
+    std::string page = exchange(port, "GET /ultra?ConnectionID=" + token + " HTTP/1.1\r\n\r\n");
+    EXPECT_NE(page.find("503 " + SRVTtext(RTtextNoTask)), std::string::npos) << page;
+    kept->busy = 0;
+    EXPECT_EQ(TASKregisteredCount(), 1);
+
+    // A close the operation asks for is carried out when its call ends.
+    closing = kept;
+    std::string bye = exchange(port, post("bye", token));
+    closing = nullptr;
+    EXPECT_NE(bye.find("<tns:return>bye</tns:return>"), std::string::npos) << bye;
+    EXPECT_EQ(TASKregisteredCount(), 0);
+    std::string after = exchange(port, post("again", token));
+    EXPECT_NE(after.find(SRVTtext(SRVtextWsNoTask)), std::string::npos) << after;
+    EXPECT_EQ(TASKregisteredCount(), 0);
 
     std::string wrong = exchange(port, post("again", std::string(32, '0')));
     EXPECT_EQ(wrong.rfind("HTTP/1.1 500 ", 0), 0u) << wrong;
@@ -585,7 +647,14 @@ protected:
         SRVTsourceTest::SetUp();
         ASSERT_TRUE(settings.open("wsmethods"));
         build("sums", {{"Calc.cls", "class Calc\nkind 32\nservice calc\nmethod $sum\npublish 1\nparameter pA integer\n"
-                                    "parameter pB integer\n  Quit method pA + pB\n"}});
+                                    "parameter pB integer\n  Quit method pA + pB\n"
+                                    "method $ratio\npublish 1\nparameter pA integer\nparameter pB integer\n"
+                                    "  If pB = 0\n    Signal error 50001, 'No ratio to 0'\n  End If\n"
+                                    "  Quit method pA / pB\n"},
+                        {"Page.cls", "class Page\nkind 32\nmethod $construct\nparameter pQuery list\n"
+                                     "  Signal error 50002, 'The page is closed'\n"},
+                        {"Keeper.cls", "class Keeper\nkind 32\nmethod $construct\nparameter pQuery list\n"
+                                       "  Quit method '200 kept'\nmethod $canclose\n  Quit method kFalse\n"}});
     }
     void TearDown() override
     {
@@ -602,10 +671,10 @@ protected:
         SRVportText(this, port);
         return uint16_t(std::stoi(textOf(port)));
     }
-    std::string post(uint16_t port)
+    std::string post(uint16_t port, const std::string& call = "<sum xmlns=\"urn:sums:calc\"><pA>2</pA><pB>40</pB></sum>")
     {
-        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                           "<sum xmlns=\"urn:sums:calc\"><pA>2</pA><pB>40</pB></sum></s:Body></s:Envelope>";
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + call +
+                           "</s:Body></s:Envelope>";
         srvtclient c(port);
         c.send("POST /sums/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -626,6 +695,58 @@ TEST_F(WebServiceMethods, TheOperationGetsItsParametersOnTheMainContextAndOnAWor
     ASSERT_EQ(POOLstart(), 0);
     reply = post(port);
     EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
+}
+
+TEST_F(WebServiceMethods, AnOperationWhoseMethodFailsIsAServerFaultOnEitherContext)
+{
+    uint16_t port = listen();
+    const std::string failing = "<ratio xmlns=\"urn:sums:calc\"><pA>2</pA><pB>0</pB></ratio>";
+    auto isServerFault = [](const std::string& reply) {
+        return reply.rfind("HTTP/1.1 500 ", 0) == 0 && reply.find("<faultcode>soap:Server</faultcode>") != std::string::npos;
+    };
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    std::string reply = post(port, failing);
+    EXPECT_TRUE(isServerFault(reply)) << reply;
+    EXPECT_NE(reply.find(SRVTtext(SRVtextWsMethodFailed)), std::string::npos) << reply;
+    reply = post(port, "<ratio xmlns=\"urn:sums:calc\"><pA>8</pA><pB>2</pB></ratio>");
+    EXPECT_NE(reply.find("<tns:return>4</tns:return>"), std::string::npos) << reply;
+    SRVsetQueueHook(nullptr);
+
+    CFGsetValue(WRKcfgGroup, WRKcfgCount, 2);
+    ASSERT_EQ(POOLstart(), 0);
+    reply = post(port, failing);
+    EXPECT_TRUE(isServerFault(reply)) << reply;
+}
+
+TEST_F(WebServiceMethods, APageWhoseConstructionFailsAnswersWithTheErrorText)
+{
+    uint16_t port = listen();
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    srvtclient c(port);
+    c.send("GET /ultra?ZarvoLibrary=sums&ZarvoClass=Page&a=1 HTTP/1.1\r\n\r\n");
+    std::string reply = c.readAll();
+    SRVsetQueueHook(nullptr);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("\r\n\r\n503 The page is closed"), std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 0);
+}
+
+TEST_F(WebServiceMethods, APageTaskThatRefusesToCloseStaysForItsConnectionId)
+{
+    uint16_t port = listen();
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    srvtclient c(port);
+    c.send("GET /ultra?ZarvoLibrary=sums&ZarvoClass=Keeper&RSrval= HTTP/1.1\r\n\r\n");
+    std::string reply = c.readAll();
+    size_t at = reply.find("ConnectionID=");
+    ASSERT_NE(at, std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 1);
+    srvtclient d(port);
+    d.send("GET /ultra?ConnectionID=" + reply.substr(at + 13, 32) + "&b=2 HTTP/1.1\r\n\r\n");
+    reply = d.readAll();
+    SRVsetQueueHook(nullptr);
+    EXPECT_EQ(reply.find(SRVTtext(RTtextNoTask)), std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 1);
 }
 
 }  // namespace
