@@ -82,6 +82,60 @@ int findFirstPart(dmtrans& t, dmbuffer& b, DMindexEntry& e, int op)
     return ix.key.compare(hit.key, wanted, 1) == 0 ? DMfound : 0;
 }
 
+// A search by a value through an index whose key keeps only the beginning of its column's values
+// (a long text): the records whose keys begin alike are told apart by their whole values. 21 with
+// the record whose whole value equals the wanted one (4 only); else 0 with the record of the lowest
+// whole value above it (the next record of the index after those that begin alike when none is),
+// or 22 with no record and the wanted value left in the column.
+int findWhole(dmtrans& t, dmbuffer& b, int column, fldval& wanted, int op)
+{
+    // As a search does: another process's changes are seen, and the class is current (which may
+    // make its index objects again).
+    dmdatafile& f = b.fileClassObject()->dataFile;
+    if (f.shared)
+        DMcheckChangeCounter(f);
+    if (!DMprepareClass(*b.fileClassObject(), t, false))
+        return errorOf(t);
+    DMindexEntry* e = b.findColumnIndex(column);
+    if (!e || !e->index)
+        return DMerrNoIndex;
+    dmindex& ix = *e->index;
+    if (ix.damaged)
+        return DMerrIndexBroken;
+    unsigned char image[DMindexMaxKey + 1] = {};
+    ix.key.makeKey(&b, image);
+    DMindexHit hit;
+    int r = DMindexSeek(ix, t, image, 1, false, hit);
+    // Records beginning alike stand in the order they were added: the lowest whole value above
+    // the wanted one is looked for among all of them.
+    dmblockaddr above;
+    fldval lowest;
+    int read = 0;
+    while (r == 0 && ix.key.compare(hit.key, image, 1) == 0) {
+        if (!readRecordAt(t, b, hit.address, read))
+            return read;
+        const int order = DMindexCompareWhole(ix, b, wanted);
+        if (order == 0 && op == DMsearchAtLeast)
+            return DMfound;
+        if (order > 0 && (!above.isSet() || DMindexCompareWhole(ix, b, lowest) < 0)) {
+            above = hit.address;
+            if (fldval* v = b.getFieldVal(column, false))
+                lowest.assign(*v);
+            lowest.makeOwnCopy();
+        }
+        r = DMindexStep(ix, t, true, hit);
+    }
+    if (r != 0 && r != DMerrNoRecord)
+        return r;
+    if (above.isSet())
+        return readRecordAt(t, b, above, read) ? 0 : read;
+    if (r == 0)
+        return readRecordAt(t, b, hit.address, read) ? 0 : read;
+    b.forgetRecord(&t);
+    b.assignCol(column, wanted, false, false, false);
+    return DMerrNoRecord;
+}
+
 int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, int lockFlags,
            bool positionOnly = false)
 {
@@ -104,7 +158,15 @@ int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, 
             return DMerrNoIndex;
     }
     int r = 0;
-    if (key && e->index->valueParts() > 1 && (searchOp == DMsearchAtLeast || searchOp == DMsearchAbove))
+    const bool byValue = key && (searchOp == DMsearchAtLeast || searchOp == DMsearchAbove);
+    if (byValue && !positionOnly && DMindexFirstPartShort(*e->index)) {
+        // The value as the column took it is the one the records' values are held against.
+        fldval wanted;
+        if (fldval* v = b->getFieldVal(column, false))
+            wanted.assign(*v);
+        wanted.makeOwnCopy();
+        r = findWhole(t, *b, column, wanted, searchOp);
+    } else if (byValue && e->index->valueParts() > 1)
         r = findFirstPart(t, *b, *e, searchOp);
     else {
         // A search that only positions leaves the shared file's change check to its caller.

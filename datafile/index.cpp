@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/byteorder.h"
+#include "core/charmap.h"
+#include "core/locale.h"
 #include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
@@ -19,6 +21,8 @@
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
 #include "values/packedcodes.h"
 
 namespace {
@@ -631,6 +635,52 @@ bool DMindexFirstPartShort(dmindex& ix)
     ix.firstPartShort = p.start != 0 || whole <= 0 || p.length < whole ? 1 : 0;
     ix.firstPartShortKnown = 1;
     return ix.firstPartShort;
+}
+
+namespace {
+
+// A value's bytes in the form of the key's first part, not cut to the part's length: from the
+// part's start, upper-cased or ranked as the part's are. The null byte is left out: the key
+// images, whose first parts agree before this is asked, have compared it already.
+void wholePartBytes(const DMkeyDesc& key, fldval& value, std::vector<unsigned char>& out)
+{
+    const DMkeyPart& p = key.parts[0];
+    int32_t n = 0;
+    value.encodeColumn(p.kind, false, 0, nullptr, n, true);
+    out.assign(static_cast<size_t>(std::max<int32_t>(n, 0)), 0);
+    if (n > 0)
+        value.encodeColumn(p.kind, false, n, out.data(), n, true);
+    out.resize(static_cast<size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(out.size()))));
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), size_t(p.start))));
+    unsigned char* v = out.data();
+    const auto count = static_cast<int32_t>(out.size());
+    if (p.caseInsensitive && count > 0)
+        CHRSETupperText(v, count, STRtagInternal);
+    if (p.kind == PRcodeNatChar) {
+        const uint8_t* ranks = (key.order ? key.order->bytes() : LOCcurrentTable().bytes()) + 256;
+        for (int32_t i = 0; i < count; ++i)
+            v[i] = ranks[v[i]];
+    }
+}
+
+}  // namespace
+
+int DMindexCompareWhole(const dmindex& ix, crb& row, fldval& value)
+{
+    if (ix.key.count == 0)
+        return 0;
+    fldval* mine = row.getFieldVal(ix.key.parts[0].column, false);
+    if (!mine)
+        return -1;
+    std::vector<unsigned char> a, b;
+    wholePartBytes(ix.key, *mine, a);
+    wholePartBytes(ix.key, value, b);
+    // Texts in their key form compare as bytes, the shorter first when one begins the other.
+    const size_t n = std::min(a.size(), b.size());
+    int r = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (r == 0)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return r < 0 ? -1 : 1;
 }
 
 // ---- the descriptor ----

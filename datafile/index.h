@@ -34,8 +34,10 @@
 #include "datafile/blockcache.h"
 #include "rows/keydesc.h"
 
+class crb;
 class dmbuffer;
 class dmfileclass;
+class fldval;
 class dmtrans;
 
 inline constexpr int DMindexDescriptorSize = 23;
@@ -143,6 +145,12 @@ dmindex* DMfindIndexObject(const dmfileclass& fileClass, int32_t number);
 // length, with the null byte). Worked out from a record buffer open on the file class and kept;
 // with none open it counts as false and is worked out again at the next need.
 bool DMindexFirstPartShort(dmindex& index);
+
+// Compares the row's value of the key's first column with a value of that column over the whole
+// of both, in the form the key gives them (from the part's start, upper-cased for a case-
+// insensitive part, ranked for national text), where the key keeps only their beginnings: -1, 0
+// or 1, the row's value first.
+int DMindexCompareWhole(const dmindex& index, crb& row, fldval& value);
 
 // ---- the descriptor ----
 void DMindexDecodeDescriptor(dmindex& index, const unsigned char* bytes, int32_t length);

@@ -246,6 +246,14 @@ fldevent::target fldevent::resolveTarget()
     case FLDevOk:
     case FLDevCancel: asOk(); break;
     case FLDevKey:
+        // A key for the focus that comes before the deferred field work of a window just opened
+        // (a task queues keys right after opening it): the window's activation and its first
+        // field's focus come first, so that the key goes to that field, as typed keys would.
+        if (!F && !own) {
+            for (int turn = 0; turn < 2 && FLDdoDeferredWork(true, false, true); ++turn) {
+            }
+            F = g.focus;
+        }
         if (!F)
             F = topWindowField();
         break;

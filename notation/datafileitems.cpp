@@ -234,6 +234,11 @@ notationitem* datafileitem::makeChild(const RECREF& ctx, int16_t id)
 
 int datafileitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
+    // The data file a file class is bound to is assigned through the file class: the item that
+    // stands for it below the file class passes the assignment up.
+    if (id() == NOTidBoundFile && m2 == 0 && m3 == 0 && (m1 == NOTidAssign || m1 == NOTidCanAssign))
+        if (notationitem* owner = parent(); owner && owner->kind() == NOTkindFileClass)
+            return owner->callMethod(NOTidBoundFile, m1, 0, params, result);
     if (m1 == NOTidLibs) {
         // The libraries group answers as it does below the root.
         notationitem* root = NOTnewItem();

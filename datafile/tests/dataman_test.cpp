@@ -1219,3 +1219,88 @@ TEST_F(DataManager, PartsReadInTurnGoOnWhereTheLastStopped)
 }
 
 }  // namespace
+
+namespace {
+
+// A text index keeps only the beginning of long values: a search by value tells the records that
+// begin alike apart by their whole values.
+TEST_F(DataManager, FindingLongTextsComparesTheirWholeValues)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnType(*d, 2, fftdesc{fftChar, 0, 120});
+    RECDEFsetColumnName(*d, 1, str255("ID", STRtagInternal));
+    RECDEFsetColumnName(*d, 2, str255("TITLE", STRtagInternal));
+    RECDEFkeyPart part;
+    part.column = 2;
+    RECDEFputKey(*d, 1, part, 0);
+    bind(6, 0, d);
+    {
+        work w(dm);
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("TITLES", STRtagInternal), *d, nullptr, 0), nullptr);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    groups.back()->name = str255("TITLES", STRtagInternal);
+    const std::string x(80, 'x'), z(80, 'z');
+    auto text = [](fldval& v, const std::string& s) { v.setChar(str255(s.c_str(), STRtagInternal), 0); };
+    // Added out of order: those beginning alike stand in the index by when they were added.
+    const std::vector<std::string> titles = {x + "two", x + "one", x + "three", "y", z + "a", z + "b"};
+    for (size_t i = 0; i < titles.size(); ++i) {
+        ASSERT_EQ(DMclearRecord(nullptr, refTo(6, 0)), 0);
+        setLong(6, 1, static_cast<int32_t>(i + 1));
+        fldvalbuf v;
+        text(v, titles[i]);
+        set(6, 2, v);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+    }
+    dmbuffer* tb = bufferOf(6);
+    ASSERT_NE(tb, nullptr);
+    ASSERT_TRUE(DMindexFirstPartShort(*tb->findColumnIndex(2)->index));
+    struct row {
+        std::string key;
+        int op;
+        int result;
+        int32_t id;  // of the record found; 0: none, the key left in the column
+    };
+    const row rows[] = {
+        {x + "one", DMsearchAtLeast, DMfound, 2},
+        {x + "three", DMsearchAtLeast, DMfound, 3},
+        {x + "two", DMsearchAtLeast, DMfound, 1},
+        {x + "four", DMsearchAtLeast, 0, 2},   // the lowest above it: "one"
+        {x + "tw", DMsearchAtLeast, 0, 1},     // "two"
+        {x + "zz", DMsearchAtLeast, 0, 4},     // none alike above it: the next record, "y"
+        {x, DMsearchAtLeast, 0, 2},            // the bare beginning is below all three
+        {x + "three", DMsearchAbove, 0, 1},    // above, never the equal one
+        {x + "two", DMsearchAbove, 0, 4},
+        {z + "b", DMsearchAtLeast, DMfound, 6},
+        {z + "c", DMsearchAtLeast, DMerrNoRecord, 0},  // the last alike, nothing after them
+        {"y", DMsearchAtLeast, DMfound, 4},    // a short value: as before
+    };
+    for (const row& r : rows) {
+        fldvalbuf key;
+        text(key, r.key);
+        EXPECT_EQ(DMfindByIndex(nullptr, refTo(6, 0), r.op, 2, &key, 0), r.result) << r.key;
+        fldvalbuf id, shown;
+        DMreadFieldRef(nullptr, refTo(6, 1), id);
+        DMreadFieldRef(nullptr, refTo(6, 2), shown);
+        str255 s;
+        shown.getChar(s);
+        if (r.id) {
+            EXPECT_EQ(id.getLong(), r.id) << r.key;
+            EXPECT_EQ(textOf(s), titles[size_t(r.id - 1)]) << r.key;
+        } else {
+            EXPECT_EQ(textOf(s), r.key) << "the key shows in the column";
+        }
+    }
+    // A walk from a record found among those alike goes on in the index's order.
+    fldvalbuf key;
+    text(key, x + "one");
+    ASSERT_EQ(DMfindByIndex(nullptr, refTo(6, 0), DMsearchAtLeast, 2, &key, 0), DMfound);
+    ASSERT_EQ(DMfindByIndex(nullptr, refTo(6, 0), DMsearchNext, 2, nullptr, 0), 0);
+    fldvalbuf id;
+    DMreadFieldRef(nullptr, refTo(6, 1), id);
+    EXPECT_EQ(id.getLong(), 3);
+}
+
+}  // namespace

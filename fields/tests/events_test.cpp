@@ -167,6 +167,23 @@ TEST_F(Fields, TypedCharactersBecomeKeyEventsThenOneKeyUp)
     EXPECT_TRUE(f->keys.empty());
 }
 
+// A key for the focus that comes before the window's deferred field work (queued by a task right
+// after it opened the window) reaches the window's first field, after its activation and focus.
+TEST_F(Fields, AKeyBeforeTheFirstSettlingGoesToTheFirstField)
+{
+    auto* w = openWindow();
+    w->eventProperties = FLDwinKeyEvents;
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    addField(w, 2, qrect{10, 40, 109, 59});
+    ASSERT_EQ(FLDglobals().focus, nullptr);
+    qkey a = qkey::qkeyChar('a', false, false, false);
+    EVdeliverFieldEvent(new fldevent(FLDevKey, nullptr, nullptr, &a, 0, true, 0, nullptr), nullptr);
+    EXPECT_EQ(FLDglobals().focus, f);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{FLDevActivated, FLDevFocused, FLDevKey}));
+    ASSERT_FALSE(f->keys.empty());
+    EXPECT_EQ(f->keys[0], (std::pair<uint32_t, uint32_t>{FLDmKeyDown, 'a'}));
+}
+
 // Each switch turns on one kind of event (1 mouse, 2 right mouse, 3 key, 4 enable and show): on
 // the field, on the class field that a field reports through, or on the window (no enable and
 // show switch there).

@@ -397,6 +397,37 @@ TEST_F(DataFileItems, AFileClassLeadsToItsDataFileAndSlot)
     delete child;
 }
 
+// A path that ends in the bound data file ($fileclass.$boundfile) assigns through the file class:
+// the item below it passes the assignment up, and the file class is bound to the data file given.
+TEST_F(DataFileItems, TheBoundDataFileIsAssignedThroughItsChild)
+{
+    int32_t number = makeClass(lib, "CUST", 1);
+    DMfileRef* north = openData("NORTH.DF1");
+    DMfileRef* south = openData("SOUTH.DF1");
+    ASSERT_NE(north, nullptr);
+    ASSERT_NE(south, nullptr);
+    std::unique_ptr<notationitem> fc(NOTnewFileClassItem(ctx, lib, number, nullptr, 0));
+    fldvalbuf out;
+    ask(fc.get(), 585, 0, 0, out);
+    EXPECT_EQ(internalOf(out), "SOUTH") << "the current data file";
+    notationitem* bound = fc->makeChild(ctx, 585);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_EQ(bound->kind(), NOTkindDataFile);
+    ask(bound, 10, 0, 0, out);
+    EXPECT_EQ(out.getLong(), 1) << "it may be assigned";
+    auto to = itemValue(NOTnewDataFileItem(ctx, north, nullptr, 0));
+    call(bound, 9, 0, 0, {to.get()}, out);
+    EXPECT_EQ(out.getLong(), 1);
+    ask(fc.get(), 585, 0, 0, out);
+    EXPECT_EQ(internalOf(out), "NORTH");
+    // Another data file item (not the bound one of a file class) is not assigned that way.
+    auto other = item(south);
+    call(other.get(), 9, 0, 0, {to.get()}, out);
+    EXPECT_NE(out.getLong(), 1);
+    bound->setParent(nullptr, false);
+    delete bound;
+}
+
 TEST_F(DataFileItems, FileClassModeTakesOnlyItsConstants)
 {
     int32_t number = makeClass(lib, "CUST", 1);
