@@ -20,6 +20,8 @@
 #include "core/textmodule.h"
 #include "kernelservices.h"
 #include "os/display.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -212,6 +214,56 @@ TEST_F(ConfigTest, AFileThatIsNotAListIsRefusedAndLeavesNoList)
     std::ofstream(file(), std::ios::binary | std::ios::trunc);
     EXPECT_EQ(CFGload(), 0);
     EXPECT_GT(fs::file_size(file()), 0u);
+}
+
+// Lists made elsewhere: a sound packed list whose shape the configuration cannot keep entries in
+// is refused like any other damage; a row limit in the bytes is not the configuration's.
+TEST_F(ConfigTest, AListOfTheWrongShapeIsRefusedAndARowLimitIsLifted)
+{
+    auto write = [&](qlist* l) {
+        std::string packed(size_t(l->packedSize(false)), '\0');
+        l->packInto(reinterpret_cast<unsigned char*>(packed.data()), false);
+        delete l;
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << packed;
+        return packed;
+    };
+    auto make = [](int32_t keyType) {
+        const LSTcolumnDesc columns[] = {{keyType, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+        return qlist::newFromDef(columns);
+    };
+
+    // A row, one column, or keys of a type that cannot hold a number.
+    qlist* row = make(fftInteger);
+    row->setIsRow(true);
+    const LSTcolumnDesc one[] = {{fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    for (qlist* l : {row, qlist::newFromDef(one), make(fftBool), make(fftDate)}) {
+        std::string packed = write(l);
+        EXPECT_EQ(CFGload(), CFGerrNotAList);
+        EXPECT_FALSE(CFGisLoaded());
+        EXPECT_EQ(bytes(), packed);
+    }
+
+    // A list full at its one row: a new entry is added and kept, not refused (which would end
+    // the program).
+    qlist* full = make(fftInteger);
+    int32_t r = 0;
+    ASSERT_EQ(full->addRow(&r), 0);
+    fldvalbuf v;
+    v.setLong(3 * 65536 + 4);
+    full->putColVal(r, 1, v);
+    v.setLong(9);
+    full->putColVal(r, 2, v);
+    full->setMaxRows(1);
+    write(full);
+    ASSERT_EQ(CFGload(), 0);
+    int32_t out = 0;
+    EXPECT_EQ(CFGget(3, 4, out, 0), 9);
+    CFGsetValue(3, 5, 10);
+    ASSERT_EQ(CFGsave(), 0);
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    EXPECT_EQ(CFGget(3, 4, out, 0), 9);
+    EXPECT_EQ(CFGget(3, 5, out, 0), 10);
 }
 
 TEST_F(ConfigTest, ASaveReplacesTheFileWholeAndAFailedSaveIsReported)
