@@ -31,7 +31,8 @@ struct slotTally {
     uint32_t olderBlocks = 0;
     bool older = false;
     dmblockaddr heads[DMchainCount];
-    // An internal table whose chains were whole before a repair keeps those blocks only (below).
+    // An internal table whose chains were whole before a repair, and held as many blocks as it
+    // counts, keeps those blocks only (below).
     bool keepChained = false;
     std::set<uint64_t> chained;
 };
@@ -189,9 +190,10 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
         return holdsData(p) ? verdict::strayRecords : verdict::problem;
     slotTally& s = it->second;
     if (w.repair && s.keepChained && !s.chained.count(keyOf(a))) {
-        // A block of an internal table that its whole chains do not hold is a stale copy (its
-        // rows are on the chains already): taken in, the table would hold its rows twice and the
-        // file would no longer open. Left where it is and reported.
+        // A block of an internal table that its whole chains do not hold, while they hold as many
+        // blocks as the table counts, is a stale copy (a block written over with another's
+        // bytes): taken in, the table would hold those rows twice and the file would no longer
+        // open. Left where it is and reported.
         DMproblem stray(DMproblemBlockKind, false, owner, 0, a, DMrecordBlockView{p}.validSlots(), 0);
         DMreportProblem(w.m, true, false, stray);
         w.problems = true;
@@ -382,7 +384,8 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole,
     return 0;
 }
 
-// Before a repair: the blocks on the chains of a table, kept when the chains are whole.
+// Before a repair: the blocks on the chains of a table, kept when the chains are whole and hold
+// as many blocks as the table counts.
 int noteWholeChains(walkState& w, slotTally& s)
 {
     uint32_t count = 0;
@@ -395,7 +398,9 @@ int noteWholeChains(walkState& w, slotTally& s)
     // Only looked at: a broken chain is the walk's to mend, not an error of the repair.
     t.pendingError = saved;
     s.c->dataDamaged = damaged;
-    s.keepChained = whole;
+    // The chains and the table's own block count must agree, and a table holds its own rows:
+    // chains that lost a block, or hold none, leave it to be taken in.
+    s.keepChained = whole && count > 0 && int64_t{count} == int64_t{s.c->dataBlocks} + s.c->dataBlocksPending;
     if (!whole)
         s.chained.clear();
     return 0;
