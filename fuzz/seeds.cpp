@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     remapSeeds(folder);
     methodCopySeeds(folder);
     dataClassSeeds(folder);
+    dataCheckSeeds(folder);
     journalSeeds(folder);
     webFrameSeeds(folder);
     pluginFrameSeeds(folder);
