@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     unicodeSeeds(folder);
     base64Seeds(folder);
     oemSeeds(folder);
+    settingsFileSeeds(folder);
     regexSeeds(folder);
     resbundleSeeds(folder);
     pngSeeds(folder);

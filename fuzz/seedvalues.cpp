@@ -245,6 +245,19 @@ void oemSeeds(const std::string& folder)
     put("\xC9\xCD\xBB\xBA \xB0\xB1\xB2 \x82\x8A");
 }
 
+// Settings files as the store writes them (escapes, several sections), damaged ones, and a
+// character map file.
+void settingsFileSeeds(const std::string& folder)
+{
+    writer put(folder, "settingsfile");
+    put("[Settings]\nSingleInstance=1\nHWND=12\n\n[Software\\Zarvo\\Studio V4\\.\\Window]\n"
+        "WindowPos=10,20,300,400\nNote=two\\nlines and a \\\\ back\\rslash\n\n");
+    put("SingleInstance=0\n[Settings\nx\n=1\n [Settings]\n[Settings]\nSingleInstance=1\nSingleInstance=2\n"
+        "HWND\n\\\n[]\n=\n");
+    put(bytes("[Settings]\r\nSingleInstance=1\r\nHWND=\0\xff\\", 38));
+    put("[charmap]\nlanguage=french\n\n[French]\nmachex80=c7\nmachexA0 = \"86\"\nMACHEXff=zz\nmachex81=7f\n");
+}
+
 void regexSeeds(const std::string& folder)
 {
     writer put(folder, "regex");
