@@ -37,14 +37,17 @@ bool cell(void* list, std::int32_t row, int column, fldvalbuf& v)
 }
 
 // A list the kernel can keep entries in: a list, not a row, of two or more columns whose first
-// column holds a number as it was put (the entry's key).
+// column holds a number as it was put (the entry's key) and whose second keeps each value's own
+// type (a binary column), as the lists the kernel makes.
 bool usableKernelList(qlist& l)
 {
     if (l.isRow() || l.colCnt() < 2)
         return false;
-    fftdesc key;
+    fftdesc key, value;
     l.getColumnType(1, key);
-    return key.type == fftChar || key.type == fftNumber || key.type == fftInteger || key.type == fftBinary;
+    l.getColumnType(2, value);
+    return (key.type == fftChar || key.type == fftNumber || key.type == fftInteger || key.type == fftBinary) &&
+           value.type == fftBinary;
 }
 
 }  // namespace

@@ -227,16 +227,18 @@ TEST_F(ConfigTest, AListOfTheWrongShapeIsRefusedAndARowLimitIsLifted)
         std::ofstream(file(), std::ios::binary | std::ios::trunc) << packed;
         return packed;
     };
-    auto make = [](int32_t keyType) {
-        const LSTcolumnDesc columns[] = {{keyType, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    auto make = [](int32_t keyType, int32_t valueType = fftBinary, int32_t valueLength = 0) {
+        const LSTcolumnDesc columns[] = {{keyType, 0, 0, 0}, {valueType, 0, valueLength, 0}, {fftEmpty, 0, 0, 0}};
         return qlist::newFromDef(columns);
     };
 
-    // A row, one column, or keys of a type that cannot hold a number.
+    // A row, one column, keys of a type that cannot hold a number, or values that would lose
+    // their type (a text of two characters, a boolean).
     qlist* row = make(fftInteger);
     row->setIsRow(true);
     const LSTcolumnDesc one[] = {{fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
-    for (qlist* l : {row, qlist::newFromDef(one), make(fftBool), make(fftDate)}) {
+    for (qlist* l : {row, qlist::newFromDef(one), make(fftBool), make(fftDate), make(fftInteger, fftChar, 2),
+                     make(fftInteger, fftBool)}) {
         std::string packed = write(l);
         EXPECT_EQ(CFGload(), CFGerrNotAList);
         EXPECT_FALSE(CFGisLoaded());
