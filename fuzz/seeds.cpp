@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     base64Seeds(folder);
     oemSeeds(folder);
     settingsFileSeeds(folder);
+    configFileSeeds(folder);
     regexSeeds(folder);
     resbundleSeeds(folder);
     pngSeeds(folder);

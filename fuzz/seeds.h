@@ -92,6 +92,7 @@ void dataFileSeeds(const std::string& folder);
 void dataClassSeeds(const std::string& folder);
 void dataCheckSeeds(const std::string& folder);
 void settingsFileSeeds(const std::string& folder);
+void configFileSeeds(const std::string& folder);
 void journalSeeds(const std::string& folder);
 void classRecordSeeds(const std::string& folder);
 void librarySeeds(const std::string& folder);
