@@ -407,7 +407,15 @@ bool holdsColumnsPast(const dmbuffer& record, int columns)
         return false;
     int32_t pos = 1 + row[0], size = 0;
     int col = 1;
-    return PRfindEntry(row, length, pos, col, columns + 1, size) == 1 && row[pos] != PRrunInitial;
+    // Every entry from the first column past the definition's on (each step moves on by one
+    // entry at least): only initial values, one or a run of them, hold nothing.
+    for (int c = columns + 1; PRfindEntry(row, length, pos, col, c, size) == 1; c = std::max(col, columns + 1)) {
+        if (PRclassOf(row[pos]) != PRclassInitial)
+            return true;
+        col += PRisRun(row[pos]) ? row[pos + 1] : 1;
+        pos += 1 + size;
+    }
+    return false;
 }
 
 // Every record read with the old definition and written with the new one, in its place: columns
