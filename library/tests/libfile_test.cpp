@@ -536,6 +536,34 @@ TEST_F(LibFile, ADamagedClassTableDefinitionNeverCostsTheClasses)
         expectWhole(kept);
         std::filesystem::remove(path("DAMAGED.LBS"));
     }
+
+    // The same damage made in the bytes: the stored column list's row count 15 made 8.
+    makeLibrary("DAMAGED.LBS");
+    int32_t kept = 0;
+    {
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "DAMAGED.LBS"), 0);
+        ASSERT_EQ(library.createClass(text("Kept"), 2, kept), 0);
+        library.close();
+    }
+    const std::string sound = readFile(path("DAMAGED.LBS"));
+    const std::string count15("\x82\x01\x00\x20\0\0\0\x20\0\0\0\xff\0\0\0\x03\0\0\0\x0f", 20);
+    const size_t at = sound.find(count15);
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = sound;
+    damaged[at + 19] = 8;
+    auto writeFile = [&](const std::string& bytes) {
+        std::ofstream out(path("DAMAGED.LBS"), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    writeFile(damaged);
+    {
+        tqappfile library;
+        EXPECT_NE(openLibrary(library, "DAMAGED.LBS"), 0);
+    }
+    EXPECT_TRUE(readFile(path("DAMAGED.LBS")) == damaged) << "the refused file changed";
+    writeFile(sound);
+    expectWhole(kept);
 }
 
 TEST_F(LibFile, ADataFileWithoutAClassTableIsNotALibrary)
