@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "core/byteorder.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
 #include "kernelservices.h"
 #include "os/display.h"
-#include "rows/qlist.h"
-#include "values/fldval.h"
 
 namespace {
 
@@ -220,43 +220,44 @@ TEST_F(ConfigTest, AFileThatIsNotAListIsRefusedAndLeavesNoList)
 // is refused like any other damage; a row limit in the bytes is not the configuration's.
 TEST_F(ConfigTest, AListOfTheWrongShapeIsRefusedAndARowLimitIsLifted)
 {
-    auto write = [&](qlist* l) {
-        std::string packed(size_t(l->packedSize(false)), '\0');
-        l->packInto(reinterpret_cast<unsigned char*>(packed.data()), false);
-        delete l;
-        std::ofstream(file(), std::ios::binary | std::ios::trunc) << packed;
-        return packed;
+    // Type codes of the value layer: 21 character, 22 boolean, 23 date, 26 integer, 28 binary.
+    const SVClists& lists = SVCserviceTable().lists;
+    ASSERT_TRUE(lists.create);
+    // A packed list of the columns, with one entry (3, 4) = 9 when asked; limit, when not 0,
+    // is written over the row limit the bytes keep (offset 20, big-endian).
+    auto packed = [&](std::vector<SVCcolumn> columns, bool entry, uint32_t limit) {
+        void* l = lists.create(columns);
+        int32_t row = 0;
+        if (entry && lists.addRow(l, row) == 0) {
+            lists.putLong(l, row, 1, 3 * 65536 + 4);
+            lists.putLong(l, row, 2, 9);
+        }
+        std::string out(size_t(lists.packedSize(l)), '\0');
+        lists.pack(l, reinterpret_cast<unsigned char*>(out.data()));
+        lists.destroy(l);
+        if (limit)
+            BYTEputLongBE(limit, reinterpret_cast<unsigned char*>(out.data()) + 20);
+        return out;
     };
-    auto make = [](int32_t keyType, int32_t valueType = fftBinary, int32_t valueLength = 0) {
-        const LSTcolumnDesc columns[] = {{keyType, 0, 0, 0}, {valueType, 0, valueLength, 0}, {fftEmpty, 0, 0, 0}};
-        return qlist::newFromDef(columns);
-    };
+    auto write = [&](const std::string& content) { std::ofstream(file(), std::ios::binary | std::ios::trunc) << content; };
 
-    // A row, one column, keys of a type that cannot hold a number, or values that would lose
-    // their type (a text of two characters, a boolean).
-    qlist* row = make(fftInteger);
-    row->setIsRow(true);
-    const LSTcolumnDesc one[] = {{fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
-    for (qlist* l : {row, qlist::newFromDef(one), make(fftBool), make(fftDate), make(fftInteger, fftChar, 2),
-                     make(fftInteger, fftBool)}) {
-        std::string packed = write(l);
+    // A row (a limit of -1), one column, keys of a type that cannot hold a number, or values
+    // that would lose their type (a text of two characters, a boolean).
+    const std::string refused[] = {
+        packed({{26, 0, 0}, {28, 0, 0}}, true, 0xFFFFFFFF), packed({{26, 0, 0}}, false, 0),
+        packed({{22, 0, 0}, {28, 0, 0}}, false, 0),         packed({{23, 0, 0}, {28, 0, 0}}, false, 0),
+        packed({{26, 0, 0}, {21, 0, 2}}, false, 0),         packed({{26, 0, 0}, {22, 0, 0}}, false, 0),
+    };
+    for (const std::string& content : refused) {
+        write(content);
         EXPECT_EQ(CFGload(), CFGerrNotAList);
         EXPECT_FALSE(CFGisLoaded());
-        EXPECT_EQ(bytes(), packed);
+        EXPECT_EQ(bytes(), content);
     }
 
     // A list full at its one row: a new entry is added and kept, not refused (which would end
     // the program).
-    qlist* full = make(fftInteger);
-    int32_t r = 0;
-    ASSERT_EQ(full->addRow(&r), 0);
-    fldvalbuf v;
-    v.setLong(3 * 65536 + 4);
-    full->putColVal(r, 1, v);
-    v.setLong(9);
-    full->putColVal(r, 2, v);
-    full->setMaxRows(1);
-    write(full);
+    write(packed({{26, 0, 0}, {28, 0, 0}}, true, 1));
     ASSERT_EQ(CFGload(), 0);
     int32_t out = 0;
     EXPECT_EQ(CFGget(3, 4, out, 0), 9);
