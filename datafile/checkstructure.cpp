@@ -31,6 +31,10 @@ struct slotTally {
     uint32_t olderBlocks = 0;
     bool older = false;
     dmblockaddr heads[DMchainCount];
+    // An internal table whose chains were whole before a repair, and held as many blocks as it
+    // counts, keeps those blocks only (below).
+    bool keepChained = false;
+    std::set<uint64_t> chained;
 };
 
 struct indexTally {
@@ -185,6 +189,16 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
     if (it == w.slots.end())
         return holdsData(p) ? verdict::strayRecords : verdict::problem;
     slotTally& s = it->second;
+    if (w.repair && s.keepChained && !s.chained.count(keyOf(a))) {
+        // A block of an internal table that its whole chains do not hold, while they hold as many
+        // blocks as the table counts, is a stale copy (a block written over with another's
+        // bytes): taken in, the table would hold those rows twice and the file would no longer
+        // open. Left where it is and reported.
+        DMproblem stray(DMproblemBlockKind, false, owner, 0, a, DMrecordBlockView{p}.validSlots(), 0);
+        DMreportProblem(w.m, true, false, stray);
+        w.problems = true;
+        return verdict::keep;
+    }
     s.recordBlocks++;
     if (!w.repair)
         return verdict::keep;
@@ -341,8 +355,9 @@ int checkFreeSpace(walkState& w)
     return 0;
 }
 
-// Follows the 32 chains of a file class: how many blocks they hold, false when one breaks.
-int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
+// Follows the 32 chains of a file class: how many blocks they hold (and which, when asked),
+// false when one breaks.
+int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole, std::set<uint64_t>* blocks = nullptr)
 {
     dmdatafile& f = w.m.file();
     uint32_t limit = DMfileBlocks(f);
@@ -351,7 +366,7 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
     for (int chain = 0; chain < DMchainCount; ++chain) {
         dmblockaddr a = s.c->chains[chain].blockOnly(), prev;
         for (uint32_t n = 0; a.isSet(); ++n) {
-            if (int e = DMmaintenanceStep(w.steps, true))
+            if (int e = DMmaintenanceStep(w.steps, !w.repair))
                 return e;
             unsigned char* p = n < limit ? DMclassRecordBlock(w.m, *s.c, a) : nullptr;
             if (!p || DMrecordBlockView{p}.chainClass() != chain ||
@@ -360,10 +375,34 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
                 break;
             }
             chained++;
+            if (blocks)
+                blocks->insert(keyOf(a));
             prev = a;
             a = DMdecodeAddress(f.mode1, p + 4).blockOnly();
         }
     }
+    return 0;
+}
+
+// Before a repair: the blocks on the chains of a table, kept when the chains are whole and hold
+// as many blocks as the table counts.
+int noteWholeChains(walkState& w, slotTally& s)
+{
+    uint32_t count = 0;
+    bool whole = true;
+    dmtrans& t = w.m.t();
+    const int saved = t.pendingError;
+    const uint8_t damaged = s.c->dataDamaged;
+    if (int e = followSlotChains(w, s, count, whole, &s.chained))
+        return e;
+    // Only looked at: a broken chain is the walk's to mend, not an error of the repair.
+    t.pendingError = saved;
+    s.c->dataDamaged = damaged;
+    // The chains and the table's own block count must agree, and a table holds its own rows:
+    // chains that lost a block, or hold none, leave it to be taken in.
+    s.keepChained = whole && count > 0 && int64_t{count} == int64_t{s.c->dataBlocks} + s.c->dataBlocksPending;
+    if (!whole)
+        s.chained.clear();
     return 0;
 }
 
@@ -419,6 +458,10 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
     walkState w{m, log, repair};
     if (int e = gather(w))
         return e;
+    if (repair)
+        for (DMslot* table : {f.classTable, f.indexTable})
+            if (int e = noteWholeChains(w, w.slots[table->number]))
+                return e;
     if (repair) {
         f.generalFree = dmblockaddr{};
         for (int s = 1; s <= f.segmentCount; ++s)

@@ -19,6 +19,7 @@
 #include "datafile/records.h"
 #include "datafile/services.h"
 #include "rows/keydesc.h"
+#include "rows/packedrow.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -395,6 +396,28 @@ DMindex* createFromDefinition(dmtrans& t, DMslot& c, recdef& def, int i)
     return DMcreateIndex(t, c, k, name, flags, 0);
 }
 
+// Whether the record read holds a value for a column past the definition's last: then the
+// definition is not the one the record was written with (it was damaged), and writing the record
+// through it would drop those values.
+bool holdsColumnsPast(const dmbuffer& record, int columns)
+{
+    const unsigned char* row = record.rowBytes();
+    const int32_t length = record.packedLength();
+    if (!row || length < 2)
+        return false;
+    int32_t pos = 1 + row[0], size = 0;
+    int col = 1;
+    // Every entry from the first column past the definition's on (each step moves on by one
+    // entry at least): only initial values, one or a run of them, hold nothing.
+    for (int c = columns + 1; PRfindEntry(row, length, pos, col, c, size) == 1; c = std::max(col, columns + 1)) {
+        if (PRclassOf(row[pos]) != PRclassInitial)
+            return true;
+        col += PRisRun(row[pos]) ? row[pos + 1] : 1;
+        pos += 1 + size;
+    }
+    return false;
+}
+
 // Every record read with the old definition and written with the new one, in its place: columns
 // keep their numbers, values are converted to the new column types, the sequence number stays.
 // The connected records stay, moved to the places of their connections in the map when one is
@@ -414,6 +437,8 @@ int convertRecords(DMmaintenance& m, DMslot& c, dmbuffer& old, recdef& now, cons
         dmblockaddr a = at;
         if (int e = DMrecordOp(DMopRead, t, old, a, DMkindRecord, 0, true, nullptr))
             return pendingOr(t, e);
+        if (holdsColumnsPast(old, oldCount))
+            return DMerrDamaged;
         // Values stored apart are read in and their pieces freed: the new record stores them again.
         old.inlineExternal(true);
         int error = 0;

@@ -134,7 +134,9 @@ struct DMslotComparison {
 int DMcompareSlotDef(dmdatafile& f, int32_t slot, recdef& definition, DMslotComparison& out, bool force = false);
 // Changes the file class to the definition. floor 3 writes the definition alone (when names or
 // descriptions changed) and flips the direction of the changed indexes; otherwise the category
-// found is raised to the floor (2 counts as 5; below 4 nothing changes).
+// found is raised to the floor (2 counts as 5; below 4 nothing changes). A record holding values
+// for columns past the stored definition's last gives 503 (the stored definition is damaged), and
+// the file class stays as it was.
 int DMchangeSlotDef(dmdatafile& f, int32_t slot, recdef& definition, int floor);
 // Rebuilds every index of the file class; recreate makes each again from its key description;
 // renumber gives a record whose sequence number another record already has the next free one

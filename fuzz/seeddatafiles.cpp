@@ -155,9 +155,13 @@ void lengthenNameKey(const std::string& path)
     DMremoveOpenFile(f, false);
 }
 
-void dataClassSeeds(const std::string& folder)
+namespace {
+
+// A sound people file and the same file damaged in its table row, an index leaf and a key
+// descriptor.
+void peopleFileSeeds(const std::string& folder, const char* target)
 {
-    writer put(folder, "dataclass");
+    writer put(folder, target);
     const std::string path = FUZZfolder() + "/PEOPLE.DF1";
     if (!FUZZmakePeopleFile(path, 10))
         return;
@@ -176,6 +180,12 @@ void dataClassSeeds(const std::string& folder)
     lengthenNameKey(path);
     put(fileBytes(path));
 }
+
+}  // namespace
+
+void dataClassSeeds(const std::string& folder) { peopleFileSeeds(folder, "dataclass"); }
+
+void dataCheckSeeds(const std::string& folder) { peopleFileSeeds(folder, "datacheck"); }
 
 // Journals of commits that a process left there (its writes in place failed after the journal's
 // commit frame was synced), recorded against the target's own people file: records changed and

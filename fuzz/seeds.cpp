@@ -19,6 +19,8 @@ int main(int argc, char** argv)
     unicodeSeeds(folder);
     base64Seeds(folder);
     oemSeeds(folder);
+    settingsFileSeeds(folder);
+    configFileSeeds(folder);
     regexSeeds(folder);
     resbundleSeeds(folder);
     pngSeeds(folder);
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     remapSeeds(folder);
     methodCopySeeds(folder);
     dataClassSeeds(folder);
+    dataCheckSeeds(folder);
     journalSeeds(folder);
     webFrameSeeds(folder);
     pluginFrameSeeds(folder);

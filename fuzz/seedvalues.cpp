@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/base64.h"
+#include "core/config.h"
+#include "core/file.h"
 #include "rows/variant.h"
 #include "core/resbundle.h"
 #include "core/strings.h"
@@ -243,6 +246,55 @@ void oemSeeds(const std::string& folder)
     put(all);
     put("plain text");
     put("\xC9\xCD\xBB\xBA \xB0\xB1\xB2 \x82\x8A");
+}
+
+// Settings files as the store writes them (escapes, several sections), damaged ones, and a
+// character map file.
+void settingsFileSeeds(const std::string& folder)
+{
+    writer put(folder, "settingsfile");
+    put("[Settings]\nSingleInstance=1\nHWND=12\n\n[Software\\Zarvo\\Studio V4\\.\\Window]\n"
+        "WindowPos=10,20,300,400\nNote=two\\nlines and a \\\\ back\\rslash\n\n");
+    put("SingleInstance=0\n[Settings\nx\n=1\n [Settings]\n[Settings]\nSingleInstance=1\nSingleInstance=2\n"
+        "HWND\n\\\n[]\n=\n");
+    put(bytes("[Settings]\r\nSingleInstance=1\r\nHWND=\0\xff\\", 38));
+    put("[charmap]\nlanguage=french\n\n[French]\nmachex80=c7\nmachexA0 = \"86\"\nMACHEXff=zz\nmachex81=7f\n");
+}
+
+// Configuration files as the program writes them: empty, with entries of each kind, and the
+// same with its row limit (offset 20) at its row count.
+void configFileSeeds(const std::string& folder)
+{
+    writer put(folder, "configfile");
+    const std::string program = FUZZfolder() + "/seed-program";
+    std::filesystem::create_directories(program);
+    FILEsetProgramFolder(program);
+    const std::string path = program + "/zarvo.cfg";
+    auto saved = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::filesystem::remove(path);
+    CFGclose();
+    if (CFGload() != 0)
+        return;
+    put(saved());
+    CFGsetValue(0, 1023, 25);
+    CFGsetText(0, 1017, str15("5912", STRtagOs));
+    CFGsetRect(3, CFGrect{10, 20, 300, 400});
+    const int32_t numbers[] = {10, 20, 30};
+    CFGsetShortList(0, 1012, numbers, 3);
+    CFGsetBytes(32, 1012, bytes("\0\x01\xff", 3));
+    CFGsave();
+    CFGclose();
+    bytes full = saved();
+    put(full);
+    if (full.size() > 24) {
+        full.replace(20, 4, bytes(4, '\0'));
+        put(full);
+    }
+    std::filesystem::remove(path);
+    FILEsetProgramFolder("");
 }
 
 void regexSeeds(const std::string& folder)

@@ -405,17 +405,23 @@ int tqappfile::prepareClassTable(const LIBopenArgs& args)
     if (number && !args.create && !readOnly) {
         recdef* def = classTableDefinition();
         DMslotComparison cmp;
+        int converted = 0;
         if (DMcompareSlotDef(*dataFile, number, *def, cmp) == 0 && (cmp.category != 0 || cmp.definitionChanged)) {
             const LIBservices& s = LIBserviceTable();
             str255 text;
             RESloadString(12023, text);
             if (s.workingOpen)
                 s.workingOpen(text);
-            DMchangeSlotDef(*dataFile, number, *def, cmp.category ? 0 : 3);
+            converted = DMchangeSlotDef(*dataFile, number, *def, cmp.category ? 0 : 3);
             if (s.workingClose)
                 s.workingClose();
         }
         RECDEFdelete(def);
+        // A class table that could not be brought up to date (its stored definition damaged, say)
+        // is left as it was and the library does not open: read through the old definition its
+        // rows would not say what they hold.
+        if (converted)
+            return converted;
     }
     work w(*this);
     if (number)

@@ -8,6 +8,7 @@
 #include "core/errnums.h"
 #include "core/services.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -33,6 +34,20 @@ bool cell(void* list, std::int32_t row, int column, fldvalbuf& v)
         return false;
     l->getColVal(row, column, 127, 0, v);
     return true;
+}
+
+// A list the kernel can keep entries in: a list, not a row, of two or more columns whose first
+// column holds a number as it was put (the entry's key) and whose second keeps each value's own
+// type (a binary column), as the lists the kernel makes.
+bool usableKernelList(qlist& l)
+{
+    if (l.isRow() || l.colCnt() < 2)
+        return false;
+    fftdesc key, value;
+    l.getColumnType(1, key);
+    l.getColumnType(2, value);
+    return (key.type == fftChar || key.type == fftNumber || key.type == fftInteger || key.type == fftBinary) &&
+           value.type == fftBinary;
 }
 
 }  // namespace
@@ -130,10 +145,13 @@ void* LSTkernelFromPacked(const unsigned char* bytes, std::int32_t length, int& 
         status = ERRnoMemory;
         return nullptr;
     }
-    if (status != 0 || !l || l->colCnt() < 2) {
+    if (status != 0 || !l || !usableKernelList(*l)) {
         delete l;
         status = status == ERRnoMemory ? ERRnoMemory : 1;
         return nullptr;
     }
+    // A row limit kept in the bytes would make the kernel's next new entry fail, and a kernel
+    // list refuses no row: its lists are as open as the ones it makes.
+    l->setMaxRows(LSTmaxRows);
     return l;
 }

@@ -24,5 +24,7 @@ int LSTkernelPutBytes(void* list, std::int32_t row, int column, const std::strin
 std::int32_t LSTkernelPackedSize(void* list);
 void LSTkernelPack(void* list, unsigned char* out);
 // A new list from packed bytes: null with status 1 when they are no packed list of two or more
-// columns, ERRnoMemory when memory ran out.
+// columns whose first can hold a number and whose second is binary (a row is no list),
+// ERRnoMemory when memory ran out. The
+// list takes rows without limit, whatever limit the bytes gave it.
 void* LSTkernelFromPacked(const unsigned char* bytes, std::int32_t length, int& status);

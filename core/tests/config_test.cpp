@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "core/byteorder.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
 #include "kernelservices.h"
@@ -212,6 +214,59 @@ TEST_F(ConfigTest, AFileThatIsNotAListIsRefusedAndLeavesNoList)
     std::ofstream(file(), std::ios::binary | std::ios::trunc);
     EXPECT_EQ(CFGload(), 0);
     EXPECT_GT(fs::file_size(file()), 0u);
+}
+
+// Lists made elsewhere: a sound packed list whose shape the configuration cannot keep entries in
+// is refused like any other damage; a row limit in the bytes is not the configuration's.
+TEST_F(ConfigTest, AListOfTheWrongShapeIsRefusedAndARowLimitIsLifted)
+{
+    // Type codes of the value layer: 21 character, 22 boolean, 23 date, 26 integer, 28 binary.
+    const SVClists& lists = SVCserviceTable().lists;
+    ASSERT_TRUE(lists.create);
+    // A packed list of the columns, with one entry (3, 4) = 9 when asked; limit, when not 0,
+    // is written over the row limit the bytes keep (offset 20, big-endian).
+    auto packed = [&](std::vector<SVCcolumn> columns, bool entry, uint32_t limit) {
+        void* l = lists.create(columns);
+        int32_t row = 0;
+        if (entry && lists.addRow(l, row) == 0) {
+            lists.putLong(l, row, 1, 3 * 65536 + 4);
+            lists.putLong(l, row, 2, 9);
+        }
+        std::string out(size_t(lists.packedSize(l)), '\0');
+        lists.pack(l, reinterpret_cast<unsigned char*>(out.data()));
+        lists.destroy(l);
+        if (limit)
+            BYTEputLongBE(limit, reinterpret_cast<unsigned char*>(out.data()) + 20);
+        return out;
+    };
+    auto write = [&](const std::string& content) { std::ofstream(file(), std::ios::binary | std::ios::trunc) << content; };
+
+    // A row (a limit of -1), one column, keys of a type that cannot hold a number, or values
+    // that would lose their type (a text of two characters, a boolean).
+    const std::string refused[] = {
+        packed({{26, 0, 0}, {28, 0, 0}}, true, 0xFFFFFFFF), packed({{26, 0, 0}}, false, 0),
+        packed({{22, 0, 0}, {28, 0, 0}}, false, 0),         packed({{23, 0, 0}, {28, 0, 0}}, false, 0),
+        packed({{26, 0, 0}, {21, 0, 2}}, false, 0),         packed({{26, 0, 0}, {22, 0, 0}}, false, 0),
+    };
+    for (const std::string& content : refused) {
+        write(content);
+        EXPECT_EQ(CFGload(), CFGerrNotAList);
+        EXPECT_FALSE(CFGisLoaded());
+        EXPECT_EQ(bytes(), content);
+    }
+
+    // A list full at its one row: a new entry is added and kept, not refused (which would end
+    // the program).
+    write(packed({{26, 0, 0}, {28, 0, 0}}, true, 1));
+    ASSERT_EQ(CFGload(), 0);
+    int32_t out = 0;
+    EXPECT_EQ(CFGget(3, 4, out, 0), 9);
+    CFGsetValue(3, 5, 10);
+    ASSERT_EQ(CFGsave(), 0);
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    EXPECT_EQ(CFGget(3, 4, out, 0), 9);
+    EXPECT_EQ(CFGget(3, 5, out, 0), 10);
 }
 
 TEST_F(ConfigTest, ASaveReplacesTheFileWholeAndAFailedSaveIsReported)

@@ -304,6 +304,32 @@ TEST_F(Check, ABlockOfNoFileClassKeepsItsRecordsAndIsReported)
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
 }
 
+// A stale copy of a block of the file's class table (a block written over with another's bytes):
+// the repair does not take it into the table, whose rows it would hold twice so that the file no
+// longer opened; it is reported and left where it is.
+TEST_F(Check, AStaleCopyOfAnInternalTableBlockIsNotTakenIn)
+{
+    fill(3);
+    const dmblockaddr home = f->indexRow.blockOnly();
+    const int32_t table = f->classTable->number;
+    dmblockaddr odd = allocate(0x81, 0x81);
+    unsigned char copy[DMblockSize];
+    patchBlock(home, [&](unsigned char* p) { std::memcpy(copy, p, DMblockSize); });
+    patchBlock(odd, [&](unsigned char* p) { std::memcpy(p, copy, DMblockSize); });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    std::vector<DMproblem> log = DMproblemsOf(*f);
+    auto stray = std::find_if(log.begin(), log.end(), [](const DMproblem& p) { return p.code == DMproblemBlockKind; });
+    ASSERT_NE(stray, log.end());
+    EXPECT_FALSE(stray->repaired);
+    EXPECT_EQ(stray->slot, table);
+    EXPECT_TRUE(stray->block == odd);
+    patchBlock(odd, [&](unsigned char* p) { EXPECT_EQ(std::memcmp(p + 12, copy + 12, DMblockSize - 12), 0); });
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
 TEST_F(Check, ADamagedSlotTableKeepsTheSlotsBeforeTheDamage)
 {
     fill(6);

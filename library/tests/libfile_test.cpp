@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -443,6 +444,126 @@ TEST_F(LibFile, AnOlderClassTableIsConvertedBehindAWorkingMessage)
     shown.clear();
     ASSERT_EQ(openLibrary(library, "OLDDEF.LBS"), 0);
     EXPECT_TRUE(shown.empty()) << "converted once";
+}
+
+// The class table's stored definition damaged on the disk while its rows still hold every
+// column. A definition that still names every column the rows hold converts them without loss;
+// one that lost columns the rows hold refuses the open and leaves the file as it was (reading
+// the rows through it and writing them back lost the class records), so that once the
+// definition is mended the classes are all there.
+TEST_F(LibFile, ADamagedClassTableDefinitionNeverCostsTheClasses)
+{
+    struct damage {
+        const char* what;
+        int keepColumns;    // the stored definition keeps the first columns only
+        int changedColumn;  // and gives this column another type (0: none)
+        int32_t changedType;
+        int openError;
+    };
+    const damage cases[] = {
+        {"the class records' column and those after it gone", LIBcolRecord - 1, 0, 0, LIBerrNotLibrary},
+        {"the last column, which no row holds, gone", LIBcolumnCount - 1, 0, 0, 0},
+        {"the class records' column made an integer", LIBcolumnCount, LIBcolRecord, fftInteger, 0},
+        {"the names made dates", LIBcolumnCount, LIBcolName, fftDate, 0},
+    };
+    str255 tableName;
+    RESloadString(25013, tableName);
+    // Stores a definition of the class table as it stands on the disk, the rows left alone.
+    auto storeDefinition = [&](recdef& def) {
+        dmresolver* dm = nullptr;
+        ASSERT_EQ(DMattachDataManager(dm), 0);
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(DMopenDataFileObject(dm, f, osText(path("DAMAGED.LBS")), FILEfolder(), false, false, 1, nullptr, true),
+                  0);
+        int32_t number = 0;
+        {
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+            ASSERT_NE(table, nullptr);
+            number = table->number;
+            TRANSend(t, false, false, false);
+        }
+        ASSERT_EQ(DMchangeSlotDef(*f, number, def, 3), 0);  // the definition alone
+        DMremoveOpenFile(f, false);
+        DMdetachDataManager(dm);
+    };
+    auto readFile = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream b;
+        b << in.rdbuf();
+        return b.str();
+    };
+    auto expectWhole = [&](int32_t kept) {
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "DAMAGED.LBS"), 0);
+        EXPECT_TRUE(library.classExists(kept));
+        fldvalbuf record;
+        EXPECT_TRUE(library.readClassColumn(kept, LIBcolRecord, record));
+        unsigned char* bytes = nullptr;
+        int32_t length = 0;
+        record.getRaw(bytes, length);
+        EXPECT_EQ(record.type(), fftBinary);
+        EXPECT_GT(length, 0);
+        library.close();
+    };
+    for (const damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        makeLibrary("DAMAGED.LBS");
+        int32_t kept = 0;
+        {
+            tqappfile library;
+            ASSERT_EQ(openLibrary(library, "DAMAGED.LBS"), 0);
+            ASSERT_EQ(library.createClass(text("Kept"), 2, kept), 0);
+            library.close();
+        }
+        recdef* damaged = tqappfile::classTableDefinition();
+        for (int c = LIBcolumnCount; c > d.keepColumns; --c)
+            RECDEFdeleteColumn(*damaged, c);
+        if (d.changedColumn)
+            RECDEFsetColumnType(*damaged, d.changedColumn, fftdesc{d.changedType, 0, 0});
+        storeDefinition(*damaged);
+        RECDEFdelete(damaged);
+        const std::string before = readFile(path("DAMAGED.LBS"));
+        if (d.openError) {
+            tqappfile library;
+            EXPECT_EQ(openLibrary(library, "DAMAGED.LBS"), d.openError);
+            EXPECT_TRUE(readFile(path("DAMAGED.LBS")) == before) << "the refused file changed";
+            recdef* mended = tqappfile::classTableDefinition();
+            storeDefinition(*mended);
+            RECDEFdelete(mended);
+        }
+        expectWhole(kept);
+        std::filesystem::remove(path("DAMAGED.LBS"));
+    }
+
+    // The same damage made in the bytes: the stored column list's row count 15 made 8.
+    makeLibrary("DAMAGED.LBS");
+    int32_t kept = 0;
+    {
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "DAMAGED.LBS"), 0);
+        ASSERT_EQ(library.createClass(text("Kept"), 2, kept), 0);
+        library.close();
+    }
+    const std::string sound = readFile(path("DAMAGED.LBS"));
+    const std::string count15("\x82\x01\x00\x20\0\0\0\x20\0\0\0\xff\0\0\0\x03\0\0\0\x0f", 20);
+    const size_t at = sound.find(count15);
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = sound;
+    damaged[at + 19] = 8;
+    auto writeFile = [&](const std::string& bytes) {
+        std::ofstream out(path("DAMAGED.LBS"), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    writeFile(damaged);
+    {
+        tqappfile library;
+        EXPECT_NE(openLibrary(library, "DAMAGED.LBS"), 0);
+    }
+    EXPECT_TRUE(readFile(path("DAMAGED.LBS")) == damaged) << "the refused file changed";
+    writeFile(sound);
+    expectWhole(kept);
 }
 
 TEST_F(LibFile, ADataFileWithoutAClassTableIsNotALibrary)
