@@ -623,7 +623,8 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
         leafIndex = &ix;
         if (!atEnd)
             leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
-        if (leafEntries.empty())
+        // Only of a file nobody else writes: its index blocks stay as this process left them.
+        if (leafEntries.empty() && !ix.fileClass.dataFile.shared)
             leafBase = DMindexNextLeaf(ix, *t, e->key, b->address, leafEntries, leafBlock);
         if (leafEntries.empty())
             return 0;
