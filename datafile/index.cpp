@@ -1078,6 +1078,48 @@ bool DMindexPathAt(dmindex& ix, const dmblockaddr& leaf, int16_t position)
     return true;
 }
 
+int16_t DMindexNextLeaf(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
+                        std::vector<unsigned char>& out, dmblockaddr& leaf)
+{
+    out.clear();
+    if (!ix.usable() || ix.damaged || ix.depth <= 0)
+        return -1;
+    unsigned char* p = pathEnd(ix, t);
+    const int at = ix.path[ix.depth - 1].position;
+    if (!p || at != view{p, ix.entrySize}.count() - 1)
+        return -1;
+    const unsigned char* e = view{p, ix.entrySize}.entry(at);
+    if (ix.key.compare(e, key) != 0 || !(addressOf(ix, e) == address))
+        return -1;
+    // Whatever goes wrong is left to the usual step, which reports it: the path as it was.
+    DMpathLevel saved[DMindexMaxPath];
+    const int16_t depth = ix.depth;
+    std::copy(ix.path, ix.path + depth, saved);
+    const int pending = t.pendingError;
+    auto giveUp = [&] {
+        std::copy(saved, saved + depth, ix.path);
+        ix.depth = depth;
+        t.pendingError = pending;
+        out.clear();
+        return int16_t(-1);
+    };
+    if (stepPath(ix, t, true) != walk::ok || !(p = pathEnd(ix, t)))
+        return giveUp();
+    view b{p, ix.entrySize};
+    const int level = ix.depth - 1, from = ix.path[level].position, n = b.count();
+    // Keys are unique: the step moved on, or the tree's order is broken.
+    if (from >= n || ix.key.compare(b.entry(from), key) <= 0)
+        return giveUp();
+    for (int i = from; i < n; ++i) {
+        const dmblockaddr a = addressOf(ix, b.entry(i));
+        if (!validTarget(a) || isChild(a))
+            return giveUp();
+    }
+    out.assign(b.entry(from), b.entry(n));
+    leaf = ix.path[level].block;
+    return static_cast<int16_t>(from);
+}
+
 dmblockaddr DMindexEntryAddress(const dmindex& ix, const unsigned char* entry) { return addressOf(ix, entry); }
 
 int DMindexReadEntry(dmtrans& t, dmbuffer& b, dmindex& ix, const unsigned char* entry)

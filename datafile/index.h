@@ -213,6 +213,13 @@ int DMindexStep(dmindex& index, dmtrans& t, bool next, DMindexHit& hit);
 int16_t DMindexLeafRest(dmindex& index, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
                         std::vector<unsigned char>& out, dmblockaddr& leaf);
 bool DMindexPathAt(dmindex& index, const dmblockaddr& leaf, int16_t position);
+// The same walk past the end of its leaf: when the path stands on the entry of key and address
+// and that is its block's last, the path steps on to the next record entry and the record entries
+// of that block from there (the first one included) are copied into out. Answers the block
+// position of the first one copied; -1 when there is none or the step must be taken the usual
+// way (the index ends, or the block holds entries of children too), the path then left as it was.
+int16_t DMindexNextLeaf(dmindex& index, dmtrans& t, const unsigned char* key, const dmblockaddr& address,
+                        std::vector<unsigned char>& out, dmblockaddr& leaf);
 // The address an entry of a block points at.
 dmblockaddr DMindexEntryAddress(const dmindex& index, const unsigned char* entry);
 // Reads the record of an entry copied from a leaf (DMindexLeafRest) into the buffer, which then

@@ -362,9 +362,8 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
         !e->valid || !b->hasCurrent() || e->index->fileClass.dataFile.shared)
         return;
     dmindex& ix = *e->index;
-    dmblockaddr leaf;
     nearSeek.rest.clear();
-    DMindexLeafRest(ix, *t, e->key, b->address, nearSeek.rest, leaf);
+    const int16_t from = DMindexLeafRest(ix, *t, e->key, b->address, nearSeek.rest, nearSeek.leaf);
     nearSeek.index = &ix;
     nearSeek.number = ix.number;
     nearSeek.length = ix.keyLength;
@@ -372,6 +371,40 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
     nearSeek.key.assign(e->key, e->key + ix.keyLength);
     nearSeek.address = b->address;
     nearSeek.at = 0;
+    // An empty copy of a leaf found (from is its place after the entry) goes on from the entry.
+    nearSeek.lastPosition = from > 0 ? int16_t(from - 1) : -1;
+    nearSeek.lastKey = nearSeek.key;
+    nearSeek.lastAddress = b->address;
+    const size_t size = std::max<size_t>(ix.entrySize, 1), count = nearSeek.rest.size() / size;
+    if (count > 0) {
+        const unsigned char* last = nearSeek.rest.data() + (count - 1) * size;
+        nearSeek.lastPosition = int16_t(from + count - 1);
+        nearSeek.lastKey.assign(last, last + ix.keyLength);
+        nearSeek.lastAddress = DMindexEntryAddress(ix, last);
+    }
+}
+
+bool dmjoinfilestep::nearSeekOnward(dmjoincursor& q, dmindex& ix)
+{
+    // The path is the index's own: it still ends in the block of the copy unless something else
+    // walked the index, and the next leaf is then found from the copy's last entry.
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    if (!t || !t->active || nearSeek.lastPosition < 0 || ix.fileClass.dataFile.shared ||
+        !DMindexPathAt(ix, nearSeek.leaf, nearSeek.lastPosition))
+        return false;
+    const int16_t from = DMindexNextLeaf(ix, *t, nearSeek.lastKey.data(), nearSeek.lastAddress, nearSeek.rest,
+                                         nearSeek.leaf);
+    const size_t size = std::max<size_t>(ix.entrySize, 1), count = nearSeek.rest.size() / size;
+    nearSeek.at = 0;
+    if (from < 0 || count == 0) {
+        nearSeek.lastPosition = -1;
+        return false;
+    }
+    const unsigned char* last = nearSeek.rest.data() + (count - 1) * size;
+    nearSeek.lastPosition = int16_t(from + count - 1);
+    nearSeek.lastKey.assign(last, last + ix.keyLength);
+    nearSeek.lastAddress = DMindexEntryAddress(ix, last);
+    return true;
 }
 
 int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
@@ -389,15 +422,21 @@ int dmjoinfilestep::seekNear(dmjoincursor& q, dmbuffer* b, DMindexEntry* e)
     if (order < 0) {
         // The first entry not below the value, when the copy holds it: nothing between the last
         // place and it is missing from the copy.
-        const size_t size = std::max<size_t>(ix.entrySize, 1), count = nearSeek.rest.size() / size;
+        // Past the copy's end it goes on with the next leaf.
+        const size_t size = std::max<size_t>(ix.entrySize, 1);
         const unsigned char* found = nullptr;
-        for (; nearSeek.at < count && !found; ++nearSeek.at) {
-            const unsigned char* entry = nearSeek.rest.data() + nearSeek.at * size;
-            if (keyPlan.key.comparePart(0, entry, wanted) >= 0)
-                found = entry;
+        for (;;) {
+            const size_t count = nearSeek.rest.size() / size;
+            for (; nearSeek.at < count && !found; ++nearSeek.at) {
+                const unsigned char* entry = nearSeek.rest.data() + nearSeek.at * size;
+                if (keyPlan.key.comparePart(0, entry, wanted) >= 0)
+                    found = entry;
+            }
+            if (found)
+                break;
+            if (!nearSeekOnward(q, ix))
+                return -1;
         }
-        if (!found)
-            return -1;
         nearSeek.key.assign(found, found + ix.keyLength);
         nearSeek.address = DMindexEntryAddress(ix, found);
     }
@@ -577,10 +616,16 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
         return 0;
     dmindex& ix = *e->index;
     if (leafAt >= leafEntries.size() / std::max<size_t>(ix.entrySize, 1)) {
+        // A copy taken to its end ends with its leaf: the walk goes on into the next one.
+        const bool atEnd = !leafEntries.empty() && leafIndex == &ix;
         leafEntries.clear();
         leafAt = 0;
         leafIndex = &ix;
-        leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
+        if (!atEnd)
+            leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
+        // Only of a file nobody else writes: its index blocks stay as this process left them.
+        if (leafEntries.empty() && !ix.fileClass.dataFile.shared)
+            leafBase = DMindexNextLeaf(ix, *t, e->key, b->address, leafEntries, leafBlock);
         if (leafEntries.empty())
             return 0;
     }
@@ -613,9 +658,15 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
         !(DMindexEntryAddress(ix, leafEntries.data() + (leafAt - 1) * size) == b->address))
         leafEntries.clear();
     if (leafEntries.empty() || leafAt >= leafEntries.size() / size) {
+        // A copy taken to its end ends with its leaf: the walk goes on into the next one without
+        // the full step.
+        const bool atEnd = !leafEntries.empty() && leafIndex == &ix;
         leafAt = 0;
         leafIndex = &ix;
-        leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
+        if (!atEnd)
+            leafBase = DMindexLeafRest(ix, *t, e->key, b->address, leafEntries, leafBlock);
+        if (atEnd || leafEntries.empty())
+            leafBase = DMindexNextLeaf(ix, *t, e->key, b->address, leafEntries, leafBlock);
         if (leafEntries.empty())
             return 1;
     }

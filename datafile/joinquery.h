@@ -212,7 +212,15 @@ private:
         dmblockaddr address;
         std::vector<unsigned char> rest;  // the entries after it in its leaf
         size_t at = 0;
+        // The block the copy is of, and the last entry it covers (the one landed on when the copy
+        // is empty) with its place there: past it the copy goes on into the next leaf.
+        dmblockaddr leaf;
+        int16_t lastPosition = 0;
+        std::vector<unsigned char> lastKey;
+        dmblockaddr lastAddress;
     } nearSeek;
+    // Copies the next leaf after the copy's last entry: false when it cannot.
+    bool nearSeekOnward(dmjoincursor& q, dmindex& ix);
     // An equality's image that a new whole number can be written into in place (by leaf).
     std::vector<uint8_t> patchable;
     // Places the walk from the last seek's place: 0 on the entry, -1 when a seek must do it. The

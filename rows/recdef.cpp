@@ -2,6 +2,7 @@
 // the name index, indexes, connection names and the stored form.
 #include "rows/recdef.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/byteorder.h"
@@ -11,7 +12,15 @@
 #include "rows/nameindex.h"
 #include "rows/qlist.h"
 
+std::uint64_t RECDEFnewStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 namespace {
+
+void touched(recdef& def) { def.stamp = RECDEFnewStamp(); }
 
 constexpr const char* moduleTag = "DMRECDEF";
 
@@ -85,6 +94,7 @@ int rowsOf(const recdef* def)
 
 void grow(recdef& def, int n)
 {
+    touched(def);
     if (!def.columns)
         def.columns = newColumnList();
     if (n > rowsOf(&def) && !def.columns->isRow())
@@ -121,6 +131,7 @@ void setAttr(recdef& def, int n, int attr, fldval& v)
     grow(def, n);
     def.columns->putColVal(n, attr, v);
     def.changed = 1;
+    touched(def);
 }
 
 void setLongAttr(recdef& def, int n, int attr, std::int32_t x)
@@ -208,6 +219,7 @@ void putIndexAttr(recdef& def, int i, int attr, fldval& v)
         ERRoutOfMemory(moduleTag, __LINE__);
     l->putColVal(i, attr, v);
     def.changed = 1;
+    touched(def);
 }
 
 void indexText(recdef& def, int i, int attr, strxxx& out)
@@ -288,6 +300,7 @@ recdef* RECDEFinitFrom(const recdef& source, int& error)
 
 void RECDEFfree(recdef& def)
 {
+    touched(def);
     delete def.columns;
     def.columns = nullptr;
     delete def.indexes;
@@ -323,6 +336,7 @@ int RECDEFcopy(recdef& def, const recdef& source)
         ERRoutOfMemory(moduleTag, __LINE__);
     def.lastParamColumn = source.lastParamColumn;
     def.changed = source.changed;
+    touched(def);
     def.ownerValue = source.ownerValue;
     return 0;
 }
@@ -333,6 +347,7 @@ int RECDEFsetColumnList(recdef& def, const qlist* list)
     def.columns = copyList(list);
     def.nameIndex.setSize(0);
     def.changed = 1;
+    touched(def);
     return 0;
 }
 
@@ -712,6 +727,7 @@ void RECDEFclearColumn(recdef& def, int n)
     RECDEFsetColumnName(def, n, str15());
     def.columns->blankRow(n);
     def.changed = 1;
+    touched(def);
 }
 
 void RECDEFdeleteColumn(recdef& def, int n)
@@ -727,6 +743,7 @@ void RECDEFdeleteColumn(recdef& def, int n)
         k.renumber(n + 1, maxStoredColumns, -1);
     }
     def.changed = 1;
+    touched(def);
 }
 
 void RECDEFclearAll(recdef& def)
@@ -741,6 +758,7 @@ void RECDEFclearAll(recdef& def)
     def.nameIndex.setSize(0);
     def.lastParamColumn = 0;
     def.changed = 1;
+    touched(def);
 }
 
 void RECDEFcopyColumn(recdef& def, int n, recdef* source, int sourceColumn)
@@ -761,6 +779,7 @@ void RECDEFcopyColumn(recdef& def, int n, recdef* source, int sourceColumn)
         indexInsert(def, now, n);
     }
     def.changed = 1;
+    touched(def);
 }
 
 void RECDEFreorderColumns(recdef& def, int count, const std::int16_t* map)
@@ -779,6 +798,7 @@ void RECDEFreorderColumns(recdef& def, int count, const std::int16_t* map)
     def.columns = now;
     def.nameIndex.setSize(0);
     def.changed = 1;
+    touched(def);
 }
 
 // ---- lookup ------------------------------------------------------------------------------------------
@@ -793,6 +813,7 @@ void RECDEFbuildNameIndex(recdef& def)
         k.add(name, n);
     }
     def.changed = 1;
+    touched(def);
 }
 
 bool RECDEFfindColumn(recdef& def, const strxxx& name, int& number, bool ignoreCase)
@@ -945,6 +966,7 @@ void RECDEFdeleteIndex(recdef& def, int i)
 {
     if (def.indexes && def.indexes->deleteRow(i) == 0)
         def.changed = 1;
+        touched(def);
 }
 
 void RECDEFdropIndexes(recdef& def)
@@ -952,6 +974,7 @@ void RECDEFdropIndexes(recdef& def)
     delete def.indexes;
     def.indexes = nullptr;
     def.changed = 1;
+    touched(def);
 }
 
 int RECDEFfindIndexForColumn(recdef& def, int column)
@@ -1014,6 +1037,7 @@ void RECDEFsetConnection(recdef& def, const strxxx& name, bool add)
         std::memcpy(h.data() + used + 1, internal.chars(), static_cast<std::size_t>(internal.length()));
         h.setLength(used + 1 + internal.length());
         def.changed = 1;
+        touched(def);
         return;
     }
     if (at < 0)
@@ -1024,6 +1048,7 @@ void RECDEFsetConnection(recdef& def, const strxxx& name, bool add)
     if (h.length() <= 4)
         h.setSize(0);
     def.changed = 1;
+    touched(def);
 }
 
 bool RECDEFnextConnection(recdef& def, int& number, strxxx& out)
@@ -1050,6 +1075,7 @@ void RECDEFclearConnections(recdef& def)
 {
     def.connections.setSize(0);
     def.changed = 1;
+    touched(def);
 }
 
 // ---- stored form -------------------------------------------------------------------------------------------

@@ -64,6 +64,10 @@ enum : int {
 };
 enum : int { RDIkeys = 1, RDIname, RDIdesc, RDIcount = 3 };
 
+// A number no definition had before: a definition takes one when it is made and again at every
+// change, so that what is worked out from it can be kept while its number stands.
+std::uint64_t RECDEFnewStamp();
+
 class recdef {
 public:
     recdef() = default;
@@ -79,6 +83,7 @@ public:
     std::uint8_t changed = 0;
     std::int32_t ownerValue = 0;
     std::uint8_t builtin = 0;  // 1 the column-row definition, 2 the index-row definition
+    std::uint64_t stamp = RECDEFnewStamp();
 };
 
 // ---- life cycle ------------------------------------------------------------------------------

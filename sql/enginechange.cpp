@@ -76,16 +76,31 @@ int tableColumn(SQLENGcursor& c, const char* text, int unknown, int notInTable, 
 }
 
 // The fields of a table that exist, in order.
+// The fields of a definition that have names. A statement run again and again (an INSERT with
+// bound values) asks for the same definition's: they are kept, by thread, while it stands unchanged
+// (a copy is given: what runs while they are used may ask for another definition's).
 std::vector<int> existingFields(recdef* def)
 {
-    std::vector<int> fields;
+    thread_local struct {
+        const recdef* def = nullptr;
+        std::uint64_t stamp = 0;
+        std::vector<int> fields;
+    } kept;
+    if (def && kept.def == def && kept.stamp == def->stamp)
+        return kept.fields;
+    kept.def = nullptr;
+    kept.fields.clear();
     for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
         str255 name;
         RECDEFgetColumnName(*def, n, name);
         if (!name.isEmpty())
-            fields.push_back(n);
+            kept.fields.push_back(n);
     }
-    return fields;
+    if (def) {
+        kept.def = def;
+        kept.stamp = def->stamp;
+    }
+    return kept.fields;
 }
 
 FVALREF field(const target& t, int n)

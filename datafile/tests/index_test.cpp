@@ -153,6 +153,82 @@ TEST_F(Index, SearchesAndSteps)
     w.rollback();
 }
 
+// A walk that copies a leaf at once goes on into the next leaf without the full step. Leaf by leaf
+// (the usual step where the next block is refused) it meets every record entry of the tree in its
+// order: over many leaves, and after deletions that leave record entries in inner blocks. Where
+// it cannot go on (the index ends, a block holds children) the path stays where it stood.
+TEST_F(Index, AWalkLeafByLeafMeetsEveryEntryInOrder)
+{
+    dmindex* ix = indexOn(1);
+    work w(dm);
+    for (int32_t i = 1; i <= 400; ++i)
+        ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+    auto samePath = [&](const std::vector<DMpathLevel>& before) {
+        if (ix->depth != int16_t(before.size()))
+            return false;
+        for (size_t k = 0; k < before.size(); ++k)
+            if (!(ix->path[k].block == before[k].block) || ix->path[k].position != before[k].position)
+                return false;
+        return true;
+    };
+    auto leafWalk = [&](int& crossed, int& refused) {
+        std::vector<dmblockaddr> met;
+        crossed = refused = 0;
+        DMindexEntry& e = entryOf(1);
+        if (DMindexSearch(DMsearchFirst, w.t, *b, e, nullptr, 0, false) != 0)
+            return met;
+        met.push_back(b->address);
+        std::vector<unsigned char> copy;
+        dmblockaddr leaf;
+        int16_t base = DMindexLeafRest(*ix, w.t, e.key, b->address, copy, leaf);
+        for (int guard = 0; guard < 1000; ++guard) {
+            for (size_t k = 0; k < copy.size() / ix->entrySize; ++k) {
+                EXPECT_TRUE(DMindexPathAt(*ix, leaf, int16_t(base + k)));
+                EXPECT_EQ(DMindexReadEntry(w.t, *b, *ix, copy.data() + k * ix->entrySize), 0);
+                met.push_back(b->address);
+            }
+            std::vector<DMpathLevel> before(ix->path, ix->path + ix->depth);
+            base = DMindexNextLeaf(*ix, w.t, e.key, b->address, copy, leaf);
+            if (base >= 0) {
+                EXPECT_FALSE(copy.empty());
+                ++crossed;
+                continue;
+            }
+            EXPECT_TRUE(samePath(before));
+            EXPECT_TRUE(copy.empty());
+            int r = DMindexSearch(DMsearchNext, w.t, *b, e, nullptr, 0, false);
+            if (r != 0) {
+                EXPECT_EQ(r, DMerrNoRecord);
+                break;
+            }
+            ++refused;
+            met.push_back(b->address);
+            base = DMindexLeafRest(*ix, w.t, e.key, b->address, copy, leaf);
+        }
+        return met;
+    };
+    int crossed = 0, refused = 0;
+    treeShape tree;
+    ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault;
+    EXPECT_EQ(leafWalk(crossed, refused), tree.records);
+    EXPECT_GE(crossed, 10) << "400 keys in blocks of 19 to 38";
+    EXPECT_EQ(refused, 0);
+
+    // Leaves emptied down to one entry give it to their parents: those blocks hold records and
+    // children side by side.
+    for (int32_t i = 30; i <= 330; ++i)
+        if (i % 31 != 0) {
+            b->setLong(1, i);
+            ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
+            ASSERT_EQ(DMdeleteRecord(w.t, *b, false), 0);
+        }
+    ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault;
+    EXPECT_EQ(leafWalk(crossed, refused), tree.records);
+    EXPECT_GE(crossed, 3);
+    EXPECT_GE(refused, 1) << "record entries in an inner block are stepped to the usual way";
+    w.rollback();
+}
+
 TEST_F(Index, DeletingEveryKeyLeavesTheRootEmpty)
 {
     dmindex* ix = indexOn(2);

@@ -59,6 +59,45 @@ TEST_F(RecordDefinition, NamingAColumnGrowsTheDefinition)
     EXPECT_TRUE(def->changed);
 }
 
+// What is worked out from a definition is kept while its stamp stands: every change of its columns
+// gives it a new one, reading does not, and no two definitions share one.
+TEST_F(RecordDefinition, EveryChangeGivesANewStamp)
+{
+    int error = 0;
+    recdef* other = RECDEFinit(error);
+    ASSERT_NE(other->stamp, def->stamp);
+    RECDEFsetColumnName(*other, 1, str255("x"));
+    static const std::int16_t order[] = {2, 1, 3};
+    const std::pair<const char*, void (*)(recdef&, recdef&)> changes[] = {
+        {"name", [](recdef& d, recdef&) { RECDEFsetColumnName(d, 3, str255("c")); }},
+        {"type", [](recdef& d, recdef&) { RECDEFsetColumnType(d, 1, fftdesc{fftInteger, 0, 0}); }},
+        {"flags", [](recdef& d, recdef&) { RECDEFsetColumnFlags(d, 2, 1); }},
+        {"copy column", [](recdef& d, recdef& o) { RECDEFcopyColumn(d, 2, &o, 1); }},
+        {"reorder", [](recdef& d, recdef&) { RECDEFreorderColumns(d, 3, order); }},
+        {"clear column", [](recdef& d, recdef&) { RECDEFclearColumn(d, 2); }},
+        {"delete column", [](recdef& d, recdef&) { RECDEFdeleteColumn(d, 1); }},
+        {"column list", [](recdef& d, recdef& o) { RECDEFsetColumnList(d, o.columns); }},
+        {"copy", [](recdef& d, recdef& o) { RECDEFcopy(d, o); }},
+        {"clear all", [](recdef& d, recdef&) { RECDEFclearAll(d); }},
+        {"free", [](recdef& d, recdef&) { RECDEFfree(d); }},
+    };
+    for (const auto& [what, change] : changes) {
+        if (!def->columns) {
+            RECDEFdelete(def);
+            def = RECDEFinit(error);
+        }
+        RECDEFsetColumnName(*def, 1, str255("a"));
+        RECDEFsetColumnName(*def, 2, str255("b"));
+        const std::uint64_t before = def->stamp;
+        EXPECT_EQ(name(2), "b");
+        EXPECT_GE(RECDEFcolumnCount(def), 2);
+        EXPECT_EQ(def->stamp, before) << what << ": reads keep it";
+        change(*def, *other);
+        EXPECT_NE(def->stamp, before) << what;
+    }
+    RECDEFdelete(other);
+}
+
 TEST_F(RecordDefinition, TypeWords)
 {
     fftdesc t;

@@ -202,6 +202,25 @@ TEST_F(EngineChecks, ChangesAndTheirErrors)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM t1"), (std::vector<std::string>{"3"}));
 }
 
+// An INSERT without column names fills the fields the table has now: after the table is made again
+// with other columns (its definition perhaps where the old one was), and after a column is named.
+TEST_F(EngineChecks, AnInsertOfEveryFieldFollowsTheTablesColumns)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(exec("INSERT INTO t2 VALUES (" + std::to_string(10 + i) + ", 'z')"), 1);
+    EXPECT_EQ(error("INSERT INTO t2 VALUES (1, 'x', 2)"), 8804);
+    exec("DROP TABLE t2");
+    exec("CREATE TABLE t2 (a INTEGER, c CHAR(10), d INTEGER NOT NULL)");
+    EXPECT_EQ(error("INSERT INTO t2 VALUES (1, 'x')"), 8804);
+    EXPECT_EQ(exec("INSERT INTO t2 VALUES (1, 'x', 2)"), 1);
+    EXPECT_EQ(error("INSERT INTO t2 (a, c) VALUES (3, 'w')"), 8852) << "d takes no NULL";
+    exec("DROP TABLE t2");
+    exec("CREATE TABLE t2 (a INTEGER)");
+    EXPECT_EQ(error("INSERT INTO t2 VALUES (1, 'x')"), 8804);
+    EXPECT_EQ(exec("INSERT INTO t2 VALUES (4)"), 1);
+    same("SELECT a FROM t2 ORDER BY a");
+}
+
 // A statement is one transaction: an UPDATE that fails at a later row leaves every row as it was,
 // and an INSERT that names too few columns for a field that takes no NULL inserts nothing.
 TEST_F(EngineChecks, AFailedStatementLeavesTheTableAsItWas)
