@@ -553,7 +553,15 @@ bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LS
             return failCode(c, m.line, "out of memory", ERRnoMemory);
         }
         INSTFMT format(&lib, number, e);
-        int index = e ? -1 : format.allocateMethod(item);
+        // A new menu line comes with an empty event method: a method of the same name takes its
+        // place rather than standing behind it, where a call by its id would never reach it.
+        int index = -1;
+        bool parens = false;
+        if (!e && item && format.selectMethodByNameValue(item, internal(m.name), 0, &parens) &&
+            format.isMethodEmpty(item, format.method(), false))
+            index = format.method();
+        if (index < 0 && !e)
+            index = format.allocateMethod(item);
         if (index < 0) {
             RECDEFdelete(variables);
             return failCode(c, m.line, "no room for the method", e ? e : 1);

@@ -395,10 +395,12 @@ bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, i
 {
     if (!instance || !INSTisValid(instance, 0) || count < 0)
         return false;
-    // The runner takes the values as one array.
+    // The runner takes the values as one array: they are the caller's passing values, given up
+    // to the method's parameters.
     std::unique_ptr<fldval[]> copies(count ? new fldval[size_t(count)] : nullptr);
     for (int i = 0; i < count; ++i)
-        copies[size_t(i)].assign(*values[i]);
+        copies[size_t(i)].take(*values[i]);
+    EXECpassingValues passing(copies.get(), count);
     return static_cast<instlevel*>(instance)->callMethod(nullptr, 0, &name, 0, nullptr, copies.get(), count, &result);
 }
 

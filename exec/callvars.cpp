@@ -290,6 +290,10 @@ void methodcall::releaseVariables()
     methodcacheentry* e = entry_ ? entry_ : retiredEntry_;
     if (g && e && !e->discard && !e->spare && variablesEntry_ && variablesEntry_ == e->serial && GROUPcanRecycle(*g)) {
         VARTdetachGroup(main, g);
+        // The values go now, as with the call: an object a parameter or a local holds ends with
+        // the method that held it, not with the method's next call.
+        if (auto* h = static_cast<DMholder*>(g->holders); h && h->buffer)
+            h->buffer->setLoaded(false);
         e->spare = g;
         return;
     }

@@ -397,10 +397,12 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
 
 void qcontext::holdQueuedParameters(qevent* stop)
 {
-    // The calls left queued outlive the stacks of their callers.
+    // The calls left queued outlive the stacks of their callers. A running call is on the stack
+    // above its caller's, which lives on: it keeps reading its caller's values (holding them would
+    // copy what its parameters hold, an object among them one more instance to destruct).
     qlockGuard guard;
     for (qevent* e = head_; e; e = e->next) {
-        if (e->kind == EVTkindMethodCall)
+        if (e->kind == EVTkindMethodCall && !static_cast<methodcall*>(e)->running)
             static_cast<methodcall*>(e)->holdParameters();
         if (e == stop)
             break;

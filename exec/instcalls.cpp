@@ -1,6 +1,7 @@
 // Methods of instances run through method calls: see instcalls.h.
 #include "exec/instcalls.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/errors.h"
@@ -21,6 +22,8 @@
 namespace {
 
 thread_local int nesting = 0;
+thread_local fldval* passingValues = nullptr;
+thread_local int passingCount = 0;
 
 // The level a pointer names while the registry knows it (never read before).
 instlevel* levelOf(void* instance, uint32_t serial = 0)
@@ -81,6 +84,29 @@ void runNow(methodcall* call, fldval* result)
 
 }  // namespace
 
+EXECpassingValues::EXECpassingValues(fldval* values, int count) : oldValues_(passingValues), oldCount_(passingCount)
+{
+    passingValues = values;
+    passingCount = count;
+}
+
+EXECpassingValues::~EXECpassingValues()
+{
+    passingValues = oldValues_;
+    passingCount = oldCount_;
+}
+
+bool EXECpassingValues::given(const fldval* values, int count)
+{
+    return values && values == passingValues && count == passingCount;
+}
+
+void EXECpassingValues::taken()
+{
+    passingValues = nullptr;
+    passingCount = 0;
+}
+
 bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
 {
     if ((!call.name && call.number < 60) || !CLASSREF::exists(level.cls))
@@ -135,6 +161,14 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
         own.targetItem = static_cast<notationitem*>(call.item);
         own.targetMethod = int16_t(call.number);
         mc->setParameterSource(&own);
+    } else if (count > 0 && EXECpassingValues::given(call.values, count)) {
+        std::vector<std::unique_ptr<fldval>> own;
+        for (int i = 0; i < count; ++i) {
+            own.push_back(std::make_unique<fldval>());
+            own.back()->take(call.values[i]);
+        }
+        EXECpassingValues::taken();
+        mc->takeParameters(std::move(own));
     } else if (count > 0) {
         mc->assignParameters(count, values);
     }

@@ -19,11 +19,29 @@ class evtmessage;
 class qevent;
 struct EVThandler;
 struct INSTcall;
+class fldval;
 
 inline constexpr int EXECmaxMethodNesting = 30;
 
 // Runs the method of the call on the level's class; false when the class has no such method.
 bool EXECrunInstanceMethod(instlevel& level, INSTcall& call);
+// While one lives, a call whose values are these (the passing values of a call by name, which
+// the caller gives up) takes them over instead of copying them: an object among them becomes the
+// parameter's, not one more instance to destruct.
+class EXECpassingValues {
+public:
+    EXECpassingValues(fldval* values, int count);
+    ~EXECpassingValues();
+    EXECpassingValues(const EXECpassingValues&) = delete;
+    EXECpassingValues& operator=(const EXECpassingValues&) = delete;
+    // Whether the values are the ones given up (and not taken yet).
+    static bool given(const fldval* values, int count);
+    static void taken();
+
+private:
+    fldval* oldValues_;
+    int oldCount_;
+};
 // Whether the line (item) of the level's class has the method (with skipEmpty: one with code).
 bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty);
 // The method call of a handler the event manager found (its class, method number, line and

@@ -150,15 +150,19 @@ int taskitem::taskCall(taskinst* t, int m1, int m2, notationparams& params, fldv
 
 int taskitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (kind() == TASKactiveItemKind && m1 == 0 && m3 == 0 && (m2 == 9 || m2 == 10)) {
-        if (m2 == 10) {
+    // The active-task step takes a task as its value, whether the assignment names the step
+    // itself (9, 10) or the step's value member (0 with 9, 10).
+    const int op = m1 == 0 ? m2 : m2 == 0 ? m1 : 0;
+    if (kind() == TASKactiveItemKind && m3 == 0 && (op == 9 || op == 10)) {
+        if (op == 10) {
             NOTsetBool(result, true);
             return 1;
         }
         fldval value;
         params.get(1, value);
         notationitem* it = itemOf(value);
-        taskinst* chosen = it && it->kind() == TASKitemKind ? TASKofItem(it) : nullptr;
+        // Any item of a task will do: a task of the group, the current, active or default one.
+        taskinst* chosen = TASKofItem(it);
         // Setting the task active shows it; an active task is only brought to the front again.
         if (chosen) {
             TASKsetActiveTask(chosen, false);

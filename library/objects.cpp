@@ -549,7 +549,7 @@ void objinst::destruct(bool)
 // never ran a construct and runs no destruct either.
 void objinst::destructOnce()
 {
-    if (destructDone)
+    if (destructDone || keptInRow)
         return;
     destructDone = true;
     EXTOBJlink* link = topLink();
@@ -690,6 +690,20 @@ void OBJrelease(objinst* instance)
     instance->destructOnce();
     if (watch.alive())
         delete instance;
+}
+
+void OBJkeepStored(objinst* instance)
+{
+    if (OBJfromLevel(instance))
+        instance->keptInRow = true;
+}
+
+void OBJendStored(objinst* instance)
+{
+    if (!OBJfromLevel(instance))
+        return;
+    instance->keptInRow = false;
+    instance->destructOnce();
 }
 
 bool OBJhasComponentObject(const objinst& instance)

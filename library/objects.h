@@ -206,6 +206,9 @@ public:
     bool detached = false;      // closed: the base's resources are released
     std::unique_ptr<fldval> savedConstructValue;
     bool hasFirstReference = false;
+    // The object lives on in stored bytes (a list's row): this instance is one reading of them,
+    // and letting it go ends nothing. OBJendStored ends its stored life.
+    bool keptInRow = false;
 
 private:
     void makePrivateClass();
@@ -234,6 +237,11 @@ void OBJbindToHolder(objinst& instance, int variableKind, appinst* holder);
 void OBJsaveConstructValue(objinst& instance, const fldval& value);
 // A holder lets go of the instance; it may be destructed and deleted.
 void OBJrelease(objinst* instance);
+// The object is kept in stored bytes from now on: its release no longer runs its destruct.
+void OBJkeepStored(objinst* instance);
+// What kept the object's bytes ends (its row deleted, its list cleared or gone, its cell given
+// another value): its destruct runs now, once; the holder still lets go of it as usual.
+void OBJendStored(objinst* instance);
 bool OBJhasComponentObject(const objinst& instance);
 int OBJcomponentUseCount(const objinst& instance);
 // A method of the instance by name for a component (mode 1 at once, 2 after the pending calls,

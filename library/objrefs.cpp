@@ -88,6 +88,8 @@ namespace {
 objinst* asObject(void* p) { return OBJfromLevel(static_cast<instlevel*>(static_cast<objinst*>(p))); }
 
 void objectRelease(void* p) { OBJrelease(asObject(p)); }
+void objectKeep(objinst* p) { OBJkeepStored(asObject(p)); }
+void objectEnd(objinst* p) { OBJendStored(asObject(p)); }
 
 void* objectCopy(void* p, int& error)
 {
@@ -180,6 +182,8 @@ FVALobjectOps OBJvalueOps()
     o.fromTrustedStored = objectFromTrustedStored;
     o.isEmpty = objectIsEmpty;
     o.name = objectName;
+    o.keep = objectKeep;
+    o.end = objectEnd;
     return o;
 }
 

@@ -179,6 +179,8 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (!i || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m1 == NOTidEvent && m2 == opGet && MNUrunLineEvent(this, params, result))
+        return 1;
     if ((m1 == 0 || m1 == NOTidDefinition) && m2 == 0) {
         giveLine(result, lineItem(i, line, fixed_));
         return 1;
@@ -436,21 +438,24 @@ menuinst* addThroughGroup(notationparams& params, int k)
     return made;
 }
 
-// Runs a method of a line by name in the instance: the instance finds the level that defines the
-// line's methods.
-bool runLineMethod(appinst* instance, int line, notationitem* owner, const fldval& name, int m1,
+// Runs a method of a line in the instance, by name (or, without a name, by its number): the
+// instance finds the level that defines the line's methods.
+bool runLineMethod(appinst* instance, int line, notationitem* owner, const fldval* name, int number, int m1,
                    notationparams& params, fldval& result)
 {
     if (!instance || line < 1 || !INSTisValid(instance, 0) || !instance->readyForUse())
         return false;
     str255 text;
-    fldvalbuf copy;
-    copy.assign(name);
-    copy.getChar(text);
+    fldvalbuf held;
+    if (name) {
+        held.assign(*name);
+        held.getChar(text);
+    }
     INSTcall call;
     call.item = owner;
     call.line = line;
-    call.name = &text;
+    call.name = name ? &text : nullptr;
+    call.number = name ? 0 : number;
     call.m2 = m1;
     call.notation = &params;
     call.variables = instance->variables;
@@ -458,10 +463,8 @@ bool runLineMethod(appinst* instance, int line, notationitem* owner, const fldva
     call.result = &result;
     notationitem* oldTarget = params.targetItem;
     fldval* oldName = params.targetName;
-    fldvalbuf held;
-    held.assign(name);
     params.targetItem = owner;
-    params.targetName = &held;
+    params.targetName = name ? &held : nullptr;
     const bool ran = instance->callMethodDirect(call);
     params.targetItem = oldTarget;
     params.targetName = oldName;
@@ -475,9 +478,20 @@ bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notatio
     if (!owner || !NOTisItem(owner))
         return false;
     if (auto* line = dynamic_cast<menuLineItem*>(owner))
-        return runLineMethod(line->instance(), line->currentLine(), owner, name, m1, params, result);
+        return runLineMethod(line->instance(), line->currentLine(), owner, &name, 0, m1, params, result);
     if (auto* control = dynamic_cast<toolctrlitem*>(owner))
-        return runLineMethod(control->instance(), control->line(), owner, name, m1, params, result);
+        return runLineMethod(control->instance(), control->line(), owner, &name, 0, m1, params, result);
+    return false;
+}
+
+bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result)
+{
+    if (!owner || !NOTisItem(owner))
+        return false;
+    if (auto* line = dynamic_cast<menuLineItem*>(owner))
+        return runLineMethod(line->instance(), line->currentLine(), owner, nullptr, NOTidEvent, 0, params, result);
+    if (auto* control = dynamic_cast<toolctrlitem*>(owner))
+        return runLineMethod(control->instance(), control->line(), owner, nullptr, NOTidEvent, 0, params, result);
     return false;
 }
 

@@ -15,4 +15,7 @@ bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m
 bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
 // A method of a menu line or toolbar control called by name through its item
 // ($menus.mFile.$fields.New.$event()): true when the line's method of that name ran.
+// Runs the event method of a menu line or a toolbar control called by its id ($event()): false
+// when the line has none.
+bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result);
 bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result);

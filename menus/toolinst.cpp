@@ -12,6 +12,7 @@
 #include "exec/linereader.h"
 #include "exec/tasks.h"
 #include "library/libfile.h"
+#include "menus/menunotation.h"
 #include "notation/errnums.h"
 #include "notation/childlists.h"
 #include "notation/instanceitem.h"
@@ -432,6 +433,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     toolinst* t = instance();
     if (!t || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (m1 == NOTidEvent && m2 == opGet && MNUrunLineEvent(this, params, result))
+        return 1;
     if (m1 == NOTidGroup && m2 == opGet) {
         controlsGroup(*t, 0, params, result);
         return 1;

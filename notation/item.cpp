@@ -148,6 +148,10 @@ bool notationitem::isValid(bool)
         notationitem* p = parent();
         return p && p->kind_ == 94;
     }
+    // The current or top window where none was open when the path was made (a library being
+    // built, a method run before its window opens): what follows it is looked up at run time.
+    if ((id_ == NOTidCWindow || id_ == NOTidTopWindow) && kind_ == 0)
+        return false;
     return NOTisContextStepId(id_) ? kind_ != 0 : true;
 }
 

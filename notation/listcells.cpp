@@ -527,9 +527,17 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         }
         case NOTidParamCount: result.setLong(2); return 1;
         case idAssign: {
+            // An object or a list the value being assigned owns moves into the cell: a copy would
+            // be one more instance to destruct when the value goes.
             fldvalbuf v;
-            params.get(1, v);
-            result.setLong(inside && list->putColVal(row, column_, v) == 0 ? 1 : 0);
+            fldval* given = params.countField < 0 && params.count() >= 1 && params.data
+                                ? static_cast<fldval* const*>(params.data)[0]
+                                : nullptr;
+            if (given && given->owns() && (given->storage() == fvsObject || given->storage() == fvsList))
+                v.take(*given);
+            else
+                params.get(1, v);
+            result.setLong(inside && list->putColVal(row, column_, v, true) == 0 ? 1 : 0);
             return 1;
         }
         case NOTidCanAssign: result.setLong(1); return 1;

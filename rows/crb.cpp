@@ -604,9 +604,11 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     if (!byClass && assignPlainScalar(c, d, v, keepSubtype))
         return;
     fldvalbuf tmp;
-    // An object a passing value owns moves into the column: a copy would be one more instance,
-    // whose destruct would run when the value goes.
-    if (takeOwned && v.storage() == fvsObject && v.owns() && d.type == fftObject)
+    // An object or a list a passing value owns moves into the column: a copy would be one more
+    // instance (or one more list of copies of the objects of its rows), whose destruct would run
+    // when the value goes.
+    if (takeOwned && v.owns() &&
+        ((v.storage() == fvsObject && d.type == fftObject) || (v.storage() == fvsList && d.type == fftList)))
         tmp.take(v);
     else
         tmp.assign(v);

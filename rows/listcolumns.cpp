@@ -316,6 +316,7 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
         identity = columns[g - 1] == g;
     if (count_ > 0 && rowLen_ != 0 && !identity) {
         qlist work(kind_);
+        work.workList_ = 1;
         work.setRecordDefinition(def, false, false);
         if (work.grow(count_, -1) != 0)
             ERRoutOfMemory(moduleTag, __LINE__);

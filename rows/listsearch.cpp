@@ -100,6 +100,7 @@ int qlist::merge(bool byName, bool onlySelected, qlist& source, std::int32_t sin
     if (&source == this) {
         // Merging a list into itself works on a copy, so that the rows it adds are not read again.
         qlist copy;
+        copy.workList_ = 1;
         if (int e = copy.copyFrom(source))
             return e;
         return merge(byName, onlySelected, copy, singleRow, clearFirst);

@@ -687,8 +687,12 @@ void unpackHeld(int code, const unsigned char* p, std::int32_t length, fldval& v
         v.setEmpty(DMpackedType(code), 0);
     else if (storage == fvsItem)
         v.setItemRef(static_cast<notationitem*>(object), true);
-    else
+    else {
         v.setObject(static_cast<objinst*>(object), true);
+        // The object lives on in the row: this instance is one reading of it.
+        if (FVALobjectOps* objects = FVALobjectOpsGet(); objects && objects->keep)
+            objects->keep(static_cast<objinst*>(object));
+    }
 }
 
 }  // namespace

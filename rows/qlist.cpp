@@ -11,6 +11,7 @@
 #include "rows/packedrow.h"
 #include "rows/recdef.h"
 #include "rows/smartlist.h"
+#include "values/services.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ qlist::qlist(recdef* definition, bool owns, bool copy, int& error, int kind) : c
 
 qlist::~qlist()
 {
+    // The rows' objects end with the list (a smart list's rows are its partner's, which goes).
+    if (!partner_ && !workList_)
+        endRowObjects(1, count_);
+    workList_ = 1;
     delete partner_;
     partner_ = nullptr;
     detachOwner();
@@ -278,6 +283,7 @@ void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char
 // is longer than the rows of a fixed kind: cutting it would lose the columns past the cut.
 bool qlist::storeImage(std::int32_t n)
 {
+    keepLoadedObjects();
     if (partner_)
         return partner_->storeFrontRow(n);
     packRow(false, false);
@@ -426,11 +432,14 @@ void qlist::shrink(std::int32_t n, bool compact)
         partner_->shrinkFor(n);
         return;
     }
+    if (!workList_)
+        endRowObjects(n + 1, count_);
     unloadRow();
     if (isFixedKind()) {
         used_ = (n + 1) * rowLen_;
     } else if (n == 1 && compact && !followers_) {
         qlist tmp(LSTstandard);
+        tmp.workList_ = 1;
         tmp.setRecordDefinition(definition(), false, false);
         tmp.kind_ = kind_;
         if (tmp.grow(1, -1) != 0)
@@ -502,32 +511,6 @@ void qlist::removeRowStorage(std::int32_t n)
     --count_;
 }
 
-int qlist::deleteRow(std::int32_t n)
-{
-    if (isRow() || n < 1 || n > count_)
-        return 1;
-    if (partner_) {
-        partner_->deleteRow(n, 0, false);
-        notifyChange(LSTchangeRows);
-        return 0;
-    }
-    unloadRow();
-    removeRowStorage(n);
-    if (cur_ > count_)
-        cur_ = count_;
-    notifyChange(LSTchangeRows);
-    const LSTfieldServices& fs = LSTfieldServicesGet();
-    for (qfollower* f = followers_; f; f = f->next_) {
-        bool suspend = f->field_ && fs.rowCount && fs.suspendDrawing && fs.rowCount(f->field_) > count_;
-        if (suspend)
-            fs.suspendDrawing(f->field_, true);
-        f->deleteRow(n);
-        if (suspend)
-            fs.suspendDrawing(f->field_, false);
-    }
-    return 0;
-}
-
 void qlist::resetRows()
 {
     loaded_row_ = -1;
@@ -546,6 +529,8 @@ void qlist::clearAllRows()
         notifyChange(LSTchangeRows);
         return;
     }
+    if (!workList_)
+        endRowObjects(1, count_);
     if (loaded_row_ >= 1)
         unloadRow();
     resetRows();
@@ -580,6 +565,7 @@ int qlist::storeBufferRow(std::int32_t n, crb& buffer)
     if (n == 0) {
         // Row 0 is not loadable: build the image in a work list of the same kind.
         qlist tmp(kind_);
+        tmp.workList_ = 1;
         tmp.setRecordDefinition(definition(), false, false);
         if (tmp.grow(1, -1) != 0)
             ERRoutOfMemory(moduleTag, __LINE__);
@@ -778,6 +764,7 @@ void qlist::setIsRow(bool row)
             // The current line's row becomes row 1.
             unloadRow();
             qlist tmp(kind_);
+            tmp.workList_ = 1;
             tmp.setRecordDefinition(definition(), false, false);
             if (tmp.grow(1, -1) != 0)
                 ERRoutOfMemory(moduleTag, __LINE__);
@@ -922,13 +909,14 @@ int qlist::putColVal(std::int32_t row, int col, fldval& v, bool takeOwned)
     }
     if (col > colCnt())
         return 1;
-    if (appendCell(row, col, v)) {
+    if (appendCell(row, col, v, takeOwned)) {
         // What storing the loaded row would have told as well.
         notifyChange(LSTchangeCell);
         notifyChange(LSTchangeRows);
         return 0;
     }
     loadRow(row, true);
+    endCellObject(col, v);
     if (int e = writeCell(col, v, true, false, takeOwned))
         return e;
     notifyChange(LSTchangeCell);
@@ -940,7 +928,7 @@ int qlist::putColVal(std::int32_t row, int col, fldval& v, bool takeOwned)
 // entries cover the columns before col, its end tag is the last byte of the row storage), the
 // cell's entry is the one the packer would append: it goes straight before the end tag, and the
 // header takes the length as storing the row would. False, nothing changed, for anything else.
-bool qlist::appendCell(std::int32_t row, int col, fldval& v)
+bool qlist::appendCell(std::int32_t row, int col, fldval& v, bool takeOwned)
 {
     // The walk over the entries before col grows with col; wide rows take the general path.
     constexpr int widest = 32;
@@ -993,6 +981,10 @@ bool qlist::appendCell(std::int32_t row, int col, fldval& v)
     if (entry.dataLength > 0)
         std::memcpy(p + entry.headLength, entry.data, static_cast<std::size_t>(entry.dataLength));
     p[add] = PRend;
+    // An object given up to the cell lives on in its bytes.
+    if (takeOwned && v.storage() == fvsObject)
+        if (FVALobjectOps* ops = FVALobjectOpsGet(); ops && ops->keep)
+            ops->keep(v.getObject(false));
     return true;
 }
 
@@ -1005,6 +997,7 @@ int qlist::assignCell(std::int32_t row, int col, fldval& v)
     if (row < 1 || row > count_ || col < 1 || col > colCnt())
         return 1;
     loadRow(row, true);
+    endCellObject(col, v);
     if (int e = writeCell(col, v, false, true))
         return e;
     notifyChange(LSTchangeCell);

@@ -260,7 +260,15 @@ protected:
     bool storeImage(std::int32_t n);
     void reloadRow();
     int writeCell(int col, fldval& v, bool raw, bool byClass, bool takeOwned = false);
-    bool appendCell(std::int32_t row, int col, fldval& v);
+    bool appendCell(std::int32_t row, int col, fldval& v, bool takeOwned = false);
+    // Objects live in the rows' bytes; an instance read from a row is one reading of them. These
+    // tell the object layer when an object's life in a row goes on (kept: letting the instance go
+    // ends nothing) and when it ends (its destruct runs): the row deleted, the list cleared or
+    // gone, the cell given another object.
+    bool holdsObjectColumns() const;
+    void keepLoadedObjects();
+    void endRowObjects(std::int32_t first, std::int32_t last);
+    void endCellObject(int col, const fldval& incoming);
     bool reserveRowData(std::int64_t need);
     void emptyImage(handle& out) const;
     std::int32_t* offsets() const { return reinterpret_cast<std::int32_t*>(rowOffsets_.data()); }
@@ -298,6 +306,9 @@ protected:
     std::uint8_t forUpdate_ = 0;
     std::uint8_t listChanged_ = 0;
     std::uint8_t outOfOrder_ = 0;
+    // A list of the list's own work (a row built or moved through it): its rows are copies on
+    // their way, whose objects do not end with it.
+    std::uint8_t workList_ = 0;
     std::uint8_t sorting_ = 0;
     qfollower* followers_ = nullptr;
     void* owner_ = nullptr;

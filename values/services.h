@@ -135,6 +135,12 @@ struct FVALitemOps : FVALholderOps {
 // Object instances (storage 13).
 struct FVALobjectOps : FVALholderOps {
     void (*name)(objinst* object, strxxx& out) = nullptr;
+    // The object lives on in stored bytes (a list's row) that this instance was read from or is
+    // written to: letting go of the instance ends nothing.
+    void (*keep)(objinst* object) = nullptr;
+    // What kept those bytes ends (the row deleted, the list cleared or gone, the cell given
+    // another value): the object's destruct runs now, once.
+    void (*end)(objinst* object) = nullptr;
 };
 
 // Object references (storage 15). Their stored form is 8 bytes: the instance's registry id and

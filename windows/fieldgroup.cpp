@@ -1,6 +1,7 @@
 // The groups of fields of a window, report or remote form class as the notation walks them: a
 // field found by name, by number or ident, and the count. Group 151 holds a window's fields
-// (every field of a report), group 152 a window's background objects.
+// (every field of a report), group 152 a window's background objects; the walk from the first
+// field to the next.
 #include "windows/fieldgroup.h"
 
 #include "library/classref.h"
@@ -97,6 +98,26 @@ int WINfieldGroup(notationitem*, const CLASSREF& cls, int kind, int m1, int m2, 
     case NOTidCount:
         result.setLong(f.isReport() ? f.fieldCount() : m1 == backgroundGroup ? f.secondListCount() : f.firstListCount());
         return 1;
+    case NOTidFirst:
+    case NOTidNext: {
+        // The walk over the group's members ($first, $next, and the group methods such as
+        // $makelist): the fields in their order, after the one given for $next.
+        const int32_t base = m1 == backgroundGroup && !f.isReport() ? WRsecondBase : 0;
+        const int32_t count =
+            f.isReport() ? f.fieldCount() : m1 == backgroundGroup ? f.secondListCount() : f.firstListCount();
+        int32_t at = 0;
+        if (m2 == NOTidNext) {
+            fldvalbuf v;
+            params.get(1, v);
+            notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+            auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
+            const int16_t n = member ? NOTrevalidateItem(member) : 0;
+            at = n > base ? n - base : count;
+        }
+        const int32_t next = at + 1 <= count ? base + at + 1 : 0;
+        answerField(result, params, cls, kind, m1, next > 0 && f.fieldExists(next) ? next : 0);
+        return 1;
+    }
     default: return 0;
     }
 }

@@ -235,6 +235,44 @@ TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
     lib.close();
 }
 
+// A new menu line comes with an empty event method: the line's own $event takes its place, so a
+// call by the id of $event finds the method that has lines; a line without one keeps the empty one.
+TEST_F(LibrarySources, AMenuLinesEventMethodReplacesItsEmptyOne)
+{
+    write("mEdit.cls", "class mEdit\nkind menu\ntitle Edit\nline Cut\ntext Cut\nmethod $event\n  OK message {cut}\n"
+                       "method $describe\n  Quit method 1\nline Paste\ntext Paste\n");
+    fs::path target = root / "menu.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    LIBopenArgs args;
+    bool converted = false;
+    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("mEdit", STRtagInternal), number, kind, true, true));
+    int error = 0;
+    INSTFMT format(&lib, number, error);
+    ASSERT_EQ(error, 0);
+    struct expectation {
+        int line;
+        std::vector<std::string> names;
+        bool eventEmpty;
+    } lines[] = {{1, {"$event", "$describe"}, false}, {2, {"$event"}, true}};
+    for (const expectation& x : lines) {
+        std::vector<std::string> names;
+        for (int m = 0; m < format.getMethodCount(x.line); ++m) {
+            str255 name;
+            format.getMethodName(x.line, m, name);
+            names.push_back(textOf(name));
+        }
+        EXPECT_EQ(names, x.names) << "line " << x.line;
+        bool parens = false;
+        ASSERT_TRUE(format.selectMethodByIds(x.line, 300, 0, &parens)) << "line " << x.line;
+        EXPECT_EQ(format.isMethodEmpty(x.line, format.method(), false), x.eventEmpty) << "line " << x.line;
+    }
+    lib.close();
+}
+
 TEST_F(LibrarySources, MethodsNameFileClassColumnsAndColumnsCanBeIndexed)
 {
     write("Items.cls", "class Items\nkind file\ncolumn Title character 40 indexed\ncolumn Amount number\n"

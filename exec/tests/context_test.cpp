@@ -8,6 +8,8 @@
 #include "core/thread.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
+#include "notation/params.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -229,6 +231,42 @@ TEST_F(Context, ANestedDispatchNeverRunsTheRunningCallAgain)
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(depth, 1);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 9})) << "the inner call ran after the running one";
+    CMDsetHandler(42, nullptr);
+}
+
+// A method that calls another at once (a nested dispatch) goes on reading its parameters from
+// its caller, which waits below it: only calls left queued hold theirs (a held copy of an object
+// parameter would be one more instance to destruct).
+TEST_F(Context, ANestedDispatchLeavesTheRunningCallReadingItsCaller)
+{
+    static const notationparams* during = nullptr;
+    static const notationparams* behind = nullptr;
+    static methodcall* queued = nullptr;
+    recordWith40();
+    CMDsetHandler(42, [](seqnrec&, RECREF& r, qcontext& c) {
+        methodcall* inner = methodcall::initForClass(nullptr, 0, 1, 0);
+        inner->setLines(methodOf({{.command = 40, .number = 9}}));
+        c.pushHeadToRunNow(inner);
+        fldval value;
+        int error = 0;
+        str255 text;
+        c.dispatchEvents(inner, &value, error, text);
+        during = EXECcallOf(r)->parameterSource();
+        behind = queued->parameterSource();
+        return 0;
+    });
+    fldval a;
+    a.setLong(1);
+    fldval* values[1] = {&a};
+    notationparams block(nullptr, nullptr, values, -1);
+    methodcall* running = queue({{.command = 42}});
+    running->setParameterSource(&block);
+    queued = queue({{.command = 40, .number = 1}});
+    queued->setParameterSource(&block);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(during, &block) << "the running call still reads its caller's block";
+    EXPECT_NE(behind, &block) << "a call left queued holds its own";
+    EXPECT_EQ(recorded, (std::vector<int32_t>{9, 1}));
     CMDsetHandler(42, nullptr);
 }
 

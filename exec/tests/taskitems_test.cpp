@@ -192,3 +192,29 @@ TEST_F(TaskItems, AssigningTheActiveTaskShowsItOnceAndBringsItsWindowToTheFront)
     s.tasks.frontWindow = nullptr;
     EXECsetServices(s);
 }
+
+// An assignment in a method names the active-task step itself (ids 9 and 10 first) and its value
+// may be any item of a task (here the current task's step); a value that is no task changes
+// nothing.
+TEST_F(TaskItems, TheActiveTaskStepTakesAnyTaskItemAssignedToIt)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    RECREF ctx;
+    std::unique_ptr<notationitem> active(TASKrootChild(TASKactiveItemKind, ctx));
+    fldvalbuf out, value;
+    ASSERT_EQ(call(active.get(), 10, 0, out, nullptr), 1);
+    EXPECT_NE(out.getLong(), 0);
+    TASKswapCurrentTask(b);
+    value.setItemRef(TASKrootChild(TASKcurrentItemKind, ctx), true);
+    ASSERT_EQ(call(active.get(), 9, 0, out, &value), 1);
+    EXPECT_NE(out.getLong(), 0);
+    EXPECT_EQ(TASKactive(), b);
+    value.setChar(str255("A", STRtagInternal), 0);
+    ASSERT_EQ(call(active.get(), 9, 0, out, &value), 1);
+    EXPECT_EQ(out.getLong(), 0);
+    EXPECT_EQ(TASKactive(), b);
+    value.setItemRef(TASKnewTaskItem(a, nullptr, 0), true);
+    ASSERT_EQ(call(active.get(), 9, 0, out, &value), 1);
+    EXPECT_EQ(TASKactive(), a);
+}

@@ -198,6 +198,8 @@ TEST(NotationItem, ValidityById)
     } rows[] = {
         {13, 0, -1, false},  {13, 0, 0, true},   {57, 0, 0, true},   {77, 0, 0, false}, {77, 52, 0, true},
         {1007, 0, 0, false}, {983, 0, 0, false}, {983, 0, 94, true}, {983, 5, 0, true}, {42, 0, -1, true},
+        // The current and the top window when none is open: the rest of the path waits for run time.
+        {66, 0, 0, false},   {76, 0, 0, false},  {66, 5, 0, true},
     };
     for (const row& r : rows) {
         notationitem* parent = r.parentKind >= 0 ? new notationitem(r.parentKind, nullptr, 60) : nullptr;

@@ -154,6 +154,25 @@ TEST(PathText, WhatIsNotAPath)
     EXPECT_TRUE(items[3]->implicit());
 }
 
+// With no window open (no window layer here), the current and the top window are steps that wait
+// for run time: the names after them are recorded, not refused.
+TEST(PathText, PathsThroughAWindowNotOpenWaitForRunTime)
+{
+    for (int id : {66, 76}) {
+        for (const std::string& tail : {std::string(".$title"), std::string(".$close()")}) {
+            evaluated e;
+            evaluate(e, nameOf(id) + tail);
+            EXPECT_EQ(e.error, 0) << id << tail;
+            ASSERT_NE(e.chain, nullptr) << id << tail;
+            EXPECT_FALSE(e.chain->isChainValid(false)) << id << tail;
+        }
+    }
+    // A name that no item has is still refused after them.
+    evaluated bad;
+    evaluate(bad, nameOf(66) + ".$nosuchname");
+    EXPECT_NE(bad.error, 0);
+}
+
 // Two plain names are a path when the first names a list or row variable: the second is a column
 // of the list that the variable holds when the path runs.
 TEST(PathText, AColumnOfAListVariableIsAPath)

@@ -29,6 +29,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/fieldgroup.h"
 #include "windows/fieldmethods.h"
 #include "windows/livefieldgroup.h"
 #include "windows/winattrs.h"
@@ -384,6 +385,40 @@ TEST_F(OpenWindowItems, TheFieldsGroupStepsThroughTheClassFieldsInOrder)
     fldval next;
     ASSERT_TRUE(WINSTfieldsGroup(*window, NOTidNext, 0, wrong, next));
     EXPECT_EQ(next.getItemRef(false, true), nullptr);
+}
+
+// The class's own group of fields walks its fields in their order too (the group methods, such
+// as $makelist, go by this walk).
+TEST_F(OpenWindowItems, TheClassFieldsGroupStepsThroughItsFieldsInOrder)
+{
+    CLASSREF cls;
+    int kind = 0;
+    ASSERT_TRUE(CLASSREF::findByName(cls, str255("wPlace", STRtagInternal), library, false, &kind));
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    auto member = std::make_unique<fldval>();
+    ASSERT_EQ(WINfieldGroup(nullptr, cls, kind, 151, NOTidFirst, 0, none, *member), 1);
+    std::vector<std::string> seen;
+    for (int guard = 0; member->type() == fftItemRef && member->getItemRef(false, true) && guard < 10; ++guard) {
+        fldval name;
+        notationparams params(nullptr, &ctx, nullptr, NOTnoParams);
+        member->getItemRef(false, true)->callMethod(NOTidName, 0, 0, params, name);
+        seen.push_back(textOf(name));
+        fldval* values[1] = {member.get()};
+        notationparams after(nullptr, &ctx, values, -1);
+        auto next = std::make_unique<fldval>();
+        ASSERT_EQ(WINfieldGroup(nullptr, cls, kind, 151, NOTidNext, 0, after, *next), 1);
+        member = std::move(next);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"eName", "eCity", "bGo"}));
+
+    // A next of something that is not a field of the class is past the end.
+    fldval text;
+    text.setChar(str255("eName", STRtagInternal), 0);
+    fldval* values[1] = {&text};
+    notationparams wrong(nullptr, &ctx, values, -1);
+    fldval next;
+    ASSERT_EQ(WINfieldGroup(nullptr, cls, kind, 151, NOTidNext, 0, wrong, next), 1);
+    EXPECT_EQ(next.type() == fftItemRef ? next.getItemRef(false, true) : nullptr, nullptr);
 }
 
 TEST_F(OpenWindowItems, AFieldItemNamesItsGroupWindowAndClass)

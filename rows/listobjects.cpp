@@ -1,0 +1,88 @@
+// Deleting a row of a list, and the objects in the rows: each row keeps its objects in their
+// byte form, and an instance read from a row is one reading of it. The object layer is told when
+// an object's life in a row goes on (letting a reading go ends nothing) and when it ends, so that
+// its destruct runs once: when its row is deleted, its list cleared or gone, or its cell given
+// another object.
+#include "rows/qlist.h"
+#include "rows/services.h"
+#include "rows/smartlist.h"
+#include "values/fldval.h"
+#include "values/services.h"
+
+int qlist::deleteRow(std::int32_t n)
+{
+    if (isRow() || n < 1 || n > count_)
+        return 1;
+    if (!partner_ && !workList_)
+        endRowObjects(n, n);
+    if (partner_) {
+        partner_->deleteRow(n, 0, false);
+        notifyChange(LSTchangeRows);
+        return 0;
+    }
+    unloadRow();
+    removeRowStorage(n);
+    if (cur_ > count_)
+        cur_ = count_;
+    notifyChange(LSTchangeRows);
+    const LSTfieldServices& fs = LSTfieldServicesGet();
+    for (qfollower* f = followers_; f; f = f->next_) {
+        bool suspend = f->field_ && fs.rowCount && fs.suspendDrawing && fs.rowCount(f->field_) > count_;
+        if (suspend)
+            fs.suspendDrawing(f->field_, true);
+        f->deleteRow(n);
+        if (suspend)
+            fs.suspendDrawing(f->field_, false);
+    }
+    return 0;
+}
+
+bool qlist::holdsObjectColumns() const
+{
+    for (int c = 1; c <= n_; ++c)
+        if (cols_[c].type == fftObject)
+            return true;
+    return false;
+}
+
+void qlist::keepLoadedObjects()
+{
+    FVALobjectOps* ops = FVALobjectOpsGet();
+    if (!ops || !ops->keep)
+        return;
+    for (int c = 1; c <= n_; ++c)
+        if (cols_[c].type == fftObject && !cols_[c].notLoaded && vals_[c].storage() == fvsObject)
+            ops->keep(vals_[c].getObject(false));
+}
+
+void qlist::endRowObjects(std::int32_t first, std::int32_t last)
+{
+    FVALobjectOps* ops = FVALobjectOpsGet();
+    if (!ops || !ops->end || first < 1 || last > count_ || first > last || kind_ == LSTtext || !holdsObjectColumns())
+        return;
+    for (std::int32_t row = first; row <= last; ++row) {
+        loadRow(row, loaded_row_ == row && forUpdate_);
+        for (int c = 1; c <= n_; ++c) {
+            if (cols_[c].type != fftObject)
+                continue;
+            fldval* v = getFieldVal(c, false);
+            if (v && v->storage() == fvsObject)
+                ops->end(v->getObject(false));
+        }
+    }
+}
+
+// The object a cell holds ends when another takes its place (not when it is given to itself).
+void qlist::endCellObject(int col, const fldval& incoming)
+{
+    FVALobjectOps* ops = FVALobjectOpsGet();
+    if (!ops || !ops->end || workList_ || col < 1 || col > n_ || cols_[col].type != fftObject)
+        return;
+    fldval* v = getFieldVal(col, false);
+    if (!v || v->storage() != fvsObject || v == &incoming)
+        return;
+    objinst* old = v->getObject(false);
+    if (incoming.storage() == fvsObject && const_cast<fldval&>(incoming).getObject(false) == old)
+        return;
+    ops->end(old);
+}
