@@ -41,6 +41,8 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
         LSTstoreListBox(*box, format);
     else if (fldstrgrid* g = GRIDasStringGrid(field))
         GRIDstoreStringGrid(*g, format);
+    else if (fldtree* t = TREEasTree(field))
+        TREEstoreField(*t, format);
     else
         return false;
     return true;
