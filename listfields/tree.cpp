@@ -250,8 +250,8 @@ void fldtree::setDefaults()
         extraSpacing = spacing;
         return;
     }
-    textIndent = 8;
-    indent = 12;
+    textIndent = TREEdefaultMargin;
+    indent = TREEdefaultIndent;
     extraSpacing = 0;
 }
 

@@ -87,6 +87,7 @@ enum : int { TREEbackward = 45, TREEforward = 46 };
 inline constexpr uint32_t TREEdefaultColour = 0x80000031u;
 inline constexpr uint32_t TREEunreadableColour = 0x80000008u;
 inline constexpr int32_t TREEboxIcon = 613, TREEdefaultIcon = 620;
+inline constexpr int32_t TREEdefaultMargin = 8, TREEdefaultIndent = 12;
 inline constexpr uint32_t TREEheadingColour = 0x80000033u, TREEhotColour = 0x8000001au, TREElineColour = 0x80000034u;
 
 // A column's heading: its text, its width in pixels and whether it is drawn pressed.
@@ -350,3 +351,6 @@ fldtree* TREEasTree(fldbasic* field);
 fldtree* TREEmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container);
 // Writes the tree's settings into the format's current field record (column 3).
 void TREEstoreField(fldtree& tree, wrfmt& format);
+// The stored record's side of a tree list's properties: the first one assigned to a record
+// without settings starts them from the defaults. Always false: the window layer then stores it.
+bool TREErecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);

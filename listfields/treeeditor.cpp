@@ -27,12 +27,6 @@ fldtreeentry::fldtreeentry(const FLDCREATE* record, fldtree* t) : flded(record),
     options &= ~uint32_t(EDoTrimSpaces);
 }
 
-void fldtreeentry::createWindow(FLDCREATE& record)
-{
-    flded::createWindow(record);
-    windowFlags |= FLDwNoFocus;
-}
-
 fldtree* fldtreeentry::owner() const { return FLDisSame(tree, treeSerial) ? tree : nullptr; }
 
 bool fldtreeentry::finish(bool byFocus)
@@ -144,7 +138,7 @@ bool fldtreeentry::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
 bool fldtreeentry::sendEventToOwner(fldevent& event, qevent*& result)
 {
     // The focus leaving the entry ends the edit; refused, the entry keeps it.
-    if (event.code == FLDevForward && !event.followUp && event.field() != this && owner() && owner()->editor &&
+    if (event.code == FLDevForward && !event.followUp && owner() && owner()->editor &&
         !ending) {
         const uint32_t serial = serialNumber;
         if (!finish(true)) {

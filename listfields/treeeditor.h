@@ -4,8 +4,9 @@
 // the typed text) before the text is taken, and are told of afterwards (events 62 and 80). The
 // cancel key closes the entry and leaves the text as it was (event 62 all the same).
 //
-// The entry is a child field of the tree, kept out of the tab order, made at the first edit and
-// hidden between edits: an edit never deletes the field whose handler is running.
+// The entry is a child field of the tree that takes the focus while it is shown (hidden, the tab
+// order passes it by), made at the first edit and hidden between edits: an edit never deletes the
+// field whose handler is running.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@ class fldtreeentry : public flded {
 public:
     fldtreeentry(const FLDCREATE* record, fldtree* tree);
 
-    void createWindow(FLDCREATE& record) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;

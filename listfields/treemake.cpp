@@ -7,6 +7,7 @@
 
 #include "core/strings.h"
 #include "fields/attributes.h"
+#include "fields/fldnums.h"
 #include "listfields/listbox.h"
 #include "listfields/tree.h"
 #include "rows/crb.h"
@@ -193,6 +194,35 @@ fldtree* TREEmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container)
     }
     (void)container;
     return t;
+}
+
+bool TREErecordAttribute(wrfmt& format, int, int code, fldval*, fldval&)
+{
+    // A tree list's first setting given to its record (by a class source, say) starts the
+    // settings row from the tree's defaults, so that what is not given keeps its default.
+    if (code != FLDopAssign || format.fieldKind() != WRkindTreeList || LSTsubRecord(format, false))
+        return false;
+    crb* row = LSTsubRecord(format, true);
+    if (!row)
+        return false;
+    const auto put = [row](int column, int32_t n) { LSTsubPutLong(row, column, n); };
+    put(setVerticalLines, 1);
+    put(setHorizontalLines, 1);
+    put(setShowIcons, 1);
+    put(setBoxesAtLevel, 1);
+    put(setBoxIcon, TREEboxIcon);
+    put(setDefaultIcon, TREEdefaultIcon);
+    put(setLeftMargin, TREEdefaultMargin);
+    put(setIndent, TREEdefaultIndent);
+    put(setExtraSpacing, 0);
+    put(setOpenImageMode, 0);
+    put(setColumnCount, 0);
+    put(setDefaultWidth, 0);
+    put(setHeaderFlags, int32_t(hdrColourStored | hdrTextColourStored | hdrResizable));
+    put(setHeadingColour, int32_t(TREEheadingColour));
+    put(setHeadingTextColour, int32_t(TREEdefaultColour));
+    put(setThemeMode, 0);
+    return false;
 }
 
 void TREEstoreField(fldtree& t, wrfmt& format)
