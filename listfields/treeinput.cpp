@@ -10,6 +10,7 @@
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "listfields/grid.h"
+#include "listfields/gridnums.h"
 #include "listfields/tree.h"
 #include "listfields/treeeditor.h"
 #include "listfields/treenodeitem.h"
@@ -70,6 +71,18 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         return 0;
     if (message == FLDmTextSpec)
         setLineHeight(false);
+    if (message == GRIDmHitTest && wp == TREEhitColumn && lp) {
+        // The column whose span holds the point's x; 0 when none does.
+        auto* query = reinterpret_cast<GRIDhitRecord*>(lp);
+        const int32_t x = query->point.x + scrollOffset();
+        int32_t column = 0;
+        for (int32_t n = 1; n <= columnCount() && !column; ++n)
+            if (x >= positions[size_t(n - 1)] && x < positions[size_t(n)])
+                column = n;
+        if (query->value)
+            query->value->setLong(column);
+        return 1;
+    }
     if (message != TREEmOwner)
         return fldlist::eventProc(win, message, wp, lp, flag);
     auto* node = reinterpret_cast<TREEnode*>(lp);

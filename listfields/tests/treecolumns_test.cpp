@@ -12,6 +12,8 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
+#include "listfields/grid.h"
+#include "listfields/gridnums.h"
 #include "listfields/tree.h"
 #include "listfields/treenodeitem.h"
 #include "os/scrollbar.h"
@@ -243,6 +245,13 @@ TEST_F(TreeColumns, ColumnValuesAreDrawnOnePartAColumn)
     const qrect cell = tree->columnRect(1, a, 2, false);
     EXPECT_EQ(cell.left, 80);
     EXPECT_EQ(cell.right, 129);
+    // The column hit test: the column whose span holds the point, 0 past them all.
+    for (const auto& [x, column] : std::vector<std::pair<int16_t, int32_t>>{{0, 1}, {79, 1}, {80, 2}, {150, 3}, {900, 0}}) {
+        fldval found;
+        GRIDhitRecord query{qpoint{x, 5}, &found};
+        EXPECT_EQ(tree->eventProc(FLDgetHwnd(tree), GRIDmHitTest, TREEhitColumn, reinterpret_cast<intptr_t>(&query), 0), 1);
+        EXPECT_EQ(found.getLong(), column) << x;
+    }
 }
 
 TEST_F(TreeColumns, OnlyATextWiderThanItsRoomGetsATooltip)
