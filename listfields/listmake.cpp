@@ -29,6 +29,12 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     }
 }
 
+bool LSTrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result)
+{
+    return TREErecordAttribute(format, property, code, value, result) ||
+           TBLrecordAttribute(format, property, code, value, result);
+}
+
 bool LSTstoreField(fldbasic* field, wrfmt& format)
 {
     if (TPANEstoreField(field, format) || TBLstoreField(field, format))
@@ -41,6 +47,8 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
         LSTstoreListBox(*box, format);
     else if (fldstrgrid* g = GRIDasStringGrid(field))
         GRIDstoreStringGrid(*g, format);
+    else if (fldtree* t = TREEasTree(field))
+        TREEstoreField(*t, format);
     else
         return false;
     return true;

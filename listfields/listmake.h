@@ -2,6 +2,7 @@
 #pragma once
 
 class fldbasic;
+class fldval;
 class wrfmt;
 struct FLDCREATE;
 
@@ -11,3 +12,6 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
 // Writes what a live list field keeps of its own into the format's current field record (after
 // the field base's columns); false for a field this layer did not make.
 bool LSTstoreField(fldbasic* field, wrfmt& format);
+// The list fields' side of the properties of a stored field record (a table's; the start of a tree
+// list's settings); false for what the window layer stores itself.
+bool LSTrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);

@@ -20,7 +20,7 @@ void LSTprovideServices()
                TREEnotation(field, m1, m2, m3, params, result);
     };
     w.storeListField = LSTstoreField;
-    w.listRecordAttribute = TBLrecordAttribute;
+    w.listRecordAttribute = LSTrecordAttribute;
     WINsetServices(std::move(w));
     // Tables: focus through their rows.
     FLDservices f = FLDserviceTable();

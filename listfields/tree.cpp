@@ -233,50 +233,26 @@ fldtree::fldtree(const FLDCREATE* record) : fldlist(record)
     textIndent = 6;
 }
 
-fldtree::~fldtree() { clearAll(); }
+fldtree::~fldtree()
+{
+    endEdit();
+    clearAll();
+}
 
 fldtree* TREEasTree(fldbasic* field) { return dynamic_cast<fldtree*>(field); }
 
 void fldtree::setDefaults()
 {
+    const int32_t margin = textIndent, spacing = extraSpacing;
     fldlist::setDefaults();
-    textIndent = 8;
-    indent = 12;
-}
-
-intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
-{
-    if (message != TREEmOwner)
-        return fldlist::eventProc(win, message, wp, lp, flag);
-    auto* node = reinterpret_cast<TREEnode*>(lp);
-    if (!TREEnode::isValid(node))
-        node = nullptr;
-    int32_t code = 0;
-    switch (wp) {
-    case TREEaskExpand: code = TREEevExpand; break;
-    case TREEaskCollapse: code = TREEevCollapse; break;
-    case TREEaskToggled: code = TREEevToggled; break;
-    case TREEaskForget:
-        if (hotNode == node)
-            hotNode = nullptr;
-        if (lastClicked == node)
-            lastClicked = nullptr;
-        if (eventNode == node)
-            eventNode = nullptr;
-        return 1;
-    default: return fldlist::eventProc(win, message, wp, lp, flag);
+    if (settingsRead) {
+        textIndent = margin;
+        extraSpacing = spacing;
+        return;
     }
-    // A field that reports no events (or one being designed) is granted what it asks.
-    if (!isClassField() || inDesign())
-        return 1;
-    TREEnode* before = eventNode;
-    eventNode = node;
-    const uint32_t serial = serialNumber;
-    const bool accepted = EVsendFieldEvent(code, this, nullptr, nullptr, win, true, nullptr, 0, false, 0);
-    if (!FLDisSame(this, serial))
-        return 0;
-    eventNode = before;
-    return accepted ? 1 : 0;
+    textIndent = TREEdefaultMargin;
+    indent = TREEdefaultIndent;
+    extraSpacing = 0;
 }
 
 bool fldtree::askOwner(uintptr_t code, TREEnode* node)

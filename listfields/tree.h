@@ -24,7 +24,10 @@
 
 class fldtree;
 class fldval;
+class fldtreeentry;
+class TREEnode;
 class wrfmt;
+struct FLDtipRequest;
 
 inline constexpr int32_t FLDkindTree = 1039;
 inline constexpr uint32_t TREEtag = 0x4E4F4445u;  // "NODE"
@@ -36,13 +39,39 @@ enum : uintptr_t {
     TREEaskCollapse = 4,  // event 55, refusable
     TREEaskForget = 5,    // a node goes: forget it as the hot and last clicked node
     TREEaskToggled = 6,   // event 59
+    TREEaskIconClick = 7,  // event 60
+    TREEaskEndEdit = 2,   // the editor would end: asks with 8 or 18, and closes it when agreed
+    TREEaskRename = 8,    // event 61, refusable
+    TREEaskRenamed = 9,   // event 62
+    TREEaskColumnEdit = 16,    // event 78, refusable
+    TREEaskColumnChanged = 17,  // event 80
+    TREEaskColumnEnd = 18,     // event 79, refusable
 };
+// The column hit test (message 1041 with code 7; the answer in the value lParam points to).
+inline constexpr uintptr_t TREEhitColumn = 7;
 // Field events of a tree.
 enum : int32_t {
     TREEevExpand = 54,
     TREEevCollapse = 55,
     TREEevToggled = 59,
+    TREEevIconClick = 60,
+    TREEevRename = 61,
+    TREEevRenamed = 62,
+    TREEevColumnEdit = 78,
+    TREEevColumnEnd = 79,
+    TREEevColumnChanged = 80,
 };
+// Event parameters of tree events: the node (an item reference), the edited text and the column.
+enum : int { TREEparNode = 14, TREEparText = 22, TREEparColumn = 23 };
+// Columns: at most 30, headings of at most 80 characters, dividers found within 3 pixels, a column
+// at least 4 wide while it is dragged; default widths 5 to 500 (100 when first needed).
+inline constexpr int32_t TREEmostColumns = 30, TREEheadingMost = 80, TREEdividerSlop = 3, TREEresizeMinimum = 4;
+inline constexpr int32_t TREEleastDefaultWidth = 5, TREEmostDefaultWidth = 500, TREEfirstDefaultWidth = 100;
+inline constexpr int32_t TREEheaderPadding = 6;
+// Column alignments: 15 is the field's own justification.
+inline constexpr uint8_t TREEalignOwn = 15;
+// An empty entry of the editor is this wide; a text gets its width and this much more.
+inline constexpr int32_t TREEeditorSlack = 6;
 // Node state flags.
 enum : uint8_t {
     TREEnExpandable = 0x01,
@@ -58,6 +87,28 @@ enum : int { TREEbackward = 45, TREEforward = 46 };
 inline constexpr uint32_t TREEdefaultColour = 0x80000031u;
 inline constexpr uint32_t TREEunreadableColour = 0x80000008u;
 inline constexpr int32_t TREEboxIcon = 613, TREEdefaultIcon = 620;
+inline constexpr int32_t TREEdefaultMargin = 8, TREEdefaultIndent = 12;
+inline constexpr uint32_t TREEheadingColour = 0x80000033u, TREEhotColour = 0x8000001au, TREElineColour = 0x80000034u;
+
+// A column's heading: its text, its width in pixels and whether it is drawn pressed.
+struct treeheading {
+    std::string text;
+    int16_t width = 0;
+    bool pressed = false;
+};
+
+// The open in-place editor of a tree: the node and the column it edits and its entry field, a
+// child of the tree's window placed over the text.
+struct treeeditor {
+    fldtree* tree = nullptr;
+    TREEnode* node = nullptr;
+    uint32_t nodeSerial = 0;
+    int16_t column = 1;
+    fldtreeentry* entry = nullptr;
+    uint32_t entrySerial = 0;
+    // Resizes the entry to its text (6 pixels for none and this much more).
+    void fitToText();
+};
 
 class TREEnode {
 public:
@@ -121,6 +172,69 @@ public:
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void setDefaults() override;
+    void createWindow(FLDCREATE& record) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
+    void setScrollRange(bool redraw) override;
+    int32_t topMargin() override { return headerHidden ? 0 : headerHeight; }
+
+    // ---- geometry (window coordinates of the rows window)
+    int32_t scrollOffset();
+    int32_t levelPosition(const TREEnode* node);
+    int32_t textLeft(const TREEnode* node);
+    int32_t nodeTextWidth(const TREEnode* node);
+    qrect boxRect(int32_t row, const TREEnode* node);
+    qrect iconRect(int32_t row, const TREEnode* node);
+    qrect textRect(int32_t row, const TREEnode* node);
+    // A cell (column from 1); with textWidth as wide as the node's column values and 6 more.
+    qrect columnRect(int32_t row, const TREEnode* node, int32_t column, bool textWidth);
+    void setLineHeight(bool redraw);
+    void recalcWidth();
+    void redrawNode(const TREEnode* node);
+
+    // ---- columns
+    int32_t columnCount() const { return int32_t(headings.size()); }
+    void addColumn(const std::string& text, int32_t width);
+    void clearColumns();
+    void syncColumnWidths();
+    // Replaces the columns from a text of parts that each end at "+": a heading and, after a ",",
+    // a width in widths of "W" (without one the default width); text after the last "+" is unused.
+    void setColumnsFromText(const std::string& text);
+    void setupColumns();
+    void setColumnCount(int32_t count);
+    // The divider within 3 pixels of x (content coordinates), -1 when none.
+    int32_t dividerAt(int32_t x) const;
+    // The column under x (window coordinates): points beyond the last position give the last.
+    int32_t columnAtX(int32_t x);
+    std::string headingsText() const;
+    void setHeadings(const std::string& text);
+    std::string widthsText() const;
+    void setWidths(const std::string& text);
+    // The alignment of a column's rows (or its heading): 0 left, 1 right, 2 centred.
+    uint8_t alignmentOf(int32_t column, bool heading) const;
+    uint8_t ownAlignment() const;
+    int32_t defaultWidth();
+    void drawHeader(os::Dc* dc, const qrect& client);
+    void drawHeading(os::Dc* dc, const qrect& r, int32_t column, int32_t allowance);
+    bool headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    void endResize();
+    void setThemeMode(int32_t mode, bool force);
+    // A tooltip for a text that does not fit: true when answered.
+    bool tooltip(FLDtipRequest& request);
+
+    // ---- the in-place editor
+    treeeditor* beginEdit(int32_t row, TREEnode* node, int32_t column);
+    void endEdit();
+    int16_t getEditColumn() const { return editColumn; }
+    const std::string& getEditedText() const { return editedText; }
+    // Opens the editor on the current row (method 279): column 1 or less the node text of an
+    // editable node, a column up to the count when event 78 agrees. True when one opened.
+    bool editCurrent(int32_t column, bool focusFirst);
+    // Sends a tree event with the node (and the column and text where the event has them).
+    bool sendTreeEvent(int32_t code, TREEnode* node);
 
     // ---- the rows (the list base's lines)
     std::string getLineText(int32_t n) override;
@@ -171,9 +285,39 @@ public:
     int32_t newNodeIdent = 0;
     int32_t boxIcon = TREEboxIcon, defaultIcon = TREEdefaultIcon;
     int16_t indent = 0;
-    int32_t boxesAtLevel = 0;
-    int32_t marginLeft = 0;
+    int32_t boxesAtLevel = 1;
     int32_t openImageMode = 0;
+    bool horizontalLines = true, verticalLines = true, showIcons = true;
+    int16_t lineExtension = 0;
+    // Columns: their headings, the positions of their edges (position n is the right edge of
+    // column n; position 0 is 0) and how they are drawn.
+    std::vector<std::unique_ptr<treeheading>> headings;
+    std::vector<int16_t> positions = std::vector<int16_t>(TREEmostColumns + 1, 0);
+    bool headerHidden = true, columnsResizable = true, boldHeadings = false, fullRowHighlight = true;
+    bool columnsSetUp = false;
+    uint32_t headingColour = TREEheadingColour, headingTextColour = TREEdefaultColour;
+    int16_t defaultColumnWidth = 0;
+    int16_t alignTarget = 0;
+    std::vector<uint8_t> columnAlign = std::vector<uint8_t>(TREEmostColumns, TREEalignOwn);
+    std::vector<uint8_t> defaultAlign = std::vector<uint8_t>(TREEmostColumns, TREEalignOwn);
+    int32_t headerHeight = 0;
+    int32_t themeMode = 0;
+    bool themed = false;
+    // A column resize drag: the column (0-based), its limits and the pointer's start and now.
+    bool resizing = false;
+    int16_t resizeColumn = -1;
+    int32_t resizeMinX = 0, resizeMaxX = 0, resizeStartX = 0, resizeX = 0;
+    // The editor and what its end leaves for the events that follow.
+    treeeditor* editor = nullptr;
+    fldtreeentry* entry = nullptr;
+    uint32_t entrySerial = 0;
+    int16_t editColumn = 0;
+    TREEnode* editedNode = nullptr;
+    std::string editedText;
+    // The initial nodes as the class keeps them (a level list with five attribute columns).
+    std::unique_ptr<qlist> designList;
+    // Set once the field record's settings are read: the defaults set after that keep them.
+    bool settingsRead = false;
     uint32_t disabledColour = 0x80000011u;
     uint32_t serialCounter = 1;
     bool expanding = false;
@@ -205,3 +349,8 @@ fldtree* TREEasTree(fldbasic* field);
 // The tree list of the current field record of a class format: the list field's settings (its
 // multiple selection and drops) and no nodes; a program gives them by its methods.
 fldtree* TREEmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container);
+// Writes the tree's settings into the format's current field record (column 3).
+void TREEstoreField(fldtree& tree, wrfmt& format);
+// The stored record's side of a tree list's properties: the first one assigned to a record
+// without settings starts them from the defaults. Always false: the window layer then stores it.
+bool TREErecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);

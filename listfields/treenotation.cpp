@@ -2,6 +2,7 @@
 // see treenodeitem.h. Nodes travel as node items; ids the tree does not take are left to the list
 // field and the field base.
 #include <algorithm>
+#include <functional>
 
 #include "core/strings.h"
 #include "fields/attributes.h"
@@ -50,7 +51,33 @@ enum : int {
     idSearchTag = 1053,
     idMove = 1089,
     idSelectedNodes = 1123,
+    idAcceptsDrops = 278,
+    idStyledText = 437,
+    idColumnLines = 266,
+    idResizable = 267,
+    idBoldHeadings = 268,
+    idEditText = 279,
+    idHeadingColour = 287,
+    idHeadings = 366,
+    idColumnAlign = 598,
+    idSetColumnAlign = 599,
+    idColumnCount = 623,
+    idWidths = 657,
+    idDefaultWidth = 741,
+    idHorizontalLines = 744,
+    idVerticalLines = 745,
+    idShowIcons = 746,
+    idDesignList = 753,
+    idDesignColumnCount = 758,
+    idHeadingTextColour = 818,
+    idAlignTarget = 914,
+    idHeaderHidden = 993,
+    idFullRow = 1034,
+    idThemeMode = 1108,
 };
+// The constants of the column alignments, the alignment targets and the theme modes.
+constexpr int firstAlign = 170, lastAlign = 172, firstTarget = 1070, lastTarget = 1074, firstTheme = 1456,
+              lastTheme = 1460;
 
 struct call {
     fldtree& tree;
@@ -119,8 +146,195 @@ bool numberProperty(call& c, int32_t now, Take take)
     }
 }
 
+// A setting of the tree that is a flag: read, assigned (then redrawn), or asked.
+bool flagProperty(call& c, bool now, const std::function<void(bool)>& take)
+{
+    switch (c.op) {
+    case FLDopGet: return c.answer(now);
+    case FLDopCanAssign: return c.answer(true);
+    case FLDopAssign: {
+        fldval v;
+        c.params.get(1, v);
+        take(v.getBool() == fvbYes);
+        c.tree.invalidateRect(nullptr);
+        return c.answer(true);
+    }
+    default: return false;
+    }
+}
+
+bool textProperty(call& c, const std::string& now, const std::function<void(const std::string&)>& take)
+{
+    switch (c.op) {
+    case FLDopGet: c.result.setCharData(STRtagOs, now.data(), int32_t(now.size()), 0); return true;
+    case FLDopCanAssign: return c.answer(true);
+    case FLDopAssign: take(c.text(1)); return c.answer(true);
+    default: return false;
+    }
+}
+
+// A constant of a group: read as the constant, assigned when the value is one of the group.
+bool constantProperty(call& c, int first, int last, int32_t now, const std::function<void(int32_t)>& take)
+{
+    switch (c.op) {
+    case FLDopGet: c.result.setConstOrLong(first, last, now); return true;
+    case FLDopCanAssign: return c.answer(true);
+    case FLDopAssign: {
+        fldval v;
+        c.params.get(1, v);
+        bool ok = false;
+        const int32_t n = v.getConstValue(first, last, ok);
+        if (ok)
+            take(n);
+        return c.answer(ok);
+    }
+    default: return false;
+    }
+}
+
+bool columnCountProperty(call& c, bool designOnly)
+{
+    fldtree& t = c.tree;
+    if (c.op == FLDopCanAssign)
+        return c.answer(!designOnly || t.inDesign());
+    if (c.op == FLDopGet)
+        return c.give(t.columnCount());
+    if (c.op != FLDopAssign || (designOnly && !t.inDesign()))
+        return false;
+    const int32_t n = c.number(1);
+    if (n < 1 || n > TREEmostColumns)
+        return c.answer(false);
+    t.setColumnCount(n);
+    return c.answer(true);
+}
+
+// The columns, their headings and the header.
+bool columnProperties(call& c, int id)
+{
+    fldtree& t = c.tree;
+    switch (id) {
+    case idColumnLines:
+        return flagProperty(c, t.optionsC & LSTcPaintsAll, [&t](bool on) {
+            t.optionsC = uint8_t(on ? t.optionsC | LSTcPaintsAll : t.optionsC & ~LSTcPaintsAll);
+        });
+    case idResizable: return flagProperty(c, t.columnsResizable, [&t](bool on) { t.columnsResizable = on; });
+    case idBoldHeadings: return flagProperty(c, t.boldHeadings, [&t](bool on) { t.boldHeadings = on; });
+    case idHorizontalLines: return flagProperty(c, t.horizontalLines, [&t](bool on) { t.horizontalLines = on; });
+    case idVerticalLines: return flagProperty(c, t.verticalLines, [&t](bool on) { t.verticalLines = on; });
+    case idShowIcons:
+        return flagProperty(c, t.showIcons, [&t](bool on) {
+            t.showIcons = on;
+            t.recalcWidth();
+        });
+    case idStyledText:
+        return flagProperty(c, t.optionsC & LSTcStyledText, [&t](bool on) {
+            t.optionsC = uint8_t(on ? t.optionsC | LSTcStyledText : t.optionsC & ~LSTcStyledText);
+        });
+    case idHeaderHidden:
+        return flagProperty(c, t.headerHidden, [&t](bool on) {
+            t.headerHidden = on;
+            t.setScrollRange(true);
+        });
+    case idFullRow: return flagProperty(c, t.fullRowHighlight, [&t](bool on) { t.fullRowHighlight = on; });
+    case idHeadingColour:
+        return numberProperty(c, int32_t(t.headingColour), [&t](int32_t n) { return t.headingColour = uint32_t(n), true; });
+    case idHeadingTextColour:
+        return numberProperty(c, int32_t(t.headingTextColour),
+                              [&t](int32_t n) { return t.headingTextColour = uint32_t(n), true; });
+    case idHeadings: return textProperty(c, t.headingsText(), [&t](const std::string& s) { t.setHeadings(s); });
+    case idWidths:
+        if (t.inDesign())
+            return false;
+        return textProperty(c, t.widthsText(), [&t](const std::string& s) { t.setWidths(s); });
+    case idDefaultWidth:
+        return numberProperty(c, t.defaultColumnWidth, [&t](int32_t n) {
+            if (n < TREEleastDefaultWidth || n > TREEmostDefaultWidth)
+                return false;
+            t.defaultColumnWidth = int16_t(n);
+            return true;
+        });
+    case idColumnCount: return columnCountProperty(c, false);
+    case idDesignColumnCount: return columnCountProperty(c, true);
+    case idAlignTarget:
+        if (t.inDesign())
+            return false;
+        return constantProperty(c, firstTarget, lastTarget, t.alignTarget, [&t](int32_t n) {
+            if (n != t.alignTarget)
+                t.invalidateRect(nullptr);
+            t.alignTarget = int16_t(n);
+        });
+    case idThemeMode:
+        return constantProperty(c, firstTheme, lastTheme, t.themeMode, [&t](int32_t n) { t.setThemeMode(n, false); });
+    default: return false;
+    }
+}
+
+// 598 and 599: the justification of a column as a constant.
+bool columnAlignment(call& c, int id)
+{
+    fldtree& t = c.tree;
+    if (c.op != FLDopGet)
+        return false;
+    const int32_t column = c.number(1);
+    const bool inRange = column >= 1 && column <= t.columnCount();
+    if (id == idColumnAlign) {
+        if (!inRange)
+            return c.give(0);
+        const uint8_t code = t.columnAlign[size_t(column - 1)];
+        c.result.setConstOrLong(firstAlign, lastAlign, code == TREEalignOwn ? t.ownAlignment() : code);
+        return true;
+    }
+    fldval v;
+    c.params.get(2, v);
+    bool ok = false;
+    const int32_t code = v.getConstValue(firstAlign, lastAlign, ok);
+    // Column 1 holds the tree itself: only the further columns take an alignment.
+    if (!ok || !inRange || column < 2)
+        return c.answer(false);
+    t.columnAlign[size_t(column - 1)] = uint8_t(code);
+    t.invalidateRect(nullptr);
+    return c.answer(true);
+}
+
+// 753: the initial nodes as the class keeps them, set in design mode only.
+bool designList(call& c)
+{
+    fldtree& t = c.tree;
+    if (c.op == FLDopCanAssign)
+        return c.answer(t.inDesign());
+    if (c.op == FLDopGet) {
+        if (t.designList && t.designList->rowCount())
+        {
+            auto* copy = new qlist(LSTstandard);
+            copy->copyFrom(*t.designList);
+            c.result.setList(copy, true, false);
+        }
+        else
+            c.result.setCharData(STRtagOs, "", 0, 0);
+        return true;
+    }
+    if (c.op != FLDopAssign || !t.inDesign())
+        return false;
+    fldval v;
+    c.params.get(1, v);
+    qlist* l = v.type() == fftList ? v.getList(false, false, false) : nullptr;
+    if (!l)
+        return c.answer(false);
+    t.designList = std::make_unique<qlist>(LSTstandard);
+    t.designList->copyFrom(*l);
+    if (t.designList->rowCount()) {
+        t.rebuildFromList(*t.designList);
+        t.setLineHeight(true);
+    }
+    return c.answer(true);
+}
+
 bool treeProperties(call& c, int id)
 {
+    if (columnProperties(c, id))
+        return true;
+    if (id == idDesignList)
+        return designList(c);
     fldtree& t = c.tree;
     switch (id) {
     case idTopCount: return c.op == FLDopGet && c.give(t.topLevelCount());
@@ -128,7 +342,7 @@ bool treeProperties(call& c, int id)
         return numberProperty(c, t.boxesAtLevel, [&t](int32_t n) { return t.boxesAtLevel = n, true; });
     case idBoxIcon: return numberProperty(c, t.boxIcon, [&t](int32_t n) { return t.boxIcon = n, true; });
     case idDefaultIcon: return numberProperty(c, t.defaultIcon, [&t](int32_t n) { return t.defaultIcon = n, true; });
-    case idLeftMargin: return numberProperty(c, t.marginLeft, [&t](int32_t n) { return t.marginLeft = n, true; });
+    case idLeftMargin: return numberProperty(c, t.textIndent, [&t](int32_t n) { return t.textIndent = n, true; });
     case idIndent:
         return numberProperty(c, t.indent, [&t](int32_t n) {
             t.indent = int16_t(std::clamp<int32_t>(n, -32768, 32767));
@@ -361,6 +575,13 @@ bool treeMethods(call& c, int id)
             return false;
         return c.give(c.node(1) ? t.rowOfNode(c.node(1)) : 0);
     case idSelectedNodes: return selectedNodes(c);
+    case idColumnAlign:
+    case idSetColumnAlign: return columnAlignment(c, id);
+    case idEditText: {
+        fldval focus;
+        const bool first = c.params.count() >= 2 && c.params.get(2, focus) && focus.getBool() == fvbYes;
+        return c.answer(t.editCurrent(c.number(1), first));
+    }
     default: return false;
     }
 }

@@ -64,29 +64,30 @@ inline constexpr int lastNotationId = 1178;
 
 // The full list: the head, then every id from 58 up that has a name in the text module (the
 // names an object can own, wherever they lie among the ids), then the unnamed ids from 58 up
-// until there are 900.
+// until there are 900. Every named id has its place: when the names outnumber the 900, the list
+// grows to hold them all rather than drop the last ones.
 uint16_t* buildFullList()
 {
-    static uint16_t list[NOTfullListCount + 2] = {};
+    static std::vector<uint16_t> list;
     std::vector<bool> taken(lastNotationId + 1, false);
-    int n = 0;
+    list.assign(1, 0);
     for (int i = 1; i <= NOTcommonHeadCount; ++i) {
-        list[++n] = commonList[i];
+        list.push_back(commonList[i]);
         taken[commonList[i]] = true;
     }
     str255 name;
-    for (int id = 58; id <= lastNotationId && n < NOTfullListCount; ++id)
+    for (int id = 58; id <= lastNotationId; ++id)
         if (!taken[size_t(id)] && NOTgetItemName(id, name) > 0) {
-            list[++n] = uint16_t(id);
+            list.push_back(uint16_t(id));
             taken[size_t(id)] = true;
         }
-    for (int id = 58; id <= lastNotationId && n < NOTfullListCount; ++id)
+    for (int id = 58; id <= lastNotationId && int(list.size()) - 1 < NOTfullListCount; ++id)
         if (!taken[size_t(id)]) {
-            list[++n] = uint16_t(id);
+            list.push_back(uint16_t(id));
             taken[size_t(id)] = true;
         }
-    list[n + 1] = 0;
-    return list;
+    list.push_back(0);
+    return list.data();
 }
 
 // A name as the sort compares it: upper case, internal set.

@@ -132,24 +132,28 @@ bool wrfmt::kindFlagAttribute(int property, int code, fldval* value, fldval& res
     return false;
 }
 
-// 287 and 818 of headed and tree lists: a colour that counts only while its bit of column 3 is set.
+// 287 and 818 of headed and tree lists: a colour that counts only while its bit of the flags column
+// is set. A headed list keeps them in columns 7 and 8 with bits 4 and 5 of column 3; a tree list,
+// whose columns 7 and 8 are its left margin and indent, in columns 16 and 17 with bits 3 and 4 of
+// column 15.
 bool wrfmt::kindColourAttribute(int property, int code, fldval* value, fldval& result)
 {
     const int kind = fieldKind();
     if (kind != WRkindHeadedList && kind != WRkindTreeList)
         return false;
-    const bool header = property == 287;
-    const int column = header ? 7 : 8, flag = header ? 4 : 5;
+    const bool header = property == 287, tree = kind == WRkindTreeList;
+    const int column = tree ? (header ? 16 : 17) : (header ? 7 : 8);
+    const int flags = tree ? 15 : 3, flag = (header ? 4 : 5) - (tree ? 1 : 0);
     bool ok = true;
     return plainProperty(
         code, value, result,
         [&] {
-            const bool set = bit(uint32_t(kindLong(3)), flag);
+            const bool set = bit(uint32_t(kindLong(flags)), flag);
             result.setLong(set ? kindLong(column) : header ? headerColourDefault : lineColourDefault);
         },
         [&](fldval& v) {
             setKindLong(column, v.getLongConv(ok));
-            setKindLong(3, int32_t(uint32_t(kindLong(3)) | (1u << flag)));
+            setKindLong(flags, int32_t(uint32_t(kindLong(flags)) | (1u << flag)));
         });
 }
 
