@@ -64,10 +64,11 @@ inline constexpr int lastNotationId = 1178;
 
 // The full list: the head, then every id from 58 up that has a name in the text module (the
 // names an object can own, wherever they lie among the ids), then the unnamed ids from 58 up
-// until there are 900.
+// until there are 900. Every named id is kept even when the names alone pass 900: a name cut off
+// here could no longer follow a variable or an object.
 uint16_t* buildFullList()
 {
-    static uint16_t list[NOTfullListCount + 2] = {};
+    static uint16_t list[lastNotationId + 2] = {};
     std::vector<bool> taken(lastNotationId + 1, false);
     int n = 0;
     for (int i = 1; i <= NOTcommonHeadCount; ++i) {
@@ -75,7 +76,7 @@ uint16_t* buildFullList()
         taken[commonList[i]] = true;
     }
     str255 name;
-    for (int id = 58; id <= lastNotationId && n < NOTfullListCount; ++id)
+    for (int id = 58; id <= lastNotationId; ++id)
         if (!taken[size_t(id)] && NOTgetItemName(id, name) > 0) {
             list[++n] = uint16_t(id);
             taken[size_t(id)] = true;

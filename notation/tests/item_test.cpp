@@ -230,8 +230,13 @@ TEST(NotationItem, CreateChildChecksTheChildList)
 TEST(NotationItem, ChildListsAreCountedAndSortedByName)
 {
     EXPECT_EQ(NOTchildCount(NOTcommonChildList()), NOTcommonHeadCount);
-    EXPECT_EQ(NOTchildCount(NOTfullChildList()), NOTfullListCount);
-    EXPECT_GT(NOTchildPosition(NOTfullChildList(), 1099), 0) << "every named id may follow a variable";
+    EXPECT_GE(NOTchildCount(NOTfullChildList()), NOTfullListCount);
+    // Every named id may follow a variable, the last ids too, however many names there are.
+    for (int id = 58; id <= 1178; ++id) {
+        str255 name;
+        if (NOTgetItemName(id, name) > 0)
+            EXPECT_GT(NOTchildPosition(NOTfullChildList(), id), 0) << id;
+    }
     EXPECT_EQ(NOTchildCount(NOTrootChildList()), NOTcommonHeadCount + 52);
     uint16_t* root = NOTrootChildList();
     for (int i = 2; i <= root[0]; ++i) {
