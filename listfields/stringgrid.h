@@ -111,6 +111,8 @@ public:
     bool keyboardMove = false;
 
 private:
+    // A key for the editor, which takes it as if hot (see stringgrid.cpp).
+    bool editorKey(uint32_t message, const qkey& key, bool flag);
     intptr_t answerOwner(int code, void* record);
     intptr_t cellChanged();
     intptr_t commitCell();
