@@ -58,6 +58,41 @@ flddatagrid::flddatagrid(const FLDCREATE* record) : fldstrgrid(record)
     userSizesRows = false;
     rowCount = columnCount = 0;
     defaultColumnWidth = GRIDdataColumnWidth;
+    topRowHeight = defaultRowHeight;
+}
+
+flddatagrid::~flddatagrid()
+{
+    // At a list level the grid's own list is set aside: it goes back so that it is freed when owned.
+    if (level > 0) {
+        list.setList(levels[0].list);
+        ownsList = topOwnsList;
+    }
+}
+
+void flddatagrid::createWindow(FLDCREATE& record)
+{
+    const bool existed = hasWindow();
+    fldstrgrid::createWindow(record);
+    if (existed)
+        return;
+    setEditorWraps();
+    fitRowHeights();
+}
+
+void flddatagrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
+{
+    if (skip || (fixedRows > 0 && row == 1) || !paintWrapped(dc, r, row, column))
+        fldstrgrid::paintCell(dc, r, row, column, skip);
+}
+
+bool flddatagrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    const uint32_t serial = serialNumber;
+    const bool taken = fldstrgrid::keyEvent(win, message, key, flag);
+    if (FLDisSame(this, serial) && message == FLDmKeyDown)
+        fitCurrentRowToEditor();
+    return taken;
 }
 
 // ---- list coordinates
@@ -96,19 +131,44 @@ int flddatagrid::columnType(int32_t column)
     return int(FVALbaseType(d.type));
 }
 
+bool flddatagrid::listCellOf(int32_t row, int32_t column, int32_t& line, int& n)
+{
+    if (!list.list())
+        return false;
+    if (singleRecord) {
+        // Rows are the list's columns; the column after the names shows line 1.
+        line = column - columnOffset;
+        n = int(row);
+    } else {
+        line = row - fixedRows;
+        n = listColumnOf(column);
+    }
+    return n >= 1 && n <= list.colCnt() && line >= 1 && line <= list.rowCnt();
+}
+
+int flddatagrid::cellType(int32_t row, int32_t column)
+{
+    if (!singleRecord)
+        return columnType(column);
+    if (!list.list() || row < 1 || row > list.colCnt())
+        return 0;
+    fftdesc d;
+    list.getColumnType(int(row), d);
+    return int(FVALbaseType(d.type));
+}
+
 fldval* flddatagrid::cellValueAt(int32_t row, int32_t column)
 {
-    const int32_t line = row - fixedRows;
-    const int n = listColumnOf(column);
-    if (!n || line < 1 || line > list.rowCnt())
-        return nullptr;
-    return list.getColValRef(line, n, false);
+    int32_t line = 0;
+    int n = 0;
+    return listCellOf(row, column, line, n) ? list.getColValRef(line, n, false) : nullptr;
 }
 
 void flddatagrid::putCellValue(int32_t row, int32_t column, fldval& value)
 {
-    const int32_t line = row - fixedRows;
-    if (const int n = listColumnOf(column); n && line >= 1 && line <= list.rowCnt())
+    int32_t line = 0;
+    int n = 0;
+    if (listCellOf(row, column, line, n))
         list.putColVal(line, n, value);
 }
 
@@ -136,13 +196,20 @@ bool flddatagrid::columnChoices(int32_t column, lsthandle& out)
 
 int32_t flddatagrid::listColumnCount()
 {
+    if (singleRecord)
+        return 1 + (fixedColumns > 0 ? 1 : 0);
     if (columnDefinitions && storedColumnCount > 0)
         return storedColumnCount;
     return list.colCnt() + columnOffset;
 }
 
 // The header row counts as a row of its own.
-int32_t flddatagrid::listRowCount() { return list.rowCnt() + (fixedRows > 0 ? 1 : 0); }
+int32_t flddatagrid::listRowCount()
+{
+    if (singleRecord)
+        return list.colCnt();
+    return list.rowCnt() + (fixedRows > 0 ? 1 : 0);
+}
 
 bool flddatagrid::cellClickable(int32_t row, int32_t column)
 {
@@ -150,6 +217,17 @@ bool flddatagrid::cellClickable(int32_t row, int32_t column)
         return true;
     const gridsize* s = GRIDspecFind(columnItems, column - 1);
     return (!s || s->enabled) && rowShown(row);
+}
+
+uint32_t flddatagrid::cellTextColour(int32_t row, int32_t column)
+{
+    if (highlightCurrentRow && row == currentRow)
+        return GRIDcurrentRowText;
+    if (const gridsize* r = GRIDspecFind(rowItems, row - 1); r && r->textColour != GRIDdefaultColour)
+        return r->textColour;
+    if (const gridsize* s = GRIDspecFind(columnItems, column - 1); columnDefinitions && s && s->textColour != GRIDdefaultColour)
+        return s->textColour;
+    return textSpec.colour;
 }
 
 uint32_t flddatagrid::cellBackColour(int32_t row, int32_t column)
@@ -205,6 +283,20 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
         setText(out, headerText(column));
         return;
     }
+    if (singleRecord && column == 1) {
+        // The names of the list's columns, down the fixed column.
+        std::string name;
+        if (!headerTexts.empty())
+            name = size_t(row) <= headerTexts.size() ? headerTexts[size_t(row - 1)] : std::string();
+        else if (list.list() && row >= 1 && row <= list.colCnt()) {
+            str255 t;
+            list.getColumnName(int(row), 0, t);
+            t.convertCharset(STRtagOs);
+            name.assign(t.cstring(STRtagOs), size_t(t.length()));
+        }
+        setText(out, name);
+        return;
+    }
     fldval* v = list.list() ? cellValueAt(row, column) : nullptr;
     if (!v) {
         out.setEmptyChar(0);
@@ -216,7 +308,7 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
         return;
     }
     const int kindOf = columnKind(column);
-    const int type = columnType(column);
+    const int type = cellType(row, column);
     if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0) {
         lsthandle choices;
         bool ok = false;
@@ -240,7 +332,10 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
         out.setEmptyChar(0);
         return;
     }
-    list.getColVal(row - fixedRows, listColumnOf(column), fftChar, 0, out);
+    int32_t line = 0;
+    int n = 0;
+    listCellOf(row, column, line, n);
+    list.getColVal(line, n, fftChar, 0, out);
     str255 text;
     out.getChar(text);
     out.setChar(text, 0);
@@ -256,7 +351,7 @@ void flddatagrid::chooseEditor()
         emptyValueCurrent = true;
         return;
     }
-    const int type = columnType(currentColumn);
+    const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
     editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type)) || kindOf == DGRIDkindIcon ||
                      kindOf == DGRIDkindCombo;
@@ -290,7 +385,7 @@ bool flddatagrid::storeEditorValue(bool store)
     if (!editor || FLDisDisabled(editor))
         return false;
     const std::string typed = textOf(cellValue);
-    const int type = columnType(currentColumn);
+    const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
     fldval value;
     if (emptyValueCurrent && typed == loaded(DGRIDtextNull)) {
@@ -448,6 +543,7 @@ void flddatagrid::refreshData(bool redraw)
     loadSizes(columnCount, rowCount);
     invalidateRect(nullptr);
     loadEditor();
+    fitRowHeights();
     updateEditorState();
     layoutPanes();
     updateScrollRanges();

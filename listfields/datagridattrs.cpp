@@ -133,6 +133,23 @@ bool designAttribute(flddatagrid& g, int id, int op, fldval* value, fldval& resu
     return yes(result, true);
 }
 
+// After automatic row heights or the line limit changed: the rows fitted again (outside design
+// mode), the editor told whether it wraps, and everything drawn again.
+void rowHeightsChanged(flddatagrid& g, bool changed)
+{
+    if (changed && !g.inDesign()) {
+        if (!g.autoRowHeights) {
+            g.rowItems.clear();
+            g.uniformRows = true;
+        }
+        g.fitRowHeights();
+        g.layoutPanes();
+        g.updateScrollRanges();
+    }
+    g.setEditorWraps();
+    g.redrawAll(false);
+}
+
 }  // namespace
 
 bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval& result, notationparams* params)
@@ -155,12 +172,33 @@ bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval
         return yes(result, true);
     case DGRIDpropShowEmptyText: return displayFlag(g, g.showEmptyText, op, value, result);
     case DGRIDpropBinaryAsText: return displayFlag(g, g.binaryText, op, value, result);
-    case DGRIDpropAutoRowHeights: return displayFlag(g, g.autoRowHeights, op, value, result);
+    case DGRIDpropAutoRowHeights:
+        if (op != FLDopAssign)
+            return displayFlag(g, g.autoRowHeights, op, value, result);
+        {
+            int32_t n = 0;
+            if (!numberOf(value, n))
+                return yes(result, false);
+            const bool changed = g.autoRowHeights != (n != 0);
+            g.autoRowHeights = n != 0;
+            rowHeightsChanged(g, changed);
+            return yes(result, true);
+        }
     case DGRIDpropLineLimit:
         return wholeNumber(g.lineLimit, op, value, result, true, [&g](int32_t n) {
-            g.lineLimit = uint8_t(std::clamp(n, 2, 100));
-            g.redrawAll(false);
+            const uint8_t limit = uint8_t(std::clamp(n, 2, 100));
+            const bool changed = limit != g.lineLimit;
+            g.lineLimit = limit;
+            rowHeightsChanged(g, changed);
         });
+    case DGRIDpropSingleRecord:
+        // A method: the one-line list shown down the grid.
+        if (op == FLDopCanAssign || op == FLDopAssign)
+            return yes(result, false);
+        if (!g.enterSingleRecord(true))
+            return yes(result, false);
+        g.refreshData(true);
+        return yes(result, true);
     case DGRIDpropDropLines:
         return wholeNumber(g.dropLines, op, value, result, true, [&g](int32_t n) {
             g.dropLines = int16_t(n >= DGRIDleastDropLines && n <= DGRIDmostDropLines ? n : DGRIDdefaultDropLines);

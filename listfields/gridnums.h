@@ -112,6 +112,7 @@ enum : int {
     DGRIDpropAutoRowHeights = 365,
     DGRIDpropHeaderTexts = 366,
     DGRIDpropShowEmptyText = 471,
+    DGRIDpropSingleRecord = 495,
     DGRIDpropDropLines = 511,
     DGRIDpropColumnDefinitions = 997,
     DGRIDpropColumnAlignment = 998,
@@ -135,5 +136,7 @@ enum : int32_t { DGRIDkindByType = 0, DGRIDkindCombo = 1, DGRIDkindChoice = 2, D
 // Texts the cells show: true and false, an empty list, a list, a null value.
 enum : int { DGRIDtextTrue = 782, DGRIDtextFalse = 783, DGRIDtextEmptyList = 20027, DGRIDtextList = 20028,
              DGRIDtextNull = 25015 };
+// The deepest list level.
+inline constexpr int16_t DGRIDmostLevel = 4;
 inline constexpr int32_t DGRIDleastDropLines = 1, DGRIDmostDropLines = 50, DGRIDdefaultDropLines = 5;
 inline constexpr size_t DGRIDmostHeaderText = 255, DGRIDmostHeaderTexts = 32000, DGRIDmostComponentName = 15;

@@ -253,4 +253,180 @@ TEST_F(DataGrids, DropLinesOutsideOneToFiftyAreFive)
     }
 }
 
+// ---- automatic row heights
+
+TEST_F(DataGrids, AutomaticRowHeightsFollowTheWrappedTextUpToTheLineLimit)
+{
+    flddatagrid* g = make();
+    g->setColumnWidth(4, 60, true);  // the note column, narrow
+    std::string eight;
+    for (int i = 0; i < 8; ++i)
+        eight += std::string(i ? "\r\n" : "") + "ab";
+    put(g, 1, 5, eight);
+    put(g, 2, 5, "short");
+    ASSERT_EQ(g->textLines(5, 2), 8);
+    EXPECT_EQ(g->rowHeight(1), g->defaultRowHeight);  // off: every row the default
+
+    EXPECT_TRUE(set(g, DGRIDpropLineLimit, 5));
+    EXPECT_TRUE(set(g, DGRIDpropAutoRowHeights, 1));
+    fldedmul measure(int32_t(50));
+    FLDsetTextSpec(&measure, g->textSpec);
+    const int32_t line = measure.lineHeight();
+    EXPECT_EQ(g->rowHeight(1), (g->defaultRowHeight - g->textHeight) / 2 + 5 * line + 1);
+    EXPECT_EQ(g->rowHeight(2), std::max(g->defaultRowHeight, (g->defaultRowHeight - g->textHeight) / 2 + line + 1));
+    EXPECT_EQ(g->rowHeightFor(1, false), g->defaultRowHeight) << "the header row keeps the default";
+    EXPECT_TRUE(g->vertTips);
+    EXPECT_TRUE(g->editor->multiLine);
+
+    // A higher limit lets the row grow further; off gives every row the default again.
+    EXPECT_TRUE(set(g, DGRIDpropLineLimit, 10));
+    EXPECT_EQ(g->rowHeight(1), (g->defaultRowHeight - g->textHeight) / 2 + 8 * line + 1);
+    EXPECT_TRUE(set(g, DGRIDpropAutoRowHeights, 0));
+    EXPECT_EQ(g->rowHeight(1), g->defaultRowHeight);
+    EXPECT_FALSE(g->editor->multiLine);
+}
+
+TEST_F(DataGrids, TypingASecondLineGrowsTheRowAndDeletingItShrinksIt)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropAutoRowHeights, 1));
+    g->becomeHot();
+    g->setCurrentCell(2, 5, true, false);
+    const int32_t before = g->rowHeight(1);
+    EXPECT_EQ(before, g->rowHeightFor(2, false));
+    type(g, "ab");
+    press(g, key(VCHenter));
+    type(g, "cd");
+    EXPECT_EQ(g->editor->str(), "ab\rcd");
+    EXPECT_GT(g->rowHeight(1), before);
+    for (int i = 0; i < 3; ++i)
+        press(g, key(VCHbackspace));
+    EXPECT_EQ(g->editor->str(), "ab");
+    EXPECT_EQ(g->rowHeight(1), before) << "never below what the other cells need";
+}
+
+// ---- list levels
+
+class DataGridLevels : public DataGrids {
+protected:
+    // A list whose column 2 holds a list of the same shape, depth lists deep.
+    static void nest(lsthandle& l, int depth)
+    {
+        l.addCol(nullptr, fftdesc{fftChar, 0, 20});
+        l.addCol(nullptr, fftdesc{fftList, 0, 0});
+        const int32_t line = l.insertRow(1, nullptr, 0);
+        fldval name;
+        const std::string text = "depth " + std::to_string(depth);
+        name.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
+        l.putColVal(line, 1, name);
+        if (depth == 0)
+            return;
+        lsthandle inner;
+        inner.define(1);
+        nest(inner, depth - 1);
+        fldval v;
+        v.setList(inner.list(), true, false);
+        l.putColVal(line, 2, v);
+    }
+    flddatagrid* makeNested(int depth)
+    {
+        flddatagrid* g = make();
+        g->list.free();
+        g->list.setList(nullptr);
+        g->list.define(1);
+        nest(g->list, depth);
+        g->refreshData(true);
+        return g;
+    }
+    void clickCorner(flddatagrid* g)
+    {
+        qrect corner;
+        g->cellRect(corner, 0, 0, g->cellClient());
+        g->mouseEvent(g->clientWindow, FLDmLeftDown, qkey{}, qpoint{corner.left + 2, corner.top + 2}, true);
+    }
+};
+
+TEST_F(DataGridLevels, ListCellsOpenFourLevelsDeepAndTheCornerReturnsOne)
+{
+    flddatagrid* g = makeNested(6);
+    for (int n = 1; n <= 4; ++n) {
+        g->currentRow = 2;
+        g->currentColumn = 2 + g->columnOffset;
+        ASSERT_TRUE(g->openLevel()) << n;
+        EXPECT_EQ(g->level, n);
+        EXPECT_EQ(g->columnOffset, 1);
+        EXPECT_EQ(cell(g, 2, 2), "depth " + std::to_string(6 - n));
+        EXPECT_EQ(at(g), std::make_pair(2, 2));
+    }
+    g->currentColumn = 3;
+    EXPECT_FALSE(g->openLevel()) << "level 4 is the deepest";
+    EXPECT_EQ(g->level, 4);
+    EXPECT_EQ(g->levels[1].caption, g->headerText(2)) << "a level's caption is its list column's name";
+
+    clickCorner(g);
+    EXPECT_EQ(g->level, 3);
+    EXPECT_EQ(cell(g, 2, 2), "depth 3");
+    EXPECT_EQ(at(g), std::make_pair(2, 2)) << "the first data cell";
+    for (int n = 3; n > 0; --n)
+        clickCorner(g);
+    EXPECT_EQ(g->level, 0);
+    EXPECT_EQ(g->columnOffset, 0);
+    EXPECT_EQ(cell(g, 2, 1), "depth 6");
+    clickCorner(g);
+    EXPECT_EQ(g->level, 0) << "nothing above the grid's own list";
+}
+
+TEST_F(DataGridLevels, OnlyListCellsOpen)
+{
+    flddatagrid* g = make();
+    g->currentRow = 2;
+    g->currentColumn = 2;  // an integer
+    EXPECT_FALSE(g->openLevel());
+    g->currentColumn = 4;  // a list, but an empty value holds none
+    EXPECT_FALSE(g->openLevel());
+    EXPECT_EQ(g->level, 0);
+
+    // A grid that goes while a level is shown frees its own list still.
+    flddatagrid* nested = makeNested(1);
+    nested->currentRow = 2;
+    nested->currentColumn = 2;
+    EXPECT_TRUE(nested->openLevel());
+    delete nested;
+}
+
+// ---- single-record mode
+
+TEST_F(DataGrids, ASingleRecordShowsTheColumnsDownTheGridAndEditsLineOne)
+{
+    flddatagrid* g = make();
+    fldval result;
+    ASSERT_TRUE(g->attribute(DGRIDpropSingleRecord, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), fvbNo) << "two lines are no record";
+    EXPECT_FALSE(g->isTransposed());
+    EXPECT_EQ(g->rowCount, 3);
+
+    g->list.deleteRow(2);
+    ASSERT_TRUE(g->attribute(DGRIDpropSingleRecord, FLDopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_TRUE(g->isTransposed());
+    EXPECT_EQ(g->rowCount, 5);
+    EXPECT_EQ(g->columnCount, 2);
+    EXPECT_EQ(g->fixedRows, 0);
+    EXPECT_FALSE(g->columnDefinitions);
+    EXPECT_TRUE(g->autoRowHeights);
+    str255 name;
+    g->list.getColumnName(2, 0, name);
+    EXPECT_EQ(cell(g, 2, 1), std::string(name.cstring(STRtagOs), size_t(name.length())));
+    EXPECT_EQ(cell(g, 1, 2), "nut");
+    EXPECT_EQ(cell(g, 2, 2), "10");
+    EXPECT_EQ(cell(g, 3, 2), loaded(DGRIDtextTrue));
+    EXPECT_EQ(cell(g, 6, 2), "") << "no such column";
+
+    g->becomeHot();
+    g->setCurrentCell(2, 2, true, true);
+    EXPECT_EQ(g->editor->str(), "10");
+    enter(g, "64");
+    EXPECT_EQ(g->list.getColValRef(1, 2, false)->getLong(), 64);
+}
+
 }  // namespace
