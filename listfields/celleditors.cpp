@@ -98,6 +98,15 @@ fldgriddlist::fldgriddlist(const FLDCREATE* record, fldstrgrid* g) : flddlist(re
 
 fldstrgrid* fldgriddlist::owner() const { return FLDisSame(grid, gridSerial) ? grid : nullptr; }
 
+void fldgriddlist::setLines(const std::vector<std::string>& lines, int32_t current)
+{
+    newOwnList();
+    for (const std::string& line : lines)
+        addLine(line);
+    setCurrentLine(current >= 1 && current <= int32_t(lines.size()) ? current : 0);
+    typed.clear();
+}
+
 intptr_t fldgriddlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     // The dropped list closing commits the choice to the grid first.

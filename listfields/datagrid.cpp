@@ -63,6 +63,9 @@ flddatagrid::flddatagrid(const FLDCREATE* record) : fldstrgrid(record)
 
 flddatagrid::~flddatagrid()
 {
+    if (dropEditor && FLDisField(dropEditor))
+        delete dropEditor;
+    dropEditor = nullptr;
     // At a list level the grid's own list is set aside: it goes back so that it is freed when owned.
     if (level > 0) {
         list.setList(levels[0].list);
@@ -76,6 +79,7 @@ void flddatagrid::createWindow(FLDCREATE& record)
     fldstrgrid::createWindow(record);
     if (existed)
         return;
+    makeDropEditor();
     setEditorWraps();
     fitRowHeights();
 }
@@ -89,7 +93,10 @@ void flddatagrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t col
 bool flddatagrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
     const uint32_t serial = serialNumber;
-    const bool taken = fldstrgrid::keyEvent(win, message, key, flag);
+    bool taken = false;
+    if (dropEditorKey(message, key, flag, taken))
+        return taken;
+    taken = fldstrgrid::keyEvent(win, message, key, flag);
     if (FLDisSame(this, serial) && message == FLDmKeyDown)
         fitCurrentRowToEditor();
     return taken;
@@ -345,12 +352,13 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
 
 void flddatagrid::chooseEditor()
 {
-    editorReadOnly = emptyValueCurrent = false;
+    editorReadOnly = emptyValueCurrent = usesDropList = false;
     fldval* v = cellValueAt(currentRow, currentColumn);
     if (showEmptyText && v && v->isNull()) {
         emptyValueCurrent = true;
         return;
     }
+    usesDropList = dropEditor && v && choosesFromList(currentRow, currentColumn);
     const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
     editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type)) || kindOf == DGRIDkindIcon ||
@@ -378,6 +386,11 @@ void flddatagrid::updateEditorState()
         FLDsetTextSpec(editor, spec);
     }
     editor->invalidateRect(nullptr);
+    if (dropEditor) {
+        FLDsetDisabled(dropEditor, closed || FLDisDisabled(this));
+        if (usesDropList)
+            loadDropEditor();
+    }
 }
 
 bool flddatagrid::storeEditorValue(bool store)
@@ -433,7 +446,7 @@ intptr_t flddatagrid::cellEntered()
         c.setLong(currentColumn - fixedColumns);
         r.setLong(currentRow - fixedRows);
         if (editor && editor->holdsCell) {
-            setText(cellValue, editor->str());
+            setText(cellValue, editorText());
             GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
         } else {
             GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
@@ -454,7 +467,7 @@ intptr_t flddatagrid::commit()
     syncFromList(false);
     if (!editor || !editor->holdsCell || cellChangeDepth != 0 || FLDisDisabled(this) || !FLDacceptsInput(this))
         return 1;
-    setText(cellValue, editor->str());
+    setText(cellValue, editorText());
     if (isLive() && created) {
         fldval c, r;
         c.setLong(currentColumn - fixedColumns);

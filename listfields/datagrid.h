@@ -32,6 +32,7 @@
 #include "fields/multiline.h"
 #include "listfields/stringgrid.h"
 
+class fldgriddlist;
 class qlist;
 
 // A list level: its list (level 0 the grid's own; deeper ones belong to the cell they were opened
@@ -65,6 +66,8 @@ public:
     bool cellClickable(int32_t row, int32_t column) override;
     uint32_t cellBackColour(int32_t row, int32_t column) override;
     void updateEditorState() override;
+    void placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip) override;
+    void hideEditor() override;
 
     // ---- the data grid's own operations (grid rows and columns 1-based)
     // The list column a grid column shows (0: none).
@@ -97,6 +100,14 @@ public:
     gridsize& designRecord() { return columnRecord(designColumn); }
     gridsize& columnRecord(int32_t index);
     uint32_t cellTextColour(int32_t row, int32_t column);
+
+    // ---- the drop-list editor (datagrideditors.cpp)
+    // Whether a cell is edited by choosing a line: a boolean, or a column with a choice list.
+    bool choosesFromList(int32_t row, int32_t column);
+    // The drop list loaded with the current cell's lines and value.
+    void loadDropEditor();
+    // What the current editor holds: the text typed, or the chosen line's text.
+    std::string editorText();
 
     // ---- automatic row heights (datagridrows.cpp)
     // The lines a cell's text needs at its column's width (the editor's text for the current cell).
@@ -139,9 +150,14 @@ public:
     bool topOwnsList = false;
     bool singleRecord = false;
     bool rebuilding = false;
+    fldgriddlist* dropEditor = nullptr;  // a child field of the grid, freed with it
+    bool usesDropList = false;           // the drop list is the current cell's editor
     int16_t nameColumnWidth = 0;
 
 private:
+    void makeDropEditor();
+    // A key for the drop list while it is the editor; false when it is not its key.
+    bool dropEditorKey(uint32_t message, const qkey& key, bool flag, bool& taken);
     fldedmul& measurer();
     int32_t measuredLineHeight();
     std::string cellTextForLines(int32_t row, int32_t column);

@@ -14,6 +14,7 @@
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
 #include "listfields/tests/gridsupport.h"
+#include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -200,6 +201,48 @@ TEST_F(DataGrids, TypedValuesAreStoredByTheColumnsTypeOnceEvent52AcceptsThem)
     g->setCurrentCell(2, 3, true, false);
     enter(g, "maybe");
     EXPECT_EQ(g->list.getColValRef(1, 3, false)->getBool(), fvbNo);
+}
+
+TEST_F(DataGrids, BooleansAreChosenFromADropListOverTheCell)
+{
+    flddatagrid* g = make();
+    g->becomeHot();
+    g->setCurrentCell(2, 3, true, false);
+    ASSERT_TRUE(g->usesDropList);
+    ASSERT_NE(g->dropEditor, nullptr);
+    EXPECT_TRUE(WNDisWindowVisible(g->dropEditor->fieldWindow));
+    EXPECT_FALSE(WNDisWindowVisible(g->editor->fieldWindow));
+    EXPECT_EQ(g->dropEditor->lineText(1), loaded(DGRIDtextTrue));
+    EXPECT_EQ(g->dropEditor->lineText(2), loaded(DGRIDtextFalse));
+    std::string text;
+    EXPECT_EQ(g->dropEditor->currentLineText(text), 1) << "line 1 for true";
+
+    // Line 2 stores false, with its text as the event's value.
+    g->dropEditor->setCurrentLine(2);
+    std::string stored;
+    method = [&stored](evtmessage& m) {
+        if (m.code != GRIDevCellStoring)
+            return;
+        for (int i = 1; i < m.paramCount; ++i)
+            if (m.params[i] && m.paramKind[i] == GRIDparValue) {
+                str255 t;
+                m.params[i]->getChar(t);
+                stored.assign(t.cstring(STRtagOs), size_t(t.length()));
+            }
+    };
+    press(g, key(VCHtab));
+    method = nullptr;
+    EXPECT_EQ(g->list.getColValRef(1, 3, false)->getBool(), fvbNo);
+    EXPECT_EQ(stored, loaded(DGRIDtextFalse));
+    EXPECT_EQ(at(g), std::make_pair(2, 4));
+    EXPECT_FALSE(g->usesDropList) << "a list cell is no choice";
+    EXPECT_FALSE(WNDisWindowVisible(g->dropEditor->fieldWindow));
+
+    // Back on the boolean of line 2: the drop list shows false.
+    g->setCurrentCell(3, 3, true, false);
+    EXPECT_EQ(g->dropEditor->currentLineText(text), 2);
+    type(g, loaded(DGRIDtextTrue).substr(0, 1));
+    EXPECT_EQ(g->editorText(), loaded(DGRIDtextTrue));
 }
 
 TEST_F(DataGrids, ListCellsAreReadOnlyAndKeepTheirValue)
