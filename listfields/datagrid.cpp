@@ -7,6 +7,7 @@
 #include "calc/services.h"
 #include "core/texts.h"
 #include "fields/fldnums.h"
+#include "fields/combo.h"
 #include "listfields/celleditors.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -65,7 +66,10 @@ flddatagrid::~flddatagrid()
 {
     if (dropEditor && FLDisField(dropEditor))
         delete dropEditor;
+    if (comboEditor && FLDisField(comboEditor))
+        delete comboEditor;
     dropEditor = nullptr;
+    comboEditor = nullptr;
     // At a list level the grid's own list is set aside: it goes back so that it is freed when owned.
     if (level > 0) {
         list.setList(levels[0].list);
@@ -352,17 +356,17 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
 
 void flddatagrid::chooseEditor()
 {
-    editorReadOnly = emptyValueCurrent = usesDropList = false;
+    editorReadOnly = emptyValueCurrent = usesDropList = usesCombo = false;
     fldval* v = cellValueAt(currentRow, currentColumn);
     if (showEmptyText && v && v->isNull()) {
         emptyValueCurrent = true;
         return;
     }
     usesDropList = dropEditor && v && choosesFromList(currentRow, currentColumn);
+    usesCombo = comboEditor && v && columnKind(currentColumn) == DGRIDkindCombo;
     const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
-    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type)) || kindOf == DGRIDkindIcon ||
-                     kindOf == DGRIDkindCombo;
+    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type)) || kindOf == DGRIDkindIcon;
 }
 
 void flddatagrid::updateEditorState()
@@ -390,6 +394,11 @@ void flddatagrid::updateEditorState()
         FLDsetDisabled(dropEditor, closed || FLDisDisabled(this));
         if (usesDropList)
             loadDropEditor();
+    }
+    if (comboEditor) {
+        FLDsetDisabled(comboEditor, closed || FLDisDisabled(this));
+        if (usesCombo)
+            loadComboEditor();
     }
 }
 
@@ -425,6 +434,9 @@ bool flddatagrid::storeEditorValue(bool store)
             value.setBool(fvbNo, 0);
         else
             return false;
+    } else if (kindOf == DGRIDkindCombo && type != 0 && !readOnlyType(type)) {
+        // The combo's text, typed or chosen.
+        setText(value, typed);
     } else if (kindOf != DGRIDkindByType || readOnlyType(type) || type == 0) {
         return false;
     } else {

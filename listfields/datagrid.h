@@ -32,6 +32,7 @@
 #include "fields/multiline.h"
 #include "listfields/stringgrid.h"
 
+class fldcombo;
 class fldgriddlist;
 class qlist;
 
@@ -108,6 +109,12 @@ public:
     void loadDropEditor();
     // What the current editor holds: the text typed, or the chosen line's text.
     std::string editorText();
+    // The combo loaded with the current cell's text and its column's choices.
+    void loadComboEditor();
+    // The texts of a column's choice list, line by line.
+    std::vector<std::string> choiceTexts(int32_t column);
+    // The editor over the current cell: the text editor, the drop list or the combo.
+    fldbasic* currentEditor();
 
     // ---- automatic row heights (datagridrows.cpp)
     // The lines a cell's text needs at its column's width (the editor's text for the current cell).
@@ -152,6 +159,8 @@ public:
     bool rebuilding = false;
     fldgriddlist* dropEditor = nullptr;  // a child field of the grid, freed with it
     bool usesDropList = false;           // the drop list is the current cell's editor
+    fldcombo* comboEditor = nullptr;     // likewise, for combo columns
+    bool usesCombo = false;
     int16_t nameColumnWidth = 0;
 
 private:

@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "core/texts.h"
 #include "fields/attributes.h"
+#include "fields/combo.h"
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "listfields/celleditors.h"
@@ -243,6 +244,24 @@ TEST_F(DataGrids, BooleansAreChosenFromADropListOverTheCell)
     EXPECT_EQ(g->dropEditor->currentLineText(text), 2);
     type(g, loaded(DGRIDtextTrue).substr(0, 1));
     EXPECT_EQ(g->editorText(), loaded(DGRIDtextTrue));
+}
+
+TEST_F(DataGrids, ACombosColumnStoresTheTextTypedInItsEntry)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 1));
+    ASSERT_TRUE(set(g, DGRIDpropDesignColumn, 5));
+    ASSERT_TRUE(set(g, DGRIDpropColumnEditorKind, DGRIDkindCombo));
+    g->becomeHot();
+    g->setCurrentCell(2, 5, true, false);
+    ASSERT_TRUE(g->usesCombo);
+    ASSERT_NE(g->comboEditor, nullptr);
+    EXPECT_EQ(g->currentEditor(), static_cast<fldbasic*>(g->comboEditor));
+    EXPECT_FALSE(FLDisDisabled(g->comboEditor));
+    enter(g, "green");
+    EXPECT_EQ(cell(g, 2, 5), "green");
+    EXPECT_FALSE(g->usesCombo) << "the next line's first cell is the text editor's";
+    EXPECT_EQ(g->currentEditor(), static_cast<fldbasic*>(g->editor));
 }
 
 TEST_F(DataGrids, ListCellsAreReadOnlyAndKeepTheirValue)
