@@ -73,6 +73,15 @@ bool fldgridedit::keyEvent(os::Win win, uint32_t message, const qkey& key, bool 
     }
 }
 
+bool fldgridedit::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    // A read-only cell (a list value) opens where it is.
+    if (message == FLDmLeftDouble && FLDisDisabled(this))
+        if (fldstrgrid* g = owner(); g && g->openCurrentCell())
+            return true;
+    return fldedmul::mouseEvent(win, message, key, point, flag);
+}
+
 void fldgridedit::becomeHot()
 {
     fldstrgrid* g = owner();

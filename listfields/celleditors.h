@@ -22,6 +22,7 @@ public:
 
     void createWindow(FLDCREATE& record) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     void becomeHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 

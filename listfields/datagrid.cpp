@@ -516,6 +516,20 @@ intptr_t flddatagrid::mayLeave(int code, GRIDcellTarget* target)
 
 intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    if (message == FLDmColours || message == FLDmTextSpec) {
+        // The drop list and the combo look like the text editor.
+        const intptr_t answer = fldstrgrid::eventProc(win, message, wp, lp, flag);
+        for (fldbasic* e : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)}) {
+            if (!e)
+                continue;
+            if (message == FLDmColours)
+                FLDsetColours(e, pattern, background, foreground);
+            else
+                FLDsetTextSpec(e, textSpec);
+            e->invalidateRect(nullptr);
+        }
+        return answer;
+    }
     if (message == GRIDmOwner) {
         switch (int(wp)) {
         case GRIDaskCellChanged: return cellEntered();

@@ -438,6 +438,17 @@ TEST_F(DataGridLevels, ListCellsOpenFourLevelsDeepAndTheCornerReturnsOne)
     EXPECT_EQ(g->level, 0) << "nothing above the grid's own list";
 }
 
+TEST_F(DataGridLevels, ADoubleClickOnTheReadOnlyEditorOfAListCellOpensIt)
+{
+    flddatagrid* g = makeNested(2);
+    g->becomeHot();
+    g->setCurrentCell(2, 2, true, false);
+    ASSERT_TRUE(FLDisDisabled(g->editor));
+    g->editor->mouseEvent(g->editor->fieldWindow, FLDmLeftDouble, qkey{}, qpoint{2, 2}, true);
+    EXPECT_EQ(g->level, 1);
+    EXPECT_EQ(cell(g, 2, 2), "depth 1");
+}
+
 TEST_F(DataGridLevels, OnlyListCellsOpen)
 {
     flddatagrid* g = make();
