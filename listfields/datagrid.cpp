@@ -90,7 +90,7 @@ void flddatagrid::createWindow(FLDCREATE& record)
 
 void flddatagrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
 {
-    if (skip || (fixedRows > 0 && row == 1) || !paintWrapped(dc, r, row, column))
+    if (skip || (fixedRows > 0 && row == 1) || (!paintPicture(dc, r, row, column) && !paintWrapped(dc, r, row, column)))
         fldstrgrid::paintCell(dc, r, row, column, skip);
 }
 

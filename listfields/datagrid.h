@@ -172,6 +172,7 @@ private:
     int32_t measuredLineHeight();
     std::string cellTextForLines(int32_t row, int32_t column);
     bool paintWrapped(os::Dc* dc, const qrect& r, int32_t row, int32_t column);
+    bool paintPicture(os::Dc* dc, const qrect& r, int32_t row, int32_t column);
     bool cornerClicked(qpoint point);
     std::unique_ptr<fldedmul> measuring;  // never shown: counts the lines of cell texts
 

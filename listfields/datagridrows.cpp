@@ -2,7 +2,8 @@
 // item reference cells needs, wrapped to their columns' widths, up to the line limit. The lines
 // are counted by a windowless multi-line entry field (the measuring editor), which also gives the
 // line height; the current row grows and shrinks while its text is typed. Without automatic row
-// heights every row has the default height.
+// heights every row has the default height. Picture cells are drawn at their own size from the
+// cell's top left corner, cut at its edges, and count with at most 200 pixels of height.
 #include <algorithm>
 
 #include "fields/fldnums.h"
@@ -12,13 +13,46 @@
 #include "listfields/datagrid.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "platform/gdipictures.h"
+#include "platform/picturepaint.h"
+#include "platform/sharedpict.h"
 #include "platform/gditext.h"
 #include "rows/recdef.h"
 
 namespace {
 
-// The room a cell's text leaves at its sides when it is wrapped.
-constexpr int32_t wrapMargin = 4;
+// The room a cell's text leaves at its sides when it is wrapped; the highest a picture makes a row.
+constexpr int32_t wrapMargin = 4, tallestPicture = 200;
+
+// The bytes of a picture value in a form the drawing layer reads (files converted); false when the
+// value holds none.
+bool pictureBytes(fldval& v, handle& native, const uint8_t*& bytes, int32_t& length)
+{
+    unsigned char* data = nullptr;
+    length = 0;
+    v.getRaw(data, length);
+    bytes = data;
+    if (!bytes || length < 1)
+        return false;
+    const int format = PICFdetectFormat(bytes, length);
+    if ((format == PICFformatPngFile || format == PICFformatBmpFile) && PICFtoNative(format, bytes, length, native)) {
+        bytes = native.data();
+        length = native.length();
+    }
+    return true;
+}
+
+int32_t pictureHeight(fldval& v)
+{
+    handle native;
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    if (!pictureBytes(v, native, bytes, length))
+        return 0;
+    qrect bounds{0, 0, -1, -1};
+    GDIpictGetBoundsBytes(bytes, length, &bounds);
+    return bounds.bottom >= bounds.top ? bounds.bottom - bounds.top + 1 : 0;
+}
 
 std::string textOf(fldval& v)
 {
@@ -67,6 +101,11 @@ int32_t flddatagrid::rowHeightFor(int32_t row, bool skipCurrent)
         if (skipCurrent && row == currentRow && column == currentColumn)
             continue;
         const int type = cellType(row, column);
+        if (type == fftPicture) {
+            if (fldval* v = cellValueAt(row, column))
+                height = std::max(height, std::min(pictureHeight(*v), tallestPicture));
+            continue;
+        }
         if (type != fftChar && type != fftItemRef)
             continue;
         const int32_t lines = std::min<int32_t>(textLines(column, row), lineLimit);
@@ -165,5 +204,32 @@ bool flddatagrid::paintWrapped(os::Dc* dc, const qrect& r, int32_t row, int32_t 
         GDIdrawText(dc, r.left + 1, y, text.data() + l.start, uint16_t(std::max(end - l.start, 0)), 0);
     }
     GDIsetClipRect(dc, &kept);
+    return true;
+}
+
+bool flddatagrid::paintPicture(os::Dc* dc, const qrect& r, int32_t row, int32_t column)
+{
+    fldval* v = dc && cellType(row, column) == fftPicture ? cellValueAt(row, column) : nullptr;
+    if (!v)
+        return false;
+    GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, cellBackColour(row, column));
+    const uint32_t line = cellLineColour(row, column);
+    FLDdrawLine(dc, line, r.left, r.bottom, r.right, r.bottom);
+    FLDdrawLine(dc, line, r.right, r.top, r.right, r.bottom);
+    handle native;
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    if (!pictureBytes(*v, native, bytes, length))
+        return true;
+    qrect kept;
+    GDIgetClipRect(dc, &kept);
+    const qrect inside{std::max(r.left, kept.left), std::max(r.top, kept.top), std::min(r.right - 1, kept.right),
+                       std::min(r.bottom - 1, kept.bottom)};
+    if (inside.right >= inside.left && inside.bottom >= inside.top) {
+        GDIsetClipRect(dc, &inside);
+        const qrect place{r.left, r.top, r.right - 1, r.bottom - 1};
+        GDIdrawPicture(dc, bytes, length, 0, &place, 1, 0);
+        GDIsetClipRect(dc, &kept);
+    }
     return true;
 }

@@ -15,6 +15,8 @@
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
 #include "listfields/tests/gridsupport.h"
+#include "platform/gdipixmap.h"
+#include "platform/sharedpict.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -346,6 +348,32 @@ TEST_F(DataGrids, AutomaticRowHeightsFollowTheWrappedTextUpToTheLineLimit)
     EXPECT_TRUE(set(g, DGRIDpropAutoRowHeights, 0));
     EXPECT_EQ(g->rowHeight(1), g->defaultRowHeight);
     EXPECT_FALSE(g->editor->multiLine);
+}
+
+TEST_F(DataGrids, APictureCellMakesItsRowAsHighAsThePictureUpTo200Pixels)
+{
+    flddatagrid* g = make();
+    g->list.addCol(nullptr, fftdesc{fftPicture, 0, 0});
+    // A column added takes the lines away: the two lines again, with a picture each.
+    while (g->list.rowCnt() < 2)
+        g->list.insertRow(g->list.rowCnt() + 1, nullptr, 0);
+    const std::pair<int32_t, int32_t> cases[] = {{1, 300}, {2, 40}};
+    for (auto [line, height] : cases) {
+        HPIXMAP pixmap = GDIcreateHPIXMAP(10, height, 24, 0);
+        handle png;
+        ASSERT_TRUE(PNGwriteDIB(pixmap, png));
+        GDIdeleteHPIXMAP(pixmap);
+        fldval v;
+        v.setData(fftPicture, png.data(), png.length(), 0);
+        g->list.putColVal(line, 6, v);
+    }
+    g->refreshData(true);
+    ASSERT_EQ(g->columnCount, 6);
+    ASSERT_TRUE(set(g, DGRIDpropAutoRowHeights, 1));
+    EXPECT_EQ(g->rowHeight(1), 200);
+    // Only rows in view are fitted: the second line lies below the first's 200 pixels.
+    EXPECT_EQ(g->rowHeight(2), g->defaultRowHeight);
+    EXPECT_EQ(g->rowHeightFor(3, false), std::max(g->defaultRowHeight, 40));
 }
 
 TEST_F(DataGrids, TypingASecondLineGrowsTheRowAndDeletingItShrinksIt)
