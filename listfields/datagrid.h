@@ -65,6 +65,7 @@ public:
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool openCurrentCell() override { return openLevel(); }
+    void sizesDragged() override;
     bool cellClickable(int32_t row, int32_t column) override;
     uint32_t cellBackColour(int32_t row, int32_t column) override;
     void updateEditorState() override;

@@ -177,3 +177,11 @@ bool flddatagrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpo
     }
     return fldstrgrid::mouseEvent(win, message, key, point, flag);
 }
+
+void flddatagrid::sizesDragged()
+{
+    fldstrgrid::sizesDragged();
+    // The names' column of a record keeps the width the user gave it across reloads and levels.
+    if (singleRecord && !rebuilding)
+        nameColumnWidth = int16_t(columnWidth(0));
+}

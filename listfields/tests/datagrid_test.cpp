@@ -528,6 +528,15 @@ TEST_F(DataGrids, ASingleRecordShowsTheColumnsDownTheGridAndEditsLineOne)
     EXPECT_EQ(g->editor->str(), "10");
     enter(g, "64");
     EXPECT_EQ(g->list.getColValRef(1, 2, false)->getLong(), 64);
+
+    // The names' column keeps a width the user dragged across reloads, and when shown again.
+    g->setColumnWidth(0, 150, true);
+    g->sizesDragged();
+    g->refreshData(true);
+    EXPECT_EQ(g->columnWidth(0), 150);
+    g->showLevel(g->list.list());
+    EXPECT_EQ(g->columnWidth(0), 150);
+    EXPECT_EQ(cell(g, 2, 2), "64");
 }
 
 }  // namespace
