@@ -8,9 +8,10 @@
 // editable, colours, the list column and the enabled flag. Editor kinds 2 and 4 show and take the
 // chosen line of the column's choice list (its number, or the number - 1 for kind 4).
 //
-// The cell text editor is the string grid's; values that it cannot edit as text (item references,
-// objects, lists, pictures, binary values) are shown read-only. The grid's events give their
-// column and row in list terms (less the fixed counts).
+// The cell text editor is the string grid's; booleans and choice-list columns are edited by a drop
+// list and combo columns by a combo box over the cell instead (datagrideditors.cpp). Values that
+// none of them edits (item references, objects, lists, pictures, binary values) are shown
+// read-only. The grid's events give their column and row in list terms (less the fixed counts).
 //
 // With automatic row heights each visible data row is as high as its wrapped text needs, up to
 // the line limit (datagridrows.cpp). A list value in a cell can be opened in place as a level, at

@@ -206,11 +206,12 @@ bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval
     case DGRIDpropColumnDefinitions:
         if (op == FLDopGet)
             return yes(result, g.columnDefinitions);
+        // A record's rows are the list's columns: they carry no column attributes.
         if (op == FLDopCanAssign)
-            return yes(result, true);
+            return yes(result, !g.singleRecord);
         {
             int32_t n = 0;
-            if (op != FLDopAssign || !numberOf(value, n))
+            if (op != FLDopAssign || g.singleRecord || !numberOf(value, n))
                 return yes(result, false);
             g.columnDefinitions = n == 1;
             if (!g.columnDefinitions)

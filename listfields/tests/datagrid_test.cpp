@@ -529,6 +529,9 @@ TEST_F(DataGrids, ASingleRecordShowsTheColumnsDownTheGridAndEditsLineOne)
     enter(g, "64");
     EXPECT_EQ(g->list.getColValRef(1, 2, false)->getLong(), 64);
 
+    EXPECT_FALSE(set(g, DGRIDpropColumnDefinitions, 1)) << "no column definitions in a record";
+    EXPECT_FALSE(g->columnDefinitions);
+
     // The names' column keeps a width the user dragged across reloads, and when shown again.
     g->setColumnWidth(0, 150, true);
     g->sizesDragged();
