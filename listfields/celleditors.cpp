@@ -73,6 +73,15 @@ bool fldgridedit::keyEvent(os::Win win, uint32_t message, const qkey& key, bool 
     }
 }
 
+bool fldgridedit::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    // A read-only cell (a list value) opens where it is.
+    if (message == FLDmLeftDouble && FLDisDisabled(this))
+        if (fldstrgrid* g = owner(); g && g->openCurrentCell())
+            return true;
+    return fldedmul::mouseEvent(win, message, key, point, flag);
+}
+
 void fldgridedit::becomeHot()
 {
     fldstrgrid* g = owner();
@@ -97,6 +106,15 @@ fldgriddlist::fldgriddlist(const FLDCREATE* record, fldstrgrid* g) : flddlist(re
 }
 
 fldstrgrid* fldgriddlist::owner() const { return FLDisSame(grid, gridSerial) ? grid : nullptr; }
+
+void fldgriddlist::setLines(const std::vector<std::string>& lines, int32_t current)
+{
+    newOwnList();
+    for (const std::string& line : lines)
+        addLine(line);
+    setCurrentLine(current >= 1 && current <= int32_t(lines.size()) ? current : 0);
+    typed.clear();
+}
 
 intptr_t fldgriddlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fields/droplist.h"
 #include "fields/multiline.h"
@@ -20,6 +22,7 @@ public:
 
     void createWindow(FLDCREATE& record) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     void becomeHot() override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
@@ -41,6 +44,8 @@ public:
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
     fldstrgrid* owner() const;
+    // The lines offered, a list of the drop list's own, with one of them current (0: none).
+    void setLines(const std::vector<std::string>& lines, int32_t current);
 
     fldstrgrid* grid = nullptr;
     uint32_t gridSerial = 0;

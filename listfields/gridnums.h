@@ -103,3 +103,40 @@ enum : int {
 inline constexpr uint32_t GRIDdefaultColour = 0x80000031u, GRIDfaceColour = 0x80000033u,
                           GRIDshadowColour = 0x80000034u, GRIDgreyText = 0x80000011u,
                           GRIDcurrentRowText = 0x80000029u;
+
+// ---- the data grid
+inline constexpr int32_t GRIDdataGridKind = 1062;
+inline constexpr int32_t GRIDdataColumnWidth = 34;
+// Its notation properties (names: texts 26000 + id).
+enum : int {
+    DGRIDpropAutoRowHeights = 365,
+    DGRIDpropHeaderTexts = 366,
+    DGRIDpropShowEmptyText = 471,
+    DGRIDpropSingleRecord = 495,
+    DGRIDpropDropLines = 511,
+    DGRIDpropColumnDefinitions = 997,
+    DGRIDpropColumnAlignment = 998,
+    DGRIDpropColumnEditorKind = 999,
+    DGRIDpropColumnChoices = 1000,
+    DGRIDpropColumnEnterable = 1001,
+    DGRIDpropColumnBackColour = 1002,
+    DGRIDpropColumnTextColour = 1003,
+    DGRIDpropDesignColumnWidth = 1004,
+    DGRIDpropDesignColumn = 1005,
+    DGRIDpropColumnListColumn = 1006,
+    DGRIDpropColumnComponent = 1017,
+    DGRIDpropColumnHeaderBack = 1039,
+    DGRIDpropColumnHeaderText = 1040,
+    DGRIDpropColumnEnabled = 1046,
+    DGRIDpropLineLimit = 1114,
+    DGRIDpropBinaryAsText = 1169,
+};
+// Column editor kinds: by data type, choice list (the chosen line), choice list (line - 1).
+enum : int32_t { DGRIDkindByType = 0, DGRIDkindCombo = 1, DGRIDkindChoice = 2, DGRIDkindIcon = 3, DGRIDkindChoiceFrom0 = 4 };
+// Texts the cells show: true and false, an empty list, a list, a null value.
+enum : int { DGRIDtextTrue = 782, DGRIDtextFalse = 783, DGRIDtextEmptyList = 20027, DGRIDtextList = 20028,
+             DGRIDtextNull = 25015 };
+// The deepest list level.
+inline constexpr int16_t DGRIDmostLevel = 4;
+inline constexpr int32_t DGRIDleastDropLines = 1, DGRIDmostDropLines = 50, DGRIDdefaultDropLines = 5;
+inline constexpr size_t DGRIDmostHeaderText = 255, DGRIDmostHeaderTexts = 32000, DGRIDmostComponentName = 15;

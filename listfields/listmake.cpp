@@ -2,6 +2,8 @@
 #include "listfields/listmake.h"
 
 #include "fields/field.h"
+#include "listfields/datagrid.h"
+#include "listfields/datagridmake.h"
 #include "listfields/headedlist.h"
 #include "listfields/iconarray.h"
 #include "listfields/listbox.h"
@@ -20,6 +22,7 @@ fldbasic* LSTmakeField(int kind, wrfmt& format, FLDCREATE& record, fldbasic* con
     case WRkindHeadedList: return LSTmakeHeadedList(format, record, container);
     case WRkindIconArray: return LSTmakeIconArray(format, record, container);
     case WRkindStringGrid: return GRIDmakeStringGrid(format, record, container);
+    case WRkindDataGrid: return GRIDmakeDataGrid(format, record, container);
     case WRkindTabPane: return TPANEmakeField(false, format, record, container);
     case WRkindPagePane: return TPANEmakeField(true, format, record, container);
     case WRkindTable: return TBLmakeField(format, record, container);
@@ -45,6 +48,8 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
         LSTstoreHeadedList(*headed, format);
     else if (fldboundlist* box = LSTasListBox(field))
         LSTstoreListBox(*box, format);
+    else if (flddatagrid* d = GRIDasDataGrid(field))
+        GRIDstoreDataGrid(*d, format);
     else if (fldstrgrid* g = GRIDasStringGrid(field))
         GRIDstoreStringGrid(*g, format);
     else if (fldtree* t = TREEasTree(field))

@@ -15,6 +15,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/wnd.h"
+#include "platform/shell.h"
 #include "platform/wndpaint.h"
 #include "rows/recdef.h"
 
@@ -383,12 +384,28 @@ void fldstrgrid::setCellText(const std::string& text, int32_t row, int32_t colum
 
 // ---- keys and hot
 
+// Under the never-shown frame of server mode no field is hot, yet the keys that methods queue
+// reach the focused grid as typed keys would: its editor then takes them as if it were hot.
+bool fldstrgrid::editorKey(uint32_t message, const qkey& key, bool flag)
+{
+    const bool lent = !(editor->stateFlags & FLDsHot);
+    fldgridedit* e = editor;
+    const uint32_t serial = FLDserialOf(e);
+    if (lent)
+        e->stateFlags |= FLDsHot;
+    const bool taken = e->keyEvent(e->fieldWindow, message, key, flag);
+    if (lent && FLDisSame(e, serial))
+        e->stateFlags &= uint8_t(~FLDsHot);
+    return taken;
+}
+
 bool fldstrgrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
-    const bool editing = editor && editor->holdsCell && (editor->stateFlags & FLDsHot);
+    const bool editing = editor && editor->holdsCell &&
+                         ((editor->stateFlags & FLDsHot) ||
+                          (APPserverMode() && !inDesign() && FLDglobals().focus == this));
     if (message != FLDmKeyDown)
-        return editing ? editor->keyEvent(editor->fieldWindow, message, key, flag)
-                       : fldgrid::keyEvent(win, message, key, flag);
+        return editing ? editorKey(message, key, flag) : fldgrid::keyEvent(win, message, key, flag);
     if (GRIDisNavigationKey(key)) {
         navigate(key);
         return true;
@@ -396,7 +413,7 @@ bool fldstrgrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
     if (key.isVirtual() && key.getVChar() == VCHtab)
         return fldgrid::keyEvent(win, message, key, flag);  // Ctrl+Tab: the next field
     if (editing)
-        return editor->keyEvent(editor->fieldWindow, message, key, flag);
+        return editorKey(message, key, flag);
     return fldgrid::keyEvent(win, message, key, flag);
 }
 

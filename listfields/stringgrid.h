@@ -83,6 +83,9 @@ public:
     virtual uint32_t cellBackColour(int32_t row, int32_t column);
     virtual uint32_t cellLineColour(int32_t row, int32_t column);
     virtual void commitEditor() {}
+    // A double click on the disabled editor: the grid may open the current cell (a data grid's list
+    // level); false when it does not.
+    virtual bool openCurrentCell() { return false; }
 
     // The key movement of Tab, Shift+Tab, Up, Down and Escape (which reloads the cell's text).
     void navigate(const qkey& key);
@@ -111,6 +114,8 @@ public:
     bool keyboardMove = false;
 
 private:
+    // A key for the editor, which takes it as if hot (see stringgrid.cpp).
+    bool editorKey(uint32_t message, const qkey& key, bool flag);
     intptr_t answerOwner(int code, void* record);
     intptr_t cellChanged();
     intptr_t commitCell();

@@ -37,7 +37,8 @@ constexpr int propertyRowColumn = 3;
 constexpr uint32_t verticalBar = 0x4000, horizontalBar = 0x2000, entryOptionBit = 0x80000000u;
 constexpr int32_t notSizableBit = 1, headerColoursBit = 2;
 constexpr int32_t leastLineLimit = 2, mostLineLimit = 100;
-constexpr int itemCount = 16;
+// The data grid keeps one item more.
+constexpr int itemCount = 17;
 constexpr int32_t writtenVersion = 3;
 constexpr int entryOptionBitNumber = 31;
 
@@ -71,14 +72,34 @@ void readSizes(crb* row, fldstrgrid& g)
 
 }  // namespace
 
-fldbasic* GRIDmakeStringGrid(wrfmt& format, FLDCREATE& record, fldbasic* container)
+void GRIDscrollBarsOf(wrfmt& format, FLDCREATE& record)
 {
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if (flags & verticalBar)
         record.style |= FLDstyleVScroll;
     if (flags & horizontalBar)
         record.style |= 0x100000;
+}
+
+int32_t GRIDpropertyItem(wrfmt& format, int n) { return item(propertyRow(format), n); }
+
+void GRIDsetPropertyItem(wrfmt& format, int n, int32_t value)
+{
+    if (crb* row = propertyRow(format))
+        row->setLong(n, value);
+}
+
+fldbasic* GRIDmakeStringGrid(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    GRIDscrollBarsOf(format, record);
     auto* g = new fldstrgrid(&record);
+    GRIDreadStringGrid(*g, format, record, container);
+    return g;
+}
+
+void GRIDreadStringGrid(fldstrgrid& grid, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    fldstrgrid* g = &grid;
     g->dropLines = 5;
     g->entryOption = (uint32_t(format.fieldLong(WRfldFlags2)) & entryOptionBit) != 0;
     crb* row = propertyRow(format);
@@ -122,7 +143,6 @@ fldbasic* GRIDmakeStringGrid(wrfmt& format, FLDCREATE& record, fldbasic* contain
     g->userSizesRows = false;
     g->appendRows = item(row, itemAppendRows) != 0;
     readSizes(row, *g);
-    return g;
 }
 
 namespace {

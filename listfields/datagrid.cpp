@@ -1,0 +1,597 @@
+// The data grid: list coordinates, cell texts by data type, the editor protocol over list values
+// and its events; see datagrid.h. Its notation is datagridattrs.cpp.
+#include "listfields/datagrid.h"
+
+#include <algorithm>
+
+#include "calc/services.h"
+#include "core/texts.h"
+#include "fields/fldnums.h"
+#include "fields/combo.h"
+#include "listfields/celleditors.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+
+namespace {
+
+std::string textOf(fldval& v)
+{
+    str255 t;
+    v.getChar(t);
+    t.convertCharset(STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+std::string loaded(int id)
+{
+    str255 t;
+    RESloadStringConv(id, t, STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+void setText(fldval& out, const std::string& text)
+{
+    out.setCharData(STRtagOs, text.data(), int32_t(std::min<size_t>(text.size(), 255)), 0);
+}
+
+bool sameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
+           });
+}
+
+// The types whose values the text editor cannot write back.
+bool readOnlyType(int type)
+{
+    return type == fftItemRef || type == fftObject || type == fftList || type == fftPicture || type == fftBinary;
+}
+
+}  // namespace
+
+flddatagrid* GRIDasDataGrid(fldbasic* field) { return dynamic_cast<flddatagrid*>(field); }
+
+flddatagrid::flddatagrid(const FLDCREATE* record) : fldstrgrid(record)
+{
+    kind = GRIDdataGridKind;
+    currentRow = currentColumn = 1;
+    fixedRows = fixedColumns = 1;
+    userSizesRows = false;
+    rowCount = columnCount = 0;
+    defaultColumnWidth = GRIDdataColumnWidth;
+    topRowHeight = defaultRowHeight;
+}
+
+flddatagrid::~flddatagrid()
+{
+    if (dropEditor && FLDisField(dropEditor))
+        delete dropEditor;
+    if (comboEditor && FLDisField(comboEditor))
+        delete comboEditor;
+    dropEditor = nullptr;
+    comboEditor = nullptr;
+    // At a list level the grid's own list is set aside: it goes back so that it is freed when owned.
+    if (level > 0) {
+        list.setList(levels[0].list);
+        ownsList = topOwnsList;
+    }
+}
+
+void flddatagrid::createWindow(FLDCREATE& record)
+{
+    const bool existed = hasWindow();
+    fldstrgrid::createWindow(record);
+    if (existed)
+        return;
+    makeDropEditor();
+    setEditorWraps();
+    fitRowHeights();
+}
+
+void flddatagrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
+{
+    if (skip || (fixedRows > 0 && row == 1) || (!paintPicture(dc, r, row, column) && !paintWrapped(dc, r, row, column)))
+        fldstrgrid::paintCell(dc, r, row, column, skip);
+}
+
+bool flddatagrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    const uint32_t serial = serialNumber;
+    bool taken = false;
+    if (dropEditorKey(message, key, flag, taken))
+        return taken;
+    taken = fldstrgrid::keyEvent(win, message, key, flag);
+    if (FLDisSame(this, serial) && message == FLDmKeyDown)
+        fitCurrentRowToEditor();
+    return taken;
+}
+
+// ---- list coordinates
+
+gridsize& flddatagrid::columnRecord(int32_t index)
+{
+    if (gridsize* s = GRIDspecFind(columnItems, index))
+        return *s;
+    return GRIDspecInsert(columnItems, index, defaultColumnWidth);
+}
+
+int flddatagrid::listColumnOf(int32_t column)
+{
+    int n = int(column - columnOffset);
+    if (columnDefinitions)
+        if (const gridsize* s = GRIDspecFind(columnItems, column - 1); s && s->listColumn > 0)
+            n = int(s->listColumn);
+    return list.list() && n >= 1 && n <= list.colCnt() ? n : 0;
+}
+
+int32_t flddatagrid::columnKind(int32_t column)
+{
+    if (!columnDefinitions)
+        return DGRIDkindByType;
+    const gridsize* s = GRIDspecFind(columnItems, column - 1);
+    return s ? s->editorKind : DGRIDkindByType;
+}
+
+int flddatagrid::columnType(int32_t column)
+{
+    const int n = listColumnOf(column);
+    if (!n)
+        return 0;
+    fftdesc d;
+    list.getColumnType(n, d);
+    return int(FVALbaseType(d.type));
+}
+
+bool flddatagrid::listCellOf(int32_t row, int32_t column, int32_t& line, int& n)
+{
+    if (!list.list())
+        return false;
+    if (singleRecord) {
+        // Rows are the list's columns; the column after the names shows line 1.
+        line = column - columnOffset;
+        n = int(row);
+    } else {
+        line = row - fixedRows;
+        n = listColumnOf(column);
+    }
+    return n >= 1 && n <= list.colCnt() && line >= 1 && line <= list.rowCnt();
+}
+
+int flddatagrid::cellType(int32_t row, int32_t column)
+{
+    if (!singleRecord)
+        return columnType(column);
+    if (!list.list() || row < 1 || row > list.colCnt())
+        return 0;
+    fftdesc d;
+    list.getColumnType(int(row), d);
+    return int(FVALbaseType(d.type));
+}
+
+fldval* flddatagrid::cellValueAt(int32_t row, int32_t column)
+{
+    int32_t line = 0;
+    int n = 0;
+    return listCellOf(row, column, line, n) ? list.getColValRef(line, n, false) : nullptr;
+}
+
+void flddatagrid::putCellValue(int32_t row, int32_t column, fldval& value)
+{
+    int32_t line = 0;
+    int n = 0;
+    if (listCellOf(row, column, line, n))
+        list.putColVal(line, n, value);
+}
+
+bool flddatagrid::columnChoices(int32_t column, lsthandle& out)
+{
+    out.setList(nullptr);
+    if (!columnDefinitions)
+        return false;
+    const gridsize* s = GRIDspecFind(columnItems, column - 1);
+    if (!s || s->text.empty())
+        return false;
+    fldval named;
+    setText(named, s->text);
+    str255 name;
+    named.getChar(name);
+    name.trim(true, true);
+    const auto& ops = CALCresolverOps();
+    FVALREF ref;
+    ref.reset(context);
+    if (name.isEmpty() || !ops.resolveName || !ops.resolveName(context, name, ref, false, false))
+        return false;
+    out.defineFromRef(ref, nullptr);
+    return out.list() != nullptr;
+}
+
+int32_t flddatagrid::listColumnCount()
+{
+    if (singleRecord)
+        return 1 + (fixedColumns > 0 ? 1 : 0);
+    if (columnDefinitions && storedColumnCount > 0)
+        return storedColumnCount;
+    return list.colCnt() + columnOffset;
+}
+
+// The header row counts as a row of its own.
+int32_t flddatagrid::listRowCount()
+{
+    if (singleRecord)
+        return list.colCnt();
+    return list.rowCnt() + (fixedRows > 0 ? 1 : 0);
+}
+
+bool flddatagrid::cellClickable(int32_t row, int32_t column)
+{
+    if (!columnDefinitions)
+        return true;
+    const gridsize* s = GRIDspecFind(columnItems, column - 1);
+    return (!s || s->enabled) && rowShown(row);
+}
+
+uint32_t flddatagrid::cellTextColour(int32_t row, int32_t column)
+{
+    if (highlightCurrentRow && row == currentRow)
+        return GRIDcurrentRowText;
+    if (const gridsize* r = GRIDspecFind(rowItems, row - 1); r && r->textColour != GRIDdefaultColour)
+        return r->textColour;
+    if (const gridsize* s = GRIDspecFind(columnItems, column - 1); columnDefinitions && s && s->textColour != GRIDdefaultColour)
+        return s->textColour;
+    return textSpec.colour;
+}
+
+uint32_t flddatagrid::cellBackColour(int32_t row, int32_t column)
+{
+    if (const gridsize* s = GRIDspecFind(columnItems, column - 1); columnDefinitions && s && s->backColour != GRIDdefaultColour)
+        return s->backColour;
+    return fldstrgrid::cellBackColour(row, column);
+}
+
+// ---- texts
+
+std::string flddatagrid::headerText(int32_t column)
+{
+    if (!headerTexts.empty())
+        return column >= 1 && size_t(column) <= headerTexts.size() ? headerTexts[size_t(column - 1)] : std::string();
+    const int n = listColumnOf(column);
+    if (!n)
+        return {};
+    str255 name;
+    list.getColumnName(n, 0, name);
+    name.convertCharset(STRtagOs);
+    return std::string(name.cstring(STRtagOs), size_t(name.length()));
+}
+
+std::string flddatagrid::headerTextsJoined() const
+{
+    std::string out;
+    for (size_t i = 0; i < headerTexts.size(); ++i)
+        out += (i ? "," : "") + headerTexts[i];
+    return out;
+}
+
+void flddatagrid::setHeaderTexts(const std::string& joined)
+{
+    headerTexts.clear();
+    if (joined.empty())
+        return;
+    size_t from = 0;
+    while (headerTexts.size() < DGRIDmostHeaderTexts) {
+        const size_t comma = joined.find(',', from);
+        const std::string part = joined.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        headerTexts.push_back(part.substr(0, DGRIDmostHeaderText));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+}
+
+void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
+{
+    emptyValueShown = false;
+    if (fixedRows > 0 && row == 1) {
+        setText(out, headerText(column));
+        return;
+    }
+    if (singleRecord && column == 1) {
+        // The names of the list's columns, down the fixed column.
+        std::string name;
+        if (!headerTexts.empty())
+            name = size_t(row) <= headerTexts.size() ? headerTexts[size_t(row - 1)] : std::string();
+        else if (list.list() && row >= 1 && row <= list.colCnt()) {
+            str255 t;
+            list.getColumnName(int(row), 0, t);
+            t.convertCharset(STRtagOs);
+            name.assign(t.cstring(STRtagOs), size_t(t.length()));
+        }
+        setText(out, name);
+        return;
+    }
+    fldval* v = list.list() ? cellValueAt(row, column) : nullptr;
+    if (!v) {
+        out.setEmptyChar(0);
+        return;
+    }
+    if (showEmptyText && v->isNull()) {
+        emptyValueShown = true;
+        setText(out, loaded(DGRIDtextNull));
+        return;
+    }
+    const int kindOf = columnKind(column);
+    const int type = cellType(row, column);
+    if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0) {
+        lsthandle choices;
+        bool ok = false;
+        const int32_t line = v->getLongConv(ok) + (kindOf == DGRIDkindChoiceFrom0 ? 1 : 0);
+        fldval chosen;
+        if (columnChoices(column, choices) && ok && line >= 1 && line <= choices.rowCnt())
+            choices.getColVal(line, 1, fftChar, 0, chosen);
+        setText(out, chosen.isNull() ? std::string() : textOf(chosen));
+        return;
+    }
+    switch (type) {
+    case fftBool: setText(out, loaded(v->getBool() == fvbYes ? DGRIDtextTrue : DGRIDtextFalse)); return;
+    case fftList: {
+        qlist* l = v->getList(false, true, false);
+        setText(out, loaded(l && l->rowCount() > 0 ? DGRIDtextList : DGRIDtextEmptyList));
+        return;
+    }
+    default: break;
+    }
+    if (v->isNull() && type != fftChar) {
+        out.setEmptyChar(0);
+        return;
+    }
+    int32_t line = 0;
+    int n = 0;
+    listCellOf(row, column, line, n);
+    list.getColVal(line, n, fftChar, 0, out);
+    str255 text;
+    out.getChar(text);
+    out.setChar(text, 0);
+}
+
+// ---- the editor
+
+void flddatagrid::chooseEditor()
+{
+    editorReadOnly = emptyValueCurrent = usesDropList = usesCombo = false;
+    fldval* v = cellValueAt(currentRow, currentColumn);
+    if (showEmptyText && v && v->isNull()) {
+        emptyValueCurrent = true;
+        return;
+    }
+    usesDropList = dropEditor && v && choosesFromList(currentRow, currentColumn);
+    usesCombo = comboEditor && v && columnKind(currentColumn) == DGRIDkindCombo;
+    const int type = cellType(currentRow, currentColumn);
+    const int kindOf = columnKind(currentColumn);
+    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type)) || kindOf == DGRIDkindIcon;
+}
+
+void flddatagrid::updateEditorState()
+{
+    if (!editor)
+        return;
+    chooseEditor();
+    fldstrgrid::updateEditorState();
+    bool closed = editorReadOnly;
+    if (columnDefinitions)
+        if (const gridsize* s = GRIDspecFind(columnItems, currentColumn - 1); s && !s->editable)
+            closed = true;
+    if (closed && !FLDisDisabled(editor)) {
+        FLDsetDisabled(editor, true);
+        FLDtextSpec spec = textSpec;
+        spec.colour = GRIDgreyText;
+        FLDsetTextSpec(editor, spec);
+    } else if (emptyValueCurrent) {
+        FLDtextSpec spec = textSpec;
+        spec.colour = GRIDcurrentRowText;
+        FLDsetTextSpec(editor, spec);
+    }
+    editor->invalidateRect(nullptr);
+    if (dropEditor) {
+        FLDsetDisabled(dropEditor, closed || FLDisDisabled(this));
+        if (usesDropList)
+            loadDropEditor();
+    }
+    if (comboEditor) {
+        FLDsetDisabled(comboEditor, closed || FLDisDisabled(this));
+        if (usesCombo)
+            loadComboEditor();
+    }
+}
+
+bool flddatagrid::storeEditorValue(bool store)
+{
+    if (!editor || FLDisDisabled(editor))
+        return false;
+    const std::string typed = textOf(cellValue);
+    const int type = cellType(currentRow, currentColumn);
+    const int kindOf = columnKind(currentColumn);
+    fldval value;
+    if (emptyValueCurrent && typed == loaded(DGRIDtextNull)) {
+        value.setEmptyChar(0);
+    } else if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0) {
+        // The typed text must name a line of the choice list.
+        lsthandle choices;
+        if (!columnChoices(currentColumn, choices))
+            return false;
+        int32_t found = 0;
+        for (int32_t line = 1; line <= choices.rowCnt() && !found; ++line) {
+            fldval c;
+            choices.getColVal(line, 1, fftChar, 0, c);
+            if (sameText(textOf(c), typed))
+                found = line;
+        }
+        if (!found)
+            return false;
+        value.setLong(found - (kindOf == DGRIDkindChoiceFrom0 ? 1 : 0));
+    } else if (type == fftBool) {
+        if (sameText(typed, loaded(DGRIDtextTrue)))
+            value.setBool(fvbYes, 0);
+        else if (sameText(typed, loaded(DGRIDtextFalse)))
+            value.setBool(fvbNo, 0);
+        else
+            return false;
+    } else if (kindOf == DGRIDkindCombo && type != 0 && !readOnlyType(type)) {
+        // The combo's text, typed or chosen.
+        setText(value, typed);
+    } else if (kindOf != DGRIDkindByType || readOnlyType(type) || type == 0) {
+        return false;
+    } else {
+        setText(value, typed);
+    }
+    if (store)
+        putCellValue(currentRow, currentColumn, value);
+    return true;
+}
+
+// ---- the editor protocol and its events
+
+intptr_t flddatagrid::cellEntered()
+{
+    const uint32_t serial = serialNumber;
+    chooseEditor();
+    if (isLive() && FLDacceptsInput(this) && !FLDisDisabled(this) && created) {
+        fldval c, r;
+        c.setLong(currentColumn - fixedColumns);
+        r.setLong(currentRow - fixedRows);
+        if (editor && editor->holdsCell) {
+            setText(cellValue, editorText());
+            GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
+        } else {
+            GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
+        }
+        if (!FLDisSame(this, serial))
+            return 1;
+    }
+    if (editor && editor->holdsCell && !inDesign()) {
+        updateEditorState();
+        if ((stateFlags & FLDsHot) && currentRow <= rowCount && !(editor->stateFlags & FLDsHot))
+            editor->becomeHot();
+    }
+    return 1;
+}
+
+intptr_t flddatagrid::commit()
+{
+    syncFromList(false);
+    if (!editor || !editor->holdsCell || cellChangeDepth != 0 || FLDisDisabled(this) || !FLDacceptsInput(this))
+        return 1;
+    setText(cellValue, editorText());
+    if (isLive() && created) {
+        fldval c, r;
+        c.setLong(currentColumn - fixedColumns);
+        r.setLong(currentRow - fixedRows);
+        const uint32_t serial = serialNumber;
+        const bool accepted =
+            GRIDsendEvent(this, GRIDevCellStoring, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
+        if (!FLDisSame(this, serial) || !accepted)
+            return 0;
+    }
+    // A text that gives no value for the column leaves the cell as it was.
+    if (list.list())
+        storeEditorValue(true);
+    invalidateCell(currentRow, currentColumn, false);
+    return 1;
+}
+
+intptr_t flddatagrid::mayLeave(int code, GRIDcellTarget* target)
+{
+    if (!isLive() || FLDisDisabled(this) || !FLDacceptsInput(this))
+        return code == GRIDaskMayMove ? 1 : 0;
+    pendingColumn = target ? target->column : currentColumn;
+    pendingRow = target ? target->row : currentRow;
+    if (columnDefinitions)
+        if (const gridsize* s = GRIDspecFind(columnItems, pendingColumn - 1); s && !s->editable)
+            return code == GRIDaskMayMove ? 1 : 0;
+    if (code != GRIDaskMayMove)
+        return 0;
+    fldval c, r;
+    c.setLong(pendingColumn - fixedColumns);
+    r.setLong(pendingRow - fixedRows);
+    return GRIDsendEvent(this, GRIDevCellLeaving, {{GRIDparColumn, &c}, {GRIDparRow, &r}}) ? 1 : 0;
+}
+
+intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmColours || message == FLDmTextSpec) {
+        // The drop list and the combo look like the text editor.
+        const intptr_t answer = fldstrgrid::eventProc(win, message, wp, lp, flag);
+        for (fldbasic* e : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)}) {
+            if (!e)
+                continue;
+            if (message == FLDmColours)
+                FLDsetColours(e, pattern, background, foreground);
+            else
+                FLDsetTextSpec(e, textSpec);
+            e->invalidateRect(nullptr);
+        }
+        return answer;
+    }
+    if (message == GRIDmOwner) {
+        switch (int(wp)) {
+        case GRIDaskCellChanged: return cellEntered();
+        case GRIDaskCommit: return commit();
+        case GRIDaskMayMove:
+        case GRIDaskMakeLeaveEvent: return mayLeave(int(wp), reinterpret_cast<GRIDcellTarget*>(lp));
+        default: break;
+        }
+    }
+    return fldstrgrid::eventProc(win, message, wp, lp, flag);
+}
+
+// ---- hot and reload
+
+void flddatagrid::becomeHot()
+{
+    // The header row is no list line: an empty list that appends rows gets its first data line
+    // only, with its event.
+    if (isLive() && !FLDisDisabled(this) && appendRows && fixedRows > 0 && list.list() && list.rowCnt() == 0) {
+        syncFromList(false);
+        appendRow(nullptr, true);
+    }
+    fldstrgrid::becomeHot();
+}
+
+
+void flddatagrid::refreshData(bool redraw)
+{
+    (void)redraw;
+    hideEditor();
+    refreshFromList();
+    if (inDesign() || !isLive())
+        return;
+    if (!dataRef.isNull()) {
+        columnCount = listColumnCount();
+        rowItems.clear();
+        if (currentRow <= fixedRows && rowCount > fixedRows)
+            currentRow = fixedRows + 1;
+    }
+    clampCurrent();
+    // The first enabled cell from the current one on, as Tab would find it.
+    for (int32_t steps = rowCount * columnCount; steps > 0 && !cellClickable(currentRow, currentColumn); --steps) {
+        if (++currentColumn > columnCount) {
+            currentColumn = fixedColumns + 1;
+            if (++currentRow > rowCount)
+                currentRow = fixedRows + 1;
+        }
+    }
+    chooseEditor();
+    loadSizes(columnCount, rowCount);
+    invalidateRect(nullptr);
+    loadEditor();
+    fitRowHeights();
+    updateEditorState();
+    layoutPanes();
+    updateScrollRanges();
+    redrawAll(false);
+    repaintCell(currentRow, currentColumn);
+}
+
+bool flddatagrid::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    return GRIDdataGridAttribute(*this, id, op, value, result, params) ||
+           fldstrgrid::attribute(id, op, value, result, params);
+}

@@ -1,0 +1,199 @@
+// The data grid's drop-list and combo editors. Booleans and columns with a choice list (editor
+// kinds 2 and 4) are edited by choosing a line (with the drop-down, or by typing the beginning of
+// a line) instead of typing a text; the chosen line's text is what the grid's events carry as the
+// cell value, and it is stored by the column's type: true or false, or the line's number (the
+// number - 1 for kind 4). A combo column (kind 1) takes a typed text or one of its choices, and
+// stores the text. Either editor lies over the current cell in place of the text editor; Tab, Up
+// and Down stay the grid's, to move between cells.
+#include <algorithm>
+
+#include "core/keys.h"
+#include "core/texts.h"
+#include "fields/combo.h"
+#include "fields/fldnums.h"
+#include "listfields/celleditors.h"
+#include "listfields/datagrid.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "rows/recdef.h"
+
+namespace {
+
+std::string loaded(int id)
+{
+    str255 t;
+    RESloadStringConv(id, t, STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+std::string textOf(fldval& v)
+{
+    str255 t;
+    v.getChar(t);
+    t.convertCharset(STRtagOs);
+    return std::string(t.cstring(STRtagOs), size_t(t.length()));
+}
+
+}  // namespace
+
+void flddatagrid::makeDropEditor()
+{
+    if (dropEditor || inDesign())
+        return;
+    FLDCREATE rec;
+    rec.initFromParent(this, nullptr);
+    rec.kind = FLDkindDropList;
+    rec.style &= ~uint32_t(FLDstyleVisible);
+    rec.border = WNDborderStruct{};
+    rec.rect = qrect{0, 0, defaultColumnWidth - 2, defaultRowHeight - 2};
+    dropEditor = new fldgriddlist(&rec, this);
+    dropEditor->setDefaults();
+    dropEditor->createWindow(rec);
+    // The grid keeps the focus and hands the editing keys on.
+    dropEditor->windowFlags |= FLDwNoFocus;
+    dropEditor->linesShown = dropLines;
+    FLDsetTextSpec(dropEditor, textSpec);
+    FLDsetColours(dropEditor, pattern, background, foreground);
+
+    rec.kind = FLDkindCombo;
+    comboEditor = new fldcombo(&rec);
+    comboEditor->setDefaults();
+    comboEditor->createWindow(rec);
+    comboEditor->windowFlags |= FLDwNoFocus;
+    comboEditor->linesShown = dropLines;
+    FLDsetTextSpec(comboEditor, textSpec);
+    FLDsetColours(comboEditor, pattern, background, foreground);
+}
+
+std::vector<std::string> flddatagrid::choiceTexts(int32_t column)
+{
+    std::vector<std::string> lines;
+    lsthandle choices;
+    if (columnChoices(column, choices))
+        for (int32_t line = 1; line <= choices.rowCnt(); ++line) {
+            fldval c;
+            choices.getColVal(line, 1, fftChar, 0, c);
+            lines.push_back(textOf(c));
+        }
+    return lines;
+}
+
+void flddatagrid::loadComboEditor()
+{
+    if (!comboEditor)
+        return;
+    fldval text;
+    getCellText(currentRow, currentColumn, text);
+    comboEditor->setLinesFromStrings(choiceTexts(currentColumn));
+    comboEditor->linesShown = dropLines;
+    comboEditor->setEntryText(textOf(text));
+    comboEditor->matchEntryText(false);
+    if (comboEditor->entry)
+        comboEditor->entry->setSelection(0, comboEditor->entry->length());
+}
+
+fldbasic* flddatagrid::currentEditor()
+{
+    if (usesDropList && dropEditor)
+        return dropEditor;
+    if (usesCombo && comboEditor)
+        return comboEditor;
+    return editor;
+}
+
+bool flddatagrid::choosesFromList(int32_t row, int32_t column)
+{
+    const int kindOf = columnKind(column);
+    if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0)
+        return true;
+    return kindOf == DGRIDkindByType && cellType(row, column) == fftBool;
+}
+
+void flddatagrid::loadDropEditor()
+{
+    if (!dropEditor)
+        return;
+    fldval* v = cellValueAt(currentRow, currentColumn);
+    const int kindOf = columnKind(currentColumn);
+    std::vector<std::string> lines;
+    int32_t current = 0;
+    if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0) {
+        lines = choiceTexts(currentColumn);
+        bool ok = false;
+        const int32_t n = v ? v->getLongConv(ok) : 0;
+        current = ok ? n + (kindOf == DGRIDkindChoiceFrom0 ? 1 : 0) : 0;
+    } else {
+        lines = {loaded(DGRIDtextTrue), loaded(DGRIDtextFalse)};
+        current = v && v->getBool() == fvbYes ? 1 : 2;
+    }
+    dropEditor->linesShown = kindOf == DGRIDkindByType ? 2 : dropLines;
+    dropEditor->setLines(lines, current);
+}
+
+std::string flddatagrid::editorText()
+{
+    if (usesDropList && dropEditor) {
+        std::string text;
+        dropEditor->currentLineText(text);
+        return text;
+    }
+    if (usesCombo && comboEditor)
+        return comboEditor->entryText();
+    return editor ? editor->str() : std::string();
+}
+
+void flddatagrid::placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip)
+{
+    fldbasic* shown = currentEditor();
+    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)})
+        if (other && other != shown && other->fieldWindow)
+            WNDshowWindow(other->fieldWindow, os::show::hide);
+    if (!shown || shown == editor || !shown->fieldWindow) {
+        fldstrgrid::placeEditor(cell, row, column, clip);
+        return;
+    }
+    if (editor && editor->fieldWindow)
+        WNDshowWindow(editor->fieldWindow, os::show::hide);
+    if (row <= fixedRows || column <= fixedColumns)
+        return;
+    // The cell's width, and no higher than a row of the default height.
+    const int32_t width = std::max(cell.right - cell.left, 1);
+    const int32_t height = std::max(std::min(cell.bottom - cell.top, defaultRowHeight), 1);
+    WNDmoveWindow(shown->fieldWindow, cell.left, cell.top, width, height, 1);
+    if (shown == comboEditor)
+        comboEditor->placeEntry();
+    WNDshowWindow(shown->fieldWindow, os::show::showNA);
+    shown->invalidateRect(nullptr);
+}
+
+void flddatagrid::hideEditor()
+{
+    fldstrgrid::hideEditor();
+    for (fldbasic* other : {static_cast<fldbasic*>(dropEditor), static_cast<fldbasic*>(comboEditor)})
+        if (other && other->fieldWindow)
+            WNDshowWindow(other->fieldWindow, os::show::hide);
+}
+
+bool flddatagrid::dropEditorKey(uint32_t message, const qkey& key, bool flag, bool& taken)
+{
+    fldbasic* e = currentEditor();
+    if (!e || e == editor || message != FLDmKeyDown || GRIDisNavigationKey(key) || inDesign())
+        return false;
+    if (key.isVirtual() && key.getVChar() == VCHtab)
+        return false;  // Ctrl+Tab: the next field
+    const bool hot = (stateFlags & FLDsHot) || (e->stateFlags & FLDsHot);
+    if (!hot && !(APPserverMode() && FLDglobals().focus == this))
+        return false;
+    // The editor takes the key as the hot field would (server mode makes none hot).
+    const uint32_t serial = FLDserialOf(e);
+    const bool lent = !(e->stateFlags & FLDsHot);
+    if (lent)
+        e->stateFlags |= FLDsHot;
+    taken = e->keyEvent(e->fieldWindow, message, key, flag);
+    if (FLDisSame(e, serial)) {
+        if (lent)
+            e->stateFlags &= uint8_t(~FLDsHot);
+        e->invalidateRect(nullptr);
+    }
+    return true;
+}
