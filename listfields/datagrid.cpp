@@ -9,30 +9,11 @@
 #include "fields/fldnums.h"
 #include "fields/combo.h"
 #include "listfields/celleditors.h"
+#include "listfields/gridvalues.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 
 namespace {
-
-std::string textOf(fldval& v)
-{
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
-std::string loaded(int id)
-{
-    str255 t;
-    RESloadStringConv(id, t, STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
-void setText(fldval& out, const std::string& text)
-{
-    out.setCharData(STRtagOs, text.data(), int32_t(std::min<size_t>(text.size(), 255)), 0);
-}
 
 bool sameText(const std::string& a, const std::string& b)
 {
@@ -192,7 +173,7 @@ bool flddatagrid::columnChoices(int32_t column, lsthandle& out)
     if (!s || s->text.empty())
         return false;
     fldval named;
-    setText(named, s->text);
+    GRIDsetText(named, s->text);
     str255 name;
     named.getChar(name);
     name.trim(true, true);
@@ -291,7 +272,7 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
 {
     emptyValueShown = false;
     if (fixedRows > 0 && row == 1) {
-        setText(out, headerText(column));
+        GRIDsetText(out, headerText(column));
         return;
     }
     if (singleRecord && column == 1) {
@@ -305,7 +286,7 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
             t.convertCharset(STRtagOs);
             name.assign(t.cstring(STRtagOs), size_t(t.length()));
         }
-        setText(out, name);
+        GRIDsetText(out, name);
         return;
     }
     fldval* v = list.list() ? cellValueAt(row, column) : nullptr;
@@ -315,7 +296,7 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
     }
     if (showEmptyText && v->isNull()) {
         emptyValueShown = true;
-        setText(out, loaded(DGRIDtextNull));
+        GRIDsetText(out, GRIDloadedText(DGRIDtextNull));
         return;
     }
     const int kindOf = columnKind(column);
@@ -327,14 +308,14 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
         fldval chosen;
         if (columnChoices(column, choices) && ok && line >= 1 && line <= choices.rowCnt())
             choices.getColVal(line, 1, fftChar, 0, chosen);
-        setText(out, chosen.isNull() ? std::string() : textOf(chosen));
+        GRIDsetText(out, chosen.isNull() ? std::string() : GRIDtextOf(chosen));
         return;
     }
     switch (type) {
-    case fftBool: setText(out, loaded(v->getBool() == fvbYes ? DGRIDtextTrue : DGRIDtextFalse)); return;
+    case fftBool: GRIDsetText(out, GRIDloadedText(v->getBool() == fvbYes ? DGRIDtextTrue : DGRIDtextFalse)); return;
     case fftList: {
         qlist* l = v->getList(false, true, false);
-        setText(out, loaded(l && l->rowCount() > 0 ? DGRIDtextList : DGRIDtextEmptyList));
+        GRIDsetText(out, GRIDloadedText(l && l->rowCount() > 0 ? DGRIDtextList : DGRIDtextEmptyList));
         return;
     }
     default: break;
@@ -406,11 +387,11 @@ bool flddatagrid::storeEditorValue(bool store)
 {
     if (!editor || FLDisDisabled(editor))
         return false;
-    const std::string typed = textOf(cellValue);
+    const std::string typed = GRIDtextOf(cellValue);
     const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
     fldval value;
-    if (emptyValueCurrent && typed == loaded(DGRIDtextNull)) {
+    if (emptyValueCurrent && typed == GRIDloadedText(DGRIDtextNull)) {
         value.setEmptyChar(0);
     } else if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0) {
         // The typed text must name a line of the choice list.
@@ -421,26 +402,26 @@ bool flddatagrid::storeEditorValue(bool store)
         for (int32_t line = 1; line <= choices.rowCnt() && !found; ++line) {
             fldval c;
             choices.getColVal(line, 1, fftChar, 0, c);
-            if (sameText(textOf(c), typed))
+            if (sameText(GRIDtextOf(c), typed))
                 found = line;
         }
         if (!found)
             return false;
         value.setLong(found - (kindOf == DGRIDkindChoiceFrom0 ? 1 : 0));
     } else if (type == fftBool) {
-        if (sameText(typed, loaded(DGRIDtextTrue)))
+        if (sameText(typed, GRIDloadedText(DGRIDtextTrue)))
             value.setBool(fvbYes, 0);
-        else if (sameText(typed, loaded(DGRIDtextFalse)))
+        else if (sameText(typed, GRIDloadedText(DGRIDtextFalse)))
             value.setBool(fvbNo, 0);
         else
             return false;
     } else if (kindOf == DGRIDkindCombo && type != 0 && !readOnlyType(type)) {
         // The combo's text, typed or chosen.
-        setText(value, typed);
+        GRIDsetText(value, typed);
     } else if (kindOf != DGRIDkindByType || readOnlyType(type) || type == 0) {
         return false;
     } else {
-        setText(value, typed);
+        GRIDsetText(value, typed);
     }
     if (store)
         putCellValue(currentRow, currentColumn, value);
@@ -449,29 +430,12 @@ bool flddatagrid::storeEditorValue(bool store)
 
 // ---- the editor protocol and its events
 
+void flddatagrid::takeEditorText() { GRIDsetText(cellValue, editorText()); }
+
 intptr_t flddatagrid::cellEntered()
 {
-    const uint32_t serial = serialNumber;
     chooseEditor();
-    if (isLive() && FLDacceptsInput(this) && !FLDisDisabled(this) && created) {
-        fldval c, r;
-        c.setLong(currentColumn - fixedColumns);
-        r.setLong(currentRow - fixedRows);
-        if (editor && editor->holdsCell) {
-            setText(cellValue, editorText());
-            GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
-        } else {
-            GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
-        }
-        if (!FLDisSame(this, serial))
-            return 1;
-    }
-    if (editor && editor->holdsCell && !inDesign()) {
-        updateEditorState();
-        if ((stateFlags & FLDsHot) && currentRow <= rowCount && !(editor->stateFlags & FLDsHot))
-            editor->becomeHot();
-    }
-    return 1;
+    return announceCellEntered(currentColumn - fixedColumns, currentRow - fixedRows);
 }
 
 intptr_t flddatagrid::commit()
@@ -479,7 +443,7 @@ intptr_t flddatagrid::commit()
     syncFromList(false);
     if (!editor || !editor->holdsCell || cellChangeDepth != 0 || FLDisDisabled(this) || !FLDacceptsInput(this))
         return 1;
-    setText(cellValue, editorText());
+    GRIDsetText(cellValue, editorText());
     if (isLive() && created) {
         fldval c, r;
         c.setLong(currentColumn - fixedColumns);
@@ -554,7 +518,6 @@ void flddatagrid::becomeHot()
     }
     fldstrgrid::becomeHot();
 }
-
 
 void flddatagrid::refreshData(bool redraw)
 {

@@ -179,6 +179,7 @@ private:
     std::unique_ptr<fldedmul> measuring;  // never shown: counts the lines of cell texts
 
     intptr_t cellEntered();
+    void takeEditorText() override;
     intptr_t commit();
     intptr_t mayLeave(int code, GRIDcellTarget* target);
     // The editor's state for the current cell: read-only and empty-value flags.

@@ -7,52 +7,27 @@
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
 #include "listfields/datagrid.h"
+#include "listfields/gridvalues.h"
 #include "notation/params.h"
 
 namespace {
-
-bool yes(fldval& result, bool on)
-{
-    result.setBool(on ? fvbYes : fvbNo, 0);
-    return true;
-}
-
-bool numberOf(fldval* value, int32_t& out)
-{
-    bool ok = false;
-    out = value ? value->getLongConv(ok) : 0;
-    return value && ok;
-}
-
-std::string textOf(fldval& v)
-{
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
-void setText(fldval& out, const std::string& text)
-{
-    out.setCharData(STRtagOs, text.data(), int32_t(std::min<size_t>(text.size(), 255)), 0);
-}
 
 // A flag that redraws everything with erase when it changed.
 bool displayFlag(flddatagrid& g, bool& member, int op, fldval* value, fldval& result)
 {
     if (op == FLDopGet)
-        return yes(result, member);
+        return GRIDyes(result, member);
     if (op == FLDopCanAssign)
-        return yes(result, true);
+        return GRIDyes(result, true);
     int32_t n = 0;
-    if (op != FLDopAssign || !numberOf(value, n))
-        return yes(result, false);
+    if (op != FLDopAssign || !GRIDnumberOf(value, n))
+        return GRIDyes(result, false);
     if (member != (n != 0)) {
         member = n != 0;
         g.redrawAll(true);
         g.loadEditor();
     }
-    return yes(result, true);
+    return GRIDyes(result, true);
 }
 
 bool wholeNumber(int32_t member, int op, fldval* value, fldval& result, bool assignable, const auto& set)
@@ -62,12 +37,12 @@ bool wholeNumber(int32_t member, int op, fldval* value, fldval& result, bool ass
         return true;
     }
     if (op == FLDopCanAssign)
-        return yes(result, assignable);
+        return GRIDyes(result, assignable);
     int32_t n = 0;
-    if (op != FLDopAssign || !assignable || !numberOf(value, n))
-        return yes(result, false);
+    if (op != FLDopAssign || !assignable || !GRIDnumberOf(value, n))
+        return GRIDyes(result, false);
     set(n);
-    return yes(result, true);
+    return GRIDyes(result, true);
 }
 
 // The attributes of the design column (998 ... 1046 but 1004 and 1005): set only with column
@@ -75,14 +50,14 @@ bool wholeNumber(int32_t member, int op, fldval* value, fldval& result, bool ass
 bool designAttribute(flddatagrid& g, int id, int op, fldval* value, fldval& result)
 {
     if (op == FLDopCanAssign)
-        return yes(result, g.columnDefinitions);
+        return GRIDyes(result, g.columnDefinitions);
     if (op != FLDopGet && op != FLDopAssign)
         return false;
     if (op == FLDopAssign && (!g.columnDefinitions || !value))
-        return yes(result, false);
+        return GRIDyes(result, false);
     gridsize& s = g.designRecord();
     int32_t n = 0;
-    const bool numeric = numberOf(value, n);
+    const bool numeric = GRIDnumberOf(value, n);
     const bool get = op == FLDopGet;
     auto number = [&](auto& member) {
         if (get)
@@ -93,16 +68,16 @@ bool designAttribute(flddatagrid& g, int id, int op, fldval* value, fldval& resu
     };
     auto boolean = [&](bool& member) {
         if (get)
-            yes(result, member);
+            GRIDyes(result, member);
         else
             member = n == 1;
         return get || numeric;
     };
     auto text = [&](std::string& member, size_t most) {
         if (get)
-            setText(result, member);
+            GRIDsetText(result, member);
         else
-            member = textOf(*value).substr(0, most);
+            member = GRIDtextOf(*value).substr(0, most);
         return true;
     };
     bool taken = false;
@@ -123,14 +98,14 @@ bool designAttribute(flddatagrid& g, int id, int op, fldval* value, fldval& resu
     if (get)
         return true;
     if (!taken)
-        return yes(result, false);
+        return GRIDyes(result, false);
     g.storeSizes();
     g.redrawAll(false);
     if (id == DGRIDpropColumnListColumn || g.designColumn == g.currentColumn - 1) {
         g.loadEditor();
         g.updateEditorState();
     }
-    return yes(result, true);
+    return GRIDyes(result, true);
 }
 
 // After automatic row heights or the line limit changed: the rows fitted again (outside design
@@ -160,16 +135,16 @@ bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval
     switch (id) {
     case DGRIDpropHeaderTexts:
         if (op == FLDopGet) {
-            setText(result, g.headerTextsJoined());
+            GRIDsetText(result, g.headerTextsJoined());
             return true;
         }
         if (op == FLDopCanAssign)
-            return yes(result, true);
+            return GRIDyes(result, true);
         if (op != FLDopAssign || !value)
-            return yes(result, false);
-        g.setHeaderTexts(textOf(*value));
+            return GRIDyes(result, false);
+        g.setHeaderTexts(GRIDtextOf(*value));
         g.redrawAll(false);
-        return yes(result, true);
+        return GRIDyes(result, true);
     case DGRIDpropShowEmptyText: return displayFlag(g, g.showEmptyText, op, value, result);
     case DGRIDpropBinaryAsText: return displayFlag(g, g.binaryText, op, value, result);
     case DGRIDpropAutoRowHeights:
@@ -177,12 +152,12 @@ bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval
             return displayFlag(g, g.autoRowHeights, op, value, result);
         {
             int32_t n = 0;
-            if (!numberOf(value, n))
-                return yes(result, false);
+            if (!GRIDnumberOf(value, n))
+                return GRIDyes(result, false);
             const bool changed = g.autoRowHeights != (n != 0);
             g.autoRowHeights = n != 0;
             rowHeightsChanged(g, changed);
-            return yes(result, true);
+            return GRIDyes(result, true);
         }
     case DGRIDpropLineLimit:
         return wholeNumber(g.lineLimit, op, value, result, true, [&g](int32_t n) {
@@ -194,31 +169,31 @@ bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval
     case DGRIDpropSingleRecord:
         // A method: the one-line list shown down the grid.
         if (op == FLDopCanAssign || op == FLDopAssign)
-            return yes(result, false);
+            return GRIDyes(result, false);
         if (!g.enterSingleRecord(true))
-            return yes(result, false);
+            return GRIDyes(result, false);
         g.refreshData(true);
-        return yes(result, true);
+        return GRIDyes(result, true);
     case DGRIDpropDropLines:
         return wholeNumber(g.dropLines, op, value, result, true, [&g](int32_t n) {
             g.dropLines = int16_t(n >= DGRIDleastDropLines && n <= DGRIDmostDropLines ? n : DGRIDdefaultDropLines);
         });
     case DGRIDpropColumnDefinitions:
         if (op == FLDopGet)
-            return yes(result, g.columnDefinitions);
+            return GRIDyes(result, g.columnDefinitions);
         // A record's rows are the list's columns: they carry no column attributes.
         if (op == FLDopCanAssign)
-            return yes(result, !g.singleRecord);
+            return GRIDyes(result, !g.singleRecord);
         {
             int32_t n = 0;
-            if (op != FLDopAssign || g.singleRecord || !numberOf(value, n))
-                return yes(result, false);
+            if (op != FLDopAssign || g.singleRecord || !GRIDnumberOf(value, n))
+                return GRIDyes(result, false);
             g.columnDefinitions = n == 1;
             if (!g.columnDefinitions)
                 g.designColumn = 0;
             g.redrawAll(true);
             g.updateEditorState();
-            return yes(result, true);
+            return GRIDyes(result, true);
         }
     case DGRIDpropDesignColumn:
         return wholeNumber(g.designColumn + 1, op, value, result, true, [&g](int32_t n) {

@@ -13,28 +13,10 @@
 #include "fields/fldnums.h"
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
+#include "listfields/gridvalues.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
 #include "rows/recdef.h"
-
-namespace {
-
-std::string loaded(int id)
-{
-    str255 t;
-    RESloadStringConv(id, t, STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
-std::string textOf(fldval& v)
-{
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
-}  // namespace
 
 void flddatagrid::makeDropEditor()
 {
@@ -73,7 +55,7 @@ std::vector<std::string> flddatagrid::choiceTexts(int32_t column)
         for (int32_t line = 1; line <= choices.rowCnt(); ++line) {
             fldval c;
             choices.getColVal(line, 1, fftChar, 0, c);
-            lines.push_back(textOf(c));
+            lines.push_back(GRIDtextOf(c));
         }
     return lines;
 }
@@ -86,7 +68,7 @@ void flddatagrid::loadComboEditor()
     getCellText(currentRow, currentColumn, text);
     comboEditor->setLinesFromStrings(choiceTexts(currentColumn));
     comboEditor->linesShown = dropLines;
-    comboEditor->setEntryText(textOf(text));
+    comboEditor->setEntryText(GRIDtextOf(text));
     comboEditor->matchEntryText(false);
     if (comboEditor->entry)
         comboEditor->entry->setSelection(0, comboEditor->entry->length());
@@ -123,7 +105,7 @@ void flddatagrid::loadDropEditor()
         const int32_t n = v ? v->getLongConv(ok) : 0;
         current = ok ? n + (kindOf == DGRIDkindChoiceFrom0 ? 1 : 0) : 0;
     } else {
-        lines = {loaded(DGRIDtextTrue), loaded(DGRIDtextFalse)};
+        lines = {GRIDloadedText(DGRIDtextTrue), GRIDloadedText(DGRIDtextFalse)};
         current = v && v->getBool() == fvbYes ? 1 : 2;
     }
     dropEditor->linesShown = kindOf == DGRIDkindByType ? 2 : dropLines;

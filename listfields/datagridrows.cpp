@@ -11,6 +11,7 @@
 #include "fields/paint.h"
 #include "listfields/celleditors.h"
 #include "listfields/datagrid.h"
+#include "listfields/gridvalues.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gdipictures.h"
@@ -54,14 +55,6 @@ int32_t pictureHeight(fldval& v)
     return bounds.bottom >= bounds.top ? bounds.bottom - bounds.top + 1 : 0;
 }
 
-std::string textOf(fldval& v)
-{
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
-}
-
 }  // namespace
 
 fldedmul& flddatagrid::measurer()
@@ -80,7 +73,7 @@ std::string flddatagrid::cellTextForLines(int32_t row, int32_t column)
         return editor->str();
     fldval v;
     getCellText(row, column, v);
-    return textOf(v);
+    return GRIDtextOf(v);
 }
 
 int32_t flddatagrid::textLines(int32_t column, int32_t row)

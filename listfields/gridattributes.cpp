@@ -7,24 +7,12 @@
 
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
+#include "listfields/gridvalues.h"
 #include "notation/params.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
 
 namespace {
-
-bool yes(fldval& result, bool on)
-{
-    result.setBool(on ? fvbYes : fvbNo, 0);
-    return true;
-}
-
-bool numberOf(fldval* value, int32_t& out)
-{
-    bool ok = false;
-    out = value ? value->getLongConv(ok) : 0;
-    return value && ok;
-}
 
 void relayout(fldstrgrid& g)
 {
@@ -61,14 +49,14 @@ void setWidths(fldstrgrid& g, fldval& value)
 bool flag(bool& member, int op, fldval* value, fldval& result, bool assignable = true)
 {
     if (op == FLDopGet)
-        return yes(result, member);
+        return GRIDyes(result, member);
     if (op == FLDopCanAssign)
-        return yes(result, assignable);
+        return GRIDyes(result, assignable);
     int32_t n = 0;
-    if (op != FLDopAssign || !assignable || !numberOf(value, n))
-        return yes(result, false);
+    if (op != FLDopAssign || !assignable || !GRIDnumberOf(value, n))
+        return GRIDyes(result, false);
     member = n != 0;
-    return yes(result, true);
+    return GRIDyes(result, true);
 }
 
 // A whole number: get gives it, set hands a taken number to the setter.
@@ -79,11 +67,11 @@ bool whole(int32_t member, int op, fldval* value, fldval& result, bool assignabl
         return true;
     }
     if (op == FLDopCanAssign)
-        return yes(result, assignable);
+        return GRIDyes(result, assignable);
     int32_t n = 0;
-    if (op != FLDopAssign || !assignable || !numberOf(value, n))
-        return yes(result, false);
-    return yes(result, set(n));
+    if (op != FLDopAssign || !assignable || !GRIDnumberOf(value, n))
+        return GRIDyes(result, false);
+    return GRIDyes(result, set(n));
 }
 
 bool colour(uint32_t& member, fldstrgrid& g, int op, fldval* value, fldval& result)
@@ -100,17 +88,17 @@ bool columnEditable(fldstrgrid& g, notationparams& params, fldval& result)
 {
     fldval given, flagValue;
     int32_t column = 0;
-    if (params.count() < 1 || !params.get(1, given) || !numberOf(&given, column) || column < 1 || column > 255)
-        return yes(result, false);
+    if (params.count() < 1 || !params.get(1, given) || !GRIDnumberOf(&given, column) || column < 1 || column > 255)
+        return GRIDyes(result, false);
     if (params.count() == 1)
-        return yes(result, g.columnEditable(column));
+        return GRIDyes(result, g.columnEditable(column));
     int32_t on = 0;
     params.get(2, flagValue);
-    numberOf(&flagValue, on);
+    GRIDnumberOf(&flagValue, on);
     g.readOnlyColumns[size_t(column)] = on == 0;
     if (column == g.currentColumn)
         g.updateEditorState();
-    return yes(result, true);
+    return GRIDyes(result, true);
 }
 
 bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result)
@@ -150,7 +138,7 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
         if (op == FLDopGet)
             result.setLong(0);
         else
-            yes(result, false);
+            GRIDyes(result, false);
         return true;
     case GRIDpropDataName:
         return FLDdataNameAttribute(g.context, g.dataRef, op, value, result, [&g](const FVALREF& ref) {
@@ -165,11 +153,11 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
             return true;
         }
         if (op == FLDopCanAssign)
-            return yes(result, !g.inDesign());
+            return GRIDyes(result, !g.inDesign());
         if (op != FLDopAssign || g.inDesign() || !value)
-            return yes(result, false);
+            return GRIDyes(result, false);
         setWidths(g, *value);
-        return yes(result, true);
+        return GRIDyes(result, true);
     case GRIDpropCurrentColumn:
         return whole(g.currentColumn, op, value, result, true, [&g](int32_t n) {
             return n <= g.columnCount && g.setCurrentCell(g.currentRow, n, true, false);

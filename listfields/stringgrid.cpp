@@ -11,6 +11,7 @@
 #include "fields/paint.h"
 #include "fields/tree.h"
 #include "listfields/celleditors.h"
+#include "listfields/gridvalues.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -29,14 +30,6 @@ void fill(os::Dc* dc, const qrect& r, uint32_t colour)
 {
     if (dc && r.right >= r.left && r.bottom >= r.top)
         GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
-}
-
-std::string textOf(fldval& v)
-{
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagOs);
-    return std::string(t.cstring(STRtagOs), size_t(t.length()));
 }
 
 void drawClipped(os::Dc* dc, const qrect& clip, int32_t x, int32_t y, const std::string& text, uint32_t colour)
@@ -135,7 +128,7 @@ void fldstrgrid::loadEditor()
         return;
     fldval v;
     getCellText(currentRow, currentColumn, v);
-    editor->putText(textOf(v));
+    editor->putText(GRIDtextOf(v));
     editor->holdsCell = true;
     editor->setSelection(0, editor->length());
     editor->hScroll = 0;
@@ -176,15 +169,21 @@ intptr_t fldstrgrid::answerOwner(int code, void* record)
     }
 }
 
-intptr_t fldstrgrid::cellChanged()
+void fldstrgrid::takeEditorText()
+{
+    const std::string typed = editor->str();
+    cellValue.setCharData(STRtagOs, typed.data(), int32_t(typed.size()), 0);
+}
+
+intptr_t fldstrgrid::announceCellEntered(int32_t column, int32_t row)
 {
     const uint32_t serial = serialNumber;
     if (isLive() && FLDacceptsInput(this) && !FLDisDisabled(this) && created) {
         fldval c, r;
-        c.setLong(currentColumn);
-        r.setLong(currentRow);
+        c.setLong(column);
+        r.setLong(row);
         if (editor && editor->holdsCell) {
-            cellValue.setCharData(STRtagOs, editor->str().data(), int32_t(editor->str().size()), 0);
+            takeEditorText();
             GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
         } else {
             GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
@@ -200,6 +199,8 @@ intptr_t fldstrgrid::cellChanged()
     }
     return 1;
 }
+
+intptr_t fldstrgrid::cellChanged() { return announceCellEntered(currentColumn, currentRow); }
 
 intptr_t fldstrgrid::commitCell()
 {
@@ -539,7 +540,7 @@ void fldstrgrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t colu
     fldval text;
     getCellText(row, column, text);
     drawClipped(dc, qrect{r.left, r.top, r.right - 1, r.bottom - 1}, r.left + 1,
-                r.top + (defaultRowHeight - textHeight) / 2, textOf(text), colour);
+                r.top + (defaultRowHeight - textHeight) / 2, GRIDtextOf(text), colour);
 }
 
 void fldstrgrid::paintHeaderCell(os::Win pane, os::Dc* dc, const qrect& given, int32_t row, int32_t column)
@@ -556,7 +557,7 @@ void fldstrgrid::paintHeaderCell(os::Win pane, os::Dc* dc, const qrect& given, i
     fldval text;
     getCellText(row, column, text);
     drawClipped(dc, qrect{r.left, r.top, r.right - headerTextRight, r.bottom - 1}, r.left + headerTextLeft,
-                r.top + (defaultRowHeight - textHeight) / 2, textOf(text), textSpec.colour);
+                r.top + (defaultRowHeight - textHeight) / 2, GRIDtextOf(text), textSpec.colour);
 }
 
 void fldstrgrid::paintCorner(os::Win win, WNDpaintStruct& ps)
@@ -687,13 +688,13 @@ void fldstrgrid::loadSizes(int32_t columns, int32_t rows)
         s.editorKind = sizeNumber(sizeList, n, GRIDsizeEditorKind);
         fldval text;
         sizeList.getColVal(n, GRIDsizeText, fftChar, 0, text);
-        s.text = textOf(text);
+        s.text = GRIDtextOf(text);
         s.editable = sizeNumber(sizeList, n, GRIDsizeEditable) == 1;
         s.backColour = uint32_t(sizeNumber(sizeList, n, GRIDsizeBackColour));
         s.textColour = uint32_t(sizeNumber(sizeList, n, GRIDsizeTextColour));
         s.listColumn = sizeNumber(sizeList, n, GRIDsizeListColumn);
         sizeList.getColVal(n, GRIDsizeComponent, fftChar, 0, text);
-        s.component = textOf(text).substr(0, 15);
+        s.component = GRIDtextOf(text).substr(0, 15);
         if (formatVersion >= 3) {
             s.enabled = sizeNumber(sizeList, n, GRIDsizeEnabled) != 0;
             s.headerBackColour = uint32_t(sizeNumber(sizeList, n, GRIDsizeHeaderBack));

@@ -86,6 +86,12 @@ public:
     // A double click on the disabled editor: the grid may open the current cell (a data grid's list
     // level); false when it does not.
     virtual bool openCurrentCell() { return false; }
+    // The cell value the editor's text gives (a data grid converts by its column's type).
+    virtual void takeEditorText();
+    // A cell became current: its event tells the grid's method the cell (column and row as the
+    // method counts them) and, when the editor holds the cell, its text; then the editor is made
+    // hot while the grid is. 1, also when the method closed the grid.
+    intptr_t announceCellEntered(int32_t column, int32_t row);
 
     // The key movement of Tab, Shift+Tab, Up, Down and Escape (which reloads the cell's text).
     void navigate(const qkey& key);
