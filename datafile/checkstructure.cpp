@@ -34,6 +34,7 @@ struct slotTally {
     // An internal table whose chains were whole before a repair, and held as many blocks as it
     // counts, keeps those blocks only (below).
     bool keepChained = false;
+    bool chainsWhole = true;
     std::set<uint64_t> chained;
 };
 
@@ -179,7 +180,16 @@ bool holdsData(unsigned char* p)
     return false;
 }
 
-enum class verdict { keep, free, problem, strayRecords };
+enum class verdict { keep, free, problem, strayRecords, strayIndex };
+
+// Before a repair the index table's chains were broken, so some of its rows, and the numbers of
+// the indexes they describe, may not have been read: an index block of no index gathered may
+// still be in use (the file's own indexes among them), and freeing it would break that index.
+bool indexRowsUnread(walkState& w)
+{
+    auto it = w.slots.find(w.m.file().indexTable->number);
+    return w.repair && it != w.slots.end() && !it->second.chainsWhole;
+}
 
 // A record block: counted for its file class; a repair mends its slot table and chains it.
 verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& error)
@@ -241,7 +251,7 @@ verdict judge(walkState& w, const dmblockaddr& a, unsigned char* p, int& error)
     if (index >= 0) {
         auto it = w.indexes.find(index);
         if (it == w.indexes.end())
-            return verdict::problem;
+            return indexRowsUnread(w) ? verdict::strayIndex : verdict::problem;
         it->second.blocks++;
         return verdict::keep;
     }
@@ -266,10 +276,12 @@ int walkSegment(walkState& w, int s)
         verdict v = judge(w, a, p, error);
         if (error)
             return error;
-        if (v == verdict::strayRecords) {
-            // Records of no file class: left where they are for someone to take them out.
-            DMproblem stray(DMproblemBlockKind, false, static_cast<int32_t>(BYTEgetLongBE(p)), 0, a,
-                            DMrecordBlockView{p}.validSlots(), 0);
+        if (v == verdict::strayRecords || v == verdict::strayIndex) {
+            // Records of no file class: left where they are for someone to take them out. An
+            // index block whose index could not be told: left as it is.
+            bool records = v == verdict::strayRecords;
+            DMproblem stray(DMproblemBlockKind, false, records ? static_cast<int32_t>(BYTEgetLongBE(p)) : 0, 0, a,
+                            records ? DMrecordBlockView{p}.validSlots() : p[510], records ? 0 : p[511]);
             DMreportProblem(w.m, w.log || w.repair, false, stray);
             w.problems = true;
             continue;
@@ -401,6 +413,7 @@ int noteWholeChains(walkState& w, slotTally& s)
     // The chains and the table's own block count must agree, and a table holds its own rows:
     // chains that lost a block, or hold none, leave it to be taken in.
     s.keepChained = whole && count > 0 && int64_t{count} == int64_t{s.c->dataBlocks} + s.c->dataBlocksPending;
+    s.chainsWhole = whole;
     if (!whole)
         s.chained.clear();
     return 0;

@@ -639,7 +639,10 @@ int DMrebuildIndexes(dmtrans& caller, dmfileclass& c, dmindex* const* indexes, i
                                     for (dmindex* ix : list) {
                                         unsigned char* key = ix->key.work(1);
                                         ix->key.makeKey(b, key);
-                                        if (int r = DMindexInsert(*ix, t, key, a))
+                                        // A record whose key the index already holds (it
+                                        // shares a sequence number) is left out of it.
+                                        int r = DMindexInsert(*ix, t, key, a);
+                                        if (r && r != DMerrDuplicate)
                                             return r;
                                     }
                                     return 0;

@@ -1180,6 +1180,14 @@ int DMindexInsert(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblo
         walk w = descend(ix, t, key, ix.key.count, aim::atLeast);
         if (w == walk::broken || w == walk::error || ix.depth == 0)
             return failure(ix, t, w == walk::error ? w : walk::broken);
+        // Two equal keys would put the tree out of order, and every later walk of it would find it
+        // broken. Only records sharing a sequence number (on a damaged file) give them: the second
+        // is refused, and the tree stays whole.
+        unsigned char* at = nullptr;
+        if (current(ix, t, at) == walk::ok && ix.key.compare(at, key) == 0) {
+            ix.depth = 0;
+            return DMerrDuplicate;
+        }
     }
     ix.pathInsertable = 0;
     int e = insertAt(ix, t, ix.depth - 1, entry);

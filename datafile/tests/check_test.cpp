@@ -435,3 +435,54 @@ TEST_F(Check, ABrokenPieceChainDropsOnlyThatRecord)
 }
 
 }  // namespace
+
+// Two records of a damaged file that share a sequence number give equal keys in the sequence
+// index. The rebuild of a repair leaves the second out of that index rather than put the tree out
+// of order (every later walk of it failed, and a file whose internal tables were hit no longer
+// opened); the records themselves stay.
+TEST_F(Check, RecordsSharingASequenceNumberLeaveTheRebuiltTreesWhole)
+{
+    fill(6);
+    const dmblockaddr first = recordOf(2), second = recordOf(5);
+    ASSERT_TRUE(first.blockOnly() == second.blockOnly());
+    patchBlock(first.blockOnly(), [&](unsigned char* p) {
+        auto record = [&](int slot) { return p + BYTEgetShortBE(p + 12 + 2 * slot); };
+        std::memcpy(record(second.index) + 2, record(first.index) + 2, 4);
+    });
+    ASSERT_EQ(DMcheckAll(*f, {slot()}, false, false, true, true), 0);
+    {
+        work w(dm);
+        for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+            treeShape tree;
+            EXPECT_TRUE(readTree(*ix, w.t, tree)) << ix->number << ": " << tree.fault;
+        }
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// Damaged files found by the fuzzer that opened before their repair and not after it: two rows
+// of the index table sharing an index number (its trees were rebuilt out of order), and an index
+// table whose chains were broken (every index block was taken for no index's and freed, the
+// file's own among them).
+TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
+{
+    for (const char* input :
+         {"repair-leaves-table-indexes-broken", "repair-then-no-open-2", "repair-then-no-open-3"}) {
+        SCOPED_TRACE(input);
+        writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/" + input));
+        dmdatafile* g = nullptr;
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        DMcheckFileHeader(*g);
+        DMcheckAll(*g, {}, true, true, true, false);
+        EXPECT_EQ(DMrepairProblems(*g), 0);
+        uint32_t freeBlocks = 0;
+        EXPECT_EQ(DMrebuildStructure(*g, freeBlocks), 0);
+        EXPECT_EQ(DMcheckAll(*g, {}, false, false, true, false), 0) << "the file's own indexes are whole";
+        close(g);
+        ASSERT_EQ(open("INPUT.DF1", g), 0);
+        close(g);
+    }
+}
