@@ -29,8 +29,10 @@ fldtreeentry::fldtreeentry(const FLDCREATE* record, fldtree* t) : flded(record),
 
 fldtree* fldtreeentry::owner() const { return FLDisSame(tree, treeSerial) ? tree : nullptr; }
 
-bool fldtreeentry::finish(bool byFocus)
+bool fldtreeentry::finish(bool byFocus, bool* reopened)
 {
+    if (reopened)
+        *reopened = false;
     fldtree* t = owner();
     if (!t || !t->editor || ending)
         return true;
@@ -64,6 +66,9 @@ bool fldtreeentry::finish(bool byFocus)
     t->editedText = typed;
     t->eventProc(win, TREEmOwner, column <= 1 ? TREEaskRenamed : TREEaskColumnChanged, 0, 0);
     if (FLDisSame(t, serial)) {
+        // This edit was closed before the tree was told, so an editor open now is a new one.
+        if (reopened)
+            *reopened = t->editor != nullptr;
         t->recalcWidth();
         t->invalidateRect(nullptr);
     }
@@ -112,8 +117,10 @@ bool fldtreeentry::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         if (!inside) {
             fldtree* t = owner();
             const uint32_t own = serialNumber, ownTree = treeSerial;
-            // The click is the edit's end, refused or not.
-            if (finish(false) && t && FLDisSame(t, ownTree) && FLDisSame(this, own))
+            // The click is the edit's end, refused or not. An edit the tree's method began in
+            // its place keeps the focus.
+            bool reopened = false;
+            if (finish(false, &reopened) && !reopened && t && FLDisSame(t, ownTree) && FLDisSame(this, own))
                 backToTree(t, this);
             return true;
         }
@@ -141,12 +148,20 @@ bool fldtreeentry::sendEventToOwner(fldevent& event, qevent*& result)
     if (event.code == FLDevForward && !event.followUp && owner() && owner()->editor &&
         !ending) {
         const uint32_t serial = serialNumber;
-        if (!finish(true)) {
+        bool reopened = false;
+        if (!finish(true, &reopened)) {
             result = &EVTemptyEvent;
             return true;
         }
         if (!FLDisSame(this, serial))
             return true;
+        // The tree's method began another edit as it was told of this one: the entry has the
+        // focus again for it, so the leaving is discarded (else a Tab would carry the focus,
+        // and the keys meant for the new edit, to the next field).
+        if (reopened) {
+            result = &EVTemptyEvent;
+            return true;
+        }
     }
     return flded::sendEventToOwner(event, result);
 }

@@ -26,8 +26,9 @@ public:
     // The tree, null once it is gone.
     fldtree* owner() const;
     // Ends the edit as a click outside (byFocus false) or the focus leaving does: false when the
-    // tree's methods refused it.
-    bool finish(bool byFocus);
+    // tree's methods refused it. reopened tells whether the method told of the end began another
+    // edit, which then holds the focus.
+    bool finish(bool byFocus, bool* reopened = nullptr);
     // Closes the entry without taking its text.
     void cancel();
 

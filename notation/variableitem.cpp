@@ -303,6 +303,17 @@ void* variableitem::heldTableInstance(const FVALREF& target) const
     return owner && INSTisValid(owner, 0) && static_cast<appinst*>(owner)->hasClass() ? owner : nullptr;
 }
 
+bool variableitem::followParameter(FVALREF& target) const
+{
+    // An event parameter holds its item reference as a value, not in a column: its members are
+    // those of the item it refers to, as a local item reference's are.
+    FVALREF own(kind_, number_);
+    own.context = ctx_;
+    fldvalbuf value;
+    DMgetFieldVal(own, 0, 0, value);
+    return value.type() == fftItemRef && FVALgetFieldRef(value, target, ctx_) && target.getItem();
+}
+
 objinst* variableitem::heldObject(const FVALREF& target) const
 {
     fftdesc type;
@@ -442,6 +453,9 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (call.usable && !params.request && !column_ && m1 != NOTidRefCount && m1 != NOTidSelf) {
         FVALREF target;
         if (DMresolveFieldRef(call.t, call.r, target, true)) {
+            call.r = target;
+            call.followed = true;
+        } else if (kind_ == REFkindParameter && followParameter(target)) {
             call.r = target;
             call.followed = true;
         }

@@ -49,6 +49,8 @@ private:
     objinst* heldObject(const FVALREF& target) const;
     // The table instance of the list or row the variable holds, when it has one.
     void* heldTableInstance(const FVALREF& target) const;
+    // The item an event parameter's item reference names, as a reference to follow.
+    bool followParameter(FVALREF& target) const;
     int referenceWalk(int m1, int m2, notationparams& params, fldval& result);
     // The rows of callMethod(): each answers the second id for the id it is given, or declines (0).
     struct callState;

@@ -231,6 +231,51 @@ TEST_F(TreeEditor, TheCancelKeySendsSixtyTwoAndLeavesTheText)
     EXPECT_EQ(FLDglobals().focus, tree);
 }
 
+TEST_F(TreeEditor, AnEditBegunAsTheLastOneEndsKeepsTheFocusAndTakesTheNextKeys)
+{
+    TREEnode* a = add("Apples");
+    TREEnode* b = add("Pears");
+    FLDsetFocusField(tree);
+    tree->setCurrentLine(1, true);
+    // The method told of the first rename moves on to the next node and renames it, as a
+    // program does from its renamed event; then once more for the end by a click.
+    auto told = method;
+    int chained = 0;
+    method = [&](evtmessage& m) {
+        told(m);
+        if (m.code == TREEevRenamed && chained < 2) {
+            ++chained;
+            tree->setCurrentLine(chained == 1 ? 2 : 1, true);
+            EXPECT_TRUE(callEdit(1, true));
+        }
+    };
+    ASSERT_TRUE(callEdit(1, false));
+    type("Plums");
+    // Ended by a Tab: the leaving is discarded, the new edit has the focus and the hot state.
+    EXPECT_FALSE(leaveFor(other));
+    EXPECT_EQ(a->text, "Plums");
+    ASSERT_NE(tree->editor, nullptr);
+    EXPECT_EQ(tree->editor->node, b);
+    EXPECT_EQ(FLDglobals().focus, tree->entry);
+    EXPECT_EQ(FLDglobals().hot, tree->entry);
+    type("Figs");
+    EXPECT_EQ(tree->entry->str(), "Figs");
+    // Ended by a click outside: the focus stays in the edit begun in its place.
+    EXPECT_TRUE(clickOutside());
+    EXPECT_EQ(b->text, "Figs");
+    ASSERT_NE(tree->editor, nullptr);
+    EXPECT_EQ(tree->editor->node, a);
+    EXPECT_EQ(FLDglobals().focus, tree->entry);
+    EXPECT_TRUE(WNDhasCapture(FLDgetHwnd(tree->entry), 1));
+    // Without a new edit the leaving goes ahead as before.
+    type("Kiwi");
+    EXPECT_TRUE(leaveFor(other));
+    EXPECT_EQ(a->text, "Kiwi");
+    EXPECT_EQ(tree->editor, nullptr);
+    EXPECT_EQ(carriedCodes(), (std::vector<int32_t>{TREEevRename, TREEevRenamed, TREEevRename, TREEevRenamed,
+                                                    TREEevRename, TREEevRenamed}));
+}
+
 TEST_F(TreeEditor, AColumnEditAsksSeventyEightAndBuildsTheColumnValues)
 {
     tree->setColumnCount(3);

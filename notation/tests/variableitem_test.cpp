@@ -1,8 +1,10 @@
 // Variable items, variable groups and variable definition items, over the real data manager and
 // a class whose variable definitions the test keeps.
 #include "calc/services.h"
+#include "datafile/services.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
 #include "notation/rootitem.h"
@@ -106,6 +108,37 @@ TEST_F(VariableItems, VariablesOfAnInstanceThatWentRefuseAndReadEmpty)
     ask(row.get(), 24, 0, 0, out);
     ASSERT_NE(itemOf(out), nullptr);
     EXPECT_EQ(itemOf(out)->kind(), NOTkindRoot);
+}
+
+TEST_F(VariableItems, AnEventParameterHoldingAnItemReferenceAnswersForTheItem)
+{
+    // Parameter 14 holds a reference to hash variable 5, as an event hands its item over.
+    DMservices kept = DMserviceTable();
+    DMservices now = kept;
+    const RECREF at = ctx;
+    now.eventParameter = [at](const RECREF&, int number, fldval& out) {
+        if (number != 14)
+            return false;
+        out.setItemRef(NOTnewVariableItem(at, REFkindHash, 5, nullptr, 0), true);
+        return true;
+    };
+    DMsetServices(now);
+    auto parameter = variable(REFkindParameter, 14);
+    auto hash = variable(REFkindHash, 5);
+    fldvalbuf named, own;
+    ask(hash.get(), NOTidName, 0, 0, own);
+    ask(parameter.get(), NOTidName, 0, 0, named);
+    fldvalbuf ident;
+    ask(parameter.get(), NOTidIdent, 0, 0, ident);
+    // A parameter that holds no item reference still names itself.
+    fldvalbuf plain;
+    auto other = variable(REFkindParameter, 22);
+    ask(other.get(), NOTidIdent, 0, 0, plain);
+    DMsetServices(kept);
+    EXPECT_FALSE(text(own).empty());
+    EXPECT_EQ(text(named), text(own));
+    EXPECT_EQ(ident.getLong(), 5);
+    EXPECT_EQ(plain.getLong(), 22);
 }
 
 TEST_F(VariableItems, ReferenceWalkWithoutRecordBufferAndBeyondTheChain)
