@@ -957,6 +957,10 @@ bool TASKsendEvent2(taskinst* task, fldval& value1, fldval& value2, strxxx& text
 {
     bool handled = task && SVCask(services().sendEvent, false, static_cast<void*>(task), TASKeventValues,
                                   static_cast<const strxxx&>(text), &value1, &value2);
+    // A handler that failed answers with its failure's text.
+    str255 failure;
+    if (!handled && text.isEmpty() && TASKerrorText(failure) && !failure.isEmpty())
+        text = failure;
     if (!handled && text.isEmpty())
         loadText(TASKtextNotHandled, text);
     return handled;
