@@ -7,8 +7,9 @@
 #include "core/threadrec.h"
 #include "exec/answers.h"
 #include "exec/context.h"
-#include "exec/instcalls.h"
+#include "exec/methodcall.h"
 #include "exec/tasks.h"
+#include "library/classref.h"
 #include "library/instance.h"
 #include "values/fldval.h"
 
@@ -52,12 +53,11 @@ bool TASKdeliverEvent(void* task, int code, const strxxx& text, fldval* value1, 
         EVTaddParameter(*message, TASKparamValue2, value2, false);
     context->pushHead(message);
 
-    EVThandler handler;
-    handler.classRef = THRVclassRef{method.cls.library, method.cls.number};
-    handler.methodId = int16_t(method.method);
-    handler.line = int16_t(method.line);
-    handler.instance = level;
-    qevent* call = EXECmakeHandlerCall(handler, *message);
+    // The control method is known by its place (item and index), not by an id to look up.
+    qevent* call = CLASSREF::exists(level->cls)
+                       ? new methodcall(level, level->cls.library, level->cls.number, int16_t(method.line),
+                                        int16_t(method.line), int16_t(method.method))
+                       : nullptr;
     bool handled = call != nullptr;
     if (call) {
         context->pushHead(call);
