@@ -2,6 +2,7 @@
 // text and values as its parameters.
 #include "exec/taskevents.h"
 
+#include "core/errors.h"
 #include "core/eventmessage.h"
 #include "core/thread.h"
 #include "core/threadrec.h"
@@ -66,9 +67,10 @@ bool TASKdeliverEvent(void* task, int code, const strxxx& text, fldval* value1, 
         str255 errorText;
         CTXrunUntilDone(context, call, error, errorText, returnValue);
         if (error) {
-            // The failure's text is what the sender answers with.
+            // Reported as any handler's failure is; its text is also what the sender answers with.
             handled = false;
             TASKsetErrorText(errorText);
+            ERRreportNoLocation(false, error, &errorText);
         }
     }
     delete message;

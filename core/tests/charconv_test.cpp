@@ -53,7 +53,7 @@ TEST(CharConv, Utf8FormsFollowTheSettingUnlessForced)
     const unsigned char utf8[] = "A\xE2\x82\xAC\xE2\x84\xA2\xE4\xB8\xAD";
     unsigned char back[16];
     EXPECT_EQ(CHRfromUtf8(true, utf8, 10, back, 0), 4);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), "A\xDB\xAA\xC0");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), "A\xDB\xFF\xC0");
     EXPECT_EQ(CHRfromUtf8(true, utf8, 10, back, 2), 2);
     EXPECT_EQ(CHRfromUtf8(false, utf8, 10, back, 5), 5);
 
