@@ -289,8 +289,8 @@ struct SVCevents {
     std::function<fldval*(const fldval& value)> copyValue{};
     std::function<void(fldval* value)> freeValue{};
     std::function<void(fldval& from, fldval& out, int32_t type, int subtype)> readValue{};
-    // Later from calc/ (assigning as a reference binds the parameter to a value reference). Empty: a
-    // parameter is not assigned, and none is bound.
+    // From values/ (a copy; assigning as a reference, which binds the parameter to a value
+    // reference, is not done). Empty: a parameter is not assigned.
     std::function<void(fldval& target, fldval& from, bool asReference)> assignValue{};
     // From values/
     std::function<void(const fldval& value, int32_t& type, int& subtype)> valueType{};

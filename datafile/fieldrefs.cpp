@@ -8,6 +8,7 @@
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
+#include "core/eventmessage.h"
 #include "core/strings.h"
 #include "datafile/dataman.h"
 #include "datafile/holders.h"
@@ -464,7 +465,13 @@ int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
     }
     int32_t kind = ref.getKind();
     int number = ref.getNumber();
-    if ((kind == REFkindConstant || kind == REFkindParameter) && !ref.item)
+    // An event parameter takes the value in the running event's message, where its sender reads
+    // it back (a task's reply to a page request); one the event does not carry is left alone.
+    if (kind == REFkindParameter && !ref.item) {
+        EVTsetParameter(number, value, false);
+        return 0;
+    }
+    if (kind == REFkindConstant && !ref.item)
         return 0;
     dmtrans* use = transOf(t);
     if (!use)

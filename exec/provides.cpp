@@ -25,6 +25,7 @@
 #include "exec/runtimevalues.h"
 #include "exec/seqlog.h"
 #include "exec/services.h"
+#include "exec/taskevents.h"
 #include "exec/tasks.h"
 #include "library/services.h"
 #include "notation/services.h"
@@ -193,6 +194,7 @@ void provideToItself()
     exec.shell.nestMainLoop = EXECnestMainLoop;
     exec.shell.logFailure = EXEClogWorkerFailure;
     exec.compiler.textToLines = INSTFMT2textToLines;
+    exec.tasks.sendEvent = TASKdeliverEvent;
     EXECsetServices(std::move(exec));
 
     TASKregisterCommands();

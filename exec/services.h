@@ -247,8 +247,7 @@ struct EXECcompiler {
 // Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
 // deliver its events and serve web services.
 struct EXECtasks {
-    // Later from library/ (the task's control method found as instance handlers are). Empty: no handler takes
-    // it.
+    // From exec/ (the task's control method, run at once). Empty: no handler takes it.
     // Delivers a task event (code, the text as event parameter 30, two values as 31 and 32 when
     // given) to the task's control method; true when a handler took it.
     std::function<bool(void* task, int code, const strxxx& text, fldval* value1, fldval* value2)> sendEvent{};

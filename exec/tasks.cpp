@@ -955,8 +955,14 @@ bool TASKsendEvent(taskinst* task, int code, strxxx& text, bool withText)
 
 bool TASKsendEvent2(taskinst* task, fldval& value1, fldval& value2, strxxx& text)
 {
+    // Only a failure of this handler may answer for it.
+    TASKclearErrorFlag();
     bool handled = task && SVCask(services().sendEvent, false, static_cast<void*>(task), TASKeventValues,
                                   static_cast<const strxxx&>(text), &value1, &value2);
+    // A handler that failed answers with its failure's text.
+    str255 failure;
+    if (!handled && text.isEmpty() && TASKerrorText(failure) && !failure.isEmpty())
+        text = failure;
     if (!handled && text.isEmpty())
         loadText(TASKtextNotHandled, text);
     return handled;

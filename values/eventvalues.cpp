@@ -38,6 +38,14 @@ void FVALreadEventValue(fldval& from, fldval& out, int32_t type, int subtype)
         out.conv(type, subtype);
 }
 
+void FVALassignEventValue(fldval& target, fldval& from, bool asReference)
+{
+    if (asReference || &target == &from)
+        return;
+    target.assign(from);
+    target.makeOwnCopy();
+}
+
 void FVALeventValueType(const fldval& value, int32_t& type, int& subtype)
 {
     type = value.type();

@@ -12,6 +12,7 @@ void FVALprovideServices()
     core.events.copyValue = FVALnewCopy;
     core.events.freeValue = FVALdelete;
     core.events.readValue = FVALreadEventValue;
+    core.events.assignValue = FVALassignEventValue;
     core.events.valueType = FVALeventValueType;
     core.events.valueText = FVALeventValueText;
     core.events.emptyText = FVALemptyEventText;
