@@ -284,23 +284,25 @@ int keyEvent(seqnrec& line, RECREF&, qcontext& context)
     return EXECgoOn;
 }
 
-// 403: the keys of the line (code and flags, a byte each) or the characters of its calculation's
-// text, as plain keys.
+// 403: the keys of the line or the characters of its calculation's text, as plain keys. The
+// line holds a head byte, then 0 and the keys (code and flags, a byte each), or 1 and the
+// calculation's tokens.
 int typeKeys(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int kind;
     const uint8_t* data;
     int32_t length;
     line.readParam(0, kind, data, length);
-    if (!data || length < 1)
+    if (!data || length < 3)
         return EXECgoOn;
+    constexpr int32_t body = 2;
     std::vector<int> keys;
-    if (data[0] == 0) {
-        for (int32_t p = 1; p + 1 < length; p += 2)
+    if (data[1] != USERtypedCalculation) {
+        for (int32_t p = body; p + 1 < length; p += 2)
             keys.push_back(USERkeyOf(data[p], data[p + 1]));
     } else {
         fldval v;
-        if (int e = DMevalCalc(ctx, 1, data + 1, length - 1, CALCasProduced, 255, v))
+        if (int e = DMevalCalc(ctx, 1, data + body, length - body, CALCasProduced, 255, v))
             return e;
         str255 text;
         v.getChar(text);

@@ -23,6 +23,8 @@ inline constexpr int USERkeyEscape = 27;
 // A queued key as makeEvent carries it: the key's code in bits 8 to 15 and its flags (qkeyCode's:
 // Shift, Alt, Ctrl, virtual key) in bits 0 to 7, as the keys of a line are stored.
 inline constexpr int USERkeyOf(int code, int flags) { return ((code & 0xFF) << 8) | (flags & 0xFF); }
+// The second byte of a typed-keys line that holds a calculation rather than keys.
+inline constexpr int USERtypedCalculation = 1;
 
 // Contributes the handlers to the command table (done by the table's first build).
 void USERcontribute();

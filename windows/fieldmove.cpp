@@ -20,17 +20,41 @@ namespace {
 constexpr int32_t wholeText = 100000000;
 
 WINSTfieldMove pending;
+// The serials of the queued events that carry out the pending request and the one before it
+// (0: none).
+uint32_t pendingEventSerial = 0;
+uint32_t previousEventSerial = 0;
 
-// Runs the pending request once the queue reaches it, behind the method that made it.
+fldbasic* carryOut(const WINSTfieldMove& request);
+
+// Carries out the request it was queued with once the queue reaches it, behind the method that
+// made it: the user events queued after it (keys typed into the field) find the focus there.
 class qfieldmoveevent : public qevent {
 public:
-    qfieldmoveevent() : qevent(EVTkindEmpty) {}
+    explicit qfieldmoveevent(const WINSTfieldMove& request) : qevent(EVTkindEmpty), request(request) {}
     void run() override
     {
-        WINSTcarryOutFieldMove();
+        if (pendingEventSerial == serial) {
+            pending = WINSTfieldMove{};
+            pendingEventSerial = 0;
+        }
+        carryOut(request);
         dispose();
     }
+    WINSTfieldMove request;
+    bool replacedOne = false;  // it carries out a request that took the place of an earlier one
 };
+
+// The queued event of the pending request while it waits on the context, or null.
+qfieldmoveevent* pendingEvent(qcontext& context)
+{
+    if (!pendingEventSerial)
+        return nullptr;
+    for (qevent* e = context.head(); e; e = e->next)
+        if (e->serial == pendingEventSerial)
+            return dynamic_cast<qfieldmoveevent*>(e);
+    return nullptr;
+}
 
 void setRequest(int32_t code, fldbasic* container)
 {
@@ -124,12 +148,37 @@ int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         return error;
     if (command == WINcmdReenterField || command == WINcmdReenterFieldSelected)
         selectFocusText(ctx);
+    // A name that finds nothing leaves the request, and what is queued for it, as they were.
+    if (command == WINcmdGoToField && (!named || named->number <= 0))
+        return 0;
+    qfieldmoveevent* waiting = pendingEvent(context);
+    if (command == WINcmdCancelFieldMove) {
+        // The request put back is carried out where it was queued: by the waiting event when
+        // it took that one's place, else by its own event.
+        if (waiting && waiting->replacedOne) {
+            waiting->request = pending;
+        } else {
+            if (waiting)
+                waiting->request = WINSTfieldMove{};
+            pendingEventSerial = previousEventSerial;
+            previousEventSerial = 0;
+        }
+        return 0;
+    }
+    // A new request replaces the waiting one unless user events were queued behind that one:
+    // they were meant for the field it moves to.
+    if (waiting && waiting->next == context.userEventPlace()) {
+        waiting->request = pending;
+        waiting->replacedOne = true;
+        return 0;
+    }
     // The request is carried out behind the method (ahead of a data-entry wait, as the user's
     // events are).
-    if (command != WINcmdCancelFieldMove) {
-        qevent* move = new qfieldmoveevent;
-        context.queueUserEvents(&move, 1);
-    }
+    auto* move = new qfieldmoveevent(pending);
+    previousEventSerial = waiting ? pendingEventSerial : 0;
+    pendingEventSerial = move->serial;
+    qevent* queued = move;
+    context.queueUserEvents(&queued, 1);
     return 0;
 }
 
@@ -137,6 +186,14 @@ fldbasic* WINSTcarryOutFieldMove()
 {
     WINSTfieldMove request = pending;
     pending = WINSTfieldMove{};
+    pendingEventSerial = previousEventSerial = 0;
+    return carryOut(request);
+}
+
+namespace {
+
+fldbasic* carryOut(const WINSTfieldMove& request)
+{
     fldbasic* focus = FLDglobals().focus;
     fldbasic* window = focus ? FLDgetTopParent(focus) : nullptr;
     if (request.code == WINmoveToNumber + 0 || request.code == 0)
@@ -171,3 +228,5 @@ fldbasic* WINSTcarryOutFieldMove()
         focusOn(target);
     return stop ? nullptr : target;
 }
+
+}  // namespace

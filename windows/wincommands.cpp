@@ -746,6 +746,25 @@ fldbasic* fieldShowing(fldwininst* w, const FVALREF& wanted, bool preferEnabled,
 
 }  // namespace
 
+namespace {
+
+// The field of the window that shows the data of the name: as the caller reads the name, else as
+// the window's own methods read it (a task names a window's instance variable so).
+fldbasic* fieldNamed(fldwininst* w, const RECREF& ctx, const str255& name, bool preferEnabled, fldbasic*& disabledOne)
+{
+    FVALREF wanted;
+    if (DMresolveName(ctx, name, wanted, false) && !wanted.isNull())
+        if (fldbasic* f = fieldShowing(w, wanted, preferEnabled, disabledOne))
+            return f;
+    wininst* i = w->windowInstance();
+    FVALREF own;
+    if (!i || !DMresolveName(i->levelContext, name, own, false) || own.isNull() || own.equals(wanted, false))
+        return nullptr;
+    return fieldShowing(w, own, preferEnabled, disabledOne);
+}
+
+}  // namespace
+
 fldbasic* WINSTfindFieldGlobal(const RECREF& ctx, const std::string& name, bool firstOnly, bool preferEnabled)
 {
     if (name.empty())
@@ -753,12 +772,10 @@ fldbasic* WINSTfindFieldGlobal(const RECREF& ctx, const std::string& name, bool 
     fldwininst* current = WINSTtopInstance(&ctx);
     if (std::isdigit(static_cast<unsigned char>(name[0])))
         return current ? WINSTfindField(ctx, name) : nullptr;
-    FVALREF wanted;
-    if (!DMresolveName(ctx, str255(name.c_str(), STRtagInternal), wanted, false) || wanted.isNull())
-        return nullptr;
+    const str255 text(name.c_str(), STRtagInternal);
     fldbasic* disabledOne = nullptr;
     if (current)
-        if (fldbasic* f = fieldShowing(current, wanted, preferEnabled, disabledOne))
+        if (fldbasic* f = fieldNamed(current, ctx, text, preferEnabled, disabledOne))
             return f;
     // The other window instances from the front, skipping those hidden from the running task.
     for (xwnd* o = nullptr; XWNDnextWindow(o);) {
@@ -767,7 +784,7 @@ fldbasic* WINSTfindFieldGlobal(const RECREF& ctx, const std::string& name, bool 
         if (!i || INSTisHiddenFromTask(i, true))
             continue;
         if (w != current)
-            if (fldbasic* f = fieldShowing(w, wanted, preferEnabled, disabledOne))
+            if (fldbasic* f = fieldNamed(w, ctx, text, preferEnabled, disabledOne))
                 return f;
         if (firstOnly)
             break;

@@ -419,8 +419,9 @@ TEST_F(Assign, MessageBoxesSetTheFlagFromTheAnswer)
 
 TEST_F(Assign, QueuedUserEventsFollowThePendingEntries)
 {
-    // Keys as a line stores them (code, then flags): a, the Escape character, b, the Escape key.
-    std::vector<uint8_t> keys{21, 0, 'a', 0, 27, 0, 'b', 0, VCHescape, qkeyCode::virtualKey};
+    // Keys as a line stores them (its kind, the head byte, 0, then code and flags): a, the Escape
+    // character, b, the Escape key.
+    std::vector<uint8_t> keys{21, 21, 0, 'a', 0, 27, 0, 'b', 0, VCHescape, qkeyCode::virtualKey};
     L typed{.command = 403};
     typed.raw = keys;
     methodcall* c = queue({typed, cmd(407), {.command = 40, .number = 1}});
@@ -441,6 +442,41 @@ TEST_F(Assign, QueuedUserEventsFollowThePendingEntries)
     EXPECT_EQ(kinds, (std::vector<int32_t>{EVTkindFieldEvent, EVTkindFieldEvent, EVTkindQueue, EVTkindFieldEvent,
                                            EVTkindFieldEvent, EVTkindQueue, EVTkindFieldEvent}));
     main->clear();
+}
+
+TEST_F(Assign, TypedKeysComeFromTheKeysOrTheCalculationOfTheLine)
+{
+    auto withCalculation = [](const std::string& calc) {
+        std::vector<uint8_t> raw{21, 21, 1};
+        for (uint8_t b : calcTokens(calc))
+            raw.push_back(b);
+        return raw;
+    };
+    struct Case {
+        std::vector<uint8_t> raw;
+        std::vector<int> keys;
+    } cases[] = {
+        {{21, 21, 0, 'q', 0}, {USERkeyOf('q', 0)}},
+        {{21, 21, 0, VCHtab, qkeyCode::virtualKey | qkeyCode::shift, 'z', 0},
+         {USERkeyOf(VCHtab, qkeyCode::virtualKey | qkeyCode::shift), USERkeyOf('z', 0)}},
+        {withCalculation("\"Ann\""), {USERkeyOf('A', 0), USERkeyOf('n', 0), USERkeyOf('n', 0)}},
+        {withCalculation("12*3"), {USERkeyOf('3', 0), USERkeyOf('6', 0)}},
+        {withCalculation("\"\""), {}},
+        {{21, 21, 0}, {}},  // no keys at all
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        L typed{.command = 403};
+        typed.raw = c.raw;
+        methodcall* m = queue({typed});
+        m->running = 1;
+        EXPECT_EQ(m->run(*main, nullptr), EXECended);
+        std::vector<int> keys;
+        for (const Event& e : events)
+            keys.push_back(e.key);
+        EXPECT_EQ(keys, c.keys) << int(c.raw.size());
+        main->clear();
+    }
 }
 
 TEST_F(Assign, FieldEventsNeedAFieldOfTheCurrentWindow)
