@@ -11,7 +11,7 @@
 #include "fields/attributes.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
-#include "fields/tests/fixture.h"
+#include "listfields/tests/treefixture.h"
 #include "listfields/grid.h"
 #include "listfields/gridnums.h"
 #include "listfields/tree.h"
@@ -24,34 +24,8 @@
 
 namespace {
 
-class TreeColumns : public fldtest::Fields {
+class TreeColumns : public TreeFixture {
 protected:
-    void SetUp() override
-    {
-        Fields::SetUp();
-        window = openWindow(qrect{10, 10, 409, 309});
-        FLDCREATE rec;
-        rec.initFromParent(window, nullptr);
-        rec.number = 1;
-        rec.rect = qrect{10, 10, 209, 209};
-        tree = new fldtree(&rec);
-        tree->updateFlags |= FLDuClassField;
-        tree->setDefaults();
-        tree->createWindow(rec);
-    }
-
-    fldval* text(const std::string& s)
-    {
-        values.push_back(std::make_unique<fldval>());
-        values.back()->setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
-        return values.back().get();
-    }
-    fldval* number(int32_t n)
-    {
-        values.push_back(std::make_unique<fldval>());
-        values.back()->setLong(n);
-        return values.back().get();
-    }
     // A property or method of the tree: the answer, and whether the tree handled it.
     std::unique_ptr<fldval> call(int id, std::vector<fldval*> given = {}, int op = FLDopGet, bool* handled = nullptr)
     {
@@ -85,9 +59,6 @@ protected:
         WNDupdateWindow(FLDgetHwnd(tree));
     }
 
-    fldtest::RecWindow* window = nullptr;
-    fldtree* tree = nullptr;
-    std::vector<std::unique_ptr<fldval>> values;
 };
 
 TEST_F(TreeColumns, ARowIsLaidOutByItsLevelTheIndentAndTheMargin)

@@ -13,7 +13,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
-#include "fields/tests/fixture.h"
+#include "listfields/tests/treefixture.h"
 #include "fields/tree.h"
 #include "listfields/tree.h"
 #include "listfields/treeeditor.h"
@@ -31,20 +31,11 @@ struct Carried {
     int32_t column = -1;
 };
 
-class TreeEditor : public fldtest::Fields {
+class TreeEditor : public TreeFixture {
 protected:
     void SetUp() override
     {
-        Fields::SetUp();
-        window = openWindow(qrect{10, 10, 409, 309});
-        FLDCREATE rec;
-        rec.initFromParent(window, nullptr);
-        rec.number = 1;
-        rec.rect = qrect{10, 10, 209, 209};
-        tree = new fldtree(&rec);
-        tree->updateFlags |= FLDuClassField;
-        tree->setDefaults();
-        tree->createWindow(rec);
+        TreeFixture::SetUp();
         other = addField(window, 2, qrect{220, 10, 320, 30});
         // The tree is the focus and the hot field, as after a click on its window.
         FLDsetFocusField(tree);
@@ -140,8 +131,6 @@ protected:
         return result.getBool() == fvbYes;
     }
 
-    fldtest::RecWindow* window = nullptr;
-    fldtree* tree = nullptr;
     fldbasic* other = nullptr;
     std::vector<Carried> carried;
     int32_t refuse = 0;

@@ -8,7 +8,7 @@
 
 #include "core/strings.h"
 #include "fields/attributes.h"
-#include "fields/tests/fixture.h"
+#include "listfields/tests/treefixture.h"
 #include "listfields/tree.h"
 #include "listfields/treenodeitem.h"
 #include "notation/params.h"
@@ -23,35 +23,8 @@ struct answer {
     auto getBool() const { return v->getBool(); }
 };
 
-class TreeNotation : public fldtest::Fields {
+class TreeNotation : public TreeFixture {
 protected:
-    void SetUp() override
-    {
-        Fields::SetUp();
-        window = openWindow(qrect{10, 10, 409, 309});
-        FLDCREATE rec;
-        rec.initFromParent(window, nullptr);
-        rec.number = 1;
-        rec.rect = qrect{10, 10, 209, 209};
-        tree = new fldtree(&rec);
-        tree->updateFlags |= FLDuClassField;
-        tree->setDefaults();
-        tree->createWindow(rec);
-    }
-
-    // Values that live as long as the test.
-    fldval* text(const std::string& s)
-    {
-        values.push_back(std::make_unique<fldval>());
-        values.back()->setCharData(STRtagOs, s.data(), int32_t(s.size()), 0);
-        return values.back().get();
-    }
-    fldval* number(int32_t n)
-    {
-        values.push_back(std::make_unique<fldval>());
-        values.back()->setLong(n);
-        return values.back().get();
-    }
     // A node item value, kept by the test, for a result that holds one.
     fldval* keep(const answer& result)
     {
@@ -115,9 +88,6 @@ protected:
         return out;
     }
 
-    fldtest::RecWindow* window = nullptr;
-    fldtree* tree = nullptr;
-    std::vector<std::unique_ptr<fldval>> values;
 };
 
 TEST_F(TreeNotation, AddingTopLevelNodesAtTheEndBeforeAndAfterANodesTopLevelAncestor)
