@@ -27,13 +27,7 @@ std::vector<int32_t> slotsOf(dmdatafile& f)
     std::vector<int32_t> slots;
     dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);
     TRANSbegin(t);
-    std::vector<dmblockaddr> rows;
-    if (f.classTable)
-        DMforEachRecord(*f.classTable, t, [&](const dmblockaddr& a) {
-            if (rows.size() < 8 && !(a == f.classRow) && !(a == f.indexRow))
-                rows.push_back(a);
-            return 0;
-        });
+    const std::vector<dmblockaddr> rows = FUZZclassRows(f, t);
     for (const dmblockaddr& row : rows) {
         int saved = t.pendingError;
         if (dmfileclass* c = DMclassByAddress(f, t, row))

@@ -158,11 +158,8 @@ bool FUZZmakePeopleFile(const std::string& path, int people)
     return made;
 }
 
-void FUZZuseDataFile(dmdatafile& f)
+std::vector<dmblockaddr> FUZZclassRows(dmdatafile& f, dmtrans& t)
 {
-    dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);
-    TRANSbegin(t);
-    // The file classes the table lists, by the rows found on the table's own chains.
     std::vector<dmblockaddr> rows;
     if (f.classTable)
         DMforEachRecord(*f.classTable, t, [&](const dmblockaddr& a) {
@@ -170,6 +167,14 @@ void FUZZuseDataFile(dmdatafile& f)
                 rows.push_back(a);
             return 0;
         });
+    return rows;
+}
+
+void FUZZuseDataFile(dmdatafile& f)
+{
+    dmtrans t(DMfileManagerGet(), FUZZdataManager(), nullptr, nullptr);
+    TRANSbegin(t);
+    const std::vector<dmblockaddr> rows = FUZZclassRows(f, t);
     for (const dmblockaddr& row : rows) {
         int saved = t.pendingError;
         if (dmfileclass* c = DMclassByAddress(f, t, row))

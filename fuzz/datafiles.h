@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class dmdatafile;
 class dmresolver;
+class dmtrans;
+struct dmblockaddr;
 
 // The data manager of the fuzz targets, attached once (the file syncs are left out: durability is
 // not what is tried).
@@ -30,3 +33,6 @@ bool FUZZmakePeopleFile(const std::string& path, int people);
 // changed, one inserted and one deleted, and everything committed. Whatever the bytes, the answers
 // are error numbers.
 void FUZZuseDataFile(dmdatafile& file);
+
+// The file classes' rows of the class table (at most 8), found on the table's own chains.
+std::vector<dmblockaddr> FUZZclassRows(dmdatafile& file, dmtrans& t);

@@ -87,6 +87,13 @@ protected:
             return error.text();
         return std::string();
     }
+    // Opens a built library: 0, or the open's error.
+    static int open(tqappfile& lib, const fs::path& target)
+    {
+        LIBopenArgs args;
+        bool converted = false;
+        return lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted);
+    }
     REStextModule* module = nullptr;
     fs::path root;
 };
@@ -193,9 +200,7 @@ TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
         EXPECT_EQ(e.path().filename().string().find(".building"), std::string::npos) << e.path();
 
     tqappfile lib;
-    LIBopenArgs args;
-    bool converted = false;
-    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    ASSERT_EQ(open(lib, target), 0);
     int32_t counter = 0, items = 0;
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("Counter", STRtagInternal), counter, kind, true, true));
@@ -244,9 +249,7 @@ TEST_F(LibrarySources, AMenuLinesEventMethodReplacesItsEmptyOne)
     fs::path target = root / "menu.lbs";
     ASSERT_EQ(build(target), "");
     tqappfile lib;
-    LIBopenArgs args;
-    bool converted = false;
-    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    ASSERT_EQ(open(lib, target), 0);
     int32_t number = 0;
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("mEdit", STRtagInternal), number, kind, true, true));
@@ -283,9 +286,7 @@ TEST_F(LibrarySources, MethodsNameFileClassColumnsAndColumnsCanBeIndexed)
     ASSERT_EQ(build(target), "");
 
     tqappfile lib;
-    LIBopenArgs args;
-    bool converted = false;
-    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    ASSERT_EQ(open(lib, target), 0);
     int32_t items = 0, tally = 0;
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("Items", STRtagInternal), items, kind, true, true));
@@ -536,9 +537,7 @@ TEST_F(LibrarySources, PathsInMethodsShowAsTextThatBuildsTheSameLines)
         fs::path target = root / name;
         EXPECT_EQ(build(target), "");
         tqappfile lib;
-        LIBopenArgs args;
-        bool converted = false;
-        EXPECT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        EXPECT_EQ(open(lib, target), 0);
         int32_t things = 0;
         int kind = 0;
         EXPECT_TRUE(lib.findClassByName(str255("Things", STRtagInternal), things, kind, true, true));
@@ -637,9 +636,7 @@ method $construct
     fs::path target = root / "windows.lbs";
     ASSERT_EQ(build(target), "");
     tqappfile lib;
-    LIBopenArgs args;
-    bool converted = false;
-    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    ASSERT_EQ(open(lib, target), 0);
     int32_t number = 0;
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("wOrders", STRtagInternal), number, kind, true, true));
@@ -777,9 +774,7 @@ TEST_F(LibrarySources, ASearchClassIsBuiltFromItsLinesAndCompiles)
     ASSERT_EQ(build(target), "");
 
     tqappfile lib;
-    LIBopenArgs args;
-    bool converted = false;
-    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    ASSERT_EQ(open(lib, target), 0);
     int32_t find = 0, items = 0;
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("Find", STRtagInternal), find, kind, true, true));
