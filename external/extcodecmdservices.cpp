@@ -52,12 +52,6 @@ struct commandParts {
     uint32_t options = 0;               // bit 0 option 1, ...
 };
 
-std::string counted(intptr_t p)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(p);
-    return b ? std::string(reinterpret_cast<const char*>(b + 1), b[0]) : std::string();
-}
-
 // A failed command clears the flag, so that a routine testing it does not take the failure for
 // success and go on as if the command had worked.
 int keepError(int error)
@@ -124,15 +118,8 @@ int runOnList(const extcallrec& call, const FVALREF& list, int command, const co
 // The reference of a list field number, when it holds a list.
 bool listField(const extcallrec& call, int field, FVALREF& out)
 {
-    if (field == 0) {
-        if (!DMgetCurrentListRef(out) || out.isNull())
-            return false;
-    } else if (field >= 1 && field <= 8) {
-        out = FVALREF(100, int16_t(230 + field));
-        out.context.copy(call.context);
-    } else if (!EXTCODErefOfNumber(call, field, out)) {
+    if (!EXTCODElistRef(call, field, out))
         return false;
-    }
     fldvalbuf v;
     DMgetFieldVal(out, 0, 0, v);
     return v.type() == fftList;
@@ -157,7 +144,7 @@ int listCommand(const extcallrec& call, int field, intptr_t text)
     FVALREF list;
     if (!listField(call, field, list) || !text)
         return 0;
-    std::string t = counted(text);
+    std::string t = EXTCODEcounted(text);
     commandParts parts;
     const size_t first = t.find_first_not_of(' ');
     if (first != std::string::npos && (t[first] == '/' || t[first] == '!')) {
@@ -207,7 +194,7 @@ int callMethod(const extcallrec& call, intptr_t text, int field, bool atOnce)
     qcontext* context = CTXthreadContext();
     if (!context || !text)
         return 0;
-    const std::string t = counted(text);
+    const std::string t = EXTCODEcounted(text);
     FVALREF ref;
     commandParts parts;
     parts.text = &t;
@@ -243,7 +230,7 @@ int16_t runMethodByText(const extcallrec& call, intptr_t text, intptr_t errorOut
     qcontext* context = CTXthreadContext();
     if (!context || !text)
         return -1;
-    const std::string t = counted(text);
+    const std::string t = EXTCODEcounted(text);
     commandParts parts;
     parts.text = &t;
     const qevent* before = context->head();
@@ -356,12 +343,12 @@ bool EXTCODEcommandService(const extcallrec* call, int32_t service, intptr_t p1,
             runCommand(*call, MCMDclearMainFile, {});
             return true;
         }
-        const std::string t = counted(p1);
+        const std::string t = EXTCODEcounted(p1);
         runCommand(*call, MCMDclearNamedFiles, {nullptr, &t, 0});
         return true;
     }
     case 33: {
-        const std::string t = counted(p1);
+        const std::string t = EXTCODEcounted(p1);
         runCommand(*call, MCMDsetMainFile, {nullptr, &t, 0});
         return true;
     }
@@ -371,12 +358,12 @@ bool EXTCODEcommandService(const extcallrec* call, int32_t service, intptr_t p1,
         static constexpr int commands[] = {MCMDokMessage, MCMDyesNoMessage, MCMDnoYesMessage};
         if (p1 < 0 || p1 > 2)
             return true;
-        const std::string t = counted(p2);
+        const std::string t = EXTCODEcounted(p2);
         answer = int16_t(runForFlag(*call, commands[p1], {nullptr, &t, (p3 ? 1u : 0u) | (p4 ? 2u : 0u)}));
         return true;
     }
     case 37: {
-        const std::string t = counted(p1);
+        const std::string t = EXTCODEcounted(p1);
         const uint32_t options = (p2 ? 1u : 0u) | (p3 ? 2u : 0u) | (p4 ? 4u : 0u) | (p5 ? 8u : 0u);
         runCommand(*call, MCMDworkingMessage, {nullptr, &t, options});
         return true;

@@ -210,6 +210,8 @@ int16_t describeColumns(const extcallrec& call, int field, uint8_t* rec)
 
 }  // namespace
 
+bool EXTCODElistRef(const extcallrec& call, int field, FVALREF& out) { return listRef(call, field, out); }
+
 bool EXTCODElistService(const extcallrec& call, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
                         intptr_t p5, int16_t& answer)
 {

@@ -468,6 +468,7 @@ int16_t valueService(const extcallrec& call, int32_t service, intptr_t p1, intpt
 }  // namespace
 
 bool EXTCODErefOfNumber(const extcallrec& call, int field, FVALREF& out) { return refOfNumber(call, field, out); }
+std::string EXTCODEcounted(intptr_t p) { return counted(p); }
 int16_t EXTCODEnumberOfRef(const extcallrec& call, const FVALREF& ref) { return numberOfRef(call, ref); }
 int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name) { return nameToNumber(call, name); }
 

@@ -14,6 +14,11 @@ bool EXTCODErefOfNumber(const extcallrec& call, int field, FVALREF& out);
 int16_t EXTCODEnumberOfRef(const extcallrec& call, const FVALREF& ref);
 // The field number a name (in the OS character set) resolves to in the call's context; 0: none.
 int16_t EXTCODEnameNumber(const extcallrec& call, const std::string& name);
+// The reference a list field number names (0 the thread's current list, 1 to 8 the list
+// variables, else as a value service reads it); false when it names none.
+bool EXTCODElistRef(const extcallrec& call, int field, FVALREF& out);
+// A counted text (a length byte, then the characters) as a string; empty for none.
+std::string EXTCODEcounted(intptr_t p);
 // Services 39 to 42, 52, 54, 68 and 69: false when the service is none of them.
 bool EXTCODElistService(const extcallrec& call, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4,
                         intptr_t p5, int16_t& answer);
