@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "exec/services.h"
 #include "menus/menu.h"
+#include "menus/dockitems.h"
 #include "menus/helpmenu.h"
 #include "fields/services.h"
 #include "library/services.h"
@@ -190,6 +191,7 @@ void MENUprovideServices()
     n.menuBarPosition = MNUbarPlace;
     n.toolbarAttribute = TOOLattribute;
     n.toolbarsGroup = TOOLtoolbarsGroup;
+    n.prefsDocking = TOOLprefsDockingGroup;
     n.lineNamedMethod = MNUlineNamedMethod;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();

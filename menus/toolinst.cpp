@@ -644,6 +644,19 @@ bool TOOLtoolbarsGroup(notationitem*, int m1, int m2, int m3, notationparams& pa
 
 // ---- commands ----
 
+std::string TOOLdockConstantName(int area)
+{
+    if (area < 1 || area > TOOLconstLastDock - TOOLconstFirstDock + 1)
+        return std::string();
+    str255 s;
+    RESloadString(31000 + TOOLconstFirstDock + area - 1, s);
+    // The catalogue entry is "group~name:value:text:description".
+    std::string entry = textOf(s);
+    size_t tilde = entry.find('~'), colon = entry.find(':');
+    return entry.substr(tilde == std::string::npos ? 0 : tilde + 1,
+                        colon == std::string::npos ? std::string::npos : colon - tilde - 1);
+}
+
 TOOLopenText TOOLparseOpenText(const std::string& given)
 {
     TOOLopenText out;
@@ -669,15 +682,10 @@ TOOLopenText TOOLparseOpenText(const std::string& given)
             continue;
         }
         int position = 0;
-        for (int id = TOOLconstFirstDock; id <= TOOLconstLastDock && !position; ++id) {
-            str255 s;
-            RESloadString(31000 + id, s);
-            std::string entry = textOf(s);
-            size_t tilde = entry.find('~'), colon = entry.find(':');
-            std::string name = entry.substr(tilde == std::string::npos ? 0 : tilde + 1,
-                                            colon == std::string::npos ? std::string::npos : colon - tilde - 1);
+        for (int n = 1; n <= TOOLconstLastDock - TOOLconstFirstDock + 1 && !position; ++n) {
+            std::string name = TOOLdockConstantName(n);
             if (!name.empty() && upper(name) == part)
-                position = id - TOOLconstFirstDock + 1;
+                position = n;
         }
         if (!position)
             break;

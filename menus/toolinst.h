@@ -27,6 +27,9 @@ inline constexpr int TOOLpropDocked = 233, TOOLpropDockedToo = 264, TOOLpropTask
 inline constexpr int TOOLgroupToolbars = 85;
 // The docking-position constants (value = position code + 1).
 inline constexpr int TOOLconstFirstDock = 450, TOOLconstLastDock = 454;
+// The name of the docking constant of area 1 to 5 (top, bottom, left, right, floating); empty
+// outside.
+std::string TOOLdockConstantName(int area);
 inline constexpr int TOOLerrNoClass = 8918;
 
 // Commands of the method language.

@@ -546,6 +546,8 @@ bool answer(int m1, int m2, notationparams& params, fldval& result)
         configTextSetting(m1, m2, params, result) || platformMember(m1, m2, params, result))
         return true;
     const NOTservices& services = NOTserviceTable();
+    if (services.prefsDocking && services.prefsDocking(params.item, m1, m2, params, result))
+        return true;
     if (services.prefsPrint && services.prefsPrint(m1, m2, params, result))
         return true;
     return services.prefsServer && services.prefsServer(m1, m2, params, result);

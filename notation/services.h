@@ -440,6 +440,10 @@ struct NOTservices {
     // The preferences item's members that are the web client server's settings: true when it
     // answered.
     std::function<bool(int m1, int m2, notationparams& params, fldval& result)> prefsServer;
+    // From menus/
+    // The preferences item's docking areas group (653): its members are the frame's docking
+    // areas. True when it answered.
+    std::function<bool(notationitem* item, int m1, int m2, notationparams& params, fldval& result)> prefsDocking;
 };
 
 void NOTsetServices(NOTservices s);
