@@ -21,6 +21,7 @@
 #include "calc/evaluator.h"
 #include "calc/paramlists.h"
 #include "calc/tokens.h"
+#include "core/charmap.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/threadrec.h"
@@ -28,6 +29,7 @@
 #include "external/extcode.h"
 #include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
+#include "sql/session.h"
 #include "values/fldval.h"
 
 namespace {
@@ -420,13 +422,32 @@ void namedValueByName(const extcallrec& call, int32_t service, int field, intptr
         DMputFieldVal(ref, v);
 }
 
-int16_t sessionText(intptr_t text, intptr_t direction)
+// Text handed to or taken from the current SQL session's server, converted in place: 1 through
+// the session's inbound map and then into the OS character set, 2 the other way.
+int16_t sessionText(intptr_t text, intptr_t length, intptr_t direction)
 {
     if (!text)
         return 5;
+    SQLsession* session = SQLglobals().current;
+    if (!session)
+        return -2;
     if (direction != 1 && direction != 2)
         return -3;
-    return -2;  // no SQL session is bound to external code here
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    const int32_t n = length > 0 ? int32_t(length) : 0;
+    CHRSETscratch scratch;
+    CHRSETscratchInit(scratch);
+    unsigned char* out = nullptr;
+    int32_t outLength = 0;
+    if (direction == 1) {
+        SQLbytesIn(*session, bytes, n);
+        CHRSETconvert(STRtagInternal, bytes, n, STRtagOs, out, outLength, scratch, true);
+    } else {
+        CHRSETconvert(STRtagOs, bytes, n, STRtagInternal, out, outLength, scratch, true);
+        SQLbytesOut(*session, bytes, n);
+    }
+    CHRSETscratchFree(scratch);
+    return 0;
 }
 
 int16_t valueService(const extcallrec& call, int32_t service, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t p4)
@@ -485,6 +506,10 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
         return record ? record->flag : 0;
     }
     case 25: host.reclose = true; return 0;
+    case 46:
+        if (p1)
+            EXTCODEdescribeWindowField(reinterpret_cast<uint8_t*>(p1));
+        return 0;
     case 47:
         if (p1)
             namedValueService(reinterpret_cast<uint8_t*>(p1));
@@ -506,7 +531,7 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
         return 0;
     }
     case 64: ERRreportNoLocation(true, -1); return 0;
-    case 65: return sessionText(p1, p3);
+    case 65: return sessionText(p1, p2, p3);
     case 67: return -1;
     default: break;
     }

@@ -28,3 +28,6 @@ bool EXTCODEcommandService(const extcallrec* call, int32_t service, intptr_t p1,
                            intptr_t p5, int16_t& answer);
 // The error of a command that a routine had run, taken (0: none).
 int EXTCODEtakePendingError();
+// Service 46 (extcodewindows.cpp): an open window's class, or one of its fields, described in the
+// routine's record.
+void EXTCODEdescribeWindowField(uint8_t* record);

@@ -13,6 +13,8 @@
 #include "external/extcode.h"
 #include "external/extcodetypes.h"
 #include "external/tests/compfixture.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
 #include "values/fldval.h"
 
 namespace fs = std::filesystem;
@@ -407,7 +409,7 @@ TEST_F(ExternalCode, ServicesWithoutACallOrANumberDoNothing)
     EXTCODEcallback(50, reinterpret_cast<intptr_t>(text.data()), reinterpret_cast<intptr_t>(out), 0, 0, 0);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{3, 65, 66, 67, 0}));
     char chars[] = "abc";
-    EXPECT_EQ(EXTCODEcallback(65, reinterpret_cast<intptr_t>(chars), 3, 3, 0, 0), -3);
+    EXPECT_EQ(EXTCODEcallback(65, reinterpret_cast<intptr_t>(chars), 3, 1, 0, 0), -2) << "no SQL session";
     EXPECT_STREQ(chars, "abc");
     EXPECT_EQ(EXTCODEcallback(65, 0, 3, 1, 0, 0), 5);
     EXPECT_EQ(EXTCODEcallback(67, 0, 0, 0, 0, 0), -1);
@@ -542,3 +544,30 @@ TEST_F(ExternalCode, ValueTypesMapToFieldTypeCodes)
 }
 
 }  // namespace
+
+TEST_F(ExternalCode, SessionTextGoesThroughTheCurrentSessionsMaps)
+{
+    str255 name;
+    name.set("ROUTINES", STRtagInternal);
+    ASSERT_EQ(SQLselectSession(false, name, false, 0), 0);
+    SQLsession* session = SQLglobals().current;
+    ASSERT_NE(session, nullptr);
+    // The server's "x" is the program's "y" and back.
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uint8_t(i);
+    table['x'] = 'y', table['y'] = 'x';
+    session->inboundMap = std::make_unique<CHRmap>();
+    session->inboundMap->setTable(2, table);
+    session->outboundMap = std::make_unique<CHRmap>();
+    session->outboundMap->setTable(3, table);
+    session->inboundMap->active = session->outboundMap->active = 1;
+    char text[] = "xyz";
+    EXPECT_EQ(EXTCODEcallback(65, reinterpret_cast<intptr_t>(text), 3, 1, 0, 0), 0);
+    EXPECT_STREQ(text, "yxz");
+    EXPECT_EQ(EXTCODEcallback(65, reinterpret_cast<intptr_t>(text), 3, 2, 0, 0), 0);
+    EXPECT_STREQ(text, "xyz");
+    EXPECT_EQ(EXTCODEcallback(65, reinterpret_cast<intptr_t>(text), 3, 7, 0, 0), -3);
+    EXPECT_STREQ(text, "xyz");
+    SQLfreeAllSessions();
+}

@@ -15,7 +15,8 @@
  *                   variable read and raised by its name; with TR_SERVICES, commands and methods
  *                   run for the routine: 2 (Restock) a walk of an index that edits each record,
  *                   3 (Announce) an OK message, 4 (Fill) list lines added and deleted, 5 (Run) a
- *                   method named by its text, 6 (Look) a field looked up by name
+ *                   method named by its text, 6 (Look) a field looked up by name, 7 (Window) an open
+ *                   window's class and field described
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
  *   zv_ordinal_2    the handler reached by ordinal
@@ -385,6 +386,34 @@ static void look(EXTCODEcallbackProc services)
     answerText(services, 200, reply);
 }
 
+/* Window(class, field): the open window of that class described by the host: its number of
+   fields, then the named field's name, kind and place. */
+static void describeWindow(EXTCODEcallbackProc services)
+{
+    unsigned char rec[336] = {0};
+    countedArgument(services, 1, rec);
+    int16_t operation = 4, count, found, kind, place[4], foundField;
+    memcpy(rec + 262, &operation, 2);
+    services(46, (intptr_t)rec, 0, 0, 0, 0);
+    memcpy(&count, rec + 260, 2);
+    memcpy(&found, rec + 332, 2);
+    int16_t number = (int16_t)argument(services, 2);
+    memcpy(rec + 256, &number, 2);
+    operation = 2;
+    memcpy(rec + 262, &operation, 2);
+    services(46, (intptr_t)rec, 0, 0, 0, 0);
+    memcpy(&kind, rec + 258, 2);
+    memcpy(place, rec + 264, 8);
+    memcpy(&foundField, rec + 332, 2);
+    char reply[400];
+    if (foundField)
+        snprintf(reply, sizeof reply, "fields %d (%d); %.*s kind %d at %d,%d size %d,%d", count, found, rec[0],
+                 (const char*)rec + 1, kind, place[0], place[1], place[2], place[3]);
+    else
+        snprintf(reply, sizeof reply, "fields %d (%d); field %d not found", count, found, number);
+    answerText(services, 200, reply);
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -407,6 +436,8 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
             run(services);
         else if (index == 6)
             look(services);
+        else if (index == 7)
+            describeWindow(services);
     } else if (TR_LISTS) {
         if (index == 2)
             stats(services);
