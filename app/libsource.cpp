@@ -50,6 +50,17 @@ std::string lower(std::string s)
     return s;
 }
 
+// Names compared without regard to case, without copying them (sources can declare thousands).
+bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i])))
+            return false;
+    return true;
+}
+
 std::string trimmed(const std::string& s)
 {
     size_t a = s.find_first_not_of(" \t\r\n");
@@ -416,7 +427,7 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         if (!f.container.empty()) {
             int container = 0;
             for (const LSfield& other : c.fields)
-                if (&other != &f && lower(other.name) == lower(f.container) && fieldNumbers.count(&other))
+                if (&other != &f && sameName(other.name, f.container) && fieldNumbers.count(&other))
                     container = fieldNumbers[&other];
             if (!container)
                 return failAt(c.file, f.containerLine, "no field \"" + f.container + "\" before this one");
@@ -708,7 +719,7 @@ bool readField(const std::string& text, int line, LSclass& out, std::string& mes
         return false;
     }
     for (const LSfield& other : out.fields)
-        if (lower(other.name) == lower(name)) {
+        if (sameName(other.name, name)) {
             message = "field \"" + name + "\" is defined twice";
             return false;
         }
@@ -818,7 +829,7 @@ struct classReader {
                      : word == "parameter"   ? method->parameters
                                              : method->locals;
         for (const LSvariable& other : list)
-            if (lower(other.name) == lower(v.name))
+            if (sameName(other.name, v.name))
                 return fails("\"" + v.name + "\" is declared twice");
         list.push_back(v);
         return true;
@@ -865,7 +876,7 @@ struct classReader {
             std::string tab;
             field->container = firstWord(rest, tab);
             field->containerLine = line;
-            if (field->container.empty() || lower(field->container) == lower(field->name))
+            if (field->container.empty() || sameName(field->container, field->name))
                 return fails("in needs the name of another field, and a tab number after it");
             if (!tab.empty()) {
                 // A table takes its place there: column * 256 + part.
@@ -888,8 +899,11 @@ struct classReader {
             return fails("a method needs a name without spaces");
         // After a field, a method belongs to that field.
         std::vector<LSmethod>& methods = out.fields.empty() ? out.methods : out.fields.back().methods;
+        // Refused at once: a source of many thousand methods would otherwise be read whole first.
+        if (methods.size() >= size_t(INSTmaxMethod))
+            return failsAt(out.fields.empty() ? out.line : out.fields.back().line, "too many methods");
         for (const LSmethod& other : methods)
-            if (lower(other.name) == lower(rest))
+            if (sameName(other.name, rest))
                 return fails("method \"" + rest + "\" is defined twice");
         methods.emplace_back();
         method = &methods.back();

@@ -358,6 +358,16 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
         {"an index on a variable", "class A\nkind code\nclassvar x integer indexed\n", 3, 0, "bad length"},
         {"a word after the index", "class A\nkind file\ncolumn c integer indexed now\n", 3, 0, "unexpected \"now\""},
         {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, 0, "\"X\" is declared twice"},
+        {"method names differing in case", "class A\nkind code\nmethod $m\nmethod $M\n", 4, 0,
+         "method \"$M\" is defined twice"},
+        {"a method too many (told at the class, before the rest is read)",
+         [] {
+             std::string s = "class A\nkind code\n";
+             for (int i = 0; i < 600; ++i)
+                 s += "method m" + std::to_string(i) + "\n";
+             return s + "method m\nwhat is this\n";
+         }(),
+         1, 0, "too many methods"},
         {"column of a code class", "class A\nkind code\ncolumn c integer\n", 3, 0, "only a file class"},
         {"local outside a method", "class A\nkind code\nlocal l integer\n", 3, 0, "local belongs to a method"},
         {"line outside a method", "class A\nkind code\n  Calculate #1 as 1\n", 3, 0, "a method line outside"},
