@@ -123,8 +123,9 @@ void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned c
 // since (read again from the file, taken by another block, emptied: DMblockFills) and no block of
 // any file has changed in memory and no data file was opened or closed (DMchangeCount), so it
 // never outlives anything that could make the bytes differ. A block that leaves its slot unchanged
-// takes a standing mark with it into the second tier, and back into a slot from there. A reader's stamp (DMnewCheckStamp)
-// names it with the shape it checks against, and is renewed when that shape changes.
+// takes a standing mark with it into the second tier, and back into a slot from there. A reader's
+// stamp (DMnewCheckStamp) names it with the shape it checks against, and is renewed when that
+// shape changes.
 uint32_t DMnewCheckStamp();
 void DMmarkChecked(unsigned char* data, uint32_t stamp);
 bool DMmarkedChecked(unsigned char* data, uint32_t stamp);
