@@ -29,6 +29,9 @@ struct tierEntry {
     const qfile* file = nullptr;  // none: the entry is empty
     uint32_t block = 0;
     uint32_t generation = 0;
+    // The mark of the checks its bytes passed in their slot (see DMmarkChecked).
+    uint32_t checkedBy = 0;
+    uint64_t checkedCount = 0;
     unsigned char data[DMblockSize];
 };
 
@@ -91,14 +94,25 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     if (!m.tier || !s->inUse || s->dirty || s->partial || s->error || !s->file || !s->dataFile)
         return;
     tierEntry* e = tierSpot(*m.tier, s->file, s->block, true);
-    // A copy of the same generation is the file's bytes already (every write of the file
-    // forgets or renews it), so it stays as it is.
-    if (!e || (e->file == s->file && e->block == s->block && e->generation == s->generation))
+    if (!e)
         return;
+    // The bytes go with what their checks found, while nothing has changed since the checks.
+    const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedCount == DMchangeCount();
+    // A copy of the same generation is the file's bytes already (every write of the file
+    // forgets or renews it), so it stays as it is; it takes the slot's mark only for the same bytes.
+    if (e->file == s->file && e->block == s->block && e->generation == s->generation) {
+        if (marked && std::memcmp(e->data, s->data, DMblockSize) == 0) {
+            e->checkedBy = s->checkedBy;
+            e->checkedCount = s->checkedCount;
+        }
+        return;
+    }
     e->file = s->file;
     e->block = s->block;
     e->generation = s->generation;
     std::memcpy(e->data, s->data, DMblockSize);
+    e->checkedBy = marked ? s->checkedBy : 0;
+    e->checkedCount = marked ? s->checkedCount : 0;
 }
 
 // Fills a slot from the tier when it holds the block at the file's generation.
@@ -106,7 +120,11 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
 {
     if (!tierHolds(m, s->file, s->block, f.generation))
         return false;
-    std::memcpy(s->data, tierSpot(*m.tier, s->file, s->block, false)->data, DMblockSize);
+    const tierEntry* e = tierSpot(*m.tier, s->file, s->block, false);
+    std::memcpy(s->data, e->data, DMblockSize);
+    s->checkedBy = e->checkedBy;
+    s->checkedCount = e->checkedCount;
+    s->checkedFills = s->fills;
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;
@@ -551,8 +569,8 @@ void DMcacheHold(DMfileManager&, DMblockSlot* slot, dmtrans& t)
 
 void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
 {
-    slot->fills++;
     tierKeep(m, slot);
+    slot->fills++;
     unlinkRecency(m, slot);
     if (slot->inUse)
         unlinkHash(m, slot);
@@ -589,6 +607,7 @@ void DMcacheTierStore(dmdatafile& f, int segment, int32_t position, const unsign
         e->file = file;
         e->block = block;
         e->generation = f.generation;
+        e->checkedBy = 0;
         std::memcpy(e->data, data + at, DMblockSize);
     }
 }
@@ -932,6 +951,32 @@ void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned c
 }
 
 void DMpinBlock(unsigned char* data) { DMslotOf(data)->pins++; }
+
+namespace {
+std::atomic<uint32_t> checkStamps{0};
+}  // namespace
+
+uint32_t DMnewCheckStamp()
+{
+    uint32_t stamp = checkStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    // 0 is no reader's: a slot never checked carries it.
+    return stamp ? stamp : checkStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void DMmarkChecked(unsigned char* data, uint32_t stamp)
+{
+    DMblockSlot* s = DMslotOf(data);
+    s->checkedBy = stamp;
+    s->checkedFills = s->fills;
+    s->checkedCount = DMchangeCount();
+}
+
+bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
+{
+    const DMblockSlot* s = DMslotOf(data);
+    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedCount == DMchangeCount() &&
+           !s->error && !s->partial;
+}
 
 int DMunpinBlock(unsigned char* data)
 {

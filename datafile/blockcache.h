@@ -64,6 +64,11 @@ struct DMblockSlot {
     dmdatafile* headerFile = nullptr;  // the data file whose header block this is
     uint32_t generation = 0;
     uint32_t fills = 0;  // moves whenever the slot takes another block or its bytes again
+    // The bytes passed the checks of a reader (its stamp) while the change count and the fills
+    // were these (DMmarkChecked).
+    uint32_t checkedBy = 0;
+    uint32_t checkedFills = 0;
+    uint64_t checkedCount = 0;
     unsigned char data[512];
 };
 
@@ -112,6 +117,18 @@ struct DMcheckedBlock {
 unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
                               uint32_t block);
 void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data);
+
+// A mark on a block's slot that its bytes passed the checks of a reader: a reader entering the
+// block again skips them while the mark stands. It stands only while the slot has not been filled
+// since (read again from the file, taken by another block, emptied: DMblockFills) and no block of
+// any file has changed in memory and no data file was opened or closed (DMchangeCount), so it
+// never outlives anything that could make the bytes differ. A block that leaves its slot unchanged
+// takes a standing mark with it into the second tier, and back into a slot from there. A reader's
+// stamp (DMnewCheckStamp) names it with the shape it checks against, and is renewed when that
+// shape changes.
+uint32_t DMnewCheckStamp();
+void DMmarkChecked(unsigned char* data, uint32_t stamp);
+bool DMmarkedChecked(unsigned char* data, uint32_t stamp);
 
 // The second tier forgets its copies of the blocks that bytes written to a segment file cover
 // (position -1: every block of the file).

@@ -77,6 +77,25 @@ bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
     return true;
 }
 
+// The checks of a block just had from the cache; a block that passes is marked, so that the
+// checks are not made again while its bytes stay as they are.
+bool checkBlock(dmindex& ix, const dmblockaddr& a, unsigned char* p)
+{
+    if (p[510] != blockKind || p[511] != blockKind || static_cast<int32_t>(BYTEgetLongBE(p)) != ix.number)
+        return false;
+    int n = BYTEgetShortBE(p + 4);
+    if (n > ix.perBlock || 6 + n * ix.entrySize > 510)
+        return false;
+    // The bytes after the entries are zero: every change clears what it leaves behind, so a count
+    // that lies low shows here.
+    static const unsigned char zeros[DMblockSize] = {};
+    const int used = 6 + n * ix.entrySize;
+    if (std::memcmp(p + used, zeros, static_cast<size_t>(510 - used)) != 0 || !inOrder(ix, a, p, n))
+        return false;
+    DMmarkChecked(p, ix.checkStamp);
+    return true;
+}
+
 // A block of this index, checked.
 walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
 {
@@ -89,16 +108,7 @@ walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
         return walk::broken;
     if (!DMgetBlock(f.engine, t, f, a.segment, a.block, p, false))
         return walk::error;
-    if (p[510] != blockKind || p[511] != blockKind || static_cast<int32_t>(BYTEgetLongBE(p)) != ix.number)
-        return walk::broken;
-    int n = BYTEgetShortBE(p + 4);
-    if (n > ix.perBlock || 6 + n * ix.entrySize > 510)
-        return walk::broken;
-    // The bytes after the entries are zero: every change clears what it leaves behind, so a count
-    // that lies low shows here.
-    static const unsigned char zeros[DMblockSize] = {};
-    const int used = 6 + n * ix.entrySize;
-    if (std::memcmp(p + used, zeros, static_cast<size_t>(510 - used)) != 0 || !inOrder(ix, a, p, n))
+    if (!DMmarkedChecked(p, ix.checkStamp) && !checkBlock(ix, a, p))
         return walk::broken;
     DMkeepChecked(ix.checked[ix.checkedNext], a.segment, a.block, p);
     ix.checkedNext = static_cast<uint8_t>((ix.checkedNext + 1) % std::size(ix.checked));

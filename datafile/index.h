@@ -99,11 +99,14 @@ public:
     // without the checks while they stand (DMcheckedAgain).
     DMcheckedBlock checked[4];
     uint8_t checkedNext = 0;
+    // The stamp its checks mark cached blocks with (DMmarkChecked).
+    uint32_t checkStamp = DMnewCheckStamp();
     // Its shape is set anew (the checks of its blocks with it).
     void forgetChecked()
     {
         for (DMcheckedBlock& k : checked)
             k.p = nullptr;
+        checkStamp = DMnewCheckStamp();
     }
 
     // Records are kept in it.

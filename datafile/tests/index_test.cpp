@@ -229,6 +229,88 @@ TEST_F(Index, AWalkLeafByLeafMeetsEveryEntryInOrder)
     w.rollback();
 }
 
+// Every entry of an index walked first to last: 0 and their count, or the first failure.
+int walkAll(dmindex& ix, dmtrans& t, int& count)
+{
+    DMindexHit hit{};
+    count = 0;
+    int r = DMindexFirst(ix, t, false, hit);
+    while (r == 0 && count < 100000) {
+        ++count;
+        r = DMindexStep(ix, t, true, hit);
+    }
+    return r == DMerrNoRecord ? 0 : r;
+}
+
+// The first child of the root: a leaf of a two-level tree.
+dmblockaddr firstLeaf(dmdatafile& file, dmindex& ix, dmtrans& t)
+{
+    unsigned char* p = nullptr;
+    if (!DMgetBlock(file.engine, t, file, ix.root.segment, ix.root.block, p, false))
+        return {};
+    return DMdecodeAddress(file.mode1, p + 6 + ix.keyLength).blockOnly();
+}
+
+// A block that passed its checks carries a mark while cached, and a walk entering it again skips
+// them; the mark never outlives a change of its bytes in memory or a read of them from the file.
+TEST_F(Index, ABlockCheckedWhileCachedIsCheckedAgainOnceItsBytesMayDiffer)
+{
+    dmindex* ix = indexOn(1);
+    ASSERT_NE(ix, nullptr);
+    {
+        work w(dm);
+        for (int32_t i = 1; i <= 100; ++i)
+            ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    dmdatafile& file = *f;
+    work r(dm);
+    int count = 0;
+    ASSERT_EQ(walkAll(*ix, r.t, count), 0);
+    EXPECT_EQ(count, 100);
+    const dmblockaddr leaf = firstLeaf(file, *ix, r.t);
+    ASSERT_TRUE(leaf.isSet());
+    unsigned char* p = nullptr;
+    ASSERT_TRUE(DMgetBlock(file.engine, r.t, file, leaf.segment, leaf.block, p, false));
+    EXPECT_TRUE(DMmarkedChecked(p, ix->checkStamp)) << "the walk marked the leaf";
+    EXPECT_FALSE(DMmarkedChecked(p, ix->checkStamp + 1)) << "the mark is the checks of one index";
+    // Out of its slot unchanged and back from the second tier, the mark comes with the bytes.
+    DMcacheEvict(file.engine, DMslotOf(p));
+    ASSERT_TRUE(DMgetBlock(file.engine, r.t, file, leaf.segment, leaf.block, p, false));
+    EXPECT_TRUE(DMmarkedChecked(p, ix->checkStamp));
+    DMcacheEvict(file.engine, DMslotOf(p));
+    DMcountChange();
+    ASSERT_TRUE(DMgetBlock(file.engine, r.t, file, leaf.segment, leaf.block, p, false));
+    EXPECT_FALSE(DMmarkedChecked(p, ix->checkStamp)) << "a change since the checks leaves the copy unmarked";
+    ASSERT_EQ(walkAll(*ix, r.t, count), 0);
+    ASSERT_TRUE(DMgetBlock(file.engine, r.t, file, leaf.segment, leaf.block, p, false));
+    EXPECT_TRUE(DMmarkedChecked(p, ix->checkStamp)) << "checked and marked again";
+
+    // A block changed in memory: the mark goes with the change.
+    const std::string before = readFile(path("PEOPLE.DF1"));
+    p[510] = 0;
+    DMsetBlockDirty(p);
+    EXPECT_FALSE(DMmarkedChecked(p, ix->checkStamp));
+    EXPECT_EQ(walkAll(*ix, r.t, count), DMerrIndexBroken);
+    r.rollback();
+    ix->damaged = 0;
+
+    // The same bytes in the file, read again after another process's commit (the generation moves).
+    work again(dm);
+    ASSERT_EQ(walkAll(*ix, again.t, count), 0) << "the rollback gave the leaf back as it was";
+    ASSERT_TRUE(DMgetBlock(file.engine, again.t, file, leaf.segment, leaf.block, p, false));
+    ASSERT_TRUE(DMmarkedChecked(p, ix->checkStamp));
+    std::string patched = before;
+    patched[size_t{leaf.block} * 512 + 510] = 0;
+    writeFile(path("PEOPLE.DF1"), patched);
+    file.generation++;
+    EXPECT_EQ(walkAll(*ix, again.t, count), DMerrIndexBroken);
+    again.rollback();
+    writeFile(path("PEOPLE.DF1"), before);
+    file.generation++;
+    ix->damaged = 0;
+}
+
 TEST_F(Index, DeletingEveryKeyLeavesTheRootEmpty)
 {
     dmindex* ix = indexOn(2);
