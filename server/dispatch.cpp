@@ -41,6 +41,16 @@ bool traceOn = false;
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
+// An error text for a reply, which carries text in the OS set: a method's error is in the
+// program's own set until then.
+std::string osPlain(const strxxx& s)
+{
+    str255 t;
+    t = s;
+    t.convertCharset(STRtagOs);
+    return plain(t);
+}
+
 str80 shortTextOf(const std::string& s)
 {
     str80 t;
@@ -68,7 +78,7 @@ void RTsendPendingError(srvrequest& request, int fallback)
 {
     str255 t;
     if (TASKerrorText(t) && !t.isEmpty())
-        RTsendErrorText(request, plain(t));
+        RTsendErrorText(request, osPlain(t));
     else
         RTsendErrorNumber(request, fallback);
 }
@@ -466,7 +476,7 @@ void htmlRequest(srvrequest& request)
         task->inRequest = 0;
         if (!handled) {
             task->busy = 0;
-            RTsendErrorText(request, plain(text));
+            RTsendErrorText(request, osPlain(text));
             return;
         }
     }
@@ -606,7 +616,7 @@ void RTdispatch(srvrequest& request)
             std::string t = plain(text);
             size_t at = t.find('$');
             if (at != std::string::npos)
-                t.replace(at, 1, plain(errorText));
+                t.replace(at, 1, osPlain(errorText));
             RTsendErrorText(request, t);
             return;
         }
