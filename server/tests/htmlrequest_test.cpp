@@ -160,9 +160,11 @@ TEST_F(HtmlUpload, ShortBlocksAreRefusedAndLeaveNothingOnDisk)
     // A count far beyond what the block holds.
     EXPECT_EQ(read("&&" + counted("q") + be32(0x7fffffff), query, list), RTtextShortUpload);
     // No "&&": the payload is the query itself.
-    EXPECT_EQ(read("a=1", query, list), 0);
-    EXPECT_EQ(query, "a=1");
-    EXPECT_FALSE(list);
+    for (const char* plain : {"a=1", "&&"}) {
+        EXPECT_EQ(read(plain, query, list), 0) << plain;
+        EXPECT_EQ(query, plain);
+        EXPECT_FALSE(list);
+    }
 }
 
 class HtmlParameters : public ExecTest {};
