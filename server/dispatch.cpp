@@ -273,6 +273,25 @@ void RTsendList(srvrequest& request, uint16_t type, qlist& list)
 
 namespace {
 
+// The remote task class a request names: the class itself, or the task class of a remote form
+// class, whose class then goes to form (when asked for).
+bool remoteTaskClass(const std::string& libraryName, const std::string& className, CLASSREF& cls, CLASSREF* form)
+{
+    if (RTfindClass(libraryName, className, INSTkindRemoteTask, cls))
+        return true;
+    CLASSREF formClass{};
+    libfile* owner = nullptr;
+    int32_t taskClass = 0;
+    if (!RTfindClass(libraryName, className, INSTkindRemoteForm, formClass) ||
+        !formClass.library->getTaskClass(formClass.number, owner, taskClass) || !owner ||
+        static_cast<tqappfile*>(owner)->getClassKind(taskClass) != INSTkindRemoteTask)
+        return false;
+    cls = CLASSREF{static_cast<tqappfile*>(owner), taskClass};
+    if (form)
+        *form = formClass;
+    return true;
+}
+
 // The window handle registry: handles are counted, so a number names a window only while it
 // is registered, and no number is ever taken for an address.
 struct windowentry {
@@ -344,18 +363,11 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
     bool withForm = false;
     if (!task) {
         CLASSREF cls{};
-        if (!RTfindClass(libraryName, className, INSTkindRemoteTask, cls)) {
-            libfile* owner = nullptr;
-            int32_t taskClass = 0;
-            withForm = RTfindClass(libraryName, className, INSTkindRemoteForm, formClass) &&
-                       formClass.library->getTaskClass(formClass.number, owner, taskClass) && owner &&
-                       static_cast<tqappfile*>(owner)->getClassKind(taskClass) == INSTkindRemoteTask;
-            if (!withForm) {
-                RTsendErrorNumber(request, RTtextNoClass);
-                return;
-            }
-            cls = CLASSREF{static_cast<tqappfile*>(owner), taskClass};
+        if (!remoteTaskClass(libraryName, className, cls, &formClass)) {
+            RTsendErrorNumber(request, RTtextNoClass);
+            return;
         }
+        withForm = formClass.library != nullptr;
         auto* copy = new qlist();
         if (copy->copyFrom(*parameters) != 0)
             ERRoutOfMemory("REMOTE", __LINE__);
@@ -441,7 +453,7 @@ void htmlRequest(srvrequest& request)
     remotetaskinst* task = nullptr;
     if (!info.hasConnectionId) {
         CLASSREF cls{};
-        if (!RTfindClass(info.library, info.className, INSTkindRemoteTask, cls)) {
+        if (!remoteTaskClass(info.library, info.className, cls, nullptr)) {
             RTsendErrorNumber(request, RTtextNoClass);
             return;
         }
