@@ -41,6 +41,16 @@ bool traceOn = false;
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
+// An error text for a reply, which carries text in the OS set: a method's error is in the
+// program's own set until then.
+std::string osPlain(const strxxx& s)
+{
+    str255 t;
+    t = s;
+    t.convertCharset(STRtagOs);
+    return plain(t);
+}
+
 str80 shortTextOf(const std::string& s)
 {
     str80 t;
@@ -68,7 +78,7 @@ void RTsendPendingError(srvrequest& request, int fallback)
 {
     str255 t;
     if (TASKerrorText(t) && !t.isEmpty())
-        RTsendErrorText(request, plain(t));
+        RTsendErrorText(request, osPlain(t));
     else
         RTsendErrorNumber(request, fallback);
 }
@@ -263,6 +273,25 @@ void RTsendList(srvrequest& request, uint16_t type, qlist& list)
 
 namespace {
 
+// The remote task class a request names: the class itself, or the task class of a remote form
+// class, whose class then goes to form (when asked for).
+bool remoteTaskClass(const std::string& libraryName, const std::string& className, CLASSREF& cls, CLASSREF* form)
+{
+    if (RTfindClass(libraryName, className, INSTkindRemoteTask, cls))
+        return true;
+    CLASSREF formClass{};
+    libfile* owner = nullptr;
+    int32_t taskClass = 0;
+    if (!RTfindClass(libraryName, className, INSTkindRemoteForm, formClass) ||
+        !formClass.library->getTaskClass(formClass.number, owner, taskClass) || !owner ||
+        static_cast<tqappfile*>(owner)->getClassKind(taskClass) != INSTkindRemoteTask)
+        return false;
+    cls = CLASSREF{static_cast<tqappfile*>(owner), taskClass};
+    if (form)
+        *form = formClass;
+    return true;
+}
+
 // The window handle registry: handles are counted, so a number names a window only while it
 // is registered, and no number is ever taken for an address.
 struct windowentry {
@@ -334,18 +363,11 @@ void connect(srvrequest& request, RTrows& rows, bool reconnect)
     bool withForm = false;
     if (!task) {
         CLASSREF cls{};
-        if (!RTfindClass(libraryName, className, INSTkindRemoteTask, cls)) {
-            libfile* owner = nullptr;
-            int32_t taskClass = 0;
-            withForm = RTfindClass(libraryName, className, INSTkindRemoteForm, formClass) &&
-                       formClass.library->getTaskClass(formClass.number, owner, taskClass) && owner &&
-                       static_cast<tqappfile*>(owner)->getClassKind(taskClass) == INSTkindRemoteTask;
-            if (!withForm) {
-                RTsendErrorNumber(request, RTtextNoClass);
-                return;
-            }
-            cls = CLASSREF{static_cast<tqappfile*>(owner), taskClass};
+        if (!remoteTaskClass(libraryName, className, cls, &formClass)) {
+            RTsendErrorNumber(request, RTtextNoClass);
+            return;
         }
+        withForm = formClass.library != nullptr;
         auto* copy = new qlist();
         if (copy->copyFrom(*parameters) != 0)
             ERRoutOfMemory("REMOTE", __LINE__);
@@ -431,7 +453,7 @@ void htmlRequest(srvrequest& request)
     remotetaskinst* task = nullptr;
     if (!info.hasConnectionId) {
         CLASSREF cls{};
-        if (!RTfindClass(info.library, info.className, INSTkindRemoteTask, cls)) {
+        if (!remoteTaskClass(info.library, info.className, cls, nullptr)) {
             RTsendErrorNumber(request, RTtextNoClass);
             return;
         }
@@ -466,7 +488,7 @@ void htmlRequest(srvrequest& request)
         task->inRequest = 0;
         if (!handled) {
             task->busy = 0;
-            RTsendErrorText(request, plain(text));
+            RTsendErrorText(request, osPlain(text));
             return;
         }
     }
@@ -606,7 +628,7 @@ void RTdispatch(srvrequest& request)
             std::string t = plain(text);
             size_t at = t.find('$');
             if (at != std::string::npos)
-                t.replace(at, 1, plain(errorText));
+                t.replace(at, 1, osPlain(errorText));
             RTsendErrorText(request, t);
             return;
         }

@@ -173,7 +173,8 @@ int RTreadUpload(const std::uint8_t*& payload, std::size_t& length, std::unique_
                  const std::string& folder)
 {
     uploads.reset();
-    if (length < 2 || payload[0] != '&' || payload[1] != '&')
+    // "&&" alone is a query (of two empty pairs), not a block.
+    if (length <= 2 || payload[0] != '&' || payload[1] != '&')
         return 0;
     blockreader in(payload + 2, length - 2);
     const std::uint8_t* query = nullptr;

@@ -1,11 +1,14 @@
 // HTTP on the server port: see http.h.
 #include "server/http.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "core/strings.h"
 #include "core/texts.h"
+#include "core/unicode.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "server/errnums.h"
@@ -442,6 +445,16 @@ const std::string& serverName()
 
 const char* statusName(int status) { return status == 405 ? "Allow: GET,POST\r\n" : nullptr; }
 
+// Pages the server sends go out in UTF-8, and say so.
+constexpr const char* pageType = "text/html; charset=utf-8";
+
+// Bytes a client sent: kept when they are UTF-8, else read in the OS set.
+std::string utf8FromOutside(const std::string& bytes)
+{
+    CHRconvFromOs check(true, bytes.data(), int32_t(bytes.size()), STRtagInternal);
+    return check.error() ? SRVhttpOsToUtf8(bytes) : bytes;
+}
+
 }  // namespace
 
 std::string SRVhttpStandardHeaders(int which)
@@ -463,26 +476,145 @@ std::string SRVhttpStandardHeaders(int which)
 
 std::string SRVhttpErrorMessage(const SRVhttpError& error)
 {
-    std::string text = loadText(error.text);
+    std::string text = SRVhttpOsToUtf8(loadText(error.text));
     size_t marker = text.find('$');
     if (marker != std::string::npos)
-        text.replace(marker, 1, error.detail);
+        text.replace(marker, 1, utf8FromOutside(error.detail));
     return text;
 }
 
 std::string SRVhttpErrorResponse(int status, const std::string& message)
 {
-    std::string page = "<HTML><HEAD><TITLE>" + htmlEscaped(loadText(SRVtextErrorTitle)) + "</TITLE></HEAD><BODY><P>" +
-                       htmlEscaped(message) + "</P></BODY></HTML>";
+    std::string page = "<HTML><HEAD><TITLE>" + htmlEscaped(SRVhttpOsToUtf8(loadText(SRVtextErrorTitle))) +
+                       "</TITLE></HEAD><BODY><P>" + htmlEscaped(message) + "</P></BODY></HTML>";
     std::string out = "HTTP/1.1 " + std::to_string(status) + " " + headerSafe(message) + "\r\n";
     out += SRVhttpStandardHeaders(SRVhttpAllStandard);
-    out += "Content-Type: text/html\r\n";
+    out += "Content-Type: " + std::string(pageType) + "\r\n";
     if (const char* allow = statusName(status))
         out += allow;
     out += "Content-length: " + std::to_string(page.size()) + "\r\n\r\n";
     out += page;
     return out;
 }
+
+std::string SRVhttpOsToUtf8(const uint8_t* bytes, size_t length)
+{
+    CHRconvToOs utf8(true, bytes, int32_t(length), STRtagOs);
+    return std::string(reinterpret_cast<const char*>(utf8.dataPtr()), size_t(utf8.len()));
+}
+
+std::string SRVhttpOsToUtf8(const std::string& text)
+{
+    return SRVhttpOsToUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::string SRVhttpUtf8ContentType(const std::string& value)
+{
+    size_t semicolon = value.find(';');
+    std::string type = trimmed(value.substr(0, semicolon));
+    std::string out = type;
+    bool named = false;
+    while (semicolon != std::string::npos) {
+        size_t next = value.find(';', semicolon + 1);
+        std::string parameter =
+            trimmed(value.substr(semicolon + 1, next == std::string::npos ? next : next - semicolon - 1));
+        semicolon = next;
+        if (startsNoCase(reinterpret_cast<const uint8_t*>(parameter.data()), parameter.size(), "charset=")) {
+            named = true;
+            continue;
+        }
+        if (!parameter.empty())
+            out += "; " + parameter;
+    }
+    if (!named && !startsNoCase(reinterpret_cast<const uint8_t*>(type.data()), type.size(), "text/"))
+        return value;
+    return out + "; charset=utf-8";
+}
+
+namespace {
+
+// A reply that brings its own header lines. The standard ones it lacks are added; its text goes
+// out in UTF-8, so its content type says so and its length counts the bytes of the characters it
+// named.
+bool readyResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error)
+{
+    int missing = SRVhttpAllStandard;
+    bool hasLength = false, ended = false;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t* lf = findByte(reply + at, reply + length, '\n');
+        if (!lf)
+            break;
+        size_t end = size_t(lf - reply);
+        size_t textEnd = end > at && reply[end - 1] == '\r' ? end - 1 : end;
+        std::string line(reinterpret_cast<const char*>(reply + at), textEnd - at);
+        at = end + 1;
+        if (line.empty()) {
+            ended = true;
+            break;
+        }
+        std::string name = line.substr(0, line.find(':'));
+        static const char* const names[] = {"DATE", "EXPIRES", "CONNECTION", "SERVER", "CACHE-CONTROL"};
+        for (int i = 0; i < 5; ++i)
+            if (SRVhttpEqualsUpper(name, names[i]))
+                missing &= ~(1 << i);
+        if (SRVhttpEqualsUpper(name, "CONTENT-LENGTH"))
+            hasLength = true;
+        lines.push_back(std::move(line));
+    }
+    if (!ended) {
+        error = SRVhttpError{500, SRVtextReplyBrokenHeader, {}};
+        return false;
+    }
+    if (!hasLength) {
+        error = SRVhttpError{500, SRVtextReplyNoLength, {}};
+        return false;
+    }
+    const uint8_t* body = reply + at;
+    size_t bodyLength = length - at;
+    out = "HTTP/1.1 200 OK\r\n" + SRVhttpStandardHeaders(missing);
+    for (const std::string& line : lines) {
+        size_t colon = line.find(':');
+        std::string name = line.substr(0, colon);
+        std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+        uint64_t declared = 0;
+        if (SRVhttpEqualsUpper(name, "CONTENT-TYPE")) {
+            out += name + ": " + SRVhttpUtf8ContentType(SRVhttpOsToUtf8(value));
+        } else if (SRVhttpEqualsUpper(name, "CONTENT-LENGTH") && parseLength(value, declared)) {
+            // The length the task gave counts its characters, one byte each before the conversion.
+            size_t counted = size_t(std::min<uint64_t>(declared, bodyLength));
+            uint64_t bytes = SRVhttpOsToUtf8(body, counted).size() + (declared - counted);
+            out += name + ": " + std::to_string(bytes);
+        } else {
+            out += SRVhttpOsToUtf8(line);
+        }
+        out += "\r\n";
+    }
+    out += "\r\n";
+    out += SRVhttpOsToUtf8(body, bodyLength);
+    return true;
+}
+
+// A URL for a header: its bytes beyond ASCII written as "%" and two hexadecimal digits.
+std::string asciiUrl(const std::string& url)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    std::string out;
+    for (char c : url) {
+        uint8_t b = uint8_t(c);
+        if (b < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[b >> 4]);
+            out.push_back(digits[b & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error)
 {
@@ -491,51 +623,19 @@ bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out,
         error = SRVhttpError{500, SRVtextReplyTooShort, {}};
         return false;
     }
-    if (startsNoCase(reply, length, "content-type:")) {
-        // The reply brings its own header lines: the standard ones it lacks are added.
-        int missing = SRVhttpAllStandard;
-        bool hasLength = false, ended = false;
-        size_t at = 0;
-        while (at < length) {
-            const uint8_t* lf = findByte(reply + at, reply + length, '\n');
-            if (!lf)
-                break;
-            size_t end = size_t(lf - reply);
-            size_t textEnd = end > at && reply[end - 1] == '\r' ? end - 1 : end;
-            std::string line(reinterpret_cast<const char*>(reply + at), textEnd - at);
-            at = end + 1;
-            if (line.empty()) {
-                ended = true;
-                break;
-            }
-            std::string name = line.substr(0, line.find(':'));
-            static const char* const names[] = {"DATE", "EXPIRES", "CONNECTION", "SERVER", "CACHE-CONTROL"};
-            for (int i = 0; i < 5; ++i)
-                if (SRVhttpEqualsUpper(name, names[i]))
-                    missing &= ~(1 << i);
-            if (SRVhttpEqualsUpper(name, "CONTENT-LENGTH"))
-                hasLength = true;
-        }
-        if (!ended) {
-            error = SRVhttpError{500, SRVtextReplyBrokenHeader, {}};
-            return false;
-        }
-        if (!hasLength) {
-            error = SRVhttpError{500, SRVtextReplyNoLength, {}};
-            return false;
-        }
-        out = "HTTP/1.1 200 OK\r\n" + SRVhttpStandardHeaders(missing);
-        out.append(reinterpret_cast<const char*>(reply), length);
-        return true;
-    }
+    if (startsNoCase(reply, length, "content-type:"))
+        return readyResponse(reply, length, out, error);
     auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
     if (length > 4 && digit(reply[0]) && digit(reply[1]) && digit(reply[2]) && reply[3] == ' ') {
-        out = "HTTP/1.1 200 OK\r\n" + SRVhttpStandardHeaders(SRVhttpAllStandard) + "\r\n";
-        out.append(reinterpret_cast<const char*>(reply), length);
+        // The text is the page: the client is told its character set.
+        out = "HTTP/1.1 200 OK\r\n" + SRVhttpStandardHeaders(SRVhttpAllStandard) + "Content-Type: " + pageType +
+              "\r\n\r\n";
+        out += SRVhttpOsToUtf8(reply, length);
         return true;
     }
+    // The URL is cut to 80 characters, one byte each in the OS set.
     std::string url(reinterpret_cast<const char*>(reply), length > 80 ? 80 : length);
-    std::string location = headerSafe(url);
+    std::string location = asciiUrl(SRVhttpOsToUtf8(headerSafe(url)));
     std::string body =
         "<head><title>Document moved</title></head>\r\n<body><h1>Object Moved</h1>This document may be found "
         "<a HREF=\"" +

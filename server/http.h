@@ -89,13 +89,27 @@ void SRVhttpDecide(const SRVhttpRequest& r, const uint8_t* buffer, SRVhttpAction
 inline constexpr int SRVhttpAllStandard = 31;
 std::string SRVhttpStandardHeaders(int which);
 
+// Pages travel inside the program in the OS character set; what a browser gets is UTF-8, and the
+// content type says so.
+
 // The error page of a status: the status line, the standard headers, the content type, "Allow"
-// for 405, the length and the page. The message and the title are HTML-escaped.
+// for 405, the length and the page. The message (UTF-8) and the title are HTML-escaped.
 std::string SRVhttpErrorResponse(int status, const std::string& message);
-// The message of an error: the text of its number with the detail put in.
+// The message of an error in UTF-8: the text of its number with the detail put in (the detail's
+// bytes as they are when they are UTF-8, else read in the OS set).
 std::string SRVhttpErrorMessage(const SRVhttpError& error);
 
-// The response to a thin client's reply text (an HTML reply or an error reply): a ready reply
-// with its own header lines, a status reply ("503 ..."), or a URL to redirect to. Answers false
-// with the error page to send instead when the reply cannot be sent as it is.
+// The response to a thin client's reply text in the OS set (an HTML reply or an error reply): a
+// ready reply with its own header lines, a status reply ("503 ..."), or a URL to redirect to.
+// The text goes out in UTF-8: a ready reply's content type names that character set and its
+// length counts the bytes that the characters it counted now take; a status reply gets a content
+// type; a URL's bytes beyond ASCII are %-escaped. Answers false with the error page to send
+// instead when the reply cannot be sent as it is.
 bool SRVhttpUltraResponse(const uint8_t* reply, size_t length, std::string& out, SRVhttpError& error);
+
+// Text in the OS character set as UTF-8.
+std::string SRVhttpOsToUtf8(const uint8_t* bytes, size_t length);
+std::string SRVhttpOsToUtf8(const std::string& text);
+// A Content-Type value for a body in UTF-8: a charset parameter it has is replaced by
+// "charset=utf-8", a text type without one gets it, other values stay as they are.
+std::string SRVhttpUtf8ContentType(const std::string& value);

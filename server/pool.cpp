@@ -331,6 +331,13 @@ void POOLsetErrorReply(uint32_t connectionKey, const void* text, size_t length)
         keepReply(*p, SRVmessRWebServicePostFault, fault.data(), fault.size());
         return;
     }
+    // A page request's error reads as a status reply, as on the UI thread: a browser shows it as
+    // a page instead of being moved to its text.
+    if (p->request && p->request->type == SRVmessHTML) {
+        std::string status = "503 " + std::string(static_cast<const char*>(text), length);
+        keepReply(*p, SRVmessError, status.data(), status.size());
+        return;
+    }
     keepReply(*p, SRVmessError, text, length);
 }
 

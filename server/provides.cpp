@@ -82,7 +82,11 @@ int requestStop(const strxxx& connection, bool& stopped)
 // A failed method of a request a worker serves answers that request.
 void replyRequest(uint32_t connectionKey, const strxxx& text)
 {
-    POOLsetErrorReply(connectionKey, text.chars(), size_t(text.length()));
+    // Replies carry text in the OS set; a method's error text is in the program's own.
+    str255 reply;
+    reply = text;
+    reply.convertCharset(STRtagOs);
+    POOLsetErrorReply(connectionKey, reply.chars(), size_t(reply.length()));
 }
 
 // The server a remote form test starts: any free port of the loopback address, the trace on when

@@ -2,6 +2,8 @@
 #include "server/remoteform.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -14,6 +16,7 @@
 #include "core/thread.h"
 #include "core/threadrec.h"
 #include "datafile/dataman.h"
+#include "datafile/threadctx.h"
 #include "exec/tasks.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -23,7 +26,9 @@
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
+#include "notation/pathparser.h"
 #include "notation/resolve.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
@@ -949,7 +954,8 @@ bool FORMsetVariable(forminst& form, int number, fldval& value)
 
 namespace {
 
-// The client may write plain values, lists and rows; never objects, item or field references.
+// The client may write plain values, lists and rows; never objects or field references, and an
+// item reference only as its name of a field of the form (FORMapplyVariableRow).
 bool clientWritable(const FORMvariable& v)
 {
     return !isObjectType(v.type) && v.type != fftItemRef && v.type != fftFieldRef && v.type != fftReference &&
@@ -966,6 +972,76 @@ void markSent(forminst& form, size_t i)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* clientWord = "$clientnotation";
+
+// A part of a client path: a name of letters, digits, "_" and a leading "$"; "[n]" becomes the
+// notation name of id n. Empty when it is neither.
+std::string clientPart(const std::string& part)
+{
+    if (part.size() > 2 && part.front() == '[' && part.back() == ']') {
+        std::string digits = part.substr(1, part.size() - 2);
+        if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        str255 name;
+        NOTgetItemName(std::stoi(digits), name);
+        return plain(name);
+    }
+    bool ok = !part.empty();
+    for (size_t i = 0; i < part.size() && ok; ++i) {
+        unsigned char c = static_cast<unsigned char>(part[i]);
+        ok = std::isalnum(c) || c == '_' || (c == '$' && i == 0);
+    }
+    return ok ? part : std::string();
+}
+
+}  // namespace
+
+bool RTclientNotation(fldval& value, fldval& item, forminst& form)
+{
+    const size_t skip = std::strlen(clientWord) + 1;
+    std::string text = value.type() == fftChar ? textOfValue(value) : std::string();
+    if (text.size() <= skip || text.compare(0, skip - 1, clientWord) != 0)
+        return false;
+    std::string path;
+    for (size_t at = skip; at <= text.size();) {
+        size_t dot = std::min(text.find('.', at), text.size());
+        std::string part = clientPart(text.substr(at, dot - at));
+        if (part.empty())
+            return false;
+        if (path.empty()) {
+            // Inside the form only: the path starts at its instance.
+            str255 own, given = shortText(part);
+            NOTgetItemName(NOTidCInst, own);
+            if (own.compare(given, true) != 0)
+                return false;
+        }
+        path += (path.empty() ? "" : ".") + part;
+        at = dot + 1;
+    }
+    instlevel* level = form.levelAt(0);
+    if (!level)
+        return false;
+    notationitem* chain = nullptr;
+    int32_t stop = int32_t(path.size()), errorStart = 0, errorEnd = 0;
+    int error =
+        NOTevaluateText(nullptr, chain, level->levelContext, STRtagOs, reinterpret_cast<const uint8_t*>(path.data()), 0,
+                        stop, nullptr, errorStart, errorEnd, true);
+    std::unique_ptr<notationitem> owned(chain);
+    if (error || !chain || stop < int32_t(path.size()))
+        return false;
+    notationitem* resolved = nullptr;
+    bool ok = NOTresolveChain(chain, level->levelContext, resolved, false);
+    std::unique_ptr<notationitem> found(resolved);
+    auto* field =
+        ok && resolved && resolved->kind() == FORMkindFieldItem ? static_cast<formfielditem*>(resolved) : nullptr;
+    if (!field || field->form() != &form)
+        return false;
+    item.setItemRef(found.release(), true);
+    return true;
+}
 
 int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra)
 {
@@ -986,6 +1062,21 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
         return FORMtextBadTarget;
     size_t i = size_t(number - 1);
     const FORMvariable& v = vars[i];
+    if (v.type == fftItemRef && !column) {
+        // The variable itself takes the reference: an assignment would go through it to the
+        // item it names now.
+        fldvalbuf ref;
+        FVALREF slotRef;
+        dmtrans* t = DMcurrentTrans();
+        crb* buffer = nullptr;
+        int at = 0;
+        if (!t || !variableRef(form, v, slotRef) || !DMrefColumn(*t, slotRef, buffer, at) || at < 1 ||
+            !RTclientNotation(value, ref, form))
+            return FORMtextBadTarget;
+        buffer->assignCol(at, ref, true, false, false, &slotRef.context);
+        markSent(form, i);
+        return 0;
+    }
     if (!clientWritable(v))
         return FORMtextBadTarget;
     fldvalbuf current;

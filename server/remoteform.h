@@ -261,7 +261,17 @@ void FORMchangedRows(forminst& form, qlist& reply);
 // column of a list or row variable at its current line) or a name; value the new value; extra
 // the selection bytes of kind 32. 0, or FORMtextBadTarget when the target is not one the client
 // may change or the value does not fit it.
+// A variable that holds an item reference takes the client's "$clientnotation" text instead
+// (RTclientNotation).
 int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value, fldval& extra);
+
+// The client's name of an item: a character value "$clientnotation", one separator and a path
+// whose parts are separated by "."; a part "[" number "]" stands for the notation name of that
+// id. The path is evaluated in the form's context and, when it names a live field of this form,
+// item becomes a reference to that field. Only names are walked: a part with a call, a computed
+// name or a quote, a path that does not start at "$cinst", or one that ends anywhere but in a
+// field of this form gives false, and item is left alone (as is every other value).
+bool RTclientNotation(fldval& value, fldval& item, forminst& form);
 // Request row 6: the packed row (as FORMpackVariables makes it) replaces the variables' values;
 // columns are checked against the variables (count and types). 0 or FORMtextBadTarget.
 int FORMapplyData(forminst& form, const std::string& packed);

@@ -749,6 +749,9 @@ void updateTimer()
     }
 }
 
+// Milliseconds from then to now; 0 when then is later (a connection the look itself opened).
+uint64_t elapsed(uint64_t now, uint64_t then) { return now > then ? now - then : 0; }
+
 // The one-second look at every connection's deadlines.
 void checkLimits()
 {
@@ -762,8 +765,9 @@ void checkLimits()
             srvconn* next = c->next;
             if (c->socket >= 0 && !c->queued) {
                 bool headerPending = c->http ? !c->httpRequest.headerDone : c->received < SRVrequestMinimum;
-                bool late = !c->replyReady && headerPending && now - c->openedAt > uint64_t(l.headerSeconds) * 1000;
-                bool quiet = now - c->lastByteAt > uint64_t(l.idleSeconds) * 1000;
+                bool late = !c->replyReady && headerPending &&
+                            elapsed(now, c->openedAt) > uint64_t(l.headerSeconds) * 1000;
+                bool quiet = elapsed(now, c->lastByteAt) > uint64_t(l.idleSeconds) * 1000;
                 if (late && c->http) {
                     answerHttpError(*c, SRVhttpError{408, SRVtextHeaderTimeout, {}});
                 } else if (late || quiet) {

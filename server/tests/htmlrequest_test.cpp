@@ -10,6 +10,7 @@
 #include "core/byteorder.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instance.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "rows/qlist.h"
 #include "rows/variant.h"
@@ -160,9 +161,11 @@ TEST_F(HtmlUpload, ShortBlocksAreRefusedAndLeaveNothingOnDisk)
     // A count far beyond what the block holds.
     EXPECT_EQ(read("&&" + counted("q") + be32(0x7fffffff), query, list), RTtextShortUpload);
     // No "&&": the payload is the query itself.
-    EXPECT_EQ(read("a=1", query, list), 0);
-    EXPECT_EQ(query, "a=1");
-    EXPECT_FALSE(list);
+    for (const char* plain : {"a=1", "&&"}) {
+        EXPECT_EQ(read(plain, query, list), 0) << plain;
+        EXPECT_EQ(query, plain);
+        EXPECT_FALSE(list);
+    }
 }
 
 class HtmlParameters : public ExecTest {};
@@ -228,6 +231,11 @@ protected:
         SRVTshopTest::SetUp();
         int32_t number = 0;
         ASSERT_EQ(shop->createClass(text("Page"), INSTkindRemoteTask, number), 0);
+        // A remote form class whose task class is Page.
+        ASSERT_EQ(shop->createClass(text("PageForm"), INSTkindRemoteForm, number), 0);
+        fldvalbuf taskClass;
+        taskClass.setChar(text("Page"), 0);
+        ASSERT_EQ(shop->writeClassColumn(number, LIBcolTaskClass, taskClass), 0);
         saved = LIBserviceTable();
         LIBservices s = saved;
         auto previous = s.runInstanceMethod;
@@ -279,6 +287,15 @@ TEST_F(HtmlDispatch, ANewTaskAnswersWithItsConstructionValueAndCloses)
     EXPECT_EQ(type, SRVmessRHTML);
     EXPECT_EQ(reply, "200 a=1 2");
     EXPECT_EQ(seenColumns, 3);
+    EXPECT_EQ(TASKregisteredCount(), 0);
+}
+
+// A remote form class names its task class: the task is made and answers; no form opens.
+TEST_F(HtmlDispatch, AFormClassNamesItsTaskClass)
+{
+    auto [type, reply] = run("ZarvoLibrary=SHOP&ZarvoClass=PageForm&a=5");
+    EXPECT_EQ(type, SRVmessRHTML);
+    EXPECT_EQ(reply, "200 a=5");
     EXPECT_EQ(TASKregisteredCount(), 0);
 }
 

@@ -190,6 +190,69 @@ TEST(ServerHttp, ErrorPageEscapesWhatTheClientSent)
     EXPECT_NE(page.find(length), std::string::npos);
 }
 
+// Pages go to the browser in UTF-8, whatever the OS set holds: "\xE9" is e acute and "\x80" the
+// euro sign there.
+TEST(ServerHttp, PagesGoOutInUtf8AndSaySo)
+{
+    auto respond = [](const std::string& reply) {
+        std::string out;
+        SRVhttpError e;
+        EXPECT_TRUE(SRVhttpUltraResponse(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), out, e));
+        return out;
+    };
+    auto headerOf = [](const std::string& out) { return out.substr(0, out.find("\r\n\r\n") + 2); };
+    auto bodyOf = [](const std::string& out) { return out.substr(out.find("\r\n\r\n") + 4); };
+    // A ready reply: the length the task gave counts characters; the bytes they take now go out.
+    std::string ready = respond("Content-type: text/html\r\nContent-length: 12\r\n\r\nCaf\xE9 3,50 \x80");
+    EXPECT_NE(headerOf(ready).find("\r\nContent-type: text/html; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_NE(headerOf(ready).find("\r\nContent-length: 15\r\n"), std::string::npos);
+    EXPECT_EQ(bodyOf(ready), "Caf\xC3\xA9 3,50 \xE2\x82\xAC");
+    // A length short of the body counts only the characters it covers; one beyond it keeps the excess.
+    std::string cut = respond("Content-type: text/html\nContent-length: 4\n\n\xE9\xE9\xE9\xE9\xE9");
+    EXPECT_NE(cut.find("Content-length: 8\r\n"), std::string::npos);
+    EXPECT_NE(respond("Content-type: text/html\nContent-length: 9\n\n\xE9xx").find("Content-length: 10\r\n"),
+              std::string::npos);
+    // A status reply: the page, with its content type.
+    std::string status = respond("200 Gr\xFC\xDF Ren\xE9 M\xFCller");
+    EXPECT_NE(headerOf(status).find("\r\nContent-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_EQ(bodyOf(status), "200 Gr\xC3\xBC\xC3\x9F Ren\xC3\xA9 M\xC3\xBCller");
+    // A URL: the characters beyond ASCII %-escaped as UTF-8, in the header and in the anchor.
+    std::string moved = respond("/caf\xE9/men\xFC.htm");
+    EXPECT_EQ(moved.rfind("HTTP/1.0 302 Object Moved\r\nLocation: /caf%C3%A9/men%C3%BC.htm\r\n", 0), 0u);
+    EXPECT_NE(moved.find("HREF=\"/caf%C3%A9/men%C3%BC.htm\""), std::string::npos);
+    // Cut to 80 characters before the escaping, never inside a character.
+    std::string longUrl = "/" + std::string(78, 'a') + "\xE9\xE9";
+    EXPECT_NE(respond(longUrl).find("Location: /" + std::string(78, 'a') + "%C3%A9\r\n"), std::string::npos);
+}
+
+TEST(ServerHttp, ContentTypeOfAUtf8Body)
+{
+    struct Case {
+        const char* given;
+        const char* sent;
+    } cases[] = {
+        {" text/html", "text/html; charset=utf-8"},
+        {"text/plain;charset=ISO-8859-1", "text/plain; charset=utf-8"},
+        {"TEXT/HTML; Charset=windows-1252; level=1", "TEXT/HTML; level=1; charset=utf-8"},
+        {"application/xml; charset=latin1", "application/xml; charset=utf-8"},
+        {" application/json", " application/json"},
+        {"image/png", "image/png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SRVhttpUtf8ContentType(c.given), c.sent) << c.given;
+}
+
+TEST(ServerHttp, ErrorPagesAreUtf8)
+{
+    // A detail in UTF-8 stays as it is; one that is not is read in the OS set.
+    for (const std::string& detail : {std::string("Gr\xC3\xBC\xC3\x9F"), std::string("Gr\xFC\xDF")}) {
+        SRVhttpError e{405, SRVtextMethodNotAllowed, detail};
+        std::string page = SRVhttpErrorResponse(e.status, SRVhttpErrorMessage(e));
+        EXPECT_NE(page.find("\r\nContent-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+        EXPECT_NE(page.find("<P>The method Gr\xC3\xBC\xC3\x9F is not allowed</P>"), std::string::npos) << detail;
+    }
+}
+
 TEST(ServerHttp, UltraResponses)
 {
     auto respond = [](const std::string& reply, std::string& out, SRVhttpError& e) {

@@ -1153,7 +1153,8 @@ protected:
         SRVTsourceTest::SetUp();
         connectPage("fields", {{"Remote.cls", "class Remote\nkind 32\n"},
                                {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iN integer\n"
-                                            "instancevar iT character 40\n"
+                                            "instancevar iT character 40\ninstancevar iR itemref\n"
+                                            "method $pointed\n  Calculate iT as iR.$name\n"
                                             "method $hide\n  Calculate $cinst.$fields.eCity.$visible as kFalse\n"
                                             "method $count\n  Calculate iN as $cinst.$fields.$count\n"
                                             "method $walk\n  Calculate iT as join($cinst.$fields.$first().$name, ',', "
@@ -1193,6 +1194,45 @@ TEST_F(RemoteFormFields, MethodsReachTheFieldsOfTheirForm)
     reply = call("$missing");
     ASSERT_TRUE(reply);
     EXPECT_EQ(rowOf(*reply, FORMrowProperty), 0);
+}
+
+// A variable that holds an item reference takes the client's name of a field: the path after
+// "$clientnotation" is walked from the form's instance, "[n]" standing for the name of id n, and
+// only a field of this form is taken; anything else is refused and leaves the variable alone.
+TEST_F(RemoteFormFields, AnItemReferenceVariableTakesTheClientsNameOfAField)
+{
+    auto pointTo = [&](const std::string& name) {
+        auto callList = makeList({{0, "$pointed", 0, 0, 0}});
+        auto request = makeList({task, {FORMrowVariable, formId, 3, name},
+                                 {RTrowMethodCall, formId, 0, 8, Cell::of(callList)}});
+        std::string sink;
+        std::string payload = packed(*request);
+        srvrequest r;
+        r.type = SRVmessMethod;
+        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        r.payloadLength = uint32_t(payload.size());
+        r.replySink = &sink;
+        RTdispatch(r);
+        if (sink.size() < SRVreplyHeader)
+            return std::string("(no reply)");
+        if (BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16) != SRVmessRMethod)
+            return std::string("(refused)");
+        auto reply = unpacked(sink.substr(SRVreplyHeader));
+        // Nothing goes through the reference it held to the field it named before.
+        if (reply && rowOf(*reply, FORMrowProperty))
+            return std::string("(a field was assigned)");
+        return reply ? variable(*reply, 2) : std::string("(no list)");
+    };
+    EXPECT_EQ(pointTo("$clientnotation.$cinst.$fields.eName"), "eName");
+    EXPECT_EQ(pointTo("$clientnotation.$cinst.$fields.eCity"), "eCity");
+    EXPECT_EQ(pointTo("$clientnotation.$CINST.$fields.eName"), "eName");
+    EXPECT_EQ(pointTo("$clientnotation.$cinst.[151].eCity"), "eCity");
+    EXPECT_EQ(pointTo("$clientnotation.$cinst.[151].eName"), "eName");
+    for (const char* refused : {"$clientnotation.$cinst.$fields.eNone", "$clientnotation.$root.$libs",
+                                "$clientnotation.$cinst.$fields.$findname('eName')", "$clientnotation.$cinst",
+                                "$clientnotation.$cinst.$fields.[eName]", "$clientnotation", "$cinst.$fields.eName",
+                                "$clientnotation.$cinst..eName"})
+        EXPECT_EQ(pointTo(refused), "(refused)") << refused;
 }
 
 // A column of a list variable is watched alone: one row 18 per named column, its target the

@@ -154,10 +154,9 @@ int lowestFreeDescriptor()
     return probe;
 }
 
-// Off: about one run in ten the server never takes the two clients after the limit is raised again
-// (the one-second look that should resume accepting does not come; perhaps the timer could not be
-// made while descriptors ran out). Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(ServerSockets, DISABLED_AcceptingWithoutDescriptorsWaitsInsteadOfSpinning)
+// A connection the one-second look takes from the backlog is new: the same look must not find
+// it past its deadlines (its opening time is later than the look's).
+TEST_F(ServerSockets, AcceptingWithoutDescriptorsWaitsInsteadOfSpinning)
 {
     start();
     rlimit saved{};
@@ -175,16 +174,20 @@ TEST_F(ServerSockets, DISABLED_AcceptingWithoutDescriptorsWaitsInsteadOfSpinning
     ASSERT_GT(lowest, 0);
     low.rlim_cur = rlim_t(lowest);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    SRVTpump(300);
+    bool failed = SRVTpumpUntil([&] { return countFailures() > 0; }, 5000);
+    // Spinning would log the failure again and again meanwhile.
+    SRVTpumpUntil([] { return false; }, 300);
     EXPECT_EQ(SRVactiveCount(*server_), 0);
-    EXPECT_EQ(countFailures(), 1);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-    // Within the next second's look both are taken and served.
-    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 2; }, 3000));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(countFailures(), 1);
+    // The next look takes both, and they stay to be served.
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 2; }, 10000));
     a.send(frame(SRVmessRequestLoadStats, ""));
     b.send(frame(SRVmessRequestLoadStats, ""));
     EXPECT_TRUE(waitForRequests(2));
     EXPECT_EQ(countFailures(), 1);
+    EXPECT_FALSE(SRVTlogHas(SRVtextTimedOut));
 }
 
 TEST_F(ServerSockets, ServersPerOwnerAndInAll)
