@@ -344,10 +344,14 @@ void fldstrgrid::navigate(const qkey& key)
         } else if (appendRows && isLive() && !FLDisDisabled(this)) {
             const uint32_t serial = serialNumber;
             const bool appended = appendRow(&key, true);
-            if (!FLDisSame(this, serial) || !appended)
+            if (!FLDisSame(this, serial))
                 return;
-            row = rowCount;
-            column = fixedColumns + 1;
+            if (appended) {
+                row = rowCount;
+                column = fixedColumns + 1;
+            } else {
+                column = currentColumn;
+            }
         } else {
             column = columnCount;
         }
@@ -359,11 +363,27 @@ void fldstrgrid::navigate(const qkey& key)
             column = fixedColumns + 1;
         }
     }
-    if (rowCount <= fixedRows || (row == currentRow && column == currentColumn))
+    if (rowCount <= fixedRows)
         return;
+    if (row == currentRow && column == currentColumn) {
+        // Tab with no cell to go to still stores what was typed.
+        if (v == VCHtab)
+            storeInPlace();
+        return;
+    }
     keyboardMove = true;
     setCurrentCell(row, column, true, false);
     keyboardMove = false;
+}
+
+void fldstrgrid::storeInPlace()
+{
+    const uint32_t serial = serialNumber;
+    // A refused store keeps the typed text in the editor, as a refused move does.
+    if (!ask(GRIDaskCommit) || !FLDisSame(this, serial))
+        return;
+    loadEditor();
+    invalidateCell(currentRow, currentColumn, false);
 }
 
 void fldstrgrid::setCellText(const std::string& text, int32_t row, int32_t column, bool redraw)

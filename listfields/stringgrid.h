@@ -95,6 +95,9 @@ public:
 
     // The key movement of Tab, Shift+Tab, Up, Down and Escape (which reloads the cell's text).
     void navigate(const qkey& key);
+    // The editor's text stored in the current cell without moving (event 52 may refuse it), and the
+    // editor loaded again with what was stored.
+    void storeInPlace();
     // A cell's text (-1: the current row or column) put into the list; with redraw the editor takes
     // it when it is the current cell.
     void setCellText(const std::string& text, int32_t row, int32_t column, bool redraw);
