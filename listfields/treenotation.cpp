@@ -591,7 +591,15 @@ bool treeMethods(call& c, int id)
 bool TREEnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     fldtree* tree = TREEasTree(&field);
-    if (!tree || m3 != 0)
+    if (!tree)
+        return false;
+    // A member after the current node is the node's own ($currentnode.$name is the node's name).
+    if (m1 == idCurrentNode && m2 != 0 && NOTfollowsReference(m2)) {
+        fldval node;
+        TREEsetNodeResult(node, tree->nodeOfRow(tree->getCurrentLine()));
+        return NOTcallReferred(node, m2, m3, params, result) != 0;
+    }
+    if (m3 != 0)
         return false;
     if (m2 == FLDopAssign && tree->inDesign())
         FLDmarkChanged(tree, true);
