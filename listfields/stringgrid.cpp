@@ -319,6 +319,43 @@ bool fldstrgrid::setCurrentCell(int32_t row, int32_t column, bool redraw, bool f
     return true;
 }
 
+bool fldstrgrid::moveTarget(const qkey& key, int32_t& row, int32_t& column, bool mayAppend)
+{
+    const uint8_t v = key.getVChar();
+    const int32_t fromColumn = column;
+    if (v == VCHtab)
+        column += key.isShift() ? -1 : 1;
+    else if (v == VCHup)
+        --row;
+    else
+        ++row;
+    row = std::clamp(row, std::min(fixedRows + 1, rowCount), rowCount);
+    if (column > columnCount) {
+        column = fromColumn;
+        if (row < rowCount) {
+            ++row;
+            column = fixedColumns + 1;
+        } else if (mayAppend && appendRows && isLive() && !FLDisDisabled(this)) {
+            const uint32_t serial = serialNumber;
+            const bool appended = appendRow(&key, true);
+            if (!FLDisSame(this, serial))
+                return false;
+            if (appended) {
+                row = rowCount;
+                column = fixedColumns + 1;
+            }
+        }
+    } else if (column < fixedColumns + 1) {
+        if (row > fixedRows + 1) {
+            --row;
+            column = columnCount;
+        } else {
+            column = fixedColumns + 1;
+        }
+    }
+    return true;
+}
+
 void fldstrgrid::navigate(const qkey& key)
 {
     const uint8_t v = key.isVirtual() ? key.getVChar() : 0;
@@ -327,40 +364,22 @@ void fldstrgrid::navigate(const qkey& key)
             loadEditor();
         return;
     }
-    int32_t row = currentRow, column = currentColumn;
-    if (v == VCHtab)
-        column += key.isShift() ? -1 : 1;
-    else if (v == VCHup)
-        --row;
-    else if (v == VCHdown)
-        ++row;
-    else
+    if (v != VCHtab && v != VCHup && v != VCHdown)
         return;
-    row = std::clamp(row, std::min(fixedRows + 1, rowCount), rowCount);
-    if (column > columnCount) {
-        if (row < rowCount) {
-            ++row;
-            column = fixedColumns + 1;
-        } else if (appendRows && isLive() && !FLDisDisabled(this)) {
-            const uint32_t serial = serialNumber;
-            const bool appended = appendRow(&key, true);
-            if (!FLDisSame(this, serial))
-                return;
-            if (appended) {
-                row = rowCount;
-                column = fixedColumns + 1;
-            } else {
-                column = currentColumn;
-            }
-        } else {
-            column = columnCount;
+    int32_t row = currentRow, column = currentColumn;
+    if (!moveTarget(key, row, column, true))
+        return;
+    if (keysSkipDisabledCells()) {
+        // The same movement again past the cells that may not become current; none found: stay.
+        for (int32_t n = rowCount * columnCount; n > 0 && !cellClickable(row, column); --n) {
+            const int32_t r = row, c = column;
+            moveTarget(key, row, column, false);
+            if (row == r && column == c)
+                break;
         }
-    } else if (column < fixedColumns + 1) {
-        if (row > fixedRows + 1) {
-            --row;
-            column = columnCount;
-        } else {
-            column = fixedColumns + 1;
+        if (!cellClickable(row, column)) {
+            row = currentRow;
+            column = currentColumn;
         }
     }
     if (rowCount <= fixedRows)
