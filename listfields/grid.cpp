@@ -552,7 +552,8 @@ void fldgrid::refreshFromList()
 bool fldgrid::appendRow(const qkey* key, bool sendEvent)
 {
     (void)key;
-    if (!fieldWindow || !WNDisWindowVisible(fieldWindow) || !list.list())
+    // Seen as server mode sees it too: its frame is never shown, yet its grids take rows.
+    if (!fieldWindow || !FLDcanBeSeen(fieldWindow) || !list.list())
         return false;
     const int32_t line = list.insertRow(list.rowCnt() + 1, nullptr, 0);
     if (line <= 0)
