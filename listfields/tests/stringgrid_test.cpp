@@ -285,6 +285,33 @@ TEST_F(StringGrids, NotationCountsCurrentCellAndReadOnlyColumns)
     EXPECT_EQ(std::string(widths.cstring(STRtagOs), size_t(widths.length())), "50,90,70");
 }
 
+TEST_F(StringGrids, CountsAndSizesBeyondWhatAGridShowsAreKeptWithinItsBounds)
+{
+    fldstrgrid* g = make(0, false);
+    fldval result, value;
+    auto set = [&](int id, int32_t n) {
+        value.setLong(n);
+        FLDattribute(g, id, FLDopAssign, &value, result);
+    };
+    // Without a list the grid keeps the counts it is given, but no more than it can count.
+    set(GRIDpropColumnCount, 2000000000);
+    EXPECT_EQ(g->columnCount, GRIDmostColumns);
+    set(GRIDpropRowCount, 2000000000);
+    EXPECT_EQ(g->rowCount, GRIDmostRows);
+    set(GRIDpropFixedColumns, 2000000000);
+    EXPECT_EQ(g->fixedColumns, GRIDmostColumns);
+    set(GRIDpropFixedRows, -4);
+    EXPECT_EQ(g->fixedRows, 0);
+    set(GRIDpropColumnWidth, 100000);
+    EXPECT_EQ(g->defaultColumnWidth, GRIDmostSize);
+    // A width that does not fit 16 bits is the largest that does, never a negative one.
+    value.setCharData(STRtagOs, "40000,-5,99999999999", 20, 0);
+    FLDattribute(g, GRIDpropColumnWidths, FLDopAssign, &value, result);
+    EXPECT_EQ(g->columnWidth(0), GRIDmostSize);
+    EXPECT_EQ(g->columnWidth(1), 0);
+    EXPECT_EQ(g->columnWidth(2), GRIDmostSize);
+}
+
 TEST_F(StringGrids, TabOnADroppedListTakesItsHighlightedLineFirst)
 {
     fldstrgrid* g = make(3);
