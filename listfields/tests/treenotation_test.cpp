@@ -270,4 +270,26 @@ TEST_F(TreeNotation, MembersAfterTheCurrentNodeAndAParentNodeAreTheNodes)
     EXPECT_EQ(textOf(member(current, name, 0)), "");
 }
 
+TEST_F(TreeNotation, SpacingsAndMarginsBeyondAWindowAreKeptWithinSixteenBits)
+{
+    enum { leftMargin = 750, extraSpacing = 752 };
+    const struct {
+        int id;
+        int32_t given, kept;
+    } cases[] = {
+        {extraSpacing, 2000000000, TREEmostSpacing},
+        {extraSpacing, -2000000000, -TREEmostSpacing},
+        {extraSpacing, 3, 3},
+        {leftMargin, 2147483647, TREEmostSpacing},
+        {leftMargin, 20, 20},
+    };
+    for (const auto& c : cases) {
+        call(c.id, {number(c.given)}, FLDopAssign);
+        EXPECT_EQ(call(c.id).getLong(), c.kept) << c.id << " " << c.given;
+    }
+    // The rows keep a height of at least one pixel.
+    call(extraSpacing, {number(-TREEmostSpacing)}, FLDopAssign);
+    EXPECT_GE(tree->lineHeight, 1);
+}
+
 }  // namespace
