@@ -371,7 +371,7 @@ void fldstrgrid::navigate(const qkey& key)
         return;
     if (keysSkipDisabledCells()) {
         // The same movement again past the cells that may not become current; none found: stay.
-        for (int32_t n = rowCount * columnCount; n > 0 && !cellClickable(row, column); --n) {
+        for (int64_t n = int64_t(rowCount) * columnCount; n > 0 && !cellClickable(row, column); --n) {
             const int32_t r = row, c = column;
             moveTarget(key, row, column, false);
             if (row == r && column == c)
