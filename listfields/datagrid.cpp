@@ -534,7 +534,8 @@ void flddatagrid::refreshData(bool redraw)
     }
     clampCurrent();
     // The first enabled cell from the current one on, as Tab would find it.
-    for (int32_t steps = rowCount * columnCount; steps > 0 && !cellClickable(currentRow, currentColumn); --steps) {
+    for (int64_t steps = int64_t(rowCount) * columnCount; steps > 0 && !cellClickable(currentRow, currentColumn);
+         --steps) {
         if (++currentColumn > columnCount) {
             currentColumn = fixedColumns + 1;
             if (++currentRow > rowCount)

@@ -68,6 +68,7 @@ public:
     bool openCurrentCell() override { return openLevel(); }
     void sizesDragged() override;
     bool cellClickable(int32_t row, int32_t column) override;
+    bool keysSkipDisabledCells() override { return columnDefinitions; }
     uint32_t cellBackColour(int32_t row, int32_t column) override;
     void updateEditorState() override;
     void placeEditor(const qrect& cell, int32_t row, int32_t column, const qrect* clip) override;

@@ -266,13 +266,21 @@ int32_t fldgrid::columnWidth(int32_t index) const
     return s ? s->size : defaultColumnWidth;
 }
 
+int32_t GRIDplaneSpan(int32_t sized, int32_t others, int32_t size)
+{
+    // The plane of a grid of very many rows reaches no further than this, so that sums of
+    // positions and window sizes stay in range.
+    const int64_t span = int64_t(sized) + int64_t(others) * size;
+    return int32_t(std::clamp<int64_t>(span, -GRIDmostPixels, GRIDmostPixels));
+}
+
 int32_t fldgrid::rowTop(int32_t n) const
 {
     if (n <= 0)
         return 0;
     int32_t count = 0;
     const int32_t sum = GRIDspecSumBefore(rowItems, n, count);
-    return sum + (n - count) * defaultRowHeight;
+    return GRIDplaneSpan(sum, n - count, defaultRowHeight);
 }
 
 int32_t fldgrid::columnLeft(int32_t n) const
@@ -281,7 +289,7 @@ int32_t fldgrid::columnLeft(int32_t n) const
         return 0;
     int32_t count = 0;
     const int32_t sum = GRIDspecSumBefore(columnItems, n, count);
-    return sum + (n - count) * defaultColumnWidth;
+    return GRIDplaneSpan(sum, n - count, defaultColumnWidth);
 }
 
 void fldgrid::cellRect(qrect& out, int32_t row, int32_t column, const qrect& client)
@@ -552,7 +560,8 @@ void fldgrid::refreshFromList()
 bool fldgrid::appendRow(const qkey* key, bool sendEvent)
 {
     (void)key;
-    if (!fieldWindow || !WNDisWindowVisible(fieldWindow) || !list.list())
+    // Seen as server mode sees it too: its frame is never shown, yet its grids take rows.
+    if (!fieldWindow || !FLDcanBeSeen(fieldWindow) || !list.list())
         return false;
     const int32_t line = list.insertRow(list.rowCnt() + 1, nullptr, 0);
     if (line <= 0)

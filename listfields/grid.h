@@ -55,6 +55,9 @@ gridsize* GRIDspecFind(gridsizes& chain, int32_t index);
 gridsize& GRIDspecInsert(gridsizes& chain, int32_t index, int32_t size);
 // The sum of the sizes of the records below an index; count grows by their number.
 int32_t GRIDspecSumBefore(const gridsizes& chain, int32_t index, int32_t& count);
+// A position in the plane: the sum of sized rows or columns and so many others of one size, kept
+// within GRIDmostPixels.
+int32_t GRIDplaneSpan(int32_t sized, int32_t others, int32_t size);
 
 // The record of message 1055: the bar (276 or 277), the tip's text, the 1-based position.
 struct GRIDtipRecord {

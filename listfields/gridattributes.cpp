@@ -2,6 +2,7 @@
 // sizes, column widths, the current cell, colours, scroll tips, append rows, read-only columns and
 // the data name. What is not the grid's own goes to the properties every field has.
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -38,9 +39,10 @@ void setWidths(fldstrgrid& g, fldval& value)
     std::stringstream parts(std::string(t.cstring(STRtagOs), size_t(t.length())));
     std::string part;
     for (int32_t c = 0; std::getline(parts, part, ','); ++c) {
-        const int32_t width = part.find_first_not_of(' ') == std::string::npos ? g.defaultColumnWidth
-                                                                                 : std::atoi(part.c_str());
-        g.setColumnWidth(c, std::max(width, 0), c == g.columnCount - 1);
+        // Sizes are 16-bit: a larger width would wrap to a negative one.
+        const long width = part.find_first_not_of(' ') == std::string::npos ? g.defaultColumnWidth
+                                                                              : std::strtol(part.c_str(), nullptr, 10);
+        g.setColumnWidth(c, int32_t(std::clamp(width, 0L, long(GRIDmostSize))), c == g.columnCount - 1);
     }
     g.storeSizes();
 }
@@ -106,6 +108,7 @@ bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result
     return whole(rows ? g.defaultRowHeight : g.defaultColumnWidth, op, value, result, true, [&](int32_t n) {
         if (n <= 0)
             return false;
+        n = std::min(n, GRIDmostSize);
         // Sizes kept apart from the default take the new default too.
         if (rows && !g.uniformRows)
             for (gridsize& s : g.rowItems)
@@ -168,13 +171,13 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
         });
     case GRIDpropFixedColumns:
         return whole(g.fixedColumns, op, value, result, !transposed, [&g](int32_t n) {
-            g.fixedColumns = std::max(n, 0);
+            g.fixedColumns = std::clamp(n, 0, GRIDmostColumns);
             relayout(g);
             return true;
         });
     case GRIDpropFixedRows:
         return whole(g.fixedRows, op, value, result, !transposed, [&g](int32_t n) {
-            g.fixedRows = std::max(n, 0);
+            g.fixedRows = std::clamp(n, 0, GRIDmostRows);
             relayout(g);
             return true;
         });
@@ -182,13 +185,13 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
     case GRIDpropRowHeight: return defaultSize(g, true, op, value, result);
     case GRIDpropRowCount:
         return whole(g.rowCount, op, value, result, true, [&g](int32_t n) {
-            g.rowCount = std::max(n, 1);
+            g.rowCount = std::clamp(n, 1, GRIDmostRows);
             relayout(g);
             return true;
         });
     case GRIDpropColumnCount:
         return whole(g.columnCount, op, value, result, true, [&g](int32_t n) {
-            g.columnCount = std::max(n, 1);
+            g.columnCount = std::clamp(n, 1, GRIDmostColumns);
             relayout(g);
             return true;
         });

@@ -11,6 +11,11 @@ enum : uint32_t {
 };
 inline constexpr int32_t GRIDtopPaneSize = 16, GRIDleftPaneSize = 40;
 inline constexpr uint32_t GRIDclientStyle = 0x46000000u, GRIDpaneStyle = 0x56000000u;
+// The most columns and rows a grid counts: a list's most columns and lines, and a header column or
+// row. Sizes are 16-bit.
+inline constexpr int32_t GRIDmostColumns = 401, GRIDmostRows = 1000000001, GRIDmostSize = 32767;
+// The furthest position of the virtual plane of cells.
+inline constexpr int32_t GRIDmostPixels = 1 << 30;
 
 // ---- messages a grid answers
 enum : uint32_t {

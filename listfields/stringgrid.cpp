@@ -319,37 +319,31 @@ bool fldstrgrid::setCurrentCell(int32_t row, int32_t column, bool redraw, bool f
     return true;
 }
 
-void fldstrgrid::navigate(const qkey& key)
+bool fldstrgrid::moveTarget(const qkey& key, int32_t& row, int32_t& column, bool mayAppend)
 {
-    const uint8_t v = key.isVirtual() ? key.getVChar() : 0;
-    if (v == VCHescape) {
-        if (list.list())
-            loadEditor();
-        return;
-    }
-    int32_t row = currentRow, column = currentColumn;
+    const uint8_t v = key.getVChar();
+    const int32_t fromColumn = column;
     if (v == VCHtab)
         column += key.isShift() ? -1 : 1;
     else if (v == VCHup)
         --row;
-    else if (v == VCHdown)
-        ++row;
     else
-        return;
+        ++row;
     row = std::clamp(row, std::min(fixedRows + 1, rowCount), rowCount);
     if (column > columnCount) {
+        column = fromColumn;
         if (row < rowCount) {
             ++row;
             column = fixedColumns + 1;
-        } else if (appendRows && isLive() && !FLDisDisabled(this)) {
+        } else if (mayAppend && appendRows && isLive() && !FLDisDisabled(this)) {
             const uint32_t serial = serialNumber;
             const bool appended = appendRow(&key, true);
-            if (!FLDisSame(this, serial) || !appended)
-                return;
-            row = rowCount;
-            column = fixedColumns + 1;
-        } else {
-            column = columnCount;
+            if (!FLDisSame(this, serial))
+                return false;
+            if (appended) {
+                row = rowCount;
+                column = fixedColumns + 1;
+            }
         }
     } else if (column < fixedColumns + 1) {
         if (row > fixedRows + 1) {
@@ -359,11 +353,56 @@ void fldstrgrid::navigate(const qkey& key)
             column = fixedColumns + 1;
         }
     }
-    if (rowCount <= fixedRows || (row == currentRow && column == currentColumn))
+    return true;
+}
+
+void fldstrgrid::navigate(const qkey& key)
+{
+    const uint8_t v = key.isVirtual() ? key.getVChar() : 0;
+    if (v == VCHescape) {
+        if (list.list())
+            loadEditor();
         return;
+    }
+    if (v != VCHtab && v != VCHup && v != VCHdown)
+        return;
+    int32_t row = currentRow, column = currentColumn;
+    if (!moveTarget(key, row, column, true))
+        return;
+    if (keysSkipDisabledCells()) {
+        // The same movement again past the cells that may not become current; none found: stay.
+        for (int64_t n = int64_t(rowCount) * columnCount; n > 0 && !cellClickable(row, column); --n) {
+            const int32_t r = row, c = column;
+            moveTarget(key, row, column, false);
+            if (row == r && column == c)
+                break;
+        }
+        if (!cellClickable(row, column)) {
+            row = currentRow;
+            column = currentColumn;
+        }
+    }
+    if (rowCount <= fixedRows)
+        return;
+    if (row == currentRow && column == currentColumn) {
+        // Tab with no cell to go to still stores what was typed.
+        if (v == VCHtab)
+            storeInPlace();
+        return;
+    }
     keyboardMove = true;
     setCurrentCell(row, column, true, false);
     keyboardMove = false;
+}
+
+void fldstrgrid::storeInPlace()
+{
+    const uint32_t serial = serialNumber;
+    // A refused store keeps the typed text in the editor, as a refused move does.
+    if (!ask(GRIDaskCommit) || !FLDisSame(this, serial))
+        return;
+    loadEditor();
+    invalidateCell(currentRow, currentColumn, false);
 }
 
 void fldstrgrid::setCellText(const std::string& text, int32_t row, int32_t column, bool redraw)

@@ -95,6 +95,15 @@ public:
 
     // The key movement of Tab, Shift+Tab, Up, Down and Escape (which reloads the cell's text).
     void navigate(const qkey& key);
+    // One movement of a navigation key from a cell, adding a row past the last cell only when
+    // mayAppend; false when the grid went while its method was told of the new row.
+    bool moveTarget(const qkey& key, int32_t& row, int32_t& column, bool mayAppend);
+    // Whether keys pass over the cells that may not become current (a data grid with column
+    // definitions).
+    virtual bool keysSkipDisabledCells() { return false; }
+    // The editor's text stored in the current cell without moving (event 52 may refuse it), and the
+    // editor loaded again with what was stored.
+    void storeInPlace();
     // A cell's text (-1: the current row or column) put into the list; with redraw the editor takes
     // it when it is the current cell.
     void setCellText(const std::string& text, int32_t row, int32_t column, bool redraw);

@@ -117,17 +117,18 @@ void GRIDreadStringGrid(fldstrgrid& grid, wrfmt& format, FLDCREATE& record, fldb
     g->context = WRFMTfieldContext(format, container);
     WRFMTreadDataRef(format, g->context, g->dataRef);
     if (row) {
-        g->fixedColumns = std::max(item(row, itemFixedColumns), 0);
-        g->fixedRows = std::max(item(row, itemFixedRows), 0);
+        // A damaged record's counts stay within what a grid can count.
+        g->fixedColumns = std::clamp(item(row, itemFixedColumns), 0, GRIDmostColumns);
+        g->fixedRows = std::clamp(item(row, itemFixedRows), 0, GRIDmostRows);
     }
     if (!record.design) {
         g->currentRow = std::max(g->currentRow, g->fixedRows + 1);
         g->currentColumn = std::max(g->currentColumn, g->fixedColumns + 1);
     }
-    g->storedColumnCount = item(row, itemColumnCount);
+    g->storedColumnCount = std::clamp(item(row, itemColumnCount), 0, GRIDmostColumns);
     if (record.design) {
         if (const int32_t n = item(row, itemRowCount); n > 0)
-            g->rowCount = n;
+            g->rowCount = std::min(n, GRIDmostRows);
         if (g->storedColumnCount > 0)
             g->columnCount = g->storedColumnCount;
     } else {
@@ -137,9 +138,9 @@ void GRIDreadStringGrid(fldstrgrid& grid, wrfmt& format, FLDCREATE& record, fldb
         g->ownsList = false;
     }
     if (const int32_t w = item(row, itemColumnWidth); w > 0)
-        g->defaultColumnWidth = w;
+        g->defaultColumnWidth = std::min(w, GRIDmostSize);
     if (const int32_t h = item(row, itemRowHeight); h > 0)
-        g->defaultRowHeight = h;
+        g->defaultRowHeight = std::min(h, GRIDmostSize);
     g->userSizesRows = false;
     g->appendRows = item(row, itemAppendRows) != 0;
     readSizes(row, *g);

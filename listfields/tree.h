@@ -63,6 +63,8 @@ enum : int32_t {
 };
 // Event parameters of tree events: the node (an item reference), the edited text and the column.
 enum : int { TREEparNode = 14, TREEparText = 22, TREEparColumn = 23 };
+// Margins and spacings are window distances: kept within 16 bits so that sums of them stay in range.
+inline constexpr int32_t TREEmostSpacing = 32767;
 // Columns: at most 30, headings of at most 80 characters, dividers found within 3 pixels, a column
 // at least 4 wide while it is dragged; default widths 5 to 500 (100 when first needed).
 inline constexpr int32_t TREEmostColumns = 30, TREEheadingMost = 80, TREEdividerSlop = 3, TREEresizeMinimum = 4;

@@ -94,11 +94,11 @@ void readSettings(fldtree& t, crb* row)
     if (stored(row, setDefaultIcon, n))
         t.defaultIcon = n;
     if (stored(row, setLeftMargin, n))
-        t.textIndent = n;
+        t.textIndent = std::clamp(n, -TREEmostSpacing, TREEmostSpacing);
     if (stored(row, setIndent, n))
         t.indent = int16_t(std::clamp(n, 0, 32767));
     if (stored(row, setExtraSpacing, n))
-        t.extraSpacing = n;
+        t.extraSpacing = std::clamp(n, -TREEmostSpacing, TREEmostSpacing);
     if (stored(row, setOpenImageMode, n))
         t.openImageMode = n;
     if (stored(row, setDefaultWidth, n) && n >= TREEleastDefaultWidth && n <= TREEmostDefaultWidth)

@@ -292,6 +292,12 @@ int treenodeitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         TREEsetNodeResult(result, node);
         return 1;
     }
+    // A member after the parent node is the parent's own ($parentnode.$name is the parent's name).
+    if (m1 == idParent && m2 != 0 && NOTfollowsReference(m2)) {
+        fldval parent;
+        TREEsetNodeResult(parent, node ? node->parent : nullptr);
+        return NOTcallReferred(parent, m2, m3, params, result);
+    }
     if (m3 == 0 && request(m1, m2, params, result, node))
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);

@@ -342,7 +342,9 @@ bool treeProperties(call& c, int id)
         return numberProperty(c, t.boxesAtLevel, [&t](int32_t n) { return t.boxesAtLevel = n, true; });
     case idBoxIcon: return numberProperty(c, t.boxIcon, [&t](int32_t n) { return t.boxIcon = n, true; });
     case idDefaultIcon: return numberProperty(c, t.defaultIcon, [&t](int32_t n) { return t.defaultIcon = n, true; });
-    case idLeftMargin: return numberProperty(c, t.textIndent, [&t](int32_t n) { return t.textIndent = n, true; });
+    case idLeftMargin: return numberProperty(c, t.textIndent, [&t](int32_t n) {
+            return t.textIndent = std::clamp(n, -TREEmostSpacing, TREEmostSpacing), true;
+        });
     case idIndent:
         return numberProperty(c, t.indent, [&t](int32_t n) {
             t.indent = int16_t(std::clamp<int32_t>(n, -32768, 32767));
@@ -350,7 +352,7 @@ bool treeProperties(call& c, int id)
         });
     case idExtraSpacing:
         return numberProperty(c, t.extraSpacing, [&t](int32_t n) {
-            t.extraSpacing = n;
+            t.extraSpacing = std::clamp(n, -TREEmostSpacing, TREEmostSpacing);
             t.measureLineHeight();
             return true;
         });
@@ -591,7 +593,15 @@ bool treeMethods(call& c, int id)
 bool TREEnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     fldtree* tree = TREEasTree(&field);
-    if (!tree || m3 != 0)
+    if (!tree)
+        return false;
+    // A member after the current node is the node's own ($currentnode.$name is the node's name).
+    if (m1 == idCurrentNode && m2 != 0 && NOTfollowsReference(m2)) {
+        fldval node;
+        TREEsetNodeResult(node, tree->nodeOfRow(tree->getCurrentLine()));
+        return NOTcallReferred(node, m2, m3, params, result) != 0;
+    }
+    if (m3 != 0)
         return false;
     if (m2 == FLDopAssign && tree->inDesign())
         FLDmarkChanged(tree, true);

@@ -121,6 +121,9 @@ uint16_t* NOTdefaultChildList(int id)
     case NOTidEventField:
     case 150:
     case 572:
+    // A tree list's current node and a node's parent node: a name after them is the node's.
+    case 754:
+    case 762:
     case NOTidSession:
     case NOTidStatement: return NOTfullChildList();
     case 151: return list151;

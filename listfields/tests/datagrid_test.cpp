@@ -302,6 +302,38 @@ TEST_F(DataGrids, ColumnAttributesTakeEffectOnlyWithColumnDefinitions)
     EXPECT_EQ(getNumber(g, DGRIDpropDesignColumn), 1);
 }
 
+TEST_F(DataGrids, KeysPassOverColumnsWhoseCellsMayNotBecomeCurrent)
+{
+    flddatagrid* g = make();
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 1));
+    // The checked and parts columns (grid columns 3 and 4) may not become current.
+    for (int32_t column : {3, 4}) {
+        ASSERT_TRUE(set(g, DGRIDpropDesignColumn, column));
+        ASSERT_TRUE(set(g, DGRIDpropColumnEnabled, 0));
+    }
+    g->becomeHot();
+    ASSERT_EQ(at(g), std::make_pair(2, 2));
+    const struct {
+        qkey k;
+        std::pair<int32_t, int32_t> to;
+    } steps[] = {
+        {key(VCHtab), {2, 5}},                                           // over both
+        {key(VCHtab), {3, 2}},                                           // into the next row
+        {qkey::qkeyVirtual(VCHtab, true, false, false), {2, 5}},         // back into the previous one
+        {key(VCHdown), {3, 5}},
+        {key(VCHtab), {3, 5}},                                           // the last cell: stays
+    };
+    for (const auto& s : steps) {
+        press(g, s.k);
+        EXPECT_EQ(at(g), s.to);
+    }
+    // Without column definitions every column is reached.
+    ASSERT_TRUE(set(g, DGRIDpropColumnDefinitions, 0));
+    g->setCurrentCell(2, 2, true, false);
+    press(g, key(VCHtab));
+    EXPECT_EQ(at(g), std::make_pair(2, 3));
+}
+
 TEST_F(DataGrids, DropLinesOutsideOneToFiftyAreFive)
 {
     flddatagrid* g = make();

@@ -39,6 +39,13 @@ TEST(GridSizes, RecordsKeepTheirOrderAndSumTheSizesBeforeAnIndex)
     EXPECT_EQ(count, 1);
 }
 
+TEST(GridSizes, PlanePositionsOfVeryManyRowsStopAtTheirBound)
+{
+    EXPECT_EQ(GRIDplaneSpan(30, 4, 16), 94);
+    EXPECT_EQ(GRIDplaneSpan(0, 1000000001, 20), GRIDmostPixels);
+    EXPECT_EQ(GRIDplaneSpan(-32767, 0, 16), -32767);
+}
+
 // A grid that shows its list's cells as they are and notes what it was asked to paint.
 class TestGrid : public fldgrid {
 public:

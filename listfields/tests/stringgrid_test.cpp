@@ -177,11 +177,14 @@ TEST_F(StringGrids, TabOnTheLastCellAppendsARowUnlessEvent56IsRefused)
             m.result = EVTresultDiscarded;
     };
     seen.clear();
+    type(g, "kept");
     press(g, key(VCHtab));
-    EXPECT_EQ(codes(), (std::vector<int32_t>{GRIDevRowAppended}));
+    // No row, yet the typed text is stored.
+    EXPECT_EQ(codes(), (std::vector<int32_t>{GRIDevRowAppended, GRIDevCellStoring}));
     EXPECT_EQ(at(g), std::make_pair(2, 3));
     EXPECT_EQ(g->list.rowCnt(), 2);
     EXPECT_EQ(g->rowCount, 2);
+    EXPECT_EQ(cell(g, 2, 3), "kept");
 
     method = nullptr;
     seen.clear();
@@ -191,6 +194,50 @@ TEST_F(StringGrids, TabOnTheLastCellAppendsARowUnlessEvent56IsRefused)
     EXPECT_EQ(g->list.rowCnt(), 3);
     EXPECT_EQ(at(g), std::make_pair(3, 2));
     EXPECT_EQ(g->editor->str(), "");
+}
+
+TEST_F(StringGrids, TabInTheLastRowStoresTheTypedTextWhereverItLeadsOrStays)
+{
+    fldstrgrid* g = make(2);
+    g->becomeHot();
+    struct Step {
+        qkey k;
+        const char* text;
+        std::pair<int32_t, int32_t> to;
+    } steps[] = {
+        {key(VCHdown), "a", {3, 2}},       // the last row's first data cell
+        {key(VCHtab), "b", {3, 3}},        // from a middle cell: moves on
+        {key(VCHtab), "c", {3, 3}},        // from the last cell: nowhere to go, no rows added
+        {key(VCHtab, true), "d", {3, 2}},  // back
+    };
+    std::pair<int32_t, int32_t> from = at(g);
+    for (const Step& s : steps) {
+        type(g, s.text);
+        press(g, s.k);
+        EXPECT_EQ(cell(g, from.first, from.second), s.text) << s.text;
+        EXPECT_EQ(at(g), s.to) << s.text;
+        from = at(g);
+    }
+    // Staying, the editor holds what was stored, all of it selected: typing replaces it.
+    type(g, "e");
+    press(g, key(VCHup));
+    press(g, key(VCHtab, true));
+    ASSERT_EQ(at(g), std::make_pair(2, 2));
+    type(g, "f");
+    seen.clear();
+    press(g, key(VCHtab, true));
+    EXPECT_EQ(codes(), (std::vector<int32_t>{GRIDevCellStoring}));
+    EXPECT_EQ(cell(g, 2, 2), "f");
+    type(g, "g");
+    EXPECT_EQ(g->editor->str(), "g");
+    // A refused store keeps the typed text in the editor and the list as it was.
+    method = [](evtmessage& m) {
+        if (m.code == GRIDevCellStoring)
+            m.result = EVTresultDiscarded;
+    };
+    press(g, key(VCHtab, true));
+    EXPECT_EQ(cell(g, 2, 2), "f");
+    EXPECT_EQ(g->editor->str(), "g");
 }
 
 TEST_F(StringGrids, AnEmptyListThatAppendsRowsGetsItsHeaderLineAndAFirstRowWhenHot)
@@ -236,6 +283,33 @@ TEST_F(StringGrids, NotationCountsCurrentCellAndReadOnlyColumns)
     str255 widths;
     result.getChar(widths);
     EXPECT_EQ(std::string(widths.cstring(STRtagOs), size_t(widths.length())), "50,90,70");
+}
+
+TEST_F(StringGrids, CountsAndSizesBeyondWhatAGridShowsAreKeptWithinItsBounds)
+{
+    fldstrgrid* g = make(0, false);
+    fldval result, value;
+    auto set = [&](int id, int32_t n) {
+        value.setLong(n);
+        FLDattribute(g, id, FLDopAssign, &value, result);
+    };
+    // Without a list the grid keeps the counts it is given, but no more than it can count.
+    set(GRIDpropColumnCount, 2000000000);
+    EXPECT_EQ(g->columnCount, GRIDmostColumns);
+    set(GRIDpropRowCount, 2000000000);
+    EXPECT_EQ(g->rowCount, GRIDmostRows);
+    set(GRIDpropFixedColumns, 2000000000);
+    EXPECT_EQ(g->fixedColumns, GRIDmostColumns);
+    set(GRIDpropFixedRows, -4);
+    EXPECT_EQ(g->fixedRows, 0);
+    set(GRIDpropColumnWidth, 100000);
+    EXPECT_EQ(g->defaultColumnWidth, GRIDmostSize);
+    // A width that does not fit 16 bits is the largest that does, never a negative one.
+    value.setCharData(STRtagOs, "40000,-5,99999999999", 20, 0);
+    FLDattribute(g, GRIDpropColumnWidths, FLDopAssign, &value, result);
+    EXPECT_EQ(g->columnWidth(0), GRIDmostSize);
+    EXPECT_EQ(g->columnWidth(1), 0);
+    EXPECT_EQ(g->columnWidth(2), GRIDmostSize);
 }
 
 TEST_F(StringGrids, TabOnADroppedListTakesItsHighlightedLineFirst)

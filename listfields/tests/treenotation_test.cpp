@@ -58,6 +58,18 @@ protected:
         item->getItemRef(false, true)->callMethod(id, op, 0, params, *result.v);
         return result;
     }
+    // A member after a property of the tree (m1.m2, or m1.m2.m3 with m3 the operation or a third
+    // name), as a path hands it to the tree.
+    answer member(int m1, int m2, int m3, std::vector<fldval*> given = {}, bool* handled = nullptr)
+    {
+        RECREF context;
+        notationparams params(nullptr, &context, given.data(), -int32_t(given.size()));
+        answer result;
+        const bool done = TREEnotation(*tree, m1, m2, m3, params, *result.v);
+        if (handled)
+            *handled = done;
+        return result;
+    }
     static TREEnode* nodeOf(fldval* v) { return TREEnodeOfValue(*v); }
     static TREEnode* nodeOf(const answer& a) { return TREEnodeOfValue(*a.v); }
     static std::string textOf(const answer& a)
@@ -232,6 +244,52 @@ TEST_F(TreeNotation, CurrentNodeAndWholeTreeMethods)
     call(755);
     EXPECT_EQ(tree->getLineCount(), 0);
     EXPECT_EQ(call(938).getLong(), 0);
+}
+
+TEST_F(TreeNotation, MembersAfterTheCurrentNodeAndAParentNodeAreTheNodes)
+{
+    enum { name = 1, type = 4, assign = 9, ident = 25, current = 754, parent = 762 };
+    fldval* a = top("A", 7);
+    fldval* a1 = child(a, "A1");
+    ask(a, 763);
+    ASSERT_EQ(call(761, {a1}).getBool(), fvbYes);
+    EXPECT_EQ(textOf(member(current, name, 0)), "A1");
+    EXPECT_EQ(textOf(member(current, parent, name)), "A");
+    EXPECT_EQ(member(current, parent, ident).getLong(), 7);
+    // An assignment to a member goes to the node.
+    member(current, name, assign, {text("First")});
+    EXPECT_EQ(nodeOf(a1)->text, "First");
+    // The property's own type is not the node's.
+    bool handled = true;
+    member(current, type, 0, {}, &handled);
+    EXPECT_FALSE(handled);
+    // A node item's parent node the same way; a top-level node has none, and neither then has a name.
+    EXPECT_EQ(textOf(ask(a1, parent, {}, name)), "A");
+    EXPECT_EQ(textOf(ask(a, parent, {}, name)), "");
+    EXPECT_EQ(call(761, {number(0)}).getBool(), fvbNo);
+    EXPECT_EQ(textOf(member(current, name, 0)), "");
+}
+
+TEST_F(TreeNotation, SpacingsAndMarginsBeyondAWindowAreKeptWithinSixteenBits)
+{
+    enum { leftMargin = 750, extraSpacing = 752 };
+    const struct {
+        int id;
+        int32_t given, kept;
+    } cases[] = {
+        {extraSpacing, 2000000000, TREEmostSpacing},
+        {extraSpacing, -2000000000, -TREEmostSpacing},
+        {extraSpacing, 3, 3},
+        {leftMargin, 2147483647, TREEmostSpacing},
+        {leftMargin, 20, 20},
+    };
+    for (const auto& c : cases) {
+        call(c.id, {number(c.given)}, FLDopAssign);
+        EXPECT_EQ(call(c.id).getLong(), c.kept) << c.id << " " << c.given;
+    }
+    // The rows keep a height of at least one pixel.
+    call(extraSpacing, {number(-TREEmostSpacing)}, FLDopAssign);
+    EXPECT_GE(tree->lineHeight, 1);
 }
 
 }  // namespace
