@@ -290,6 +290,8 @@ void PRDsetMaker(int number, PRDmaker maker)
         makers[std::size_t(number - 1)] = maker;
 }
 
+PRDmaker PRDmakerOf(int number) { return inTable(number) ? makers[std::size_t(number - 1)] : nullptr; }
+
 prioutobj* PRDget(int number) { return inTable(number) ? table[std::size_t(number - 1)].get() : nullptr; }
 
 bool PRDisRegistered(int number)
