@@ -99,8 +99,10 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
 void restoreGlobalJob(const RECREF&, qcontext*, intptr_t saved, intptr_t, const std::vector<uint8_t>&)
 {
     std::unique_ptr<PRIjob> job(reinterpret_cast<PRIjob*>(saved));
-    if (job)
+    if (job && PRIgetJob() == 0) {
         PRIsetGlobalJob(job.get());
+        PRIreleaseJob();
+    }
 }
 
 // The page setup stored with the current report class becomes the global job's.
@@ -117,17 +119,22 @@ int useClassPageSetup(RECREF& ctx, qcontext& context)
     std::unique_ptr<PRIjob> job;
     if (!REPclassPageSetup(format, job))
         return 0;
+    // The global job lives inside the print system: entered for the length of the command.
+    if (int e = PRIgetJob())
+        return PRIerrorNumber(e);
     if (methodcall* call = EXECcallOf(ctx); call && call->reversible) {
         std::unique_ptr<PRIjob> saved;
         if (PRIgetJobCopy(saved) == 0) {
             PRIjob* held = saved.release();
             if (int e = call->addExitAction(restoreGlobalJob, reinterpret_cast<intptr_t>(held), 0, nullptr, 0, false)) {
                 delete held;
+                PRIreleaseJob();
                 return e;
             }
         }
     }
     setFlag(context, PRIsetGlobalJob(job.get()) == 0);
+    PRIreleaseJob();
     return 0;
 }
 
