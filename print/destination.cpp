@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "core/unicode.h"
 #include "print/destinationwnd.h"
+#include "print/destreg.h"
 #include "print/printfile.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -443,6 +444,10 @@ void PRIinitDestinations()
 
 void PRIfreeDestinations()
 {
+    // Registrations go first: a built-in number they took over gets its own destination back.
+    for (int n = 1; n <= PRDtableSize; ++n)
+        if (PRDisRegistered(n))
+            PRDunregister(n);
     // The port and the text file stay open across jobs while prepared: they close first.
     for (int n : {PRDport, PRDtextFile})
         if (prioutobj* o = PRDget(n); o && o->isPrepared())
