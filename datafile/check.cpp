@@ -257,7 +257,10 @@ void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr
             continue;
         }
         tally.records++;
-        tally.highestSequence = std::max(tally.highestSequence, sequenceOf(m, c, reader, at));
+        const uint32_t sequence = sequenceOf(m, c, reader, at);
+        tally.highestSequence = std::max(tally.highestSequence, sequence);
+        if (sequence && !tally.sequences.insert(sequence).second && !tally.sharedSequence)
+            tally.sharedSequence = sequence;
     }
 }
 
@@ -321,7 +324,9 @@ int DMslotRecordsWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool& 
         }
     }
     bool countsKept = c.kept[24];
-    if (!countsKept && tally.highestSequence > c.lastSequence) {
+    // Two records that share a sequence number cannot both stand in the file class's indexes
+    // (every key ends with it): like a number below the records', it is mended by renumbering.
+    if (!countsKept && (tally.highestSequence > c.lastSequence || tally.sharedSequence)) {
         sequenceTooLow = true;
         if (log) {
             DMlogProblem(m.file(),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "datafile/blockaddr.h"
 #include "datafile/check.h"
@@ -52,6 +53,8 @@ struct DMrecordTally {
     uint32_t records = 0;
     uint32_t bytes = 0;
     uint32_t highestSequence = 0;
+    std::set<uint32_t> sequences;  // of the live records seen
+    uint32_t sharedSequence = 0;   // the first number two live records share
 };
 int DMrecordBlockWork(DMmaintenance& m, DMslot& c, const dmblockaddr& block, const dmblockaddr* expectedPrev,
                       dmbuffer* reader, bool log, bool repair, bool& problem, dmblockaddr& next, DMrecordTally& tally);

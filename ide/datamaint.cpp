@@ -373,7 +373,16 @@ int DXMcheckStructure(DMfileRef* file, bool repair, bool& flag)
     flag = false;
     if (!DMisOpenFile(file))
         return 0;
-    int e = DMdbCheck(file, {}, true, false, false, false);
+    // The records and indexes of every slot are checked with the structure: a check of the
+    // structure alone answered that nothing was left to repair while an index no longer matched
+    // its records, and the next search through it failed.
+    std::vector<int32_t> slots;
+    for (int32_t slot = 0; DMdbSlotLookup(file, slot) && slot;) {
+        DIRclassInfo info;
+        if (DMdbSlotInfo(file, slot, info) == 0 && !info.system)
+            slots.push_back(slot);
+    }
+    int e = DMdbCheck(file, slots, true, true, true, false);
     if (e != 0 && e != 1)
         return e;
     if (e == 1 && repair) {

@@ -79,9 +79,9 @@ int DXMreorganiseAll(libfile* library, const strxxx* className);
 // Sends the design environment's "$v4_checkreorg" for the data file.
 void DXMnotifyCheckReorg(DMfileRef* file);
 
-// The structure check of a data file, repaired when asked and found (command 439): 0 with the
-// flag true when nothing remains to repair, or the error (1278 when the data file cannot be
-// taken for the repair).
+// The check of a data file (its structure, and the records and indexes of its slots), repaired
+// when asked and found (command 439): 0 with the flag true when nothing remains to repair, or
+// the error (1278 when the data file cannot be taken for the repair).
 int DXMcheckStructure(DMfileRef* file, bool repair, bool& flag);
 // The data files whose check log holds pending lines, repaired when asked (command 449).
 int DXMrepairPending(bool repair, bool& flag);

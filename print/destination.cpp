@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "core/unicode.h"
 #include "print/destinationwnd.h"
+#include "print/destreg.h"
 #include "print/printfile.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -290,6 +291,8 @@ void PRDsetMaker(int number, PRDmaker maker)
         makers[std::size_t(number - 1)] = maker;
 }
 
+PRDmaker PRDmakerOf(int number) { return inTable(number) ? makers[std::size_t(number - 1)] : nullptr; }
+
 prioutobj* PRDget(int number) { return inTable(number) ? table[std::size_t(number - 1)].get() : nullptr; }
 
 bool PRDisRegistered(int number)
@@ -441,6 +444,10 @@ void PRIinitDestinations()
 
 void PRIfreeDestinations()
 {
+    // Registrations go first: a built-in number they took over gets its own destination back.
+    for (int n = 1; n <= PRDtableSize; ++n)
+        if (PRDisRegistered(n))
+            PRDunregister(n);
     // The port and the text file stay open across jobs while prepared: they close first.
     for (int n : {PRDport, PRDtextFile})
         if (prioutobj* o = PRDget(n); o && o->isPrepared())

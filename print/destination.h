@@ -143,6 +143,7 @@ protected:
 // ones) plug in here.
 using PRDmaker = std::unique_ptr<prioutobj> (*)(int number);
 void PRDsetMaker(int number, PRDmaker maker);
+PRDmaker PRDmakerOf(int number);
 
 // ---- by number ----
 prioutobj* PRDget(int number);

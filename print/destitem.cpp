@@ -16,6 +16,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "print/destination.h"
+#include "print/destreg.h"
 #include "print/job.h"
 #include "print/printapi.h"
 #include "values/fldval.h"
@@ -72,12 +73,35 @@ private:
     int sendData(notationparams& params);
     int flagQuery(int m1, int m2, int m3, notationparams& params, fldval& result);
     int nameAndIcon(int m1, int m2, int m3, notationparams& params, fldval& result);
+    void registeredValues(int m1, notationparams& params, fldval& result);
 
     int destination_;
     PRIsettings* settings_;
 };
 
 void answerOk(fldval& result, int error) { result.setLong(error == 0 ? 1 : 0); }
+
+// A numbered value asked of the registered destination (909), or pairs of numbers and values
+// handed to it (910), between the loading and the storing of the settings' parameters.
+void printdestitem::registeredValues(int m1, notationparams& params, fldval& result)
+{
+    PRIOUTsendJobMessage(destination_, PRDmLoadParams, *settings_);
+    if (m1 == idGetValue) {
+        fldvalbuf n;
+        params.get(1, n);
+        PRIOUTsendValueMessage(destination_, PRDmGetValue, n.getLong(), result);
+        return;
+    }
+    int e = 0;
+    for (int i = 1; i < params.count() && e == 0; i += 2) {
+        fldvalbuf n, value;
+        params.get(i, n);
+        params.get(i + 1, value);
+        e = PRIOUTsendValueMessage(destination_, PRDmSetValue, n.getLong(), value);
+    }
+    answerOk(result, e);
+    PRIOUTsendJobMessage(destination_, PRDmStoreParams, *settings_);
+}
 
 bool printdestitem::assign(notationparams& params)
 {
@@ -329,10 +353,10 @@ int printdestitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     }
     case idClose: answerOk(result, PRDunprepare(destination_)); return 1;
     default:
-        // Numbered values go only to registered destinations, and none takes them here.
-        if (!PRDisRegistered(destination_))
+        // Numbered values go only to registered destinations.
+        if ((m1 != idGetValue && m1 != idSetValues) || !PRDisRegistered(destination_))
             return base(m1, m2, m3, params, result);
-        result.setLong(0);
+        registeredValues(m1, params, result);
         return 1;
     }
 }

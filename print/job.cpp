@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "print/prinums.h"
+#include "print/units.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -473,4 +474,84 @@ void PRIsettingsDefaults(PRIsettings& s)
     s.pageWidth = 80;
     s.port = PRIportSettings{};
     s.portTimeout = 0;
+}
+
+qlist* PRInewJobRow()
+{
+    LSTcolumnDesc columns[PRIcolText2 + 1] = {};
+    columns[0] = {fftList, 0, 0, 0};
+    for (int c = PRIcolFlags; c <= PRIcolDuplex; ++c)
+        columns[c - 1] = {fftInteger, 0, 0, 0};
+    columns[PRIcolText1 - 1] = {fftChar, 0, 255, 0};
+    columns[PRIcolText2 - 1] = {fftChar, 0, 255, 0};
+    columns[PRIcolText2] = {fftEmpty, 0, 0, 0};
+    qlist* row = qlist::newFromDef(columns);
+    if (!row)
+        ERRoutOfMemory("PRIJOB", __LINE__);
+    row->setIsRow(true);
+    return row;
+}
+
+bool PRIreadStoredSetting(const fldval& stored, int code, fldval& out)
+{
+    if (!knownCode(code))
+        return false;
+    PRIjob work;
+    work.flags = 0;
+    auto& held = const_cast<fldval&>(stored);
+    if (qlist* row = held.type() == fftList ? held.getList(false, true, false) : nullptr; row && row->rowCount() >= 1)
+        rawFromRow(*row, work);
+    if (code == PRIsetText1 || code == PRIsetText2) {
+        if (isSet(work.flags, code))
+            out.setChar(code == PRIsetText1 ? work.text1 : work.text2, 0);
+        else
+            out.setEmptyChar(0);
+    } else if (code == PRIsetPaperLength || code == PRIsetPaperWidth) {
+        double m = 0;
+        PRImicronsToMeasure(readSetting(work, code), m);
+        out.setNum(m, 4);
+    } else {
+        out.setLong(readSetting(work, code));
+    }
+    return true;
+}
+
+bool PRIwriteStoredSetting(fldval& stored, int code, fldval& value)
+{
+    if (!knownCode(code))
+        return false;
+    qlist* row = stored.type() == fftList ? stored.getList(false, true, false) : nullptr;
+    if (!row || row->rowCount() < 1) {
+        // Settings stored for the first time: the printer of the global job (or the best match),
+        // and no setting yet but this one.
+        std::unique_ptr<PRIjob> from;
+        if (PRIgetJobCopy(from) != 0) {
+            from = std::make_unique<PRIjob>();
+            from->printer.tag = PRItagBestMatch;
+        }
+        from->flags = 0;
+        std::unique_ptr<qlist> made(PRInewJobRow());
+        if (PRIwriteJobRow(made.get(), *from, true) != 0)
+            return false;
+        stored.setList(made.release(), true, true);
+        row = stored.getList(false, true, false);
+        if (!row)
+            return false;
+    }
+    std::int32_t n = 0;
+    str255 text;
+    if (code == PRIsetText1 || code == PRIsetText2) {
+        value.getChar(text);
+    } else if (code == PRIsetPaperLength || code == PRIsetPaperWidth) {
+        const double m = value.getNum();
+        PRImeasureToMicrons(&m, n);
+    } else {
+        n = value.getLong();
+    }
+    PRIjob work;
+    rawFromRow(*row, work);
+    if (!applySetting(work, code, n, &text))
+        return false;
+    rawToRow(*row, work);
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "print/printerbackend.h"
 
+class fldval;
 class qlist;
 struct FVALREF;
 
@@ -102,6 +103,16 @@ const strxxx* PRIgetJobText(const PRIjob* job, int code);
 bool PRIsetJobRowValue(qlist* row, int code, std::int32_t value, const strxxx* text = nullptr);
 std::int32_t PRIgetJobRowValue(qlist* row, int code);
 std::unique_ptr<str255> PRIgetJobRowText(qlist* row, int code);
+
+// One setting of a report class's stored print settings (a list value, empty until the first
+// setting is stored): read as the class's properties answer it (lengths as measurements with
+// four decimals, texts empty while unset, a clear setting 0), and written from such a value
+// (false when the job's limits refuse it; the first write makes the row).
+bool PRIreadStoredSetting(const fldval& stored, int code, fldval& out);
+bool PRIwriteStoredSetting(fldval& stored, int code, fldval& value);
+
+// A new, empty page setup row: the printer list, the settings and the two texts.
+qlist* PRInewJobRow();
 
 int PRIreadJobRow(qlist* row, PRIjob& job, bool withPrinter);
 int PRIwriteJobRow(qlist* row, const PRIjob& job, bool withPrinter);

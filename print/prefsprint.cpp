@@ -478,7 +478,7 @@ bool wholeSetup(int m2, notationparams& params, fldval& result)
     if (!job)
         return false;
     if (m2 == opGet) {
-        auto* row = new qlist(LSTtext);
+        auto* row = PRInewJobRow();
         if (PRIjobToRow(row, *job) != 0) {
             delete row;
             result.setEmptyChar(0);

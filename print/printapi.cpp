@@ -10,6 +10,7 @@
 #include "print/job.h"
 #include "core/services.h"
 #include "print/destination.h"
+#include "print/destreg.h"
 #include "print/printerbackend.h"
 #include "print/documentcells.h"
 #include "print/printobjects.h"
@@ -106,10 +107,14 @@ int PRIerrorText(std::int32_t error, strxxx& out, std::int32_t* detailOut)
         return 0;
     }
     bool native = false;
+    str255 own;
     if (e & registeredBits) {
-        // A registered destination's own words are asked of it; none are registered here.
+        // A registered destination's own words are asked of it.
         heading = (e & std::uint32_t(PRIerrSeriousDestination)) ? PRItextSeriousError : PRItextPrintError;
         detail = std::int32_t(e & 0xffffu);
+        std::int32_t low = detail;
+        if (PRDsend(int((e >> 16) & 0xffu), PRDmErrorText, &low, &own, nullptr) != 0)
+            own.setLength(0);
     } else if (error > 0 && error < PRIerrNotEntered) {
         heading = PRItextPrintError;
         detail = error == PRIerrMissingArgument ? PRItextMissingArgument : PRItextPrintError + error;
@@ -125,6 +130,8 @@ int PRIerrorText(std::int32_t error, strxxx& out, std::int32_t* detailOut)
     out.concat("//", 2, STRtagOs);
     if (native)
         appendNative(out, error, detail);
+    else if (own.length() > 0)
+        out.concat(own);
     else
         appendText(out, detail);
     if (detailOut)

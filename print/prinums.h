@@ -190,6 +190,7 @@ inline constexpr int PRItextSubtitle = 5160;
 inline constexpr int PRItextSubtitleAgain = 5161;
 // Report commands.
 enum : int {
+    REPcmdClassPageSetup = 156,
     REPcmdSetReportName = 187,
     REPcmdPrepareForPrint = 200,
     REPcmdPrintRecord = 201,
@@ -257,8 +258,14 @@ enum : int {
     REPidPageNumber = 797,
     REPidBreakField = 798,
     REPidOption2 = 1051,
+    REPidPageSetupRow = 134,
+    REPidPrintModeText = 1120,
+    REPidPrintText = 1152,
+    REPidClassPageSetup = 1069,
 };
 inline constexpr int REPsectionConstFirst = 200;  // the catalogue's section constants (values 1 to 26)
+// The report class's flag (column 19) that says it prints with the page setup stored with it.
+inline constexpr std::uint32_t REPclassOwnSetupFlag = 0x800;
 inline constexpr std::int32_t REPmaxMeasure = 762000;  // the largest margin or width, in micrometres
 inline constexpr int REPmaxReportColumns = 99;
 inline constexpr int REPexportFormats = 17;  // the export format constants 273 to 289

@@ -50,6 +50,8 @@ void PRTprovideServices()
     WINservices windows = WINserviceTable();
     windows.openImportFile = REPopenImportFile;
     windows.reopenPrintDestination = PRINTreopenDest;
+    windows.readPrintSetting = PRIreadStoredSetting;
+    windows.writePrintSetting = PRIwriteStoredSetting;
     WINsetServices(std::move(windows));
 
     // The running reports in the notation: their instances and the group of them.

@@ -17,6 +17,7 @@
 #include "print/repposition.h"
 #include "print/reportprinter.h"
 #include "print/units.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
@@ -326,13 +327,18 @@ bool isMethod(int id) { return (id >= REPmethPrintRecord && id <= REPmethOutputP
 // the constants' group.
 struct setupValue {
     int id, selector, firstConst, lastConst;
-    bool measure;
+    bool measure, text;
 };
 constexpr setupValue setupValues[] = {
-    {REPidOrientation, PRIsetOrientation, 495, 499, false}, {REPidPaperSize, PRIsetPaper, 500, 599, false},
-    {REPidPaperLength, PRIsetPaperLength, 0, 0, true},      {REPidPaperWidth, PRIsetPaperWidth, 0, 0, true},
-    {REPidScale, PRIsetScale1, 0, 0, false},                {REPidCopies, PRIsetCopies, 0, 0, false},
-    {REPidDuplex, PRIsetDuplex, 1474, 1476, false},
+    {REPidOrientation, PRIsetOrientation, 495, 499, false, false},
+    {REPidPaperSize, PRIsetPaper, 500, 599, false, false},
+    {REPidPaperLength, PRIsetPaperLength, 0, 0, true, false},
+    {REPidPaperWidth, PRIsetPaperWidth, 0, 0, true, false},
+    {REPidScale, PRIsetScale1, 0, 0, false, false},
+    {REPidCopies, PRIsetCopies, 0, 0, false, false},
+    {REPidDuplex, PRIsetDuplex, 1474, 1476, false, false},
+    {REPidPrintModeText, PRIsetText1, 0, 0, false, true},
+    {REPidPrintText, PRIsetText2, 0, 0, false, true},
 };
 
 const setupValue* setupValueOf(int id)
@@ -354,6 +360,14 @@ bool pageSetupValue(repprintobj& p, const setupValue& v, int op, notationparams&
     }
     if (op == REPopGet) {
         const PRIjob* job = p.pageSetup ? p.pageSetup.get() : p.settings.job;
+        if (v.text) {
+            const strxxx* text = PRIgetJobText(job, v.selector);
+            if (text)
+                result.setChar(*text, 0);
+            else
+                result.setEmptyChar(0);
+            return true;
+        }
         std::int32_t n = PRIgetJobValue(job, v.selector);
         if (v.selector == PRIsetDuplex && (n < 1 || n > 3))
             n = 1;
@@ -369,7 +383,11 @@ bool pageSetupValue(repprintobj& p, const setupValue& v, int op, notationparams&
         return false;
     fldvalbuf value;
     bool ok = !ending && params.get(1, value);
-    if (ok) {
+    if (ok && v.text) {
+        str255 text;
+        value.getChar(text);
+        ok = p.setPageSetupValue(v.selector, 0, &text);
+    } else if (ok) {
         std::int32_t n = value.getLong();
         if (v.measure) {
             const double m = value.getNum();
@@ -378,6 +396,49 @@ bool pageSetupValue(repprintobj& p, const setupValue& v, int op, notationparams&
         ok = p.setPageSetupValue(v.selector, n);
     }
     NOTsetBool(result, ok);
+    return true;
+}
+
+// The whole page setup as a row (134) and the class's stored one (1069): neither changes once the
+// document is open.
+bool wholePageSetup(repprintobj& p, int id, int op, notationparams& params, fldval& result)
+{
+    const bool open = p.isOpen();
+    if (id == REPidPageSetupRow && open)
+        return false;
+    if (op == REPopCanAssign) {
+        NOTsetBool(result, !open);
+        return true;
+    }
+    if (op == REPopGet) {
+        if (id == REPidClassPageSetup) {
+            NOTsetBool(result, p.classSetupInUse);
+            return true;
+        }
+        const PRIjob* job = p.pageSetup ? p.pageSetup.get() : p.settings.job;
+        std::unique_ptr<PRIjob> global;
+        if (!job && PRIgetJobCopy(global) == 0)
+            job = global.get();
+        auto* row = job ? PRInewJobRow() : nullptr;
+        if (row && PRIjobToRow(row, *job) == 0)
+            result.setList(row, true, true);
+        else {
+            delete row;
+            result.setEmptyChar(0);
+        }
+        return true;
+    }
+    if (op != REPopAssign)
+        return false;
+    fldvalbuf value;
+    params.get(1, value);
+    if (id == REPidPageSetupRow) {
+        NOTsetBool(result, p.setPageSetupRow(value));
+        return true;
+    }
+    if (!open && value.getBool() == fvbYes)
+        p.useClassPageSetup(true);
+    NOTsetBool(result, !open);
     return true;
 }
 
@@ -451,6 +512,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         return destinationProperty(*p, m2, params, result);
     if (const setupValue* v = setupValueOf(m1))
         return pageSetupValue(*p, *v, m2, params, result);
+    if (m1 == REPidPageSetupRow || m1 == REPidClassPageSetup)
+        return wholePageSetup(*p, m1, m2, params, result);
     if (!isProperty(m1))
         return false;
     switch (m2) {

@@ -11,6 +11,8 @@
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "print/job.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
@@ -93,6 +95,49 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
     return e >= 100 ? e : 0;
 }
 
+// Puts the saved global job back when a reversible block is undone.
+void restoreGlobalJob(const RECREF&, qcontext*, intptr_t saved, intptr_t, const std::vector<uint8_t>&)
+{
+    std::unique_ptr<PRIjob> job(reinterpret_cast<PRIjob*>(saved));
+    if (job && PRIgetJob() == 0) {
+        PRIsetGlobalJob(job.get());
+        PRIreleaseJob();
+    }
+}
+
+// The page setup stored with the current report class becomes the global job's.
+int useClassPageSetup(RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    CLASSREF& cls = REPcurrentReportClass();
+    if (!cls.library)
+        return 0;
+    int error = 0;
+    wrfmt format(cls.library, cls.number, true, &error);
+    if (error)
+        return error;
+    std::unique_ptr<PRIjob> job;
+    if (!REPclassPageSetup(format, job))
+        return 0;
+    // The global job lives inside the print system: entered for the length of the command.
+    if (int e = PRIgetJob())
+        return PRIerrorNumber(e);
+    if (methodcall* call = EXECcallOf(ctx); call && call->reversible) {
+        std::unique_ptr<PRIjob> saved;
+        if (PRIgetJobCopy(saved) == 0) {
+            PRIjob* held = saved.release();
+            if (int e = call->addExitAction(restoreGlobalJob, reinterpret_cast<intptr_t>(held), 0, nullptr, 0, false)) {
+                delete held;
+                PRIreleaseJob();
+                return e;
+            }
+        }
+    }
+    setFlag(context, PRIsetGlobalJob(job.get()) == 0);
+    PRIreleaseJob();
+    return 0;
+}
+
 int printReport(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     REPrunRequest request;
@@ -140,6 +185,7 @@ int REPcommand(seqnrec& line, RECREF& ctx, qcontext& context)
     case REPcmdSetReportName: return setReportName(line, ctx, context);
     case REPcmdPrepareForPrint: return preparePrint(line, ctx, context);
     case REPcmdPrintReport: return printReport(line, ctx, context);
+    case REPcmdClassPageSetup: return useClassPageSetup(ctx, context);
     case REPcmdPrintRecord:
     case REPcmdEndPrint: {
         int error = 0;
@@ -233,7 +279,7 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 void REPregisterReportCommands()
 {
     for (int c : {int(REPcmdSetReportName), int(REPcmdPrepareForPrint), int(REPcmdPrintRecord), int(REPcmdEndPrint),
-                  REPcmdPrintReport})
+                  REPcmdPrintReport, int(REPcmdClassPageSetup)})
         CMDsetHandler(c, REPcommand);
     for (int c : {REPcmdLeftMargin, REPcmdTopMargin, REPcmdRightMargin, REPcmdBottomMargin, REPcmdColumnWidth,
                   REPcmdRowSpacing, REPcmdRecordCopies, REPcmdColumns, REPcmdLinesPerPage, REPcmdCharsPerLine})

@@ -4,10 +4,14 @@
 // the middle of another section save and restore that section's state.
 #include <algorithm>
 
+#include "print/job.h"
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/reportprinter.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -460,13 +464,68 @@ void repprintobj::outputPage(std::int32_t n, bool callMethod)
     PRIendPages(document(), n);
 }
 
-bool repprintobj::setPageSetupValue(int selector, std::int32_t value)
+bool repprintobj::setPageSetupValue(int selector, std::int32_t value, const strxxx* text)
 {
-    if (!pageSetup && PRIgetJobCopy(pageSetup) != 0)
-        return false;
-    if (!PRIsetJobValue(pageSetup.get(), selector, value))
+    if (!pageSetup) {
+        if (PRIgetJobCopy(pageSetup) != 0)
+            return false;
+        takePageSetup(std::move(pageSetup));
+    }
+    if (!PRIsetJobValue(pageSetup.get(), selector, value, text))
         return false;
     if (isOpen())
         pendingSetup = std::uint16_t(pendingSetup | selector);
+    return true;
+}
+
+void repprintobj::takePageSetup(std::unique_ptr<PRIjob> job)
+{
+    pageSetup = std::move(job);
+    // The document copies the run's job when it opens; the settings must never point at a job
+    // that went.
+    settings.job = pageSetup.get();
+}
+
+bool repprintobj::setPageSetupRow(fldval& value)
+{
+    qlist* row = value.type() == fftList ? value.getList(false, true, false) : nullptr;
+    std::unique_ptr<PRIjob> job;
+    if (!row || isOpen() || PRIjobFromRow(row, job) != 0 || !job)
+        return false;
+    takePageSetup(std::move(job));
+    return true;
+}
+
+bool repprintobj::useClassPageSetup(bool use)
+{
+    std::unique_ptr<PRIjob> job;
+    if (use && format && REPclassPageSetup(*format, job)) {
+        takePageSetup(std::move(job));
+        classSetupInUse = true;
+    }
+    return classSetupInUse;
+}
+
+void repprintobj::initPageSetup()
+{
+    std::unique_ptr<PRIjob> job;
+    if (format && (format->windowFlags() & REPclassOwnSetupFlag) && REPclassPageSetup(*format, job)) {
+        classSetupInUse = true;
+    } else if (PRIgetJobCopy(job) != 0) {
+        return;  // outside the print system: the document takes the global job when it opens
+    }
+    takePageSetup(std::move(job));
+}
+
+bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out)
+{
+    fldvalbuf stored;
+    if (!format.classAttribute(WRpropPrintSettings, 0, 0, nullptr, stored))
+        return false;
+    qlist* row = stored.type() == fftList ? stored.getList(false, true, false) : nullptr;
+    std::unique_ptr<PRIjob> job;
+    if (!row || row->rowCount() < 1 || PRIjobFromRow(row, job) != 0 || !job)
+        return false;
+    out = std::move(job);
     return true;
 }

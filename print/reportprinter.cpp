@@ -88,6 +88,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
     }
     instance = new repinst(this, &params.cls, name);
     data->context = instance->levelContext;
+    initPageSetup();
 }
 
 repprintobj::~repprintobj()

@@ -158,9 +158,16 @@ public:
     bool exportRowWritten = false;
 
     // One value of the run's page setup: pages started from now on take it. False when the job
-    // refuses the value.
-    bool setPageSetupValue(int selector, std::int32_t value);
+    // refuses the value. Texts (selectors 160 and 256) come through text.
+    bool setPageSetupValue(int selector, std::int32_t value, const strxxx* text = nullptr);
+    // The whole page setup from a row (report property 134): false once the document is open or
+    // when the row is no page setup.
+    bool setPageSetupRow(fldval& value);
+    // The page setup stored with the report class replaces the run's (report property 1069);
+    // answers whether the class's own page setup is in use.
+    bool useClassPageSetup(bool use);
     std::unique_ptr<PRIjob> pageSetup;
+    bool classSetupInUse = false;
     std::uint16_t pendingSetup = 0;  // the settings changed since the last page started
     std::int32_t lastError = 0;
 
@@ -211,6 +218,10 @@ public:
     bool destructing = false;  // the destruct runs: the print is ending already
 
 private:
+    // The run's page setup at its start: the class's own when its flag says so, else a copy of
+    // the global job.
+    void initPageSetup();
+    void takePageSetup(std::unique_ptr<PRIjob> job);
     void collectRef(const FVALREF& ref);
     void addAccumulator(const FVALREF& ref);
     void measureLines();
@@ -225,6 +236,9 @@ private:
     bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
     int printLine(int line, const repfield& marker, bool& ended);
 };
+
+// The page setup stored with a report class: false when the class stores none.
+bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out);
 
 // The printer of a class: creates and opens it (0 or the error, printer null on failure).
 // With construct, the instance's construct runs first: when it answers false (or closes the

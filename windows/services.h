@@ -107,6 +107,13 @@ struct WINservices {
     // answers that the file was not found).
     std::function<int(const strxxx& name)> openImportFile{};
     // From print/
+    // One setting of a report class's stored print settings, by the page setup's selector: read
+    // (lengths as measurements, texts empty while unset, a clear setting 0) and written (false
+    // when the setting's limits refuse it; the first write makes the stored row). Empty: the
+    // class's print setting properties are not there (unhandled).
+    std::function<bool(const fldval& stored, int selector, fldval& out)> readPrintSetting{};
+    std::function<bool(fldval& stored, int selector, fldval& value)> writePrintSetting{};
+    // From print/
     // Makes the print destination of the number current, prepares its output (the export file
     // asks for its file) and opens it again: 0, or 1 when that was cancelled. Empty: nothing is
     // reopened.

@@ -244,6 +244,7 @@ private:
     bool reportReference(int property, int code, fldval* value, fldval& result);
     bool backgroundPicture(int property, int code, fldval* value, fldval& result);
     bool printSettings(int code, fldval* value, fldval& result);
+    bool printSettingAttribute(int property, int code, fldval* value, fldval& result);
     bool columnAttribute(int property, int code, fldval* value, fldval& result);
     bool fieldReference(int property, int code, fldval* value, fldval& result);
     bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);

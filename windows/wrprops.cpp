@@ -18,6 +18,7 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/services.h"
 #include "windows/wrfmt.h"
 #include "windows/wrpropsshared.h"
 
@@ -713,6 +714,15 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
         {WRpropMainFile, &wrfmt::reportOnlyReference},
         {WRpropBorder, &wrfmt::reportBorderAttribute},
         {WRpropFloatingEdges, &wrfmt::floatingEdgesAttribute},
+        {WRpropOrientation, &wrfmt::printSettingAttribute},
+        {WRpropPaperSize, &wrfmt::printSettingAttribute},
+        {WRpropPaperLength, &wrfmt::printSettingAttribute},
+        {WRpropPaperWidth, &wrfmt::printSettingAttribute},
+        {WRpropScale, &wrfmt::printSettingAttribute},
+        {WRpropCopies, &wrfmt::printSettingAttribute},
+        {WRpropPrintMode, &wrfmt::printSettingAttribute},
+        {WRpropPrintModeText, &wrfmt::printSettingAttribute},
+        {WRpropPrintText, &wrfmt::printSettingAttribute},
         {WRpropReportFlag10, &wrfmt::reportFlagAttribute},
         {WRpropStoredPageSetup, &wrfmt::reportFlagAttribute},
         {WRpropExportFormat, &wrfmt::exportFormatAttribute},
@@ -936,6 +946,76 @@ bool wrfmt::printSettings(int code, fldval* value, fldval& result)
     main->markChanged(WRmainPrintSettings);
     markSlotChanged(FMTslotProperties);
     result.setLong(1);
+    return true;
+}
+
+// One setting of the stored print settings of a report (its page setup), by the setting's
+// selector; the print layer reads and writes the row they are kept in.
+bool wrfmt::printSettingAttribute(int property, int code, fldval* value, fldval& result)
+{
+    static const struct {
+        int property, selector, firstConst, lastConst;
+    } rows[] = {
+        {WRpropOrientation, 1, 495, 499}, {WRpropPaperSize, 2, 500, 599},    {WRpropPaperLength, 4, 0, 0},
+        {WRpropPaperWidth, 8, 0, 0},      {WRpropScale, 16, 0, 0},           {WRpropCopies, 64, 0, 0},
+        {WRpropPrintMode, 128, 1474, 1476}, {WRpropPrintModeText, 160, 0, 0}, {WRpropPrintText, 256, 0, 0},
+    };
+    const auto* row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) { return r.property == property; });
+    if (!report_) {
+        if (code != 10)
+            return false;
+        result.setLong(0);
+        return true;
+    }
+    const WINservices& services = WINserviceTable();
+    crb* main = mainRecord();
+    if (!main || !services.readPrintSetting || !services.writePrintSetting)
+        return false;
+    fldvalbuf none;
+    auto mode = [&] {
+        fldval* stored = main->getFieldVal(WRmainPrintSettings, false);
+        fldvalbuf m;
+        services.readPrintSetting(stored ? *stored : none, 128, m);
+        const int32_t n = m.getLong();
+        return n < 1 || n > 3 ? 1 : n;
+    };
+    if (code == 10) {
+        result.setLong(property != WRpropPrintModeText || mode() != 1);
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main->getFieldVal(WRmainPrintSettings, false);
+        if (!services.readPrintSetting(stored ? *stored : none, row->selector, result))
+            return false;
+        if (row->firstConst) {
+            int32_t n = result.getLong();
+            if (row->selector == 128 && (n < 1 || n > 3))
+                n = 1;
+            result.setConstOrLong(row->firstConst, row->lastConst, n);
+        }
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    fldvalbuf given;
+    if (row->firstConst) {
+        bool ok = true;
+        int32_t n = value->getConstValue(row->firstConst, row->lastConst, ok);
+        if (!ok) {
+            result.setLong(0);
+            return true;
+        }
+        given.setLong(row->selector == 128 ? std::clamp<int32_t>(n, 1, 3) : n);
+    } else {
+        given.assign(*value);
+    }
+    fldval* stored = main->getFieldVal(WRmainPrintSettings, true);
+    const bool took = stored && services.writePrintSetting(*stored, row->selector, given);
+    if (took) {
+        main->markChanged(WRmainPrintSettings);
+        markSlotChanged(FMTslotProperties);
+    }
+    result.setLong(took);
     return true;
 }
 

@@ -457,9 +457,38 @@ TEST_F(Check, RecordsSharingASequenceNumberLeaveTheRebuiltTreesWhole)
             EXPECT_TRUE(readTree(*ix, w.t, tree)) << ix->number << ": " << tree.fault;
         }
     }
-    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, false, true, false), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1) << "the records still share a number";
     closePeople();
     openPeople();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// A check of the records finds the shared sequence number, and the repair gives the second record
+// a new one: every index then holds every record again, and the file's counter is above them all.
+TEST_F(Check, ASharedSequenceNumberIsFoundByTheRecordsCheckAndRenumberedByTheRepair)
+{
+    fill(6);
+    const dmblockaddr first = recordOf(2), second = recordOf(5);
+    ASSERT_TRUE(first.blockOnly() == second.blockOnly());
+    patchBlock(first.blockOnly(), [&](unsigned char* p) {
+        auto record = [&](int slot) { return p + BYTEgetShortBE(p + 12 + 2 * slot); };
+        std::memcpy(record(second.index) + 2, record(first.index) + 2, 4);
+    });
+    ASSERT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1);
+    EXPECT_EQ(count(DMproblemSequence), 1);
+    ASSERT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_EQ(count(DMproblemRenumbered), 1);
+    {
+        work w(dm);
+        for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+            treeShape tree;
+            EXPECT_TRUE(readTree(*ix, w.t, tree)) << ix->number << ": " << tree.fault;
+            EXPECT_EQ(tree.records.size(), 6u) << "index " << ix->number << " holds every record";
+        }
+    }
+    EXPECT_EQ(people->lastSequence, 7u);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 

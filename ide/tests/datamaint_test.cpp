@@ -233,6 +233,22 @@ TEST_F(SlotCommands, ChecksWithNothingToCheckFindNoProblem)
     EXPECT_TRUE(flag);
 }
 
+// The check of the data file looks at the records and indexes of its slots as well as its
+// structure: an emptied index is found, and the repair rebuilds it.
+TEST_F(SlotCommands, TheDataFileCheckFindsAndRepairsTheIndexesOfItsSlots)
+{
+    bool flag = false;
+    ASSERT_EQ(run(DXMcmdEmptyIndexes, "Items", 0, flag), 0);
+    ASSERT_EQ(DXMcheckStructure(file, false, flag), 0);
+    EXPECT_FALSE(flag) << "the emptied index is found";
+    EXPECT_TRUE(DXMhasPending(file->file));
+    ASSERT_EQ(DXMcheckStructure(file, true, flag), 0);
+    EXPECT_TRUE(flag) << "repaired";
+    EXPECT_FALSE(DXMhasPending(file->file));
+    ASSERT_EQ(DXMcheckStructure(file, false, flag), 0);
+    EXPECT_TRUE(flag);
+}
+
 TEST_F(SlotCommands, AReadOnlyDataFileIsNotChanged)
 {
     addOlderItems();

@@ -224,6 +224,23 @@ TEST_F(ReportNotationTest, PageSetupValuesGoToTheReportsOwnPageSetup)
     EXPECT_TRUE(assign(REPidDuplex, 0));  // kept as the job keeps it: read as 1
     EXPECT_EQ(get(REPidDuplex), 1);
     EXPECT_TRUE(canAssign(REPidScale));
+    // The two texts read empty until set, then as set.
+    fldvalbuf text, result;
+    ASSERT_TRUE(ask(REPidPrintText, REPopGet, result));
+    EXPECT_EQ(result.type(), fftChar);
+    EXPECT_TRUE(result.isEmpty());
+    str255 tray;
+    tray.set("tray 2", STRtagOs);
+    text.setChar(tray, 0);
+    ASSERT_TRUE(ask(REPidPrintText, REPopAssign, result, &text));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    ASSERT_TRUE(ask(REPidPrintText, REPopGet, result));
+    str255 back;
+    result.getChar(back);
+    EXPECT_EQ(back.compare(tray, false), 0);
+    // Once the document is open the whole page setup is no longer the instance's to change.
+    EXPECT_FALSE(ask(REPidPageSetupRow, REPopGet, result));
+    EXPECT_FALSE(canAssign(REPidClassPageSetup));
     // The global job is not changed by the report's.
     EXPECT_NE(PRIgetJobValue(nullptr, PRIsetCopies), 5);
     printer->state |= PRIobjCloseRequested;

@@ -18,6 +18,7 @@
 #include "print/chardest.h"
 #include "print/destination.h"
 #include "print/exportwriter.h"
+#include "print/job.h"
 #include "print/services.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
@@ -26,6 +27,7 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/tests/support.h"
+#include "windows/services.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -761,6 +763,87 @@ TEST_F(ReportRunTest, APageSetupChangedDuringTheRunTakesEffectOnTheNextPage)
     const auto wide = [](const PRIrect& r) { return r.right - r.left > r.bottom - r.top; };
     EXPECT_FALSE(wide(first.paper));
     EXPECT_TRUE(wide(second.paper));
+}
+
+// A report class keeps a page setup of its own in its print settings: its properties read and
+// change the settings one by one, and a run prints with them while the class's flag asks for it
+// or when the run is told to before its document opens; otherwise the global job holds.
+TEST_F(ReportRunTest, AClassesOwnPageSetupIsTheRunsWhenItsFlagOrTheRunAsks)
+{
+    const WINservices before = WINserviceTable();
+    WINservices w = before;
+    w.readPrintSetting = PRIreadStoredSetting;
+    w.writePrintSetting = PRIwriteStoredSetting;
+    WINsetServices(w);
+    auto classProperty = [](wrfmt& f, int property, int code, fldval* value = nullptr) {
+        fldvalbuf r;
+        EXPECT_TRUE(f.classAttribute(property, code, 0, value, r)) << property << " " << code;
+        return r.getLong();
+    };
+    auto landscapeClass = [&](bool flag) {
+        reportClass c = pagedClass(REPpageIfShort, 20000, false, false);
+        // Nothing stored yet: every setting reads 0; the first one stored makes the settings.
+        EXPECT_EQ(classProperty(*c.format, WRpropCopies, 0), 0);
+        fldvalbuf three, one;
+        three.setLong(3);
+        EXPECT_EQ(classProperty(*c.format, WRpropCopies, 9, &three), 1);
+        EXPECT_EQ(classProperty(*c.format, WRpropCopies, 0), 3);
+        EXPECT_EQ(classProperty(*c.format, WRpropPrintModeText, 10), 0) << "the print mode is 1";
+        // The whole settings as a row, as the page setup dialog would store them.
+        std::unique_ptr<PRIjob> job;
+        EXPECT_EQ(PRIgetJobCopy(job), 0);
+        PRIsetJobValue(job.get(), PRIsetOrientation, 2);
+        auto* row = PRInewJobRow();
+        EXPECT_EQ(PRIjobToRow(row, *job), 0);
+        fldvalbuf stored;
+        stored.setList(row, true, false);
+        EXPECT_EQ(classProperty(*c.format, WRpropPrintSettings, 9, &stored), 1);
+        one.setLong(1);
+        if (flag)
+            EXPECT_EQ(classProperty(*c.format, WRpropStoredPageSetup, 9, &one), 1);
+        return c;
+    };
+    auto widePaper = [](PRIdocument* d) {
+        PRIpagePos pos;
+        pos.page = pos.pagePart = 1;
+        EXPECT_EQ(PRIdocPageGeometry(*d, pos), 0);
+        return pos.paper.right - pos.paper.left > pos.paper.bottom - pos.paper.top;
+    };
+    for (bool flag : {false, true}) {
+        reportClass c = landscapeClass(flag);
+        start(c);
+        EXPECT_EQ(printer->classSetupInUse, flag);
+        data.set(4, 1);
+        record();
+        PRIdocument* d = doc;
+        end();
+        EXPECT_EQ(widePaper(d), flag) << flag;
+    }
+    // Told before the document opens, a run takes the class's page setup without the flag; once
+    // the document is open it no longer does.
+    reportClass c = landscapeClass(false);
+    int error = 0;
+    auto* p = new repprintobj(error, std::move(c.format), settings, params, &data);
+    ASSERT_EQ(error, 0);
+    EXPECT_FALSE(p->classSetupInUse);
+    EXPECT_TRUE(p->useClassPageSetup(true));
+    EXPECT_EQ(PRIgetJobValue(p->pageSetup.get(), PRIsetOrientation), 2);
+    EXPECT_EQ(p->settings.job, p->pageSetup.get());
+    fldvalbuf portraitRow;
+    std::unique_ptr<PRIjob> portrait;
+    ASSERT_EQ(PRIgetJobCopy(portrait), 0);
+    PRIsetJobValue(portrait.get(), PRIsetOrientation, 1);
+    auto* row = PRInewJobRow();
+    ASSERT_EQ(PRIjobToRow(row, *portrait), 0);
+    portraitRow.setList(row, true, true);
+    EXPECT_TRUE(p->setPageSetupRow(portraitRow));
+    EXPECT_EQ(PRIgetJobValue(p->settings.job, PRIsetOrientation), 1);
+    ASSERT_EQ(p->open(nullptr, false), 0);
+    opened.push_back(p->document());
+    EXPECT_FALSE(widePaper(p->document()));
+    EXPECT_FALSE(p->setPageSetupRow(portraitRow)) << "the document is open";
+    p->close(true);
+    WINsetServices(before);
 }
 
 TEST_F(ReportRunTest, CalculationsMapValuesWorkOutFieldsAndDecideWhetherSectionsPrint)

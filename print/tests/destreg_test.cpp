@@ -1,0 +1,204 @@
+// Registered destinations: the numbers they take, a built-in number taken over and given back,
+// the messages the component gets, and the numbered values of the notation's destination items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "notation/item.h"
+#include "notation/params.h"
+#include "print/destination.h"
+#include "print/destitem.h"
+#include "print/destreg.h"
+#include "print/printapi.h"
+#include "print/prinums.h"
+#include "print/tests/document_support.h"
+#include "values/fldval.h"
+
+namespace {
+
+struct sent {
+    int message;
+    std::int32_t number;  // p of the value messages, else 0
+    std::string value;    // q of the value messages
+};
+std::vector<sent> messages;
+std::int32_t answerToCheck = 0;
+
+std::string textOf(fldval& v)
+{
+    str255 s;
+    v.getChar(s);
+    return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length()));
+}
+
+std::int32_t component(PRIdocument*, prioutobj*, std::int32_t, int message, void* p, void* q, void*)
+{
+    sent s{message, 0, ""};
+    switch (message) {
+    case PRDmCreated: *static_cast<std::int32_t*>(p) = 77; break;
+    case PRDmPanes: *static_cast<std::int32_t*>(p) = *static_cast<std::int32_t*>(q) = 1; break;
+    case PRDmGetValue:
+        s.number = *static_cast<std::int32_t*>(p);
+        static_cast<fldval*>(q)->setLong(s.number * 10);
+        break;
+    case PRDmSetValue:
+        s.number = *static_cast<std::int32_t*>(p);
+        s.value = textOf(*static_cast<fldval*>(q));
+        break;
+    case PRDmCheckSettings: messages.push_back(s); return answerToCheck;
+    case PRDmErrorText: static_cast<strxxx*>(q)->set("the plotter jammed", STRtagOs); break;
+    default: break;
+    }
+    messages.push_back(s);
+    return 0;
+}
+
+// The messages sent, leaving out the questions whether the destination is prepared (asked with
+// every reading of its information).
+std::vector<int> messageNumbers()
+{
+    std::vector<int> out;
+    for (const sent& s : messages)
+        if (s.message != PRDmIsPrepared)
+            out.push_back(s.message);
+    return out;
+}
+
+PRDinfo record(int number, const char* name)
+{
+    PRDinfo info;
+    info.number = number;
+    info.name.set(name, STRtagOs);
+    info.flags = PRDiTakesText;
+    return info;
+}
+
+class RegisteredDestinations : public DocumentTest {
+public:
+    void SetUp() override
+    {
+        PRDinstall();
+        DocumentTest::SetUp();
+        PRIinitDestinations();
+        messages.clear();
+        answerToCheck = 0;
+    }
+    void TearDown() override
+    {
+        for (int n = 1; n <= PRDtableSize; ++n)
+            if (PRDisRegistered(n))
+                PRDunregister(n);
+        PRIfreeDestinations();
+        DocumentTest::TearDown();
+    }
+    // A request of a destination item for the number, with parameters.
+    int ask(int number, int id, std::vector<fldval*> values, fldval& result)
+    {
+        notationitem* item = PRDnewDestItem(number, nullptr, 0);
+        notationparams p(nullptr, nullptr, values.data(), values.empty() ? NOTnoParams : -int(values.size()));
+        const int answer = item->callMethod(id, 0, 0, p, result);
+        delete item;  // and its parent chain
+        return answer;
+    }
+};
+
+TEST_F(RegisteredDestinations, TheFreeNumbersFillFromElevenAndThenNoneIsLeft)
+{
+    for (int n = 11; n <= PRDtableSize; ++n) {
+        PRDinfo info = record(0, "plotter");
+        ASSERT_EQ(PRDregister(info, PRDbasePlain, component), 0);
+        EXPECT_EQ(info.number, n);
+        EXPECT_TRUE(PRDisRegistered(n));
+    }
+    PRDinfo info = record(0, "one too many");
+    EXPECT_EQ(PRDregister(info, PRDbasePlain, component), PRDerrNoFreeNumber);
+    EXPECT_EQ(info.number, 0);
+    PRDinfo badKind = record(0, "bad");
+    PRDunregister(20);
+    EXPECT_EQ(PRDregister(badKind, 99, component), PRIerrNoDestination);
+    EXPECT_FALSE(PRDisRegistered(20));
+}
+
+TEST_F(RegisteredDestinations, ABuiltInNumberTakenOverComesBackWithItsName)
+{
+    str255 before, name;
+    ASSERT_EQ(PRDgetName(PRDpageFile, before), 0);
+    PRDinfo info = record(PRDpageFile, "archive");
+    ASSERT_EQ(PRDregister(info, PRDbasePlain + PRDpageFile + 2, component), 0);
+    EXPECT_EQ(info.number, PRDpageFile);
+    ASSERT_EQ(PRDgetName(PRDpageFile, name), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), std::size_t(name.length())), "archive");
+    // The component answered its creation and the panes; pane 1 takes the wrapped destination's.
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{PRDmCreated, PRDmPanes}));
+    EXPECT_EQ(PRDget(PRDpageFile)->panes[0], 91);
+    // Each output run gets a wrapper of its own, which the component sees made and dropped.
+    messages.clear();
+    PRDcreate(PRDpageFile).reset();
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{PRDmCreated, PRDmPanes, PRDmDeleted}));
+    messages.clear();
+    ASSERT_EQ(PRDunregister(PRDpageFile), 0);
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{PRDmDeleted}));
+    EXPECT_FALSE(PRDisRegistered(PRDpageFile));
+    ASSERT_EQ(PRDgetName(PRDpageFile, name), 0);
+    EXPECT_EQ(name.compare(before, false), 0);
+    EXPECT_EQ(PRDunregister(PRDpageFile), PRIerrNoDestination);
+}
+
+TEST_F(RegisteredDestinations, NumberedValuesGoBetweenLoadingAndStoringTheParameters)
+{
+    PRDinfo info = record(0, "plotter");
+    ASSERT_EQ(PRDregister(info, PRDbasePlain, component), 0);
+    messages.clear();
+    fldvalbuf five, result;
+    five.setLong(5);
+    ASSERT_TRUE(ask(info.number, 909, {&five}, result));
+    EXPECT_EQ(result.getLong(), 50);
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{PRDmLoadParams, PRDmGetValue}));
+    // Three parameters make one pair: the last one is left.
+    messages.clear();
+    fldvalbuf one, a, two;
+    one.setLong(1);
+    str255 text;
+    text.set("A4", STRtagOs);
+    a.setChar(text, 0);
+    two.setLong(2);
+    ASSERT_TRUE(ask(info.number, 910, {&one, &a, &two}, result));
+    EXPECT_EQ(result.getLong(), 1);
+    EXPECT_EQ(messageNumbers(), (std::vector<int>{PRDmLoadParams, PRDmSetValue, PRDmStoreParams}));
+    for (const sent& m : messages)
+        if (m.message == PRDmSetValue) {
+            EXPECT_EQ(m.number, 1);
+            EXPECT_EQ(m.value, "A4");
+        }
+    // A built-in destination has no numbered values: the item's base answers.
+    messages.clear();
+    fldvalbuf base;
+    ask(PRDprinter, 909, {&five}, base);
+    EXPECT_TRUE(messages.empty());
+    fldvalbuf callable;
+    notationitem* item = PRDnewDestItem(PRDprinter, nullptr, 0);
+    notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+    ASSERT_TRUE(item->callMethod(910, 11, 0, none, callable));
+    EXPECT_EQ(callable.getLong(), 0);
+    delete item;
+}
+
+TEST_F(RegisteredDestinations, ASeriousAnswerCarriesItsNumberAndTheComponentsWords)
+{
+    PRDinfo info = record(0, "plotter");
+    ASSERT_EQ(PRDregister(info, PRDbasePlain, component), 0);
+    answerToCheck = std::int32_t(PRIerrSeriousDestination | 5);
+    PRIsettings s;
+    PRIsettingsDefaults(s);
+    s.destination = info.number;
+    const std::int32_t e = PRDcheckSettings(s);
+    EXPECT_EQ((std::uint32_t(e) >> 16) & 0xff, std::uint32_t(info.number));
+    EXPECT_EQ(e & 0xffff, 5);
+    str255 composed;
+    EXPECT_EQ(PRIerrorText(e, composed), PRItextSeriousError);
+    const std::string t(reinterpret_cast<const char*>(composed.chars()), std::size_t(composed.length()));
+    EXPECT_NE(t.find("the plotter jammed"), std::string::npos) << t;
+}
+
+}  // namespace
