@@ -446,9 +446,12 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         file_.recoveryPending = true;
         file_.generation++;
         // Part of it may be in place: until the commit is finished, what is read of the file is
-        // what it committed, laid over from the journal as for a reader that cannot write.
+        // what it committed, laid over from the journal as for a reader that cannot write. (Not for
+        // a shared file: another process may finish it and change it again, which the overlay
+        // would hide.)
         std::vector<frameRef> committed;
-        scanCommitted(committed);
+        if (!file_.shared)
+            scanCommitted(committed);
         if (!committed.empty())
             takeOverlay(committed);
         clearSpilled();
