@@ -1010,6 +1010,15 @@ int qfile::flush()
     return e ? FILEmapOsError(FILEosErrorOf(e), true) : 0;
 }
 
+int qfile::flushData()
+{
+    if (remote_ || port_ || fd_ < 0)
+        return 0;
+    if (::fdatasync(fd_) == 0)
+        return 0;
+    return FILEmapOsError(FILEosErrorOf(errno), true);
+}
+
 bool qfile::lock(uint32_t offset, uint32_t length)
 {
     if (remote_) {

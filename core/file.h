@@ -95,6 +95,8 @@ public:
     int clear();
     // Writes what the system holds of the file to the disk: 0, or the file error when it failed.
     int flush();
+    // The same for the data alone (and the size, which reading it needs), not the times.
+    int flushData();
     bool lock(uint32_t offset, uint32_t length);
     void unlock(uint32_t offset, uint32_t length);
     int testLock();

@@ -86,8 +86,10 @@ int DMioSync(qfile& file, int segment)
         return 0;
     if (int e = fault(DMioOp::sync, segment, 0, 0))
         return e == DMioSkip ? 0 : e;
-    // A sync that failed leaves the writes undurable: the commit must not be reported done.
-    if (int e = file.flush())
+    // A sync that failed leaves the writes undurable: the commit must not be reported done. The
+    // data is what a commit needs durable (a file that grew has its size synced with it); the
+    // times are not.
+    if (int e = file.flushData())
         return e;
     if (segment > 0)
         setSynced(&file, true);

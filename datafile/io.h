@@ -36,7 +36,7 @@ void DMsetIoHook(DMioHook hook);
 
 int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int segment);
 int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length, int segment);
-// Flushes the file's buffers to the disk; 0 or the hook's error. A segment file not written since
+// Flushes the file's data (and its size) to the disk; 0, the hook's error or the file's. A segment file not written since
 // its last sync is not synced again.
 int DMioSync(qfile& file, int segment);
 // The file closes: what was known of its syncs is forgotten.

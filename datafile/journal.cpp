@@ -24,6 +24,7 @@ constexpr int frameHeadSize = 24;
 constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
 constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
 int32_t memoryBudget = standardBudget;
+constexpr int64_t keptJournalBytes = 16 << 20;  // a larger journal is truncated after its commit
 
 void put32(uint32_t v, unsigned char* p)
 {
@@ -156,9 +157,10 @@ int DMjournal::start()
             return e;
         }
         open_ = true;
-    } else if (int e = jf_.setSize(0)) {
-        return e;
+        fileSize_ = 0;
     }
+    // A journal kept from the last commit is written over from its start: the new header's salt
+    // ends the scan at the first frame left over from before.
     salt_ = newSalt();
     chain_ = 0;
     frames_ = 0;
@@ -183,6 +185,8 @@ int DMjournal::flushPending()
     pending_.clear();
     if (e)
         broken_ = e;
+    else
+        fileSize_ = std::max(fileSize_, end_);
     return e;
 }
 
@@ -429,7 +433,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     if (!e)
         e = DMioSync(jf_, 0);
     if (e) {
-        reset();
+        reset(false);
         return e;
     }
     // The commit is on the disk: from here on it reaches the file, now or at the next recovery.
@@ -441,6 +445,15 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     if ((e = applyFrames(frames, &writes)) != 0) {
         file_.recoveryPending = true;
         file_.generation++;
+        // Part of it may be in place: until the commit is finished, what is read of the file is
+        // what it committed, laid over from the journal as for a reader that cannot write. (Not for
+        // a shared file: another process may finish it and change it again, which the overlay
+        // would hide.)
+        std::vector<frameRef> committed;
+        if (!file_.shared)
+            scanCommitted(committed);
+        if (!committed.empty())
+            takeOverlay(committed);
         clearSpilled();
         if (file_.shared) {
             // Whoever takes the update lock next finishes it from the file on the disk.
@@ -449,7 +462,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         }
         return e;
     }
-    reset();
+    reset(true);
     return 0;
 }
 
@@ -567,10 +580,10 @@ void DMjournal::discard()
         clearSpilled();
         return;
     }
-    reset();
+    reset(false);
 }
 
-void DMjournal::reset()
+void DMjournal::reset(bool applied)
 {
     clearSpilled();
     pending_.clear();
@@ -588,7 +601,19 @@ void DMjournal::reset()
             FILEdelete(name, FILEfolder());
         return;
     }
-    jf_.setSize(0);
+    if (fileSize_ == 0)
+        return;
+    // After a commit that reached the file, its header zeroed is enough: the file keeps its blocks,
+    // so the next commit's journal is written over them and synced without growing the file (a
+    // truncation, and the file growing again, cost the sync a change of its blocks each time).
+    // A commit replayed after a crash before this reached the disk writes what is there already.
+    if (applied && fileSize_ <= keptJournalBytes) {
+        const unsigned char zeros[fileHeadSize] = {};
+        if (DMioWrite(jf_, zeros, 0, fileHeadSize, 0) == 0)
+            return;
+    }
+    if (jf_.setSize(0) == 0)
+        fileSize_ = 0;
 }
 
 void DMjournal::close()
@@ -671,7 +696,7 @@ int DMjournal::recover()
     str255 name;
     if (remote() || !journalName(name))
         return 0;
-    if (file_.readOnly && !FILEexists(name))
+    if (!FILEexists(name))
         dropOverlay();  // finished by someone who could write
     if (open_ && file_.shared) {
         // Another process may have finished and replaced it meanwhile: read it by its name.
@@ -686,6 +711,7 @@ int DMjournal::recover()
         if (int e = jf_.openResolvingLink(name, FILEfolder(), file_.readOnly, false))
             return e;
         open_ = true;
+        fileSize_ = jf_.size();
     }
     std::vector<frameRef> committed;
     scanCommitted(committed);
@@ -708,6 +734,7 @@ int DMjournal::recover()
         }
         file_.generation++;
     }
+    dropOverlay();  // the file holds the commit now
     file_.recoveryPending = false;
     if (file_.readOnly) {
         jf_.close();

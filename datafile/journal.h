@@ -6,7 +6,8 @@
 // frame is on the disk leaves the data file untouched (the frames are thrown away); a crash after
 // it is finished by whoever next opens the file or takes its update lock (the frames are written
 // in place again, which does no harm when they were already). The data file's own format is not
-// changed by any of this.
+// changed by any of this. Emptying the journal after a commit zeroes its header only (while it is
+// not large): the next commit writes over the same blocks of the journal file.
 //
 // Blocks that an active transaction changed and the cache has no room for are spilled: they wait
 // in memory, up to a budget, where a block spilled again replaces its copy; when the budget is
@@ -85,7 +86,8 @@ public:
 
     // A file opened read-only cannot finish a commit left in its journal: the committed bytes are
     // kept and laid over what is read from the segments instead, so the file reads as committed
-    // and stays as it is on the disk (the next read-write open finishes the commit).
+    // and stays as it is on the disk (the next read-write open finishes the commit). A commit whose
+    // writing in place failed is read so too, until the next update lock finishes it.
     bool hasOverlay() const { return !overlay_.empty(); }
     void overlay(int segment, int64_t position, unsigned char* data, int32_t length) const;
 
@@ -110,7 +112,9 @@ private:
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
     void scanCommitted(std::vector<frameRef>& committed);
-    void reset();
+    // Ends the journal's transaction. With applied (its commit reached the file) a journal file
+    // that is not too large is kept, its header zeroed; otherwise it is emptied.
+    void reset(bool applied);
     bool journalName(strxxx& out) const;
     bool remote() const;
 
@@ -129,6 +133,7 @@ private:
     qfile jf_;
     bool open_ = false;
     int64_t end_ = 0;
+    int64_t fileSize_ = 0;                // the bytes written to the journal file since it was emptied
     std::vector<unsigned char> pending_;  // frames not written yet; they start at end_ - size
     int broken_ = 0;                      // a write of the journal failed: its error
     uint64_t salt_ = 0;

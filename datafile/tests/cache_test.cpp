@@ -474,6 +474,14 @@ TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)
     }
     DMsetIoHook({});
     EXPECT_TRUE(f->recoveryPending);
+    EXPECT_EQ(onDisk(30, 0, 6), "before");
+    {
+        // A read outside a transaction, which takes no update lock, reads what was committed.
+        dmtrans reader(&m, dm, nullptr, nullptr);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, reader, *f, 1, 30, p, false));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 6), "after2") << "not the file's older bytes";
+    }
     {
         work w(dm);
         unsigned char* p = nullptr;
@@ -554,6 +562,50 @@ uint64_t fnv(uint64_t h, const unsigned char* p, size_t n)
 uint64_t be64(const unsigned char* p) { return uint64_t{BYTEgetLongBE(p)} << 32 | BYTEgetLongBE(p + 4); }
 
 }  // namespace
+
+// After a commit the journal keeps its blocks with its header zeroed: the next commit writes over
+// them (the file neither cut nor grown again), and nothing left in it counts as a commit for the
+// next open.
+TEST_F(Cache, ACommittedJournalKeepsItsBlocksWithItsHeaderZeroed)
+{
+    dmdatafile* f = bigFile(60);
+    DMfileManager& m = *DMfileManagerGet();
+    auto change = [&](uint32_t from, uint32_t to, char c) {
+        work w(dm);
+        for (uint32_t b = from; b < to; ++b) {
+            unsigned char* p = nullptr;
+            EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+            std::memset(p, c, 16);
+            DMsetBlockDirty(p);
+        }
+        return w.commit();
+    };
+    ASSERT_EQ(change(20, 50, 'a'), 0);
+    const std::string first = readFile(path("CACHE.DF1.jnl"));
+    ASSERT_GT(first.size(), 30u * 512);
+    EXPECT_EQ(first.substr(0, 32), std::string(32, '\0'));
+    ASSERT_EQ(change(20, 22, 'b'), 0);
+    const std::string second = readFile(path("CACHE.DF1.jnl"));
+    EXPECT_EQ(second.size(), first.size()) << "written over";
+    EXPECT_EQ(second.substr(0, 32), std::string(32, '\0'));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(onDisk(21, 0, 1), "b");
+    close(f);
+    EXPECT_FALSE(fileExists(path("CACHE.DF1.jnl"))) << "it goes with the file";
+    // Left beside the file (as a crash leaves it), with a block changed since: nothing is replayed.
+    writeFile(path("CACHE.DF1.jnl"), second);
+    writeOnDisk(21, 0, "z");
+    ASSERT_EQ(open("CACHE.DF1", f), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        w.rollback();
+    }
+    EXPECT_EQ(onDisk(21, 0, 1), "z");
+    EXPECT_EQ(onDisk(30, 0, 1), "a");
+    EXPECT_FALSE(fileExists(path("CACHE.DF1.jnl")));
+    close(f);
+}
 
 // The journal of a commit, read while it is synced: every frame carries the check of its head and
 // data, and the commit frame the chain of those checks and their number. Frames of whole blocks,

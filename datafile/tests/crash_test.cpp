@@ -48,6 +48,9 @@ bool matches(counted what, const DMioEvent& e)
     return false;
 }
 
+// Which files lose what was written to them since their last sync when the child is killed.
+enum class lost { nothing, journal, segment, both };
+
 class Crash : public DataFileTest {
 protected:
     void SetUp() override
@@ -71,15 +74,33 @@ protected:
 
     // A child that runs the rounds, telling the parent of each commit; killed at the nth counted
     // operation (never when n is 0). The last message of a child that finishes is the number of
-    // operations it counted, after the marker 999.
-    int runChild(numberPipe& commits, counted what, uint32_t killAt)
+    // operations it counted, after the marker 999. With a power loss, the files named lose at the
+    // kill every byte written to them since their last sync (as a disk that wrote nothing it was
+    // not made to): they are put back as they stood at that sync.
+    int runChild(numberPipe& commits, counted what, uint32_t killAt, lost power = lost::nothing)
     {
-        return forkChild([&, what, killAt]() {
+        return forkChild([&, what, killAt, power]() {
             commits.closeRead();
             uint32_t seen = 0;
-            DMsetIoHook([&seen, what, killAt](const DMioEvent& e) {
-                if (matches(what, e) && ++seen == killAt)
+            std::string fileName = path("CRASH.DF1"), journalName = path("CRASH.DF1.jnl");
+            std::string synced[2] = {"", readFile(fileName)};
+            bool journalSynced = false;
+            DMsetIoHook([&, what, killAt, power](const DMioEvent& e) {
+                if (matches(what, e) && ++seen == killAt) {
+                    if (power == lost::journal || power == lost::both) {
+                        if (journalSynced)
+                            writeFile(journalName, synced[0]);
+                        else
+                            std::remove(journalName.c_str());
+                    }
+                    if (power == lost::segment || power == lost::both)
+                        writeFile(fileName, synced[1]);
                     ::raise(SIGKILL);
+                }
+                if (e.op == DMioOp::sync && (e.segment == 0 || e.segment == 1)) {
+                    synced[e.segment] = readFile(e.segment == 0 ? journalName : fileName);
+                    journalSynced = journalSynced || e.segment == 0;
+                }
                 return 0;
             });
             dmdatafile* f = nullptr;
@@ -115,12 +136,12 @@ protected:
 
     // Runs a child to its end or its death; the last committed round it reported, and the
     // operations it counted when it finished.
-    uint32_t crashAt(counted what, uint32_t killAt, uint32_t* total = nullptr)
+    uint32_t crashAt(counted what, uint32_t killAt, uint32_t* total = nullptr, lost power = lost::nothing)
     {
         writeFile(path("CRASH.DF1"), pristine);
         std::remove(path("CRASH.DF1.jnl").c_str());
         numberPipe commits;
-        int child = runChild(commits, what, killAt);
+        int child = runChild(commits, what, killAt, power);
         commits.closeWrite();
         uint32_t acknowledged = 0;
         uint32_t n = 0;
@@ -159,7 +180,7 @@ protected:
         ASSERT_NE(tc.c, nullptr);
         int result = 0;
         uint32_t g = roundOf(tc, w.t);
-        ASSERT_NE(g, 0u);
+        ASSERT_TRUE(g != 0 || acknowledged == 0) << "the file as it was before the first round";
         EXPECT_TRUE(g == acknowledged || g == acknowledged + 1) << "round " << g << " after " << acknowledged;
         if (exact >= 0) {
             EXPECT_EQ(g, static_cast<uint32_t>(exact));
@@ -226,6 +247,39 @@ TEST_F(Crash, KilledAnywhereTheFileHoldsWholeRoundsOnly)
         uint32_t killAt = total * k / 14;
         uint32_t acknowledged = crashAt(counted::all, killAt);
         verify(acknowledged, "killed at operation " + std::to_string(killAt) + " of " + std::to_string(total));
+    }
+}
+
+// The power fails at many points of the rounds: of the journal and the segment, one or both keep
+// only what their last sync made durable. Every acknowledged round is still there, whole, and
+// nothing of a round whose commit frame was not synced: each sync a commit leaves out, or makes
+// too late, shows here as a round half there.
+TEST_F(Crash, KilledWithThePowerOnlySyncedBytesRemain)
+{
+    uint32_t total = 0;
+    crashAt(counted::all, 0, &total);
+    ASSERT_GT(total, 20u);
+    uint32_t syncs = 0;
+    crashAt(counted::journalSync, 0, &syncs);
+    ASSERT_EQ(syncs, rounds) << "one journal sync a round";
+    const std::pair<lost, const char*> losses[] = {
+        {lost::journal, "the journal's unsynced bytes lost"},
+        {lost::segment, "the segment's unsynced bytes lost"},
+        {lost::both, "both files' unsynced bytes lost"},
+    };
+    for (const auto& [power, name] : losses) {
+        SCOPED_TRACE(name);
+        for (uint32_t k = 1; k <= 13; ++k) {
+            uint32_t killAt = total * k / 14;
+            uint32_t acknowledged = crashAt(counted::all, killAt, nullptr, power);
+            verify(acknowledged, "power lost at operation " + std::to_string(killAt) + " of " + std::to_string(total));
+        }
+        for (counted what : {counted::journalSync, counted::segmentSync})
+            for (uint32_t nth : {1u, 2u, 4u}) {
+                uint32_t acknowledged = crashAt(what, nth, nullptr, power);
+                verify(acknowledged, std::string(what == counted::journalSync ? "journal" : "segment") + " sync " +
+                                         std::to_string(nth));
+            }
     }
 }
 
