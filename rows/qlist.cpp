@@ -67,6 +67,9 @@ qlist::~qlist()
     // The rows' objects end with the list (a smart list's rows are its partner's, which goes).
     if (!partner_ && !workList_)
         endRowObjects(1, count_);
+    // A smart list's loaded row lies in its partner's storage: written back while it is there.
+    if (partner_)
+        unloadRow();
     workList_ = 1;
     delete partner_;
     partner_ = nullptr;
