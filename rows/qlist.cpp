@@ -527,11 +527,10 @@ void qlist::resetRows()
 
 void qlist::clearAllRows()
 {
-    if (partner_) {
-        partner_->clearFor();
-        notifyChange(LSTchangeRows);
-        return;
-    }
+    // Clearing every row ends the smart state: the list takes its partner's kind (the rows
+    // loaded next are its rows as they are, not insertions).
+    if (partner_)
+        setSmart(false);
     if (!workList_)
         endRowObjects(1, count_);
     if (loaded_row_ >= 1)

@@ -434,15 +434,6 @@ void smartlist::shrinkFor(std::int32_t visibleCount)
         deleteRow(v, 0, false);
 }
 
-void smartlist::clearFor()
-{
-    front_->unloadRow();
-    endAllSavedObjects();
-    qlist::clearAllRows();
-    front_->count_ = 0;
-    front_->cur_ = 0;
-}
-
 void smartlist::loadFrontRow(std::int32_t visible, bool forUpdate)
 {
     qlist& f = *front_;

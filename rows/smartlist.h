@@ -139,7 +139,6 @@ public:
     int blankFor(std::int32_t visible);
     int copyRowFor(std::int32_t visible, qlist& from, std::int32_t fromRow);
     void shrinkFor(std::int32_t visibleCount);
-    void clearFor();
     int frontRowFlags(std::int32_t visible) const;
     int setFrontRowFlags(std::int32_t visible, int flags);
     bool frontRowEmpty(std::int32_t visible) const;

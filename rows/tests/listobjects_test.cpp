@@ -177,8 +177,9 @@ TEST_F(ListObjects, ASmartListsObjectsEndWhenTheirLastHolderGoes)
     EXPECT_EQ(ended.size(), 8u) << "each object ended once";
 }
 
-// Turning smart off drops the deleted rows and the old contents, and their objects with them.
-TEST_F(ListObjects, ASmartListTurnedOffEndsTheObjectsOnlyItKept)
+// Turning smart off, or clearing every row, drops the deleted rows and the old contents, and
+// their objects with them.
+TEST_F(ListObjects, ASmartListTurnedOffOrClearedEndsTheObjectsOnlyItKept)
 {
     qlist* l = make({"a", "b"});
     ASSERT_EQ(l->setSmart(true), 0);
@@ -189,4 +190,16 @@ TEST_F(ListObjects, ASmartListTurnedOffEndsTheObjectsOnlyItKept)
     EXPECT_EQ(nameIn(*l, 1), "a2");
     delete l;
     EXPECT_EQ(ended.back(), "a2");
+
+    // Clearing every row ends the smart state, and every object the list kept.
+    ended.clear();
+    l = make({"x", "y"});
+    ASSERT_EQ(l->setSmart(true), 0);
+    put(*l, 1, "x2");
+    EXPECT_EQ(l->deleteRow(2), 0);
+    l->clearAllRows();
+    EXPECT_FALSE(l->isSmart());
+    EXPECT_EQ(ended, (std::vector<std::string>{"y", "x", "x2"}));
+    delete l;
+    EXPECT_EQ(ended.size(), 3u);
 }
