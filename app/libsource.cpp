@@ -307,6 +307,7 @@ struct builder {
     std::map<std::string, int32_t> numbers;  // class names (lower case) to numbers
     std::vector<std::unique_ptr<compiledMethod>> compiled;
     std::map<const LSfield*, int> fieldNumbers;
+    bool namedEvents = false;  // events sent by name can reach the library's methods
 
     bool failAt(const std::string& file, int line, const std::string& message, int column = 0)
     {
@@ -599,7 +600,7 @@ bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LS
 bool builder::checkMethod(const compiledMethod& m)
 {
     COMPresult result;
-    if (INSTFMT2checkMethod(CLASSREF{&lib, m.number}, m.variables, m.code, result) == 0)
+    if (INSTFMT2checkMethod(CLASSREF{&lib, m.number}, m.variables, m.code, result, namedEvents) == 0)
         return true;
     const LSmethod& method = *m.method;
     size_t stored = size_t(result.errorLine - 1);
@@ -1117,6 +1118,20 @@ bool checkTogether(const std::vector<LSclass>& classes, LSerror& error)
     return true;
 }
 
+// Components and remote forms send events by name: a library that holds one may name events
+// no constant has.
+bool sendsNamedEvents(const std::vector<LSclass>& classes)
+{
+    for (const LSclass& c : classes) {
+        if (c.kind == LIBkindRemoteForm)
+            return true;
+        for (const LSfield& f : c.fields)
+            if (f.kind == LSfieldKindOfName("component"))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error)
@@ -1138,6 +1153,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             return 1;
         }
         builder b{lib, error, {}, {}, {}};
+        b.namedEvents = sendsNamedEvents(classes);
         // File classes first, so that every method can name their columns: while the library
         // is built it is one of the open libraries, and its file classes are variable groups.
         LIBappendOpenLibrary(&lib);

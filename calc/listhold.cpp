@@ -18,6 +18,13 @@ qlist* listOf(const FVALREF& ref)
     data.read(ref.context.getTransaction(), ref, v);
     if (v.type() != fftList && v.type() != fftRowDef)
         return nullptr;
+    // A value read as a copy (an event parameter's) goes with v: the hold is on the list in place.
+    if (v.owns()) {
+        const fldval* in = data.peek ? data.peek(ref.context.getTransaction(), ref) : nullptr;
+        if (!in || in->storage() != fvsList)
+            return nullptr;
+        return const_cast<fldval*>(in)->getList(false, true, false);
+    }
     qlist* l = v.storage() == fvsList ? v.getList(false, true, false) : nullptr;
     return l;
 }

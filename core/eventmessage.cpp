@@ -422,6 +422,8 @@ int EVTsetParameter(int kind, fldval& value, bool asReference)
     return 0;
 }
 
+fldval* EVTparameterValue(int kind) { return findParameter(EVTcurrentMessage(), kind); }
+
 bool EVTparameterType(int kind, int32_t& type, int& subtype)
 {
     fldval* p = findParameter(EVTcurrentMessage(), kind);

@@ -144,6 +144,9 @@ void EVTownParameters(evtmessage& message);
 int EVTgetParameter(int kind, fldval& out, int32_t type, int subtype);
 int EVTsetParameter(int kind, fldval& value, bool asReference);
 bool EVTparameterType(int kind, int32_t& type, int& subtype);
+// The value of a parameter in place in the running event's message (a list a method changes
+// line by line); null when the event carries none.
+fldval* EVTparameterValue(int kind);
 bool EVTbindParameterReference(int kind, void* valueReference);
 // Every parameter as text, separated by the list separator and a blank.
 void EVTparametersText(strxxx& out);

@@ -24,6 +24,13 @@
 
 namespace {
 
+// An event parameter's value in the running event's message; null when it carries none.
+fldval* parameterPlace(const FVALREF& ref)
+{
+    const auto& place = DMserviceTable().eventParameterPlace;
+    return place ? place(ref.context, ref.getNumber()) : nullptr;
+}
+
 bool isReferenceColumn(const crbcol* d) { return d && (d->type == fftReference || d->type == fftItemRef); }
 
 // Columns whose reading may run something or bind an object: never read in place.
@@ -380,6 +387,8 @@ const fldval* peekColumn(crb* b, int c, const FVALREF& ref)
 
 const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
 {
+    if (ref.getKind() == REFkindParameter && !ref.item)
+        return parameterPlace(ref);
     int c = 0;
     crb* b = plainColumnOf(t, ref, c);
     return b ? peekColumn(b, c, ref) : nullptr;
@@ -437,6 +446,8 @@ fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref)
 
 fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)
 {
+    if (ref.getKind() == REFkindParameter && !ref.item)
+        return parameterPlace(ref);
     dmtrans* use = transOf(t);
     if (!use)
         return nullptr;
@@ -515,6 +526,16 @@ bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* na
         tableClass->set("", STRtagInternal);
     if (ref.getKind() == REFkindConstant) {
         type = fftdesc{fftInteger, 0, 0};
+        return true;
+    }
+    if (ref.getKind() == REFkindParameter && !ref.item) {
+        // An event parameter has the type of the value the running event carries.
+        const fldval* held = parameterPlace(ref);
+        if (!held)
+            return false;
+        type = fftdesc{held->type(), static_cast<int16_t>(held->subtype()), 0};
+        if (name)
+            name->set("", STRtagInternal);
         return true;
     }
     dmtrans* use = transOf(t);

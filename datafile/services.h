@@ -101,6 +101,10 @@ struct DMservices {
     // From fields/: the event parameter n of the running method (kind 119); false when there is
     // none.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
+    // From fields/: the value of event parameter n in place in the running event's message, so
+    // that a path reaches the lines and columns of a list it holds and changes them there; null
+    // when there is none, or for the event code, which cannot be changed.
+    std::function<fldval*(const RECREF& ctx, int number)> eventParameterPlace;
     // Later from exec/ (its instance's row). Empty: none.
     // The record buffer of the row variables of the running method's instance (kind 120).
     std::function<crb*(const RECREF& ctx)> instanceRow;

@@ -13,6 +13,7 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
+#include "core/byteorder.h"
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/locale.h"
@@ -820,6 +821,39 @@ bool checkFileNames(const RECREF& ctx, seqnrec& line, int shape, std::string& me
     return true;
 }
 
+// The event list of an On line names only events there are: a name no event constant has can
+// only match an event sent by name, which only components and remote forms send; elsewhere it
+// would build and never match. False with the first such name.
+bool checkEventNames(seqnrec& line, std::string& message, std::string& word)
+{
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    line.readParam(0, kind, d, n);
+    if (kind != SEQkindEvents || !d)
+        return true;
+    for (int32_t p = 0; p + 1 < n;) {
+        int32_t length = d[p];
+        int32_t at = p + 1;
+        if (length == 0) {
+            p += 3;
+            continue;
+        }
+        if (length == 255) {
+            if (p + 3 > n)
+                break;
+            length = int32_t(BYTEgetShortBE(d + p + 1));
+            at = p + 3;
+        }
+        if (at + length > n)
+            break;
+        word.assign(reinterpret_cast<const char*>(d + at), size_t(length));
+        message = fillText(textNoEvent, {word});
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool INSTFMT2isTextCommand(int command)
@@ -1151,7 +1185,8 @@ int INSTFMT2textToLines(const strxxx& text, const CLASSREF& cls, handle& block)
     return r;
 }
 
-int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const handle& code, COMPresult& result)
+int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const handle& code, COMPresult& result,
+                        bool namedEvents)
 {
     result.errorText.clear();
     result.detail.clear();
@@ -1186,6 +1221,8 @@ int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const hand
             opened.pop_back();
         std::string message, word;
         if (namesMethod(c) && !checkMethodName(cls, ctx, line, message, word))
+            return fail(n, message, word);
+        if (c == MCMDonEvents && !namedEvents && !checkEventNames(line, message, word))
             return fail(n, message, word);
         if (int shape = DATAfileNamesOf(c))
             if (!checkFileNames(ctx, line, shape, message, word))

@@ -112,8 +112,10 @@ int INSTFMT2compileForClass(const CLASSREF& cls, const recdef* locals, const std
 // as written exist (names computed when the line runs, and notation, are left to the run). 0, or
 // 1 with the first fault: its text (errorText and detail alike), its stored line (errorLine; for
 // a block left open, the line that opened it) and the word at fault (errorWord; empty for the
-// command itself).
-int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const handle& code, COMPresult& result);
+// command itself). Unless events sent by name can reach the library (namedEvents: it holds
+// component fields or remote forms), an On line names only event constants and numbers.
+int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const handle& code, COMPresult& result,
+                        bool namedEvents = false);
 
 // The conversion that method lines use to parse their text (EXECcompiler.textToLines): strict
 // mode in the context of the class; 0, or the error.

@@ -34,6 +34,7 @@ inline constexpr int textNotName = 24071;
 inline constexpr int textNoFileClass = 24069;
 inline constexpr int textNoMethod = 24070;  // the class's name, then the method's
 inline constexpr int textNoMethodOrClass = 24072;  // the name, then the class's
+inline constexpr int textNoEvent = 24073;
 
 // ---- texts and words
 

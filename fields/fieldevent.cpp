@@ -992,3 +992,8 @@ bool EVeventParameter(const RECREF&, int number, fldval& out)
         return false;
     return EVTgetParameter(kind, out, 127, 0) == 0;
 }
+
+fldval* EVeventParameterPlace(const RECREF&, int number)
+{
+    return number > FLDparCode && number <= FLDparLast ? EVTparameterValue(number) : nullptr;
+}

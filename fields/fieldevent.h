@@ -132,6 +132,8 @@ const int16_t* EVeventParameterIds(int32_t code);
 // no such parameter or runs for no event.
 struct RECREF;
 bool EVeventParameter(const RECREF& context, int number, fldval& out);
+// Parameter n (2 up to 36) in place in the event's message; null when it has none.
+fldval* EVeventParameterPlace(const RECREF& context, int number);
 
 // The field layer's part of the event manager's handler search: the field's event method in its
 // window instance, then the control methods of the window instance and its task.

@@ -213,6 +213,7 @@ void FLDprovideServices()
 
     DMservices data = DMserviceTable();
     data.eventParameter = EVeventParameter;
+    data.eventParameterPlace = EVeventParameterPlace;
     DMsetServices(std::move(data));
 
     LIBservices library = LIBserviceTable();

@@ -81,6 +81,8 @@ int partnerRowMethod(notationitem* item, qlist& list, std::int32_t partnerRow, i
     smartlist* p = list.partner();
     if (!p || partnerRow < 1 || partnerRow > p->rowCount())
         return 0;
+    // A write still in the loaded row counts: the row's status and contents are those after it.
+    list.unloadRow();
     const std::int32_t row = p->findVisible(partnerRow, false);
     fldvalbuf p1;
     switch (id) {

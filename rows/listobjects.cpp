@@ -84,5 +84,8 @@ void qlist::endCellObject(int col, const fldval& incoming)
     objinst* old = v->getObject(false);
     if (incoming.storage() == fvsObject && const_cast<fldval&>(incoming).getObject(false) == old)
         return;
+    // A smart list's changed row keeps the object it held first in its saved old contents.
+    if (partner_ && partner_->keepsReplacedObject(loaded_row_, col))
+        return;
     ops->end(old);
 }

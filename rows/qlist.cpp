@@ -67,6 +67,9 @@ qlist::~qlist()
     // The rows' objects end with the list (a smart list's rows are its partner's, which goes).
     if (!partner_ && !workList_)
         endRowObjects(1, count_);
+    // A smart list's loaded row lies in its partner's storage: written back while it is there.
+    if (partner_)
+        unloadRow();
     workList_ = 1;
     delete partner_;
     partner_ = nullptr;
@@ -524,11 +527,10 @@ void qlist::resetRows()
 
 void qlist::clearAllRows()
 {
-    if (partner_) {
-        partner_->clearFor();
-        notifyChange(LSTchangeRows);
-        return;
-    }
+    // Clearing every row ends the smart state: the list takes its partner's kind (the rows
+    // loaded next are its rows as they are, not insertions).
+    if (partner_)
+        setSmart(false);
     if (!workList_)
         endRowObjects(1, count_);
     if (loaded_row_ >= 1)

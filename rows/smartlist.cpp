@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "rows/errnums.h"
 #include "rows/recdef.h"
+#include "values/services.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ void smartlist::makeStatusList()
 
 smartlist::~smartlist()
 {
+    if (status_)
+        endAllSavedObjects();
+    dropReplaced();
     if (status_) {
         removeFollower(*status_);
         delete status_;
@@ -96,6 +100,13 @@ smartlist* smartlist::copyOf(qlist& front, smartlist& source)
         p->removeFollower(*p->status_);
         p->addFollower(*p->status_);
     }
+    // The copy's saved contents hold copies of the objects, which go as the source's do.
+    if (source.replaced_) {
+        p->makeReplacedList();
+        p->replaced_->copyFrom(*source.replaced_);
+        p->removeFollower(*p->replaced_);
+        p->addFollower(*p->replaced_);
+    }
     p->filters_ = source.filters_;
     front.partner_ = p;
     front.kind_ = LSTsmart;
@@ -115,7 +126,10 @@ void smartlist::unsmart()
     if (status_) {
         for (std::int32_t p = count_; p >= 1; --p)
             if (!isVisible(p))
-                qlist::deleteRow(p);
+                removePartnerRow(p);
+        // The saved old contents go with the status list.
+        endAllSavedObjects();
+        dropReplaced();
         removeFollower(*status_);
         delete status_;
         status_ = nullptr;
@@ -308,6 +322,7 @@ void smartlist::clearChanged(std::int32_t visible, std::int32_t partnerRow)
     if (!(f & LSTstatusChanged))
         return;
     setStatusFlags(p, f & ~LSTstatusChanged);
+    setReplaced(p, 0, false);
     emptyOriginal(p);
 }
 
@@ -409,6 +424,7 @@ void smartlist::deleteRow(std::int32_t visible, std::int32_t partnerRow, bool ph
 void smartlist::removePartnerRow(std::int32_t partnerRow)
 {
     front_->unloadRow();
+    endSavedObjects(partnerRow);
     qlist::deleteRow(partnerRow);
 }
 
@@ -416,14 +432,6 @@ void smartlist::shrinkFor(std::int32_t visibleCount)
 {
     for (std::int32_t v = front_->count_; v > visibleCount && v >= 1; --v)
         deleteRow(v, 0, false);
-}
-
-void smartlist::clearFor()
-{
-    front_->unloadRow();
-    qlist::clearAllRows();
-    front_->count_ = 0;
-    front_->cur_ = 0;
 }
 
 void smartlist::loadFrontRow(std::int32_t visible, bool forUpdate)
@@ -548,6 +556,11 @@ void smartlist::rowValue(bool old, std::int32_t visible, std::int32_t partnerRow
         work.putFieldVal(column, 127, 0, out, true);
         if (out.storage() > fvsInline && !out.owns())
             out.makeOwnCopy();
+        // An object read from the old contents is a reading of it, as one read from a row is:
+        // letting it go ends nothing.
+        FVALobjectOps* ops = FVALobjectOpsGet();
+        if (ops && ops->keep && out.storage() == fvsObject)
+            ops->keep(out.getObject(false));
         return;
     }
     const std::int32_t v = findVisible(p, false);
@@ -612,12 +625,14 @@ void smartlist::applyStatusChange(int method, bool& changed, std::int32_t row)
         case LSTcommitInserts: next &= ~LSTstatusInserted; [[fallthrough]];
         case LSTcommitChanges:
             if (next & LSTstatusChanged) {
+                endSavedObjects(p);
                 emptyOriginal(p);
                 next &= ~LSTstatusChanged;
             }
             break;
         case LSTundoChanges:
             if (next & LSTstatusChanged) {
+                endReplacingObjects(p);
                 restoreOriginal(p);
                 emptyOriginal(p);
                 next &= ~LSTstatusChanged;

@@ -139,11 +139,14 @@ public:
     int blankFor(std::int32_t visible);
     int copyRowFor(std::int32_t visible, qlist& from, std::int32_t fromRow);
     void shrinkFor(std::int32_t visibleCount);
-    void clearFor();
     int frontRowFlags(std::int32_t visible) const;
     int setFrontRowFlags(std::int32_t visible, int flags);
     bool frontRowEmpty(std::int32_t visible) const;
     bool frontHasRows() const { return rowLen_ != 0; }
+    // The front list's cell of a visible row gives up its object: true when the object lives on
+    // in the row's saved old contents (the first object the cell gives up since the row's first
+    // change), false when it ends now.
+    bool keepsReplacedObject(std::int32_t visible, int column);
 
     // ---- stored form ---------------------------------------------------------------------------------------
     // The three-column packed record (see above), with the filter texts the layers above give.
@@ -162,11 +165,24 @@ private:
     void restoreOriginal(std::int32_t partnerRow);
     void emptyOriginal(std::int32_t partnerRow);
     void removePartnerRow(std::int32_t partnerRow);
+    // Cells given another object since the row's first change (smartobjects.cpp); column 0 with
+    // on false clears the row's marks.
+    bool isReplaced(std::int32_t partnerRow, int column);
+    bool hasReplaced(std::int32_t partnerRow);
+    void setReplaced(std::int32_t partnerRow, int column, bool on);
+    // The saved old contents' objects of the replaced cells end (their last holder goes), or the
+    // objects that took their places do (an undo brings the old ones back); the marks are cleared.
+    void endSavedObjects(std::int32_t partnerRow);
+    void endReplacingObjects(std::int32_t partnerRow);
+    void endAllSavedObjects();
+    void makeReplacedList();
+    void dropReplaced();
     bool growMap(std::int32_t entries);
     std::int32_t* map() const { return reinterpret_cast<std::int32_t*>(front_->rowOffsets_.data()); }
     std::int32_t hiddenCount() const;
 
     qlist* front_ = nullptr;
     qfollower* status_ = nullptr;
+    qfollower* replaced_ = nullptr;  // one row per partner row: a bitmap of replaced object cells
     std::vector<LSTfilter> filters_;
 };

@@ -255,6 +255,9 @@ int RTbuildParameters(const std::vector<RTquerypair>& pairs, qlist& list, RTquer
 {
     if (list.rowCount() == 0)
         list.addRow();
+    // The values go to methods as a row: its one line is the current one, so that a column
+    // named alone reads it.
+    list.setCurRow(1);
     for (const RTquerypair& p : pairs) {
         if (p.key == "ZarvoLibrary")
             info.library = p.value;

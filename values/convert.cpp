@@ -690,6 +690,9 @@ bool fldval::conv(std::int32_t type, int subtype)
                     ERRreport(moduleTag, __LINE__, true, error > 99 ? error : ERRnoMemory);
                 setList(static_cast<qlist*>(copy), true, row == 1);
                 lists->setCurrentRow(static_cast<qlist*>(copy), line);
+                // A row holds the item's line alone.
+                if (row == 1)
+                    lists->define(static_cast<qlist*>(copy), true);
                 return true;
             }
         }

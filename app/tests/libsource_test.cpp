@@ -406,6 +406,8 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
          "\"$nosuch\" is neither a method of A nor a class"},
         {"a method another class does not have", method + "  Call method A.$other\n", 5, 17,
          "The class A has no method $other"},
+        {"an event no constant has", method + "  On evClick, evNoSuch\n    Quit method\n", 5, 15,
+         "\"evNoSuch\" is not an event"},
     };
     fs::path target = root / "old.lbs";
     for (const Case& c : cases) {
@@ -465,6 +467,20 @@ local lN number
     write("Items.cls", itemsSource);
     EXPECT_EQ(build(root / "ok.lbs"), "");
     EXPECT_TRUE(fs::exists(root / "ok.lbs"));
+}
+
+TEST_F(LibrarySources, EventsSentByNameMayBeNamedWhereAComponentOrARemoteFormSendsThem)
+{
+    // Event constants and numbers build anywhere; a name no constant has only where events
+    // sent by name can come from.
+    write("A.cls", "class A\nkind code\nmethod $m\n  On evClick, 43, evKey\n    Quit method\n");
+    EXPECT_EQ(build(root / "plain.lbs"), "");
+    write("W.cls", "class W\nkind window\nmethod $control\n  On evTurned\n    Quit method\n"
+                   "field component cDial 10 10 40 100\n");
+    EXPECT_EQ(build(root / "component.lbs"), "");
+    fs::remove(root / "src" / "W.cls");
+    write("F.cls", "class F\nkind 33\nmethod $event\n  On evSwiped\n    Quit method\n");
+    EXPECT_EQ(build(root / "remote.lbs"), "");
 }
 
 TEST_F(LibrarySources, TheLanguageReferenceChecksItsExamples)

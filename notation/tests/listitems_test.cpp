@@ -282,6 +282,29 @@ TEST(ListNotation, ChainsOfMoreThanTwentyCellsFindNoList)
     }
 }
 
+// A line of a list taken as a row value is a row of that line alone; taken as a list it is the
+// whole list with that line current.
+TEST(ListNotation, ALineTakenAsARowHoldsThatLineAlone)
+{
+    heldList h({"a", "b", "c"});
+    for (int asRow : {1, 0}) {
+        fldvalbuf two, line;
+        two.setLong(2);
+        h.call(41, 0, {&two}, line);
+        ASSERT_EQ(line.type(), fftItemRef);
+        line.conv(fftList, asRow);
+        qlist* got = line.getList(false, true, false);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->isRow(), asRow == 1);
+        EXPECT_EQ(got->rowCount(), asRow ? 1 : 3);
+        EXPECT_EQ(got->curRow(), asRow ? 1 : 2);
+        fldvalbuf name;
+        got->getColVal(got->curRow(), 1, fftChar, 0, name);
+        EXPECT_EQ(textOf(name), "b") << asRow;
+    }
+    EXPECT_EQ(h.list->rowCount(), 3) << "the list itself is left as it was";
+}
+
 TEST(ListNotation, PropertiesAddingAndWalkingRows)
 {
     heldList h({"a", "b", "c"});

@@ -6,10 +6,12 @@
 #include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/params.h"
+#include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
+#include "notation/tests/listfixture.h"
 #include "notation/tokenwriter.h"
 #include "notation/vargroups.h"
 #include "notation/variableitem.h"
@@ -139,6 +141,52 @@ TEST_F(VariableItems, AnEventParameterHoldingAnItemReferenceAnswersForTheItem)
     EXPECT_EQ(text(named), text(own));
     EXPECT_EQ(ident.getLong(), 5);
     EXPECT_EQ(plain.getLong(), 22);
+}
+
+TEST_F(VariableItems, AListAnEventParameterHoldsIsReachedByItsLinesAndChangedInPlace)
+{
+    // Parameter 31 holds a list of names in the running event's message; reading it gives a copy,
+    // as the event layer does.
+    notedList held({"ann", "bob"});
+    fldval* place = &held.value;
+    DMservices kept = DMserviceTable();
+    DMservices now = kept;
+    now.eventParameter = [place](const RECREF&, int number, fldval& out) {
+        if (number != 31)
+            return false;
+        out.assign(*place);
+        out.makeOwnCopy();
+        return true;
+    };
+    now.eventParameterPlace = [place](const RECREF&, int number) { return number == 31 ? place : nullptr; };
+    DMsetServices(now);
+    auto parameter = variable(REFkindParameter, 31);
+    fldvalbuf count, name, assigned;
+    ask(parameter.get(), 620, 0, 0, count);  // $linecount
+    // Its line 2, then that line's column "name": read, then assigned.
+    auto line = longValue(2);
+    std::unique_ptr<notationitem> row(NOTaskMember(parameter.get(), ctx, 41, *line));
+    std::unique_ptr<notationitem> cell;
+    if (row) {
+        auto column = textValue("name");
+        cell.reset(NOTaskMember(row.get(), ctx, 40, *column));
+    }
+    if (cell) {
+        NOTgetChainValue(cell.get(), ctx, 127, 255, nullptr, NOTnoParams, name, false);
+        auto cy = textValue("cy");
+        NOTassignChainValue(cell.get(), ctx, *cy, false);
+    }
+    held.list->getColVal(2, 1, fftChar, 0, assigned);
+    // A parameter the event does not carry holds no list.
+    auto other = variable(REFkindParameter, 22);
+    fldvalbuf none;
+    ask(other.get(), 620, 0, 0, none);
+    DMsetServices(kept);
+    EXPECT_EQ(count.getLong(), 2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(text(name), "bob");
+    EXPECT_EQ(text(assigned), "cy") << "the list in the message changed, not a copy";
+    EXPECT_NE(none.getLong(), 2);
 }
 
 TEST_F(VariableItems, ReferenceWalkWithoutRecordBufferAndBeyondTheChain)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rows/smartlist.h"
 #include "rows/tests/listfixture.h"
 #include "values/tests/support.h"
 
@@ -117,4 +118,88 @@ TEST_F(ListObjects, EachObjectEndsOnceWithItsRowItsCellOrItsList)
     delete original;
     EXPECT_EQ(ended, std::vector<std::string>{"p"});
     EXPECT_EQ(nameIn(copy, 1), "p");
+}
+
+namespace {
+
+void apply(qlist& l, int method)
+{
+    bool changed = false;
+    l.partner()->applyStatusChange(method, changed, 0);
+    if (changed)
+        EXPECT_EQ(l.partner()->rebuildMap(true), 0);
+}
+
+}  // namespace
+
+// A smart list keeps deleted rows and the old contents of changed ones: an object ends when the
+// last of them holding it goes, and an undo brings it back instead.
+TEST_F(ListObjects, ASmartListsObjectsEndWhenTheirLastHolderGoes)
+{
+    qlist* l = make({"a", "b", "c"});
+    ASSERT_EQ(l->setSmart(true), 0);
+    EXPECT_EQ(l->deleteRow(2), 0);
+    EXPECT_TRUE(ended.empty()) << "a deleted row is kept";
+    apply(*l, LSTcommitDeletes);
+    EXPECT_EQ(ended, std::vector<std::string>{"b"});
+
+    put(*l, 1, "a2");
+    EXPECT_EQ(ended, std::vector<std::string>{"b"}) << "the old contents hold a";
+    put(*l, 1, "a3");
+    EXPECT_EQ(ended, (std::vector<std::string>{"b", "a2"}));
+    apply(*l, LSTundoChanges);
+    EXPECT_EQ(ended, (std::vector<std::string>{"b", "a2", "a3"}));
+    EXPECT_EQ(nameIn(*l, 1), "a");
+
+    // A change of another column leaves the object to its row; a replaced one goes with the
+    // commit.
+    fldval n;
+    n.setLong(7);
+    EXPECT_EQ(l->putColVal(1, 1, n), 0);
+    put(*l, 2, "c2");
+    apply(*l, LSTcommitChanges);
+    EXPECT_EQ(ended, (std::vector<std::string>{"b", "a2", "a3", "c"}));
+    EXPECT_EQ(nameIn(*l, 1), "a");
+    EXPECT_EQ(nameIn(*l, 2), "c2");
+
+    // An inserted row undone, and a changed row removed for good with its old contents.
+    std::int32_t row = 0;
+    ASSERT_EQ(l->addRow(&row), 0);
+    put(*l, row, "d");
+    apply(*l, LSTundoInserts);
+    EXPECT_EQ(ended.back(), "d");
+    put(*l, 2, "c3");
+    EXPECT_EQ(l->deleteRow(2), 0);
+    apply(*l, LSTcommitDeletes);
+    EXPECT_EQ(ended, (std::vector<std::string>{"b", "a2", "a3", "c", "d", "c2", "c3"}));
+    delete l;
+    EXPECT_EQ(ended.back(), "a");
+    EXPECT_EQ(ended.size(), 8u) << "each object ended once";
+}
+
+// Turning smart off, or clearing every row, drops the deleted rows and the old contents, and
+// their objects with them.
+TEST_F(ListObjects, ASmartListTurnedOffOrClearedEndsTheObjectsOnlyItKept)
+{
+    qlist* l = make({"a", "b"});
+    ASSERT_EQ(l->setSmart(true), 0);
+    put(*l, 1, "a2");
+    EXPECT_EQ(l->deleteRow(2), 0);
+    ASSERT_EQ(l->setSmart(false), 0);
+    EXPECT_EQ(ended, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(nameIn(*l, 1), "a2");
+    delete l;
+    EXPECT_EQ(ended.back(), "a2");
+
+    // Clearing every row ends the smart state, and every object the list kept.
+    ended.clear();
+    l = make({"x", "y"});
+    ASSERT_EQ(l->setSmart(true), 0);
+    put(*l, 1, "x2");
+    EXPECT_EQ(l->deleteRow(2), 0);
+    l->clearAllRows();
+    EXPECT_FALSE(l->isSmart());
+    EXPECT_EQ(ended, (std::vector<std::string>{"y", "x", "x2"}));
+    delete l;
+    EXPECT_EQ(ended.size(), 3u);
 }

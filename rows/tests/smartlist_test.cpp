@@ -311,10 +311,13 @@ TEST_F(SmartList, FixedRowsAndCopies)
     other.swapContents(*l);
     EXPECT_TRUE(other.isSmart());
     EXPECT_EQ(ints(other), (std::vector<std::int32_t>{7, 3}));
+    // Clearing every row ends the smart state: a row added then is no insertion.
     other.clearAllRows();
     EXPECT_EQ(other.rowCount(), 0);
+    EXPECT_FALSE(other.isSmart());
+    EXPECT_EQ(other.getKind(), LSTfixedLayout) << "the partner's kind";
     EXPECT_EQ(other.addRow(), 0);
-    EXPECT_EQ(status(other, 1), LSTrowInserted);
+    EXPECT_EQ(other.getRowStatus(1), 0);
     delete l;
 }
 
