@@ -324,6 +324,12 @@ TEST_F(EngineChecks, StoredValuesStayValues)
     same("SELECT MAX(body), MIN(body) FROM notes");
     same("SELECT upper(body), SUM(n) + 1 FROM notes GROUP BY body ORDER BY body");
     same("SELECT body FROM notes WHERE body = '" + quoted + "' AND n = 1");
+    // Letters of the engine's placeholders, in a stored value or a constant, are data too.
+    exec("CREATE TABLE tags (kind CHAR(50), body CHAR(50))");
+    exec("INSERT INTO tags VALUES (''' + upper(''x'') + ''', '__GRP_COL__1__')");
+    exec("INSERT INTO tags VALUES ('plain', '__AGG_COL__1__ and __GRP_COL__1__')");
+    same("SELECT kind, upper(MAX(body)) FROM tags GROUP BY kind ORDER BY kind");
+    same("SELECT kind, lower('__GRP_COL__1__'), COUNT(*) FROM tags GROUP BY kind ORDER BY kind");
     // A literal longer than 2000 bytes is kept whole.
     exec("CREATE TABLE long (t CHAR(10000))");
     std::string big(5000, 'q');
