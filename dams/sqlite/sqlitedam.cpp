@@ -513,6 +513,16 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
             return sqlFail(s);
         if (!s->stmt)
             return fail(s, "the statement text holds no statement");
+        // A second statement after the first would otherwise never run, and nobody would know.
+        if (int32_t used = int32_t(tail - r->text); used < r->length) {
+            sqlite3_stmt* next = nullptr;
+            int rc = sqlite3_prepare_v2(s->conn->db, tail, r->length - used, &next, nullptr);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next) {
+                s->finish();
+                return fail(s, "the statement text holds more than one statement");
+            }
+        }
         return 0;
     }
     case eDAMmsgExecute:

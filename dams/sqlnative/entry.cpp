@@ -148,6 +148,8 @@ int32_t describe(session& s, DAMresultsRecord* r, DAMcallbackProc cb)
     DAMcbColumnCount count{s.cursor, 0};
     if (cb(eDAMcbColumnCount, &count) != 0)
         return hostFailure(&s, cb);
+    if (count.count < 0 || count.count > INT16_MAX)  // the row set counts its columns in 16 bits
+        return fail(&s, "the result has too many columns");
     s.columns.assign(size_t(count.count), DAMcolumn{});
     for (int i = 0; i < count.count; ++i) {
         DAMdescribeRecord d{};

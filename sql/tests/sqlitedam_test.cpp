@@ -139,6 +139,10 @@ TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
         ASSERT_EQ(run({{"INSERT INTO n VALUES (", &n1}, {", 'r')", nullptr}}), 0);
     }
     EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 2, 3)", nullptr}}), SQLerrRefused);
+    // A second statement in the text is refused, not silently left out; a ";" and a comment after
+    // the one statement are nothing.
+    EXPECT_EQ(run({{"DELETE FROM n WHERE v = 1; DELETE FROM n", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(run({{"DELETE FROM n WHERE v > 45; -- nothing more\n ;", nullptr}}), 0);
     rowList got = rows("SELECT w, v FROM n ORDER BY v");
     ASSERT_EQ(got.size(), 45u);  // three blocks of up to 20 rows
     EXPECT_EQ(got[44].second, "45");
