@@ -366,3 +366,65 @@ TEST_F(EngineChecks, CursorsOverOneTableKeepTheirOwnPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// Statements as large and as deep as the parser lets through: each runs, or fails with a number,
+// and none takes the stack or the process with it.
+TEST_F(EngineChecks, TheLargestAndDeepestStatementsRunOrFail)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    std::string sum = "a" + repeat(" + a", 999);
+    // A condition holds at most 1023 parts (tests and the ANDs and ORs that join them).
+    std::string ors = "a = 1" + repeat(" OR a = 1", 499);
+    std::string tooMany = "a = 1" + repeat(" OR a = 1", 999);
+    auto inList = [](int n) {
+        std::string in = "a IN (0";
+        for (int i = 1; i < n; ++i)
+            in += ", " + std::to_string(i);
+        return in + ")";
+    };
+    // Calculations nest less deeply than the parser's limit: a deeper one fails with their error.
+    std::string deep = repeat("(", 6) + "a" + repeat(" + 1)", 6);
+    std::string deepest = repeat("(", 190) + "a" + repeat(" + 1)", 190);
+    struct {
+        std::string sql;
+        std::vector<std::string> want;  // empty: any outcome but a crash
+        int error;
+    } cases[] = {
+        {"SELECT " + sum + " FROM t1 WHERE a = 1", {"1000"}, 0},
+        {"SELECT " + deep + " FROM t1 WHERE a = 1", {"7"}, 0},
+        {"SELECT a FROM t1 WHERE " + deep + " = 11", {"5"}, 0},
+        {"SELECT " + deepest + " FROM t1 WHERE a = 1", {}, 805},
+        {"SELECT a FROM t1 WHERE " + deepest + " = 196", {}, 805},
+        {"SELECT a FROM t1 WHERE " + ors, {"1"}, 0},
+        {"SELECT a FROM t1 WHERE " + tooMany, {}, 1229},
+        {"SELECT a FROM t1 WHERE " + inList(300) + " ORDER BY a", {"1", "5", "7"}, 0},
+        {"SELECT a FROM t1 WHERE " + inList(20000), {}, 1229},
+        {"SELECT a FROM t1 WHERE " + repeat("(", 99) + "a = 7" + repeat(" AND b IS NULL)", 99), {"7"}, 0},
+        {"SELECT " + repeat("a, ", 2000) + "a FROM t1 WHERE a = 1", {}, 0},
+        {"SELECT " + repeat("upper(", 6) + "name" + repeat(")", 6) + " FROM t1 WHERE a = 1", {"ONE"}, 0},
+        {"SELECT " + repeat("upper(", 150) + "name" + repeat(")", 150) + " FROM t1 WHERE a = 1", {}, 805},
+    };
+    for (const auto& c : cases) {
+        engineRun r = run(c.sql);
+        if (c.want.empty()) {
+            if (c.error) {
+                EXPECT_EQ(r.error, c.error) << c.sql.substr(0, 80);
+            }
+            if (r.cursor)
+                fetchAll(r.cursor);
+            continue;
+        }
+        ASSERT_EQ(r.error, 0) << c.sql.substr(0, 80);
+        ASSERT_NE(r.cursor, nullptr);
+        EXPECT_EQ(fetchAll(r.cursor), c.want) << c.sql.substr(0, 80);
+    }
+}
+
+}  // namespace
