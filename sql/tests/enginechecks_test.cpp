@@ -428,3 +428,36 @@ TEST_F(EngineChecks, TheLargestAndDeepestStatementsRunOrFail)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows deleted while a sorted result is read are passed over; the rows after them still come.
+TEST_F(EngineChecks, RowsDeletedWhileASortedResultIsReadArePassedOver)
+{
+    for (int a = 10; a <= 15; ++a)
+        exec("INSERT INTO t1 VALUES (" + std::to_string(a) + ", 0, 'more')", false);
+    for (const char* order : {"ASC", "DESC"}) {
+        engineRun r = run(std::string("SELECT a FROM t1 WHERE a >= 10 ORDER BY name, a ") + order);
+        ASSERT_EQ(r.error, 0);
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        auto* cursor = static_cast<SQLENGcursor*>(r.cursor);
+        for (int direction = 0; SQLENGfetch(fetch, direction) == 0; direction = 2) {
+            std::string a = show(*SQLENGcolumnValue(*cursor, 0));
+            got.push_back(a);
+            if (got.size() == 1)  // the next two rows go, and the last
+                exec(std::string("DELETE FROM t1 WHERE a = ") +
+                         (*order == 'A' ? "11 OR a = 12 OR a = 15" : "14 OR a = 13 OR a = 10"),
+                     false);
+        }
+        EXPECT_TRUE(fetch.end);
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        EXPECT_EQ(got, (*order == 'A' ? std::vector<std::string>{"10", "13", "14"}
+                                      : std::vector<std::string>{"15", "12", "11"}));
+        exec("DELETE FROM t1 WHERE a >= 10", false);
+        for (int a = 10; a <= 15; ++a)
+            exec("INSERT INTO t1 VALUES (" + std::to_string(a) + ", 0, 'more')", false);
+    }
+}
+
+}  // namespace
