@@ -105,8 +105,16 @@ int16_t hostTypeOf(int32_t typeText)
     }
 }
 
+// A new statement's status is its own: the last one's error does not stay behind its success.
+void clearError(session& s)
+{
+    s.error.clear();
+    s.nativeError = 0;
+}
+
 int32_t prepare(session& s, DAMprepareRecord* r, DAMcallbackProc cb)
 {
+    clearError(s);
     if (!r || !r->text || r->length < 0)
         return fail(&s, "no statement text");
     std::string text(r->text, size_t(r->length));
@@ -125,6 +133,7 @@ int32_t prepare(session& s, DAMprepareRecord* r, DAMcallbackProc cb)
 
 int32_t execute(session& s, DAMrowSet* parameters, DAMcallbackProc cb)
 {
+    clearError(s);
     if (!s.prepared)
         return fail(&s, "no statement was prepared");
     if (s.statement.kind == SQLstmtSelect)

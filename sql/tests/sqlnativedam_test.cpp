@@ -123,7 +123,10 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
     EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 'a', 3)", nullptr}}), SQLerrRefused);
     EXPECT_EQ(native(), 8804);
     EXPECT_EQ(run({{"SELEKT 1", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(native(), 1);
+    // A statement that succeeds leaves no error of the one before it.
     EXPECT_EQ(run({{"SELECT w FROM n", nullptr}}), 0);
+    EXPECT_EQ(native(), 0);
 }
 
 TEST_F(NativeModule, CatalogRequestsListTheDataFilesTablesColumnsAndIndexes)
