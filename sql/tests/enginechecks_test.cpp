@@ -271,6 +271,11 @@ TEST_F(EngineChecks, TablesAndIndexesAreDefined)
     EXPECT_EQ(columnNames(r.cursor), (std::vector<std::string>{"Xst_col", "XXX2", "ok"}));
     DAMcallback(eDAMcbFreeCursor, r.cursor);
     EXPECT_EQ(error("CREATE TABLE odd (a INTEGER)"), 8836);
+    // Two columns of one name (as they are made) are refused, in a new table and an added column.
+    EXPECT_EQ(error("CREATE TABLE twice (a INTEGER, A CHAR(5))"), 8747);
+    EXPECT_EQ(error("CREATE TABLE twice (\"a-b\" INTEGER, a_b CHAR(5))"), 8747);
+    EXPECT_EQ(error("SELECT * FROM twice"), 8802);
+    EXPECT_EQ(error("ALTER TABLE t2 ADD COLUMN C INTEGER"), 8747);
     EXPECT_EQ(error("CREATE INDEX i1 ON t1 (a, b, name, a, b, name, a, b, name, a)"), 8832);
     EXPECT_EQ(error("CREATE INDEX i1 ON t1 (nosuch)"), 8829);
     EXPECT_EQ(error("CREATE INDEX i1 ON t1 (c)"), 8830);
