@@ -363,6 +363,7 @@ int32_t fetchCatalog(session& s)
 
 int32_t logon(session& s, DAMlogonRecord* r, DAMcallbackProc cb)
 {
+    clearError(s);
     const char* host = r ? r->host : nullptr;
     if (!host || !*host)
         return 0;  // the calling method's own file classes
