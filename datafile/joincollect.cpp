@@ -487,9 +487,18 @@ int dmjoincursor::fetchCollected(int direction)
             return DMerrNoRecord;
         }
         const unsigned char* row = rowStore.data() + int64_t(currentRow - 1) * rowWidth;
+        int e = 0;
         for (auto& st : steps)
-            if (int e = st->position(*this, row))
-                return e;
+            if ((e = st->position(*this, row)) != 0)
+                break;
+        // A record deleted since the rows were collected is passed over, as a walk passes over
+        // it: failing here would end the reader's loop before the rows that are still there.
+        if (e == DMerrRecordGone) {
+            currentRow += forwards ? 1 : -1;
+            continue;
+        }
+        if (e)
+            return e;
         if (!distinct || isNewDistinctRow())
             return 0;
         currentRow += forwards ? 1 : -1;

@@ -133,6 +133,16 @@ std::string SQLENGcolumnName(const std::string& given, int n)
 
 namespace {
 
+bool sameName(const strxxx& a, const std::string& b)
+{
+    if (size_t(a.length()) != b.size())
+        return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (std::tolower(a.chars()[i]) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 // Defines column n of def from a column definition record.
 int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
 {
@@ -140,6 +150,13 @@ int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
         return -1;
     const char* given = r.text(column, cdName);
     std::string name = SQLENGcolumnName(given ? given : "", n);
+    // Two columns of one name would leave the second out of reach of every statement.
+    for (int k = 1; k < n && k <= RECDEFcolumnCount(&def); ++k) {
+        str80 other;
+        RECDEFgetColumnName(def, k, other);
+        if (sameName(other, name))
+            return SQLENGerrNameClash;
+    }
     fftdesc type = typeOfCode(r.u8(column, cdType));
     uint32_t length = r.u32(column, cdLength);
     if (type.type == fftChar && length > 0 && length <= uint32_t(RECDEFmaxLength))

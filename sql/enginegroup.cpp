@@ -213,11 +213,22 @@ void aggregateValue(SQLENGaggregate& a, fldvalbuf& out)
 }
 
 // Replaces each "prefix n__" of the text by what value(n) writes; false when a placeholder is bad.
+// Only placeholders outside quoted literals are the engine's: the same letters inside a literal
+// are data (a statement's constant, or a value put in before), which stays as it is.
 template <class F>
 bool replacePlaceholders(std::string& text, const std::string& prefix, F value)
 {
-    size_t at = 0;
-    while ((at = text.find(prefix, at)) != std::string::npos) {
+    bool quoted = false;  // a doubled quote inside a literal turns this off and on again
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == '\'') {
+            quoted = !quoted;
+            ++at;
+            continue;
+        }
+        if (quoted || text.compare(at, prefix.size(), prefix) != 0) {
+            ++at;
+            continue;
+        }
         size_t digits = at + prefix.size();
         size_t end = text.find("__", digits);
         if (end == std::string::npos || end == digits)

@@ -82,7 +82,7 @@ enum : int {
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,
-    SQLENGerrNoMoreRoom = 8747,
+    SQLENGerrNameClash = 8747,
 };
 // Texts: the function names of the allow-list by result type, and the type names of columns.
 inline constexpr int SQLENGtextDateFunctions = 8790;

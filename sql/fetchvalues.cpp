@@ -145,6 +145,10 @@ int readLongData(DAMcolumn& column, fldval& value, int32_t row, int32_t longLeng
                    : column.hostType >= fftChar && column.hostType <= 38 ? column.hostType
                                                                          : longTypeOf(column.transferType);
     int subtype = targetType ? targetSubtype : 0;
+    // A host statement's value comes from the host's own bind procedure: the module has none of
+    // it to stream, and asking it would leave the value unset.
+    if (fromHost)
+        mode = SQLlongPulled;
     if (mode == SQLlongUnknown) {
         SQLconnection* c = SQLglobals().activeConnection;
         int16_t answer = SQLsendDamMessage(c, eDAMmsgCapability, intptr_t(0));

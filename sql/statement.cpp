@@ -285,6 +285,10 @@ int sqlcursor::describe()
                 element = 4;
             else if (limit > 255)
                 element = std::min<int64_t>(element, limit);
+            // A column handed over as the addresses of host values holds one address a row,
+            // whatever the type map says of its type's long data.
+            if (c.transferType == DAMxferHostValue)
+                element = std::max<int64_t>(element, int64_t(sizeof(void*)));
             int64_t bytes[4] = {rowCount * element, rowCount * 4, rowCount * 2, rowCount * 4};
             uint8_t* got[4] = {};
             for (int k = 0; k < 4; ++k) {

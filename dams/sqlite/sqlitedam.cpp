@@ -30,7 +30,7 @@ constexpr int32_t rowsPerBlock = 20;
 constexpr int32_t textElement = 4000;  // bytes a text cell takes in a block; longer ones go in pieces
 
 // Host value types the module answers with.
-enum { hostChar = 21, hostNumber = 25, hostBinary = 28 };
+enum { hostChar = 21, hostDate = 23, hostNumber = 25, hostBinary = 28 };
 
 struct connection {
     sqlite3* db = nullptr;
@@ -87,6 +87,9 @@ int32_t sqlFail(session* s)
 }
 
 // The kind of a result column: from the table's declaration, else from the first row's value.
+// SQLite keeps dates and times as texts ("2024-01-31 12:00:00", the form bound values are written
+// in): a column declared as a date or time hands them over as date records, so that the host
+// never has to read them by a date format of its own.
 void columnKind(session& s, int i, DAMcolumn& c)
 {
     const char* declared = sqlite3_column_decltype(s.stmt, i);
@@ -94,6 +97,13 @@ void columnKind(session& s, int i, DAMcolumn& c)
     if (declared) {
         std::string d(declared);
         std::transform(d.begin(), d.end(), d.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+        bool date = d.find("DATE") != std::string::npos, time = d.find("TIME") != std::string::npos;
+        if (date || time) {
+            c.hostType = hostDate;
+            c.transferType = date && time ? DAMxferDateTime : date ? DAMxferDate : DAMxferTime;
+            c.elementSize = int32_t(sizeof(DAMdateStamp));
+            return;
+        }
         if (d.find("INT") != std::string::npos)
             affinity = SQLITE_INTEGER;
         else if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
@@ -252,6 +262,56 @@ int32_t execute(session& s, DAMrowSet* parameters)
     return 0;
 }
 
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.ff...]]" (or with "T") and "HH:MM[:SS[.ff...]]".
+bool readStamp(const char* t, int n, DAMdateStamp& out)
+{
+    out = DAMdateStamp{};
+    int at = 0;
+    auto number = [&](int digits, int low, int high, int& v) {
+        v = 0;
+        for (int k = 0; k < digits; ++k, ++at) {
+            if (at >= n || t[at] < '0' || t[at] > '9')
+                return false;
+            v = v * 10 + (t[at] - '0');
+        }
+        return v >= low && v <= high;
+    };
+    auto mark = [&](char ch) { return at < n && t[at] == ch ? (++at, true) : false; };
+    int a = 0, b = 0, c = 0;
+    if (n >= 10 && t[4] == '-') {
+        if (!number(4, 1, 9999, a) || !mark('-') || !number(2, 1, 12, b) || !mark('-') || !number(2, 1, 31, c))
+            return false;
+        out.year = int16_t(a);
+        out.month = uint8_t(b);
+        out.day = uint8_t(c);
+        out.hasDate = 1;
+        if (!mark(' ') && !mark('T'))
+            return at == n;
+    }
+    if (!number(2, 0, 23, a) || !mark(':') || !number(2, 0, 59, b))
+        return false;
+    out.hour = uint8_t(a);
+    out.minute = uint8_t(b);
+    out.hasTime = 1;
+    if (mark(':')) {
+        if (!number(2, 0, 59, c))
+            return false;
+        out.second = uint8_t(c);
+        out.hasSeconds = 1;
+        if (mark('.')) {
+            int digits = 0, hundredths = 0;
+            for (; at < n && t[at] >= '0' && t[at] <= '9'; ++at, ++digits)
+                if (digits < 2)
+                    hundredths = hundredths * 10 + (t[at] - '0');
+            if (digits == 0)
+                return false;
+            out.hundredths = uint8_t(digits == 1 ? hundredths * 10 : hundredths);
+            out.hasHundredths = 1;
+        }
+    }
+    return at == n;
+}
+
 void putCell(session& s, DAMcolumn& c, int32_t r, int i)
 {
     c.indicators[r] = 0;
@@ -263,6 +323,18 @@ void putCell(session& s, DAMcolumn& c, int32_t r, int i)
         return;
     }
     char* d = static_cast<char*>(c.data) + int64_t(r) * c.elementSize;
+    if (c.hostType == hostDate) {
+        // A value that is no date or time of that form is no value of the column.
+        DAMdateStamp stamp;
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, i));
+        if (type != SQLITE_TEXT || !text || !readStamp(text, sqlite3_column_bytes(s.stmt, i), stamp)) {
+            c.indicators[r] = DAMindicatorNull;
+            return;
+        }
+        std::memcpy(d, &stamp, sizeof stamp);
+        c.lengths[r] = int32_t(sizeof stamp);
+        return;
+    }
     if (c.transferType == DAMxferDouble) {
         double v = sqlite3_column_double(s.stmt, i);
         std::memcpy(d, &v, 8);
@@ -513,6 +585,16 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
             return sqlFail(s);
         if (!s->stmt)
             return fail(s, "the statement text holds no statement");
+        // A second statement after the first would otherwise never run, and nobody would know.
+        if (int32_t used = int32_t(tail - r->text); used < r->length) {
+            sqlite3_stmt* next = nullptr;
+            int rc = sqlite3_prepare_v2(s->conn->db, tail, r->length - used, &next, nullptr);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next) {
+                s->finish();
+                return fail(s, "the statement text holds more than one statement");
+            }
+        }
         return 0;
     }
     case eDAMmsgExecute:

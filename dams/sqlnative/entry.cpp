@@ -105,8 +105,16 @@ int16_t hostTypeOf(int32_t typeText)
     }
 }
 
+// A new statement's status is its own: the last one's error does not stay behind its success.
+void clearError(session& s)
+{
+    s.error.clear();
+    s.nativeError = 0;
+}
+
 int32_t prepare(session& s, DAMprepareRecord* r, DAMcallbackProc cb)
 {
+    clearError(s);
     if (!r || !r->text || r->length < 0)
         return fail(&s, "no statement text");
     std::string text(r->text, size_t(r->length));
@@ -125,6 +133,7 @@ int32_t prepare(session& s, DAMprepareRecord* r, DAMcallbackProc cb)
 
 int32_t execute(session& s, DAMrowSet* parameters, DAMcallbackProc cb)
 {
+    clearError(s);
     if (!s.prepared)
         return fail(&s, "no statement was prepared");
     if (s.statement.kind == SQLstmtSelect)
@@ -148,6 +157,8 @@ int32_t describe(session& s, DAMresultsRecord* r, DAMcallbackProc cb)
     DAMcbColumnCount count{s.cursor, 0};
     if (cb(eDAMcbColumnCount, &count) != 0)
         return hostFailure(&s, cb);
+    if (count.count < 0 || count.count > INT16_MAX)  // the row set counts its columns in 16 bits
+        return fail(&s, "the result has too many columns");
     s.columns.assign(size_t(count.count), DAMcolumn{});
     for (int i = 0; i < count.count; ++i) {
         DAMdescribeRecord d{};
@@ -352,6 +363,7 @@ int32_t fetchCatalog(session& s)
 
 int32_t logon(session& s, DAMlogonRecord* r, DAMcallbackProc cb)
 {
+    clearError(s);
     const char* host = r ? r->host : nullptr;
     if (!host || !*host)
         return 0;  // the calling method's own file classes

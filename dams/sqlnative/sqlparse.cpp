@@ -7,6 +7,7 @@
 #include "dams/sqlnative/sqlparse.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,7 @@ struct token {
     std::string text;  // names as written; strings with their quotes; symbols
     double number = 0;
     int at = 0;
+    bool quoted = false;  // a name in double quotes: never a keyword
 };
 
 struct failure {
@@ -37,6 +39,9 @@ std::vector<token> lex(const std::string& s)
 {
     std::vector<token> out;
     size_t i = 0, n = s.size();
+    // The tree keeps its texts NUL-terminated: a NUL would silently cut a literal or a name.
+    if (size_t nul = s.find('\0'); nul != std::string::npos)
+        throw failure{"the text holds a NUL byte", int(nul)};
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (std::isspace(c)) {
@@ -63,6 +68,7 @@ std::vector<token> lex(const std::string& s)
             if (i >= n)
                 throw failure{"a quoted name has no end", t.at};
             t.kind = tk::name;
+            t.quoted = true;
             t.text = s.substr(b, i - b);
             ++i;
             if (t.text.empty())
@@ -89,6 +95,8 @@ std::vector<token> lex(const std::string& s)
             t.kind = tk::number;
             t.text = s.substr(b, i - b);
             t.number = std::strtod(t.text.c_str(), nullptr);
+            if (!std::isfinite(t.number))
+                throw failure{"a number out of range", t.at};
         } else if (c == '\'') {
             size_t b = i++;
             for (;;) {
@@ -191,7 +199,13 @@ private:
     bool isWord(const char* w, int ahead = 0) const
     {
         const token& k = peek(ahead);
-        return k.kind == tk::name && same(k.text, w);
+        return k.kind == tk::name && !k.quoted && same(k.text, w);
+    }
+    // A name that may stand for a column, table or alias: not a reserved word, unless quoted.
+    bool isName(int ahead = 0) const
+    {
+        const token& k = peek(ahead);
+        return k.kind == tk::name && (k.quoted || !reserved(k.text));
     }
     bool word(const char* w)
     {
@@ -236,7 +250,7 @@ private:
     std::string name()
     {
         const token& k = peek();
-        if (k.kind != tk::name || reserved(k.text))
+        if (!isName())
             fail("expected a name");
         ++pos_;
         return k.text;
@@ -300,7 +314,7 @@ private:
         }
         // qualifier.* (the qualifier may itself be qualified)
         size_t save = pos_;
-        if (peek().kind == tk::name && !reserved(peek().text)) {
+        if (isName()) {
             std::string q = name();
             while (isSymbol(".") && peek(1).kind == tk::name) {
                 ++pos_;
@@ -326,7 +340,7 @@ private:
             uint32_t t = w_.record(tabSize);
             w_.u32(t, tabName, w_.text(dottedName()));
             word("AS");
-            if (peek().kind == tk::name && !reserved(peek().text))
+            if (isName())
                 w_.u32(t, tabAlias, w_.text(name()));
             w_.push(chain, t);
         } while (symbol(","));
@@ -462,7 +476,7 @@ private:
                 while (symbol(","));
             w_.u32(c, callArgs, args);
             needSymbol(")");
-        } else if (k.kind == tk::name && !reserved(k.text)) {
+        } else if (isName()) {
             w_.u8(p, primKind, SQLvalColumn);
             w_.u32(p, primValue, leafValue(SQLvalColumn, dottedName(), 0));
         } else {
@@ -770,14 +784,19 @@ private:
                 const token& len = peek();
                 if (len.kind != tk::number)
                     fail("expected a length");
+                // A length or scale the record cannot hold is refused, not taken as none.
+                if (len.number < 1 || len.number >= 4e9 || len.number != std::floor(len.number))
+                    fail("a column length out of range");
                 ++pos_;
-                w_.u32(c, cdLength, uint32_t(len.number > 0 && len.number < 4e9 ? len.number : 0));
+                w_.u32(c, cdLength, uint32_t(len.number));
                 if (symbol(",")) {
                     const token& sc = peek();
                     if (sc.kind != tk::number)
                         fail("expected a scale");
+                    if (sc.number > 32767 || sc.number != std::floor(sc.number))
+                        fail("a column scale out of range");
                     ++pos_;
-                    w_.s16(c, cdScale, int16_t(sc.number < 32767 ? sc.number : 0));
+                    w_.s16(c, cdScale, int16_t(sc.number));
                 }
                 needSymbol(")");
             }

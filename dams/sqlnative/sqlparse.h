@@ -4,8 +4,9 @@
 // It reads one statement: SELECT (DISTINCT, FROM with aliases, WHERE, GROUP BY, HAVING, ORDER BY,
 // FOR UPDATE), INSERT with VALUES or a SELECT, UPDATE (searched, or WHERE CURRENT OF a cursor),
 // DELETE, CREATE TABLE, CREATE [UNIQUE] INDEX, DROP TABLE, DROP INDEX, ALTER TABLE ... ADD and
-// CALL of a host function. Keywords are read without regard to case; names keep theirs. String
-// literals keep their quotes, as written. Every "?" is a bind slot that carries its place among
+// CALL of a host function. Keywords are read without regard to case; names keep theirs, and a
+// name in double quotes is never a keyword. String literals keep their quotes, as written; a text
+// holding a NUL byte is refused, since the tree's texts end at one. Every "?" is a bind slot that carries its place among
 // the statement's bind slots (from 1) in its number field.
 //
 // Nothing is thrown; a text that is not one statement gives an error with its place.

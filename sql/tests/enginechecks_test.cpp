@@ -271,6 +271,11 @@ TEST_F(EngineChecks, TablesAndIndexesAreDefined)
     EXPECT_EQ(columnNames(r.cursor), (std::vector<std::string>{"Xst_col", "XXX2", "ok"}));
     DAMcallback(eDAMcbFreeCursor, r.cursor);
     EXPECT_EQ(error("CREATE TABLE odd (a INTEGER)"), 8836);
+    // Two columns of one name (as they are made) are refused, in a new table and an added column.
+    EXPECT_EQ(error("CREATE TABLE twice (a INTEGER, A CHAR(5))"), 8747);
+    EXPECT_EQ(error("CREATE TABLE twice (\"a-b\" INTEGER, a_b CHAR(5))"), 8747);
+    EXPECT_EQ(error("SELECT * FROM twice"), 8802);
+    EXPECT_EQ(error("ALTER TABLE t2 ADD COLUMN C INTEGER"), 8747);
     EXPECT_EQ(error("CREATE INDEX i1 ON t1 (a, b, name, a, b, name, a, b, name, a)"), 8832);
     EXPECT_EQ(error("CREATE INDEX i1 ON t1 (nosuch)"), 8829);
     EXPECT_EQ(error("CREATE INDEX i1 ON t1 (c)"), 8830);
@@ -324,6 +329,12 @@ TEST_F(EngineChecks, StoredValuesStayValues)
     same("SELECT MAX(body), MIN(body) FROM notes");
     same("SELECT upper(body), SUM(n) + 1 FROM notes GROUP BY body ORDER BY body");
     same("SELECT body FROM notes WHERE body = '" + quoted + "' AND n = 1");
+    // Letters of the engine's placeholders, in a stored value or a constant, are data too.
+    exec("CREATE TABLE tags (kind CHAR(50), body CHAR(50))");
+    exec("INSERT INTO tags VALUES (''' + upper(''x'') + ''', '__GRP_COL__1__')");
+    exec("INSERT INTO tags VALUES ('plain', '__AGG_COL__1__ and __GRP_COL__1__')");
+    same("SELECT kind, upper(MAX(body)) FROM tags GROUP BY kind ORDER BY kind");
+    same("SELECT kind, lower('__GRP_COL__1__'), COUNT(*) FROM tags GROUP BY kind ORDER BY kind");
     // A literal longer than 2000 bytes is kept whole.
     exec("CREATE TABLE long (t CHAR(10000))");
     std::string big(5000, 'q');
@@ -357,6 +368,101 @@ TEST_F(EngineChecks, CursorsOverOneTableKeepTheirOwnPlace)
     DAMcallback(eDAMcbFreeCursor, second.cursor);
     EXPECT_EQ(sorted(a), (std::vector<std::string>{"1", "5", "7"}));
     EXPECT_EQ(sorted(b), (std::vector<std::string>{"1", "5", "7"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Statements as large and as deep as the parser lets through: each runs, or fails with a number,
+// and none takes the stack or the process with it.
+TEST_F(EngineChecks, TheLargestAndDeepestStatementsRunOrFail)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    std::string sum = "a" + repeat(" + a", 999);
+    // A condition holds at most 1023 parts (tests and the ANDs and ORs that join them).
+    std::string ors = "a = 1" + repeat(" OR a = 1", 499);
+    std::string tooMany = "a = 1" + repeat(" OR a = 1", 999);
+    auto inList = [](int n) {
+        std::string in = "a IN (0";
+        for (int i = 1; i < n; ++i)
+            in += ", " + std::to_string(i);
+        return in + ")";
+    };
+    // Calculations nest less deeply than the parser's limit: a deeper one fails with their error.
+    std::string deep = repeat("(", 6) + "a" + repeat(" + 1)", 6);
+    std::string deepest = repeat("(", 190) + "a" + repeat(" + 1)", 190);
+    struct {
+        std::string sql;
+        std::vector<std::string> want;  // empty: any outcome but a crash
+        int error;
+    } cases[] = {
+        {"SELECT " + sum + " FROM t1 WHERE a = 1", {"1000"}, 0},
+        {"SELECT " + deep + " FROM t1 WHERE a = 1", {"7"}, 0},
+        {"SELECT a FROM t1 WHERE " + deep + " = 11", {"5"}, 0},
+        {"SELECT " + deepest + " FROM t1 WHERE a = 1", {}, 805},
+        {"SELECT a FROM t1 WHERE " + deepest + " = 196", {}, 805},
+        {"SELECT a FROM t1 WHERE " + ors, {"1"}, 0},
+        {"SELECT a FROM t1 WHERE " + tooMany, {}, 1229},
+        {"SELECT a FROM t1 WHERE " + inList(300) + " ORDER BY a", {"1", "5", "7"}, 0},
+        {"SELECT a FROM t1 WHERE " + inList(20000), {}, 1229},
+        {"SELECT a FROM t1 WHERE " + repeat("(", 99) + "a = 7" + repeat(" AND b IS NULL)", 99), {"7"}, 0},
+        {"SELECT " + repeat("a, ", 2000) + "a FROM t1 WHERE a = 1", {}, 0},
+        {"SELECT " + repeat("upper(", 6) + "name" + repeat(")", 6) + " FROM t1 WHERE a = 1", {"ONE"}, 0},
+        {"SELECT " + repeat("upper(", 150) + "name" + repeat(")", 150) + " FROM t1 WHERE a = 1", {}, 805},
+    };
+    for (const auto& c : cases) {
+        engineRun r = run(c.sql);
+        if (c.want.empty()) {
+            if (c.error) {
+                EXPECT_EQ(r.error, c.error) << c.sql.substr(0, 80);
+            }
+            if (r.cursor)
+                fetchAll(r.cursor);
+            continue;
+        }
+        ASSERT_EQ(r.error, 0) << c.sql.substr(0, 80);
+        ASSERT_NE(r.cursor, nullptr);
+        EXPECT_EQ(fetchAll(r.cursor), c.want) << c.sql.substr(0, 80);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows deleted while a sorted result is read are passed over; the rows after them still come.
+TEST_F(EngineChecks, RowsDeletedWhileASortedResultIsReadArePassedOver)
+{
+    for (int a = 10; a <= 15; ++a)
+        exec("INSERT INTO t1 VALUES (" + std::to_string(a) + ", 0, 'more')", false);
+    for (const char* order : {"ASC", "DESC"}) {
+        engineRun r = run(std::string("SELECT a FROM t1 WHERE a >= 10 ORDER BY name, a ") + order);
+        ASSERT_EQ(r.error, 0);
+        DAMcbFetch fetch{r.cursor, 0, nullptr};
+        std::vector<std::string> got;
+        auto* cursor = static_cast<SQLENGcursor*>(r.cursor);
+        for (int direction = 0; SQLENGfetch(fetch, direction) == 0; direction = 2) {
+            std::string a = show(*SQLENGcolumnValue(*cursor, 0));
+            got.push_back(a);
+            if (got.size() == 1)  // the next two rows go, and the last
+                exec(std::string("DELETE FROM t1 WHERE a = ") +
+                         (*order == 'A' ? "11 OR a = 12 OR a = 15" : "14 OR a = 13 OR a = 10"),
+                     false);
+        }
+        EXPECT_TRUE(fetch.end);
+        DAMcallback(eDAMcbFreeCursor, r.cursor);
+        EXPECT_EQ(got, (*order == 'A' ? std::vector<std::string>{"10", "13", "14"}
+                                      : std::vector<std::string>{"15", "12", "11"}));
+        exec("DELETE FROM t1 WHERE a >= 10", false);
+        for (int a = 10; a <= 15; ++a)
+            exec("INSERT INTO t1 VALUES (" + std::to_string(a) + ", 0, 'more')", false);
+    }
 }
 
 }  // namespace

@@ -130,6 +130,24 @@ TEST_F(Sqlite, LongValuesTravelInPiecesBothWays)
     EXPECT_EQ(got[0].second, "2");
 }
 
+// Columns declared as dates or times come back as dates, read from SQLite's text form; a text of
+// another form is no date of the column.
+TEST_F(Sqlite, DatesComeBackAsTheDatesThatWentIn)
+{
+    ASSERT_EQ(run({{"CREATE TABLE d (day DATE, stamp DATETIME, n INTEGER)", nullptr}}), 0);
+    ASSERT_EQ(run({{"INSERT INTO d VALUES ('2024-01-10', '1899-12-31 23:59:58', 1), ('soon', '2099-02-28T07:05', 2)",
+                    nullptr}}),
+              0);
+    rowList got = rows("SELECT day, n FROM d ORDER BY n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].first, "Jan 10 24");
+    EXPECT_EQ(got[1].first, "(null)");
+    got = rows("SELECT stamp, n FROM d ORDER BY n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].first, "Dec 31 99 23:59");
+    EXPECT_EQ(got[1].first, "Feb 28 99 07:05");
+}
+
 TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
 {
     EXPECT_EQ(run({{"SELECT * FROM missing", nullptr}}), SQLerrRefused);
@@ -139,6 +157,10 @@ TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
         ASSERT_EQ(run({{"INSERT INTO n VALUES (", &n1}, {", 'r')", nullptr}}), 0);
     }
     EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 2, 3)", nullptr}}), SQLerrRefused);
+    // A second statement in the text is refused, not silently left out; a ";" and a comment after
+    // the one statement are nothing.
+    EXPECT_EQ(run({{"DELETE FROM n WHERE v = 1; DELETE FROM n", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(run({{"DELETE FROM n WHERE v > 45; -- nothing more\n ;", nullptr}}), 0);
     rowList got = rows("SELECT w, v FROM n ORDER BY v");
     ASSERT_EQ(got.size(), 45u);  // three blocks of up to 20 rows
     EXPECT_EQ(got[44].second, "45");

@@ -86,6 +86,27 @@ TEST_F(NativeModule, BoundValuesGoInAndComeBackUnchanged)
     EXPECT_EQ(rows("SELECT name, COUNT(*) FROM people GROUP BY name ORDER BY name").size(), 4u);
 }
 
+// Values whose type the type map sends as long data: the engine pulls a bound one from the
+// host's bind procedure, and hands a fetched one over as a host value's address all the same.
+TEST_F(NativeModule, LongValuesGoInAndComeBackWhole)
+{
+    ASSERT_EQ(run({{"CREATE TABLE notes (body CHAR(100000), n INTEGER)", nullptr}}), 0);
+    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    std::string big;
+    for (int i = 0; big.size() < 70000; ++i)
+        big += std::to_string(i) + ",";
+    for (const std::string& body : {std::string("short"), big}) {
+        put(s1, body);
+        put(n1, double(body.size()));
+        ASSERT_EQ(run({{"INSERT INTO notes VALUES (", &s1}, {", ", &n1}, {")", nullptr}}), 0);
+    }
+    rowList got = rows("SELECT body, n FROM notes ORDER BY n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], (std::pair<std::string, std::string>{"short", "5"}));
+    EXPECT_EQ(got[1].first.size(), big.size());
+    EXPECT_EQ(got[1].first, big);
+}
+
 // A statement the engine refuses fails as a server's statement does: the session keeps the
 // engine's number and text.
 TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
@@ -102,7 +123,10 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
     EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 'a', 3)", nullptr}}), SQLerrRefused);
     EXPECT_EQ(native(), 8804);
     EXPECT_EQ(run({{"SELEKT 1", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(native(), 1);
+    // A statement that succeeds leaves no error of the one before it.
     EXPECT_EQ(run({{"SELECT w FROM n", nullptr}}), 0);
+    EXPECT_EQ(native(), 0);
 }
 
 TEST_F(NativeModule, CatalogRequestsListTheDataFilesTablesColumnsAndIndexes)

@@ -75,6 +75,22 @@ TEST(SqlParse, ChainsRunBackwardsAndLiteralsKeepTheirQuotes)
     EXPECT_EQ(tree.u8(order[1], colDirection), 2);
 }
 
+// A keyword in double quotes is a name: a table or column may be called "order" or "from".
+TEST(SqlParse, QuotedKeywordsAreNames)
+{
+    SQLPresult r;
+    ASSERT_TRUE(SQLPparse("SELECT \"from\", x.\"order\" FROM \"select\" x WHERE \"from\" = 1 ORDER BY \"order\"", r))
+        << r.error;
+    SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
+    uint32_t select = tree.link(0, SQLmsgSelect);
+    EXPECT_STREQ(tree.text(tree.link(select, selFrom), tabName), "select");
+    EXPECT_STREQ(tree.text(tree.link(select, selFrom), tabAlias), "x");
+    EXPECT_STREQ(tree.text(tree.link(select, selOrder), colName), "order");
+    ASSERT_TRUE(SQLPparse("CREATE TABLE \"group\" (\"by\" INTEGER, \"null\" CHAR(5))", r)) << r.error;
+    // A quoted word is never the keyword: here FROM is missing.
+    EXPECT_FALSE(SQLPparse("SELECT a \"FROM\" t", r));
+}
+
 TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
 {
     struct {
@@ -90,6 +106,12 @@ TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
         {"SELECT SUM(*) FROM t", 11},
         {"CREATE TABLE t (a WHATEVER)", 18},
         {"SELECT a FROM t WHERE a = @", 26},
+        {std::string("SELECT 'a\0b' FROM t", 19), 9},
+        {"SELECT 1e999 FROM t", 7},
+        {"CREATE TABLE t (a CHAR(99999999999))", 23},
+        {"CREATE TABLE t (a CHAR(2.5))", 23},
+        {"CREATE TABLE t (a NUMBER(10, 99999))", 29},
+        {"SELECT select FROM t", 7},
     };
     for (const auto& c : cases) {
         SQLPresult r;
