@@ -272,6 +272,9 @@ TEST_F(Functions, DatesAndTheirParts)
                            {"weekday(d)", "Thursday"},
                            {"year(addmonths(d,-30000))", "0000"},
                            {"year(addmonths(d,200000))", "9999"},
+                           // A date with a format of its own keeps it when moved.
+                           {"addmonths(date('2024-03-31','Y-M-D'),-1)", "2024-02-29"},
+                           {"addmonths(date('31.01.2025','D.M.Y'),1)", "28.02.2025"},
                        });
     fldvalbuf v;
     ASSERT_EQ(evaluate("day(d)+1", v), 0);
