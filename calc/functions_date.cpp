@@ -141,7 +141,14 @@ int addMonths(CALCcall& c)
         if (s.day > length)
             s.day = uint8_t(length);
     }
+    // The moved date keeps the display format the value had (date('...', 'Y-M-D') stays Y-M-D).
+    str80 format;
+    bool ownFormat = first.dateFormatValid();
+    if (ownFormat)
+        first.getDateFormat(format, subtype);
     first.setDate(s, subtype);
+    if (ownFormat)
+        first.setDateFormat(format);
     return 0;
 }
 

@@ -188,14 +188,9 @@ crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBindin
 bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 
 // ---- computed hash variables ----
-// The data manager's settings behind hash variables 114 to 116 (109, 110 and 121 are the values
-// layer's default date formats).
-struct DMhashSettings {
-    int16_t smallInteger = 12;
-    int16_t flagSwitch = 0;
-    double fraction = 0.05;
-};
-DMhashSettings& DMhashSettingsOf(dmresolver* dataManager);
+// Hash variables 114 to 116 stand for the digits setting of number texts (values/settings.h) and the
+// radians switch and rate-search fraction of the functions (calc/builtins.h); 109, 110 and 121 for
+// the values layer's default date formats.
 // True when the number is computed here (the value is then in out).
 bool DMreadHashVar(dmresolver* dataManager, const RECREF& ctx, int number, fldval& out);
 // True when the assignment was taken here; otherwise the stored column is written as usual.

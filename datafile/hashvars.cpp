@@ -4,6 +4,7 @@
 // See dataman.h.
 #include <algorithm>
 
+#include "calc/builtins.h"
 #include "calc/valueref.h"
 #include "core/datestamp.h"
 #include "core/strings.h"
@@ -18,18 +19,12 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "values/dates.h"
 #include "values/settings.h"
 
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-// The settings of the one data manager (the date formats are the values layer's defaults).
-DMhashSettings& settings()
-{
-    static DMhashSettings s;
-    return s;
-}
 
 int formatIndex(int n) { return n == DMhashDateFormat ? 0 : n == DMhashTimeFormat ? 1 : 2; }
 
@@ -119,13 +114,10 @@ bool writeRunTimeHash(int n, fldval& value)
 
 }  // namespace
 
-DMhashSettings& DMhashSettingsOf(dmresolver*) { return settings(); }
-
-bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
+bool DMreadHashVar(dmresolver*, const RECREF& ctx, int n, fldval& out)
 {
     if (!handledNumber(n))
         return false;
-    DMhashSettings& s = DMhashSettingsOf(dm);
     datestamptype now{};
     switch (n) {
     case DMhashDate:
@@ -136,15 +128,17 @@ bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
     case DMhashDateFormat:
     case DMhashTimeFormat:
     case DMhashStampFormat: {
+        // Held compiled; a method reads the text it would assign.
         str255 f;
         FVALdefaultDateFormat(formatIndex(n), f);
+        DATEcompileFormat(f, true);
         out.setChar(f, 0);
         return true;
     }
     case DMhashPi: out.setNum(pi, 15); return true;
-    case DMhashDigits: out.setLong(s.smallInteger); return true;
-    case DMhashRadians: out.setBool(static_cast<int16_t>(s.flagSwitch + 1), 0); return true;
-    case DMhashFraction: out.setNum(s.fraction, 15); return true;
+    case DMhashDigits: out.setLong(FVALdigitsSetting()); return true;
+    case DMhashRadians: out.setBool(static_cast<int16_t>(CALCradians() ? 2 : 1), 0); return true;
+    case DMhashFraction: out.setNum(CALCfraction(), 15); return true;
     case DMhashTicks: out.setLong(static_cast<int32_t>(TIMEticks())); return true;
     case DMhashErrorCode:
     case DMhashErrorText: {
@@ -173,7 +167,7 @@ bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
     return get && get(ctx, n, out);
 }
 
-bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, fldval& value)
+bool DMwriteHashVar(crb* hashBuffer, dmresolver*, const RECREF& ctx, int n, fldval& value)
 {
     if (!handledNumber(n) || n == DMhashEventField || n == DMhashSortField || n == DMhashStoredOnly)
         return false;
@@ -189,7 +183,6 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
             v = &converted;
         }
     }
-    DMhashSettings& s = DMhashSettingsOf(dm);
     switch (n) {
     case DMhashDateFormat:
     case DMhashTimeFormat:
@@ -201,12 +194,13 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
         FVALsetDefaultDateFormat(formatIndex(n), text);
         return true;
     }
-    case DMhashDigits: s.smallInteger = static_cast<int16_t>(std::clamp<int32_t>(v->getLong(), -20, 20)); return true;
-    case DMhashRadians: s.flagSwitch = v->getBool() == 2 ? 1 : 0; return true;
+    // The settings that number texts, the angle functions and the rate search read.
+    case DMhashDigits: FVALsetDigitsSetting(static_cast<int16_t>(std::clamp<int32_t>(v->getLong(), -20, 20))); return true;
+    case DMhashRadians: CALCsetRadians(v->getBool() == 2); return true;
     case DMhashFraction: {
         double x = v->getNum();
         if (x > -1 && x < 100)
-            s.fraction = x;
+            CALCsetFraction(x);
         return true;
     }
     case DMhashErrorCode:

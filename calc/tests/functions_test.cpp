@@ -12,6 +12,7 @@
 #include "calc/rowcontext.h"
 #include "calc/tests/functionfixture.h"
 #include "calc/tokenizer.h"
+#include "core/tests/kernelservices.h"
 #include "core/threadrec.h"
 #include "platform/piccomponent.h"
 #include "platform/sharedpict.h"
@@ -87,6 +88,22 @@ TEST_F(Functions, JustificationPadsPlacesAndFormats)
                            {"justify('a',2,'b',-2)", "a  b"},
                        });
     EXPECT_EQ(text("justify('a','1000001')"), "error 844");
+}
+
+// A section of a display format may name one of the basic colour constants; an unknown name makes
+// the format unusable and the plain text shows.
+TEST_F(Functions, DisplayFormatsNameTheBasicColours)
+{
+    replaceServicePart(FVALserviceTable, FVALsetServices, &FVALservices::constants, CALCconstantServices());
+    expectCases(*this, {
+                           {"format('0.0;[red](0.0)',-5)", "(5.0)"},
+                           {"format('[kDarkBlue]#,##0.00',1234.5)", "1,234.50"},
+                           {"format('[WHITE]0.0;[LightGray]-0.0',-2)", "-2.0"},
+                           {"format('[pink]0.00',2)", "2"},
+                           {"kBlack+0", "-2147483618"},
+                           {"kWhite+0", "-2147483603"},
+                       });
+    replaceServicePart(FVALserviceTable, FVALsetServices, &FVALservices::constants, FVALconstants{});
 }
 
 TEST_F(Functions, TextFunctions)
@@ -272,6 +289,9 @@ TEST_F(Functions, DatesAndTheirParts)
                            {"weekday(d)", "Thursday"},
                            {"year(addmonths(d,-30000))", "0000"},
                            {"year(addmonths(d,200000))", "9999"},
+                           // A date with a format of its own keeps it when moved.
+                           {"addmonths(date('2024-03-31','Y-M-D'),-1)", "2024-02-29"},
+                           {"addmonths(date('31.01.2025','D.M.Y'),1)", "28.02.2025"},
                        });
     fldvalbuf v;
     ASSERT_EQ(evaluate("day(d)+1", v), 0);

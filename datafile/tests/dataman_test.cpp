@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "calc/builtins.h"
 #include "calc/calcbuf.h"
 #include "calc/rowcontext.h"
 #include "calc/services.h"
@@ -577,6 +578,40 @@ TEST_F(DataManager, ComputedHashVariables)
     DMreadFieldRef(nullptr, refTo(100, 114), v);
     EXPECT_EQ(v.getLong(), 7);
     FVALresetSettings();
+    CALCsetRadians(false);
+    CALCsetFraction(0.05);
+}
+
+// The settings behind #DIGITS, #RADIANS and #FRACTION are the ones number texts and the functions
+// read, and the default date formats read back as the texts a method assigns.
+TEST_F(DataManager, HashVariableSettingsReachTheirReaders)
+{
+    fldvalbuf x, v;
+    x.setLong(4);
+    ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), 114, x));
+    EXPECT_EQ(FVALdigitsSetting(), 4);
+    x.setNum(1.0 / 3, FVALfloating);
+    str255 text;
+    x.getChar(text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), ".3333");
+    x.setBool(2, 0);
+    ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), 115, x));
+    EXPECT_TRUE(CALCradians());
+    x.setNum(0.25, 2);
+    ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), 116, x));
+    EXPECT_EQ(CALCfraction(), 0.25);
+
+    for (int n : {109, 110, 121}) {
+        fldvalbuf format;
+        format.setChar(str255("D.M.Y H:N"), 0);
+        ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), n, format));
+        ASSERT_TRUE(DMreadHashVar(DMdataManager(), RECREF(), n, v));
+        v.getChar(text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "D.M.Y H:N") << n;
+    }
+    FVALresetSettings();
+    CALCsetRadians(false);
+    CALCsetFraction(0.05);
 }
 
 // The flag and the current list's lines are run-time hash variables: #F (101) reads and sets the
