@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/texts.h"
+#include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
@@ -15,8 +18,10 @@
 #include "menus/menunotation.h"
 #include "notation/errnums.h"
 #include "notation/childlists.h"
+#include "notation/classitem.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
@@ -188,6 +193,8 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
             return true;
         }
         format.setKind(line, kind);
+        // The line was named while it was still a separator: name it after its kind.
+        format.nameNewLine(line);
         format.setControlLong(line, TOOLctlActive, 1);
         format.setControlLong(line, TOOLctlIcon, icon.getLongConv(ok));
         str255 s;
@@ -560,10 +567,72 @@ bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationp
     return format.classProperty(given ? &value : nullptr, m1, m2, 0, nullptr, result);
 }
 
-bool TOOLtoolbarsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+namespace {
+
+// $toolbars.$add (class, instance name, docking area, construct values...), or a toolbar class's
+// own open call on behalf of its class item (its values begin with the instance name). A toolbar
+// of that name that is open already moves to the area instead.
+toolinst* addThroughGroup(notationparams& params)
 {
-    if (m1 != TOOLgroupToolbars || m3 != 0)
+    int k = 1;
+    fldvalbuf classValue;
+    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
+    if (onBehalf)
+        --k;
+    else
+        params.get(k, classValue);
+    CLASSREF cls;
+    int kind = 0;
+    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) || kind != TOOLclassKind)
+        return nullptr;
+    str255 instanceName;
+    NOTparamText(params, k + 1, instanceName);
+    instanceName.trim(true, true);
+    // A docking constant (value 1 to 5) or the number; anything else: the class's own area.
+    fldvalbuf area;
+    params.get(k + 2, area);
+    bool ok = false;
+    int position = area.isNull() ? 0 : area.getLongConv(ok);
+    if (position < 1 || position > TOOLposFloating + 1)
+        position = 0;
+    str255 name = instanceName;
+    if (name.isEmpty())
+        cls.library->getClassName(cls.number, name);
+    if (toolinst* open = TOOLfindByName(cls, name)) {
+        if (position)
+            TOOLsetDockingArea(*open, position - 1);
+        return open;
+    }
+    const int first = k + 3;
+    std::vector<fldval> values(size_t(std::max(0, params.count() - first + 1)));
+    for (size_t n = 0; n < values.size(); ++n) {
+        params.get(first + int(n), values[n]);
+        values[n].makeOwnCopy();
+    }
+    toolinst* made = nullptr;
+    TOOLopenInstance(cls, instanceName.isEmpty() ? nullptr : &instanceName,
+                     position ? TOOLDOCKfield(position - 1) : nullptr, nullptr, nullptr, true, nullptr, true,
+                     values.empty() ? nullptr : values.data(), values.empty() ? INSTnoParameters : int(values.size()),
+                     made);
+    return made;
+}
+
+}  // namespace
+
+bool TOOLtoolbarsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != TOOLgroupToolbars)
         return false;
+    // What the group's members take: only $add of the three adding names is available.
+    if (m3 == NOTidAvailable && m2 >= append && m2 <= after) {
+        result.setLong(m2 == append ? 1 : 0);
+        return true;
+    }
+    if (m3 != 0) {
+        const int description = m2 >= append && m2 <= after ? TOOLtextAdd : m2 == removeOne ? TOOLtextRemove : 0;
+        return NOTgetCommonProperty(root, TOOLitemKindToolbar, TOOLparamsClassAndAny, 0, description, m1, m2, m3,
+                                    params, result) != 0;
+    }
     auto member = [&](toolinst* t) {
         if (!t) {
             result.setEmpty(fftItemRef, 0);
@@ -617,27 +686,7 @@ bool TOOLtoolbarsGroup(notationitem*, int m1, int m2, int m3, notationparams& pa
         setBool(result, visible(t) && t->requestClose(true, true));
         return true;
     }
-    case append: {
-        // (class, instance name, docking area 1 to 5, construct parameters...)
-        str255 className, instanceName;
-        NOTparamText(params, 1, className);
-        NOTparamText(params, 2, instanceName);
-        fldvalbuf area;
-        params.get(3, area);
-        bool ok = false;
-        int position = area.getLongConv(ok);
-        CLASSREF cls;
-        int kind = 0;
-        const auto& library = NOTserviceTable().currentLibrary;
-        if (!CLASSREF::findByName(cls, className, static_cast<tqappfile*>(library ? library() : nullptr), false, &kind) ||
-            kind != TOOLclassKind)
-            return member(nullptr);
-        toolinst* made = nullptr;
-        toolbarfld* target = position >= 1 && position <= 5 ? TOOLDOCKfield(position - 1) : nullptr;
-        TOOLopenInstance(cls, instanceName.isEmpty() ? nullptr : &instanceName, target, nullptr, nullptr, true,
-                         nullptr, true, nullptr, INSTnoParameters, made);
-        return member(made);
-    }
+    case append: return member(addThroughGroup(params));
     default: return false;
     }
 }
@@ -768,9 +817,19 @@ int openToolbar(seqnrec& line, RECREF& ctx, qcontext& context)
         return 0;
     }
     toolbarfld* target = t.position >= 1 ? TOOLDOCKfield(t.position - 1) : nullptr;
+    // The values in parentheses after the name go to the toolbar's construct method.
+    std::vector<std::unique_ptr<fldval>> given;
+    if (int error = ASSIGNlineParameters(line, ctx, given))
+        return error;
+    std::vector<fldval> values(given.size());
+    for (size_t n = 0; n < given.size(); ++n) {
+        values[n].assign(*given[n]);
+        values[n].makeOwnCopy();
+    }
     toolinst* made = nullptr;
     int answer = TOOLopenInstance(cls, t.instanceName.empty() ? nullptr : &name, target, nullptr, nullptr, true,
-                                  t.hasPoint ? &t.point : nullptr, true, nullptr, INSTnoParameters, made);
+                                  t.hasPoint ? &t.point : nullptr, true, values.empty() ? nullptr : values.data(),
+                                  values.empty() ? INSTnoParameters : int(values.size()), made);
     setFlag(context, answer == 0 && made);
     return 0;
 }

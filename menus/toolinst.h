@@ -25,6 +25,9 @@ inline constexpr int32_t TOOLitemKindToolbar = 73, TOOLitemKindControl = 74;
 inline constexpr int TOOLgroupControls = 151;
 inline constexpr int TOOLpropDocked = 233, TOOLpropDockedToo = 264, TOOLpropTaskBound = 450;
 inline constexpr int TOOLgroupToolbars = 85;
+// The group's descriptions of $add and $remove, and what $add takes: a class, then any values
+// (at least the class, so that $add(class) alone opens one where the class says).
+inline constexpr int TOOLtextAdd = 1967, TOOLtextRemove = 1966, TOOLparamsClassAndAny = 32513;
 // The docking-position constants (value = position code + 1).
 inline constexpr int TOOLconstFirstDock = 450, TOOLconstLastDock = 454;
 // The name of the docking constant of area 1 to 5 (top, bottom, left, right, floating); empty
