@@ -7,6 +7,7 @@
 #include "datafile/errnums.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -64,8 +65,11 @@ bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
 bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
 {
     const uint32_t generation = fileOf(ix).generation;
+    const size_t blocks = static_cast<size_t>(std::max(0, ix.blockCount + ix.blockPending));
+    if (ix.ordered.size() < blocks && ix.ordered.size() < DMindexOrderedMost)
+        ix.ordered.assign(std::min(std::bit_ceil(blocks), DMindexOrderedMost), dmindex::orderedBlock{});
     // A block has one place in the memo, by its number: seeks that touch many leaves find theirs.
-    auto& slot = ix.ordered[(a.block * 31u + a.segment) % std::size(ix.ordered)];
+    auto& slot = ix.ordered[(a.block * 31u + a.segment) % ix.ordered.size()];
     if (slot.generation == generation && slot.block == a)
         return true;
     const int es = ix.entrySize;
@@ -143,6 +147,9 @@ int positionIn(const dmindex& ix, const view& b, const unsigned char* key, int p
 // (its position is then the block's entry count).
 walk descendFrom(dmindex& ix, dmtrans& t, dmblockaddr a, int level, const unsigned char* key, int parts, aim how)
 {
+    // Keys mostly come in ascending order (sequence numbers, counters): while the descent keeps
+    // to the tree's right edge, a key above a block's last entry is known after one comparison.
+    bool rightEdge = level == 0 && (how == aim::atLeast || how == aim::above);
     for (;; ++level) {
         if (level >= DMindexMaxPath)
             return walk::broken;
@@ -158,7 +165,13 @@ walk descendFrom(dmindex& ix, dmtrans& t, dmblockaddr a, int level, const unsign
             ix.path[level].position = 0;
             return level == 0 ? walk::none : walk::broken;
         }
-        int pos = positionIn(ix, b, key, parts, how);
+        int pos = n;
+        if (rightEdge) {
+            int c = ix.key.compare(b.entry(n - 1), key, parts);
+            rightEdge = how == aim::above ? c <= 0 : c < 0;
+        }
+        if (!rightEdge)
+            pos = positionIn(ix, b, key, parts, how);
         if (pos >= n) {
             dmblockaddr last = addressOf(ix, b.entry(n - 1));
             if (!isChild(last)) {

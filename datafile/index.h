@@ -27,6 +27,7 @@
 // never a crash or an endless walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,7 @@ inline constexpr int DMindexMaxKey = 251;  // the key length and entry size are 
 inline constexpr int DMindexMaxPath = 25;
 inline constexpr int32_t DMindexCleared = -999999999;
 inline constexpr uint16_t DMchildIndex = 511;
+inline constexpr size_t DMindexOrderedMost = 8192;
 
 struct DMpathLevel {
     dmblockaddr block;
@@ -89,12 +91,14 @@ public:
     uint32_t pathGeneration = 0;
     unsigned char pathKey[DMindexMaxKey + 1] = {};
     // Blocks whose entries were found in ascending order, each at a cache generation: a walk
-    // checks the order of a block once, not at every step.
+    // checks the order of a block once, not at every step. One place per block, by its number;
+    // the table grows with the tree (up to DMindexOrderedMost places), so that changes spread over
+    // many leaves do not check each leaf's order again at every visit.
     struct orderedBlock {
         dmblockaddr block;
         uint32_t generation = 0;
     };
-    orderedBlock ordered[64];
+    std::vector<orderedBlock> ordered = std::vector<orderedBlock>(64);
     // The blocks last read and checked whole (a seek's path and the leaf it ends on), found again
     // without the checks while they stand (DMcheckedAgain).
     DMcheckedBlock checked[4];

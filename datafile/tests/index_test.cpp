@@ -372,6 +372,92 @@ TEST_F(Index, UniqueKeysAreRefusedBeforeAnythingIsWritten)
     ASSERT_EQ(w.commit(), 0);
 }
 
+// Every index of the class as its tree holds it: keys, record addresses, blocks and depth.
+std::vector<treeShape> allTrees(dmfileclass& c, dmtrans& t)
+{
+    std::vector<treeShape> out;
+    for (dmindex* ix = c.indexes; ix; ix = ix->next) {
+        treeShape& tree = out.emplace_back();
+        if (!readTree(*ix, t, tree))
+            ADD_FAILURE() << tree.fault << " index " << ix->number;
+    }
+    return out;
+}
+
+TEST_F(Index, ARefusedKeyLeavesEveryIndexAsItWas)
+{
+    // The taken key at the low end, in the middle and at the high end of the tree (where a key
+    // is placed from the right edge), with trees of several levels.
+    work w(dm);
+    for (int32_t i = 1; i <= 400; ++i)
+        ASSERT_EQ(insert(w.t, i * 2, nameOf(1000 - i)), 0);
+    for (int32_t taken : {2, 400, 800}) {
+        SCOPED_TRACE(taken);
+        std::vector<treeShape> before = allTrees(*people, w.t);
+        std::vector<int32_t> pending;
+        for (dmindex* ix = people->indexes; ix; ix = ix->next)
+            pending.push_back(ix->blockPending);
+        uint32_t last = people->lastSequence;
+        EXPECT_EQ(insert(w.t, taken, "a name no record has"), 1279);
+        EXPECT_EQ(people->lastSequence, last);
+        EXPECT_EQ(people->recordCount, 400u);
+        std::vector<treeShape> after = allTrees(*people, w.t);
+        ASSERT_EQ(after.size(), before.size());
+        size_t k = 0;
+        for (dmindex* ix = people->indexes; ix; ix = ix->next, ++k) {
+            EXPECT_EQ(after[k].keys, before[k].keys) << "index " << ix->number;
+            EXPECT_EQ(after[k].records, before[k].records) << "index " << ix->number;
+            EXPECT_EQ(after[k].blocks, before[k].blocks) << "index " << ix->number;
+            EXPECT_EQ(ix->blockPending, pending[k]) << "index " << ix->number;
+        }
+        // The next free key goes in after the refusal, at the same places a fresh descent finds.
+        ASSERT_EQ(insert(w.t, taken + 1, "a name no record has"), 0);
+        b->setLong(1, taken + 1);
+        EXPECT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
+        ASSERT_EQ(DMdeleteRecord(w.t, *b, false), 0);
+    }
+    ASSERT_EQ(w.commit(), 0);
+}
+
+TEST_F(Index, AscendingDescendingAndScatteredInsertsKeepTheTreesSound)
+{
+    // Runs of keys above every key, below every key and anywhere, with taken keys among them:
+    // every index must hold exactly the records, in order, each found by its key.
+    std::mt19937 random(11);
+    std::map<int32_t, std::string> model;
+    work w(dm);
+    int32_t high = 5000, low = 5000;
+    for (int run = 0; run < 24; ++run) {
+        for (int step = 0; step < 40; ++step) {
+            int32_t id = run % 3 == 0 ? ++high : run % 3 == 1 ? --low : static_cast<int32_t>(random() % 10000);
+            if (step % 9 == 8 && !model.empty())
+                id = model.rbegin()->first;  // the highest key, taken
+            std::string text = run % 2 ? nameOf(id) : nameOf(static_cast<int32_t>(random() % 3000));
+            int r = insert(w.t, id, text);
+            ASSERT_EQ(r, model.count(id) ? 1279 : 0) << id;
+            if (r == 0)
+                model[id] = text;
+        }
+    }
+    std::vector<int32_t> ids;
+    for (auto& [id, text] : model)
+        ids.push_back(id);
+    EXPECT_EQ(walk(w.t, 1), ids);
+    std::reverse(ids.begin(), ids.end());
+    EXPECT_EQ(walk(w.t, 1, true), ids);
+    for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+        treeShape tree;
+        ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault << " index " << ix->number;
+        EXPECT_EQ(tree.keys.size(), model.size()) << "index " << ix->number;
+    }
+    for (auto& [id, text] : model) {
+        b->setLong(1, id);
+        ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21) << id;
+        EXPECT_EQ(name(), text);
+    }
+    ASSERT_EQ(w.commit(), 0);
+}
+
 TEST_F(Index, TheDescriptorInTheIndexRow)
 {
     dmindex* ix = indexOn(1);
