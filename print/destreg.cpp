@@ -47,7 +47,11 @@ std::array<registration, PRDtableSize> registrations{};
 // A character destination whose finished pages go to the component as text.
 class regtext : public priouttext {
 public:
-    explicit regtext(prioutreg& owner) : priouttext(PRDclipboard), owner_(owner) {}
+    // It is a character destination whatever the record says, paged as the record says.
+    explicit regtext(prioutreg& owner) : priouttext(PRDclipboard), owner_(owner)
+    {
+        flags = std::uint8_t(PRDfNotAttached | PRDfCharacters | (owner.flags & PRDfPaged));
+    }
     int prepare(PRIsettings&) override { return 0; }
 
 protected:
@@ -206,16 +210,14 @@ int prioutreg::attachTo(PRIdocument& d, PRIsettings& s)
 
 int prioutreg::detach()
 {
-    int e = unprepare();
+    // The last page of a character destination reaches the component before the run ends.
+    int e = baseKind == PRDbaseCharacters && wrapped->isAttached() ? wrapped->detach() : 0;
+    const int first = unprepare();
+    if (!e)
+        e = first;
     const int second = send(PRDmDetach);
     if (!e)
         e = second;
-    // The last page of a character destination reaches the component before the run ends.
-    if (baseKind == PRDbaseCharacters && wrapped->isAttached()) {
-        const int last = wrapped->detach();
-        if (!e)
-            e = last;
-    }
     wrapped->document = nullptr;
     wrapped->settings = nullptr;
     const int third = prioutobj::detach();

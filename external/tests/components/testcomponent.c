@@ -247,7 +247,7 @@ static int32_t callLibraryMethod(EXTCompInfo* info)
  * destination parameters between instances. */
 enum { registerId = 50, unregisterId = 51, journalId = 52, valueGetChars = 6, listGetColVal = 8 };
 enum { destCreated = 32769, destDeleted = 32770, destAttach = 32771, destDetach = 32772, destPrepare = 32773,
-       destUnprepare = 32774, destIsPrepared = 32778, destGetValue = 32779, destSetValue = 32780,
+       destUnprepare = 32774, destIsPrepared = 32778, destCheck = 32781, destGetValue = 32779, destSetValue = 32780,
        destLoad = 32782, destStore = 32783, destPrintPage = 32784, destRenderObject = 32786,
        destMapPosition = 32787, destCharPage = 32788, destPanes = 32791 };
 typedef int32_t (*valueGetCharsProc)(void* value, int32_t maximum, char* buffer, int32_t* length, uint8_t raw);
@@ -345,20 +345,26 @@ static int32_t destination(void* document, void* dest, int32_t instance, int32_t
             return 2;
         textOf(q, instances[i].value, 64);
         return 0;
+    case destCheck:
     case destPrintPage:
-        snprintf(line, sizeof line, "page %d", ((int32_t*)p)[1]);
-        note(line);
-        return ((ECOprintDefaultProc)printTable[ECOprintDefault])(dest, message, p, q, r);
     case destRenderObject:
     case destMapPosition: return ((ECOprintDefaultProc)printTable[ECOprintDefault])(dest, message, p, q, r);
     case destCharPage: {
-        char text[128];
+        /* The page's lines without their trailing blanks; blank lines left out. */
+        char text[1024], page[300] = "page";
         textOf(q, text, sizeof text);
-        for (char* c = text; *c; ++c)
-            if (*c == '\r' || *c == '\n')
-                *c = '/';
-        snprintf(line, sizeof line, "text %s", text);
-        note(line);
+        for (char* at = strtok(text, "\r\n"); at; at = strtok(NULL, "\r\n")) {
+            size_t n = strlen(at);
+            while (n > 0 && at[n - 1] == ' ')
+                at[--n] = 0;
+            while (*at == ' ')
+                ++at;
+            if (*at && strlen(page) + strlen(at) + 4 < sizeof page) {
+                strcat(page, strcmp(page, "page") ? " / " : " ");
+                strcat(page, at);
+            }
+        }
+        note(page);
         return 0;
     }
     default: return 0;
