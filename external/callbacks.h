@@ -11,9 +11,15 @@
 
 #include "external/compapi.h"
 
+namespace os {
+struct Library;
+}
+
 void CALLBACKbuildTables();
 void CALLBACKresetTables();
 bool CALLBACKbuilt();
+// Unregisters the print destinations whose procedures lie in a library that is being unloaded.
+void CALLBACKdropDestinationsOf(os::Library* library);
 // The eleven table addresses, in the record's order.
 void CALLBACKfillRecord(EXTCompInfo& info);
 // A table by its number from 1 (general) to 11 (window extension), and its slot count.

@@ -2,18 +2,24 @@
 //
 // Print positions a component gives are in 1/25400 inch; the conversions round halves away from
 // zero at the device context's resolution or at the screen's. Print operations whose object model
-// this program does not have (job output, destinations, stored settings records) answer a print
-// error and change nothing. File objects a component holds are the ones slot 0 made: a pointer
+// this program does not have (job output, destinations by number, stored settings records) answer
+// a print error and change nothing. Destinations a component registers (62 to 64) are the print
+// layer's registered destinations, their messages passed on to the component's procedure. File objects a component holds are the ones slot 0 made: a pointer
 // that is none of them is refused.
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
 #include "core/errnums.h"
 #include "core/file.h"
 #include "core/strings.h"
+#include "external/callbacks.h"
 #include "external/cbguard.h"
+#include "os/dynlib.h"
 #include "platform/appinit.h"
 #include "platform/filedialog.h"
+#include "print/destination.h"
+#include "print/destreg.h"
 #include "print/job.h"
 #include "print/prinums.h"
 #include "print/units.h"
@@ -60,7 +66,6 @@ int32_t releaseJob() { return PRIreleaseJob(); }
 // The print operations without an object model here.
 int32_t notEntered() { return PRIerrNotEntered; }
 int32_t noDestinationType() { return 2; }
-int32_t noFreeType() { return 17; }
 int32_t answerZero() { return 0; }
 uint8_t answerTrue() { return 1; }
 uint8_t answerFalse() { return 0; }
@@ -85,6 +90,90 @@ int32_t defaultKind(void*, int32_t* kind)
     return 0;
 }
 
+// ---- destinations that components register ------------------------------------------------------------
+
+// The print layer calls one host procedure for every registered destination; it passes the call
+// on to the procedure the component registered for the destination's number. While a
+// registration is being made the new procedure answers, so that the component sees its
+// destination's creation (and, when the component refuses, its deletion).
+std::array<ECOdestProc, PRDtableSize> destProcs{};
+ECOdestProc registering = nullptr;
+
+std::int32_t toComponent(PRIdocument* document, prioutobj* destination, std::int32_t instance, int message, void* p,
+                         void* q, void* r)
+{
+    ECOdestProc proc = registering;
+    if (!proc) {
+        const int n = static_cast<prioutreg*>(destination)->number;
+        proc = n >= 1 && n <= PRDtableSize ? destProcs[std::size_t(n - 1)] : nullptr;
+    }
+    return proc ? proc(document, destination, instance, message, p, q, r) : PRIerrNoDestination;
+}
+
+bool componentNumber(int n) { return n >= 1 && n <= PRDtableSize && PRDliveWrapper(PRDget(n)); }
+
+int32_t unregisterDestination(int32_t number)
+{
+    if (!componentNumber(number))
+        return PRIerrNoDestination;
+    const int e = PRDunregister(number);  // the component hears of its destination's deletion
+    destProcs[std::size_t(number - 1)] = nullptr;
+    return e;
+}
+
+// A null record or procedure is refused with 2 (a neutral 0 would read as success).
+int32_t registerDestination(ECOdestInfo* record, int32_t baseKind, ECOdestProc procedure)
+{
+    if (!record)
+        return PRIerrNoDestination;
+    ECOdestInfo& given = *record;
+    given.number = given.number >= 1 && given.number <= PRDdde ? given.number : 0;
+    if (!procedure)
+        return PRIerrNoDestination;
+    PRDinfo info;
+    info.number = given.number;
+    info.iconBitmap = given.iconBitmap;
+    info.registration1 = given.registration1;
+    info.registration2 = given.registration2;
+    info.flags = given.flags;
+    info.name.set(given.name, int(strnlen(given.name, sizeof given.name)), STRtagOs);
+    info.icon = given.icon;
+    info.flags2 = given.flags2;
+    // A built-in number registered before goes back to its owner's procedure for its deletion.
+    if (componentNumber(info.number))
+        unregisterDestination(info.number);
+    struct during {
+        explicit during(ECOdestProc p) { registering = p; }
+        ~during() { registering = nullptr; }
+    } scope(procedure);
+    const int e = PRDregister(info, baseKind, toComponent);
+    if (e == 0)
+        destProcs[std::size_t(info.number - 1)] = procedure;
+    given.number = info.number;
+    return e;
+}
+
+// The default behaviour, asked for a destination the component was given: any other pointer is
+// refused.
+int32_t destinationDefault(void* destination, int32_t message, void* p, void* q, void* r)
+{
+    prioutreg* wrapper = PRDliveWrapper(destination);
+    return wrapper ? PRIdestinationMessage(wrapper, message, p, q, r) : PRIerrNoDestination;
+}
+
+}  // namespace
+
+void CALLBACKdropDestinationsOf(os::Library* library)
+{
+    for (int n = 1; n <= PRDtableSize; ++n) {
+        ECOdestProc proc = destProcs[std::size_t(n - 1)];
+        if (proc && os::holdsAddress(library, reinterpret_cast<const void*>(proc)))
+            unregisterDestination(n);
+    }
+}
+
+namespace {
+
 // The print data after a 64-byte header.
 void* printData(unsigned char* header) { return header ? header + 64 : nullptr; }
 
@@ -107,8 +196,8 @@ const cbslot::entry printEntries[] = {
     {49, lax<noDestinationType>()}, {50, lax<noDestinationType>()}, {51, lax<noSettings>()},
     {52, lax<noSettings>()}, {53, lax<noObject>()}, {54, lax<answerZero>()}, {55, lax<noSettings>()},
     {56, lax<noObject>()}, {57, lax<answerZero>()}, {58, lax<noSettings>()}, {59, lax<noSettings>()},
-    {60, lax<noSettings>()}, {61, lax<noSettings>()}, {62, lax<noFreeType>()}, {63, lax<noDestinationType>()},
-    {64, lax<noDestinationType>()}, {66, lax<answerTrue>()}, {67, lax<notEntered>()}, {68, lax<notEntered>()},
+    {60, lax<noSettings>()}, {61, lax<noSettings>()}, {62, lax<registerDestination>()}, {63, lax<unregisterDestination>()},
+    {64, lax<destinationDefault>()}, {66, lax<answerTrue>()}, {67, lax<notEntered>()}, {68, lax<notEntered>()},
     {69, lax<notEntered>()}, {70, lax<answerFalse>()}, {71, strict<chooseFile>()}, {72, lax<notEntered>()},
     {73, lax<noSettings>()}, {74, lax<notEntered>()}, {75, lax<defaultKind>()}, {76, lax<noSettings>()},
     {77, lax<noSettings>()}, {78, lax<noSettings>()}, {79, lax<answerZero>()}, {80, lax<answerZero>()},

@@ -159,6 +159,35 @@ typedef void (*ECOvalueDeleteProc)(void* value);
 typedef void (*ECOvalueSetCharDataProc)(void* value, const char* chars, int32_t length);
 typedef void (*ECOvalueSetLongProc)(void* value, int32_t number);
 
+/* Print table slots through which a component adds a destination of its own. */
+enum {
+    ECOprintRegister = 62,   /* (ECOdestInfo*, base kind 100..111, ECOdestProc) -> error */
+    ECOprintUnregister = 63, /* (number) -> error; 2 when the number is not registered */
+    ECOprintDefault = 64     /* (destination, message, p, q, r) -> the default behaviour's error */
+};
+
+/* What a component registers: a number 1 to 9 takes over that built-in destination, any other
+ * asks for the first free one from 11 to 32; on return it is the number given, or 0. The name is
+ * NUL-ended or fills all 31 bytes. The two registration values are the component's own. */
+typedef struct tag_ECOdestInfo {
+    int32_t number;
+    void* iconBitmap;
+    int32_t registration1;
+    int32_t registration2;
+    uint8_t flags;
+    char name[31];
+    int32_t icon;
+    uint8_t flags2;
+} ECOdestInfo;
+
+/* The component's destination procedure: (document, destination, instance, message, p, q, r) ->
+ * error. The destination is the host's object; it goes back unchanged to ECOprintDefault. */
+typedef int32_t (*ECOdestProc)(void* document, void* destination, int32_t instance, int32_t message, void* p,
+                               void* q, void* r);
+typedef int32_t (*ECOprintRegisterProc)(ECOdestInfo* info, int32_t baseKind, ECOdestProc procedure);
+typedef int32_t (*ECOprintUnregisterProc)(int32_t number);
+typedef int32_t (*ECOprintDefaultProc)(void* destination, int32_t message, void* p, void* q, void* r);
+
 /* One parameter entry. */
 typedef struct tag_EXTParamInfo {
     int32_t memberId;  /* property or method addressed, or minus a standard property */

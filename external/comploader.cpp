@@ -14,6 +14,7 @@
 #include "core/file.h"
 #include "core/resbundle.h"
 #include "core/texts.h"
+#include "external/callbacks.h"
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extcodeapi.h"
@@ -90,8 +91,10 @@ int32_t callProcedure(EXTcompProc proc, intptr_t window, uint32_t message, intpt
 
 void unloadFile(extcomplib& lib)
 {
-    if (lib.module)
+    if (lib.module) {
+        CALLBACKdropDestinationsOf(lib.module);
         os::freeLibrary(lib.module);
+    }
     lib.module = nullptr;
     lib.proc = nullptr;
     lib.secondHandle = 0;

@@ -69,6 +69,20 @@ void freeLibrary(Library* lib)
     delete lib;
 }
 
+bool holdsAddress(Library* lib, const void* address)
+{
+    Dl_info info;
+    if (!lib || !address || !::dladdr(address, &info) || !info.dli_fname)
+        return false;
+    // The loader answers the same handle for a library that is loaded already.
+    void* h = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!h)
+        return false;
+    const bool same = h == lib->handle;
+    ::dlclose(h);
+    return same;
+}
+
 std::string libraryError() { return lastError; }
 
 }  // namespace os

@@ -19,6 +19,8 @@ void* findSymbol(Library* lib, const char* name);
 // the library has no such symbol.
 const void* findData(Library* lib, const char* name, size_t& size);
 void freeLibrary(Library* lib);
+// Whether the address lies in the loaded library (code that must not be called once it is gone).
+bool holdsAddress(Library* lib, const void* address);
 // The loader's last message, for logs (empty when there is none).
 std::string libraryError();
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/errors.h"
+#include "core/registry.h"
 #include "print/chardest.h"
 #include "print/destinationwnd.h"
 #include "print/prinums.h"
@@ -19,6 +20,22 @@ namespace {
 constexpr int firstFree = 11;
 constexpr int lastBuiltIn = 9;
 constexpr std::uint32_t seriousBits = 0x30000000u;
+constexpr std::uint32_t wrapperTag = REGtag("PRDW");
+REGcounter wrapperSerials;
+
+// The parameters of the registered destinations for settings that had none: kept for the run of
+// the program, so that what a destination stores is there when it loads again.
+qlist* keptParams()
+{
+    static qlist* kept = [] {
+        static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+        qlist* made = qlist::newFromDef(columns);
+        if (!made)
+            ERRoutOfMemory("PRDREG", __LINE__);
+        return made;
+    }();
+    return kept;
+}
 
 struct registration {
     int baseKind = 0;
@@ -30,15 +47,18 @@ std::array<registration, PRDtableSize> registrations{};
 // A character destination whose finished pages go to the component as text.
 class regtext : public priouttext {
 public:
-    explicit regtext(prioutreg& owner) : priouttext(PRDclipboard), owner_(owner) {}
-    int prepare(PRIsettings&) override { return 0; }
-    int flushPage() override
+    // It is a character destination whatever the record says, paged as the record says.
+    explicit regtext(prioutreg& owner) : priouttext(PRDclipboard), owner_(owner)
     {
-        std::string text;
-        const std::string end = owner_.lineEnd();
-        for (const std::string& line : pageLines())
-            text += line + end;
-        str255 chars;
+        flags = std::uint8_t(PRDfNotAttached | PRDfCharacters | (owner.flags & PRDfPaged));
+    }
+    int prepare(PRIsettings&) override { return 0; }
+
+protected:
+    // The character destination's own page text: a middle page has all its lines, the last ends
+    // at its last written one.
+    int writePage(const std::string& text) override
+    {
         fldvalbuf page;
         page.setData(fftChar, reinterpret_cast<const unsigned char*>(text.data()), std::int32_t(text.size()), 0);
         return owner_.send(PRDmCharacterPage, &pagePos, &page);
@@ -108,6 +128,7 @@ prioutreg::prioutreg(const PRDinfo& info, int kind, PRDprocedure p, int& error)
     : prioutobj(kind, 0), baseKind(kind), procedure(p)
 {
     error = 0;
+    REGenter(static_cast<prioutobj*>(this), wrapperTag, wrapperSerials.take());
     takeFlags(*this, info);
     nameRecord.icon = info.icon;
     nameRecord.iconBitmap = info.iconBitmap;
@@ -139,6 +160,7 @@ prioutreg::~prioutreg()
 {
     if (wrapped && procedure)
         send(PRDmDeleted, &instance);
+    REGleave(static_cast<prioutobj*>(this));
 }
 
 std::int32_t prioutreg::send(int message, void* p, void* q, void* r)
@@ -152,20 +174,15 @@ std::int32_t prioutreg::send(int message, void* p, void* q, void* r)
 
 std::int32_t prioutreg::sendParams(int message, PRIsettings& settings)
 {
-    // The parameters are a list with a row per destination number; a run without one gets a
-    // list for the length of the message.
-    std::unique_ptr<qlist> own;
+    // The parameters are a list with a row per destination number; settings without one get the
+    // kept list, so that stored parameters are not lost with the message.
     qlist* list = settings.destinationParams;
-    if (!list) {
-        static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
-        own.reset(qlist::newFromDef(columns));
-        if (!own)
-            ERRoutOfMemory("PRDREG", __LINE__);
-        list = own.get();
-    }
+    if (!list)
+        list = settings.destinationParams = keptParams();
     while (list->rowCount() < number)
         if (list->addRow() != 0)
             ERRoutOfMemory("PRDREG", __LINE__);
+    list->setCurRow(number);
     std::int32_t row = number;
     return send(message, list, &row);
 }
@@ -174,8 +191,17 @@ int prioutreg::attachTo(PRIdocument& d, PRIsettings& s)
 {
     if (int e = prioutobj::attachTo(d, s))
         return e;
-    wrapped->document = &d;
-    wrapped->settings = &s;
+    // A character destination lays out its lines from the run's character cell, and keeps the
+    // last page until it is detached.
+    if (baseKind == PRDbaseCharacters) {
+        if (int e = wrapped->attachTo(d, s)) {
+            prioutobj::detach();
+            return e;
+        }
+    } else {
+        wrapped->document = &d;
+        wrapped->settings = &s;
+    }
     sendParams(PRDmLoadParams, s);
     if (int e = send(PRDmAttach, &s))
         return e;
@@ -184,7 +210,11 @@ int prioutreg::attachTo(PRIdocument& d, PRIsettings& s)
 
 int prioutreg::detach()
 {
-    int e = unprepare();
+    // The last page of a character destination reaches the component before the run ends.
+    int e = baseKind == PRDbaseCharacters && wrapped->isAttached() ? wrapped->detach() : 0;
+    const int first = unprepare();
+    if (!e)
+        e = first;
     const int second = send(PRDmDetach);
     if (!e)
         e = second;
@@ -334,12 +364,24 @@ std::int32_t PRDsendParams(int number, int message, PRIsettings& settings)
     return wrapper ? wrapper->sendParams(message, settings) : PRIerrNoDestination;
 }
 
+prioutreg* PRDliveWrapper(const void* destination)
+{
+    return destination && REGisLive(destination, wrapperTag)
+               ? static_cast<prioutreg*>(static_cast<prioutobj*>(const_cast<void*>(destination)))
+               : nullptr;
+}
+
 std::int32_t PRIdestinationMessage(prioutobj* destination, int message, void* p, void* q, void* r)
 {
     auto* wrapper = destination && (destination->flags2 & PRDf2Registered) ? static_cast<prioutreg*>(destination)
                                                                             : nullptr;
     prioutobj* w = wrapper ? wrapper->wrapped.get() : nullptr;
     if (!w)
+        return PRIerrNoDestination;
+    // Requests come from outside code: one without the arguments its operation reads is refused.
+    const bool needsP = message != PRDmUnprepare;
+    const bool needsQ = message == PRDmRenderObject || message == PRDmMapPosition;
+    if ((needsP && !p) || (needsQ && !q) || (message == PRDmMapPosition && !r))
         return PRIerrNoDestination;
     switch (message) {
     case PRDmPrepare: return w->prepare(*static_cast<PRIsettings*>(p));

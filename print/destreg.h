@@ -107,6 +107,9 @@ int PRDunregister(int number);
 // The component's answer to a message to a registered number (2 for any other number).
 std::int32_t PRDsend(int number, int message, void* p, void* q, void* r);
 std::int32_t PRDsendParams(int number, int message, PRIsettings& settings);
+// The registered destination a component hands back, when it is a live one; none for any other
+// pointer.
+prioutreg* PRDliveWrapper(const void* destination);
 // A component's request for the default behaviour of its destination's wrapped destination.
 std::int32_t PRIdestinationMessage(prioutobj* destination, int message, void* p, void* q, void* r);
 

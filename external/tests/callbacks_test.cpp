@@ -25,6 +25,7 @@
 #include "platform/gdi.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
+#include "print/destination.h"
 #include "print/job.h"
 #include "rows/crb.h"
 #include "rows/lsthandle.h"
@@ -529,6 +530,58 @@ TEST(PrintSlots, UnitsAndPixelsRoundHalvesAwayFromZero)
     unsigned char header[80] = {};
     EXPECT_EQ(slot<void* (*)(unsigned char*)>(print, 83)(header), header + 64);
     EXPECT_EQ(slot<void* (*)(unsigned char*)>(print, 83)(nullptr), nullptr);
+}
+
+// A destination procedure as a component writes it: every message noted with the destination.
+std::vector<int32_t> destMessages;
+void* destSeen = nullptr;
+
+int32_t componentDestination(void*, void* destination, int32_t, int32_t message, void* p, void* q, void*)
+{
+    destMessages.push_back(message);
+    destSeen = destination;
+    if (message == 32791)
+        *static_cast<int32_t*>(p) = *static_cast<int32_t*>(q) = 1;
+    return 0;
+}
+
+TEST(PrintSlots, AComponentRegistersADestinationHearsOfItAndGivesItBack)
+{
+    auto reg = slot<ECOprintRegisterProc>(print, ECOprintRegister);
+    auto unreg = slot<ECOprintUnregisterProc>(print, ECOprintUnregister);
+    auto byDefault = slot<ECOprintDefaultProc>(print, ECOprintDefault);
+    destMessages.clear();
+    // A name that fills its 31 bytes without an ending is taken whole and no further.
+    ECOdestInfo info{};
+    info.number = 40;
+    std::memset(info.name, 'P', sizeof info.name);
+    ASSERT_EQ(reg(&info, 100, componentDestination), 0);
+    const int32_t n = info.number;
+    EXPECT_GE(n, 11);
+    EXPECT_LE(n, 32);
+    EXPECT_EQ(destMessages, (std::vector<int32_t>{32769, 32791}));
+    str255 name;
+    ASSERT_EQ(PRDgetName(n, name), 0);
+    EXPECT_EQ(name.length(), 31);
+    // The default behaviour is there for the destination the component was given, and for no
+    // other pointer.
+    EXPECT_EQ(byDefault(destSeen, 32774, nullptr, nullptr, nullptr), 0);
+    int notADestination[8] = {};
+    EXPECT_EQ(byDefault(notADestination, 32774, nullptr, nullptr, nullptr), 2);
+    EXPECT_EQ(byDefault(nullptr, 32774, nullptr, nullptr, nullptr), 2);
+    // Refusals: no record, no procedure, a base kind outside 100 to 111.
+    ECOdestInfo other{};
+    EXPECT_EQ(reg(nullptr, 100, componentDestination), 2);
+    EXPECT_EQ(reg(&other, 100, nullptr), 2);
+    EXPECT_EQ(other.number, 0);
+    EXPECT_EQ(reg(&other, 99, componentDestination), 2);
+    EXPECT_EQ(other.number, 0);
+    destMessages.clear();
+    EXPECT_EQ(unreg(n), 0);
+    EXPECT_EQ(destMessages, (std::vector<int32_t>{32770}));
+    EXPECT_EQ(unreg(n), 2);
+    EXPECT_EQ(unreg(1), 2);
+    EXPECT_EQ(unreg(-3), 2);
 }
 
 TEST(FileSlots, AComponentWritesReadsAndEmptiesATemporaryFile)

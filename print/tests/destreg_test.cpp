@@ -13,6 +13,7 @@
 #include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/tests/document_support.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
@@ -199,6 +200,105 @@ TEST_F(RegisteredDestinations, ASeriousAnswerCarriesItsNumberAndTheComponentsWor
     EXPECT_EQ(PRIerrorText(e, composed), PRItextSeriousError);
     const std::string t(reinterpret_cast<const char*>(composed.chars()), std::size_t(composed.length()));
     EXPECT_NE(t.find("the plotter jammed"), std::string::npos) << t;
+}
+
+// A component that keeps one text: numbered value 1 sets it, storing the parameters writes it to
+// its row, loading reads it back. Its pages come as text; everything else is the default.
+std::string keptText;
+std::vector<std::string> pagesSeen;
+std::int32_t rowSeen = 0;
+
+std::int32_t textComponent(PRIdocument*, prioutobj* destination, std::int32_t, int message, void* p, void* q,
+                           void* r)
+{
+    switch (message) {
+    case PRDmSetValue: keptText = textOf(*static_cast<fldval*>(q)); return 0;
+    case PRDmLoadParams:
+    case PRDmStoreParams: {
+        auto* list = static_cast<qlist*>(p);
+        rowSeen = list->curRow();
+        fldvalbuf cell;
+        if (message == PRDmStoreParams) {
+            str255 t;
+            t.set(keptText.data(), int(keptText.size()), STRtagOs);
+            cell.setChar(t, 0);
+            list->putColVal(rowSeen, 1, cell);
+        } else {
+            list->getColVal(rowSeen, 1, fftChar, 0, cell);
+            keptText = textOf(cell);
+        }
+        return 0;
+    }
+    case PRDmPrintPage:
+    case PRDmRenderObject:
+    case PRDmMapPosition:
+    case PRDmPrepare: return PRIdestinationMessage(destination, message, p, q, r);
+    case PRDmCharacterPage: pagesSeen.push_back(textOf(*static_cast<fldval*>(q))); return 0;
+    default: return 0;
+    }
+}
+
+TEST_F(RegisteredDestinations, StoredParametersAreThereWhenTheyAreLoadedAgain)
+{
+    PRDinfo info = record(0, "labels");
+    ASSERT_EQ(PRDregister(info, PRDbasePlain, textComponent), 0);
+    PRIsettings first, second;
+    PRIsettingsDefaults(first);
+    PRIsettingsDefaults(second);
+    keptText = "shelf A";
+    ASSERT_EQ(PRDsendParams(info.number, PRDmStoreParams, first), 0);
+    EXPECT_EQ(rowSeen, info.number);
+    ASSERT_NE(first.destinationParams, nullptr);
+    keptText.clear();
+    ASSERT_EQ(PRDsendParams(info.number, PRDmLoadParams, second), 0);
+    EXPECT_EQ(keptText, "shelf A");
+    EXPECT_EQ(second.destinationParams, first.destinationParams);
+}
+
+TEST_F(RegisteredDestinations, DefaultRequestsTakeOnlyLiveWrappersAndTheirArguments)
+{
+    PRDinfo info = record(0, "labels");
+    ASSERT_EQ(PRDregister(info, PRDbasePlain, textComponent), 0);
+    prioutobj* table = PRDget(info.number);
+    EXPECT_EQ(PRDliveWrapper(table), table);
+    EXPECT_EQ(PRDliveWrapper(PRDget(PRDprinter)), nullptr);
+    int notADestination = 0;
+    EXPECT_EQ(PRDliveWrapper(&notADestination), nullptr);
+    EXPECT_EQ(PRDliveWrapper(nullptr), nullptr);
+    // A request whose operation reads an argument that is missing is refused, not followed.
+    EXPECT_EQ(PRIdestinationMessage(table, PRDmPrepare, nullptr, nullptr, nullptr), PRIerrNoDestination);
+    PRIrect clip;
+    EXPECT_EQ(PRIdestinationMessage(table, PRDmRenderObject, &clip, nullptr, nullptr), PRIerrNoDestination);
+    EXPECT_EQ(PRIdestinationMessage(table, PRDmUnprepare, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(PRDunregister(info.number), 0);
+    EXPECT_EQ(PRDliveWrapper(table), nullptr);
+}
+
+// A character destination's pages reach the component as text, the last one when the run ends.
+TEST_F(RegisteredDestinations, EveryPageOfACharacterDestinationReachesTheComponent)
+{
+    PRDinfo info = record(0, "journal");
+    info.flags = PRDiCharacters | PRDiPaged;
+    ASSERT_EQ(PRDregister(info, PRDbaseCharacters, textComponent), 0);
+    pagesSeen.clear();
+    PRIsettings s = characterSettings();
+    s.flags1 |= PRIflagPaged;
+    s.pageLength = 66;
+    s.destination = info.number;
+    keeps = true;
+    PRIdocument* d = open(0, &s);
+    ASSERT_TRUE(d);
+    for (std::int32_t page : {1, 2}) {
+        fldvalbuf v;
+        const std::int32_t top = (page - 1) * 66 * 4000;
+        PRIobject o = text(v, page == 1 ? "first" : "second", 0, top, 9999, top + 3999);
+        ASSERT_EQ(PRIaddObject(d, o), 0);
+    }
+    ASSERT_EQ(PRIendDocument(d), 0);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    ASSERT_EQ(pagesSeen.size(), 2u);
+    EXPECT_EQ(pagesSeen[0].substr(0, 7), "first\r\n");
+    EXPECT_EQ(pagesSeen[1], "second\r\n");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
  * is a multi-library file that presents the libraries SUBA and SUBB after its own; with
  * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto; with
  * TC_OBJECTS the library also has the library method $twice and the object classes Counter and
- * Timer),
+ * Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
+ * destination that keeps a journal of the messages it is sent),
  * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
@@ -240,6 +241,178 @@ static int32_t callLibraryMethod(EXTCompInfo* info)
 }
 #endif
 
+#ifdef TC_PRINTDEST
+/* A print destination of characters: every message it is sent goes into a journal, finished
+ * pages with their text; numbered value 1 is kept by each instance and travels through the
+ * destination parameters between instances. */
+enum { registerId = 50, unregisterId = 51, journalId = 52, valueGetChars = 6, listGetColVal = 8 };
+enum { destCreated = 32769, destDeleted = 32770, destAttach = 32771, destDetach = 32772, destPrepare = 32773,
+       destUnprepare = 32774, destIsPrepared = 32778, destCheck = 32781, destGetValue = 32779, destSetValue = 32780,
+       destLoad = 32782, destStore = 32783, destPrintPage = 32784, destRenderObject = 32786,
+       destMapPosition = 32787, destCharPage = 32788, destPanes = 32791 };
+typedef int32_t (*valueGetCharsProc)(void* value, int32_t maximum, char* buffer, int32_t* length, uint8_t raw);
+typedef uint8_t (*listGetColValProc)(void* handle, int32_t line, int32_t column, int32_t type, int32_t subtype,
+                                     void* out);
+
+static ECOslot* valueTable;
+static ECOslot* listTable;
+static ECOslot* printTable;
+static char journal[4096];
+static struct { int used; int prepared; char value[64]; } instances[8];
+
+static void note(const char* text)
+{
+    size_t have = strlen(journal);
+    if (have + strlen(text) + 2 < sizeof journal) {
+        if (have)
+            strcat(journal, "; ");
+        strcat(journal, text);
+    }
+}
+
+static void textOf(void* value, char* out, int32_t size)
+{
+    int32_t n = 0;
+    ((valueGetCharsProc)valueTable[valueGetChars])(value, size - 1, out, &n, 0);
+    out[n < 0 ? 0 : n] = 0;
+}
+
+/* The parameter list's current row, column 1, read into or written from the instance's value. */
+static void params(void* list, int32_t row, int store, char* value)
+{
+    void* h = ((listNewHandleProc)listTable[listNewHandle])(list);
+    void* v = ((ECOvalueNewProc)valueTable[ECOvalueNew])();
+    if (store) {
+        ((ECOvalueSetCharDataProc)valueTable[ECOvalueSetCharData])(v, value, (int32_t)strlen(value));
+        ((listPutColValProc)listTable[listPutColVal])(h, row, 1, v);
+    } else if (((listGetColValProc)listTable[listGetColVal])(h, row, 1, 21, 0, v)) {
+        textOf(v, value, 64);
+    }
+    ((ECOvalueDeleteProc)valueTable[ECOvalueDelete])(v);
+    ((listHandleProc)listTable[listDeleteHandle])(h);
+}
+
+static int32_t destination(void* document, void* dest, int32_t instance, int32_t message, void* p, void* q, void* r)
+{
+    (void)document;
+    (void)r;
+    char line[160];
+    int i = instance >= 1 && instance <= 8 ? instance - 1 : -1;
+    switch (message) {
+    case destCreated:
+        for (i = 0; i < 8 && instances[i].used; ++i) {
+        }
+        if (i == 8)
+            return 22;
+        memset(&instances[i], 0, sizeof instances[i]);
+        instances[i].used = 1;
+        *(int32_t*)p = i + 1;
+        note("created");
+        return 0;
+    case destDeleted:
+        if (i >= 0)
+            instances[i].used = 0;
+        note("deleted");
+        return 0;
+    case destPanes: *(int32_t*)p = 1; *(int32_t*)q = 0; return 0;
+    case destAttach: note("attach"); return 0;
+    case destDetach: note("detach"); return 0;
+    case destPrepare:
+        if (i >= 0)
+            instances[i].prepared = 1;
+        snprintf(line, sizeof line, "prepare with '%s'", i >= 0 ? instances[i].value : "");
+        note(line);
+        /* The wrapped character destination lays out the pages. */
+        return ((ECOprintDefaultProc)printTable[ECOprintDefault])(dest, message, p, q, r);
+    case destUnprepare:
+        if (i >= 0)
+            instances[i].prepared = 0;
+        note("unprepare");
+        return 0;
+    case destIsPrepared: *(uint8_t*)p = (uint8_t)(i >= 0 && instances[i].prepared); return 0;
+    case destLoad:
+    case destStore:
+        if (i >= 0)
+            params(p, *(int32_t*)q, message == destStore, instances[i].value);
+        return 0;
+    case destGetValue:
+        if (i >= 0 && *(int32_t*)p == 1)
+            ((ECOvalueSetCharDataProc)valueTable[ECOvalueSetCharData])(q, instances[i].value,
+                                                                       (int32_t)strlen(instances[i].value));
+        return i >= 0 && *(int32_t*)p == 1 ? 0 : 2;
+    case destSetValue:
+        if (i < 0 || *(int32_t*)p != 1)
+            return 2;
+        textOf(q, instances[i].value, 64);
+        return 0;
+    case destCheck:
+    case destPrintPage:
+    case destRenderObject:
+    case destMapPosition: return ((ECOprintDefaultProc)printTable[ECOprintDefault])(dest, message, p, q, r);
+    case destCharPage: {
+        /* The page's lines without their trailing blanks; blank lines left out. */
+        char text[1024], page[300] = "page";
+        textOf(q, text, sizeof text);
+        for (char* at = strtok(text, "\r\n"); at; at = strtok(NULL, "\r\n")) {
+            size_t n = strlen(at);
+            while (n > 0 && at[n - 1] == ' ')
+                at[--n] = 0;
+            while (*at == ' ')
+                ++at;
+            if (*at && strlen(page) + strlen(at) + 4 < sizeof page) {
+                strcat(page, strcmp(page, "page") ? " / " : " ");
+                strcat(page, at);
+            }
+        }
+        note(page);
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+static void returnPrintDestMethods(EXTCompInfo* info)
+{
+    const int32_t types[6] = {26, 21, 26, 26, 26, 29};
+    void* h = newTable(info, types, 6);
+    addMethod(info, h, registerId, "$register:Registers the destination and answers its number", "name:Its name", 0);
+    addMethod(info, h, unregisterId, "$unregister:Unregisters the destination", "number:Its number", 0);
+    addMethod(info, h, journalId, "$journal:What the destinations were sent, then forgotten", "unused:Nothing", 0);
+    returnTable(info, h);
+}
+
+static int32_t callPrintDestMethod(EXTCompInfo* info)
+{
+    EXTParamInfo* first = info->params;
+    if (!first)
+        return 0;
+    valueTable = info->valueTable;
+    listTable = info->listTable;
+    printTable = info->printTable;
+    if (first->memberId == registerId) {
+        ECOdestInfo record;
+        memset(&record, 0, sizeof record);
+        record.flags = 0x02 | 0x40; /* characters, paged */
+        if (first->value)
+            textOf(first->value, record.name, sizeof record.name);
+        int32_t e = ((ECOprintRegisterProc)printTable[ECOprintRegister])(&record, 102, destination);
+        returnLong(info, e ? -e : record.number);
+        return 1;
+    }
+    if (first->memberId == unregisterId) {
+        int32_t n = first->value ? ((valueGetLongProc)valueTable[valueGetLong])(first->value) : 0;
+        returnLong(info, ((ECOprintUnregisterProc)printTable[ECOprintUnregister])(n));
+        return 1;
+    }
+    if (first->memberId == journalId) {
+        returnText(info, journal);
+        journal[0] = 0;
+        return 1;
+    }
+    return 0;
+}
+#endif
+
 static void freeOwnEntries(EXTCompInfo* info)
 {
     while (info->params) {
@@ -308,7 +481,10 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
             return 0;
         returnMethods(info);
         return 1;
-#ifdef TC_OBJECTS
+#if defined(TC_PRINTDEST)
+    case eECOmessGetStaticMethods: returnPrintDestMethods(info); return 1;
+    case eECOmessMethodCall: return info->componentId == -1 ? callPrintDestMethod(info) : callMethod(info);
+#elif defined(TC_OBJECTS)
     case eECOmessGetStaticMethods: returnLibraryMethods(info); return 1;
     case eECOmessGetObjects: returnObjects(info); return 1;
     case eECOmessMethodCall: return info->componentId == -1 ? callLibraryMethod(info) : callMethod(info);
