@@ -513,7 +513,7 @@ bool flddatagrid::addFirstRow()
     // The header row is no list line: an empty list that appends rows gets its first data line
     // only, with its event.
     if (fixedRows > 0 && list.list() && list.rowCnt() == 0) {
-            if (!isLive() || FLDisDisabled(this) || !appendRows)
+        if (!isLive() || FLDisDisabled(this) || !appendRows)
             return false;
         const uint32_t serial = serialNumber;
         return appendRow(nullptr, true) && FLDisSame(this, serial);
