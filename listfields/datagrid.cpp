@@ -508,15 +508,17 @@ intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, int
 
 // ---- hot and reload
 
-void flddatagrid::becomeHot()
+bool flddatagrid::addFirstRow()
 {
     // The header row is no list line: an empty list that appends rows gets its first data line
     // only, with its event.
-    if (isLive() && !FLDisDisabled(this) && appendRows && fixedRows > 0 && list.list() && list.rowCnt() == 0) {
-        syncFromList(false);
-        appendRow(nullptr, true);
+    if (fixedRows > 0 && list.list() && list.rowCnt() == 0) {
+        if (!isLive() || FLDisDisabled(this) || !appendRows)
+            return false;
+        const uint32_t serial = serialNumber;
+        return appendRow(nullptr, true) && FLDisSame(this, serial);
     }
-    fldstrgrid::becomeHot();
+    return fldstrgrid::addFirstRow();
 }
 
 void flddatagrid::refreshData(bool redraw)

@@ -55,7 +55,7 @@ public:
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     void createWindow(FLDCREATE& record) override;
     void refreshData(bool redraw) override;
-    void becomeHot() override;
+    bool addFirstRow() override;
     void getCellText(int32_t row, int32_t column, fldval& out) override;
     int32_t listColumnCount() override;
     int32_t listRowCount() override;

@@ -457,32 +457,55 @@ bool fldstrgrid::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
     return fldgrid::keyEvent(win, message, key, flag);
 }
 
+bool fldstrgrid::addFirstRow()
+{
+    const int32_t lines = list.list() ? list.rowCnt() : -1;
+    if (!isLive() || FLDisDisabled(this) || !appendRows || lines < 0 || (lines != 0 && lines >= fixedRows))
+        return false;
+    const uint32_t serial = serialNumber;
+    // The header line first, without an event, then a data row the methods are told of.
+    if (fixedRows && lines == 0)
+        list.insertRow(1, nullptr, 0);
+    rowCount = listRowCount();
+    return appendRow(nullptr, true) && FLDisSame(this, serial);
+}
+
+bool fldstrgrid::enterFirstCell()
+{
+    const uint32_t serial = serialNumber;
+    const bool first = addFirstRow();
+    if (!FLDisSame(this, serial))
+        return false;
+    if (first || (editor && !editor->holdsCell))
+        setCurrentCell(std::min(fixedRows + 1, std::max(rowCount, 1)), std::min(fixedColumns + 1, std::max(columnCount, 1)),
+                       true, true);
+    return FLDisSame(this, serial);
+}
+
 void fldstrgrid::becomeHot()
 {
     if (becomingHot)
         return;
     becomingHot = true;
-    const uint32_t serial = serialNumber;
     syncFromList(false);
     fldgrid::becomeHot();
-    const int32_t lines = list.list() ? list.rowCnt() : -1;
-    bool first = false;
-    if (isLive() && !FLDisDisabled(this) && appendRows && lines >= 0 && (lines == 0 || lines < fixedRows)) {
-        // The header line first, without an event, then a data row the methods are told of.
-        if (fixedRows && lines == 0)
-            list.insertRow(1, nullptr, 0);
-        rowCount = listRowCount();
-        first = appendRow(nullptr, true) && FLDisSame(this, serial);
-    }
-    if (FLDisSame(this, serial) && (first || (editor && !editor->holdsCell)))
-        setCurrentCell(std::min(fixedRows + 1, std::max(rowCount, 1)), std::min(fixedColumns + 1, std::max(columnCount, 1)),
-                       true, true);
-    if (FLDisSame(this, serial)) {
+    if (enterFirstCell()) {
         if (rowCount && columnCount && editor)
             editor->becomeHot();
         else if (!editor)
             ask(GRIDaskBecomeHot);
     }
+    becomingHot = false;
+}
+
+void fldstrgrid::takeFocusUnseen()
+{
+    if (becomingHot || inDesign() || (stateFlags & FLDsHot))
+        return;
+    becomingHot = true;
+    syncFromList(false);
+    refreshFromList();
+    enterFirstCell();
     becomingHot = false;
 }
 
@@ -497,6 +520,17 @@ void fldstrgrid::loseHot()
 
 bool fldstrgrid::sendEventToOwner(fldevent& event, qevent*& result)
 {
+    // Server mode never makes a field hot, so what becoming hot does for a grid happens when it
+    // takes the focus (made the current field, or reached by a queued key).
+    if (event.code == FLDevFocused && event.field() == this && !result && APPserverMode() &&
+        FLDglobals().focus == this) {
+        const uint32_t serial = serialNumber;
+        takeFocusUnseen();
+        if (!FLDisSame(this, serial)) {
+            result = &EVTemptyEvent;
+            return true;
+        }
+    }
     if (!GRIDcommitOnLeaving(*this, event, editor)) {
         result = &EVTemptyEvent;
         return true;

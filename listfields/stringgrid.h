@@ -93,6 +93,18 @@ public:
     // hot while the grid is. 1, also when the method closed the grid.
     intptr_t announceCellEntered(int32_t column, int32_t row);
 
+    // An empty grid that appends rows (or one with fewer lines than fixed rows) gets a row, its
+    // method told: a string grid with a fixed row inserts the header line first, without an event.
+    // True when the row was added and the grid is still there.
+    virtual bool addFirstRow();
+    // What becoming hot does to the cells: the first row added when it is due, and the first data
+    // cell made current when it was added or the editor holds no cell yet. False when the grid
+    // went while its method was told.
+    bool enterFirstCell();
+    // The grid took the focus without becoming hot (server mode shows no window, so no field is
+    // ever hot): its cells are entered as becoming hot would.
+    void takeFocusUnseen();
+
     // The key movement of Tab, Shift+Tab, Up, Down and Escape (which reloads the cell's text).
     void navigate(const qkey& key);
     // One movement of a navigation key from a cell, adding a row past the last cell only when

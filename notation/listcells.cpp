@@ -1,7 +1,6 @@
 // The notation of lists: the column, row and cell items (see listitems.h).
 #include "notation/listitems.h"
 #include "notation/listinternal.h"
-#include "notation/listinternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "notation/dispatch.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
+#include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -490,6 +490,53 @@ bool objectRefMethod(qlist& list, std::int32_t row, int column, fldval& cell, in
     return true;
 }
 
+// A member of the item a cell's reference refers to: the member's ids are put below a copy of
+// that item and the path is resolved and called as if written out, so that a reference kept in
+// its stored form (a path not yet resolved) reaches its item as well. An assignment or its
+// question is the call's operation, not a step of the path.
+int callReferredItem(notationitem& target, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    int ids[3] = {m1, m2, m3};
+    int operation = 0;
+    for (int i = 2; i >= 1; --i)
+        if (ids[i] != 0) {
+            if (ids[i] == idAssign || ids[i] == idMayAssign) {
+                operation = ids[i];
+                ids[i] = 0;
+            }
+            break;
+        }
+    const RECREF& ctx = NOTcallContext(params);
+    notationitem* chain = target.clone();
+    for (int id : ids) {
+        if (!chain || id == 0)
+            continue;
+        notationitem* child = chain->createChild(ctx, int16_t(id), true);
+        if (!child)
+            delete chain;
+        chain = child;
+    }
+    notationitem* resolved = nullptr;
+    if (chain && !chain->isChainValid(false) && !NOTresolveChain(chain, ctx, resolved, true)) {
+        delete resolved;
+        resolved = nullptr;
+        delete chain;
+        chain = nullptr;
+    }
+    if (!chain) {
+        result.setEmptyChar(0);
+        return 1;
+    }
+    notationitem* at = resolved ? resolved : chain;
+    const int status = at->invoke(operation, 0, 0, ctx, params.resultType, params.resultSubtype, params.data,
+                                  params.countField, result, params.request);
+    delete resolved;
+    delete chain;
+    if (params.resultType != 127)
+        result.conv(params.resultType, params.resultSubtype);
+    return status;
+}
+
 }  // namespace
 
 int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -500,6 +547,13 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     const std::int32_t row = list ? rowOf(*list, row_) : 0;
     const bool inside =
         list && column_ >= 1 && column_ <= list->colCnt() && row >= 1 && row <= (list->isRow() ? 1 : list->rowCount());
+    // The name of a cell that holds an item reference is the referred item's, as its other
+    // members are: a path through the cell reads and names what the reference refers to.
+    if (inside && m1 == idName)
+        if (fldval* held = list->getColValRef(row, column_, false); held && held->type() == fftItemRef)
+            if (notationitem* target = held->getItemRef(false, true);
+                target && NOTisItem(target) && !target->isEmptyPlain())
+                return callReferredItem(*target, m1, m2, m3, params, result);
     if (m2 == 0 && m3 == 0) {
         switch (m1) {
         case idValue:
@@ -568,8 +622,8 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
         }
     if (v && v->type() == fftItemRef)
-        if (notationitem* target = v->getItemRef(false, true))
-            return target->callMethod(m1, m2, m3, params, result);
+        if (notationitem* target = v->getItemRef(false, true); target && NOTisItem(target))
+            return callReferredItem(*target, m1, m2, m3, params, result);
     if (v && (v->type() == fftObject || v->type() == fftObjRef)) {
         objinst* object = v->getObjectInst();
         if (object && s.objectCall && s.objectCall(object, m1, m2, m3, params, result))

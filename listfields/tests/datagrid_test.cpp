@@ -171,6 +171,25 @@ TEST_F(DataGrids, NullValuesShowTheirTextOnlyWithShowEmptyText)
     EXPECT_FALSE(g->emptyValueShown);
 }
 
+TEST_F(DataGrids, WithoutADisplayAnEmptyGridThatAppendsRowsGetsOneDataLineWhenItTakesTheFocus)
+{
+    flddatagrid* g = make();
+    while (g->list.rowCnt() > 0)
+        g->list.deleteRow(1);
+    g->appendRows = true;
+    g->refreshFromList();
+    seen.clear();
+    gridtest::focusUnseen(g);
+    // The header row is no list line: only the data line is added, and the method is told of it.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().code, GRIDevRowAppended);
+    EXPECT_EQ(seen.front().ints[GRIDparLine], 1);
+    EXPECT_EQ(g->list.rowCnt(), 1);
+    EXPECT_EQ(at(g), std::make_pair(2, 2));
+    EXPECT_FALSE(g->stateFlags & FLDsHot);
+    FLDsetFocusField(nullptr);
+}
+
 TEST_F(DataGrids, TypedValuesAreStoredByTheColumnsTypeOnceEvent52AcceptsThem)
 {
     flddatagrid* g = make();

@@ -251,6 +251,49 @@ TEST_F(StringGrids, AnEmptyListThatAppendsRowsGetsItsHeaderLineAndAFirstRowWhenH
     EXPECT_EQ(at(g), std::make_pair(2, 2));
 }
 
+TEST_F(StringGrids, WithoutADisplayAnEmptyGridThatAppendsRowsGetsItsFirstRowWhenItTakesTheFocus)
+{
+    struct focusCase {
+        const char* what;
+        bool appendRows;
+        bool refuse;     // the method refuses the new row
+        int32_t lines;   // list lines afterwards
+        int appended;    // row-appended events
+    };
+    const focusCase cases[] = {
+        {"appends", true, false, 2, 1},   // the header line, then a data line
+        {"refused", true, true, 1, 1},    // the header line stays, the data line goes
+        {"no append", false, false, 0, 0},
+    };
+    for (const focusCase& c : cases) {
+        fldstrgrid* g = make(-1);
+        g->appendRows = c.appendRows;
+        seen.clear();
+        method = [&c](evtmessage& m) {
+            if (m.code == GRIDevRowAppended && c.refuse)
+                m.result = EVTresultDiscarded;
+        };
+        gridtest::focusUnseen(g);
+        method = nullptr;
+        int appended = 0;
+        for (int32_t code : codes())
+            appended += code == GRIDevRowAppended;
+        EXPECT_EQ(appended, c.appended) << c.what;
+        EXPECT_EQ(g->list.rowCnt(), c.lines) << c.what;
+        EXPECT_FALSE(g->stateFlags & FLDsHot) << c.what;
+        if (c.lines == 2) {
+            EXPECT_EQ(at(g), std::make_pair(2, 2)) << c.what;
+            // Taking the focus again adds nothing: the grid has its row.
+            seen.clear();
+            FLDsetFocusField(nullptr);
+            gridtest::focusUnseen(g);
+            EXPECT_EQ(g->list.rowCnt(), 2) << c.what;
+            EXPECT_TRUE(codes().empty() || codes().front() != GRIDevRowAppended) << c.what;
+        }
+        FLDsetFocusField(nullptr);
+    }
+}
+
 TEST_F(StringGrids, NotationCountsCurrentCellAndReadOnlyColumns)
 {
     fldstrgrid* g = make(0, false);
