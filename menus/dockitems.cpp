@@ -1,6 +1,7 @@
 // Docking area items: see dockitems.h.
 #include "menus/dockitems.h"
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -59,6 +60,23 @@ int32_t paramLong(const notationparams& params)
 bool paramOn(const notationparams& params) { return paramLong(params) == 1; }
 
 void setLong(fldval& result, int32_t n) { result.setLong(n); }
+
+// A property only the frame's four areas have: the others read 1 and refuse an assignment.
+bool frameAreaProperty(int m2, bool frameArea, notationparams& params, fldval& result, bool current,
+                       const std::function<void(bool)>& set)
+{
+    if (m2 == opGet)
+        setLong(result, frameArea ? (current ? 1 : 0) : 1);
+    else if (m2 == opAssign) {
+        if (frameArea)
+            set(paramOn(params));
+        setLong(result, frameArea ? 1 : 0);
+    } else if (m2 == opCanAssign)
+        setLong(result, frameArea ? 1 : 0);
+    else
+        return false;
+    return true;
+}
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
@@ -147,23 +165,13 @@ bool dockitem::property(int m1, int m2, notationparams& params, fldval& result)
     const bool frameArea = area && number_ <= frameAreas;
     switch (m1) {
     case TOOLidDockAccepts:
-        if (number_ == 0)
-            return false;
-        if (m2 == opGet)
-            setLong(result, frameArea ? ((area->areaFlags & TOOLareaAccepts) ? 1 : 0) : 1);
-        else if (m2 == opAssign) {
-            if (frameArea) {
-                if (paramOn(params))
-                    area->areaFlags |= TOOLareaAccepts;
-                else
-                    area->areaFlags &= uint8_t(~TOOLareaAccepts);
-            }
-            setLong(result, frameArea ? 1 : 0);
-        } else if (m2 == opCanAssign)
-            setLong(result, number_ >= 1 && number_ <= frameAreas ? 1 : 0);
-        else
-            return false;
-        return true;
+        return number_ != 0 &&
+               frameAreaProperty(m2, frameArea, params, result, frameArea && (area->areaFlags & TOOLareaAccepts), [&](bool on) {
+                   if (on)
+                       area->areaFlags |= TOOLareaAccepts;
+                   else
+                       area->areaFlags &= uint8_t(~TOOLareaAccepts);
+               });
     case TOOLidDockLabels:
         if (number_ == 0)
             return false;
@@ -180,23 +188,12 @@ bool dockitem::property(int m1, int m2, notationparams& params, fldval& result)
             return false;
         return true;
     case TOOLidDockVisible:
-        if (number_ == 0)
-            return false;
-        if (m2 == opGet)
-            setLong(result, frameArea ? (area->visible ? 1 : 0) : 1);
-        else if (m2 == opAssign) {
-            if (frameArea) {
-                if (paramOn(params))
-                    TOOLDOCKshowArea(number_ - 1);
-                else
-                    TOOLDOCKhideArea(number_ - 1);
-            }
-            setLong(result, frameArea ? 1 : 0);
-        } else if (m2 == opCanAssign)
-            setLong(result, number_ >= 1 && number_ <= frameAreas ? 1 : 0);
-        else
-            return false;
-        return true;
+        return number_ != 0 && frameAreaProperty(m2, frameArea, params, result, frameArea && area->visible, [&](bool on) {
+                   if (on)
+                       TOOLDOCKshowArea(number_ - 1);
+                   else
+                       TOOLDOCKhideArea(number_ - 1);
+               });
     case TOOLidDockOptions: {
         if (!area)
             return false;

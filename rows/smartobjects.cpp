@@ -9,12 +9,30 @@
 // binary bitmap of column numbers. It is not stored: a smart list read back from its stored form
 // knows of no replaced cells, and its saved objects then end with nothing.
 #include <cstring>
+#include <string>
 
 #include "core/errors.h"
 #include "rows/recdef.h"
 #include "rows/smartlist.h"
 #include "values/fldval.h"
 #include "values/services.h"
+
+namespace {
+
+// The replaced-column bits of a partner row, copied out (columns 1 to 8 in the first byte).
+std::string replacedBitsOf(qlist& replaced, std::int32_t partnerRow)
+{
+    fldvalbuf bits;
+    replaced.getColVal(partnerRow, 1, fftBinary, 0, bits);
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    bits.getRaw(data, length);
+    std::string out = data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+    replaced.unloadRow();
+    return out;
+}
+
+}  // namespace
 
 namespace {
 
@@ -33,14 +51,9 @@ bool smartlist::isReplaced(std::int32_t partnerRow, int column)
 {
     if (!replaced_ || partnerRow < 1 || partnerRow > count_ || column < 1 || column > RECDEFmaxColumns)
         return false;
-    fldvalbuf bits;
-    replaced_->getColVal(partnerRow, 1, fftBinary, 0, bits);
-    replaced_->unloadRow();
-    unsigned char* data = nullptr;
-    std::int32_t length = 0;
-    bits.getRaw(data, length);
-    const int at = (column - 1) / 8;
-    return data && at < length && (data[at] & (1 << ((column - 1) % 8))) != 0;
+    const std::string bits = replacedBitsOf(*replaced_, partnerRow);
+    const size_t at = size_t(column - 1) / 8;
+    return at < bits.size() && (uint8_t(bits[at]) & (1 << ((column - 1) % 8))) != 0;
 }
 
 void smartlist::setReplaced(std::int32_t partnerRow, int column, bool on)
@@ -50,13 +63,8 @@ void smartlist::setReplaced(std::int32_t partnerRow, int column, bool on)
     makeReplacedList();
     unsigned char bytes[RECDEFmaxColumns / 8] = {};
     if (column >= 1) {
-        fldvalbuf bits;
-        replaced_->getColVal(partnerRow, 1, fftBinary, 0, bits);
-        unsigned char* data = nullptr;
-        std::int32_t length = 0;
-        bits.getRaw(data, length);
-        if (data && length > 0)
-            std::memcpy(bytes, data, static_cast<std::size_t>(length < int(sizeof bytes) ? length : int(sizeof bytes)));
+        const std::string old = replacedBitsOf(*replaced_, partnerRow);
+        std::memcpy(bytes, old.data(), old.size() < sizeof bytes ? old.size() : sizeof bytes);
         const int at = (column - 1) / 8;
         const unsigned char bit = static_cast<unsigned char>(1 << ((column - 1) % 8));
         bytes[at] = static_cast<unsigned char>(on ? bytes[at] | bit : bytes[at] & ~bit);
@@ -92,13 +100,7 @@ bool smartlist::hasReplaced(std::int32_t partnerRow)
 {
     if (!replaced_ || partnerRow < 1 || partnerRow > count_)
         return false;
-    fldvalbuf bits;
-    replaced_->getColVal(partnerRow, 1, fftBinary, 0, bits);
-    replaced_->unloadRow();
-    unsigned char* data = nullptr;
-    std::int32_t length = 0;
-    bits.getRaw(data, length);
-    return data && length > 0;
+    return !replacedBitsOf(*replaced_, partnerRow).empty();
 }
 
 bool smartlist::keepsReplacedObject(std::int32_t visible, int column)

@@ -10,34 +10,17 @@
 
 namespace {
 
-class DockItems : public toollib::ToolLibrary {
+class DockItems : public toollib::DockedToolLibrary {
 protected:
     void SetUp() override
     {
-        ToolLibrary::SetUp();
-        for (int i = 1; i <= 4; ++i)
-            margins[i] = GDIgetScreenRestriction(i);
-        TOOLhooksTable().frameClient = [] { return qrect{0, 0, 799, 599}; };
-        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
-        TOOLDOCKdestroy();
-        TOOLDOCKcreate();
+        DockedToolLibrary::SetUp();
         toolfmt f(&lib, cls);
         f.addLine(1);
         f.setKind(1, TOOLkindButton);
         f.setControlLong(1, TOOLctlActive, 1);
         f.setDockPosition(2);  // the bottom area
         f.saveClass(true);
-    }
-    void TearDown() override
-    {
-        for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(nullptr))
-            t->close(false);
-        TOOLDOCKdestroy();
-        TOOLhooksTable() = TOOLhooks{};
-        MENUresetHost();
-        for (int i = 1; i <= 4; ++i)
-            GDIrestrictScreenRect(i, margins[i]);
-        ToolLibrary::TearDown();
     }
     toolinst* open(const char* name)
     {
@@ -71,7 +54,6 @@ protected:
         return r.getLong();
     }
     RECREF ctx;
-    int32_t margins[5] = {};
 };
 
 TEST_F(DockItems, NamesAreTheDockingConstantsOrTheNumber)

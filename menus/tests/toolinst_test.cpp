@@ -9,29 +9,8 @@
 
 namespace {
 
-class ToolInstances : public toollib::ToolLibrary {
+class ToolInstances : public toollib::DockedToolLibrary {
 protected:
-    void SetUp() override
-    {
-        ToolLibrary::SetUp();
-        for (int i = 1; i <= 4; ++i)
-            margins[i] = GDIgetScreenRestriction(i);
-        TOOLhooksTable().frameClient = [] { return qrect{0, 0, 799, 599}; };
-        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
-        TOOLDOCKdestroy();
-        TOOLDOCKcreate();
-    }
-    void TearDown() override
-    {
-        for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(nullptr))
-            t->close(false);
-        TOOLDOCKdestroy();
-        TOOLhooksTable() = TOOLhooks{};
-        MENUresetHost();
-        for (int i = 1; i <= 4; ++i)
-            GDIrestrictScreenRect(i, margins[i]);
-        ToolLibrary::TearDown();
-    }
     // Two buttons, and a combo box when asked; the class's stored position.
     void build(int position, bool combo = false)
     {
@@ -59,7 +38,6 @@ protected:
             *answer = a;
         return made;
     }
-    int32_t margins[5] = {};
 };
 
 TEST_F(ToolInstances, AClassOpensWhereItsStoredPositionSays)

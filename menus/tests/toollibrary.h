@@ -17,7 +17,10 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "menus/tests/fixture.h"
+#include "menus/menu.h"
 #include "menus/toolfmt.h"
+#include "menus/toolinst.h"
+#include "platform/gdiscreen.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 
@@ -111,6 +114,35 @@ protected:
     std::string dir;
     tqappfile lib;
     int32_t cls = 0;
+};
+
+// The library with the frame's docking areas made afresh, a frame client of 800 by 600, labels
+// measured at 7 a character, and the screen margins put back afterwards; every toolbar left open
+// is closed.
+class DockedToolLibrary : public ToolLibrary {
+protected:
+    void SetUp() override
+    {
+        ToolLibrary::SetUp();
+        for (int i = 1; i <= 4; ++i)
+            margins[i] = GDIgetScreenRestriction(i);
+        TOOLhooksTable().frameClient = [] { return qrect{0, 0, 799, 599}; };
+        MENUhostHooks().measure = [](const std::string& text, uint8_t) { return int32_t(text.size()) * 7; };
+        TOOLDOCKdestroy();
+        TOOLDOCKcreate();
+    }
+    void TearDown() override
+    {
+        for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(nullptr))
+            t->close(false);
+        TOOLDOCKdestroy();
+        TOOLhooksTable() = TOOLhooks{};
+        MENUresetHost();
+        for (int i = 1; i <= 4; ++i)
+            GDIrestrictScreenRect(i, margins[i]);
+        ToolLibrary::TearDown();
+    }
+    int32_t margins[5] = {};
 };
 
 }  // namespace toollib
