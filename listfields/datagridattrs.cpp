@@ -12,6 +12,15 @@
 
 namespace {
 
+// A whole-number property whose setter always takes the number.
+bool wholeNumber(int32_t member, int op, fldval* value, fldval& result, bool assignable, const auto& set)
+{
+    return GRIDwholeAttribute(member, op, value, result, assignable, [&](int32_t n) {
+        set(n);
+        return true;
+    });
+}
+
 // A flag that redraws everything with erase when it changed.
 bool displayFlag(flddatagrid& g, bool& member, int op, fldval* value, fldval& result)
 {
@@ -30,20 +39,6 @@ bool displayFlag(flddatagrid& g, bool& member, int op, fldval* value, fldval& re
     return GRIDyes(result, true);
 }
 
-bool wholeNumber(int32_t member, int op, fldval* value, fldval& result, bool assignable, const auto& set)
-{
-    if (op == FLDopGet) {
-        result.setLong(member);
-        return true;
-    }
-    if (op == FLDopCanAssign)
-        return GRIDyes(result, assignable);
-    int32_t n = 0;
-    if (op != FLDopAssign || !assignable || !GRIDnumberOf(value, n))
-        return GRIDyes(result, false);
-    set(n);
-    return GRIDyes(result, true);
-}
 
 // The attributes of the design column (998 ... 1046 but 1004 and 1005): set only with column
 // definitions on; the record is kept in the size list.

@@ -61,24 +61,10 @@ bool flag(bool& member, int op, fldval* value, fldval& result, bool assignable =
     return GRIDyes(result, true);
 }
 
-// A whole number: get gives it, set hands a taken number to the setter.
-bool whole(int32_t member, int op, fldval* value, fldval& result, bool assignable, const auto& set)
-{
-    if (op == FLDopGet) {
-        result.setLong(member);
-        return true;
-    }
-    if (op == FLDopCanAssign)
-        return GRIDyes(result, assignable);
-    int32_t n = 0;
-    if (op != FLDopAssign || !assignable || !GRIDnumberOf(value, n))
-        return GRIDyes(result, false);
-    return GRIDyes(result, set(n));
-}
 
 bool colour(uint32_t& member, fldstrgrid& g, int op, fldval* value, fldval& result)
 {
-    return whole(int32_t(member), op, value, result, true, [&](int32_t n) {
+    return GRIDwholeAttribute(int32_t(member), op, value, result, true, [&](int32_t n) {
         member = uint32_t(n);
         g.redrawAll(false);
         return true;
@@ -105,7 +91,7 @@ bool columnEditable(fldstrgrid& g, notationparams& params, fldval& result)
 
 bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result)
 {
-    return whole(rows ? g.defaultRowHeight : g.defaultColumnWidth, op, value, result, true, [&](int32_t n) {
+    return GRIDwholeAttribute(rows ? g.defaultRowHeight : g.defaultColumnWidth, op, value, result, true, [&](int32_t n) {
         if (n <= 0)
             return false;
         n = std::min(n, GRIDmostSize);
@@ -162,21 +148,21 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
         setWidths(g, *value);
         return GRIDyes(result, true);
     case GRIDpropCurrentColumn:
-        return whole(g.currentColumn, op, value, result, true, [&g](int32_t n) {
+        return GRIDwholeAttribute(g.currentColumn, op, value, result, true, [&g](int32_t n) {
             return n <= g.columnCount && g.setCurrentCell(g.currentRow, n, true, false);
         });
     case GRIDpropCurrentRow:
-        return whole(g.currentRow, op, value, result, true, [&g](int32_t n) {
+        return GRIDwholeAttribute(g.currentRow, op, value, result, true, [&g](int32_t n) {
             return n <= g.rowCount && g.setCurrentCell(n, g.currentColumn, true, false);
         });
     case GRIDpropFixedColumns:
-        return whole(g.fixedColumns, op, value, result, !transposed, [&g](int32_t n) {
+        return GRIDwholeAttribute(g.fixedColumns, op, value, result, !transposed, [&g](int32_t n) {
             g.fixedColumns = std::clamp(n, 0, GRIDmostColumns);
             relayout(g);
             return true;
         });
     case GRIDpropFixedRows:
-        return whole(g.fixedRows, op, value, result, !transposed, [&g](int32_t n) {
+        return GRIDwholeAttribute(g.fixedRows, op, value, result, !transposed, [&g](int32_t n) {
             g.fixedRows = std::clamp(n, 0, GRIDmostRows);
             relayout(g);
             return true;
@@ -184,19 +170,19 @@ bool GRIDstringGridAttribute(fldstrgrid& g, int id, int op, fldval* value, fldva
     case GRIDpropColumnWidth: return defaultSize(g, false, op, value, result);
     case GRIDpropRowHeight: return defaultSize(g, true, op, value, result);
     case GRIDpropRowCount:
-        return whole(g.rowCount, op, value, result, true, [&g](int32_t n) {
+        return GRIDwholeAttribute(g.rowCount, op, value, result, true, [&g](int32_t n) {
             g.rowCount = std::clamp(n, 1, GRIDmostRows);
             relayout(g);
             return true;
         });
     case GRIDpropColumnCount:
-        return whole(g.columnCount, op, value, result, true, [&g](int32_t n) {
+        return GRIDwholeAttribute(g.columnCount, op, value, result, true, [&g](int32_t n) {
             g.columnCount = std::clamp(n, 1, GRIDmostColumns);
             relayout(g);
             return true;
         });
-    case GRIDpropColumns: return whole(g.columnCount, op, value, result, false, [](int32_t) { return false; });
-    case GRIDpropRows: return whole(g.rowCount, op, value, result, false, [](int32_t) { return false; });
+    case GRIDpropColumns: return GRIDwholeAttribute(g.columnCount, op, value, result, false, [](int32_t) { return false; });
+    case GRIDpropRows: return GRIDwholeAttribute(g.rowCount, op, value, result, false, [](int32_t) { return false; });
     case GRIDpropLineColour: return colour(g.gridLineColour, g, op, value, result);
     case GRIDpropBackColour: return colour(g.gridBackColour, g, op, value, result);
     case GRIDpropHorzTips:

@@ -9,6 +9,7 @@
 
 #include "core/strings.h"
 #include "core/texts.h"
+#include "fields/attributes.h"
 #include "values/fldval.h"
 
 // A value's text in the OS character set.
@@ -47,4 +48,20 @@ inline bool GRIDnumberOf(fldval* value, int32_t& out)
     bool ok = false;
     out = value ? value->getLongConv(ok) : 0;
     return value && ok;
+}
+
+// A whole-number property: get gives it, may-assign tells `assignable`, assign hands a number to
+// the setter, whose answer is the request's.
+inline bool GRIDwholeAttribute(int32_t member, int op, fldval* value, fldval& result, bool assignable, const auto& set)
+{
+    if (op == FLDopGet) {
+        result.setLong(member);
+        return true;
+    }
+    if (op == FLDopCanAssign)
+        return GRIDyes(result, assignable);
+    int32_t n = 0;
+    if (op != FLDopAssign || !assignable || !GRIDnumberOf(value, n))
+        return GRIDyes(result, false);
+    return GRIDyes(result, set(n));
 }
