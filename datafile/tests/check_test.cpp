@@ -61,6 +61,18 @@ protected:
         EXPECT_LE(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
         return b->address;
     }
+    // Record b is given record a's sequence number in place; false when they lie in other blocks.
+    bool shareSequenceNumber(int32_t a, int32_t b)
+    {
+        const dmblockaddr first = recordOf(a), second = recordOf(b);
+        if (!(first.blockOnly() == second.blockOnly()))
+            return false;
+        patchBlock(first.blockOnly(), [&](unsigned char* p) {
+            auto record = [&](int slot) { return p + BYTEgetShortBE(p + 12 + 2 * slot); };
+            std::memcpy(record(second.index) + 2, record(first.index) + 2, 4);
+        });
+        return true;
+    }
     std::vector<int32_t> ids()
     {
         work w(dm);
@@ -443,12 +455,7 @@ TEST_F(Check, ABrokenPieceChainDropsOnlyThatRecord)
 TEST_F(Check, RecordsSharingASequenceNumberLeaveTheRebuiltTreesWhole)
 {
     fill(6);
-    const dmblockaddr first = recordOf(2), second = recordOf(5);
-    ASSERT_TRUE(first.blockOnly() == second.blockOnly());
-    patchBlock(first.blockOnly(), [&](unsigned char* p) {
-        auto record = [&](int slot) { return p + BYTEgetShortBE(p + 12 + 2 * slot); };
-        std::memcpy(record(second.index) + 2, record(first.index) + 2, 4);
-    });
+    ASSERT_TRUE(shareSequenceNumber(2, 5));
     ASSERT_EQ(DMcheckAll(*f, {slot()}, false, false, true, true), 0);
     {
         work w(dm);
@@ -469,12 +476,7 @@ TEST_F(Check, RecordsSharingASequenceNumberLeaveTheRebuiltTreesWhole)
 TEST_F(Check, ASharedSequenceNumberIsFoundByTheRecordsCheckAndRenumberedByTheRepair)
 {
     fill(6);
-    const dmblockaddr first = recordOf(2), second = recordOf(5);
-    ASSERT_TRUE(first.blockOnly() == second.blockOnly());
-    patchBlock(first.blockOnly(), [&](unsigned char* p) {
-        auto record = [&](int slot) { return p + BYTEgetShortBE(p + 12 + 2 * slot); };
-        std::memcpy(record(second.index) + 2, record(first.index) + 2, 4);
-    });
+    ASSERT_TRUE(shareSequenceNumber(2, 5));
     ASSERT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1);
     EXPECT_EQ(count(DMproblemSequence), 1);
     ASSERT_EQ(DMrepairProblems(*f), 0);
