@@ -133,6 +133,7 @@ int xfrbinary::beginExport()
             if (int e = writeRecord(XFRtagName, reinterpret_cast<const unsigned char*>(name.data()), int32_t(name.size())))
                 return e;
     inRecord_ = false;
+    begun_ = true;
     return writeRecord(XFRtagEndHeader, nullptr, 0);
 }
 
@@ -166,6 +167,10 @@ int xfrbinary::endRecord()
 
 int xfrbinary::finishExport()
 {
+    // An export that ended before anything was written still leaves a transfer file, an empty one.
+    if (!begun_)
+        if (int e = beginExport())
+            return e;
     int e = writeRecord(XFRtagEnd, nullptr, 0);
     PRDflush(destination_);
     if (e == 0 && destination_ == PRIdestTextFile && file_.isOpen()) {

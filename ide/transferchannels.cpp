@@ -132,17 +132,15 @@ int readLine(int kind, bool wait, bool peek, handle& out, qfile& file, int forma
             b.setFlags(b.flags() & ~afterCr);
             continue;
         }
+        // The line ends at the first CR, or LF (not in the transfer format), whichever comes first:
+        // a file whose lines end in both ways keeps every line.
         int32_t eol = -1;
         for (int32_t i = scanned; i < n && eol < 0; ++i)
-            if (at[i] == '\r')
+            if (at[i] == '\r' || (at[i] == '\n' && format != 4))
                 eol = i;
-        if (eol < 0 && format != 4)
-            for (int32_t i = scanned; i < n && eol < 0; ++i)
-                if (at[i] == '\n')
-                    eol = i;
         int32_t lineLength = eol >= 0 ? eol : n;
         if (kind == XFRsourceFile) {
-            const void* z = std::memchr(at, 26, size_t(lineLength));
+            const void* z = lineLength > scanned ? std::memchr(at + scanned, 26, size_t(lineLength - scanned)) : nullptr;
             if (z) {
                 lineLength = int32_t(static_cast<const unsigned char*>(z) - at);
                 if (lineLength == 0) {
@@ -170,7 +168,9 @@ int readLine(int kind, bool wait, bool peek, handle& out, qfile& file, int forma
             }
             return 0;
         }
-        scanned = 0;  // the bytes move when the buffer fills: scan again from the line's start
+        // The bytes move to the buffer's start, but their offsets from the line's start stay: a long
+        // line is scanned once, not again after every block.
+        scanned = n;
         int32_t got = 0;
         if (int e = fill(file, b, block, got))
             return e;
@@ -438,6 +438,7 @@ int xfrdelimited::nextField(unsigned char*& text, int32_t& length, bool& quoted)
             return r;
         line_.assign(lineData.data(), lineData.data() + lineData.length());
         position_ = 0;
+        noCloseFrom_ = INT32_MAX;
     }
     ++fieldCount_;
     const int32_t size = int32_t(line_.size());
@@ -452,9 +453,16 @@ int xfrdelimited::nextField(unsigned char*& text, int32_t& length, bool& quoted)
     if (rest > 0 && at[0] == '"' && std::memchr(at + 1, '"', size_t(rest - 1))) {
         // The closing quote: the first lone one that the delimiter or the line's end follows; a
         // doubled quote stands for one quote of the text.
+        // Runs of quotes after the field's own opening run read alike from every start, so once a
+        // search found none that closes, later fields of the line stop where it began.
+        int32_t ownEnd = 1;
+        while (ownEnd < rest && at[ownEnd] == '"')
+            ++ownEnd;
         int32_t close = -1;
         bool doubled = false;
         for (int32_t i = 1; i < rest && close < 0; ++i) {
+            if (i >= ownEnd && position_ + i >= noCloseFrom_)
+                break;
             if (at[i] != '"')
                 continue;
             if (i + 1 < rest && at[i + 1] == '"') {
@@ -465,6 +473,7 @@ int xfrdelimited::nextField(unsigned char*& text, int32_t& length, bool& quoted)
             }
         }
         if (close < 0) {
+            noCloseFrom_ = std::min(noCloseFrom_, position_ + ownEnd);
             // None qualifies: the first quote after the opening one closes the field.
             close = int32_t(static_cast<const unsigned char*>(std::memchr(at + 1, '"', size_t(rest - 1))) - at);
             doubled = false;

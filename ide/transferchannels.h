@@ -117,6 +117,7 @@ private:
     int nextField(unsigned char*& text, int32_t& length, bool& quoted);
     std::vector<unsigned char> line_;
     int32_t position_ = 0;
+    int32_t noCloseFrom_ = INT32_MAX;  // no quote from here on closes a quoted field of this line
     int fieldCount_ = 0;
     bool endOfRecord_ = false;
 };
@@ -152,6 +153,7 @@ private:
     int32_t headerPosition_ = 0;
     int32_t written_ = 0;  // records written, for the header
     bool inRecord_ = false;
+    bool begun_ = false;  // the magic and the header are written
     bool atRecordStart_ = false;  // a record start was read: the current record has ended
 };
 

@@ -149,8 +149,12 @@ int listTransfer(seqnrec& line, RECREF& ctx, qcontext& context, xfrchannel* chan
     FVALREF ref;
     line.readRefA(ctx, ref);
     qlist* list = listOf(ref);
-    if (!list)
+    if (!list) {
+        // The executor reports this number with the thread's current error: it must be this one,
+        // not what an earlier command left there.
+        RTsetErrCode(XFRerrNotAList + 100000, nullptr);
         return XFRerrNotAList;
+    }
     int r = in ? XFRimportList(*channel, *list) : XFRexportList(*channel, *list);
     setFlag(context, r == 0);
     return r >= 100 ? r : 0;
@@ -206,7 +210,12 @@ int importFiles(seqnrec& line, RECREF& ctx, qcontext& context)
         return XFRerrNoImporter;
     if (int e = XFRsetLineColumns(line, ctx, *importer))
         return e;
-    importer->setMode(line.getParamLong(ctx) == XFRinsertChoice ? 1 : 2, nullptr, 0);
+    const int mode = line.getParamLong(ctx) == XFRinsertChoice ? 1 : 2;
+    importer->setMode(mode, nullptr, 0);
+    // An update finds each record by the first column of the main file, which needs an index:
+    // without one no record would be found and none changed, while the import told of success.
+    if (int e = XFRcheckColumns(importer->columns, mode))
+        return e;
     int r = XFRimportFile(*importer, line.hasOption(3));
     setFlag(context, r == 0);
     return r >= 100 ? r : 0;
@@ -286,7 +295,8 @@ int XFRimportList(xfrchannel& reader, qlist& list)
         if (row && list.rowCount() < 1)
             list.addRow();
         bool any = false;
-        for (int c = 1; c <= columns; ++c) {
+        int c = 1;
+        for (; c <= columns; ++c) {
             fftdesc type;
             list.getColumnType(c, type);
             fldval v;
@@ -301,8 +311,18 @@ int XFRimportList(xfrchannel& reader, qlist& list)
             list.putColVal(at, c, v);
             any = true;
         }
-        if (any)
+        if (any) {
             filled = at;
+            // A short record leaves the rest of its line empty, not holding what the line held
+            // before the import.
+            for (; c <= columns; ++c) {
+                fftdesc type;
+                list.getColumnType(c, type);
+                fldval v;
+                v.setEmpty(type.type, type.subtype);
+                list.putColVal(at, c, v);
+            }
+        }
         if (r)
             break;
         r = reader.skipRecord();

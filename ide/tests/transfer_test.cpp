@@ -154,6 +154,8 @@ TEST_F(Transfer, DelimitedLinesCutIntoFields)
         {"\"open,b,c", {"\"open", "b", "c"}},                 // no closing quote: the quote stays
         {"\"say \"\"hi\"\"\",b,c", {"say \"hi\"", "b", "c"}},  // doubled quotes read back single
         {"\"a\"b\",x,c", {"a\"b", "x", "c"}},                 // a lone quote inside stays as it is
+        {"\"a\"b,\"c\"d,e", {"a", "c", "e"}},                 // nothing closes: each is cut at its next quote
+        {"\"\"\"x,\"\"\",\"y\"", {"\"x,\"", "y"}},              // doubled pairs inside, then a close
         {"NULL,\"NULL\",", {"<NULL>", "NULL"}},               // only the unquoted NULL text is NULL
         {",,c", {"", "", "c"}},
         {"", {""}},
@@ -166,7 +168,8 @@ TEST_F(Transfer, DelimitedLinesCutIntoFields)
 
 TEST_F(Transfer, LineEndsCtrlZAndALastLineWithoutAnEnd)
 {
-    for (const char* bytes : {"one\r\ntwo\r\nthree", "one\ntwo\nthree", "one\rtwo\rthree\r"}) {
+    // Lines end in CR LF, LF or CR, and a file that mixes them keeps every line.
+    for (const char* bytes : {"one\r\ntwo\r\nthree", "one\ntwo\nthree", "one\rtwo\rthree\r", "one\ntwo\r\nthree\n"}) {
         auto r = reader(2, bytes, 1);
         std::vector<std::string> got;
         for (int i = 0; i < 6 && !r->atEnd(); ++i)
@@ -188,6 +191,31 @@ TEST_F(Transfer, LineEndsCtrlZAndALastLineWithoutAnEnd)
     EXPECT_EQ(ended, XFRendOfData);
     EXPECT_TRUE(record(*r, 1, &ended).empty());
     EXPECT_EQ(ended, XFRendOfData);  // and every later read
+}
+
+TEST_F(Transfer, ALineFarLongerThanAReadBlockAndANulComeWhole)
+{
+    std::string longField(300000, 'x');
+    longField[123456] = '\0';
+    auto r = reader(1, longField + ",end\r\nnext,2\r\n", 2);
+    std::vector<std::string> first = record(*r, 2);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], longField);
+    EXPECT_EQ(first[1], "end");
+    EXPECT_EQ(record(*r, 2), (std::vector<std::string>{"next", "2"}));
+}
+
+TEST_F(Transfer, ALineOfManyUnclosedQuotedFieldsIsReadInOnePass)
+{
+    // Each field opens with a quote that nothing closes: every one is cut at its first quote. A
+    // search for the closing quote over the whole rest of the line for every field would take
+    // hours on such a line.
+    std::string line;
+    for (int i = 0; i < 100000; ++i)
+        line += "\"a\"b,";
+    auto r = reader(1, line + "z\r\nnext\r\n");
+    EXPECT_EQ(record(*r, 1), std::vector<std::string>{"a"});
+    EXPECT_EQ(record(*r, 1), std::vector<std::string>{"next"});
 }
 
 TEST_F(Transfer, OneFieldPerLineKeepsEmptyLinesAndStripsMatchingQuotes)
@@ -272,6 +300,18 @@ TEST_F(Transfer, BinaryExportWritesTheLayoutAndTheRealCount)
     int ended = 0;
     record(*r, 2, &ended);
     EXPECT_EQ(ended, XFRendOfData);
+}
+
+TEST_F(Transfer, ABinaryExportEndedBeforeAnyDataIsAnEmptyTransferFile)
+{
+    auto w = writer(4, 0, "empty.zdt");
+    ASSERT_EQ(w->finishExport(), 0);
+    PRDunprepare(PRIdestTextFile);
+    const std::string bytes = readFile(path);
+    EXPECT_EQ(bytes, zdtHeader(2, 0, 0) + char(242) + char(0) + char(244) + char(0));
+    auto r = reader(4, bytes, 1);
+    fldval v;
+    EXPECT_EQ(r->readField(1, v), XFRendOfData);
 }
 
 TEST_F(Transfer, DamagedOrForeignTransferFilesAreRefused)
@@ -434,6 +474,28 @@ TEST_F(Transfer, ListImportFillsToTheMaximumAndARowTakesOneRecord)
     row->getColVal(1, 1, fftChar, 0, first);
     EXPECT_EQ(textOf(first), "y");
     EXPECT_EQ(XFRimportList(*r, *row), XFRendOfData);
+}
+
+TEST_F(Transfer, AShortRecordLeavesTheRestOfAnOldLineEmpty)
+{
+    std::unique_ptr<qlist> list(listOf(3, false));
+    list->setRowCount(2, false);
+    for (int32_t line = 1; line <= 2; ++line)
+        for (int c = 1; c <= 3; ++c) {
+            fldval old;
+            old.setCharData(STRtagOs, "old", 3, FVALdefaultSubtype);
+            list->putColVal(line, c, old);
+        }
+    auto r = reader(1, "a\r\nb,2,c\r\n");
+    EXPECT_EQ(XFRimportList(*r, *list), 0);
+    ASSERT_EQ(list->rowCount(), 2);
+    fldval v;
+    list->getColVal(1, 3, fftChar, 0, v);
+    EXPECT_EQ(textOf(v), "");
+    list->getColVal(1, 2, fftNumber, 2, v);
+    EXPECT_EQ(v.getNum(), 0);
+    list->getColVal(2, 3, fftChar, 0, v);
+    EXPECT_EQ(textOf(v), "c");
 }
 
 TEST_F(Transfer, ColumnChecksWithoutAMainFileOrColumns)
