@@ -42,9 +42,10 @@ int XFRimportList(xfrchannel& reader, qlist& list);
 int XFRexportList(xfrchannel& writer, qlist& list);
 
 // The data file drivers (transferfiles.cpp): the main file of the column set exported in the order
-// of a column (none: the set's key column), or records imported into the data files of the
-// columns (insert or update by the reader's mode). trace: report to the trace log instead of
-// asking. 0, 3 when cancelled, or an error.
+// of a column (none: the set's key column; neither, or one that cannot order the main file: the
+// order the records were added), only its current record when flag A is set and it has one; or
+// records imported into the data files of the columns (insert or update by the reader's mode).
+// trace: report to the trace log instead of asking. 0, 3 when cancelled, or an error.
 int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace);
 int XFRimportFile(xfrchannel& reader, bool trace);
 // The columns that the line of command 498 or 499 names, into the channel's set (the first one's

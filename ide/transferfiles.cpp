@@ -57,17 +57,24 @@ bool indexed(const FVALREF& column)
     return buffer->findColumnIndex(column.getNumber()) != nullptr;
 }
 
-// The first indexed column of a file: the order of a walk through all its records.
-int16_t firstIndexed(const FVALREF& file)
+// The column of the sequence index, which orders a walk by the order the records were added.
+constexpr int ownOrder = -1;
+
+// The columns of the main file's current record (with its connected records) through the writer.
+int writeRecord(xfrchannel& writer, const xfrcolumns& set)
 {
-    dmtrans* t = DMcurrentTrans();
-    DMholder* holder = nullptr;
-    dmbuffer* buffer = nullptr;
-    if (!t || DMbinding(*t, file, DMaccessRead, holder, buffer) || !buffer)
-        return 0;
-    for (int16_t c = 1; c <= buffer->colCount(); ++c)
-        if (buffer->findColumnIndex(c))
-            return c;
+    DMloadConnected(nullptr, set.mainFile);
+    for (int c = 1; c <= set.count; ++c) {
+        fldval value;
+        if (set.columns[c].isNull())
+            value.setEmptyChar(FVALdefaultSubtype);
+        else
+            DMgetFieldVal(set.columns[c], 0, 0, value);
+        value.makeOwnCopy();
+        if (int e = writer.writeField(c, value))
+            return e;
+    }
+    writer.endRecord();
     return 0;
 }
 
@@ -100,11 +107,10 @@ void traceLine(int text, const std::string& second)
 
 std::string fileName(const FVALREF& file)
 {
-    fldval name;
-    DMgetRefValue(file, 1, name);
-    str255 text;
-    name.getChar(text);
-    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    str255 name;
+    if (!DMgetRefName(file, name))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
 }
 
 // The result of a transfer to the trace log, or to an OK box.
@@ -238,15 +244,22 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
     FVALREF order = orderColumn && !orderColumn->isNull() ? *orderColumn
                     : set.keyColumn > 0                    ? set.columns[set.keyColumn]
                                                            : FVALREF();
-    int16_t column = 0;
+    // Without an order column that orders the main file, the records come in the order they were
+    // added: the sequence index, which every file class has.
+    int column = ownOrder;
     if (!order.isNull() && sameFile(fileOf(order), set.mainFile) && indexed(order))
         column = order.getNumber();
-    if (!column)
-        column = firstIndexed(set.mainFile);
+    // Only the selected records: the current record of the main file, when there is one.
+    dmblockaddr current;
+    const bool selected = set.flagA && DMcurrentAddress(nullptr, set.mainFile, current) == 0 && current.isSet();
     int r = writer.beginExport();
     int32_t count = 0;
     for (int op = DMsearchFirst; r == 0; op = DMsearchNext) {
-        int found = column ? DMfindByIndex(nullptr, set.mainFile, op, column, nullptr, 0) : XFRendOfData;
+        if (selected && op != DMsearchFirst) {
+            r = XFRendOfData;
+            break;
+        }
+        int found = selected ? 0 : DMfindByIndex(nullptr, set.mainFile, op, column, nullptr, 0);
         if (found == XFRendOfData || found == 23) {
             r = XFRendOfData;
             break;
@@ -259,20 +272,9 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
             r = XFRcancelled;
             break;
         }
-        DMloadConnected(nullptr, set.mainFile);
-        for (int c = 1; c <= set.count && r == 0; ++c) {
-            fldval value;
-            if (set.columns[c].isNull())
-                value.setEmptyChar(FVALdefaultSubtype);
-            else
-                DMgetFieldVal(set.columns[c], 0, 0, value);
-            value.makeOwnCopy();
-            r = writer.writeField(c, value);
-        }
-        if (r)
-            break;
-        writer.endRecord();
-        ++count;
+        r = writeRecord(writer, set);
+        if (r == 0)
+            ++count;
     }
     if (r == XFRendOfData || r == XFRcancelled) {
         writer.finishExport();
@@ -346,6 +348,34 @@ int XFRcheckColumns(xfrcolumns& set, int mode)
 
 namespace {
 
+// The reference a column-list item names: false when it names none.
+bool itemReference(const RECREF& ctx, int itemKind, const uint8_t* d, int32_t itemLength, FVALREF& ref)
+{
+    int32_t p = 0;
+    if (itemKind == 12) {
+        if (itemLength >= 2 && d[0] == TOKmodifierFlag)
+            p = d[1] == TOKmodNumber ? 4 : 2;
+        if (p >= itemLength || d[p] != TOKformPlain)
+            return false;
+        ++p;
+    }
+    int32_t end = itemLength - p;
+    return ref.readTokens(ctx, d + p, 0, end) && !ref.isNull();
+}
+
+// The value of the one item of option 1: a name of a variable or column is read, anything else
+// is calculated.
+int itemValue(RECREF& ctx, int itemKind, const uint8_t* d, int32_t itemLength, fldval& out)
+{
+    FVALREF ref;
+    if (itemKind == 12 && itemReference(ctx, itemKind, d, itemLength, ref)) {
+        DMgetFieldVal(ref, 0, 0, out);
+        out.makeOwnCopy();
+        return 0;
+    }
+    return DMevalCalc(ctx, itemKind, d, itemLength, CALCasProduced, 255, out);
+}
+
 // The references of the line's column list, or of the names one calculation gives (option 1).
 int lineColumns(seqnrec& line, RECREF& ctx, std::vector<FVALREF>& out)
 {
@@ -363,7 +393,7 @@ int lineColumns(seqnrec& line, RECREF& ctx, std::vector<FVALREF>& out)
             offset + itemLength > length)
             return XFRerrNotOneItem;
         fldval names;
-        if (int e = DMevalCalc(ctx, itemKind, data + offset, itemLength, CALCasProduced, 255, names))
+        if (int e = itemValue(ctx, itemKind, data + offset, itemLength, names))
             return e;
         str255 text;
         names.getChar(text);
@@ -384,18 +414,8 @@ int lineColumns(seqnrec& line, RECREF& ctx, std::vector<FVALREF>& out)
         if (!TOKgetItem(n, data, length, false, false, itemKind, offset, itemLength) || offset < 0 ||
             offset + itemLength > length || itemLength <= 0)
             break;
-        const uint8_t* d = data + offset;
-        int32_t p = 0;
-        if (itemKind == 12) {
-            if (itemLength >= 2 && d[0] == TOKmodifierFlag)
-                p = d[1] == TOKmodNumber ? 4 : 2;
-            if (p >= itemLength || d[p] != TOKformPlain)
-                break;
-            ++p;
-        }
-        int32_t end = itemLength - p;
         FVALREF ref;
-        if (!ref.readTokens(ctx, d + p, 0, end) || ref.isNull())
+        if (!itemReference(ctx, itemKind, data + offset, itemLength, ref))
             break;
         out.push_back(ref);
     }
