@@ -102,8 +102,8 @@ std::int32_t repprintobj::sectionHeight(int type, std::int32_t marker, std::int3
         return 0;
     if (page == 1 && type == REPsecPageFooter && !m.flag(REPflagFirstPage))
         return 0;
-    // The lines below the marker up to the next marker.
-    int end = 1001;
+    // The lines below the marker up to the next marker, or to the class's last line.
+    int end = lastLine + 1;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
         REPreadField(*format, f, &data->context);

@@ -112,6 +112,8 @@ public:
     ~repprintobj() override;
 
     std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
+    // Opens the document; the destination's check of the settings decides whether it is paged.
+    int open(const strxxx* title, bool confirm) override;
     int close(bool force) override;
 
     // The run's steps (the report methods 770 to 775 and their defaults).
@@ -192,6 +194,9 @@ public:
     std::int32_t fieldColour = 0;  // the colour the display format gave the field being printed
     std::int32_t countAtBreak = 0, savedCount = 0;
     std::int32_t lineHeights[1001] = {};
+    // The class's last line: the line of its last field. A section that no marker follows ends
+    // there, so a class without an end marker does not run on to line 1000.
+    int lastLine = 0;
     std::int32_t columnTop = 0, columnBottom = 0, lineShift = 0;
     std::int32_t pendingError = 0;
     int columnIndex = 0;

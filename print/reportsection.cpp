@@ -83,9 +83,9 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
         outputAtOnce = false;
     openSectionArea(m.pageMode == REPpageKeepTogether, fixedHeight == 0);
     skipRest = false;
-    // The section's fields: those after its marker up to the next marker.
+    // The section's fields: those after its marker up to the next marker (or the last line).
     std::vector<repfield> fields;
-    int endLine = 1001;
+    int endLine = lastLine + 1;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
         REPreadField(*format, f, &data->context);
@@ -298,9 +298,13 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         }
     }
     if (fieldColour == 0 && (f.flag(REPflagThousands) || f.bracketsNegatives())) {
-        const std::string s = REPnumberRules(textOf(out), f.flag(REPflagThousands), f.bracketsNegatives(),
+        // The rules work on the text in the OS character set: its non-breaking space is 160 there.
+        str255 t;
+        out.getChar(t);
+        const std::string s = REPnumberRules(t.cstring(STRtagOs), f.flag(REPflagThousands), f.bracketsNegatives(),
                                              NUMdecimalChar(), NUMthousandsSeparator());
-        setText(out, s);
+        t.set(s.data(), int(s.size()), STRtagOs);
+        out.setChar(t, 0);
     }
     if (f.flag(REPflagSuppressRepeats) && f.hasDataName)
         for (int n = 1; n <= params.sortCount; ++n)

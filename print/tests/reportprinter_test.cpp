@@ -536,6 +536,33 @@ TEST_F(ReportRunTest, ThePageFooterSkipsPageOneUnlessItsMarkerAsks)
     }
 }
 
+TEST_F(ReportRunTest, PaperOutputIsPagedWhenTheSettingsWereNot)
+{
+    // The destination's check of the settings at the opening decides, not the settings as given.
+    settings.flags1 &= std::uint8_t(~PRIflagPaged);
+    reportClass c = pagedClass(REPpageNone, 0, true, false);
+    start(c);
+    numberedRecords(120);
+    end();
+    ASSERT_GE(PRIdocPageCount(doc), 2);
+    const std::vector<std::string> t = texts(*doc, 2);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "F"), 1);
+}
+
+TEST_F(ReportRunTest, ASectionThatNoMarkerFollowsEndsAtTheClassesLastLine)
+{
+    // Without an end marker the record section is its own lines, not every line down to 1000.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.text(3, "-");
+    start(c);
+    numberedRecords(3);
+    end();
+    EXPECT_EQ(PRIdocPageCount(doc), 1);
+    EXPECT_EQ(joined(printed()), "1 - 2 - 3 -");
+}
+
 TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
 {
     reportClass c = pagedClass(REPpageNone, 0, false, false);
