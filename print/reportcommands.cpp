@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/errors.h"
 #include "core/strings.h"
 #include "exec/classnames.h"
 #include "exec/commands.h"
@@ -61,7 +62,10 @@ int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
     CLASSREF found;
     int16_t method = -1;
     const int r = SEQresolveLineClass(line, true, ctx, query, found, method);
-    if (r == SEQnameNone || (r == SEQnameResolved && !found.library))
+    // A name that names no class is the report command's own error; other faults of the name
+    // keep theirs.
+    if (r == SEQnameNone || (r == SEQnameResolved && !found.library) ||
+        (r == SEQnameError && ERRcomposedNumber() == SEQerrNoClass))
         return REPerrNoSuchReport;
     if (r != SEQnameResolved)
         return r;
