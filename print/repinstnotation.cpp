@@ -1,6 +1,7 @@
 // print/repinstnotation: the report instance in the notation.
 #include "print/repinstnotation.h"
 
+#include "core/texts.h"
 #include "library/instance.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
@@ -491,6 +492,33 @@ bool forwardedPreference(repprintobj& p, int id, int op, notationparams& params,
     return PRIprefsAttribute(id, op, params, result);
 }
 
+bool isAggregateOp(int op)
+{
+    return op == NOTidCount || op == NOTidTotal || op == NOTidAverage || op == NOTidSmallest || op == NOTidLargest;
+}
+
+// The aggregates of the record count: while a subtotal or the totals print, the records of the
+// group that ends (or of all); false at any other time.
+bool recordCountAggregate(repprintobj& p, int op, int subcode, fldval& result)
+{
+    if (subcode == 2 && op == NOTidCount) {
+        str255 text;
+        RESloadString(REPtextCountDescription, text);
+        result.setChar(text, 0);
+        return true;
+    }
+    if (subcode != 0)
+        return false;
+    const int kind = op == NOTidTotal     ? REPaggTotal
+                     : op == NOTidAverage ? REPaggAverage
+                     : op == NOTidCount   ? REPaggCount
+                     : op == NOTidSmallest ? REPaggMinimum
+                                          : REPaggMaximum;
+    if (!p.getCounterAggregate(kind, result))
+        NOTsetBool(result, false);
+    return true;
+}
+
 }  // namespace
 
 repprintobj* REPprinterOfLevel(void* level)
@@ -515,6 +543,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
     }
     if (m1 >= REPidSectionArea && m1 <= REPidSectionEnd && m2 != REPopGet)
         return sectionArea(*p, m1, m2, m3, params, result);
+    if (m1 == REPidRecordCount && isAggregateOp(m2))
+        return recordCountAggregate(*p, m2, m3, result);
     if (m3 != 0)
         return false;
     if (isMethod(m1)) {

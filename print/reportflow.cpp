@@ -346,6 +346,15 @@ void repprintobj::accumulate(int type, bool callMethod)
 
 bool repprintobj::getAggregate(const FVALREF& ref, int kind, int sectionType, fldval& out)
 {
+    return aggregateOf(&ref, kind, sectionType, out);
+}
+
+bool repprintobj::getCounterAggregate(int kind, fldval& out) { return aggregateOf(nullptr, kind, 0, out); }
+
+// The aggregate of a totalled reference, or of the record counter (no reference), at the level of
+// the section (0: the subtotal or totals section that prints).
+bool repprintobj::aggregateOf(const FVALREF* ref, int kind, int sectionType, fldval& out)
+{
     if (sectionType == 0)
         sectionType = subtotalSection;
     if (sectionType <= 0 || sectionType >= REPsectionTypes)
@@ -354,7 +363,8 @@ bool repprintobj::getAggregate(const FVALREF& ref, int kind, int sectionType, fl
     if (level == 0)
         return false;
     for (repaccumcolumn& c : accumulators) {
-        if (c.recordCounter || !c.ref.equals(ref, false) || std::size_t(level) >= c.levels.size())
+        if (c.recordCounter != (ref == nullptr) || (ref && !c.ref.equals(*ref, false)) ||
+            std::size_t(level) >= c.levels.size())
             continue;
         if (kind >= REPaggTotal && kind <= REPaggMaximum)
             REPaggregateValue(c.levels[std::size_t(level)], kind, out);

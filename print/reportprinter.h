@@ -124,6 +124,8 @@ public:
     int checkBreak(bool callMethod);
     void accumulate(int type, bool callMethod);
     bool getAggregate(const FVALREF& ref, int kind, int section, fldval& out);
+    // The same of the record counter: the number of records of the group that ended, and so on.
+    bool getCounterAggregate(int kind, fldval& out);
 
     // The class scan, run before the first record.
     int scanClass();
@@ -230,6 +232,7 @@ private:
     void collectRef(const FVALREF& ref);
     void addAccumulator(const FVALREF& ref);
     void measureLines();
+    bool aggregateOf(const FVALREF* ref, int kind, int section, fldval& out);
     void swapValues(bool in);
     void storeCurrentValues();
     void newPage();

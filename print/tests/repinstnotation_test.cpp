@@ -238,6 +238,29 @@ TEST_F(ReportNotationTest, PrintPreferencesAnswerFromTheReportsOwnSettings)
     EXPECT_EQ(get(NOTidPrefPageLength), 12);
 }
 
+TEST_F(ReportNotationTest, TheRecordCountsAggregatesAnswerOnlyWhileTotalsPrint)
+{
+    fldvalbuf result;
+    ASSERT_TRUE(printer->printRecord(true));
+    ASSERT_TRUE(printer->printRecord(true));
+    ASSERT_TRUE(ask(REPidRecordCount, NOTidCount, result));
+    EXPECT_NE(result.getBool(), fvbYes);  // no totals print now
+    // As the totals section's fields see it.
+    printer->subtotalSection = REPsecTotals;
+    const struct {
+        int op;
+        double value;
+    } cases[] = {{NOTidCount, 2}, {NOTidTotal, 2}, {NOTidAverage, 1}, {NOTidSmallest, 1}, {NOTidLargest, 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ask(REPidRecordCount, c.op, result)) << c.op;
+        EXPECT_EQ(result.getNum(), c.value) << c.op;
+    }
+    printer->subtotalSection = 0;
+    ASSERT_TRUE(ask(REPidRecordCount, NOTidCount, result, nullptr, 2));
+    EXPECT_EQ(result.type(), fftChar);
+    EXPECT_FALSE(result.isEmpty());
+}
+
 TEST_F(ReportNotationTest, PageSetupValuesGoToTheReportsOwnPageSetup)
 {
     EXPECT_TRUE(assign(REPidOrientation, 2));
