@@ -19,10 +19,11 @@ bool isSubtotalType(int type) { return type >= REPsecFirstSubtotal && type <= RE
 bool isSubtotalOrTotals(int type) { return isSubtotalType(type) || type == REPsecTotals; }
 bool isHeadingType(int type) { return type >= REPsecRecordHeading && type <= REPsecLastSubHeading; }
 
+// A report method's answer: only a true one stands for the step (false runs the default).
 bool answeredTrue(fldval& result)
 {
     bool ok = false;
-    return result.getBool(ok) != 0 && ok;
+    return result.getBool(ok) == fvbYes && ok;
 }
 
 // The places a value's total keeps: an integer with places in its subtype keeps those.
@@ -60,6 +61,23 @@ bool repprintobj::callReportMethod(int id, std::vector<fldval*> args, fldval& re
     --methodNesting;
     ensureScanned();
     return true;
+}
+
+bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, fldval& result)
+{
+    if (!params.methods || params.exportRun)
+        return false;
+    ++methodNesting;
+    bool ran = data->callFieldMethod(f.ident, args, 2, result);
+    if (!ran && instance && f.number > 0 && instance->hasMethod(f.number, REPmethFieldPrint, true)) {
+        // The field's own item is the method's field.
+        instance->callMethod(nullptr, f.number, nullptr, REPmethFieldPrint, nullptr, args, 2, &result);
+        ran = true;
+    }
+    --methodNesting;
+    if (ran)
+        ensureScanned();
+    return ran;
 }
 
 bool repprintobj::printRecord(bool callMethod)

@@ -79,6 +79,9 @@ public:
     // The report's own method of an id, when it has one, and calling it.
     virtual bool hasMethod(int) { return false; }
     virtual bool callMethod(int, std::vector<fldval*>&, fldval&) { return false; }
+    // A field's own print method (its area as a one-row list and its value, both of which it may
+    // change): true when the run's data ran one in place of the class's.
+    virtual bool callFieldMethod(std::int32_t, fldval*, int, fldval&) { return false; }
 
     // The method context data names and calculations are read in: the report instance's once the
     // printer has made it.
@@ -145,6 +148,7 @@ public:
     // Printing a section's lines and its fields.
     int printSectionLines(std::int32_t marker, bool place, bool methods);
     int printField(const repfield& field, const PRIposition& local);
+    bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
 
@@ -242,6 +246,8 @@ private:
     void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);
     bool findMarker(std::int32_t ident, repfield& out);
     bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
+    // The field's print method, when it has one with lines: false when none ran.
+    bool callFieldPrintMethod(const repfield& field, fldval* args, fldval& result);
     int printLine(int line, const repfield& marker, bool& ended);
 };
 

@@ -12,8 +12,10 @@
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
+#include "print/repposition.h"
 #include "print/reportprinter.h"
 #include "print/reportvalues.h"
+#include "rows/qlist.h"
 #include "values/displayformat.h"
 #include "windows/wrfmt.h"
 
@@ -173,9 +175,32 @@ int repprintobj::printField(const repfield& f, const PRIposition& area)
             return code;
     if (value.type() != fftList && value.type() != 33 && value.type() != 36)
         value.makeOwnCopy();
+    if (!runFieldMethod(f, value, r))
+        return 0;  // the method printed the field itself
     currentField = f.ident;
     outputField(f, value, r);
     return 0;
+}
+
+// The field's print method sees the field's area as a one-row list and its value. It prints the
+// field itself when it answers true (the answer is false then); otherwise the field prints as it
+// is. The method's parameters are its own copies: what it changes in them does not come back.
+bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect& r)
+{
+    repprintarea area;
+    area.printer = this;
+    area.pos = PRIposition{r.left, r.top, r.right, r.bottom, 0, 0, section.areaId, PRImodeArea};
+    fldval args[2];
+    args[0].setList(REPareaToList(area), true, false);
+    args[1].assign(value);
+    args[1].makeOwnCopy();
+    const std::int32_t saved = currentField;
+    currentField = f.ident;
+    fldvalbuf result;
+    const bool ran = callFieldPrintMethod(f, args, result);
+    currentField = saved;
+    bool ok = false;
+    return !ran || !((result.getBool(ok) == fvbYes && ok) || stopped());
 }
 
 void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)

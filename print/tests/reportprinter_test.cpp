@@ -22,6 +22,7 @@
 #include "print/services.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
+#include "print/repposition.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
 #include "rows/crb.h"
@@ -78,7 +79,26 @@ public:
         it->second(*this, out);
         return true;
     }
+    // Print methods of fields, by the field's identifier.
+    bool callFieldMethod(std::int32_t field, fldval* args, int count, fldval& result) override
+    {
+        auto it = fieldMethods.find(field);
+        if (it == fieldMethods.end())
+            return false;
+        EXPECT_EQ(count, 2);
+        result.setBool(it->second(args[0], args[1]) ? fvbYes : fvbNo, 0);
+        return true;
+    }
+    // The report's own methods, by id: their answer.
+    bool hasMethod(int id) override { return methods.count(id) != 0; }
+    bool callMethod(int id, std::vector<fldval*>& args, fldval& result) override
+    {
+        result.setBool(methods[id](args) ? fvbYes : fvbNo, 0);
+        return true;
+    }
     double number(int n) { return vars[n].getNum(); }
+    std::map<int, std::function<bool(std::vector<fldval*>&)>> methods;
+    std::map<std::int32_t, std::function<bool(fldval& area, fldval& value)>> fieldMethods;
     std::map<int, fldvalbuf> vars;
     std::map<std::string, std::function<void(fakeData&, fldval&)>> calcs;
 };
@@ -561,6 +581,47 @@ TEST_F(ReportRunTest, ASectionThatNoMarkerFollowsEndsAtTheClassesLastLine)
     end();
     EXPECT_EQ(PRIdocPageCount(doc), 1);
     EXPECT_EQ(joined(printed()), "1 - 2 - 3 -");
+}
+
+TEST_F(ReportRunTest, AFieldsPrintMethodSeesItsAreaAndValueAndMayPrintTheFieldItself)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    const std::int32_t quantity = c.format->currentFieldIdent();
+    c.text(2, "-", 3000);
+    c.marker(REPsecEnd, 3);
+    std::vector<std::string> seen;
+    data.fieldMethods[quantity] = [&](fldval& area, fldval& value) {
+        qlist* row = area.getList(false, true, false);
+        repprintarea a;
+        EXPECT_TRUE(row && REPareaFromRow(*row, 1, a));
+        EXPECT_EQ(a.pos.right - a.pos.left + 1, REPmilsToMicrons(1000));
+        seen.push_back(textOf(value));
+        return value.getNum() == 2;  // the method prints record 2 itself: it prints nothing
+    };
+    start(c);
+    numberedRecords(3);
+    end();
+    EXPECT_EQ(joined(seen), "1 2 3");
+    EXPECT_EQ(joined(printed()), "1 - - 3 -");
+}
+
+TEST_F(ReportRunTest, AReportMethodThatAnswersFalseLeavesTheStepToTheDefault)
+{
+    // The record section's own method prints the odd records itself (as nothing) and answers
+    // true; for the even ones it answers false and the section prints as it would without it.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecEnd, 3);
+    data.methods[REPmethPrintSection] = [&](std::vector<fldval*>& args) {
+        return args.size() == 1 && args[0]->getLong() == REPsecRecord && int(data.number(4)) % 2 == 1;
+    };
+    start(c);
+    numberedRecords(4);
+    end();
+    EXPECT_EQ(joined(printed()), "2 4");
 }
 
 TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
