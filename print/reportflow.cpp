@@ -63,15 +63,24 @@ bool repprintobj::callReportMethod(int id, std::vector<fldval*> args, fldval& re
     return true;
 }
 
-bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, fldval& result)
+// Looked up once a scan: a record's fields ask again for every record.
+bool repprintobj::fieldHasPrintMethod(int number)
+{
+    auto it = printMethods.find(number);
+    if (it == printMethods.end())
+        it = printMethods.emplace(number, instance->hasMethod(number, REPmethFieldPrint, true)).first;
+    return it->second;
+}
+
+bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result)
 {
     if (!params.methods || params.exportRun)
         return false;
     ++methodNesting;
-    bool ran = data->callFieldMethod(f.ident, args, 2, result);
-    if (!ran && instance && f.number > 0 && instance->hasMethod(f.number, REPmethFieldPrint, true)) {
+    bool ran = data->callFieldMethod(f.ident, args, count, result);
+    if (!ran && instance && f.number > 0 && fieldHasPrintMethod(f.number)) {
         // The field's own item is the method's field.
-        instance->callMethod(nullptr, f.number, nullptr, REPmethFieldPrint, nullptr, args, 2, &result);
+        instance->callMethod(nullptr, f.number, nullptr, REPmethFieldPrint, nullptr, args, count, &result);
         ran = true;
     }
     --methodNesting;

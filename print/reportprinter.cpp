@@ -206,6 +206,7 @@ void repprintobj::measureLines()
 int repprintobj::scanClass()
 {
     scanned = true;
+    printMethods.clear();
     values.clear();
     accumulators.clear();
     accumulators.emplace_back();

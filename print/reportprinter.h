@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,8 +247,12 @@ private:
     void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);
     bool findMarker(std::int32_t ident, repfield& out);
     bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
-    // The field's print method, when it has one with lines: false when none ran.
-    bool callFieldPrintMethod(const repfield& field, fldval* args, fldval& result);
+    // The print method of a field or section marker, when it has one with lines: false when none
+    // ran.
+    bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result);
+    bool sectionPrintedByMethod(const repfield& marker);
+    bool fieldHasPrintMethod(int number);
+    std::map<int, bool> printMethods;  // by field number: whether it has a print method with lines
     int printLine(int line, const repfield& marker, bool& ended);
 };
 

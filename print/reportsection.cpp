@@ -70,7 +70,7 @@ int shapeCode(int kind)
 
 }  // namespace
 
-int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
+int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods)
 {
     if (stopped() || !scanned)
         return 0;
@@ -79,6 +79,8 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
         return 0;
     if (place || section.areaId != std::uint32_t(marker))
         placeSection(m, false);
+    if (methods && sectionPrintedByMethod(m))
+        return 1;
     const bool columnMode = params.columns > 0;
     const bool savedOutput = outputAtOnce;
     if (columnMode && columnIndex < params.columns - 1)
@@ -182,6 +184,29 @@ int repprintobj::printField(const repfield& f, const PRIposition& area)
     return 0;
 }
 
+// The section's print method sees the section's area as a one-row list; answering true it has
+// printed the section itself. The pages finished before it go out as they would after the lines.
+bool repprintobj::sectionPrintedByMethod(const repfield& m)
+{
+    repprintarea area;
+    area.printer = this;
+    area.pos = section;
+    fldval args[1];
+    args[0].setList(REPareaToList(area), true, false);
+    const bool savedOutput = outputAtOnce;
+    outputAtOnce = false;
+    fldvalbuf result;
+    const bool ran = callFieldPrintMethod(m, args, 1, result);
+    outputAtOnce = savedOutput;
+    bool ok = false;
+    if (!ran || stopped() || !(result.getBool(ok) == fvbYes && ok))
+        return false;
+    endSection(m.section);
+    if (outputAtOnce && currentPage > 1)
+        outputPage(currentPage - 1, true);
+    return true;
+}
+
 // The field's print method sees the field's area as a one-row list and its value. It prints the
 // field itself when it answers true (the answer is false then); otherwise the field prints as it
 // is. The method's parameters are its own copies: what it changes in them does not come back.
@@ -197,7 +222,7 @@ bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect
     const std::int32_t saved = currentField;
     currentField = f.ident;
     fldvalbuf result;
-    const bool ran = callFieldPrintMethod(f, args, result);
+    const bool ran = callFieldPrintMethod(f, args, 2, result);
     currentField = saved;
     bool ok = false;
     return !ran || !((result.getBool(ok) == fvbYes && ok) || stopped());

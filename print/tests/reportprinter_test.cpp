@@ -85,8 +85,7 @@ public:
         auto it = fieldMethods.find(field);
         if (it == fieldMethods.end())
             return false;
-        EXPECT_EQ(count, 2);
-        result.setBool(it->second(args[0], args[1]) ? fvbYes : fvbNo, 0);
+        result.setBool(it->second(args, count) ? fvbYes : fvbNo, 0);
         return true;
     }
     // The report's own methods, by id: their answer.
@@ -98,7 +97,8 @@ public:
     }
     double number(int n) { return vars[n].getNum(); }
     std::map<int, std::function<bool(std::vector<fldval*>&)>> methods;
-    std::map<std::int32_t, std::function<bool(fldval& area, fldval& value)>> fieldMethods;
+    // Print methods of fields and sections: the area, then a field's value.
+    std::map<std::int32_t, std::function<bool(fldval* args, int count)>> fieldMethods;
     std::map<int, fldvalbuf> vars;
     std::map<std::string, std::function<void(fakeData&, fldval&)>> calcs;
 };
@@ -592,19 +592,41 @@ TEST_F(ReportRunTest, AFieldsPrintMethodSeesItsAreaAndValueAndMayPrintTheFieldIt
     c.text(2, "-", 3000);
     c.marker(REPsecEnd, 3);
     std::vector<std::string> seen;
-    data.fieldMethods[quantity] = [&](fldval& area, fldval& value) {
-        qlist* row = area.getList(false, true, false);
+    data.fieldMethods[quantity] = [&](fldval* args, int count) {
+        EXPECT_EQ(count, 2);
+        qlist* row = args[0].getList(false, true, false);
         repprintarea a;
         EXPECT_TRUE(row && REPareaFromRow(*row, 1, a));
         EXPECT_EQ(a.pos.right - a.pos.left + 1, REPmilsToMicrons(1000));
-        seen.push_back(textOf(value));
-        return value.getNum() == 2;  // the method prints record 2 itself: it prints nothing
+        seen.push_back(textOf(args[1]));
+        return args[1].getNum() == 2;  // the method prints record 2 itself: it prints nothing
     };
     start(c);
     numberedRecords(3);
     end();
     EXPECT_EQ(joined(seen), "1 2 3");
     EXPECT_EQ(joined(printed()), "1 - - 3 -");
+}
+
+TEST_F(ReportRunTest, ASectionsPrintMethodThatAnswersTruePrintsTheSectionInsteadOfItsLines)
+{
+    reportClass c;
+    const std::int32_t record = c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecTotals, 3);
+    c.text(4, "T");
+    c.marker(REPsecEnd, 5);
+    int calls = 0;
+    data.fieldMethods[record] = [&](fldval*, int count) {
+        EXPECT_EQ(count, 1);
+        ++calls;
+        return int(data.number(4)) == 2;
+    };
+    start(c);
+    numberedRecords(3);
+    end();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(joined(printed()), "1 3 T");
 }
 
 TEST_F(ReportRunTest, AReportMethodThatAnswersFalseLeavesTheStepToTheDefault)
