@@ -70,6 +70,16 @@ int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
     if (r != SEQnameResolved)
         return r;
     REPcurrentReportClass() = found;
+    // Another class starts from cleared print parameters, which its run fills from the class;
+    // the commands after this one set them for it.
+    repprintparams& p = REPthreadParams();
+    if (p.cls.library != found.library || p.cls.number != found.number) {
+        const bool horizontal = p.horizontalPages, fromPaper = p.bodyFromPaper;
+        p = repprintparams();
+        p.horizontalPages = horizontal;
+        p.bodyFromPaper = fromPaper;
+        p.cls = found;
+    }
     setFlag(context, true);
     return 0;
 }
