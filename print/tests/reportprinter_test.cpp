@@ -646,6 +646,32 @@ TEST_F(ReportRunTest, AReportMethodThatAnswersFalseLeavesTheStepToTheDefault)
     EXPECT_EQ(joined(printed()), "2 4");
 }
 
+TEST_F(ReportRunTest, APageStartedBetweenRecordsTakesTheNextRecordAtItsTop)
+{
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    start(c);
+    numberedRecords(1);
+    printer->startPage(2, false);
+    EXPECT_EQ(PRIdocPageCount(doc), 2);
+    data.set(4, 2);
+    record();
+    end();
+    EXPECT_EQ(joined(texts(*doc, 1)), "1 -");
+    EXPECT_EQ(joined(texts(*doc, 2)), "2 -");
+    // At the top of the page as the first record was on page 1.
+    const std::vector<placedObject> first = placed(*doc, 1), second = placed(*doc, 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    auto region = [&](std::int32_t page) {
+        PRIpagePos pos;
+        pos.page = page;
+        pos.pagePart = (page << 16) | 1;
+        EXPECT_EQ(PRIpageGeometry(doc, pos), 0);
+        return pos.region.top;
+    };
+    EXPECT_EQ(second.front().at.top - region(2), first.front().at.top - region(1));
+}
+
 TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)
 {
     reportClass c = pagedClass(REPpageNone, 0, false, false);
