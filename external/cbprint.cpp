@@ -6,8 +6,10 @@
 // a print error and change nothing. Destinations a component registers (62 to 64) are the print
 // layer's registered destinations, their messages passed on to the component's procedure. File objects a component holds are the ones slot 0 made: a pointer
 // that is none of them is refused.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "core/errnums.h"
@@ -21,6 +23,7 @@
 #include "print/destination.h"
 #include "print/destreg.h"
 #include "print/job.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/units.h"
 
@@ -161,6 +164,97 @@ int32_t destinationDefault(void* destination, int32_t message, void* p, void* q,
     return wrapper ? PRIdestinationMessage(wrapper, message, p, q, r) : PRIerrNoDestination;
 }
 
+// ---- destinations by number ---------------------------------------------------------------------------
+
+constexpr int32_t noDestination = PRIerrNoDestination;
+
+int32_t unprepareNumber(int32_t number) { return PRDget(number) ? PRDunprepare(number) : noDestination; }
+
+int32_t writeTextNumber(int32_t number, const char* text, int32_t length, uint8_t newLine, uint8_t formFeed)
+{
+    if (!PRDget(number) || (!text && length != 0) || length < 0)
+        return noDestination;
+    return PRDsendText(number, nullptr, text ? text : "", length, newLine != 0, formFeed != 0);
+}
+
+int32_t writeDataNumber(int32_t number, const void* data, int32_t length)
+{
+    if (!PRDget(number) || (!data && length != 0) || length < 0)
+        return noDestination;
+    return PRDsendData(number, data ? data : "", length);
+}
+
+int32_t flushNumber(int32_t number) { return PRDget(number) ? PRDflush(number, nullptr) : noDestination; }
+
+uint8_t isPreparedNumber(int32_t number)
+{
+    prioutobj* o = PRDget(number);
+    return o && o->isPrepared() ? 1 : 0;
+}
+
+// A text of the host as a NUL-ended one of at most size - 1 bytes.
+void putText(char* out, std::size_t size, const char* text, std::size_t length)
+{
+    const std::size_t n = std::min(length, size - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+int32_t nameOfNumber(int32_t number, char* out)
+{
+    if (!out)
+        return noDestination;
+    str255 name;
+    const int e = PRDgetName(number, name);
+    putText(out, 32, name.cstring(STRtagOs), std::size_t(name.length()));
+    return e;
+}
+
+int32_t infoOfNumber(int32_t number, ECOdestInfo* out)
+{
+    if (!out)
+        return noDestination;
+    PRDinfo info;
+    const int e = PRDgetInfo(number, info);
+    if (e)
+        return e;
+    std::memset(out, 0, sizeof *out);
+    out->number = info.number;
+    out->iconBitmap = info.iconBitmap;
+    out->registration1 = info.registration1;
+    out->registration2 = info.registration2;
+    out->flags = info.flags;
+    str255 name;
+    name.set(info.name.chars(), info.name.length(), info.name.tag());
+    const char* text = name.cstring(STRtagOs);
+    std::memcpy(out->name, text, std::min(std::size_t(name.length()), sizeof out->name));
+    out->icon = info.icon;
+    out->flags2 = info.flags2;
+    return 0;
+}
+
+int32_t setInfoOfNumber(int32_t number, const ECOdestInfo* given)
+{
+    if (!given)
+        return noDestination;
+    PRDinfo info;
+    info.number = number;
+    info.icon = given->icon;
+    info.flags2 = given->flags2;
+    info.name.set(given->name, int(strnlen(given->name, sizeof given->name)), STRtagOs);
+    return PRDsetInfo(number, info);
+}
+
+int32_t lineEndOfNumber(int32_t number, char* out)
+{
+    if (!out)
+        return noDestination;
+    std::string end;
+    const int e = PRDlineEnd(number, end);
+    putText(out, 8, end.data(), end.size());
+    return e;
+}
+
 }  // namespace
 
 void CALLBACKdropDestinationsOf(os::Library* library)
@@ -190,10 +284,10 @@ const cbslot::entry printEntries[] = {
     {28, lax<notEntered>()}, {29, lax<notEntered>()}, {30, lax<notEntered>()}, {31, lax<notEntered>()},
     {32, lax<notEntered>()}, {33, lax<notEntered>()}, {34, lax<answerZero>()}, {35, lax<notEntered>()},
     {36, lax<notEntered>()}, {37, lax<notEntered>()}, {38, lax<notEntered>()}, {39, lax<notEntered>()},
-    {40, lax<noDestinationType>()}, {41, lax<noDestinationType>()}, {42, lax<noDestinationType>()},
-    {43, lax<noDestinationType>()}, {44, lax<noDestinationType>()}, {45, lax<noDestinationType>()},
-    {46, lax<noDestinationType>()}, {47, lax<noDestinationType>()}, {48, lax<noDestinationType>()},
-    {49, lax<noDestinationType>()}, {50, lax<noDestinationType>()}, {51, lax<noSettings>()},
+    {40, lax<noDestinationType>()}, {41, lax<noDestinationType>()}, {42, lax<unprepareNumber>()},
+    {43, lax<writeTextNumber>()}, {44, lax<writeDataNumber>()}, {45, lax<flushNumber>()},
+    {46, lax<isPreparedNumber>()}, {47, lax<nameOfNumber>()}, {48, lax<infoOfNumber>()},
+    {49, lax<setInfoOfNumber>()}, {50, lax<lineEndOfNumber>()}, {51, lax<noSettings>()},
     {52, lax<noSettings>()}, {53, lax<noObject>()}, {54, lax<answerZero>()}, {55, lax<noSettings>()},
     {56, lax<noObject>()}, {57, lax<answerZero>()}, {58, lax<noSettings>()}, {59, lax<noSettings>()},
     {60, lax<noSettings>()}, {61, lax<noSettings>()}, {62, lax<registerDestination>()}, {63, lax<unregisterDestination>()},

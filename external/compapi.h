@@ -159,8 +159,18 @@ typedef void (*ECOvalueDeleteProc)(void* value);
 typedef void (*ECOvalueSetCharDataProc)(void* value, const char* chars, int32_t length);
 typedef void (*ECOvalueSetLongProc)(void* value, int32_t number);
 
-/* Print table slots through which a component adds a destination of its own. */
+/* Print table slots: destinations by number (each answers 2 for a number with no destination),
+ * and those through which a component adds a destination of its own. */
 enum {
+    ECOprintUnprepare = 42,  /* (number) -> error; 16 when it was not prepared */
+    ECOprintWriteText = 43,  /* (number, text, length, new line, form feed) -> error */
+    ECOprintWriteData = 44,  /* (number, data, length) -> error */
+    ECOprintFlush = 45,      /* (number) -> error */
+    ECOprintIsPrepared = 46, /* (number) -> 1 when prepared, else 0 */
+    ECOprintGetName = 47,    /* (number, char[32] out) -> error; the name NUL-ended */
+    ECOprintGetInfo = 48,    /* (number, ECOdestInfo* out) -> error */
+    ECOprintSetInfo = 49,    /* (number, const ECOdestInfo*) -> error: icon, offered flag, name */
+    ECOprintLineEnd = 50,    /* (number, char[8] out) -> error; the line end NUL-ended */
     ECOprintRegister = 62,   /* (ECOdestInfo*, base kind 100..111, ECOdestProc) -> error */
     ECOprintUnregister = 63, /* (number) -> error; 2 when the number is not registered */
     ECOprintDefault = 64     /* (destination, message, p, q, r) -> the default behaviour's error */
@@ -187,6 +197,14 @@ typedef int32_t (*ECOdestProc)(void* document, void* destination, int32_t instan
 typedef int32_t (*ECOprintRegisterProc)(ECOdestInfo* info, int32_t baseKind, ECOdestProc procedure);
 typedef int32_t (*ECOprintUnregisterProc)(int32_t number);
 typedef int32_t (*ECOprintDefaultProc)(void* destination, int32_t message, void* p, void* q, void* r);
+typedef int32_t (*ECOprintNumberProc)(int32_t number);
+typedef int32_t (*ECOprintWriteTextProc)(int32_t number, const char* text, int32_t length, uint8_t newLine,
+                                         uint8_t formFeed);
+typedef int32_t (*ECOprintWriteDataProc)(int32_t number, const void* data, int32_t length);
+typedef uint8_t (*ECOprintIsPreparedProc)(int32_t number);
+typedef int32_t (*ECOprintTextOutProc)(int32_t number, char* out);
+typedef int32_t (*ECOprintGetInfoProc)(int32_t number, ECOdestInfo* out);
+typedef int32_t (*ECOprintSetInfoProc)(int32_t number, const ECOdestInfo* info);
 
 /* One parameter entry. */
 typedef struct tag_EXTParamInfo {

@@ -319,6 +319,7 @@ int PRDgetInfo(int number, PRDinfo& info)
     info.name = o->nameRecord.displayName;
     info.icon = o->nameRecord.icon;
     info.flags2 = (f & PRDfOffered) ? PRDi2Offered : 0;
+    o->registrationValues(info.registration1, info.registration2);
     return 0;
 }
 

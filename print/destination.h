@@ -100,6 +100,8 @@ public:
     virtual int flush();
     virtual bool isPrepared() const { return false; }
     virtual int checkSettings(PRIsettings& settings);
+    // The two values a registered destination was given at registration (none for the others).
+    virtual void registrationValues(std::int32_t&, std::int32_t&) const {}
     virtual int printPart(int part, std::int32_t page);
     virtual std::string lineEnd() const { return "\r\n"; }
     virtual int renderPage(int part, std::int32_t page);

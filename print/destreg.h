@@ -81,6 +81,11 @@ public:
     int flush() override;
     bool isPrepared() const override;
     int checkSettings(PRIsettings& settings) override;
+    void registrationValues(std::int32_t& first, std::int32_t& second) const override
+    {
+        first = registration[0];
+        second = registration[1];
+    }
     int printPart(int part, std::int32_t page) override;
     std::string lineEnd() const override;
     int renderPage(int part, std::int32_t page) override;

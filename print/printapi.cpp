@@ -478,8 +478,17 @@ PRIsettings* newSettings()
 
 }  // namespace
 
+namespace {
+thread_local PRIsettings* scopedSettings = nullptr;
+}
+
+PRIsettingsScope::PRIsettingsScope(PRIsettings& settings) : saved_(scopedSettings) { scopedSettings = &settings; }
+PRIsettingsScope::~PRIsettingsScope() { scopedSettings = saved_; }
+
 PRIsettings& PRIthreadSettings()
 {
+    if (scopedSettings)
+        return *scopedSettings;
     if (qthreadrec* record = THRVrecord(); record && record->printSettings)
         return *static_cast<PRIsettings*>(record->printSettings);
     static PRIsettings* process = newSettings();

@@ -69,6 +69,18 @@ void* PRIgetTextTarget(PRIdocument* document);
 // ---- the thread's settings ----
 // The job settings of the calling thread (a record of the process when no thread record is set).
 PRIsettings& PRIthreadSettings();
+// While it lives, the calling thread's settings are the given ones (a report answering the print
+// preferences from its own copy).
+class PRIsettingsScope {
+public:
+    explicit PRIsettingsScope(PRIsettings& settings);
+    ~PRIsettingsScope();
+    PRIsettingsScope(const PRIsettingsScope&) = delete;
+    PRIsettingsScope& operator=(const PRIsettingsScope&) = delete;
+
+private:
+    PRIsettings* saved_;
+};
 // Makes the number the thread's destination: the settings lose their window, page text and the
 // per-output flags. Answers the previous number.
 int PRDselect(int number);

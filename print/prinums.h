@@ -146,6 +146,7 @@ inline constexpr int PRIerrorCodeBias = 100000;
 inline constexpr int REPtextNull = 25015;       // the NULL text
 inline constexpr int REPerrNameInUse = 1579;    // a report instance of that name runs in the task
 inline constexpr int REPtextWorking = 9102;     // the working message, before the destination's name
+inline constexpr int REPtextCountDescription = 1949;  // what the record count's count method answers
 // Section types of section markers.
 enum : int {
     REPsecReportHeading = 1,

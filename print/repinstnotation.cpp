@@ -1,7 +1,9 @@
 // print/repinstnotation: the report instance in the notation.
 #include "print/repinstnotation.h"
 
+#include "core/texts.h"
 #include "library/instance.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
@@ -11,6 +13,8 @@
 #include "print/job.h"
 #include "print/destination.h"
 #include "print/destitem.h"
+#include "print/prefsprint.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repitems.h"
@@ -93,9 +97,10 @@ bool runMethod(repprintobj& p, int id, notationparams& params, fldval& result)
         NOTsetBool(result, called);
         return true;
     case REPmethPrintTotals: {
+        // Any section: a level other than a subtotal or the totals prints the headings, as the
+        // first record does.
         const int type = sectionParam(params, 1);
-        const bool valid = isSubtotalType(type) || type == REPsecTotals;
-        NOTsetBool(result, valid && p.printTotals(type, false));
+        NOTsetBool(result, type != 0 && p.printTotals(type, false));
         return true;
     }
     case REPmethPrintSection: {
@@ -107,7 +112,7 @@ bool runMethod(repprintobj& p, int id, notationparams& params, fldval& result)
     }
     case REPmethAccumulate: {
         const int type = params.count() >= 1 ? sectionParam(params, 1) : int(REPsecRecord);
-        const bool valid = type == REPsecRecord || isSubtotalType(type);
+        const bool valid = type != 0;
         if (called && valid)
             p.accumulate(type, false);
         NOTsetBool(result, valid);
@@ -469,6 +474,51 @@ bool sectionArea(repprintobj& p, int id, int part, int op, notationparams& param
     return true;
 }
 
+// The print preferences a report answers from its own settings.
+bool isForwardedPreference(int id)
+{
+    return (id >= NOTidPrefPageFile && id <= NOTidPrefScreenWindow) ||
+           (id >= NOTidPrefScreenModal && id <= NOTidPrefCharsPerInch) ||
+           (id >= NOTidPrefLinesPerInch && id <= NOTidPrefCharacterOutput) ||
+           (id >= NOTidPrefDestination && id <= NOTidPrefOutputField) || id == NOTidPrefPrinterName;
+}
+
+// Before the report starts they are the report's to read and change; once it prints, only to read.
+bool forwardedPreference(repprintobj& p, int id, int op, notationparams& params, fldval& result)
+{
+    if (p.scanned && op != REPopGet)
+        return false;
+    PRIsettingsScope scope(p.settings);
+    return PRIprefsAttribute(id, op, params, result);
+}
+
+bool isAggregateOp(int op)
+{
+    return op == NOTidCount || op == NOTidTotal || op == NOTidAverage || op == NOTidSmallest || op == NOTidLargest;
+}
+
+// The aggregates of the record count: while a subtotal or the totals print, the records of the
+// group that ends (or of all); false at any other time.
+bool recordCountAggregate(repprintobj& p, int op, int subcode, fldval& result)
+{
+    if (subcode == 2 && op == NOTidCount) {
+        str255 text;
+        RESloadString(REPtextCountDescription, text);
+        result.setChar(text, 0);
+        return true;
+    }
+    if (subcode != 0)
+        return false;
+    const int kind = op == NOTidTotal     ? REPaggTotal
+                     : op == NOTidAverage ? REPaggAverage
+                     : op == NOTidCount   ? REPaggCount
+                     : op == NOTidSmallest ? REPaggMinimum
+                                          : REPaggMaximum;
+    if (!p.getCounterAggregate(kind, result))
+        NOTsetBool(result, false);
+    return true;
+}
+
 }  // namespace
 
 repprintobj* REPprinterOfLevel(void* level)
@@ -493,6 +543,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
     }
     if (m1 >= REPidSectionArea && m1 <= REPidSectionEnd && m2 != REPopGet)
         return sectionArea(*p, m1, m2, m3, params, result);
+    if (m1 == REPidRecordCount && isAggregateOp(m2))
+        return recordCountAggregate(*p, m2, m3, result);
     if (m3 != 0)
         return false;
     if (isMethod(m1)) {
@@ -514,6 +566,8 @@ bool REPinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, no
         return pageSetupValue(*p, *v, m2, params, result);
     if (m1 == REPidPageSetupRow || m1 == REPidClassPageSetup)
         return wholePageSetup(*p, m1, m2, params, result);
+    if (isForwardedPreference(m1))
+        return forwardedPreference(*p, m1, m2, params, result);
     if (!isProperty(m1))
         return false;
     switch (m2) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/errors.h"
 #include "core/strings.h"
 #include "exec/classnames.h"
 #include "exec/commands.h"
@@ -61,11 +62,24 @@ int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
     CLASSREF found;
     int16_t method = -1;
     const int r = SEQresolveLineClass(line, true, ctx, query, found, method);
-    if (r == SEQnameNone || (r == SEQnameResolved && !found.library))
+    // A name that names no class is the report command's own error; other faults of the name
+    // keep theirs.
+    if (r == SEQnameNone || (r == SEQnameResolved && !found.library) ||
+        (r == SEQnameError && ERRcomposedNumber() == SEQerrNoClass))
         return REPerrNoSuchReport;
     if (r != SEQnameResolved)
         return r;
     REPcurrentReportClass() = found;
+    // Another class starts from cleared print parameters, which its run fills from the class;
+    // the commands after this one set them for it.
+    repprintparams& p = REPthreadParams();
+    if (p.cls.library != found.library || p.cls.number != found.number) {
+        const bool horizontal = p.horizontalPages, fromPaper = p.bodyFromPaper;
+        p = repprintparams();
+        p.horizontalPages = horizontal;
+        p.bodyFromPaper = fromPaper;
+        p.cls = found;
+    }
     setFlag(context, true);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calc/valueref.h"
+#include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -64,8 +65,12 @@ int setList(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!ref.isNull()) {
         fldval* v = nullptr;
         DMgetFieldValRef(ref, v, false);
-        if (!v || v->type() != fftList)
+        if (!v || v->type() != fftList) {
+            // The method's error is taken from the thread's current one for this number: set it,
+            // so that an earlier error does not stand in for it.
+            RTsetErrCode(REPerrNotAListRef + 100000, nullptr);
             return REPerrNotAListRef;
+        }
     }
     p.fromList = true;
     p.list = ref;

@@ -19,10 +19,11 @@ bool isSubtotalType(int type) { return type >= REPsecFirstSubtotal && type <= RE
 bool isSubtotalOrTotals(int type) { return isSubtotalType(type) || type == REPsecTotals; }
 bool isHeadingType(int type) { return type >= REPsecRecordHeading && type <= REPsecLastSubHeading; }
 
+// A report method's answer: only a true one stands for the step (false runs the default).
 bool answeredTrue(fldval& result)
 {
     bool ok = false;
-    return result.getBool(ok) != 0 && ok;
+    return result.getBool(ok) == fvbYes && ok;
 }
 
 // The places a value's total keeps: an integer with places in its subtype keeps those.
@@ -60,6 +61,32 @@ bool repprintobj::callReportMethod(int id, std::vector<fldval*> args, fldval& re
     --methodNesting;
     ensureScanned();
     return true;
+}
+
+// Looked up once a scan: a record's fields ask again for every record.
+bool repprintobj::fieldHasPrintMethod(int number)
+{
+    auto it = printMethods.find(number);
+    if (it == printMethods.end())
+        it = printMethods.emplace(number, instance->hasMethod(number, REPmethFieldPrint, true)).first;
+    return it->second;
+}
+
+bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result)
+{
+    if (!params.methods || params.exportRun)
+        return false;
+    ++methodNesting;
+    bool ran = data->callFieldMethod(f.ident, args, count, result);
+    if (!ran && instance && f.number > 0 && fieldHasPrintMethod(f.number)) {
+        // The field's own item is the method's field.
+        instance->callMethod(nullptr, f.number, nullptr, REPmethFieldPrint, nullptr, args, count, &result);
+        ran = true;
+    }
+    --methodNesting;
+    if (ran)
+        ensureScanned();
+    return ran;
 }
 
 bool repprintobj::printRecord(bool callMethod)
@@ -346,6 +373,15 @@ void repprintobj::accumulate(int type, bool callMethod)
 
 bool repprintobj::getAggregate(const FVALREF& ref, int kind, int sectionType, fldval& out)
 {
+    return aggregateOf(&ref, kind, sectionType, out);
+}
+
+bool repprintobj::getCounterAggregate(int kind, fldval& out) { return aggregateOf(nullptr, kind, 0, out); }
+
+// The aggregate of a totalled reference, or of the record counter (no reference), at the level of
+// the section (0: the subtotal or totals section that prints).
+bool repprintobj::aggregateOf(const FVALREF* ref, int kind, int sectionType, fldval& out)
+{
     if (sectionType == 0)
         sectionType = subtotalSection;
     if (sectionType <= 0 || sectionType >= REPsectionTypes)
@@ -354,7 +390,8 @@ bool repprintobj::getAggregate(const FVALREF& ref, int kind, int sectionType, fl
     if (level == 0)
         return false;
     for (repaccumcolumn& c : accumulators) {
-        if (c.recordCounter || !c.ref.equals(ref, false) || std::size_t(level) >= c.levels.size())
+        if (c.recordCounter != (ref == nullptr) || (ref && !c.ref.equals(*ref, false)) ||
+            std::size_t(level) >= c.levels.size())
             continue;
         if (kind >= REPaggTotal && kind <= REPaggMaximum)
             REPaggregateValue(c.levels[std::size_t(level)], kind, out);

@@ -102,8 +102,8 @@ std::int32_t repprintobj::sectionHeight(int type, std::int32_t marker, std::int3
         return 0;
     if (page == 1 && type == REPsecPageFooter && !m.flag(REPflagFirstPage))
         return 0;
-    // The lines below the marker up to the next marker.
-    int end = 1001;
+    // The lines below the marker up to the next marker, or to the class's last line.
+    int end = lastLine + 1;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
         REPreadField(*format, f, &data->context);
@@ -405,9 +405,13 @@ void repprintobj::startPage(std::int32_t n, bool callMethod)
         return;
     while (currentPage < n && pendingError == 0) {
         const std::int32_t before = currentPage;
+        // The sections after a page started here print at the top of its body, not below the
+        // last one on a page that is closed now.
+        lastSection = bodyArea;
         newPage();
         if (currentPage == before)
             return;
+        newPagePending = true;
     }
     if (n != currentPage || headerPrinted)
         return;
@@ -415,7 +419,7 @@ void repprintobj::startPage(std::int32_t n, bool callMethod)
     arg.setLong(n);
     if (callMethod && paged && n > 1 && callReportMethod(REPmethStartPage, {&arg}, r)) {
         bool ok = false;
-        if (r.getBool(ok) && ok)
+        if (r.getBool(ok) == fvbYes && ok)
             return;
     }
     if (params.exportRun)
@@ -438,7 +442,7 @@ void repprintobj::endPage(std::int32_t n, bool callMethod)
     arg.setLong(n);
     if (callMethod && paged && callReportMethod(REPmethEndPage, {&arg}, r)) {
         bool ok = false;
-        if (r.getBool(ok) && ok)
+        if (r.getBool(ok) == fvbYes && ok)
             return;
     }
     if (params.exportRun || markers[REPsecPageFooter] == 0 || (n == 1 && !footerOnFirstPage))

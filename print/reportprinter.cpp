@@ -110,6 +110,14 @@ void repprintobj::setHorizontalPages(bool on)
         request.options &= std::uint16_t(~PRIoptHorizontal);
 }
 
+int repprintobj::open(const strxxx* title, bool confirm)
+{
+    const int e = priobj::open(title, confirm);
+    // Paper is always paged; a character destination keeps pages only when it or the settings ask.
+    paged = (settings.flags1 & PRIflagPaged) != 0;
+    return e;
+}
+
 int repprintobj::close(bool force)
 {
     // A closed report printer goes with its document.
@@ -198,6 +206,7 @@ void repprintobj::measureLines()
 int repprintobj::scanClass()
 {
     scanned = true;
+    printMethods.clear();
     values.clear();
     accumulators.clear();
     accumulators.emplace_back();
@@ -206,10 +215,13 @@ int repprintobj::scanClass()
     int current = 0;
     repfield f;
     firstField = repfield();
+    lastLine = 0;
     for (format->setCurrentField(0); format->nextField();) {
         REPreadField(*format, f, &data->context);
         if (f.number == 1)
             firstField = f;
+        if (f.line > lastLine)
+            lastLine = std::min(int(f.line), 1000);
         if (f.isMarker()) {
             if (f.section == REPsecEnd)
                 break;

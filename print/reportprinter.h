@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     // The report's own method of an id, when it has one, and calling it.
     virtual bool hasMethod(int) { return false; }
     virtual bool callMethod(int, std::vector<fldval*>&, fldval&) { return false; }
+    // A field's own print method (its area as a one-row list and its value, both of which it may
+    // change): true when the run's data ran one in place of the class's.
+    virtual bool callFieldMethod(std::int32_t, fldval*, int, fldval&) { return false; }
 
     // The method context data names and calculations are read in: the report instance's once the
     // printer has made it.
@@ -112,6 +116,8 @@ public:
     ~repprintobj() override;
 
     std::int32_t message(PRIdocument& document, int message, std::int32_t value, void* data) override;
+    // Opens the document; the destination's check of the settings decides whether it is paged.
+    int open(const strxxx* title, bool confirm) override;
     int close(bool force) override;
 
     // The run's steps (the report methods 770 to 775 and their defaults).
@@ -122,6 +128,8 @@ public:
     int checkBreak(bool callMethod);
     void accumulate(int type, bool callMethod);
     bool getAggregate(const FVALREF& ref, int kind, int section, fldval& out);
+    // The same of the record counter: the number of records of the group that ended, and so on.
+    bool getCounterAggregate(int kind, fldval& out);
 
     // The class scan, run before the first record.
     int scanClass();
@@ -141,6 +149,7 @@ public:
     // Printing a section's lines and its fields.
     int printSectionLines(std::int32_t marker, bool place, bool methods);
     int printField(const repfield& field, const PRIposition& local);
+    bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
     int evaluateField(const repfield& field, fldval& out);
 
@@ -192,6 +201,9 @@ public:
     std::int32_t fieldColour = 0;  // the colour the display format gave the field being printed
     std::int32_t countAtBreak = 0, savedCount = 0;
     std::int32_t lineHeights[1001] = {};
+    // The class's last line: the line of its last field. A section that no marker follows ends
+    // there, so a class without an end marker does not run on to line 1000.
+    int lastLine = 0;
     std::int32_t columnTop = 0, columnBottom = 0, lineShift = 0;
     std::int32_t pendingError = 0;
     int columnIndex = 0;
@@ -225,6 +237,7 @@ private:
     void collectRef(const FVALREF& ref);
     void addAccumulator(const FVALREF& ref);
     void measureLines();
+    bool aggregateOf(const FVALREF* ref, int kind, int section, fldval& out);
     void swapValues(bool in);
     void storeCurrentValues();
     void newPage();
@@ -234,6 +247,12 @@ private:
     void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);
     bool findMarker(std::int32_t ident, repfield& out);
     bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
+    // The print method of a field or section marker, when it has one with lines: false when none
+    // ran.
+    bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result);
+    bool sectionPrintedByMethod(const repfield& marker);
+    bool fieldHasPrintMethod(int number);
+    std::map<int, bool> printMethods;  // by field number: whether it has a print method with lines
     int printLine(int line, const repfield& marker, bool& ended);
 };
 

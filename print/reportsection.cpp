@@ -12,8 +12,10 @@
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
+#include "print/repposition.h"
 #include "print/reportprinter.h"
 #include "print/reportvalues.h"
+#include "rows/qlist.h"
 #include "values/displayformat.h"
 #include "windows/wrfmt.h"
 
@@ -68,7 +70,7 @@ int shapeCode(int kind)
 
 }  // namespace
 
-int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
+int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods)
 {
     if (stopped() || !scanned)
         return 0;
@@ -77,15 +79,17 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool)
         return 0;
     if (place || section.areaId != std::uint32_t(marker))
         placeSection(m, false);
+    if (methods && sectionPrintedByMethod(m))
+        return 1;
     const bool columnMode = params.columns > 0;
     const bool savedOutput = outputAtOnce;
     if (columnMode && columnIndex < params.columns - 1)
         outputAtOnce = false;
     openSectionArea(m.pageMode == REPpageKeepTogether, fixedHeight == 0);
     skipRest = false;
-    // The section's fields: those after its marker up to the next marker.
+    // The section's fields: those after its marker up to the next marker (or the last line).
     std::vector<repfield> fields;
-    int endLine = 1001;
+    int endLine = lastLine + 1;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
         REPreadField(*format, f, &data->context);
@@ -173,9 +177,55 @@ int repprintobj::printField(const repfield& f, const PRIposition& area)
             return code;
     if (value.type() != fftList && value.type() != 33 && value.type() != 36)
         value.makeOwnCopy();
+    if (!runFieldMethod(f, value, r))
+        return 0;  // the method printed the field itself
     currentField = f.ident;
     outputField(f, value, r);
     return 0;
+}
+
+// The section's print method sees the section's area as a one-row list; answering true it has
+// printed the section itself. The pages finished before it go out as they would after the lines.
+bool repprintobj::sectionPrintedByMethod(const repfield& m)
+{
+    repprintarea area;
+    area.printer = this;
+    area.pos = section;
+    fldval args[1];
+    args[0].setList(REPareaToList(area), true, false);
+    const bool savedOutput = outputAtOnce;
+    outputAtOnce = false;
+    fldvalbuf result;
+    const bool ran = callFieldPrintMethod(m, args, 1, result);
+    outputAtOnce = savedOutput;
+    bool ok = false;
+    if (!ran || stopped() || !(result.getBool(ok) == fvbYes && ok))
+        return false;
+    endSection(m.section);
+    if (outputAtOnce && currentPage > 1)
+        outputPage(currentPage - 1, true);
+    return true;
+}
+
+// The field's print method sees the field's area as a one-row list and its value. It prints the
+// field itself when it answers true (the answer is false then); otherwise the field prints as it
+// is. The method's parameters are its own copies: what it changes in them does not come back.
+bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect& r)
+{
+    repprintarea area;
+    area.printer = this;
+    area.pos = PRIposition{r.left, r.top, r.right, r.bottom, 0, 0, section.areaId, PRImodeArea};
+    fldval args[2];
+    args[0].setList(REPareaToList(area), true, false);
+    args[1].assign(value);
+    args[1].makeOwnCopy();
+    const std::int32_t saved = currentField;
+    currentField = f.ident;
+    fldvalbuf result;
+    const bool ran = callFieldPrintMethod(f, args, 2, result);
+    currentField = saved;
+    bool ok = false;
+    return !ran || !((result.getBool(ok) == fvbYes && ok) || stopped());
 }
 
 void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& rect)
@@ -298,9 +348,13 @@ int repprintobj::evaluateField(const repfield& f, fldval& out)
         }
     }
     if (fieldColour == 0 && (f.flag(REPflagThousands) || f.bracketsNegatives())) {
-        const std::string s = REPnumberRules(textOf(out), f.flag(REPflagThousands), f.bracketsNegatives(),
+        // The rules work on the text in the OS character set: its non-breaking space is 160 there.
+        str255 t;
+        out.getChar(t);
+        const std::string s = REPnumberRules(t.cstring(STRtagOs), f.flag(REPflagThousands), f.bracketsNegatives(),
                                              NUMdecimalChar(), NUMthousandsSeparator());
-        setText(out, s);
+        t.set(s.data(), int(s.size()), STRtagOs);
+        out.setChar(t, 0);
     }
     if (f.flag(REPflagSuppressRepeats) && f.hasDataName)
         for (int n = 1; n <= params.sortCount; ++n)

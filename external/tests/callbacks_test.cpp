@@ -584,6 +584,54 @@ TEST(PrintSlots, AComponentRegistersADestinationHearsOfItAndGivesItBack)
     EXPECT_EQ(unreg(-3), 2);
 }
 
+TEST(PrintSlots, DestinationsAreReachedByNumberAndANumberWithoutOneIsRefused)
+{
+    auto reg = slot<ECOprintRegisterProc>(print, ECOprintRegister);
+    auto unreg = slot<ECOprintUnregisterProc>(print, ECOprintUnregister);
+    auto name = slot<ECOprintTextOutProc>(print, ECOprintGetName);
+    auto getInfo = slot<ECOprintGetInfoProc>(print, ECOprintGetInfo);
+    auto setInfo = slot<ECOprintSetInfoProc>(print, ECOprintSetInfo);
+    auto write = slot<ECOprintWriteTextProc>(print, ECOprintWriteText);
+    auto lineEnd = slot<ECOprintTextOutProc>(print, ECOprintLineEnd);
+    ECOdestInfo info{};
+    std::strcpy(info.name, "Ledger");
+    info.registration1 = 7;
+    ASSERT_EQ(reg(&info, 100, componentDestination), 0);
+    const int32_t n = info.number;
+    char text[32];
+    EXPECT_EQ(name(n, text), 0);
+    EXPECT_STREQ(text, "Ledger");
+    ECOdestInfo back{};
+    ASSERT_EQ(getInfo(n, &back), 0);
+    EXPECT_EQ(back.number, n);
+    EXPECT_EQ(back.registration1, 7);
+    ECOdestInfo renamed{};
+    std::strcpy(renamed.name, "Journal");
+    EXPECT_EQ(setInfo(n, &renamed), 0);
+    EXPECT_EQ(name(n, text), 0);
+    EXPECT_STREQ(text, "Journal");
+    char end[8];
+    EXPECT_EQ(lineEnd(n, end), 0);
+    EXPECT_STREQ(end, "\r\n");
+    // A plain destination takes no text directly, and without a document there is none to place.
+    destMessages.clear();
+    EXPECT_EQ(write(n, "x", 1, 1, 0), 2);
+    EXPECT_EQ(unreg(n), 0);
+    // No destination, or no place to answer into.
+    for (int32_t none : {0, 10, 33, -1, n}) {
+        EXPECT_EQ(name(none, text), 2) << none;
+        EXPECT_STREQ(text, "") << none;
+        EXPECT_EQ(getInfo(none, &back), 2) << none;
+        EXPECT_EQ(write(none, "x", 1, 0, 0), 2) << none;
+        EXPECT_EQ(slot<ECOprintNumberProc>(print, ECOprintFlush)(none), 2) << none;
+        EXPECT_EQ(slot<ECOprintIsPreparedProc>(print, ECOprintIsPrepared)(none), 0) << none;
+    }
+    EXPECT_EQ(name(1, nullptr), 2);
+    EXPECT_EQ(getInfo(1, nullptr), 2);
+    EXPECT_EQ(setInfo(1, nullptr), 2);
+    EXPECT_EQ(write(8, nullptr, 4, 0, 0), 2);
+}
+
 TEST(FileSlots, AComponentWritesReadsAndEmptiesATemporaryFile)
 {
     using rw = int16_t (*)(void*, int32_t, void*, int32_t);

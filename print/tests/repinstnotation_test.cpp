@@ -9,11 +9,13 @@
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "library/instance.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "print/destination.h"
 #include "print/job.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/repinst.h"
 #include "print/repinstnotation.h"
@@ -194,9 +196,12 @@ TEST_F(ReportNotationTest, TheStepsRunAsTheirDefaultsAndEndTheRun)
     section.setLong(0);
     ASSERT_TRUE(ask(REPmethPrintSection, REPopGet, result, &section));
     EXPECT_NE(result.getBool(), fvbYes);
-    section.setLong(REPsecRecord);
-    ASSERT_TRUE(ask(REPmethPrintTotals, REPopGet, result, &section));  // not a subtotal level
+    ASSERT_TRUE(ask(REPmethPrintTotals, REPopGet, result, &section));
     EXPECT_NE(result.getBool(), fvbYes);
+    // The record section as a level prints the headings, as before the first record.
+    section.setLong(REPsecRecord);
+    ASSERT_TRUE(ask(REPmethPrintTotals, REPopGet, result, &section));
+    EXPECT_EQ(result.getBool(), fvbYes);
     ASSERT_TRUE(ask(REPmethPrintSection, REPopGet, result, &section));
     EXPECT_EQ(result.getBool(), fvbYes);
 
@@ -210,6 +215,50 @@ TEST_F(ReportNotationTest, TheStepsRunAsTheirDefaultsAndEndTheRun)
     EXPECT_EQ(result.getBool(), fvbYes);
     EXPECT_FALSE(REPisActivePrinter(printer));
     printer = nullptr;
+}
+
+TEST_F(ReportNotationTest, PrintPreferencesAnswerFromTheReportsOwnSettings)
+{
+    const std::uint8_t threadFlags = PRIthreadSettings().flags1;
+    const std::int32_t threadLength = PRIthreadSettings().pageLength;
+    EXPECT_TRUE(assign(NOTidPrefPageLength, 12));
+    EXPECT_EQ(get(NOTidPrefPageLength), 12);
+    EXPECT_EQ(printer->settings.pageLength, 12);
+    EXPECT_TRUE(assign(NOTidPrefAppendFile, 1));
+    EXPECT_TRUE(printer->settings.flags1 & PRIflagAppend);
+    // The program's own settings are not the report's.
+    EXPECT_EQ(PRIthreadSettings().pageLength, threadLength);
+    EXPECT_EQ(PRIthreadSettings().flags1, threadFlags);
+
+    // Once the report prints they are read only.
+    ASSERT_TRUE(printer->printRecord(true));
+    fldvalbuf value, result;
+    value.setLong(20);
+    EXPECT_FALSE(ask(NOTidPrefPageLength, REPopAssign, result, &value));
+    EXPECT_EQ(get(NOTidPrefPageLength), 12);
+}
+
+TEST_F(ReportNotationTest, TheRecordCountsAggregatesAnswerOnlyWhileTotalsPrint)
+{
+    fldvalbuf result;
+    ASSERT_TRUE(printer->printRecord(true));
+    ASSERT_TRUE(printer->printRecord(true));
+    ASSERT_TRUE(ask(REPidRecordCount, NOTidCount, result));
+    EXPECT_NE(result.getBool(), fvbYes);  // no totals print now
+    // As the totals section's fields see it.
+    printer->subtotalSection = REPsecTotals;
+    const struct {
+        int op;
+        double value;
+    } cases[] = {{NOTidCount, 2}, {NOTidTotal, 2}, {NOTidAverage, 1}, {NOTidSmallest, 1}, {NOTidLargest, 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ask(REPidRecordCount, c.op, result)) << c.op;
+        EXPECT_EQ(result.getNum(), c.value) << c.op;
+    }
+    printer->subtotalSection = 0;
+    ASSERT_TRUE(ask(REPidRecordCount, NOTidCount, result, nullptr, 2));
+    EXPECT_EQ(result.type(), fftChar);
+    EXPECT_FALSE(result.isEmpty());
 }
 
 TEST_F(ReportNotationTest, PageSetupValuesGoToTheReportsOwnPageSetup)

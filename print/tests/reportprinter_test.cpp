@@ -22,6 +22,7 @@
 #include "print/services.h"
 #include "print/printapi.h"
 #include "print/repinst.h"
+#include "print/repposition.h"
 #include "print/reportprinter.h"
 #include "print/tests/document_support.h"
 #include "rows/crb.h"
@@ -78,7 +79,26 @@ public:
         it->second(*this, out);
         return true;
     }
+    // Print methods of fields, by the field's identifier.
+    bool callFieldMethod(std::int32_t field, fldval* args, int count, fldval& result) override
+    {
+        auto it = fieldMethods.find(field);
+        if (it == fieldMethods.end())
+            return false;
+        result.setBool(it->second(args, count) ? fvbYes : fvbNo, 0);
+        return true;
+    }
+    // The report's own methods, by id: their answer.
+    bool hasMethod(int id) override { return methods.count(id) != 0; }
+    bool callMethod(int id, std::vector<fldval*>& args, fldval& result) override
+    {
+        result.setBool(methods[id](args) ? fvbYes : fvbNo, 0);
+        return true;
+    }
     double number(int n) { return vars[n].getNum(); }
+    std::map<int, std::function<bool(std::vector<fldval*>&)>> methods;
+    // Print methods of fields and sections: the area, then a field's value.
+    std::map<std::int32_t, std::function<bool(fldval* args, int count)>> fieldMethods;
     std::map<int, fldvalbuf> vars;
     std::map<std::string, std::function<void(fakeData&, fldval&)>> calcs;
 };
@@ -534,6 +554,122 @@ TEST_F(ReportRunTest, ThePageFooterSkipsPageOneUnlessItsMarkerAsks)
             EXPECT_EQ(std::count(t.begin(), t.end(), "F"), p == 1 && !first ? 0 : 1) << "page " << p << " " << first;
         }
     }
+}
+
+TEST_F(ReportRunTest, PaperOutputIsPagedWhenTheSettingsWereNot)
+{
+    // The destination's check of the settings at the opening decides, not the settings as given.
+    settings.flags1 &= std::uint8_t(~PRIflagPaged);
+    reportClass c = pagedClass(REPpageNone, 0, true, false);
+    start(c);
+    numberedRecords(120);
+    end();
+    ASSERT_GE(PRIdocPageCount(doc), 2);
+    const std::vector<std::string> t = texts(*doc, 2);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "F"), 1);
+}
+
+TEST_F(ReportRunTest, ASectionThatNoMarkerFollowsEndsAtTheClassesLastLine)
+{
+    // Without an end marker the record section is its own lines, not every line down to 1000.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.text(3, "-");
+    start(c);
+    numberedRecords(3);
+    end();
+    EXPECT_EQ(PRIdocPageCount(doc), 1);
+    EXPECT_EQ(joined(printed()), "1 - 2 - 3 -");
+}
+
+TEST_F(ReportRunTest, AFieldsPrintMethodSeesItsAreaAndValueAndMayPrintTheFieldItself)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    const std::int32_t quantity = c.format->currentFieldIdent();
+    c.text(2, "-", 3000);
+    c.marker(REPsecEnd, 3);
+    std::vector<std::string> seen;
+    data.fieldMethods[quantity] = [&](fldval* args, int count) {
+        EXPECT_EQ(count, 2);
+        qlist* row = args[0].getList(false, true, false);
+        repprintarea a;
+        EXPECT_TRUE(row && REPareaFromRow(*row, 1, a));
+        EXPECT_EQ(a.pos.right - a.pos.left + 1, REPmilsToMicrons(1000));
+        seen.push_back(textOf(args[1]));
+        return args[1].getNum() == 2;  // the method prints record 2 itself: it prints nothing
+    };
+    start(c);
+    numberedRecords(3);
+    end();
+    EXPECT_EQ(joined(seen), "1 2 3");
+    EXPECT_EQ(joined(printed()), "1 - - 3 -");
+}
+
+TEST_F(ReportRunTest, ASectionsPrintMethodThatAnswersTruePrintsTheSectionInsteadOfItsLines)
+{
+    reportClass c;
+    const std::int32_t record = c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecTotals, 3);
+    c.text(4, "T");
+    c.marker(REPsecEnd, 5);
+    int calls = 0;
+    data.fieldMethods[record] = [&](fldval*, int count) {
+        EXPECT_EQ(count, 1);
+        ++calls;
+        return int(data.number(4)) == 2;
+    };
+    start(c);
+    numberedRecords(3);
+    end();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(joined(printed()), "1 3 T");
+}
+
+TEST_F(ReportRunTest, AReportMethodThatAnswersFalseLeavesTheStepToTheDefault)
+{
+    // The record section's own method prints the odd records itself (as nothing) and answers
+    // true; for the even ones it answers false and the section prints as it would without it.
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.data(2, 4);
+    c.marker(REPsecEnd, 3);
+    data.methods[REPmethPrintSection] = [&](std::vector<fldval*>& args) {
+        return args.size() == 1 && args[0]->getLong() == REPsecRecord && int(data.number(4)) % 2 == 1;
+    };
+    start(c);
+    numberedRecords(4);
+    end();
+    EXPECT_EQ(joined(printed()), "2 4");
+}
+
+TEST_F(ReportRunTest, APageStartedBetweenRecordsTakesTheNextRecordAtItsTop)
+{
+    reportClass c = pagedClass(REPpageNone, 0, false, false);
+    start(c);
+    numberedRecords(1);
+    printer->startPage(2, false);
+    EXPECT_EQ(PRIdocPageCount(doc), 2);
+    data.set(4, 2);
+    record();
+    end();
+    EXPECT_EQ(joined(texts(*doc, 1)), "1 -");
+    EXPECT_EQ(joined(texts(*doc, 2)), "2 -");
+    // At the top of the page as the first record was on page 1.
+    const std::vector<placedObject> first = placed(*doc, 1), second = placed(*doc, 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    auto region = [&](std::int32_t page) {
+        PRIpagePos pos;
+        pos.page = page;
+        pos.pagePart = (page << 16) | 1;
+        EXPECT_EQ(PRIpageGeometry(doc, pos), 0);
+        return pos.region.top;
+    };
+    EXPECT_EQ(second.front().at.top - region(2), first.front().at.top - region(1));
 }
 
 TEST_F(ReportRunTest, ALineThatThePageBottomWouldCutMovesWhole)

@@ -245,7 +245,7 @@ static int32_t callLibraryMethod(EXTCompInfo* info)
 /* A print destination of characters: every message it is sent goes into a journal, finished
  * pages with their text; numbered value 1 is kept by each instance and travels through the
  * destination parameters between instances. */
-enum { registerId = 50, unregisterId = 51, journalId = 52, valueGetChars = 6, listGetColVal = 8 };
+enum { registerId = 50, unregisterId = 51, journalId = 52, writeToId = 53, valueGetChars = 6, listGetColVal = 8 };
 enum { destCreated = 32769, destDeleted = 32770, destAttach = 32771, destDetach = 32772, destPrepare = 32773,
        destUnprepare = 32774, destIsPrepared = 32778, destCheck = 32781, destGetValue = 32779, destSetValue = 32780,
        destLoad = 32782, destStore = 32783, destPrintPage = 32784, destRenderObject = 32786,
@@ -378,6 +378,8 @@ static void returnPrintDestMethods(EXTCompInfo* info)
     addMethod(info, h, registerId, "$register:Registers the destination and answers its number", "name:Its name", 0);
     addMethod(info, h, unregisterId, "$unregister:Unregisters the destination", "number:Its number", 0);
     addMethod(info, h, journalId, "$journal:What the destinations were sent, then forgotten", "unused:Nothing", 0);
+    addMethod(info, h, writeToId, "$writeto:Writes a line to a destination by its number and tells what it is",
+              "number:Its number", 0);
     returnTable(info, h);
 }
 
@@ -407,6 +409,26 @@ static int32_t callPrintDestMethod(EXTCompInfo* info)
     if (first->memberId == journalId) {
         returnText(info, journal);
         journal[0] = 0;
+        return 1;
+    }
+    if (first->memberId == writeToId) {
+        /* A destination by its number: its name and information, whether it is prepared, a line
+         * written to it, and its line end; then a number that names none. */
+        int32_t n = first->value ? ((valueGetLongProc)valueTable[valueGetLong])(first->value) : 0;
+        char name[32], none[32], end[8], text[200];
+        ECOdestInfo record;
+        const char line[] = "a line from the component";
+        int32_t named = ((ECOprintTextOutProc)printTable[ECOprintGetName])(n, name);
+        int32_t info1 = ((ECOprintGetInfoProc)printTable[ECOprintGetInfo])(n, &record);
+        uint8_t prepared = ((ECOprintIsPreparedProc)printTable[ECOprintIsPrepared])(n);
+        int32_t written = ((ECOprintWriteTextProc)printTable[ECOprintWriteText])(n, line, (int32_t)strlen(line), 1, 0);
+        int32_t flushed = ((ECOprintNumberProc)printTable[ECOprintFlush])(n);
+        ((ECOprintTextOutProc)printTable[ECOprintLineEnd])(n, end);
+        snprintf(text, sizeof text, "%s (%d, number %d): prepared %d, written %d, flushed %d, line end of %d; 99: %d %d",
+                 name, (int)named, info1 ? 0 : (int)record.number, (int)prepared, (int)written, (int)flushed,
+                 (int)strlen(end), (int)((ECOprintTextOutProc)printTable[ECOprintGetName])(99, none),
+                 (int)((ECOprintWriteTextProc)printTable[ECOprintWriteText])(99, line, 1, 0, 0));
+        returnText(info, text);
         return 1;
     }
     return 0;
