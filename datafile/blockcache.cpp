@@ -31,7 +31,7 @@ struct tierEntry {
     uint32_t generation = 0;
     // The mark of the checks its bytes passed in their slot (see DMmarkChecked).
     uint32_t checkedBy = 0;
-    uint64_t checkedCount = 0;
+    uint64_t checkedShape = 0;
     unsigned char data[DMblockSize];
 };
 
@@ -96,14 +96,14 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     tierEntry* e = tierSpot(*m.tier, s->file, s->block, true);
     if (!e)
         return;
-    // The bytes go with what their checks found, while nothing has changed since the checks.
-    const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedCount == DMchangeCount();
+    // The bytes go with what their checks found, while they are the bytes checked.
+    const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedShape == DMcacheShape();
     // A copy of the same generation is the file's bytes already (every write of the file
     // forgets or renews it), so it stays as it is; it takes the slot's mark only for the same bytes.
     if (e->file == s->file && e->block == s->block && e->generation == s->generation) {
         if (marked && std::memcmp(e->data, s->data, DMblockSize) == 0) {
             e->checkedBy = s->checkedBy;
-            e->checkedCount = s->checkedCount;
+            e->checkedShape = s->checkedShape;
         }
         return;
     }
@@ -112,7 +112,7 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     e->generation = s->generation;
     std::memcpy(e->data, s->data, DMblockSize);
     e->checkedBy = marked ? s->checkedBy : 0;
-    e->checkedCount = marked ? s->checkedCount : 0;
+    e->checkedShape = marked ? s->checkedShape : 0;
 }
 
 // Fills a slot from the tier when it holds the block at the file's generation.
@@ -123,7 +123,7 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     const tierEntry* e = tierSpot(*m.tier, s->file, s->block, false);
     std::memcpy(s->data, e->data, DMblockSize);
     s->checkedBy = e->checkedBy;
-    s->checkedCount = e->checkedCount;
+    s->checkedShape = e->checkedShape;
     s->checkedFills = s->fills;
     s->dataFile = &f;
     s->generation = f.generation;
@@ -426,9 +426,12 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     std::vector<DMjournalWrite> writes;
     writes.reserve(journaled.size() + 1);
     for (DMblockSlot* s : journaled) {
-        if (s->headerFile && !DMwriteHeader(*s->headerFile, s->data)) {
-            f.lastCounter = oldCounter;
-            return false;
+        if (s->headerFile) {
+            s->fills++;  // the header's fields go into its bytes
+            if (!DMwriteHeader(*s->headerFile, s->data)) {
+                f.lastCounter = oldCounter;
+                return false;
+            }
         }
         int start = s->partial ? s->rangeStart : 0;
         int length = s->partial ? s->rangeLength : DMblockSize;
@@ -678,9 +681,12 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 s->partial = 0;
                 s->rangeStart = 0;
                 s->rangeLength = DMblockSize;
+                s->fills++;
             }
-            if (s->headerFile)
+            if (s->headerFile) {
+                s->fills++;
                 DMwriteHeader(*s->headerFile, s->data);
+            }
             dmtrans* owner = s->holder ? s->holder : f.updateOwner;
             if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : DMerrNotOpen) {
                 slotFailed(s, e);
@@ -866,6 +872,7 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
                 TRANSsetError(t, e, true);
                 return false;
             }
+            s->fills++;
             s->rangeStart = static_cast<uint16_t>(from);
             s->rangeLength = static_cast<uint16_t>(to - from);
             if (from == 0 && to == DMblockSize)
@@ -883,6 +890,7 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
     }
     if (spilled || (offset == 0 && length == DMblockSize))
         return readSlot(t, file, s);
+    s->fills++;
     s->dataFile = &file;
     s->generation = file.generation;
     s->partial = 1;
@@ -939,7 +947,7 @@ uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
 unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
                               uint32_t block)
 {
-    if (!kept.p || kept.block != block || kept.segment != segment || kept.count != DMchangeCount() ||
+    if (!kept.p || kept.block != block || kept.segment != segment || kept.shape != DMcacheShape() ||
         !DMblockStillThere(m, t, file, segment, block, kept.p, kept.fills))
         return nullptr;
     return kept.p;
@@ -947,7 +955,7 @@ unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtr
 
 void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data)
 {
-    kept = DMcheckedBlock{segment, block, data, DMchangeCount(), data ? DMblockFills(data) : 0};
+    kept = DMcheckedBlock{segment, block, data, DMcacheShape(), data ? DMblockFills(data) : 0};
 }
 
 void DMpinBlock(unsigned char* data) { DMslotOf(data)->pins++; }
@@ -968,13 +976,13 @@ void DMmarkChecked(unsigned char* data, uint32_t stamp)
     DMblockSlot* s = DMslotOf(data);
     s->checkedBy = stamp;
     s->checkedFills = s->fills;
-    s->checkedCount = DMchangeCount();
+    s->checkedShape = DMcacheShape();
 }
 
 bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
 {
     const DMblockSlot* s = DMslotOf(data);
-    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedCount == DMchangeCount() &&
+    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedShape == DMcacheShape() &&
            !s->error && !s->partial;
 }
 
@@ -988,15 +996,24 @@ int DMunpinBlock(unsigned char* data)
 
 namespace {
 std::atomic<uint64_t> changeCount{1};
+std::atomic<uint64_t> shapeCount{1};
 }  // namespace
 
 uint64_t DMchangeCount() { return changeCount.load(std::memory_order_relaxed); }
-void DMcountChange() { changeCount.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DMcacheShape() { return shapeCount.load(std::memory_order_relaxed); }
+void DMcountChange()
+{
+    changeCount.fetch_add(1, std::memory_order_relaxed);
+    shapeCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void DMsetBlockDirty(unsigned char* data)
 {
-    DMslotOf(data)->dirty = 1;
-    DMcountChange();
+    DMblockSlot* s = DMslotOf(data);
+    s->dirty = 1;
+    // What was found about its bytes (marks, kept pointers) is found again; other blocks keep theirs.
+    s->fills++;
+    changeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DMclearBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 0; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/byteorder.h"
@@ -544,6 +545,84 @@ TEST_F(Cache, ACheckedBlockStandsWhileItsSlotHoldsItUnchanged)
     }
     ASSERT_EQ(again, p) << "the block came back to its old slot";
     EXPECT_EQ(DMcheckedAgain(kept, m, idle, *f, 1, 25), nullptr) << "the block again in the same slot";
+    close(f);
+}
+
+}  // namespace
+
+namespace {
+
+// A mark of checks, and a block kept as checked, stand for their own block's bytes alone: a change
+// of another block (of the file or of another file) leaves them, while a change of the block itself,
+// a new read of it, its slot taken by another block or the block zero-filled makes them go.
+TEST_F(Cache, AMarkStandsUntilItsOwnBlockIsChangedOrHadAnew)
+{
+    dmdatafile* f = bigFile(200);
+    dmdatafile* other = createAndOpen("OTHER.DF1");
+    {
+        work w(dm);
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*other, w.t, 1, 40, size), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    DMfileManager& m = *DMfileManagerGet();
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    const uint32_t stamp = DMnewCheckStamp();
+    auto get = [&](dmdatafile& file, uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, idle, file, 1, b, p, false)) << b;
+        return p;
+    };
+    auto change = [&](dmdatafile& file, uint32_t b) {
+        unsigned char* p = get(file, b);
+        p[100] ^= 1;
+        DMsetBlockDirty(p);
+    };
+    struct action {
+        const char* what;
+        std::function<void(unsigned char*)> run;
+        bool stands;
+    };
+    const action cases[] = {
+        {"another block of the file changed", [&](unsigned char*) { change(*f, 26); }, true},
+        {"a block of another file changed", [&](unsigned char*) { change(*other, 30); }, true},
+        {"other blocks read", [&](unsigned char*) { get(*f, 27), get(*other, 31); }, true},
+        {"the block changed in memory", [&](unsigned char* p) { p[100] ^= 1, DMsetBlockDirty(p); }, false},
+        {"the block read again", [&](unsigned char*) {
+             unsigned char* p = nullptr;
+             EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, 25, p, true));
+         }, false},
+        {"the block zero-filled", [&](unsigned char*) {
+             unsigned char* p = nullptr;
+             EXPECT_TRUE(DMzeroBlock(m, idle, *f, 1, 25, p));
+         }, false},
+        {"the block evicted and its copy forgotten", [&](unsigned char* p) {
+             DMcacheEvict(m, DMslotOf(p));
+             DMcacheTierForget(&f->segments[1], 25 * 512, 512);
+         }, false},
+        {"a data file opened or closed", [&](unsigned char*) { DMcountChange(); }, false},
+    };
+    for (const action& a : cases) {
+        unsigned char* p = get(*f, 25);
+        DMmarkChecked(p, stamp);
+        DMcheckedBlock kept;
+        DMkeepChecked(kept, 1, 25, p);
+        ASSERT_TRUE(DMmarkedChecked(p, stamp)) << a.what;
+        a.run(p);
+        unsigned char* now = get(*f, 25);
+        EXPECT_EQ(DMmarkedChecked(now, stamp), a.stands) << a.what;
+        EXPECT_EQ(DMcheckedAgain(kept, m, idle, *f, 1, 25) != nullptr, a.stands) << a.what;
+    }
+    // Its slot given to another block: the mark is not that block's.
+    unsigned char* p = get(*f, 25);
+    DMmarkChecked(p, stamp);
+    DMcacheEvict(m, DMslotOf(p));
+    unsigned char* q = nullptr;
+    for (uint32_t b = 100; q != p && b < 200; ++b)
+        q = get(*f, b);
+    ASSERT_EQ(q, p) << "the slot was taken again";
+    EXPECT_FALSE(DMmarkedChecked(q, stamp));
+    close(other);
     close(f);
 }
 
