@@ -93,7 +93,7 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
 {
     if (!m.tier || !s->inUse || s->dirty || s->partial || s->error || !s->file || !s->dataFile)
         return;
-    tierEntry* e = tierSpot(*m.tier, s->file, s->block, true);
+    tierEntry* e = tierSpot(*m.tier, s->file, s->block, !s->uncommitted);
     if (!e)
         return;
     // The bytes go with what their checks found, while they are the bytes checked.
@@ -107,6 +107,8 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
         }
         return;
     }
+    if (s->uncommitted)
+        return;
     e->file = s->file;
     e->block = s->block;
     e->generation = s->generation;
@@ -128,6 +130,7 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;
+    s->uncommitted = 0;
     s->rangeStart = 0;
     s->rangeLength = DMblockSize;
     s->error = 0;
@@ -214,7 +217,7 @@ void unlinkHolder(DMblockSlot* s)
 
 void clearHeader(DMblockSlot* s)
 {
-    s->inUse = s->dirty = s->partial = 0;
+    s->inUse = s->dirty = s->partial = s->uncommitted = 0;
     s->dataFile = nullptr;
     s->file = nullptr;
     s->segment = 0;
@@ -291,6 +294,7 @@ bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
     int e = 0;
     if (spilled < 0)
         spilled = f.journal && f.journal->isSpilled(s->segment, s->block) ? 1 : 0;
+    s->uncommitted = spilled ? 1 : 0;
     if (spilled)
         e = f.journal->readSpilled(s->segment, s->block, s->data);
     else
@@ -380,7 +384,7 @@ int writeInPlace(dmdatafile& f, std::vector<DMblockSlot*>& slots)
             return e;
         }
         for (size_t k = i; k < j; ++k)
-            slots[k]->dirty = 0;
+            slots[k]->dirty = slots[k]->uncommitted = 0;
         f.freshWritten = true;
         i = j;
     }
@@ -454,7 +458,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
         return fail(e, journaled);
     }
     for (DMblockSlot* s : journaled)
-        s->dirty = 0;
+        s->dirty = s->uncommitted = 0;
     for (int i = 0; i <= DMmaxSegments; ++i)
         f.committedSize[i] = f.seg[i].size;
     f.written = true;
@@ -694,6 +698,7 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 continue;
             }
             s->dirty = 0;
+            s->uncommitted = 1;
         }
         for (fileGroup& g : freshGroups)
             ok = writeInPlace(*g.file, g.slots) == 0 && ok;
@@ -775,6 +780,7 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
         s->dataFile = &file;
         s->generation = file.generation;
         s->partial = 0;
+        s->uncommitted = 0;
         s->rangeStart = 0;
         s->rangeLength = DMblockSize;
         s->error = 0;
@@ -928,6 +934,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
     s->dataFile = &file;
     s->generation = file.generation;
     s->partial = 0;
+    s->uncommitted = 0;
     s->rangeStart = 0;
     s->rangeLength = DMblockSize;
     s->error = 0;
@@ -944,8 +951,8 @@ DMblockSlot* DMslotOf(unsigned char* data)
 
 uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
 
-unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
-                              uint32_t block)
+unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                               uint32_t block)
 {
     if (!kept.p || kept.block != block || kept.segment != segment || kept.shape != DMcacheShape() ||
         !DMblockStillThere(m, t, file, segment, block, kept.p, kept.fills))
@@ -1023,6 +1030,7 @@ void DMclearBlockHeader(unsigned char* data)
     DMblockSlot* s = DMslotOf(data);
     s->headerFile = nullptr;
     s->partial = 0;
+    s->uncommitted = 0;
 }
 
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file) { DMslotOf(data)->headerFile = file; }

@@ -27,8 +27,9 @@
 //   block the slots miss is taken from there instead of the file when its generation is the
 //   file's; every write to a segment file forgets the copies of the blocks it covers, and a
 //   closing segment file forgets all of its copies. The tier never holds uncommitted bytes: a
-//   dirty block leaves its slot only through the journal, and a spilled block is read from the
-//   journal, never from the tier.
+//   dirty block leaves its slot only through the journal, a slot whose bytes went to the journal
+//   or came back from it leaves no copy, and a spilled block is read from the journal, never from
+//   the tier.
 // - Each slot counts the times its bytes were had anew (read, zero-filled, taken by another block,
 //   emptied) or changed in memory (fills); what was found about its bytes holds while the count
 //   stays, whatever happens to other blocks.
@@ -49,6 +50,9 @@ struct DMblockSlot {
     uint8_t inUse = 0;
     uint8_t dirty = 0;
     uint8_t partial = 0;
+    // The bytes are a transaction's that the file does not hold yet (spilled, or read back from the
+    // journal): the second tier takes no copy of them.
+    uint8_t uncommitted = 0;
     DMblockSlot* older = nullptr;  // toward the least recently used end
     DMblockSlot* newer = nullptr;
     DMblockSlot* holderNext = nullptr;
@@ -119,9 +123,17 @@ struct DMcheckedBlock {
     uint64_t shape = 0;
     uint32_t fills = 0;
 };
-// The kept block's data when it still stands for the block asked, else null.
-unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
-                              uint32_t block);
+// The kept block's data when it still stands for the block asked, else null. (Readers ask several
+// kept blocks in turn: one of another block is passed over here, without a call.)
+unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                               uint32_t block);
+inline unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
+                                     int segment, uint32_t block)
+{
+    if (!kept.p || kept.block != block || kept.segment != segment)
+        return nullptr;
+    return DMcheckedStands(kept, m, t, file, segment, block);
+}
 void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data);
 
 // A mark on a block's slot that its bytes passed the checks of a reader: a reader entering the
