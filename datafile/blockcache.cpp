@@ -900,6 +900,7 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
     s->dataFile = &file;
     s->generation = file.generation;
     s->partial = 1;
+    s->uncommitted = 0;
     s->rangeStart = static_cast<uint16_t>(offset);
     s->rangeLength = static_cast<uint16_t>(length);
     std::memset(s->data, 0, DMblockSize);
@@ -1030,7 +1031,6 @@ void DMclearBlockHeader(unsigned char* data)
     DMblockSlot* s = DMslotOf(data);
     s->headerFile = nullptr;
     s->partial = 0;
-    s->uncommitted = 0;
 }
 
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file) { DMslotOf(data)->headerFile = file; }
