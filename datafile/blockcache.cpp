@@ -139,6 +139,9 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
 
 void unlinkRecency(DMfileManager& m, DMblockSlot* s)
 {
+    // The slots less recently used than the one after it are those less recently used than it.
+    if (m.scanFrom == s)
+        m.scanFrom = s->newer;
     if (s->older)
         s->older->newer = s->newer;
     else if (m.leastRecent == s)
@@ -163,6 +166,7 @@ void linkMostRecent(DMfileManager& m, DMblockSlot* s)
 
 void linkLeastRecent(DMfileManager& m, DMblockSlot* s)
 {
+    m.scanFrom = nullptr;
     s->newer = m.leastRecent;
     s->older = nullptr;
     if (m.leastRecent)
@@ -229,13 +233,22 @@ void clearHeader(DMblockSlot* s)
     s->generation = 0;
 }
 
-// A slot that may be given to another block: free, or clean, unpinned and no header block.
+// A slot that may be given to another block: free, or clean, unpinned and no header block. The
+// least recently used such slot is given: the search passes over the slots known to be taken.
 DMblockSlot* findVictim(DMfileManager& m)
 {
-    for (DMblockSlot* s = m.leastRecent; s; s = s->newer)
+    for (DMblockSlot* s = m.scanFrom ? m.scanFrom : m.leastRecent; s; s = s->newer)
         if (!s->inUse || (!s->dirty && s->pins == 0 && !s->headerFile))
             return s;
     return nullptr;
+}
+
+// A slot may have become one to give to another block (it is clean, unpinned or no header block
+// now): the search starts again at the least recently used.
+void mayBeFree(DMfileManager* m)
+{
+    if (m)
+        m->scanFrom = nullptr;
 }
 
 // The slot of a block without moving it in the recency list.
@@ -385,6 +398,7 @@ int writeInPlace(dmdatafile& f, std::vector<DMblockSlot*>& slots)
         }
         for (size_t k = i; k < j; ++k)
             slots[k]->dirty = slots[k]->uncommitted = 0;
+        mayBeFree(&f.engine);
         f.freshWritten = true;
         i = j;
     }
@@ -459,6 +473,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     }
     for (DMblockSlot* s : journaled)
         s->dirty = s->uncommitted = 0;
+    mayBeFree(&f.engine);
     for (int i = 0; i <= DMmaxSegments; ++i)
         f.committedSize[i] = f.seg[i].size;
     f.written = true;
@@ -493,7 +508,7 @@ void DMcacheFree(DMfileManager& m)
     delete[] m.slots;
     m.slots = nullptr;
     m.slotCount = 0;
-    m.mostRecent = m.leastRecent = nullptr;
+    m.mostRecent = m.leastRecent = m.scanFrom = nullptr;
     for (auto& h : m.hash)
         h = nullptr;
     DMcountChange();  // data pointers kept since name no slot now
@@ -502,7 +517,7 @@ void DMcacheFree(DMfileManager& m)
 void DMcacheReset(DMfileManager& m)
 {
     DMcountChange();
-    m.mostRecent = m.leastRecent = nullptr;
+    m.mostRecent = m.leastRecent = m.scanFrom = nullptr;
     for (auto& h : m.hash)
         h = nullptr;
     for (int i = 0; i < m.slotCount; ++i) {
@@ -548,9 +563,12 @@ bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile
         TRANSsetError(t, errNoSlot, true);
         return false;
     }
+    // Every slot less recently used than this one is taken: the next search starts after it.
+    DMblockSlot* next = s->newer;
     if (s->inUse)
         DMcacheEvict(m, s);
     unlinkRecency(m, s);
+    m.scanFrom = next;
     s->fills++;
     s->inUse = 1;
     s->file = &file.segments[segment];
@@ -699,6 +717,7 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
             }
             s->dirty = 0;
             s->uncommitted = 1;
+            mayBeFree(&m);
         }
         for (fileGroup& g : freshGroups)
             ok = writeInPlace(*g.file, g.slots) == 0 && ok;
@@ -719,6 +738,7 @@ bool DMcacheWriteBlock(DMblockSlot* slot)
 
 void DMcacheRelease(DMfileManager& m, dmtrans& t)
 {
+    mayBeFree(&m);
     DMblockSlot* s = t.heldSlots;
     while (s) {
         DMblockSlot* next = s->holderNext;
@@ -762,6 +782,7 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
     slot->pins--;
     for (int i = 0; i < count; ++i)
         extra[i]->pins--;
+    mayBeFree(&m);
     if (count == 0)
         return false;
     unsigned char buffer[4 * DMblockSize];
@@ -997,8 +1018,8 @@ bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
 int DMunpinBlock(unsigned char* data)
 {
     DMblockSlot* s = DMslotOf(data);
-    if (s->pins > 0)
-        s->pins--;
+    if (s->pins > 0 && --s->pins == 0)
+        mayBeFree(DMfileManagerGet());
     return s->pins;
 }
 
@@ -1024,13 +1045,18 @@ void DMsetBlockDirty(unsigned char* data)
     changeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void DMclearBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 0; }
+void DMclearBlockDirty(unsigned char* data)
+{
+    DMslotOf(data)->dirty = 0;
+    mayBeFree(DMfileManagerGet());
+}
 
 void DMclearBlockHeader(unsigned char* data)
 {
     DMblockSlot* s = DMslotOf(data);
     s->headerFile = nullptr;
     s->partial = 0;
+    mayBeFree(DMfileManagerGet());
 }
 
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file) { DMslotOf(data)->headerFile = file; }

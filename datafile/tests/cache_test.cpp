@@ -68,6 +68,56 @@ TEST_F(Cache, AllSlotsPinnedWritesBackThenFails)
     close(f);
 }
 
+// A block that needs a slot takes the least recently used one that is free to go: never a dirty,
+// pinned or header block's, and a slot that is free again (unpinned, written, let go) goes before
+// any used more recently.
+TEST_F(Cache, TheLeastRecentlyUsedFreeSlotIsGivenFirst)
+{
+    dmdatafile* f = bigFile(300);
+    DMfileManager& m = *DMfileManagerGet();
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    auto get = [&](uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, b, p, false)) << b;
+        return p;
+    };
+    // Once every block has been through the slots the second tier gives them, with no reading
+    // ahead to take slots of its own; then the slots hold 100.. in the order they were used.
+    for (uint32_t b = 20; b < 300; ++b)
+        get(b);
+    const auto n = static_cast<uint32_t>(m.slotCount);
+    std::vector<unsigned char*> at;
+    for (uint32_t b = 100; b < 100 + n; ++b)
+        at.push_back(get(b));
+    auto holds = [&](int i) { return DMslotOf(at[static_cast<size_t>(i)])->block; };
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(holds(i), 100u + static_cast<uint32_t>(i)) << "slot " << i;
+    DMpinBlock(at[0]);
+    at[1][0] ^= 1;
+    DMsetBlockDirty(at[1]);
+    DMsetBlockHeader(at[2], f);
+    get(20);
+    EXPECT_EQ(holds(3), 20u) << "the pinned, dirty and header blocks stay";
+    get(21);
+    EXPECT_EQ(holds(4), 21u);
+    EXPECT_EQ(DMunpinBlock(at[0]), 0);
+    get(22);
+    EXPECT_EQ(holds(0), 22u) << "unpinned, the least recently used goes first";
+    get(105);  // used again: the most recently used now
+    get(23);
+    EXPECT_EQ(holds(5), 105u);
+    EXPECT_EQ(holds(6), 23u);
+    DMclearBlockHeader(at[2]);
+    get(24);
+    EXPECT_EQ(holds(2), 24u) << "let go as a header block";
+    ASSERT_TRUE(DMcacheFlush(m, nullptr));
+    get(25);
+    EXPECT_EQ(holds(1), 25u) << "written, and clean again";
+    get(26);
+    EXPECT_EQ(holds(7), 26u);
+    close(f);
+}
+
 TEST_F(Cache, ABlockHeldByAnotherTransactionIsRefused)
 {
     dmdatafile* f = bigFile(30);
