@@ -106,9 +106,8 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
                      int length, unsigned char*& out, bool reread);
 // Whether the data pointer an earlier DMgetBlock of the block answered still holds the bytes it
 // held then (its slot has not been filled or changed since: fills as DMblockFills answered then),
-// and the slot
-// is what DMgetBlock would answer now (held by the transaction when it is active, whole, of the
-// file's generation); the slot is then used as DMgetBlock uses it.
+// and the slot is what DMgetBlock would answer now (held by the transaction when it is active,
+// whole, of the file's generation); the slot is then used as DMgetBlock uses it.
 bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
                        uint32_t fills);
 uint32_t DMblockFills(unsigned char* data);
@@ -123,8 +122,8 @@ struct DMcheckedBlock {
     uint64_t shape = 0;
     uint32_t fills = 0;
 };
-// The kept block's data when it still stands for the block asked, else null. (Readers ask several
-// kept blocks in turn: one of another block is passed over here, without a call.)
+// The kept block's data when it still stands for the block asked, else null (one kept for
+// another block is passed over here, without a call).
 unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
                                uint32_t block);
 inline unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
