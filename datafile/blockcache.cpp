@@ -31,7 +31,7 @@ struct tierEntry {
     uint32_t generation = 0;
     // The mark of the checks its bytes passed in their slot (see DMmarkChecked).
     uint32_t checkedBy = 0;
-    uint64_t checkedCount = 0;
+    uint64_t checkedShape = 0;
     unsigned char data[DMblockSize];
 };
 
@@ -93,26 +93,28 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
 {
     if (!m.tier || !s->inUse || s->dirty || s->partial || s->error || !s->file || !s->dataFile)
         return;
-    tierEntry* e = tierSpot(*m.tier, s->file, s->block, true);
+    tierEntry* e = tierSpot(*m.tier, s->file, s->block, !s->uncommitted);
     if (!e)
         return;
-    // The bytes go with what their checks found, while nothing has changed since the checks.
-    const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedCount == DMchangeCount();
+    // The bytes go with what their checks found, while they are the bytes checked.
+    const bool marked = s->checkedBy && s->checkedFills == s->fills && s->checkedShape == DMcacheShape();
     // A copy of the same generation is the file's bytes already (every write of the file
     // forgets or renews it), so it stays as it is; it takes the slot's mark only for the same bytes.
     if (e->file == s->file && e->block == s->block && e->generation == s->generation) {
         if (marked && std::memcmp(e->data, s->data, DMblockSize) == 0) {
             e->checkedBy = s->checkedBy;
-            e->checkedCount = s->checkedCount;
+            e->checkedShape = s->checkedShape;
         }
         return;
     }
+    if (s->uncommitted)
+        return;
     e->file = s->file;
     e->block = s->block;
     e->generation = s->generation;
     std::memcpy(e->data, s->data, DMblockSize);
     e->checkedBy = marked ? s->checkedBy : 0;
-    e->checkedCount = marked ? s->checkedCount : 0;
+    e->checkedShape = marked ? s->checkedShape : 0;
 }
 
 // Fills a slot from the tier when it holds the block at the file's generation.
@@ -123,11 +125,12 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
     const tierEntry* e = tierSpot(*m.tier, s->file, s->block, false);
     std::memcpy(s->data, e->data, DMblockSize);
     s->checkedBy = e->checkedBy;
-    s->checkedCount = e->checkedCount;
+    s->checkedShape = e->checkedShape;
     s->checkedFills = s->fills;
     s->dataFile = &f;
     s->generation = f.generation;
     s->partial = 0;
+    s->uncommitted = 0;
     s->rangeStart = 0;
     s->rangeLength = DMblockSize;
     s->error = 0;
@@ -136,6 +139,9 @@ bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
 
 void unlinkRecency(DMfileManager& m, DMblockSlot* s)
 {
+    // The slots less recently used than the one after it are those less recently used than it.
+    if (m.scanFrom == s)
+        m.scanFrom = s->newer;
     if (s->older)
         s->older->newer = s->newer;
     else if (m.leastRecent == s)
@@ -160,6 +166,7 @@ void linkMostRecent(DMfileManager& m, DMblockSlot* s)
 
 void linkLeastRecent(DMfileManager& m, DMblockSlot* s)
 {
+    m.scanFrom = nullptr;
     s->newer = m.leastRecent;
     s->older = nullptr;
     if (m.leastRecent)
@@ -214,7 +221,7 @@ void unlinkHolder(DMblockSlot* s)
 
 void clearHeader(DMblockSlot* s)
 {
-    s->inUse = s->dirty = s->partial = 0;
+    s->inUse = s->dirty = s->partial = s->uncommitted = 0;
     s->dataFile = nullptr;
     s->file = nullptr;
     s->segment = 0;
@@ -226,13 +233,22 @@ void clearHeader(DMblockSlot* s)
     s->generation = 0;
 }
 
-// A slot that may be given to another block: free, or clean, unpinned and no header block.
+// A slot that may be given to another block: free, or clean, unpinned and no header block. The
+// least recently used such slot is given: the search passes over the slots known to be taken.
 DMblockSlot* findVictim(DMfileManager& m)
 {
-    for (DMblockSlot* s = m.leastRecent; s; s = s->newer)
+    for (DMblockSlot* s = m.scanFrom ? m.scanFrom : m.leastRecent; s; s = s->newer)
         if (!s->inUse || (!s->dirty && s->pins == 0 && !s->headerFile))
             return s;
     return nullptr;
+}
+
+// A slot may have become one to give to another block (it is clean, unpinned or no header block
+// now): the search starts again at the least recently used.
+void mayBeFree(DMfileManager* m)
+{
+    if (m)
+        m->scanFrom = nullptr;
 }
 
 // The slot of a block without moving it in the recency list.
@@ -291,6 +307,7 @@ bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
     int e = 0;
     if (spilled < 0)
         spilled = f.journal && f.journal->isSpilled(s->segment, s->block) ? 1 : 0;
+    s->uncommitted = spilled ? 1 : 0;
     if (spilled)
         e = f.journal->readSpilled(s->segment, s->block, s->data);
     else
@@ -380,7 +397,8 @@ int writeInPlace(dmdatafile& f, std::vector<DMblockSlot*>& slots)
             return e;
         }
         for (size_t k = i; k < j; ++k)
-            slots[k]->dirty = 0;
+            slots[k]->dirty = slots[k]->uncommitted = 0;
+        mayBeFree(&f.engine);
         f.freshWritten = true;
         i = j;
     }
@@ -426,9 +444,12 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     std::vector<DMjournalWrite> writes;
     writes.reserve(journaled.size() + 1);
     for (DMblockSlot* s : journaled) {
-        if (s->headerFile && !DMwriteHeader(*s->headerFile, s->data)) {
-            f.lastCounter = oldCounter;
-            return false;
+        if (s->headerFile) {
+            s->fills++;  // the header's fields go into its bytes
+            if (!DMwriteHeader(*s->headerFile, s->data)) {
+                f.lastCounter = oldCounter;
+                return false;
+            }
         }
         int start = s->partial ? s->rangeStart : 0;
         int length = s->partial ? s->rangeLength : DMblockSize;
@@ -451,7 +472,8 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
         return fail(e, journaled);
     }
     for (DMblockSlot* s : journaled)
-        s->dirty = 0;
+        s->dirty = s->uncommitted = 0;
+    mayBeFree(&f.engine);
     for (int i = 0; i <= DMmaxSegments; ++i)
         f.committedSize[i] = f.seg[i].size;
     f.written = true;
@@ -486,7 +508,7 @@ void DMcacheFree(DMfileManager& m)
     delete[] m.slots;
     m.slots = nullptr;
     m.slotCount = 0;
-    m.mostRecent = m.leastRecent = nullptr;
+    m.mostRecent = m.leastRecent = m.scanFrom = nullptr;
     for (auto& h : m.hash)
         h = nullptr;
     DMcountChange();  // data pointers kept since name no slot now
@@ -495,7 +517,7 @@ void DMcacheFree(DMfileManager& m)
 void DMcacheReset(DMfileManager& m)
 {
     DMcountChange();
-    m.mostRecent = m.leastRecent = nullptr;
+    m.mostRecent = m.leastRecent = m.scanFrom = nullptr;
     for (auto& h : m.hash)
         h = nullptr;
     for (int i = 0; i < m.slotCount; ++i) {
@@ -541,9 +563,12 @@ bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile
         TRANSsetError(t, errNoSlot, true);
         return false;
     }
+    // Every slot less recently used than this one is taken: the next search starts after it.
+    DMblockSlot* next = s->newer;
     if (s->inUse)
         DMcacheEvict(m, s);
     unlinkRecency(m, s);
+    m.scanFrom = next;
     s->fills++;
     s->inUse = 1;
     s->file = &file.segments[segment];
@@ -678,9 +703,12 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 s->partial = 0;
                 s->rangeStart = 0;
                 s->rangeLength = DMblockSize;
+                s->fills++;
             }
-            if (s->headerFile)
+            if (s->headerFile) {
+                s->fills++;
                 DMwriteHeader(*s->headerFile, s->data);
+            }
             dmtrans* owner = s->holder ? s->holder : f.updateOwner;
             if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : DMerrNotOpen) {
                 slotFailed(s, e);
@@ -688,6 +716,8 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 continue;
             }
             s->dirty = 0;
+            s->uncommitted = 1;
+            mayBeFree(&m);
         }
         for (fileGroup& g : freshGroups)
             ok = writeInPlace(*g.file, g.slots) == 0 && ok;
@@ -708,6 +738,7 @@ bool DMcacheWriteBlock(DMblockSlot* slot)
 
 void DMcacheRelease(DMfileManager& m, dmtrans& t)
 {
+    mayBeFree(&m);
     DMblockSlot* s = t.heldSlots;
     while (s) {
         DMblockSlot* next = s->holderNext;
@@ -751,6 +782,7 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
     slot->pins--;
     for (int i = 0; i < count; ++i)
         extra[i]->pins--;
+    mayBeFree(&m);
     if (count == 0)
         return false;
     unsigned char buffer[4 * DMblockSize];
@@ -769,6 +801,7 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
         s->dataFile = &file;
         s->generation = file.generation;
         s->partial = 0;
+        s->uncommitted = 0;
         s->rangeStart = 0;
         s->rangeLength = DMblockSize;
         s->error = 0;
@@ -866,6 +899,7 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
                 TRANSsetError(t, e, true);
                 return false;
             }
+            s->fills++;
             s->rangeStart = static_cast<uint16_t>(from);
             s->rangeLength = static_cast<uint16_t>(to - from);
             if (from == 0 && to == DMblockSize)
@@ -883,9 +917,11 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
     }
     if (spilled || (offset == 0 && length == DMblockSize))
         return readSlot(t, file, s);
+    s->fills++;
     s->dataFile = &file;
     s->generation = file.generation;
     s->partial = 1;
+    s->uncommitted = 0;
     s->rangeStart = static_cast<uint16_t>(offset);
     s->rangeLength = static_cast<uint16_t>(length);
     std::memset(s->data, 0, DMblockSize);
@@ -920,6 +956,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
     s->dataFile = &file;
     s->generation = file.generation;
     s->partial = 0;
+    s->uncommitted = 0;
     s->rangeStart = 0;
     s->rangeLength = DMblockSize;
     s->error = 0;
@@ -936,10 +973,10 @@ DMblockSlot* DMslotOf(unsigned char* data)
 
 uint32_t DMblockFills(unsigned char* data) { return DMslotOf(data)->fills; }
 
-unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
-                              uint32_t block)
+unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                               uint32_t block)
 {
-    if (!kept.p || kept.block != block || kept.segment != segment || kept.count != DMchangeCount() ||
+    if (!kept.p || kept.block != block || kept.segment != segment || kept.shape != DMcacheShape() ||
         !DMblockStillThere(m, t, file, segment, block, kept.p, kept.fills))
         return nullptr;
     return kept.p;
@@ -947,7 +984,7 @@ unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtr
 
 void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data)
 {
-    kept = DMcheckedBlock{segment, block, data, DMchangeCount(), data ? DMblockFills(data) : 0};
+    kept = DMcheckedBlock{segment, block, data, DMcacheShape(), data ? DMblockFills(data) : 0};
 }
 
 void DMpinBlock(unsigned char* data) { DMslotOf(data)->pins++; }
@@ -968,44 +1005,58 @@ void DMmarkChecked(unsigned char* data, uint32_t stamp)
     DMblockSlot* s = DMslotOf(data);
     s->checkedBy = stamp;
     s->checkedFills = s->fills;
-    s->checkedCount = DMchangeCount();
+    s->checkedShape = DMcacheShape();
 }
 
 bool DMmarkedChecked(unsigned char* data, uint32_t stamp)
 {
     const DMblockSlot* s = DMslotOf(data);
-    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedCount == DMchangeCount() &&
+    return stamp != 0 && s->checkedBy == stamp && s->checkedFills == s->fills && s->checkedShape == DMcacheShape() &&
            !s->error && !s->partial;
 }
 
 int DMunpinBlock(unsigned char* data)
 {
     DMblockSlot* s = DMslotOf(data);
-    if (s->pins > 0)
-        s->pins--;
+    if (s->pins > 0 && --s->pins == 0)
+        mayBeFree(DMfileManagerGet());
     return s->pins;
 }
 
 namespace {
 std::atomic<uint64_t> changeCount{1};
+std::atomic<uint64_t> shapeCount{1};
 }  // namespace
 
 uint64_t DMchangeCount() { return changeCount.load(std::memory_order_relaxed); }
-void DMcountChange() { changeCount.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DMcacheShape() { return shapeCount.load(std::memory_order_relaxed); }
+void DMcountChange()
+{
+    changeCount.fetch_add(1, std::memory_order_relaxed);
+    shapeCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void DMsetBlockDirty(unsigned char* data)
 {
-    DMslotOf(data)->dirty = 1;
-    DMcountChange();
+    DMblockSlot* s = DMslotOf(data);
+    s->dirty = 1;
+    // What was found about its bytes (marks, kept pointers) is found again; other blocks keep theirs.
+    s->fills++;
+    changeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void DMclearBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 0; }
+void DMclearBlockDirty(unsigned char* data)
+{
+    DMslotOf(data)->dirty = 0;
+    mayBeFree(DMfileManagerGet());
+}
 
 void DMclearBlockHeader(unsigned char* data)
 {
     DMblockSlot* s = DMslotOf(data);
     s->headerFile = nullptr;
     s->partial = 0;
+    mayBeFree(DMfileManagerGet());
 }
 
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file) { DMslotOf(data)->headerFile = file; }

@@ -27,8 +27,12 @@
 //   block the slots miss is taken from there instead of the file when its generation is the
 //   file's; every write to a segment file forgets the copies of the blocks it covers, and a
 //   closing segment file forgets all of its copies. The tier never holds uncommitted bytes: a
-//   dirty block leaves its slot only through the journal, and a spilled block is read from the
-//   journal, never from the tier.
+//   dirty block leaves its slot only through the journal, a slot whose bytes went to the journal
+//   or came back from it leaves no copy, and a spilled block is read from the journal, never from
+//   the tier.
+// - Each slot counts the times its bytes were had anew (read, zero-filled, taken by another block,
+//   emptied) or changed in memory (fills); what was found about its bytes holds while the count
+//   stays, whatever happens to other blocks.
 //
 // The engine works on the data pointer that DMgetBlock answers; the small operations at the end
 // reach the slot from it. The cache is process-wide and not locked: the data manager discipline
@@ -46,6 +50,9 @@ struct DMblockSlot {
     uint8_t inUse = 0;
     uint8_t dirty = 0;
     uint8_t partial = 0;
+    // The bytes are a transaction's that the file does not hold yet (spilled, or read back from the
+    // journal): the second tier takes no copy of them.
+    uint8_t uncommitted = 0;
     DMblockSlot* older = nullptr;  // toward the least recently used end
     DMblockSlot* newer = nullptr;
     DMblockSlot* holderNext = nullptr;
@@ -63,12 +70,13 @@ struct DMblockSlot {
     dmtrans* holder = nullptr;
     dmdatafile* headerFile = nullptr;  // the data file whose header block this is
     uint32_t generation = 0;
-    uint32_t fills = 0;  // moves whenever the slot takes another block or its bytes again
-    // The bytes passed the checks of a reader (its stamp) while the change count and the fills
-    // were these (DMmarkChecked).
+    // Moves whenever the slot takes another block, its bytes again, or a change of them in memory.
+    uint32_t fills = 0;
+    // The bytes passed the checks of a reader (its stamp) while the fills and the cache's shape
+    // (DMcacheShape) were these (DMmarkChecked).
     uint32_t checkedBy = 0;
     uint32_t checkedFills = 0;
-    uint64_t checkedCount = 0;
+    uint64_t checkedShape = 0;
     unsigned char data[512];
 };
 
@@ -97,32 +105,42 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
                      int length, unsigned char*& out, bool reread);
 // Whether the data pointer an earlier DMgetBlock of the block answered still holds the bytes it
-// held then (its slot has not been filled since: fills as DMblockFills answered then), and the slot
-// is what DMgetBlock would answer now (held by the transaction when it is active, whole, of the
-// file's generation); the slot is then used as DMgetBlock uses it.
+// held then (its slot has not been filled or changed since: fills as DMblockFills answered then),
+// and the slot is what DMgetBlock would answer now (held by the transaction when it is active,
+// whole, of the file's generation); the slot is then used as DMgetBlock uses it.
 bool DMblockStillThere(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char* data,
                        uint32_t fills);
 uint32_t DMblockFills(unsigned char* data);
 
 // A block found and checked, kept to be found again without the cache's lookup and the checks
-// of its bytes: while no block of any file has changed (DMchangeCount) and DMblockStillThere.
+// of its bytes: while the cache keeps its shape (DMcacheShape) and DMblockStillThere (its slot
+// holds it, unchanged since).
 struct DMcheckedBlock {
     int segment = 0;
     uint32_t block = 0;
     unsigned char* p = nullptr;
-    uint64_t count = 0;
+    uint64_t shape = 0;
     uint32_t fills = 0;
 };
-// The kept block's data when it still stands for the block asked, else null.
-unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
-                              uint32_t block);
+// The kept block's data when it still stands for the block asked, else null (one kept for
+// another block is passed over here, without a call).
+unsigned char* DMcheckedStands(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file, int segment,
+                               uint32_t block);
+inline unsigned char* DMcheckedAgain(const DMcheckedBlock& kept, DMfileManager& m, dmtrans& t, dmdatafile& file,
+                                     int segment, uint32_t block)
+{
+    if (!kept.p || kept.block != block || kept.segment != segment)
+        return nullptr;
+    return DMcheckedStands(kept, m, t, file, segment, block);
+}
 void DMkeepChecked(DMcheckedBlock& kept, int segment, uint32_t block, unsigned char* data);
 
 // A mark on a block's slot that its bytes passed the checks of a reader: a reader entering the
 // block again skips them while the mark stands. It stands only while the slot has not been filled
-// since (read again from the file, taken by another block, emptied: DMblockFills) and no block of
-// any file has changed in memory and no data file was opened or closed (DMchangeCount), so it
-// never outlives anything that could make the bytes differ. A block that leaves its slot unchanged
+// or changed since (read again from the file, zero-filled, taken by another block, emptied, its
+// bytes changed in memory: DMblockFills) and no data file was opened or closed and the cache was
+// not made or emptied anew (DMcacheShape), so it never outlives anything that could make the
+// bytes differ; changes of other blocks leave it standing. A block that leaves its slot unchanged
 // takes a standing mark with it into the second tier, and back into a slot from there. A reader's
 // stamp (DMnewCheckStamp) names it with the shape it checks against, and is renewed when that
 // shape changes.
@@ -150,7 +168,11 @@ void DMsetBlockDirty(unsigned char* data);
 // data file is opened or closed: bytes read from the files while it stays the same are still
 // what the files hold (for files no other process writes).
 uint64_t DMchangeCount();
+// Moves both counts on: a data file was opened or closed, the cache made or emptied anew.
 void DMcountChange();
+// A count that moves on whenever a data file is opened or closed and the cache is made or
+// emptied anew (DMcountChange), but not at a change of a block's bytes.
+uint64_t DMcacheShape();
 void DMclearBlockDirty(unsigned char* data);
 void DMclearBlockHeader(unsigned char* data);
 void DMsetBlockHeader(unsigned char* data, dmdatafile* file);

@@ -48,6 +48,9 @@ public:
     DMblockSlot* leastRecent = nullptr;
     DMblockSlot* hash[64] = {};
     bool allocating = false;      // the guard of DMcacheAllocate
+    // Where the search for a slot to give to another block may start: every slot less recently used
+    // is taken (dirty, pinned or a header block). Null: at the least recently used.
+    DMblockSlot* scanFrom = nullptr;
     DMcacheTier* tier = nullptr;  // clean copies of blocks that left the slots (blockcache.h)
 };
 

@@ -104,18 +104,16 @@ bool checkBlock(dmindex& ix, const dmblockaddr& a, unsigned char* p)
 walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
 {
     dmdatafile& f = fileOf(ix);
-    p = nullptr;
-    for (const DMcheckedBlock& k : ix.checked)
-        if ((p = DMcheckedAgain(k, f.engine, t, f, a.segment, a.block)))
-            return walk::ok;
+    DMcheckedBlock& kept = ix.checked[(a.block * 31u + a.segment) % DMindexCheckedBlocks];
+    if ((p = DMcheckedAgain(kept, f.engine, t, f, a.segment, a.block)))
+        return walk::ok;
     if (!DMvalidBlock(f, a.segment, a.block) || (a.segment == 1 && a.block == 0))
         return walk::broken;
     if (!DMgetBlock(f.engine, t, f, a.segment, a.block, p, false))
         return walk::error;
     if (!DMmarkedChecked(p, ix.checkStamp) && !checkBlock(ix, a, p))
         return walk::broken;
-    DMkeepChecked(ix.checked[ix.checkedNext], a.segment, a.block, p);
-    ix.checkedNext = static_cast<uint8_t>((ix.checkedNext + 1) % std::size(ix.checked));
+    DMkeepChecked(kept, a.segment, a.block, p);
     return walk::ok;
 }
 

@@ -47,6 +47,7 @@ inline constexpr int DMindexMaxPath = 25;
 inline constexpr int32_t DMindexCleared = -999999999;
 inline constexpr uint16_t DMchildIndex = 511;
 inline constexpr size_t DMindexOrderedMost = 8192;
+inline constexpr int DMindexCheckedBlocks = 64;
 
 struct DMpathLevel {
     dmblockaddr block;
@@ -99,10 +100,10 @@ public:
         uint32_t generation = 0;
     };
     std::vector<orderedBlock> ordered = std::vector<orderedBlock>(64);
-    // The blocks last read and checked whole (a seek's path and the leaf it ends on), found again
-    // without the checks while they stand (DMcheckedAgain).
-    DMcheckedBlock checked[4];
-    uint8_t checkedNext = 0;
+    // Blocks read and checked whole, one place per block by its number (so that the upper levels,
+    // which every descent passes, stay while leaves come and go), found again without the cache's
+    // lookup and the checks while they stand (DMcheckedAgain).
+    DMcheckedBlock checked[DMindexCheckedBlocks];
     // The stamp its checks mark cached blocks with (DMmarkChecked).
     uint32_t checkStamp = DMnewCheckStamp();
     // Its shape is set anew (the checks of its blocks with it).

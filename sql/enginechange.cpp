@@ -287,11 +287,12 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     if (values.size() != columns.size())
         return SQLENGerrInsertCount;
     dmtrans* tr = DMcurrentTrans();
-    // The values first: the fields they go to are not emptied before they are assigned.
-    std::deque<fldvalbuf> given;
+    // The values first: the fields they go to are not emptied before they are assigned. (Made all
+    // at once: one block for the row's values, not one for each.)
+    std::vector<fldvalbuf> given(values.size());
     std::vector<bool> assigned;
     for (size_t i = 0; i < values.size(); ++i) {
-        fldvalbuf& v = given.emplace_back();
+        fldvalbuf& v = given[i];
         if (SQLENGrenderValue(*c, values[i], v))
             return SQLENGerrValue;
         int n = columns[i];

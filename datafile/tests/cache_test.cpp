@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/byteorder.h"
@@ -64,6 +65,56 @@ TEST_F(Cache, AllSlotsPinnedWritesBackThenFails)
         EXPECT_EQ(DMunpinBlock(q), 0);
     idle.pendingError = 0;
     EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, 110, p, false)) << "unpinned slots are free again";
+    close(f);
+}
+
+// A block that needs a slot takes the least recently used one that is free to go: never a dirty,
+// pinned or header block's, and a slot that is free again (unpinned, written, let go) goes before
+// any used more recently.
+TEST_F(Cache, TheLeastRecentlyUsedFreeSlotIsGivenFirst)
+{
+    dmdatafile* f = bigFile(300);
+    DMfileManager& m = *DMfileManagerGet();
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    auto get = [&](uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, b, p, false)) << b;
+        return p;
+    };
+    // Once every block has been through the slots the second tier gives them, with no reading
+    // ahead to take slots of its own; then the slots hold 100.. in the order they were used.
+    for (uint32_t b = 20; b < 300; ++b)
+        get(b);
+    const auto n = static_cast<uint32_t>(m.slotCount);
+    std::vector<unsigned char*> at;
+    for (uint32_t b = 100; b < 100 + n; ++b)
+        at.push_back(get(b));
+    auto holds = [&](int i) { return DMslotOf(at[static_cast<size_t>(i)])->block; };
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(holds(i), 100u + static_cast<uint32_t>(i)) << "slot " << i;
+    DMpinBlock(at[0]);
+    at[1][0] ^= 1;
+    DMsetBlockDirty(at[1]);
+    DMsetBlockHeader(at[2], f);
+    get(20);
+    EXPECT_EQ(holds(3), 20u) << "the pinned, dirty and header blocks stay";
+    get(21);
+    EXPECT_EQ(holds(4), 21u);
+    EXPECT_EQ(DMunpinBlock(at[0]), 0);
+    get(22);
+    EXPECT_EQ(holds(0), 22u) << "unpinned, the least recently used goes first";
+    get(105);  // used again: the most recently used now
+    get(23);
+    EXPECT_EQ(holds(5), 105u);
+    EXPECT_EQ(holds(6), 23u);
+    DMclearBlockHeader(at[2]);
+    get(24);
+    EXPECT_EQ(holds(2), 24u) << "let go as a header block";
+    ASSERT_TRUE(DMcacheFlush(m, nullptr));
+    get(25);
+    EXPECT_EQ(holds(1), 25u) << "written, and clean again";
+    get(26);
+    EXPECT_EQ(holds(7), 26u);
     close(f);
 }
 
@@ -544,6 +595,84 @@ TEST_F(Cache, ACheckedBlockStandsWhileItsSlotHoldsItUnchanged)
     }
     ASSERT_EQ(again, p) << "the block came back to its old slot";
     EXPECT_EQ(DMcheckedAgain(kept, m, idle, *f, 1, 25), nullptr) << "the block again in the same slot";
+    close(f);
+}
+
+}  // namespace
+
+namespace {
+
+// A mark of checks, and a block kept as checked, stand for their own block's bytes alone: a change
+// of another block (of the file or of another file) leaves them, while a change of the block itself,
+// a new read of it, its slot taken by another block or the block zero-filled makes them go.
+TEST_F(Cache, AMarkStandsUntilItsOwnBlockIsChangedOrHadAnew)
+{
+    dmdatafile* f = bigFile(200);
+    dmdatafile* other = createAndOpen("OTHER.DF1");
+    {
+        work w(dm);
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*other, w.t, 1, 40, size), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    DMfileManager& m = *DMfileManagerGet();
+    dmtrans idle(&m, dm, nullptr, nullptr);
+    const uint32_t stamp = DMnewCheckStamp();
+    auto get = [&](dmdatafile& file, uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, idle, file, 1, b, p, false)) << b;
+        return p;
+    };
+    auto change = [&](dmdatafile& file, uint32_t b) {
+        unsigned char* p = get(file, b);
+        p[100] ^= 1;
+        DMsetBlockDirty(p);
+    };
+    struct action {
+        const char* what;
+        std::function<void(unsigned char*)> run;
+        bool stands;
+    };
+    const action cases[] = {
+        {"another block of the file changed", [&](unsigned char*) { change(*f, 26); }, true},
+        {"a block of another file changed", [&](unsigned char*) { change(*other, 30); }, true},
+        {"other blocks read", [&](unsigned char*) { get(*f, 27), get(*other, 31); }, true},
+        {"the block changed in memory", [&](unsigned char* p) { p[100] ^= 1, DMsetBlockDirty(p); }, false},
+        {"the block read again", [&](unsigned char*) {
+             unsigned char* p = nullptr;
+             EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, 25, p, true));
+         }, false},
+        {"the block zero-filled", [&](unsigned char*) {
+             unsigned char* p = nullptr;
+             EXPECT_TRUE(DMzeroBlock(m, idle, *f, 1, 25, p));
+         }, false},
+        {"the block evicted and its copy forgotten", [&](unsigned char* p) {
+             DMcacheEvict(m, DMslotOf(p));
+             DMcacheTierForget(&f->segments[1], 25 * 512, 512);
+         }, false},
+        {"a data file opened or closed", [&](unsigned char*) { DMcountChange(); }, false},
+    };
+    for (const action& a : cases) {
+        unsigned char* p = get(*f, 25);
+        DMmarkChecked(p, stamp);
+        DMcheckedBlock kept;
+        DMkeepChecked(kept, 1, 25, p);
+        ASSERT_TRUE(DMmarkedChecked(p, stamp)) << a.what;
+        a.run(p);
+        unsigned char* now = get(*f, 25);
+        EXPECT_EQ(DMmarkedChecked(now, stamp), a.stands) << a.what;
+        EXPECT_EQ(DMcheckedAgain(kept, m, idle, *f, 1, 25) != nullptr, a.stands) << a.what;
+    }
+    // Its slot given to another block: the mark is not that block's.
+    unsigned char* p = get(*f, 25);
+    DMmarkChecked(p, stamp);
+    DMcacheEvict(m, DMslotOf(p));
+    unsigned char* q = nullptr;
+    for (uint32_t b = 100; q != p && b < 200; ++b)
+        q = get(*f, b);
+    ASSERT_EQ(q, p) << "the slot was taken again";
+    EXPECT_FALSE(DMmarkedChecked(q, stamp));
+    close(other);
     close(f);
 }
 
