@@ -503,8 +503,13 @@ int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
             b->assignCol(c, value, true, false, false, contextOf(ref));
         return 0;
     }
-    if (!finalColumn(*use, ref, target, named, b, c))
+    if (!finalColumn(*use, ref, target, named, b, c)) {
+        // A reference that leads to an item (a field reference parameter given a list cell or a
+        // row's column) is assigned through the item.
+        if (named == &target && target.itemValid() && target.getKind() == 0)
+            return DMassignFieldRef(t, target, value, flags);
         return 0;
+    }
     b->assignCol(c, value, false, false, false, contextOf(*named), (flags & CALCassignTakesValue) != 0);
     return 0;
 }

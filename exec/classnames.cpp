@@ -355,6 +355,10 @@ int SEQresolveLineMethod(seqnrec& line, const CLASSREF& defaultClass, const RECR
         return SEQnameNone;
     text.convertCharset(STRtagInternal);
     std::string s(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    // Spaces around a calculated name are not part of it: " Main/$report " names what
+    // "Main/$report" names.
+    s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+    s.erase(s.find_last_not_of(' ') + 1);
     if (allDigits(s) && s.size() <= 5 && std::stoi(s) <= SEQmaxMethodNumber) {
         out = defaultClass;
         method = int16_t(std::stoi(s));

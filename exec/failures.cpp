@@ -219,7 +219,11 @@ bool CTXregisterHandler(qcontext& context, methodcall* running, const THRVclassR
 
 bool CTXremoveHandler(qcontext& context, methodcall* running, const THRVclassRef& cls, int16_t method, int16_t index)
 {
-    return ERRHremove(listFor(context, running), cls, method, index);
+    // A handler may take off a registration its own method did not make: the one that started it,
+    // made by the method that failed, is in the context's list.
+    handlerlist& own = listFor(context, running);
+    return ERRHremove(own, cls, method, index) ||
+           (&own != &context.registeredHandlers && ERRHremove(context.registeredHandlers, cls, method, index));
 }
 
 void CTXmethodPlace(const methodcall* call, strxxx& out)

@@ -246,8 +246,9 @@ bool isByteVariable(const FVALREF& ref)
     return column && column->type == fftInteger && (column->subtype & 0x20);
 }
 
-// The loop values of a 169 line: a packed list of two or three calculations.
-int countedValues(seqnrec& line, RECREF& ctx, double (&values)[3], int& count)
+// The loop values of a 169 line: a packed list of two or three calculations (each also as it
+// was worked out, in raw).
+int countedValues(seqnrec& line, RECREF& ctx, double (&values)[3], fldval (&raw)[3], int& count)
 {
     int kind;
     const uint8_t* d;
@@ -263,12 +264,24 @@ int countedValues(seqnrec& line, RECREF& ctx, double (&values)[3], int& count)
         int32_t off, len;
         if (!TOKgetItem(i + 1, d, n, false, false, itemKind, off, len))
             return EXECerrLoopValues;
-        fldval v;
-        if (int e = DMevalCalc(ctx, itemKind, d + off, len, CALCasProduced, 255, v))
+        if (int e = DMevalCalc(ctx, itemKind, d + off, len, CALCasProduced, 255, raw[i]))
             return e;
-        values[i] = v.getNum();
+        values[i] = raw[i].getNum();
     }
     return 0;
+}
+
+// A date loop variable counts in the days of its own date form: a start or end given as a date of
+// another form (with a time, from a calculation) is taken as a number in that form.
+void inVariableTerms(const FVALREF& variable, double (&values)[3], fldval (&raw)[3])
+{
+    fldval current;
+    DMgetFieldVal(variable, 0, 0, current);
+    if (current.type() != fftDate)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (raw[i].type() == fftDate && raw[i].convToDate(current.subtype()))
+            values[i] = raw[i].getNum();
 }
 
 int skipCounted(methodcall& c)
@@ -357,8 +370,9 @@ int countedStart(seqnrec& line, RECREF& ctx, qcontext& context)
     if (line.command() == MCMDforEachLine)
         return listLoopStart(line, ctx, context, *c);
     double values[3] = {0, 0, 1};
+    fldval raw[3];
     int count = 0;
-    if (int e = countedValues(line, ctx, values, count))
+    if (int e = countedValues(line, ctx, values, raw, count))
         return e;
     if (!push(*c, 169, c->position, c->lineNumber))
         return EXECerrTooDeep;
@@ -368,6 +382,8 @@ int countedStart(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!l.variable)
         l.variable = std::make_unique<FVALREF>();
     line.getParamRef(ctx, *l.variable);
+    inVariableTerms(*l.variable, values, raw);
+    l.end = values[1];
     if (isByteVariable(*l.variable) && (values[0] < 0 || values[0] > 255 || l.end < 0 || l.end > 255)) {
         pop(*c);
         return EXECerrByteRange;

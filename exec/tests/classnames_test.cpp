@@ -213,6 +213,9 @@ TEST_F(ClassNames, LineParametersNameMethods)
         {4, "Other.go(1,2)", SEQnameResolved, 9, 5},
         {4, "Other/4 (7)", SEQnameResolved, 9, 4},
         {0, "Other.go", SEQnameResolved, 9, 5},  // no "[": as written
+        {1, "\" Other/4 \"", SEQnameResolved, 9, 4},  // spaces around a calculated name
+        {16, "  run", SEQnameResolved, -1, 3},
+        {16, "   ", SEQnameNone, 0, -1},  // spaces only name nothing
     };
     RECREF ctx;
     for (const Case& c : cases) {

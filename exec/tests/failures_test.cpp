@@ -170,6 +170,20 @@ TEST_F(Failures, AfterAHandlerEndsTheNextOneForTheErrorStarts)
     EXPECT_EQ(number, 108105) << "the handled error is current again";
 }
 
+TEST_F(Failures, AHandlerTakesOffTheRegistrationThatStartedIt)
+{
+    registerHandler(7, 8100, 8199);
+    auto* handler = methodcall::initForClass(library, handlerClass, 7, 0);
+    handler->handlerDepth = 1;
+    EXPECT_TRUE(CTXremoveHandler(*main, handler, THRVclassRef{library, handlerClass}, 7, 0));
+    EXPECT_FALSE(CTXremoveHandler(*main, handler, THRVclassRef{library, handlerClass}, 7, 0)) << "gone already";
+    delete handler;
+    methods[{failingClass, 1}] = {fail(8105)};
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 8105) << "no handler is left to take the error";
+    EXPECT_TRUE(recorded.empty());
+}
+
 TEST_F(Failures, TheErrorVariablesHoldTheHandledErrorInTheHandlerAndAfterIt)
 {
     auto copyErrorTo = [](int hashNumber) { return L{.command = 1, .calc = "#ERRCODE", .refKind = 100, .refNumber = hashNumber}; };

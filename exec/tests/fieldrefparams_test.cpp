@@ -1,0 +1,46 @@
+// Field reference parameters given a list cell, a column of a list's current line or a row's
+// column: the called method works on the caller's cell itself.
+#include <string>
+
+#include "exec/tests/sourcelibrary.h"
+
+namespace {
+
+const char* source = R"(class Refs
+kind code
+method cells
+local lList list
+local lRow row
+local lName character 10
+local lQty integer
+  Do lList.$definewith(lName, lQty)
+  Do lList.$add('nails', 10)
+  Do lList.$add('screws', 20)
+  Do method add (lList.2.lQty, 3)
+  Calculate lList.$currentline as 1
+  Do method add (lList.lQty, 4)
+  Do lRow.$definewith(lName, lQty)
+  Calculate lRow.lQty as 50
+  Do method add (lRow.lQty, 1)
+  Quit method join(lList.1.lQty, ' ', lList.2.lQty, ' ', lRow.lQty)
+method add
+parameter pTarget fieldref
+parameter pBy integer
+  Calculate pTarget as pTarget + pBy
+)";
+
+class FieldRefParams : public SourceLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        openLibrary({{"Refs.cls", source}}, "Refs");
+    }
+};
+
+TEST_F(FieldRefParams, CellsAndRowColumnsAreChangedWhereTheCallerHoldsThem)
+{
+    EXPECT_EQ(run("cells"), "14 23 51");
+}
+
+}  // namespace
