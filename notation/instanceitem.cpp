@@ -796,7 +796,8 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
     if (pending == pendingQuiet1 || pending == pendingQuiet2)
         return;
     const auto& s = NOTserviceTable();
-    if (!reason && s.quietFlag && s.quietFlag())
+    const qthreadrec* thread = THRVrecord();
+    if (!reason && thread && thread->quietMissingMethods)
         return;
     str255 message;
     RESloadString(NOTerrMethodNotFound, message);
