@@ -66,6 +66,7 @@ public:
     uint8_t suspendErrorCapture = 0;  // set by an evaluation guard: errors are not recorded
     uint8_t tableFieldSwitch = 0;     // set by a field-processing guard
     uint8_t eventFlag = 0;            // hash variable 93; the event reset clears it
+    uint8_t quietMissingMethods = 0;  // a method an instance lacks is not reported (a quiet send to all)
 
     void* mainFile = nullptr;     // the values layer's reference to the main file class
     void* currentList = nullptr;  // the values layer's reference to the current list

@@ -42,8 +42,29 @@ bool displayFlag(flddatagrid& g, bool& member, int op, fldval* value, fldval& re
 
 // The attributes of the design column (998 ... 1046 but 1004 and 1005): set only with column
 // definitions on; the record is kept in the size list.
+bool isDesignAttribute(int id)
+{
+    switch (id) {
+    case DGRIDpropColumnAlignment:
+    case DGRIDpropColumnEditorKind:
+    case DGRIDpropColumnChoices:
+    case DGRIDpropColumnEnterable:
+    case DGRIDpropColumnBackColour:
+    case DGRIDpropColumnTextColour:
+    case DGRIDpropColumnListColumn:
+    case DGRIDpropColumnComponent:
+    case DGRIDpropColumnHeaderBack:
+    case DGRIDpropColumnHeaderText:
+    case DGRIDpropColumnEnabled: return true;
+    default: return false;
+    }
+}
+
 bool designAttribute(flddatagrid& g, int id, int op, fldval* value, fldval& result)
 {
+    // Every other id is the string grid's or the field's: leave it to them.
+    if (!isDesignAttribute(id))
+        return false;
     if (op == FLDopCanAssign)
         return GRIDyes(result, g.columnDefinitions);
     if (op != FLDopGet && op != FLDopAssign)

@@ -1026,7 +1026,12 @@ int plainAction(int action, tqappfile* library, int32_t number, const strxxx* te
     }
     case NOTactionHide: return library->setClassFlags(number, library->getClassFlags(number) | LIBflagHidden);
     case NOTactionDuplicate: return duplicateClass(library, number, text, madeLibrary, made);
-    case NOTactionDelete: INSTcloseClass(CLASSREF{library, number}, true, false); return library->deleteClass(number);
+    case NOTactionDelete:
+        INSTcloseClass(CLASSREF{library, number}, true, false);
+        // Closing the instances may have closed the library itself (its start-up task was one).
+        if (!NOTopenLibrary(library))
+            return LIBerrNotOpen;
+        return library->deleteClass(number);
     case NOTactionMakeSubclass: {
         static const int kinds[] = {2, 3, 5, 6, 8, 10, 11, 32, 33};
         bool can = false;

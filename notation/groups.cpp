@@ -195,16 +195,18 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
         result.setLong(0);
         return 1;
     }
-    const NOTservices& s = NOTserviceTable();
     int parameters = params.count();
     fldvalbuf member;
     firstMember(group, params, member);
-    bool quietSet = false, oldQuiet = false;
-    if (parameters >= 3 && memberItem(member) && s.quietFlag && s.setQuietFlag) {
+    // The quiet flag holds for the whole walk; a member's calculation may send to all again.
+    qthreadrec* thread = THRVrecord();
+    bool quietSet = false;
+    uint8_t oldQuiet = 0;
+    if (parameters >= 3 && memberItem(member) && thread) {
         fldvalbuf quiet;
         params.get(3, quiet, memberItem(member));
-        oldQuiet = s.quietFlag();
-        s.setQuietFlag(quiet.getBool() == fvbYes);
+        oldQuiet = thread->quietMissingMethods;
+        thread->quietMissingMethods = quiet.getBool() == fvbYes ? 1 : 0;
         quietSet = true;
     }
     int32_t counted = 0, failed = 0;
@@ -237,8 +239,8 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
     }
     if (failed < counted || counted == 0)
         clearThreadError();
-    if (quietSet)
-        s.setQuietFlag(oldQuiet);
+    if (quietSet && (thread = THRVrecord()) != nullptr)
+        thread->quietMissingMethods = oldQuiet;
     result.setLong(counted);
     return 1;
 }

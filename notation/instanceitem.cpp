@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
+#include "library/errnums.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/namelists.h"
@@ -368,6 +369,40 @@ bool instanceitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
     if (cls)
         *cls = l->cls;
     return true;
+}
+
+namespace {
+
+// The group below the root whose members are the open instances of a kind, or 0.
+int groupOfInstances(const instlevel* level)
+{
+    if (!level || !level->isInstance())
+        return 0;
+    switch (level->instance->kind) {
+    case INSTkindWindow: return NOTidWindows;
+    case LIBkindReport: return NOTidReports;
+    case INSTkindMenu: return NOTidMenus;
+    case INSTkindTask: return NOTidTasks;
+    case LIBkindToolbar: return NOTidToolbars;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+bool instanceitem::writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,
+                                   uint8_t& count)
+{
+    // An instance that heads its chain ($cinst, a reference handed on) is its name alone, which
+    // names nothing when the tokens are read back (a list line stored, a row copied): it is
+    // written as the member of its group, which reads back to the instance.
+    if (id() == 0 && !parent())
+        if (int group = groupOfInstances(level())) {
+            if (count == 255 || !NOTputIdToken(capacity, buffer, used, NOTtokenId, uint16_t(group), false, false))
+                return false;
+            ++count;
+        }
+    return notationitem::writeChainItems(ctx, capacity, buffer, used, count);
 }
 
 int instanceitem::contextOf(RECREF& out)
@@ -761,7 +796,8 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
     if (pending == pendingQuiet1 || pending == pendingQuiet2)
         return;
     const auto& s = NOTserviceTable();
-    if (!reason && s.quietFlag && s.quietFlag())
+    const qthreadrec* thread = THRVrecord();
+    if (!reason && thread && thread->quietMissingMethods)
         return;
     str255 message;
     RESloadString(NOTerrMethodNotFound, message);

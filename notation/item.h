@@ -196,7 +196,9 @@ protected:
     // The base operations of slot 9 and the names group (resolve.cpp, names.cpp).
     notationitem* baseResolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText);
     int namesGroup(int m2, int m3, notationparams& params, fldval& result);
-    bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used, uint8_t& count);
+    // The tokens of the chain down to this item, root first; count counts them.
+    virtual bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,
+                                 uint8_t& count);
     // Writes an item token of a kind with data in the item's flags; with text, in the OS set when
     // the item asks, else the internal one.
     bool putOwnToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const void* data, int32_t length);

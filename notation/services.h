@@ -70,9 +70,9 @@ struct NOTservices {
     // number, node ident), without parent; null or empty: no such node.
     std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
 
-    // Later from exec/ (the default task, the running method's context record, the quiet flag). Empty: no
-    // switch, nothing copied, the flag stays off.
-    // ---- the method layer: running methods, tasks, the thread's quiet flag
+    // Later from exec/ (the default task, the running method's context record). Empty: no switch,
+    // nothing copied.
+    // ---- the method layer: running methods, tasks
     // Switches the calling thread to its default task when another one is current.
     std::function<void()> switchToDefaultTask;
     // From exec/
@@ -80,13 +80,9 @@ struct NOTservices {
     // variable of the referenced method that is bound to a parameter p from 1 to count (values
     // without one stay as they are).
     std::function<void(const void* methodParameters, int count, fldval** values)> methodParameterValues;
-    // Later from exec/ (the running method's context record and the thread's quiet flag). Empty: nothing is
-    // copied, the flag stays off.
+    // Later from exec/ (the running method's context record). Empty: nothing is copied.
     // Copies a context record into the running method's context of the calling thread.
     std::function<void(const RECREF& ctx)> setMethodContext;
-    // The flag that suppresses error 845 for a method an instance does not have.
-    std::function<bool()> quietFlag;
-    std::function<void(bool on)> setQuietFlag;
 
     // From exec/
     // ---- the library, instance, window and table layers

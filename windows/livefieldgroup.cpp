@@ -79,9 +79,41 @@ bool WINSTfieldsGroupStep(fldwininst& w, int m2, notationparams& params, fldval&
     return false;
 }
 
+namespace {
+
+constexpr int propContainer = 473;
+
+// The field that holds the field (a group box, a scroll box, a tab pane, a subwindow), or an
+// empty reference when the window itself holds it; a name after it is the holder's own.
+bool containerOf(fldbasic& field, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidAvailable && m3 == 0) {
+        result.setLong(1);
+        return true;
+    }
+    if (m2 != 0 && !NOTfollowsReference(m2))
+        return false;
+    fldbasic* holder = field.parent;
+    if (holder && (!FLDisField(holder) || WINSTof(holder) == holder))
+        holder = nullptr;
+    fldval owner;
+    fldval& answer = m2 == 0 ? result : owner;
+    if (holder)
+        WINSTanswerField(answer, params, holder);
+    else
+        NOTsetEmptyRef(answer);
+    if (m2 != 0)
+        NOTcallReferred(owner, m2, m3, params, result);
+    return true;
+}
+
+}  // namespace
+
 bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int m3, notationparams& params,
                         fldval& result)
 {
+    if (m1 == propContainer)
+        return containerOf(field, m2, m3, params, result);
     if ((m1 != NOTidGroup && m1 != NOTidWindow && m1 != NOTidClass && m1 != NOTidLib) || m3 != 0)
         return false;
     if (m2 == NOTidAvailable && m1 == NOTidGroup) {

@@ -1,6 +1,12 @@
 // The notation attributes of an open window instance: its title, place, size and state.
 #include "windows/winattrs.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "library/errnums.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
@@ -471,6 +477,8 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
 namespace {
 
 constexpr int memberByName = 40, memberByNumber = 41, memberFirst = 42, memberNext = 47, memberRemove = 49;
+constexpr int memberAdd = 44, memberInsertBefore = 45, memberInsertAfter = 46, methodOpen = 820;
+constexpr int textAdd = 1916, textRemove = 1917, addParameterCode = 32514, windowItemKind = 24;
 
 bool listed(wininst* i) { return i && i->window && !i->window->closed && i->window->frame() && !INSTisHiddenFromTask(i, true); }
 
@@ -499,6 +507,38 @@ void member(int group, notationparams& params, wininst* w, fldval& result)
     result.setItemRef(INSTnewItemRef(w, base, 0), true);
 }
 
+// Add: parameter k a window class (its name among the library's classes, or a class item); the
+// class opens an instance with the parameters after it, as its own $open does (the instance name
+// first). The answer is the open call's: a reference to the new instance, or an empty one.
+void addWindow(notationparams& params, int k, fldval& result)
+{
+    NOTsetEmptyRef(result);
+    fldvalbuf classValue;
+    params.get(k, classValue);
+    CLASSREF cls;
+    int kind = 0;
+    if (!APPFMTclassOfRequest(nullptr, classValue, params, cls, kind) || kind != LIBkindWindow)
+        return;
+    const RECREF& ctx = NOTcallContext(params);
+    std::unique_ptr<notationitem> item(APPFMTnewClassItem(ctx, cls.library, cls.number, kind, nullptr, 0));
+    if (!item)
+        return;
+    const int count = params.count();
+    std::vector<fldvalbuf> values(size_t(std::max(count - k, 0)));
+    std::vector<fldval*> pointers;
+    for (int n = k + 1; n <= count; ++n) {
+        params.get(n, values[size_t(n - k - 1)]);
+        pointers.push_back(&values[size_t(n - k - 1)]);
+    }
+    notationparams open(item.get(), &ctx, pointers.empty() ? nullptr : pointers.data(),
+                        pointers.empty() ? NOTnoParams : -int32_t(pointers.size()));
+    fldvalbuf answer;
+    if (item->callMethod(methodOpen, 0, 0, open, answer) && answer.type() == fftItemRef) {
+        result.assign(answer);
+        result.makeOwnCopy();
+    }
+}
+
 }  // namespace
 
 wininst* WINSTnextListed(wininst* after)
@@ -509,11 +549,26 @@ wininst* WINSTnextListed(wininst* after)
     return nullptr;
 }
 
-bool WINSTwindowsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool WINSTwindowsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m1 != NOTidWindows || m3 != 0)
+    if (m1 != NOTidWindows)
         return false;
+    if (m3 == NOTidAvailable && m2 >= memberAdd && m2 <= memberInsertAfter) {
+        result.setLong(m2 == memberAdd ? 1 : 0);
+        return true;
+    }
+    if (m3 != 0) {
+        // What the group's own members are: how many parameters adding takes, what it does.
+        int description = m2 >= memberAdd && m2 <= memberInsertAfter ? textAdd : m2 == memberRemove ? textRemove : 0;
+        if (!description)
+            return false;
+        return NOTgetCommonProperty(root, windowItemKind, addParameterCode, 0, description, m1, m2, m3, params,
+                                    result) != 0;
+    }
     switch (m2) {
+    case memberAdd:
+    case memberInsertBefore:
+    case memberInsertAfter: addWindow(params, m2 == memberAdd ? 1 : 2, result); return true;
     case memberByName: {
         str255 name;
         NOTparamText(params, 1, name);

@@ -321,6 +321,24 @@ TEST_F(DataGrids, ColumnAttributesTakeEffectOnlyWithColumnDefinitions)
     EXPECT_EQ(getNumber(g, DGRIDpropDesignColumn), 1);
 }
 
+// Only the design column's own attributes wait for column definitions: the string grid's and
+// every field's properties are set on a data grid as on any grid.
+TEST_F(DataGrids, PropertiesThatAreNotColumnAttributesAreSetWithoutColumnDefinitions)
+{
+    flddatagrid* g = make();
+    for (int id : {GRIDpropAppendRows, GRIDpropHorzTips}) {
+        fldval can;
+        ASSERT_TRUE(g->attribute(id, FLDopCanAssign, nullptr, can, nullptr)) << id;
+        EXPECT_EQ(can.getBool(), fvbYes) << id;
+        EXPECT_TRUE(set(g, id, 1)) << id;
+        EXPECT_EQ(getNumber(g, id), 1) << id;
+    }
+    EXPECT_TRUE(g->appendRows);
+    fldval can;
+    ASSERT_TRUE(g->attribute(DGRIDpropColumnEnterable, FLDopCanAssign, nullptr, can, nullptr));
+    EXPECT_EQ(can.getBool(), fvbNo);
+}
+
 TEST_F(DataGrids, KeysPassOverColumnsWhoseCellsMayNotBecomeCurrent)
 {
     flddatagrid* g = make();

@@ -13,7 +13,9 @@
 #include "notation/classitem.h"
 #include "notation/instanceitem.h"
 #include "notation/services.h"
+#include "notation/errnums.h"
 #include "notation/tokenreader.h"
+#include "notation/tokenwriter.h"
 #include "notation/tests/libfixture.h"
 #include "notation/tests/listfixture.h"
 #include "notation/tests/support.h"
@@ -200,6 +202,54 @@ TEST_F(InstanceItems, AnItemOutlivesItsInstanceSafely)
     EXPECT_FALSE(boolOf(out));
     void* object = nullptr;
     EXPECT_FALSE(item->getObjectRef(&object, nullptr, false));
+}
+
+// An instance at the head of a chain ($cinst.$fields.x taken as a value) is stored as the member
+// of its group: its name alone would read back as a name below the root, which names nothing.
+TEST_F(InstanceItems, AnInstanceHeadingAChainIsStoredAsTheMemberOfItsGroup)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    appinst* window = make(w, "wForm", INSTkindWindow);
+    appinst* object = make(o, "o", INSTkindObject);
+    struct tokenSeen {
+        int kind;
+        std::string text;
+        int id;
+    };
+    auto tokensOf = [](appinst* instance) {
+        auto* head = new instanceitem(instance, nullptr, 0);
+        std::unique_ptr<notationitem> chain(NOTnewPlainItem(NOTidName, head));
+        uint8_t buffer[200];
+        int32_t used = 0;
+        std::vector<tokenSeen> seen;
+        if (!chain->writeChainTokens(RECREF(), sizeof buffer, buffer, used, true) || buffer[0] != NOTgroupHead)
+            return seen;
+        int32_t p = 3;
+        while (p < used) {
+            int kind = 0, id = 0;
+            bool implicit = false, byValue = false;
+            int32_t at = 0, length = 0;
+            if (!NOTreadToken(buffer, p, used, kind, implicit, byValue, at, length))
+                break;
+            std::string text(reinterpret_cast<const char*>(buffer + at), size_t(length));
+            for (int32_t i = 0; kind == NOTtokenId && i < length; ++i)
+                id = id * 256 + buffer[at + i];
+            seen.push_back({kind, text, id});
+        }
+        EXPECT_EQ(int(buffer[2]), int(seen.size())) << "the head counts every token";
+        return seen;
+    };
+    std::vector<tokenSeen> ofWindow = tokensOf(window);
+    ASSERT_EQ(ofWindow.size(), 3u);
+    EXPECT_EQ(ofWindow[0].kind, NOTtokenId);
+    EXPECT_EQ(ofWindow[1].kind, NOTtokenText);
+    EXPECT_EQ(ofWindow[1].text, "wForm");
+    EXPECT_EQ(ofWindow[2].kind, NOTtokenId);
+    // An object instance belongs to no group: its tokens are as they were.
+    std::vector<tokenSeen> ofObject = tokensOf(object);
+    ASSERT_EQ(ofObject.size(), 2u);
+    EXPECT_EQ(ofObject[0].kind, NOTtokenText);
 }
 
 TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)

@@ -364,6 +364,43 @@ TEST(GroupMethods, SendToAllClearsTheErrorStateUnlessEveryMemberFailed)
     delete group;
 }
 
+// A third parameter makes the walk quiet about methods its members lack: the thread's flag is the
+// parameter's while the calculations run, and what it was afterwards.
+TEST(GroupMethods, SendToAllHoldsTheQuietFlagForTheWalkOnly)
+{
+    qthreadrec record(nullptr, nullptr);
+    THRVsetSlots(nullptr, &record, nullptr);
+    auto* group = new fakeGroup({1, 2, 3});
+    std::vector<int> seen;
+    bool quietValue = true;
+    dataScope data([&](const FVALREF& ref, fldval& out) {
+        if (ref.getNumber() == 3)
+            out.setBool(quietValue ? fvbYes : fvbNo, 0);
+        else if (ref.getNumber() == 2)  // the condition: every member
+            out.setBool(fvbYes, 0);
+        else {
+            seen.push_back(record.quietMissingMethods);
+            out.setLong(0);
+        }
+    });
+    fldvalbuf answer;
+    for (uint8_t before : {uint8_t(0), uint8_t(1)}) {
+        record.quietMissingMethods = before;
+        seen.clear();
+        quietValue = before == 0;
+        groupCall(group, 54, paramList({variableTokens(1), variableTokens(2), variableTokens(3)}), answer);
+        EXPECT_EQ(seen, std::vector<int>(3, quietValue ? 1 : 0));
+        EXPECT_EQ(record.quietMissingMethods, before);
+    }
+    // Without the parameter the flag is left as it is.
+    record.quietMissingMethods = 1;
+    seen.clear();
+    groupCall(group, 54, paramList({variableTokens(1)}), answer);
+    EXPECT_EQ(seen, std::vector<int>(3, 1));
+    THRVsetSlots(nullptr, nullptr, nullptr);
+    delete group;
+}
+
 // ---- the names group --------------------------------------------------------------------------------
 
 TEST(NamesGroup, WalksTheAllowedChildren)
