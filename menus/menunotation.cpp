@@ -412,15 +412,20 @@ int32_t addPosition(const notationparams& params, int n)
 }
 
 // Add: parameter k the menu class (a name in the calling library, or a class item), k+1 the
-// instance name, k+2 the position, the rest the construct's values. Null when the class is not a
-// menu class or the construct failed.
+// instance name, k+2 the position, the rest the construct's values. A menu class's own open call
+// comes on behalf of its class item, and its values begin with the instance name. Null when the
+// class is not a menu class or the construct failed.
 menuinst* addThroughGroup(notationparams& params, int k)
 {
     fldvalbuf classValue;
-    params.get(k, classValue);
+    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
+    if (onBehalf)
+        --k;
+    else
+        params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (!APPFMTclassOfRequest(nullptr, classValue, params, cls, kind) || kind != INSTkindMenu)
+    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) || kind != INSTkindMenu)
         return nullptr;
     str255 instanceName;
     NOTparamText(params, k + 1, instanceName);
