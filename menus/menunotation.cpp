@@ -167,6 +167,9 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     menuinst* i = instance();
     const int32_t line = currentLine();
     const bool asked = m2 == opGet && m3 == 0;
+    if (i && MNUasksGroup(m1, m2, m3))
+        return MNUanswerGroup(NOTnewPlainItem(int16_t(MENUpropLines), INSTnewItemRef(i, nullptr, 0)), m2, m3, params,
+                              result);
     if (i && m1 == MENUpropCascadeInstance && (asked || NOTfollowsReference(m2))) {
         // The instance the line cascades to, when one hangs under it; a name after it is its own.
         qmenuref sub;
@@ -498,6 +501,29 @@ bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result
     if (auto* control = dynamic_cast<toolctrlitem*>(owner))
         return runLineMethod(control->instance(), control->line(), owner, nullptr, NOTidEvent, 0, params, result);
     return false;
+}
+
+bool MNUasksGroup(int m1, int m2, int m3)
+{
+    return m1 == NOTidGroup && m3 == 0 && (m2 == opGet || m2 == NOTidAvailable || NOTfollowsReference(m2));
+}
+
+int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        delete group;
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 == opGet) {
+        result.setItemRef(group, true);
+        return 1;
+    }
+    fldval held;
+    held.setItemRef(group, true);
+    if (notationitem* owner = group->parent(); owner && m2 > NOTidAvailable)
+        return owner->callMethod(group->id(), m2, m3, params, result);
+    return NOTcallReferred(held, m2, m3, params, result);
 }
 
 bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)

@@ -19,3 +19,8 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
 // when the line has none.
 bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result);
 bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result);
+// $group of a menu line or toolbar control: whether this call is one, and its answer. The group
+// is a plain item below the instance's item (owned, taken over); a name after it is the group's:
+// its members (count, find, walk) are asked of the instance, as a path through the group would.
+bool MNUasksGroup(int m1, int m2, int m3);
+int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result);

@@ -135,6 +135,25 @@ void rebuild(toolinst& t)
     }
 }
 
+// After a control of an open toolbar was changed: the class keeps what the control shows, so that
+// reading the property back gives it. A container's width is bounded by the control; a radio
+// button checked unchecks the others of its set (the radio lines next to it).
+void keepClassAsShown(toolfmt& format, int line, int id, toolobject& live)
+{
+    if (id == TOOLpropWidth && live.kind == TOOLrtContainer) {
+        fldvalbuf width;
+        if (live.attribute(TOOLpropWidth, opGet, nullptr, width))
+            format.setControlLong(line, TOOLctlWidth, int32_t(width.getLong()));
+        return;
+    }
+    if (id != TOOLpropChecked || format.kind(line) != TOOLkindRadio || !format.controlLong(line, TOOLctlChecked))
+        return;
+    for (int other = line - 1; other >= 1 && format.kind(other) == TOOLkindRadio; --other)
+        format.setControlLong(other, TOOLctlChecked, 0);
+    for (int other = line + 1; other <= format.lineCount() && format.kind(other) == TOOLkindRadio; ++other)
+        format.setControlLong(other, TOOLctlChecked, 0);
+}
+
 // The controls group of a toolbar.
 bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
 {
@@ -442,10 +461,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (m1 == NOTidEvent && m2 == opGet && MNUrunLineEvent(this, params, result))
         return 1;
-    if (m1 == NOTidGroup && m2 == opGet) {
-        controlsGroup(*t, 0, params, result);
-        return 1;
-    }
+    if (MNUasksGroup(m1, m2, m3))
+        return MNUanswerGroup(NOTnewPlainItem(TOOLgroupControls, INSTnewItemRef(t, nullptr, 0)), m2, m3, params, result);
     int error = 0;
     toolfmt format(*t, &error);
     if (error)
@@ -459,6 +476,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     bool liveHandled = live && live->attribute(m1, m2, given ? &value : nullptr, shown);
     if (m2 == opAssign && handled && liveHandled && m1 == TOOLpropText && live)
         live->label = format.buildControlDesc(line_, false)->text;  // the text as evaluated
+    if (m2 == opAssign && handled && liveHandled)
+        keepClassAsShown(format, line_, m1, *live);
     if (handled) {
         result.assign(stored);
         result.makeOwnCopy();
