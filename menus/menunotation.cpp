@@ -12,6 +12,7 @@
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
+#include "menus/toolfmt.h"
 #include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
 #include "exec/tasks.h"
@@ -233,6 +234,27 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 // ---- the lines group ----
 
+// A new line before row `before` (0: at the end) from the parameters from firstParam on: its text,
+// then whether it is enabled and checked. The new line's number; 0 when the menu is full.
+int32_t addFormatLine(menufmt& f, int32_t before, notationparams& params, int firstParam)
+{
+    const int32_t line = f.addLine(before);
+    if (!line)
+        return 0;
+    fldvalbuf text, enabled, checked;
+    if (params.get(firstParam, text)) {
+        str255 t;
+        text.getChar(t);
+        t.convertCharset(STRtagInternal);
+        f.setTextFromText(line, textOf(t), true);
+    }
+    if (params.get(firstParam + 1, enabled))
+        f.setEnabled(line, enabled.getBool() == fvbYes);
+    if (params.get(firstParam + 2, checked))
+        f.setChecked(line, checked.getLong() != 0);
+    return line;
+}
+
 int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int firstParam)
 {
     int32_t line = 0;
@@ -241,20 +263,9 @@ int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int first
         menufmt f(i, &e);
         if (e)
             return 0;
-        line = f.addLine(before);
+        line = addFormatLine(f, before, params, firstParam);
         if (!line)
             return 0;
-        fldvalbuf text, enabled, checked;
-        if (params.get(firstParam, text)) {
-            str255 t;
-            text.getChar(t);
-            t.convertCharset(STRtagInternal);
-            f.setTextFromText(line, textOf(t), true);
-        }
-        if (params.get(firstParam + 1, enabled))
-            f.setEnabled(line, enabled.getBool() == fvbYes);
-        if (params.get(firstParam + 2, checked))
-            f.setChecked(line, checked.getLong() != 0);
     }
     if (!i.deferRebuild)
         MNUrebuild(i);
@@ -501,6 +512,24 @@ bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result
     if (auto* control = dynamic_cast<toolctrlitem*>(owner))
         return runLineMethod(control->instance(), control->line(), owner, nullptr, NOTidEvent, 0, params, result);
     return false;
+}
+
+int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)
+{
+    if (!CLASSREF::exists(cls))
+        return 0;
+    int e = 0;
+    if (kind == INSTkindMenu) {
+        menufmt f(cls.library, cls.number, &e);
+        const int32_t line = e ? 0 : addFormatLine(f, before, params, first);
+        return line && f.saveClass(true) == 0 ? line : 0;
+    }
+    if (kind == TOOLclassKind) {
+        toolfmt f(cls.library, cls.number, &e);
+        const int32_t line = e ? 0 : TOOLaddControlLine(f, before ? before : f.lineCount() + 1, params, first);
+        return line && f.saveClass(true) == 0 ? line : 0;
+    }
+    return 0;
 }
 
 bool MNUasksGroup(int m1, int m2, int m3)

@@ -6,9 +6,12 @@
 // group (82) finds, steps through and removes menu instances.
 #pragma once
 
+#include <cstdint>
+
 class notationitem;
 class notationparams;
 class fldval;
+struct CLASSREF;
 
 bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                           fldval& result);
@@ -23,4 +26,8 @@ bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notatio
 // is a plain item below the instance's item (owned, taken over); a name after it is the group's:
 // its members (count, find, walk) are asked of the instance, as a path through the group would.
 bool MNUasksGroup(int m1, int m2, int m3);
+// A line added to a menu or toolbar class through the class's lines group, before row `before`
+// (0: at the end), from the parameters from `first` on: a menu line's text, enabled and checked;
+// a toolbar control's kind, text, icon and (fields) width. The new line, 0 when refused.
+int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first);
 int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result);

@@ -193,6 +193,7 @@ void MENUprovideServices()
     n.toolbarsGroup = TOOLtoolbarsGroup;
     n.prefsDocking = TOOLprefsDockingGroup;
     n.lineNamedMethod = MNUlineNamedMethod;
+    n.addClassLine = MNUaddClassLine;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;

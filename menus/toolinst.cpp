@@ -135,6 +135,45 @@ void rebuild(toolinst& t)
     }
 }
 
+}  // namespace
+
+int TOOLaddControlLine(toolfmt& format, int at, notationparams& params, int first)
+{
+    fldvalbuf kindValue, text, icon, width;
+    params.get(first, kindValue);
+    params.get(first + 1, text);
+    params.get(first + 2, icon);
+    params.get(first + 3, width);
+    bool ok = false;
+    int kind = kindValue.getLongConv(ok) - 1;
+    if (kind < TOOLkindSeparator || kind > TOOLkindPattern)
+        return 0;
+    int line = format.addLine(at);
+    if (!line)
+        return 0;
+    format.setKind(line, kind);
+    // The line was named while it was still a separator: name it after its kind.
+    format.nameNewLine(line);
+    format.setControlLong(line, TOOLctlActive, 1);
+    format.setControlLong(line, TOOLctlIcon, icon.getLongConv(ok));
+    str255 s;
+    text.getChar(s);
+    if (kind >= TOOLkindDropList && kind <= TOOLkindFontSize) {
+        int32_t w = width.getLongConv(ok);
+        format.setControlLong(line, TOOLctlWidth, w ? w : TOOLdefaultFieldWidth);
+        if (!s.isEmpty())
+            format.setLineText(line, s);
+    } else if (!s.isEmpty()) {
+        TOOLtokens tokens;
+        if (format.tokenize(textOf(s), 0, tokens))
+            format.setTextCalc(line, tokens, false);
+    }
+    format.ensureDefaultMethod(line, true);
+    return line;
+}
+
+namespace {
+
 // After a control of an open toolbar was changed: the class keeps what the control shows, so that
 // reading the property back gives it. A container's width is bounded by the control; a radio
 // button checked unchecks the others of its set (the radio lines next to it).
@@ -195,40 +234,11 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
                 at = m2 == before ? line : line + 1;
                 first = 2;
             }
-        fldvalbuf kindValue, text, icon, width;
-        params.get(first, kindValue);
-        params.get(first + 1, text);
-        params.get(first + 2, icon);
-        params.get(first + 3, width);
-        bool ok = false;
-        int kind = kindValue.getLongConv(ok) - 1;
-        if (kind < TOOLkindSeparator || kind > TOOLkindPattern) {
-            result.setEmpty(fftItemRef, 0);
-            return true;
-        }
-        int line = format.addLine(at);
+        int line = TOOLaddControlLine(format, at, params, first);
         if (!line) {
             result.setEmpty(fftItemRef, 0);
             return true;
         }
-        format.setKind(line, kind);
-        // The line was named while it was still a separator: name it after its kind.
-        format.nameNewLine(line);
-        format.setControlLong(line, TOOLctlActive, 1);
-        format.setControlLong(line, TOOLctlIcon, icon.getLongConv(ok));
-        str255 s;
-        text.getChar(s);
-        if (kind >= TOOLkindDropList && kind <= TOOLkindFontSize) {
-            int32_t w = width.getLongConv(ok);
-            format.setControlLong(line, TOOLctlWidth, w ? w : TOOLdefaultFieldWidth);
-            if (!s.isEmpty())
-                format.setLineText(line, s);
-        } else if (!s.isEmpty()) {
-            TOOLtokens tokens;
-            if (format.tokenize(textOf(s), 0, tokens))
-                format.setTextCalc(line, tokens, false);
-        }
-        format.ensureDefaultMethod(line, true);
         rebuild(t);
         answerControl(result, params, &t, line, false);
         return true;

@@ -270,8 +270,8 @@ struct NOTservices {
     // Later from menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;
-    // Later from menus/ (lines of menu and toolbar classes; search, schema and query classes as their formats
-    // come). Empty: refused (0).
+    // From menus/ (lines of menu and toolbar classes; search, schema and query classes are refused
+    // until their formats come). Empty: refused (0).
     // A new line of a search, menu, toolbar, schema or query class before row `before` (0: at
     // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
     std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
