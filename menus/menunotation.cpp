@@ -532,6 +532,23 @@ int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationp
     return 0;
 }
 
+bool MNUcountsAsOpen(void* instance, int kind)
+{
+    auto* level = static_cast<instlevel*>(instance);
+    if (!level || !INSTisValid(level, 0))
+        return false;
+    // A menu of a window's menu bar or of a popup menu field is that field's, not the program's.
+    if (kind == INSTkindMenu) {
+        menuinst* i = menuOf(level);
+        return i && !i->ownerField;
+    }
+    if (kind == TOOLclassKind) {
+        toolinst* t = TOOLof(level);
+        return t && !t->owner;
+    }
+    return true;
+}
+
 bool MNUasksGroup(int m1, int m2, int m3)
 {
     return m1 == NOTidGroup && m3 == 0 && (m2 == opGet || m2 == NOTidAvailable || NOTfollowsReference(m2));

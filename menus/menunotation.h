@@ -26,6 +26,9 @@ bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notatio
 // is a plain item below the instance's item (owned, taken over); a name after it is the group's:
 // its members (count, find, walk) are asked of the instance, as a path through the group would.
 bool MNUasksGroup(int m1, int m2, int m3);
+// Whether an open menu or toolbar instance counts as its class's first open instance: a menu
+// that no window field shows, a toolbar of no window.
+bool MNUcountsAsOpen(void* instance, int kind);
 // A line added to a menu or toolbar class through the class's lines group, before row `before`
 // (0: at the end), from the parameters from `first` on: a menu line's text, enabled and checked;
 // a toolbar control's kind, text, icon and (fields) width. The new line, 0 when refused.

@@ -194,6 +194,7 @@ void MENUprovideServices()
     n.prefsDocking = TOOLprefsDockingGroup;
     n.lineNamedMethod = MNUlineNamedMethod;
     n.addClassLine = MNUaddClassLine;
+    n.countsAsOpen = MNUcountsAsOpen;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;

@@ -260,7 +260,7 @@ struct NOTservices {
     std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
                         notationparams& params, int firstParameter, int openMode, int& error)>
         openWindow;
-    // Later from menus/ (menus and toolbars of no window). Empty: every instance that is not closing.
+    // From menus/ (menus and toolbars of no window). Empty: every instance that is not closing.
     // Whether an open instance counts as the class's first open instance (menus that are the
     // menu layer's own, toolbars of no window); empty: every instance that is not closing.
     std::function<bool(void* instance, int kind)> countsAsOpen;
