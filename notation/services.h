@@ -267,7 +267,7 @@ struct NOTservices {
     // Later from print/
     // The ten sort fields of a report class's window properties record, read or written back.
     std::function<bool(const CLASSREF& cls, std::vector<std::string>& fields, bool write)> reportSortFields;
-    // Later from menus/
+    // From menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;
     // From menus/ (lines of menu and toolbar classes; search, schema and query classes are refused
