@@ -812,9 +812,14 @@ toolinst* toolbarNamed(const RECREF& ctx, const std::string& text)
     return TOOLfindOpen(cls, true);
 }
 
-int showArea(seqnrec& line, RECREF& ctx, qcontext&)
+int showArea(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    int32_t area = line.getParamLong(ctx);
+    // The area is a calculation.
+    fldval value;
+    if (int error = line.evalParam(0, ctx, value))
+        return error;
+    bool ok = false;
+    const int32_t area = value.getLongConv(ok);
     if (area < 1 || area > 4)
         return 0;
     toolbarfld* f = TOOLDOCKfield(area - 1);
@@ -826,6 +831,7 @@ int showArea(seqnrec& line, RECREF& ctx, qcontext&)
     } else {
         TOOLDOCKhideArea(area - 1);
     }
+    setFlag(context, true);
     return 0;
 }
 
