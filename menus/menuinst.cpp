@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "calc/valueref.h"
 #include "core/errors.h"
@@ -490,6 +491,27 @@ void MNUrefreshAvailability(menuinst& i, int line)
 
 namespace {
 
+// The instances whose lines are being filled, outermost first. A new instance fills its lines
+// before it is listed, so a cascade that names a menu being filled above it finds it here rather
+// than making another, whose cascade would make another again, and so on.
+std::vector<menuinst*>& beingFilled()
+{
+    static std::vector<menuinst*> chain;
+    return chain;
+}
+
+menuinst* filledAbove(const CLASSREF& cls, const std::string& instanceName)
+{
+    for (menuinst* o : beingFilled()) {
+        if (!MNUisLive(o) || (o->flags & INSTclosing) || o->cls.library != cls.library || o->cls.number != cls.number)
+            continue;
+        str255 name(instanceName.c_str(), STRtagOs);
+        if (instanceName.empty() || o->name.compare(name, true) == 0)
+            return o;
+    }
+    return nullptr;
+}
+
 // The submenu of a line: the menu class its cascade calculation names ("class/instance"), as an
 // instance found by name, the class's default instance, or a new one at position 0.
 void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
@@ -510,6 +532,10 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
         return;
     str255 name(instanceName.c_str(), STRtagOs);
     menuinst* sub = instanceName.empty() ? MNUfindDefault(cls, false) : MNUfindByName(name);
+    // A cascade back to a menu being filled above this one hangs nothing under the line, as a
+    // cascade to the menu itself does.
+    if (!sub && filledAbove(cls, instanceName))
+        return;
     if (!sub) {
         if (MNUcreateInstance(cls, instanceName.empty() ? nullptr : &name, 0, false, i.cascadeNaming, nullptr,
                               INSTnoParameters, sub, i.task, i.ownerField) != 0 ||
@@ -535,6 +561,7 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
     if (i.building)
         return;
     i.building = true;
+    beingFilled().push_back(&i);
     ++i.rebuilds;
     int e = 0;
     {
@@ -566,6 +593,7 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
             }
         }
     }
+    beingFilled().pop_back();
     i.building = false;
 }
 

@@ -12,6 +12,7 @@
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
+#include "menus/toolfmt.h"
 #include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
 #include "exec/tasks.h"
@@ -167,6 +168,9 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     menuinst* i = instance();
     const int32_t line = currentLine();
     const bool asked = m2 == opGet && m3 == 0;
+    if (i && MNUasksGroup(m1, m2, m3))
+        return MNUanswerGroup(NOTnewPlainItem(int16_t(MENUpropLines), INSTnewItemRef(i, nullptr, 0)), m2, m3, params,
+                              result);
     if (i && m1 == MENUpropCascadeInstance && (asked || NOTfollowsReference(m2))) {
         // The instance the line cascades to, when one hangs under it; a name after it is its own.
         qmenuref sub;
@@ -230,6 +234,27 @@ int menuLineItem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 // ---- the lines group ----
 
+// A new line before row `before` (0: at the end) from the parameters from firstParam on: its text,
+// then whether it is enabled and checked. The new line's number; 0 when the menu is full.
+int32_t addFormatLine(menufmt& f, int32_t before, notationparams& params, int firstParam)
+{
+    const int32_t line = f.addLine(before);
+    if (!line)
+        return 0;
+    fldvalbuf text, enabled, checked;
+    if (params.get(firstParam, text)) {
+        str255 t;
+        text.getChar(t);
+        t.convertCharset(STRtagInternal);
+        f.setTextFromText(line, textOf(t), true);
+    }
+    if (params.get(firstParam + 1, enabled))
+        f.setEnabled(line, enabled.getBool() == fvbYes);
+    if (params.get(firstParam + 2, checked))
+        f.setChecked(line, checked.getLong() != 0);
+    return line;
+}
+
 int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int firstParam)
 {
     int32_t line = 0;
@@ -238,20 +263,9 @@ int32_t addLineAt(menuinst& i, int32_t before, notationparams& params, int first
         menufmt f(i, &e);
         if (e)
             return 0;
-        line = f.addLine(before);
+        line = addFormatLine(f, before, params, firstParam);
         if (!line)
             return 0;
-        fldvalbuf text, enabled, checked;
-        if (params.get(firstParam, text)) {
-            str255 t;
-            text.getChar(t);
-            t.convertCharset(STRtagInternal);
-            f.setTextFromText(line, textOf(t), true);
-        }
-        if (params.get(firstParam + 1, enabled))
-            f.setEnabled(line, enabled.getBool() == fvbYes);
-        if (params.get(firstParam + 2, checked))
-            f.setChecked(line, checked.getLong() != 0);
     }
     if (!i.deferRebuild)
         MNUrebuild(i);
@@ -412,15 +426,20 @@ int32_t addPosition(const notationparams& params, int n)
 }
 
 // Add: parameter k the menu class (a name in the calling library, or a class item), k+1 the
-// instance name, k+2 the position, the rest the construct's values. Null when the class is not a
-// menu class or the construct failed.
+// instance name, k+2 the position, the rest the construct's values. A menu class's own open call
+// comes on behalf of its class item, and its values begin with the instance name. Null when the
+// class is not a menu class or the construct failed.
 menuinst* addThroughGroup(notationparams& params, int k)
 {
     fldvalbuf classValue;
-    params.get(k, classValue);
+    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
+    if (onBehalf)
+        --k;
+    else
+        params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (!APPFMTclassOfRequest(nullptr, classValue, params, cls, kind) || kind != INSTkindMenu)
+    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) || kind != INSTkindMenu)
         return nullptr;
     str255 instanceName;
     NOTparamText(params, k + 1, instanceName);
@@ -493,6 +512,64 @@ bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result
     if (auto* control = dynamic_cast<toolctrlitem*>(owner))
         return runLineMethod(control->instance(), control->line(), owner, nullptr, NOTidEvent, 0, params, result);
     return false;
+}
+
+int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)
+{
+    if (!CLASSREF::exists(cls))
+        return 0;
+    int e = 0;
+    if (kind == INSTkindMenu) {
+        menufmt f(cls.library, cls.number, &e);
+        const int32_t line = e ? 0 : addFormatLine(f, before, params, first);
+        return line && f.saveClass(true) == 0 ? line : 0;
+    }
+    if (kind == TOOLclassKind) {
+        toolfmt f(cls.library, cls.number, &e);
+        const int32_t line = e ? 0 : TOOLaddControlLine(f, before ? before : f.lineCount() + 1, params, first);
+        return line && f.saveClass(true) == 0 ? line : 0;
+    }
+    return 0;
+}
+
+bool MNUcountsAsOpen(void* instance, int kind)
+{
+    auto* level = static_cast<instlevel*>(instance);
+    if (!level || !INSTisValid(level, 0))
+        return false;
+    // A menu of a window's menu bar or of a popup menu field is that field's, not the program's.
+    if (kind == INSTkindMenu) {
+        menuinst* i = menuOf(level);
+        return i && !i->ownerField;
+    }
+    if (kind == TOOLclassKind) {
+        toolinst* t = TOOLof(level);
+        return t && !t->owner;
+    }
+    return true;
+}
+
+bool MNUasksGroup(int m1, int m2, int m3)
+{
+    return m1 == NOTidGroup && m3 == 0 && (m2 == opGet || m2 == NOTidAvailable || NOTfollowsReference(m2));
+}
+
+int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        delete group;
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 == opGet) {
+        result.setItemRef(group, true);
+        return 1;
+    }
+    fldval held;
+    held.setItemRef(group, true);
+    if (notationitem* owner = group->parent(); owner && m2 > NOTidAvailable)
+        return owner->callMethod(group->id(), m2, m3, params, result);
+    return NOTcallReferred(held, m2, m3, params, result);
 }
 
 bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)

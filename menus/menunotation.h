@@ -6,9 +6,12 @@
 // group (82) finds, steps through and removes menu instances.
 #pragma once
 
+#include <cstdint>
+
 class notationitem;
 class notationparams;
 class fldval;
+struct CLASSREF;
 
 bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                           fldval& result);
@@ -19,3 +22,15 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
 // when the line has none.
 bool MNUrunLineEvent(notationitem* owner, notationparams& params, fldval& result);
 bool MNUlineNamedMethod(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result);
+// $group of a menu line or toolbar control: whether this call is one, and its answer. The group
+// is a plain item below the instance's item (owned, taken over); a name after it is the group's:
+// its members (count, find, walk) are asked of the instance, as a path through the group would.
+bool MNUasksGroup(int m1, int m2, int m3);
+// Whether an open menu or toolbar instance counts as its class's first open instance: a menu
+// that no window field shows, a toolbar of no window.
+bool MNUcountsAsOpen(void* instance, int kind);
+// A line added to a menu or toolbar class through the class's lines group, before row `before`
+// (0: at the end), from the parameters from `first` on: a menu line's text, enabled and checked;
+// a toolbar control's kind, text, icon and (fields) width. The new line, 0 when refused.
+int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first);
+int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result);

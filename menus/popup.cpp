@@ -22,6 +22,7 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/shell.h"
 #include "menus/ownerdraw.h"
 
 namespace {
@@ -490,6 +491,9 @@ bool isMouse(uint32_t id)
 }
 
 // Runs the loop until a choice or a cancel: the chosen item identifier, 0 when none.
+// A program serving without a user shows no menu: the loop would wait for a choice for ever.
+bool nobodyToChoose() { return APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine); }
+
 void runLoop()
 {
     // Clicks anywhere come to the menu, so that one outside it closes it.
@@ -660,7 +664,7 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
                        const os::Rect* exclusion, bool forField, bool* clickedAgain)
 {
     qmenu* m = MENUfromRef(ref);
-    if (!m || tracker)
+    if (!m || tracker || nobodyToChoose())
         return nullptr;
     os::Point p{x, y};
     if (win > 1)
@@ -697,7 +701,7 @@ qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& st
 {
     step = 0;
     qmenu* m = MENUfromRef(ref);
-    if (!m || tracker)
+    if (!m || tracker || nobodyToChoose())
         return nullptr;
     const os::Point below = os::winClientToScreen(win, os::Point{title.left, title.bottom});
     Tracker t;

@@ -193,6 +193,17 @@ void MENUprovideServices()
     n.toolbarsGroup = TOOLtoolbarsGroup;
     n.prefsDocking = TOOLprefsDockingGroup;
     n.lineNamedMethod = MNUlineNamedMethod;
+    n.addClassLine = MNUaddClassLine;
+    n.countsAsOpen = MNUcountsAsOpen;
+    // A standard menu's displayed name, without the "*" that names it in a class.
+    n.standardMenuName = [](int number, strxxx& out) {
+        const std::string name = MENUstandardMenuNumber("*" + std::to_string(number)) ? MENUstandardMenuName(number)
+                                                                                      : std::string{};
+        if (name.size() < 2)
+            return false;
+        out.set(name.c_str() + 1, int(name.size() - 1), STRtagInternal);
+        return true;
+    };
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;

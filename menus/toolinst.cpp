@@ -135,6 +135,64 @@ void rebuild(toolinst& t)
     }
 }
 
+}  // namespace
+
+int TOOLaddControlLine(toolfmt& format, int at, notationparams& params, int first)
+{
+    fldvalbuf kindValue, text, icon, width;
+    params.get(first, kindValue);
+    params.get(first + 1, text);
+    params.get(first + 2, icon);
+    params.get(first + 3, width);
+    bool ok = false;
+    int kind = kindValue.getLongConv(ok) - 1;
+    if (kind < TOOLkindSeparator || kind > TOOLkindPattern)
+        return 0;
+    int line = format.addLine(at);
+    if (!line)
+        return 0;
+    format.setKind(line, kind);
+    // The line was named while it was still a separator: name it after its kind.
+    format.nameNewLine(line);
+    format.setControlLong(line, TOOLctlActive, 1);
+    format.setControlLong(line, TOOLctlIcon, icon.getLongConv(ok));
+    str255 s;
+    text.getChar(s);
+    if (kind >= TOOLkindDropList && kind <= TOOLkindFontSize) {
+        int32_t w = width.getLongConv(ok);
+        format.setControlLong(line, TOOLctlWidth, w ? w : TOOLdefaultFieldWidth);
+        if (!s.isEmpty())
+            format.setLineText(line, s);
+    } else if (!s.isEmpty()) {
+        TOOLtokens tokens;
+        if (format.tokenize(textOf(s), 0, tokens))
+            format.setTextCalc(line, tokens, false);
+    }
+    format.ensureDefaultMethod(line, true);
+    return line;
+}
+
+namespace {
+
+// After a control of an open toolbar was changed: the class keeps what the control shows, so that
+// reading the property back gives it. A container's width is bounded by the control; a radio
+// button checked unchecks the others of its set (the radio lines next to it).
+void keepClassAsShown(toolfmt& format, int line, int id, toolobject& live)
+{
+    if (id == TOOLpropWidth && live.kind == TOOLrtContainer) {
+        fldvalbuf width;
+        if (live.attribute(TOOLpropWidth, opGet, nullptr, width))
+            format.setControlLong(line, TOOLctlWidth, int32_t(width.getLong()));
+        return;
+    }
+    if (id != TOOLpropChecked || format.kind(line) != TOOLkindRadio || !format.controlLong(line, TOOLctlChecked))
+        return;
+    for (int other = line - 1; other >= 1 && format.kind(other) == TOOLkindRadio; --other)
+        format.setControlLong(other, TOOLctlChecked, 0);
+    for (int other = line + 1; other <= format.lineCount() && format.kind(other) == TOOLkindRadio; ++other)
+        format.setControlLong(other, TOOLctlChecked, 0);
+}
+
 // The controls group of a toolbar.
 bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
 {
@@ -176,40 +234,11 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
                 at = m2 == before ? line : line + 1;
                 first = 2;
             }
-        fldvalbuf kindValue, text, icon, width;
-        params.get(first, kindValue);
-        params.get(first + 1, text);
-        params.get(first + 2, icon);
-        params.get(first + 3, width);
-        bool ok = false;
-        int kind = kindValue.getLongConv(ok) - 1;
-        if (kind < TOOLkindSeparator || kind > TOOLkindPattern) {
-            result.setEmpty(fftItemRef, 0);
-            return true;
-        }
-        int line = format.addLine(at);
+        int line = TOOLaddControlLine(format, at, params, first);
         if (!line) {
             result.setEmpty(fftItemRef, 0);
             return true;
         }
-        format.setKind(line, kind);
-        // The line was named while it was still a separator: name it after its kind.
-        format.nameNewLine(line);
-        format.setControlLong(line, TOOLctlActive, 1);
-        format.setControlLong(line, TOOLctlIcon, icon.getLongConv(ok));
-        str255 s;
-        text.getChar(s);
-        if (kind >= TOOLkindDropList && kind <= TOOLkindFontSize) {
-            int32_t w = width.getLongConv(ok);
-            format.setControlLong(line, TOOLctlWidth, w ? w : TOOLdefaultFieldWidth);
-            if (!s.isEmpty())
-                format.setLineText(line, s);
-        } else if (!s.isEmpty()) {
-            TOOLtokens tokens;
-            if (format.tokenize(textOf(s), 0, tokens))
-                format.setTextCalc(line, tokens, false);
-        }
-        format.ensureDefaultMethod(line, true);
         rebuild(t);
         answerControl(result, params, &t, line, false);
         return true;
@@ -442,10 +471,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (m1 == NOTidEvent && m2 == opGet && MNUrunLineEvent(this, params, result))
         return 1;
-    if (m1 == NOTidGroup && m2 == opGet) {
-        controlsGroup(*t, 0, params, result);
-        return 1;
-    }
+    if (MNUasksGroup(m1, m2, m3))
+        return MNUanswerGroup(NOTnewPlainItem(TOOLgroupControls, INSTnewItemRef(t, nullptr, 0)), m2, m3, params, result);
     int error = 0;
     toolfmt format(*t, &error);
     if (error)
@@ -459,6 +486,8 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     bool liveHandled = live && live->attribute(m1, m2, given ? &value : nullptr, shown);
     if (m2 == opAssign && handled && liveHandled && m1 == TOOLpropText && live)
         live->label = format.buildControlDesc(line_, false)->text;  // the text as evaluated
+    if (m2 == opAssign && handled && liveHandled)
+        keepClassAsShown(format, line_, m1, *live);
     if (handled) {
         result.assign(stored);
         result.makeOwnCopy();
@@ -783,9 +812,14 @@ toolinst* toolbarNamed(const RECREF& ctx, const std::string& text)
     return TOOLfindOpen(cls, true);
 }
 
-int showArea(seqnrec& line, RECREF& ctx, qcontext&)
+int showArea(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    int32_t area = line.getParamLong(ctx);
+    // The area is a calculation.
+    fldval value;
+    if (int error = line.evalParam(0, ctx, value))
+        return error;
+    bool ok = false;
+    const int32_t area = value.getLongConv(ok);
     if (area < 1 || area > 4)
         return 0;
     toolbarfld* f = TOOLDOCKfield(area - 1);
@@ -797,6 +831,7 @@ int showArea(seqnrec& line, RECREF& ctx, qcontext&)
     } else {
         TOOLDOCKhideArea(area - 1);
     }
+    setFlag(context, true);
     return 0;
 }
 

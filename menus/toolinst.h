@@ -20,6 +20,7 @@
 #include "notation/item.h"
 
 class notationparams;
+class toolfmt;
 
 inline constexpr int32_t TOOLitemKindToolbar = 73, TOOLitemKindControl = 74;
 inline constexpr int TOOLgroupControls = 151;
@@ -63,6 +64,12 @@ public:
 int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target, void* ownerWindow,
                      toolwindow* after, bool placeFlag, const qpoint* point, bool construct, fldval* values,
                      int count, toolinst*& out);
+
+// A control line added to a toolbar class at a 1-based place (past the end: appended) from the
+// parameters from `first` on: the control type constant (its value less 1 is the kind), the text
+// (for the field kinds their field name), the icon, and for the field kinds the width (70 when 0).
+// The new line, 0 for a kind outside the constants or a full class.
+int TOOLaddControlLine(toolfmt& format, int at, notationparams& params, int first);
 
 // Lookups over the instance list.
 toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name);

@@ -993,10 +993,11 @@ int openInstance(APPFMTclassItem& item, int id, notationparams& params, fldval& 
             return delete root, 0;
         notationitem* saved = params.item;
         params.item = &item;
-        // The toolbars group belongs to the menu layer, which the root item reaches; the others
-        // are the method layer's.
-        bool answered = group == NOTidToolbars ? root->callMethod(group, 44, 0, params, result) != 0
-                                    : s.rootCall(root, group, 44, 0, params, result);
+        // The menus and toolbars groups belong to the menu layer, which the root item reaches; the
+        // others are the method layer's.
+        bool answered = group == NOTidToolbars || group == NOTidMenus
+                            ? root->callMethod(group, 44, 0, params, result) != 0
+                            : s.rootCall(root, group, 44, 0, params, result);
         params.item = saved;
         delete root;
         return answered ? 1 : 0;

@@ -101,6 +101,15 @@ bool fieldLineRef(int32_t field, int& lineRef)
     return isBackground(field) && field < FMTscratchBase;
 }
 
+// The line reference of a member whose class's format answers its properties.
+bool memberLineRef(int classKind, int32_t member, int& lineRef)
+{
+    if (isFieldKind(classKind))
+        return fieldLineRef(member, lineRef);
+    lineRef = int(member);
+    return (classKind == LIBkindMenu || classKind == LIBkindToolbar) && member >= 1 && member <= lastLine;
+}
+
 int32_t readIdent(APPFMT& format, int classKind, int32_t member)
 {
     int lineRef = 0;
@@ -271,9 +280,10 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
     // A field's methods are the methods of its item in the class.
     if (m1 == fieldMethods && isFieldKind(classKind_) && classThere(ref_))
         return APPFMTmethodGroup(this, ref_, NOTrevalidateItem(this), nullptr, m1, m2, m3, params, result);
-    // A field's own properties: its class's format answers them first. A class that may not be
-    // changed now refuses an assignment the format would take.
-    if (int lineRef = 0; isFieldKind(classKind_) && fieldLineRef(member_, lineRef)) {
+    // A field's own properties, and those of a menu line or toolbar control: its class's format
+    // answers them first. A class that may not be changed now refuses an assignment the format
+    // would take.
+    if (int lineRef = 0; memberLineRef(classKind_, member_, lineRef)) {
         int error = 0;
         std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
         if (format && !error && m2 == 9 && FMTcheckChange(ref_) != 0) {

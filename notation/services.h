@@ -256,18 +256,18 @@ struct NOTservices {
     std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
                         notationparams& params, int firstParameter, int openMode, int& error)>
         openWindow;
-    // Later from menus/ (menus and toolbars of no window). Empty: every instance that is not closing.
+    // From menus/ (menus and toolbars of no window). Empty: every instance that is not closing.
     // Whether an open instance counts as the class's first open instance (menus that are the
     // menu layer's own, toolbars of no window); empty: every instance that is not closing.
     std::function<bool(void* instance, int kind)> countsAsOpen;
     // Later from print/
     // The ten sort fields of a report class's window properties record, read or written back.
     std::function<bool(const CLASSREF& cls, std::vector<std::string>& fields, bool write)> reportSortFields;
-    // Later from menus/
+    // From menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;
-    // Later from menus/ (lines of menu and toolbar classes; search, schema and query classes as their formats
-    // come). Empty: refused (0).
+    // From menus/ (lines of menu and toolbar classes; search, schema and query classes are refused
+    // until their formats come). Empty: refused (0).
     // A new line of a search, menu, toolbar, schema or query class before row `before` (0: at
     // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
     std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>

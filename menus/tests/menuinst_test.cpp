@@ -98,6 +98,8 @@ protected:
                                "line Gap\ntext\nline Plain\ntext Plain\n");
         write("mTree.cls", "class mTree\nkind menu\nline Sub\ntext Sub\nproperty 574 mView\n"
                            "line Self\ntext Self\nproperty 574 mTree\nline Nothing\ntext Nothing\nproperty 574 mNone\n");
+        write("mPing.cls", "class mPing\nkind menu\nline Pong\ntext Pong\nproperty 574 mPong\n");
+        write("mPong.cls", "class mPong\nkind menu\nline Ping\ntext Ping\nproperty 574 mPing\n");
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -298,6 +300,29 @@ TEST_F(MenuInstances, ACascadeHangsTheNamedMenuUnderItsLine)
     // A rebuild finds the instance again instead of making another.
     MNUrebuild(*tree);
     EXPECT_EQ(submenuOf(1), view);
+}
+
+// Two menus that cascade to each other: the new menu fills its lines before it is listed, so the
+// loop back must not make a further instance each time round.
+TEST_F(MenuInstances, CascadesThatLoopBackMakeOneInstanceEach)
+{
+    menuinst* ping = install("mPing");
+    ASSERT_NE(ping, nullptr);
+    int pongs = 0, pings = 0;
+    for (menuinst* i = nullptr; MNUnextListed(i, true, true);) {
+        pongs += i->cls.number == classOf("mPong").number;
+        pings += i->cls.number == classOf("mPing").number;
+    }
+    EXPECT_EQ(pongs, 1);
+    EXPECT_EQ(pings, 1);
+    qmenuref sub;
+    MENUgetSubmenu(ping->menu, 1, sub);
+    auto* pong = static_cast<menuinst*>(MENUgetInstance(sub));
+    MENUrelease(sub);
+    ASSERT_TRUE(MNUisLive(pong));
+    MENUgetSubmenu(pong->menu, 1, sub);
+    EXPECT_EQ(MENUgetInstance(sub), nullptr) << "the loop back hangs nothing under its line";
+    MENUrelease(sub);
 }
 
 TEST_F(MenuInstances, ANameAfterTheSubmenuIsTheSubmenusOwn)

@@ -4,6 +4,7 @@
 #include "menus/menu.h"
 #include "menus/toolinst.h"
 #include "exec/tasks.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "platform/gdiscreen.h"
 
@@ -147,6 +148,61 @@ TEST_F(ToolInstances, TaskBoundToolbarsShowOnlyWhileTheirTaskIsCurrent)
     t->close(false);
     other->close(false);
     TASKfreeDefault();
+}
+
+// A control of an open toolbar answers the group that holds it, and the class keeps what a
+// changed control shows: one radio button of a set checked, a container's width in its bounds.
+TEST_F(ToolInstances, ControlItemsAnswerTheirGroupAndTheClassKeepsWhatTheyShow)
+{
+    {
+        toolfmt f(&lib, cls);
+        const int kinds[] = {TOOLkindButton, TOOLkindRadio, TOOLkindRadio, TOOLkindRadio, TOOLkindDropList,
+                             TOOLkindRadio};
+        for (int line = 1; line <= 6; ++line) {
+            f.addLine(line);
+            f.setKind(line, kinds[line - 1]);
+            f.setControlLong(line, TOOLctlActive, 1);
+        }
+        f.setControlLong(2, TOOLctlChecked, 1);
+        f.setControlLong(6, TOOLctlChecked, 1);  // a set of its own, behind the drop list
+        f.setControlLong(5, TOOLctlWidth, 70);
+        f.saveClass(true);
+    }
+    toolinst* t = open();
+    ASSERT_NE(t, nullptr);
+    auto call = [&](int line, int m1, int m2, fldval* value, fldval& r) {
+        toolctrlitem item(t, line, nullptr, 0);
+        fldval* values[] = {value};
+        notationparams params(&item, nullptr, value ? values : nullptr, value ? -1 : 0);
+        return item.callMethod(m1, m2, 0, params, r);
+    };
+    fldvalbuf r;
+    ASSERT_EQ(call(3, NOTidGroup, 53, nullptr, r), 1);
+    bool ok = false;
+    EXPECT_EQ(r.getLongConv(ok), 6) << "the group's count is the toolbar's controls";
+    ASSERT_EQ(call(1, NOTidGroup, NOTidAvailable, nullptr, r), 1);
+    EXPECT_EQ(r.getLongConv(ok), 1);
+
+    fldvalbuf on;
+    on.setLong(1);
+    ASSERT_EQ(call(4, TOOLpropChecked, 9, &on, r), 1);
+    {
+        toolfmt f(*t);
+        EXPECT_EQ(f.controlLong(2, TOOLctlChecked), 0) << "the one checked before";
+        EXPECT_EQ(f.controlLong(4, TOOLctlChecked), 1);
+        EXPECT_EQ(f.controlLong(6, TOOLctlChecked), 1) << "another set";
+    }
+    struct {
+        int32_t given, kept;
+    } widths[] = {{20, 40}, {1000, 450}, {120, 120}};
+    for (auto w : widths) {
+        fldvalbuf v;
+        v.setLong(w.given);
+        ASSERT_EQ(call(5, TOOLpropWidth, 9, &v, r), 1);
+        toolfmt f(*t);
+        EXPECT_EQ(f.controlLong(5, TOOLctlWidth), w.kept) << w.given;
+    }
+    t->close(false);
 }
 
 TEST(ToolOpenText, TheTextIsReadFromItsEnd)
