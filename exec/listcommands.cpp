@@ -498,12 +498,20 @@ int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
         return 0;
     }
     if (command == MCMDdeleteSelectedLines) {
+        // The lines are looked at from the last, with a user break test on the way; a break
+        // leaves deleted the selected lines looked at so far. They are deleted in one pass.
+        int32_t first = 1;
+        bool interrupted = false;
         for (int32_t n = list->rowCount(), seen = 0; n >= 1; --n) {
-            if (++seen % pumpEveryTransfer == 0 && userBreak())
-                return EXECinterrupted;
-            if (list->getRowFlag(n, 0))
-                list->deleteRow(n);
+            if (++seen % pumpEveryTransfer == 0 && userBreak()) {
+                first = n + 1;
+                interrupted = true;
+                break;
+            }
         }
+        list->deleteRowsBySelection(true, first);
+        if (interrupted)
+            return EXECinterrupted;
         setFlag(true);
         return 0;
     }

@@ -461,11 +461,8 @@ int removeMethod(notationitem*, qlist& list, int, notationparams& params, fldval
     bool ok = false;
     const int which = p1.type() == fftConstant ? p1.getConst(constAllSelected, constAllUnselected, ok) : 0;
     if (ok) {
-        bool all = true;
-        for (std::int32_t r = list.rowCount(); r >= 1; --r)
-            if (list.getRowFlag(r, 0) == (which == constAllSelected))
-                all = list.deleteRow(r) == 0 && all;
-        NOTsetBool(result, all);
+        list.deleteRowsBySelection(which == constAllSelected);
+        NOTsetBool(result, true);
         return 1;
     }
     std::int32_t row = 0;

@@ -117,6 +117,10 @@ public:
     int addRow(std::int32_t* rowOut = nullptr);
     int insertRow(std::int32_t position, const strxxx* text, std::int32_t value, std::int32_t* rowOut = nullptr);
     int deleteRow(std::int32_t n);
+    // Deletes every row from `first` on whose selection is `selected`, with the effect of
+    // deleting them one by one from the last, in one pass over the rows; answers how many rows
+    // were deleted.
+    std::int32_t deleteRowsBySelection(bool selected, std::int32_t first = 1);
     void clearAllRows();
     int blankRow(std::int32_t n);
     int storeBufferRow(std::int32_t n, crb& buffer);
