@@ -46,23 +46,31 @@ int qlist::deleteRow(std::int32_t n)
 // followers follow each delete.
 std::int32_t qlist::deleteRowsBySelection(bool selected, std::int32_t first)
 {
-    if (first < 1)
-        first = 1;
     if (isRow())
+        return 0;
+    std::vector<bool> marked(static_cast<std::size_t>(count_) + 1, false);
+    for (std::int32_t r = first < 1 ? 1 : first; r <= count_; ++r)
+        marked[static_cast<std::size_t>(r)] = getRowFlag(r, 0) == selected;
+    return deleteMarkedRows(marked);
+}
+
+std::int32_t qlist::deleteMarkedRows(const std::vector<bool>& marked)
+{
+    if (isRow() || marked.size() != static_cast<std::size_t>(count_) + 1)
         return 0;
     if (partner_ || followers_) {
         std::int32_t deleted = 0;
-        for (std::int32_t r = count_; r >= first; --r)
-            if (getRowFlag(r, 0) == selected && deleteRow(r) == 0)
+        for (std::int32_t r = count_; r >= 1; --r)
+            if (marked[static_cast<std::size_t>(r)] && deleteRow(r) == 0)
                 ++deleted;
         return deleted;
     }
     if (count_ == 0 || rowLen_ == 0)
         return 0;
     unloadRow();
-    auto goes = [&](std::int32_t r) { return r >= first && ((rowPtr(r)[1] & 1) != 0) == selected; };
+    auto goes = [&](std::int32_t r) { return marked[static_cast<std::size_t>(r)]; };
     if (!workList_)
-        for (std::int32_t r = first; r <= count_; ++r)
+        for (std::int32_t r = 1; r <= count_; ++r)
             if (goes(r))
                 endRowObjects(r, r);
     unloadRow();

@@ -27,6 +27,8 @@
 // registry. Lists take no lock: one execution context uses a list at a time.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <functional>
 
@@ -121,6 +123,8 @@ public:
     // deleting them one by one from the last, in one pass over the rows; answers how many rows
     // were deleted.
     std::int32_t deleteRowsBySelection(bool selected, std::int32_t first = 1);
+    // The same for the rows r whose marked[r] is set (marked holds row count + 1 entries).
+    std::int32_t deleteMarkedRows(const std::vector<bool>& marked);
     void clearAllRows();
     int blankRow(std::int32_t n);
     int storeBufferRow(std::int32_t n, crb& buffer);
