@@ -364,7 +364,6 @@ int lineCommand(seqnrec& line, RECREF& ctx, qlist& list, int command)
     items p(line);
     int32_t n = 0;
     bool none = false;
-    const bool addsLine = command == MCMDaddListLine || command == MCMDinsertListLine;
     if (command == MCMDaddListLine) {
         fldval v;
         if (p.count >= 1)
@@ -374,7 +373,8 @@ int lineCommand(seqnrec& line, RECREF& ctx, qlist& list, int command)
     } else if (int e = lineNumber(ctx, p, 1, list, n, none)) {
         return passOn(e);
     }
-    if (none && !addsLine) {
+    // Only appending has a meaning of its own for line 0 (the end); the others need a current line.
+    if (none && command != MCMDaddListLine) {
         setFlag(false);
         return 0;
     }
@@ -389,8 +389,7 @@ int lineCommand(seqnrec& line, RECREF& ctx, qlist& list, int command)
     case MCMDaddListLine:
     case MCMDinsertListLine: {
         int32_t row = 0;
-        int e = command == MCMDaddListLine && n <= 0 ? list.addRow(&row)
-                                                     : list.insertRow(n > 0 ? n : list.curRow(), nullptr, 0, &row);
+        int e = command == MCMDaddListLine && n <= 0 ? list.addRow(&row) : list.insertRow(n, nullptr, 0, &row);
         if (e)
             return passOn(e);
         if (int f = fillLine(ctx, p, list, row))
@@ -499,12 +498,20 @@ int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
         return 0;
     }
     if (command == MCMDdeleteSelectedLines) {
+        // The lines are looked at from the last, with a user break test on the way; a break
+        // leaves deleted the selected lines looked at so far. They are deleted in one pass.
+        int32_t first = 1;
+        bool interrupted = false;
         for (int32_t n = list->rowCount(), seen = 0; n >= 1; --n) {
-            if (++seen % pumpEveryTransfer == 0 && userBreak())
-                return EXECinterrupted;
-            if (list->getRowFlag(n, 0))
-                list->deleteRow(n);
+            if (++seen % pumpEveryTransfer == 0 && userBreak()) {
+                first = n + 1;
+                interrupted = true;
+                break;
+            }
         }
+        list->deleteRowsBySelection(true, first);
+        if (interrupted)
+            return EXECinterrupted;
         setFlag(true);
         return 0;
     }

@@ -461,11 +461,8 @@ int removeMethod(notationitem*, qlist& list, int, notationparams& params, fldval
     bool ok = false;
     const int which = p1.type() == fftConstant ? p1.getConst(constAllSelected, constAllUnselected, ok) : 0;
     if (ok) {
-        bool all = true;
-        for (std::int32_t r = list.rowCount(); r >= 1; --r)
-            if (list.getRowFlag(r, 0) == (which == constAllSelected))
-                all = list.deleteRow(r) == 0 && all;
-        NOTsetBool(result, all);
+        list.deleteRowsBySelection(which == constAllSelected);
+        NOTsetBool(result, true);
         return 1;
     }
     std::int32_t row = 0;
@@ -589,15 +586,19 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
 {
     if (m3 != 0)
         return 0;
+    // A call may name its own step (a plain item of the id, or of the member id below the
+    // columns group): the list, or the group, is the item above it, and the row, column and cell
+    // items made here hang below that, so that a step after the call finds their list.
+    if (item && item->kind() == NOTkindPlain && item->parent() &&
+        (item->id() == m1 || (m1 == idColumns && m2 != 0 && item->id() == m2)))
+        item = item->parent();
     // An attached table instance answers first for its own ids (and alone for its class and
     // instance).
     const bool instanceOnly = m1 == NOTidClass || m1 == NOTidInst;
     if (m1 >= NOTidRoot || instanceOnly) {
         // The table class's own method numbered like the id replaces the built-in one; either
-        // sees the list as the instance. A call may name its own step (a plain item of the id):
-        // the list is the item above it.
-        notationitem* listItem =
-            item && item->kind() == NOTkindPlain && item->id() == m1 && item->parent() ? item->parent() : item;
+        // sees the list as the instance.
+        notationitem* listItem = item;
         void* owner = list.getOwner();
         instrootscope scope(owner, listItem);
         if (owner && INSTisValid(owner, 0) && static_cast<appinst*>(owner)->kind == INSTkindTable &&

@@ -111,17 +111,17 @@ std::int32_t removeDuplicates(qlist& list, int column, bool sortFirst, bool uppe
         key.fromSortColumns(list, 1, columns, nullptr, ci);
         list.sort(key, true);
     }
-    std::int32_t deleted = 0;
+    // Deleting a row leaves the rows above it where they are, so the rows to go can all be
+    // found first and then dropped in one pass.
+    std::vector<bool> same(static_cast<std::size_t>(list.rowCount()) + 1, false);
     for (std::int32_t r = list.rowCount(); r >= 2; --r) {
         fldvalbuf a, b;
         list.getColVal(r, column, 127, 0, a);
         list.getColVal(r - 1, column, 127, 0, b);
-        const bool same =
+        same[static_cast<std::size_t>(r)] =
             upperCase && a.type() == fftChar && b.type() == fftChar ? a.compareChars(b, 1) == 0 : a.compare(b) == 0;
-        if (same && list.deleteRow(r) == 0)
-            ++deleted;
     }
-    return deleted;
+    return list.deleteMarkedRows(same);
 }
 
 }  // namespace

@@ -707,7 +707,10 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
     }
     if (object && INSTisValid(object, 0) && INSTattribute(*object, this, m1, m2, m3, params, result))
         return 1;
-    if (followed && m1 != 0) {
+    // A name looked up in a group of a list (the path's search for a column name) that the list
+    // did not answer is not there: following the reference would only ask the same list again,
+    // through a chain that reports the group as a failed step.
+    if (followed && m1 != 0 && !(holdsList && m2 == NOTidFindName)) {
         bool owned = false;
         notationitem* base = target.getOrMakeItem(owned);
         notationitem* chain = base ? (owned ? base : base->clone()) : nullptr;

@@ -27,6 +27,8 @@
 // registry. Lists take no lock: one execution context uses a list at a time.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <functional>
 
@@ -117,6 +119,12 @@ public:
     int addRow(std::int32_t* rowOut = nullptr);
     int insertRow(std::int32_t position, const strxxx* text, std::int32_t value, std::int32_t* rowOut = nullptr);
     int deleteRow(std::int32_t n);
+    // Deletes every row from `first` on whose selection is `selected`, with the effect of
+    // deleting them one by one from the last, in one pass over the rows; answers how many rows
+    // were deleted.
+    std::int32_t deleteRowsBySelection(bool selected, std::int32_t first = 1);
+    // The same for the rows r whose marked[r] is set (marked holds row count + 1 entries).
+    std::int32_t deleteMarkedRows(const std::vector<bool>& marked);
     void clearAllRows();
     int blankRow(std::int32_t n);
     int storeBufferRow(std::int32_t n, crb& buffer);

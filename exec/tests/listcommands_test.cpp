@@ -173,6 +173,27 @@ TEST_F(ListCommands, AFullListOnlyClearsTheFlag)
     EXPECT_EQ(list->rowCount(), 4);
 }
 
+// Line 0 stands for the current line, except when appending, where it means the end.
+TEST_F(ListCommands, InsertingAtLineZeroNeedsACurrentLine)
+{
+    list->setCurRow(0);
+    EXPECT_EQ(run({.command = MCMDinsertListLine, .calc = "0"}), 0);
+    EXPECT_EQ(flag(), 0);
+    EXPECT_EQ(list->rowCount(), 4) << "nothing is inserted without a current line";
+    EXPECT_EQ(run({.command = MCMDaddListLine, .calc = "0"}), 0);
+    EXPECT_EQ(flag(), 1);
+    EXPECT_EQ(list->rowCount(), 5) << "appending needs none";
+    list->setCurRow(2);
+    EXPECT_EQ(run({.command = MCMDinsertListLine, .calc = "0"}), 0);
+    EXPECT_EQ(flag(), 1);
+    ASSERT_EQ(list->rowCount(), 6);
+    fldvalbuf cell;
+    list->getColVal(3, 1, fftInteger, 0, cell);
+    EXPECT_EQ(cell.getLong(), 2) << "the new line stands before the current one";
+    list->getColVal(2, 1, fftInteger, 0, cell);
+    EXPECT_EQ(cell.getLong(), 0);
+}
+
 TEST_F(ListCommands, AUserBreakStopsALoopOverLines)
 {
     list = makeList(100);

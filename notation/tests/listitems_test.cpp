@@ -431,6 +431,44 @@ TEST(ListNotation, AListItemResolvedAgainStandsForItself)
     EXPECT_EQ(textOf(result), "id");
 }
 
+// A call names its own step: list.$first() reaches the handler with a plain item of the id below
+// the list's item, list.$cols.$first() with one of the member id below the group's step. The
+// items the call makes must still find the list, so that a step after the call can use them.
+TEST(ListNotation, ItemsMadeByACallFindTheirListThroughTheCallsStep)
+{
+    heldList h({"a", "b"});
+    fldvalbuf result, two;
+    auto callThrough = [&](notationitem* step, int m1, int m2, std::vector<fldval*> params) {
+        notationparams p(step, &noContext, params.data(), -static_cast<int32_t>(params.size()));
+        if (params.empty())
+            p.countField = NOTnoParams;
+        return LSTlistAttribute(step, *h.list, m1, m2, 0, p, result);
+    };
+    std::unique_ptr<notationitem> firstRow(NOTnewPlainItem(42, h.root->clone()));
+    ASSERT_EQ(callThrough(firstRow.get(), 42, 0, {}), 1);
+    auto* row = dynamic_cast<LSTrowItem*>(result.getItemRef(false, true));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(LSTlistOfItem(row, false), h.list);
+
+    std::unique_ptr<notationitem> member(NOTnewPlainItem(47, NOTnewPlainItem(624, h.root->clone())));
+    two.setLong(1);
+    ASSERT_EQ(callThrough(member.get(), 624, 47, {&two}), 1);
+    auto* column = dynamic_cast<LSTcolumnItem*>(result.getItemRef(false, true));
+    ASSERT_NE(column, nullptr);
+    fldvalbuf name;
+    ASSERT_EQ(callItem(column, 1, {}, name), 1);
+    EXPECT_EQ(textOf(name), "id");
+
+    std::unique_ptr<notationitem> byName(NOTnewPlainItem(40, h.root->clone()));
+    setText(two, "C1R2");
+    ASSERT_EQ(callThrough(byName.get(), 40, 0, {&two}), 1);
+    notationitem* cell = result.getItemRef(false, true);
+    ASSERT_NE(cell, nullptr);
+    fldvalbuf value;
+    ASSERT_EQ(callItem(cell, 0, {}, value), 1);
+    EXPECT_EQ(textOf(value), "b");
+}
+
 TEST(ListNotation, TheColumnsGroup)
 {
     heldList h({"a", "b"});

@@ -189,6 +189,72 @@ TEST_F(List, DeletingRowsMovesTheCurrentLine)
     delete one;
 }
 
+// Deleting the selected (or unselected) rows in one pass leaves what deleting them one by one
+// would: the same rows in the same order, with their flags, the current line cut to the count,
+// and storage that takes later edits; also for rows out of order after inserts and a text column
+// of images of many sizes.
+TEST_F(List, DeletingRowsBySelectionKeepsTheOthersInOrder)
+{
+    std::mt19937 rng(777);
+    for (int kind : {LSTstandard, LSTfixed, LSTtext}) {
+        for (bool selected : {true, false}) {
+            qlist* l = kind == LSTtext ? new qlist(LSTtext) : make(kind, 0, kind == LSTfixed ? 40 : 0);
+            std::vector<std::string> kept;
+            for (int i = 1; i <= 300; ++i) {
+                std::int32_t row = 0;
+                const std::string t(rng() % 40, static_cast<char>('a' + i % 26));
+                str255 text(t.c_str());
+                ASSERT_EQ(l->insertRow(i % 7 == 0 ? 1 : 0, kind == LSTtext ? &text : nullptr, i, &row), 0);
+                if (kind != LSTtext) {
+                    fill(*l, row, i);
+                    fldvalbuf v;
+                    v.setCharData(STRtagInternal, t.data(), static_cast<std::int32_t>(t.size()), 0);
+                    l->putColVal(row, 2, v);
+                }
+            }
+            std::vector<std::pair<std::string, bool>> model;
+            for (std::int32_t r = 1; r <= l->rowCount(); ++r) {
+                const bool on = rng() % 3 == 0;
+                l->setRowFlag(r, on, 0);
+                l->setRowFlag(r, r % 2 == 0, 1);
+                str255 text;
+                std::int32_t value = 0;
+                if (kind == LSTtext)
+                    l->getTextRow(r, text, value);
+                const std::string t = kind == LSTtext ? std::string(reinterpret_cast<const char*>(text.chars()),
+                                                                    static_cast<std::size_t>(text.length()))
+                                                      : textAt(*l, r);
+                model.emplace_back(t + "/" + std::to_string(r % 2 == 0), on);
+            }
+            l->setCurRow(l->rowCount());
+            kept.clear();
+            for (const auto& [t, on] : model)
+                if (on != selected)
+                    kept.push_back(t);
+            const std::int32_t deleted = l->deleteRowsBySelection(selected);
+            EXPECT_EQ(deleted, static_cast<std::int32_t>(model.size() - kept.size())) << kind;
+            ASSERT_EQ(l->rowCount(), static_cast<std::int32_t>(kept.size())) << kind;
+            EXPECT_EQ(l->curRow(), l->rowCount());
+            for (std::int32_t r = 1; r <= l->rowCount(); ++r) {
+                str255 text;
+                std::int32_t value = 0;
+                if (kind == LSTtext)
+                    l->getTextRow(r, text, value);
+                const std::string t = kind == LSTtext ? std::string(reinterpret_cast<const char*>(text.chars()),
+                                                                    static_cast<std::size_t>(text.length()))
+                                                      : textAt(*l, r);
+                ASSERT_EQ(t + "/" + std::to_string(l->getRowFlag(r, 1)), kept[static_cast<std::size_t>(r - 1)])
+                    << "kind " << kind << " row " << r;
+                EXPECT_EQ(l->getRowFlag(r, 0), !selected);
+            }
+            std::int32_t row = 0;
+            ASSERT_EQ(l->insertRow(1, nullptr, 0, &row), 0) << "the storage takes more rows";
+            EXPECT_EQ(l->rowCount(), static_cast<std::int32_t>(kept.size()) + 1);
+            delete l;
+        }
+    }
+}
+
 TEST_F(List, ListBecomesARowKeepingTheCurrentLine)
 {
     qlist* l = make(LSTstandard, 8);
