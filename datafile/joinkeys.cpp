@@ -23,7 +23,7 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
         (!alone && inner) || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
         return false;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!e || !e->index || e->index->column != indexColumn || e->index->valueParts() != 1)
         return false;
     dmindex& ix = *e->index;
@@ -313,7 +313,7 @@ void dmjoinfilestep::settleByKey(dmjoincursor& q, dmbuffer* b)
 {
     if (!q.hasSearch || indexColumn <= 0 || !b || !b->hasCurrent() || !b->isLoaded())
         return;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!e || !e->index || e->index->column != indexColumn)
         return;
     dmindex& ix = *e->index;

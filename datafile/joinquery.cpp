@@ -35,7 +35,10 @@ namespace {
 // the user already asked to break off.
 bool brokeAtStep(dmjoincursor& q)
 {
-    return q.userBreak && (SYSbreakSeen() || (q.steppedSincePoll++ & 63) == 0) && broke(true);
+    if (!q.userBreak || !(SYSbreakSeen() || (q.steppedSincePoll++ & 63) == 0))
+        return false;
+    q.stirred();
+    return broke(true);
 }
 
 // What a leaf's calculation uses, as steps.
@@ -86,7 +89,32 @@ void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out
 
 dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
 
-dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q) { return DMkeptFileClass(q.t, table, binding); }
+dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q)
+{
+    if (q.still && held.still == q.still && held.buffer)
+        return held.buffer;
+    dmbuffer* b = DMkeptFileClass(q.t, table, binding);
+    // Only of a file nobody else writes: another process's change may load its class again.
+    const dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    held.buffer = q.still && c && !c->dataFile.shared ? b : nullptr;
+    held.still = q.still;
+    held.entry = nullptr;
+    return b;
+}
+
+DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
+{
+    // A damaged index may leave its column to another one.
+    const bool standing = q.still && held.still == q.still && held.buffer == b && b;
+    if (standing && held.entry && held.column == indexColumn && !held.entry->index->damaged)
+        return held.entry;
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (standing) {
+        held.entry = e;
+        held.column = indexColumn;
+    }
+    return e;
+}
 
 int dmjoinfilestep::start(dmjoincursor& q)
 {
@@ -325,7 +353,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
     if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
         return 1;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!e || e->index->column != indexColumn)
         return 1;
     dmindex& ix = *e->index;
@@ -357,7 +385,7 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
 {
     // Only an inner step's walk by images to the one entry a unique index holds for a value.
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!byKey || keyPlan.unique < 0 || q.steps.size() < 2 || descending || !t || !t->active || !e || !e->index ||
         !e->valid || !b->hasCurrent() || e->index->fileClass.dataFile.shared)
         return;
@@ -520,7 +548,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (!q.hasSearch || !hasConditions)
             return 0;
         if (byKey) {
-            DMindexEntry* e = b->findColumnIndex(indexColumn);
+            DMindexEntry* e = walkedEntry(q, b);
             if (e && e->index && e->valid && keyVerdict(q, e->index->key, e->key) != DMSRCHfalse) {
                 onRow = true;
                 uniqueHit = keyPlan.unique >= 0 && q.steps.size() > 1 &&
@@ -611,7 +639,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
 {
     // Blocks are read only inside the transaction the walk's steps run in.
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (descending || q.steps.size() != 1 || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent())
         return 0;
     dmindex& ix = *e->index;
@@ -646,7 +674,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
 int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
 {
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     // Only files nobody else writes: their index blocks stay as this process left them.
     if (!(q.collected || q.takenAtOpen) || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent() ||
         e->index->fileClass.dataFile.shared)
@@ -738,6 +766,7 @@ dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), toke
 
 int dmjoincalcstep::compute(dmjoincursor& q)
 {
+    q.stirred();
     fldvalbuf v;
     if (int e = DMevalCalc(q.context, 1, tokens.data(), static_cast<int32_t>(tokens.size()), CALCasProduced, 0, v))
         return e;
@@ -798,7 +827,39 @@ int dmjoincursor::evaluateLevel(dmjoinstep* step)
     const size_t leaves = size_t(s.resultBytes()) / sizeof(int32_t);
     if (leafBindings.size() < leaves)
         leafBindings.resize(leaves);
+    if (still && levelRunsCode(step->position_))
+        stirred();
     return s.evaluate(t, step->nodeResults.data(), step->position_, &leafBindings);
+}
+
+bool dmjoincursor::levelRunsCode(int level)
+{
+    if (level < 0)
+        return true;
+    if (codeLeaves.size() <= size_t(level))
+        codeLeaves.resize(size_t(level) + 1);
+    levelCode& found = codeLeaves[size_t(level)];
+    dmsearch s(search);
+    if (!found.known) {
+        // The leaves the search's evaluation decides at that level (dmsearch::evaluate).
+        for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
+            if (!dmsearch::isLeaf(leaf->code) || (level && leaf->table && leaf->table != level))
+                continue;
+            if (leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+                found.always = true;
+            else if (leaf->calculated)
+                found.calculated.push_back(s.offsetOf(leaf));
+        }
+        found.known = true;
+    }
+    if (found.always)
+        return true;
+    for (int32_t offset : found.calculated) {
+        const dmsearchnode* leaf = s.node(offset);
+        if (!leaf || !leaf->precomputed)
+            return true;
+    }
+    return false;
 }
 
 int dmjoincursor::restart(dmjoinstep* step)
@@ -1146,6 +1207,7 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
 void dmjoincursor::assignLevels()
 {
     computedLeaves.clear();
+    codeLeaves.clear();
     dmsearch s(search);
     std::vector<dmjoinstep*> used;
     for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
@@ -1209,6 +1271,7 @@ int dmjoincursor::precomputeLevel(int level)
             return ERRnoMemory;
         leaf->precomputed->freeData();
         if (!readPlainLeaf(*leaf)) {
+            stirred();
             static const RECREF none;
             fftdesc type;
             bool typed = leaf->column && DMgetFieldRefName(t, *leaf->column, type, nullptr);

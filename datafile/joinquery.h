@@ -90,6 +90,16 @@ public:
     // The table's buffer, its binding found once for the walk and the fetches while it stands.
     dmbuffer* buffer(dmjoincursor& q);
     DMkeptBinding binding;
+    // The index entry of the walked column (findColumnIndex), taken again while the rows are
+    // gathered and nothing but the walk ran since it was found.
+    DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    // The buffer and entry found while the rows were gathered, under which stillness of the query.
+    struct {
+        dmbuffer* buffer = nullptr;
+        uint32_t still = 0;
+        DMindexEntry* entry = nullptr;
+        int16_t column = 0;
+    } held;
     // The index the search chose for the walk, kept while the buffer, its file class and every
     // block stand as they were (an index made or dropped moves the blocks' change count).
     struct {
@@ -341,6 +351,17 @@ public:
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     uint32_t steppedSincePoll = 0;
+    // While the rows are gathered, a number that moves whenever anything but the walk may run (a
+    // calculation, the poll of the user's break, the progress shown): bindings and index entries
+    // found under one number stand while it holds, as only running code changes them. 0 outside
+    // the gathering.
+    uint32_t still = 0;
+    uint32_t stillCount = 0;
+    void stirred()
+    {
+        if (still)
+            still = ++stillCount ? stillCount : ++stillCount;
+    }
     // A leaf's calculated value that is one column of the levels around, of the compared column's
     // own type, is read where it lies instead of evaluated. By leaf id: 0 not known yet, 1 read
     // so (from plainColumns), 2 evaluated.
@@ -354,6 +375,16 @@ public:
         std::vector<int32_t> offsets;
     };
     std::vector<levelLeaves> computedLeaves;
+    // The leaves each level's evaluation may run a calculation for (by level from 0): a
+    // calculation's truth always, a calculated value while it is not precomputed.
+    struct levelCode {
+        bool known = false;
+        bool always = false;
+        std::vector<int32_t> calculated;
+    };
+    std::vector<levelCode> codeLeaves;
+    // Whether evaluating the level may run a calculation now.
+    bool levelRunsCode(int level);
 
 private:
     int gatherRows();
