@@ -827,24 +827,38 @@ int dmjoincursor::evaluateLevel(dmjoinstep* step)
     const size_t leaves = size_t(s.resultBytes()) / sizeof(int32_t);
     if (leafBindings.size() < leaves)
         leafBindings.resize(leaves);
-    if (still && levelRunsCode(step->position_))
+    const int level = step->position_;
+    if (level <= 0)
+        return s.evaluate(t, step->nodeResults.data(), level, &leafBindings);
+    levelCode& found = levelLeavesOf(level);
+    // Every leaf of the level already decided (by the entry's key, or around): the evaluation
+    // would decide nothing more, and gives the root's state as it stands.
+    const int32_t* results = step->nodeResults.data();
+    const dmsearchnode* root = s.root();
+    const bool emptyRoot =
+        root && (root->code == DMSRCHand || root->code == DMSRCHor || root->code == DMSRCHundecided) && !root->left;
+    bool decided = root && !emptyRoot;
+    for (size_t k = 0; decided && k < found.ids.size(); ++k)
+        decided = results[found.ids[k]] != 0;
+    if (decided)
+        return results[root->id];
+    if (still && levelRunsCode(found))
         stirred();
-    return s.evaluate(t, step->nodeResults.data(), step->position_, &leafBindings);
+    return s.evaluate(t, step->nodeResults.data(), level, &leafBindings);
 }
 
-bool dmjoincursor::levelRunsCode(int level)
+dmjoincursor::levelCode& dmjoincursor::levelLeavesOf(int level)
 {
-    if (level < 0)
-        return true;
     if (codeLeaves.size() <= size_t(level))
         codeLeaves.resize(size_t(level) + 1);
     levelCode& found = codeLeaves[size_t(level)];
-    dmsearch s(search);
     if (!found.known) {
         // The leaves the search's evaluation decides at that level (dmsearch::evaluate).
+        dmsearch s(search);
         for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
             if (!dmsearch::isLeaf(leaf->code) || (level && leaf->table && leaf->table != level))
                 continue;
+            found.ids.push_back(leaf->id);
             if (leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
                 found.always = true;
             else if (leaf->calculated)
@@ -852,8 +866,14 @@ bool dmjoincursor::levelRunsCode(int level)
         }
         found.known = true;
     }
+    return found;
+}
+
+bool dmjoincursor::levelRunsCode(levelCode& found)
+{
     if (found.always)
         return true;
+    dmsearch s(search);
     for (int32_t offset : found.calculated) {
         const dmsearchnode* leaf = s.node(offset);
         if (!leaf || !leaf->precomputed)

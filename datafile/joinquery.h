@@ -375,16 +375,19 @@ public:
         std::vector<int32_t> offsets;
     };
     std::vector<levelLeaves> computedLeaves;
-    // The leaves each level's evaluation may run a calculation for (by level from 0): a
-    // calculation's truth always, a calculated value while it is not precomputed.
+    // The leaves each level's evaluation decides (by level from 0), by id, and those it may run a
+    // calculation for: a calculation's truth always, a calculated value while it is not
+    // precomputed.
     struct levelCode {
         bool known = false;
         bool always = false;
         std::vector<int32_t> calculated;
+        std::vector<int32_t> ids;
     };
     std::vector<levelCode> codeLeaves;
+    levelCode& levelLeavesOf(int level);
     // Whether evaluating the level may run a calculation now.
-    bool levelRunsCode(int level);
+    bool levelRunsCode(levelCode& found);
 
 private:
     int gatherRows();
