@@ -94,12 +94,17 @@ dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q)
     if (q.still && held.still == q.still && held.buffer)
         return held.buffer;
     dmbuffer* b = DMkeptFileClass(q.t, table, binding);
+    hold(q, b);
+    return b;
+}
+
+void dmjoinfilestep::hold(dmjoincursor& q, dmbuffer* b)
+{
     // Only of a file nobody else writes: another process's change may load its class again.
     const dmfileclass* c = b ? b->fileClassObject() : nullptr;
     held.buffer = q.still && c && !c->dataFile.shared ? b : nullptr;
     held.still = q.still;
     held.entry = nullptr;
-    return b;
 }
 
 DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
@@ -495,6 +500,9 @@ int dmjoinfilestep::next(dmjoincursor& q)
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;
+    // The buffer the walk goes on with, held again past what stirred the query.
+    if (q.still && held.still != q.still)
+        hold(q, b);
     if (indexColumn == 0) {
         indexColumn = -1;
         if (!b->findColumnIndex(-1)) {

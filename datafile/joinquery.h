@@ -93,6 +93,7 @@ public:
     // The index entry of the walked column (findColumnIndex), taken again while the rows are
     // gathered and nothing but the walk ran since it was found.
     DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    void hold(dmjoincursor& q, dmbuffer* b);
     // The buffer and entry found while the rows were gathered, under which stillness of the query.
     struct {
         dmbuffer* buffer = nullptr;
