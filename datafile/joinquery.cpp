@@ -831,25 +831,25 @@ void dmjoincursor::copyResults(dmjoinstep* step)
 
 int dmjoincursor::evaluateLevel(dmjoinstep* step)
 {
+    const int level = step->position_;
+    if (level > 0 && size_t(level) < codeLeaves.size() && codeLeaves[size_t(level)].rootId >= 0) {
+        // Every leaf of the level already decided (by the entry's key, or around): the evaluation
+        // would decide nothing more, and gives the root's state as it stands.
+        const levelCode& found = codeLeaves[size_t(level)];
+        const int32_t* results = step->nodeResults.data();
+        bool decided = true;
+        for (size_t k = 0; decided && k < found.ids.size(); ++k)
+            decided = results[found.ids[k]] != 0;
+        if (decided)
+            return results[found.rootId];
+    }
     dmsearch s(search);
     const size_t leaves = size_t(s.resultBytes()) / sizeof(int32_t);
     if (leafBindings.size() < leaves)
         leafBindings.resize(leaves);
-    const int level = step->position_;
     if (level <= 0)
         return s.evaluate(t, step->nodeResults.data(), level, &leafBindings);
     levelCode& found = levelLeavesOf(level);
-    // Every leaf of the level already decided (by the entry's key, or around): the evaluation
-    // would decide nothing more, and gives the root's state as it stands.
-    const int32_t* results = step->nodeResults.data();
-    const dmsearchnode* root = s.root();
-    const bool emptyRoot =
-        root && (root->code == DMSRCHand || root->code == DMSRCHor || root->code == DMSRCHundecided) && !root->left;
-    bool decided = root && !emptyRoot;
-    for (size_t k = 0; decided && k < found.ids.size(); ++k)
-        decided = results[found.ids[k]] != 0;
-    if (decided)
-        return results[root->id];
     if (still && levelRunsCode(found))
         stirred();
     return s.evaluate(t, step->nodeResults.data(), level, &leafBindings);
@@ -872,6 +872,12 @@ dmjoincursor::levelCode& dmjoincursor::levelLeavesOf(int level)
             else if (leaf->calculated)
                 found.calculated.push_back(s.offsetOf(leaf));
         }
+        // The root the evaluation gives, unless the condition is empty (the evaluation decides
+        // that one itself).
+        const dmsearchnode* root = s.root();
+        const bool emptyRoot =
+            root && (root->code == DMSRCHand || root->code == DMSRCHor || root->code == DMSRCHundecided) && !root->left;
+        found.rootId = root && !emptyRoot ? root->id : -1;
         found.known = true;
     }
     return found;

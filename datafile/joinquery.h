@@ -384,6 +384,7 @@ public:
         bool always = false;
         std::vector<int32_t> calculated;
         std::vector<int32_t> ids;
+        int32_t rootId = -1;  // -1: the search's own evaluation runs
     };
     std::vector<levelCode> codeLeaves;
     levelCode& levelLeavesOf(int level);
