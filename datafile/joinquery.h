@@ -155,8 +155,8 @@ private:
     void planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone);
     bool keyImages(dmbuffer* b, bool alone);
     // The value a leaf of this level compares the walked column with, when the key images can
-    // decide it: else null.
-    const fldval* keyBoundValue(const dmsearchnode& leaf, bool alone) const;
+    // decide it (whole gets it as a whole number): else null.
+    const fldval* keyBoundValue(const dmsearchnode& leaf, bool alone, int32_t* whole = nullptr) const;
     // The state of the condition for a key image of the walked index: 2 true, 1 false, 0 undecided.
     int keyVerdict(dmjoincursor& q, const DMkeyDesc& key, const unsigned char* current);
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
