@@ -148,6 +148,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             f->keptOffset = rowWidth;
             f->keptClass = nullptr;
             f->keptByFetch.clear();
+            f->lastKept = {};
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
     // 3. The sort state: the keys that name columns of the query's files.
@@ -431,8 +432,14 @@ bool dmjoincursor::keptServes(int direction)
         const uint32_t ref = getRef(at + f->rowOffset);
         if (!ref || !f->keptOffset)
             return false;
-        if (!getRef(at + f->keptOffset) && (f == firstStep || !f->keptByFetch.count(ref)))
-            return false;
+        if (!getRef(at + f->keptOffset)) {
+            if (f == firstStep)
+                return false;
+            auto found = f->keptByFetch.find(ref);
+            if (found == f->keptByFetch.end())
+                return false;
+            f->lastKept = {ref, found->second};
+        }
     }
     return true;
 }

@@ -727,9 +727,12 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     const bool inner = q.keeping && keptOffset && q.firstStep != this;
     if (q.keeping && keptOffset) {
         uint32_t at = getRef(row + keptOffset);
-        if (!at && inner)
-            if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
+        if (!at && inner) {
+            if (lastKept.ref == ref)
+                at = lastKept.at;
+            else if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
                 at = found->second;
+        }
         if (takeKept(q, at, ref)) {
             ++q.keptTaken;
             return 0;
@@ -740,8 +743,11 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     // Kept for the rows after that meet it, while nothing has changed since the rows were found.
     if (r == 0 && inner && DMchangeCount() == q.keptCount && keptByFetch.size() < 65536)
         if (dmbuffer* b = buffer(q); b && b->hasCurrent())
-            if (uint32_t at = q.keepRecord(*this, b))
+            if (uint32_t at = q.keepRecord(*this, b)) {
                 keptByFetch[ref] = at;
+                if (lastKept.ref == ref)
+                    lastKept.at = at;
+            }
     return r;
 }
 

@@ -121,6 +121,11 @@ public:
     uint32_t keptGeneration = 0;
     // An inner step's records read by fetches (its rows meet the same records again), by place.
     std::unordered_map<uint32_t, uint32_t> keptByFetch;
+    // One entry of it as the last look found it (ref 0: none), for the fetch that looks again.
+    struct {
+        uint32_t ref = 0;
+        uint32_t at = 0;
+    } lastKept;
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
     // The key images of the constant bound values, by leaf id, made once for the index walked.
