@@ -94,7 +94,9 @@ dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q)
     if (q.still && held.still == q.still && held.buffer)
         return held.buffer;
     dmbuffer* b = DMkeptFileClass(q.t, table, binding);
-    hold(q, b);
+    // Outside the gathering nothing is held (nothing asks for it).
+    if (q.still)
+        hold(q, b);
     return b;
 }
 
@@ -109,8 +111,10 @@ void dmjoinfilestep::hold(dmjoincursor& q, dmbuffer* b)
 
 DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
 {
+    if (!q.still)
+        return b->findColumnIndex(indexColumn);
+    const bool standing = held.still == q.still && held.buffer == b && b;
     // A damaged index may leave its column to another one.
-    const bool standing = q.still && held.still == q.still && held.buffer == b && b;
     if (standing && held.entry && held.column == indexColumn && !held.entry->index->damaged)
         return held.entry;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
