@@ -148,6 +148,7 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             f->keptOffset = rowWidth;
             f->keptClass = nullptr;
             f->keptByFetch.clear();
+            f->lastKept = {};
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
     // 3. The sort state: the keys that name columns of the query's files.
@@ -224,6 +225,16 @@ int dmjoincursor::gatherRows()
     const int32_t image = walkOrdered ? 0 : sorter->key.length;
     if (!firstStep)
         return DMerrNoRecord;
+    // Still from here to the end of the gathering, unless something stirs it.
+    struct stillness {
+        dmjoincursor& q;
+        explicit stillness(dmjoincursor& c) : q(c)
+        {
+            q.still = 1;
+            q.stirred();
+        }
+        ~stillness() { q.still = 0; }
+    } gathering(*this);
     if (int e = restart(firstStep))
         return e;
     dmjoinstep* from = firstStep;
@@ -233,8 +244,10 @@ int dmjoincursor::gatherRows()
         from = lastStep;
         if (r)
             break;
-        if (rowCount && rowCount % 20 == 0)
+        if (rowCount && rowCount % 20 == 0) {
+            stirred();
             advanceProgress(20);
+        }
         int64_t end = int64_t(rowCount + 1) * rowWidth;  // the row, and the zero row after it
         int64_t room = keyTop - end - rowWidth;
         // Grown before the room runs short of the next image, so that images do not stop early.
@@ -280,6 +293,7 @@ int dmjoincursor::gatherRows()
         uint32_t keyOffset = 0;
         if (!imagesStopped && image > 0 && room >= image) {
             keyTop -= image;
+            stirred();
             sorter->buildImage(t, rowStore.data() + keyTop);
             keyOffset = static_cast<uint32_t>(keyTop);
             ++rowsWithImage;
@@ -418,8 +432,14 @@ bool dmjoincursor::keptServes(int direction)
         const uint32_t ref = getRef(at + f->rowOffset);
         if (!ref || !f->keptOffset)
             return false;
-        if (!getRef(at + f->keptOffset) && (f == firstStep || !f->keptByFetch.count(ref)))
-            return false;
+        if (!getRef(at + f->keptOffset)) {
+            if (f == firstStep)
+                return false;
+            auto found = f->keptByFetch.find(ref);
+            if (found == f->keptByFetch.end())
+                return false;
+            f->lastKept = {ref, found->second};
+        }
     }
     return true;
 }

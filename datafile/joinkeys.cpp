@@ -23,7 +23,7 @@ bool dmjoinfilestep::decidesByKey(dmjoincursor& q, dmbuffer* b)
     if (!b || !q.collected || !q.hasSearch || !hasConditions || hasComputedConditions || outerJoin || q.distinct ||
         (!alone && inner) || (!q.walkOrdered && q.sorter && q.sorter->key.length > 0) || indexColumn <= 0)
         return false;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!e || !e->index || e->index->column != indexColumn || e->index->valueParts() != 1)
         return false;
     dmindex& ix = *e->index;
@@ -141,7 +141,8 @@ bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
 {
     for (size_t i = 0; i < keyPlan.leaves.size(); ++i) {
         const dmsearchnode& n = *keyPlan.leaves[i];
-        const fldval* value = keyBoundValue(n, alone);
+        int32_t whole = 0;
+        const fldval* value = keyBoundValue(n, alone, &whole);
         if (!value)
             return false;
         // A constant's image is made once; a value of the levels around changes with their rows.
@@ -151,8 +152,7 @@ bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
         // One whole number in a four-byte part after its null byte: written into the image made
         // for a number before, instead of a new image.
         const DMkeyPart& part = keyPlan.key.parts[0];
-        int32_t whole = 0;
-        const bool plain = wholeNumber(*value, whole) && part.length >= 5 && part.kind == PRcodeInteger && !part.noNull;
+        const bool plain = part.length >= 5 && part.kind == PRcodeInteger && !part.noNull;
         if (patchable.size() <= i)
             patchable.resize(i + 1, 0);
         if (plain && patchable[i] && image.size() == size_t(DMindexMaxKey + 1)) {
@@ -170,7 +170,7 @@ bool dmjoinfilestep::keyImages(dmbuffer* b, bool alone)
     return true;
 }
 
-const fldval* dmjoinfilestep::keyBoundValue(const dmsearchnode& n, bool alone) const
+const fldval* dmjoinfilestep::keyBoundValue(const dmsearchnode& n, bool alone, int32_t* whole) const
 {
     // A constant, or (for an inner step) a value computed from the levels around.
     const fldval* value = n.calculated ? (alone || n.computedLevel >= position_ ? nullptr : n.precomputed) : n.value;
@@ -180,8 +180,12 @@ const fldval* dmjoinfilestep::keyBoundValue(const dmsearchnode& n, bool alone) c
     // Only a whole number the key holds exactly: another value would round into the image.
     if (value->type() != fftInteger && value->type() != fftNumber)
         return nullptr;
-    int32_t whole = 0;
-    return wholeNumber(*value, whole) ? value : nullptr;
+    int32_t number = 0;
+    if (!wholeNumber(*value, number))
+        return nullptr;
+    if (whole)
+        *whole = number;
+    return value;
 }
 
 namespace {
@@ -313,7 +317,7 @@ void dmjoinfilestep::settleByKey(dmjoincursor& q, dmbuffer* b)
 {
     if (!q.hasSearch || indexColumn <= 0 || !b || !b->hasCurrent() || !b->isLoaded())
         return;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!e || !e->index || e->index->column != indexColumn)
         return;
     dmindex& ix = *e->index;

@@ -35,7 +35,10 @@ namespace {
 // the user already asked to break off.
 bool brokeAtStep(dmjoincursor& q)
 {
-    return q.userBreak && (SYSbreakSeen() || (q.steppedSincePoll++ & 63) == 0) && broke(true);
+    if (!q.userBreak || !(SYSbreakSeen() || (q.steppedSincePoll++ & 63) == 0))
+        return false;
+    q.stirred();
+    return broke(true);
 }
 
 // What a leaf's calculation uses, as steps.
@@ -86,7 +89,41 @@ void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out
 
 dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
 
-dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q) { return DMkeptFileClass(q.t, table, binding); }
+dmbuffer* dmjoinfilestep::buffer(dmjoincursor& q)
+{
+    if (q.still && held.still == q.still && held.buffer)
+        return held.buffer;
+    dmbuffer* b = DMkeptFileClass(q.t, table, binding);
+    // Outside the gathering nothing is held (nothing asks for it).
+    if (q.still)
+        hold(q, b);
+    return b;
+}
+
+void dmjoinfilestep::hold(dmjoincursor& q, dmbuffer* b)
+{
+    // Only of a file nobody else writes: another process's change may load its class again.
+    const dmfileclass* c = b ? b->fileClassObject() : nullptr;
+    held.buffer = q.still && c && !c->dataFile.shared ? b : nullptr;
+    held.still = q.still;
+    held.entry = nullptr;
+}
+
+DMindexEntry* dmjoinfilestep::walkedEntry(dmjoincursor& q, dmbuffer* b)
+{
+    if (!q.still)
+        return b->findColumnIndex(indexColumn);
+    const bool standing = held.still == q.still && held.buffer == b && b;
+    // A damaged index may leave its column to another one.
+    if (standing && held.entry && held.column == indexColumn && !held.entry->index->damaged)
+        return held.entry;
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (standing) {
+        held.entry = e;
+        held.column = indexColumn;
+    }
+    return e;
+}
 
 int dmjoinfilestep::start(dmjoincursor& q)
 {
@@ -325,7 +362,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
 {
     if (!b || indexColumn <= 0 || (!fromStart && !b->hasCurrent()))
         return 1;
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!e || e->index->column != indexColumn)
         return 1;
     dmindex& ix = *e->index;
@@ -357,7 +394,7 @@ void dmjoinfilestep::rememberSeek(dmjoincursor& q, dmbuffer* b)
 {
     // Only an inner step's walk by images to the one entry a unique index holds for a value.
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (!byKey || keyPlan.unique < 0 || q.steps.size() < 2 || descending || !t || !t->active || !e || !e->index ||
         !e->valid || !b->hasCurrent() || e->index->fileClass.dataFile.shared)
         return;
@@ -467,6 +504,9 @@ int dmjoinfilestep::next(dmjoincursor& q)
     if (!b)
         return DMerrNoFileClass;
     rowBuffer = b;
+    // The buffer the walk goes on with, held again past what stirred the query.
+    if (q.still && held.still != q.still)
+        hold(q, b);
     if (indexColumn == 0) {
         indexColumn = -1;
         if (!b->findColumnIndex(-1)) {
@@ -520,7 +560,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (!q.hasSearch || !hasConditions)
             return 0;
         if (byKey) {
-            DMindexEntry* e = b->findColumnIndex(indexColumn);
+            DMindexEntry* e = walkedEntry(q, b);
             if (e && e->index && e->valid && keyVerdict(q, e->index->key, e->key) != DMSRCHfalse) {
                 onRow = true;
                 uniqueHit = keyPlan.unique >= 0 && q.steps.size() > 1 &&
@@ -611,7 +651,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
 {
     // Blocks are read only inside the transaction the walk's steps run in.
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     if (descending || q.steps.size() != 1 || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent())
         return 0;
     dmindex& ix = *e->index;
@@ -646,7 +686,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
 int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
 {
     dmtrans* t = q.t ? q.t : DMcurrentTrans();
-    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    DMindexEntry* e = walkedEntry(q, b);
     // Only files nobody else writes: their index blocks stay as this process left them.
     if (!(q.collected || q.takenAtOpen) || !t || !t->active || !e || !e->index || !e->valid || !b->hasCurrent() ||
         e->index->fileClass.dataFile.shared)
@@ -691,9 +731,12 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     const bool inner = q.keeping && keptOffset && q.firstStep != this;
     if (q.keeping && keptOffset) {
         uint32_t at = getRef(row + keptOffset);
-        if (!at && inner)
-            if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
+        if (!at && inner) {
+            if (lastKept.ref == ref)
+                at = lastKept.at;
+            else if (auto found = keptByFetch.find(ref); found != keptByFetch.end())
                 at = found->second;
+        }
         if (takeKept(q, at, ref)) {
             ++q.keptTaken;
             return 0;
@@ -704,8 +747,11 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     // Kept for the rows after that meet it, while nothing has changed since the rows were found.
     if (r == 0 && inner && DMchangeCount() == q.keptCount && keptByFetch.size() < 65536)
         if (dmbuffer* b = buffer(q); b && b->hasCurrent())
-            if (uint32_t at = q.keepRecord(*this, b))
+            if (uint32_t at = q.keepRecord(*this, b)) {
                 keptByFetch[ref] = at;
+                if (lastKept.ref == ref)
+                    lastKept.at = at;
+            }
     return r;
 }
 
@@ -738,6 +784,7 @@ dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), toke
 
 int dmjoincalcstep::compute(dmjoincursor& q)
 {
+    q.stirred();
     fldvalbuf v;
     if (int e = DMevalCalc(q.context, 1, tokens.data(), static_cast<int32_t>(tokens.size()), CALCasProduced, 0, v))
         return e;
@@ -794,11 +841,69 @@ void dmjoincursor::copyResults(dmjoinstep* step)
 
 int dmjoincursor::evaluateLevel(dmjoinstep* step)
 {
+    const int level = step->position_;
+    if (level > 0 && size_t(level) < codeLeaves.size() && codeLeaves[size_t(level)].rootId >= 0) {
+        // Every leaf of the level already decided (by the entry's key, or around): the evaluation
+        // would decide nothing more, and gives the root's state as it stands.
+        const levelCode& found = codeLeaves[size_t(level)];
+        const int32_t* results = step->nodeResults.data();
+        bool decided = true;
+        for (size_t k = 0; decided && k < found.ids.size(); ++k)
+            decided = results[found.ids[k]] != 0;
+        if (decided)
+            return results[found.rootId];
+    }
     dmsearch s(search);
     const size_t leaves = size_t(s.resultBytes()) / sizeof(int32_t);
     if (leafBindings.size() < leaves)
         leafBindings.resize(leaves);
-    return s.evaluate(t, step->nodeResults.data(), step->position_, &leafBindings);
+    if (level <= 0)
+        return s.evaluate(t, step->nodeResults.data(), level, &leafBindings);
+    levelCode& found = levelLeavesOf(level);
+    if (still && levelRunsCode(found))
+        stirred();
+    return s.evaluate(t, step->nodeResults.data(), level, &leafBindings);
+}
+
+dmjoincursor::levelCode& dmjoincursor::levelLeavesOf(int level)
+{
+    if (codeLeaves.size() <= size_t(level))
+        codeLeaves.resize(size_t(level) + 1);
+    levelCode& found = codeLeaves[size_t(level)];
+    if (!found.known) {
+        // The leaves the search's evaluation decides at that level (dmsearch::evaluate).
+        dmsearch s(search);
+        for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
+            if (!dmsearch::isLeaf(leaf->code) || (level && leaf->table && leaf->table != level))
+                continue;
+            found.ids.push_back(leaf->id);
+            if (leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+                found.always = true;
+            else if (leaf->calculated)
+                found.calculated.push_back(s.offsetOf(leaf));
+        }
+        // The root the evaluation gives, unless the condition is empty (the evaluation decides
+        // that one itself).
+        const dmsearchnode* root = s.root();
+        const bool emptyRoot =
+            root && (root->code == DMSRCHand || root->code == DMSRCHor || root->code == DMSRCHundecided) && !root->left;
+        found.rootId = root && !emptyRoot ? root->id : -1;
+        found.known = true;
+    }
+    return found;
+}
+
+bool dmjoincursor::levelRunsCode(levelCode& found)
+{
+    if (found.always)
+        return true;
+    dmsearch s(search);
+    for (int32_t offset : found.calculated) {
+        const dmsearchnode* leaf = s.node(offset);
+        if (!leaf || !leaf->precomputed)
+            return true;
+    }
+    return false;
 }
 
 int dmjoincursor::restart(dmjoinstep* step)
@@ -1146,6 +1251,7 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
 void dmjoincursor::assignLevels()
 {
     computedLeaves.clear();
+    codeLeaves.clear();
     dmsearch s(search);
     std::vector<dmjoinstep*> used;
     for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
@@ -1209,6 +1315,7 @@ int dmjoincursor::precomputeLevel(int level)
             return ERRnoMemory;
         leaf->precomputed->freeData();
         if (!readPlainLeaf(*leaf)) {
+            stirred();
             static const RECREF none;
             fftdesc type;
             bool typed = leaf->column && DMgetFieldRefName(t, *leaf->column, type, nullptr);

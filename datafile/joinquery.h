@@ -90,6 +90,17 @@ public:
     // The table's buffer, its binding found once for the walk and the fetches while it stands.
     dmbuffer* buffer(dmjoincursor& q);
     DMkeptBinding binding;
+    // The index entry of the walked column (findColumnIndex), taken again while the rows are
+    // gathered and nothing but the walk ran since it was found.
+    DMindexEntry* walkedEntry(dmjoincursor& q, dmbuffer* b);
+    void hold(dmjoincursor& q, dmbuffer* b);
+    // The buffer and entry found while the rows were gathered, under which stillness of the query.
+    struct {
+        dmbuffer* buffer = nullptr;
+        uint32_t still = 0;
+        DMindexEntry* entry = nullptr;
+        int16_t column = 0;
+    } held;
     // The index the search chose for the walk, kept while the buffer, its file class and every
     // block stand as they were (an index made or dropped moves the blocks' change count).
     struct {
@@ -110,6 +121,11 @@ public:
     uint32_t keptGeneration = 0;
     // An inner step's records read by fetches (its rows meet the same records again), by place.
     std::unordered_map<uint32_t, uint32_t> keptByFetch;
+    // One entry of it as the last look found it (ref 0: none), for the fetch that looks again.
+    struct {
+        uint32_t ref = 0;
+        uint32_t at = 0;
+    } lastKept;
     bool nullRowGiven = false;  // this pass ended with the NULL row
     uint32_t reads = 0;         // index entries read (the bounds keep it low)
     // The key images of the constant bound values, by leaf id, made once for the index walked.
@@ -144,8 +160,8 @@ private:
     void planKeyLeaves(dmjoincursor& q, dmindex& ix, bool alone);
     bool keyImages(dmbuffer* b, bool alone);
     // The value a leaf of this level compares the walked column with, when the key images can
-    // decide it: else null.
-    const fldval* keyBoundValue(const dmsearchnode& leaf, bool alone) const;
+    // decide it (whole gets it as a whole number): else null.
+    const fldval* keyBoundValue(const dmsearchnode& leaf, bool alone, int32_t* whole = nullptr) const;
     // The state of the condition for a key image of the walked index: 2 true, 1 false, 0 undecided.
     int keyVerdict(dmjoincursor& q, const DMkeyDesc& key, const unsigned char* current);
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify. From the
@@ -341,6 +357,17 @@ public:
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
     uint32_t steppedSincePoll = 0;
+    // While the rows are gathered, a number that moves whenever anything but the walk may run (a
+    // calculation, the poll of the user's break, the progress shown): bindings and index entries
+    // found under one number stand while it holds, as only running code changes them. 0 outside
+    // the gathering.
+    uint32_t still = 0;
+    uint32_t stillCount = 0;
+    void stirred()
+    {
+        if (still)
+            still = ++stillCount ? stillCount : ++stillCount;
+    }
     // A leaf's calculated value that is one column of the levels around, of the compared column's
     // own type, is read where it lies instead of evaluated. By leaf id: 0 not known yet, 1 read
     // so (from plainColumns), 2 evaluated.
@@ -354,6 +381,20 @@ public:
         std::vector<int32_t> offsets;
     };
     std::vector<levelLeaves> computedLeaves;
+    // The leaves each level's evaluation decides (by level from 0), by id, and those it may run a
+    // calculation for: a calculation's truth always, a calculated value while it is not
+    // precomputed.
+    struct levelCode {
+        bool known = false;
+        bool always = false;
+        std::vector<int32_t> calculated;
+        std::vector<int32_t> ids;
+        int32_t rootId = -1;  // -1: the search's own evaluation runs
+    };
+    std::vector<levelCode> codeLeaves;
+    levelCode& levelLeavesOf(int level);
+    // Whether evaluating the level may run a calculation now.
+    bool levelRunsCode(levelCode& found);
 
 private:
     int gatherRows();

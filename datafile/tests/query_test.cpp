@@ -537,6 +537,34 @@ TEST_F(Query, UnrelatedTablesRunTheSecondOutsideAndAJoinedOneInside)
     DMINSTdeleteObject(q);
 }
 
+// The steps take their buffers and index entries again without asking while the rows are
+// gathered; past the gathering they ask. A table bound anew between fetches (its old buffer freed)
+// is read through the new binding, streamed or collected.
+TEST_F(Query, AJoinFetchedAfterItsTableIsBoundAnewReadsTheNewBinding)
+{
+    const char* expected = "SELECT a.id, b.id FROM p a, p b WHERE b.id = a.amount";
+    for (bool collected : {false, true}) {
+        condition w;
+        w.add(DMSRCHstart);
+        ASSERT_EQ(w.joined(DMSRCHequal, otherKind, 1, peopleKind, 3), 0);
+        w.add(DMSRCHend);
+        DMJOINoptions o;
+        o.collectFirst = collected;
+        dmjoincursor* q = nullptr;
+        ASSERT_EQ(open({a, b}, &w, q, o), 0);
+        ASSERT_EQ(q->fetch(DMfetchFirst, 1, true), 0);
+        ASSERT_EQ(q->fetch(DMfetchNext, 1, true), 0);
+        // The inner table's group freed with its buffer, and the kind bound again.
+        vargroup* old = groups.back();
+        ASSERT_EQ(old->key, otherKind);
+        VARTfreeGroup(VARTtableOf(nullptr), old);
+        groups.pop_back();
+        bind(otherKind, 0);
+        EXPECT_EQ(sorted(all(*q, {aId, bId})), sorted(sqlite(expected))) << (collected ? "collected" : "streamed");
+        DMINSTdeleteObject(q);
+    }
+}
+
 TEST_F(Query, AnOuterJoinGivesOneNullRowWhereNothingMatches)
 {
     // FROM a LEFT JOIN b ON b.ID = a.AMOUNT: the optional side's condition, or no record there.

@@ -334,6 +334,9 @@ TEST_F(Engine, JoinsThroughInnerIndexKeysAgreeWithSqlite)
         "SELECT i1.c, o.id FROM o, i1 WHERE i1.c = o.g AND i1.name = 'name 2'",
         "SELECT i1.c, o.id FROM o, i1 WHERE o.id > 1000 AND i1.c = o.g",
         "SELECT i1.c, o.id FROM o, i1 WHERE i1.c = o.g AND (o.v > 5 OR i1.c < 3)",
+        // The outer level's leaves decided partly by its key, partly by its record.
+        "SELECT i1.c, o.id FROM o, i1 WHERE o.id < 150 AND o.v > 3 AND i1.c = o.g",
+        "SELECT i1.c, o.id FROM o, i1 WHERE (o.id < 40 OR o.v = 2) AND i1.c = o.g",
     };
     for (const char* sql : joins)
         EXPECT_EQ(sorted(rows(sql)), sorted(sqlite(sql))) << sql;
