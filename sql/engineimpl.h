@@ -147,7 +147,8 @@ struct SQLENGcursor {
     struct unlisted {};
     explicit SQLENGcursor(unlisted) {}
     // Back to what a new cursor is, its containers emptied rather than freed, for one that holds
-    // no query, search or computed columns (a member added below is reset here too).
+    // no query, search or computed columns (enginechange.cpp; a member added below is to be reset
+    // there too).
     void clearForReuse();
 
     RECREF ctx;  // where names resolve and calculations run
