@@ -298,6 +298,8 @@ int VARTsetGroup(qcontext* context, const RECREF& ctx, int32_t kind, const strxx
     if (!g)
         VARTaddGroup(table, owner, key, uint8_t(mode == 15 || (mode >= 0 && mode <= 3) ? mode : 2), g);
     if (g->name.compare(name) != 0) {
+        // What was found by the old name is found again.
+        VARTbindingsChanged();
         RECDEFdelete(g->def);
         g->def = nullptr;
     }

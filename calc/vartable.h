@@ -92,9 +92,9 @@ bool VARTgroupKey(const RECREF& ctx, int32_t kind, void*& owner, intptr_t& key, 
 
 vargroup* VARTfindGroup(qcontext* context, const RECREF& ctx, int32_t kind);
 
-// A count that moves whenever a group comes or goes, or anything a reference's way to its value
-// holder depends on changes (a group's holders or data file, a holder's buffer or owner, a
-// transaction that goes): what was found before the count last moved may be stale.
+// A count that moves whenever a group comes, goes or is renamed, or anything a reference's way to
+// its value holder depends on changes (a group's holders or data file, a holder's buffer or owner,
+// a transaction that goes): what was found before the count last moved may be stale.
 uint64_t VARTbindingGeneration();
 void VARTbindingsChanged();
 vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key);

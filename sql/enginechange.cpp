@@ -9,7 +9,9 @@
 #include <deque>
 #include <memory>
 
+#include "calc/vartable.h"
 #include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "sql/engine.h"
 #include "sql/engineimpl.h"
@@ -17,6 +19,48 @@
 #include "sql/session.h"
 
 using namespace SQLtree;
+
+void SQLENGcursor::clearForReuse()
+{
+    ctx = RECREF{};
+    tree = nullptr;
+    select = 0;
+    parameters = nullptr;
+    name.clear();
+    tables.clear();
+    tableNames.clear();
+    aliases.clear();
+    variables.clear();
+    columnCount = 0;
+    sort.clear();
+    group.clear();
+    distinct = grouped = forUpdate = recordPrepared = collectFirst = false;
+    buildingSearch = inAggregate = distinctAggregate = false;
+    aggregateCount = currentColumn = templateColumn = 0;
+    hint = nullptr;
+    nextBind = 0;
+    bindUp = false;
+    whereBinds = 0;
+    countingBinds = false;
+    boundValues.clear();
+    searchCodes.clear();
+    depth = 0;
+    computedKind = 0;
+    computedDef = nullptr;
+    computed.clear();
+    aggregates.clear();
+    groupColumns.clear();
+    templates.clear();
+    lines.clear();
+    hasResultList = false;
+    currentLine = 0;
+    groupsByImage = false;
+    plainReads.clear();
+    descriptions.clear();
+    described = false;
+    rowValues.clear();
+    columnBindings.clear();
+}
 
 namespace {
 
@@ -45,20 +89,72 @@ int32_t typeOf(recdef* def, int n)
     return t.type;
 }
 
+// The table of a change as its name was last found, by thread: a statement run again and again
+// finds it without a walk through every entry of its context while the same context asks for the
+// same name the same way and no entry has come, gone or been renamed since (the bindings' count
+// stands). Whether the data file withholds it, and its definition, are asked every time.
+struct keptTable {
+    bool found = false;
+    RECREF ctx;
+    std::string name;
+    bool strict = false;    // only the classes of the context's own library are seen
+    bool ignoreCase = true;
+    uint64_t generation = 0;
+    int32_t kind = 0;
+    std::string stored;  // as the file class names itself
+};
+thread_local keptTable lastTable;
+
 // The one table of a change: resolved into the cursor as its FROM table.
 int setTable(SQLENGcursor& c, SQLtreeReader& tree, uint32_t record, uint32_t field, target& out)
 {
     const char* name = tree.text(record, field);
-    if (!name || !SQLENGresolveTable(c, name, out.table))
+    if (!name)
         return SQLENGerrTable;
-    str255 stored;
-    DMRdefinitionName(c.ctx, out.table.getKind(), stored);
-    c.tables.push_back(out.table);
-    c.tableNames.push_back(stored.isEmpty() ? std::string(name) : textOf(stored));
+    keptTable& kept = lastTable;
+    const uint64_t generation = VARTbindingGeneration();
+    const bool strict = DMRbindLibrary() && DMRbindLibrary() == c.ctx.owner;
+    const bool known = kept.found && kept.generation == generation && kept.strict == strict && kept.ctx == c.ctx &&
+                       kept.name == name;
+    if (known) {
+        SQLconnection* conn = SQLglobals().activeConnection;
+        if (conn && conn->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(conn->catalogFile), kept.kind))
+            return SQLENGerrTable;  // withheld by the data file
+        out.table = FVALREF(kept.kind, 0);
+        out.table.context = c.ctx;
+    } else {
+        kept.found = false;
+        if (!SQLENGresolveTable(c, name, out.table))
+            return SQLENGerrTable;
+    }
     // The definition is only read while the statement runs: no copy of it is made per execution.
     bool ignoreCase = true;
     if (!DMRfindRefTarget(c.ctx, out.table.getKind(), out.def, out.owned, ignoreCase))
         out.def = nullptr;
+    if (known && ignoreCase != kept.ignoreCase) {
+        // The names are now told apart another way: the name is looked for again.
+        kept.found = false;
+        target again;
+        int e = setTable(c, tree, record, field, again);
+        std::swap(out.def, again.def);
+        std::swap(out.owned, again.owned);
+        out.table = again.table;
+        return e;
+    }
+    if (!known) {
+        str255 stored;
+        DMRdefinitionName(c.ctx, out.table.getKind(), stored);
+        kept.stored = stored.isEmpty() ? std::string(name) : textOf(stored);
+        kept.ctx = c.ctx;
+        kept.name = name;
+        kept.strict = strict;
+        kept.ignoreCase = ignoreCase;
+        kept.generation = generation;
+        kept.kind = out.table.getKind();
+        kept.found = true;
+    }
+    c.tables.push_back(out.table);
+    c.tableNames.push_back(kept.stored);
     return out.def ? 0 : SQLENGerrTable;
 }
 
@@ -75,32 +171,38 @@ int tableColumn(SQLENGcursor& c, const char* text, int unknown, int notInTable, 
     return found == 0 ? 0 : found == 2 ? notInTable : unknown;
 }
 
-// The fields of a table that exist, in order.
-// The fields of a definition that have names. A statement run again and again (an INSERT with
-// bound values) asks for the same definition's: they are kept, by thread, while it stands unchanged
-// (a copy is given: what runs while they are used may ask for another definition's).
-std::vector<int> existingFields(recdef* def)
+// The fields of a definition that have names, in order, into out. A statement run again and again
+// (an INSERT with bound values) asks for the same definition's: they are kept, by thread, while it
+// stands unchanged (copied out: what runs while they are used may ask for another definition's).
+void existingFields(recdef* def, std::vector<int>& out)
 {
     thread_local struct {
         const recdef* def = nullptr;
         std::uint64_t stamp = 0;
         std::vector<int> fields;
     } kept;
-    if (def && kept.def == def && kept.stamp == def->stamp)
-        return kept.fields;
-    kept.def = nullptr;
-    kept.fields.clear();
-    for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
-        str255 name;
-        RECDEFgetColumnName(*def, n, name);
-        if (!name.isEmpty())
-            kept.fields.push_back(n);
+    if (!(def && kept.def == def && kept.stamp == def->stamp)) {
+        kept.def = nullptr;
+        kept.fields.clear();
+        for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
+            str255 name;
+            RECDEFgetColumnName(*def, n, name);
+            if (!name.isEmpty())
+                kept.fields.push_back(n);
+        }
+        if (def) {
+            kept.def = def;
+            kept.stamp = def->stamp;
+        }
     }
-    if (def) {
-        kept.def = def;
-        kept.stamp = def->stamp;
-    }
-    return kept.fields;
+    out.assign(kept.fields.begin(), kept.fields.end());
+}
+
+std::vector<int> existingFields(recdef* def)
+{
+    std::vector<int> fields;
+    existingFields(def, fields);
+    return fields;
 }
 
 FVALREF field(const target& t, int n)
@@ -133,6 +235,64 @@ std::unique_ptr<SQLENGcursor> newCursor(SQLtreeReader& tree, DAMrowSet* paramete
     c->parameters = parameters;
     return c;
 }
+
+// What an INSERT works with, kept by thread between statements: one run again and again (prepared,
+// with bound values) then builds no cursor and makes no lists for its row. Between statements the
+// cursor is as a new one and the values hold nothing; the lists keep only their room.
+struct insertWork {
+    std::unique_ptr<SQLENGcursor> cursor;
+    std::vector<uint32_t> named, values;
+    std::vector<int> columns, fields;
+    std::vector<fldvalbuf> given;
+    std::vector<bool> assigned;
+    bool inUse = false;
+};
+
+// The kept work for one INSERT; a statement that starts while it is in use (one run from inside
+// another) gets work of its own.
+class insertLease {
+public:
+    insertLease(SQLtreeReader& tree, DAMrowSet* parameters)
+    {
+        thread_local insertWork kept;
+        if (kept.inUse) {
+            own_ = std::make_unique<insertWork>();
+            work_ = own_.get();
+            work_->cursor = std::make_unique<SQLENGcursor>();
+        } else {
+            work_ = &kept;
+            kept.inUse = true;
+            if (!kept.cursor)
+                kept.cursor = std::make_unique<SQLENGcursor>(SQLENGcursor::unlisted{});
+        }
+        SQLENGcursor& c = *work_->cursor;
+        c.ctx = SQLENGcontext();
+        c.tree = &tree;
+        c.parameters = parameters;
+    }
+    ~insertLease()
+    {
+        if (own_)
+            return;
+        SQLENGcursor& c = *work_->cursor;
+        if (c.query || c.search.hasData() || c.computedKind)
+            work_->cursor.reset();
+        else
+            c.clearForReuse();
+        for (fldvalbuf& v : work_->given) {
+            std::destroy_at(&v);
+            std::construct_at(&v);
+        }
+        work_->inUse = false;
+    }
+    insertLease(const insertLease&) = delete;
+    insertLease& operator=(const insertLease&) = delete;
+    insertWork& operator*() { return *work_; }
+
+private:
+    std::unique_ptr<insertWork> own_;
+    insertWork* work_ = nullptr;
+};
 
 // The SET list of a change: the columns and their translations.
 struct setItem {
@@ -267,33 +427,40 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     uint32_t insert = tree.link(0, SQLmsgInsert);
     if (!insert)
         return SQLENGerrRefused;
-    auto c = newCursor(tree, record.parameters);
+    insertLease lease(tree, record.parameters);
+    insertWork& w = *lease;
+    SQLENGcursor& c = *w.cursor;
     target t;
-    if (int e = setTable(*c, tree, insert, insTable, t))
+    if (int e = setTable(c, tree, insert, insTable, t))
         return e;
     if (tree.u8(insert, insIsSelect))
-        return insertSelect(*c, tree, insert, t, rows);
-    std::vector<int> columns;
-    std::vector<uint32_t> named = tree.chain(tree.link(insert, insColumns));
-    for (uint32_t n : named) {
+        return insertSelect(c, tree, insert, t, rows);
+    std::vector<int>& columns = w.columns;
+    columns.clear();
+    tree.chain(tree.link(insert, insColumns), w.named);
+    for (uint32_t n : w.named) {
         FVALREF ref;
-        if (int e = tableColumn(*c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
+        if (int e = tableColumn(c, tree.text(n, colName), SQLENGerrInsertColumn, SQLENGerrInsertNotColumn, ref))
             return e;
         columns.push_back(ref.getNumber());
     }
-    if (named.empty())
-        columns = existingFields(t.def);
-    std::vector<uint32_t> values = tree.chain(tree.link(insert, insValues));
+    if (w.named.empty())
+        existingFields(t.def, columns);
+    std::vector<uint32_t>& values = w.values;
+    tree.chain(tree.link(insert, insValues), values);
     if (values.size() != columns.size())
         return SQLENGerrInsertCount;
     dmtrans* tr = DMcurrentTrans();
     // The values first: the fields they go to are not emptied before they are assigned. (Made all
     // at once: one block for the row's values, not one for each.)
-    std::vector<fldvalbuf> given(values.size());
-    std::vector<bool> assigned;
+    if (w.given.size() < values.size())
+        w.given = std::vector<fldvalbuf>(values.size());
+    std::vector<fldvalbuf>& given = w.given;
+    std::vector<bool>& assigned = w.assigned;
+    assigned.clear();
     for (size_t i = 0; i < values.size(); ++i) {
         fldvalbuf& v = given[i];
-        if (SQLENGrenderValue(*c, values[i], v))
+        if (SQLENGrenderValue(c, values[i], v))
             return SQLENGerrValue;
         int n = columns[i];
         // A sequence field numbers itself when it is given NULL.
@@ -315,8 +482,9 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             if (int e = DMassignFieldRef(tr, field(t, n), given[i], 0))
                 return e;
     }
-    if (!named.empty())
-        for (int f : existingFields(t.def)) {
+    if (!w.named.empty()) {
+        existingFields(t.def, w.fields);
+        for (int f : w.fields) {
             if (std::find(columns.begin(), columns.end(), f) != columns.end() || typeOf(t.def, f) == fftSequence)
                 continue;
             if (!acceptsNull(t.def, f))
@@ -326,6 +494,7 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
             if (int e = DMassignFieldRef(tr, field(t, f), null, 0))
                 return e;
         }
+    }
     if (int e = DMwriteRecord(tr, t.table, true, 0))
         return e;
     rows = 1;

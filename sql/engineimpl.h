@@ -142,6 +142,14 @@ struct SQLENGcursor {
     ~SQLENGcursor();
     SQLENGcursor(const SQLENGcursor&) = delete;
     SQLENGcursor& operator=(const SQLENGcursor&) = delete;
+    // A cursor of the engine's own that the module never gets: it is not registered among the
+    // cursors an address from the module is checked against.
+    struct unlisted {};
+    explicit SQLENGcursor(unlisted) {}
+    // Back to what a new cursor is, its containers emptied rather than freed, for one that holds
+    // no query, search or computed columns (enginechange.cpp; a member added below is to be reset
+    // there too).
+    void clearForReuse();
 
     RECREF ctx;  // where names resolve and calculations run
     SQLtreeReader* tree = nullptr;  // while a statement is translated

@@ -156,6 +156,7 @@ bool isFileClassEntry(const vargroup* g)
 }  // namespace
 
 void DMRsetBindLibrary(void* library) { bindLibrary = library; }
+void* DMRbindLibrary() { return bindLibrary; }
 void DMRsetAutoVariables(bool on) { autoVariables = on; }
 
 bool DMisIdentifier(const strxxx& text)

@@ -35,6 +35,7 @@ struct DMtypedesc {
 // The library of the running SQL session's host callback (null: none), and the switch that lets
 // "%" names create local variables (on at start).
 void DMRsetBindLibrary(void* library);
+void* DMRbindLibrary();
 void DMRsetAutoVariables(bool on);
 
 bool DMisIdentifier(const strxxx& text);

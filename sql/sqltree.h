@@ -13,6 +13,7 @@
 // shared by the host and the module and includes nothing else of either.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -187,6 +188,13 @@ public:
     std::vector<uint32_t> chain(uint32_t first)
     {
         std::vector<uint32_t> items;
+        chain(first, items);
+        return items;
+    }
+    // The same into a vector kept by the caller (its room reused).
+    void chain(uint32_t first, std::vector<uint32_t>& items)
+    {
+        items.clear();
         for (uint32_t at = first; at && !failed; at = link(at, 0)) {
             if (items.size() > size_ / 4) {
                 failed = true;
@@ -194,7 +202,7 @@ public:
             }
             items.push_back(at);
         }
-        return std::vector<uint32_t>(items.rbegin(), items.rend());
+        std::reverse(items.begin(), items.end());
     }
     uint32_t size() const { return size_; }
     bool failed = false;

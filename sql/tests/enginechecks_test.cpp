@@ -221,6 +221,77 @@ TEST_F(EngineChecks, AnInsertOfEveryFieldFollowsTheTablesColumns)
     same("SELECT a FROM t2 ORDER BY a");
 }
 
+// An INSERT parsed once and run again and again, as a module runs a prepared statement: each run
+// takes the table as it stands then (dropped, made again with its columns in another order or with
+// one more that takes no NULL), and a run that failed leaves nothing behind for the next.
+TEST_F(EngineChecks, APreparedInsertFollowsItsTableBetweenRuns)
+{
+    SQLPresult every, named;
+    ASSERT_TRUE(SQLPparse("INSERT INTO t2 VALUES (?, ?)", every));
+    ASSERT_TRUE(SQLPparse("INSERT INTO t2 (c, a) VALUES (?, ?)", named));
+    auto again = [&](SQLPresult& statement, auto&& fill) {
+        engineBinds binds;
+        fill(binds);
+        DAMcbExecute record{statement.tree.data(), 0, nullptr, binds.rowSet()};
+        return DAMcallback(eDAMcbExecute, &record) == 0 ? 0 : lastError();
+    };
+    auto numberText = [](double a, const char* c) { return [=](engineBinds& b) { b.number(a).text(c); }; };
+    auto textNumber = [](const char* c, double a) { return [=](engineBinds& b) { b.text(c).number(a); }; };
+    const char* newRows = "SELECT a, c FROM t2 WHERE a >= 20 ORDER BY a";
+
+    EXPECT_EQ(again(every, numberText(20, "p")), 0);
+    EXPECT_EQ(again(named, textNumber("q", 21)), 0);
+    EXPECT_EQ(rows(newRows), (std::vector<std::string>{"20|p", "21|q"}));
+
+
+    exec("DROP TABLE t2", false);
+    EXPECT_EQ(again(every, numberText(22, "x")), 8802);
+    EXPECT_EQ(again(named, textNumber("x", 23)), 8802);
+
+    exec("CREATE TABLE t2 (c CHAR(10), a INTEGER)", false);
+    EXPECT_EQ(again(every, textNumber("r", 30)), 0);
+    EXPECT_EQ(again(named, textNumber("s", 31)), 0);
+    EXPECT_EQ(rows(newRows), (std::vector<std::string>{"30|r", "31|s"}));
+
+    exec("DROP TABLE t2", false);
+    exec("CREATE TABLE t2 (a INTEGER, c CHAR(10), d INTEGER NOT NULL)", false);
+    EXPECT_EQ(again(every, numberText(40, "t")), 8804);
+    EXPECT_EQ(again(named, textNumber("u", 41)), 8852) << "d takes no NULL";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t2"), (std::vector<std::string>{"0"}));
+
+    exec("DROP TABLE t2", false);
+    exec("CREATE TABLE t2 (a INTEGER, c CHAR(10))", false);
+    EXPECT_EQ(again(every, numberText(50, "v")), 0);
+    EXPECT_EQ(again(named, textNumber("w", 51)), 0);
+    EXPECT_EQ(rows(newRows), (std::vector<std::string>{"50|v", "51|w"}));
+}
+
+// Slots without their place take the bound values from the last one down, afresh in every run of
+// the statement.
+TEST_F(EngineChecks, UnplacedSlotsCountFromTheLastValueInEveryRun)
+{
+    SQLtreeWriter w(SQLstmtInsert);
+    uint32_t insert = w.record(SQLtree::insSize);
+    w.u32(0, SQLmsgInsert, insert);
+    w.u32(insert, SQLtree::insTable, w.text("t2"));
+    uint32_t values = 0;
+    for (int i = 0; i < 2; ++i) {
+        uint32_t slot = w.record(SQLtree::valSize);
+        w.s16(slot, SQLtree::valKind, int16_t(SQLvalBind));
+        w.push(values, slot);
+    }
+    w.u32(insert, SQLtree::insValues, values);
+    std::vector<uint8_t> tree = w.finish();
+    for (int run = 0; run < 3; ++run) {
+        engineBinds binds;
+        binds.number(1).text("second").number(30 + run);
+        DAMcbExecute record{tree.data(), 0, nullptr, binds.rowSet()};
+        ASSERT_EQ(DAMcallback(eDAMcbExecute, &record), 0) << lastError();
+    }
+    EXPECT_EQ(rows("SELECT a, c FROM t2 WHERE a >= 30 ORDER BY a"),
+              (std::vector<std::string>{"30|second", "31|second", "32|second"}));
+}
+
 // A statement is one transaction: an UPDATE that fails at a later row leaves every row as it was,
 // and an INSERT that names too few columns for a field that takes no NULL inserts nothing.
 TEST_F(EngineChecks, AFailedStatementLeavesTheTableAsItWas)
