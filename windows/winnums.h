@@ -419,6 +419,7 @@ inline constexpr int WRmaxChainFields = 1000;
 // ---- window instances
 enum : int {
     WINgroupFields = 151,
+    WINgroupBackground = 152,
     WINgroupWindowMenus = 111,     // the menus of the window's own menu bar
     WINgroupWindowToolbars = 118,  // the toolbars of its docking area
     WRpropDockingSide = 812,
