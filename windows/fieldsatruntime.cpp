@@ -19,6 +19,7 @@
 #include "platform/wnd.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
+#include "windows/subwin.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
@@ -229,16 +230,37 @@ int32_t containerValueOf(fldwininst& w, const SUBWINplace& place)
     return int32_t((uint32_t(place.tab) << 16) | (uint32_t(line) & 0xFFFF));
 }
 
-// Makes the format's current field in the holder, at `at` or at the end, as a field of the
-// window's own level with a new ident and a dynamic method number.
-fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrfmt& format, int& error)
+// The class word that a field of a class of the window's class chain is built with (its depth in
+// the chain above its line); 0 for a class outside the chain, whose methods the window cannot run.
+int32_t methodWordOfClassField(fldwininst& w, const CLASSREF& cls, int field)
+{
+    tqappfile* library = w.cls.library;
+    int32_t number = w.cls.number;
+    for (int depth = 0; library && number && depth < SUBWINmaxDepth; ++depth) {
+        if (library == cls.library && number == cls.number)
+            return int32_t((uint32_t(depth) << 16) | uint32_t(field));
+        libfile* superLibrary = nullptr;
+        int32_t superclass = 0;
+        if (!library->getSuperclass(number, superLibrary, superclass, nullptr))
+            return 0;
+        library = dynamic_cast<tqappfile*>(superLibrary);
+        number = superclass;
+    }
+    return 0;
+}
+
+// Makes the format's current field in the holder, at `at` or at the end, with a new ident. It runs
+// the methods of a class line of the window's class chain (the class word a field of that line is
+// built with), or, with none, it is a field of the window's own level with a dynamic method number.
+fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrfmt& format, int& error,
+                      int32_t methodWord = 0)
 {
     fldbasic& holder = holderOf(w, place);
     int32_t order = 0, ident = 0;
     w.numberNewObject(true, true, order, ident);
     format.setCurrentFieldIdent(ident);
-    const int32_t line = SUBWINdynamicNumber(w.liveInstance());
-    if (!line) {
+    const int32_t line = methodWord ? 0 : SUBWINdynamicNumber(w.liveInstance());
+    if (!methodWord && !line) {
         error = SUBWINerrDynamicFull;
         return nullptr;
     }
@@ -248,11 +270,12 @@ fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrf
     WRFMTbuild build;
     build.container = &holder;
     build.containerNumber = format.getFieldContainer();
-    build.classWord = line;
+    build.classWord = methodWord ? methodWord : line;
     build.number = number;
     fldbasic* made = nullptr;
     if (!WRFMTmakeField(format, made, build) || !made) {
-        SUBWINfreeDynamicNumber(line);
+        if (line)
+            SUBWINfreeDynamicNumber(line);
         if (at)
             closeRoomAt(holder, number);
         return nullptr;
@@ -309,7 +332,14 @@ fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int&
     if (!line)
         return nullptr;
     format->setCurrentField(line);
-    return createField(w, place, at, *format, error);
+    // A field of a window of the same class takes the methods of its class line with it.
+    int32_t methodWord = 0;
+    const int32_t sourceLine = int32_t(source->classWord & 0x7FFF);
+    if (fldwininst* from = WINSTof(FLDgetTopParent(source));
+        from && from->cls.library == w.cls.library && from->cls.number == w.cls.number && source->isClassField() &&
+        sourceLine > 0 && sourceLine < SUBWINfirstDynamicNumber)
+        methodWord = source->classWord;
+    return createField(w, place, at, *format, error, methodWord);
 }
 
 fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
@@ -331,7 +361,7 @@ fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& c
         return nullptr;
     const int32_t container = containerValueOf(w, place);
     format->setFieldContainer(container & 0xFFFF, int(uint32_t(container) >> 16));
-    return createField(w, place, at, *format, error);
+    return createField(w, place, at, *format, error, methodWordOfClassField(w, cls, field));
 }
 
 bool SUBWINremoveField(fldwininst& w, fldbasic* field)

@@ -4,9 +4,10 @@
 //
 // A new field is made from a line added to a working copy of the window's class format, so it
 // gets the defaults of its kind exactly as a class field of that kind would; the class itself is
-// never changed. It is a field of the window's own level with an ident above the class's idents
-// and a method line of its own (a dynamic method number), so that no method of a class field
-// runs for it. Inserting a field moves the fields behind it one number up; removing one moves
+// never changed. It has an ident above the class's idents. A field made by its kind has a method
+// line of its own (a dynamic method number), so that no method of a class field runs for it; a
+// copy of a class field, or a field made from one, of the window's class chain runs that field's
+// methods. Inserting a field moves the fields behind it one number up; removing one moves
 // them one down, so the numbers of a window's fields stay 1, 2, 3...
 #pragma once
 
@@ -58,11 +59,13 @@ struct SUBWINnewField {
 fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnewField& field, int& error,
                                const SUBWINplace& place = {});
 // Makes a copy of a live field (of this window or another) as it stands now, placed as above:
-// its kind, place, settings, colours, name and text. Its methods are not copied.
+// its kind, place, settings, colours, name and text. A field of a window of the same class runs
+// the methods of its class line; any other copy runs none.
 fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error,
                              const SUBWINplace& place = {});
 // Makes a field from field n of a window class as the class stores it (the ident, when not 0,
-// must still be that field's), placed as above. Its methods are not taken.
+// must still be that field's), placed as above. It runs the field's methods when the class is
+// one of the window's class chain (the window cannot run another class's methods).
 fldbasic* SUBWINaddFieldFromClass(fldwininst& window, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
                                   int& error, const SUBWINplace& place = {});
 // Removes a field placed directly on the window or in one of its containers; the fields behind

@@ -362,6 +362,38 @@ TEST_F(FieldsAtRunTime, DynamicMethodNumbersAreHandedOutAgainOnceFree)
     SUBWINfreeDynamicNumber(b);
 }
 
+TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods)
+{
+    fldbasic* button = byName("bGo");
+    SUBWINmethod found;
+    ASSERT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
+    fldval source, result;
+    source.setItemRef(new winfielditem(button, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
+    fldbasic* copy = dynamic_cast<winfielditem*>(result.getItemRef(false, true))->field();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, copy, SUBWINeventMethod, found));
+    fldval stored, made;
+    stored.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&stored}, made));
+    fldbasic* fromClass = dynamic_cast<winfielditem*>(made.getItemRef(false, true))->field();
+    ASSERT_NE(fromClass, nullptr);
+    EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, fromClass, SUBWINeventMethod, found));
+    // Removing the copy leaves the class field's methods to the class field.
+    ASSERT_TRUE(remove(window, copy));
+    EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
+    // A field of another class's window brings no methods: this window cannot run them.
+    CLASSREF boxed;
+    int kind = 0;
+    ASSERT_TRUE(CLASSREF::findByName(boxed, str255("wBoxed", STRtagInternal), library, false, &kind));
+    fldval foreign, other;
+    foreign.setItemRef(new memberitem(library, boxed.number, WINclassKindWindow, 2, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&foreign}, other));
+    fldbasic* alien = dynamic_cast<winfielditem*>(other.getItemRef(false, true))->field();
+    ASSERT_NE(alien, nullptr);
+    EXPECT_GE(int32_t(alien->classWord & 0x7FFF), SUBWINfirstDynamicNumber);
+}
+
 TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)
 {
     CLASSREF boxed;
