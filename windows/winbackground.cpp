@@ -19,6 +19,7 @@
 #include "notation/instanceitem.h"
 #include "values/fldval.h"
 #include "windows/subwinfield.h"
+#include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 #include "windows/fieldsatruntime.h"
@@ -32,6 +33,19 @@ constexpr int maxLevels = 10;
 // The first of the two settings an added object takes: hidden.
 constexpr int32_t hiddenSetting = 1;
 
+constexpr uint32_t backgroundRequest = 1042;
+
+// Where a holder (a window, or a container field that draws background objects) keeps its
+// objects; null when it keeps none.
+BOBJarray* arrayOf(fldbasic* holder)
+{
+    if (!holder || !FLDisField(holder))
+        return nullptr;
+    BOBJarray* array = nullptr;
+    holder->eventProc(FLDgetHwnd(holder), backgroundRequest, 0, reinterpret_cast<intptr_t>(&array), 0);
+    return array;
+}
+
 // The columns of the format's current field.
 BOBJrecord columnsOf(wrfmt& format)
 {
@@ -42,7 +56,7 @@ BOBJrecord columnsOf(wrfmt& format)
 }
 
 // The format's current field read into an object of the window; a text's text is the shown one.
-void readObject(fldbobj& o, subwin& w, wrfmt& format)
+void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
 {
     o.setDefaults();
     o.owner = &w;
@@ -60,20 +74,20 @@ void readObject(fldbobj& o, subwin& w, wrfmt& format)
     }
 }
 
-void buildLevel(subwin& w, wrfmt& format, int depth)
+void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int container)
 {
-    if (depth + 1 < maxLevels)
+    if (container == 0 && depth + 1 < maxLevels)
         if (std::unique_ptr<wrfmt> super = SUBWINsuperclassFormat(format))
-            buildLevel(w, *super, depth + 1);
+            buildLevel(w, array, *super, depth + 1, 0);
     const int32_t count = format.secondListCount();
     for (int32_t i = 1; i <= count; ++i) {
         format.setCurrentField(WRsecondBase + i);
-        if (format.currentField() != WRsecondBase + i || format.getFieldContainer() != 0)
+        if (format.currentField() != WRsecondBase + i || format.getFieldContainer() != container)
             continue;
         // Component objects need their component library, which a window does not host here.
         if (format.fieldKind() == BOBJkindComponent)
             continue;
-        fldbobj* o = BOBJinsert(-1, w.background);
+        fldbobj* o = BOBJinsert(-1, array);
         readObject(*o, w, format);
         o->fieldNumber = depth == 0 ? i : NOTfirstBackgroundField;
         o->inheritedFrom = depth == 0 ? 0 : int32_t(uint32_t(depth) << 16 | uint32_t(i & 0xFFFF));
@@ -89,16 +103,17 @@ uint16_t* objectChildren()
                                   FLDpropTiled});
 }
 
-int indexIn(subwin& w, const fldbobj* object)
+int indexIn(fldbasic& w, const fldbobj* object)
 {
-    for (size_t i = 0; i < w.background.size(); ++i)
-        if (w.background[i].get() == object)
+    BOBJarray* array = arrayOf(&w);
+    for (size_t i = 0; array && i < array->size(); ++i)
+        if ((*array)[i].get() == object)
             return int(i);
     return -1;
 }
 
 // The object parameter n names when it is one of the window's own; else null.
-fldbobj* objectParam(subwin& w, notationparams& params, int n)
+fldbobj* objectParam(fldbasic& w, notationparams& params, int n)
 {
     fldval v;
     if (!params.get(n, v) || v.type() != fftItemRef)
@@ -108,11 +123,11 @@ fldbobj* objectParam(subwin& w, notationparams& params, int n)
         return nullptr;
     auto* item = static_cast<winbobjitem*>(it);
     fldbobj* o = item->object();
-    return item->window() == &w && indexIn(w, o) >= 0 ? o : nullptr;
+    return item->holder() == &w && indexIn(w, o) >= 0 ? o : nullptr;
 }
 
 // The object's item below a copy of the path that reached the group, or a null reference.
-void answerObject(fldval& result, notationparams& params, subwin& w, fldbobj* object)
+void answerObject(fldval& result, notationparams& params, fldbasic& w, fldbobj* object)
 {
     if (!object) {
         result.setEmpty(fftItemRef, 0);
@@ -155,12 +170,13 @@ void copyObject(const fldbobj& from, fldbobj& to)
     to.name = from.name;
 }
 
-// A new object of the window at a place (the end for -1), numbered as a field made at run time.
-fldbobj* newObject(subwin& w, int at)
+// A new object of the holder at a place (the end for -1), numbered as a field the window makes at
+// run time.
+fldbobj* newObject(fldwininst& window, fldbasic& w, BOBJarray& array, int at)
 {
     int32_t order = 0, ident = 0;
-    w.numberNewObject(true, true, order, ident);
-    fldbobj* o = BOBJinsert(at, w.background);
+    window.numberNewObject(true, true, order, ident);
+    fldbobj* o = BOBJinsert(at, array);
     o->setDefaults();
     o->owner = &w;
     o->ownerSerial = FLDserialOf(&w);
@@ -171,7 +187,8 @@ fldbobj* newObject(subwin& w, int at)
 
 // The object made from what the parameters from `first` on give: a live object's item (a copy),
 // a window class's background object (built from its record), or a kind and its place.
-fldbobj* addFromParams(subwin& w, int at, notationparams& params, int first)
+fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at, notationparams& params,
+                       int first)
 {
     fldval source;
     if (params.count() < first || !params.get(first, source))
@@ -184,7 +201,7 @@ fldbobj* addFromParams(subwin& w, int at, notationparams& params, int first)
             fldbobj* from = static_cast<winbobjitem*>(it)->object();
             if (!from)
                 return nullptr;
-            fldbobj* o = newObject(w, at);
+            fldbobj* o = newObject(window, w, array, at);
             copyObject(*from, *o);
             return o;
         }
@@ -205,7 +222,7 @@ fldbobj* addFromParams(subwin& w, int at, notationparams& params, int first)
             (member->ident() && format.currentFieldIdent() != member->ident()) ||
             format.fieldKind() == BOBJkindComponent)
             return nullptr;
-        fldbobj* o = newObject(w, at);
+        fldbobj* o = newObject(window, w, array, at);
         const int32_t ident = o->identifier;
         readObject(*o, w, format);
         o->identifier = ident;
@@ -222,7 +239,7 @@ fldbobj* addFromParams(subwin& w, int at, notationparams& params, int first)
     const bool knownKind = kind == BOBJkindStyledText || (kind >= BOBJkindRoundRect && kind <= BOBJkindText);
     if (!ok || !knownKind || width < 0 || height < 0)
         return nullptr;
-    fldbobj* o = newObject(w, at);
+    fldbobj* o = newObject(window, w, array, at);
     o->kind = int16_t(kind);
     if (o->isLine())
         o->setRect(qrect{left, top, left + width, top + height});
@@ -233,9 +250,10 @@ fldbobj* addFromParams(subwin& w, int at, notationparams& params, int first)
     return o;
 }
 
-bool changeGroup(fldwininst& w, int m2, notationparams& params, fldval& result)
+bool changeGroup(fldwininst& window, fldbasic& w, BOBJarray& array, int m2, notationparams& params,
+                 fldval& result)
 {
-    if (!w.liveInstance() || w.closed || w.inDesign())
+    if (!window.liveInstance() || window.closed || window.inDesign())
         return false;
     if (m2 == NOTidRemove) {
         fldbobj* o = objectParam(w, params, 1);
@@ -251,7 +269,7 @@ bool changeGroup(fldwininst& w, int m2, notationparams& params, fldval& result)
             return false;
         at = indexIn(w, o) + (m2 == NOTidInsertAfter ? 1 : 0);
     }
-    fldbobj* made = addFromParams(w, at, params, m2 == NOTidAdd ? 1 : 2);
+    fldbobj* made = addFromParams(window, w, array, at, params, m2 == NOTidAdd ? 1 : 2);
     if (!made)
         return false;
     made->invalidate(FLDgetHwnd(&w));
@@ -264,35 +282,53 @@ bool changeGroup(fldwininst& w, int m2, notationparams& params, fldval& result)
 void SUBWINbuildBackground(subwin& w, wrfmt& format)
 {
     BOBJfreeAll(w.background);
-    buildLevel(w, format, 0);
+    buildLevel(w, w.background, format, 0, 0);
 }
 
-fldbobj* SUBWINfindBackgroundObject(subwin& w, int32_t ident, bool nested)
+void SUBWINbuildContainerBackground(fldbasic& holder, wrfmt& format, int line)
 {
-    for (auto& o : w.background)
-        if (o && o->identifier == ident)
-            return o.get();
+    const int current = format.currentField();
+    if (BOBJarray* array = arrayOf(&holder); array && line > 0)
+        buildLevel(holder, *array, format, 0, line);
+    format.setCurrentField(current);
+}
+
+fldbobj* SUBWINfindBackgroundObject(fldbasic& w, int32_t ident, bool nested)
+{
+    if (BOBJarray* array = arrayOf(&w))
+        for (auto& o : *array)
+            if (o && o->identifier == ident)
+                return o.get();
     if (!nested)
         return nullptr;
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
-        if (subwin* inner = SUBWINof(f); inner && inner != &w)
-            if (fldbobj* o = SUBWINfindBackgroundObject(*inner, ident, true))
-                return o;
+        if (fldbobj* o = SUBWINfindBackgroundObject(*f, ident, true))
+            return o;
     return nullptr;
 }
 
-bool SUBWINremoveBackgroundObject(subwin& w, fldbobj* object)
+bool SUBWINremoveBackgroundObject(fldbasic& w, fldbobj* object)
 {
     const int at = indexIn(w, object);
-    if (at < 0)
+    BOBJarray* array = arrayOf(&w);
+    if (at < 0 || !array)
         return false;
     object->invalidate(FLDgetHwnd(&w));
-    BOBJremove(at, w.background);
+    BOBJremove(at, *array);
     return true;
 }
 
 bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
+    return WINSTholderBackgroundGroup(w, w, m2, m3, params, result);
+}
+
+bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3, notationparams& params,
+                                fldval& result)
+{
+    BOBJarray* array = arrayOf(&w);
+    if (!array)
+        return false;
     const bool adds = m2 == NOTidAdd || m2 == NOTidInsertBefore || m2 == NOTidInsertAfter;
     if (adds && m3 == NOTidAvailable) {
         result.setLong(1);
@@ -301,7 +337,7 @@ bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params,
     if (m3 != 0)
         return false;
     if (adds || m2 == NOTidRemove)
-        return changeGroup(w, m2, params, result);
+        return changeGroup(window, w, *array, m2, params, result);
     switch (m2) {
     case NOTidMember: {
         bool ok = true;
@@ -310,12 +346,12 @@ bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params,
         answerObject(result, params, w, ok ? SUBWINfindBackgroundObject(w, ident, nested) : nullptr);
         return true;
     }
-    case NOTidCount: result.setLong(int32_t(w.background.size())); return true;
-    case NOTidFirst: answerObject(result, params, w, w.background.empty() ? nullptr : w.background.front().get()); return true;
+    case NOTidCount: result.setLong(int32_t(array->size())); return true;
+    case NOTidFirst: answerObject(result, params, w, array->empty() ? nullptr : array->front().get()); return true;
     case NOTidNext: {
         fldbobj* after = objectParam(w, params, 1);
         const int at = after ? indexIn(w, after) + 1 : -1;
-        answerObject(result, params, w, at > 0 && size_t(at) < w.background.size() ? w.background[size_t(at)].get() : nullptr);
+        answerObject(result, params, w, at > 0 && size_t(at) < array->size() ? (*array)[size_t(at)].get() : nullptr);
         return true;
     }
     default: return false;
@@ -324,21 +360,21 @@ bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params,
 
 // ---- the item of one object
 
-winbobjitem::winbobjitem(subwin* w, fldbobj* object, notationitem* parent, int16_t id, uint32_t* serialOut)
+winbobjitem::winbobjitem(fldbasic* w, fldbobj* object, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindBackgroundItem, parent, id, objectChildren(), serialOut), window_(w),
       windowSerial_(FLDserialOf(w)), object_(object), objectSerial_(object ? object->serial : 0),
       ident_(object ? object->identifier : 0)
 {
 }
 
-subwin* winbobjitem::window() const
+fldbasic* winbobjitem::holder() const
 {
     return window_ && FLDisSame(window_, windowSerial_) ? window_ : nullptr;
 }
 
 fldbobj* winbobjitem::object() const
 {
-    subwin* w = window();
+    fldbasic* w = holder();
     if (!w)
         return nullptr;
     if (BOBJisValid(object_, objectSerial_) && indexIn(*w, object_) >= 0)
@@ -353,7 +389,7 @@ fldbobj* winbobjitem::object() const
 
 notationitem* winbobjitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new winbobjitem(window(), object(), nullptr, id(), serialOut);
+    auto* d = new winbobjitem(holder(), object(), nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
@@ -388,10 +424,11 @@ int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         notationitem* above = parent() ? parent()->findAncestor(backgroundGroup, backgroundGroup) : nullptr;
         if (above)
             result.setItemRef(above, false);
-        else if (subwin* w = window(); w && dynamic_cast<fldwininst*>(w) && static_cast<fldwininst*>(w)->windowInstance())
-            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup),
-                                              INSTnewItemRef(static_cast<fldwininst*>(w)->windowInstance(), nullptr, 0)),
+        else if (fldwininst* w = WINSTof(holder()); w && w == holder() && w->windowInstance())
+            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), INSTnewItemRef(w->windowInstance(), nullptr, 0)),
                               true);
+        else if (notationitem* owner = holder() ? WINSTliveFieldItem(holder()) : nullptr)
+            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), owner), true);
         else
             NOTsetEmptyRef(result);
         return 1;
@@ -400,7 +437,7 @@ int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         fldval value;
         const bool given = m2 == FLDopAssign && params.get(1, value);
         // Both where it was and where it is now are drawn again.
-        os::Win win = m2 == FLDopAssign && window() ? FLDgetHwnd(window()) : 0;
+        os::Win win = m2 == FLDopAssign && holder() ? FLDgetHwnd(holder()) : 0;
         if (win)
             o->invalidate(win);
         if (o->attribute(m1, m2, given ? &value : nullptr, result)) {

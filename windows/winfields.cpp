@@ -31,6 +31,7 @@
 #include "fields/tabstrip.h"
 #include "fields/droplist.h"
 #include "values/fldval.h"
+#include "windows/winbackground.h"
 #include "windows/winst.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
@@ -38,12 +39,12 @@
 
 namespace {
 
-constexpr int fieldsGroup = 151;
+constexpr int fieldsGroup = 151, backgroundGroup = 152;
 
 uint16_t* fieldChildren()
 {
     static std::vector<uint16_t> list;
-    return NOTownChildList(list, {fieldsGroup, FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
+    return NOTownChildList(list, {fieldsGroup, backgroundGroup, FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
                                   FLDpropJustification, WINpropClientWindow, WINpropFieldWindow, EDpropHScroll, EDpropDataName, EDpropCalculated,
@@ -228,6 +229,10 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     // The fields placed in a container field, as the window's fields group serves the window's.
     if (f && m1 == fieldsGroup && SUBWINtakesFieldsInside(f) && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && WINSTholderFieldsGroup(*w, f, m2, m3, params, result))
+            return 1;
+    if (f && m1 == backgroundGroup && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f));
+            w && WINSTholderBackgroundGroup(*w, *f, m2, m3, params, result))
             return 1;
     if (f && WINserviceTable().listFieldCall && WINserviceTable().listFieldCall(*f, m1, m2, m3, params, result))
         return 1;

@@ -18,6 +18,7 @@
 #include "exec/context.h"
 #include "fields/attributes.h"
 #include "fields/bobj.h"
+#include "fields/scrollbox.h"
 #include "fields/tests/fixture.h"
 #include "library/instance.h"
 #include "library/libfile.h"
@@ -53,7 +54,8 @@ protected:
             << "class wBase\nkind window\nproperty 403 200\nproperty 404 300\nfield 71 bFrame 2 2 190 290\n";
         std::ofstream(root / "src" / "wPlace.cls", std::ios::binary)
             << "class wPlace\nkind window\nsuperclass wBase\nproperty 403 200\nproperty 404 300\n"
-               "field 0 eName 10 20 24 150\nfield 74 tNote 40 20 16 120\ntext Hello\nfield 70 lRule 60 20 0 200\n";
+               "field 0 eName 10 20 24 150\nfield 74 tNote 40 20 16 120\ntext Hello\nfield 70 lRule 60 20 0 200\n"
+               "field 17 sBox 100 20 60 200\nfield 72 bInBox 5 5 10 10\nin sBox\n";
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -92,7 +94,7 @@ protected:
         auto* item = it && it->kind() == WINkindBackgroundItem ? static_cast<winbobjitem*>(it) : nullptr;
         return item ? item->object() : nullptr;
     }
-    static std::unique_ptr<fldval> refTo(subwin* w, fldbobj* o)
+    static std::unique_ptr<fldval> refTo(fldbasic* w, fldbobj* o)
     {
         auto v = std::make_unique<fldval>();
         v->setItemRef(new winbobjitem(w, o, nullptr, 0), true);
@@ -146,11 +148,11 @@ TEST_F(WindowBackground, TheClassChainsObjectsAreBuiltInheritedFirstWithTheirIde
 {
     EXPECT_EQ(kinds(), "71 74 70");
     EXPECT_EQ(count(), 3);
-    // The field list holds only the entry field.
+    // The field list holds only the entry field and the scroll box.
     int fields = 0;
     for (fldbasic* f = window->firstChild; f; f = f->nextSibling)
         fields += f->isClassField() ? 1 : 0;
-    EXPECT_EQ(fields, 1);
+    EXPECT_EQ(fields, 2);
     fldbobj* note = window->background[1].get();
     EXPECT_EQ(note->content, "Hello");
     EXPECT_EQ(note->rect.left, 20);
@@ -302,6 +304,48 @@ TEST_F(WindowBackground, AnItemReadsAndSetsItsObjectsProperties)
     XWNDcloseAll();
     XWNDfreePending();
     EXPECT_EQ(item.object(), nullptr);
+}
+
+TEST_F(WindowBackground, AScrollBoxKeepsItsOwnObjectsInItsOwnGroup)
+{
+    fldbasic* box = nullptr;
+    for (fldbasic* f = window->firstChild; f; f = f->nextSibling)
+        if (FLDasScrollBox(f))
+            box = f;
+    ASSERT_NE(box, nullptr);
+    BOBJarray& inside = FLDasScrollBox(box)->background;
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(inside[0]->kind, BOBJkindPicture);
+    EXPECT_EQ(inside[0]->rect.left, 5);
+    auto ask = [&](int m2, std::vector<fldval*> values, fldval& result) {
+        notationparams params(nullptr, &ctx, values.empty() ? nullptr : values.data(),
+                              values.empty() ? NOTnoParams : -int32_t(values.size()));
+        return WINSTholderBackgroundGroup(*window, *box, m2, 0, params, result);
+    };
+    fldval count;
+    ASSERT_TRUE(ask(NOTidCount, {}, count));
+    EXPECT_EQ(count.getLong(), 1);
+    // Added to the box, not to the window; the window's search by ident reaches it only nested.
+    auto kind = number(BOBJkindOval), left = number(1), top = number(2), width = number(30), height = number(8);
+    fldval made;
+    ASSERT_TRUE(ask(NOTidAdd, {kind.get(), left.get(), top.get(), width.get(), height.get()}, made));
+    fldbobj* oval = objectOf(made);
+    ASSERT_NE(oval, nullptr);
+    EXPECT_EQ(inside.size(), 2u);
+    EXPECT_EQ(window->background.size(), 3u);
+    EXPECT_EQ(SUBWINfindBackgroundObject(*window, oval->identifier, false), nullptr);
+    EXPECT_EQ(SUBWINfindBackgroundObject(*window, oval->identifier, true), oval);
+    // The window's group does not remove the box's object; the box's does.
+    auto item = refTo(box, oval);
+    fldval result;
+    EXPECT_FALSE(group(NOTidRemove, {item.get()}, result));
+    ASSERT_TRUE(ask(NOTidRemove, {item.get()}, result));
+    EXPECT_EQ(inside.size(), 1u);
+    // A field that keeps no objects has no group of them.
+    fldval none;
+    EXPECT_FALSE(WINSTholderBackgroundGroup(*window, *window->firstChild, NOTidCount, 0,
+                                            *std::make_unique<notationparams>(nullptr, &ctx, nullptr, NOTnoParams),
+                                            none));
 }
 
 }  // namespace
