@@ -293,16 +293,19 @@ void SUBWINbuildContainerBackground(fldbasic& holder, wrfmt& format, int line)
     format.setCurrentField(current);
 }
 
-fldbobj* SUBWINfindBackgroundObject(fldbasic& w, int32_t ident, bool nested)
+fldbobj* SUBWINfindBackgroundObject(fldbasic& w, int32_t ident, bool nested, fldbasic** holderOut)
 {
     if (BOBJarray* array = arrayOf(&w))
         for (auto& o : *array)
-            if (o && o->identifier == ident)
+            if (o && o->identifier == ident) {
+                if (holderOut)
+                    *holderOut = &w;
                 return o.get();
+            }
     if (!nested)
         return nullptr;
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
-        if (fldbobj* o = SUBWINfindBackgroundObject(*f, ident, true))
+        if (fldbobj* o = SUBWINfindBackgroundObject(*f, ident, true, holderOut))
             return o;
     return nullptr;
 }
@@ -334,6 +337,11 @@ bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3,
         result.setLong(1);
         return true;
     }
+    // A member by ident takes a second parameter: whether to look inside the holder's fields.
+    if (m2 == NOTidMember && m3 == NOTidParamCount) {
+        result.setLong(2);
+        return true;
+    }
     if (m3 != 0)
         return false;
     if (adds || m2 == NOTidRemove)
@@ -343,7 +351,9 @@ bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3,
         bool ok = true;
         const int32_t ident = longParam(params, 1, 0, ok);
         const bool nested = longParam(params, 2, 0, ok) != 0;
-        answerObject(result, params, w, ok ? SUBWINfindBackgroundObject(w, ident, nested) : nullptr);
+        fldbasic* holder = &w;
+        fldbobj* found = ok ? SUBWINfindBackgroundObject(w, ident, nested, &holder) : nullptr;
+        answerObject(result, params, *holder, found);
         return true;
     }
     case NOTidCount: result.setLong(int32_t(array->size())); return true;

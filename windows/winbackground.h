@@ -52,9 +52,9 @@ private:
     int32_t ident_;
 };
 
-// The object of a holder with an ident (in the fields inside it too, with nested set); null for
-// none.
-fldbobj* SUBWINfindBackgroundObject(fldbasic& holder, int32_t ident, bool nested);
+// The object of a holder with an ident (in the fields inside it too, with nested set, the field
+// that holds it then in holderOut); null for none.
+fldbobj* SUBWINfindBackgroundObject(fldbasic& holder, int32_t ident, bool nested, fldbasic** holderOut = nullptr);
 // Removes an object of the holder's own array (its area is redrawn); false when it is not there.
 bool SUBWINremoveBackgroundObject(fldbasic& holder, fldbobj* object);
 

@@ -334,7 +334,14 @@ TEST_F(WindowBackground, AScrollBoxKeepsItsOwnObjectsInItsOwnGroup)
     EXPECT_EQ(inside.size(), 2u);
     EXPECT_EQ(window->background.size(), 3u);
     EXPECT_EQ(SUBWINfindBackgroundObject(*window, oval->identifier, false), nullptr);
-    EXPECT_EQ(SUBWINfindBackgroundObject(*window, oval->identifier, true), oval);
+    fldbasic* holder = nullptr;
+    EXPECT_EQ(SUBWINfindBackgroundObject(*window, oval->identifier, true, &holder), oval);
+    EXPECT_EQ(holder, box);
+    // Its item, found from the window, is the box's: it answers for the object.
+    auto ident = number(oval->identifier), nested = number(1);
+    fldval viaWindow;
+    ASSERT_TRUE(group(NOTidMember, {ident.get(), nested.get()}, viaWindow));
+    EXPECT_EQ(objectOf(viaWindow), oval);
     // The window's group does not remove the box's object; the box's does.
     auto item = refTo(box, oval);
     fldval result;
