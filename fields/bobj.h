@@ -179,6 +179,7 @@ public:
     uint32_t ownerSerial = 0;
     os::Win window = 0;
     std::string content;  // the text (kinds 64, 74) or the picture (72)
+    std::string name;     // its name in its class (none for objects made at run time)
     // Kind 75: the component library and the component it shows (the component layer draws it;
     // without that layer the object draws nothing and covers nothing).
     std::string componentLibrary, componentName;

@@ -41,6 +41,7 @@
 #include "windows/winfields.h"
 #include "windows/subwindow.h"
 #include "windows/winst.h"
+#include "windows/winbackground.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -1085,6 +1086,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         finishGroupBox(format, *box, build, current);
     if (auto* box = FLDasScrollBox(made); box && !build.error) {
         buildChildFields(format, *box, build, current);
+        if (!build.design)
+            SUBWINbuildContainerBackground(*box, format, current);
         box->updateScrollRanges();
     }
     if (auto* b = dynamic_cast<fldwinpush*>(made))

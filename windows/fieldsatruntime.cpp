@@ -7,6 +7,8 @@
 
 #include "core/strings.h"
 #include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/scrollbox.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "library/instance.h"
@@ -14,14 +16,23 @@
 #include "notation/errnums.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
+#include "platform/wnd.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
+#include "windows/subwin.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
 namespace {
+
+// The pane's request for the page window of a tab, and the note that a child changed.
+constexpr uintptr_t pagePlaceCode = 15;
+constexpr uint32_t childChanged = 1040;
+// How many placing values a container takes, and the place the values give (-1: refused).
+constexpr uint32_t placingRequest = 1043;
+constexpr uintptr_t placingCount = 4, placingValue = 5;
 
 // A line of the dynamic method numbers: the instance that holds it and that instance's serial.
 struct dynamicLine {
@@ -39,7 +50,7 @@ bool lineFree(const dynamicLine& line) { return !line.instance || !INSTisValid(l
 
 // The highest number of the fields placed directly on the window (menu bars and the like have
 // numbers of their own, beyond the named ones).
-int32_t lastNumber(fldwininst& w)
+int32_t lastNumber(fldbasic& w)
 {
     int32_t last = 0;
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
@@ -49,7 +60,7 @@ int32_t lastNumber(fldwininst& w)
 }
 
 // Fields numbered from n on move one up, their names with them, to make room for a field at n.
-void makeRoomAt(fldwininst& w, int32_t n)
+void makeRoomAt(fldbasic& w, int32_t n)
 {
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
         if (f->number >= n && f->number <= FLDlastNamedNumber)
@@ -59,7 +70,7 @@ void makeRoomAt(fldwininst& w, int32_t n)
 }
 
 // The room made at n closes again (the field for it could not be made).
-void closeRoomAt(fldwininst& w, int32_t n)
+void closeRoomAt(fldbasic& w, int32_t n)
 {
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
         if (f->number > n && f->number <= FLDlastNamedNumber)
@@ -75,7 +86,7 @@ bool madeAtRunTime(int kind)
     return kind >= WRkindEntry && kind < WRkindFirstSecond && kind != WRkindComponent;
 }
 
-bool isChildOf(fldwininst& w, fldbasic* field)
+bool isChildOf(fldbasic& w, fldbasic* field)
 {
     for (fldbasic* g = w.firstChild; field && g; g = g->nextSibling)
         if (g == field)
@@ -83,8 +94,8 @@ bool isChildOf(fldwininst& w, fldbasic* field)
     return false;
 }
 
-// The live field parameter n names when it is placed directly on the window; else null.
-fldbasic* windowFieldParam(fldwininst& w, notationparams& params, int n)
+// The live field parameter n names when it is placed directly in the container; else null.
+fldbasic* windowFieldParam(fldbasic& w, notationparams& params, int n)
 {
     fldval v;
     if (!params.get(n, v) || v.type() != fftItemRef)
@@ -108,7 +119,8 @@ int32_t longParam(notationparams& params, int n, int32_t absent, bool& ok)
     return value;
 }
 
-bool addFromParams(fldwininst& w, fldbasic* at, notationparams& params, int first, fldval& result)
+bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notationparams& params, int first,
+                   fldval& result)
 {
     if (params.count() < first)
         return false;
@@ -121,11 +133,11 @@ bool addFromParams(fldwininst& w, fldbasic* at, notationparams& params, int firs
         fldbasic* source = it && NOTisItem(it) && it->kind() == WINkindFieldItem
                                ? static_cast<winfielditem*>(it)->field()
                                : nullptr;
-        fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error) : nullptr;
+        fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error, place) : nullptr;
         // A field of a window class: a field made from the class's stored field.
         auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
         if (member && member->kind() == NOTkindWindowField)
-            made = SUBWINaddFieldFromClass(w, at, member->ref(), member->member(), member->ident(), error);
+            made = SUBWINaddFieldFromClass(w, at, member->ref(), member->member(), member->ident(), error, place);
         if (made)
             WINSTanswerField(result, params, made);
         return made != nullptr;
@@ -147,7 +159,7 @@ bool addFromParams(fldwininst& w, fldbasic* at, notationparams& params, int firs
     spec.disabled = longParam(params, first + 6, 0, ok) != 0;
     if (!ok)
         return false;
-    fldbasic* made = SUBWINaddFieldOfKind(w, at, spec, error);
+    fldbasic* made = SUBWINaddFieldOfKind(w, at, spec, error, place);
     if (!made)
         return false;
     WINSTanswerField(result, params, made);
@@ -181,51 +193,105 @@ void SUBWINfreeDynamicNumber(int32_t number)
 
 namespace {
 
-// The window's class format copied, for lines that never reach the class.
-std::unique_ptr<wrfmt> workingCopy(fldwininst& w, int& error)
+// A class's format copied, for lines that never reach the class.
+std::unique_ptr<wrfmt> workingCopy(const CLASSREF& cls, int& error)
 {
-    wrfmt source(w.cls.library, w.cls.number, false, &error);
+    wrfmt source(cls.library, cls.number, false, &error);
     if (error)
         return nullptr;
-    auto copy = std::make_unique<wrfmt>(source.record(), w.cls.library, false, &error);
+    auto copy = std::make_unique<wrfmt>(source.record(), cls.library, false, &error);
     return error ? nullptr : std::move(copy);
 }
 
-bool takesFields(fldwininst& w, fldbasic* at)
+std::unique_ptr<wrfmt> workingCopy(fldwininst& w, int& error) { return workingCopy(w.cls, error); }
+
+// The field that holds the new field: the container of the place, else the window.
+fldbasic& holderOf(fldwininst& w, const SUBWINplace& place) { return place.container ? *place.container : w; }
+
+bool takesFields(fldwininst& w, const SUBWINplace& place, fldbasic* at)
 {
-    return w.liveInstance() && !w.closed && !w.inDesign() && (!at || isChildOf(w, at));
+    fldbasic& holder = holderOf(w, place);
+    if (&holder != &w && (!FLDisField(&holder) || !SUBWINtakesFieldsInside(&holder) ||
+                          FLDgetTopParent(&holder) != FLDgetTopParent(&w)))
+        return false;
+    return w.liveInstance() && !w.closed && !w.inDesign() && (!at || isChildOf(holder, at));
 }
 
-// Makes the format's current field in the window, at `at` or at the end, as a field of the
-// window's own level with a new ident and a dynamic method number.
-fldbasic* createField(fldwininst& w, fldbasic* at, wrfmt& format, int& error)
+// The container value a new line of the working copy names: the holder's line and the tab (0 for
+// the window itself).
+int32_t containerValueOf(fldwininst& w, const SUBWINplace& place)
 {
+    fldbasic& holder = holderOf(w, place);
+    if (&holder == &w)
+        return 0;
+    int32_t line = int32_t(holder.classWord & 0x7FFF);
+    if (!line)
+        line = holder.number;
+    return int32_t((uint32_t(place.tab) << 16) | (uint32_t(line) & 0xFFFF));
+}
+
+// The class word that a field of a class of the window's class chain is built with (its depth in
+// the chain above its line); 0 for a class outside the chain, whose methods the window cannot run.
+int32_t methodWordOfClassField(fldwininst& w, const CLASSREF& cls, int field)
+{
+    tqappfile* library = w.cls.library;
+    int32_t number = w.cls.number;
+    for (int depth = 0; library && number && depth < SUBWINmaxDepth; ++depth) {
+        if (library == cls.library && number == cls.number)
+            return int32_t((uint32_t(depth) << 16) | uint32_t(field));
+        libfile* superLibrary = nullptr;
+        int32_t superclass = 0;
+        if (!library->getSuperclass(number, superLibrary, superclass, nullptr))
+            return 0;
+        library = dynamic_cast<tqappfile*>(superLibrary);
+        number = superclass;
+    }
+    return 0;
+}
+
+// Makes the format's current field in the holder, at `at` or at the end, with a new ident. It runs
+// the methods of a class line of the window's class chain (the class word a field of that line is
+// built with), or, with none, it is a field of the window's own level with a dynamic method number.
+fldbasic* createField(fldwininst& w, const SUBWINplace& place, fldbasic* at, wrfmt& format, int& error,
+                      int32_t methodWord = 0)
+{
+    fldbasic& holder = holderOf(w, place);
     int32_t order = 0, ident = 0;
     w.numberNewObject(true, true, order, ident);
     format.setCurrentFieldIdent(ident);
-    const int32_t line = SUBWINdynamicNumber(w.liveInstance());
-    if (!line) {
+    const int32_t line = methodWord ? 0 : SUBWINdynamicNumber(w.liveInstance());
+    if (!methodWord && !line) {
         error = SUBWINerrDynamicFull;
         return nullptr;
     }
-    const int32_t number = at ? at->number : lastNumber(w) + 1;
+    const int32_t number = at ? at->number : lastNumber(holder) + 1;
     if (at)
-        makeRoomAt(w, number);
+        makeRoomAt(holder, number);
     WRFMTbuild build;
-    build.container = &w;
-    build.classWord = line;
+    build.container = &holder;
+    build.containerNumber = format.getFieldContainer();
+    build.classWord = methodWord ? methodWord : line;
     build.number = number;
     fldbasic* made = nullptr;
     if (!WRFMTmakeField(format, made, build) || !made) {
-        SUBWINfreeDynamicNumber(line);
+        if (line)
+            SUBWINfreeDynamicNumber(line);
         if (at)
-            closeRoomAt(w, number);
+            closeRoomAt(holder, number);
         return nullptr;
     }
     if (at) {
         // In the tab order too, the new field comes before the one whose number it took.
         FLDunlink(made);
-        FLDlink(made, &w, at->prevSibling);
+        FLDlink(made, &holder, at->prevSibling);
+    }
+    if (&holder != &w) {
+        // On a pane the field goes on the page of its tab.
+        if (place.tab > 0)
+            if (auto page = os::Win(holder.eventProc(FLDgetHwnd(&holder), FLDmDesign, pagePlaceCode, place.tab, 0));
+                page && FLDgetHwnd(made) && page != FLDgetHwnd(&holder))
+                WNDsetParent(FLDgetHwnd(made), page);
+        holder.eventProc(FLDgetHwnd(&holder), childChanged, 0, 0, 0);
     }
     made->refreshData(true);
     w.updateScrollRange();
@@ -235,71 +301,104 @@ fldbasic* createField(fldwininst& w, fldbasic* at, wrfmt& format, int& error)
 
 }  // namespace
 
-fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField& spec, int& error)
+fldbasic* SUBWINaddFieldOfKind(fldwininst& w, fldbasic* at, const SUBWINnewField& spec, int& error,
+                               const SUBWINplace& place)
 {
     error = 0;
-    if (!takesFields(w, at) || !madeAtRunTime(spec.kind))
+    if (!takesFields(w, place, at) || !madeAtRunTime(spec.kind))
         return nullptr;
     std::unique_ptr<wrfmt> format = workingCopy(w, error);
     if (!format)
         return nullptr;
-    error = format->addField(spec.kind, true, spec.top, spec.left, spec.height, spec.width, 0);
+    error = format->addField(spec.kind, true, spec.top, spec.left, spec.height, spec.width,
+                             containerValueOf(w, place));
     if (error)
         return nullptr;
     format->setFieldFlagBit(WRfldFlags, WRflagBitHidden, spec.hidden);
     format->setFieldFlagBit(WRfldFlags, WRflagBitDisabled, spec.disabled);
-    return createField(w, at, *format, error);
+    return createField(w, place, at, *format, error);
 }
 
-fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int& error)
+fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int& error, const SUBWINplace& place)
 {
     error = 0;
-    if (!takesFields(w, at) || !FLDisField(source) || source == &w || FLDgetTopParent(source) == source)
+    if (!takesFields(w, place, at) || !FLDisField(source) || source == &w || FLDgetTopParent(source) == source ||
+        source == place.container)
         return nullptr;
     std::unique_ptr<wrfmt> format = workingCopy(w, error);
     if (!format)
         return nullptr;
-    const int line = WRFMTstoreField(source, *format, 0);
+    const int line = WRFMTstoreField(source, *format, containerValueOf(w, place));
     if (!line)
         return nullptr;
     format->setCurrentField(line);
-    return createField(w, at, *format, error);
+    // A field of a window of the same class takes the methods of its class line with it.
+    int32_t methodWord = 0;
+    const int32_t sourceLine = int32_t(source->classWord & 0x7FFF);
+    if (fldwininst* from = WINSTof(FLDgetTopParent(source));
+        from && from->cls.library == w.cls.library && from->cls.number == w.cls.number && source->isClassField() &&
+        sourceLine > 0 && sourceLine < SUBWINfirstDynamicNumber)
+        methodWord = source->classWord;
+    return createField(w, place, at, *format, error, methodWord);
 }
 
 fldbasic* SUBWINaddFieldFromClass(fldwininst& w, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
-                                  int& error)
+                                  int& error, const SUBWINplace& place)
 {
     error = 0;
-    if (!takesFields(w, at) || !cls.library || !cls.library->classExists(cls.number) ||
+    if (!takesFields(w, place, at) || !cls.library || !cls.library->classExists(cls.number) ||
         cls.library->getClassKind(cls.number) != WINclassKindWindow || field < 1 || field >= NOTfirstBackgroundField)
         return nullptr;
-    wrfmt format(cls.library, cls.number, false, &error);
-    if (error)
+    // A copy of the class: the field is given the holder as its container, which the class keeps.
+    std::unique_ptr<wrfmt> format = workingCopy(cls, error);
+    if (!format)
         return nullptr;
-    if (field > format.fieldCount())
+    if (field > format->fieldCount())
         return nullptr;
-    format.setCurrentField(field);
+    format->setCurrentField(field);
     // The class's field must still be the one the item was taken for.
-    if (format.currentField() != field || (ident && format.currentFieldIdent() != ident))
+    if (format->currentField() != field || (ident && format->currentFieldIdent() != ident))
         return nullptr;
-    return createField(w, at, format, error);
+    const int32_t container = containerValueOf(w, place);
+    format->setFieldContainer(container & 0xFFFF, int(uint32_t(container) >> 16));
+    return createField(w, place, at, *format, error, methodWordOfClassField(w, cls, field));
 }
 
 bool SUBWINremoveField(fldwininst& w, fldbasic* field)
 {
-    if (!FLDisField(field) || !isChildOf(w, field) || w.inDesign())
+    if (!FLDisField(field) || w.inDesign() || !field->parent)
+        return false;
+    fldbasic& holder = *field->parent;
+    if (&holder != &w && !(SUBWINtakesFieldsInside(&holder) && FLDgetTopParent(&holder) == FLDgetTopParent(&w)))
+        return false;
+    if (!isChildOf(holder, field))
         return false;
     const int32_t line = int32_t(field->classWord & 0x7FFF);
     if (line >= SUBWINfirstDynamicNumber)
         SUBWINfreeDynamicNumber(line);
-    FLDremoveName(&w, field);
+    FLDremoveName(&holder, field);
     delete field;
+    if (&holder != &w)
+        holder.eventProc(FLDgetHwnd(&holder), childChanged, 0, 0, 0);
     w.updateScrollRange();
     FLDinvalidateTree(&w, true, true, false);
     return true;
 }
 
+bool SUBWINtakesFieldsInside(fldbasic* field)
+{
+    return field && FLDisField(field) &&
+           (field->kind == FLDkindGroupBox || field->kind == FLDkindScrollBox || field->kind == FLDkindTabPane ||
+            field->kind == WINkindPagedPane);
+}
+
 bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
+{
+    return WINSTcontainerGroupChange(w, SUBWINplace{}, m2, m3, params, result);
+}
+
+bool WINSTcontainerGroupChange(fldwininst& w, const SUBWINplace& holderOnly, int m2, int m3, notationparams& params,
+                               fldval& result)
 {
     const bool adds = m2 == NOTidAdd || m2 == NOTidInsertBefore || m2 == NOTidInsertAfter;
     if (!adds && m2 != NOTidRemove)
@@ -310,8 +409,9 @@ bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& param
     }
     if (m3 != 0)
         return false;
+    fldbasic& holder = holderOf(w, holderOnly);
     if (m2 == NOTidRemove) {
-        fldbasic* f = windowFieldParam(w, params, 1);
+        fldbasic* f = windowFieldParam(holder, params, 1);
         if (!f || !SUBWINremoveField(w, f))
             return false;
         result.setLong(1);
@@ -319,7 +419,7 @@ bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& param
     }
     fldbasic* at = nullptr;
     if (m2 != NOTidAdd) {
-        at = windowFieldParam(w, params, 1);
+        at = windowFieldParam(holder, params, 1);
         if (!at)
             return false;
         // After a field: at the number of the class field that follows it, or at the end.
@@ -330,5 +430,25 @@ bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& param
             at = next;
         }
     }
-    return addFromParams(w, at, params, m2 == NOTidAdd ? 1 : 2, result);
+    int first = m2 == NOTidAdd ? 1 : 2;
+    SUBWINplace place = holderOnly;
+    // A pane takes the tab the field goes on first: a tab it does not have adds nothing.
+    if (place.container && place.container->kind != FLDkindGroupBox && place.container->kind != FLDkindScrollBox) {
+        const intptr_t wanted = place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
+                                                           placingCount, 0, 0);
+        if (wanted < 0)
+            return false;
+        if (wanted > 0) {
+            bool ok = true;
+            const int32_t tab = longParam(params, first, -1, ok);
+            const intptr_t given = ok ? place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
+                                                                   placingValue, tab, 0)
+                                      : -1;
+            if (given < 1)
+                return false;
+            place.tab = int(given);
+            first += int(wanted);
+        }
+    }
+    return addFromParams(w, place, at, params, first, result);
 }

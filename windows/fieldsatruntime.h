@@ -4,9 +4,10 @@
 //
 // A new field is made from a line added to a working copy of the window's class format, so it
 // gets the defaults of its kind exactly as a class field of that kind would; the class itself is
-// never changed. It is a field of the window's own level with an ident above the class's idents
-// and a method line of its own (a dynamic method number), so that no method of a class field
-// runs for it. Inserting a field moves the fields behind it one number up; removing one moves
+// never changed. It has an ident above the class's idents. A field made by its kind has a method
+// line of its own (a dynamic method number), so that no method of a class field runs for it; a
+// copy of a class field, or a field made from one, of the window's class chain runs that field's
+// methods. Inserting a field moves the fields behind it one number up; removing one moves
 // them one down, so the numbers of a window's fields stay 1, 2, 3...
 #pragma once
 
@@ -34,6 +35,15 @@ inline constexpr int SUBWINkindFirstConst = 87, SUBWINkindLastConst = 129;
 int32_t SUBWINdynamicNumber(appinst* instance);
 void SUBWINfreeDynamicNumber(int32_t number);
 
+// Where a new field goes: into a container field of the window (a group box, scroll box, tab pane
+// or paged pane; null: directly on the window), on a pane at a tab (from 1).
+struct SUBWINplace {
+    fldbasic* container = nullptr;
+    int tab = 0;
+};
+// Whether a field is a container that methods may add fields to while the window runs.
+bool SUBWINtakesFieldsInside(fldbasic* field);
+
 // What a field made by its kind is given: its place in the window's client area and its own
 // hidden and disabled settings.
 struct SUBWINnewField {
@@ -46,19 +56,27 @@ struct SUBWINnewField {
 // placed directly on the window) at that field's number, before it. Null when the window is
 // closed or in design mode, the kind cannot be made at run time, or the field cannot be made
 // (error then holds why: 0 when the kind was refused).
-fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnewField& field, int& error);
+fldbasic* SUBWINaddFieldOfKind(fldwininst& window, fldbasic* at, const SUBWINnewField& field, int& error,
+                               const SUBWINplace& place = {});
 // Makes a copy of a live field (of this window or another) as it stands now, placed as above:
-// its kind, place, settings, colours, name and text. Its methods are not copied.
-fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error);
+// its kind, place, settings, colours, name and text. A field of a window of the same class runs
+// the methods of its class line; any other copy runs none.
+fldbasic* SUBWINaddFieldCopy(fldwininst& window, fldbasic* at, fldbasic* source, int& error,
+                             const SUBWINplace& place = {});
 // Makes a field from field n of a window class as the class stores it (the ident, when not 0,
-// must still be that field's), placed as above. Its methods are not taken.
+// must still be that field's), placed as above. It runs the field's methods when the class is
+// one of the window's class chain (the window cannot run another class's methods).
 fldbasic* SUBWINaddFieldFromClass(fldwininst& window, fldbasic* at, const CLASSREF& cls, int field, int32_t ident,
-                                  int& error);
-// Removes a field placed directly on the window; the fields behind it move one number down.
-// False when the field is not one of the window's.
+                                  int& error, const SUBWINplace& place = {});
+// Removes a field placed directly on the window or in one of its containers; the fields behind
+// it move one number down. False when the field is not one of the window's.
 bool SUBWINremoveField(fldwininst& window, fldbasic* field);
 
 // $add (44), $insertbefore (45), $insertafter (46) and $remove (49) of the fields group of an open
 // window, and whether they are there (sub-id 11); false for other members, and when a field could
 // not be added or removed (the group's common handling answers then).
 bool WINSTfieldsGroupChange(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
+// The same for the fields group of a container field of the window (place.container); a pane
+// takes the tab of the new field before the parameters of the field.
+bool WINSTcontainerGroupChange(fldwininst& window, const SUBWINplace& place, int m2, int m3, notationparams& params,
+                               fldval& result);

@@ -28,7 +28,7 @@ namespace {
 constexpr int fieldsGroup = 151;
 
 // The class field of the window after `after` (from the first when null); null after the last.
-fldbasic* nextClassField(fldwininst& w, fldbasic* after)
+fldbasic* nextClassField(fldbasic& w, fldbasic* after)
 {
     for (fldbasic* f = after ? after->nextSibling : w.firstChild; f; f = f->nextSibling)
         if (f->isClassField())
@@ -36,8 +36,8 @@ fldbasic* nextClassField(fldwininst& w, fldbasic* after)
     return nullptr;
 }
 
-// The field parameter 1 names when it is a live field placed directly on the window; else null.
-fldbasic* fieldOfWindow(fldwininst& w, notationparams& params)
+// The field parameter 1 names when it is a live field placed directly in the holder; else null.
+fldbasic* fieldOfWindow(fldbasic& w, notationparams& params)
 {
     fldval v;
     params.get(1, v);
@@ -65,7 +65,7 @@ void askGroup(fldval& group, int m2, int m3, notationparams& params, fldval& res
 
 }  // namespace
 
-bool WINSTfieldsGroupStep(fldwininst& w, int m2, notationparams& params, fldval& result)
+bool WINSTfieldsGroupStep(fldbasic& w, int m2, notationparams& params, fldval& result)
 {
     if (m2 == NOTidFirst) {
         WINSTanswerField(result, params, nextClassField(w, nullptr));

@@ -12,7 +12,7 @@ class notationparams;
 // 42 and 47 of the fields group (151) of an open window: the first class field, and the class
 // field after the one parameter 1 names (an item of a field of this window); an empty reference
 // when there is none. False for other members.
-bool WINSTfieldsGroupStep(fldwininst& window, int m2, notationparams& params, fldval& result);
+bool WINSTfieldsGroupStep(fldbasic& holder, int m2, notationparams& params, fldval& result);
 // The owners of a field's item (self): 24 the fields group the item was reached through, else a new
 // group of the field's window; 23 the window; 21 the window's library; 20 the class that defines
 // the field (a superclass's for an inherited field). A name after an owner is the owner's. False for other ids.

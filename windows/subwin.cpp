@@ -190,7 +190,9 @@ void* SUBWINfindField(SUBWINwindowLayer& layer, void* window, int32_t number, vo
         return nullptr;
     bool byIdent = number > SUBWINlastFieldNumber;
     void* found = nullptr;
-    walkFields(layer, window, {SUBWINkindSubwindow, SUBWINkindHiddenList}, [&](void* f) {
+    // Numbers count within a container: the walk starts there, or the window's own field of that
+    // number would hide the container's.
+    walkFields(layer, container ? container : window, {SUBWINkindSubwindow, SUBWINkindHiddenList}, [&](void* f) {
         if (layer.level(f) == level && (byIdent ? layer.ident(f) == number : layer.number(f) == number))
             found = f;
         return found == nullptr;

@@ -9,12 +9,14 @@
 #include "library/libfile.h"
 #include "os/scrollbar.h"
 #include "windows/fieldmake.h"
+#include "windows/winbackground.h"
 #include "windows/wrfmt.h"
 
 namespace {
 
 constexpr uint32_t msgPositionChanged = 71;
 constexpr uint32_t msgUpdateScrollRange = 1040;
+constexpr uint32_t msgBackgroundObjects = 1042;
 
 }  // namespace
 
@@ -50,6 +52,11 @@ intptr_t subwin::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
 {
     if (message == msgUpdateScrollRange) {
         updateScrollRange();
+        return 1;
+    }
+    if (message == msgBackgroundObjects && lp && !inDesign()) {
+        // Where the window keeps its background objects, for the style refresh and redraws.
+        *reinterpret_cast<BOBJarray**>(lp) = &background;
         return 1;
     }
     intptr_t answer = fldwindow::eventProc(win, message, wp, lp, flag);
@@ -105,8 +112,23 @@ int subwin::buildContents(wrfmt& format, bool build)
     }
     inheritedFirst = false;
     identCounter = SUBWINidentCounter(format);
+    if (build && !design)
+        SUBWINbuildBackground(*this, format);
     updateScrollRange();
     return fieldsBuilt;
+}
+
+bool subwin::paint(os::Win win, WNDpaintStruct& ps)
+{
+    const bool painted = fldwindow::paint(win, ps);
+    if (!ps.dc || background.empty())
+        return painted;
+    for (auto& o : background)
+        if (o && !o->window)
+            o->window = win;
+    const qrect area{ps.rect.left, ps.rect.top, ps.rect.right - 1, ps.rect.bottom - 1};
+    BOBJpaintAll(background, ps.dc, &area, qpoint{});
+    return painted;
 }
 
 void subwin::updateScrollRange()

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fields/bobj.h"
 #include "fields/container.h"
 #include "library/classref.h"
 #include "windows/subwin.h"
@@ -27,6 +28,8 @@ public:
     ~subwin() override;
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    // The window's own face, then its background objects, behind its fields.
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
 
     // Builds the fields of the format's class and its superclasses into the window (with build
     // clear only the ident counter and the scroll range are set). Answers the fields built.
@@ -47,6 +50,9 @@ public:
     bool inheritedFirst = false;
     int16_t methodGroup = 0;
     int32_t orderCount = 0;
+    // The background objects of the window's own background (not in design mode, where fields
+    // wrap them), in drawing order: a superclass's first.
+    BOBJarray background;
 };
 
 // The subwin a field is, or null.

@@ -24,6 +24,7 @@
 #include "values/fldval.h"
 #include "windows/enterdata.h"
 #include "windows/fieldmake.h"
+#include "windows/winbackground.h"
 #include "windows/winfields.h"
 #include "windows/livefieldgroup.h"
 #include "windows/wingeometry.h"
@@ -382,10 +383,11 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
         const auto& group = m1 == WINgroupWindowMenus ? s.windowMenuGroup : s.windowToolbarGroup;
         return group && group(&w, m1, m2, m3, params, result);
     }
-    if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINidStatusBarItem))
+    if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINgroupBackground && m1 != WINidStatusBarItem))
         return false;
     switch (m1) {
     case WINgroupFields: return WINSTfieldsGroup(w, m2, m3, params, result);
+    case WINgroupBackground: return WINSTbackgroundGroup(w, m2, m3, params, result);
     case WINidStatusBarItem: return WINSTstatusBarItem(w, m2, m3, params, result);
     case WRpropStatusBar:
     case WRpropStatusBarPlace: return WINSTstatusBarAttribute(w, m1, m2, params, result);

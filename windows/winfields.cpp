@@ -31,6 +31,7 @@
 #include "fields/tabstrip.h"
 #include "fields/droplist.h"
 #include "values/fldval.h"
+#include "windows/winbackground.h"
 #include "windows/winst.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
@@ -38,12 +39,12 @@
 
 namespace {
 
-constexpr int fieldsGroup = 151;
+constexpr int fieldsGroup = 151, backgroundGroup = 152;
 
 uint16_t* fieldChildren()
 {
     static std::vector<uint16_t> list;
-    return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
+    return NOTownChildList(list, {fieldsGroup, backgroundGroup, FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
                                   FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFont, WINpropFontName, FLDpropFontSize, FLDpropFontStyle,
                                   FLDpropJustification, WINpropClientWindow, WINpropFieldWindow, EDpropHScroll, EDpropDataName, EDpropCalculated,
@@ -177,6 +178,13 @@ bool WINSTfontAttribute(fldbasic* f, int id, int op, fldval* value, fldval& resu
 
 namespace {
 
+bool WINScontainerChange(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params, fldval& result)
+{
+    SUBWINplace place;
+    place.container = container;
+    return WINSTcontainerGroupChange(w, place, m2, m3, params, result);
+}
+
 // A method of the field's own class, with up to four parameters.
 bool callFieldMethod(fldbasic& f, int id, notationparams& params, fldval& result)
 {
@@ -218,6 +226,14 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     }
     fldbasic* f = field();
+    // The fields placed in a container field, as the window's fields group serves the window's.
+    if (f && m1 == fieldsGroup && SUBWINtakesFieldsInside(f) && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && WINSTholderFieldsGroup(*w, f, m2, m3, params, result))
+            return 1;
+    if (f && m1 == backgroundGroup && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f));
+            w && WINSTholderBackgroundGroup(*w, *f, m2, m3, params, result))
+            return 1;
     if (f && WINserviceTable().listFieldCall && WINserviceTable().listFieldCall(*f, m1, m2, m3, params, result))
         return 1;
     if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
@@ -251,7 +267,14 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (WINSTfieldsGroupChange(w, m2, m3, params, result))
+    return WINSTholderFieldsGroup(w, nullptr, m2, m3, params, result);
+}
+
+bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params,
+                            fldval& result)
+{
+    fldbasic& holder = container ? *container : w;
+    if (WINScontainerChange(w, container, m2, m3, params, result))
         return true;
     if (m3 != 0)
         return false;
@@ -262,7 +285,7 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
         std::string text(name.cstring(STRtagInternal), size_t(name.length()));
         answerField(result, params,
                     text.empty() ? nullptr
-                                 : static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), &w, text, nullptr, 0)));
+                                 : static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), &w, text, container, 0)));
         return true;
     }
     case NOTidMember: {
@@ -271,17 +294,17 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
         bool ok = false;
         int32_t k = v.getLongConv(ok);
         answerField(result, params,
-                    ok && k > 0 ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), &w, k, nullptr, 0)) : nullptr);
+                    ok && k > 0 ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), &w, k, container, 0)) : nullptr);
         return true;
     }
     case NOTidCount: {
         int32_t count = 0;
-        for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        for (fldbasic* f = holder.firstChild; f; f = f->nextSibling)
             count += f->isClassField() ? 1 : 0;
         result.setLong(count);
         return true;
     }
-    default: return WINSTfieldsGroupStep(w, m2, params, result);
+    default: return WINSTfieldsGroupStep(holder, m2, params, result);
     }
 }
 

@@ -50,6 +50,10 @@ void WINSTmouseInfo(const RECREF& ctx, int kind, bool noWindow, notationitem* wi
 
 // The fields group (151) of an open window; true when it answered.
 bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
+// The fields group of the window (container null) or of one of its container fields: the fields
+// placed directly in it.
+bool WINSTholderFieldsGroup(fldwininst& window, fldbasic* container, int m2, int m3, notationparams& params,
+                            fldval& result);
 // A field's item under a copy of the path that reached the fields group, as the group's members
 // answer it; an empty reference for none.
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);

@@ -419,6 +419,7 @@ inline constexpr int WRmaxChainFields = 1000;
 // ---- window instances
 enum : int {
     WINgroupFields = 151,
+    WINgroupBackground = 152,
     WINgroupWindowMenus = 111,     // the menus of the window's own menu bar
     WINgroupWindowToolbars = 118,  // the toolbars of its docking area
     WRpropDockingSide = 812,
@@ -429,6 +430,8 @@ enum : int {
     WRpropMinimised = 427,
     WRpropIsMinimised = 1151,
 };
+// The field kind of paged panes (tab panes have FLDkindTabPane).
+inline constexpr int32_t WINkindPagedPane = 1081;
 inline constexpr int WINSTerrNameOpen = 1579;
 inline constexpr int WINSTerrNotOpen = 1584;
 inline constexpr int WINSTerrNoMemory = 1109;

@@ -59,6 +59,11 @@ protected:
             << "class wPlace\nkind window\nproperty 403 200\nproperty 404 300\n"
                "field 0 eName 10 20 24 150\nfield 0 eCity 40 20 24 150\nfield button bGo 70 20 24 80\n"
                "method $event\n  On evClick\n  Quit method\n";
+        // A window whose entry field sits in a group box beside a field of the same number on
+        // the window itself.
+        std::ofstream(root / "src" / "wBoxed.cls", std::ios::binary)
+            << "class wBoxed\nkind window\nproperty 403 200\nproperty 404 300\n"
+               "field groupbox gBox 10 10 120 280\nfield 0 eInside 20 10 20 150\nin gBox\n";
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
@@ -355,6 +360,102 @@ TEST_F(FieldsAtRunTime, DynamicMethodNumbersAreHandedOutAgainOnceFree)
     EXPECT_EQ(SUBWINdynamicNumber(nullptr), 0);
     SUBWINfreeDynamicNumber(a);
     SUBWINfreeDynamicNumber(b);
+}
+
+TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods)
+{
+    fldbasic* button = byName("bGo");
+    SUBWINmethod found;
+    ASSERT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
+    fldval source, result;
+    source.setItemRef(new winfielditem(button, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
+    fldbasic* copy = dynamic_cast<winfielditem*>(result.getItemRef(false, true))->field();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, copy, SUBWINeventMethod, found));
+    fldval stored, made;
+    stored.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&stored}, made));
+    fldbasic* fromClass = dynamic_cast<winfielditem*>(made.getItemRef(false, true))->field();
+    ASSERT_NE(fromClass, nullptr);
+    EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, fromClass, SUBWINeventMethod, found));
+    // Removing the copy leaves the class field's methods to the class field.
+    ASSERT_TRUE(remove(window, copy));
+    EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
+    // A field of another class's window brings no methods: this window cannot run them.
+    CLASSREF boxed;
+    int kind = 0;
+    ASSERT_TRUE(CLASSREF::findByName(boxed, str255("wBoxed", STRtagInternal), library, false, &kind));
+    fldval foreign, other;
+    foreign.setItemRef(new memberitem(library, boxed.number, WINclassKindWindow, 2, nullptr, 0), true);
+    ASSERT_TRUE(group(window, NOTidAdd, {&foreign}, other));
+    fldbasic* alien = dynamic_cast<winfielditem*>(other.getItemRef(false, true))->field();
+    ASSERT_NE(alien, nullptr);
+    EXPECT_GE(int32_t(alien->classWord & 0x7FFF), SUBWINfirstDynamicNumber);
+}
+
+TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)
+{
+    CLASSREF boxed;
+    int kind = 0;
+    ASSERT_TRUE(CLASSREF::findByName(boxed, str255("wBoxed", STRtagInternal), library, false, &kind));
+    fldwininst* w = nullptr;
+    ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, boxed, str255("", STRtagInternal), WINSTposition{}, nullptr,
+                        INSTnoParameters, w),
+              0);
+    ASSERT_NE(w, nullptr);
+    fldbasic* box = FLDfindField(w, 1, false, -1);
+    ASSERT_NE(box, nullptr);
+    fldbasic* inside = box->firstChild;
+    ASSERT_NE(inside, nullptr);
+    ASSERT_EQ(inside->number, 1);
+    auto call = [&](int m2, std::vector<fldval*> values, fldval& result) {
+        notationparams params(nullptr, &ctx, values.empty() ? nullptr : values.data(),
+                              values.empty() ? NOTnoParams : -int32_t(values.size()));
+        return WINSTholderFieldsGroup(*w, box, m2, 0, params, result);
+    };
+    // Number 1 of the box is its own field, not the window's field 1 (the box).
+    fldval one, found;
+    one.setLong(1);
+    ASSERT_TRUE(call(NOTidMember, {&one}, found));
+    auto* item = dynamic_cast<winfielditem*>(found.getItemRef(false, true));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->field(), inside);
+    // Before the box's field: it takes number 1 inside the box; the window keeps its one field.
+    fldval at, kindValue, left, top, width, height;
+    at.setItemRef(new winfielditem(inside, nullptr, 0), true);
+    kindValue.setConst(kindConst(WRkindEntry));
+    left.setLong(5), top.setLong(50), width.setLong(100), height.setLong(20);
+    fldval made;
+    ASSERT_TRUE(call(NOTidInsertBefore, {&at, &kindValue, &left, &top, &width, &height}, made));
+    auto* madeItem = dynamic_cast<winfielditem*>(made.getItemRef(false, true));
+    ASSERT_NE(madeItem, nullptr);
+    fldbasic* added = madeItem->field();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->parent, box);
+    EXPECT_EQ(added->number, 1);
+    EXPECT_EQ(inside->number, 2);
+    fldval count;
+    ASSERT_TRUE(call(NOTidCount, {}, count));
+    EXPECT_EQ(count.getLong(), 2);
+    int onWindow = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        onWindow += f->isClassField() ? 1 : 0;
+    EXPECT_EQ(onWindow, 1);
+    // A field of the window is not the box's to remove or to insert before.
+    fldval windowField, refused;
+    windowField.setItemRef(new winfielditem(box, nullptr, 0), true);
+    EXPECT_FALSE(call(NOTidRemove, {&windowField}, refused));
+    EXPECT_FALSE(call(NOTidInsertBefore, {&windowField, &kindValue, &left, &top, &width, &height}, refused));
+    // Removing the new field gives the box's own field its number back.
+    fldval gone, removed;
+    gone.setItemRef(new winfielditem(added, nullptr, 0), true);
+    ASSERT_TRUE(call(NOTidRemove, {&gone}, removed));
+    EXPECT_EQ(removed.getLong(), 1);
+    EXPECT_EQ(inside->number, 1);
+    // A field that holds no fields offers no group to add to.
+    EXPECT_FALSE(SUBWINtakesFieldsInside(inside));
+    EXPECT_TRUE(SUBWINtakesFieldsInside(box));
 }
 
 }  // namespace

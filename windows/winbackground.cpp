@@ -1,0 +1,460 @@
+// The background objects of an open window; see winbackground.h.
+#include "windows/winbackground.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fields/attributes.h"
+#include "fields/field.h"
+#include "fields/tree.h"
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/errnums.h"
+#include "notation/libraryitem.h"
+#include "notation/memberitems.h"
+#include "notation/params.h"
+#include "notation/instanceitem.h"
+#include "values/fldval.h"
+#include "windows/subwinfield.h"
+#include "windows/winfields.h"
+#include "windows/winnums.h"
+#include "windows/winst.h"
+#include "windows/fieldsatruntime.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+constexpr int backgroundGroup = 152;
+// Below this many superclass levels a window's background takes its superclass's objects.
+constexpr int maxLevels = 10;
+// The first of the two settings an added object takes: hidden.
+constexpr int32_t hiddenSetting = 1;
+
+constexpr uint32_t backgroundRequest = 1042;
+
+// Where a holder (a window, or a container field that draws background objects) keeps its
+// objects; null when it keeps none.
+BOBJarray* arrayOf(fldbasic* holder)
+{
+    if (!holder || !FLDisField(holder))
+        return nullptr;
+    BOBJarray* array = nullptr;
+    holder->eventProc(FLDgetHwnd(holder), backgroundRequest, 0, reinterpret_cast<intptr_t>(&array), 0);
+    return array;
+}
+
+// The columns of the format's current field.
+BOBJrecord columnsOf(wrfmt& format)
+{
+    BOBJrecord columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.bytes = [&format](int column) { return format.fieldColumnBytes(column); };
+    return columns;
+}
+
+// The format's current field read into an object of the window; a text's text is the shown one.
+void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
+{
+    o.setDefaults();
+    o.owner = &w;
+    o.ownerSerial = FLDserialOf(&w);
+    o.window = FLDgetHwnd(&w);
+    o.readFromRecord(columnsOf(format));
+    o.identifier = format.currentFieldIdent();
+    str255 name;
+    format.currentFieldName(name);
+    o.name.assign(name.cstring(STRtagInternal), size_t(name.length()));
+    if (o.isText()) {
+        str255 text;
+        format.getFieldText(text);
+        o.content.assign(text.cstring(STRtagOs), size_t(text.length()));
+    }
+}
+
+void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int container)
+{
+    if (container == 0 && depth + 1 < maxLevels)
+        if (std::unique_ptr<wrfmt> super = SUBWINsuperclassFormat(format))
+            buildLevel(w, array, *super, depth + 1, 0);
+    const int32_t count = format.secondListCount();
+    for (int32_t i = 1; i <= count; ++i) {
+        format.setCurrentField(WRsecondBase + i);
+        if (format.currentField() != WRsecondBase + i || format.getFieldContainer() != container)
+            continue;
+        // Component objects need their component library, which a window does not host here.
+        if (format.fieldKind() == BOBJkindComponent)
+            continue;
+        fldbobj* o = BOBJinsert(-1, array);
+        readObject(*o, w, format);
+        o->fieldNumber = depth == 0 ? i : NOTfirstBackgroundField;
+        o->inheritedFrom = depth == 0 ? 0 : int32_t(uint32_t(depth) << 16 | uint32_t(i & 0xFFFF));
+    }
+}
+
+uint16_t* objectChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth, FLDpropTextColour,
+                                  FLDpropPattern, FLDpropVisible, FLDpropBackColour, FLDpropFont, FLDpropLineStyle,
+                                  FLDpropFloatingEdges, FLDpropBorder, FLDpropLineColour, FLDpropTextOnlyColour,
+                                  FLDpropTiled});
+}
+
+int indexIn(fldbasic& w, const fldbobj* object)
+{
+    BOBJarray* array = arrayOf(&w);
+    for (size_t i = 0; array && i < array->size(); ++i)
+        if ((*array)[i].get() == object)
+            return int(i);
+    return -1;
+}
+
+// The object parameter n names when it is one of the window's own; else null.
+fldbobj* objectParam(fldbasic& w, notationparams& params, int n)
+{
+    fldval v;
+    if (!params.get(n, v) || v.type() != fftItemRef)
+        return nullptr;
+    notationitem* it = v.getItemRef(false, true);
+    if (!it || !NOTisItem(it) || it->kind() != WINkindBackgroundItem)
+        return nullptr;
+    auto* item = static_cast<winbobjitem*>(it);
+    fldbobj* o = item->object();
+    return item->holder() == &w && indexIn(w, o) >= 0 ? o : nullptr;
+}
+
+// The object's item below a copy of the path that reached the group, or a null reference.
+void answerObject(fldval& result, notationparams& params, fldbasic& w, fldbobj* object)
+{
+    if (!object) {
+        result.setEmpty(fftItemRef, 0);
+        return;
+    }
+    notationitem* path = params.item;
+    while (path && !(path->id() == backgroundGroup && path->kind() == 0))
+        path = path->parent();
+    result.setItemRef(new winbobjitem(&w, object, path ? path->clone() : nullptr, 0), true);
+}
+
+int32_t longParam(notationparams& params, int n, int32_t absent, bool& ok)
+{
+    fldval v;
+    if (n > params.count() || !params.get(n, v))
+        return absent;
+    bool converted = false;
+    int32_t value = v.getLongConv(converted);
+    ok = ok && converted;
+    return value;
+}
+
+// A copy of an object, through the columns it is stored in.
+void copyObject(const fldbobj& from, fldbobj& to)
+{
+    std::map<int, int32_t> numbers;
+    std::map<int, std::string> bytes;
+    BOBJwriter out;
+    out.number = [&numbers](int c) { return numbers.count(c) ? numbers[c] : 0; };
+    out.setNumber = [&numbers](int c, int32_t v) { numbers[c] = v; };
+    out.setBytes = [&bytes](int c, const std::string& b) { bytes[c] = b; };
+    from.writeToRecord(out, false);
+    BOBJrecord in;
+    in.number = [&numbers](int c) { return numbers.count(c) ? numbers[c] : 0; };
+    in.bytes = [&bytes](int c) { return bytes.count(c) ? bytes[c] : std::string(); };
+    to.readFromRecord(in);
+    to.rect = from.rect;
+    to.flags = uint8_t((to.flags & ~(BOBJflipH | BOBJflipV)) | (from.flags & (BOBJflipH | BOBJflipV)));
+    to.content = from.content;
+    to.name = from.name;
+}
+
+// A new object of the holder at a place (the end for -1), numbered as a field the window makes at
+// run time.
+fldbobj* newObject(fldwininst& window, fldbasic& w, BOBJarray& array, int at)
+{
+    int32_t order = 0, ident = 0;
+    window.numberNewObject(true, true, order, ident);
+    fldbobj* o = BOBJinsert(at, array);
+    o->setDefaults();
+    o->owner = &w;
+    o->ownerSerial = FLDserialOf(&w);
+    o->window = FLDgetHwnd(&w);
+    o->identifier = ident;
+    return o;
+}
+
+// The object made from what the parameters from `first` on give: a live object's item (a copy),
+// a window class's background object (built from its record), or a kind and its place.
+fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at, notationparams& params,
+                       int first)
+{
+    fldval source;
+    if (params.count() < first || !params.get(first, source))
+        return nullptr;
+    if (source.type() == fftItemRef) {
+        notationitem* it = source.getItemRef(false, true);
+        if (!it || !NOTisItem(it))
+            return nullptr;
+        if (it->kind() == WINkindBackgroundItem) {
+            fldbobj* from = static_cast<winbobjitem*>(it)->object();
+            if (!from)
+                return nullptr;
+            fldbobj* o = newObject(window, w, array, at);
+            copyObject(*from, *o);
+            return o;
+        }
+        auto* member = dynamic_cast<memberitem*>(it);
+        if (!member || member->kind() != NOTkindWindowField || member->member() <= WRsecondBase)
+            return nullptr;
+        const CLASSREF& cls = member->ref();
+        if (!cls.library || !cls.library->classExists(cls.number) ||
+            cls.library->getClassKind(cls.number) != WINclassKindWindow)
+            return nullptr;
+        int error = 0;
+        wrfmt format(cls.library, cls.number, false, &error);
+        if (error)
+            return nullptr;
+        format.setCurrentField(member->member());
+        // The class's object must still be the one the item was taken for.
+        if (format.currentField() != member->member() ||
+            (member->ident() && format.currentFieldIdent() != member->ident()) ||
+            format.fieldKind() == BOBJkindComponent)
+            return nullptr;
+        fldbobj* o = newObject(window, w, array, at);
+        const int32_t ident = o->identifier;
+        readObject(*o, w, format);
+        o->identifier = ident;
+        return o;
+    }
+    // The kind and the four numbers of its place are needed; the two settings may follow.
+    if (params.count() - first + 1 < 5)
+        return nullptr;
+    bool ok = true;
+    const int32_t kind = longParam(params, first, 0, ok);
+    const int32_t left = longParam(params, first + 1, 0, ok), top = longParam(params, first + 2, 0, ok);
+    const int32_t width = longParam(params, first + 3, 0, ok), height = longParam(params, first + 4, 0, ok);
+    const int32_t settings = longParam(params, first + 5, 0, ok);
+    const bool knownKind = kind == BOBJkindStyledText || (kind >= BOBJkindRoundRect && kind <= BOBJkindText);
+    if (!ok || !knownKind || width < 0 || height < 0)
+        return nullptr;
+    fldbobj* o = newObject(window, w, array, at);
+    o->kind = int16_t(kind);
+    if (o->isLine())
+        o->setRect(qrect{left, top, left + width, top + height});
+    else
+        o->rect = qrect{left, top, left + std::max(width, 1) - 1, top + std::max(height, 1) - 1};
+    if (settings & hiddenSetting)
+        o->moreFlags |= BOBJhidden;
+    return o;
+}
+
+bool changeGroup(fldwininst& window, fldbasic& w, BOBJarray& array, int m2, notationparams& params,
+                 fldval& result)
+{
+    if (!window.liveInstance() || window.closed || window.inDesign())
+        return false;
+    if (m2 == NOTidRemove) {
+        fldbobj* o = objectParam(w, params, 1);
+        if (!o || !SUBWINremoveBackgroundObject(w, o))
+            return false;
+        result.setLong(1);
+        return true;
+    }
+    int at = -1;
+    if (m2 != NOTidAdd) {
+        fldbobj* o = objectParam(w, params, 1);
+        if (!o)
+            return false;
+        at = indexIn(w, o) + (m2 == NOTidInsertAfter ? 1 : 0);
+    }
+    fldbobj* made = addFromParams(window, w, array, at, params, m2 == NOTidAdd ? 1 : 2);
+    if (!made)
+        return false;
+    made->invalidate(FLDgetHwnd(&w));
+    answerObject(result, params, w, made);
+    return true;
+}
+
+}  // namespace
+
+void SUBWINbuildBackground(subwin& w, wrfmt& format)
+{
+    BOBJfreeAll(w.background);
+    buildLevel(w, w.background, format, 0, 0);
+}
+
+void SUBWINbuildContainerBackground(fldbasic& holder, wrfmt& format, int line)
+{
+    const int current = format.currentField();
+    if (BOBJarray* array = arrayOf(&holder); array && line > 0)
+        buildLevel(holder, *array, format, 0, line);
+    format.setCurrentField(current);
+}
+
+fldbobj* SUBWINfindBackgroundObject(fldbasic& w, int32_t ident, bool nested, fldbasic** holderOut)
+{
+    if (BOBJarray* array = arrayOf(&w))
+        for (auto& o : *array)
+            if (o && o->identifier == ident) {
+                if (holderOut)
+                    *holderOut = &w;
+                return o.get();
+            }
+    if (!nested)
+        return nullptr;
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        if (fldbobj* o = SUBWINfindBackgroundObject(*f, ident, true, holderOut))
+            return o;
+    return nullptr;
+}
+
+bool SUBWINremoveBackgroundObject(fldbasic& w, fldbobj* object)
+{
+    const int at = indexIn(w, object);
+    BOBJarray* array = arrayOf(&w);
+    if (at < 0 || !array)
+        return false;
+    object->invalidate(FLDgetHwnd(&w));
+    BOBJremove(at, *array);
+    return true;
+}
+
+bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
+{
+    return WINSTholderBackgroundGroup(w, w, m2, m3, params, result);
+}
+
+bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3, notationparams& params,
+                                fldval& result)
+{
+    BOBJarray* array = arrayOf(&w);
+    if (!array)
+        return false;
+    const bool adds = m2 == NOTidAdd || m2 == NOTidInsertBefore || m2 == NOTidInsertAfter;
+    if (adds && m3 == NOTidAvailable) {
+        result.setLong(1);
+        return true;
+    }
+    // A member by ident takes a second parameter: whether to look inside the holder's fields.
+    if (m2 == NOTidMember && m3 == NOTidParamCount) {
+        result.setLong(2);
+        return true;
+    }
+    if (m3 != 0)
+        return false;
+    if (adds || m2 == NOTidRemove)
+        return changeGroup(window, w, *array, m2, params, result);
+    switch (m2) {
+    case NOTidMember: {
+        bool ok = true;
+        const int32_t ident = longParam(params, 1, 0, ok);
+        const bool nested = longParam(params, 2, 0, ok) != 0;
+        fldbasic* holder = &w;
+        fldbobj* found = ok ? SUBWINfindBackgroundObject(w, ident, nested, &holder) : nullptr;
+        answerObject(result, params, *holder, found);
+        return true;
+    }
+    case NOTidCount: result.setLong(int32_t(array->size())); return true;
+    case NOTidFirst: answerObject(result, params, w, array->empty() ? nullptr : array->front().get()); return true;
+    case NOTidNext: {
+        fldbobj* after = objectParam(w, params, 1);
+        const int at = after ? indexIn(w, after) + 1 : -1;
+        answerObject(result, params, w, at > 0 && size_t(at) < array->size() ? (*array)[size_t(at)].get() : nullptr);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- the item of one object
+
+winbobjitem::winbobjitem(fldbasic* w, fldbobj* object, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(WINkindBackgroundItem, parent, id, objectChildren(), serialOut), window_(w),
+      windowSerial_(FLDserialOf(w)), object_(object), objectSerial_(object ? object->serial : 0),
+      ident_(object ? object->identifier : 0)
+{
+}
+
+fldbasic* winbobjitem::holder() const
+{
+    return window_ && FLDisSame(window_, windowSerial_) ? window_ : nullptr;
+}
+
+fldbobj* winbobjitem::object() const
+{
+    fldbasic* w = holder();
+    if (!w)
+        return nullptr;
+    if (BOBJisValid(object_, objectSerial_) && indexIn(*w, object_) >= 0)
+        return object_;
+    // A record that moved is found again by its ident; another object is not taken for it.
+    fldbobj* again = ident_ ? SUBWINfindBackgroundObject(*w, ident_, false) : nullptr;
+    if (!again || again->serial != objectSerial_)
+        return nullptr;
+    object_ = again;
+    return again;
+}
+
+notationitem* winbobjitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new winbobjitem(holder(), object(), nullptr, id(), serialOut);
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool winbobjitem::isSameItem(const RECREF&, notationitem* other)
+{
+    return other && other->kind() == WINkindBackgroundItem && object() &&
+           static_cast<winbobjitem*>(other)->object() == object();
+}
+
+int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    fldbobj* o = object();
+    if (o && m1 == NOTidIdent && m3 == 0 && (m2 == 0 || m2 == NOTidCanAssign)) {
+        if (m2 == 0)
+            result.setLong(o->identifier);
+        else
+            result.setBool(fvbNo, 0);
+        return 1;
+    }
+    if (o && m1 == NOTidName && m2 == 0 && m3 == 0) {
+        // Its class name, or its ident when it has none.
+        const std::string name = o->name.empty() ? std::to_string(o->identifier) : o->name;
+        result.setCharData(STRtagInternal, name.data(), int32_t(name.size()), 0);
+        return 1;
+    }
+    if (o && m1 == NOTidGroup && m2 == 0 && m3 == 0) {
+        notationitem* above = parent() ? parent()->findAncestor(backgroundGroup, backgroundGroup) : nullptr;
+        if (above)
+            result.setItemRef(above, false);
+        else if (fldwininst* w = WINSTof(holder()); w && w == holder() && w->windowInstance())
+            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), INSTnewItemRef(w->windowInstance(), nullptr, 0)),
+                              true);
+        else if (notationitem* owner = holder() ? WINSTliveFieldItem(holder()) : nullptr)
+            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), owner), true);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
+    }
+    if (o && m3 == 0 && (m2 == FLDopGet || m2 == FLDopAssign || m2 == FLDopCanAssign)) {
+        fldval value;
+        const bool given = m2 == FLDopAssign && params.get(1, value);
+        // Both where it was and where it is now are drawn again.
+        os::Win win = m2 == FLDopAssign && holder() ? FLDgetHwnd(holder()) : 0;
+        if (win)
+            o->invalidate(win);
+        if (o->attribute(m1, m2, given ? &value : nullptr, result)) {
+            if (win)
+                o->invalidate(win);
+            return 1;
+        }
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}

@@ -1,0 +1,65 @@
+// The background objects of an open window: built from the second field list of its class chain
+// (a superclass's beneath the class's own), drawn by the window behind its fields, and reached
+// through the window's $backgroundfields group, whose members are background object items.
+//
+// A background object item holds its window and its object, each with its serial, and the
+// object's ident: an item whose object went (removed by a method, or its window closed) answers
+// nothing of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "fields/bobj.h"
+#include "notation/item.h"
+
+class fldwininst;
+class fldval;
+class notationparams;
+class subwin;
+class wrfmt;
+
+// Background object items are not field items (kind 25): their holders never take them for one.
+inline constexpr int32_t WINkindBackgroundItem = 125;
+// Kinds a method may add, as whole numbers (there are no constants for them): text, the shapes,
+// line, picture, border and plain text.
+inline constexpr int WINfirstBackgroundKind = 64, WINlastBackgroundKind = 74;
+
+// Fills the window's background objects from the class chain of the format (container value 0:
+// the window's own background), each with its ident and, for texts, its text.
+void SUBWINbuildBackground(subwin& window, wrfmt& format);
+// Fills a container field's background objects (a scroll box's: those the class places in the
+// field at that line); fields that keep no objects take none.
+void SUBWINbuildContainerBackground(fldbasic& holder, wrfmt& format, int line);
+
+class winbobjitem : public notationitem {
+public:
+    winbobjitem(fldbasic* holder, fldbobj* object, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+    // The window or container field that holds the object and the object while both are alive
+    // (null otherwise); the object is found again by its ident when it moved.
+    fldbasic* holder() const;
+    fldbobj* object() const;
+
+private:
+    fldbasic* window_;
+    uint32_t windowSerial_;
+    mutable fldbobj* object_;
+    mutable uint32_t objectSerial_;
+    int32_t ident_;
+};
+
+// The object of a holder with an ident (in the fields inside it too, with nested set, the field
+// that holds it then in holderOut); null for none.
+fldbobj* SUBWINfindBackgroundObject(fldbasic& holder, int32_t ident, bool nested, fldbasic** holderOut = nullptr);
+// Removes an object of the holder's own array (its area is redrawn); false when it is not there.
+bool SUBWINremoveBackgroundObject(fldbasic& holder, fldbobj* object);
+
+// The background objects group (152) of an open window, and of a container field of it that
+// keeps background objects; true when it answered.
+bool WINSTbackgroundGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
+bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& holder, int m2, int m3, notationparams& params,
+                                fldval& result);
