@@ -70,6 +70,9 @@ struct TOKfieldRef {
 // The modifier at the start of a kind-12 item's data (d[p], n bytes): 1 "/N", 2 "/NN", 3 "/Q", the
 // number of "/" and a number, or 0 for none; p moves past it.
 int TOKreadModifier(const uint8_t* d, int32_t n, int32_t& p);
+// The one reference an item of a list names (of kind 12: after its modifier, in the plain form; of
+// another kind: its data): false when it names none.
+bool TOKitemReference(const RECREF& ctx, int itemKind, const uint8_t* d, int32_t length, FVALREF& out);
 // Collects the references that the kind-12 items of a list name: plain references are added at the
 // end (an entry with the same reference is removed first unless append is set), "-" entries
 // remove theirs, ranges add each column from one end to the other, and a reference to a whole

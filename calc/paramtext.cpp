@@ -484,6 +484,20 @@ int TOKreadModifier(const uint8_t* d, int32_t n, int32_t& p)
     return modifier;
 }
 
+bool TOKitemReference(const RECREF& ctx, int itemKind, const uint8_t* d, int32_t length, FVALREF& out)
+{
+    int32_t p = 0;
+    if (itemKind == 12) {
+        if (length >= 2 && d[0] == TOKmodifierFlag)
+            p = d[1] == TOKmodNumber ? 4 : 2;
+        if (p >= length || d[p] != TOKformPlain)
+            return false;
+        ++p;
+    }
+    int32_t end = length - p;
+    return out.readTokens(ctx, d + p, 0, end) && !out.isNull();
+}
+
 void TOKcollectFieldRefs(const RECREF& ctx, const void* caller, const uint8_t* list, int32_t length,
                          std::vector<TOKfieldRef>& out, bool allColumns, bool append, bool checkTypes,
                          bool countFromContext)

@@ -155,16 +155,7 @@ struct items {
         int32_t len;
         if (!item(n, itemKind, d, len) || len <= 0)
             return false;
-        int32_t p = 0;
-        if (itemKind == 12) {
-            if (len >= 2 && d[0] == TOKmodifierFlag)
-                p = d[1] == TOKmodNumber ? 4 : 2;
-            if (p >= len || d[p] != TOKformPlain)
-                return false;
-            ++p;
-        }
-        int32_t end = len - p;
-        return out.readTokens(ctx, d + p, 0, end) && !out.isNull();
+        return TOKitemReference(ctx, itemKind, d, len, out);
     }
 };
 

@@ -128,17 +128,7 @@ bool itemReference(seqnrec& line, const RECREF& ctx, int n, FVALREF& out)
     if (!TOKgetItem(n, data, length, false, false, itemKind, offset, itemLength) || offset < 0 ||
         offset + itemLength > length || itemLength <= 0)
         return false;
-    const uint8_t* d = data + offset;
-    int32_t p = 0;
-    if (itemKind == 12) {
-        if (itemLength >= 2 && d[0] == TOKmodifierFlag)
-            p = d[1] == TOKmodNumber ? 4 : 2;
-        if (p >= itemLength || d[p] != TOKformPlain)
-            return false;
-        ++p;
-    }
-    int32_t end = itemLength - p;
-    return out.readTokens(ctx, d + p, 0, end) && !out.isNull();
+    return TOKitemReference(ctx, itemKind, data + offset, itemLength, out);
 }
 
 int watchCommand(seqnrec& line, RECREF& ctx)

@@ -348,27 +348,12 @@ int XFRcheckColumns(xfrcolumns& set, int mode)
 
 namespace {
 
-// The reference a column-list item names: false when it names none.
-bool itemReference(const RECREF& ctx, int itemKind, const uint8_t* d, int32_t itemLength, FVALREF& ref)
-{
-    int32_t p = 0;
-    if (itemKind == 12) {
-        if (itemLength >= 2 && d[0] == TOKmodifierFlag)
-            p = d[1] == TOKmodNumber ? 4 : 2;
-        if (p >= itemLength || d[p] != TOKformPlain)
-            return false;
-        ++p;
-    }
-    int32_t end = itemLength - p;
-    return ref.readTokens(ctx, d + p, 0, end) && !ref.isNull();
-}
-
 // The value of the one item of option 1: a name of a variable or column is read, anything else
 // is calculated.
 int itemValue(RECREF& ctx, int itemKind, const uint8_t* d, int32_t itemLength, fldval& out)
 {
     FVALREF ref;
-    if (itemKind == 12 && itemReference(ctx, itemKind, d, itemLength, ref)) {
+    if (itemKind == 12 && TOKitemReference(ctx, itemKind, d, itemLength, ref)) {
         DMgetFieldVal(ref, 0, 0, out);
         out.makeOwnCopy();
         return 0;
@@ -415,7 +400,7 @@ int lineColumns(seqnrec& line, RECREF& ctx, std::vector<FVALREF>& out)
             offset + itemLength > length || itemLength <= 0)
             break;
         FVALREF ref;
-        if (!itemReference(ctx, itemKind, data + offset, itemLength, ref))
+        if (!TOKitemReference(ctx, itemKind, data + offset, itemLength, ref))
             break;
         out.push_back(ref);
     }

@@ -107,18 +107,6 @@ fldbasic* windowFieldParam(fldbasic& w, notationparams& params, int n)
     return isChildOf(w, f) ? f : nullptr;
 }
 
-// Parameter n as a whole number; the default when it is absent.
-int32_t longParam(notationparams& params, int n, int32_t absent, bool& ok)
-{
-    fldval v;
-    if (n > params.count() || !params.get(n, v))
-        return absent;
-    bool converted = false;
-    int32_t value = v.getLongConv(converted);
-    ok = ok && converted;
-    return value;
-}
-
 bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notationparams& params, int first,
                    fldval& result)
 {
@@ -151,12 +139,12 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
     spec.kind = kindValue.getConstValue(SUBWINkindFirstConst, SUBWINkindLastConst, ok);
     if (!ok)
         return false;
-    spec.left = longParam(params, first + 1, 0, ok);
-    spec.top = longParam(params, first + 2, 0, ok);
-    spec.width = longParam(params, first + 3, 0, ok);
-    spec.height = longParam(params, first + 4, 0, ok);
-    spec.hidden = longParam(params, first + 5, 0, ok) != 0;
-    spec.disabled = longParam(params, first + 6, 0, ok) != 0;
+    spec.left = SUBWINlongParam(params, first + 1, 0, ok);
+    spec.top = SUBWINlongParam(params, first + 2, 0, ok);
+    spec.width = SUBWINlongParam(params, first + 3, 0, ok);
+    spec.height = SUBWINlongParam(params, first + 4, 0, ok);
+    spec.hidden = SUBWINlongParam(params, first + 5, 0, ok) != 0;
+    spec.disabled = SUBWINlongParam(params, first + 6, 0, ok) != 0;
     if (!ok)
         return false;
     fldbasic* made = SUBWINaddFieldOfKind(w, at, spec, error, place);
@@ -167,6 +155,17 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
 }
 
 }  // namespace
+
+int32_t SUBWINlongParam(notationparams& params, int n, int32_t absent, bool& ok)
+{
+    fldval v;
+    if (n > params.count() || !params.get(n, v))
+        return absent;
+    bool converted = false;
+    int32_t value = v.getLongConv(converted);
+    ok = ok && converted;
+    return value;
+}
 
 int32_t SUBWINdynamicNumber(appinst* instance)
 {
@@ -440,7 +439,7 @@ bool WINSTcontainerGroupChange(fldwininst& w, const SUBWINplace& holderOnly, int
             return false;
         if (wanted > 0) {
             bool ok = true;
-            const int32_t tab = longParam(params, first, -1, ok);
+            const int32_t tab = SUBWINlongParam(params, first, -1, ok);
             const intptr_t given = ok ? place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
                                                                    placingValue, tab, 0)
                                       : -1;

@@ -44,6 +44,10 @@ struct SUBWINplace {
 // Whether a field is a container that methods may add fields to while the window runs.
 bool SUBWINtakesFieldsInside(fldbasic* field);
 
+// Parameter n of a group method as a whole number; the default when it is absent; ok is cleared when
+// it is there but is not a number.
+int32_t SUBWINlongParam(notationparams& params, int n, int32_t absent, bool& ok);
+
 // What a field made by its kind is given: its place in the window's client area and its own
 // hidden and disabled settings.
 struct SUBWINnewField {

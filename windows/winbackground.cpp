@@ -139,17 +139,6 @@ void answerObject(fldval& result, notationparams& params, fldbasic& w, fldbobj* 
     result.setItemRef(new winbobjitem(&w, object, path ? path->clone() : nullptr, 0), true);
 }
 
-int32_t longParam(notationparams& params, int n, int32_t absent, bool& ok)
-{
-    fldval v;
-    if (n > params.count() || !params.get(n, v))
-        return absent;
-    bool converted = false;
-    int32_t value = v.getLongConv(converted);
-    ok = ok && converted;
-    return value;
-}
-
 // A copy of an object, through the columns it is stored in.
 void copyObject(const fldbobj& from, fldbobj& to)
 {
@@ -232,10 +221,10 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at
     if (params.count() - first + 1 < 5)
         return nullptr;
     bool ok = true;
-    const int32_t kind = longParam(params, first, 0, ok);
-    const int32_t left = longParam(params, first + 1, 0, ok), top = longParam(params, first + 2, 0, ok);
-    const int32_t width = longParam(params, first + 3, 0, ok), height = longParam(params, first + 4, 0, ok);
-    const int32_t settings = longParam(params, first + 5, 0, ok);
+    const int32_t kind = SUBWINlongParam(params, first, 0, ok);
+    const int32_t left = SUBWINlongParam(params, first + 1, 0, ok), top = SUBWINlongParam(params, first + 2, 0, ok);
+    const int32_t width = SUBWINlongParam(params, first + 3, 0, ok), height = SUBWINlongParam(params, first + 4, 0, ok);
+    const int32_t settings = SUBWINlongParam(params, first + 5, 0, ok);
     const bool knownKind = kind == BOBJkindStyledText || (kind >= BOBJkindRoundRect && kind <= BOBJkindText);
     if (!ok || !knownKind || width < 0 || height < 0)
         return nullptr;
@@ -349,8 +338,8 @@ bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3,
     switch (m2) {
     case NOTidMember: {
         bool ok = true;
-        const int32_t ident = longParam(params, 1, 0, ok);
-        const bool nested = longParam(params, 2, 0, ok) != 0;
+        const int32_t ident = SUBWINlongParam(params, 1, 0, ok);
+        const bool nested = SUBWINlongParam(params, 2, 0, ok) != 0;
         fldbasic* holder = &w;
         fldbobj* found = ok ? SUBWINfindBackgroundObject(w, ident, nested, &holder) : nullptr;
         answerObject(result, params, *holder, found);
