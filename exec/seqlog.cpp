@@ -97,7 +97,9 @@ void SEQLOGappend(const strxxx& text)
             s.failed = true;
             return;
         }
-        show("Your log file for this session is: //" + s.path);
+        // The break is written as CR LF: a "//" marker would meet the path's leading "/", and
+        // the breaks are made from the end, so the path would lose its first "/" to the line.
+        show("Your log file for this session is: \r\n" + s.path);
     }
     // The file made for the log, never what a link put in its place since.
     int fd = ::open(s.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);

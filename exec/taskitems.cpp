@@ -18,6 +18,7 @@
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -34,6 +35,20 @@ constexpr int kNumberLookup = 41;
 constexpr int kIdeTaskObject = 9;
 
 bool isRemote(const taskinst* t) { return t && t->kind == INSTkindRemoteTask; }
+
+// What every instance answers of itself (its class, library, class kind, ancestry and instance
+// variables): a task is asked through its task item, whichever root step reached it.
+bool isInstanceMember(int m1)
+{
+    switch (m1) {
+    case NOTidClass:
+    case NOTidLib:
+    case NOTidClassKind:
+    case NOTidInherits:
+    case NOTidInstVars: return true;
+    default: return false;
+    }
+}
 
 // The request's values, evaluated once: for a set (mode 9) the first is the value.
 struct requestValues {
@@ -171,9 +186,12 @@ int taskitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         NOTsetBool(result, chosen != nullptr);
         return 1;
     }
-    if (taskinst* t = task(); t && m3 == 0)
+    taskinst* t = task();
+    if (t && m3 == 0)
         if (int r = taskCall(t, m1, m2, params, result))
             return r;
+    if (t && isInstanceMember(m1) && INSTattribute(*t, this, m1, m2, m3, params, result))
+        return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 

@@ -260,6 +260,21 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
 
 // ---- the instance ----
 
+namespace {
+
+// A construct method's answer that refuses the instance: false (a boolean, kFalse or a zero
+// number).
+bool refused(fldval& answer)
+{
+    const int32_t type = answer.type();
+    if (answer.isNull() || (type != fftBool && type != fftConstant && type != fftInteger && type != fftNumber))
+        return false;
+    bool ok = false;
+    return answer.getLongConv(ok) == 0 && ok;
+}
+
+}  // namespace
+
 toolinst::toolinst(const CLASSREF& c, const strxxx* n, appinst* t) : appinst(&c, n, TOOLclassKind, t) {}
 
 toolinst::~toolinst()
@@ -318,7 +333,11 @@ int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target
     }
     w.flags = uint8_t((w.flags | TOOLWINconstructing) & ~TOOLWINrebuildPending);
     INSTwatcher watch(t);
-    bool done = t->construct(t->variables, values, count < 0 ? INSTnoParameters : count, nullptr, false);
+    // The construct method refuses the toolbar by returning false; one that returns nothing
+    // leaves the answer empty and keeps it.
+    fldval answer;
+    answer.setUndefined();
+    bool done = t->construct(t->variables, values, count < 0 ? INSTnoParameters : count, &answer, false);
     if (!watch.alive())
         return 1;
     if (t->window) {
@@ -327,7 +346,7 @@ int TOOLopenInstance(const CLASSREF& cls, const strxxx* name, toolbarfld* target
         if (pending)
             rebuild(*t);
     }
-    if (!done) {
+    if (!done || refused(answer)) {
         t->close(false);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/services.h"
+#include "core/strings.h"
 #include "exec/methodcache.h"
 #include "exec/methodcachetable.h"
 #include "exec/methodline.h"
@@ -504,7 +505,13 @@ TEST_F(SeqLogTest, RecordsAreTwoHundredBytesInARingOfLimitPlusOne)
     EXPECT_EQ(file.substr(16, 182), std::string(182, ' '));
     EXPECT_EQ(SEQLOGnextIndex(), 1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Your log file for this session is: //" + SEQLOGpath());
+    // Shown as a message its lines are broken: the path, which starts with "/", stays whole
+    // on the second line.
+    str255 message(shown[0].c_str(), STRtagOs);
+    message.breakLines();
+    std::string broken(reinterpret_cast<const char*>(message.chars()), size_t(message.length()));
+    EXPECT_EQ(broken, "Your log file for this session is: \r\n" + SEQLOGpath());
+    EXPECT_EQ(SEQLOGpath().front(), '/');
 }
 
 TEST_F(SeqLogTest, LongTextsAreCutAndUnlimitedLogsGrow)

@@ -10,6 +10,8 @@
 
 #include "exec/tests/tasksupport.h"
 #include "library/services.h"
+#include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
@@ -99,6 +101,30 @@ TEST_F(TaskItems, TheLinkedTaskIsSetOnlyOnTheCurrentOrDefaultTask)
     std::unique_ptr<notationitem> item(TASKnewTaskItem(b, nullptr, 0));
     ASSERT_EQ(call(item.get(), 325, 0, out), 1);
     EXPECT_EQ(TASKofItem(itemIn(out)), a);
+}
+
+TEST_F(TaskItems, ATaskAnswersItsClassThroughEachOfItsItems)
+{
+    int32_t cls = makeClass("Shop", INSTkindTask);
+    taskinst* a = open(cls, "corner");
+    RECREF ctx;
+    std::unique_ptr<notationitem> current(TASKrootChild(TASKcurrentItemKind, ctx));
+    std::unique_ptr<notationitem> member(TASKnewTaskItem(a, nullptr, 0));
+    for (notationitem* item : {current.get(), member.get()}) {
+        fldvalbuf out;
+        ASSERT_EQ(call(item, NOTidClass, 0, out), 1);
+        notationitem* named = itemIn(out);
+        ASSERT_TRUE(named && named->kind() == NOTkindClass);
+        const CLASSREF& ref = static_cast<APPFMTclassItem*>(named)->ref();
+        EXPECT_EQ(ref.library, &lib);
+        EXPECT_EQ(ref.number, cls);
+    }
+    // The default task has no class to give.
+    std::unique_ptr<notationitem> fallback(TASKrootChild(TASKdefaultItemKind, ctx));
+    fldvalbuf out;
+    call(fallback.get(), NOTidClass, 0, out);
+    notationitem* none = itemIn(out);
+    EXPECT_TRUE(!none || none->kind() != NOTkindClass);
 }
 
 TEST_F(TaskItems, RootGroupsListOpenAndCloseTasks)
