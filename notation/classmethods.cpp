@@ -63,17 +63,34 @@ bool menuEntryOf(notationitem* item, const CLASSREF& cls, int32_t& entry);
 
 // A member item of the class, answered as an owned item reference (empty when none is made).
 void answerMember(fldval& result, const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member, int32_t item,
-                  void* instance, bool byNumber)
+                  void* instance, bool byNumber, notationitem* parent = nullptr)
 {
     const NOTservices& s = services();
     notationitem* m =
         memberKind == memberMenuBar ? newMenuEntryItem(cls, member)
-        : s.newMemberItem           ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, nullptr)
+        : s.newMemberItem           ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, parent)
                                     : nullptr;
     if (m)
         result.setItemRef(m, true);
-    else
+    else {
+        delete parent;
         NOTsetEmptyRef(result);
+    }
+}
+
+// A copy of the path that reached a member group of the class (the group step and all above
+// it), or the group below a copy of the class item when the call did not come down that path.
+// A member made below it is written back, and read again, as that path; without it the member
+// would stand alone and name nothing once stored.
+notationitem* groupPath(APPFMTclassItem& item, int groupId, notationparams& params)
+{
+    notationitem* path = params.item;
+    while (path && !(path->id() == groupId && path->kind() == 0))
+        path = path->parent();
+    if (path)
+        return path->clone();
+    notationitem* base = item.clone();
+    return base ? NOTnewPlainItem(int16_t(groupId), base) : nullptr;
 }
 
 // What parameter n names when it is a member item of the class of that kind.
@@ -635,7 +652,9 @@ int APPFMTreportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, no
     const CLASSREF& cls = item.ref();
     const RECREF& ctx = NOTcallContext(params);
     const NOTservices& s = services();
-    auto member = [&](int32_t n) { answerMember(result, ctx, cls, memberSortLevel, n, 0, nullptr, n != 0); };
+    auto member = [&](int32_t n) {
+        answerMember(result, ctx, cls, memberSortLevel, n, 0, nullptr, n != 0, groupPath(item, groupId, params));
+    };
     std::vector<std::string> fields;
     bool readable = s.reportSortFields && s.reportSortFields(cls, fields, false);
     fields.resize(sortFieldCount);
@@ -847,7 +866,7 @@ int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
     const RECREF& ctx = NOTcallContext(params);
     const NOTservices& s = services();
     auto member = [&](int32_t n, bool byNumber) {
-        answerMember(result, ctx, cls, memberKind, n, 0, nullptr, byNumber);
+        answerMember(result, ctx, cls, memberKind, n, 0, nullptr, byNumber, groupPath(item, groupId, params));
     };
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         NOTsetBool(result, true);

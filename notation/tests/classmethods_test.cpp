@@ -22,8 +22,8 @@ namespace {
 // A member item as the member item layer would make it: the class, kind and number it names.
 class fakeMember : public notationitem {
 public:
-    fakeMember(const CLASSREF& c, int k, int32_t m, int32_t i, bool n)
-        : notationitem(1000 + k, nullptr, 0), cls(c), memberKind(k), member(m), item(i), byNumber(n)
+    fakeMember(const CLASSREF& c, int k, int32_t m, int32_t i, bool n, notationitem* parent = nullptr)
+        : notationitem(1000 + k, parent, 0), cls(c), memberKind(k), member(m), item(i), byNumber(n)
     {}
     CLASSREF cls;
     int memberKind;
@@ -55,8 +55,8 @@ protected:
         LibNotation::SetUp();
         NOTservices n = NOTserviceTable();
         n.newMemberItem = [](const RECREF&, const CLASSREF& cls, int kind, int32_t member, int32_t item, void*,
-                             bool byNumber, notationitem*) -> notationitem* {
-            return new fakeMember(cls, kind, member, item, byNumber);
+                             bool byNumber, notationitem* parent) -> notationitem* {
+            return new fakeMember(cls, kind, member, item, byNumber, parent);
         };
         n.memberOf = [](notationitem* it, CLASSREF& cls, int& kind, int32_t& member, int32_t& item) {
             auto* m = dynamic_cast<fakeMember*>(it);

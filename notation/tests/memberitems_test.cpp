@@ -325,3 +325,42 @@ TEST_F(MemberItems, FieldItemsOnlyForFieldsThatExist)
 }
 
 }  // namespace
+
+TEST_F(MemberItems, ALineFoundThroughItsGroupHangsBelowThatGroup)
+{
+    // A line kept or stored is written as its path: without the class and group above it, it
+    // would stand alone and name nothing when read back.
+    struct lineCase {
+        int classKind;
+        int m2;  // member by number, first
+    };
+    const lineCase cases[] = {{5, 41}, {5, 42}, {8, 41}, {8, 42}};
+    for (const lineCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.classKind) + " " + std::to_string(c.m2));
+        int32_t cls = classWithLines("g" + std::to_string(c.classKind) + "_" + std::to_string(c.m2), c.classKind,
+                                     {1001, 2002});
+        std::unique_ptr<notationitem> owner(APPFMTnewClassItem(ctx, lib, cls, c.classKind, nullptr, 0));
+        // Asked on the class itself, and on the group step of a path, as a path asks it.
+        notationitem* group = owner->clone()->createChild(ctx, 151, false);
+        ASSERT_NE(group, nullptr);
+        std::unique_ptr<notationitem> path(group);
+        for (notationitem* asked : {owner.get(), group}) {
+            auto one = longValue(1);
+            fldvalbuf out;
+            if (asked == group)
+                call(asked, c.m2, 0, 0, {one.get()}, out);
+            else
+                call(asked, 151, c.m2, 0, {one.get()}, out);
+            auto* line = dynamic_cast<memberitem*>(itemOf(out));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->member(), 1);
+            notationitem* above = line->parent();
+            ASSERT_NE(above, nullptr);
+            EXPECT_EQ(above->id(), 151);
+            EXPECT_EQ(above->kind(), 0);
+            ASSERT_NE(above->parent(), nullptr);
+            EXPECT_EQ(above->parent()->kind(), NOTkindClass);
+            EXPECT_NE(above, group) << "a copy of the path, not the caller's own step";
+        }
+    }
+}
