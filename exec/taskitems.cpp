@@ -277,15 +277,9 @@ taskinst* nextInGroup(taskinst* after, int group)
 taskinst* openThroughGroup(notationparams& params, int k, int& error)
 {
     error = 0;
-    fldval classValue;
-    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
-    if (onBehalf)
-        --k;
-    else
-        params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) ||
+    if (!APPFMTclassOfGroupAdd(params, k, cls, kind) ||
         (kind != INSTkindTask && kind != INSTkindRemoteTask)) {
         error = TASKerrNoClassName;
         return nullptr;

@@ -431,15 +431,9 @@ int32_t addPosition(const notationparams& params, int n)
 // class is not a menu class or the construct failed.
 menuinst* addThroughGroup(notationparams& params, int k)
 {
-    fldvalbuf classValue;
-    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
-    if (onBehalf)
-        --k;
-    else
-        params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) || kind != INSTkindMenu)
+    if (!APPFMTclassOfGroupAdd(params, k, cls, kind) || kind != INSTkindMenu)
         return nullptr;
     str255 instanceName;
     NOTparamText(params, k + 1, instanceName);

@@ -623,15 +623,9 @@ namespace {
 toolinst* addThroughGroup(notationparams& params)
 {
     int k = 1;
-    fldvalbuf classValue;
-    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
-    if (onBehalf)
-        --k;
-    else
-        params.get(k, classValue);
     CLASSREF cls;
     int kind = 0;
-    if (!APPFMTclassOfRequest(onBehalf, classValue, params, cls, kind) || kind != TOOLclassKind)
+    if (!APPFMTclassOfGroupAdd(params, k, cls, kind) || kind != TOOLclassKind)
         return nullptr;
     str255 instanceName;
     NOTparamText(params, k + 1, instanceName);

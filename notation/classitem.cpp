@@ -157,6 +157,17 @@ bool APPFMTclassOfRequest(notationitem* classItem, fldval& value, const notation
     return out.library != nullptr;
 }
 
+bool APPFMTclassOfGroupAdd(notationparams& params, int& k, CLASSREF& out, int& kind)
+{
+    fldvalbuf classValue;
+    notationitem* onBehalf = params.item && params.item->kind() == NOTkindClass ? params.item : nullptr;
+    if (onBehalf)
+        --k;
+    else
+        params.get(k, classValue);
+    return APPFMTclassOfRequest(onBehalf, classValue, params, out, kind);
+}
+
 notationitem* APPFMTnewClassItem(const RECREF& ctx, tqappfile* library, int32_t number, int kind, notationitem* parent,
                                  int16_t id)
 {

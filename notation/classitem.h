@@ -88,6 +88,10 @@ notationitem* APPFMTnewClassItem(const RECREF& ctx, tqappfile* library, int32_t 
 // cleared, when neither names a class.
 bool APPFMTclassOfRequest(notationitem* classItem, fldval& value, const notationparams& params, CLASSREF& out,
                           int& kind);
+// The class an instance group's add request names in parameter k (a name or a class item); for a
+// class's own open call, made on behalf of its class item, that item, and k steps back by one (the
+// values then begin with the instance name).
+bool APPFMTclassOfGroupAdd(notationparams& params, int& k, CLASSREF& out, int& kind);
 // A library item for the library with the item of the kind's group id below it.
 notationitem* APPFMTnewGroupItem(const RECREF& ctx, tqappfile* library, int kind);
 // The library group id of a class kind (108 file classes ... 113 for any other kind).
