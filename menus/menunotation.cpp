@@ -439,11 +439,7 @@ menuinst* addThroughGroup(notationparams& params, int k)
     NOTparamText(params, k + 1, instanceName);
     const int32_t position = addPosition(params, k + 2);
     const int first = k + 3;
-    std::vector<fldval> values(size_t(std::max(0, params.count() - first + 1)));
-    for (size_t n = 0; n < values.size(); ++n) {
-        params.get(first + int(n), values[n]);
-        values[n].makeOwnCopy();
-    }
+    std::vector<fldval> values = NOTparamValuesFrom(params, first);
     menuinst* made = nullptr;
     if (MENUINSTinstall(cls, &instanceName, position, false, values.empty() ? nullptr : values.data(),
                         values.empty() ? INSTnoParameters : int(values.size()), made) != 0)

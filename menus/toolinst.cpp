@@ -646,11 +646,7 @@ toolinst* addThroughGroup(notationparams& params)
         return open;
     }
     const int first = k + 3;
-    std::vector<fldval> values(size_t(std::max(0, params.count() - first + 1)));
-    for (size_t n = 0; n < values.size(); ++n) {
-        params.get(first + int(n), values[n]);
-        values[n].makeOwnCopy();
-    }
+    std::vector<fldval> values = NOTparamValuesFrom(params, first);
     toolinst* made = nullptr;
     TOOLopenInstance(cls, instanceName.isEmpty() ? nullptr : &instanceName,
                      position ? TOOLDOCKfield(position - 1) : nullptr, nullptr, nullptr, true, nullptr, true,

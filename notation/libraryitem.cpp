@@ -1,6 +1,8 @@
 // Library items: see libraryitem.h. The class groups of a library are at the end of the file.
 #include "notation/libraryitem.h"
 
+#include <algorithm>
+
 #include "calc/constants.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
@@ -81,6 +83,16 @@ void NOTparamText(const notationparams& params, int n, strxxx& out)
     params.get(n, v);
     v.getChar(out);
     out.convertCharset(STRtagInternal);
+}
+
+std::vector<fldval> NOTparamValuesFrom(const notationparams& params, int first)
+{
+    std::vector<fldval> values(size_t(std::max(0, params.count() - first + 1)));
+    for (size_t n = 0; n < values.size(); ++n) {
+        params.get(first + int(n), values[n]);
+        values[n].makeOwnCopy();
+    }
+    return values;
 }
 
 void* NOTcurrentTask()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "notation/item.h"
 
@@ -53,6 +54,8 @@ bool NOTlibraryMayChange(tqappfile* library);
 bool NOTisLibraryName(const strxxx& name);
 // Parameter n of a call as text in the internal character set.
 void NOTparamText(const notationparams& params, int n, strxxx& out);
+// Parameters first onward of a call as values of their own (construct values kept past the call).
+std::vector<fldval> NOTparamValuesFrom(const notationparams& params, int first);
 // The running task (null: none).
 void* NOTcurrentTask();
 // The context record of a call (an empty one when the call came without).
