@@ -251,7 +251,7 @@ struct REFservices {
     // per-library name text is empty).
     std::function<bool(void* library)> qualifyNames;
 
-    // Later from server/ (the web-service hook task). Empty: 1721.
+    // From server/ (the web-service hook task). Empty: 1721.
     // ---- the web client server and its hook task
     // A hook call of a kind with a value to the web-service hook task, run at once on the main
     // thread or queued to it; the value may come back changed. 1721 when no hook task is

@@ -18,6 +18,7 @@
 #include "server/server.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
+#include "server/wsshook.h"
 #include "server/wslog.h"
 #include "core/config.h"
 #include "core/file.h"
@@ -191,6 +192,7 @@ void SRVprovideServices()
 
     CALCservices calc = CALCserviceTable();
     calc.references.takeFrame = takeFrame;
+    calc.references.hookCall = WSShookValue;
     CALCsetServices(std::move(calc));
 
     NOTservices notation = NOTserviceTable();
