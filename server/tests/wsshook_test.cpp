@@ -2,14 +2,19 @@
 // run at once or queued for the main context.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 #include "calc/errnums.h"
+#include "core/config.h"
+#include "core/queue.h"
 #include "exec/context.h"
 #include "exec/tasks.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "server/tests/shopfixture.h"
+#include "server/workers.h"
 #include "server/wsshook.h"
 #include "values/fldval.h"
 
@@ -153,6 +158,63 @@ TEST_F(WebServicesHook, EventsForClassesThatAreGoneAreDropped)
     WSSnotify(WSSkindServiceAdded, nullptr, &service, 0, nullptr);
     WSSnotify(0, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(seen(), "");
+}
+
+// Work for a worker: runs the body on the worker's thread, then leaves the queue.
+class workItem : public qevent {
+public:
+    explicit workItem(std::function<void()> body) : qevent(26), body_(std::move(body)) {}
+    void run() override
+    {
+        body_();
+        dispose();
+    }
+
+private:
+    std::function<void()> body_;
+};
+
+class WebServicesHookOnWorkers : public WebServicesHook {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.open("wsshook"));
+        WebServicesHook::SetUp();
+        CFGsetValue(WRKcfgGroup, WRKcfgCount, 1);
+        ASSERT_EQ(CTXstartWorkers(), 0);
+    }
+    void TearDown() override
+    {
+        CTXstopWorkers();
+        WebServicesHook::TearDown();
+        settings.close();
+    }
+    srvtsettings settings;
+};
+
+TEST_F(WebServicesHookOnWorkers, NewsFromAWorkerWaitsForTheMainContextAndAValueIsAnsweredAtOnce)
+{
+    openHook();
+    std::atomic<bool> done{false};
+    std::string turned, seenOnWorker = "?";
+    ASSERT_NE(CTXqueueOnWorker(new workItem([&] {
+                  str255 name = text("north");
+                  WSSnotify(WSSkindOpenLibrary, nullptr, &name, 0, nullptr);
+                  seenOnWorker = seen();
+                  fldvalbuf v;
+                  v.setChar(text("09:30"), 0);
+                  if (WSShookValue(WSSkindLocalToUtc, v) == 0)
+                      turned = valueText(v);
+                  done = true;
+              }),
+                                false, false),
+              nullptr);
+    ASSERT_TRUE(SRVTwaitOfferingBaton([&] { return done.load(); }));
+    EXPECT_EQ(turned, "utc:09:30");
+    EXPECT_EQ(seenOnWorker, "") << "the news waits for the main context";
+    ASSERT_TRUE(SRVTwaitOfferingBaton([] { return CTXcurrent() == CTXmain(); }));
+    CTXrunMain();
+    EXPECT_EQ(seen(), "opened north;");
 }
 
 }  // namespace
