@@ -513,9 +513,14 @@ int takeFrame(CALCcall& c)
     frame.name = f.data() + 23;
     frame.payload = f.data() + 23 + frame.nameLength;
     frame.payloadLength = int32_t(f.size()) - 23 - frame.nameLength;
+    std::string reply;
+    frame.reply = &reply;
     const REFservices& server = REFserviceTable();
     if (server.takeFrame)
         server.takeFrame(frame);
+    // The reply frame takes the place of the request's bytes.
+    if (!reply.empty())
+        setBinary(c.result(), Bytes(reply.begin(), reply.end()));
     return 0;
 }
 

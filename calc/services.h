@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class strxxx;
 class notationitem;
@@ -202,6 +203,7 @@ struct CALCframe {
     int32_t nameLength = 0;
     const uint8_t* payload = nullptr;
     int32_t payloadLength = 0;
+    std::string* reply = nullptr;  // receives the reply frame (empty when there is none)
 };
 
 // ---- the library, instance and method layers behind a context record (valueref.h) -------------
@@ -249,14 +251,15 @@ struct REFservices {
     // per-library name text is empty).
     std::function<bool(void* library)> qualifyNames;
 
-    // Later from server/ (the web-service hook task). Empty: 1721.
+    // From server/ (the web-service hook task). Empty: 1721.
     // ---- the web client server and its hook task
     // A hook call of a kind with a value to the web-service hook task, run at once on the main
     // thread or queued to it; the value may come back changed. 1721 when no hook task is
     // registered. Empty: 1721.
     std::function<int(int kind, fldval& value)> hookCall;
-    // Later from windows/
-    // A web client frame processed as if it had arrived from a client. Empty: nothing is done.
+    // From server/
+    // A web client frame processed as if it had arrived from a client; its reply frame goes into
+    // the frame's reply. Empty: nothing is done.
     std::function<void(const CALCframe& frame)> takeFrame;
 };
 

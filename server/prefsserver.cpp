@@ -15,6 +15,7 @@
 #include "server/pool.h"
 #include "server/server.h"
 #include "server/wslog.h"
+#include "server/wsshook.h"
 #include "values/fldval.h"
 
 namespace {
@@ -173,6 +174,10 @@ bool logMember(int m1, int m2, const notationparams& params, fldval& result)
         if (m2 != opGet)
             return false;
         SRVopenWebServiceLog();
+        // The hook task (a log viewer) hears of it with the number it was given.
+        fldvalbuf n;
+        params.get(1, n);
+        WSSnotify(WSSkindOpenLog, nullptr, nullptr, n.getLong(), nullptr);
         result.setLong(1);
         return true;
     }

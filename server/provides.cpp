@@ -1,6 +1,7 @@
 // The web client server's part of the lower folders' services: see provides.h.
 #include "server/provides.h"
 
+#include "calc/services.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "exec/assigncommands.h"
@@ -8,6 +9,7 @@
 #include "platform/frame.h"
 #include "notation/services.h"
 #include "platform/services.h"
+#include "os/clock.h"
 #include "server/dispatch.h"
 #include "server/polling.h"
 #include "server/prefsserver.h"
@@ -16,6 +18,7 @@
 #include "server/server.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
+#include "server/wsshook.h"
 #include "server/wslog.h"
 #include "core/config.h"
 #include "core/file.h"
@@ -134,6 +137,24 @@ std::string serverAddress()
     return dotted(SRVlocalAddress()) + ":" + std::string(port.cstring(STRtagInternal), size_t(port.length()));
 }
 
+// A frame a method hands in (function takeframe) runs at once as a request without a connection;
+// its reply frame goes back to the method. It passes every check a client's frame passes.
+void takeFrame(const CALCframe& frame)
+{
+    if (!frame.reply)
+        return;
+    srvrequest request;
+    request.type = uint16_t(frame.messageType);
+    request.payload = frame.payloadLength > 0 ? frame.payload : nullptr;
+    request.payloadLength = frame.payloadLength > 0 ? uint32_t(frame.payloadLength) : 0;
+    // The frame's address field has the first octet in its least significant byte.
+    uint32_t a = uint32_t(frame.value);
+    request.clientAddress = (a & 0xFF) << 24 | (a >> 8 & 0xFF) << 16 | (a >> 16 & 0xFF) << 8 | a >> 24;
+    request.queuedAt = os::tickCount();
+    request.replySink = frame.reply;
+    RTdispatch(request);
+}
+
 }  // namespace
 
 void SRVfillPoolCalls(EXECcalls& calls)
@@ -168,6 +189,11 @@ void SRVprovideServices()
     exec.shell.replyRequest = replyRequest;
     SRVfillPoolCalls(exec.calls);
     EXECsetServices(std::move(exec));
+
+    CALCservices calc = CALCserviceTable();
+    calc.references.takeFrame = takeFrame;
+    calc.references.hookCall = WSShookValue;
+    CALCsetServices(std::move(calc));
 
     NOTservices notation = NOTserviceTable();
     notation.remoteFormAttribute = FORMnotationAttribute;

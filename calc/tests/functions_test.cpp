@@ -428,13 +428,17 @@ TEST_F(Functions, WebClientFrameChecks)
         seen = f;
         name.assign(reinterpret_cast<const char*>(f.name), size_t(f.nameLength));
         payload.assign(reinterpret_cast<const char*>(f.payload), size_t(f.payloadLength));
+        if (f.reply && payload == "\xFF\xFF")
+            *f.reply = "REPLY";
     };
     setCalcServices(&CALCservices::references, s);
-    text("takeframe(fromhex('" + frame + "'))");
+    EXPECT_EQ(text("takeframe(fromhex('" + frame + "'))"), "REPLY") << "the reply frame takes the request's place";
     EXPECT_EQ(seen.messageType, 5);
     EXPECT_EQ(seen.value, 7);
     EXPECT_EQ(name, "AB");
     EXPECT_EQ(payload, "\xFF\xFF");
+    std::string silent = head + "0001" + "0005" + "00000007" + "02" + "4142" + "FFFE";
+    EXPECT_EQ(text("len(tohex(takeframe(fromhex('" + silent + "'))))"), "54") << "no reply: the frame stays";
 }
 
 TEST_F(Functions, TotalOverTheRowsOfAList)
