@@ -182,13 +182,15 @@ void writeField(const extcallrec& call, int field, fldval& value)
     }
 }
 
-// Service 38 (and 51): a field in an external type; 240 gives an argument's field number.
+// Service 38 (and 51): a field in an external type; 240 gives the field number of an argument
+// that names a field, and the value of one that does not.
 void fieldToData(const extcallrec& call, int field, int type, int32_t longest, void* out)
 {
-    if (type == EXTCODEtypeInteger && field >= EXTCODEfieldFirstArg && field <= EXTCODEfieldLastArg) {
-        FVALREF ref;
+    FVALREF ref;
+    if (type == EXTCODEtypeInteger && field >= EXTCODEfieldFirstArg && field <= EXTCODEfieldLastArg &&
+        argumentRef(call, field - EXTCODEfieldArgCount, ref)) {
         fldvalbuf number;
-        number.setLong(argumentRef(call, field - EXTCODEfieldArgCount, ref) ? numberOfRef(call, ref) : 0);
+        number.setLong(numberOfRef(call, ref));
         EXTCODEvalueToData(number, type, longest, out);
         return;
     }

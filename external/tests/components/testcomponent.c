@@ -4,7 +4,8 @@
  * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto; with
  * TC_OBJECTS the library also has the library method $twice and the object classes Counter and
  * Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
- * destination that keeps a journal of the messages it is sent),
+ * destination that keeps a journal of the messages it is sent; with TC_NONSENSE it answers
+ * nonsense to the describing messages),
  * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
@@ -444,12 +445,53 @@ static void freeOwnEntries(EXTCompInfo* info)
     }
 }
 
+#ifdef TC_NONSENSE
+/* A negative version, a component count beyond reason with one component id over and over
+ * under a name too long to keep, tables that are no lists and, after its first library, further
+ * libraries of the file that have no name and never move on to another id. */
+static int32_t nonsense(uint32_t message, EXTCompInfo* info)
+{
+    static const char longName[] = "A component name far longer than any name the host keeps for a component, "
+                                   "and longer still than that";
+    switch (message) {
+    case eECOmessCheckHost: return 0;
+    case eECOmessConnect: return TC_CONNECT;
+    case eECOmessGetVersion: return -7;
+    case eECOmessGetLibInfo:
+        if (info->libraryId == 0) {
+            info->libraryId = 7;
+            returnText(info, TC_NAME);
+        }
+        return 0x7FFFFFFF;
+    case eECOmessGetCompId:
+        info->componentId = 9;
+        returnText(info, longName);
+        return 0xFFFF;
+    case eECOmessGetConstPrefix: return 1;
+    case eECOmessGetProperties:
+    case eECOmessGetEvents:
+    case eECOmessGetMethods:
+    case eECOmessGetConstants:
+    case eECOmessGetObjects:
+    case eECOmessGetStaticMethods:
+    case eECOmessGetProperty:
+    case eECOmessMethodCall: returnText(info, "not a table"); return 1;
+    case eECOmessFreeParams: freeOwnEntries(info); return 1;
+    default: return 0;
+    }
+}
+#endif
+
 __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t message, intptr_t wParam,
                                                        intptr_t lParam, EXTCompInfo* info)
 {
     (void)window;
     (void)lParam;
     logMessage(message);
+#ifdef TC_NONSENSE
+    (void)wParam;
+    return nonsense(message, info);
+#endif
     switch (message) {
     case eECOmessCheckHost: return TC_CHECK;
     case eECOmessConnect: return TC_CONNECT;
