@@ -309,6 +309,10 @@ void EXTCOMPreadComponents(extcomplib& lib, bool fresh, int32_t count)
         int32_t row = 0;
         if (fresh) {
             reply r = ask(lib, eECOmessGetCompId, 0, i);
+            // A component it named already: the library has told all it has (a count beyond
+            // its components would otherwise be asked for to the end).
+            if (EXTCOMPgetComponent(lib, r.componentId, false, true))
+                return;
             e = EXTCOMPgetComponent(lib, r.componentId, false, false);
             e->flags = uint8_t(r.answer & 0xFF);
             setText(e->name, r.text, EXTmaxName);

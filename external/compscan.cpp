@@ -130,16 +130,19 @@ void registerLibrary(extcomplib* lib)
     EXTCOMPappendLibrary(lib);
 }
 
-// The further libraries of a multi-library file, until it has none.
+// The further libraries of a multi-library file, until it has none. Each is asked for from the
+// id of the one before it; a library that failed without moving the file on to another id would
+// be asked the same question again and again, so the walk ends there too.
 void openMultiLibrary(extcomplib& file, int folderIndex)
 {
     for (;;) {
+        const int32_t before = file.libraryId;
         int status = 0;
         extcomplib* lib = EXTCOMPnewLibrary(file.fileName, nullptr, status, folderIndex, &file);
         if (status == 0)
             continue;
         EXTCOMPdestroyLibrary(lib);
-        if (status < 0)
+        if (status < 0 || file.libraryId == before)
             return;
     }
 }

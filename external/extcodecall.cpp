@@ -68,6 +68,31 @@ bool holdsExtension(const std::string& file)
 
 extroutine& owner(extroutine& e) { return e.groupHead ? *e.groupHead : e; }
 
+// Libraries closed while a routine still runs: a routine may have a method run for it that
+// closes its own library, and its code must stay mapped until it has returned. They are freed
+// once no routine runs.
+std::vector<os::Library*>& closedWhileRunning()
+{
+    static std::vector<os::Library*> modules;
+    return modules;
+}
+
+void freeModule(os::Library* module)
+{
+    if (EXTCODEhost().nesting > 0)
+        closedWhileRunning().push_back(module);
+    else
+        os::freeLibrary(module);
+}
+
+void freeClosedModules()
+{
+    std::vector<os::Library*> modules;
+    modules.swap(closedWhileRunning());
+    for (os::Library* m : modules)
+        os::freeLibrary(m);
+}
+
 // The owner's load given to every entry of its group.
 void shareLoad(extroutine& head)
 {
@@ -227,7 +252,7 @@ void EXTCODEreleaseOnce(extroutine& entry)
         return;
     if (--head.loadCount > 0)
         return;
-    os::freeLibrary(head.module);
+    freeModule(head.module);
     clearLoad(head);
 }
 
@@ -236,7 +261,7 @@ void EXTCODEunload(extroutine& entry)
     extroutine& head = owner(entry);
     if (!head.module)
         return;
-    os::freeLibrary(head.module);
+    freeModule(head.module);
     clearLoad(head);
 }
 
@@ -283,7 +308,8 @@ int EXTCODEinvoke(extroutine& e, int16_t callCode, const RECREF& ctx, const EXTC
             EXTCODEreleaseOnce(e);
         }
     }
-    --host.nesting;
+    if (--host.nesting == 0)
+        freeClosedModules();
     if (e.form == EXTformPlain || handler || e.form == EXTformField || e.form == EXTformUndecided)
         return ready && called ? 0 : 1;
     // A routine that could not be made ready fails, rather than passing for one that answered 0.

@@ -35,11 +35,19 @@
 namespace {
 
 constexpr int maxItemNumber = 127;
+constexpr int maxPooled = 32768;  // field numbers -1 to -32768
 
 std::vector<std::unique_ptr<FVALREF>>& pool()
 {
     static std::vector<std::unique_ptr<FVALREF>> refs;
     return refs;
+}
+
+// The places of the pool that service 56 freed, handed out again before the pool grows.
+std::vector<size_t>& freedPlaces()
+{
+    static std::vector<size_t> places;
+    return places;
 }
 
 struct namedValue {
@@ -111,11 +119,18 @@ int16_t numberOfRef(const extcallrec& call, const FVALREF& ref)
         ref.context.instance == call.context.instance && ref.context.classId == call.context.classId)
         return int16_t(ref.kind | (ref.number << 8));
     auto& refs = pool();
-    size_t i = 0;
-    while (i < refs.size() && refs[i])
-        ++i;
-    if (i == refs.size())
+    auto& freed = freedPlaces();
+    size_t i = refs.size();
+    if (!freed.empty()) {
+        i = freed.back();
+        freed.pop_back();
+    } else if (i >= size_t(maxPooled)) {
+        // A full pool names no field: a number past it would wrap round to one of the call's
+        // own references and write to it.
+        return 0;
+    } else {
         refs.emplace_back();
+    }
     refs[i] = std::make_unique<FVALREF>(ref);
     return int16_t(-int(i + 1));
 }
@@ -182,13 +197,15 @@ void writeField(const extcallrec& call, int field, fldval& value)
     }
 }
 
-// Service 38 (and 51): a field in an external type; 240 gives an argument's field number.
+// Service 38 (and 51): a field in an external type; 240 gives the field number of an argument
+// that names a field, and the value of one that does not.
 void fieldToData(const extcallrec& call, int field, int type, int32_t longest, void* out)
 {
-    if (type == EXTCODEtypeInteger && field >= EXTCODEfieldFirstArg && field <= EXTCODEfieldLastArg) {
-        FVALREF ref;
+    FVALREF ref;
+    if (type == EXTCODEtypeInteger && field >= EXTCODEfieldFirstArg && field <= EXTCODEfieldLastArg &&
+        argumentRef(call, field - EXTCODEfieldArgCount, ref)) {
         fldvalbuf number;
-        number.setLong(argumentRef(call, field - EXTCODEfieldArgCount, ref) ? numberOfRef(call, ref) : 0);
+        number.setLong(numberOfRef(call, ref));
         EXTCODEvalueToData(number, type, longest, out);
         return;
     }
@@ -526,8 +543,10 @@ int16_t EXTCODEcallback(int32_t serviceIn, intptr_t p1, intptr_t p2, intptr_t p3
     case 56: {
         auto& refs = pool();
         size_t i = size_t(-int(int16_t(p1)) - 1);
-        if (int16_t(p1) < 0 && i < refs.size())
+        if (int16_t(p1) < 0 && i < refs.size() && refs[i]) {
             refs[i].reset();
+            freedPlaces().push_back(i);
+        }
         return 0;
     }
     case 64: ERRreportNoLocation(true, -1); return 0;

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "datafile/dmforwards.h"
 #include "external/extnums.h"
 #include "os/input.h"
+#include "os/pathmap.h"
 #include "os/window.h"
 #include "platform/shell.h"
 #include "values/fldval.h"
@@ -132,18 +135,23 @@ int runProgram(seqnrec& line, RECREF& ctx, qcontext& context)
     return EXECgoOn;
 }
 
+// The name is one a user or a stored library writes: it is found as the program's own file
+// opening finds it ("\" separators, a drive letter, another case). A folder is no file.
 int testFileExists(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     context.record.flag = 0;
-    std::string name;
-    if (int e = commandText(line, ctx, name))
+    std::string text;
+    if (int e = line.appendParamText(ctx, text))
         return e;
-    if (name.empty())
+    if (text.empty())
         return EXTerrEmptyFileName;
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    str255 name(int(std::min<size_t>(text.size(), 255)), text.data(), STRtagInternal);
+    const std::string path = os::resolvePath(name.cstring(STRtagOs));
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
+        struct stat st {};
+        context.record.flag = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
         ::close(fd);
-        context.record.flag = 1;
     }
     return EXECgoOn;
 }
@@ -286,20 +294,34 @@ bool EXTstartProgram(const std::vector<std::string>& words, std::string* output)
         return true;
     }
     output->clear();
+    // The output is taken until the program has ended and the pipe holds nothing more: a
+    // program that leaves a child behind holding the pipe does not keep the method waiting.
     char buffer[4096];
+    bool ended = false;
+    int status = 0;
     for (;;) {
-        ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, ended ? 0 : 500);
+        if (polled < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (polled > 0) {
+            ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            if (output->size() < maxOutput)
+                output->append(buffer, std::min(size_t(n), maxOutput - output->size()));
+            continue;
+        }
+        if (ended || polled < 0)
             break;
-        if (output->size() < maxOutput)
-            output->append(buffer, std::min(size_t(n), maxOutput - output->size()));
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
     }
     ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!ended)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     return true;
 }
 
@@ -335,7 +357,11 @@ bool EXTprogramRunning(const std::string& name)
         std::string comm;
         std::ifstream commFile(base + "/comm");
         std::getline(commFile, comm);
-        found = matches(program) || matches(comm);
+        // The executable's full path, as a process started by a relative name has it too (a
+        // process of another user does not tell it).
+        char exe[4096];
+        ssize_t n = ::readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
+        found = matches(program) || matches(comm) || (n > 0 && matches(std::string(exe, size_t(n))));
     }
     ::closedir(proc);
     return found;

@@ -1,6 +1,7 @@
 // What the external layer provides to the layers below it: the command table's handlers of the
 // platform commands, the OEM switch of print output, the component library store's start-up
-// and shut-down, and the component host field of window classes.
+// and shut-down, the component libraries a library uses, and the component host field of window
+// classes.
 #include "external/provides.h"
 
 #include <utility>
@@ -14,8 +15,10 @@
 #include "external/complibitems.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
+#include "external/compusedlibs.h"
 #include "external/extcode.h"
 #include "external/platformcommands.h"
+#include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
 #include "print/services.h"
@@ -58,6 +61,10 @@ void EXTprovideServices()
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
     WINsetServices(std::move(windows));
+
+    LIBservices library = LIBserviceTable();
+    library.componentLibrariesReload = EXTCOMPreloadUsedLibraries;
+    LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();
     notation.componentMemberId = EXTFLDmemberId;

@@ -413,10 +413,10 @@ struct LIBservices {
     std::function<bool(libfile& library, int n, int32_t value)> colourMapSet;
     std::function<int(libfile& library)> colourMapSave;
     std::function<void(libfile& library)> colourMapReload;
-    // Later from external/
-    // The external component libraries ("#EXTCOMPLIBS") and the field styles ("#STYLES") of a
-    // library are loaded again.
+    // From external/
+    // The external component libraries ("#EXTCOMPLIBS") of a library are loaded again.
     std::function<void(libfile& library)> componentLibrariesReload;
+    // Later from external/
     // The last open library closes: the component libraries get their shutdown message for it
     // and the external code state is cleared (EXTCOMPshutdown).
     std::function<void(libfile& library)> componentsShutdown;

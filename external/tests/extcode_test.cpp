@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "core/datestamp.h"
 #include "external/compstore.h"
 #include "external/extcode.h"
+#include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
 #include "external/tests/compfixture.h"
 #include "sql/session.h"
@@ -452,6 +454,27 @@ TEST_F(ExternalCode, ArgumentCountAndEmptyArgumentsOfACallWithoutParameters)
     EXPECT_EQ(EXTCODEcallback(61, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(EXTCODEcallback(62, 0, 0, 0, 0, 0), 0);
     EXTCODEpop();
+}
+
+// References that no field number carries go to a pool of 32768; a full pool names no field
+// (0) instead of wrapping round to a positive number, which would name one of the call's own
+// references. A freed place is handed out again.
+TEST_F(ExternalCode, AFullPoolOfReferencesNamesNoFieldRatherThanWrappingRound)
+{
+    extcallrec call;
+    FVALREF far(10, 200);
+    std::vector<int16_t> numbers;
+    int16_t n = 0;
+    while (numbers.size() < 40000 && (n = EXTCODEnumberOfRef(call, far)) != 0)
+        numbers.push_back(n);
+    EXPECT_EQ(n, 0);
+    EXPECT_LE(numbers.size(), 32768u);
+    EXPECT_TRUE(std::all_of(numbers.begin(), numbers.end(), [](int16_t k) { return k < 0; }));
+    ASSERT_FALSE(numbers.empty());
+    EXTCODEcallback(56, numbers.back(), 0, 0, 0, 0);
+    EXPECT_EQ(EXTCODEnumberOfRef(call, far), numbers.back());
+    for (int16_t k : numbers)
+        EXTCODEcallback(56, k, 0, 0, 0, 0);
 }
 
 // ---- data types ----

@@ -1,9 +1,12 @@
 // The platform commands' own parts: command lines split into words, programs started with and
 // without their output taken, and the running-program test.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "external/platformcommands.h"
 
@@ -46,6 +49,27 @@ TEST(StartProgram, InheritsNoOpenFileAndReadsNothing)
     ::close(leaked);
     // 0 to 2, and the folder ls reads.
     EXPECT_EQ(out, "0 1 2 3 end\n");
+}
+
+// The program ends while a child it left behind still holds the pipe: the output taken is the
+// program's, and the wait ends with the program (were it to last as long as the child, the
+// child's long sleep would keep the test waiting).
+TEST(StartProgram, AChildLeftHoldingTheOutputDoesNotKeepTheCallerWaiting)
+{
+    std::string out;
+    ASSERT_TRUE(EXTstartProgram({"sh", "-c", "sleep 600 & echo $!"}, &out));
+    const int child = std::atoi(out.c_str());
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGKILL);
+}
+
+// A process is found by the whole path of its executable too, as it was started by a bare name.
+TEST(ProgramRunning, AProcessIsFoundByItsExecutablesFullPath)
+{
+    char path[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", path, sizeof path - 1), 0);
+    EXPECT_TRUE(EXTprogramRunning(path));
+    EXPECT_FALSE(EXTprogramRunning(std::string(path) + "x"));
 }
 
 TEST(ProgramRunning, FindsThisProgramByItsNameInAnyCase)

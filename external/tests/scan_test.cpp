@@ -151,6 +151,22 @@ TEST_F(Scan, AMultiLibraryFilePresentsItsLibrariesUntilItHasNoMore)
     EXTCOMPcreateStore();
 }
 
+// A library that answers a component count beyond reason with one component over and over, and
+// whose file presents further libraries that have no name and never move on: the scan ends,
+// with the library and its one component registered and the first nameless library reported.
+TEST_F(Scan, ALibraryAnsweringNonsenseIsReadAsFarAsItMakesSense)
+{
+    install("tcnonsense");
+    start();
+    EXPECT_EQ(names(), std::vector<std::string>{"NONSENSE"});
+    extcomplib* lib = EXTCOMPstore().first;
+    ASSERT_NE(lib->firstEntry, nullptr);
+    EXPECT_EQ(lib->firstEntry->id, 9);
+    EXPECT_EQ(lib->firstEntry->next, nullptr);
+    EXPECT_EQ(trace().size(), 1u);
+    takeLog();
+}
+
 TEST_F(Scan, ADamagedCacheEntryCountsAsAnEmptyCache)
 {
     install("tcplain");

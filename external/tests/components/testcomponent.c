@@ -4,7 +4,10 @@
  * TC_PROPERTIES its component has the property $level and the methods $raise and $readinto; with
  * TC_OBJECTS the library also has the library method $twice and the object classes Counter and
  * Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
- * destination that keeps a journal of the messages it is sent),
+ * destination that keeps a journal of the messages it is sent; with TC_EVENTS its component
+ * raises the event evChanged (its parameter pLevel) whenever $level is set, and the field's
+ * standard click when it is set below 0; with TC_NONSENSE it answers
+ * nonsense to the describing messages),
  * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
  * file named by ZV_TESTCOMP_LOG, so that a test can see what reached a library after it is
@@ -172,6 +175,19 @@ static void addMethod(EXTCompInfo* info, void* h, int32_t id, const char* text, 
     ((ECOvalueDeleteProc)info->valueTable[ECOvalueDelete])(v);
     freeTable(info, params);
 }
+
+#ifdef TC_EVENTS
+enum { changedId = 30 };
+typedef uint8_t (*deliverEventProc)(intptr_t window, EXTCompInfo* info, int32_t eventId, int32_t flag);
+
+static void returnEvents(EXTCompInfo* info)
+{
+    const int32_t types[6] = {26, 21, 26, 26, 26, 29};
+    void* h = newTable(info, types, 6);
+    addMethod(info, h, changedId, "changed:The level changed", "level:The new level", 0);
+    returnTable(info, h);
+}
+#endif
 
 static void returnMethods(EXTCompInfo* info)
 {
@@ -444,12 +460,53 @@ static void freeOwnEntries(EXTCompInfo* info)
     }
 }
 
+#ifdef TC_NONSENSE
+/* A negative version, a component count beyond reason with one component id over and over
+ * under a name too long to keep, tables that are no lists and, after its first library, further
+ * libraries of the file that have no name and never move on to another id. */
+static int32_t nonsense(uint32_t message, EXTCompInfo* info)
+{
+    static const char longName[] = "A component name far longer than any name the host keeps for a component, "
+                                   "and longer still than that";
+    switch (message) {
+    case eECOmessCheckHost: return 0;
+    case eECOmessConnect: return TC_CONNECT;
+    case eECOmessGetVersion: return -7;
+    case eECOmessGetLibInfo:
+        if (info->libraryId == 0) {
+            info->libraryId = 7;
+            returnText(info, TC_NAME);
+        }
+        return 0x7FFFFFFF;
+    case eECOmessGetCompId:
+        info->componentId = 9;
+        returnText(info, longName);
+        return 0xFFFF;
+    case eECOmessGetConstPrefix: return 1;
+    case eECOmessGetProperties:
+    case eECOmessGetEvents:
+    case eECOmessGetMethods:
+    case eECOmessGetConstants:
+    case eECOmessGetObjects:
+    case eECOmessGetStaticMethods:
+    case eECOmessGetProperty:
+    case eECOmessMethodCall: returnText(info, "not a table"); return 1;
+    case eECOmessFreeParams: freeOwnEntries(info); return 1;
+    default: return 0;
+    }
+}
+#endif
+
 __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t message, intptr_t wParam,
                                                        intptr_t lParam, EXTCompInfo* info)
 {
     (void)window;
     (void)lParam;
     logMessage(message);
+#ifdef TC_NONSENSE
+    (void)wParam;
+    return nonsense(message, info);
+#endif
     switch (message) {
     case eECOmessCheckHost: return TC_CHECK;
     case eECOmessConnect: return TC_CONNECT;
@@ -495,7 +552,19 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
         if (!info->params || info->params->memberId != levelId || !info->params->value)
             return 0;
         level = ((valueGetLongProc)info->valueTable[valueGetLong])(info->params->value);
+#ifdef TC_EVENTS
+        /* The new level is the record's entry 1: the event's one parameter. */
+        if (info->generalTable && info->generalTable[1])
+            ((deliverEventProc)info->generalTable[1])(window, info, level < 0 ? -5 : changedId, 1);
+#endif
         return 1;
+#ifdef TC_EVENTS
+    case eECOmessGetEvents:
+        if (info->componentId != componentId)
+            return 0;
+        returnEvents(info);
+        return 1;
+#endif
     case eECOmessCanAssign:
     case eECOmessCanAssignNoWindow: return info->params && info->params->memberId == levelId;
     case eECOmessGetMethods:

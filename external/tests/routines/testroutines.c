@@ -16,7 +16,11 @@
  *                   run for the routine: 2 (Restock) a walk of an index that edits each record,
  *                   3 (Announce) an OK message, 4 (Fill) list lines added and deleted, 5 (Run) a
  *                   method named by its text, 6 (Look) a field looked up by name, 7 (Window) an open
- *                   window's class and field described
+ *                   window's class and field described; with TR_TYPES, the external data
+ *                   types: 2 (Seen) argument 1 read in a type and told as text, 3 (Put) a fixed
+ *                   datum of a type written to argument 1, 4 (IsNull) and 5 (MakeNull) the NULL
+ *                   services, 6 (Args) the arguments as texts, 7 (Kinds) the field type codes of
+ *                   the arguments
  *   Answer          answers the value of argument 1
  *   onKey           an event handler that takes message 77
  *   zv_ordinal_2    the handler reached by ordinal
@@ -33,6 +37,9 @@
 #endif
 #ifndef TR_SERVICES
 #define TR_SERVICES 0
+#endif
+#ifndef TR_TYPES
+#define TR_TYPES 0
 #endif
 
 #define EXPORT __attribute__((visibility("default")))
@@ -414,6 +421,183 @@ static void describeWindow(EXTCODEcallbackProc services)
     answerText(services, 200, reply);
 }
 
+/* Seen(value, type[, longest]): argument 1 as the host hands it over in the external type,
+ * told as text in the return field. */
+static void seen(EXTCODEcallbackProc services)
+{
+    int type = (int)argument(services, 2);
+    int32_t longest = argumentCount(services) >= 3 ? (int32_t)argument(services, 3) : 200;
+    unsigned char buf[600];
+    memset(buf, 0, sizeof buf);
+    services(38, 211, type, longest, (intptr_t)buf, 0);
+    char text[700];
+    int16_t w[7];
+    memcpy(w, buf, sizeof w);
+    switch (type) {
+    case 0: {
+        double d;
+        memcpy(&d, buf, 8);
+        snprintf(text, sizeof text, "double %g", d);
+        break;
+    }
+    case 1: snprintf(text, sizeof text, "counted %d '%.*s'", buf[0], buf[0], (const char*)buf + 1); break;
+    case 2:
+    case 16: snprintf(text, sizeof text, "zero ended '%s'", (const char*)buf); break;
+    case 3: snprintf(text, sizeof text, "wide count %d '%.*s'", w[0], w[0] < 0 ? 0 : w[0], (const char*)buf + 2); break;
+    case 4:
+    case 11:
+    case 17: {
+        int32_t n = 0;
+        if (longest >= 4)
+            memcpy(&n, buf, 4);
+        else
+            n = w[0];
+        snprintf(text, sizeof text, "length %d", (int)n);
+        break;
+    }
+    case 5: snprintf(text, sizeof text, "date %d-%d-%d", w[0], w[1], w[2]); break;
+    case 6: snprintf(text, sizeof text, "time %d:%d", w[0], w[1]); break;
+    case 7: snprintf(text, sizeof text, "stamp %d-%d-%d %d:%d:%d.%d", w[0], w[1], w[2], w[3], w[4], w[5], w[6]); break;
+    case 8:
+    case 10:
+    case 12:
+    case 15: {
+        unsigned char* block = NULL;
+        memcpy(&block, buf, sizeof block);
+        int32_t n = 0;
+        if (block)
+            memcpy(&n, block, 4);
+        int used = snprintf(text, sizeof text, "block of %d:", (int)n);
+        for (int32_t i = 0; block && i < n && i < 24; ++i)
+            used += snprintf(text + used, sizeof text - (size_t)used, " %02X", block[4 + i]);
+        free(block);
+        break;
+    }
+    case 240:
+        if (longest == 2)
+            snprintf(text, sizeof text, "integer %d", w[0]);
+        else {
+            double d;
+            memcpy(&d, buf, 8);
+            snprintf(text, sizeof text, "integer %g", d);
+        }
+        break;
+    default: snprintf(text, sizeof text, "type %d: first byte %d", type, buf[0]); break;
+    }
+    answerText(services, 200, text);
+}
+
+/* Put(target, type): a fixed datum of the type written to argument 1 (type 50: a date whose
+ * month word is 0; 51: a text block whose length word is negative). */
+static void put(EXTCODEcallbackProc services)
+{
+    int type = (int)argument(services, 2);
+    unsigned char buf[64];
+    memset(buf, 0, sizeof buf);
+    int16_t w[7] = {0};
+    unsigned char* block = NULL;
+    const void* data = buf;
+    int sent = type;
+    switch (type) {
+    case 0: {
+        double d = 2.5;
+        memcpy(buf, &d, 8);
+        break;
+    }
+    case 1: buf[0] = 7; memcpy(buf + 1, "counted", 7); break;
+    case 2:
+    case 16: strcpy((char*)buf, "zero ended"); break;
+    case 3: w[0] = 10; memcpy(buf, w, 2); memcpy(buf + 2, "wide count", 10); break;
+    case 5: w[0] = 2026, w[1] = 12, w[2] = 20; memcpy(buf, w, 6); break;
+    case 50: w[0] = 2026, w[1] = 0, w[2] = 20; memcpy(buf, w, 6); sent = 5; break;
+    case 6: w[0] = 13, w[1] = 45; memcpy(buf, w, 4); break;
+    case 7: {
+        const int16_t s[7] = {2026, 12, 20, 13, 45, 30, 25};
+        memcpy(buf, s, sizeof s);
+        break;
+    }
+    case 8:
+    case 10:
+    case 12:
+    case 15:
+    case 51: {
+        static const unsigned char bytes[] = {0, 1, 0xFE, 0xFF};
+        const char* t = "block text";
+        int32_t n = type == 10 ? 4 : type == 12 ? 4 : (int32_t)strlen(t);
+        block = (unsigned char*)malloc((size_t)n + 5);
+        if (!block)
+            return;
+        memcpy(block + 4, type == 10 ? (const char*)bytes : type == 12 ? "PICT" : t, (size_t)n);
+        block[4 + n] = 0;
+        if (type == 51) {
+            n = -5;
+            sent = 8;
+        }
+        memcpy(block, &n, 4);
+        data = &block;
+        break;
+    }
+    default: break;
+    }
+    services(30, 211, sent, (intptr_t)data, 0, 0);
+    free(block);
+}
+
+/* Args(...): the number of arguments and each one as text, then the one past the last. */
+static void args(EXTCODEcallbackProc services)
+{
+    int n = argumentCount(services);
+    char text[600];
+    int used = snprintf(text, sizeof text, "%d:", n);
+    for (int k = 1; k <= n + 1 && used < (int)sizeof text - 80; ++k) {
+        char one[64] = "";
+        services(38, 210 + k, 2, 60, (intptr_t)one, 0);
+        used += snprintf(text + used, sizeof text - (size_t)used, " [%s]", one);
+    }
+    answerText(services, 200, text);
+}
+
+/* Kinds(...): the field type code and flags of each argument that names a variable (- for the
+ * others). */
+static void kinds(EXTCODEcallbackProc services)
+{
+    int n = argumentCount(services);
+    char text[400];
+    int used = snprintf(text, sizeof text, "codes");
+    for (int k = 1; k <= n && used < (int)sizeof text - 20; ++k) {
+        int16_t field = fieldOf(services, k);
+        if (!field) {
+            used += snprintf(text + used, sizeof text - (size_t)used, " -");
+            continue;
+        }
+        unsigned char rec[340] = {0};
+        memcpy(rec + 256, &field, 2);
+        services(45, (intptr_t)rec, 0, 0, 0, 0);
+        int16_t code = 0, flags = 0;
+        memcpy(&code, rec + 258, 2);
+        memcpy(&flags, rec + 260, 2);
+        used += snprintf(text + used, sizeof text - (size_t)used, " %d/%d", code, flags);
+    }
+    answerText(services, 200, text);
+}
+
+static void types(EXTCODEcallbackProc services, int index)
+{
+    double d;
+    switch (index) {
+    case 2: seen(services); break;
+    case 3: put(services); break;
+    case 4:
+        d = services(61, fieldOf(services, 1), 0, 0, 0, 0);
+        services(31, 200, (intptr_t)&d, 0, 0, 0);
+        break;
+    case 5: services(62, fieldOf(services, 1), 0, 0, 0, 0); break;
+    case 6: args(services); break;
+    case 7: kinds(services); break;
+    default: break;
+    }
+}
+
 EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top, intptr_t instance,
                      EXTCODEcallbackProc services)
 {
@@ -425,7 +609,9 @@ EXPORT int16_t ENTRY(int16_t code, intptr_t* word, intptr_t frame, intptr_t top,
         bump(services, code == EXTCODEopen ? "opened" : "closed");
     if (code != EXTCODEcall)
         return 0;
-    if (TR_SERVICES) {
+    if (TR_TYPES) {
+        types(services, index);
+    } else if (TR_SERVICES) {
         if (index == 2)
             restock(services);
         else if (index == 3)
