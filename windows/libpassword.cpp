@@ -1,6 +1,7 @@
 // The password prompt of a library: see libpassword.h.
 #include "windows/libpassword.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -27,9 +28,17 @@ int levelOf(tqappfile& library, const std::string& typed)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     str255 text;
     text.set(upper.data(), int(std::min<size_t>(upper.size(), 255)), STRtagOs);
-    for (int n = 0; n < passwordLevels; ++n)
-        if (library.passwordMatches(n, text))
+    for (int n = 0; n < passwordLevels; ++n) {
+        if (upper.empty()) {
+            // Nothing typed equals a level that has no password.
+            str255 stored;
+            library.getPasswordName(n, stored);
+            if (stored.length() == 0)
+                return n;
+        } else if (library.passwordMatches(n, text)) {
             return n;
+        }
+    }
     return -1;
 }
 

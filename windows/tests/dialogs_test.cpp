@@ -735,6 +735,19 @@ TEST_F(Dialogs, ALibrarysPasswordPromptGrantsThePasswordsLevelOrClosesTheLibrary
     EXPECT_FALSE(APPlibIsOpen(library));
     EXPECT_EQ(LIBPWDprompt(library), 1);  // not open any more
     std::filesystem::remove(file);
+
+    // A library without passwords: nothing typed is the master level's password.
+    auto* open = new tqappfile;
+    ASSERT_EQ(open->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    open->internalName.set("Open", STRtagInternal);
+    LIBappendOpenLibrary(open);
+    open->accessLevel = -1;
+    MISCsetInteractive(1);
+    Stepper::key(os::vk::enter);
+    EXPECT_EQ(LIBPWDprompt(open), 0);
+    EXPECT_EQ(open->accessLevel, 0);
+    APPcloseLibrary(open, false);
+    std::filesystem::remove(file);
 }
 
 TEST_F(Dialogs, TheMessageWindowEndsOnlyWithAButtonAndReportsItsCheckBox)
