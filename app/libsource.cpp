@@ -379,6 +379,13 @@ bool builder::makeClass(const LSclass& c)
         if (int e = lib.writeLibraryColumn(settingStartupTask, name, true))
             return failCode(c, c.line, "the start-up task cannot be set", e);
     }
+    for (const auto& [level, text] : c.passwords) {
+        int e = lib.setPasswordName(level, internal(text));
+        if (!e && level > 0)
+            e = lib.setPasswordLevel(level, level);
+        if (e)
+            return failCode(c, c.passwordLine, "the password cannot be stored", e);
+    }
     if (!c.service.empty()) {
         int e = 0;
         taskfmt format(&lib, number, &e);
@@ -762,6 +769,27 @@ struct classReader {
         return true;
     }
 
+    // "password LEVEL TEXT": the password of an access level, kept in upper case as the password
+    // prompt compares it.
+    bool passwordDirective(const std::string& rest)
+    {
+        std::string text;
+        std::string level = firstWord(rest, text);
+        if (level.size() != 1 || level[0] < '0' || level[0] > '8')
+            return fails("a password needs its level, 0 to 8, first");
+        if (text.empty() || text.size() > 15 || text.find_first_of(" \t") != std::string::npos)
+            return fails("a password is 1 to 15 characters without spaces");
+        for (const auto& p : out.passwords)
+            if (p.first == level[0] - '0')
+                return fails("level " + level + " has a password already");
+        for (char& ch : text)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        out.passwords.emplace_back(level[0] - '0', text);
+        if (!out.passwordLine)
+            out.passwordLine = line;
+        return true;
+    }
+
     // class, kind, description, superclass, taskclass, service, publish, startup, hidden: handled tells whether the
     // word was one of them; false when it was and the line is wrong.
     bool classDirective(const std::string& word, const std::string& rest, bool& handled)
@@ -801,6 +829,8 @@ struct classReader {
             if (rest != "1" && rest != "2" && rest != "3")
                 return fails("publish takes 1 (a task per call), 2 (a kept task) or 3 (the named task)");
             method->publication = rest[0] - '0';
+        } else if (word == "password") {
+            return passwordDirective(rest);
         } else if (word == "startup" || word == "hidden") {
             if (!rest.empty())
                 return fails("unexpected \"" + rest + "\"");
@@ -1091,6 +1121,8 @@ bool checkTogether(const std::vector<LSclass>& classes, LSerror& error)
     std::map<std::string, const LSclass*> byName;
     for (const LSclass& c : classes) {
         byName[lower(c.name)] = &c;
+        if (!c.passwords.empty() && !c.startup)
+            return fail(error, c.file, c.passwordLine, "passwords belong to the start-up task class");
         if (!c.startup)
             continue;
         if (startup)

@@ -88,6 +88,9 @@ struct LSclass {
     bool startup = false;
     int startupLine = 0;  // the "startup" directive's line
     bool hidden = false;
+    // The library's passwords (start-up task class only): level 0 to 8 and the password.
+    std::vector<std::pair<int, std::string>> passwords;
+    int passwordLine = 0;
     std::string service;  // a remote task class's web service name
     int serviceLine = 0;
     std::vector<LSvariable> columns;

@@ -673,9 +673,12 @@ void EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsig
     auto* file = dynamic_cast<tqappfile*>(&lib);
     int32_t number = 0;
     int kind = 0;
-    str255 name(taskClass);
-    if (!file || !file->findClassByName(name, number, kind, true, true))
+    str255 className(taskClass);
+    if (!file || !file->findClassByName(className, number, kind, true, true))
         return;
+    // The task takes the library's name, which no other open library has: libraries whose
+    // start-up task classes share a name each start their own.
+    str255 name(lib.internalName);
     // A library command's values in parentheses go to the task's construction.
     std::vector<fldval> values = EXECtakeStartupValues();
     taskinst* task = nullptr;

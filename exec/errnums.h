@@ -188,6 +188,7 @@ inline constexpr int MCMDqueueClose = 407;
 inline constexpr int MCMDcalculateEvaluated = 421;  // the target is evaluated too
 inline constexpr int MCMDcreateDataFile = 422;
 inline constexpr int MCMDopenLibrary = 46;
+inline constexpr int MCMDsetSqlPassword = 234;   // its text is the session's password
 inline constexpr int MCMDnewClass = 380;
 inline constexpr int MCMDrenameClass = 381;
 inline constexpr int MCMDduplicateClass = 383;

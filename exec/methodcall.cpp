@@ -80,6 +80,7 @@ void logLine(methodcall& call, const handle& block, int32_t at)
     str255 text;
     CLASSREF cls{static_cast<tqappfile*>(call.classRef.library), call.classRef.classNumber};
     SEQlineText(line, cls, call.contextRecord, text, nullptr);
+    SEQLOGmaskSecret(line.command(), text);
     SEQLOGwriteLine(call, text);
 }
 

@@ -128,6 +128,36 @@ void SEQLOGappend(const strxxx& text)
         s.nextIndex = 0;
 }
 
+void SEQLOGmaskSecret(int command, strxxx& lineText)
+{
+    if (command != MCMDopenLibrary && command != MCMDsetSqlPassword)
+        return;
+    std::string text(reinterpret_cast<const char*>(lineText.chars()), size_t(lineText.length()));
+    size_t open = text.find('{');
+    size_t close = text.rfind('}');
+    if (open == std::string::npos || close == std::string::npos || close <= open)
+        return;
+    size_t from = open + 1;
+    if (command == MCMDopenLibrary) {
+        // The password follows the second of the separators counted from the end ("," or "/"),
+        // before the values in parentheses the start-up task gets.
+        size_t end = text.find('(', open);
+        end = end == std::string::npos || end > close ? close : end;
+        size_t last = text.find_last_of(",/", end - 1);
+        if (last == std::string::npos || last <= open)
+            return;
+        size_t before = text.find_last_of(",/", last - 1);
+        if (before == std::string::npos || before <= open)
+            return;
+        from = last + 1;
+        close = end;
+    }
+    if (from >= close)
+        return;
+    text.replace(from, close - from, "********");
+    lineText.set(text.data(), int(std::min<size_t>(text.size(), 255)), lineText.tag());
+}
+
 void SEQLOGwriteLine(methodcall& call, const strxxx& lineText)
 {
     logState& s = state();

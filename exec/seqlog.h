@@ -30,6 +30,9 @@ void SEQLOGappend(const strxxx& text);
 // Logs the call's current line: skipped for an instance whose parent is excluded, unless every
 // line is logged; the text is the line's place followed by its text.
 void SEQLOGwriteLine(methodcall& call, const strxxx& lineText);
+// The text of a line as the log keeps it: the password an Open library line carries after its
+// second separator, and the whole text of a Set SQL password line, show as "********".
+void SEQLOGmaskSecret(int command, strxxx& lineText);
 
 // What the log asks of its surroundings (tests set their own): the line separator of the text
 // file print destination (at most 15 characters; "\n" when not set) and the folder (empty: the

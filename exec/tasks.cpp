@@ -666,7 +666,9 @@ int TASKopenInstance(const CLASSREF& cls, const strxxx* name, fldval* values, in
     }
     if (library) {
         library->startupTask = task;
-        if (!library->owningTask || library->owningTask == defaultTask)
+        // A library the default task owns (a private one opened at start-up) passes to its
+        // start-up task; any other stays everybody's, so the task that opened it sees it.
+        if (library->owningTask && library->owningTask == defaultTask)
             library->owningTask = task;
     }
     INSTwatcher watch(task);

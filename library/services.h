@@ -111,9 +111,9 @@ struct LIBservices {
     std::function<void(libfile& library, const strxxx& taskClass, int options, const unsigned char* parameters,
                        int32_t length)>
         openStartupTask;
-    // Later from windows/
-    // The design environment asks for access to a library whose access level is negative
-    // (application event 30 for the library).
+    // From windows/
+    // Asks for the password of a library whose access level is negative (application event 30
+    // for the library): the level it grants, or the library closed.
     std::function<void(libfile& library)> askAccess;
 
     // From exec/

@@ -21,6 +21,7 @@
 #include "platform/shell.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/libpassword.h"
 #include "windows/messageboxes.h"
 #include "windows/winst.h"
 
@@ -550,7 +551,7 @@ int MISCrunModalWindow(MISCmessageRequest& r, fldbasic* owner)
 
 int MISCappCommand(qcmdevent& command)
 {
-    if (MISCrunPromptCommand(command))
+    if (MISCrunPromptCommand(command) || LIBPWDrunCommand(command))
         return 0;
     return WINSTappCommand(command);
 }

@@ -18,6 +18,7 @@
 #include "windows/fieldgroup.h"
 #include "windows/fieldmethods.h"
 #include "windows/filechoice.h"
+#include "windows/libpassword.h"
 #include "windows/wincatalogues.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
@@ -52,6 +53,7 @@ void WINprovideServices()
     library.workingOpen = PRGopenTextOnly;
     library.workingClose = PRGclose;
     library.workingCancelled = PRGcancelPressed;
+    library.askAccess = LIBPWDaskAccess;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;

@@ -240,6 +240,34 @@ TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
     lib.close();
 }
 
+// The start-up task class's passwords become the library's, in upper case, each level's entry
+// carrying its level; a library without them has none.
+TEST_F(LibrarySources, PasswordsAreStoredInUpperCaseWithTheirLevels)
+{
+    write("Main.cls", "class Main\nkind task\nstartup\npassword 0 Master\npassword 3 clerk\n");
+    fs::path target = root / "locked.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    ASSERT_EQ(open(lib, target), 0);
+    EXPECT_TRUE(lib.hasPasswords());
+    EXPECT_TRUE(lib.passwordMatches(0, str255("MASTER", STRtagInternal)));
+    EXPECT_FALSE(lib.passwordMatches(0, str255("Master", STRtagInternal)));
+    EXPECT_TRUE(lib.passwordMatches(3, str255("CLERK", STRtagInternal)));
+    EXPECT_FALSE(lib.passwordMatches(1, str255("CLERK", STRtagInternal)));
+    EXPECT_EQ(lib.getPasswordLevel(3), 3);
+    lib.close();
+
+    fs::remove_all(root / "src");
+    fs::create_directories(root / "src");
+    write("Main.cls", "class Main\nkind task\nstartup\n");
+    fs::path open_ = root / "open.lbs";
+    ASSERT_EQ(build(open_), "");
+    tqappfile plain;
+    ASSERT_EQ(open(plain, open_), 0);
+    EXPECT_FALSE(plain.hasPasswords());
+    plain.close();
+}
+
 // A new menu line comes with an empty event method: the line's own $event takes its place, so a
 // call by the id of $event finds the method that has lines; a line without one keeps the empty one.
 TEST_F(LibrarySources, AMenuLinesEventMethodReplacesItsEmptyOne)
@@ -408,6 +436,16 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
          "The class A has no method $other"},
         {"an event no constant has", method + "  On evClick, evNoSuch\n    Quit method\n", 5, 15,
          "\"evNoSuch\" is not an event"},
+        {"a password without its level", "class A\nkind task\nstartup\npassword Secret\n", 4, 0,
+         "a password needs its level"},
+        {"a password level above 8", "class A\nkind task\nstartup\npassword 9 Secret\n", 4, 0,
+         "a password needs its level"},
+        {"a password too long", "class A\nkind task\nstartup\npassword 1 abcdefghijklmnop\n", 4, 0,
+         "a password is 1 to 15 characters"},
+        {"a level given twice", "class A\nkind task\nstartup\npassword 1 one\npassword 1 two\n", 5, 0,
+         "level 1 has a password already"},
+        {"a password outside the start-up task", "class A\nkind task\npassword 0 Secret\n", 3, 0,
+         "passwords belong to the start-up task class"},
     };
     fs::path target = root / "old.lbs";
     for (const Case& c : cases) {

@@ -489,6 +489,30 @@ protected:
 
 }  // namespace
 
+// Passwords that lines carry never reach the log in the clear.
+TEST(SeqLogSecrets, PasswordsOfLinesAreMasked)
+{
+    const struct {
+        int command;
+        const char* line;
+        const char* logged;
+    } cases[] = {
+        {MCMDopenLibrary, "Open library (Option 1) {vault.lbs,Vault,master}", "Open library (Option 1) {vault.lbs,Vault,********}"},
+        {MCMDopenLibrary, "Open library {vault.lbs/Vault/Clerk}", "Open library {vault.lbs/Vault/********}"},
+        {MCMDopenLibrary, "Open library {tools.lbs,TOOLS(5,'five')}", "Open library {tools.lbs,TOOLS(5,'five')}"},
+        {MCMDopenLibrary, "Open library {a.lbs,A,pw(1)}", "Open library {a.lbs,A,********(1)}"},
+        {MCMDopenLibrary, "Open library {tools.lbs}", "Open library {tools.lbs}"},
+        {MCMDsetSqlPassword, "Set SQL password {tiger}", "Set SQL password {********}"},
+        {MCMDsetSqlPassword, "Set SQL password {}", "Set SQL password {}"},
+        {40, "Calculate x as '{a,b,c}'", "Calculate x as '{a,b,c}'"},
+    };
+    for (const auto& c : cases) {
+        str255 text(c.line, STRtagInternal);
+        SEQLOGmaskSecret(c.command, text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), c.logged) << c.line;
+    }
+}
+
 TEST_F(SeqLogTest, RecordsAreTwoHundredBytesInARingOfLimitPlusOne)
 {
     ASSERT_TRUE(SEQLOGcontrol(3000));

@@ -3,6 +3,9 @@
 // modal windows (the prompt and the message window with its check box), answered with keys and
 // clicks posted into their modal loops.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <thread>
@@ -18,6 +21,8 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/tests/fixture.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
 #include "os/bitmap.h"
 #include "os/dc.h"
 #include "os/display.h"
@@ -27,6 +32,7 @@
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
+#include "windows/libpassword.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/resourcebitmap.h"
@@ -682,6 +688,66 @@ TEST_F(Dialogs, APromptWithNobodyToAnswerClosesAsCancelAndOnlyOneRunsAtATime)
     Stepper::key(os::vk::enter);
     EXPECT_EQ(MISCrunPromptWindow(promptFor("First?", nullptr)), 0);
     EXPECT_EQ(inner, 1);
+}
+
+// A library's password prompt: a wrong password keeps it open with a beep, the clerk's password
+// typed in lower case grants the clerk's level; with nobody to answer the library closes.
+TEST_F(Dialogs, ALibrarysPasswordPromptGrantsThePasswordsLevelOrClosesTheLibrary)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zv-password-" + std::to_string(::getpid()) + ".lbs");
+    std::filesystem::remove(file);
+    auto* library = new tqappfile;
+    LIBopenArgs args;
+    args.create = true;
+    bool converted = false;
+    ASSERT_EQ(library->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    ASSERT_EQ(library->setPasswordName(0, str255("MASTER", STRtagInternal)), 0);
+    ASSERT_EQ(library->setPasswordName(2, str255("CLERK", STRtagInternal)), 0);
+    ASSERT_EQ(library->setPasswordLevel(2, 2), 0);
+    library->internalName.set("Vault", STRtagInternal);
+    LIBappendOpenLibrary(library);
+    library->accessLevel = -1;
+    library->passwordIndex = -1;
+
+    MISCsetInteractive(1);
+    Stepper stepper;
+    int levelWhileAsking = 9;
+    bool openAfterWrong = false;
+    Stepper::chars("guess");
+    Stepper::key(os::vk::enter);
+    stepper.post([&] {
+        levelWhileAsking = library->accessLevel;
+        openAfterWrong = MISCpromptWindow() != nullptr;
+    });
+    Stepper::chars("clerk");
+    Stepper::key(os::vk::enter);
+    const uint32_t beeps = os::displayBeepCount();
+    EXPECT_EQ(LIBPWDprompt(library), 0);
+    EXPECT_TRUE(openAfterWrong);
+    EXPECT_EQ(levelWhileAsking, -1);
+    EXPECT_EQ(os::displayBeepCount(), beeps + 1);
+    EXPECT_EQ(library->accessLevel, 2);
+    EXPECT_EQ(library->passwordIndex, 2);
+
+    MISCsetInteractive(0);
+    EXPECT_EQ(LIBPWDprompt(library), 0);
+    EXPECT_FALSE(APPlibIsOpen(library));
+    EXPECT_EQ(LIBPWDprompt(library), 1);  // not open any more
+    std::filesystem::remove(file);
+
+    // A library without passwords: nothing typed is the master level's password.
+    auto* open = new tqappfile;
+    ASSERT_EQ(open->open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    open->internalName.set("Open", STRtagInternal);
+    LIBappendOpenLibrary(open);
+    open->accessLevel = -1;
+    MISCsetInteractive(1);
+    Stepper::key(os::vk::enter);
+    EXPECT_EQ(LIBPWDprompt(open), 0);
+    EXPECT_EQ(open->accessLevel, 0);
+    APPcloseLibrary(open, false);
+    std::filesystem::remove(file);
 }
 
 TEST_F(Dialogs, TheMessageWindowEndsOnlyWithAButtonAndReportsItsCheckBox)
