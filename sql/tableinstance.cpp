@@ -779,10 +779,24 @@ void* TABINSTcopyForList(qlist& list, void* instance)
 
 namespace {
 
-// The list as the rows of a new table instance of the table, schema or query class of the name
-// (the library given first) with the columns named (empty: all); null when there is no such class.
-tabinst* newInstanceForList(qlist& list, const strxxx& className, void* library, const std::vector<std::string>& columns)
+// Whether lists defined from the SQL class are plain lists: a schema whose table-instance switch
+// is off gives its columns and no table instance.
+bool givesPlainLists(const CLASSREF& sqlClass)
 {
+    if (!sqlClass.library || sqlClass.library->getClassKind(sqlClass.number) != SQLkindSchema)
+        return false;
+    int e = 0;
+    sctabfmt schema(sqlClass.library, sqlClass.number, e);
+    return e == 0 && !schema.getTableInstanceFlag();
+}
+
+// The list as the rows of a new table instance of the table, schema or query class of the name
+// (the library given first) with the columns named (empty: all); false when there is no such
+// class. made is the instance, or null when the class gives plain lists.
+bool newInstanceForList(qlist& list, const strxxx& className, void* library, const std::vector<std::string>& columns,
+                        tabinst*& made)
+{
+    made = nullptr;
     str255 name(className);
     name.convertCharset(STRtagInternal);
     name.trim(true, true);
@@ -791,21 +805,30 @@ tabinst* newInstanceForList(qlist& list, const strxxx& className, void* library,
     auto* lib = static_cast<tqappfile*>(library);
     if (name.isEmpty() || !CLASSREF::findByName(cls, name, libfile::isRegistered(lib) ? lib : nullptr, false, &k) ||
         (k != SQLkindSchema && k != SQLkindQuery && k != SQLkindTable))
-        return nullptr;
+        return false;
     CLASSREF sqlClass;
     TABINSTresolveTableClass(cls, sqlClass);
     list.redefine(LSTstandard);
-    return new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr,
+    made = new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr,
                        false);
+    if (givesPlainLists(sqlClass)) {
+        // The columns stay; the instance that defined them is closed as the list lets it go.
+        list.setOwner(nullptr);
+        made = nullptr;
+        list.setMaxRows(TABmaxListRows);
+    }
+    return true;
 }
 
 }  // namespace
 
 int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count, void* listItem)
 {
-    tabinst* t = newInstanceForList(list, className, library, {});
-    if (!t)
+    tabinst* t = nullptr;
+    if (!newInstanceForList(list, className, library, {}, t))
         return SQLerrNoTableClass;
+    if (!t)
+        return 0;
     // Its construct method sees the list as $cinst, as every method called through the list does.
     instrootscope scope(t, static_cast<notationitem*>(listItem));
     t->construct(t->variables, values, count > 0 ? count : INSTnoParameters, nullptr, false);
@@ -822,5 +845,6 @@ bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notat
         params.get(n, v);
         columns.push_back(SQLvalueText(v));
     }
-    return newInstanceForList(list, name, ctx.owner, columns) != nullptr;
+    tabinst* made = nullptr;
+    return newInstanceForList(list, name, ctx.owner, columns, made);
 }
