@@ -626,8 +626,12 @@ int tabinst::fetch(notationparams& params)
         request.list = &one;
         error = e ? e : SQLfetchRows(s, request, ctx);
         fetched = one.rowCount();
-        if (!error && fetched == 1)
-            list_->copyRow(1, one, 1);
+        // Cell by cell: a row that never held values has no line yet, and a cell makes it.
+        for (int c = 1; !error && fetched == 1 && c <= one.colCnt(); ++c) {
+            fldvalbuf v;
+            one.getColVal(1, c, 127, 0, v);
+            list_->putColVal(1, c, v);
+        }
         more = fetched == 1;
     } else {
         if (!append)

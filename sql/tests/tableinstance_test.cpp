@@ -876,6 +876,25 @@ TEST_F(TableStatements, ASmartListSavesItsChangesAndKeepsTheErrorsOfRefusedRows)
     EXPECT_EQ(list.rowCount(), 3);
 }
 
+// A row fetches one row at a time, the first one too while the row has never held values.
+TEST_F(TableStatements, AFreshRowFetchesTheFirstRowOfTheResult)
+{
+    ASSERT_EQ(sql("INSERT INTO CUSTOMER VALUES (1, 'Ann'), (2, 'Bob')"), 0);
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row, "Customer");
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<fldvalbuf> order(textValue("ORDER BY ID"));
+    ASSERT_EQ(callLong(*t, TABmethSelect, {order.get()}), 1);
+    std::string seen;
+    for (int n = 0; n < 3; ++n) {
+        const int32_t answer = callLong(*t, TABmethFetch);
+        seen += std::to_string(answer) + ":" + cell(row, 1, 2) + ";";
+    }
+    EXPECT_EQ(seen, std::to_string(TABfetchRows) + ":Ann;" + std::to_string(TABfetchRows) + ":Bob;" +
+                        std::to_string(TABfetchEnd) + ":Bob;");
+}
+
 // Each row the rows work saves goes through the instance's per-row method, so a table class
 // method of that id decides for the row: one it refuses keeps its status and fails the save, the
 // others reach the server through the built-in method.
