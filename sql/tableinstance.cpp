@@ -840,11 +840,27 @@ bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notat
     str255 name;
     classParam.getChar(name);
     std::vector<std::string> columns;
-    for (int n = first; n <= params.count(); ++n) {
-        fldvalbuf v;
-        params.get(n, v);
-        columns.push_back(SQLvalueText(v));
+    std::vector<fldvalbuf> values(size_t(std::max(params.count() - first + 1, 0)));
+    for (size_t n = 0; n < values.size(); ++n) {
+        params.get(first + int(n), values[n]);
+        columns.push_back(SQLvalueText(values[n]));
     }
     tabinst* made = nullptr;
-    return newInstanceForList(list, name, ctx.owner, columns, made);
+    if (!newInstanceForList(list, name, ctx.owner, columns, made))
+        return false;
+    // The same values construct the new instance, which sees the list as $cinst.
+    if (made) {
+        std::vector<fldval> construct(values.size());
+        for (size_t n = 0; n < values.size(); ++n)
+            construct[n].assign(values[n]);
+        // The call may name its own step (a plain item of the id): the list is the item above.
+        notationitem* listItem = params.item;
+        if (listItem && NOTisItem(listItem) && listItem->kind() == NOTkindPlain &&
+            listItem->id() == NOTidDefineFromClass && listItem->parent())
+            listItem = listItem->parent();
+        instrootscope scope(made, listItem);
+        made->construct(made->variables, construct.data(), construct.empty() ? INSTnoParameters : int(construct.size()),
+                        nullptr, false);
+    }
+    return true;
 }
