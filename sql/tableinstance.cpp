@@ -10,6 +10,7 @@
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/objects.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
@@ -838,7 +839,18 @@ int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldva
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first)
 {
     str255 name;
-    classParam.getChar(name);
+    void* library = ctx.owner;
+    if (classParam.type() == fftItemRef) {
+        // An item reference to the class names it in its own library.
+        notationitem* item = classParam.getItemRef(false, true);
+        auto* cls = item && NOTisItem(item) ? dynamic_cast<APPFMTclassItem*>(item) : nullptr;
+        if (!cls || !CLASSREF::exists(cls->ref()))
+            return false;
+        cls->ref().library->getClassName(cls->ref().number, name);
+        library = cls->ref().library;
+    } else {
+        classParam.getChar(name);
+    }
     std::vector<std::string> columns;
     std::vector<fldvalbuf> values(size_t(std::max(params.count() - first + 1, 0)));
     for (size_t n = 0; n < values.size(); ++n) {
@@ -846,7 +858,7 @@ bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notat
         columns.push_back(SQLvalueText(values[n]));
     }
     tabinst* made = nullptr;
-    if (!newInstanceForList(list, name, ctx.owner, columns, made))
+    if (!newInstanceForList(list, name, library, columns, made))
         return false;
     // The same values construct the new instance, which sees the list as $cinst.
     if (made) {
