@@ -85,6 +85,8 @@ struct tabsession {
     bool switched = false;
     str255 savedName;
     SQLconnection* savedConnection = nullptr;
+    // The program's separators, the session's own while the method runs.
+    unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
 
     explicit tabsession(tabinst& instance) : t(instance)
     {
@@ -115,6 +117,10 @@ struct tabsession {
             return;
         }
         SQLsession* s = SQLglobals().current;
+        if (s) {
+            LOCchars.decimal = s->decimalChar;
+            LOCchars.thousands = s->thousandsChar;
+        }
         if (!s || !s->connection || !s->connection->loggedOn) {
             t.reportSessionError(s && s->connection ? TABtextNotLoggedOn : TABtextNoSession);
             restore();
@@ -128,6 +134,8 @@ struct tabsession {
         if (switched)
             SQLreselectSession(savedName, savedConnection);
         switched = false;
+        LOCchars.decimal = decimal;
+        LOCchars.thousands = thousands;
     }
     SQLsession& session() { return *SQLglobals().current; }
 };
