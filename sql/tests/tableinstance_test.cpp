@@ -612,6 +612,48 @@ TEST_F(TableInstances, AListIsNoRowToInsertUpdateOrDelete)
 
 // A method of the table class, run for its list through the list's notation, reaches the list as
 // its instance: the list's properties, the table properties and the cells of its rows.
+// New lines through the notation's line group: a schema column from its name, type, subtype,
+// description, key, length and nulls flag; a query line from its schema, column and alias. A
+// name or pair that is there already, or a type that names none, adds nothing.
+TEST_F(TableInstances, NewSchemaColumnsAndQueryLinesComeFromTheirParameters)
+{
+    auto add = [&](const char* cls, int kind, std::vector<fldval*> values, int32_t before = 0) {
+        notationparams p(nullptr, &ctx, values.data(), -int32_t(values.size()));
+        return SQLaddClassLine(classNamed(cls), kind, before, p, 1);
+    };
+    std::unique_ptr<fldvalbuf> city(textValue("CITY")), empty(textValue("")), about(textValue("where")),
+        bad(textValue("nonsense")), name(textValue("NAME"));
+    fldvalbuf character, no, yes, thirty;
+    character.setLong(fftChar);
+    no.setBool(fvbNo, 0);
+    yes.setBool(fvbYes, 0);
+    thirty.setLong(30);
+    EXPECT_EQ(add("Customer", SQLkindSchema, {city.get(), &character, empty.get(), about.get(), &no, &thirty, &yes}), 3);
+    EXPECT_EQ(add("Customer", SQLkindSchema, {name.get(), &character}), 0) << "NAME is there";
+    std::unique_ptr<fldvalbuf> odd(textValue("ODD"));
+    EXPECT_EQ(add("Customer", SQLkindSchema, {odd.get(), bad.get()}), 0) << "no such type";
+    int e = 0;
+    sctabfmt schema(lib.get(), classNamed("Customer").number, e);
+    ASSERT_EQ(e, 0);
+    ASSERT_TRUE(schema.SCTABfindLineByName(text("CITY")));
+    EXPECT_EQ(schema.type(), fftChar);
+    EXPECT_EQ(schema.getLength(), 30);
+    EXPECT_TRUE(schema.nulls());
+    EXPECT_FALSE(schema.primaryKey());
+    EXPECT_EQ(schema.SCTABlineCount(), 3);
+
+    // A query line before line 1; the same pair again is refused.
+    std::unique_ptr<fldvalbuf> orders(textValue("Orders")), num(textValue("NUM")), alias(textValue("Num"));
+    EXPECT_EQ(add("Names", SQLkindQuery, {orders.get(), num.get(), alias.get()}, 1), 1);
+    EXPECT_EQ(add("Names", SQLkindQuery, {orders.get(), num.get(), alias.get()}), 0);
+    queryfmt query(lib.get(), classNamed("Names").number, e);
+    ASSERT_EQ(e, 0);
+    ASSERT_TRUE(query.SCTABselectLine(1));
+    str255 got;
+    query.alias(got);
+    EXPECT_EQ(textOf(got), "Num");
+}
+
 TEST_F(TableInstances, AMethodOfTheTableClassSeesItsListAsTheInstance)
 {
     NOTservices ns = NOTserviceTable();
