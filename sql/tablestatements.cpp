@@ -853,7 +853,7 @@ void workRowValue(qlist& list, const TABrow& values, fldval& out)
     int e = 0;
     auto* row = new qlist(list.definition(), false, true, e);
     row->setIsRow(true);
-    row->setRowCount(1, false);
+    // Each cell put makes the row's one line when it has none yet.
     for (int c = 1; c <= row->colCnt() && size_t(c) < values.values.size(); ++c) {
         fldvalbuf v;
         v.assign(values.values[size_t(c)]);
