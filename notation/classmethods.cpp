@@ -923,8 +923,8 @@ int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 first = 2;
             }
             bool full = kind == LIBkindSearch && count >= APPFMTmaxSearchLines;
-            int32_t added =
-                !full && s.addClassLine && !refused(cls) ? s.addClassLine(cls, kind, before, params, first) : 0;
+            const auto& add = kind == LIBkindSchema || kind == LIBkindQuery ? s.addSqlClassLine : s.addClassLine;
+            int32_t added = !full && add && !refused(cls) ? add(cls, kind, before, params, first) : 0;
             if (added > 0) {
                 if (s.refreshEditors)
                     s.refreshEditors(cls.library, cls.number);

@@ -107,7 +107,9 @@ bool memberLineRef(int classKind, int32_t member, int& lineRef)
     if (isFieldKind(classKind))
         return fieldLineRef(member, lineRef);
     lineRef = int(member);
-    return (classKind == LIBkindMenu || classKind == LIBkindToolbar) && member >= 1 && member <= lastLine;
+    return (classKind == LIBkindMenu || classKind == LIBkindToolbar || classKind == LIBkindSchema ||
+            classKind == LIBkindQuery) &&
+           member >= 1 && member <= lastLine;
 }
 
 int32_t readIdent(APPFMT& format, int classKind, int32_t member)
@@ -283,7 +285,9 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
     // A field's own properties, and those of a menu line or toolbar control: its class's format
     // answers them first. A class that may not be changed now refuses an assignment the format
     // would take.
-    if (int lineRef = 0; memberLineRef(classKind_, member_, lineRef)) {
+    // A schema or query line is found again by its ident first: lines move and are removed.
+    const bool sqlLine = classKind_ == LIBkindSchema || classKind_ == LIBkindQuery;
+    if (int lineRef = 0; memberLineRef(classKind_, sqlLine ? NOTrevalidateItem(this) : member_, lineRef)) {
         int error = 0;
         std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
         if (format && !error && m2 == 9 && FMTcheckChange(ref_) != 0) {

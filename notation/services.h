@@ -266,12 +266,16 @@ struct NOTservices {
     // From menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;
-    // From menus/ (lines of menu and toolbar classes; search, schema and query classes are refused
-    // until their formats come). Empty: refused (0).
-    // A new line of a search, menu, toolbar, schema or query class before row `before` (0: at
-    // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
+    // From menus/ (lines of menu and toolbar classes; search classes are refused until their
+    // format comes). Empty: refused (0).
+    // A new line of a search, menu or toolbar class before row `before` (0: at the end) from the
+    // parameters starting at `first`: the new line's number, 0 when refused.
     std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
         addClassLine;
+    // From sql/
+    // The same for the columns of a schema class and the lines of a query class. Empty: refused (0).
+    std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
+        addSqlClassLine;
     // From notation/
     // The file class format: a new column (name, two flags, a number; a negative one was not
     // given) appended to a file class; a column deleted. 0 or the error.

@@ -54,6 +54,7 @@ void SQLprovideServices()
     notation.sqlRootGroup = SQLOBJrootGroup;
     notation.newSqlObject = SQLPOOLmakeFromClass;
     notation.makeSchema = SQLOBJmakeSchema;
+    notation.addSqlClassLine = SQLaddClassLine;
     NOTsetServices(std::move(notation));
 
     ROWservices rows = ROWserviceTable();

@@ -645,6 +645,14 @@ bool sctabfmt::lineProperty(void* item, int lineRef, int id, int operation, int 
     case SCTABpropDescription:
     case SCTABpropPrimaryKey:
     case SCTABpropNulls: break;
+    case SCTABpropType:
+    case SCTABpropSubtype:
+    case SCTABpropLength: return typeProperty(id, operation, parameters, result);
+    case SCTABpropCopy:
+        if (operation != opRead)
+            return false;
+        NOTsetBool(result, copyFromItem(parameters));
+        return true;
     default: return sctabbasefmt::lineProperty(item, lineRef, id, operation, subOperation, parameters, result);
     }
     if (operation == opCanAssign) {
@@ -823,6 +831,11 @@ bool queryfmt::lineProperty(void* item, int lineRef, int id, int operation, int 
     case QUERYpropSchema:
     case QUERYpropColumn:
     case QUERYpropAlias: break;
+    case SCTABpropCopy:
+        if (operation != opRead)
+            return false;
+        NOTsetBool(result, copyFromItem(parameters));
+        return true;
     default: return sctabbasefmt::lineProperty(item, lineRef, id, operation, subOperation, parameters, result);
     }
     if (operation == opCanAssign) {

@@ -35,6 +35,8 @@
 
 class fldval;
 class crb;
+class notationparams;
+struct fftdesc;
 class qlist;
 class tqappfile;
 
@@ -74,11 +76,15 @@ inline constexpr int SCTABerrTooManyLines = 8187;
 enum : int {
     SCTABpropName = 1,
     SCTABpropDescription = 2,
+    SCTABpropCopy = 9,
     SCTABpropIsLine = 10,
     SCTABpropServerTable = 364,
     SCTABpropPrimaryKey = 368,
     SCTABpropOrder = 440,
     SCTABpropNulls = 603,
+    SCTABpropType = 630,
+    SCTABpropSubtype = 631,
+    SCTABpropLength = 632,
     SCTABpropLineValue = 1091,
     SCTABpropTableInstance = 1160,
     QUERYpropExtraText = 136,
@@ -174,6 +180,12 @@ public:
     void setDescription(const fldval& value) { setDefValue(SCTABcolDescription, value); }
     // Copies the other format's current line into this one's: 0, or the error of the name.
     int copyColumnFrom(sctabfmt& other);
+    // The current line's type; its type properties (630, 631, 632) read, assigned, asked whether
+    // they may be assigned or for their choices (sqllines.cpp).
+    fftdesc typeDescriptor();
+    bool typeProperty(int id, int operation, void* parameters, fldval& result);
+    // Copies the column of the schema column item in parameter 1 into the current line.
+    bool copyFromItem(void* parameters);
 
     void serverTableName(strxxx& out) { headerText(SCTABhdrText, out); }
     void setServerTableName(const strxxx& text) { setHeaderText(SCTABhdrText, text); }
@@ -204,6 +216,8 @@ public:
     void alias(strxxx& out);
     void setAlias(const strxxx& text) { setDefText(QUERYalias, text); }
     int copyLineFrom(queryfmt& other);
+    // Copies the line of the query line item in parameter 1 into the current line.
+    bool copyFromItem(void* parameters);
 
     void extraText(fldval& out) { headerValue(SCTABhdrText, out); }
     void setExtraText(const fldval& value) { setHeaderValue(SCTABhdrText, value); }
@@ -231,6 +245,12 @@ std::string SQLvalueText(const fldval& value);
 
 // Whether a parameter value stands for true: a boolean that is yes, or a number other than 0.
 bool SQLisTrue(const fldval& value);
+
+// A new line of a schema or query class before line `before` (0: at the end), from the notation
+// parameters from `first` on: schema name, type, subtype, description, primary key, length,
+// nulls allowed; query schema class, column, alias, description. The new line's number, 0 when
+// refused (sqllines.cpp).
+int32_t SQLaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first);
 
 // The format of an SQL class kind (9, 10, 12) over a class or a record; null (error 0) for other
 // kinds. What the class-format factory asks of this layer.

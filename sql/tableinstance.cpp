@@ -10,6 +10,7 @@
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/objects.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
@@ -779,10 +780,24 @@ void* TABINSTcopyForList(qlist& list, void* instance)
 
 namespace {
 
-// The list as the rows of a new table instance of the table, schema or query class of the name
-// (the library given first) with the columns named (empty: all); null when there is no such class.
-tabinst* newInstanceForList(qlist& list, const strxxx& className, void* library, const std::vector<std::string>& columns)
+// Whether lists defined from the SQL class are plain lists: a schema whose table-instance switch
+// is off gives its columns and no table instance.
+bool givesPlainLists(const CLASSREF& sqlClass)
 {
+    if (!sqlClass.library || sqlClass.library->getClassKind(sqlClass.number) != SQLkindSchema)
+        return false;
+    int e = 0;
+    sctabfmt schema(sqlClass.library, sqlClass.number, e);
+    return e == 0 && !schema.getTableInstanceFlag();
+}
+
+// The list as the rows of a new table instance of the table, schema or query class of the name
+// (the library given first) with the columns named (empty: all); false when there is no such
+// class. made is the instance, or null when the class gives plain lists.
+bool newInstanceForList(qlist& list, const strxxx& className, void* library, const std::vector<std::string>& columns,
+                        tabinst*& made)
+{
+    made = nullptr;
     str255 name(className);
     name.convertCharset(STRtagInternal);
     name.trim(true, true);
@@ -791,21 +806,30 @@ tabinst* newInstanceForList(qlist& list, const strxxx& className, void* library,
     auto* lib = static_cast<tqappfile*>(library);
     if (name.isEmpty() || !CLASSREF::findByName(cls, name, libfile::isRegistered(lib) ? lib : nullptr, false, &k) ||
         (k != SQLkindSchema && k != SQLkindQuery && k != SQLkindTable))
-        return nullptr;
+        return false;
     CLASSREF sqlClass;
     TABINSTresolveTableClass(cls, sqlClass);
     list.redefine(LSTstandard);
-    return new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr,
+    made = new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr,
                        false);
+    if (givesPlainLists(sqlClass)) {
+        // The columns stay; the instance that defined them is closed as the list lets it go.
+        list.setOwner(nullptr);
+        made = nullptr;
+        list.setMaxRows(TABmaxListRows);
+    }
+    return true;
 }
 
 }  // namespace
 
 int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldval* values, int count, void* listItem)
 {
-    tabinst* t = newInstanceForList(list, className, library, {});
-    if (!t)
+    tabinst* t = nullptr;
+    if (!newInstanceForList(list, className, library, {}, t))
         return SQLerrNoTableClass;
+    if (!t)
+        return 0;
     // Its construct method sees the list as $cinst, as every method called through the list does.
     instrootscope scope(t, static_cast<notationitem*>(listItem));
     t->construct(t->variables, values, count > 0 ? count : INSTnoParameters, nullptr, false);
@@ -815,12 +839,40 @@ int TABINSTnewForList(qlist& list, const strxxx& className, void* library, fldva
 bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first)
 {
     str255 name;
-    classParam.getChar(name);
-    std::vector<std::string> columns;
-    for (int n = first; n <= params.count(); ++n) {
-        fldvalbuf v;
-        params.get(n, v);
-        columns.push_back(SQLvalueText(v));
+    void* library = ctx.owner;
+    if (classParam.type() == fftItemRef) {
+        // An item reference to the class names it in its own library.
+        notationitem* item = classParam.getItemRef(false, true);
+        auto* cls = item && NOTisItem(item) ? dynamic_cast<APPFMTclassItem*>(item) : nullptr;
+        if (!cls || !CLASSREF::exists(cls->ref()))
+            return false;
+        cls->ref().library->getClassName(cls->ref().number, name);
+        library = cls->ref().library;
+    } else {
+        classParam.getChar(name);
     }
-    return newInstanceForList(list, name, ctx.owner, columns) != nullptr;
+    std::vector<std::string> columns;
+    std::vector<fldvalbuf> values(size_t(std::max(params.count() - first + 1, 0)));
+    for (size_t n = 0; n < values.size(); ++n) {
+        params.get(first + int(n), values[n]);
+        columns.push_back(SQLvalueText(values[n]));
+    }
+    tabinst* made = nullptr;
+    if (!newInstanceForList(list, name, library, columns, made))
+        return false;
+    // The same values construct the new instance, which sees the list as $cinst.
+    if (made) {
+        std::vector<fldval> construct(values.size());
+        for (size_t n = 0; n < values.size(); ++n)
+            construct[n].assign(values[n]);
+        // The call may name its own step (a plain item of the id): the list is the item above.
+        notationitem* listItem = params.item;
+        if (listItem && NOTisItem(listItem) && listItem->kind() == NOTkindPlain &&
+            listItem->id() == NOTidDefineFromClass && listItem->parent())
+            listItem = listItem->parent();
+        instrootscope scope(made, listItem);
+        made->construct(made->variables, construct.data(), construct.empty() ? INSTnoParameters : int(construct.size()),
+                        nullptr, false);
+    }
+    return true;
 }

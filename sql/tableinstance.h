@@ -226,6 +226,7 @@ private:
     // the instance's row or the given rows. 0 or the error; the error method is called with kind.
     bool execute(const std::string& text, int kind, const TABrow* current, const TABrow* old);
     bool executeChange(const std::string& text, bool qualified, int kind, const TABrow* old);
+    bool oneRowOfWork(int method, int kind, const TABrow& current, const TABrow& old);
     void reportSqlError(int kind, int code, const std::string& text);
     void reportSessionError(int textNumber);
     bool valueOf(const std::string& prefix, const std::string& column, const TABrow* current, const TABrow* old,

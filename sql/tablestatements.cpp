@@ -16,6 +16,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include <cstring>
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
@@ -64,6 +65,18 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 // ---- choosing the session ---------------------------------------------------------------------
 
+namespace {
+
+const SQLsession* sessionNamedInAnyCase(const strxxx& name)
+{
+    for (const SQLsession* s = SQLglobals().list; s; s = s->next)
+        if (s->name.length() == name.length() && s->name.compare(name, true) == 0)
+            return s;
+    return nullptr;
+}
+
+}  // namespace
+
 // The session a method works on, for the length of the method: the named one made current (and
 // the one before made current again at the end), or the current one.
 struct tabsession {
@@ -72,6 +85,8 @@ struct tabsession {
     bool switched = false;
     str255 savedName;
     SQLconnection* savedConnection = nullptr;
+    // The program's separators, the session's own while the method runs.
+    unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
 
     explicit tabsession(tabinst& instance) : t(instance)
     {
@@ -85,8 +100,16 @@ struct tabsession {
             name.set(t.sessionName.chars(), t.sessionName.length(), STRtagInternal);
             name.convertCharset(STRtagOs);
             if (SQLfindSession(name, savedName, savedConnection) != 0) {
-                t.reportSessionError(TABtextNoSuchSession);
-                return;
+                // The instance keeps its session name in upper case, while sessions keep the
+                // case they were named with: a session of the name in another case is the one.
+                const SQLsession* other = sessionNamedInAnyCase(name);
+                str255 otherName;
+                if (other)
+                    otherName = other->name;
+                if (!other || SQLfindSession(otherName, savedName, savedConnection) != 0) {
+                    t.reportSessionError(TABtextNoSuchSession);
+                    return;
+                }
             }
             switched = true;
         } else if (!SQLglobals().current) {
@@ -94,6 +117,10 @@ struct tabsession {
             return;
         }
         SQLsession* s = SQLglobals().current;
+        if (s) {
+            LOCchars.decimal = s->decimalChar;
+            LOCchars.thousands = s->thousandsChar;
+        }
         if (!s || !s->connection || !s->connection->loggedOn) {
             t.reportSessionError(s && s->connection ? TABtextNotLoggedOn : TABtextNoSession);
             restore();
@@ -107,6 +134,8 @@ struct tabsession {
         if (switched)
             SQLreselectSession(savedName, savedConnection);
         switched = false;
+        LOCchars.decimal = decimal;
+        LOCchars.thousands = thousands;
     }
     SQLsession& session() { return *SQLglobals().current; }
 };
@@ -329,8 +358,9 @@ std::string tabinst::createNames()
         if (typeName.empty())
             continue;
         out += " " + typeName;
+        // The module's first text declares a column nullable, its second not nullable.
         str15 nullText;
-        if (RECDEFgetColumnFlags(def, c) == nullAllowed - 1)
+        if (RECDEFgetColumnFlags(def, c) == nullAllowed)
             SQLgetText1(s, nullText);
         else
             SQLgetText2(s, nullText);
@@ -604,8 +634,12 @@ int tabinst::fetch(notationparams& params)
         request.list = &one;
         error = e ? e : SQLfetchRows(s, request, ctx);
         fetched = one.rowCount();
-        if (!error && fetched == 1)
-            list_->copyRow(1, one, 1);
+        // Cell by cell: a row that never held values has no line yet, and a cell makes it.
+        for (int c = 1; !error && fetched == 1 && c <= one.colCnt(); ++c) {
+            fldvalbuf v;
+            one.getColVal(1, c, 127, 0, v);
+            list_->putColVal(1, c, v);
+        }
         more = fetched == 1;
     } else {
         if (!append)
@@ -780,7 +814,7 @@ bool tabinst::rowsWork(int method, bool noWhere, notationparams&)
                 lastErrorText.clear();
                 lastNativeCode = 0;
                 lastNativeText.clear();
-                const bool done = execute(prepared_, kind, &current, &old);
+                const bool done = oneRowOfWork(method, kind, current, old);
                 inRowMethod_ = false;
                 fldvalbuf code, text;
                 code.setLong(done ? 0 : lastErrorCode);
@@ -809,6 +843,45 @@ bool tabinst::rowsWork(int method, bool noWhere, notationparams&)
     }
     rowsWorkBusy_ = false;
     return ok;
+}
+
+namespace {
+
+// A row of the list's definition holding the values, as a value that owns it.
+void workRowValue(qlist& list, const TABrow& values, fldval& out)
+{
+    int e = 0;
+    auto* row = new qlist(list.definition(), false, true, e);
+    row->setIsRow(true);
+    // Each cell put makes the row's one line when it has none yet.
+    for (int c = 1; c <= row->colCnt() && size_t(c) < values.values.size(); ++c) {
+        fldvalbuf v;
+        v.assign(values.values[size_t(c)]);
+        row->putColVal(1, c, v);
+    }
+    out.setList(row, true, true);
+}
+
+}  // namespace
+
+// One row of the rows work goes through the instance's per-row method, so that a table class
+// method of that id runs in its place (and reaches the built-in one with Do built-in).
+bool tabinst::oneRowOfWork(int method, int kind, const TABrow& current, const TABrow& old)
+{
+    const int perRow = method == TABmethInsertRows   ? TABmethInsertOneRow
+                       : method == TABmethDeleteRows ? TABmethDeleteOneRow
+                                                     : TABmethUpdateOneRow;
+    auto* item = static_cast<notationitem*>(rootItem);
+    if (hasClass() && item && NOTisItem(item)) {
+        fldvalbuf row, oldRow, answer;
+        workRowValue(*list_, current, row);
+        workRowValue(*list_, old, oldRow);
+        fldval* values[2] = {&row, &oldRow};
+        notationparams p(item, &levelContext, values, perRow == TABmethUpdateOneRow ? -2 : -1);
+        if (INSTrunOverride(*this, item, perRow, 0, 0, p, answer))
+            return SQLisTrue(answer);
+    }
+    return execute(prepared_, kind, &current, &old);
 }
 
 bool tabinst::doWork(bool noWhere, notationparams& params)

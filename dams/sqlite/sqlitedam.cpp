@@ -7,7 +7,8 @@
 // parameters and takes the first step, so that message 27 can tell the columns' kinds from the
 // first row where the table declares none. Message 5 fills the host's buffers with up to a block
 // of rows; a text or binary value longer than its buffer is kept and handed over in pieces with
-// message 29. An SQL error answers -1 and leaves its text for message 9.
+// message 29. An SQL error answers -1 and leaves its text for message 9. Message 14 gives the
+// column type texts of table definitions.
 //
 // Nothing is thrown out of sqlmain; the host's records are read only within the sizes they give.
 #include <sqlite3.h>
@@ -506,6 +507,30 @@ int32_t describe(session& s, DAMhostDescribeRowFn proc)
     return 0;
 }
 
+// The column type text of a host type, for the definitions of a CREATE TABLE statement. Types
+// the database cannot keep (lists, rows, objects) get no text.
+int32_t typeName(const DAMtypeNameRecord* record)
+{
+    if (!record || !record->type || !record->buffer)
+        return DAMstatusRefused;
+    constexpr int32_t unbounded = 100000000;
+    const DAMtypeRecord& t = *record->type;
+    std::string text;
+    switch (t.type) {
+    case 21: text = t.length > 0 && t.length < unbounded ? "VARCHAR(" + std::to_string(t.length) + ")" : "TEXT"; break;
+    case 22: text = "BOOLEAN"; break;
+    case 23: text = "DATETIME"; break;
+    case 24:
+    case 26: text = "INTEGER"; break;
+    case 25: text = "NUMERIC"; break;
+    case 27:
+    case 28: text = "BLOB"; break;
+    default: break;
+    }
+    std::snprintf(record->buffer, 256, "%s", text.c_str());
+    return 0;
+}
+
 int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
 {
     int code = int(message & 0xFF);
@@ -518,6 +543,8 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgCapability:     // long values are pulled with message 29
         return 0;
     case eDAMmsgGetVersion: return DAM_INTERFACE_VERSION;
+    case eDAMmsgGetTypeName:
+        return typeName(block ? reinterpret_cast<const DAMtypeNameRecord*>(block->argument) : nullptr);
     case eDAMmsgCreateSession: {
         if (!slot)
             return DAMstatusRefused;

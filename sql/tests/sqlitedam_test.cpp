@@ -11,6 +11,7 @@
 #include "rows/qlist.h"
 #include "sql/cursor.h"
 #include "sql/errnums.h"
+#include "sql/gate.h"
 #include "sql/requests.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
@@ -199,6 +200,30 @@ TEST_F(Sqlite, CatalogRequestsAreResultsOfTheirOwn)
     EXPECT_EQ(SQLsetBatchSize(*a, str255("-3")), SQLerrBatchNegative);
     ASSERT_EQ(run({{"INSERT INTO parts VALUES ('a', 1), ('b', 2), ('c', 3), ('d', 4)", nullptr}}), 0);
     EXPECT_EQ(rows("SELECT name, price FROM parts ORDER BY name").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The column types of a table definition: each host type gets the text SQLite declares it by, a
+// character column its length unless it has none; a list has no column type.
+TEST_F(Sqlite, TypeNamesForTableDefinitions)
+{
+    struct {
+        int16_t type;
+        int32_t length;
+        const char* text;
+    } cases[] = {{21, 40, "VARCHAR(40)"}, {21, 100000000, "TEXT"}, {22, 0, "BOOLEAN"}, {23, 0, "DATETIME"},
+                 {24, 0, "INTEGER"},      {25, 0, "NUMERIC"},       {26, 0, "INTEGER"}, {28, 0, "BLOB"},
+                 {29, 0, ""}};
+    for (const auto& c : cases) {
+        DAMtypeRecord type{c.type, 0, c.length};
+        char buffer[256] = {};
+        DAMtypeNameRecord ask{&type, buffer};
+        EXPECT_EQ(SQLsendDamMessage(a->connection, eDAMmsgGetTypeName, &ask), 0) << c.type;
+        EXPECT_STREQ(buffer, c.text) << c.type;
+    }
 }
 
 }  // namespace

@@ -176,6 +176,70 @@ TEST(SqlClassFormats, PropertiesOfTheSchemaAndItsLines)
     EXPECT_EQ(schema.currentLine(), 0);
 }
 
+// The type, subtype and length of a column, as the notation reads and assigns them: a change of
+// type resets what the old type's subtype and length meant, a length is only a character
+// column's, and a value that names no type changes nothing.
+TEST(SqlClassFormats, TheTypePropertiesOfAColumnFollowItsType)
+{
+    int e = 0;
+    sctabfmt schema(nullptr, 0, e);
+    ASSERT_EQ(e, 0);
+    for (const char* n : {"A", "B"}) {
+        schema.setCurrentLine(0);
+        schema.addColumn(text(n), fftInteger, 0, nullptr, n[0] == 'A', false, 0);
+    }
+    RECREF ctx;
+    auto assign = [&](int id, fldval& v) {
+        fldval* values[] = {&v};
+        notationparams p(nullptr, &ctx, values, -1);
+        fldvalbuf result;
+        EXPECT_TRUE(schema.lineProperty(nullptr, 1, id, 9, 0, &p, result));
+        return result.getLong();
+    };
+    auto read = [&](int id, int operation = 0) {
+        fldvalbuf result;
+        EXPECT_TRUE(schema.lineProperty(nullptr, 1, id, operation, 0, nullptr, result));
+        return valueText(result);
+    };
+    EXPECT_EQ(read(SCTABpropType), "26");
+    struct {
+        const char* value;
+        int id;
+        long answer;
+        const char *type, *subtype, *length, *lengthAssignable;
+    } steps[] = {
+        {"21", SCTABpropType, 1, "21", "0", "100000000", "YES"},
+        {"40", SCTABpropLength, 1, "21", "0", "40", "YES"},
+        {"25", SCTABpropType, 1, "25", "24", "0", "NO"},
+        {"nonsense", SCTABpropType, 0, "25", "24", "0", "NO"},
+        // A date's subtype 4 reads as the value that stands for every such subtype.
+        {"23", SCTABpropType, 1, "23", "1000", "0", "YES"},
+    };
+    for (const auto& step : steps) {
+        fldvalbuf v;
+        v.setCharData(STRtagInternal, step.value, int32_t(std::strlen(step.value)), 0);
+        if (step.value[0] >= '0' && step.value[0] <= '9')
+            v.setLong(std::atoi(step.value));
+        EXPECT_EQ(assign(step.id, v), step.answer) << step.value;
+        EXPECT_EQ(read(SCTABpropType), step.type) << step.value;
+        EXPECT_EQ(read(SCTABpropSubtype), step.subtype) << step.value;
+        EXPECT_EQ(read(SCTABpropLength), step.length) << step.value;
+        EXPECT_EQ(read(SCTABpropLength, 10), step.lengthAssignable) << step.value;
+    }
+    // A list column is no key; a line that is not there takes nothing.
+    fldvalbuf list;
+    list.setLong(fftList);
+    EXPECT_EQ(assign(SCTABpropType, list), 1);
+    schema.SCTABselectLine(1);
+    EXPECT_FALSE(schema.primaryKey());
+    fldvalbuf none;
+    fldval* values[] = {&list};
+    notationparams p(nullptr, &ctx, values, -1);
+    ASSERT_TRUE(schema.lineProperty(nullptr, 7, SCTABpropType, 9, 0, &p, none));
+    EXPECT_EQ(none.getLong(), 0);
+    EXPECT_EQ(schema.SCTABlineCount(), 2);
+}
+
 TEST(SqlClassFormats, AQueryTakesEachSchemaAndColumnPairOnce)
 {
     int e = 0;
@@ -548,6 +612,48 @@ TEST_F(TableInstances, AListIsNoRowToInsertUpdateOrDelete)
 
 // A method of the table class, run for its list through the list's notation, reaches the list as
 // its instance: the list's properties, the table properties and the cells of its rows.
+// New lines through the notation's line group: a schema column from its name, type, subtype,
+// description, key, length and nulls flag; a query line from its schema, column and alias. A
+// name or pair that is there already, or a type that names none, adds nothing.
+TEST_F(TableInstances, NewSchemaColumnsAndQueryLinesComeFromTheirParameters)
+{
+    auto add = [&](const char* cls, int kind, std::vector<fldval*> values, int32_t before = 0) {
+        notationparams p(nullptr, &ctx, values.data(), -int32_t(values.size()));
+        return SQLaddClassLine(classNamed(cls), kind, before, p, 1);
+    };
+    std::unique_ptr<fldvalbuf> city(textValue("CITY")), empty(textValue("")), about(textValue("where")),
+        bad(textValue("nonsense")), name(textValue("NAME"));
+    fldvalbuf character, no, yes, thirty;
+    character.setLong(fftChar);
+    no.setBool(fvbNo, 0);
+    yes.setBool(fvbYes, 0);
+    thirty.setLong(30);
+    EXPECT_EQ(add("Customer", SQLkindSchema, {city.get(), &character, empty.get(), about.get(), &no, &thirty, &yes}), 3);
+    EXPECT_EQ(add("Customer", SQLkindSchema, {name.get(), &character}), 0) << "NAME is there";
+    std::unique_ptr<fldvalbuf> odd(textValue("ODD"));
+    EXPECT_EQ(add("Customer", SQLkindSchema, {odd.get(), bad.get()}), 0) << "no such type";
+    int e = 0;
+    sctabfmt schema(lib.get(), classNamed("Customer").number, e);
+    ASSERT_EQ(e, 0);
+    ASSERT_TRUE(schema.SCTABfindLineByName(text("CITY")));
+    EXPECT_EQ(schema.type(), fftChar);
+    EXPECT_EQ(schema.getLength(), 30);
+    EXPECT_TRUE(schema.nulls());
+    EXPECT_FALSE(schema.primaryKey());
+    EXPECT_EQ(schema.SCTABlineCount(), 3);
+
+    // A query line before line 1; the same pair again is refused.
+    std::unique_ptr<fldvalbuf> orders(textValue("Orders")), num(textValue("NUM")), alias(textValue("Num"));
+    EXPECT_EQ(add("Names", SQLkindQuery, {orders.get(), num.get(), alias.get()}, 1), 1);
+    EXPECT_EQ(add("Names", SQLkindQuery, {orders.get(), num.get(), alias.get()}), 0);
+    queryfmt query(lib.get(), classNamed("Names").number, e);
+    ASSERT_EQ(e, 0);
+    ASSERT_TRUE(query.SCTABselectLine(1));
+    str255 got;
+    query.alias(got);
+    EXPECT_EQ(textOf(got), "Num");
+}
+
 TEST_F(TableInstances, AMethodOfTheTableClassSeesItsListAsTheInstance)
 {
     NOTservices ns = NOTserviceTable();
@@ -812,6 +918,74 @@ TEST_F(TableStatements, ASmartListSavesItsChangesAndKeepsTheErrorsOfRefusedRows)
     EXPECT_EQ(list.rowCount(), 3);
 }
 
+// A row fetches one row at a time, the first one too while the row has never held values.
+TEST_F(TableStatements, AFreshRowFetchesTheFirstRowOfTheResult)
+{
+    ASSERT_EQ(sql("INSERT INTO CUSTOMER VALUES (1, 'Ann'), (2, 'Bob')"), 0);
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row, "Customer");
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<fldvalbuf> order(textValue("ORDER BY ID"));
+    ASSERT_EQ(callLong(*t, TABmethSelect, {order.get()}), 1);
+    std::string seen;
+    for (int n = 0; n < 3; ++n) {
+        const int32_t answer = callLong(*t, TABmethFetch);
+        seen += std::to_string(answer) + ":" + cell(row, 1, 2) + ";";
+    }
+    EXPECT_EQ(seen, std::to_string(TABfetchRows) + ":Ann;" + std::to_string(TABfetchRows) + ":Bob;" +
+                        std::to_string(TABfetchEnd) + ":Bob;");
+}
+
+// Each row the rows work saves goes through the instance's per-row method, so a table class
+// method of that id decides for the row: one it refuses keeps its status and fails the save, the
+// others reach the server through the built-in method.
+TEST_F(TableStatements, TheTableClassesRowMethodDecidesForEachSavedRow)
+{
+    qlist list;
+    tabinst* t = define(list, "Customers");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(list.setSmart(true), 0);
+    for (int id : {5, 6, 7}) {
+        int32_t r = 0;
+        ASSERT_EQ(list.addRow(&r), 0);
+        put(list, r, id, id == 6 ? "refused" : "kept");
+    }
+    std::string seen;
+    const LIBservices savedLibrary = LIBserviceTable();
+    LIBservices ls = savedLibrary;
+    ls.runInstanceMethod = [&](instlevel&, INSTcall& call) {
+        if (call.number != TABmethInsertOneRow || !call.notation)
+            return false;
+        auto& given = *const_cast<notationparams*>(static_cast<const notationparams*>(call.notation));
+        fldvalbuf row;
+        given.get(1, row);
+        qlist* values = row.type() == fftList ? row.getList(false, true, false) : nullptr;
+        const std::string id = values ? cell(*values, 1, 1) : "?";
+        seen += id + ";";
+        NOTsetBool(*call.result, id != "6" && t->runOneRow(TABmethInsertOneRow, given));
+        return true;
+    };
+    LIBsetServices(std::move(ls));
+    fldvalbuf holder;
+    holder.setList(&list, false, false);
+    fldval* cellValue = &holder;
+    std::unique_ptr<notationitem> item(NOTnewValueRefItem(&cellValue, false));
+    notationparams params(item.get(), &ctx, nullptr, NOTnoParams);
+    fldvalbuf result;
+    ASSERT_EQ(LSTlistAttribute(item.get(), list, TABmethInsertRows, 0, 0, params, result), 1);
+    LIBsetServices(savedLibrary);
+    EXPECT_EQ(seen, "5;6;7;");
+    EXPECT_EQ(result.getBool(), fvbNo) << "a refused row fails the save";
+    EXPECT_EQ(table(), "5=kept;7=kept;");
+    smartlist* history = list.partner();
+    ASSERT_NE(history, nullptr);
+    int inserted = 0;
+    for (int32_t p = 1; p <= history->rowCount(); ++p)
+        inserted += history->rowStatus(0, p) == LSTrowInserted;
+    EXPECT_EQ(inserted, 3) << "the history keeps every row until the whole save succeeds";
+}
+
 // A session named by the instance is used for its methods and the current one is current again
 // after; a name that names no session fails with 14253.
 TEST_F(TableStatements, ANamedSessionIsUsedAndAnUnknownOneFails)
@@ -852,6 +1026,13 @@ TEST_F(TableStatements, TheCreateTextMakesATable)
     EXPECT_NE(columns.find(",NAME"), std::string::npos) << columns;
     EXPECT_EQ(sql(("CREATE TABLE COPY (" + columns + ")").c_str()), 0) << columns;
     EXPECT_EQ(sql("INSERT INTO COPY (ID, NAME) VALUES (1, 'x')"), 0);
+    EXPECT_NE(sql("INSERT INTO COPY (ID) VALUES (2)"), 0) << "a column without nulls is declared NOT NULL";
+
+    // Each column gets the module's type text and the null text its nulls flag asks for.
+    qlist orders;
+    tabinst* o = define(orders, "Orders");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(callText(*o, TABmethCreateNames), "NUM INTEGER NOT NULL,CUST INTEGER NOT NULL,NOTE VARCHAR(100) NULL");
 }
 
 }  // namespace
