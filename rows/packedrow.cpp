@@ -830,8 +830,9 @@ namespace {
 // Column c's entry in a row image, found as buildOffsets finds it (runs stand for count columns,
 // the end for all the rest), read as unpackColumn reads an entry that holds no data: 1 when v is
 // set so, 0 when the entry at pos holds n bytes of data, -1 when the row cannot be read this way.
-int entryInImage(const unsigned char* image, std::int32_t length, int c, const crbcol& desc, fldval& v,
-                 std::int32_t& pos, std::int32_t& n)
+// Inlined: it runs for every column read straight from a row, and a call costs as much as its walk.
+[[gnu::always_inline]] inline int entryInImage(const unsigned char* image, std::int32_t length, int c,
+                                              const crbcol& desc, fldval& v, std::int32_t& pos, std::int32_t& n)
 {
     const std::int32_t T = desc.type;
     const int S = desc.subtype;

@@ -142,7 +142,11 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
         const unsigned char tag = image[pos];
         if (tag == PRend)
             return 0;
-        std::int32_t s = PRentrySize(image + pos, length - pos);
+        // A length in one byte, the most common entry of all (texts), is read here; the check
+        // below also holds it inside the row, as PRentrySize would.
+        const std::int32_t s = PRclassOf(tag) == PRclassVar && pos + 1 < length && image[pos + 1] < 254
+                                   ? 1 + static_cast<std::int32_t>(image[pos + 1])
+                                   : PRentrySize(image + pos, length - pos);
         if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
             return -1;
         const int columns = PRisRun(tag) ? image[pos + 1] : 1;

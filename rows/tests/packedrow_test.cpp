@@ -113,6 +113,80 @@ TEST_F(PackedRow, DatesPickTheShortestCode)
     EXPECT_TRUE(d.hasHundredths);
 }
 
+// The walk to a column's entry, against one that sizes every entry the long way: lengths in one,
+// three and five bytes at their limits, lengths and prefixes cut by the row's end, a length byte
+// that is the row's last, runs, addresses and variable entries of code 0.
+TEST_F(PackedRow, TheWalkToAnEntryStepsOverEveryLengthAsTheSizerDoes)
+{
+    auto reference = [](const unsigned char* image, std::int32_t length, std::int32_t& pos, int& col, int c,
+                        std::int32_t& size) {
+        for (;;) {
+            if (pos >= length)
+                return -1;
+            const unsigned char tag = image[pos];
+            if (tag == PRend)
+                return 0;
+            const std::int32_t s = PRentrySize(image + pos, length - pos);
+            if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
+                return -1;
+            const int columns = PRisRun(tag) ? image[pos + 1] : 1;
+            if (c < col + columns) {
+                size = s;
+                return 1;
+            }
+            col += columns;
+            pos += 1 + s;
+        }
+    };
+    auto varEntry = [](unsigned char tag, std::int32_t n) {
+        std::vector<unsigned char> e(8 + size_t(n), 0x41);
+        const int prefix = PRputVarHead(e.data(), tag & 31, n);
+        e[0] = tag;
+        e.resize(size_t(prefix + n));
+        return e;
+    };
+    std::vector<std::vector<unsigned char>> rows;
+    for (std::int32_t n : {0, 1, 40, 252, 253, 254, 255, 65535, 65536}) {
+        for (unsigned char tag : {0x81, 0x80, 0x9F}) {
+            std::vector<unsigned char> row = {0x00, 0x67, 0x05};
+            const auto e = varEntry(tag, n);
+            row.insert(row.end(), e.begin(), e.end());
+            static const unsigned char tail[] = {0x00, 0x02, 0xA4, 0x00, 0x00, 0x00, 0x09, 0x81, 0x01, 0x42, PRend};
+            row.insert(row.end(), std::begin(tail), std::end(tail));
+            rows.push_back(row);
+            // The same row cut at every place around the entry's length and its end.
+            for (size_t cut : {size_t(3), size_t(4), size_t(5), size_t(6), row.size() - 14, row.size() - 12,
+                               row.size() - 11, row.size() - 10, row.size() - 1})
+                if (cut < row.size())
+                    rows.emplace_back(row.begin(), row.begin() + std::ptrdiff_t(cut));
+        }
+    }
+    rows.push_back(bytesFromHex("00 81"));
+    rows.push_back(bytesFromHex("00 81 FE 00"));
+    rows.push_back(bytesFromHex("00 81 FF 80 00 00 00 E0"));
+    int compared = 0;
+    for (const auto& row : rows) {
+        const std::int32_t length = std::int32_t(row.size());
+        for (int c = 1; c <= 8; ++c) {
+            std::int32_t pos = 1, size = -7, refPos = 1, refSize = -7;
+            int col = 1, refCol = 1;
+            const int found = PRfindEntry(row.data(), length, pos, col, c, size);
+            const int expected = reference(row.data(), length, refPos, refCol, c, refSize);
+            const std::string where = hexOf(row.data(), std::min<std::int32_t>(length, 24)) + " (" +
+                                      std::to_string(length) + " bytes) column " + std::to_string(c);
+            ASSERT_EQ(found, expected) << where;
+            if (found >= 0) {
+                EXPECT_EQ(pos, refPos) << where;
+                EXPECT_EQ(col, refCol) << where;
+            }
+            if (found == 1)
+                EXPECT_EQ(size, refSize) << where;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1500);
+}
+
 TEST_F(PackedRow, HiddenColumnsLiveInTheHeader)
 {
     buffer x({{fftInteger}});
