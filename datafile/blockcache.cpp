@@ -547,6 +547,10 @@ bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint3
     return true;
 }
 
+namespace {
+bool spillOlder(DMfileManager& m, DMblockSlot* victim);
+}  // namespace
+
 bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment, uint32_t block)
 {
     out = nullptr;
@@ -554,6 +558,8 @@ bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile
         return false;
     m.allocating = true;
     DMblockSlot* s = findVictim(m);
+    if (s && s->inUse && spillOlder(m, s))
+        s = findVictim(m);
     if (!s) {
         DMcacheFlush(m, nullptr);
         s = findVictim(m);
@@ -658,6 +664,62 @@ void DMcacheTierForget(const qfile* file, int64_t position, int32_t length)
     }
 }
 
+namespace {
+
+// Moves a changed block of work under way to its journal's keeping (whole, its header block's
+// bytes made first); it stays in its slot, clean. False when that failed (the slot keeps the error).
+bool spillSlot(DMfileManager& m, DMblockSlot* s)
+{
+    dmdatafile& f = *s->dataFile;
+    if (s->partial) {
+        if (int e = readRange(s, 0, s->rangeStart)) {
+            slotFailed(s, e);
+            return false;
+        }
+        if (int e = readRange(s, s->rangeStart + s->rangeLength, DMblockSize)) {
+            slotFailed(s, e);
+            return false;
+        }
+        s->partial = 0;
+        s->rangeStart = 0;
+        s->rangeLength = DMblockSize;
+        s->fills++;
+    }
+    if (s->headerFile) {
+        s->fills++;
+        DMwriteHeader(*s->headerFile, s->data);
+    }
+    dmtrans* owner = s->holder ? s->holder : f.updateOwner;
+    if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : DMerrNotOpen) {
+        slotFailed(s, e);
+        return false;
+    }
+    s->dirty = 0;
+    s->uncommitted = 1;
+    mayBeFree(&m);
+    return true;
+}
+
+// Changed blocks of work under way that are less recently used than the clean slot about to be
+// given go to their journals first, and the least recently used of them is given instead: else
+// the blocks a walk goes through again and again and leaves clean (the upper blocks of an index)
+// would be the only ones to go while blocks changed once and left (leaves) take every other slot.
+// True when one was moved.
+bool spillOlder(DMfileManager& m, DMblockSlot* victim)
+{
+    bool moved = false;
+    for (DMblockSlot* s = m.scanFrom ? m.scanFrom : m.leastRecent; s && s != victim; s = s->newer) {
+        const dmdatafile* f = s->dataFile;
+        if (!s->inUse || !s->dirty || s->pins || s->headerFile || s->error || !f || !f->journal ||
+            f->recoveryPending || !((s->holder && s->holder->active) || (f->updateOwner && f->updateOwner->active)))
+            continue;
+        moved = spillSlot(m, s) || moved;
+    }
+    return moved;
+}
+
+}  // namespace
+
 bool DMcacheFlush(DMfileManager& m, dmtrans* t)
 {
     std::vector<fileGroup> groups;
@@ -689,35 +751,7 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 groupOf(freshGroups, &f).slots.push_back(s);
                 continue;
             }
-            if (s->partial) {
-                if (int e = readRange(s, 0, s->rangeStart)) {
-                    slotFailed(s, e);
-                    ok = false;
-                    continue;
-                }
-                if (int e = readRange(s, s->rangeStart + s->rangeLength, DMblockSize)) {
-                    slotFailed(s, e);
-                    ok = false;
-                    continue;
-                }
-                s->partial = 0;
-                s->rangeStart = 0;
-                s->rangeLength = DMblockSize;
-                s->fills++;
-            }
-            if (s->headerFile) {
-                s->fills++;
-                DMwriteHeader(*s->headerFile, s->data);
-            }
-            dmtrans* owner = s->holder ? s->holder : f.updateOwner;
-            if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : DMerrNotOpen) {
-                slotFailed(s, e);
-                ok = false;
-                continue;
-            }
-            s->dirty = 0;
-            s->uncommitted = 1;
-            mayBeFree(&m);
+            ok = spillSlot(m, s) && ok;
         }
         for (fileGroup& g : freshGroups)
             ok = writeInPlace(*g.file, g.slots) == 0 && ok;

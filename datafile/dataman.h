@@ -184,6 +184,10 @@ dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept);
 // The buffer and column a reference reads in place, as DMplainColumnBuffer finds them, through
 // the kept binding (one kept binding per reference).
 crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBinding& kept);
+// DMassignFieldRef (no flags) through the kept binding: a plain column of the holder's own buffer
+// is assigned there while the binding stands. One kept binding serves the columns of one table
+// reference (the same kind and context) alone.
+int DMassignKept(dmtrans* t, const FVALREF& ref, fldval& value, DMkeptBinding& kept);
 // DMreadOrPeekFieldRef through the kept binding.
 bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 

@@ -514,6 +514,30 @@ int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
     return 0;
 }
 
+int DMassignKept(dmtrans* t, const FVALREF& ref, fldval& value, DMkeptBinding& kept)
+{
+    dmtrans* use = transOf(t);
+    const int32_t kind = ref.kind;
+    // What DMassignFieldRef takes to its holder's buffer without a turn elsewhere (task variables
+    // are found by the running task, not by the record alone).
+    const bool plain = use && !ref.item && ref.number >= 1 && kind != REFkindParameter && kind != REFkindConstant &&
+                       kind != REFkindRow && kind != REFkindTaskVar && !computedHash(kind, ref.number);
+    if (plain && keptStands(kept, *use) && !isReferenceColumn(kept.buffer->column(ref.number))) {
+        TRANSused(*use);
+        kept.buffer->assignCol(ref.number, value, false, false, false, contextOf(ref), false);
+        return 0;
+    }
+    kept.t = nullptr;
+    if (plain) {
+        crb* b = nullptr;
+        int c = 0;
+        DMholder* h = nullptr;
+        if (DMrefColumn(*use, ref, b, c, &h) && h && h->buffer == b)
+            keepBinding(kept, *use, h);
+    }
+    return DMassignFieldRef(t, ref, value, 0);
+}
+
 int DMsetRefColumn(dmtrans* t, const FVALREF& ref, const FVALREF& target)
 {
     dmtrans* use = transOf(t);

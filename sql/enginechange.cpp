@@ -213,15 +213,16 @@ FVALREF field(const target& t, int n)
 }
 
 // Assigns each value to its field (NULL only where the field takes it) and writes the record:
-// inserted, or written back. at(i) gives the field and the value of the i-th pair.
+// inserted, or written back. at(i) gives the field and the value of the i-th pair; binding keeps
+// the table's holder from row to row of the statement.
 template <class F>
-int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& at)
+int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& at, DMkeptBinding& binding)
 {
     for (size_t i = 0; i < count; ++i) {
         auto [column, value] = at(i);
         if (value->isNull() && !acceptsNull(t.def, column.getNumber()))
             return SQLENGerrNotNull;
-        if (int a = DMassignFieldRef(tr, column, *value, 0))
+        if (int a = DMassignKept(tr, column, *value, binding))
             return a;
     }
     return DMwriteRecord(tr, t.table, insert, 0);
@@ -408,6 +409,7 @@ int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& 
     }
     owner.reset();
     dmtrans* tr = DMcurrentTrans();
+    DMkeptBinding binding;
     for (auto& row : found) {
         if (!unnamedNotNull.empty())
             return SQLENGerrNotNull;
@@ -415,7 +417,7 @@ int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& 
             return e;
         if (int w = assignAndWrite(tr, t, size_t(count), true, [&](size_t i) {
                 return std::make_pair(field(t, columns[i]), row[i].get());
-            }))
+            }, binding))
             return w;
         ++rows;
     }
@@ -474,12 +476,14 @@ int insertRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     }
     if (int e = DMclearFile(tr, t.table, assigned))
         return e;
+    // The table's holder is found for its first column and taken again for the others.
+    DMkeptBinding binding;
     for (size_t i = 0; i < values.size(); ++i) {
         int n = columns[i];
         if (given[i].isNull() && typeOf(t.def, n) == fftSequence)
             continue;
         if (size_t(n) < assigned.size() && assigned[size_t(n)])
-            if (int e = DMassignFieldRef(tr, field(t, n), given[i], 0))
+            if (int e = DMassignKept(tr, field(t, n), given[i], binding))
                 return e;
     }
     if (!w.named.empty()) {
@@ -521,6 +525,7 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     std::vector<std::unique_ptr<fldvalbuf>> values;
     for (size_t i = 0; i < items.size(); ++i)
         values.push_back(std::make_unique<fldvalbuf>());
+    DMkeptBinding binding;
     for (int e = c->query->fetch(0, 1, true); e != SQLENGerrEnd; e = c->query->fetch(2, 1, true)) {
         if (e)
             return e;
@@ -529,7 +534,7 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
                 return v;
         if (int w = assignAndWrite(tr, t, items.size(), false, [&](size_t i) {
                 return std::make_pair(items[i].column, values[i].get());
-            }))
+            }, binding))
             return w;
         ++rows;
     }

@@ -900,10 +900,17 @@ bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& o
 
 int SQLENGcolumnSumValue(SQLENGcursor& c, SQLENGcolumnSum& sum, fldvalbuf& out)
 {
-    calcentry l, r;
+    calcentry l;
     SQLENGreadColumn(DMcurrentTrans(), sum.column, l, &sum.binding);
-    r.assign(sum.constant);
-    if (int e = calcform::applyOperator(c.ctx, sum.op, l, r))
+    // The operator as applyOperator applies it; its inline path only reads the constant, which is
+    // then taken as it is (the whole operator gets a copy of its own).
+    int e = 0;
+    if (!calcform::fastBinary(c.ctx, sum.op, l, sum.constant, e)) {
+        calcentry r;
+        r.assign(sum.constant);
+        e = calcform::binary(c.ctx, sum.op, l, r);
+    }
+    if (e)
         return e;
     out.assign(l);
     return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/evaluator.h"
 #include "calc/valueref.h"
 #include "core/memory.h"
 #include "datafile/cursors.h"
@@ -259,7 +260,7 @@ const char* SQLENGplainColumn(SQLENGcursor& c, uint32_t expr);
 struct SQLENGcolumnSum {
     FVALREF column;
     int op = 0;
-    fldvalbuf constant;
+    calcentry constant;
     DMkeptBinding binding;  // the column's, found once while it stands
 };
 bool SQLENGcolumnPlusConstant(SQLENGcursor& c, uint32_t expr, SQLENGcolumnSum& out);

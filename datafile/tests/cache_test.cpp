@@ -118,6 +118,44 @@ TEST_F(Cache, TheLeastRecentlyUsedFreeSlotIsGivenFirst)
     close(f);
 }
 
+// A transaction that changes many blocks once each (the leaves of an index) while it goes through
+// a few others again and again (the index's upper blocks, which stay clean): the changed blocks
+// are moved to the journal to make room, and the blocks used again keep their slots.
+TEST_F(Cache, BlocksUsedAgainKeepTheirSlotsWhileChangedBlocksComeAndGo)
+{
+    dmdatafile* f = bigFile(500);
+    DMfileManager& m = *DMfileManagerGet();
+    work w(dm);
+    auto get = [&](uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false)) << b;
+        return p;
+    };
+    const uint32_t upper[] = {20, 21, 22, 23};
+    std::vector<unsigned char*> at;
+    std::vector<uint32_t> fills;
+    for (uint32_t b : upper) {
+        at.push_back(get(b));
+        fills.push_back(DMblockFills(at.back()));
+    }
+    for (uint32_t b = 100; b < 100 + 4 * static_cast<uint32_t>(m.slotCount); ++b) {
+        for (size_t i = 0; i < at.size(); ++i) {
+            unsigned char* p = get(upper[i]);
+            ASSERT_EQ(p, at[i]) << "block " << upper[i] << " left its slot before block " << b;
+            ASSERT_EQ(DMblockFills(p), fills[i]) << "block " << upper[i] << " read again before block " << b;
+        }
+        unsigned char* p = get(b);
+        BYTEputLongBE(b, p + 8);
+        DMsetBlockDirty(p);
+    }
+    EXPECT_TRUE(f->journal->hasSpilled());
+    ASSERT_EQ(w.commit(), 0);
+    std::string all = readFile(path("CACHE.DF1"));
+    for (uint32_t b = 100; b < 100 + 4 * static_cast<uint32_t>(m.slotCount); ++b)
+        ASSERT_EQ(BYTEgetLongBE(all.data() + b * 512 + 8), b) << b;
+    close(f);
+}
+
 TEST_F(Cache, ABlockHeldByAnotherTransactionIsRefused)
 {
     dmdatafile* f = bigFile(30);

@@ -539,6 +539,32 @@ TEST_F(DataManager, AKeptBindingIsFoundAgainOnceItNoLongerStands)
     EXPECT_EQ(DMkeptPlainColumn(nullptr, id, c, column), static_cast<crb*>(now));
 }
 
+// Assignments through a kept binding reach the buffer the whole way reaches, the kept one while it
+// stands, and the new buffer once the kind is bound anew over another group.
+TEST_F(DataManager, AnAssignmentThroughAKeptBindingGoesWhereTheWholeWayGoes)
+{
+    const FVALREF id = refTo(peopleKind, 1);
+    DMkeptBinding kept;
+    auto assignAndRead = [&](int32_t x) {
+        fldvalbuf v, back;
+        v.setLong(x);
+        EXPECT_EQ(DMassignKept(nullptr, id, v, kept), 0);
+        DMreadFieldRef(nullptr, id, back);
+        return back.getLong();
+    };
+    EXPECT_EQ(assignAndRead(41), 41) << "found the whole way, and kept";
+    EXPECT_EQ(assignAndRead(42), 42) << "through the kept binding";
+    int c = 0;
+    DMkeptBinding column;
+    EXPECT_EQ(DMkeptPlainColumn(nullptr, id, c, column), static_cast<crb*>(DMgetFileClass(nullptr, refTo(peopleKind, 0))));
+
+    VARTfreeGroup(VARTtableOf(nullptr), groups.front());
+    groups.erase(groups.begin());
+    bind(peopleKind, 0);
+    EXPECT_EQ(assignAndRead(43), 43) << "bound anew: the new buffer";
+    EXPECT_EQ(assignAndRead(44), 44);
+}
+
 // ---- hash variables ----
 
 TEST_F(DataManager, ComputedHashVariables)
