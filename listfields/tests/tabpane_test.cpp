@@ -378,6 +378,21 @@ TEST_F(TabPane, TabCountKeepsRecordsThatComeBack)
     EXPECT_EQ(p->tabCount, 5);
 }
 
+// Lowering the count past the current tab when the tab before it is hidden: the nearest shown tab
+// before it becomes current, with its page shown.
+TEST_F(TabPane, ALoweredCountPassesOverAHiddenTabBeforeTheCurrentOne)
+{
+    fldtpane* p = make(3);
+    ASSERT_TRUE(p->setTabHidden(2, true));
+    p->currentTab(p->toVisible(3));
+    ASSERT_EQ(p->currentAbsolute(), 3);
+    EXPECT_TRUE(p->setTabCount(2));
+    EXPECT_EQ(p->currentAbsolute(), 1);
+    EXPECT_TRUE(pageShown(p, 1));
+    EXPECT_FALSE(pageShown(p, 2));
+    EXPECT_FALSE(WNDisWindowVisible(p->pageWindow(p->tabs[2].get())));
+}
+
 // The strip as painted: the current tab and the page in the current-tab colour, the other tabs
 // in theirs; a single row that overflows shows its torn edge in the shadow colour.
 TEST_F(TabPane, TheStripPaintsTabsInTheirColoursAndATornEdge)
@@ -437,6 +452,64 @@ TEST_F(TabPane, SlantedTabsAreTrapezoids)
     EXPECT_EQ(GDIgetPixel(dc, (one.left + one.right) / 2, (one.top + one.bottom) / 2) & 0xFFFFFF, 0x00FF00u);
     EXPECT_NE(GDIgetPixel(dc, one.left + 1, one.top + 1) & 0xFFFFFF, 0x00FF00u);
     WNDendDraw(w, dc);
+}
+
+// The pane keeps the objects of all its pages; a page draws those bound to its window over the
+// page colour, a shared one wherever it is current, and one made for the pane itself lands on the
+// page shown when it was made.
+TEST_F(TabPane, BackgroundObjectsAreDrawnOnTheirOwnPage)
+{
+    fldtpane* p = make(3);
+    p->currentColour = 0x00FF00;
+    auto object = [&](int tab, uint32_t colour, qrect r) {
+        fldbobj* o = BOBJinsert(-1, p->objects);
+        o->setDefaults();
+        o->kind = BOBJkindRect;
+        o->fore = o->back = o->border.pen.colour = colour;
+        o->pattern = 0;
+        o->rect = r;
+        o->owner = p;
+        o->window = tab ? p->pageWindow(p->findTab(tab, false)) : FLDgetHwnd(p);
+        return o;
+    };
+    fldbobj* red = object(1, 0xFF0000, qrect{10, 10, 29, 29});
+    fldbobj* blue = object(2, 0x0000FF, qrect{40, 10, 59, 29});
+    auto pixel = [&](int tab, int32_t x, int32_t y) {
+        os::Win page = p->pageWindow(p->findTab(tab, false));
+        WNDinvalidateRect(page, nullptr);
+        os::winUpdate(page);
+        os::Dc* dc = WNDstartDraw(page);
+        const uint32_t c = GDIgetPixel(dc, x, y) & 0xFFFFFF;
+        WNDendDraw(page, dc);
+        return c;
+    };
+    EXPECT_EQ(pixel(1, 20, 20), 0xFF0000u);
+    EXPECT_EQ(pixel(1, 50, 20), 0x00FF00u);  // the blue box is on another page
+    EXPECT_EQ(pixel(1, 5, 5), 0x00FF00u);
+    EXPECT_EQ(p->objectTab(red), 1);
+    EXPECT_EQ(p->objectTab(blue), 2);
+    // Moved to the third page, and shared from there: drawn on whichever page is current.
+    EXPECT_EQ(p->objectTab(blue, 3), 3);
+    EXPECT_EQ(p->objectTab(blue, 9), 0);
+    p->setObjectShared(blue, true, 3);
+    EXPECT_EQ(pixel(1, 50, 20), 0x0000FFu);
+    p->currentTab(2);
+    EXPECT_EQ(pixel(2, 50, 20), 0x0000FFu);
+    EXPECT_EQ(p->objectTab(blue), 3);
+    p->setObjectShared(blue, false, 0);
+    EXPECT_EQ(pixel(2, 50, 20), 0x00FF00u);
+    p->currentTab(3);
+    EXPECT_EQ(pixel(3, 50, 20), 0x0000FFu);
+    // An object made for the pane's own window belongs to the page then current.
+    fldbobj* made = object(0, 0x000080, qrect{70, 10, 89, 29});
+    EXPECT_EQ(p->objectTab(made), 3);
+    EXPECT_EQ(pixel(3, 80, 20), 0x000080u);
+    p->currentTab(1);
+    EXPECT_EQ(p->objectTab(made), 3);
+    fldbobj stranger;
+    EXPECT_EQ(p->objectTab(&stranger), 0);
+    p->setObjectShared(&stranger, true, 1);
+    EXPECT_EQ(p->findShared(&stranger), nullptr);
 }
 
 TEST_F(TabPane, PagesWithScrollBarsReachTheirFields)
