@@ -381,6 +381,10 @@ bool fldtpane::holdsObject(const fldbobj* object) const
 
 void fldtpane::adoptObjects()
 {
+    // An object removed from the pane leaves no shared entry behind.
+    for (size_t i = shared.size(); i-- > 0;)
+        if (shared[i].object && !holdsObject(shared[i].object))
+            shared.erase(shared.begin() + ptrdiff_t(i));
     const os::Win page = pageWindow(currentRecord());
     if (!page)
         return;

@@ -506,6 +506,12 @@ TEST_F(TabPane, BackgroundObjectsAreDrawnOnTheirOwnPage)
     EXPECT_EQ(pixel(3, 80, 20), 0x000080u);
     p->currentTab(1);
     EXPECT_EQ(p->objectTab(made), 3);
+    // An object taken away from the pane while shared is shared no more.
+    p->setObjectShared(made, true, 3);
+    ASSERT_NE(p->findShared(made), nullptr);
+    BOBJremove(int(p->objects.size()) - 1, p->objects);
+    p->currentTab(2);
+    EXPECT_EQ(p->findShared(made), nullptr);
     fldbobj stranger;
     EXPECT_EQ(p->objectTab(&stranger), 0);
     p->setObjectShared(&stranger, true, 1);
