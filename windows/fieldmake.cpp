@@ -30,6 +30,7 @@
 #include "fields/styletable.h"
 #include "library/qspec.h"
 #include "library/systables.h"
+#include "os/scrollbar.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
@@ -862,6 +863,55 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
     }
 }
 
+int storeObject(const fldbobj& o, wrfmt& format, int32_t container)
+{
+    const qrect r = o.rect;
+    if (format.addField(o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
+        return 0;
+    const int line = format.currentField();
+    BOBJwriter columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.setNumber = [&format](int column, int32_t value) { format.setFieldLong(column, value); };
+    columns.setBytes = [&format, &o](int column, const std::string& bytes) {
+        if (column == BOBJcolContent && o.isText()) {
+            str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as readObject read it
+            text.convertCharset(STRtagInternal);
+            if (!format.setFieldText(text.chars(), text.length()))
+                format.setFieldTextData({});
+        } else {
+            format.setFieldColumnBytes(column, bytes);
+        }
+    };
+    o.writeToRecord(columns, false);
+    if (!o.name.empty())
+        format.setLineText(line, str255(int(o.name.size()), o.name.data(), STRtagInternal));
+    return line;
+}
+
+// A scroll box's contents written after it, in it: its objects (they hold their place on the
+// surface already), then its fields, each where it stands on the surface (its place in the box
+// plus the scroll offset).
+void storeBoxContents(fldsbox& box, wrfmt& format, int line)
+{
+    os::Win w = FLDgetHwnd(&box);
+    const qpoint offset{w ? os::scrollGetPos(w, os::bar::horz) * box.hUnit : 0,
+                        w ? os::scrollGetPos(w, os::bar::vert) * box.vUnit : 0};
+    for (const auto& o : box.background)
+        if (o && !o->inheritedFrom)
+            storeObject(*o, format, line);
+    for (fldbasic* c = box.firstChild; c; c = c->nextSibling) {
+        if (!c->isClassField())
+            continue;
+        const int child = WRFMTstoreField(c, format, line);
+        if (child && (offset.x || offset.y)) {
+            format.setCurrentField(child);
+            format.setFieldLong(WRfldLeft, format.fieldLong(WRfldLeft) + offset.x);
+            format.setFieldLong(WRfldTop, format.fieldLong(WRfldTop) + offset.y);
+        }
+    }
+    format.setCurrentField(line);
+}
+
 // A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
 // its names are its text.
 void storeTabStrip(wrfmt& format, fldtabstrip& t)
@@ -1213,6 +1263,11 @@ void WRFMTnextSectionKind(wrfmt& format)
 
 // ---- writing a field back
 
+int WRFMTstoreObject(const fldbobj& object, wrfmt& format, int32_t container)
+{
+    return storeObject(object, format, container);
+}
+
 int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
 {
     if (!FLDisField(f))
@@ -1287,5 +1342,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
+    if (fldsbox* box = FLDasScrollBox(f); box && !standIn)
+        storeBoxContents(*box, format, line);
     return line;
 }
