@@ -144,7 +144,7 @@ void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, b
 
 // The background objects that name the pane at line self, each drawn in its tab's page window
 // (a tab out of range: the last one).
-void buildObjects(fldtpane& pane, wrfmt& format, int self)
+void buildObjects(fldtpane& pane, wrfmt& format, int self, const std::vector<int32_t>& sharedLines)
 {
     SUBWINbuildContainerBackground(pane, format, self);
     const int32_t count = format.secondListCount();
@@ -158,8 +158,12 @@ void buildObjects(fldtpane& pane, wrfmt& format, int self)
             tab = pane.tabCount;
         const int32_t ident = format.currentFieldIdent();
         for (auto& o : pane.objects)
-            if (o && o->identifier == ident)
+            if (o && o->identifier == ident) {
                 o->window = pane.pageWindow(pane.findTab(tab, false));
+                for (int32_t line : sharedLines)
+                    if (line == WRsecondBase + i)
+                        pane.setObjectShared(o.get(), true, tab);
+            }
     }
     format.setCurrentField(self);
 }
@@ -207,7 +211,7 @@ void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, c
     pane.requestLayout();
     pane.computeTabWidths();
     if (!design)
-        buildObjects(pane, format, line);
+        buildObjects(pane, format, line, sharedLines);
     buildChildren(pane, format, line, int32_t(pane.classWord), design, sharedLines);
     if (pane.drawStyle() == TPANEstacked)
         pane.computeTabWidths();
