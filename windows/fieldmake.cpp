@@ -888,16 +888,16 @@ int storeObject(const fldbobj& o, wrfmt& format, int32_t container)
     return line;
 }
 
-// A scroll box's contents written after it, in it: its objects (they hold their place on the
-// surface already), then its fields, each where it stands on the surface (its place in the box
-// plus the scroll offset).
-void storeBoxContents(fldsbox& box, wrfmt& format, int line)
+// A scroll box's (or a group box's) contents written after it, in it: its objects (they hold their
+// place on the surface already), then its fields, each where it stands on the surface (its place
+// in the box plus the scroll offset).
+void storeBoxContents(fldbasic& box, BOBJarray* objects, wrfmt& format, int line)
 {
     os::Win w = FLDgetHwnd(&box);
     const qpoint offset{w ? os::scrollGetPos(w, os::bar::horz) * box.hUnit : 0,
                         w ? os::scrollGetPos(w, os::bar::vert) * box.vUnit : 0};
-    for (const auto& o : box.background)
-        if (o && !o->inheritedFrom)
+    for (size_t i = 0; objects && i < objects->size(); ++i)
+        if (const fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom)
             storeObject(*o, format, line);
     for (fldbasic* c = box.firstChild; c; c = c->nextSibling) {
         if (!c->isClassField())
@@ -1343,6 +1343,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
     if (fldsbox* box = FLDasScrollBox(f); box && !standIn)
-        storeBoxContents(*box, format, line);
+        storeBoxContents(*box, &box->background, format, line);
+    else if (auto* group = dynamic_cast<fldgbox*>(f); group && !standIn)
+        storeBoxContents(*group, nullptr, format, line);
     return line;
 }
