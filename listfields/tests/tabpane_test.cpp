@@ -2,6 +2,8 @@
 // pages named by two tabs, shared fields, the single row's torn edge and scroll buttons, keys.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fields/scrollbox.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
@@ -36,13 +38,13 @@ protected:
         Fields::SetUp();
         window = openWindow(qrect{10, 10, 609, 409});
     }
-    fldtpane* make(int tabs, qrect r = qrect{0, 0, 299, 199})
+    fldtpane* make(int tabs, qrect r = qrect{0, 0, 299, 199}, bool paged = false)
     {
         FLDCREATE rec;
         rec.initFromParent(window, nullptr);
         rec.number = 1;
         rec.rect = r;
-        auto* p = new fldtpane(&rec);
+        auto* p = new fldtpane(&rec, paged);
         p->updateFlags |= FLDuClassField;
         p->setDefaults();
         p->createWindow(rec);
@@ -360,6 +362,39 @@ TEST_F(TabPane, CtrlTabWrapsAndArrowsStopAtTheEnds)
     EXPECT_TRUE(p->keyEvent(FLDgetHwnd(p), FLDmKeyDown, right, true));
     EXPECT_EQ(p->currentAbsolute(), 3);
     FLDglobals().focus = nullptr;
+}
+
+// A paged pane has no strip: its pages fill it, take its colours (then and when they change) and
+// show them, and it leaves Ctrl+Tab to the field base.
+TEST_F(TabPane, APagedPanesPagesFillItInItsOwnColours)
+{
+    fldtpane* p = make(0, qrect{0, 0, 299, 199}, true);
+    FLDsetColours(p, 0, 0x0000FF, 0x000000);
+    for (int n = 1; n <= 3; ++n)
+        p->newPage();
+    p->currentTab(1);
+    p->computePageRect();
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(p), &client);
+    EXPECT_EQ(std::vector<int32_t>({p->pageRect.left, p->pageRect.top, p->pageRect.right, p->pageRect.bottom}),
+              std::vector<int32_t>({client.left, client.top, client.right, client.bottom}));
+    auto pageColour = [&](int n) {
+        os::Win w = p->pageWindow(p->findTab(n, false));
+        WNDinvalidateRect(w, nullptr);
+        os::winUpdate(w);
+        os::Dc* dc = WNDstartDraw(w);
+        const uint32_t c = GDIgetPixel(dc, 20, 20) & 0xFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    EXPECT_EQ(p->findTab(3, false)->page->background, 0x0000FFu);
+    EXPECT_EQ(pageColour(1), 0x0000FFu);
+    FLDsetColours(p, 0, 0x00FF00, 0x000000);
+    EXPECT_EQ(p->findTab(2, false)->page->background, 0x00FF00u);
+    EXPECT_EQ(pageColour(1), 0x00FF00u);
+    qkey ctrlTab = qkey::qkeyVirtual(VCHtab, false, false, true);
+    p->keyEvent(FLDgetHwnd(p), FLDmKeyDown, ctrlTab, true);
+    EXPECT_EQ(p->currentAbsolute(), 1);
 }
 
 TEST_F(TabPane, TabCountKeepsRecordsThatComeBack)
