@@ -863,11 +863,16 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
     }
 }
 
-int storeObject(const fldbobj& o, wrfmt& format, int32_t container)
+int storeObject(fldbobj& o, wrfmt& format, int32_t container)
 {
+    // The record holds the object's own values; its style is named beside them.
+    const bool styled = STYLErestoreObject(o, false);
     const qrect r = o.rect;
-    if (format.addField(o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
+    if (format.addField(o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0) {
+        if (styled)
+            STYLEapplyObject(o, false);
         return 0;
+    }
     const int line = format.currentField();
     BOBJwriter columns;
     columns.number = [&format](int column) { return format.fieldLong(column); };
@@ -883,8 +888,11 @@ int storeObject(const fldbobj& o, wrfmt& format, int32_t container)
         }
     };
     o.writeToRecord(columns, false);
+    format.setFieldLong(WRfldStyleNumber, o.styleSlot.number);
     if (!o.name.empty())
         format.setLineText(line, str255(int(o.name.size()), o.name.data(), STRtagInternal));
+    if (styled)
+        STYLEapplyObject(o, false);
     return line;
 }
 
@@ -897,7 +905,7 @@ void storeBoxContents(fldbasic& box, BOBJarray* objects, wrfmt& format, int line
     const qpoint offset{w ? os::scrollGetPos(w, os::bar::horz) * box.hUnit : 0,
                         w ? os::scrollGetPos(w, os::bar::vert) * box.vUnit : 0};
     for (size_t i = 0; objects && i < objects->size(); ++i)
-        if (const fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom)
+        if (fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom)
             storeObject(*o, format, line);
     for (fldbasic* c = box.firstChild; c; c = c->nextSibling) {
         if (!c->isClassField())
@@ -1263,7 +1271,7 @@ void WRFMTnextSectionKind(wrfmt& format)
 
 // ---- writing a field back
 
-int WRFMTstoreObject(const fldbobj& object, wrfmt& format, int32_t container)
+int WRFMTstoreObject(fldbobj& object, wrfmt& format, int32_t container)
 {
     return storeObject(object, format, container);
 }

@@ -338,7 +338,7 @@ int WINSTclassData(fldwininst& w, std::string& out)
     BOBJarray* objects = nullptr;
     w.eventProc(FLDgetHwnd(&w), backgroundObjectsRequest, 0, reinterpret_cast<intptr_t>(&objects), 0);
     for (size_t i = 0; objects && i < objects->size(); ++i)
-        if (const fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom && WRFMTstoreObject(*o, copy, 0) == 0)
+        if (fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom && WRFMTstoreObject(*o, copy, 0) == 0)
             return WINSTerrNoMemory;
     copy.setMainLong(WRmainLastIdent, w.identCounter);
     const unsigned char* data = nullptr;

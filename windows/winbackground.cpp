@@ -73,6 +73,15 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
         format.getFieldText(text);
         o.content.assign(text.cstring(STRtagOs), size_t(text.length()));
     }
+    // Its style (column 47), a number of the class's library: the style of that name in the
+    // library of the window that shows it.
+    const int32_t style = format.fieldLong(WRfldStyleNumber);
+    tqappfile* classLibrary = format.library();
+    auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
+    if (style && shown)
+        if (const int32_t mapped = STYLEmapNumber(style, shown, classLibrary);
+            mapped && STYLEassignObject(o, *shown, mapped))
+            STYLEapplyObject(o, false);
 }
 
 void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int container)
