@@ -489,8 +489,37 @@ bool scrollAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     int32_t position = value->getLongConv(ok);
     if (!ok)
         return false;
+    // The message carries a signed 16-bit position: below 0 means the top, beyond it the end.
+    position = std::clamp(position, 0, int32_t(INT16_MAX));
     const uintptr_t wp = scrollThumbPosition | (uintptr_t(uint16_t(position)) << 16);
     f->eventProc(w, vertical ? FLDmVScroll : FLDmHScroll, wp, 0, 0);
+    setBool(result, true);
+    return true;
+}
+
+// The colour of the field's text (its text specification's); the default colour stands for the
+// system's window text.
+bool textColour(fldbasic* f, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    if (op == FLDopGet) {
+        result.setLong(int32_t(f->textSpec.colour));
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    int32_t v = 0;
+    if (!number(value, v)) {
+        setBool(result, false);
+        return true;
+    }
+    FLDtextSpec spec = f->textSpec;
+    spec.colour = uint32_t(v) == FLDcolourDefault ? uint32_t(FLDcolourText) : uint32_t(v);
+    FLDsetTextSpec(f, spec);
+    f->invalidateRect(nullptr);
     setBool(result, true);
     return true;
 }
@@ -506,6 +535,8 @@ bool FLDtextAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result
         return scrollAttribute(f, id, op, value, result);
     if (id == STYLEfieldStyleId)
         return STYLEfieldStyleAttribute(f, id, op, value, result);
+    if (id == FLDpropTextOnlyColour)
+        return textColour(f, op, value, result);
     if (id != FLDpropFontSize && id != FLDpropFontStyle && id != FLDpropJustification)
         return false;
     if (op == FLDopCanAssign) {

@@ -8,6 +8,7 @@
 #include "fields/fieldevent.h"
 #include "fields/paint.h"
 #include "fields/richtext.h"
+#include "fields/styletable.h"
 #include "fields/tree.h"
 #include "platform/gdi.h"
 #include "platform/gdipictures.h"
@@ -781,8 +782,15 @@ const struct {
 
 bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
 {
+    // What the object's style sets is the style's, not the method's.
+    if (STYLErefusesObjectAttribute(*this, id, op, result))
+        return true;
     if (op == FLDopAssign)
         flags |= BOBJchanged;
+    if (id == STYLEfieldStyleId) {
+        auto* library = FLDisSame(owner, ownerSerial) ? static_cast<tqappfile*>(owner->getLibrary(nullptr)) : nullptr;
+        return STYLEobjectStyleAttribute(*this, library, op, value, result);
+    }
     for (const auto& row : bobjProperties)
         if (row.id == id) {
             bobjRequest request{*this, id, op, value, result};

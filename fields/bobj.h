@@ -188,6 +188,8 @@ public:
     uint8_t moreFlags = 0;
     std::unique_ptr<fldval> extra;
     uint32_t serial = 0;
+    // The style of the library's style table the object takes, and its own values meanwhile.
+    qstyleslot styleSlot;
 };
 
 bool BOBJisValid(const fldbobj* object, uint32_t serial);

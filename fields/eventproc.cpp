@@ -235,6 +235,16 @@ bool FLDkeyToOwner(fldevent& record, fldbasic* f, os::Win win, uint32_t message)
     if (!FLDisSame(f, serial))
         return true;
     fldbasic* top = FLDgetTopParent(f);
+    // The field below the top that holds the focus field comes next: a tab pane takes Ctrl+Tab
+    // for the fields on its pages.
+    fldbasic* outer = f;
+    while (outer && outer->parent && outer->parent != top)
+        outer = outer->parent;
+    if (top && outer && outer != f && outer->parent == top && FLDgetHwnd(outer)) {
+        const uint32_t outerSerial = outer->serialNumber;
+        if (outer->keyEvent(FLDgetHwnd(outer), message, record.key, true) || !FLDisSame(outer, outerSerial))
+            return true;
+    }
     if (top && top != f)
         return top->keyEvent(FLDgetHwnd(top), message, record.key, true);
     return false;

@@ -132,7 +132,9 @@ bool fldsbox::paint(os::Win win, WNDpaintStruct& ps)
     if (!state)
         return true;
     fldbasic::eraseBackground(win, dc);
-    BOBJpaintAll(background, dc, &clip, qpoint{});
+    // The objects hold their place on the surface: drawn where the scrolled surface shows it.
+    const qpoint offset{os::scrollGetPos(win, os::bar::horz) * hUnit, os::scrollGetPos(win, os::bar::vert) * vUnit};
+    BOBJpaintAll(background, dc, &clip, offset);
     GDIoffscreenPaintEnd(state);
     return true;
 }

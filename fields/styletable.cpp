@@ -8,7 +8,9 @@
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "fields/attributes.h"
+#include "fields/bobj.h"
 #include "fields/field.h"
+#include "fields/tree.h"
 #include "platform/gdifonts.h"
 #include "platform/wndborder.h"
 #include "library/libfile.h"
@@ -1276,6 +1278,9 @@ bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
     return true;
 }
 
+// The request that hands out where a holder keeps its background objects.
+constexpr uint32_t objectsRequest = 1042;
+
 int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear)
 {
     if (!root)
@@ -1290,6 +1295,26 @@ int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool cl
             STYLEclear(root);
         else
             STYLEapply(root, fieldFlags, true);
+        ++changed;
+    }
+    // The holder's background objects, wherever it keeps them.
+    BOBJarray* objects = nullptr;
+    if (os::Win w = FLDgetHwnd(root))
+        root->eventProc(w, objectsRequest, 0, reinterpret_cast<intptr_t>(&objects), 0);
+    for (size_t i = 0; objects && i < objects->size(); ++i) {
+        fldbobj* o = (*objects)[i].get();
+        if (!o)
+            continue;
+        qstyleslot& s = o->styleSlot;
+        if (!s.number || s.library != &library || (number != 0 && s.number != number))
+            continue;
+        const int32_t style = s.number;
+        STYLErestoreObject(*o, true);
+        s.saved.reset();
+        if (clear || !STYLEassignObject(*o, library, style))
+            STYLEclearObject(*o);
+        else
+            STYLEapplyObject(*o, true);
         ++changed;
     }
     for (fldbasic* child = root->firstChild; child; child = child->nextSibling)

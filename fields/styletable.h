@@ -25,6 +25,7 @@
 
 class tqappfile;
 class fldbasic;
+class fldbobj;
 class fldval;
 
 // Columns of a style row.
@@ -259,6 +260,17 @@ struct qsavedattrs {
     std::vector<int16_t> propertyIds;  // the further properties' own values, column k for id k
     std::shared_ptr<qlist> propertyValues;
 };
+
+// A background object takes a style as a field does: the colours, the pattern, the border and, for
+// texts, the text attributes come from the style while it names one; its own values are kept and
+// come back when the style goes. The object's name is its style's name, empty for none (property
+// 887); an assignment of a value the style sets is refused.
+bool STYLEassignObject(fldbobj& object, tqappfile& library, int32_t number);
+bool STYLEapplyObject(fldbobj& object, bool redraw);
+bool STYLErestoreObject(fldbobj& object, bool redraw);
+void STYLEclearObject(fldbobj& object);
+bool STYLEobjectStyleAttribute(fldbobj& object, tqappfile* library, int op, fldval* value, fldval& result);
+bool STYLErefusesObjectAttribute(fldbobj& object, int id, int op, fldval& result);
 
 // A style number of the source library as the number of the style of the same name in the target
 // (the number unchanged when the names at that number agree, or for one library); 0: none there.

@@ -212,15 +212,27 @@ intptr_t fldtabstrip::eventProc(os::Win win, uint32_t message, uintptr_t wp, int
     return fldbasic::eventProc(win, message, wp, lp, flag);
 }
 
+bool fldtabstrip::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    // A queued click that names a tab chooses it as a click would: a tab that is not current.
+    if (!result && event.code == TABevQueuedClickWithNumber && event.field() == this) {
+        const int n = int(event.value);
+        if (!FLDisDisabled(this) && n >= 1 && n <= count() && n != current)
+            selectTab(n);
+        return true;
+    }
+    return fldbasic::sendEventToOwner(event, result);
+}
+
 bool fldtabstrip::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (message == FLDmLeftDown && !FLDisDisabled(this) && FLDacceptsInput(this)) {
         for (int n = 1; n <= count(); ++n) {
             qrect r;
             tabRect(n, r);
-            if (point.x >= r.left && point.x <= r.right) {
-                if (n != current)
-                    selectTab(n);
+            // Tabs overlap: the first one under the point that is not current is chosen.
+            if (point.x >= r.left && point.x <= r.right && n != current) {
+                selectTab(n);
                 return true;
             }
         }

@@ -21,6 +21,8 @@ inline constexpr int32_t FLDkindTabStrip = 1047;
 // Field event 43 announces a change of tab (refusable); message 1034 tells the parent of it.
 inline constexpr int32_t TABevChanging = FLDevTabChanging;
 inline constexpr uint32_t TABmChanged = 1034;
+// A queued click that carries a number: the tab it names.
+inline constexpr int32_t TABevQueuedClickWithNumber = 112;
 
 class fldtabstrip : public fldbasic {
 public:
@@ -31,6 +33,7 @@ public:
     bool eraseBackground(os::Win, os::Dc*) override { return true; }
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
 
     void addTab(const std::string& name, bool redraw);
     int count() const { return int(tabs.size()); }

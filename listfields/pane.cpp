@@ -6,6 +6,8 @@
 #include "fields/scrollbox.h"
 #include "fields/tree.h"
 #include "listfields/tabpane.h"
+#include "os/scrollbar.h"
+#include "platform/gdiscreen.h"
 #include "platform/wnd.h"
 #include "platform/wndcomponents.h"
 
@@ -64,6 +66,9 @@ void fldpane::getColours(uint32_t& fore, uint32_t& back, uint16_t& pat)
 
 bool fldpane::eraseBackground(os::Win win, os::Dc* dc)
 {
+    // The page's paint draws the objects together with the page colour.
+    if (owner && FLDisField(owner) && !owner->objects.empty())
+        return true;
     qrect r;
     WNDgetClientRect(win, &r);
     return eraseRect(win, dc, r);
@@ -148,6 +153,28 @@ intptr_t fldtpage::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     default: break;
     }
     return fldpane::eventProc(win, message, wp, lp, flag);
+}
+
+bool fldtpage::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!owner || !FLDisField(owner) || owner->objects.empty() || !ps.dc)
+        return fldpane::paint(win, ps);
+    owner->adoptObjects();
+    qrect area{ps.rect.left, ps.rect.top, ps.rect.right - 1, ps.rect.bottom - 1};
+    qrect clip = area;
+    GDIoffscreenState* state = GDIoffscreenPaintBegin(nullptr, ps.dc, area, clip);
+    if (!state)
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    eraseRect(win, ps.dc, client);
+    const qpoint offset{os::scrollGetPos(win, os::bar::horz) * owner->hUnit,
+                        os::scrollGetPos(win, os::bar::vert) * owner->vUnit};
+    for (auto& o : owner->objects)
+        if (o && o->window == win)
+            o->draw(ps.dc, &clip, offset);
+    GDIoffscreenPaintEnd(state);
+    return true;
 }
 
 std::string PANEmousePositionText(qpoint at)

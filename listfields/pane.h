@@ -7,6 +7,8 @@
 // shown and deletes them each time it is hidden (the program's own dialogs); the tab page of
 // window classes keeps its fields for the life of the window, so both calls do nothing there.
 // A page shows its owner's page colour (the current tab's colour), not a background of its own.
+// The owner keeps the background objects of all its pages; each page draws those whose window is
+// its own.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,9 @@ class fldtpage : public fldpane {
 public:
     explicit fldtpage(const FLDCREATE* record);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    // With background objects on the pane, the page paints its colour and then the objects drawn
+    // in its window, off-screen in one copy.
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
     void openPage() override {}
     void closePage() override {}
 };

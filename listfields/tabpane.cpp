@@ -218,6 +218,10 @@ void fldtpane::removeTab(int n)
                 delete f;
             f = next;
         }
+        // So do the objects drawn on it that are not shown on every page.
+        for (size_t i = objects.size(); i-- > 0;)
+            if (objects[i] && objects[i]->window == w && !findShared(objects[i].get()))
+                objects.erase(objects.begin() + ptrdiff_t(i));
         delete t->page;
     }
     requestLayout();
@@ -231,6 +235,7 @@ void fldtpane::currentTab(int n, bool storeOnly)
         current = int16_t(n);
         return;
     }
+    adoptObjects();
     qpanetab* old = current ? findTab(current, true) : nullptr;
     qpanetab* next = findTab(n, true);
     fldpane* oldPage = old && old->page && FLDisField(old->page) ? old->page : nullptr;
@@ -248,11 +253,14 @@ void fldtpane::currentTab(int n, bool storeOnly)
     newPage->openPage();
     if (oldPage == newPage)
         return;
-    // The shared fields move onto the new page.
+    // The shared fields and objects move onto the new page.
     const os::Win w = FLDgetHwnd(newPage);
-    for (const qpaneshared& s : shared)
-        if (FLDisField(s.field) && FLDgetHwnd(s.field))
+    for (const qpaneshared& s : shared) {
+        if (s.object && holdsObject(s.object))
+            s.object->window = w;
+        else if (s.field && FLDisField(s.field) && FLDgetHwnd(s.field))
             WNDsetParent(FLDgetHwnd(s.field), w);
+    }
     WNDshowWindow(w, 1);
 }
 
@@ -350,9 +358,82 @@ bool fldtpane::setTabHidden(int n, bool hidden)
 qpaneshared* fldtpane::findShared(fldbasic* field)
 {
     for (qpaneshared& s : shared)
-        if (s.field == field)
+        if (field && s.field == field)
             return &s;
     return nullptr;
+}
+
+qpaneshared* fldtpane::findShared(fldbobj* object)
+{
+    for (qpaneshared& s : shared)
+        if (object && s.object == object)
+            return &s;
+    return nullptr;
+}
+
+bool fldtpane::holdsObject(const fldbobj* object) const
+{
+    for (const auto& o : objects)
+        if (object && o.get() == object)
+            return true;
+    return false;
+}
+
+void fldtpane::adoptObjects()
+{
+    // An object removed from the pane leaves no shared entry behind.
+    for (size_t i = shared.size(); i-- > 0;)
+        if (shared[i].object && !holdsObject(shared[i].object))
+            shared.erase(shared.begin() + ptrdiff_t(i));
+    const os::Win page = pageWindow(currentRecord());
+    if (!page)
+        return;
+    for (auto& o : objects)
+        if (o && !findTabOfWindow(o->window))
+            o->window = page;
+}
+
+int fldtpane::objectTab(fldbobj* object, int newTab)
+{
+    if (!holdsObject(object))
+        return 0;
+    adoptObjects();
+    qpaneshared* s = findShared(object);
+    if (newTab != 0) {
+        qpanetab* to = findTab(newTab, false);
+        if (!to || !pageWindow(to))
+            return 0;
+        if (s) {
+            s->homeTab = int16_t(newTab);
+        } else {
+            object->invalidate(object->window);
+            object->window = pageWindow(to);
+            object->invalidate(object->window);
+        }
+    }
+    if (s)
+        return s->homeTab;
+    qpanetab* t = findTabOfWindow(object->window);
+    return t ? absoluteNumber(t) : 0;
+}
+
+void fldtpane::setObjectShared(fldbobj* object, bool on, int homeTab)
+{
+    if (!holdsObject(object))
+        return;
+    adoptObjects();
+    qpaneshared* s = findShared(object);
+    if (on && !s) {
+        shared.push_back(qpaneshared{nullptr, object, int16_t(homeTab)});
+        if (!inDesign() && homeTab != currentAbsolute())
+            if (os::Win page = pageWindow(currentRecord()))
+                object->window = page;
+    } else if (!on && s) {
+        const int home = s->homeTab;
+        shared.erase(shared.begin() + (s - shared.data()));
+        if (os::Win page = pageWindow(findTab(home, false)))
+            object->window = page;
+    }
 }
 
 int fldtpane::fieldTab(fldbasic* field, int newTab)
@@ -383,7 +464,7 @@ void fldtpane::setFieldShared(fldbasic* field, bool on, int homeTab)
         return;
     qpaneshared* s = findShared(field);
     if (on && !s) {
-        shared.push_back(qpaneshared{field, int16_t(homeTab)});
+        shared.push_back(qpaneshared{field, nullptr, int16_t(homeTab)});
         if (!inDesign() && homeTab != currentAbsolute())
             if (os::Win page = pageWindow(currentRecord()); page && FLDgetHwnd(field))
                 WNDsetParent(FLDgetHwnd(field), page);
@@ -459,14 +540,20 @@ bool fldtpane::setTabCount(int n)
         (void)page;
     }
     while (tabCount > n) {
-        if (currentAbsolute() == tabCount)
-            currentTab(toVisible(tabCount - 1));
+        // The tab before the last one takes over; a hidden one cannot be current, so the nearest
+        // shown tab before it does (its page is shown).
+        if (currentAbsolute() == tabCount) {
+            int before = tabCount - 1;
+            while (before >= 1 && findTab(before, false)->hidden())
+                --before;
+            currentTab(before >= 1 ? toVisible(before) : 0);
+        }
         --tabCount;
     }
     if (singleRow() && firstShown > tabCount)
         firstShown = tabCount;
     if (current > visibleTabCount())
-        current = int16_t(visibleTabCount());
+        currentTab(visibleTabCount());
     requestLayout();
     redrawPane();
     return true;

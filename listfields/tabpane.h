@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/bobj.h"
 #include "fields/container.h"
 #include "fields/textcalc.h"
 #include "listfields/pane.h"
@@ -85,9 +86,10 @@ struct qpanetab {
     bool disabled() const { return flags & 2; }
 };
 
-// A field shown on every page, and the tab it is stored on.
+// A field (or a background object of the pane) shown on every page, and the tab it is stored on.
 struct qpaneshared {
     fldbasic* field = nullptr;
+    fldbobj* object = nullptr;
     int16_t homeTab = 0;
 };
 
@@ -156,6 +158,15 @@ public:
     int fieldTab(fldbasic* field, int newTab = 0);
     void setFieldShared(fldbasic* field, bool shared, int homeTab);
     qpaneshared* findShared(fldbasic* field);
+    // The same for a background object of the pane: its tab is the page window it is drawn in.
+    // An object that is not the pane's has no tab (0) and cannot be shared.
+    int objectTab(fldbobj* object, int newTab = 0);
+    void setObjectShared(fldbobj* object, bool shared, int homeTab);
+    qpaneshared* findShared(fldbobj* object);
+    bool holdsObject(const fldbobj* object) const;
+    // Binds the objects that are drawn in no page window (made for the pane itself) to the
+    // current page, where they then stay.
+    void adoptObjects();
     bool setTabCaption(qpanetab& t, const std::string& text);
     bool setTabTooltip(qpanetab& t, const std::string& text);
     void setTabIcon(qpanetab& t, int32_t iconId, bool redraw);
@@ -222,6 +233,8 @@ public:
     uint8_t state = 0;
     uint8_t dying = 0;
     std::vector<qpaneshared> shared;
+    // The background objects of every page: each is drawn in the page window it names.
+    BOBJarray objects;
     // Where captions and tooltips find their names.
     RECREF context;
 };

@@ -12,6 +12,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/winbackground.h"
 #include "windows/winfields.h"
 #include "windows/winstatusbar.h"
 
@@ -86,6 +87,20 @@ fldbasic* fieldParam(notationparams& params, int n)
     return static_cast<winfielditem*>(item)->field();
 }
 
+// The pane's background object an item reference parameter names, null when it names none.
+fldbobj* objectParam(fldtpane& p, notationparams& params, int n)
+{
+    fldval v;
+    if (!params.get(n, v) || v.type() != fftItemRef)
+        return nullptr;
+    notationitem* item = v.getItemRef(false, true);
+    if (!item || !NOTisItem(item) || item->kind() != WINkindBackgroundItem)
+        return nullptr;
+    auto* b = static_cast<winbobjitem*>(item);
+    fldbobj* o = b->holder() == &p ? b->object() : nullptr;
+    return p.holdsObject(o) ? o : nullptr;
+}
+
 std::string joined(fldtpane& p, bool tooltips)
 {
     std::string out;
@@ -117,6 +132,14 @@ void splitInto(fldtpane& p, const std::string& text, bool tooltips)
     p.redrawPane();
 }
 
+// After a field or object changed its page: the page shown and the strip.
+void redrawPage(fldtpane& p)
+{
+    if (os::Win w = p.pageWindow(p.currentRecord()))
+        WNDinvalidateRect(w, nullptr);
+    p.redrawPane();
+}
+
 bool methods(fldtpane& p, int m1, notationparams& params, fldval& result)
 {
     int32_t n = 0, v = 0;
@@ -137,11 +160,24 @@ bool methods(fldtpane& p, int m1, notationparams& params, fldval& result)
     case idShared:
     case idFieldTab: {
         fldbasic* f = fieldParam(params, 1);
-        if (!f || f->parent != &p) {
+        fldbobj* o = f ? nullptr : objectParam(p, params, 1);
+        if ((!f || f->parent != &p) && !o) {
             result.setLong(0);
             return true;
         }
         const bool given = longParam(params, 2, v);
+        if (o) {
+            if (m1 == idShared) {
+                if (given)
+                    p.setObjectShared(o, v != 0, p.objectTab(o));
+                result.setLong(given ? 1 : p.findShared(o) ? 1 : 0);
+            } else {
+                result.setLong(p.objectTab(o, given ? v : 0));
+            }
+            if (given)
+                redrawPage(p);
+            return true;
+        }
         if (m1 == idShared) {
             if (given)
                 p.setFieldShared(f, v != 0, p.fieldTab(f));
@@ -150,7 +186,7 @@ bool methods(fldtpane& p, int m1, notationparams& params, fldval& result)
             result.setLong(p.fieldTab(f, given ? v : 0));
         }
         if (given)
-            p.redrawPane();
+            redrawPage(p);
         return true;
     }
     default: return false;

@@ -217,7 +217,11 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case mChildChanged:
         updatePageScrollRanges();
         return 1;
-    case mBackground: return 1;
+    case mBackground:
+        // Where the background objects of every page are.
+        if (lp)
+            *reinterpret_cast<BOBJarray**>(lp) = &objects;
+        return 1;
     case mParts:
         switch (wp) {
         case 1: {
@@ -228,7 +232,12 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         case 4: return 1;
         case 5: return lp >= 1 && lp <= tabCount ? lp : -1;
         case 6:
-            setFieldShared(reinterpret_cast<fldbasic*>(lp), false, 0);
+            // The pointer is only compared until it is known to be one of the pane's objects.
+            if (holdsObject(reinterpret_cast<fldbobj*>(lp)))
+                setObjectShared(reinterpret_cast<fldbobj*>(lp), false, 0);
+            else
+                setFieldShared(reinterpret_cast<fldbasic*>(lp), false, 0);
+            redrawPane();
             return 1;
         default: return 0;
         }

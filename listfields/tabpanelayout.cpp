@@ -5,6 +5,7 @@
 
 #include "fields/paint.h"
 #include "fields/tree.h"
+#include "library/icons.h"
 #include "listfields/tabpane.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -543,6 +544,12 @@ void drawTab(fldtpane& p, os::Dc* dc, int v, bool isCurrent)
     case TPANEstacked: drawStacked(p, dc, r, isCurrent); break;
     default: drawStandard(p, dc, r, isCurrent); break;
     }
+    const bool grey = t->disabled() || FLDisDisabled(&p);
+    if ((p.style & TPANEicons) && t->iconId) {
+        ICNentry* icon = ICNgetIcon(uint32_t(t->iconId), 0, static_cast<libfile*>(p.getLibrary(nullptr)));
+        ICNdraw(icon, dc, r.icon, 0, 0, grey, 2, 2, -1, false);
+        ICNrelease(icon);
+    }
     const std::string caption = p.tabCaptionText(*t);
     if (caption.empty() || r.caption.left < 0)
         return;
@@ -550,7 +557,6 @@ void drawTab(fldtpane& p, os::Dc* dc, int v, bool isCurrent)
     os::Handle handle = GDIcreateFont(&font, font.style | (isCurrent && p.drawStyle() == TPANEstacked ? 1 : 0));
     os::Handle old = dc->selectObject(handle);
     dc->setBkMode(os::BkTransparent);
-    const bool grey = t->disabled() || FLDisDisabled(&p);
     dc->setTextColor(os::Color(GDIgetRealColor(grey ? greyText : p.textSpec.colour ? p.textSpec.colour : 0x80000008u)));
     GDIdrawText(dc, r.caption.left, r.caption.top, caption.data(), uint16_t(std::min<size_t>(caption.size(), 255)), 0);
     dc->selectObject(old);

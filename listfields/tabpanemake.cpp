@@ -10,6 +10,7 @@
 #include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
+#include "windows/winbackground.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -141,6 +142,32 @@ void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, b
     format.setCurrentField(self);
 }
 
+// The background objects that name the pane at line self, each drawn in its tab's page window
+// (a tab out of range: the last one).
+void buildObjects(fldtpane& pane, wrfmt& format, int self, const std::vector<int32_t>& sharedLines)
+{
+    SUBWINbuildContainerBackground(pane, format, self);
+    const int32_t count = format.secondListCount();
+    for (int32_t i = 1; i <= count && !pane.objects.empty(); ++i) {
+        format.setCurrentField(WRsecondBase + i);
+        int container = 0, tab = 0;
+        format.getFieldContainerAndPane(container, tab);
+        if (format.currentField() != WRsecondBase + i || container != self)
+            continue;
+        if (tab < 1 || tab > pane.tabCount)
+            tab = pane.tabCount;
+        const int32_t ident = format.currentFieldIdent();
+        for (auto& o : pane.objects)
+            if (o && o->identifier == ident) {
+                o->window = pane.pageWindow(pane.findTab(tab, false));
+                for (int32_t line : sharedLines)
+                    if (line == WRsecondBase + i)
+                        pane.setObjectShared(o.get(), true, tab);
+            }
+    }
+    format.setCurrentField(self);
+}
+
 }  // namespace
 
 fldbasic* TPANEmakeField(bool paged, wrfmt& format, FLDCREATE& record, fldbasic* container)
@@ -183,6 +210,8 @@ void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, c
     const std::vector<int32_t> sharedLines = sharedNumbers(extra);
     pane.requestLayout();
     pane.computeTabWidths();
+    if (!design)
+        buildObjects(pane, format, line, sharedLines);
     buildChildren(pane, format, line, int32_t(pane.classWord), design, sharedLines);
     if (pane.drawStyle() == TPANEstacked)
         pane.computeTabWidths();

@@ -1,7 +1,8 @@
 // The scroll bars of a tab pane's pages: whether pages have them (the style flags, given to every
-// page window), their ranges (each page covers the fields on it, one unit beyond, or one client
-// size beyond in design mode), and the scroll positions, the same on every page.
+// page window), their ranges (each page covers the fields and background objects on it, one unit
+// beyond, or one client size beyond in design mode), and the scroll positions, the same on every page.
 #include <algorithm>
+#include <cstdint>
 
 #include "fields/eventproc.h"
 #include "fields/tree.h"
@@ -59,6 +60,12 @@ void fldtpane::updatePageScrollRanges()
             unite(r, qrect{c.left + offset.x, c.top + offset.y, c.right + offset.x, c.bottom + offset.y});
             any = true;
         }
+        // The objects drawn on the page already hold their place on its surface.
+        for (const auto& o : objects)
+            if (o && o->window == w) {
+                unite(r, o->area());
+                any = true;
+            }
         if (!any && design) {
             r.right *= 2;
             r.bottom *= 2;
@@ -85,6 +92,8 @@ int32_t fldtpane::pageScrollPosition(bool vertical)
 
 void fldtpane::scrollPages(bool vertical, int32_t position)
 {
+    // The message carries a signed 16-bit position: below 0 means the top, beyond it the end.
+    position = std::clamp(position, 0, int32_t(INT16_MAX));
     const uintptr_t wp = thumbPosition | (uintptr_t(uint16_t(position)) << 16);
     for (const auto& t : tabs)
         if (os::Win w = pageWindow(t.get()))

@@ -1,7 +1,8 @@
 // A live tab pane written back into its field record: the extra-properties row of column 3 (the
 // style flags with both colours marked stored, icons only, the indent, the tab colours, the kept
 // values, the tab list and the shared fields), the pages' scroll bars in column 12, and then the
-// fields on its pages, each naming the pane and its tab (a shared field: its home tab).
+// background objects and fields on its pages, each naming the pane and its tab (a shared one: its
+// home tab).
 #include "listfields/tabpanemake.h"
 
 #include "fields/tree.h"
@@ -71,14 +72,15 @@ crb* newExtraRow(wrfmt& format)
     return row;
 }
 
-// The format's line of a live field among the pane's fields as they are written: the shared
-// list names fields by their line.
-std::string sharedBytes(fldtpane& p, const std::vector<std::pair<fldbasic*, int>>& lines)
+// The format's line of a live field or object among those of the pane as they are written: the
+// shared list names them by their line.
+using storedLines = std::vector<std::pair<const void*, int>>;
+std::string sharedBytes(fldtpane& p, const storedLines& lines)
 {
     std::string out;
     for (const qpaneshared& s : p.shared)
-        for (const auto& [field, line] : lines)
-            if (field == s.field)
+        for (const auto& [held, line] : lines)
+            if (held && (held == s.field || held == s.object))
                 for (int shift = 24; shift >= 0; shift -= 8)
                     out.push_back(char((uint32_t(line) >> shift) & 0xFF));
     return out;
@@ -100,8 +102,17 @@ void TPANEstoreIntoRecord(fldtpane& p, wrfmt& format)
     }
     format.setFieldLong(WRfldFlags, int32_t(flags));
     format.setFieldLong(2, p.paged() ? WRkindPagePane : WRkindTabPane);
-    // The fields on the pages first, so that the shared list can name their lines.
-    std::vector<std::pair<fldbasic*, int>> lines;
+    // The objects and fields on the pages first, so that the shared list can name their lines.
+    storedLines lines;
+    p.adoptObjects();
+    for (const auto& o : p.objects) {
+        const int tab = o && !o->inheritedFrom ? p.objectTab(o.get()) : 0;
+        if (!tab)
+            continue;
+        const int line = WRFMTstoreObject(*o, format, int32_t((uint32_t(tab) << 16) | uint32_t(self & 0xFFFF)));
+        if (line)
+            lines.emplace_back(o.get(), line);
+    }
     for (fldbasic* f = p.firstChild; f; f = f->nextSibling) {
         if (dynamic_cast<fldpane*>(f) || !f->isClassField())
             continue;

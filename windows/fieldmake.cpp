@@ -30,6 +30,7 @@
 #include "fields/styletable.h"
 #include "library/qspec.h"
 #include "library/systables.h"
+#include "os/scrollbar.h"
 #include "platform/gdifonts.h"
 #include "values/fldval.h"
 #include "platform/gdiscreen.h"
@@ -862,6 +863,63 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
     }
 }
 
+int storeObject(fldbobj& o, wrfmt& format, int32_t container)
+{
+    // The record holds the object's own values; its style is named beside them.
+    const bool styled = STYLErestoreObject(o, false);
+    const qrect r = o.rect;
+    if (format.addField(o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0) {
+        if (styled)
+            STYLEapplyObject(o, false);
+        return 0;
+    }
+    const int line = format.currentField();
+    BOBJwriter columns;
+    columns.number = [&format](int column) { return format.fieldLong(column); };
+    columns.setNumber = [&format](int column, int32_t value) { format.setFieldLong(column, value); };
+    columns.setBytes = [&format, &o](int column, const std::string& bytes) {
+        if (column == BOBJcolContent && o.isText()) {
+            str255 text(int(bytes.size()), bytes.data(), STRtagOs);  // shown text, as readObject read it
+            text.convertCharset(STRtagInternal);
+            if (!format.setFieldText(text.chars(), text.length()))
+                format.setFieldTextData({});
+        } else {
+            format.setFieldColumnBytes(column, bytes);
+        }
+    };
+    o.writeToRecord(columns, false);
+    format.setFieldLong(WRfldStyleNumber, o.styleSlot.number);
+    if (!o.name.empty())
+        format.setLineText(line, str255(int(o.name.size()), o.name.data(), STRtagInternal));
+    if (styled)
+        STYLEapplyObject(o, false);
+    return line;
+}
+
+// A scroll box's (or a group box's) contents written after it, in it: its objects (they hold their
+// place on the surface already), then its fields, each where it stands on the surface (its place
+// in the box plus the scroll offset).
+void storeBoxContents(fldbasic& box, BOBJarray* objects, wrfmt& format, int line)
+{
+    os::Win w = FLDgetHwnd(&box);
+    const qpoint offset{w ? os::scrollGetPos(w, os::bar::horz) * box.hUnit : 0,
+                        w ? os::scrollGetPos(w, os::bar::vert) * box.vUnit : 0};
+    for (size_t i = 0; objects && i < objects->size(); ++i)
+        if (fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom)
+            storeObject(*o, format, line);
+    for (fldbasic* c = box.firstChild; c; c = c->nextSibling) {
+        if (!c->isClassField())
+            continue;
+        const int child = WRFMTstoreField(c, format, line);
+        if (child && (offset.x || offset.y)) {
+            format.setCurrentField(child);
+            format.setFieldLong(WRfldLeft, format.fieldLong(WRfldLeft) + offset.x);
+            format.setFieldLong(WRfldTop, format.fieldLong(WRfldTop) + offset.y);
+        }
+    }
+    format.setCurrentField(line);
+}
+
 // A tab strip written back: the row of column 3 (colours, flags, margin, overlap, current tab);
 // its names are its text.
 void storeTabStrip(wrfmt& format, fldtabstrip& t)
@@ -1213,6 +1271,11 @@ void WRFMTnextSectionKind(wrfmt& format)
 
 // ---- writing a field back
 
+int WRFMTstoreObject(fldbobj& object, wrfmt& format, int32_t container)
+{
+    return storeObject(object, format, container);
+}
+
 int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
 {
     if (!FLDisField(f))
@@ -1287,5 +1350,9 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
+    if (fldsbox* box = FLDasScrollBox(f); box && !standIn)
+        storeBoxContents(*box, &box->background, format, line);
+    else if (auto* group = dynamic_cast<fldgbox*>(f); group && !standIn)
+        storeBoxContents(*group, nullptr, format, line);
     return line;
 }

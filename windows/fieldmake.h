@@ -17,6 +17,7 @@
 #include "fields/field.h"
 #include "windows/winnums.h"
 
+class fldbobj;
 class wrfmt;
 
 
@@ -64,6 +65,10 @@ void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref);
 // kind, rectangle, own hidden and disabled settings, colours, pattern, name and text, with bit 30
 // of column 13 (the form the record is written in). Answers the line, 0 when it could not be added.
 int WRFMTstoreField(fldbasic* field, wrfmt& format, int32_t container);
+// Writes a background object as a new line of the format's second list in that container: its
+// kind, place, own colours, border, text, style and name. Answers the line, 0 when it could not be
+// added.
+int WRFMTstoreObject(fldbobj& object, wrfmt& format, int32_t container);
 
 // ---- scaling to the screen (its rectangle: the drawing layer's screen rectangle)
 int32_t WRFMTscaleCoordinate(int32_t value, bool vertical, int32_t designHeight, int32_t designWidth);

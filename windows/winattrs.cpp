@@ -17,6 +17,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "fields/bobj.h"
 #include "fields/names.h"
 #include "fields/statusbar.h"
 #include "fields/tree.h"
@@ -309,6 +310,9 @@ bool classDataAttribute(fldwininst& w, int op, fldval& result)
 
 }  // namespace
 
+// The request that hands out where a holder keeps its background objects.
+constexpr uint32_t backgroundObjectsRequest = 1042;
+
 int WINSTclassData(fldwininst& w, std::string& out)
 {
     out.clear();
@@ -329,6 +333,12 @@ int WINSTclassData(fldwininst& w, std::string& out)
     WINSTstoreStateInClass(w, copy);
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
         if (f->number > 0 && f->number <= WRmaxWindowRows && WRFMTstoreField(f, copy, 0) == 0)
+            return WINSTerrNoMemory;
+    // The window's own background objects (not those its superclass gives it).
+    BOBJarray* objects = nullptr;
+    w.eventProc(FLDgetHwnd(&w), backgroundObjectsRequest, 0, reinterpret_cast<intptr_t>(&objects), 0);
+    for (size_t i = 0; objects && i < objects->size(); ++i)
+        if (fldbobj* o = (*objects)[i].get(); o && !o->inheritedFrom && WRFMTstoreObject(*o, copy, 0) == 0)
             return WINSTerrNoMemory;
     copy.setMainLong(WRmainLastIdent, w.identCounter);
     const unsigned char* data = nullptr;

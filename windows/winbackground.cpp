@@ -8,6 +8,7 @@
 
 #include "fields/attributes.h"
 #include "fields/field.h"
+#include "fields/styletable.h"
 #include "fields/tree.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -72,6 +73,15 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
         format.getFieldText(text);
         o.content.assign(text.cstring(STRtagOs), size_t(text.length()));
     }
+    // Its style (column 47), a number of the class's library: the style of that name in the
+    // library of the window that shows it.
+    const int32_t style = format.fieldLong(WRfldStyleNumber);
+    tqappfile* classLibrary = format.library();
+    auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
+    if (style && shown)
+        if (const int32_t mapped = STYLEmapNumber(style, shown, classLibrary);
+            mapped && STYLEassignObject(o, *shown, mapped))
+            STYLEapplyObject(o, false);
 }
 
 void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int container)
@@ -100,7 +110,7 @@ uint16_t* objectChildren()
     return NOTownChildList(list, {FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth, FLDpropTextColour,
                                   FLDpropPattern, FLDpropVisible, FLDpropBackColour, FLDpropFont, FLDpropLineStyle,
                                   FLDpropFloatingEdges, FLDpropBorder, FLDpropLineColour, FLDpropTextOnlyColour,
-                                  FLDpropTiled});
+                                  FLDpropTiled, STYLEfieldStyleId});
 }
 
 int indexIn(fldbasic& w, const fldbobj* object)
@@ -436,7 +446,7 @@ int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         fldval value;
         const bool given = m2 == FLDopAssign && params.get(1, value);
         // Both where it was and where it is now are drawn again.
-        os::Win win = m2 == FLDopAssign && holder() ? FLDgetHwnd(holder()) : 0;
+        os::Win win = m2 == FLDopAssign && holder() ? (o->window ? o->window : FLDgetHwnd(holder())) : 0;
         if (win)
             o->invalidate(win);
         if (o->attribute(m1, m2, given ? &value : nullptr, result)) {

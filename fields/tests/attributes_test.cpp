@@ -209,4 +209,18 @@ TEST_F(Fields, TextSizeStyleAndJustification)
     just.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, 2);
     EXPECT_TRUE(assignText(FLDpropJustification, just));
     EXPECT_EQ(f->textSpec.property, 2u);
+    // The text colour is the text specification's; the default colour means window text.
+    n.setLong(0xFF);
+    EXPECT_TRUE(assignText(FLDpropTextOnlyColour, n));
+    EXPECT_EQ(f->textSpec.colour, 0xFFu);
+    fldval read;
+    EXPECT_TRUE(FLDtextAttribute(f, FLDpropTextOnlyColour, FLDopGet, nullptr, read));
+    EXPECT_EQ(read.getLong(), 0xFF);
+    n.setLong(int32_t(FLDcolourDefault));
+    EXPECT_TRUE(assignText(FLDpropTextOnlyColour, n));
+    EXPECT_EQ(f->textSpec.colour, uint32_t(FLDcolourText));
+    fldval word;
+    word.setChar(str255(3, "red", STRtagOs), 0);
+    EXPECT_FALSE(assignText(FLDpropTextOnlyColour, word));
+    EXPECT_EQ(f->textSpec.colour, uint32_t(FLDcolourText));
 }

@@ -9,6 +9,10 @@
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
 #include "os/scrollbar.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "values/fldval.h"
 
 namespace {
@@ -110,6 +114,45 @@ TEST_F(ScrollBox, BackgroundObjectsWidenTheRangeAndTheBoxGivesTheFocusAway)
     WNDmoveWindow(FLDgetHwnd(child), 0, 600, 50, 20, 0);
     EXPECT_EQ(box->eventProc(FLDgetHwnd(box), SBOXmParts, 3, 0, 0), 1);
     EXPECT_EQ(range(box, os::bar::vert), (619 + 8 + 1) / 8 - 1);
+}
+
+// A position below 0 scrolls to the top and one past the end (even past 16 bits) to the end; the
+// objects then show where the scrolled surface puts them.
+TEST_F(ScrollBox, PositionsOutOfRangeGoToAnEndAndObjectsScrollWithTheSurface)
+{
+    fldsbox* box = make();
+    addField(box, 2, qrect{10, 1000, 59, 1019});
+    fldbobj* object = BOBJinsert(0, box->background);
+    object->setDefaults();
+    object->kind = BOBJkindRect;
+    object->fore = object->back = object->border.pen.colour = 0xFF0000;
+    object->pattern = 0;
+    object->rect = qrect{20, 60, 59, 79};
+    box->updateScrollRanges();
+    auto scrollTo = [&](int32_t n) {
+        fldvalbuf v, answer;
+        v.setLong(n);
+        EXPECT_TRUE(FLDattribute(box, FLDpropVertScrollPos, FLDopAssign, &v, answer));
+        return os::scrollGetPos(FLDgetHwnd(box), os::bar::vert);
+    };
+    const int32_t end = scrollTo(100000);
+    EXPECT_GT(end, 100);
+    EXPECT_EQ(scrollTo(-4), 0);
+    EXPECT_EQ(scrollTo(70000), end);
+    EXPECT_EQ(scrollTo(0), 0);
+    auto pixel = [&](int32_t x, int32_t y) {
+        os::Win w = FLDgetHwnd(box);
+        WNDinvalidateRect(w, nullptr);
+        os::winUpdate(w);
+        os::Dc* dc = WNDstartDraw(w);
+        const uint32_t c = GDIgetPixel(dc, x, y) & 0xFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    EXPECT_EQ(pixel(30, 70), 0xFF0000u);
+    EXPECT_EQ(scrollTo(5), 5);  // 40 pixels down the surface
+    EXPECT_EQ(pixel(30, 30), 0xFF0000u);
+    EXPECT_NE(pixel(30, 70), 0xFF0000u);
 }
 
 TEST_F(ScrollBox, TheScrollBarsAreItsWindowsStyle)

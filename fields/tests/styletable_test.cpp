@@ -16,6 +16,8 @@
 #include "core/locale.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "fields/attributes.h"
+#include "fields/bobj.h"
 #include "fields/styletable.h"
 #include "fields/tests/stylelibs.h"
 #include "library/libfile.h"
@@ -216,6 +218,65 @@ TEST_F(Styles, VariantsFollowThePlatformAndPlatformFourFallsBackToTwo)
     } letters[] = {{'M', 2}, {'N', 1}, {'W', 1}, {'U', 3}, {'X', 4}, {'P', 0}, {'S', 0}, {'Q', 0}};
     for (const Letter& l : letters)
         EXPECT_EQ(STYLEplatformOfLetter(l.letter), l.platform) << l.letter;
+}
+
+// A background object takes a style's colours (a text also its text attributes), refuses what the
+// style sets, and has exactly its own values back when the style goes.
+TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
+{
+    tqappfile* lib = make("objects.lbs");
+    ASSERT_TRUE(lib);
+    fldstyletable& t = STYLEtable(*lib);
+    t.currentPlatform = 1;
+    int32_t row = 0;
+    ASSERT_TRUE(t.addStyle("Marked", row, false));
+    const int32_t number = t.getStyleLong(row, STYLEcolNumber);
+    ASSERT_TRUE(t.setStyleLong(row, STYLEcolFlags, STYLEbackColour | STYLEfontSize | STYLEborderStyle));
+    ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarBackColour, 0x0000FF));
+    ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarFontSize, 20));
+    ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarBorderStyle, 3));
+
+    fldbobj box, text;
+    box.kind = BOBJkindRect;
+    text.kind = BOBJkindText;
+    for (fldbobj* o : {&box, &text}) {
+        o->back = 0x00FF00;
+        o->font.size = 9;
+        o->border.kind = 1;
+        ASSERT_TRUE(STYLEassignObject(*o, *lib, number));
+        ASSERT_TRUE(STYLEapplyObject(*o, false));
+        EXPECT_EQ(o->back, 0x0000FFu);
+        EXPECT_EQ(o->border.kind, 3);
+    }
+    EXPECT_EQ(box.font.size, 9);  // only texts take the text attributes
+    EXPECT_EQ(text.font.size, 20);
+    fldval value, result;
+    value.setLong(0x123456);
+    EXPECT_TRUE(STYLErefusesObjectAttribute(box, 464, FLDopAssign, result));
+    EXPECT_FALSE(STYLErefusesObjectAttribute(box, 416, FLDopAssign, result));
+    EXPECT_FALSE(STYLErefusesObjectAttribute(box, 464, FLDopGet, result));
+    // A change of the style reaches the objects; removing the style gives their own values back.
+    ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarBackColour, 0xFF0000));
+    for (fldbobj* o : {&box, &text}) {
+        STYLErestoreObject(*o, false);
+        o->styleSlot.saved.reset();
+        ASSERT_TRUE(STYLEassignObject(*o, *lib, number));
+        STYLEapplyObject(*o, false);
+        EXPECT_EQ(o->back, 0xFF0000u);
+        fldval none;
+        none.setChar(str255(0, "", STRtagInternal), 0);
+        EXPECT_TRUE(STYLEobjectStyleAttribute(*o, lib, FLDopAssign, &none, result));
+        EXPECT_EQ(o->back, 0x00FF00u);
+        EXPECT_EQ(o->font.size, 9);
+        EXPECT_EQ(o->border.kind, 1);
+        EXPECT_EQ(o->styleSlot.number, 0);
+    }
+    // A name that is no style of the library leaves the object without one.
+    fldval missing;
+    missing.setChar(str255(7, "Missing", STRtagInternal), 0);
+    EXPECT_TRUE(STYLEobjectStyleAttribute(box, lib, FLDopAssign, &missing, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(box.styleSlot.number, 0);
 }
 
 TEST_F(Styles, ABoundStyleKeepsItsPropertyListAndAValuePerPlatform)

@@ -103,6 +103,19 @@ TEST_F(TabStrip, ARefusedChangeKeepsTheTabAndTellsNobody)
     EXPECT_EQ(t->current, 2);
 }
 
+// Where two tabs overlap, a click picks the first of them that is not current: with tab 1
+// current (x 5 to 37) a click at 34 is on tab 2 (32 to 74); with tab 2 current, tab 1.
+TEST_F(TabStrip, AClickWhereTabsOverlapChoosesTheOneThatIsNotCurrent)
+{
+    FixedTabs* t = make("ab,cde");
+    qkey none;
+    os::Win w = FLDgetHwnd(t);
+    t->mouseEvent(w, FLDmLeftDown, none, qpoint{34, 5}, true);
+    EXPECT_EQ(t->current, 2);
+    t->mouseEvent(w, FLDmLeftDown, none, qpoint{34, 5}, true);
+    EXPECT_EQ(t->current, 1);
+}
+
 TEST_F(TabStrip, ANegativeOrMissingTabIsRefusedWithoutAnEvent)
 {
     FixedTabs* t = make("ab,cde");

@@ -2,6 +2,8 @@
 // pages named by two tabs, shared fields, the single row's torn edge and scroll buttons, keys.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fields/scrollbox.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
@@ -36,13 +38,13 @@ protected:
         Fields::SetUp();
         window = openWindow(qrect{10, 10, 609, 409});
     }
-    fldtpane* make(int tabs, qrect r = qrect{0, 0, 299, 199})
+    fldtpane* make(int tabs, qrect r = qrect{0, 0, 299, 199}, bool paged = false)
     {
         FLDCREATE rec;
         rec.initFromParent(window, nullptr);
         rec.number = 1;
         rec.rect = r;
-        auto* p = new fldtpane(&rec);
+        auto* p = new fldtpane(&rec, paged);
         p->updateFlags |= FLDuClassField;
         p->setDefaults();
         p->createWindow(rec);
@@ -362,6 +364,39 @@ TEST_F(TabPane, CtrlTabWrapsAndArrowsStopAtTheEnds)
     FLDglobals().focus = nullptr;
 }
 
+// A paged pane has no strip: its pages fill it, take its colours (then and when they change) and
+// show them, and it leaves Ctrl+Tab to the field base.
+TEST_F(TabPane, APagedPanesPagesFillItInItsOwnColours)
+{
+    fldtpane* p = make(0, qrect{0, 0, 299, 199}, true);
+    FLDsetColours(p, 0, 0x0000FF, 0x000000);
+    for (int n = 1; n <= 3; ++n)
+        p->newPage();
+    p->currentTab(1);
+    p->computePageRect();
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(p), &client);
+    EXPECT_EQ(std::vector<int32_t>({p->pageRect.left, p->pageRect.top, p->pageRect.right, p->pageRect.bottom}),
+              std::vector<int32_t>({client.left, client.top, client.right, client.bottom}));
+    auto pageColour = [&](int n) {
+        os::Win w = p->pageWindow(p->findTab(n, false));
+        WNDinvalidateRect(w, nullptr);
+        os::winUpdate(w);
+        os::Dc* dc = WNDstartDraw(w);
+        const uint32_t c = GDIgetPixel(dc, 20, 20) & 0xFFFFFF;
+        WNDendDraw(w, dc);
+        return c;
+    };
+    EXPECT_EQ(p->findTab(3, false)->page->background, 0x0000FFu);
+    EXPECT_EQ(pageColour(1), 0x0000FFu);
+    FLDsetColours(p, 0, 0x00FF00, 0x000000);
+    EXPECT_EQ(p->findTab(2, false)->page->background, 0x00FF00u);
+    EXPECT_EQ(pageColour(1), 0x00FF00u);
+    qkey ctrlTab = qkey::qkeyVirtual(VCHtab, false, false, true);
+    p->keyEvent(FLDgetHwnd(p), FLDmKeyDown, ctrlTab, true);
+    EXPECT_EQ(p->currentAbsolute(), 1);
+}
+
 TEST_F(TabPane, TabCountKeepsRecordsThatComeBack)
 {
     fldtpane* p = make(5);
@@ -376,6 +411,21 @@ TEST_F(TabPane, TabCountKeepsRecordsThatComeBack)
     EXPECT_FALSE(p->setTabCount(33));
     EXPECT_FALSE(p->setTabCount(0));
     EXPECT_EQ(p->tabCount, 5);
+}
+
+// Lowering the count past the current tab when the tab before it is hidden: the nearest shown tab
+// before it becomes current, with its page shown.
+TEST_F(TabPane, ALoweredCountPassesOverAHiddenTabBeforeTheCurrentOne)
+{
+    fldtpane* p = make(3);
+    ASSERT_TRUE(p->setTabHidden(2, true));
+    p->currentTab(p->toVisible(3));
+    ASSERT_EQ(p->currentAbsolute(), 3);
+    EXPECT_TRUE(p->setTabCount(2));
+    EXPECT_EQ(p->currentAbsolute(), 1);
+    EXPECT_TRUE(pageShown(p, 1));
+    EXPECT_FALSE(pageShown(p, 2));
+    EXPECT_FALSE(WNDisWindowVisible(p->pageWindow(p->tabs[2].get())));
 }
 
 // The strip as painted: the current tab and the page in the current-tab colour, the other tabs
@@ -437,6 +487,70 @@ TEST_F(TabPane, SlantedTabsAreTrapezoids)
     EXPECT_EQ(GDIgetPixel(dc, (one.left + one.right) / 2, (one.top + one.bottom) / 2) & 0xFFFFFF, 0x00FF00u);
     EXPECT_NE(GDIgetPixel(dc, one.left + 1, one.top + 1) & 0xFFFFFF, 0x00FF00u);
     WNDendDraw(w, dc);
+}
+
+// The pane keeps the objects of all its pages; a page draws those bound to its window over the
+// page colour, a shared one wherever it is current, and one made for the pane itself lands on the
+// page shown when it was made.
+TEST_F(TabPane, BackgroundObjectsAreDrawnOnTheirOwnPage)
+{
+    fldtpane* p = make(3);
+    p->currentColour = 0x00FF00;
+    auto object = [&](int tab, uint32_t colour, qrect r) {
+        fldbobj* o = BOBJinsert(-1, p->objects);
+        o->setDefaults();
+        o->kind = BOBJkindRect;
+        o->fore = o->back = o->border.pen.colour = colour;
+        o->pattern = 0;
+        o->rect = r;
+        o->owner = p;
+        o->window = tab ? p->pageWindow(p->findTab(tab, false)) : FLDgetHwnd(p);
+        return o;
+    };
+    fldbobj* red = object(1, 0xFF0000, qrect{10, 10, 29, 29});
+    fldbobj* blue = object(2, 0x0000FF, qrect{40, 10, 59, 29});
+    auto pixel = [&](int tab, int32_t x, int32_t y) {
+        os::Win page = p->pageWindow(p->findTab(tab, false));
+        WNDinvalidateRect(page, nullptr);
+        os::winUpdate(page);
+        os::Dc* dc = WNDstartDraw(page);
+        const uint32_t c = GDIgetPixel(dc, x, y) & 0xFFFFFF;
+        WNDendDraw(page, dc);
+        return c;
+    };
+    EXPECT_EQ(pixel(1, 20, 20), 0xFF0000u);
+    EXPECT_EQ(pixel(1, 50, 20), 0x00FF00u);  // the blue box is on another page
+    EXPECT_EQ(pixel(1, 5, 5), 0x00FF00u);
+    EXPECT_EQ(p->objectTab(red), 1);
+    EXPECT_EQ(p->objectTab(blue), 2);
+    // Moved to the third page, and shared from there: drawn on whichever page is current.
+    EXPECT_EQ(p->objectTab(blue, 3), 3);
+    EXPECT_EQ(p->objectTab(blue, 9), 0);
+    p->setObjectShared(blue, true, 3);
+    EXPECT_EQ(pixel(1, 50, 20), 0x0000FFu);
+    p->currentTab(2);
+    EXPECT_EQ(pixel(2, 50, 20), 0x0000FFu);
+    EXPECT_EQ(p->objectTab(blue), 3);
+    p->setObjectShared(blue, false, 0);
+    EXPECT_EQ(pixel(2, 50, 20), 0x00FF00u);
+    p->currentTab(3);
+    EXPECT_EQ(pixel(3, 50, 20), 0x0000FFu);
+    // An object made for the pane's own window belongs to the page then current.
+    fldbobj* made = object(0, 0x000080, qrect{70, 10, 89, 29});
+    EXPECT_EQ(p->objectTab(made), 3);
+    EXPECT_EQ(pixel(3, 80, 20), 0x000080u);
+    p->currentTab(1);
+    EXPECT_EQ(p->objectTab(made), 3);
+    // An object taken away from the pane while shared is shared no more.
+    p->setObjectShared(made, true, 3);
+    ASSERT_NE(p->findShared(made), nullptr);
+    BOBJremove(int(p->objects.size()) - 1, p->objects);
+    p->currentTab(2);
+    EXPECT_EQ(p->findShared(made), nullptr);
+    fldbobj stranger;
+    EXPECT_EQ(p->objectTab(&stranger), 0);
+    p->setObjectShared(&stranger, true, 1);
+    EXPECT_EQ(p->findShared(&stranger), nullptr);
 }
 
 TEST_F(TabPane, PagesWithScrollBarsReachTheirFields)
