@@ -234,8 +234,8 @@ void appinst::buildSuperclassLevels()
         int32_t superNumber = 0;
         str255 superName;
         if (!lib->getSuperclass(level->cls.number, superLib, superNumber, &superName)) {
-            // A cached miss leaves the name out: the stored name tells a missing superclass
-            // from none.
+            // An answer without the name: the stored name tells a missing superclass from
+            // none.
             fldvalbuf stored;
             if (superName.isEmpty() && lib->readClassColumn(level->cls.number, LIBcolSuperclass, stored))
                 stored.getChar(superName);
