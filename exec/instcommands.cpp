@@ -193,7 +193,9 @@ int runInherited(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     notationitem* item = call.item && call.item->kind() == 62 ? call.item : INSTnewItemRef(super, nullptr, 0);
     const bool temporary = item != call.item;
-    notationparams params(item, &ctx, call.params ? call.params->data : nullptr,
+    // The call's parameters are read where the call was written, not in the running method.
+    const RECREF* caller = call.params && call.params->context ? call.params->context : &ctx;
+    notationparams params(item, caller, call.params ? call.params->data : nullptr,
                           call.params ? call.params->countField : NOTnoParams);
     params.targetItem = item;
     params.targetMethod = int16_t(call.m1);
