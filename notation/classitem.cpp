@@ -1,6 +1,7 @@
 // Class items: see classitem.h. The plain forms of the class actions are at the end.
 #include "notation/classitem.h"
 
+#include <memory>
 #include <set>
 
 #include "calc/constants.h"
@@ -794,13 +795,23 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
         return 1;
     }
     {
+        // A class that gets its first superclass takes every property it can inherit; one that
+        // changes superclass takes the same ones again from the new one. The kind's format knows
+        // the kind's properties.
+        fldvalbuf before;
+        before.assign(old);
+        str255 oldName;
+        before.getChar(oldName);
         int error = 0;
-        APPFMT format(ref_.library, ref_.number, error);
-        if (!error) {
+        std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
+        if (!error && format) {
             if (!name.length())
-                format.clearInherited();
+                format->clearInherited();
+            else if (!oldName.length())
+                format->inheritAll();
             else
-                format.refreshInherited(0, 0);
+                format->refreshInherited(0, 0);
+            format->saveClass(true);
         }
     }
     ref_.library->writeBackClass(ref_.number, nullptr);
