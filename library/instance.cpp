@@ -11,6 +11,7 @@
 #include "library/classformat.h"
 #include "library/instancevars.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/services.h"
 #include "values/fldval.h"
 
@@ -241,6 +242,11 @@ void appinst::buildSuperclassLevels()
                 stored.getChar(superName);
             if (superName.isEmpty())
                 return;  // no superclass
+            // An object class over an external object: the object layer adds that level.
+            void* component = nullptr;
+            int32_t number = 0, row = 0;
+            if (level->kind == INSTkindObject && EXTCOMPfindByName(superName, component, number, row, true, false))
+                return;
             str255 message;
             RESloadStringConv(INSTerrNoSuperclass, message, STRtagInternal);
             message.insertstr(superName);

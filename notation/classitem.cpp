@@ -15,6 +15,7 @@
 #include "library/idetable.h"
 #include "library/instance.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/datafileitems.h"
@@ -780,10 +781,16 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
     name.convertCharset(STRtagInternal);
     bool accepted = true;
     CLASSREF super;
+    bool external = false;
     if (name.length()) {
         int superKind = 0;
-        accepted = CLASSREF::findByName(super, name, ref_.library, false, &superKind) && superKind == kind_ &&
-                   !NOTsuperclassCycle(ref_, super);
+        bool found = CLASSREF::findByName(super, name, ref_.library, false, &superKind);
+        accepted = found && superKind == kind_ && !NOTsuperclassCycle(ref_, super);
+        // An object class may be built on an external object of a component library.
+        void* component = nullptr;
+        int32_t number = 0, row = 0;
+        external = !found && kind_ == LIBkindObject && EXTCOMPfindByName(name, component, number, row, true, false);
+        accepted = accepted || external;
     }
     if (!accepted) {
         result.setLong(0);
@@ -805,11 +812,12 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
         int error = 0;
         std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
         if (!error && format) {
+            // A component's object has no class properties to give.
             if (!name.length())
                 format->clearInherited();
-            else if (!oldName.length())
+            else if (!external && !oldName.length())
                 format->inheritAll();
-            else
+            else if (!external)
                 format->refreshInherited(0, 0);
             format->saveClass(true);
         }
