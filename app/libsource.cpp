@@ -326,6 +326,7 @@ struct builder {
     bool compileMethod(const LSclass& c, int32_t number, int item, const LSmethod& m);
     bool makeClass(const LSclass& c);
     bool linkClass(const LSclass& c);
+    bool inheritProperties(const LSclass& c);
     bool storeSearchLines(const LSclass& c);
     bool compileMethods(const LSclass& c);
     bool checkMethod(const compiledMethod& m);
@@ -474,6 +475,29 @@ bool builder::linkClass(const LSclass& c)
         if (int e = lib.writeClassColumn(number, column, v))
             return failCode(c, c.line, "the class cannot be linked", e);
     }
+    return true;
+}
+
+// A subclass takes every class property it can inherit but those its source sets, once its
+// superclass has taken its own (the classes come here superclasses first).
+bool builder::inheritProperties(const LSclass& c)
+{
+    if (c.superclass.empty() || c.superclass.find('.') != std::string::npos)
+        return true;
+    std::vector<int> own;
+    constexpr int titleId = 400, designTaskId = 160;
+    if (c.titleLine)
+        own.push_back(titleId);
+    if (!c.taskClass.empty())
+        own.push_back(designTaskId);
+    for (const LSproperty& p : c.properties)
+        own.push_back(p.id);
+    int e = 0;
+    std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&lib, numbers[lower(c.name)], e));
+    if (e || !format)
+        return failCode(c, c.superclassLine, "the class cannot take its superclass's properties", e);
+    format->inheritAllBut(own);
+    format->saveClass(true);
     return true;
 }
 
@@ -1150,6 +1174,35 @@ bool checkTogether(const std::vector<LSclass>& classes, LSerror& error)
     return true;
 }
 
+// The classes ordered so that a superclass of the library comes before its subclasses (the
+// chains end: checkTogether saw to that).
+std::vector<const LSclass*> superclassesFirst(const std::vector<LSclass>& classes)
+{
+    std::map<std::string, const LSclass*> byName;
+    for (const LSclass& c : classes)
+        byName[lower(c.name)] = &c;
+    auto depth = [&](const LSclass* c) {
+        int n = 0;
+        while (!c->superclass.empty() && n < int(classes.size())) {
+            auto at = byName.find(lower(c->superclass));
+            if (at == byName.end())
+                break;
+            c = at->second;
+            ++n;
+        }
+        return n;
+    };
+    std::vector<std::pair<int, const LSclass*>> ranked;
+    for (const LSclass& c : classes)
+        ranked.emplace_back(depth(&c), &c);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const LSclass*> out;
+    for (const auto& r : ranked)
+        out.push_back(r.second);
+    return out;
+}
+
 // Components and remote forms send events by name: a library that holds one may name events
 // no constant has.
 bool sendsNamedEvents(const std::vector<LSclass>& classes)
@@ -1201,6 +1254,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         }
         for (const LSclass& c : classes)
             if (ok && !(ok = b.linkClass(c)))
+                break;
+        for (const LSclass* c : superclassesFirst(classes))
+            if (ok && !(ok = b.inheritProperties(*c)))
                 break;
         for (const LSclass& c : classes)
             if (ok && !(ok = b.storeSearchLines(c)))

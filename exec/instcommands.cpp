@@ -86,7 +86,9 @@ int evaluateChain(notationitem* chain, RECREF& ctx, const notationCall& call, fl
 {
     const void* data = call.params ? call.params->data : nullptr;
     const int32_t count = call.params ? call.params->countField : NOTnoParams;
-    int status = NOTgetChainValue(chain, ctx, 127, 255, data, count, result, false);
+    // The call's parameters are read where the call was written, not in the running method.
+    const RECREF& caller = call.params && call.params->context ? *call.params->context : ctx;
+    int status = NOTgetChainValue(chain, caller, 127, 255, data, count, result, false);
     delete chain;
     return status;
 }
@@ -124,13 +126,21 @@ int runBuiltIn(seqnrec& line, RECREF& ctx, qcontext& context)
     return finish(line, ctx, context, result);
 }
 
-// The item the command's parameter names: a variable or item it names, else the item the value
-// of its calculation holds. Owned by the caller; null when none.
+// The item the command's calculation names: a variable or item it names (asked for as an item
+// reference), else the item its value holds. Owned by the caller; null when none. (The line's
+// reference is its Returns field, never the target.)
 notationitem* targetOf(seqnrec& line, RECREF& ctx)
 {
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return nullptr;
+    // A calculation that is one reference (a variable, a notation path) names its item.
     FVALREF ref;
-    line.getParamRef(ctx, ref);
-    if (!ref.isNull()) {
+    int32_t used = length;
+    if (ref.readTokens(ctx, data, 0, used) && used == length && !ref.isNull()) {
         bool owned = false;
         if (notationitem* item = ref.getOrMakeItem(owned))
             return owned ? item : item->clone();
@@ -149,6 +159,7 @@ int sendToObject(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!findCall(ctx, context, call))
         return EXECgoOn;
     notationitem* target = targetOf(line, ctx);
+
     fldval result;
     if (!target)
         return finish(line, ctx, context, result);
@@ -193,7 +204,9 @@ int runInherited(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     notationitem* item = call.item && call.item->kind() == 62 ? call.item : INSTnewItemRef(super, nullptr, 0);
     const bool temporary = item != call.item;
-    notationparams params(item, &ctx, call.params ? call.params->data : nullptr,
+    // The call's parameters are read where the call was written, not in the running method.
+    const RECREF* caller = call.params && call.params->context ? call.params->context : &ctx;
+    notationparams params(item, caller, call.params ? call.params->data : nullptr,
                           call.params ? call.params->countField : NOTnoParams);
     params.targetItem = item;
     params.targetMethod = int16_t(call.m1);
@@ -204,12 +217,16 @@ int runInherited(seqnrec& line, RECREF& ctx, qcontext& context)
         fldvalbuf held;
         held.assign(*call.name);
         held.getChar(name);
+    } else if (call.m1 > 0 && call.m1 < 60) {
+        // A class's own method named like a notation name below 60 ($count, $add) is called
+        // by that name: no method is found by such a number.
+        NOTgetItemName(call.m1, name);
     }
     fldval result;
     INSTcall inherited;
     inherited.item = item;
     inherited.line = running->requestedId;
-    inherited.name = call.name && !call.m1 ? &name : nullptr;
+    inherited.name = name.length() ? &name : nullptr;
     inherited.number = call.m1;
     inherited.m2 = call.m2;
     inherited.notation = &params;

@@ -117,6 +117,10 @@ bool taskitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
     return true;
 }
 
+// An item made where no task runs (a library being built): what follows it, a method of the
+// task's class among them, is looked up at run time.
+bool taskitem::isValid(bool check) { return task_ && notationitem::isValid(check); }
+
 int taskitem::contextOf(RECREF& out)
 {
     taskinst* t = task();

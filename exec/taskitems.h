@@ -40,6 +40,7 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int contextOf(RECREF& out) override;
+    bool isValid(bool check) override;
 
 private:
     int taskCall(taskinst* t, int m1, int m2, notationparams& params, fldval& result);

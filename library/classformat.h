@@ -171,6 +171,8 @@ public:
     void setInherited(int id, bool on, bool refresh);
     void clearInherited();
     void inheritAll();
+    // The same for every inheritable id but those the class sets itself.
+    void inheritAllBut(const std::vector<int>& own);
     // Copies inherited property values down from the superclass chain (all for id 0).
     void refreshInherited(int id, int startLevel);
     // The inherited state of a property as the notation sees it: operation 0 get, 9 assign,

@@ -34,7 +34,8 @@ void appendRange(std::vector<int>& ids, int from, int to)
         ids.push_back(id);
 }
 
-// The superclass of a format's class, as a format (null when none).
+// The superclass of a format's class, as the format of its kind, which knows the kind's class
+// properties (null when none).
 std::unique_ptr<APPFMT> superFormat(APPFMT& f)
 {
     if (!f.library() || !libfile::isRegistered(f.library()))
@@ -44,8 +45,21 @@ std::unique_ptr<APPFMT> superFormat(APPFMT& f)
     if (!f.library()->getSuperclass(f.classNumber(), owner, super, nullptr) || !libfile::isRegistered(owner))
         return nullptr;
     int error = 0;
-    auto s = std::make_unique<APPFMT>(static_cast<tqappfile*>(owner), super, error);
-    return error || !s->hasRecord() ? nullptr : std::move(s);
+    std::unique_ptr<APPFMT> s(APPFMTnewFormatForClass(static_cast<tqappfile*>(owner), super, error));
+    return error || !s || !s->hasRecord() ? nullptr : std::move(s);
+}
+
+// Assigns an inherited value to the class: through the format itself, else through the format
+// of the class's kind over the same record (a plain format does not know the kind's properties).
+void assignInherited(APPFMT& f, int id, fldval& value)
+{
+    fldvalbuf result;
+    if (f.classProperty(&value, id, 9, 0, nullptr, result))
+        return;
+    int error = 0;
+    std::unique_ptr<APPFMT> kind(APPFMTnewFormatForRecord(f.getClassKind(), f.record(), f.library(), error));
+    if (!error && kind && kind.get() != &f)
+        kind->classProperty(&value, id, 9, 0, nullptr, result);
 }
 
 int32_t column(qlist* list, int32_t row, int c)
@@ -233,11 +247,17 @@ void APPFMT::clearInherited()
         storeIds(*this, {});
 }
 
-void APPFMT::inheritAll()
+void APPFMT::inheritAll() { inheritAllBut({}); }
+
+void APPFMT::inheritAllBut(const std::vector<int>& own)
 {
     if (!record_)
         return;
-    storeIds(*this, APPFMTinheritableIds(getClassKind()));
+    std::vector<int> ids = APPFMTinheritableIds(getClassKind());
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](int id) { return std::find(own.begin(), own.end(), id) != own.end(); }),
+              ids.end());
+    storeIds(*this, ids);
     refreshInherited(0, 0);
 }
 
@@ -261,10 +281,8 @@ void APPFMT::refreshInherited(int id, int startLevel)
                 continue;
             }
             fldvalbuf value;
-            if (super->classProperty(nullptr, p, 0, 0, nullptr, value)) {
-                fldvalbuf result;
-                classProperty(&value, p, 9, 0, nullptr, result);
-            }
+            if (super->classProperty(nullptr, p, 0, 0, nullptr, value))
+                assignInherited(*this, p, value);
         }
         work.swap(left);
         super = superFormat(*super);

@@ -902,14 +902,17 @@ bool tqappfile::getSuperclass(int32_t number, libfile*& library, int32_t& superc
         name->set(text.chars(), text.length(), text.tag());
     bool found = resolveName(*this, text, library, superclass);
     if (!found) {
+        // A miss is not kept: the superclass may come with a library opened or a class made
+        // later, and nothing would then clear the miss.
         library = nullptr;
         superclass = 0;
+        return false;
     }
     if ((e = cache.find(this, number)) != nullptr) {
         e->superclass = LIBclassRef{library, superclass, true};
         e->qualified = text.pos(char(LOCchars.nameSeparator), STRtagInternal) != 0;
     }
-    return found;
+    return true;
 }
 
 bool tqappfile::getTaskClass(int32_t number, libfile*& library, int32_t& taskClass)
@@ -944,7 +947,8 @@ bool tqappfile::getTaskClass(int32_t number, libfile*& library, int32_t& taskCla
             taskClass = 0;
         }
     }
-    if ((e = cache.find(this, number)) != nullptr)
+    // Only a found task class is kept, as with superclasses.
+    if (library && (e = cache.find(this, number)) != nullptr)
         e->taskClass = LIBclassRef{library, taskClass, true};
     return library != nullptr;
 }

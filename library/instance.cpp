@@ -11,6 +11,7 @@
 #include "library/classformat.h"
 #include "library/instancevars.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/services.h"
 #include "values/fldval.h"
 
@@ -234,13 +235,18 @@ void appinst::buildSuperclassLevels()
         int32_t superNumber = 0;
         str255 superName;
         if (!lib->getSuperclass(level->cls.number, superLib, superNumber, &superName)) {
-            // A cached miss leaves the name out: the stored name tells a missing superclass
-            // from none.
+            // An answer without the name: the stored name tells a missing superclass from
+            // none.
             fldvalbuf stored;
             if (superName.isEmpty() && lib->readClassColumn(level->cls.number, LIBcolSuperclass, stored))
                 stored.getChar(superName);
             if (superName.isEmpty())
                 return;  // no superclass
+            // An object class over an external object: the object layer adds that level.
+            void* component = nullptr;
+            int32_t number = 0, row = 0;
+            if (level->kind == INSTkindObject && EXTCOMPfindByName(superName, component, number, row, true, false))
+                return;
             str255 message;
             RESloadStringConv(INSTerrNoSuperclass, message, STRtagInternal);
             message.insertstr(superName);

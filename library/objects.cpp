@@ -360,6 +360,7 @@ objinst::objinst(const CLASSREF* ref, crb* stored, void* componentLibrary, int32
                 topLink()->writeState(this, *state);
         return;
     }
+    addExternalSuperclass();
     if (!hasClass() || !CLASSREF::exists(cls) || tqappfile::isCacheOnlyNumber(cls.number))
         return;
     int error = 0;
@@ -372,6 +373,34 @@ objinst::objinst(const CLASSREF* ref, crb* stored, void* componentLibrary, int32
         takePrivateCopyOf(cls);
 }
 
+// The chain of classes ends in a class whose superclass names an external object: a level
+// without class, whose component object runs its methods.
+void objinst::addExternalSuperclass()
+{
+    instlevel* last = this;
+    while (last->next)
+        last = last->next.get();
+    tqappfile* lib = last->hasClass() && libfile::isRegistered(last->cls.library) ? last->cls.library : nullptr;
+    fldvalbuf stored;
+    if (!lib || !lib->readClassColumn(last->cls.number, LIBcolSuperclass, stored))
+        return;
+    str255 name;
+    stored.getChar(name);
+    libfile* superLib = nullptr;
+    int32_t superNumber = 0;
+    if (name.isEmpty() || lib->getSuperclass(last->cls.number, superLib, superNumber, nullptr))
+        return;
+    void* component = nullptr;
+    int32_t number = 0, row = 0;
+    if (!EXTCOMPfindByName(name, component, number, row, true, false))
+        return;
+    last->next = std::make_unique<instlevel>(this, CLASSREF{}, objectKind);
+    bool ok = false;
+    auto* link = new EXTOBJlink(this, component, number, row, ok);
+    last->next->externalObject = link;
+    INSTmakeLevelVariables(*last->next);
+}
+
 objinst::objinst(objinst& source) : appinst(source, nullptr)
 {
     kind = objectKind;
@@ -382,15 +411,19 @@ objinst::objinst(objinst& source) : appinst(source, nullptr)
         if (cls.library->getClassRecord(cls.number, record, false) == 0)
             privateClass = true;
     }
-    EXTOBJlink* link = source.topLink();
-    if (!link || link->tag != OBJlinkTag)
-        return;
-    if (link->sharedMode()) {
-        externalObject = link;
-        link->share(this);
-    } else {
-        bool ok = false;
-        externalObject = new EXTOBJlink(this, *link, &source, ok);
+    // Every level's component object: shared when the component allows it, else copied.
+    instlevel* to = this;
+    for (instlevel* from = &source; from && to; from = from->next.get(), to = to->next.get()) {
+        auto* link = static_cast<EXTOBJlink*>(from->externalObject);
+        if (!link || link->tag != OBJlinkTag)
+            continue;
+        if (link->sharedMode()) {
+            to->externalObject = link;
+            link->share(this);
+        } else {
+            bool ok = false;
+            to->externalObject = new EXTOBJlink(this, *link, &source, ok);
+        }
     }
 }
 

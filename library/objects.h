@@ -191,6 +191,7 @@ public:
     void destructOnce();
     // The top level's component object link, and the first found walking the levels.
     EXTOBJlink* topLink() const { return static_cast<EXTOBJlink*>(externalObject); }
+    void addExternalSuperclass();
     EXTOBJlink* firstLink() const;
     // Points the instance at a copy of a class made as a cache-only class (property 20 and the
     // private-copy flag): true on success.

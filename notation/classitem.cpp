@@ -1,6 +1,7 @@
 // Class items: see classitem.h. The plain forms of the class actions are at the end.
 #include "notation/classitem.h"
 
+#include <memory>
 #include <set>
 
 #include "calc/constants.h"
@@ -14,6 +15,7 @@
 #include "library/idetable.h"
 #include "library/instance.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/datafileitems.h"
@@ -779,10 +781,16 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
     name.convertCharset(STRtagInternal);
     bool accepted = true;
     CLASSREF super;
+    bool external = false;
     if (name.length()) {
         int superKind = 0;
-        accepted = CLASSREF::findByName(super, name, ref_.library, false, &superKind) && superKind == kind_ &&
-                   !NOTsuperclassCycle(ref_, super);
+        bool found = CLASSREF::findByName(super, name, ref_.library, false, &superKind);
+        accepted = found && superKind == kind_ && !NOTsuperclassCycle(ref_, super);
+        // An object class may be built on an external object of a component library.
+        void* component = nullptr;
+        int32_t number = 0, row = 0;
+        external = !found && kind_ == LIBkindObject && EXTCOMPfindByName(name, component, number, row, true, false);
+        accepted = accepted || external;
     }
     if (!accepted) {
         result.setLong(0);
@@ -794,13 +802,24 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
         return 1;
     }
     {
+        // A class that gets its first superclass takes every property it can inherit; one that
+        // changes superclass takes the same ones again from the new one. The kind's format knows
+        // the kind's properties.
+        fldvalbuf before;
+        before.assign(old);
+        str255 oldName;
+        before.getChar(oldName);
         int error = 0;
-        APPFMT format(ref_.library, ref_.number, error);
-        if (!error) {
+        std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
+        if (!error && format) {
+            // A component's object has no class properties to give.
             if (!name.length())
-                format.clearInherited();
-            else
-                format.refreshInherited(0, 0);
+                format->clearInherited();
+            else if (!external && !oldName.length())
+                format->inheritAll();
+            else if (!external)
+                format->refreshInherited(0, 0);
+            format->saveClass(true);
         }
     }
     ref_.library->writeBackClass(ref_.number, nullptr);

@@ -14,6 +14,7 @@
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "library/instance.h"
 #include "library/objects.h"
 #include "notation/childlists.h"
 #include "notation/dispatch.h"
@@ -465,11 +466,13 @@ fldval* objectForCall(notationitem* item, std::int32_t rowItem, int column)
 
 // The object reference methods of a cell: 1078 deletes the object its reference names (the cell
 // then holds an empty reference), 1082 a new reference to the same object, 1083 whether the cell
-// holds a reference. False for other ids and other cells.
+// holds a reference to an object that is still there. False for other ids and other cells.
 bool objectRefMethod(qlist& list, std::int32_t row, int column, fldval& cell, int id, fldval& result)
 {
     if (id == 1083) {
-        NOTsetBool(result, cell.type() == fftObjRef);
+        objref* ref = cell.type() == fftObjRef ? cell.getObjRef(false) : nullptr;
+        objinst* object = ref ? ref->instance() : nullptr;
+        NOTsetBool(result, object && INSTisValid(object, 0));
         return true;
     }
     if ((id != 1078 && id != 1082) || cell.type() != fftObjRef)

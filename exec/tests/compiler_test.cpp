@@ -264,6 +264,17 @@ TEST_F(Compiler, ANotationCallOfAnotherObjectIsACalculation)
     }
 }
 
+TEST_F(Compiler, MethodsOfTheCurrentTaskCompileWhereNoTaskRuns)
+{
+    // The task's class is known only when the line runs; a name that is no member of any task
+    // still fails then, not here.
+    for (const char* text : {"Do $ctask.$log('x')", "Calculate #S1 as $ctask.$greet()", "Do $ctask.$name"}) {
+        seqnrec2 line;
+        std::string error;
+        EXPECT_EQ(parse(text, line, error, true), 0) << text << ": " << error;
+    }
+}
+
 TEST_F(Compiler, WhatTheLinesHold)
 {
     seqnrec2 line;

@@ -204,6 +204,70 @@ TEST_F(Inheritance, InheritedProperties)
     EXPECT_EQ(APPFMTinheritableIds(7), (std::vector<int>{160, 122}));
 }
 
+namespace {
+
+// A window format of the test: it keeps its class's title (id 400) as a number in the inherit
+// position slot; an assigned value comes as the item when there are no parameters.
+class titledFormat : public APPFMT {
+public:
+    using APPFMT::APPFMT;
+    bool classProperty(void* item, int id, int operation, int, void* parameters, fldval& result) override
+    {
+        if (id != 400)
+            return false;
+        if (operation == 0) {
+            result.setLong(getInheritPosition());
+            return true;
+        }
+        if (operation != 9 || parameters || !item)
+            return false;
+        setInheritPosition(static_cast<fldval*>(item)->getLong());
+        result.setLong(1);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(Inheritance, PropertiesAreCopiedThroughTheFormatsOfTheKind)
+{
+    LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    s.newWindowFormat = [](int kind, tqappfile* library, int32_t number, crb* record, int& error) -> APPFMT* {
+        if (kind != 2)
+            return nullptr;
+        return record ? new titledFormat(record, false, library, error) : new titledFormat(library, number, error);
+    };
+    LIBsetServices(s);
+    int32_t base = make("Base", {}, "", 7);
+    int32_t sub = make("Sub", {}, "Base", 0);
+    int32_t own = make("Own", {}, "Base", 3);
+    int32_t below = make("Below", {}, "Sub", 0);
+    auto title = [&](int32_t number) {
+        int error = 0;
+        std::unique_ptr<APPFMT> f(APPFMTnewFormatForClass(&lib, number, error));
+        fldvalbuf v;
+        EXPECT_TRUE(f && f->classProperty(nullptr, 400, 0, 0, nullptr, v));
+        return v.getLong();
+    };
+    auto inherit = [&](int32_t number, const std::vector<int>& keep) {
+        // A plain format: the kind's format does the assignment.
+        int error = 0;
+        APPFMT f(&lib, number, error);
+        f.inheritAllBut(keep);
+        f.saveClass(true);
+        return f.isInherited(400);
+    };
+    EXPECT_TRUE(inherit(sub, {}));
+    EXPECT_EQ(title(sub), 7);
+    EXPECT_FALSE(inherit(own, {400})) << "a property the class sets is its own";
+    EXPECT_EQ(title(own), 3);
+    EXPECT_TRUE(inherit(below, {}));
+    EXPECT_EQ(title(below), 7) << "Sub inherits the title too: it comes from Base";
+    EXPECT_EQ(title(base), 7);
+    LIBsetServices(saved);
+}
+
 TEST_F(Inheritance, ReportSectionsComeFromTheNearestOwner)
 {
     // Section markers are named "s" and their kind; other lines mark no section.

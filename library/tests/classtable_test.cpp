@@ -354,6 +354,35 @@ TEST_F(ClassTable, DeletingAClassForgetsItEverywhere)
     lib.releaseClassRecord(b);
 }
 
+TEST_F(ClassTable, ASuperclassOrTaskClassMadeLaterIsFound)
+{
+    // B and W name classes that are not there yet; their records stay in the cache meanwhile.
+    int32_t b = create("B", LIBkindObject);
+    int32_t w = create("W", 2);
+    fldvalbuf v;
+    v.setChar(text("A"), 0);
+    ASSERT_EQ(lib.writeClassColumn(b, LIBcolSuperclass, v), 0);
+    v.setChar(text("Later"), 0);
+    ASSERT_EQ(lib.writeClassColumn(w, LIBcolTaskClass, v), 0);
+    crb* record = nullptr;
+    ASSERT_EQ(lib.getClassRecord(b, record, false), 0);
+    ASSERT_EQ(lib.getClassRecord(w, record, false), 0);
+    libfile* owner = nullptr;
+    int32_t number = 0;
+    str255 name;
+    EXPECT_FALSE(lib.getSuperclass(b, owner, number, &name));
+    EXPECT_EQ(textOf(name), "A") << "a missing superclass is still named";
+    EXPECT_FALSE(lib.getTaskClass(w, owner, number));
+    int32_t a = create("A", LIBkindObject);
+    int32_t later = create("Later", LIBkindTask);
+    EXPECT_TRUE(lib.getSuperclass(b, owner, number, &name));
+    EXPECT_EQ(number, a);
+    EXPECT_TRUE(lib.getTaskClass(w, owner, number));
+    EXPECT_EQ(number, later);
+    lib.releaseClassRecord(b);
+    lib.releaseClassRecord(w);
+}
+
 TEST_F(ClassTable, TaskClasses)
 {
     int32_t task = create("MyTask", LIBkindTask);

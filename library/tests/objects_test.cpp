@@ -516,6 +516,41 @@ TEST_F(Objects, UnsharedComponentObjectsAreCopied)
     EXPECT_EQ(comp.uses, 1);
 }
 
+TEST_F(Objects, AClassOverAnExternalObjectGetsALevelForIt)
+{
+    comp.items = {{1, 10, "Thing", ""}};
+    comp.install();
+    LOCchars.nameSeparator = '.';
+    int32_t clock = makeClass("Clock", INSTkindObject);
+    fldvalbuf super;
+    super.setChar(text(".comp.Thing"), 0);
+    ASSERT_EQ(lib.writeClassColumn(clock, LIBcolSuperclass, super), 0);
+    RTsetErrCode(0, nullptr);
+    objinst* a = object(clock);
+    EXPECT_EQ(errorCode(), 0) << "an external object is no missing superclass";
+    ASSERT_NE(a->next, nullptr);
+    EXPECT_FALSE(a->next->hasClass());
+    EXPECT_NE(a->next->externalObject, nullptr);
+    EXPECT_EQ(a->topLink(), nullptr);
+    EXPECT_EQ(comp.count(OBJmsgConstruct, 1), 1);
+    // A copy has a component object of its own at the same level.
+    int error = 0;
+    objinst* b = track(OBJcopyInstance(*a, error));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->next, nullptr);
+    EXPECT_NE(b->next->externalObject, nullptr);
+    EXPECT_NE(b->next->externalObject, a->next->externalObject);
+    EXPECT_EQ(comp.uses, 2);
+    OBJrelease(b);
+    EXPECT_EQ(comp.uses, 1);
+    // A name that is neither a class nor an external object is still a missing superclass.
+    super.setChar(text(".comp.Nothing"), 0);
+    ASSERT_EQ(lib.writeClassColumn(clock, LIBcolSuperclass, super), 0);
+    objinst* c = object(clock);
+    EXPECT_EQ(c->next, nullptr);
+    EXPECT_EQ(errorCode(), INSTerrNoSuperclass);
+}
+
 TEST_F(Objects, CallsByNameRunTheFirstLevelThatDefinesTheMethod)
 {
     int32_t o = makeClass("O", INSTkindObject);

@@ -12,7 +12,9 @@
 #include "notation/classitem.h"
 #include "notation/classmethods.h"
 #include "notation/objectitem.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
+#include "notation/stepitems.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
 #include "rows/qlist.h"
@@ -380,6 +382,34 @@ TEST_F(ClassMethods, TheClassRecordAsBinaryAndItsChangeCheck)
     EXPECT_FALSE(yes(out));
     call(item.get(), 153, 44, 0, {textValue("$new").get()}, out);
     EXPECT_EQ(memberOf(out), nullptr);
+}
+
+TEST_F(ClassMethods, ACellsReferenceNamesItsObjectOnlyWhileItLives)
+{
+    int32_t o = makeClass(lib, "obj", INSTkindObject);
+    auto item = classItem(o, INSTkindObject);
+    fldvalbuf reference;
+    ASSERT_EQ(call(item.get(), 1077, 0, 0, {longValue(1).get()}, reference), 1);
+    objinst* object = reference.getObjectInst();
+    ASSERT_NE(object, nullptr);
+    qlist* list = OBJREFnewList();
+    int32_t row = 0;
+    ASSERT_EQ(list->addRow(&row), 0);
+    ASSERT_EQ(list->assignCell(row, 1, reference), 0);
+    fldvalbuf value;
+    value.setList(list, true, false);
+    fldval* place = &value;
+    std::unique_ptr<notationitem> cell(LSTnewCellItem(*list, 1, row, NOTnewValueRefItem(&place, false)));
+    auto isValid = [&] {
+        fldvalbuf out;
+        notationparams none(cell.get(), &ctx, nullptr, NOTnoParams);
+        EXPECT_EQ(cell->callMethod(1083, 0, 0, none, out), 1);
+        return yes(out);
+    };
+    EXPECT_TRUE(isValid());
+    // Let go through another holder: the cell still holds the reference, to nothing.
+    OBJrelease(object);
+    EXPECT_FALSE(isValid());
 }
 
 TEST_F(ClassMethods, InheritPositionAndInheritedProperties)
