@@ -53,8 +53,8 @@ TEST_F(MemberItems, KindChildListAndIdentByClassKind)
         int32_t ident;  // of member 2 when line 2 holds ident 2002
     };
     const kindCase cases[] = {
-        {2, 16, 238, 2002},   // window field
-        {33, 16, 238, 2002},  // remote form field: as a window field
+        {2, 16, 240, 2002},   // window field
+        {33, 16, 240, 2002},  // remote form field: as a window field
         {3, 17, 65, 2002},    // report field
         {4, 18, 13, 2},       // search line: its number
         {5, 61, 19, 2002},    // menu line
