@@ -27,6 +27,7 @@ constexpr int keyColumn = 1, valueColumn = 2;
 struct Config {
     void* list = nullptr;
     str255 fileName{STRtagOs};
+    bool entryRefused = false;  // a value the list would not store since the load
 };
 
 Config& config()
@@ -79,8 +80,86 @@ int32_t rowForWrite(int group, int id)
     int32_t row = 0;
     if (int error = lists().addRow(list, row))
         ERRreport(moduleTag, __LINE__, true, error);
-    lists().putLong(list, row, keyColumn, keyOf(group, id));
+    if (lists().putLong(list, row, keyColumn, keyOf(group, id)))
+        config().entryRefused = true;
     return row;
+}
+
+// Notes a value the list would not store: the next save says so.
+void stored(int error)
+{
+    if (error)
+        config().entryRefused = true;
+}
+
+// Copies the value of a cell of one list to a cell of another as the configuration keeps values:
+// a binary value as its bytes, one whose text is the decimal form of its integer as that integer,
+// anything else as its text. 0 or the list's error.
+int copyValue(void* from, int32_t fromRow, void* to, int32_t toRow)
+{
+    std::string bytes;
+    if (lists().getBytes && lists().putBytes && lists().getBytes(from, fromRow, valueColumn, bytes))
+        return lists().putBytes(to, toRow, valueColumn, bytes);
+    str255 text;
+    if (lists().getText)
+        lists().getText(from, fromRow, valueColumn, text);
+    int32_t value = lists().getLong(from, fromRow, valueColumn);
+    str15 decimal;
+    stri(value, decimal);
+    if (!lists().putText || text.compare(decimal) == 0)
+        return lists().putLong(to, toRow, valueColumn, value);
+    return lists().putText(to, toRow, valueColumn, text);
+}
+
+// The entries of a list read from a file, in a list of the configuration's own making: a stored
+// list may be of a kind or a row length that cannot take the entries added later, which would
+// then be lost at the next save. The first of two rows with the same key is the one kept, as it
+// is the one a read finds. Null when memory runs out.
+void* ownListOf(void* read)
+{
+    void* own = newConfigList();
+    if (!own || !lists().addRow || !lists().putLong)
+        return own;
+    int32_t n = lists().rowCount(read);
+    for (int32_t from = 1; from <= n; ++from) {
+        int32_t key = lists().getLong(read, from, keyColumn);
+        bool seen = false;
+        for (int32_t row = lists().rowCount(own); row >= 1 && !seen; --row)
+            seen = lists().getLong(own, row, keyColumn) == key;
+        if (seen)
+            continue;
+        int32_t row = 0;
+        if (lists().addRow(own, row) || lists().putLong(own, row, keyColumn, key) || copyValue(read, from, own, row)) {
+            freeList(own);
+            return nullptr;
+        }
+    }
+    return own;
+}
+
+// Whether two lists hold the same entries in the same rows, each read as an integer, as text and
+// as bytes.
+bool sameEntries(void* a, void* b)
+{
+    int32_t n = lists().rowCount(a);
+    if (lists().rowCount(b) != n)
+        return false;
+    for (int32_t row = 1; row <= n; ++row) {
+        if (lists().getLong(a, row, keyColumn) != lists().getLong(b, row, keyColumn) ||
+            lists().getLong(a, row, valueColumn) != lists().getLong(b, row, valueColumn))
+            return false;
+        str255 textA, textB;
+        if (lists().getText) {
+            lists().getText(a, row, valueColumn, textA);
+            lists().getText(b, row, valueColumn, textB);
+        }
+        std::string bytesA, bytesB;
+        bool binaryA = lists().getBytes && lists().getBytes(a, row, valueColumn, bytesA);
+        bool binaryB = lists().getBytes && lists().getBytes(b, row, valueColumn, bytesB);
+        if (textA.compare(textB) != 0 || binaryA != binaryB || bytesA != bytesB)
+            return false;
+    }
+    return true;
 }
 
 std::string systemPath(const strxxx& name)
@@ -129,6 +208,16 @@ int writeList(void* list, const strxxx& name)
     if (size < 0 || !block.setSize(size))
         return CFGerrNoBlock;
     lists().pack(list, block.data());
+    // The bytes are read back before they replace the file: a form that would not give back every
+    // entry as it is in memory is never written.
+    if (lists().fromPacked && lists().rowCount) {
+        int status = 0;
+        void* check = lists().fromPacked(block.data(), size, status);
+        bool same = check && status == 0 && sameEntries(list, check);
+        freeList(check);
+        if (!same)
+            return status == ERRnoMemory ? ERRnoMemory : CFGerrNotKept;
+    }
     return replaceWhole(systemPath(name), block.data(), size);
 }
 
@@ -167,6 +256,7 @@ int CFGload()
     Config& c = config();
     freeList(c.list);
     c.fileName.set("", STRtagOs);
+    c.entryRefused = false;
     str255 name;
     RESloadString(54, name);
     FILEprogramRelative(name);
@@ -178,7 +268,10 @@ int CFGload()
         file.close();
         if (error)
             return error;
-        c.list = list;
+        c.list = ownListOf(list);
+        freeList(list);
+        if (!c.list)
+            return ERRnoMemory;
     } else {
         file.close();
         // A file that is there but cannot be opened is never replaced by an empty one.
@@ -200,7 +293,8 @@ int CFGsave()
     Config& c = config();
     if (c.fileName.isEmpty() || !c.list)
         return CFGerrNotLoaded;
-    return writeList(c.list, c.fileName);
+    int error = writeList(c.list, c.fileName);
+    return error ? error : c.entryRefused ? CFGerrNotKept : 0;
 }
 
 int CFGclose()
@@ -211,6 +305,7 @@ int CFGclose()
         ERRreportNoLocation(false, error);
     freeList(c.list);
     c.fileName.set("", STRtagOs);
+    c.entryRefused = false;
     return error;
 }
 
@@ -300,20 +395,20 @@ void CFGsetBytes(int group, int id, const std::string& bytes)
 {
     if (int32_t row = rowForWrite(group, id))
         if (lists().putBytes)
-            lists().putBytes(config().list, row, valueColumn, bytes);
+            stored(lists().putBytes(config().list, row, valueColumn, bytes));
 }
 
 void CFGsetValue(int group, int id, int32_t value)
 {
     if (int32_t row = rowForWrite(group, id))
-        lists().putLong(config().list, row, valueColumn, value);
+        stored(lists().putLong(config().list, row, valueColumn, value));
 }
 
 void CFGsetText(int group, int id, const strxxx& text)
 {
     if (int32_t row = rowForWrite(group, id))
         if (lists().putText)
-            lists().putText(config().list, row, valueColumn, text);
+            stored(lists().putText(config().list, row, valueColumn, text));
 }
 
 void CFGsetRect(int group, const CFGrect& r)

@@ -34,11 +34,15 @@ constexpr int CFGerrNoFile = 1110;     // the file could neither be opened nor c
 constexpr int CFGerrNoBlock = 1249;    // no memory for the file's bytes
 constexpr int CFGerrNotAList = 1111;   // the file holds something other than a packed list
 constexpr int CFGerrNotLoaded = 1201;  // save without a file that was read or created
+constexpr int CFGerrNotKept = 1112;    // a save that could not keep every entry set
 
 // Reads the file into the configuration list, creating the file with an empty list when it is
-// missing or empty. 0 or an error; on an error there is no list.
+// missing or empty. The entries read are kept in a list of the configuration's own shape, whatever
+// the shape of the list stored. 0 or an error; on an error there is no list.
 int CFGload();
-// Writes the list to the file: 0 or an error (the file then keeps its old contents).
+// Writes the list to the file: 0 or an error. On an error the file keeps its old contents, except
+// for CFGerrNotKept after a value the list would not store: the entries it holds are written.
+// Bytes that would not read back as the entries in memory are never written (CFGerrNotKept).
 int CFGsave();
 // Saves (a failed save is reported), then frees the list. Answers the save's result.
 int CFGclose();

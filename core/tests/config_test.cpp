@@ -269,6 +269,84 @@ TEST_F(ConfigTest, AListOfTheWrongShapeIsRefusedAndARowLimitIsLifted)
     EXPECT_EQ(CFGget(3, 5, out, 0), 10);
 }
 
+// The smallest stored list whose rows cannot hold a value: a fixed list of rows three bytes long.
+// Its entries are taken into a list of the configuration's own, so the ones added later are kept.
+TEST_F(ConfigTest, EntriesAddedAfterLoadingAListWithRowsTooShortAreKept)
+{
+    const SVClists& lists = SVCserviceTable().lists;
+    ASSERT_TRUE(lists.create);
+    void* l = lists.create({{26, 0, 0}, {28, 0, 0}});
+    std::string packed(size_t(lists.packedSize(l)), '\0');
+    lists.pack(l, reinterpret_cast<unsigned char*>(packed.data()));
+    lists.destroy(l);
+    auto* p = reinterpret_cast<unsigned char*>(packed.data());
+    const uint32_t rowsAt = BYTEgetLongBE(p + 4);
+    std::string content = packed.substr(0, rowsAt) + std::string(3, '\0');  // row 0 only
+    p = reinterpret_cast<unsigned char*>(content.data());
+    p[1] = 0;                              // the fixed kind
+    BYTEputLongBE(rowsAt + 3, p + 8);      // total length
+    BYTEputLongBE(3, p + 12);              // row length
+    BYTEputLongBE(0, p + 16);              // no rows
+    BYTEputLongBE(rowsAt + 3, p + 28);     // no extra part
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << content;
+
+    ASSERT_EQ(CFGload(), 0);
+    CFGsetValue(65535, 65534, 77);
+    CFGsetText(65535, 65533, str15("kept", STRtagOs));
+    CFGsetValue(0, 1023, 25);
+    ASSERT_EQ(CFGsave(), 0);
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(65535, 65534, v, 0), 77);
+    EXPECT_EQ(CFGget(0, 1023, v, 0), 25);
+    str255 text;
+    CFGgetText(65535, 65533, text, str15("", STRtagOs));
+    EXPECT_EQ(text.compare("kept", STRtagOs), 0);
+}
+
+// A value the list refuses, or bytes that would not read back as the entries in memory: the save
+// says so instead of answering success.
+TEST_F(ConfigTest, ASaveThatCannotKeepAnEntrySaysSo)
+{
+    const SVClists real = SVCserviceTable().lists;
+    ASSERT_EQ(CFGload(), 0);
+    CFGsetValue(1, 1, 5);
+    CFGsetText(1, 2, str15("five", STRtagOs));
+    CFGsetBytes(1, 3, std::string("\0\5", 2));
+    ASSERT_EQ(CFGsave(), 0);
+    const std::string before = bytes();
+
+    // The read-back loses one value: nothing is written.
+    SVClists dropping = real;
+    dropping.fromPacked = [real](const unsigned char* b, int32_t length, int& status) {
+        void* l = real.fromPacked(b, length, status);
+        if (l && real.rowCount(l) >= 2)
+            real.putText(l, 2, 2, str15("four", STRtagOs));
+        return l;
+    };
+    setKernelServices(&SVCservices::lists, dropping);
+    CFGsetValue(1, 4, 6);
+    EXPECT_EQ(CFGsave(), CFGerrNotKept);
+    EXPECT_EQ(bytes(), before);
+
+    // The list refuses a value: the others are written, and the save reports the one lost.
+    SVClists refusing = real;
+    refusing.putLong = [real](void* l, int32_t row, int column, int32_t value) {
+        return value == 13 ? 8188 : real.putLong(l, row, column, value);
+    };
+    setKernelServices(&SVCservices::lists, refusing);
+    CFGsetValue(1, 5, 13);
+    EXPECT_EQ(CFGsave(), CFGerrNotKept);
+    setKernelServices(&SVCservices::lists, real);
+    EXPECT_EQ(CFGsave(), CFGerrNotKept);  // still lost
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(1, 4, v, 0), 6);
+    EXPECT_EQ(CFGsave(), 0);  // a fresh load keeps what it has
+}
+
 TEST_F(ConfigTest, ASaveReplacesTheFileWholeAndAFailedSaveIsReported)
 {
     ASSERT_EQ(CFGload(), 0);
