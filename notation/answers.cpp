@@ -45,7 +45,12 @@ void NOTidToName(int id, strxxx& out)
 qlist* NOTitemListOfRef(const FVALREF& ref)
 {
     notationitem* item = ref.getItem();
-    return item ? LSTlistOfItem(item, false) : nullptr;
+    if (!item)
+        return nullptr;
+    if (qlist* list = LSTlistOfItem(item, false))
+        return list;
+    // A data name made from a path (a list column of a row variable) names the list it leads to.
+    return LSTlistOfPath(item, ref.context);
 }
 
 bool NOTheldListCall(fldval& value, int m1, int m2, int m3, notationparams& params, fldval& result)

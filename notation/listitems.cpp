@@ -228,6 +228,25 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
     return list;
 }
 
+qlist* LSTlistOfPath(notationitem* chain, const RECREF& ctx)
+{
+    if (!chain || holdsCall(chain))
+        return nullptr;
+    qlist* list = nullptr;
+    notationitem* resolved = nullptr;
+    if (NOTresolveChain(chain, ctx, resolved, false) && resolved) {
+        if (auto* cell = dynamic_cast<LSTcellItem*>(resolved)) {
+            qlist* holder = LSTlistOfItem(cell, false);
+            fldval* v = holder ? holder->getColValRef(rowOf(*holder, cell->row()), cell->column(), false) : nullptr;
+            list = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+        } else {
+            list = LSTlistOfItem(resolved, false);
+        }
+    }
+    delete resolved;
+    return list;
+}
+
 bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
                   int& column)
 {

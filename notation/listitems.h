@@ -161,6 +161,9 @@ notationitem* LSTnewCellItem(qlist& list, int16_t column, int32_t row, notationi
 
 // The list an item of a chain stands for; null when none (see above).
 qlist* LSTlistOfItem(notationitem* item, bool forUpdate);
+// The list a chain that names a list holds once it is resolved in ctx: for a path to a cell (a list
+// column of a row variable, a cell of a list), the list in that cell; null when it holds none.
+qlist* LSTlistOfPath(notationitem* chain, const RECREF& ctx);
 
 // The cell a chain reads when it resolves in ctx to a column, at the current line, of a list that
 // a variable holds directly: the variable (holder, kind, number), the list and the column. False
