@@ -144,22 +144,14 @@ bool STYLEobjectStyleAttribute(fldbobj& o, tqappfile* library, int op, fldval* v
         result.setBool(library ? fvbYes : fvbNo, 0);
         return true;
     }
-    std::string name;
     if (op == FLDopGet) {
-        if (library && o.styleSlot.number) {
-            fldstyletable& t = STYLEtable(*library);
-            t.getStyleText(t.findStyleByNumber(o.styleSlot.number), STYLEcolName, name);
-        }
-        result.setChar(str255(int(name.size()), name.data(), STRtagInternal), 0);
+        STYLEnameOfSlot(library, o.styleSlot.number, result);
         return true;
     }
     if (op != FLDopAssign || !value)
         return false;
-    str255 text;
-    value->getChar(text);
-    text.convertCharset(STRtagInternal);
-    name.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
-    const int32_t row = library ? STYLEtable(*library).findStyleByName(name.substr(0, STYLEnameLength)) : 0;
+    std::string name;
+    const int32_t row = STYLErowOfAssigned(library, *value, name);
     // The object's own values come back before it names another style, or none.
     STYLErestoreObject(o, true);
     STYLEclearObject(o);

@@ -1333,6 +1333,25 @@ int STYLErefresh(tqappfile& library, int32_t number, bool clear)
     return changed;
 }
 
+void STYLEnameOfSlot(tqappfile* library, int32_t number, fldval& result)
+{
+    std::string name;
+    if (library && number) {
+        fldstyletable& t = STYLEtable(*library);
+        t.getStyleText(t.findStyleByNumber(number), STYLEcolName, name);
+    }
+    result.setChar(str255(int(name.size()), name.data(), STRtagInternal), 0);
+}
+
+int32_t STYLErowOfAssigned(tqappfile* library, fldval& value, std::string& name)
+{
+    str255 text;
+    value.getChar(text);
+    text.convertCharset(STRtagInternal);
+    name.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    return library ? STYLEtable(*library).findStyleByName(name.substr(0, STYLEnameLength)) : 0;
+}
+
 bool STYLEfieldStyleAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (id != STYLEfieldStyleId || !f || !FLDisField(f))
@@ -1342,24 +1361,14 @@ bool STYLEfieldStyleAttribute(fldbasic* f, int id, int op, fldval* value, fldval
         result.setBool(library ? fvbYes : fvbNo, 0);
         return true;
     }
-    std::string name;
     if (op == FLDopGet) {
-        if (library && f->styleSlot.number) {
-            fldstyletable& t = STYLEtable(*library);
-            t.getStyleText(t.findStyleByNumber(f->styleSlot.number), STYLEcolName, name);
-        }
-        str255 text;
-        text.set(name.data(), int(name.size()), STRtagInternal);
-        result.setChar(text, 0);
+        STYLEnameOfSlot(library, f->styleSlot.number, result);
         return true;
     }
     if (op != FLDopAssign || !value)
         return false;
-    str255 text;
-    value->getChar(text);
-    text.convertCharset(STRtagInternal);
-    name.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
-    const int32_t row = library ? STYLEtable(*library).findStyleByName(name.substr(0, STYLEnameLength)) : 0;
+    std::string name;
+    const int32_t row = STYLErowOfAssigned(library, *value, name);
     // The field's own values come back before it names another style, or none.
     STYLErestore(f, false);
     STYLEclear(f);

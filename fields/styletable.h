@@ -211,6 +211,10 @@ private:
 
 // The table of a library (made, empty and not loaded, on first use); freed with the library.
 fldstyletable& STYLEtable(tqappfile& library);
+// $fieldstyle of a field or object: the name of the style it names by number (empty for none),
+// and the row of the library's table an assigned name finds (0 none; name gets the text).
+void STYLEnameOfSlot(tqappfile* library, int32_t number, fldval& result);
+int32_t STYLErowOfAssigned(tqappfile* library, fldval& value, std::string& name);
 // Reads the library's table: "#STYLES", else the older library values (moved into "#STYLES", the
 // old copies cleared), else a new empty table that is saved. True when read or made and saved.
 bool STYLEload(tqappfile& library);
