@@ -36,7 +36,7 @@ bool rowAsRead(const dmbuffer& b)
     const unsigned char* row = b.rowBytes();
     size_t n = b.storedRow.size();
     return b.keysPending && row && static_cast<size_t>(b.packedLength()) == n &&
-           std::memcmp(row, b.storedRow.data(), n) == 0;
+           (row == b.storedRow.data() || std::memcmp(row, b.storedRow.data(), n) == 0);
 }
 
 // Whether none of the key's columns holds a change that the row does not show yet (changes are

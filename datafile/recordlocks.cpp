@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/byteorder.h"
+#include "core/errors.h"
 #include "core/file.h"
 #include "core/threadrec.h"
 #include "datafile/blockcache.h"
@@ -132,6 +133,28 @@ dmbuffer::~dmbuffer()
     DMbufferDropEntries(*this);
 }
 
+void DMstoredBytes::assignSlowly(const unsigned char* from, int32_t n)
+{
+    if (n > 0 && from == data() && n <= bytes_.length()) {
+        bytes_.setLength(n);  // these bytes already
+        return;
+    }
+    if (holds(from)) {
+        // A part of the bytes held: moved down, within the block as it stands.
+        std::memmove(bytes_.data(), from, static_cast<size_t>(n));
+        bytes_.setLength(n);
+        return;
+    }
+    if (bytes_.size() < n && !bytes_.setSize(n + 100)) {
+        ERRreport("DMCRB", __LINE__, true, ERRnoMemory);
+        bytes_.setLength(0);
+        return;
+    }
+    if (n > 0)
+        std::memcpy(bytes_.data(), from, static_cast<size_t>(n));
+    bytes_.setLength(n);
+}
+
 void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length, int32_t end)
 {
     static const unsigned char empty[2] = {0x00, 0xE0};
@@ -140,18 +163,26 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
         length = end = 2;
     }
     // A fixed layout keeps what follows the end tag, as trimming leaves it.
-    if (end > 0 && end <= length && !hasFixedLayout()) {
-        setRowBytes(bytes, end);
-    } else {
-        setRowBytes(bytes, length);
+    const bool cut = end > 0 && end <= length && !hasFixedLayout();
+    const int32_t n = cut ? end : length;
+    // The bytes are copied once, into the stored copy; the row borrows them until it changes.
+    storedRow.assign(bytes, bytes + n);
+    setRowSource(&storedRow.block(), 0, static_cast<int32_t>(storedRow.size()), false);
+    changed_ = 0;
+    if (!cut) {
         trimToEnd();
+        storedRow.setLength(packedLength());
     }
     // Setting the bytes left the buffer loaded, in step and every column to be taken from the
-    // row; marking it loaded again only mends a row whose header leaves no room for its columns.
+    // row; a row whose header leaves no room for its columns becomes the empty row, in the own
+    // row and in the stored copy.
     const unsigned char* taken = rowBytes();
     const int32_t takenLength = packedLength();
-    if (!taken || takenLength <= 0 || taken[0] + 1 >= takenLength)
+    if (!taken || takenLength <= 0 || taken[0] + 1 >= takenLength) {
+        ensureOwnRow();
         setLoaded(true);
+        storedRow.assign(rowBytes(), rowBytes() + packedLength());
+    }
     hasRecord_ = 1;
     address = at;
     // The sequence number is the row's first hidden column (bytes 1 to 4) when its header holds it.
@@ -165,8 +196,6 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
     // The keys wait until they are asked for; the row as read stays beside them.
     for (DMindexEntry* e = indexEntries; e; e = e->next)
         e->valid = 0;
-    const unsigned char* row = rowBytes();
-    storedRow.assign(row, row + (row ? packedLength() : 0));
     keysPending = true;
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -62,6 +63,34 @@ inline constexpr int32_t DMpieceData = 487;
 struct DMvalueResume {
     int32_t position = 0;
     dmblockaddr piece;
+};
+
+// The bytes of a record as stored, in a block of their own: a buffer's row may borrow them, and
+// the row copies them before it changes (rows/crb), so that they stay as read.
+class DMstoredBytes {
+public:
+    const unsigned char* data() const { return bytes_.data(); }
+    size_t size() const { return static_cast<size_t>(bytes_.length()); }
+    bool empty() const { return bytes_.length() <= 0; }
+    // Whether p points into the bytes held.
+    bool holds(const unsigned char* p) const { return p && data() && p >= data() && p < data() + bytes_.size(); }
+    // Holds the bytes [from, to) from now on; they may lie in the block itself.
+    void assign(const unsigned char* from, const unsigned char* to)
+    {
+        const int32_t n = from && to > from ? static_cast<int32_t>(to - from) : 0;
+        if (n > 0 && n <= bytes_.size() && !holds(from)) {
+            std::memcpy(bytes_.data(), from, static_cast<size_t>(n));
+            bytes_.setLength(n);
+        } else {
+            assignSlowly(from, n);
+        }
+    }
+    void setLength(int32_t n) { bytes_.setLength(n); }
+    const handle& block() const { return bytes_; }
+
+private:
+    void assignSlowly(const unsigned char* from, int32_t n);
+    handle bytes_;
 };
 
 class dmbuffer final : public crb {
@@ -108,7 +137,7 @@ public:
     // The keys of a record read are made when first asked for (DMbufferStoredKeys), from the row
     // as it was read, kept here: most records read are never changed or stepped from.
     bool keysPending = false;
-    std::vector<unsigned char> storedRow;
+    DMstoredBytes storedRow;
     // The column and stored value of the last partial read or write, and where it got to: the
     // next one on that value from there on goes on from the piece reached. Cleared when the
     // record lock changes.

@@ -564,6 +564,44 @@ TEST_F(Index, ManyChangesAgreeWithAModel)
     }
 }
 
+// The keys a rewrite takes out are those of the record as read, even when the buffer's row was
+// packed with the change first (the row then differs from the bytes as read, which must not move).
+TEST_F(Index, ARowPackedBeforeItsRewriteMovesTheKeysItWasReadUnder)
+{
+    {
+        work w(dm);
+        ASSERT_EQ(insert(w.t, 1, "bravo"), 0);
+        ASSERT_EQ(insert(w.t, 2, "delta"), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    struct {
+        const char* name;
+        bool packFirst;
+    } cases[] = {{"changed in the row before the rewrite", true}, {"changed as a value only", false}};
+    int round = 0;
+    for (const auto& c : cases) {
+        work w(dm);
+        b->setLong(1, 1);
+        ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21) << c.name;
+        const std::string name = round++ == 0 ? "zulu" : "alpha";
+        fldvalbuf v;
+        v.setChar(str255(name.c_str(), STRtagInternal), 0);
+        b->assignCol(2, v, true, false, false);
+        if (c.packFirst)
+            b->packRow(false, true);
+        ASSERT_EQ(DMupdateRecord(w.t, *b), 0) << c.name;
+        ASSERT_EQ(w.commit(), 0);
+        work r(dm);
+        EXPECT_EQ(walk(r.t, 2), (name == "zulu" ? std::vector<int32_t>{2, 1} : std::vector<int32_t>{1, 2})) << c.name;
+        for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+            treeShape tree;
+            ASSERT_TRUE(readTree(*ix, r.t, tree)) << tree.fault;
+            EXPECT_EQ(tree.keys.size(), 2u) << c.name << ": no key left under the old name";
+        }
+        r.rollback();
+    }
+}
+
 TEST_F(Index, AFirstPartShortOfItsColumnIsKnown)
 {
     EXPECT_FALSE(DMindexFirstPartShort(*indexOn(1))) << "the whole integer";

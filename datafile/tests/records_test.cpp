@@ -526,6 +526,11 @@ TEST_F(Buffers, InsertReadAndDeleteThroughARecordBuffer)
 
 namespace {
 
+std::vector<unsigned char> storedOf(const dmbuffer& b)
+{
+    return std::vector<unsigned char>(b.storedRow.data(), b.storedRow.data() + b.storedRow.size());
+}
+
 // A record taken into a buffer as bytes: the sequence number from its header, its columns from
 // its entries, whatever follows the end tag cut off; a row whose header leaves no room for its
 // columns (or has no bytes) stands as the empty row.
@@ -554,8 +559,32 @@ TEST_F(Buffers, RecordBytesTakenIntoABuffer)
         EXPECT_EQ(b.sequence, 0x01020304u);
         EXPECT_EQ(b.getLong(2), 77);
         EXPECT_EQ(b.packedLength(), int32_t(row.size())) << "cut at its end tag";
-        EXPECT_EQ(b.storedRow, row);
+        EXPECT_EQ(storedOf(b), row);
     }
+    // The row borrows the stored bytes: a change packed into it leaves them as read.
+    b.setLong(2, 99);
+    b.packRow(false, true);
+    EXPECT_EQ(b.getLong(2), 99);
+    EXPECT_EQ(storedOf(b), row) << "the bytes as read";
+    EXPECT_NE(std::vector<unsigned char>(b.rowBytes(), b.rowBytes() + b.packedLength()), row);
+    // A record taken from the buffer's own bytes, and a longer one after a short one.
+    b.takeRecord(at, row.data(), int32_t(row.size()), 0);
+    b.takeRecord(at, b.rowBytes(), b.packedLength(), 0);
+    EXPECT_EQ(b.getLong(2), 77);
+    EXPECT_EQ(storedOf(b), row);
+    {
+        const std::string bytes(200, 'x');
+        fldvalbuf v;
+        v.setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0);
+        source.assignCol(4, v, true, false, false);
+        source.packRow(false, true);
+    }
+    std::vector<unsigned char> longer(source.rowBytes(), source.rowBytes() + source.packedLength());
+    ASSERT_GT(longer.size(), row.size() + 100);
+    b.takeRecord(at, longer.data(), int32_t(longer.size()), 0);
+    EXPECT_EQ(storedOf(b), longer);
+    EXPECT_EQ(std::vector<unsigned char>(b.rowBytes(), b.rowBytes() + b.packedLength()), longer);
+    EXPECT_EQ(b.getLong(2), 77);
     std::vector<unsigned char> noSequence = {0x00, PRend};
     b.takeRecord(at, noSequence.data(), 2, 0);
     EXPECT_EQ(b.sequence, 0u);
