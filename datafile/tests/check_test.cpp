@@ -538,16 +538,45 @@ TEST_F(Check, AnInternalIndexWithADamagedKeyIsRebuiltWithItsOwnKey)
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
 }
 
+// The index objects of the file class table could not be read (here: dropped from memory) and
+// the index table lost its chains, so that the numbers of the tables' indexes are not read from
+// its rows either. Their blocks are still the tables'; freed by the repair, the file would no
+// longer open.
+TEST_F(Check, TheTablesOwnIndexBlocksOutliveUnreadIndexRows)
+{
+    fill(3);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        for (dmblockaddr& head : f->indexTable->chains)
+            head = dmblockaddr{};
+        f->indexTable->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*f->indexTable, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    while (f->classTable->indexes)
+        DMremoveIndexObject(*f->classTable, f->classTable->indexes);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
 // Damaged files found by the fuzzer that opened before their repair and not after it: two rows
 // of the index table sharing an index number (its trees were rebuilt out of order), and an index
 // table whose chains were broken (every index block was taken for no index's and freed, the
-// file's own among them), and an index table's row describing its index on file class numbers
-// with a damaged key.
+// file's own among them), an index table's row describing its index on file class numbers with
+// a damaged key, and index tables whose rows could not be read (the blocks of the tables' own
+// indexes were freed).
 TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 {
     for (const char* input :
          {"repair-leaves-table-indexes-broken", "repair-then-no-open-2", "repair-then-no-open-3",
-          "repair-rebuilds-table-index-with-damaged-key"}) {
+          "repair-rebuilds-table-index-with-damaged-key", "repair-frees-table-index-blocks",
+          "repair-frees-table-index-blocks-2"}) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/" + input));
         dmdatafile* g = nullptr;
