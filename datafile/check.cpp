@@ -450,6 +450,11 @@ int DMslotIndexesWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool r
         if (ix->disabled) {
             problems = true;
             DMreportProblem(m, log, false, DMproblem(DMproblemIndexFlagged, false, c.number, ix->number));
+        } else if (DMinternalIndexMisshapen(*ix)) {
+            // Its tree may still be whole, but the next change of a table row would be keyed
+            // wrongly: the repair builds it again with its own key.
+            problems = true;
+            DMreportProblem(m, log, false, DMproblem(DMproblemIndexDamaged, false, c.number, ix->number));
         }
     int found = 0;
     if (int e = checkUnique(m, c, log, problems, found))

@@ -112,6 +112,10 @@ int gather(walkState& w)
         return e;
     addClass(w, f.classTable);
     addClass(w, f.indexTable);
+    // The tables' own indexes exist whether or not their objects or rows could be read: their
+    // blocks are never taken for no index's and freed, or the file would no longer open.
+    for (int32_t n = DMfirstInternalIndex; n <= DMlastInternalIndex; ++n)
+        w.indexes[n];
     for (const dmblockaddr& row : rows) {
         DMslot* c = DMclassByAddress(f, t, row);
         if (!c || !DMloadClass(*c, t, false, true))

@@ -35,6 +35,10 @@ struct DMrecordBlockView {
     void truncate(int n);
 };
 
+// The numbers of the internal indexes of the two tables, which every data file has.
+inline constexpr int32_t DMfirstInternalIndex = 16385;
+inline constexpr int32_t DMlastInternalIndex = 16388;
+
 // The blocks of the file (a bound for walks that must end on damaged files).
 uint32_t DMfileBlocks(const dmdatafile& f);
 // The record block of the file class at the address, read without leaving an error on the

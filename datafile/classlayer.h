@@ -9,6 +9,7 @@
 class dmbuffer;
 class dmdatafile;
 class dmfileclass;
+class dmindex;
 class dmtrans;
 
 // Writes the file class and index rows that hold changes, for every data file whose update the
@@ -29,6 +30,12 @@ bool DMloadIndexes(dmfileclass& fileClass, dmtrans& t);
 bool DMwriteClass(dmfileclass& fileClass, dmtrans& t);
 // Creates the four internal indexes of a new data file's tables.
 bool DMcreateInternalIndexes(dmdatafile& file, dmtrans& t);
+// Whether an internal index of the tables has another key (or uniqueness) than it is made with:
+// its row, damaged, described it otherwise. False for any other index.
+bool DMinternalIndexMisshapen(const dmindex& index);
+// Gives such an index back the key it is made with, to be written into its row; its tree must be
+// built again.
+void DMreshapeInternalIndex(dmindex& index, dmtrans& t);
 // Attaches the index on the index table's file class numbers (its root at header offset 24).
 bool DMattachInternalIndex(dmdatafile& file, dmtrans& t);
 // Makes the two internal table classes ready for use (their index objects).

@@ -270,35 +270,59 @@ void DMupdateEnded(dmdatafile& f, dmtrans& t, bool committed)
 
 // ---- the internal indexes ----
 
+namespace {
+
+struct internalSpec {
+    int32_t number;
+    bool indexTable;  // of the index table, else of the file class table
+    bool named;       // a part on column 2 before the sequence number
+    bool unique;
+};
+
+constexpr internalSpec internalSpecs[] = {
+    {indexSequenceIndex, true, false, true},
+    {classIndexNumber, true, true, false},
+    {classSequenceIndex, false, false, true},
+    {classNameIndex, false, true, false},
+};
+
+void internalKey(dmdatafile& f, const internalSpec& s, DMkeyDesc& k)
+{
+    k.free();
+    k.maximum = DMkeyBuiltMaximum;
+    k.order = &f.localisation;
+    if (s.named && s.indexTable)
+        k.addPart(2, PRcodeInteger, 4, 0, 0, false, false, false);
+    if (s.named && !s.indexTable) {
+        k.maximum = 75;
+        k.addPart(2, PRcodeChar, 255, 0, 0, true, false, false);
+        k.maximum = 79;
+    }
+    sequenceKey(k);
+}
+
+// The shape an internal index of the tables is made with; null for any other index.
+const internalSpec* internalSpecOf(const dmindex& ix)
+{
+    dmdatafile& f = ix.fileClass.dataFile;
+    for (const internalSpec& s : internalSpecs)
+        if (s.number == ix.number && &ix.fileClass == (s.indexTable ? f.indexTable : f.classTable))
+            return &s;
+    return nullptr;
+}
+
+}  // namespace
+
 bool DMcreateInternalIndexes(dmdatafile& f, dmtrans& t)
 {
     if (!f.classTable || !f.indexTable)
         return false;
     str255 none;
-    struct spec {
-        int32_t number;
-        dmfileclass* table;
-        int column;  // the column before the sequence number, 0 when none
-        bool unique;
-    };
-    const spec specs[] = {
-        {indexSequenceIndex, f.indexTable, 0, true},
-        {classIndexNumber, f.indexTable, 2, false},
-        {classSequenceIndex, f.classTable, 0, true},
-        {classNameIndex, f.classTable, 2, false},
-    };
-    for (const spec& s : specs) {
+    for (const internalSpec& s : internalSpecs) {
         DMkeyDesc k;
-        k.order = &f.localisation;
-        if (s.column == 2 && s.table == f.indexTable)
-            k.addPart(2, PRcodeInteger, 4, 0, 0, false, false, false);
-        if (s.column == 2 && s.table == f.classTable) {
-            k.maximum = 75;
-            k.addPart(2, PRcodeChar, 255, 0, 0, true, false, false);
-            k.maximum = 79;
-        }
-        sequenceKey(k);
-        if (!DMcreateIndex(t, *s.table, k, none, s.unique ? DMindexUnique : 0, s.number))
+        internalKey(f, s, k);
+        if (!DMcreateIndex(t, s.indexTable ? *f.indexTable : *f.classTable, k, none, s.unique ? DMindexUnique : 0,
+                           s.number))
             return false;
     }
     // The tables' rows written before their indexes existed are added now.
@@ -311,6 +335,38 @@ bool DMcreateInternalIndexes(dmdatafile& f, dmtrans& t)
             return false;
     }
     return t.pendingError == 0;
+}
+
+bool DMinternalIndexMisshapen(const dmindex& ix)
+{
+    const internalSpec* s = internalSpecOf(ix);
+    if (!s)
+        return false;
+    DMkeyDesc k;
+    internalKey(ix.fileClass.dataFile, *s, k);
+    unsigned char want[DMkeyStoredMaximum] = {}, have[DMkeyStoredMaximum] = {};
+    k.writeStored(want);
+    ix.key.writeStored(have);
+    return k.storedSize() != ix.key.storedSize() || std::memcmp(want, have, static_cast<size_t>(k.storedSize())) != 0 ||
+           ix.keyLength != k.length || ix.entrySize != k.length + 4 || (ix.unique != 0) != s->unique;
+}
+
+void DMreshapeInternalIndex(dmindex& ix, dmtrans& t)
+{
+    if (!DMinternalIndexMisshapen(ix))
+        return;
+    const internalSpec& s = *internalSpecOf(ix);
+    internalKey(ix.fileClass.dataFile, s, ix.key);
+    ix.unique = s.unique ? 1 : 0;
+    ix.column = ix.key.parts[0].column;
+    DMindexColumnsChanged();
+    ix.forgetChecked();
+    ix.keyLength = static_cast<uint8_t>(ix.key.length);
+    ix.entrySize = static_cast<uint8_t>(ix.key.length + 4);
+    ix.perBlock = static_cast<uint16_t>(504 / ix.entrySize);
+    ix.splitCount = 0;
+    ix.fileClass.indexVersion++;
+    DMindexSetChanged(ix, t, true);
 }
 
 bool DMattachInternalIndex(dmdatafile& f, dmtrans& t)

@@ -635,6 +635,10 @@ int DMrebuildSlotIndexes(DMmaintenance& m, DMslot& c, const std::vector<DMindex*
             return e;
     if (indexes.empty())
         return 0;
+    // An internal index of the tables whose row describes another key would be built with it,
+    // and the tables could no longer find their rows: it is built with its own.
+    for (DMindex* ix : indexes)
+        DMreshapeInternalIndex(*ix, m.t());
     int e = DMrebuildIndexes(m.t(), c, indexes.data(), static_cast<int>(indexes.size()), recreate);
     return e ? e : m.t().pendingError;
 }

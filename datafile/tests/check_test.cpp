@@ -494,14 +494,89 @@ TEST_F(Check, ASharedSequenceNumberIsFoundByTheRecordsCheckAndRenumberedByTheRep
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
+// The index table's row of its index on file class numbers describes another key: its sequence
+// part names a column the rows do not have. Built again with that key, the index would hold one
+// entry per file class, and the file would no longer open.
+TEST_F(Check, AnInternalIndexWithADamagedKeyIsRebuiltWithItsOwnKey)
+{
+    fill(3);
+    const int32_t table = f->indexTable->number;
+    auto damage = [&] {
+        dmindex* byClass = DMfindIndexObject(*f->indexTable, 16386);
+        ASSERT_NE(byClass, nullptr);
+        unsigned char stored[DMkeyStoredMaximum];
+        byClass->key.writeStored(stored);
+        const int size = byClass->key.storedSize();
+        patchBlock(byClass->row.blockOnly(), [&](unsigned char* p) {
+            unsigned char* at = std::search(p + 12, p + 510, stored, stored + size);
+            ASSERT_NE(at, p + 510);
+            BYTEputShortBE(0x24ff, at + 10);  // the second part's column
+        });
+        closePeople();
+        openPeople();
+        EXPECT_TRUE(DMinternalIndexMisshapen(*DMfindIndexObject(*f->indexTable, 16386)));
+    };
+    // Found by a check and mended by the repair of what it logged.
+    damage();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    std::vector<DMproblem> log = DMproblemsOf(*f);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const DMproblem& p) {
+        return p.code == DMproblemIndexDamaged && p.slot == table && p.index == 16386;
+    }));
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_FALSE(DMinternalIndexMisshapen(*DMfindIndexObject(*f->indexTable, 16386)));
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+    // The structure repair builds the tables' indexes again with their own keys too.
+    damage();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, true), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// The index objects of the file class table could not be read (here: dropped from memory) and
+// the index table lost its chains, so that the numbers of the tables' indexes are not read from
+// its rows either. Their blocks are still the tables'; freed by the repair, the file would no
+// longer open.
+TEST_F(Check, TheTablesOwnIndexBlocksOutliveUnreadIndexRows)
+{
+    fill(3);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        for (dmblockaddr& head : f->indexTable->chains)
+            head = dmblockaddr{};
+        f->indexTable->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*f->indexTable, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    while (f->classTable->indexes)
+        DMremoveIndexObject(*f->classTable, f->classTable->indexes);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
 // Damaged files found by the fuzzer that opened before their repair and not after it: two rows
 // of the index table sharing an index number (its trees were rebuilt out of order), and an index
 // table whose chains were broken (every index block was taken for no index's and freed, the
-// file's own among them).
+// file's own among them), an index table's row describing its index on file class numbers with
+// a damaged key, and index tables whose rows could not be read (the blocks of the tables' own
+// indexes were freed).
 TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 {
     for (const char* input :
-         {"repair-leaves-table-indexes-broken", "repair-then-no-open-2", "repair-then-no-open-3"}) {
+         {"repair-leaves-table-indexes-broken", "repair-then-no-open-2", "repair-then-no-open-3",
+          "repair-rebuilds-table-index-with-damaged-key", "repair-frees-table-index-blocks",
+          "repair-frees-table-index-blocks-2"}) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/" + input));
         dmdatafile* g = nullptr;
