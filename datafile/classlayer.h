@@ -36,6 +36,9 @@ bool DMinternalIndexMisshapen(const dmindex& index);
 // Gives such an index back the key it is made with, to be written into its row; its tree must be
 // built again.
 void DMreshapeInternalIndex(dmindex& index, dmtrans& t);
+// The index fields that follow from its key (first column, entry sizes, entries a block), with
+// what it had checked and its split count forgotten.
+void DMindexFieldsFromKey(dmindex& index);
 // Attaches the index on the index table's file class numbers (its root at header offset 24).
 bool DMattachInternalIndex(dmdatafile& file, dmtrans& t);
 // Makes the two internal table classes ready for use (their index objects).

@@ -358,13 +358,7 @@ void DMreshapeInternalIndex(dmindex& ix, dmtrans& t)
     const internalSpec& s = *internalSpecOf(ix);
     internalKey(ix.fileClass.dataFile, s, ix.key);
     ix.unique = s.unique ? 1 : 0;
-    ix.column = ix.key.parts[0].column;
-    DMindexColumnsChanged();
-    ix.forgetChecked();
-    ix.keyLength = static_cast<uint8_t>(ix.key.length);
-    ix.entrySize = static_cast<uint8_t>(ix.key.length + 4);
-    ix.perBlock = static_cast<uint16_t>(504 / ix.entrySize);
-    ix.splitCount = 0;
+    DMindexFieldsFromKey(ix);
     ix.fileClass.indexVersion++;
     DMindexSetChanged(ix, t, true);
 }

@@ -107,13 +107,7 @@ bool shapeIndex(dmindex& ix, const DMkeyDesc& key)
         ix.key.fit(ix.key.count > 0 && ix.key.parts[0].column < -1);
     if (ix.key.count == 0 || ix.key.length <= 0 || ix.key.length > DMindexMaxKey)
         return false;
-    ix.column = ix.key.parts[0].column;
-    DMindexColumnsChanged();
-    ix.forgetChecked();
-    ix.keyLength = static_cast<uint8_t>(ix.key.length);
-    ix.entrySize = static_cast<uint8_t>(ix.key.length + 4);
-    ix.perBlock = static_cast<uint16_t>(504 / ix.entrySize);
-    ix.splitCount = 0;
+    DMindexFieldsFromKey(ix);
     return true;
 }
 
@@ -667,4 +661,15 @@ dmindex* DMcreateConnectionIndex(dmtrans& t, dmfileclass& c, int k)
     key.addPart(-(k + 1), PRcodeSequence, 4, 0, 0, false, false, true);
     key.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
     return DMcreateIndex(t, c, key, none, 0, 0);
+}
+
+void DMindexFieldsFromKey(dmindex& ix)
+{
+    ix.column = ix.key.parts[0].column;
+    DMindexColumnsChanged();
+    ix.forgetChecked();
+    ix.keyLength = static_cast<uint8_t>(ix.key.length);
+    ix.entrySize = static_cast<uint8_t>(ix.key.length + 4);
+    ix.perBlock = static_cast<uint16_t>(504 / ix.entrySize);
+    ix.splitCount = 0;
 }
