@@ -858,7 +858,17 @@ const int16_t* EVeventParameterIds(int32_t c)
     static const int16_t queued[] = {7, 0};
     static const int16_t command[] = {8, 0};
     static const int16_t column[] = {FLDparColumn, 0};
+    static const int16_t line[] = {FLDparLine, 0};
+    static const int16_t lineText[] = {FLDparLine, FLDparText, 0};
+    static const int16_t cell[] = {FLDparLine, FLDparColumn, 0};
+    static const int16_t cellText[] = {FLDparLine, FLDparColumn, FLDparText, 0};
     switch (c) {
+    case FLDevLabelEditing:
+    case FLDevLabelEdited: return line;
+    case FLDevLabelStoring: return lineText;
+    case FLDevCellEditing:
+    case FLDevCellEdited: return cell;
+    case FLDevCellStoring: return cellText;
     case FLDevFocused:
     case FLDevClick:
     case FLDevDoubleClick:

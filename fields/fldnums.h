@@ -147,7 +147,13 @@ enum : int32_t {
     FLDevMayDrop = 51,
     FLDevLineAppended = 56,  // a table appended a line (refused: the line goes again)
     FLDevLineChanging = 57,  // a table's current line is about to move (refusable)
+    FLDevLabelEditing = 65,   // may an icon array's label be edited in place (refusable; parameter 21)
+    FLDevLabelStoring = 66,   // the label's edited text is to be stored (refusable; 21, 22 the text)
+    FLDevLabelEdited = 67,    // the label's editor closed (21)
     FLDevHeadingClick = 68,   // a heading of a headed list was clicked (parameter 23: the column)
+    FLDevCellEditing = 69,    // may a headed list's cell be edited in place (refusable; 21 the line, 23)
+    FLDevCellStoring = 70,    // the cell's edited text is to be stored (refusable; 21, 23, 22 the text)
+    FLDevCellEdited = 71,     // the cell's editor closed (21, 23)
     FLDevColumnResized = 86,  // a column divider drag ended (parameter 23: the column)
     FLDevDragEnded = 83,
     FLDevEditDone = 85,
@@ -192,6 +198,7 @@ enum : int {
     FLDparDragValue = 10,
     FLDparTab = 13,
     FLDparLine = 21,
+    FLDparText = 22,
     FLDparColumn = 23,
     FLDparX = 33,
     FLDparY = 34,

@@ -265,18 +265,31 @@ std::string fldhlist::getLineText(int32_t n)
         return fldboundlist::getLineText(n);
     if (!l || n < 1 || n > l->rowCount())
         return {};
+    // The cell under the in-place editor is left out of its line while the editor is open.
+    const int32_t edited = n == editedLine ? editedColumn : 0;
     if (calc.tokens.empty() && !columnsRegardless && !alwaysColumns)
-        return cellValue(l, n, 1);
+        return edited == 1 ? std::string() : cellValue(l, n, 1);
     if (calc.tokens.empty()) {
         std::string text;
         for (int32_t c = 1; c <= columnCount(); ++c) {
             if (c > 1)
                 text += '\t';
-            text += cellValue(l, n, c);
+            if (c != edited)
+                text += cellValue(l, n, c);
         }
         return text.substr(0, 255);
     }
-    return calc.evaluateOnLine(l, n);
+    std::string text = calc.evaluateOnLine(l, n);
+    if (edited > 0) {
+        // A calculated line keeps its columns: the edited one's characters become spaces.
+        size_t p = 0;
+        for (int32_t tabs = 0; tabs < edited - 1 && p != std::string::npos; ++tabs)
+            p = text.find('\t', p) == std::string::npos ? std::string::npos : text.find('\t', p) + 1;
+        if (p != std::string::npos)
+            for (; p < text.size() && text[p] != '\t'; ++p)
+                text[p] = ' ';
+    }
+    return text;
 }
 
 std::string fldhlist::getSearchText(int32_t n)

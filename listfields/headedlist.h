@@ -81,6 +81,20 @@ inline constexpr uint8_t HLalignLeft = 0, HLalignRight = 1, HLalignCentre = 2, H
 inline constexpr int HLfirstAlignConstant = 170, HLlastAlignConstant = 172;
 inline constexpr int HLfirstModeConstant = 1070, HLlastModeConstant = 1074;
 
+// The field's own questions about cell editing (message 1025, FLDmInPlaceOwner): may a cell be
+// edited (1), the text of a cell (2), store the edited text (3: the editor's commit), the editor
+// closed (4: its end), an editor is about to open over a rectangle (6).
+enum : uintptr_t { HLaskMayEdit = 1, HLaskCellText = 2, HLaskStore = 3, HLaskEditEnded = 4, HLaskEditorOpening = 6 };
+struct HLcellRecord {
+    int32_t line = 0, column = 0;
+    std::string text;  // code 2's answer
+    bool strip = true;
+    qrect rect{};      // code 6: the cell, in the list's window
+};
+inline constexpr int HLmethodEditText = 279;
+
+class fldedinplace;
+
 class fldhlist : public fldboundlist {
 public:
     explicit fldhlist(const FLDCREATE* record);
@@ -89,6 +103,7 @@ public:
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     bool callMethod(int id, fldval* params, int count, fldval& result) override;
@@ -101,6 +116,22 @@ public:
     // The name column's text rectangle within a line's rectangle: from the column's edge, as wide as
     // the line's value in list column (name column) and 4 pixels, at most the column.
     qrect nameTextRect(int32_t n, const qrect& line);
+
+    // ---- cells edited in place
+    // Opens the in-place editor over a cell (the edited cell until it closes).
+    void startCellEdit(int32_t line, int32_t column);
+    // Drops an edit armed by a click and waiting for the double-click time to pass.
+    void cancelPendingEdit();
+    // Method 279: the editor on a cell of the current line; false when it cannot open.
+    bool editCellOfCurrentLine(int32_t column, bool focusFirst);
+    // The field's answer to its own question (message 1025).
+    intptr_t answerOwner(uintptr_t code, intptr_t record);
+    int32_t pendingEditLine = 0, pendingEditColumn = 0;
+    uint32_t pendingClickTime = 0;  // ticks of the button-up that armed the edit; 0 none
+    int32_t editedLine = 0, editedColumn = 0;
+    fldedinplace* cellEditor = nullptr;  // the last editor opened, hidden once closed
+    uint32_t cellEditorSerial = 0;
+    qpoint editDownPoint{};
 
     // ---- columns
     // Replaces every column from a column text: parts ending in "+", each a title with an optional
@@ -172,6 +203,13 @@ protected:
     int32_t columnAt(int32_t x) const;
     // A cell tooltip for a point of the list: the cell's whole text when it does not fit.
     bool cellTip(FLDtipRequest& request);
+    // Clicks on the lines that arm and open a cell edit; true when the message was used up.
+    bool cellMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    void openPendingEdit(os::Win win);
+    void scrollCellIntoView(os::Win win, int32_t line, int32_t column);
+    // The 1-based visible column whose span holds x (content), else the last visible one.
+    int32_t columnUnder(int32_t x) const;
+    bool sendCellEvent(int32_t code, int32_t line, int32_t column, const std::string* text);
 };
 
 fldhlist* LSTasHeadedList(fldbasic* field);

@@ -7,6 +7,7 @@
 #include "fields/attributes.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "fields/tree.h"
 #include "listfields/headedlist.h"
 #include "notation/item.h"
@@ -172,6 +173,11 @@ bool fldhlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
             return true;
     if (inHeader && message != FLDmMouseMove)
         return true;
+    if (win == FLDgetHwnd(this)) {
+        const uint32_t serial = serialNumber;
+        if (cellMouse(win, message, key, point) || !FLDisSame(this, serial))
+            return true;
+    }
     return fldboundlist::mouseEvent(win, message, key, point, flag);
 }
 
@@ -213,6 +219,8 @@ intptr_t fldhlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         return 0;
     if (message == FLDmTextSpec)
         measureHeader();
+    if (message == FLDmInPlaceOwner)
+        return answerOwner(wp, lp);
     return fldboundlist::eventProc(win, message, wp, lp, flag);
 }
 
@@ -530,6 +538,12 @@ bool fldhlist::callMethod(int id, fldval* params, int count, fldval& result)
         if (strip && editLength > 0 && text.size() > size_t(editLength))
             text.resize(size_t(editLength));
         setText(result, text);
+        return true;
+    }
+    if (id == HLmethodEditText) {
+        fldval focus;
+        const bool first = count >= 2 && params[1].getBool() == fvbYes;
+        NOTsetBool(result, editCellOfCurrentLine(number(0, 1), first));
         return true;
     }
     if (id == HLpropSortIndicator) {

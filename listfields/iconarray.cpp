@@ -9,6 +9,7 @@
 #include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/inplaceedit.h"
 #include "fields/paint.h"
 #include "fields/tree.h"
 #include "platform/gdicolours.h"
@@ -326,6 +327,8 @@ void fldicons::selectRect(int32_t anchor, int32_t line)
 
 bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
 {
+    if (message == FLDmKeyDown)
+        cancelPendingRename();
     if (message != FLDmKeyDown || inDesign() || !key.isVirtual() || key.isAlt())
         return fldboundlist::keyEvent(win, message, key, flag);
     const uint8_t v = key.getVChar();
@@ -356,6 +359,11 @@ bool fldicons::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
 
 bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
+    if (win == FLDgetHwnd(this) && !inDesign()) {
+        const uint32_t serial = serialNumber;
+        if (renameMouse(win, message, key, point) || !FLDisSame(this, serial))
+            return true;
+    }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
     if (FLDisDisabled(this))
@@ -498,6 +506,7 @@ void fldicons::createWindow(FLDCREATE& record)
 intptr_t fldicons::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     switch (message) {
+    case FLDmInPlaceOwner: return answerOwner(wp, lp);
     case FLDmPositionChanged: {
         const intptr_t r = fldcontainer::eventProc(win, message, wp, lp, flag);
         if (win == FLDgetHwnd(this) && win) {

@@ -60,7 +60,14 @@ enum : uint32_t {
 };
 // Events of class fields: before deleting the selected items (a refusal keeps them) and after.
 enum : int32_t { ICONSevDeleting = 63, ICONSevDeleted = 64 };
+// The field's own questions about renaming (message 1025, FLDmInPlaceOwner): may a label be
+// edited (3, the line as the record), store the edited text (4: the editor's commit), the editor
+// closed (5: its end).
+enum : uintptr_t { ICONSaskMayRename = 3, ICONSaskStore = 4, ICONSaskRenameEnded = 5 };
+inline constexpr int ICONSmethodRename = 279;
 inline constexpr int16_t ICONSleastLabelWidth = 20, ICONSmostLabel = 255;
+
+class fldedinplace;
 
 class fldicons : public fldboundlist {
 public:
@@ -80,6 +87,7 @@ public:
     std::string getLineText(int32_t n) override;
     void syncFromList() override;
     void currentLineChanged(int32_t now, int32_t old) override;
+    bool callMethod(int id, fldval* params, int count, fldval& result) override;
 
     // Shows a list handed over directly (a field that is not bound to a data name).
     void setIconList(qlist* list, bool owns, int16_t iconCol, int16_t textCol);
@@ -121,7 +129,25 @@ public:
     int32_t sizeKind = 0;
     bool scrollToTop = false;
 
+    // ---- labels renamed in place
+    // Opens the in-place editor over a line's label; false when it is not in view or labels are hidden.
+    bool startRename(int32_t line);
+    // Drops a rename armed by a click and waiting for the double-click time to pass.
+    void cancelPendingRename();
+    // Method 279: renames the current item's label; false when that cannot start.
+    bool renameCurrent(bool focusFirst);
+    // The field's answer to its own question (message 1025).
+    intptr_t answerOwner(uintptr_t code, intptr_t record);
+    int32_t pendingRenameLine = 0, renamingLine = 0;
+    uint32_t renameTime = 0;  // ticks of the button-up that armed the rename; 0 none
+    fldedinplace* labelEditor = nullptr;  // the last editor opened, hidden once closed
+    uint32_t labelEditorSerial = 0;
+    qpoint renameDownPoint{};
+
 private:
+    // Clicks that arm and open a rename; true when the message was used up.
+    bool renameMouse(os::Win win, uint32_t message, const qkey& key, qpoint point);
+    bool sendLabelEvent(int32_t code, int32_t line, const std::string* text);
     bool gridKey(uint8_t vchar, bool shift);
     void drawItem(os::Dc* dc, int32_t line, const qrect& item, const qrect& icon, const qrect& text);
     void relayout();
