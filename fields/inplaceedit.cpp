@@ -132,6 +132,25 @@ intptr_t fldedinplace::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     return fldedmul::eventProc(win, message, wp, lp, flag);
 }
 
+fldedinplace* FLDinplaceSlot::replace(fldbasic* owner, const qrect& rect, int32_t commit, int32_t end, int32_t own,
+                                      int32_t callback)
+{
+    if (editor && FLDisSame(editor, serial))
+        delete editor;
+    FLDCREATE rec;
+    rec.initFromParent(owner, nullptr);
+    rec.kind = FLDkindMultiLine;
+    rec.style &= ~uint32_t(FLDstyleVisible);
+    rec.border = WNDborderStruct{};
+    rec.rect = rect;
+    editor = new fldedinplace(&rec, owner, commit, end, own, callback);
+    editor->setDefaults();
+    editor->createWindow(rec);
+    FLDsetTextSpec(editor, owner->textSpec);
+    serial = FLDserialOf(editor);
+    return editor;
+}
+
 bool FLDEDMULfinishInPlaceEdit(fldedinplace* editor, bool commit)
 {
     if (!editor || editor->closed || ending)

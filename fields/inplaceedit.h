@@ -62,6 +62,16 @@ private:
     uint32_t ownerSerial = 0;
 };
 
+// The editor an owner keeps: the last one it opened, hidden once closed.
+struct FLDinplaceSlot {
+    fldedinplace* editor = nullptr;
+    uint32_t serial = 0;
+    // A new editor over the rectangle, a hidden child of the owner in its text style, in place of
+    // the kept one (deleted: it no longer runs).
+    fldedinplace* replace(fldbasic* owner, const qrect& rect, int32_t commitCode, int32_t endCode, int32_t ownValue,
+                          int32_t callbackValue);
+};
+
 // The open in-place editor, null when none is.
 fldedinplace* FLDEDMULcurrentInPlaceEditor();
 // Ends an editor: with commit its text goes to the owner first, and a refusal leaves the editor

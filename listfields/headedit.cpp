@@ -280,23 +280,9 @@ void fldhlist::startCellEdit(int32_t line, int32_t column)
     answerOwner(HLaskCellText, reinterpret_cast<intptr_t>(&cell));
     if (!FLDisSame(this, serial))
         return;
-    // The editor of an edit before this one goes now: it no longer runs.
-    if (cellEditor && FLDisSame(cellEditor, cellEditorSerial))
-        delete cellEditor;
-    FLDCREATE rec;
-    rec.initFromParent(this, nullptr);
-    rec.kind = FLDkindMultiLine;
-    rec.style &= ~uint32_t(FLDstyleVisible);
-    rec.border = WNDborderStruct{};
-    rec.rect = r;
-    auto* editor = new fldedinplace(&rec, this, HLaskStore, HLaskEditEnded, line, column);
-    editor->setDefaults();
-    editor->createWindow(rec);
-    FLDsetTextSpec(editor, textSpec);
+    fldedinplace* editor = cellEditor.replace(this, r, HLaskStore, HLaskEditEnded, line, column);
     editor->setMaxLength(editLength);
     editor->setShape(lines, r, columns[size_t(column - 1)]->width, GDItextWidth("WW", 2, &font), false);
-    cellEditor = editor;
-    cellEditorSerial = FLDserialOf(editor);
     editedLine = line;
     editedColumn = column;
     invalidateRect(nullptr);

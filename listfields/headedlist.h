@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/inplaceedit.h"
 #include "fields/services.h"
 #include "listfields/listbox.h"
 
@@ -93,8 +94,6 @@ struct HLcellRecord {
 };
 inline constexpr int HLmethodEditText = 279;
 
-class fldedinplace;
-
 class fldhlist : public fldboundlist {
 public:
     explicit fldhlist(const FLDCREATE* record);
@@ -129,8 +128,7 @@ public:
     int32_t pendingEditLine = 0, pendingEditColumn = 0;
     uint32_t pendingClickTime = 0;  // ticks of the button-up that armed the edit; 0 none
     int32_t editedLine = 0, editedColumn = 0;
-    fldedinplace* cellEditor = nullptr;  // the last editor opened, hidden once closed
-    uint32_t cellEditorSerial = 0;
+    FLDinplaceSlot cellEditor;
     qpoint editDownPoint{};
 
     // ---- columns

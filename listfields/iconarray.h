@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fields/inplaceedit.h"
 #include "listfields/listbox.h"
 
 // Option flags of the icon array (its own; multiple selection and drops are the list's).
@@ -66,8 +67,6 @@ enum : int32_t { ICONSevDeleting = 63, ICONSevDeleted = 64 };
 enum : uintptr_t { ICONSaskMayRename = 3, ICONSaskStore = 4, ICONSaskRenameEnded = 5 };
 inline constexpr int ICONSmethodRename = 279;
 inline constexpr int16_t ICONSleastLabelWidth = 20, ICONSmostLabel = 255;
-
-class fldedinplace;
 
 class fldicons : public fldboundlist {
 public:
@@ -140,8 +139,7 @@ public:
     intptr_t answerOwner(uintptr_t code, intptr_t record);
     int32_t pendingRenameLine = 0, renamingLine = 0;
     uint32_t renameTime = 0;  // ticks of the button-up that armed the rename; 0 none
-    fldedinplace* labelEditor = nullptr;  // the last editor opened, hidden once closed
-    uint32_t labelEditorSerial = 0;
+    FLDinplaceSlot labelEditor;
     qpoint renameDownPoint{};
 
 private:

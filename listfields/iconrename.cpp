@@ -205,27 +205,13 @@ bool fldicons::startRename(int32_t line)
     qrect client;
     WNDgetClientRect(win, &client);
     const int32_t lines = std::max((client.bottom - r.bottom) / std::max<int32_t>(textHeight, 1) + 1, 1);
-    // The editor of a rename before this one goes now: it no longer runs.
-    if (labelEditor && FLDisSame(labelEditor, labelEditorSerial))
-        delete labelEditor;
-    FLDCREATE rec;
-    rec.initFromParent(this, nullptr);
-    rec.kind = FLDkindMultiLine;
-    rec.style &= ~uint32_t(FLDstyleVisible);
-    rec.border = WNDborderStruct{};
-    rec.rect = r;
-    auto* editor = new fldedinplace(&rec, this, ICONSaskStore, ICONSaskRenameEnded, line, 0);
-    editor->setDefaults();
-    editor->createWindow(rec);
-    FLDsetTextSpec(editor, textSpec);
+    fldedinplace* editor = labelEditor.replace(this, r, ICONSaskStore, ICONSaskRenameEnded, line, 0);
     // Large items have their labels centred under the icon: the editor's text is too.
     if (!small())
         editor->justification = 2;
     editor->setMaxLength(maxLabel > 0 ? maxLabel : ICONSmostLabel);
     qfnt font = FLDfontOf(this);
     editor->setShape(lines, r, width, GDItextWidth("WW", 2, &font), !small());
-    labelEditor = editor;
-    labelEditorSerial = FLDserialOf(editor);
     renamingLine = line;
     editor->open(getLineText(line));
     return true;
