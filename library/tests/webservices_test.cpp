@@ -1,0 +1,478 @@
+// Web-service interfaces built from the remote task classes of libraries made from class sources:
+// what is published, the errors of a build, the types of list and row parameters, and what the
+// hook is told.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "app/startup.h"
+#include "calc/services.h"
+#include "core/services.h"
+#include "datafile/services.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/methodcache.h"
+#include "exec/services.h"
+#include "fields/services.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "library/webservices.h"
+#include "notation/services.h"
+#include "platform/services.h"
+#include "rows/qlist.h"
+#include "rows/services.h"
+#include "sql/services.h"
+#include "values/fldval.h"
+#include "values/services.h"
+#include "windows/services.h"
+
+namespace {
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+// The service tables of every layer, put back when the test ends: the real layers these tests
+// need stay out of the other tests of the binary.
+struct savedServices {
+    SVCservices core = SVCserviceTable();
+    PLATservices platform = PLATserviceTable();
+    FVALservices values = FVALserviceTable();
+    ROWservices rows = ROWserviceTable();
+    CALCservices calc = CALCserviceTable();
+    DMservices data = DMserviceTable();
+    LIBservices library = LIBserviceTable();
+    NOTservices notation = NOTserviceTable();
+    EXECservices exec = EXECserviceTable();
+    WINservices windows = WINserviceTable();
+    FLDservices fields = FLDserviceTable();
+    SQLservices sql = SQLserviceTable();
+    ~savedServices()
+    {
+        SVCsetServices(core);
+        PLATsetServices(platform);
+        FVALsetServices(values);
+        ROWsetServices(rows);
+        CALCsetServices(calc);
+        DMsetServices(data);
+        LIBsetServices(library);
+        NOTsetServices(notation);
+        EXECsetServices(exec);
+        WINsetServices(windows);
+        FLDsetServices(fields);
+        SQLsetServices(sql);
+    }
+};
+
+struct hookEvent {
+    int kind;
+    std::string text;
+};
+
+class WebServiceInterfaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = std::make_unique<savedServices>();
+        APPregisterLayers();
+        main = CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        LIBservices s = LIBserviceTable();
+        s.webServicesHook = [this](int kind, tqappfile*, const strxxx& text, fldval*) {
+            events.push_back(hookEvent{kind, plain(text)});
+            return true;
+        };
+        LIBsetServices(std::move(s));
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string root = base ? base : "/tmp";
+        std::string templ = root + "/wsiface-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+    }
+    void TearDown() override
+    {
+        for (tqappfile* l : libraries)
+            if (APPlibIsOpen(l))
+                APPcloseLibrary(l, false);
+        libraries.clear();
+        main->clear();
+        MCACHEfreeAll();
+        DMstop();
+        CTXdeleteMain();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        saved.reset();
+    }
+
+    // A library built from sources (file name, text) and opened.
+    tqappfile* open(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources)
+    {
+        std::vector<LSclass> classes;
+        for (const auto& [file, text] : sources) {
+            LSclass cls;
+            LSerror error;
+            EXPECT_TRUE(LSparseClass(file, text, cls, error)) << error.text();
+            classes.push_back(cls);
+        }
+        std::string file = dir + "/" + name + ".lib";
+        LSerror error;
+        EXPECT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
+        tqappfile* library = nullptr;
+        EXPECT_EQ(APPopenLibrary(library, str255(file.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
+        libraries.push_back(library);
+        return library;
+    }
+    int32_t classNumber(tqappfile& library, const char* name)
+    {
+        int32_t number = 0;
+        int kind = 0;
+        EXPECT_TRUE(library.findClassByName(str255(name, STRtagInternal), number, kind, true, true));
+        return number;
+    }
+    static std::vector<std::string> operationNames(const webservice& ws)
+    {
+        std::vector<std::string> names;
+        for (const WSoperation& op : ws.operations)
+            names.push_back(op.name);
+        return names;
+    }
+    static std::vector<int> errorNumbers(const webservice& ws)
+    {
+        std::vector<int> numbers;
+        for (const WSerror& e : ws.errors)
+            numbers.push_back(e.number);
+        return numbers;
+    }
+
+    std::unique_ptr<savedServices> saved;
+    qcontext* main = nullptr;
+    std::string dir;
+    std::vector<tqappfile*> libraries;
+    std::vector<hookEvent> events;
+};
+
+const char* calcSource = R"(class Calc
+kind 32
+service calc
+method $plus
+publish 1
+parameter pA integer
+parameter pB integer
+  Quit method pA + pB
+method minus
+parameter pA integer
+  Quit method -pA
+method $quiet
+  Quit method 1
+method $kept
+publish 2
+  Quit method 2
+)";
+
+TEST_F(WebServiceInterfaces, OnlyDollarMethodsWithAPublicationKindArePublished)
+{
+    tqappfile* lib = open("calc", {{"Calc.cls", calcSource}});
+    {
+        // "minus" gets a publication kind the builder would not give it.
+        int error = 0;
+        INSTFMT format(lib, classNumber(*lib, "Calc"), error);
+        ASSERT_EQ(error, 0);
+        int32_t m = format.findMethodByName(0, str255("minus", STRtagInternal));
+        ASSERT_GE(m, 0);
+        format.setPublicationKind(0, int(m), 1, true);
+        ASSERT_EQ(format.getPublicationKind(0, int(m), true), 1);
+        ASSERT_EQ(format.saveClass(true), 0);
+    }
+    WSlisthead& head = WSlistOf(*lib);
+    webservice* ws = WSfindInterface(head, "calc");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(WSfindInterface(head, "CALC"), ws);
+    EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$plus", "$kept"}));
+    EXPECT_TRUE(ws->errors.empty());
+    const WSoperation& plus = ws->operations[0];
+    EXPECT_EQ(plus.kind, 1);
+    EXPECT_EQ(plus.taskClass, classNumber(*lib, "Calc"));
+    EXPECT_EQ(plus.definingClass, plus.taskClass);
+    // Row 1 is the return value; the parameters follow in order.
+    ASSERT_EQ(plus.parameters.size(), 3u);
+    EXPECT_EQ(plus.parameters[0].name, "return");
+    EXPECT_EQ(plus.parameters[1].name, "pA");
+    EXPECT_EQ(plus.parameters[2].name, "pB");
+    EXPECT_EQ(plus.parameters[1].typeCode, 26);
+    EXPECT_EQ(ws->operations[1].kind, 2);
+    // The copy handed out is sorted by name.
+    std::unique_ptr<qlist> sorted(WSgetOperationList(head, "calc"));
+    ASSERT_NE(sorted, nullptr);
+    ASSERT_EQ(sorted->rowCount(), 2);
+    fldvalbuf first;
+    sorted->getColVal(1, 1, fftChar, 0, first);
+    str255 name;
+    first.getChar(name);
+    EXPECT_EQ(plain(name), "$kept");
+    std::unique_ptr<qlist> names(WSlistInterfaces(head));
+    EXPECT_EQ(names->rowCount(), 1);
+}
+
+TEST_F(WebServiceInterfaces, ASuperclassMethodOfATakenNameIsAnError)
+{
+    tqappfile* lib = open("chain", {{"Base.cls", R"(class Base
+kind 32
+method $plus
+publish 1
+  Quit method 0
+method $ping
+publish 1
+  Quit method 1
+)"},
+                                    {"Calc.cls", R"(class Calc
+kind 32
+superclass Base
+service calc
+method $plus
+publish 1
+  Quit method 2
+)"}});
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "calc");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$plus", "$ping"}));
+    EXPECT_EQ(ws->operations[0].definingClass, classNumber(*lib, "Calc"));
+    EXPECT_EQ(ws->operations[1].definingClass, classNumber(*lib, "Base"));
+    ASSERT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrNameTaken}));
+    EXPECT_EQ(ws->errors[0].method, "$plus");
+    EXPECT_EQ(ws->errors[0].definingClass, classNumber(*lib, "Base"));
+    EXPECT_NE(ws->errors[0].message.find("$plus"), std::string::npos);
+    EXPECT_EQ(ws->errors[0].row, 1);
+    // The superclass is used by the interface: storing it builds the interface again, and an
+    // identical error is not added twice.
+    WSrefreshClass(WSlistOf(*lib), classNumber(*lib, "Base"), true);
+    ws = WSfindInterface(WSlistOf(*lib), "calc");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrNameTaken}));
+}
+
+TEST_F(WebServiceInterfaces, ASuperclassInAnotherLibraryPublishesNothing)
+{
+    tqappfile* other = open("other", {{"Base.cls", R"(class Base
+kind 32
+method $ping
+publish 1
+  Quit method 1
+)"}});
+    std::string superclass = plain(other->internalName) + ".Base";
+    tqappfile* lib = open("calc", {{"Calc.cls", "class Calc\nkind 32\nsuperclass " + superclass +
+                                                    "\nservice calc\nmethod $plus\npublish 1\n  Quit method 2\n"}});
+    libfile* owner = nullptr;
+    int32_t found = 0;
+    str255 stored;
+    ASSERT_TRUE(lib->getSuperclass(classNumber(*lib, "Calc"), owner, found, &stored)) << superclass << " " << plain(stored);
+    ASSERT_EQ(owner, static_cast<libfile*>(other));
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "calc");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_TRUE(ws->operations.empty());
+    EXPECT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrForeignSuperclass}));
+}
+
+std::string methodWithParameters(const char* name, int count)
+{
+    std::string text = std::string("method ") + name + "\npublish 1\n";
+    for (int i = 1; i <= count; ++i)
+        text += "parameter p" + std::to_string(i) + " integer\n";
+    return text + "  Quit method 1\n";
+}
+
+TEST_F(WebServiceInterfaces, ThirtyTwoParametersArePublishedThirtyThreeAreNot)
+{
+    std::string source = "class Calc\nkind 32\nservice calc\n" + methodWithParameters("$fits", 32) +
+                         methodWithParameters("$wide", 33) +
+                         "method $byref\npublish 1\nparameter pField fieldref\n  Quit method 1\n";
+    tqappfile* lib = open("wide", {{"Calc.cls", source}});
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "calc");
+    ASSERT_NE(ws, nullptr);
+    ASSERT_EQ(operationNames(*ws), (std::vector<std::string>{"$fits"}));
+    EXPECT_EQ(ws->operations[0].parameters.size(), 33u);
+    ASSERT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrTooManyParameters, WSerrReferenceParameter}));
+    EXPECT_NE(ws->errors[0].message.find("32"), std::string::npos);
+    EXPECT_EQ(ws->errors[0].method, "$wide");
+    EXPECT_EQ(ws->errors[1].parameter, "pField");
+}
+
+TEST_F(WebServiceInterfaces, DeletingTheLastPublishedMethodRemovesTheInterface)
+{
+    tqappfile* lib = open("one", {{"Calc.cls", "class Calc\nkind 32\nservice calc\nmethod $only\npublish 1\n"
+                                               "  Quit method 1\nmethod $construct\n  Quit method\n"}});
+    WSlisthead& head = WSlistOf(*lib);
+    webservice* ws = WSfindInterface(head, "calc");
+    ASSERT_NE(ws, nullptr);
+    uint32_t serial = ws->serial;
+    EXPECT_TRUE(WSisValid(ws, serial));
+    events.clear();
+    {
+        int error = 0;
+        INSTFMT format(lib, classNumber(*lib, "Calc"), error);
+        ASSERT_EQ(error, 0);
+        int32_t m = format.findMethodByName(0, str255("$only", STRtagInternal));
+        ASSERT_GE(m, 0);
+        format.clearMethod(0, int(m));
+        format.trimMethods(0);
+        ASSERT_EQ(format.saveClass(true), 0);
+    }
+    EXPECT_EQ(WSfindInterface(head, "calc"), nullptr);
+    EXPECT_FALSE(WSisValid(ws, serial));
+    bool told = false;
+    for (const hookEvent& e : events)
+        told = told || (e.kind == WShookDeleted && e.text == "calc");
+    EXPECT_TRUE(told);
+}
+
+const char* customerSource = R"(class Customer
+kind schema
+servertable CUSTOMER
+column ID integer key
+column NAME character 40
+)";
+
+TEST_F(WebServiceInterfaces, ListAndRowParametersTakeTheirTypesFromSchemas)
+{
+    tqappfile* lib = open("shop", {{"Customer.cls", customerSource}, {"Shop.cls", R"(class Shop
+kind 32
+service shop
+method $tally
+publish 1
+parameter pRows list Customer
+  Quit method pRows.$linecount
+method $pick
+publish 1
+parameter pRow row Customer
+parameter pAlso list Customer
+  Quit method pRow
+)"}});
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "shop");
+    ASSERT_NE(ws, nullptr);
+    ASSERT_EQ(operationNames(*ws), (std::vector<std::string>{"$tally", "$pick"}));
+    EXPECT_TRUE(ws->errors.empty());
+    const WSparameter& rows = ws->operations[0].parameters[1];
+    EXPECT_EQ(rows.typeCode, WScodeList);
+    EXPECT_EQ(rows.subtypeText, "Customer");
+    EXPECT_EQ(rows.schema, classNumber(*lib, "Customer"));
+    EXPECT_EQ(ws->operations[1].parameters[1].typeCode, WScodeRow);
+    // One type row for the schema, its columns as parameter rows, used by the defining class.
+    ASSERT_EQ(ws->types.size(), 1u);
+    const WStype& type = ws->types[0];
+    EXPECT_EQ(type.name, "Customer");
+    ASSERT_EQ(type.columns.size(), 2u);
+    EXPECT_EQ(type.columns[0].name, "ID");
+    EXPECT_EQ(type.columns[0].typeCode, 26);
+    EXPECT_EQ(type.columns[1].name, "NAME");
+    EXPECT_EQ(type.columns[1].typeCode, 21);
+    EXPECT_EQ(type.users, (std::vector<int32_t>{classNumber(*lib, "Shop")}));
+    std::unique_ptr<qlist> list(WStypeList(*ws));
+    EXPECT_EQ(list->rowCount(), 1);
+}
+
+TEST_F(WebServiceInterfaces, SchemasThatCannotBeResolvedAreErrors)
+{
+    struct {
+        const char* type;
+        int error;
+    } cases[] = {
+        {"list", WSerrNoSchemaName},          {"row .Customer", WSerrNoSchemaName},
+        {"list nowhere.Customer", WSerrNoSchemaLibrary}, {"list Missing", WSerrNoSchemaClass},
+        {"row Shop", WSerrNotSchema},
+    };
+    std::string source = "class Shop\nkind 32\nservice shop\nmethod $fine\npublish 1\nparameter pRows list Customer\n"
+                         "  Quit method 1\n";
+    int n = 0;
+    for (const auto& c : cases)
+        source += "method $m" + std::to_string(++n) + "\npublish 1\nparameter pBad " + c.type + "\n  Quit method 1\n";
+    tqappfile* lib = open("bad", {{"Customer.cls", customerSource}, {"Shop.cls", source}});
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "shop");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$fine"}));
+    ASSERT_EQ(ws->errors.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ws->errors[i].number, cases[i].error) << cases[i].type;
+        EXPECT_EQ(ws->errors[i].parameter, "pBad") << cases[i].type;
+    }
+    // The names that did not resolve are what the interface depends on.
+    EXPECT_NE(std::find(ws->dependencies.begin(), ws->dependencies.end(), "Missing"), ws->dependencies.end());
+}
+
+TEST_F(WebServiceInterfaces, ASchemaInAnotherLibraryIsNamedWithItsLibrary)
+{
+    tqappfile* data = open("data", {{"Customer.cls", customerSource}});
+    std::string qualified = plain(data->internalName) + ".Customer";
+    tqappfile* lib = open("shop", {{"Shop.cls", "class Shop\nkind 32\nservice shop\nmethod $tally\npublish 1\n"
+                                                "parameter pRows list " + qualified + "\n  Quit method 1\n"}});
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "shop");
+    ASSERT_NE(ws, nullptr);
+    ASSERT_EQ(ws->operations.size(), 1u);
+    EXPECT_EQ(ws->operations[0].parameters[1].subtypeText, qualified);
+    ASSERT_EQ(ws->types.size(), 1u);
+    EXPECT_EQ(ws->types[0].name, qualified);
+    EXPECT_EQ(ws->types[0].columns.size(), 2u);
+    // When that library closes, the interface is built again and the schema is missing.
+    std::string dataFile = dir + "/data.lib";
+    ASSERT_TRUE(APPcloseLibrary(data, false));
+    ws = WSfindInterface(WSlistOf(*lib), "shop");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_TRUE(ws->operations.empty());
+    EXPECT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrNoSchemaLibrary}));
+    bool toldClosed = false;
+    for (const hookEvent& e : events)
+        toldClosed = toldClosed || e.kind == WShookClosed;
+    EXPECT_TRUE(toldClosed);
+    // Opened again, the interfaces that depend on it are rebuilt.
+    ASSERT_EQ(APPopenLibrary(data, str255(dataFile.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
+    libraries.push_back(data);
+    ws = WSfindInterface(WSlistOf(*lib), "shop");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(ws->operations.size(), 1u);
+    EXPECT_TRUE(ws->errors.empty());
+}
+
+TEST_F(WebServiceInterfaces, TheDescriptionPathStaysInsideItsFolder)
+{
+    tqappfile* lib = open("calc", {{"Calc.cls", calcSource}});
+    std::string name = plain(lib->internalName);
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "calc");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(ws->path, "webservices/" + name + "/calc.wsdl");
+    EXPECT_EQ(WSdescriptionPath(*lib, "../calc"), "");
+    EXPECT_EQ(WSdescriptionPath(*lib, "a/b"), "");
+}
+
+TEST_F(WebServiceInterfaces, DescriptionValuesAreRefreshedThroughTheHook)
+{
+    tqappfile* lib = open("calc", {{"Calc.cls", calcSource}});
+    WSlisthead& head = WSlistOf(*lib);
+    LIBservices s = LIBserviceTable();
+    int asked = 0;
+    s.webServicesHook = [&asked](int kind, tqappfile*, const strxxx&, fldval* result) {
+        if (kind == WShookDescription1 && result) {
+            ++asked;
+            result->setChar(str255("<definitions/>", STRtagInternal), 0);
+        }
+        return true;
+    };
+    LIBsetServices(std::move(s));
+    fldvalbuf value;
+    ASSERT_TRUE(WSgetStoredValue(head, "calc", 1, value));
+    EXPECT_EQ(value.type(), fftBinary);
+    EXPECT_EQ(value.getDataSize(), 14);
+    ASSERT_TRUE(WSgetStoredValue(head, "calc", 1, value));
+    EXPECT_EQ(asked, 1);
+    // A rebuild flags it again.
+    WSrefreshClass(head, classNumber(*lib, "Calc"), true);
+    ASSERT_TRUE(WSgetStoredValue(head, "calc", 1, value));
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(WSgetStoredValue(head, "nothing", 1, value));
+}
+
+}  // namespace
