@@ -20,6 +20,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/methodcache.h"
+#include "exec/taskfmt.h"
 #include "exec/services.h"
 #include "fields/services.h"
 #include "library/instfmt.h"
@@ -32,6 +33,7 @@
 #include "rows/qlist.h"
 #include "rows/services.h"
 #include "sql/services.h"
+#include "sql/sqlclasses.h"
 #include "values/fldval.h"
 #include "values/services.h"
 #include "windows/services.h"
@@ -473,6 +475,94 @@ TEST_F(WebServiceInterfaces, DescriptionValuesAreRefreshedThroughTheHook)
     ASSERT_TRUE(WSgetStoredValue(head, "calc", 1, value));
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(WSgetStoredValue(head, "nothing", 1, value));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebServiceInterfaces, ARemoteTaskClassMovedToAnotherServiceTakesItsOperations)
+{
+    tqappfile* lib = open("calc", {{"Calc.cls", calcSource}});
+    WSlisthead& head = WSlistOf(*lib);
+    ASSERT_NE(WSfindInterface(head, "calc"), nullptr);
+    events.clear();
+    {
+        taskfmt format(lib, classNumber(*lib, "Calc"));
+        fldvalbuf name, taken;
+        name.setChar(str255("sums", STRtagInternal), 0);
+        ASSERT_TRUE(format.property(TASKpropServiceName, 9, &name, false, false, taken));
+        ASSERT_EQ(taken.getLong(), 1);
+        ASSERT_EQ(format.saveClass(true), 0);
+    }
+    EXPECT_EQ(WSfindInterface(head, "calc"), nullptr);
+    webservice* moved = WSfindInterface(head, "sums");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(operationNames(*moved), (std::vector<std::string>{"$plus", "$kept"}));
+    std::vector<std::pair<int, std::string>> told;
+    for (const hookEvent& e : events)
+        if (e.kind == WShookDeleted || e.kind == WShookAdded)
+            told.emplace_back(e.kind, e.text);
+    EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{{WShookDeleted, "calc"}, {WShookAdded, "sums"}}));
+    // Moved back by the operation the design environment calls: the same two interfaces swap.
+    events.clear();
+    WSmoveTaskClass(head, classNumber(*lib, "Calc"), "sums", "calc");
+    EXPECT_NE(WSfindInterface(head, "calc"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebServiceInterfaces, StoringASchemaRebuildsTheInterfacesThatUseOrMissIt)
+{
+    tqappfile* lib = open("shop", {{"Customer.cls", customerSource}, {"Shop.cls", R"(class Shop
+kind 32
+service shop
+method $late
+publish 1
+parameter pRows list Supplier
+  Quit method 1
+method $tally
+publish 1
+parameter pRows list Customer
+  Quit method 1
+)"}});
+    WSlisthead& head = WSlistOf(*lib);
+    webservice* ws = WSfindInterface(head, "shop");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$tally"}));
+    EXPECT_EQ(ws->dependencies, (std::vector<std::string>{"Supplier"}));
+    // The missing schema is made: the interface it was missing from is built again.
+    int32_t number = 0;
+    ASSERT_EQ(lib->createClass(str255("Supplier", STRtagInternal), SQLkindSchema, number), 0);
+    {
+        int error = 0;
+        sctabfmt format(lib, number, error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(format.addColumn(str255("CODE", STRtagInternal), fftChar, 0, nullptr, true, false, 10), 0);
+        ASSERT_EQ(format.saveClass(true), 0);
+    }
+    ws = WSfindInterface(head, "shop");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$late", "$tally"}));
+    EXPECT_TRUE(ws->errors.empty());
+    // A schema that is used changes: its type takes the new column.
+    int32_t customer = classNumber(*lib, "Customer");
+    {
+        int error = 0;
+        sctabfmt format(lib, customer, error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(format.addColumn(str255("CITY", STRtagInternal), fftChar, 0, nullptr, false, true, 30), 0);
+        ASSERT_EQ(format.saveClass(true), 0);
+    }
+    ws = WSfindInterface(head, "shop");
+    ASSERT_NE(ws, nullptr);
+    size_t columns = 0;
+    for (const WStype& t : ws->types)
+        if (t.number == customer)
+            columns = t.columns.size();
+    EXPECT_EQ(columns, 3u);
 }
 
 }  // namespace
