@@ -1,4 +1,5 @@
-// Web-service interfaces built from the remote task classes of libraries made from class sources:
+// Web-service interfaces built from the remote task classes of libraries made from class sources
+// (library/webservices.h, with the real layers):
 // what is published, the errors of a build, the types of list and row parameters, and what the
 // hook is told.
 #include <gtest/gtest.h>
@@ -14,89 +15,45 @@
 
 #include "app/libsource.h"
 #include "app/startup.h"
-#include "calc/services.h"
-#include "core/services.h"
-#include "datafile/services.h"
-#include "datafile/threadctx.h"
-#include "exec/context.h"
 #include "exec/methodcache.h"
 #include "exec/taskfmt.h"
-#include "exec/services.h"
-#include "fields/services.h"
+#include "exec/tests/support.h"
+#include "library/classref.h"
+#include "library/errnums.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "library/webservices.h"
-#include "notation/services.h"
-#include "platform/services.h"
 #include "rows/qlist.h"
-#include "rows/services.h"
-#include "sql/services.h"
-#include "sql/sqlclasses.h"
 #include "values/fldval.h"
-#include "values/services.h"
-#include "windows/services.h"
 
 namespace {
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
-
-// The service tables of every layer, put back when the test ends: the real layers these tests
-// need stay out of the other tests of the binary.
-struct savedServices {
-    SVCservices core = SVCserviceTable();
-    PLATservices platform = PLATserviceTable();
-    FVALservices values = FVALserviceTable();
-    ROWservices rows = ROWserviceTable();
-    CALCservices calc = CALCserviceTable();
-    DMservices data = DMserviceTable();
-    LIBservices library = LIBserviceTable();
-    NOTservices notation = NOTserviceTable();
-    EXECservices exec = EXECserviceTable();
-    WINservices windows = WINserviceTable();
-    FLDservices fields = FLDserviceTable();
-    SQLservices sql = SQLserviceTable();
-    ~savedServices()
-    {
-        SVCsetServices(core);
-        PLATsetServices(platform);
-        FVALsetServices(values);
-        ROWsetServices(rows);
-        CALCsetServices(calc);
-        DMsetServices(data);
-        LIBsetServices(library);
-        NOTsetServices(notation);
-        EXECsetServices(exec);
-        WINsetServices(windows);
-        FLDsetServices(fields);
-        SQLsetServices(sql);
-    }
-};
 
 struct hookEvent {
     int kind;
     std::string text;
 };
 
-class WebServiceInterfaces : public ::testing::Test {
+class WebServiceInterfaces : public ExecTest {
 protected:
     void SetUp() override
     {
-        saved = std::make_unique<savedServices>();
         APPregisterLayers();
-        main = CTXcreateMain();
-        ASSERT_EQ(DMstart(), 0);
+        services = EXECserviceTable();
+        ExecTest::SetUp();
+        saved = LIBserviceTable();
         LIBservices s = LIBserviceTable();
         s.webServicesHook = [this](int kind, tqappfile*, const strxxx& text, fldval*) {
             events.push_back(hookEvent{kind, plain(text)});
             return true;
         };
         LIBsetServices(std::move(s));
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string root = base ? base : "/tmp";
-        std::string templ = root + "/wsiface-XXXXXX";
-        dir = ::mkdtemp(templ.data());
+        dir = std::string(ZV_TEST_TMP_DIR) + "/wsinterface";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
     }
     void TearDown() override
     {
@@ -104,13 +61,10 @@ protected:
             if (APPlibIsOpen(l))
                 APPcloseLibrary(l, false);
         libraries.clear();
-        main->clear();
-        MCACHEfreeAll();
-        DMstop();
-        CTXdeleteMain();
+        LIBsetServices(saved);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-        saved.reset();
+        ExecTest::TearDown();
     }
 
     // A library built from sources (file name, text) and opened.
@@ -130,6 +84,17 @@ protected:
         EXPECT_EQ(APPopenLibrary(library, str255(file.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
         libraries.push_back(library);
         return library;
+    }
+    // A schema class made in the open library from its source: its number.
+    int32_t storeSchema(tqappfile& library, const char* name, const std::string& source)
+    {
+        LSclass cls;
+        LSerror error;
+        EXPECT_TRUE(LSparseClass(std::string(name) + ".cls", source, cls, error)) << error.text();
+        int32_t number = 0;
+        EXPECT_EQ(library.createClass(str255(name, STRtagInternal), LIBkindSchema, number), 0);
+        EXPECT_TRUE(LSstoreSqlClass(library, number, cls, error)) << error.text();
+        return number;
     }
     int32_t classNumber(tqappfile& library, const char* name)
     {
@@ -153,8 +118,7 @@ protected:
         return numbers;
     }
 
-    std::unique_ptr<savedServices> saved;
-    qcontext* main = nullptr;
+    LIBservices saved;
     std::string dir;
     std::vector<tqappfile*> libraries;
     std::vector<hookEvent> events;
@@ -289,17 +253,20 @@ std::string methodWithParameters(const char* name, int count)
     return text + "  Quit method 1\n";
 }
 
-TEST_F(WebServiceInterfaces, ThirtyTwoParametersArePublishedThirtyThreeAreNot)
+TEST_F(WebServiceInterfaces, MethodsThatCannotBeDescribedAreLeftOut)
 {
     std::string source = "class Calc\nkind 32\nservice calc\n" + methodWithParameters("$fits", 32) +
                          methodWithParameters("$wide", 33) +
-                         "method $byref\npublish 1\nparameter pField fieldref\n  Quit method 1\n";
+                         "method $byref\npublish 1\nparameter pField fieldref\n  Quit method 1\n"
+                         "method $mixed\npublish 1\nparameter pA integer\nparameter pB character 10\n"
+                         "  If pA > 0\n    Quit method pA\n  End If\n  Quit method pB\n";
     tqappfile* lib = open("wide", {{"Calc.cls", source}});
     webservice* ws = WSfindInterface(WSlistOf(*lib), "calc");
     ASSERT_NE(ws, nullptr);
     ASSERT_EQ(operationNames(*ws), (std::vector<std::string>{"$fits"}));
     EXPECT_EQ(ws->operations[0].parameters.size(), 33u);
-    ASSERT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrTooManyParameters, WSerrReferenceParameter}));
+    // Return lines that give values of two types leave the return type unknown.
+    ASSERT_EQ(errorNumbers(*ws), (std::vector<int>{WSerrTooManyParameters, WSerrReferenceParameter, WSerrNoReturnType}));
     EXPECT_NE(ws->errors[0].message.find("32"), std::string::npos);
     EXPECT_EQ(ws->errors[0].method, "$wide");
     EXPECT_EQ(ws->errors[1].parameter, "pField");
@@ -534,28 +501,19 @@ parameter pRows list Customer
     EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$tally"}));
     EXPECT_EQ(ws->dependencies, (std::vector<std::string>{"Supplier"}));
     // The missing schema is made: the interface it was missing from is built again.
-    int32_t number = 0;
-    ASSERT_EQ(lib->createClass(str255("Supplier", STRtagInternal), SQLkindSchema, number), 0);
-    {
-        int error = 0;
-        sctabfmt format(lib, number, error);
-        ASSERT_EQ(error, 0);
-        ASSERT_EQ(format.addColumn(str255("CODE", STRtagInternal), fftChar, 0, nullptr, true, false, 10), 0);
-        ASSERT_EQ(format.saveClass(true), 0);
-    }
+    storeSchema(*lib, "Supplier", "class Supplier\nkind schema\ncolumn CODE character 10 key\n");
     ws = WSfindInterface(head, "shop");
     ASSERT_NE(ws, nullptr);
     EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$late", "$tally"}));
     EXPECT_TRUE(ws->errors.empty());
     // A schema that is used changes: its type takes the new column.
     int32_t customer = classNumber(*lib, "Customer");
-    {
-        int error = 0;
-        sctabfmt format(lib, customer, error);
-        ASSERT_EQ(error, 0);
-        ASSERT_EQ(format.addColumn(str255("CITY", STRtagInternal), fftChar, 0, nullptr, false, true, 30), 0);
-        ASSERT_EQ(format.saveClass(true), 0);
-    }
+    int32_t wider = storeSchema(*lib, "Wider", std::string(customerSource).replace(6, 8, "Wider") +
+                                                  "column CITY character 30 nulls\n");
+    std::string record;
+    ASSERT_EQ(CLASSREF::copyToHandle(CLASSREF{lib, wider}, record), 0);
+    ASSERT_EQ(CLASSREF::replaceFromHandle(CLASSREF{lib, customer}, record), 0);
+    ASSERT_EQ(lib->writeBackClass(customer, nullptr), 0);
     ws = WSfindInterface(head, "shop");
     ASSERT_NE(ws, nullptr);
     size_t columns = 0;
