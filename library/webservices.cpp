@@ -349,6 +349,7 @@ void WSbuildOperations(WSlisthead& head, const std::string& service, int32_t num
             addClassOperations(head, *ws, number, cls);
     }
     WSpruneTypes(*ws);
+    ws->secondSorted = false;
     head.buildClass = 0;
     head.buildMethod.clear();
     head.buildParameter.clear();
@@ -359,11 +360,17 @@ void WSbuildOperations(WSlisthead& head, const std::string& service, int32_t num
 
 void WSnotify(WSlisthead& head, bool all)
 {
+    // The hook's method may change the list (store a class, close a library): the names are
+    // taken first and the list is not walked while it runs.
+    std::vector<std::string> names;
     for (webservice* ws = head.first; ws; ws = ws->next)
         if (all || ws->errorsChanged || ws->needsRefresh[0] || ws->needsRefresh[1]) {
-            tellHook(WShookRefresh, head.library, ws->name);
+            names.push_back(ws->name);
             ws->errorsChanged = false;
         }
+    tqappfile* library = head.library;
+    for (const std::string& name : names)
+        tellHook(WShookRefresh, library, name);
 }
 
 void WSrefreshAll(WSlisthead& head)
@@ -500,7 +507,9 @@ void WSclassStored(tqappfile& library, int32_t number, int kind)
     forEachOpenLibrary([&](tqappfile& other) {
         if (!other.webServices)
             return;
-        WSlisthead& head = *other.webServices;
+        // Kept while it is rebuilt, even if the hook's method closes the library.
+        std::shared_ptr<WSlisthead> keep = other.webServices;
+        WSlisthead& head = *keep;
         bool match = false;
         for (webservice* ws = head.first; ws && !match; ws = ws->next)
             match = dependsOn(*ws, qualified, plainName, &other == &library);
@@ -518,8 +527,11 @@ void WSclassStored(tqappfile& library, int32_t number, int kind)
                     ws->needsRefresh[0] = ws->needsRefresh[1] = true;
                     users.insert(users.end(), ws->taskClasses.begin(), ws->taskClasses.end());
                 }
+        std::sort(users.begin(), users.end());
+        users.erase(std::unique(users.begin(), users.end()), users.end());
         for (int32_t task : users)
-            WSrefreshClass(head, task, true);
+            if (APPlibIsOpen(&other))
+                WSrefreshClass(head, task, true);
     });
 }
 

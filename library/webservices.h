@@ -13,7 +13,7 @@
 // or closed), 5 and 10 (a description value is wanted), 6 (an interface's errors changed or it
 // needs a refresh), 7 (an interface went) and 8 (an interface came).
 //
-// Everything here runs holding the global lock, as class stores and library opens do.
+// Another thread that reads the interfaces (the web-service server) holds the global lock.
 #pragma once
 
 #include <cstdint>
