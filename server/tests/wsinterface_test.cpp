@@ -524,3 +524,42 @@ parameter pRows list Customer
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebServiceInterfaces, ListColumnsOfASchemaBecomeTypesTooOnceEach)
+{
+    tqappfile* lib = open("orders", {{"Order.cls", "class Order\nkind schema\ncolumn AMOUNT number\n"},
+                                     {"Buyer.cls", "class Buyer\nkind schema\ncolumn NAME character 20\n"
+                                                   "column ORDERS list Order\ncolumn FIRST row Order\n"},
+                                     {"Node.cls", "class Node\nkind schema\ncolumn KIDS list Node\n"},
+                                     {"Shop.cls", R"(class Shop
+kind 32
+service shop
+method $spend
+publish 1
+parameter pBuyer row Buyer
+  Quit method 1
+method $walk
+publish 1
+parameter pTree row Node
+  Quit method 1
+)"}});
+    webservice* ws = WSfindInterface(WSlistOf(*lib), "shop");
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(operationNames(*ws), (std::vector<std::string>{"$spend", "$walk"}));
+    EXPECT_TRUE(ws->errors.empty());
+    std::vector<std::string> types;
+    for (const WStype& t : ws->types)
+        types.push_back(t.name);
+    // Order is reached twice from Buyer and Node names itself: one row each.
+    EXPECT_EQ(types, (std::vector<std::string>{"Buyer", "Order", "Node"}));
+    const WStype& buyer = ws->types[0];
+    ASSERT_EQ(buyer.columns.size(), 3u);
+    EXPECT_EQ(buyer.columns[1].typeCode, WScodeList);
+    EXPECT_EQ(buyer.columns[1].schema, classNumber(*lib, "Order"));
+    EXPECT_EQ(buyer.columns[2].typeCode, WScodeRow);
+    EXPECT_EQ(ws->types[1].users, (std::vector<int32_t>{classNumber(*lib, "Shop")}));
+}
+
+}  // namespace
