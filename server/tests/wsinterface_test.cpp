@@ -563,3 +563,51 @@ parameter pTree row Node
 }
 
 }  // namespace
+
+namespace {
+
+std::string cellText(qlist& list, int32_t row, int column)
+{
+    fldvalbuf v;
+    list.getColVal(row, column, fftChar, 0, v);
+    str255 t;
+    v.getChar(t);
+    return plain(t);
+}
+
+TEST_F(WebServiceInterfaces, WhatTheDesignEnvironmentIsHandedAndChanges)
+{
+    tqappfile* lib = open("chain", {{"Base.cls", "class Base\nkind 32\nmethod $plus\npublish 1\n  Quit method 0\n"},
+                                    {"Calc.cls", "class Calc\nkind 32\nsuperclass Base\nservice calc\nmethod $plus\n"
+                                                 "publish 1\n  Quit method 2\n"}});
+    WSlisthead& head = WSlistOf(*lib);
+    webservice* ws = WSfindInterface(head, "calc");
+    ASSERT_NE(ws, nullptr);
+    // The error list shows the class by name.
+    std::unique_ptr<qlist> errors(WSgetThirdList(head, "calc"));
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->rowCount(), 1);
+    EXPECT_EQ(cellText(*errors, 1, 2), "Calc");
+    EXPECT_EQ(cellText(*errors, 1, 3), "$plus");
+    tqappfile* source = nullptr;
+    int32_t cls = 0, line = 0;
+    std::string method;
+    ASSERT_TRUE(WSerrorSource(*ws, 1, source, cls, method, line));
+    EXPECT_EQ(source, lib);
+    EXPECT_EQ(cls, classNumber(*lib, "Base"));
+    EXPECT_EQ(method, "$plus");
+    EXPECT_EQ(WSfindTaskMethod(*lib, classNumber(*lib, "Base"), "$PLUS"), line - 1);
+    // The operation of a row takes the kind and description given; the interface is found by its
+    // library's name.
+    fldvalbuf kind, description;
+    kind.setLong(3);
+    description.setChar(str255("Adds", STRtagInternal), 0);
+    ASSERT_TRUE(WSsetOperation(head, "calc", 1, kind, description));
+    EXPECT_EQ(ws->operations[0].kind, 3);
+    EXPECT_EQ(ws->operations[0].description, "Adds");
+    EXPECT_FALSE(WSsetOperation(head, "calc", 2, kind, description));
+    EXPECT_EQ(WSapplyLibraryName("calc", plain(lib->internalName)), ws);
+    EXPECT_EQ(WSapplyLibraryName("calc", "nowhere"), nullptr);
+}
+
+}  // namespace
