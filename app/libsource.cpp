@@ -147,8 +147,9 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
         return false;
     }
     auto isIndexed = [&] { return kind == "column" && at < words.size() && lower(words[at]) == "indexed"; };
-    if (type.type == fftObject && at < words.size() && !isIndexed()) {
-        // An object of a class: made when the variable is first used.
+    if ((type.type == fftObject || type.type == fftList) && at < words.size() && !isIndexed()) {
+        // An object of a class: made when the variable is first used. A list or row of a schema
+        // class: a web service describes it by the schema's columns.
         out.className = words[at++];
         if (out.className.size() > 255) {
             message = "bad class name of " + out.name;

@@ -72,7 +72,8 @@ struct LSsqlLine {
     int type = 0, subtype = 0;
     int32_t length = 0;
     bool key = false, nulls = false;
-    std::string schema, column, alias;  // query: empty column for every column
+    std::string schema, column, alias;  // query: empty column for every column; schema: the
+                                        // schema class of a list or row column
     int line = 0;
 };
 

@@ -68,6 +68,9 @@ bool readColumn(const std::string& text, int line, LSsqlLine& out, std::string& 
         }
         out.length = int32_t(std::stol(n));
     }
+    // A list or row column names the schema class of its rows.
+    if (t == fftList && at < words.size() && lowered(words[at]) != "key" && lowered(words[at]) != "nulls")
+        out.schema = words[at++];
     for (; at < words.size(); ++at) {
         const std::string w = lowered(words[at]);
         if (w == "key")
@@ -162,6 +165,8 @@ bool LSstoreSqlClass(tqappfile& lib, int32_t number, const LSclass& c, LSerror& 
                 return failAt(l.line, "column \"" + l.name + "\" is defined twice");
             if (e)
                 return failAt(l.line, "the column cannot be added (error " + std::to_string(e) + ")");
+            if (!l.schema.empty())
+                format.setClassName(text255(l.schema));
         }
         e = format.saveClass(true);
         return e == 0 || failAt(c.line, "the schema class cannot be stored (error " + std::to_string(e) + ")");

@@ -18,6 +18,7 @@
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "library/webservices.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 
@@ -291,8 +292,11 @@ int tqappfile::storeClassRecord(int32_t number, crb& record, const datestamptype
         if (changed)
             s.classColumnChanged(*this, number, LIBcolChanged);
     }
-    if (changed && (kind == LIBkindSchema || kind == LIBkindRemoteTask) && s.webServicesChanged)
-        s.webServicesChanged(*this, number, kind);
+    if (changed && (kind == LIBkindSchema || kind == LIBkindRemoteTask)) {
+        WSclassStored(*this, number, kind);
+        if (s.webServicesChanged)
+            s.webServicesChanged(*this, number, kind);
+    }
     return 0;
 }
 

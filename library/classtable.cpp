@@ -21,6 +21,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "library/webservices.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 
@@ -618,6 +619,7 @@ int tqappfile::deleteClass(int32_t number)
         return LIBerrUpdateRefused;
     APPclassCacheDrop(this, number, false);
     int error = 0;
+    int kind = getClassKind(number);
     {
         work w(*this);
         error = w.ready();
@@ -638,6 +640,8 @@ int tqappfile::deleteClass(int32_t number)
         updateFailed_ = true;
     endUpdate();
     APPclassCacheDrop(this, number, true);
+    if (!error && (kind == LIBkindSchema || kind == LIBkindRemoteTask))
+        WSclassStored(*this, number, kind);
     return error;
 }
 
@@ -844,6 +848,9 @@ int tqappfile::writeClassColumn(int32_t number, int column, fldval& value)
          column == LIBcolAnnounced) &&
         s.classColumnChanged)
         s.classColumnChanged(*this, number, column);
+    // A new superclass changes what a remote task class publishes.
+    if (column == LIBcolSuperclass && getClassKind(number) == LIBkindRemoteTask)
+        WSclassStored(*this, number, LIBkindRemoteTask);
     return 0;
 }
 

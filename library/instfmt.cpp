@@ -956,10 +956,12 @@ void INSTFMT::readLeadingLines(int item, int method, bool header, std::string& o
     }
 }
 
-int INSTFMT::getReturnType(fftdesc& out)
+int INSTFMT::getReturnType(fftdesc& out, strxxx* className)
 {
     const fftdesc none{0, 0, 0};
     out = none;
+    if (className)
+        className->set("", STRtagInternal);
     INSTcode code;
     readCode(code, true);
     std::vector<LIBservices::methodLine> lines;
@@ -991,6 +993,8 @@ int INSTFMT::getReturnType(fftdesc& out)
             RECDEFgetColumnType(def, number, type);
         if (!set) {
             out = type;
+            if (className && def && number >= 1 && number <= RECDEFcolumnCount(def))
+                RECDEFgetColumnClass(*def, number, *className, true);
             set = true;
         } else if (!sameType(out, type)) {
             out = none;

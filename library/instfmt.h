@@ -184,7 +184,8 @@ public:
     // The type of what the selected method returns: the first variable reference of each of its
     // return lines (command 41) must agree. 0; 19815 a return line without a calculation; 19816
     // two return lines that disagree; 19817 no return line, or a last one without a reference.
-    int getReturnType(fftdesc& out);
+    // className (when given) gets the class attribute of the variable (a list's schema class).
+    int getReturnType(fftdesc& out, strxxx* className = nullptr);
     // Renumbers the references in every method's lines through the link table (the method-line
     // layer's remapping); the number of methods changed.
     int remapReferences(void* linkTable, bool flag) override;

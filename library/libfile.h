@@ -41,6 +41,7 @@ class recdef;
 struct DMfileStats;
 struct LIBcacheEntry;
 struct LIBsystemTables;
+struct WSlisthead;
 
 // Columns of the class table.
 enum : int {
@@ -204,6 +205,8 @@ public:
     bool converted = false;
     // The system tables in memory while the library is open (systables.h).
     std::shared_ptr<LIBsystemTables> systemTables;
+    // The web-service interfaces of the library's remote task classes (webservices.h).
+    std::shared_ptr<WSlisthead> webServices;
 
     // ---- the transaction of an operation (used by the files of this layer)
     class work {

@@ -16,6 +16,7 @@
 #include "library/icons.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "library/webservices.h"
 #include "values/fldval.h"
 
 namespace {
@@ -403,6 +404,7 @@ int APPopenLibrary(tqappfile*& out, const strxxx& fileName, const FILEfolder& fo
     library->openedInteractively = o.interactive && !o.create;
     library->stampSystemTables(o.create);
     ICNaddLibrary(library);
+    WSlibraryOpened(*library);
     if (s.broadcast)
         s.broadcast(*library, 29);
     if ((o.interactive || o.rememberRecent) && !library->owningTask)
@@ -442,6 +444,7 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
     LIBsaveSettings(*library);
     ICNremoveLibrary(library);
     removeFromChain(library);
+    WSlibraryClosed(*library);
     if (s.broadcast)
         s.broadcast(*library, 28);
     app().listChanged = true;

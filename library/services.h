@@ -36,6 +36,8 @@
 //   font and colour values, installed fonts:              qspec.h
 //   the class format of file classes:                     filefmt.h
 //   opening and closing data files:                       datafiles.h
+//   web-service interfaces of the remote task classes:    webservices.h (webservices.cpp,
+//                                                         webservicetypes.cpp, webservicelists.cpp)
 #pragma once
 
 #include <cstdint>
@@ -65,6 +67,16 @@ struct CLASSREF;
 struct COPYmove;
 struct RECREF;
 struct fftdesc;
+
+// A column of a schema class as the web-service interfaces describe it.
+struct LIBschemaColumn {
+    std::string name;
+    std::string description;
+    std::string className;  // the schema of a list or row column
+    int32_t type = 0;
+    int subtype = 0;
+    int32_t length = 0;
+};
 
 struct LIBservices {
     // From library/
@@ -263,6 +275,20 @@ struct LIBservices {
     // Later from external/
     // A stored schema (kind 9) or remote task (kind 32) class changed.
     std::function<void(tqappfile& library, int32_t number, int kind)> webServicesChanged;
+    // From server/
+    // The web-services hook hears of a library's interfaces: kinds 3 and 4 (the library opened or
+    // closed; text its name), 6, 7 and 8 (an interface to refresh, gone, new; text its name), 5 and
+    // 10 (description value 1 or 2 of the interface named is wanted: result gets the hook's
+    // answer). False when no answer could be had (no hook task, or not on the main context).
+    std::function<bool(int kind, tqappfile* library, const strxxx& text, fldval* result)> webServicesHook;
+    // From server/
+    // The web-service name a remote task class (kind 32) gives in its class format; empty when none.
+    std::function<void(tqappfile& library, int32_t number, strxxx& out)> remoteTaskServiceName;
+    // From sql/
+    // The columns of a schema class (kind 9) in order, and whether lists made from it get a table
+    // instance. 0, or the error of its class format.
+    std::function<int(tqappfile& library, int32_t number, std::vector<LIBschemaColumn>& out, bool& tableInstance)>
+        schemaColumns;
     // Later from windows/ (windows, the class browser and the component store told). Empty: nobody is told.
     // Windows, the class browser and the component store are told that a library opened
     // (code 29) or closed (code 28).

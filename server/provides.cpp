@@ -6,6 +6,7 @@
 #include "core/strings.h"
 #include "exec/assigncommands.h"
 #include "exec/services.h"
+#include "library/services.h"
 #include "platform/frame.h"
 #include "notation/services.h"
 #include "platform/services.h"
@@ -17,6 +18,7 @@
 #include "server/remoteform.h"
 #include "server/server.h"
 #include "server/tracelog.h"
+#include "server/websvc.h"
 #include "server/workers.h"
 #include "server/wsshook.h"
 #include "server/wslog.h"
@@ -194,6 +196,11 @@ void SRVprovideServices()
     calc.references.takeFrame = takeFrame;
     calc.references.hookCall = WSShookValue;
     CALCsetServices(std::move(calc));
+
+    LIBservices library = LIBserviceTable();
+    library.webServicesHook = WSSlibraryEvent;
+    library.remoteTaskServiceName = SRVwsTaskServiceName;
+    LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();
     notation.remoteFormAttribute = FORMnotationAttribute;

@@ -339,6 +339,87 @@ const char* xsdType(int type)
     }
 }
 
+// An element of a parameter, a return value or a column.
+std::string memberElement(const SRVwsparam& p)
+{
+    std::string type = p.type == SRVwsList  ? "tns:" + SRVxmlEscape(p.typeName) + "-list"
+                       : p.type == SRVwsRow ? "tns:" + SRVxmlEscape(p.typeName)
+                                            : std::string(xsdType(p.type));
+    return "<xsd:element name=\"" + SRVxmlEscape(p.name) + "\" type=\"" + type + "\" minOccurs=\"0\"/>";
+}
+
+// The complex type of a schema, and the type of a list of it.
+void complexTypes(std::string& out, const SRVwstype& t)
+{
+    std::string name = SRVxmlEscape(t.name);
+    out += "\t\t\t<xsd:complexType name=\"" + name + "\">\r\n\t\t\t\t<xsd:sequence>\r\n";
+    for (const SRVwsparam& c : t.columns)
+        out += "\t\t\t\t\t" + memberElement(c) + "\r\n";
+    out += "\t\t\t\t</xsd:sequence>\r\n\t\t\t</xsd:complexType>\r\n";
+    out += "\t\t\t<xsd:complexType name=\"" + name + "-list\">\r\n\t\t\t\t<xsd:sequence>\r\n"
+           "\t\t\t\t\t<xsd:element name=\"row\" type=\"tns:" + name +
+           "\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>\r\n\t\t\t\t</xsd:sequence>\r\n\t\t\t</xsd:complexType>\r\n";
+}
+
+// The value of a parameter's (or a column's) element: its text, or the rows of a list or row.
+SRVwsvalue readValue(const SRVxmlnode* node, int type, const std::string& typeName, const SRVwsservice& service,
+                     int depth)
+{
+    SRVwsvalue v;
+    if (!node)
+        return v;
+    if (type != SRVwsList && type != SRVwsRow) {
+        v.text = node->text;
+        return v;
+    }
+    const SRVwstype* t = service.type(typeName);
+    if (!t || depth >= SRVwsMaxNesting)
+        return v;
+    auto cells = [&](const SRVxmlnode& row) {
+        std::vector<SRVwsvalue> out;
+        for (const SRVwsparam& c : t->columns)
+            out.push_back(readValue(row.child(c.name), c.type, c.typeName, service, depth + 1));
+        return out;
+    };
+    if (type == SRVwsRow) {
+        v.rows.push_back(cells(*node));
+        return v;
+    }
+    for (const SRVxmlnode& row : node->children)
+        if (row.name == "row")
+            v.rows.push_back(cells(row));
+    return v;
+}
+
+// A value as the element of a response: text, or the columns of a row, or a row element per row.
+void writeValue(std::string& out, const std::string& element, int type, const std::string& typeName,
+                const SRVwsvalue& v, const SRVwsservice& service, const std::string& indent, int depth)
+{
+    std::string e = SRVxmlEscape(element);
+    const SRVwstype* t = type == SRVwsList || type == SRVwsRow ? service.type(typeName) : nullptr;
+    if (!t || depth >= SRVwsMaxNesting) {
+        out += indent + "<tns:" + e + ">" + (t ? std::string() : SRVxmlEscape(asUtf8(v.text))) + "</tns:" + e + ">\r\n";
+        return;
+    }
+    auto cells = [&](const std::vector<SRVwsvalue>& row, const std::string& in) {
+        for (std::size_t i = 0; i < t->columns.size(); ++i) {
+            const SRVwsparam& c = t->columns[i];
+            writeValue(out, c.name, c.type, c.typeName, i < row.size() ? row[i] : SRVwsvalue{}, service, in, depth + 1);
+        }
+    };
+    out += indent + "<tns:" + e + ">\r\n";
+    if (type == SRVwsRow) {
+        cells(v.rows.empty() ? std::vector<SRVwsvalue>{} : v.rows.front(), indent + "\t");
+    } else {
+        for (const auto& row : v.rows) {
+            out += indent + "\t<tns:row>\r\n";
+            cells(row, indent + "\t\t");
+            out += indent + "\t</tns:row>\r\n";
+        }
+    }
+    out += indent + "</tns:" + e + ">\r\n";
+}
+
 const char* envelopeHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                            "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -346,6 +427,14 @@ const char* envelopeHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
 const char* envelopeTail = "</soap:Envelope>\r\n";
 
 }  // namespace
+
+const SRVwstype* SRVwsservice::type(const std::string& typeName) const
+{
+    for (const SRVwstype& t : types)
+        if (t.name == typeName)
+            return &t;
+    return nullptr;
+}
 
 const SRVxmlnode* SRVxmlnode::child(const std::string& localName) const
 {
@@ -409,17 +498,15 @@ std::string SRVsoapParse(const char* body, std::size_t length, const SRVwsservic
         if (op.name != request.name)
             continue;
         call.operation = int(i);
-        for (const SRVwsparam& p : op.parameters) {
-            const SRVxmlnode* value = request.child(p.name);
-            call.values.push_back(value ? value->text : std::string());
-        }
+        for (const SRVwsparam& p : op.parameters)
+            call.values.push_back(readValue(request.child(p.name), p.type, p.typeName, service, 0));
         return {};
     }
     return "c:The service has no operation " + request.name;
 }
 
 std::string SRVsoapBuildResponse(const SRVwsservice& service, const SRVwsoperation& operation,
-                                 const std::string& result, const std::string& connectionId)
+                                 const SRVwsvalue& result, const std::string& connectionId)
 {
     std::string tns = SRVxmlEscape(service.targetNamespace());
     std::string out = envelopeHead;
@@ -427,8 +514,9 @@ std::string SRVsoapBuildResponse(const SRVwsservice& service, const SRVwsoperati
         out += "\t<soap:Header>\r\n\t\t<tns:ConnectionID xmlns:tns=\"" + tns + "\">" + SRVxmlEscape(connectionId) +
                "</tns:ConnectionID>\r\n\t</soap:Header>\r\n";
     std::string element = SRVxmlEscape(operation.name) + "Response";
-    out += "\t<soap:Body>\r\n\t\t<tns:" + element + " xmlns:tns=\"" + tns + "\">\r\n\t\t\t<tns:return>" +
-           SRVxmlEscape(asUtf8(result)) + "</tns:return>\r\n\t\t</tns:" + element + ">\r\n\t</soap:Body>\r\n";
+    out += "\t<soap:Body>\r\n\t\t<tns:" + element + " xmlns:tns=\"" + tns + "\">\r\n";
+    writeValue(out, "return", operation.returnType, operation.returnTypeName, result, service, "\t\t\t", 0);
+    out += "\t\t</tns:" + element + ">\r\n\t</soap:Body>\r\n";
     out += envelopeTail;
     return out;
 }
@@ -457,14 +545,15 @@ std::string SRVwsdlBuild(const SRVwsservice& service, const std::string& locatio
     auto wrapper = [&](const std::string& element, const std::vector<SRVwsparam>& members) {
         out += "\t\t\t<xsd:element name=\"" + element + "\">\r\n\t\t\t\t<xsd:complexType>\r\n\t\t\t\t\t<xsd:sequence>\r\n";
         for (const SRVwsparam& p : members)
-            out += "\t\t\t\t\t\t<xsd:element name=\"" + SRVxmlEscape(p.name) + "\" type=\"" + xsdType(p.type) +
-                   "\" minOccurs=\"0\"/>\r\n";
+            out += "\t\t\t\t\t\t" + memberElement(p) + "\r\n";
         out += "\t\t\t\t\t</xsd:sequence>\r\n\t\t\t\t</xsd:complexType>\r\n\t\t\t</xsd:element>\r\n";
     };
+    for (const SRVwstype& t : service.types)
+        complexTypes(out, t);
     for (const SRVwsoperation& op : service.operations) {
         std::string o = SRVxmlEscape(op.name);
         wrapper(o, op.parameters);
-        wrapper(o + "Response", {SRVwsparam{"return", op.returnType}});
+        wrapper(o + "Response", {SRVwsparam{"return", op.returnType, op.returnTypeName}});
     }
     out += "\t\t</xsd:schema>\r\n\t</types>\r\n";
     for (const SRVwsoperation& op : service.operations) {

@@ -47,45 +47,71 @@ inline constexpr const char* SRVsoapEnvelopeNs = "http://schemas.xmlsoap.org/soa
 
 // A service as its WSDL and envelopes describe it. Operation names are the method names without
 // their "$"; types are value type codes (21 character, 22 boolean, 23 date, 24 and 26 integer,
-// 25 number, 28 binary, others as character).
+// 25 number, 28 binary, others as character), or 29 a list and 36 a row of the complex type
+// typeName (a schema class of the library, or "library.class" of another one).
+inline constexpr int SRVwsList = 29;
+inline constexpr int SRVwsRow = 36;
 struct SRVwsparam {
     std::string name;
     int type = 21;
+    std::string typeName = {};
+};
+// A complex type: the columns of a schema class, in order.
+struct SRVwstype {
+    std::string name;
+    std::vector<SRVwsparam> columns = {};
 };
 struct SRVwsoperation {
     std::string name;
     std::vector<SRVwsparam> parameters;
     int returnType = 21;
+    std::string returnTypeName = {};
     // How the call finds its task: 1 a new one closed after the call, 2 a new one that is kept
     // (its connection id goes back in the response header), 3 the one the request's connection
     // id names.
     int connection = 1;
+    std::int32_t taskClass = 0;  // the remote task class that runs it
 };
-// A problem found while the service was built from its classes: the text's number, the class,
-// the method and what the text names (the method's name, or the parameter limit). The operation
-// concerned is left out; the build goes on.
+// A problem found while the service was built from its classes: the text's number and the text,
+// the class that defines the method, the method and what the text names (a parameter, a schema).
+// The operation concerned is left out; the build goes on.
 struct SRVwserror {
     int text = 0;
     std::int32_t classNumber = 0;
     std::string method;
     std::string detail;
+    std::string message;
 };
 struct SRVwsservice {
     std::string library;
     std::string name;
     std::vector<SRVwsoperation> operations;
+    std::vector<SRVwstype> types;
     std::vector<SRVwserror> errors;
-    std::int32_t taskClass = 0;  // the remote task class that runs the operations
+    std::int32_t taskClass = 0;  // the remote task class of the first operation
     // The service's target namespace: "urn:" library ":" service.
     std::string targetNamespace() const { return "urn:" + library + ":" + name; }
+    const SRVwstype* type(const std::string& typeName) const;
 };
 
-// A call read from an envelope: the operation's index, its parameters' texts in the
+// A value as an envelope carries it: the text of a simple one; for a list its rows, for a row its
+// one row, each the values of the type's columns in order.
+struct SRVwsvalue {
+    SRVwsvalue() = default;
+    SRVwsvalue(std::string t) : text(std::move(t)) {}
+    SRVwsvalue(const char* t) : text(t) {}
+    std::string text;
+    std::vector<std::vector<SRVwsvalue>> rows;
+};
+// A list or row value nests at most this deep (types that name themselves end here).
+inline constexpr int SRVwsMaxNesting = 16;
+
+// A call read from an envelope: the operation's index, its parameters' values in the
 // operation's order (missing ones empty), and the connection id of the "ConnectionID" header
 // entry (empty when none).
 struct SRVsoapcall {
     int operation = -1;
-    std::vector<std::string> values;
+    std::vector<SRVwsvalue> values;
     std::string connectionId;
 };
 
@@ -97,11 +123,13 @@ std::string SRVsoapParse(const char* body, std::size_t length, const SRVwsservic
 // The response envelope of an operation with its result text (and a connection id header entry
 // when one is given).
 std::string SRVsoapBuildResponse(const SRVwsservice& service, const SRVwsoperation& operation,
-                                 const std::string& result, const std::string& connectionId = {});
+                                 const SRVwsvalue& result, const std::string& connectionId = {});
 
 // A SOAP 1.1 fault envelope: faultcode soap:Server or soap:Client, faultstring the message (UTF-8)
 // followed by " (reported from Zarvo server)".
 std::string SRVsoapFault(bool serverFault, const std::string& message);
 
-// The service's WSDL 1.1 document; location is the address of the service's endpoint.
+// The service's WSDL 1.1 document; location is the address of the service's endpoint. A complex
+// type T is a sequence of its columns; a list of T is the type "T-list", a sequence of "row"
+// elements of type T.
 std::string SRVwsdlBuild(const SRVwsservice& service, const std::string& location);

@@ -22,6 +22,8 @@
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/webservices.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
 #include "server/errnums.h"
@@ -58,89 +60,44 @@ bool endsWithWsdl(const std::string& s)
     return tail == ".WSDL";
 }
 
-// The operations one class publishes, appended. A name published already by a nearer class, and
-// a method that cannot be described, become errors of the service.
-void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
+// ---- the service as the library's interface describes it
+
+SRVwsparam paramOf(const WSparameter& p, const std::string& name)
 {
-    int error = 0;
-    INSTFMT format(&library, number, error);
-    if (error)
-        return;
-    int32_t count = format.getMethodCount(0);
-    for (int m = 0; m < count; ++m) {
-        str255 name;
-        format.getMethodName(0, m, name);
-        std::string method = plain(name);
-        int kind = format.getPublicationKind(0, m, false);
-        if (method.size() < 2 || method[0] != '$' || kind == 0)
-            continue;
-        auto problem = [&](int text, const std::string& detail) {
-            out.errors.push_back(SRVwserror{text, number, method, detail});
-        };
-        SRVwsoperation op;
-        op.name = method.substr(1);
-        op.connection = kind >= 1 && kind <= 3 ? kind : 1;
-        bool taken = false;
-        for (const SRVwsoperation& o : out.operations)
-            taken = taken || o.name == op.name;
-        if (taken) {
-            problem(SRVtextWsNameTaken, method);
-            continue;
-        }
-        format.setPosition(0, m);
-        // Return lines that disagree (or one without a calculation) leave the type unknown; a
-        // method without one returns nothing, described as text.
-        fftdesc returned{};
-        int typeError = format.getReturnType(returned);
-        if (typeError == INSTerrReturnNoCalculation || typeError == INSTerrReturnTypesDiffer) {
-            problem(SRVtextWsNoReturnType, method);
-            continue;
-        }
-        if (typeError == 0 && returned.type)
-            op.returnType = returned.type;
-        INSTcode code;
-        format.readCode(code, true);
-        bool described = true;
-        if (recdef* variables = code.variables) {
-            RECDEFfindLastParamColumn(*variables);
-            if (variables->lastParamColumn > SRVwsMaxParameters) {
-                problem(SRVtextWsTooManyParameters, std::to_string(SRVwsMaxParameters));
-                continue;
-            }
-            for (int c = 1; c <= variables->lastParamColumn && described; ++c) {
-                str255 parameter;
-                RECDEFgetColumnName(*variables, c, parameter);
-                fftdesc type{};
-                RECDEFgetColumnType(variables, c, type);
-                if (type.type == fftReference) {
-                    problem(SRVtextWsReferenceParameter, plain(parameter));
-                    described = false;
-                }
-                op.parameters.push_back(SRVwsparam{plain(parameter), type.type});
-            }
-        }
-        if (described)
-            out.operations.push_back(std::move(op));
-    }
+    return SRVwsparam{name, p.typeCode, p.typeCode == WScodeList || p.typeCode == WScodeRow ? p.subtypeText
+                                                                                             : std::string()};
 }
 
-// The class and its superclasses, nearest first (at most ten levels; a cycle ends the chain).
-// False when one lies in another library.
-bool classChain(tqappfile& library, int32_t number, std::vector<int32_t>& chain)
+SRVwsservice serviceOf(tqappfile& library, const webservice& ws)
 {
-    chain.assign(1, number);
-    for (int level = 0; level < 10; ++level) {
-        libfile* owner = nullptr;
-        int32_t superclass = 0;
-        if (!library.getSuperclass(chain.back(), owner, superclass, nullptr))
-            return true;
-        if (owner != static_cast<libfile*>(&library))
-            return false;
-        if (std::find(chain.begin(), chain.end(), superclass) != chain.end())
-            return true;
-        chain.push_back(superclass);
+    SRVwsservice out;
+    out.library = plain(library.internalName);
+    out.name = ws.name;
+    for (const WSoperation& o : ws.operations) {
+        SRVwsoperation op;
+        op.name = o.name.substr(1);
+        op.connection = o.kind >= 1 && o.kind <= 3 ? o.kind : 1;
+        op.taskClass = o.taskClass;
+        if (!o.parameters.empty()) {
+            op.returnType = o.parameters[0].typeCode;
+            op.returnTypeName = paramOf(o.parameters[0], {}).typeName;
+        }
+        for (size_t i = 1; i < o.parameters.size(); ++i)
+            op.parameters.push_back(paramOf(o.parameters[i], o.parameters[i].name));
+        out.operations.push_back(std::move(op));
     }
-    return true;
+    for (const WStype& t : ws.types) {
+        SRVwstype type{t.name, {}};
+        for (const WSparameter& c : t.columns)
+            type.columns.push_back(paramOf(c, c.name));
+        out.types.push_back(std::move(type));
+    }
+    for (const WSerror& e : ws.errors)
+        out.errors.push_back(SRVwserror{e.number, e.definingClass ? e.definingClass : e.classNumber, e.method,
+                                        e.parameter.empty() ? e.extra : e.parameter, e.message});
+    out.taskClass = ws.operations.empty() ? (ws.taskClasses.empty() ? 0 : ws.taskClasses.front())
+                                          : ws.operations.front().taskClass;
+    return out;
 }
 
 // ---- parameter and result texts in their XML Schema form
@@ -314,6 +271,132 @@ std::string wsResultText(int type, fldval& answer)
     return std::string(reinterpret_cast<const char*>(utf8.dataPtr()), size_t(utf8.len()));
 }
 
+const char* xsdName(int type);
+
+// The column type of a list made from a complex type's column.
+fftdesc columnType(const SRVwsparam& c)
+{
+    fftdesc t;
+    switch (c.type) {
+    case fftBool:
+    case fftInteger:
+    case fftBinary: t.type = c.type; break;
+    case fftSequence: t.type = fftInteger; break;
+    case fftNumber:
+        t.type = fftNumber;
+        t.subtype = FVALfloating;
+        break;
+    case fftDate:
+        t.type = fftDate;
+        t.subtype = 4;
+        break;
+    case SRVwsList: t.type = fftList; break;
+    case SRVwsRow:
+        t.type = fftList;
+        t.subtype = 1;
+        break;
+    default:
+        t.type = fftChar;
+        t.length = RECDEFmaxLength;
+    }
+    return t;
+}
+
+// A list (or row) value from the rows an envelope carried, its columns those of the type. A
+// cell that is not a value of its column's type stays empty (the envelope's reader refuses such
+// a call before it runs).
+void wsListValue(const SRVwsservice& service, int type, const std::string& typeName, const SRVwsvalue& value,
+                 fldval& out, int depth)
+{
+    const SRVwstype* t = service.type(typeName);
+    int error = 0;
+    recdef* def = t && depth < SRVwsMaxNesting ? RECDEFinit(error) : nullptr;
+    if (!def) {
+        out.setEmptyChar(0);
+        return;
+    }
+    for (size_t c = 0; c < t->columns.size(); ++c) {
+        RECDEFsetColumnName(*def, int(c + 1), shortText(t->columns[c].name));
+        RECDEFsetColumnType(*def, int(c + 1), columnType(t->columns[c]));
+    }
+    auto* list = new qlist(def, true, false, error);
+    if (type == SRVwsRow)
+        list->setIsRow(true);
+    for (size_t r = 0; r < value.rows.size(); ++r) {
+        int32_t row = 1;
+        if (type == SRVwsList && list->addRow(&row))
+            break;
+        for (size_t c = 0; c < t->columns.size() && c < value.rows[r].size(); ++c) {
+            const SRVwsparam& column = t->columns[c];
+            fldvalbuf cell;
+            if (column.type == SRVwsList || column.type == SRVwsRow)
+                wsListValue(service, column.type, column.typeName, value.rows[r][c], cell, depth + 1);
+            else if (!wsParameterValue(column.type, value.rows[r][c].text, cell))
+                continue;
+            list->putColVal(row, int(c + 1), cell);
+        }
+        if (type == SRVwsRow)
+            break;
+    }
+    out.setList(list, true, type == SRVwsRow);
+}
+
+// A list or row result as the rows of the type: its columns found by name in the list (a column
+// the list lacks stays empty).
+SRVwsvalue wsListResult(const SRVwsservice& service, int type, const std::string& typeName, fldval& answer, int depth)
+{
+    SRVwsvalue out;
+    const SRVwstype* t = service.type(typeName);
+    qlist* list = t && depth < SRVwsMaxNesting && answer.type() == fftList ? answer.getList(false, true, false) : nullptr;
+    if (!list)
+        return out;
+    std::vector<int> columns;
+    for (const SRVwsparam& c : t->columns)
+        columns.push_back(list->findColumnByName(shortText(c.name)));
+    int32_t rows = type == SRVwsRow ? std::min<int32_t>(list->rowCount(), 1) : list->rowCount();
+    for (int32_t r = 1; r <= rows; ++r) {
+        std::vector<SRVwsvalue> cells;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            fldval* cell = columns[c] > 0 ? list->getColValRef(r, columns[c], false) : nullptr;
+            const SRVwsparam& column = t->columns[c];
+            if (!cell)
+                cells.emplace_back();
+            else if (column.type == SRVwsList || column.type == SRVwsRow)
+                cells.push_back(wsListResult(service, column.type, column.typeName, *cell, depth + 1));
+            else
+                cells.emplace_back(wsResultText(column.type, *cell));
+        }
+        out.rows.push_back(std::move(cells));
+    }
+    return out;
+}
+
+// The first cell of a list or row value that is not a value of its column's type: its path
+// ("pRows row 2 ID"), or empty.
+std::string badCell(const SRVwsservice& service, int type, const std::string& typeName, const SRVwsvalue& value,
+                    const std::string& path, int depth)
+{
+    const SRVwstype* t = service.type(typeName);
+    if (!t || depth >= SRVwsMaxNesting)
+        return {};
+    for (size_t r = 0; r < value.rows.size(); ++r)
+        for (size_t c = 0; c < t->columns.size() && c < value.rows[r].size(); ++c) {
+            const SRVwsparam& column = t->columns[c];
+            std::string at = path + (type == SRVwsList ? " row " + std::to_string(r + 1) : std::string()) + " " +
+                             column.name;
+            if (column.type == SRVwsList || column.type == SRVwsRow) {
+                std::string inner = badCell(service, column.type, column.typeName, value.rows[r][c], at, depth + 1);
+                if (!inner.empty())
+                    return inner;
+                continue;
+            }
+            fldvalbuf v;
+            if (!wsParameterValue(column.type, value.rows[r][c].text, v))
+                return at + " is not an xsd:" + xsdName(column.type);
+        }
+    return {};
+}
+
 const char* xsdName(int type)
 {
     switch (type) {
@@ -375,8 +458,9 @@ remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation,
 
 // Runs the operation's method in the task of its connection kind. A task made for one call, or
 // one whose call failed, is closed; a kept task (kind 2) gives its connection id.
-bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const std::vector<std::string>& values,
-                  std::string& connectionId, std::string& result, std::string& error)
+bool runOperation(const SRVwsservice& service, const CLASSREF& cls, const SRVwsoperation& operation,
+                  const std::vector<SRVwsvalue>& values, std::string& connectionId, SRVwsvalue& result,
+                  std::string& error)
 {
     TASKclearErrorFlag();
     remotetaskinst* task = taskOfCall(cls, operation, connectionId, error);
@@ -387,9 +471,12 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
     // The types were checked when the envelope was read; a value another reader let through
     // goes in as its text.
     for (size_t i = 0; i < values.size(); ++i) {
-        int type = i < operation.parameters.size() ? operation.parameters[i].type : fftChar;
-        if (!wsParameterValue(type, values[i], parameters[i]))
-            parameters[i].setCharFromUtf8(values[i].data(), int32_t(values[i].size()));
+        const SRVwsparam* p = i < operation.parameters.size() ? &operation.parameters[i] : nullptr;
+        int type = p ? p->type : fftChar;
+        if (type == SRVwsList || type == SRVwsRow)
+            wsListValue(service, type, p->typeName, values[i], parameters[i], 0);
+        else if (!wsParameterValue(type, values[i].text, parameters[i]))
+            parameters[i].setCharFromUtf8(values[i].text.data(), int32_t(values[i].text.size()));
     }
     fldvalbuf answer;
     str255 name = shortText("$" + operation.name);
@@ -415,7 +502,9 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
     if (!ok && error.empty())
         error = textOf(SRVtextWsMethodFailed);
     if (ok)
-        result = wsResultText(operation.returnType, answer);
+        result = operation.returnType == SRVwsList || operation.returnType == SRVwsRow
+                     ? wsListResult(service, operation.returnType, operation.returnTypeName, answer, 0)
+                     : SRVwsvalue(wsResultText(operation.returnType, answer));
     if (!INSTisValid(task, serial))
         return ok;
     task->inRequest = 0;
@@ -474,38 +563,25 @@ SRVwsroute SRVwsRoute(const std::string& path, bool posted)
     return r;
 }
 
+void SRVwsTaskServiceName(tqappfile& library, int32_t number, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    int error = 0;
+    taskfmt format(&library, number, &error);
+    if (!error)
+        format.getServiceName(out);
+}
+
 int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice& out)
 {
     out = SRVwsservice{};
     out.library = plain(library.internalName);
     out.name = service;
-    bool found = false;
-    int32_t number = 0;
-    int kind = 0;
-    while (library.nextClassByNumber(number, kind)) {
-        if (kind != INSTkindRemoteTask)
-            continue;
-        int error = 0;
-        taskfmt format(&library, number, &error);
-        if (error)
-            continue;
-        str255 name;
-        format.getServiceName(name);
-        if (plain(name) != service || service.empty())
-            continue;
-        found = true;
-        out.taskClass = number;
-        // The class's own methods first, then its superclasses' (a name is taken once, from the
-        // nearest class). A chain that leaves the library publishes nothing: another library's
-        // methods are not this library's to publish.
-        std::vector<int32_t> chain;
-        if (classChain(library, number, chain))
-            for (int32_t cls : chain)
-                addOperations(library, cls, out);
-        else
-            out.errors.push_back(SRVwserror{SRVtextWsForeignSuperclass, number, {}, {}});
-    }
-    return found ? 0 : SRVtextNoService;
+    const webservice* ws = service.empty() ? nullptr : WSfindInterface(WSlistOf(library), service);
+    if (!ws)
+        return SRVtextNoService;
+    out = serviceOf(library, *ws);
+    return 0;
 }
 
 int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out)
@@ -557,9 +633,16 @@ std::string SRVwsParseTyped(const char* body, std::size_t length, const SRVwsser
         return message;
     const SRVwsoperation& op = service.operations[size_t(call.operation)];
     for (size_t i = 0; i < op.parameters.size() && i < call.values.size(); ++i) {
+        const SRVwsparam& p = op.parameters[i];
+        if (p.type == SRVwsList || p.type == SRVwsRow) {
+            std::string bad = badCell(service, p.type, p.typeName, call.values[i], p.name, 0);
+            if (!bad.empty())
+                return "c:The value of " + bad;
+            continue;
+        }
         fldvalbuf v;
-        if (!wsParameterValue(op.parameters[i].type, call.values[i], v))
-            return "c:The value of " + op.parameters[i].name + " is not an xsd:" + xsdName(op.parameters[i].type);
+        if (!wsParameterValue(p.type, call.values[i].text, v))
+            return "c:The value of " + p.name + " is not an xsd:" + xsdName(p.type);
     }
     return {};
 }
@@ -568,7 +651,7 @@ SRVsoapcomponent SRVbuiltinSoapComponent()
 {
     SRVsoapcomponent c;
     c.parse = SRVwsParseTyped;
-    c.buildResponse = [](const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
+    c.buildResponse = [](const SRVwsservice& service, const SRVwsoperation& operation, const SRVwsvalue& result,
                          const std::string& connectionId, std::string& response) {
         response = SRVsoapBuildResponse(service, operation, result, connectionId);
         return std::string();
@@ -595,7 +678,8 @@ std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size
     if (call.operation < 0 || size_t(call.operation) >= service.operations.size())
         return SRVsoapFault(true, textOf(SRVtextSoapFailed));
     const SRVwsoperation& op = service.operations[size_t(call.operation)];
-    std::string result, error, connectionId = call.connectionId;
+    SRVwsvalue result;
+    std::string error, connectionId = call.connectionId;
     if (!invoke(service, op, call.values, connectionId, result, error))
         return SRVsoapFault(true, error);
     std::string response;
@@ -615,21 +699,22 @@ void SRVwebServicePost(srvrequest& request)
     }
     SRVwsservice service;
     int text = 0;
-    CLASSREF cls{};
+    tqappfile* library = nullptr;
     {
         qlockGuard lock;
         text = SRVwsFindService(route.library, route.service, service);
         if (!text)
-            cls = CLASSREF{static_cast<tqappfile*>(APPlibFindByName(shortText(route.library), false, nullptr)),
-                           service.taskClass};
+            library = static_cast<tqappfile*>(APPlibFindByName(shortText(route.library), false, nullptr));
     }
     if (text) {
         sendFault(request, true, textOf(text));
         return;
     }
-    SRVwsinvoke invoke = [&cls](const SRVwsservice&, const SRVwsoperation& op, const std::vector<std::string>& values,
-                                std::string& connectionId, std::string& result, std::string& error) {
-        return runOperation(cls, op, values, connectionId, result, error);
+    // Each operation runs in a task of the remote task class that publishes it.
+    SRVwsinvoke invoke = [library](const SRVwsservice& s, const SRVwsoperation& op,
+                                   const std::vector<SRVwsvalue>& values, std::string& connectionId,
+                                   SRVwsvalue& result, std::string& error) {
+        return runOperation(s, CLASSREF{library, op.taskClass}, op, values, connectionId, result, error);
     };
     bool fault = false;
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,

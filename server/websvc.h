@@ -13,6 +13,7 @@
 
 #include "server/soapxml.h"
 
+class strxxx;
 class tqappfile;
 struct srvrequest;
 
@@ -28,14 +29,7 @@ enum : int {
     SRVtextWsNoTask = 8934,           // no task for the connection id
     SRVtextWsMethodFailed = 8936,     // the operation's method failed
     SRVtextWsOtherService = 8939,     // the connection id names a task of another service
-    SRVtextWsForeignSuperclass = 8938,  // a superclass lies in another library: nothing published
-    SRVtextWsTooManyParameters = 8944,  // more than SRVwsMaxParameters parameters
-    SRVtextWsNoReturnType = 8945,     // the method's return type cannot be read
-    SRVtextWsNameTaken = 8946,        // a superclass's method of a name already published
-    SRVtextWsReferenceParameter = 8950,  // a parameter that refers to a field
 };
-// The most parameters an operation takes.
-inline constexpr int SRVwsMaxParameters = 32;
 
 // Where a web service request goes. 0, or the text of what is wrong with the path; serverFault
 // tells which side a fault blames.
@@ -49,13 +43,12 @@ struct SRVwsroute {
 // is removed.
 SRVwsroute SRVwsRoute(const std::string& path, bool posted);
 
-// The service of that name as the open library's remote task classes publish it: every method
-// of such a class and of its superclasses (nearest first, a name taken once) whose name begins
-// with "$" and whose publication kind is not 0, named without the "$". What cannot be published
-// becomes an entry of the service's errors: a class whose superclass chain leaves the library
-// publishes nothing (8938), a superclass's method of a name already taken (8946), a method with
-// more than 32 parameters (8944), or with a field reference parameter (8950). 0, or
-// SRVtextNoServiceLibrary or SRVtextNoService. Called holding the global lock.
+// The service of that name as the open library's web-service interface of that name describes
+// it (library/webservices.h): its operations (without their "$"), the complex types of their list
+// and row parameters and the errors of its build. 0, or SRVtextNoServiceLibrary or
+// SRVtextNoService. Called holding the global lock.
+// The web-service name a remote task class's class format gives (empty when none).
+void SRVwsTaskServiceName(tqappfile& library, std::int32_t number, strxxx& out);
 int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out);
 // The same for a library in hand.
 int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice& out);
@@ -65,11 +58,12 @@ int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice&
 std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length, bool fault);
 
 // Runs an operation: the method (named with its "$") in the task its connection kind names,
-// given the parameter texts and the request's connection id (for kind 2 it becomes the kept
-// task's); its result as text. False with the error text when it failed.
+// given the parameter values and the request's connection id (for kind 2 it becomes the kept
+// task's); its result as text, or as rows for a list or row. False with the error text when it
+// failed.
 using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwsoperation& operation,
-                                       const std::vector<std::string>& values, std::string& connectionId,
-                                       std::string& result, std::string& error)>;
+                                       const std::vector<SRVwsvalue>& values, std::string& connectionId,
+                                       SRVwsvalue& result, std::string& error)>;
 
 // The SOAP component: what reads a posted envelope ("$parse": the operation, its parameters and
 // the connection id into call; a text on failure) and writes the response ("$buildresp": the
@@ -79,15 +73,15 @@ using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwso
 struct SRVsoapcomponent {
     std::function<std::string(const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call)>
         parse;
-    std::function<std::string(const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
+    std::function<std::string(const SRVwsservice& service, const SRVwsoperation& operation, const SRVwsvalue& result,
                               const std::string& connectionId, std::string& response)>
         buildResponse;
 };
 void SRVsetSoapComponent(SRVsoapcomponent component);
 // The server's own reader: SRVsoapParse, and then every parameter's text must be a value of the
 // parameter's type in its XML Schema form (xsd:int, xsd:double, xsd:boolean, xsd:dateTime or
-// xsd:date, xsd:base64Binary); a client fault names the first that is not. An empty value is
-// a missing one.
+// xsd:date, xsd:base64Binary), and so must every cell of a list or row; a client fault names the
+// first that is not. An empty value is a missing one.
 std::string SRVwsParseTyped(const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call);
 // The server's own component.
 SRVsoapcomponent SRVbuiltinSoapComponent();

@@ -183,3 +183,15 @@ int WSShookValue(int kind, fldval& value)
     event.execute();
     return 0;
 }
+
+bool WSSlibraryEvent(int kind, tqappfile* library, const strxxx& text, fldval* result)
+{
+    if (!TASKhookTask())
+        return false;
+    // Only the main context may run the hook's method and wait for it.
+    if (result && CTXmain() && CTXcurrent() != CTXmain())
+        return false;
+    CLASSREF cls{library, 0};
+    WSSnotify(kind, &cls, &text, 0, result);
+    return true;
+}

@@ -14,6 +14,7 @@
 struct CLASSREF;
 class fldval;
 class strxxx;
+class tqappfile;
 
 // Hook kinds.
 enum : int {
@@ -47,3 +48,8 @@ void WSSnotify(int kind, const CLASSREF* cls, const strxxx* text, int32_t intege
 // A value for the hook task to turn (kinds 12, 13 and 15 to 17): value becomes the method's
 // return value. 1721 when no hook task is registered, else 0.
 int WSShookValue(int kind, fldval& value);
+
+// The library layer's events of its web-service interfaces (kinds 3 to 8 and 10, text the library
+// or interface name). A kind that wants an answer (result given) is answered only on the main
+// context; false when it was not (no hook task, or another context).
+bool WSSlibraryEvent(int kind, tqappfile* library, const strxxx& text, fldval* result);

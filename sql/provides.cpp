@@ -1,7 +1,8 @@
 // What the SQL layer provides to the layers below it: the idle turn's delivery of the session
 // notifications and its question whether a connection was logged on, and the release of every
 // session at program end; the command table's handlers of the SQL commands and the request command's requests; the reader of SQL text (kind 32);
-// the class formats of schema, table and query classes; the table instances of lists.
+// the class formats of schema, table and query classes and the columns of a schema; the table
+// instances of lists.
 #include "calc/services.h"
 #include "core/services.h"
 #include "datafile/services.h"
@@ -20,6 +21,43 @@
 #include "sql/sqlobjitems.h"
 #include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+// The columns of a schema class as the web-service interfaces describe them.
+int schemaColumnsOf(tqappfile& library, int32_t number, std::vector<LIBschemaColumn>& out, bool& tableInstance)
+{
+    out.clear();
+    int error = 0;
+    sctabfmt format(&library, number, error);
+    if (error)
+        return error;
+    tableInstance = format.getTableInstanceFlag();
+    for (int32_t n = 1; n <= format.SCTABlineCount(); ++n) {
+        if (!format.SCTABselectLine(n))
+            continue;
+        LIBschemaColumn column;
+        str255 text;
+        format.SCTABlineName(text);
+        column.name.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        format.className(text);
+        column.className.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        fldvalbuf description;
+        format.description(description);
+        description.getChar(text);
+        column.description.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        fftdesc type = format.typeDescriptor();
+        column.type = type.type;
+        column.subtype = type.subtype;
+        column.length = type.length;
+        out.push_back(std::move(column));
+    }
+    return 0;
+}
+
+}  // namespace
 
 void SQLprovideServices()
 {
@@ -45,6 +83,7 @@ void SQLprovideServices()
     LIBservices library = LIBserviceTable();
     library.newSqlFormat = SQLnewClassFormat;
     library.sqlUsesInstance = SQLPOOLusesInstance;
+    library.schemaColumns = schemaColumnsOf;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

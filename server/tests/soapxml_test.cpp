@@ -118,6 +118,14 @@ TEST(SoapXml, RefusesWhatPlainXmlDoesNotNeed)
     EXPECT_NE(readError("<r><a/><b/><c/></r>", limits), "");
 }
 
+std::vector<std::string> texts(const SRVsoapcall& call)
+{
+    std::vector<std::string> out;
+    for (const SRVwsvalue& v : call.values)
+        out.push_back(v.text);
+    return out;
+}
+
 TEST(SoapXml, ReadsACallAgainstTheService)
 {
     SRVwsservice s = calculator();
@@ -125,13 +133,13 @@ TEST(SoapXml, ReadsACallAgainstTheService)
     std::string doc = envelope("<t:add><t:b>5</t:b><t:a>2</t:a></t:add>", "<t:ConnectionID> ABC </t:ConnectionID>");
     ASSERT_EQ(SRVsoapParse(doc.data(), doc.size(), s, call), "");
     EXPECT_EQ(call.operation, 0);
-    EXPECT_EQ(call.values, (std::vector<std::string>{"2", "5"}));
+    EXPECT_EQ(texts(call), (std::vector<std::string>{"2", "5"}));
     EXPECT_EQ(call.connectionId, "ABC");
 
     doc = envelope("<t:echo/>");
     ASSERT_EQ(SRVsoapParse(doc.data(), doc.size(), s, call), "");
     EXPECT_EQ(call.operation, 1);
-    EXPECT_EQ(call.values, (std::vector<std::string>{""}));
+    EXPECT_EQ(texts(call), (std::vector<std::string>{""}));
 
     struct Case {
         std::string doc;
@@ -194,3 +202,94 @@ TEST(SoapXml, WsdlDescribesEveryOperationDocumentLiteral)
 }
 
 }  // namespace
+
+namespace {
+
+// A service whose operation takes a list of customers and gives back one customer as a row; a
+// customer holds a list of its orders.
+SRVwsservice customers()
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "shop";
+    s.types = {{"Customer", {{"ID", 26}, {"NAME", 21}, {"ORDERS", SRVwsList, "Order"}}}, {"Order", {{"AMOUNT", 25}}}};
+    SRVwsoperation best{"best", {{"pRows", SRVwsList, "Customer"}, {"pLimit", 26}}, SRVwsRow, "Customer"};
+    s.operations = {best};
+    return s;
+}
+
+}  // namespace
+
+TEST(SoapXml, ListAndRowValuesTravelAsRowsOfTheirTypesColumns)
+{
+    SRVwsservice s = customers();
+    std::string doc = envelope("<t:best><t:pRows>"
+                               "<t:row><t:NAME>Ann</t:NAME><t:ID>1</t:ID></t:row>"
+                               "<t:ignored/>"
+                               "<t:row><t:ID>2</t:ID><t:ORDERS><t:row><t:AMOUNT>9.5</t:AMOUNT></t:row></t:ORDERS></t:row>"
+                               "</t:pRows><t:pLimit>3</t:pLimit></t:best>");
+    SRVsoapcall call;
+    ASSERT_EQ(SRVsoapParse(doc.data(), doc.size(), s, call), "");
+    ASSERT_EQ(call.values.size(), 2u);
+    const SRVwsvalue& rows = call.values[0];
+    ASSERT_EQ(rows.rows.size(), 2u);
+    // Cells come in the type's column order, whatever order the envelope wrote them in.
+    EXPECT_EQ(rows.rows[0][0].text, "1");
+    EXPECT_EQ(rows.rows[0][1].text, "Ann");
+    EXPECT_TRUE(rows.rows[0][2].rows.empty());
+    ASSERT_EQ(rows.rows[1][2].rows.size(), 1u);
+    EXPECT_EQ(rows.rows[1][2].rows[0][0].text, "9.5");
+    EXPECT_EQ(call.values[1].text, "3");
+
+    SRVwsvalue result;
+    result.rows = {{SRVwsvalue("7"), SRVwsvalue("B & <C>"), SRVwsvalue()}};
+    std::string reply = SRVsoapBuildResponse(s, s.operations[0], result);
+    SRVxmlnode root;
+    ASSERT_EQ(SRVxmlRead(reply.data(), reply.size(), root), "") << reply;
+    const SRVxmlnode* r = root.child("Body")->child("bestResponse")->child("return");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->child("ID")->text, "7");
+    EXPECT_EQ(r->child("NAME")->text, "B & <C>");
+    ASSERT_NE(r->child("ORDERS"), nullptr);
+    EXPECT_TRUE(r->child("ORDERS")->children.empty());
+    EXPECT_EQ(r->child("ID")->ns, "urn:lib:shop");
+}
+
+TEST(SoapXml, WsdlDescribesComplexTypesAndListsOfThem)
+{
+    std::string wsdl = SRVwsdlBuild(customers(), "http://127.0.0.1:5000/lib/shop");
+    SRVxmlnode root;
+    ASSERT_EQ(SRVxmlRead(wsdl.data(), wsdl.size(), root), "") << wsdl;
+    const SRVxmlnode* schema = root.child("types")->child("schema");
+    ASSERT_NE(schema, nullptr);
+    std::vector<std::string> complex;
+    for (const SRVxmlnode& e : schema->children)
+        if (e.name == "complexType")
+            complex.push_back(e.attributes[0].second);
+    EXPECT_EQ(complex, (std::vector<std::string>{"Customer", "Customer-list", "Order", "Order-list"}));
+    EXPECT_NE(wsdl.find("<xsd:element name=\"ORDERS\" type=\"tns:Order-list\" minOccurs=\"0\"/>"), std::string::npos);
+    EXPECT_NE(wsdl.find("<xsd:element name=\"row\" type=\"tns:Customer\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>"),
+              std::string::npos);
+    EXPECT_NE(wsdl.find("<xsd:element name=\"pRows\" type=\"tns:Customer-list\" minOccurs=\"0\"/>"), std::string::npos);
+    EXPECT_NE(wsdl.find("<xsd:element name=\"return\" type=\"tns:Customer\" minOccurs=\"0\"/>"), std::string::npos);
+}
+
+TEST(SoapXml, ATypeThatNamesItselfEndsAtTheNestingLimit)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "tree";
+    s.types = {{"Node", {{"KIDS", SRVwsList, "Node"}}}};
+    s.operations = {{"walk", {{"pTree", SRVwsRow, "Node"}}, 21}};
+    std::string inner;
+    // Deeper than a value nests, but not deeper than the reader takes.
+    for (int i = 0; i < 25; ++i)
+        inner = "<KIDS><row>" + inner + "</row></KIDS>";
+    std::string doc = envelope("<t:walk><t:pTree>" + inner + "</t:pTree></t:walk>");
+    SRVsoapcall call;
+    ASSERT_EQ(SRVsoapParse(doc.data(), doc.size(), s, call), "");
+    int depth = 0;
+    for (const SRVwsvalue* v = &call.values[0]; !v->rows.empty() && !v->rows[0].empty(); v = &v->rows[0][0])
+        ++depth;
+    EXPECT_LE(depth, SRVwsMaxNesting + 1);
+}

@@ -12,6 +12,7 @@
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"
+#include "library/webservices.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
 #include "server/frame.h"
@@ -76,13 +77,13 @@ std::string addCall(const std::string& a, const std::string& b)
 TEST(WebServiceAnswer, ResponsesAndFaults)
 {
     SRVwsservice s = calculator();
-    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<std::string>& v,
-                           std::string&, std::string& result, std::string& error) {
-        if (v[1] == "0") {
+    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<SRVwsvalue>& v,
+                           std::string&, SRVwsvalue& result, std::string& error) {
+        if (v[1].text == "0") {
             error = "b must not be <0>";
             return false;
         }
-        result = std::to_string(std::stoi(v[0]) + std::stoi(v[1]));
+        result = std::to_string(std::stoi(v[0].text) + std::stoi(v[1].text));
         return true;
     };
     bool fault = true;
@@ -138,11 +139,30 @@ TEST(WebServiceAnswer, ParameterTextsMustBeValuesOfTheirTypes)
     }
 }
 
+TEST(WebServiceAnswer, EveryCellOfAListMustBeAValueOfItsColumnsType)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "shop";
+    s.types = {{"Customer", {{"ID", 26}, {"SEEN", 23}}}};
+    s.operations = {{"load", {{"pRows", SRVwsList, "Customer"}, {"pOne", SRVwsRow, "Customer"}}, 26}};
+    auto call = [&](const std::string& rows, const std::string& one) {
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><load><pRows>" +
+                           rows + "</pRows><pOne>" + one + "</pOne></load></s:Body></s:Envelope>";
+        SRVsoapcall c;
+        return SRVwsParseTyped(body.data(), body.size(), s, c);
+    };
+    EXPECT_EQ(call("<row><ID>1</ID><SEEN>2026-12-20</SEEN></row><row><ID/></row>", "<ID>3</ID>"), "");
+    EXPECT_EQ(call("<row><ID>1</ID></row><row><ID>x</ID></row>", ""),
+              "c:The value of pRows row 2 ID is not an xsd:int");
+    EXPECT_EQ(call("", "<SEEN>yesterday</SEEN>"), "c:The value of pOne SEEN is not an xsd:dateTime");
+}
+
 TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
 {
     SRVwsservice s = calculator();
-    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<std::string>&, std::string&,
-                           std::string& result, std::string&) {
+    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<SRVwsvalue>&, std::string&,
+                           SRVwsvalue& result, std::string&) {
         result = "5";
         return true;
     };
@@ -165,7 +185,7 @@ TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
             call.values = {"2", "3"};
             return c.parseAnswer;
         };
-        fake.buildResponse = [&](const SRVwsservice&, const SRVwsoperation&, const std::string&, const std::string&,
+        fake.buildResponse = [&](const SRVwsservice&, const SRVwsoperation&, const SRVwsvalue&, const std::string&,
                                  std::string& response) {
             response = "<ok/>";
             return c.buildAnswer;
@@ -289,7 +309,7 @@ TEST_F(WebServices, SuperclassesPublishToo)
     EXPECT_EQ(s.operations[0].connection, 1);
     // The superclass's "$plus" is not published; the service says why.
     ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_EQ(s.errors[0].text, SRVtextWsNameTaken);
+    EXPECT_EQ(s.errors[0].text, WSerrNameTaken);
     EXPECT_EQ(s.errors[0].classNumber, base);
     EXPECT_EQ(s.errors[0].method, "$plus");
 }
@@ -326,11 +346,12 @@ TEST_F(WebServices, AnOperationTakesAtMost32Parameters)
         names.push_back(op.name);
     EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "bye", "fits"}));
     EXPECT_EQ(s.operations[4].parameters.size(), 32u);
+    // The errors name the method, and what their texts insert or name.
     ASSERT_EQ(s.errors.size(), 2u);
-    EXPECT_EQ(s.errors[0].text, SRVtextWsTooManyParameters);
+    EXPECT_EQ(s.errors[0].text, WSerrTooManyParameters);
     EXPECT_EQ(s.errors[0].method, "$wide");
-    EXPECT_EQ(s.errors[0].detail, "32");
-    EXPECT_EQ(s.errors[1].text, SRVtextWsReferenceParameter);
+    EXPECT_NE(s.errors[0].message.find("32"), std::string::npos);
+    EXPECT_EQ(s.errors[1].text, WSerrReferenceParameter);
     EXPECT_EQ(s.errors[1].detail, "p2");
 }
 
@@ -352,7 +373,7 @@ TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
     EXPECT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
     EXPECT_TRUE(s.operations.empty());
     ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_EQ(s.errors[0].text, SRVtextWsForeignSuperclass);
+    EXPECT_EQ(s.errors[0].text, WSerrForeignSuperclass);
     APPcloseLibrary(other, false);
 }
 

@@ -52,7 +52,7 @@ done
 curl -s -D "$work/wsdl.head" -o "$work/calc.wsdl" "$service.WSDL"
 if grep -qi '^Content-Type: text/xml;charset=utf-8' "$work/wsdl.head"; then pass "the description is text/xml;charset=utf-8"
 else fail "the description's headers: $(tr -d '\r' <"$work/wsdl.head" | tr '\n' ' ')"; fi
-for op in sum echo; do
+for op in sum echo largest; do
   grep -q "<operation name=\"$op\">" "$work/calc.wsdl" && pass "the description names $op" || fail "no operation $op"
 done
 
@@ -115,6 +115,11 @@ total = client.service.sum(pA=2, pB=40)
 check("zeep: sum(2, 40) is 42", str(total) == "42", repr(total))
 said = client.service.echo(pText="caf\u00e9 & <tea>")
 check("zeep: echo keeps the text", said == "caf\u00e9 & <tea>", repr(said))
+# A list of a schema class's rows goes in, one row comes back, both typed from the description.
+amounts = {"row": [{"VALUE": 2.5, "NOTE": "small"}, {"VALUE": 40.25, "NOTE": "big"}, {"VALUE": 7, "NOTE": "mid"}]}
+largest = client.service.largest(pAmounts=amounts)
+check("zeep: largest gives back the row of 40.25", largest is not None and float(largest.VALUE) == 40.25
+      and largest.NOTE == "big (largest of 3)", repr(largest))
 # The service of a library that is not open: a server fault.
 binding = next(iter(client.wsdl.bindings))
 missing = client.create_service(binding, url.replace("/WEBSERVICE/", "/NOTOPEN/"))
