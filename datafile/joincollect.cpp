@@ -296,6 +296,8 @@ int dmjoincursor::gatherRows()
             imagesStopped = true;
         }
         if (room < 0) {
+            if (runner)
+                runner->endRun(*this);
             if (const auto& show = DMserviceTable().showError)
                 show(DMerrNoSortMemory);
             return DMerrCancelled;
