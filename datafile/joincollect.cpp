@@ -233,18 +233,29 @@ int dmjoincursor::gatherRows()
             q.still = 1;
             q.stirred();
         }
-        ~stillness() { q.still = 0; }
+        ~stillness()
+        {
+            if (q.runner)
+                q.runner->endRun(q);
+            q.runner = nullptr;
+            q.still = 0;
+        }
     } gathering(*this);
     if (int e = restart(firstStep))
         return e;
+    // One table walked by its keys takes the runs of its leaves without a step each.
+    runner = steps.size() == 1 && firstStep->isFileStep ? static_cast<dmjoinfilestep*>(firstStep) : nullptr;
     dmjoinstep* from = firstStep;
     int r = 0;
     for (;;) {
-        r = runLoops(from);
+        const bool inRun = runner && runner->nextInRun(*this) == 0;
+        r = inRun ? 0 : runLoops(from);
         from = lastStep;
         if (r)
             break;
         if (rowCount && rowCount % 20 == 0) {
+            if (runner)
+                runner->endRun(*this);  // what shows the progress may read the buffer
             stirred();
             advanceProgress(20);
         }
@@ -285,6 +296,8 @@ int dmjoincursor::gatherRows()
             imagesStopped = true;
         }
         if (room < 0) {
+            if (runner)
+                runner->endRun(*this);
             if (const auto& show = DMserviceTable().showError)
                 show(DMerrNoSortMemory);
             return DMerrCancelled;
@@ -293,6 +306,8 @@ int dmjoincursor::gatherRows()
         uint32_t keyOffset = 0;
         if (!imagesStopped && image > 0 && room >= image) {
             keyTop -= image;
+            if (runner)
+                runner->endRun(*this);
             stirred();
             sorter->buildImage(t, rowStore.data() + keyTop);
             keyOffset = static_cast<uint32_t>(keyTop);
@@ -302,9 +317,14 @@ int dmjoincursor::gatherRows()
             imagesStopped = true;
         }
         putRef(row, keyOffset);
-        // Each file step's place, from the buffer its walk moved.
+        // Each file step's place, from the buffer its walk moved (a run: the entry it took, whose
+        // record is not read).
+        if (inRun) {
+            putRef(row + runner->rowOffset, MEMencodeRecordRef(runner->run.address));
+            putRef(row + runner->keptOffset, 0);
+        }
         for (auto& s : steps)
-            if (s->isFileStep) {
+            if (s->isFileStep && !inRun) {
                 auto* f = static_cast<dmjoinfilestep*>(s.get());
                 dmbuffer* b = f->rowBuffer;
                 bool current = b && b->hasCurrent();
@@ -318,6 +338,8 @@ int dmjoincursor::gatherRows()
         }
     }
     std::memset(rowStore.data() + int64_t(rowCount) * rowWidth, 0, static_cast<size_t>(rowWidth));
+    if (runner)
+        runner->endRun(*this);
     for (auto& s : steps)
         if (s->isFileStep) {
             auto* f = static_cast<dmjoinfilestep*>(s.get());

@@ -1,16 +1,19 @@
 // The key images of an index walk of the multi-file query (see joinquery.h): which leaves of the
 // search the walked index's key decides, their bound images, and the condition's state for one
-// entry's key without reading its record.
+// entry's key without reading its record; and a run of a leaf taken by such a walk.
 #include <algorithm>
 #include <cstring>
 
 #include "core/byteorder.h"
+#include "core/ticks.h"
 #include "datafile/dataman.h"
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
 #include "datafile/joinquery.h"
 #include "datafile/records.h"
 #include "datafile/search.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "rows/keydesc.h"
 #include "values/packedcodes.h"
 
@@ -351,4 +354,71 @@ bool dmjoinfilestep::boundsLetOn(dmjoincursor& q, dmbuffer* b, bool fromStart) c
     // steps of the walk (the rows are all gathered at once) and from the entry that met them.
     return !fromStart && !byKey && recordKeys.coversBounds && recordKeys.met && (q.collected || q.takenAtOpen) &&
            b && b->hasCurrent() && b->address == recordKeys.at;
+}
+
+// ---- a walk by key images taking a run of its leaf ----
+
+int dmjoinfilestep::nextInRun(dmjoincursor& q)
+{
+    dmbuffer* b = rowBuffer;
+    dmtrans* t = q.t ? q.t : DMcurrentTrans();
+    // As the walk's own next step from an entry that qualified would take it, nothing else running
+    // between: one table, forwards, by key images, past its first entry, the buffer without its
+    // record and held under the stillness that stands.
+    if (b && q.still && held.still != q.still)
+        hold(q, b);  // as the walk's step holds its buffer again past what stirred the query
+    if (!byKey || !onRow || first || uniqueHit || nullRowGiven || descending || q.steps.size() != 1 || !q.still ||
+        !q.hasSearch || !hasConditions || !b || held.buffer != b || !t || !t->active || !b->hasCurrent() ||
+        b->isLoaded()) {
+        endRun(q);
+        return 1;
+    }
+    // The poll of the user's break is the walk's own step's (every 64th, or at once when asked).
+    if (q.userBreak) {
+        if (SYSbreakSeen() || (q.steppedSincePoll & 63) == 0) {
+            endRun(q);
+            return 1;
+        }
+        ++q.steppedSincePoll;
+    }
+    DMindexEntry* e = walkedEntry(q, b);
+    dmindex* ix = e && e->valid ? e->index : nullptr;
+    const size_t size = ix ? std::max<size_t>(ix->entrySize, 1) : 1;
+    if (!ix || leafIndex != ix || leafAt >= leafEntries.size() / size) {
+        endRun(q);
+        return 1;
+    }
+    const unsigned char* entry = leafEntries.data() + leafAt * size;
+    // What the levels around decided, as each step takes it; leaves joined by AND alone are only
+    // read by the verdict, so within a run they stay as the first entry found them.
+    if (!run.on || !keyPlan.andOnly)
+        q.copyResults(this);
+    // An entry that fails is the walk's to take (it goes on from there as it does); the index's path
+    // is put on an entry only when it is taken here, as the walk's step puts it.
+    if (keyVerdict(q, ix->key, entry) == DMSRCHfalse || !DMindexPathAt(*ix, leafBlock, int16_t(leafBase + leafAt))) {
+        endRun(q);
+        return 1;
+    }
+    ++leafAt;
+    ++reads;
+    ++runTaken;
+    run.on = true;
+    run.last = leafAt - 1;
+    run.address = DMindexEntryAddress(*ix, entry);
+    return 0;
+}
+
+void dmjoinfilestep::endRun(dmjoincursor& q)
+{
+    if (!run.on)
+        return;
+    run.on = false;
+    dmbuffer* b = rowBuffer;
+    DMindexEntry* e = b ? walkedEntry(q, b) : nullptr;
+    dmindex* ix = e ? e->index : nullptr;
+    const size_t size = ix ? std::max<size_t>(ix->entrySize, 1) : 1;
+    if (!ix || leafIndex != ix || run.last >= leafEntries.size() / size)
+        return;
+    // Nothing read the buffer's columns since it last stood on an entry: they stay as cleared.
+    DMbufferTakePosition(*b, *e, leafEntries.data() + run.last * size, run.address, true);
 }

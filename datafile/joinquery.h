@@ -147,6 +147,19 @@ public:
     // The buffer the step walks, as its last next() found it (the gathering reads the row's place
     // from it).
     dmbuffer* rowBuffer = nullptr;
+    // While the rows of one table are gathered by a forward walk by key images: the next entry of
+    // the leaf copied, when it meets the condition, taken for a row without standing the buffer on
+    // it (only its address, for the row). 0 a row (run.address), or 1 when the walk must take its
+    // next entry itself; the buffer then stands on the last entry taken so, as the walk leaves it.
+    int nextInRun(dmjoincursor& q);
+    // Stands the buffer on the last entry taken so, as a step of the walk would have.
+    void endRun(dmjoincursor& q);
+    struct {
+        bool on = false;  // entries were taken without the buffer
+        size_t last = 0;  // the last one's place in the leaf copied
+        dmblockaddr address;
+    } run;
+    uint32_t runTaken = 0;  // entries taken so (for the tests)
     // A walk by key images ended on an entry whose record is read once the rows are gathered.
     bool recordPending = false;
     // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.
@@ -356,6 +369,8 @@ public:
     uint32_t keptTaken = 0;  // fetch positions served so (for the tests)
     // Keeps the record the step's buffer holds for its row: the place to put in the row, or 0.
     uint32_t keepRecord(dmjoinfilestep& f, dmbuffer* b);
+    // The one table's step that takes runs of its leaves while the rows are gathered (null: none).
+    dmjoinfilestep* runner = nullptr;
     uint32_t steppedSincePoll = 0;
     // While the rows are gathered, a number that moves whenever anything but the walk may run (a
     // calculation, the poll of the user's break, the progress shown): bindings and index entries

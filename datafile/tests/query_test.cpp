@@ -1030,3 +1030,65 @@ TEST_F(Query, CollectedRowsKeepTheirRecordsUntilAFileChanges)
     EXPECT_EQ(sorted(all(*q, {aId, aName, bId, bName})), sorted(sqlite(both)));
     DMINSTdeleteObject(q);
 }
+
+// A range of one table decided by its index keys takes the entries of a leaf that meet it one
+// after the other without standing its buffer on each: over many leaves, across the progress shown
+// every 20 rows and the polls of the user's break, the rows are those sqlite3 finds, and the
+// buffer ends on the record where a walk that reads every record ends.
+TEST_F(Query, ARangeTakenInRunsOfItsLeavesAgreesWithAWalkOfEveryRecord)
+{
+    {
+        work w(dm);
+        for (int32_t i = 100; i < 700; ++i)
+            ASSERT_EQ(insert(w.t, i, "r" + std::to_string(i % 7), i % 5), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    for (int32_t i = 100; i < 700; ++i)
+        exec("INSERT INTO p VALUES (" + std::to_string(i) + ",'r" + std::to_string(i % 7) + "'," +
+             std::to_string(i % 5) + ")");
+    struct {
+        int low, high;
+    } ranges[] = {{120, 640}, {5, 700}, {300, 302}, {650, 2000}, {0, 1000}};
+    for (const auto& r : ranges) {
+        const std::string where = "id >= " + std::to_string(r.low) + " AND id < " + std::to_string(r.high);
+        // byRecord adds a leaf no key decides: that walk reads every record it stands on.
+        auto range = [&](bool byRecord, condition& c) {
+            c.add(DMSRCHstart);
+            c.leaf(DMSRCHgreaterEqual, peopleKind, 1, r.low);
+            c.add(DMSRCHand);
+            c.leaf(DMSRCHless, peopleKind, 1, r.high);
+            if (byRecord) {
+                c.add(DMSRCHand);
+                c.text(DMSRCHnotEqual, peopleKind, 2, "none");
+            }
+            c.add(DMSRCHend);
+        };
+        std::vector<DMsortColumn> sort{{aId}};
+        DMJOINoptions o;
+        o.sort = &sort;
+        o.collectFirst = true;
+        std::string ended[2];
+        for (bool byRecord : {false, true}) {
+            condition c;
+            range(byRecord, c);
+            dmjoincursor* q = nullptr;
+            // Opened in a transaction, as a statement opens it: the walk then copies its leaves.
+            dmtrans& t = *DMcurrentTrans();
+            ASSERT_EQ(TRANSbegin(t), 0);
+            const int opened = open({a}, &c, q, o);
+            TRANSend(t, true, false, false);
+            ASSERT_EQ(opened, 0) << where;
+            EXPECT_TRUE(q->walkOrdered) << where;
+            ended[byRecord] = value(aId) + "|" + value(aName);
+            const uint32_t inRuns = static_cast<dmjoinfilestep*>(q->firstStep)->runTaken;
+            if (byRecord || r.high - r.low < 30)
+                EXPECT_EQ(inRuns, 0u) << where;  // a short range stays in the walk's first leaf steps
+            else
+                EXPECT_GT(inRuns, q->rowCount / 2) << where;
+            EXPECT_EQ(all(*q, {aId, aName}), sqlite("SELECT id, name FROM p WHERE " + where + " ORDER BY id"))
+                << where << (byRecord ? " by record" : " by key");
+            DMINSTdeleteObject(q);
+        }
+        EXPECT_EQ(ended[0], ended[1]) << where;
+    }
+}
