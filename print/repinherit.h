@@ -1,0 +1,27 @@
+// print/repinherit: the form of a report class that a run prints. A report class with a
+// superclass prints the sections it inherits as well as its own: the run works on a copy of the
+// class record into which each inherited section has been copied from the nearest superclass
+// that has it, placed among the class's own sections in section order, its lines numbered on
+// from the section above. The class itself is never changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "library/classref.h"
+
+class APPFMT;
+class appinst;
+class wrfmt;
+
+// The class format a run over the class prints from: the class's own format, or the copy with
+// its inherited sections when it has any. Null with the error when the class cannot be read.
+std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error);
+// Whether a run format holds lines copied from a superclass.
+bool REPhasInheritedLines(wrfmt& format);
+// The section type of a report class's line: the type of a section marker (1 to 25), 26 for
+// any other line and for a position marker.
+int REPlineSection(APPFMT& format, std::int32_t row);
+// The instance of a run over a copy finds the methods of its lines where they are defined: its
+// own lines in the class, inherited ones in the superclass that owns them.
+void REPbindRunLines(appinst& instance, wrfmt& format);
