@@ -72,6 +72,13 @@ bool repprintobj::fieldHasPrintMethod(int number)
     return it->second;
 }
 
+bool repprintobj::fieldMayRunPrintMethod(const repfield& f)
+{
+    if (!params.methods || params.exportRun)
+        return false;
+    return data != &ownData || (instance && f.number > 0 && fieldHasPrintMethod(f.number));
+}
+
 bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result)
 {
     if (!params.methods || params.exportRun)

@@ -252,6 +252,8 @@ private:
     bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result);
     bool sectionPrintedByMethod(const repfield& marker);
     bool fieldHasPrintMethod(int number);
+    // Whether a print method may run for the field (none in an export run or with methods off).
+    bool fieldMayRunPrintMethod(const repfield& field);
     std::map<int, bool> printMethods;  // by field number: whether it has a print method with lines
     int printLine(int line, const repfield& marker, bool& ended);
 };

@@ -188,6 +188,8 @@ int repprintobj::printField(const repfield& f, const PRIposition& area)
 // printed the section itself. The pages finished before it go out as they would after the lines.
 bool repprintobj::sectionPrintedByMethod(const repfield& m)
 {
+    if (!fieldMayRunPrintMethod(m))
+        return false;
     repprintarea area;
     area.printer = this;
     area.pos = section;
@@ -212,6 +214,8 @@ bool repprintobj::sectionPrintedByMethod(const repfield& m)
 // is. The method's parameters are its own copies: what it changes in them does not come back.
 bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect& r)
 {
+    if (!fieldMayRunPrintMethod(f))
+        return true;  // no area list to build for every field of every record
     repprintarea area;
     area.printer = this;
     area.pos = PRIposition{r.left, r.top, r.right, r.bottom, 0, 0, section.areaId, PRImodeArea};
