@@ -194,15 +194,6 @@ int REPlineSection(APPFMT& format, std::int32_t row)
     return sectionOf(*f, f->selectField(int(row), false, false));
 }
 
-bool REPhasInheritedLines(wrfmt& format)
-{
-    const std::int32_t count = format.lineCount(false);
-    for (std::int32_t r = 1; r <= count; ++r)
-        if (format.getLineOrigin(r) != 0)
-            return true;
-    return false;
-}
-
 std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error)
 {
     error = 0;
@@ -215,16 +206,22 @@ std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error)
         return own;  // the class prints as it stands
     prepareOwnLines(*copy);
     std::map<std::int32_t, std::int32_t> ownSpans = sectionSpans(*copy);
-    // A section that cannot be copied whole leaves the class to print its own sections only.
-    if (!copy->inheritFrom(cls.number) || !REPhasInheritedLines(*copy))
-        return own;
+    if (!copy->inheritFrom(cls.number)) {
+        // A section that cannot be copied whole leaves the class to print its own sections only.
+        copy = std::make_unique<runcopy>(own->record(), cls.library, &e);
+        if (e)
+            return own;
+        prepareOwnLines(*copy);
+        return copy;
+    }
     numberSections(*copy, cls, ownSpans);
     return copy;
 }
 
 void REPbindRunLines(appinst& instance, wrfmt& format)
 {
-    if (!format.hasRecord() || !REPhasInheritedLines(format))
+    // The lines of a copy are not those of the class the instance would map by itself.
+    if (!format.hasRecord() || !dynamic_cast<runcopy*>(&format))
         return;
     int error = 0;
     crb* record = crb::crbCopy(*format.record(), error);

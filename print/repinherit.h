@@ -14,14 +14,13 @@ class APPFMT;
 class appinst;
 class wrfmt;
 
-// The class format a run over the class prints from: the class's own format, or the copy with
-// its inherited sections when it has any. Null with the error when the class cannot be read.
+// The class format a run over the class prints from: the class's own format, or for a class
+// with a superclass the copy with the sections it inherits. Null with the error when the class
+// cannot be read.
 std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error);
-// Whether a run format holds lines copied from a superclass.
-bool REPhasInheritedLines(wrfmt& format);
 // The section type of a report class's line: the type of a section marker (1 to 25), 26 for
 // any other line and for a position marker.
 int REPlineSection(APPFMT& format, std::int32_t row);
-// The instance of a run over a copy finds the methods of its lines where they are defined: its
-// own lines in the class, inherited ones in the superclass that owns them.
+// The instance of a run over a copy finds the methods of the copy's lines where they are
+// defined: its own lines in the class, inherited ones in the superclass that owns them.
 void REPbindRunLines(appinst& instance, wrfmt& format);
