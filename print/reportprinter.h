@@ -148,6 +148,9 @@ public:
 
     // Printing a section's lines and its fields.
     int printSectionLines(std::int32_t marker, bool place, bool methods);
+    // Prints the position section of a marker inside the section that prints, which goes on where
+    // it was afterwards; answers whether it printed.
+    bool printPositionSection(const repfield& marker);
     int printField(const repfield& field, const PRIposition& local);
     bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
