@@ -38,6 +38,8 @@ public:
         number_ = 0;
         return ok;
     }
+    // The contexts of the instance's levels, the class's own first (bound when the run starts).
+    std::vector<RECREF> levels;
 };
 
 int sectionOf(wrfmt& f, crb* record)
@@ -218,11 +220,27 @@ std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error)
     return copy;
 }
 
+bool REPlineContext(wrfmt& format, std::int32_t row, RECREF& context)
+{
+    auto* copy = dynamic_cast<runcopy*>(&format);
+    if (!copy || row < 1 || row > copy->firstListCount())
+        return false;
+    const std::size_t depth = std::size_t((copy->getLineOrigin(row) >> 16) & 0x7FFF);
+    if (depth == 0 || depth >= copy->levels.size())
+        return false;
+    context = copy->levels[depth];
+    return true;
+}
+
 void REPbindRunLines(appinst& instance, wrfmt& format)
 {
     // The lines of a copy are not those of the class the instance would map by itself.
-    if (!format.hasRecord() || !dynamic_cast<runcopy*>(&format))
+    auto* copy = dynamic_cast<runcopy*>(&format);
+    if (!format.hasRecord() || !copy)
         return;
+    copy->levels.clear();
+    for (instlevel* level = &instance; level; level = level->next.get())
+        copy->levels.push_back(level->levelContext);
     int error = 0;
     crb* record = crb::crbCopy(*format.record(), error);
     if (!record)

@@ -11,6 +11,7 @@
 #include "library/classref.h"
 
 class APPFMT;
+struct RECREF;
 class appinst;
 class wrfmt;
 
@@ -21,6 +22,9 @@ std::unique_ptr<wrfmt> REPopenRunFormat(const CLASSREF& cls, int& error);
 // The section type of a report class's line: the type of a section marker (1 to 25), 26 for
 // any other line and for a position marker.
 int REPlineSection(APPFMT& format, std::int32_t row);
+// For a line of a run copy that a superclass gives the class, the context of the instance's
+// level that defines it (true); otherwise the context stays.
+bool REPlineContext(wrfmt& format, std::int32_t row, RECREF& context);
 // The instance of a run over a copy finds the methods of the copy's lines where they are
 // defined: its own lines in the class, inherited ones in the superclass that owns them.
 void REPbindRunLines(appinst& instance, wrfmt& format);

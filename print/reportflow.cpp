@@ -301,6 +301,7 @@ int repprintobj::printSection(int type, std::int32_t marker, bool testPrintIf, b
         type = m.section;
     }
     if (testPrintIf && findMarker(marker, m) && !m.printIf.empty()) {
+        const REPfieldScope scope(*data, m);
         fldvalbuf v;
         if (data->evaluate(m.printIf, REPcalcWhole, v) && v.getLong() == 0)
             return 0;

@@ -109,6 +109,25 @@ struct repaccumcolumn {
     std::vector<REPaccumulator> levels;
 };
 
+// While a field is evaluated, the run's context is that of the level that defines the field.
+struct REPfieldScope {
+    REPfieldScope(repdata& d, const repfield& f) : data(d), saved(d.context), on(f.levelled)
+    {
+        if (on)
+            data.context = f.context;
+    }
+    ~REPfieldScope()
+    {
+        if (on)
+            data.context = saved;
+    }
+    REPfieldScope(const REPfieldScope&) = delete;
+    REPfieldScope& operator=(const REPfieldScope&) = delete;
+    repdata& data;
+    RECREF saved;
+    bool on;
+};
+
 class repprintobj : public priobj {
 public:
     repprintobj(int& error, std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,

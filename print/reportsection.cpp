@@ -297,6 +297,7 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
 
 int repprintobj::evaluateField(const repfield& f, fldval& out)
 {
+    const REPfieldScope scope(*data, f);
     out.setUndefined();
     switch (f.kind) {
     case REPkindTextObject:
