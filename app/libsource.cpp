@@ -328,6 +328,7 @@ struct builder {
     bool makeClass(const LSclass& c);
     bool linkClass(const LSclass& c);
     bool inheritProperties(const LSclass& c);
+    void addOwnSections(int32_t number, std::vector<int>& own);
     bool storeSearchLines(const LSclass& c);
     bool compileMethods(const LSclass& c);
     bool checkMethod(const compiledMethod& m);
@@ -479,6 +480,22 @@ bool builder::linkClass(const LSclass& c)
     return true;
 }
 
+// The sections a report class's source gives it are its own: their ids (213 + type - 1 for the
+// types 1 to 17, 237 + type - 18 for 18 to 24) are not inherited.
+void builder::addOwnSections(int32_t number, std::vector<int>& own)
+{
+    constexpr int markerKind = 80, sectionColumn = 22, lastInheritable = 24;
+    int e = 0;
+    wrfmt format(&lib, number, true, &e);
+    if (e)
+        return;
+    for (format.setCurrentField(0); format.nextField();) {
+        const int type = format.fieldKind() == markerKind ? int(format.fieldLong(sectionColumn)) : 0;
+        if (type >= 1 && type <= lastInheritable)
+            own.push_back(type <= 17 ? 212 + type : 219 + type);
+    }
+}
+
 // A subclass takes every class property it can inherit but those its source sets, once its
 // superclass has taken its own (the classes come here superclasses first).
 bool builder::inheritProperties(const LSclass& c)
@@ -493,6 +510,8 @@ bool builder::inheritProperties(const LSclass& c)
         own.push_back(designTaskId);
     for (const LSproperty& p : c.properties)
         own.push_back(p.id);
+    if (c.kind == LIBkindReport)
+        addOwnSections(numbers[lower(c.name)], own);
     int e = 0;
     std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&lib, numbers[lower(c.name)], e));
     if (e || !format)

@@ -222,11 +222,12 @@ struct LIBservices {
     std::function<bool(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
                        int32_t& member, void** dataFile)>
         classFromNotation;
-    // Later from print/ (report classes' sections and inherited lines). Empty: no section, no fix-up.
-    // The report layer: the section kind of a report class's line (1 to 24; 26 for a line that
-    // marks no section), and the fix-up of a line copied in from a superclass at a position (its
-    // position column, and its field references resolved again by name in the class).
+    // From print/ (report classes' sections). Empty: no section, so no section is inherited.
+    // The section kind of a report class's line (1 to 25; 26 for a line that marks no section).
     std::function<int(APPFMT& format, int32_t row)> lineSection;
+    // Later from print/ (report classes' inherited lines). Empty: no fix-up.
+    // The fix-up of a line copied in from a superclass at a position (its position column, and
+    // its field references resolved again by name in the class).
     std::function<void(APPFMT& format, int32_t row)> adoptInheritedLine;
     // Later from ide/ (the data tools, new libraries' system tables, the class notation method of text
     // 15365). Empty: 3, no tables, no stamp.

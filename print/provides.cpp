@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "datafile/services.h"
 #include "notation/services.h"
+#include "library/services.h"
 #include "platform/services.h"
 #include "print/chardest.h"
 #include "print/classprint.h"
@@ -16,6 +17,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/prefsprint.h"
+#include "print/repinherit.h"
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
 #include "print/repposition.h"
@@ -62,6 +64,10 @@ void PRTprovideServices()
     notation.currentDestItem = PRDcurrentDestItem;
     notation.destsGroup = PRDdestsGroup;
     NOTsetServices(std::move(notation));
+    // The sections of report classes, which subclasses inherit.
+    LIBservices library = LIBserviceTable();
+    library.lineSection = REPlineSection;
+    LIBsetServices(std::move(library));
     DMservices data = DMserviceTable();
     data.listPropertyCall = REPpositionListCall;
     DMsetServices(std::move(data));

@@ -17,6 +17,7 @@
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/repinherit.h"
 #include "print/repinst.h"
 #include "print/reportprinter.h"
 #include "print/reportrun.h"
@@ -98,7 +99,7 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
     int error = nameParam(line, ctx, n);
     if (error)
         return error;
-    auto format = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
+    std::unique_ptr<wrfmt> format = REPopenRunFormat(cls, error);
     if (error)
         return error;
     repprintparams params = REPthreadParams();

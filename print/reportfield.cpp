@@ -1,6 +1,8 @@
 // print/reportfield: reading a report class's fields for the report printer.
 #include "print/reportfield.h"
 
+#include "print/repinherit.h"
+
 #include "calc/fieldref.h"
 #include "rows/crb.h"
 #include "windows/winnums.h"
@@ -46,7 +48,9 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.style = r->getLong(WRfldFontStyle);
     out.justify = r->getLong(WRfldJustify);
     out.textColour = r->getLong(WRfldSpecColour);
-    const RECREF ctx = context ? *context : RECREF();
+    RECREF ctx = context ? *context : RECREF();
+    out.levelled = REPlineContext(f, out.number, ctx);
+    out.context = ctx;
     out.dataName.reset(ctx);
     fldval* stored = r->getFieldVal(WRfldDataRef, false);
     out.hasDataName = stored && !stored->isNull() && FVALgetFieldRef(*stored, out.dataName, ctx) &&

@@ -98,6 +98,10 @@ struct repfield {
     std::string calculation, printIf, format;
     int formatMode = 0, aggregate = 0;
     std::int32_t font = 0, style = 0, justify = 0, textColour = 0;
+    // A field a superclass gives the class is read and evaluated in the context of the level
+    // that defines it, where its names mean what they mean in that class.
+    bool levelled = false;
+    RECREF context;
 
     bool flag(int n) const { return n >= 0 && n < 96 && ((flagWords[n / 32] >> (n % 32)) & 1u) != 0; }
     bool isMarker() const { return kind == REPkindMarker; }

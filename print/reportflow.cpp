@@ -72,6 +72,13 @@ bool repprintobj::fieldHasPrintMethod(int number)
     return it->second;
 }
 
+bool repprintobj::fieldMayRunPrintMethod(const repfield& f)
+{
+    if (!params.methods || params.exportRun)
+        return false;
+    return data != &ownData || (instance && f.number > 0 && fieldHasPrintMethod(f.number));
+}
+
 bool repprintobj::callFieldPrintMethod(const repfield& f, fldval* args, int count, fldval& result)
 {
     if (!params.methods || params.exportRun)
@@ -294,6 +301,7 @@ int repprintobj::printSection(int type, std::int32_t marker, bool testPrintIf, b
         type = m.section;
     }
     if (testPrintIf && findMarker(marker, m) && !m.printIf.empty()) {
+        const REPfieldScope scope(*data, m);
         fldvalbuf v;
         if (data->evaluate(m.printIf, REPcalcWhole, v) && v.getLong() == 0)
             return 0;

@@ -107,7 +107,7 @@ std::int32_t repprintobj::sectionHeight(int type, std::int32_t marker, std::int3
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
         REPreadField(*format, f, &data->context);
-        if (f.isMarker() && f.section != REPsecPosition) {
+        if (f.isMarker() && (m.section == REPsecPosition || f.section != REPsecPosition)) {
             end = f.line;
             break;
         }
@@ -432,6 +432,21 @@ void repprintobj::startPage(std::int32_t n, bool callMethod)
     if (n > 1 || heightOf(headerArea) > 0)
         printSection(REPsecPageHeader, 0, true, true);
     saved.restore();
+}
+
+bool repprintobj::printPositionSection(const repfield& marker)
+{
+    // It is placed after what the section around it has printed so far.
+    PRIposition sofar = section;
+    sofar.bottom = section.top + local.top - 1;
+    sofar.areaId = 0;
+    repsectionstate saved(*this);
+    lastSection = sofar;
+    positionPrinted = false;
+    printSection(REPsecPosition, marker.ident, true, true);
+    const bool printed = positionPrinted;
+    saved.restore();
+    return printed;
 }
 
 void repprintobj::endPage(std::int32_t n, bool callMethod)

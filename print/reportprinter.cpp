@@ -7,6 +7,7 @@
 #include "datafile/dmforwards.h"
 #include "print/destination.h"
 #include "print/printapi.h"
+#include "print/repinherit.h"
 #include "print/repinst.h"
 #include "print/prinums.h"
 #include "library/instance.h"
@@ -87,6 +88,7 @@ repprintobj::repprintobj(int& error, std::unique_ptr<wrfmt> f, const PRIsettings
         return;
     }
     instance = new repinst(this, &params.cls, name);
+    REPbindRunLines(*instance, *format);
     data->context = instance->levelContext;
     initPageSetup();
 }

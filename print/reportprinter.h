@@ -109,6 +109,25 @@ struct repaccumcolumn {
     std::vector<REPaccumulator> levels;
 };
 
+// While a field is evaluated, the run's context is that of the level that defines the field.
+struct REPfieldScope {
+    REPfieldScope(repdata& d, const repfield& f) : data(d), saved(d.context), on(f.levelled)
+    {
+        if (on)
+            data.context = f.context;
+    }
+    ~REPfieldScope()
+    {
+        if (on)
+            data.context = saved;
+    }
+    REPfieldScope(const REPfieldScope&) = delete;
+    REPfieldScope& operator=(const REPfieldScope&) = delete;
+    repdata& data;
+    RECREF saved;
+    bool on;
+};
+
 class repprintobj : public priobj {
 public:
     repprintobj(int& error, std::unique_ptr<wrfmt> format, const PRIsettings& settings, const repprintparams& params,
@@ -148,6 +167,9 @@ public:
 
     // Printing a section's lines and its fields.
     int printSectionLines(std::int32_t marker, bool place, bool methods);
+    // Prints the position section of a marker inside the section that prints, which goes on where
+    // it was afterwards; answers whether it printed.
+    bool printPositionSection(const repfield& marker);
     int printField(const repfield& field, const PRIposition& local);
     bool runFieldMethod(const repfield& field, fldval& value, const PRIrect& rect);
     void outputField(const repfield& field, fldval& value, const PRIrect& rect);
@@ -252,6 +274,8 @@ private:
     bool callFieldPrintMethod(const repfield& field, fldval* args, int count, fldval& result);
     bool sectionPrintedByMethod(const repfield& marker);
     bool fieldHasPrintMethod(int number);
+    // Whether a print method may run for the field (none in an export run or with methods off).
+    bool fieldMayRunPrintMethod(const repfield& field);
     std::map<int, bool> printMethods;  // by field number: whether it has a print method with lines
     int printLine(int line, const repfield& marker, bool& ended);
 };

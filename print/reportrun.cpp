@@ -22,6 +22,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/prinums.h"
+#include "print/repinherit.h"
 #include "print/repinst.h"
 #include "print/reportcommands.h"
 #include "print/reportprinter.h"
@@ -249,7 +250,7 @@ int REPprintReport(const REPrunRequest& request)
     if (int e = PRDcheckIfNeeded(settings.destination))
         return e;
     int error = 0;
-    auto format = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
+    std::unique_ptr<wrfmt> format = REPopenRunFormat(cls, error);
     if (error)
         return error;
     repprintparams params = REPthreadParams();

@@ -87,26 +87,44 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
         outputAtOnce = false;
     openSectionArea(m.pageMode == REPpageKeepTogether, fixedHeight == 0);
     skipRest = false;
-    // The section's fields: those after its marker up to the next marker (or the last line).
+    // The section's fields: those after its marker up to the next marker (or the last line); the
+    // position sections within it come with their fields, which print with their own section.
+    const bool positionSection = m.section == REPsecPosition;
     std::vector<repfield> fields;
     int endLine = lastLine + 1;
     repfield f;
     for (format->selectFieldByNumberOrIdent(marker); format->nextField();) {
         REPreadField(*format, f, &data->context);
-        if (f.isMarker()) {
+        if (f.isMarker() && (positionSection || f.section != REPsecPosition)) {
             endLine = f.line;
             break;
         }
         fields.push_back(f);
     }
     std::int32_t shrink = 0;
+    bool positionLines = false, positionHere = false;
     for (int line = m.line + 1; line < endLine && line <= 1000 && !stopped(); ++line) {
         std::vector<const repfield*> onLine;
-        for (const repfield& x : fields)
-            if (x.line == line)
+        const repfield* position = nullptr;
+        for (const repfield& x : fields) {
+            if (x.line != line)
+                continue;
+            if (x.isMarker())
+                position = &x;
+            else
                 onLine.push_back(&x);
+        }
         const std::int32_t height = lineHeights[line];
-        int hide = skipRest ? 1 : 0;
+        if (position) {
+            // Its lines, up to the next marker, print with it and not as lines of this section.
+            positionLines = true;
+            if (!skipRest && printPositionSection(*position))
+                positionHere = true;
+            shrink += height - lineShift;
+            lineShift = 0;
+            continue;
+        }
+        int hide = skipRest || positionLines ? 1 : 0;
         for (const repfield* x : onLine) {
             if (hide || isShape(x->kind) || !x->flag(REPflagHideLine))
                 continue;
@@ -116,7 +134,7 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
         }
         if (hide) {
             for (const repfield* x : onLine) {
-                if (skipRest || x->kind != REPkindData || !x->totalled() || !x->hasDataName)
+                if (skipRest || positionLines || x->kind != REPkindData || !x->totalled() || !x->hasDataName)
                     continue;
                 if (x->flag(REPflagEvaluateHidden) && x->flag(REPflagCalculated)) {
                     fldvalbuf v;
@@ -157,6 +175,9 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
     if (shrink > 0 && areaOpen && fixedHeight == 0)
         PRIgrowArea(document(), section.areaId, 0, -shrink);
     endSection(m.section);
+    // The next section follows a position section that reaches below this one.
+    if (positionHere && lastPosition.mode == lastSection.mode && lastPosition.bottom > lastSection.bottom)
+        lastSection.bottom = lastPosition.bottom;
     if (columnMode && m.section == REPsecRecord)
         columnIndex = columnIndex + 1 >= params.columns ? 0 : columnIndex + 1;
     outputAtOnce = savedOutput;
@@ -188,6 +209,8 @@ int repprintobj::printField(const repfield& f, const PRIposition& area)
 // printed the section itself. The pages finished before it go out as they would after the lines.
 bool repprintobj::sectionPrintedByMethod(const repfield& m)
 {
+    if (!fieldMayRunPrintMethod(m))
+        return false;
     repprintarea area;
     area.printer = this;
     area.pos = section;
@@ -212,6 +235,8 @@ bool repprintobj::sectionPrintedByMethod(const repfield& m)
 // is. The method's parameters are its own copies: what it changes in them does not come back.
 bool repprintobj::runFieldMethod(const repfield& f, fldval& value, const PRIrect& r)
 {
+    if (!fieldMayRunPrintMethod(f))
+        return true;  // no area list to build for every field of every record
     repprintarea area;
     area.printer = this;
     area.pos = PRIposition{r.left, r.top, r.right, r.bottom, 0, 0, section.areaId, PRImodeArea};
@@ -272,6 +297,7 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
 
 int repprintobj::evaluateField(const repfield& f, fldval& out)
 {
+    const REPfieldScope scope(*data, f);
     out.setUndefined();
     switch (f.kind) {
     case REPkindTextObject:

@@ -1363,3 +1363,32 @@ TEST_F(ReportExportTest, AWriterThatFailsOrAFormatWithoutWriterEndsTheRun)
     EXPECT_FALSE(REPisActivePrinter(printer));
     printer = nullptr;
 }
+
+TEST_F(ReportValuesTest, APositionSectionPrintsInsideItsSectionWhenItsConditionHolds)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.text(2, "N");
+    c.marker(REPsecPosition, 3);
+    c.printIf("#1 > 0");
+    c.text(4, "P");
+    c.text(5, "Q");
+    c.marker(REPsecTotals, 6);
+    c.text(7, "T");
+    c.marker(REPsecEnd, 8);
+    run(c, {{1, 0}, {0, 0}, {1, 0}});
+    EXPECT_EQ(joined(printed()), "N P Q N N P Q T") << "its lines print with it, never as the section's own";
+    // One line after the other: a position section that does not print leaves no gap.
+    std::vector<placedObject> objects;
+    for (placedObject& o : placed(*doc, 1))
+        if (!o.text.empty())
+            objects.push_back(o);
+    ASSERT_EQ(objects.size(), 8u);
+    auto gap = [&](std::size_t i) { return objects[i].at.top - objects[i - 1].at.top; };
+    const std::int32_t step = gap(1);
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(gap(2), step) << "the position section's lines follow one another";
+    EXPECT_GE(gap(3), step) << "the next record starts below the position section";
+    EXPECT_LT(gap(3), 2 * step);
+    EXPECT_EQ(gap(4), step) << "a position section that does not print takes no room";
+}
