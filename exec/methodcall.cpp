@@ -20,6 +20,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "exec/assigncommands.h"
 #include "exec/callvars.h"
 #include "exec/commands.h"
 #include "exec/compiledloops.h"
@@ -613,10 +614,7 @@ int methodcall::firstRun(qcontext& context)
     if (returnTarget && !returnTarget->isNull()) {
         fldval undefined;
         undefined.setUndefined();
-        if (returnByReference)
-            DMputFieldValFlagged(*returnTarget, undefined);
-        else
-            DMputFieldVal(*returnTarget, undefined);
+        ASSIGNgiveReturned(*returnTarget, undefined, returnByReference ? 1 : 0);
     }
     if (debuggerActive() && &context == CTXmain() && SVCask(EXECserviceTable().debugger.lineHook, false, *this))
         return EXECdebugStop;
