@@ -1,5 +1,6 @@
 // Field reference parameters given a list cell, a column of a list's current line or a row's
-// column: the called method works on the caller's cell itself.
+// column: the called method works on the caller's cell itself. Given a value that names nothing,
+// the method reads that value.
 #include <string>
 
 #include "exec/tests/sourcelibrary.h"
@@ -27,6 +28,24 @@ method add
 parameter pTarget fieldref
 parameter pBy integer
   Calculate pTarget as pTarget + pBy
+method read
+parameter pTarget fieldref
+  Quit method pTarget
+method readOn
+parameter pTarget fieldref
+local lRead integer
+  Do method read (pTarget) Returns lRead
+  Quit method lRead
+method values
+local lQty integer
+local lA integer
+local lB integer
+local lC integer
+  Calculate lQty as 5
+  Do method read (7) Returns lA
+  Do method readOn (lQty * 2) Returns lB
+  Do method readOn (lQty) Returns lC
+  Quit method join(lA, ' ', lB, ' ', lC, ' ', lQty)
 )";
 
 class FieldRefParams : public SourceLibraryTest {
@@ -41,6 +60,12 @@ protected:
 TEST_F(FieldRefParams, CellsAndRowColumnsAreChangedWhereTheCallerHoldsThem)
 {
     EXPECT_EQ(run("cells"), "14 23 51");
+}
+
+TEST_F(FieldRefParams, AValueThatNamesNothingIsReadThroughIt)
+{
+    // Also when the reference is passed on to another method.
+    EXPECT_EQ(run("values"), "7 10 5 5");
 }
 
 }  // namespace
