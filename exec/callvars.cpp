@@ -138,8 +138,13 @@ int assignFrom(methodcall& call, const parameterSource& source)
         value.makeOwnCopy();
         if (p.type == fftReference) {
             // A value that names nothing (a number, a calculation's result): the parameter refers
-            // to a value of its own that holds it, which the method reads and may change.
-            passed.setItem(call.contextRecord, NOTnewValueItemTaking(value), true, false);
+            // to a value the call holds, which the method reads and may change. The parameter
+            // shares the value's item: a copy of it (each reading or assignment works on one)
+            // would take the changes away with it.
+            auto held = std::make_unique<FVALREF>();
+            held->setItem(call.contextRecord, NOTnewValueItemTaking(value), true, false);
+            passed.setItem(call.contextRecord, held->getItem(), false, false);
+            call.parameterValues.push_back(std::move(held));
             DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), passed);
             continue;
         }

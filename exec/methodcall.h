@@ -211,6 +211,9 @@ public:
     uint8_t reversible = 0;  // inside a reversible block
     RECREF contextRecord;
     std::unique_ptr<FVALREF> returnTarget;
+    // The values that field reference parameters given no field refer to, held for the call's
+    // time (each owns its item; the parameters share it).
+    std::vector<std::unique_ptr<FVALREF>> parameterValues;
     fldval* resultHolder = nullptr;
     int16_t loopDepth = 0;
     int16_t loopHighest = 0;

@@ -1,6 +1,6 @@
 // Field reference parameters given a list cell, a column of a list's current line or a row's
 // column: the called method works on the caller's cell itself. Given a value that names nothing,
-// the method reads that value.
+// the method reads and changes a value of its own that holds it.
 #include <string>
 
 #include "exec/tests/sourcelibrary.h"
@@ -34,6 +34,7 @@ parameter pTarget fieldref
 method readOn
 parameter pTarget fieldref
 local lRead integer
+  Do method add (pTarget, 1)
   Do method read (pTarget) Returns lRead
   Quit method lRead
 method values
@@ -62,10 +63,11 @@ TEST_F(FieldRefParams, CellsAndRowColumnsAreChangedWhereTheCallerHoldsThem)
     EXPECT_EQ(run("cells"), "14 23 51");
 }
 
-TEST_F(FieldRefParams, AValueThatNamesNothingIsReadThroughIt)
+TEST_F(FieldRefParams, AValueThatNamesNothingIsTheMethodsOwnToChange)
 {
-    // Also when the reference is passed on to another method.
-    EXPECT_EQ(run("values"), "7 10 5 5");
+    // Changed by a method it is passed on to, and read there again; the caller's variable in
+    // the calculation stays as it was.
+    EXPECT_EQ(run("values"), "7 11 6 6");
 }
 
 }  // namespace
