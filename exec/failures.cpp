@@ -132,6 +132,8 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
             failed->position = failed->lineStart;
             --failed->lineNumber;
         }
+        if (failed)
+            failed->startRefused = 0;  // a call the full chain refused tries to start again
         return false;
     }
     if (result != EXECended)

@@ -575,8 +575,17 @@ int methodcall::firstRun(qcontext& context)
     if (!bound_ || bound_->size() <= 1)
         return EXECended;
     if (!depthContext_) {
-        if (context.callDepth >= EXECmaxCallDepth)
+        // A call the full chain refused is over once a handler took its error: the line that
+        // called it goes on.
+        if (startRefused)
+            return EXECended;
+        // While an error handler runs, it and what it calls have room beyond the limit: the
+        // handler of a chain that reached it must be able to run.
+        const bool handling = handlerDepth > 0 || context.activeHandlers.count() > 0;
+        if (context.callDepth >= EXECmaxCallDepth + (handling ? EXEChandlerCallHeadroom : 0)) {
+            startRefused = 1;
             return EXECerrNestedTooDeep;
+        }
         ++context.callDepth;
         depthContext_ = &context;
     }
