@@ -968,6 +968,7 @@ void ASSIGNsetReturnValue(methodcall& call, fldval& value)
         call.resultHolder->assign(value);
         call.resultHolder->makeOwnCopy();
     }
+    call.valueReturned = 1;
     if (call.returnTarget && !call.returnTarget->isNull())
         ASSIGNgiveReturned(*call.returnTarget, value, call.returnByReference ? 1 : 0);
 }
@@ -989,7 +990,8 @@ bool namesItemRefColumn(dmtrans* t, const FVALREF& target)
 
 // Assigned through, an item reference would overwrite what it named with what is returned (the
 // line it held, or the line that took that line's number once it was removed, becomes a copy of
-// another), and the undefined value a call starts its return target with would empty it.
+// another), and the undefined value a call starts its return target with would empty that. A
+// call that ends without a value empties the reference itself (ASSIGNendedWithoutValue).
 void ASSIGNgiveReturned(const FVALREF& target, fldval& value, int flags)
 {
     dmtrans* t = DMcurrentTrans();
@@ -1000,6 +1002,18 @@ void ASSIGNgiveReturned(const FVALREF& target, fldval& value, int flags)
         return;
     }
     DMassignFieldRef(t, target, value, flags);
+}
+
+void ASSIGNendedWithoutValue(methodcall& call)
+{
+    if (call.position <= 0 || call.valueReturned || !call.returnTarget || call.returnTarget->isNull())
+        return;
+    dmtrans* t = DMcurrentTrans();
+    if (!namesItemRefColumn(t, *call.returnTarget))
+        return;
+    fldval none;
+    none.setItemRef(nullptr, false);
+    DMassignFieldRef(t, *call.returnTarget, none, CALCassignIntoColumn);
 }
 
 void ASSIGNcontribute()

@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "exec/assigncommands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/methodcall.h"
@@ -165,6 +166,8 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
                 ++unhandledFailures;
             return left;
         }
+        if (result == EXECended)
+            ASSIGNendedWithoutValue(*call);
         delete call;
         return false;
     }

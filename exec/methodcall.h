@@ -214,6 +214,7 @@ public:
     uint8_t reversible = 0;  // inside a reversible block
     RECREF contextRecord;
     std::unique_ptr<FVALREF> returnTarget;
+    uint8_t valueReturned = 0;  // the method gave its return target a value
     // The values that field reference parameters given no field refer to, held for the call's
     // time (each owns its item; the parameters share it).
     std::vector<std::unique_ptr<FVALREF>> parameterValues;

@@ -1,6 +1,7 @@
 // What a line's Returns field receives when it is an item reference variable: each item handed
-// back points the variable at it, and what the variable pointed at before is left as it was,
-// whether the line it named is still there, was removed, or the method handed nothing back.
+// back points the variable at it, a method that hands back nothing leaves it referring to nothing,
+// and what the variable pointed at before is left as it was, whether the line it named is still
+// there or was removed.
 #include <string>
 
 #include "exec/tests/sourcelibrary.h"
@@ -41,7 +42,7 @@ local lNames character 40
   Calculate lText as join(lText, ' / ', lRef.cName, ':', lNames)
   Do method nothing Returns lRef
   Do method names Returns lNames
-  Quit method join(lText, ' / ', lRef.cName, ':', lNames)
+  Quit method join(lText, ' / ', len(lRef), ':', lNames)
 method removed
 local lRef itemref
   Do method setUp
@@ -69,8 +70,8 @@ protected:
 TEST_F(ReturnTargets, AnItemReferenceIsPointedAtEachLineItIsHanded)
 {
     // Do <calculation> and Do method each point it anew; a method that hands back nothing
-    // leaves it where it was.
-    EXPECT_EQ(run("kinds"), "cy:ann bob cy / bob:ann bob cy / ann:ann bob cy / ann:ann bob cy");
+    // leaves it referring to nothing, and the line it referred to as it was.
+    EXPECT_EQ(run("kinds"), "cy:ann bob cy / bob:ann bob cy / ann:ann bob cy / 0:ann bob cy");
 }
 
 TEST_F(ReturnTargets, TheLineThatTookARemovedLinesNumberIsNotOverwritten)
