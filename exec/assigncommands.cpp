@@ -94,13 +94,32 @@ int evaluateCounted(const RECREF& ctx, Evaluation evaluate)
     return EXECgoOn;
 }
 
-// Evaluates the line's calculation into the target (by reference when asked).
+// Evaluates the line's calculation into the target (by reference when asked: into what the line
+// returns to, Do ... Returns).
 int assignLine(seqnrec& line, RECREF& ctx, const FVALREF& target, bool byReference)
 {
     if (methodcall* c = EXECcallOf(ctx))
         if (int e = c->addDeferredAssignment(target))
             return e;
-    return evaluateCounted(ctx, [&] { return line.calculateInto(0, ctx, target, byReference ? 1 : 0); });
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!byReference || !data || length <= 0)
+        return evaluateCounted(ctx, [&] { return line.calculateInto(0, ctx, target, byReference ? 1 : 0); });
+    CALCparam p;
+    p.context = &ctx;
+    p.kind = int16_t(kind);
+    p.data = data;
+    p.length = length;
+    return evaluateCounted(ctx, [&] {
+        return CALCevaluateAndGive(
+            DMcurrentTrans(), p,
+            [](fldval& value, void* to) {
+                ASSIGNgiveReturned(*static_cast<const FVALREF*>(to), value, 1 | CALCassignTakesValue);
+            },
+            const_cast<FVALREF*>(&target));
+    });
 }
 
 // ---- the current line of a list as the target
@@ -825,7 +844,7 @@ int giveReturnValue(seqnrec& line, RECREF& ctx, fldval& result)
     FVALREF target;
     line.readRefA(ctx, target);
     if (!target.isNull())
-        DMputFieldVal(target, result);
+        ASSIGNgiveReturned(target, result, 0);
     return EXECgoOn;
 }
 
@@ -949,12 +968,52 @@ void ASSIGNsetReturnValue(methodcall& call, fldval& value)
         call.resultHolder->assign(value);
         call.resultHolder->makeOwnCopy();
     }
-    if (call.returnTarget && !call.returnTarget->isNull()) {
-        if (call.returnByReference)
-            DMputFieldValFlagged(*call.returnTarget, value);
-        else
-            DMputFieldVal(*call.returnTarget, value);
+    call.valueReturned = 1;
+    if (call.returnTarget && !call.returnTarget->isNull())
+        ASSIGNgiveReturned(*call.returnTarget, value, call.returnByReference ? 1 : 0);
+}
+
+namespace {
+
+// Whether a reference names an item reference variable or column itself.
+bool namesItemRefColumn(dmtrans* t, const FVALREF& target)
+{
+    crb* buffer = nullptr;
+    int column = 0;
+    if (!t || !DMrefColumn(*t, target, buffer, column) || column < 1)
+        return false;
+    const crbcol* d = buffer->column(column);
+    return d && d->type == fftItemRef;
+}
+
+}  // namespace
+
+// Assigned through, an item reference would overwrite what it named with what is returned (the
+// line it held, or the line that took that line's number once it was removed, becomes a copy of
+// another), and the undefined value a call starts its return target with would empty that. A
+// call that ends without a value empties the reference itself (ASSIGNendedWithoutValue).
+void ASSIGNgiveReturned(const FVALREF& target, fldval& value, int flags)
+{
+    dmtrans* t = DMcurrentTrans();
+    const bool item = value.type() == fftItemRef;
+    if ((item || value.type() == fftEmpty) && namesItemRefColumn(t, target)) {
+        if (item)
+            DMassignFieldRef(t, target, value, CALCassignIntoColumn);
+        return;
     }
+    DMassignFieldRef(t, target, value, flags);
+}
+
+void ASSIGNendedWithoutValue(methodcall& call)
+{
+    if (call.position <= 0 || call.valueReturned || !call.returnTarget || call.returnTarget->isNull())
+        return;
+    dmtrans* t = DMcurrentTrans();
+    if (!namesItemRefColumn(t, *call.returnTarget))
+        return;
+    fldval none;
+    none.setItemRef(nullptr, false);
+    DMassignFieldRef(t, *call.returnTarget, none, CALCassignIntoColumn);
 }
 
 void ASSIGNcontribute()

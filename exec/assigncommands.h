@@ -24,6 +24,7 @@
 #include "exec/commands.h"
 
 class fldval;
+struct FVALREF;
 class methodcall;
 class seqnrec;
 struct RECREF;
@@ -71,3 +72,11 @@ void* ASSIGNlevelOfClass(void* instance, const THRVclassRef& cls);
 // Sets the running call's return value: the value holder of whoever runs it, and its return
 // target (by reference when the call was made so).
 void ASSIGNsetReturnValue(methodcall& call, fldval& value);
+// What a line's Returns field (or a call's return target) receives: as any assignment, except
+// that an item reference variable is pointed at an item reference it is handed, and the undefined
+// value a call starts with is not passed on to what it refers to (flags: the data manager's
+// assignment flags).
+void ASSIGNgiveReturned(const FVALREF& target, fldval& value, int flags);
+// A call that ran and ended without giving a value: an item reference variable its return target
+// names refers to nothing (a plain variable was given the undefined value when the call started).
+void ASSIGNendedWithoutValue(methodcall& call);

@@ -129,14 +129,25 @@ int assignFrom(methodcall& call, const parameterSource& source)
         if (number > source.count)
             continue;  // not passed: the variable keeps its empty value
         FVALREF passed;
-        if (p.type == fftReference) {
-            if (source.reference(number, passed) && !passed.isNull())
-                DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), passed);
+        if (p.type == fftReference && source.reference(number, passed) && !passed.isNull()) {
+            DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), passed);
             continue;
         }
         fldval value;
         source.value(number, value);
         value.makeOwnCopy();
+        if (p.type == fftReference) {
+            // A value that names nothing (a number, a calculation's result): the parameter refers
+            // to a value the call holds, which the method reads and may change. The parameter
+            // shares the value's item: a copy of it (each reading or assignment works on one)
+            // would take the changes away with it.
+            auto held = std::make_unique<FVALREF>();
+            held->setItem(call.contextRecord, NOTnewValueItemTaking(value), true, false);
+            passed.setItem(call.contextRecord, held->getItem(), false, false);
+            call.parameterValues.push_back(std::move(held));
+            DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), passed);
+            continue;
+        }
         if (p.type == fftItemRef) {
             // The parameter refers to what was passed: the reference is stored, nothing is
             // written through it.

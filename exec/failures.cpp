@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "exec/assigncommands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/methodcall.h"
@@ -132,6 +133,8 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
             failed->position = failed->lineStart;
             --failed->lineNumber;
         }
+        if (failed)
+            failed->startRefused = 0;  // a call the full chain refused tries to start again
         return false;
     }
     if (result != EXECended)
@@ -163,6 +166,8 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
                 ++unhandledFailures;
             return left;
         }
+        if (result == EXECended)
+            ASSIGNendedWithoutValue(*call);
         delete call;
         return false;
     }

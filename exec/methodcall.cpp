@@ -20,6 +20,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "exec/assigncommands.h"
 #include "exec/callvars.h"
 #include "exec/commands.h"
 #include "exec/compiledloops.h"
@@ -574,8 +575,17 @@ int methodcall::firstRun(qcontext& context)
     if (!bound_ || bound_->size() <= 1)
         return EXECended;
     if (!depthContext_) {
-        if (context.callDepth >= EXECmaxCallDepth)
+        // A call the full chain refused is over once a handler took its error: the line that
+        // called it goes on.
+        if (startRefused)
+            return EXECended;
+        // While an error handler runs, it and what it calls have room beyond the limit: the
+        // handler of a chain that reached it must be able to run.
+        const bool handling = handlerDepth > 0 || context.activeHandlers.count() > 0;
+        if (context.callDepth >= EXECmaxCallDepth + (handling ? EXEChandlerCallHeadroom : 0)) {
+            startRefused = 1;
             return EXECerrNestedTooDeep;
+        }
         ++context.callDepth;
         depthContext_ = &context;
     }
@@ -613,10 +623,7 @@ int methodcall::firstRun(qcontext& context)
     if (returnTarget && !returnTarget->isNull()) {
         fldval undefined;
         undefined.setUndefined();
-        if (returnByReference)
-            DMputFieldValFlagged(*returnTarget, undefined);
-        else
-            DMputFieldVal(*returnTarget, undefined);
+        ASSIGNgiveReturned(*returnTarget, undefined, returnByReference ? 1 : 0);
     }
     if (debuggerActive() && &context == CTXmain() && SVCask(EXECserviceTable().debugger.lineHook, false, *this))
         return EXECdebugStop;

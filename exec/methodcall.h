@@ -46,6 +46,8 @@ inline constexpr int EXECmaxLoopDepth = 10;
 // A context runs at most this many method calls at once (calls that call on, recursion): the
 // next one ends with error 1065 instead of eating the memory of a runaway recursion.
 inline constexpr int EXECmaxCallDepth = 1000;
+// While an error handler runs, calls may go this many beyond it (a handler for that error runs).
+inline constexpr int EXEChandlerCallHeadroom = 50;
 
 // One level of the loop stack. A position of 0 or less belongs to a while loop and is the negated
 // start of its while line; a positive one is the offset of the line after the opening line.
@@ -194,6 +196,7 @@ public:
     int16_t storedId;
     int16_t index;
     uint8_t handlerDepth = 0;       // above 0 while running as an error handler
+    uint8_t startRefused = 0;       // its first run found the chain of calls full (1065)
     handlerlist handlers;           // registrations made while running as an error handler
     int32_t handledError = 0;       // the error a handler call was started for
     str255 handledText;             // and its text
@@ -211,6 +214,10 @@ public:
     uint8_t reversible = 0;  // inside a reversible block
     RECREF contextRecord;
     std::unique_ptr<FVALREF> returnTarget;
+    uint8_t valueReturned = 0;  // the method gave its return target a value
+    // The values that field reference parameters given no field refer to, held for the call's
+    // time (each owns its item; the parameters share it).
+    std::vector<std::unique_ptr<FVALREF>> parameterValues;
     fldval* resultHolder = nullptr;
     int16_t loopDepth = 0;
     int16_t loopHighest = 0;

@@ -1,5 +1,6 @@
 // Field reference parameters given a list cell, a column of a list's current line or a row's
-// column: the called method works on the caller's cell itself.
+// column: the called method works on the caller's cell itself. Given a value that names nothing,
+// the method reads and changes a value of its own that holds it.
 #include <string>
 
 #include "exec/tests/sourcelibrary.h"
@@ -27,6 +28,25 @@ method add
 parameter pTarget fieldref
 parameter pBy integer
   Calculate pTarget as pTarget + pBy
+method read
+parameter pTarget fieldref
+  Quit method pTarget
+method readOn
+parameter pTarget fieldref
+local lRead integer
+  Do method add (pTarget, 1)
+  Do method read (pTarget) Returns lRead
+  Quit method lRead
+method values
+local lQty integer
+local lA integer
+local lB integer
+local lC integer
+  Calculate lQty as 5
+  Do method read (7) Returns lA
+  Do method readOn (lQty * 2) Returns lB
+  Do method readOn (lQty) Returns lC
+  Quit method join(lA, ' ', lB, ' ', lC, ' ', lQty)
 )";
 
 class FieldRefParams : public SourceLibraryTest {
@@ -41,6 +61,13 @@ protected:
 TEST_F(FieldRefParams, CellsAndRowColumnsAreChangedWhereTheCallerHoldsThem)
 {
     EXPECT_EQ(run("cells"), "14 23 51");
+}
+
+TEST_F(FieldRefParams, AValueThatNamesNothingIsTheMethodsOwnToChange)
+{
+    // Changed by a method it is passed on to, and read there again; the caller's variable in
+    // the calculation stays as it was.
+    EXPECT_EQ(run("values"), "7 11 6 6");
 }
 
 }  // namespace
