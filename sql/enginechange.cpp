@@ -225,7 +225,7 @@ int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& a
         if (int a = DMassignKept(tr, column, *value, binding))
             return a;
     }
-    return DMwriteRecord(tr, t.table, insert, 0);
+    return DMwriteKept(tr, t.table, insert, binding);
 }
 
 std::unique_ptr<SQLENGcursor> newCursor(SQLtreeReader& tree, DAMrowSet* parameters)
