@@ -460,17 +460,39 @@ int DMnextConnected(dmtrans* t, const FVALREF& ref, int32_t& classNumber)
 
 // ---- writing ----
 
-int DMupdateIfChanged(dmtrans& t, dmbuffer& b)
+int DMupdateIfChanged(dmtrans& t, dmbuffer& b, bool classPrepared)
 {
     if (!b.hasCurrent() || !b.isLoaded() || !b.isChangedDeep())
         return 0;
     if (!b.checkNotNull())
         return DMerrNotNull;
-    int r = DMupdateRecord(t, b);
+    int r = DMupdateRecord(t, b, classPrepared);
     if (r == 0)
         b.clearChangedDeep();
     return r;
 }
+
+namespace {
+
+// The record of a binding found and prepared for writing: updated when it changed, or inserted.
+int writeBound(DMop& o, dmbuffer& b, bool insert, uint32_t sequence)
+{
+    dmfileclass& c = *b.fileClassObject();
+    if (!insert)
+        return DMupdateIfChanged(*o.t, b, true);  // prepared for the change just now
+    if (!b.checkNotNull())
+        return DMerrNotNull;
+    if (sequence) {
+        c.lastSequence = sequence;
+        c.descriptorChanged = 1;
+    }
+    int r = DMinsertRecord(*o.t, b, sequence);
+    if (r == 0)
+        b.clearChangedDeep();
+    return r;
+}
+
+}  // namespace
 
 int DMwriteRecord(dmtrans* t, const FVALREF& ref, bool insert, uint32_t sequence)
 {
@@ -478,19 +500,23 @@ int DMwriteRecord(dmtrans* t, const FVALREF& ref, bool insert, uint32_t sequence
         dmbuffer* b = nullptr;
         if (int e = bindPrepared(o, ref, true, true, b))
             return e;
-        dmfileclass& c = *b->fileClassObject();
-        if (!insert)
-            return DMupdateIfChanged(*o.t, *b);
-        if (!b->checkNotNull())
-            return DMerrNotNull;
-        if (sequence) {
-            c.lastSequence = sequence;
-            c.descriptorChanged = 1;
+        return writeBound(o, *b, insert, sequence);
+    });
+}
+
+int DMwriteKept(dmtrans* t, const FVALREF& ref, bool insert, DMkeptBinding& kept)
+{
+    return runOp(t, [&](DMop& o) {
+        dmbuffer* b = DMkeptWritable(bindingsOf(o), kept);
+        if (!b) {
+            if (int e = bindPrepared(o, ref, true, true, b))
+                return e;
+        } else {
+            o.touched = b;
+            if (!DMprepareClass(*b->fileClassObject(), *o.t, true))
+                return errorOf(*o.t);
         }
-        int r = DMinsertRecord(*o.t, *b, sequence);
-        if (r == 0)
-            b->clearChangedDeep();
-        return r;
+        return writeBound(o, *b, insert, 0);
     });
 }
 

@@ -98,6 +98,9 @@ int DMloadConnected(dmtrans* t, const FVALREF& fileRef);
 int DMnextConnected(dmtrans* t, const FVALREF& fileRef, int32_t& classNumber);
 // Updates the binding's changed record, or inserts it (sequence 0: the next number).
 int DMwriteRecord(dmtrans* t, const FVALREF& fileRef, bool insert, uint32_t sequence);
+// The same (sequence 0) through a binding kept by DMassignKept for the reference's columns: the
+// binding is not looked for again while it stands.
+int DMwriteKept(dmtrans* t, const FVALREF& fileRef, bool insert, DMkeptBinding& kept);
 // Inserts the main binding's record (when asked) and writes every changed binding of the task.
 int DMupdateAll(dmtrans* t, const FVALREF& fileRef, bool insert, bool wait);
 int DMdeleteBinding(dmtrans* t, const FVALREF& fileRef, bool wait);
@@ -120,7 +123,7 @@ int DMcurrentAddress(dmtrans* t, const FVALREF& fileRef, dmblockaddr& out);
 // Reads the record at an address (through a kept binding when one is given).
 int DMloadByAddress(dmtrans* t, const FVALREF& fileRef, const dmblockaddr& address, DMkeptBinding* kept = nullptr);
 // Writes a current, loaded and changed record and clears its changed state.
-int DMupdateIfChanged(dmtrans& t, dmbuffer& buffer);
+int DMupdateIfChanged(dmtrans& t, dmbuffer& buffer, bool classPrepared = false);
 
 // ---- field references ----
 // The reference a reference finally designates: reference columns are followed (with follow, up
@@ -188,6 +191,9 @@ crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBindin
 // is assigned there while the binding stands. One kept binding serves the columns of one table
 // reference (the same kind and context) alone.
 int DMassignKept(dmtrans* t, const FVALREF& ref, fldval& value, DMkeptBinding& kept);
+// The buffer of a kept binding that stands and may be written (its holder prepared and in the
+// mode a write asks), as DMbinding finds it for writing; null otherwise.
+dmbuffer* DMkeptWritable(dmtrans& t, DMkeptBinding& kept);
 // DMreadOrPeekFieldRef through the kept binding.
 bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept);
 

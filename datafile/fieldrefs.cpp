@@ -204,6 +204,17 @@ dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept)
     return b;
 }
 
+dmbuffer* DMkeptWritable(dmtrans& t, DMkeptBinding& kept)
+{
+    if (!keptStands(kept, t) || !kept.holder->prepared || kept.holder->mode != 0)
+        return nullptr;
+    auto* b = static_cast<dmbuffer*>(kept.buffer);
+    if (kept.holder->fileBuffer() != b || !b->fileClassObject())
+        return nullptr;
+    TRANSused(t);
+    return b;
+}
+
 crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBinding& kept)
 {
     column = 0;

@@ -18,6 +18,7 @@
 #include "datafile/index.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
+#include "rows/packedrow.h"
 
 namespace {
 
@@ -243,6 +244,83 @@ void DMbufferDropEntries(dmbuffer& b)
     b.forgetColumnIndex();
 }
 
+// ---- changes packed in place ----
+
+namespace {
+
+bool scalarKind(int32_t type) { return type == fftInteger || type == fftNumber || type == fftDate || type == fftBool; }
+
+}  // namespace
+
+bool dmbuffer::packChangesInPlace(inPlaceCells& written)
+{
+    static_assert(sizeof written.cells[0].old >= PRentryHeadMax);
+    written.count = 0;
+    const int32_t length = packedLen_;
+    if (fixed_ || calcColumns_ || src_ != &storedRow.block() || srcOffset_ != 0 || length <= 1 ||
+        static_cast<size_t>(length) != storedRow.size())
+        return false;
+    unsigned char* row = storedRow.writable();
+    // The entries are found by a walk of the stored bytes (the buffer's offsets are left as they
+    // are: no entry moves).
+    int32_t pos = 1 + row[0];
+    int col = 1;
+    for (int c = 1; c <= n_; ++c) {
+        const crbcol& d = cols_[c];
+        if (d.notLoaded)
+            continue;
+        const bool dirty = (d.state & crbDirty) && !(d.state & crbPartial);
+        fldval& v = vals_[c];
+        const int storage = v.storage();
+        if (!dirty) {
+            // The packer may find a change of its own in these.
+            if (!(d.state & (crbPartial | crbRaw)) &&
+                (storage == fvsList || storage == fvsRowDef || storage == fvsCrb || storage == fvsObjRef))
+                return false;
+            continue;
+        }
+        if ((d.state & crbRaw) || written.count == inPlaceCells::most || !scalarKind(d.type) ||
+            !scalarKind(v.type()) || (storage != fvsNone && storage != fvsNull && storage != fvsInline))
+            return false;
+        PRentryBytes entry;
+        if (!entryBytes(d, v, entry) || entry.data || entry.dataLength || entry.headLength < 1 ||
+            entry.headLength > PRentryHeadMax)
+            return false;
+        int32_t size = 0;
+        if (PRfindEntry(row, length, pos, col, c, size) != 1 || col != c)
+            return false;
+        const unsigned char tag = row[pos];
+        const int cls = PRclassOf(tag);
+        if (PRisRun(tag) || cls == PRclassVar || cls == PRclassExternal || cls == PRclassEnd ||
+            1 + size != entry.headLength)
+            return false;
+        inPlaceCells::cell& cell = written.cells[written.count++];
+        cell.column = c;
+        cell.at = pos;
+        cell.length = entry.headLength;
+        std::memcpy(cell.fresh, entry.head, static_cast<size_t>(entry.headLength));
+    }
+    if (written.count == 0)
+        return false;
+    for (int k = 0; k < written.count; ++k) {
+        inPlaceCells::cell& cell = written.cells[k];
+        std::memcpy(cell.old, row + cell.at, static_cast<size_t>(cell.length));
+        std::memcpy(row + cell.at, cell.fresh, static_cast<size_t>(cell.length));
+        cols_[cell.column].state &= static_cast<uint8_t>(~crbDirty);
+    }
+    return true;
+}
+
+void dmbuffer::undoInPlace(const inPlaceCells& written)
+{
+    unsigned char* row = storedRow.writable();
+    for (int k = 0; k < written.count; ++k) {
+        const inPlaceCells::cell& cell = written.cells[k];
+        std::memcpy(row + cell.at, cell.old, static_cast<size_t>(cell.length));
+        cols_[cell.column].state |= crbDirty;
+    }
+}
+
 // ---- keys of record changes ----
 
 int DMcheckUniqueKeys(dmtrans& t, dmbuffer& b, bool changedOnly, bool entriesHoldNewKeys)
@@ -310,12 +388,12 @@ void DMindexRemoveRecordKeys(dmbuffer& b, dmtrans& t)
     }
 }
 
-int DMupdateRecord(dmtrans& t, dmbuffer& b)
+int DMupdateRecord(dmtrans& t, dmbuffer& b, bool classPrepared)
 {
     dmfileclass* c = b.fileClassObject();
     if (!c || !b.hasCurrent())
         return DMerrNotFound;
-    if (!DMprepareClass(*c, t, true))
+    if (!classPrepared && !DMprepareClass(*c, t, true))
         return t.pendingError ? t.pendingError : DMerrNotFound;
     if (t.locking && !(b.lockedAddress == b.address && b.lockOwner == static_cast<void*>(t.context)) &&
         !b.lockRecord(t, false, false))
@@ -373,8 +451,14 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
             return TRANSsetError(t, r, false);
     }
     dmblockaddr address = b.address;
-    if (int e = DMrecordOp(DMopUpdate, t, b, address, DMkindRecord, 0, true, nullptr))
+    // Changes that fit their entries go straight into the stored copy, which is then written.
+    dmbuffer::inPlaceCells inPlace;
+    const bool packedInPlace = b.packChangesInPlace(inPlace);
+    if (int e = DMrewritePrepared(t, b, address)) {
+        if (packedInPlace)
+            b.undoInPlace(inPlace);
         return e;
+    }
     size_t at = 0;
     k = 0;
     for (DMindexEntry* e = b.indexEntries; e; e = e->next, at += DMindexMaxKey + 1, ++k) {
@@ -386,7 +470,8 @@ int DMupdateRecord(dmtrans& t, dmbuffer& b)
     }
     // The row as written is the record as read from now on.
     const unsigned char* row = b.rowBytes();
-    b.storedRow.assign(row, row + (row ? b.packedLength() : 0));
+    if (!packedInPlace)
+        b.storedRow.assign(row, row + (row ? b.packedLength() : 0));
     b.keysPending = true;
     if (static_cast<uint32_t>(b.packedLength()) > c->longest) {
         c->longest = static_cast<uint32_t>(b.packedLength());

@@ -625,6 +625,24 @@ int DMrecordOp(int op, dmtrans& t, dmbuffer& b, dmblockaddr& address, int kind, 
     return DMrecordOp(*c, op, t, row ? row + offset : nullptr, length - offset, address, kind, firstPiece, nullptr);
 }
 
+int DMrewritePrepared(dmtrans& t, dmbuffer& b, dmblockaddr& address)
+{
+    dmfileclass* c = b.fileClassObject();
+    if (!c)
+        return DMerrNotFound;
+    b.transaction = &t;
+    b.packRow(true, true);
+    const unsigned char* row = b.rowBytes();
+    const int32_t length = b.packedLength();
+    int64_t delta = 0;
+    int e = updatePieces(*c, t, address, row, length < 0 ? 0 : length, DMkindRecord, true, delta);
+    if (delta != 0) {
+        addDelta(c->dataBytes, delta);
+        c->descriptorChanged = 1;
+    }
+    return e;
+}
+
 int DMinsertRecord(dmtrans& t, dmbuffer& b, uint32_t sequence)
 {
     dmfileclass* c = b.fileClassObject();

@@ -87,6 +87,8 @@ public:
     }
     void setLength(int32_t n) { bytes_.setLength(n); }
     const handle& block() const { return bytes_; }
+    // The bytes held, for the buffer that writes its changes straight into them.
+    unsigned char* writable() { return bytes_.data(); }
 
 private:
     void assignSlowly(const unsigned char* from, int32_t n);
@@ -150,6 +152,27 @@ public:
         largeValue = dmblockaddr{};
         largeResume = DMvalueResume{};
     }
+
+    // The entries a rewrite wrote straight into the stored copy, and what they held before.
+    struct inPlaceCells {
+        static constexpr int most = 8;
+        int count = 0;
+        struct cell {
+            int column;
+            int32_t at;
+            int length;
+            unsigned char fresh[16];
+            unsigned char old[16];
+        } cells[most];
+    };
+    // A rewrite whose changed columns are all scalars (numbers, integers, dates, booleans) with a
+    // new entry of the size of the one it replaces packs them straight into the stored copy that
+    // the row borrows: no entry moves, so the row needs no copy of its own and the stored copy is
+    // the record as written. False, nothing done, when any change needs the packer (the row is
+    // its own, another kind of column changed or a list, row or object column may have).
+    bool packChangesInPlace(inPlaceCells& written);
+    // Puts back what packChangesInPlace wrote over (the write of the record failed).
+    void undoInPlace(const inPlaceCells& written);
 
     // The buffer of a file class, optionally over a column list whose definition it takes first
     // (the class's own columns follow, and keep their types where the codes differ). Null with
@@ -222,8 +245,12 @@ struct DMlastBlock {
 int DMreadRecordBytes(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, std::vector<unsigned char>& out,
                       DMlastBlock* last = nullptr);
 // Rewrites the buffer's current record with its row, moving its keys in the indexes whose key
-// changed: 0, 1279 (nothing written), 23 without a current record, or an error.
-int DMupdateRecord(dmtrans& t, dmbuffer& buffer);
+// changed: 0, 1279 (nothing written), 23 without a current record, or an error. classPrepared: the
+// caller has just prepared the buffer's file class for a change in the transaction.
+int DMupdateRecord(dmtrans& t, dmbuffer& buffer, bool classPrepared = false);
+// DMrecordOp's rewrite of the buffer's row at the address, for a caller that has prepared the
+// file class for the change in the transaction.
+int DMrewritePrepared(dmtrans& t, dmbuffer& buffer, dmblockaddr& address);
 // 1279 when a unique index already holds a record with the buffer's key. With changedOnly (a
 // rewrite) only keys that differ from those of the record as read are looked at, and the record
 // itself does not count.

@@ -225,7 +225,7 @@ int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& a
         if (int a = DMassignKept(tr, column, *value, binding))
             return a;
     }
-    return DMwriteRecord(tr, t.table, insert, 0);
+    return DMwriteKept(tr, t.table, insert, binding);
 }
 
 std::unique_ptr<SQLENGcursor> newCursor(SQLtreeReader& tree, DAMrowSet* parameters)
@@ -532,8 +532,9 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         for (size_t i = 0; i < items.size(); ++i)
             if (int v = setValueNow(*c, items[i], *values[i]))
                 return v;
+        // The columns are handed on where they are kept, not copied for each row.
         if (int w = assignAndWrite(tr, t, items.size(), false, [&](size_t i) {
-                return std::make_pair(items[i].column, values[i].get());
+                return std::pair<const FVALREF&, fldvalbuf*>(items[i].column, values[i].get());
             }, binding))
             return w;
         ++rows;

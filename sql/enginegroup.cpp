@@ -11,8 +11,9 @@
 // Groups change when any GROUP BY column changes, whether it is selected or not; a grouped query
 // over no rows gives no line, one with aggregates only gives one line (COUNT 0, the others NULL).
 // Where the GROUP BY columns are all integers, the rows are not sorted: each row's key image finds
-// its group as the rows stream, and the groups give their lines in the images' order, the order
-// the sort would have given.
+// its group as the rows stream (found again by the columns' values for the rows after the first of
+// those values), and the groups give their lines in the images' order, the order the sort would
+// have given.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -403,6 +404,63 @@ struct imageGroup {
     std::deque<SQLENGgroupColumn> columns;
 };
 
+// The values of the group columns of the row as a key of bytes, read where they lie: false when a
+// column is not a plain integer or NULL read that way (its group is then found by its image).
+// Equal keys are equal values, so their images are equal too: a key names the group its image
+// found first.
+bool valueKey(dmsorter& sorter, fldvalbuf& v, std::string& key)
+{
+    key.clear();
+    for (const auto& [buffer, column] : sorter.plain) {
+        v.setUndefined();
+        int32_t x = 0;
+        if (!buffer || !buffer->plainScalar(column, v))
+            return false;
+        if (v.isNull()) {
+            x = v.type();
+            key.push_back('\1');
+        } else if (v.plainInteger(x)) {
+            key.push_back('\0');
+        } else {
+            return false;
+        }
+        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+    }
+    return true;
+}
+
+// The groups found by their keys of values; a key of one column is held as a number.
+class valueGroups {
+public:
+    const size_t* find(const std::string& key) const
+    {
+        if (key.size() == oneColumn) {
+            auto at = one_.find(numberOf(key));
+            return at == one_.end() ? nullptr : &at->second;
+        }
+        auto at = many_.find(key);
+        return at == many_.end() ? nullptr : &at->second;
+    }
+    void add(const std::string& key, size_t group)
+    {
+        if (key.size() == oneColumn)
+            one_.emplace(numberOf(key), group);
+        else
+            many_.emplace(key, group);
+    }
+
+private:
+    static constexpr size_t oneColumn = 1 + sizeof(int32_t);
+    static uint64_t numberOf(const std::string& key)
+    {
+        int32_t x = 0;
+        std::memcpy(&x, key.data() + 1, sizeof x);
+        return uint64_t(uint8_t(key[0])) << 32 | uint32_t(x);
+    }
+    std::unordered_map<uint64_t, size_t> one_;
+    std::unordered_map<std::string, size_t> many_;
+};
+
 int aggregateByImage(SQLENGcursor& c)
 {
     dmtrans* t = DMcurrentTrans();
@@ -431,7 +489,19 @@ int aggregateByImage(SQLENGcursor& c)
         SQLENGcursor& c;
         ~forget() { c.plainReads.clear(); }
     } forgetting{c};
+    valueGroups byValue;
+    std::string key;
+    fldvalbuf v;
     for (; e == 0; e = c.query->fetch(2, 1, true)) {
+        const bool keyed = !sorter.plain.empty() && valueKey(sorter, v, key);
+        if (keyed)
+            if (const size_t* known = byValue.find(key)) {
+                imageGroup& g = *groups[*known];
+                std::swap(c.aggregates, g.aggregates);
+                accumulate(c);
+                std::swap(c.aggregates, g.aggregates);
+                continue;
+            }
         std::fill(image.begin(), image.end(), '\0');
         sorter.buildImage(t, reinterpret_cast<unsigned char*>(image.data()));
         auto at = found.find(image);
@@ -457,6 +527,8 @@ int aggregateByImage(SQLENGcursor& c)
             images.push_back(image);
             groups.push_back(std::move(g));
         }
+        if (keyed)
+            byValue.add(key, at->second);
         imageGroup& g = *groups[at->second];
         std::swap(c.aggregates, g.aggregates);
         accumulate(c);

@@ -309,6 +309,97 @@ TEST_F(DataManager, WritingInsertsAndUpdates)
     f->readOnly = false;
 }
 
+// A rewrite whose changed columns are scalars that keep their entry's size packs them where they
+// lie in the record as read. What it stores is what the packer makes of the same row, the keys of
+// a changed indexed column move as the whole way moves them, and the buffer goes on from the
+// record as written (a later change of another column is packed over it).
+TEST_F(DataManager, ChangesThatKeepTheirSizeArePackedWhereTheyLie)
+{
+    enum { asLong, asNumber, asNull, asText };
+    struct change {
+        const char* what;
+        int32_t record;
+        int column;
+        int kind;
+        double value;
+        bool inPlace;
+    };
+    const change changes[] = {
+        {"a number for a number", 20, 3, asNumber, 7, true},
+        {"an indexed one-byte integer for another", 30, 1, asLong, 31, true},
+        {"NULL for a number", 40, 3, asNull, 0, false},
+        {"a two-byte integer for a one-byte one", 50, 1, asLong, 300, false},
+        {"a text", 10, 2, asText, 0, false},
+    };
+    auto valueOf = [](const change& k, fldvalbuf& v) {
+        if (k.kind == asLong)
+            v.setLong(static_cast<int32_t>(k.value));
+        else if (k.kind == asNumber)
+            v.setNum(k.value, 0);
+        else if (k.kind == asNull)
+            v.setNull(fftNumber, 0);
+        else
+            v.setChar(str255("renamed", STRtagInternal), 0);
+    };
+    // The row the packer makes of the bytes as stored with the value assigned.
+    auto packedWith = [&](const std::vector<unsigned char>& stored, int column, fldval& v) {
+        int error = 0;
+        crb general(peopleDefinition(), true, false, error);
+        EXPECT_EQ(error, 0);
+        general.setRowBytes(stored.data(), static_cast<int32_t>(stored.size()));
+        general.assignCol(column, v, false, false, false);
+        general.packRow(true, true);
+        return std::vector<unsigned char>(general.rowBytes(), general.rowBytes() + general.packedLength());
+    };
+    auto storedBytes = [&](const dmblockaddr& at) {
+        work r(dm);
+        handle h;
+        dmblockaddr a = at;
+        EXPECT_EQ(DMrecordOp(*people, DMopRead, r.t, nullptr, 0, a, DMkindRecord, true, &h), 0);
+        r.rollback();
+        std::vector<unsigned char> bytes(h.data(), h.data() + h.length());
+        while (bytes.size() > 2 && bytes.back() == 0)
+            bytes.pop_back();  // a short piece's padding
+        return bytes;
+    };
+    for (const change& k : changes) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(findId(k.record), DMfound);
+        dmbuffer* buffer = bufferOf(peopleKind);
+        ASSERT_NE(buffer, nullptr);
+        const dmblockaddr at = buffer->address;
+        const std::vector<unsigned char> before = storedBytes(at);
+        fldvalbuf v;
+        valueOf(k, v);
+        const std::vector<unsigned char> expected = packedWith(before, k.column, v);
+        set(peopleKind, k.column, v);
+        // Taken or not as the sizes say, and put back as it was.
+        dmbuffer::inPlaceCells cells;
+        EXPECT_EQ(buffer->packChangesInPlace(cells), k.inPlace);
+        if (k.inPlace)
+            buffer->undoInPlace(cells);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), false, 0), 0);
+        EXPECT_EQ(storedBytes(at), expected);
+        EXPECT_EQ(std::vector<unsigned char>(buffer->storedRow.data(), buffer->storedRow.data() + buffer->storedRow.size()),
+                  expected)
+            << "the buffer's record as read is the record as written";
+        fldvalbuf back;
+        DMreadFieldRef(nullptr, refTo(peopleKind, k.column), back);
+        EXPECT_EQ(back.isNull(), k.kind == asNull);
+        if (k.kind == asLong || k.kind == asNumber)
+            EXPECT_EQ(back.getNum(), k.value);
+
+        // Another column changed next: packed over the record as written.
+        fldvalbuf name;
+        name.setChar(str255("next", STRtagInternal), 0);
+        const std::vector<unsigned char> then = packedWith(expected, 2, name);
+        set(peopleKind, 2, name);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), false, 0), 0);
+        EXPECT_EQ(storedBytes(at), then);
+    }
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 31, 40, 300})) << "the changed IDs' keys moved";
+}
+
 TEST_F(DataManager, AnOperationWithoutATransactionLeavesNoneBehind)
 {
     int before = liveTransactions();

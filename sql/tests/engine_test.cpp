@@ -96,6 +96,24 @@ TEST_F(Engine, IntegerGroupsAgreeWithSqlite)
     same("SELECT k.g, COUNT(*), SUM(m.v) FROM m, k WHERE m.g = k.g GROUP BY k.g ORDER BY k.g");
 }
 
+// A streamed group is found again by its columns' values: values of every entry size (a tag
+// alone, one, two and four bytes, negative), NULL beside 0, and two columns whose values would
+// run together if their bytes were joined, are grouped as sqlite3 groups them.
+TEST_F(Engine, IntegerGroupsFoundByTheirValuesAgreeWithSqlite)
+{
+    exec("CREATE TABLE w (g INTEGER, h INTEGER, v NUMBER)");
+    const char* values[] = {"0", "1", "255", "256", "-1", "32767", "-32768", "70000", "-70000", "NULL"};
+    int n = 0;
+    for (const char* g : values)
+        for (const char* h : {"0", "NULL", "256"})
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(exec(std::string("INSERT INTO w VALUES (") + g + ", " + h + ", " + std::to_string(++n) + ")"),
+                          1);
+    same("SELECT g, COUNT(*), SUM(v) FROM w GROUP BY g ORDER BY g");
+    same("SELECT g, h, COUNT(*), SUM(v) FROM w GROUP BY g, h ORDER BY g, h");
+    same("SELECT h, COUNT(*), AVG(v) FROM w GROUP BY h ORDER BY h");
+}
+
 // Changes through indexes: a row whose indexed column changes is found under its new key only,
 // one whose other columns change stays under its key, and rows changed and then deleted in one
 // statement leave no key behind.
