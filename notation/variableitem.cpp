@@ -526,7 +526,7 @@ int variableitem::valueProperty(callState& call, int, int m2, notationparams& pa
 }
 
 
-int variableitem::nameProperty(callState& call, int, int m2, notationparams&, fldval& result)
+int variableitem::nameProperty(callState& call, int, int m2, notationparams& params, fldval& result)
 {
     // A method shown where it does not run (being compiled, or listed) still names its variables:
     // the names come from the definitions.
@@ -540,8 +540,9 @@ int variableitem::nameProperty(callState& call, int, int m2, notationparams&, fl
     if (call.usable) {
         fftdesc type;
         DMgetFieldRefName(call.t, call.r, type, &name);
-        // An item reference stands for the item it holds: holding none, it names nothing.
-        if (!call.bound && emptyItemRef(call.t, call.r)) {
+        // An item reference stands for the item it holds: holding none, it names nothing. (Its
+        // text in a path, which it asks of itself, stays the variable's name.)
+        if (!call.bound && params.item != this && emptyItemRef(call.t, call.r)) {
             result.setEmptyChar(0);
             return 1;
         }
