@@ -624,9 +624,11 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
 bool INSTreportUnknownMember(instlevel& level, notationitem* item, int m1, int m2, int m3,
                              const notationparams& params, fldval& result)
 {
+    // The names of an object reference's own members stay unreported on an object value too.
+    const bool referenceMember = m1 == NOTidReleaseObject || m1 == NOTidCopyObject || m1 == NOTidNamesObject;
     if (m1 < 60 || m2 != 0 || m3 != 0 || params.mayUseInternalIds() || !level.isInstance() ||
         level.instance->kind != INSTkindObject || m1 == INSTmethodConstruct || m1 == INSTmethodDestruct ||
-        NOTchildPosition(NOTcommonChildList(), m1) != 0)
+        referenceMember || NOTchildPosition(NOTcommonChildList(), m1) != 0)
         return false;
     // Reported as the name asked for under the path that asked, as a name that is no notation
     // name is.

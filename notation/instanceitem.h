@@ -115,7 +115,8 @@ notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* pre
 // An object instance (kind 11) asked for a notation name of 60 or above that neither its class
 // nor the instance answers: nothing else would, so the name is reported as a method the object
 // does not have (not answered as an empty value) and true is answered; the result is empty.
-// Construct and destruct, which an object may leave to the instance base, are not reported.
+// Construct and destruct, which an object may leave to the instance base, and the members of
+// an object reference are not reported.
 bool INSTreportUnknownMember(instlevel& level, notationitem* item, int m1, int m2, int m3,
                              const notationparams& params, fldval& result);
 // Reports a method that nothing handled (error 25207, or 125207 when the calling library asks
