@@ -615,3 +615,39 @@ TEST_F(InstanceItems, TheClassOfAnInstanceAnswersTheNamesAfterIt)
     ask(item.get(), NOTidLib, NOTidName, 0, out);
     EXPECT_EQ(text(out), str(lib->internalName));
 }
+
+// The names an object takes include its own methods: walked from the first member (the sorted
+// names begin above the low ids, so the methods come first) and found by name; a name it has not
+// is not found.
+TEST_F(InstanceItems, TheNamesOfAnObjectHoldItsOwnMethods)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    addMethods(o, {"$ownone", "$owntwo"});
+    appinst* object = make(o, "o", INSTkindObject);
+    auto item = itemOf(object);
+    auto nameOf = [&](fldval& member) {
+        fldvalbuf name;
+        notationitem* at = LibNotation::itemOf(member);
+        if (at)
+            ask(at, NOTidName, 0, 0, name);
+        return at ? text(name) : std::string();
+    };
+    fldvalbuf out;
+    ask(item.get(), NOTidNames, NOTidFirst, 0, out);
+    std::vector<std::string> walked;
+    while (LibNotation::itemOf(out) && walked.size() < 4) {
+        walked.push_back(nameOf(out));
+        auto current = std::make_unique<fldvalbuf>();
+        current->take(out);
+        call(item.get(), NOTidNames, NOTidNext, 0, {current.get()}, out);
+    }
+    ASSERT_EQ(walked.size(), 4u);
+    EXPECT_EQ(walked[0], "$ownone");
+    EXPECT_EQ(walked[1], "$owntwo");
+    EXPECT_EQ(walked[2].substr(0, 1), "$") << "then the notation names";
+    auto own = textValue("$OWNTWO"), missing = textValue("$nothere");
+    call(item.get(), NOTidNames, NOTidFindName, 0, {own.get()}, out);
+    EXPECT_EQ(nameOf(out), "$owntwo");
+    call(item.get(), NOTidNames, NOTidFindName, 0, {missing.get()}, out);
+    EXPECT_EQ(LibNotation::itemOf(out), nullptr);
+}
