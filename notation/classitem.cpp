@@ -532,11 +532,16 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
     if (m2 != 9)
         return 0;
     str255 text;
-    NOTparamText(params, 1, text);
+    // A name too long for the class table is refused, not cut.
+    bool fits = true;
+    if (id == 1)
+        fits = NOTparamName(params, 1, text);
+    else
+        NOTparamText(params, 1, text);
     bool ok = false;
     // Kinds 13 and 14 are named by the system; the library record has no description either.
     bool allowed = kind_ != 14 && (id == NOTidDesc || kind_ != 13);
-    if (allowed && (id == NOTidDesc || text.length()) && FMTcheckChange(ref_) == 0)
+    if (fits && allowed && (id == NOTidDesc || text.length()) && FMTcheckChange(ref_) == 0)
         ok = NOTclassAction(id == 1 ? NOTactionRename : NOTactionDescribe, ref_.library, ref_.number, &text, kind_,
                             false, nullptr) == 0;
     NOTsetBool(result, ok);
@@ -964,7 +969,10 @@ int APPFMTclassItem::makeSubclass(int, int m2, notationparams& params, fldval& r
     if (m2 != NOTidValue || !exists())
         return 0;
     str255 name;
-    NOTparamText(params, 1, name);
+    if (!NOTparamName(params, 1, name)) {
+        NOTsetEmptyRef(result);
+        return 1;
+    }
     bool flag = false;
     if (params.count() >= 2) {
         fldvalbuf f;

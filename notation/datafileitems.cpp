@@ -42,7 +42,9 @@ constexpr int textDataFileDescription = 2030;
 constexpr int textAddDataFile = 1904;
 constexpr int textRemoveDataFile = 1905;
 constexpr int textAddSegment = 1922;
-constexpr int addDataFileCode = 1281;
+// From 1 to 6 parameters: the sixth receives the text of a failed opening's error (as the
+// libraries group's add takes it), which a most of 5 would refuse to compile.
+constexpr int addDataFileCode = 0x601;
 constexpr int addSegmentCode = 0x302;
 constexpr int errNoWorkObject = 1278;
 constexpr int errNoMoreSegments = 14011;

@@ -11,6 +11,7 @@
 #include "core/threadrec.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
+#include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -332,6 +333,29 @@ int idAfter(uint16_t* list, int e)
     return 0;
 }
 
+// The member-name item the instance offers for a name (compared without regard to case), or null.
+template <typename Next>
+notationitem* ownMethodNamed(notationitem* object, const str255& name, const Next& next)
+{
+    str255 wanted = name;
+    wanted.convertCharset(STRtagInternal);
+    wanted.upper();
+    for (notationitem* at = next(object, nullptr); at;) {
+        fldvalbuf held;
+        held.assign(static_cast<membernameitem*>(at)->name());
+        str255 text;
+        held.getChar(text);
+        text.convertCharset(STRtagInternal);
+        text.upper();
+        if (text.length() == wanted.length() && text.compare(wanted, false) == 0)
+            return at;
+        notationitem* following = next(object, at);
+        delete at;
+        at = following;
+    }
+    return nullptr;
+}
+
 int firstIdAbove59(uint16_t* list)
 {
     int n = NOTchildCount(list);
@@ -369,8 +393,24 @@ int notationitem::namesGroup(int m2, int m3, notationparams& params, fldval& res
                 return 1;
             }
             delete base;
+            // A name of the object's own (a method of its class) is the member the instance offers
+            // under that name.
+            if (!id && text.length() > 1 && text.chars()[0] == '$' && !NOTisBelowId26(this) && s.nextMethodNameItem)
+                if (notationitem* found = ownMethodNamed(this, text, s.nextMethodNameItem)) {
+                    result.setItemRef(found, true);
+                    return 1;
+                }
         } else if (m2 == 42) {
-            if (NOTchildCount(children()) > 0 && memberRef(this, NOTchildAt(children(), 1), result))
+            // The names sort before the walk reaches an id of 60 or more only when one of the
+            // lower ids comes first; when none does, the instance's own methods come first, or
+            // they would never be offered.
+            const int first = NOTchildCount(children()) > 0 ? NOTchildAt(children(), 1) : 0;
+            if (first >= 60 && !params.mayUseInternalIds() && s.nextMethodNameItem)
+                if (notationitem* offered = s.nextMethodNameItem(this, nullptr)) {
+                    result.setItemRef(offered, true);
+                    return 1;
+                }
+            if (first && memberRef(this, first, result))
                 return 1;
         } else if (m2 == 47) {
             fldvalbuf current;

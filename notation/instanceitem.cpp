@@ -41,6 +41,7 @@ constexpr int textNoReason = 845;
 constexpr int32_t pendingQuiet1 = 101438;
 constexpr int32_t pendingQuiet2 = 108740;
 constexpr int menuKind = 5;
+constexpr int reportPrintSection = 773;
 
 appinst* currentTask()
 {
@@ -139,15 +140,29 @@ bool runClassMethod(instlevel& level, notationitem* item, int m1, int m2, int m3
     return handled;
 }
 
+// The class or library item of a level asked for the names that follow it on the path.
+int askOwnItem(instlevel& level, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    notationitem* own = m1 == NOTidClass
+                            ? APPFMTnewClassItem(level.levelContext, level.cls.library, level.cls.number,
+                                                 level.cls.library->getClassKind(level.cls.number), nullptr, 0)
+                            : NOTnewLibraryItem(level.levelContext, level.cls.library, nullptr, 0);
+    if (!own)
+        return 0;
+    notationitem* oldItem = params.item;
+    params.item = own;
+    int answered = own->callMethod(m2, m3, 0, params, result);
+    params.item = oldItem;
+    // An answer that is the item itself takes it over.
+    if (result.type() == fftItemRef && result.getItemRef(false, true) == own)
+        result.setItemRef(own, true);
+    else
+        delete own;
+    return answered;
+}
+
 int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    // An object or table made on first use and constructed explicitly: this call is its
-    // construction, which its first use must not run again.
-    if (m1 == INSTmethodConstruct && m2 == 0 && level.isInstance() && level.hasClass() &&
-        (level.instance->kind == INSTkindObject || level.instance->kind == INSTkindTable))
-        level.instance->flags |= INSTready;
-    if (INSTrunOverride(level, item, m1, m2, m3, params, result))
-        return 1;
     const bool exists = CLASSREF::exists(level.cls);
     switch (m1) {
     case NOTidTaskVars: {
@@ -189,6 +204,12 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
         delete cls;
         return answered;
     }
+    case NOTidClass:
+    case NOTidLib:
+        // A name after the class or the library ($cinst.$class.$name) is that item's to answer.
+        if (m2 != 0 && exists)
+            return askOwnItem(level, m1, m2, m3, params, result);
+        break;
     default: break;
     }
     if (m2 != 0 && !(m1 == idFindName && m2 == 11))
@@ -425,6 +446,8 @@ int instanceitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     instlevel* l = level();
     if (l && INSTattribute(*l, this, m1, m2, m3, params, result))
         return 1;
+    if (l && INSTisValid(l, 0) && INSTreportUnknownMember(*l, this, m1, m2, m3, params, result))
+        return 1;
     if (m2 == 0) {
         switch (m1) {
         case NOTidValue: {
@@ -598,6 +621,31 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
 
 // ---- functions
 
+bool INSTreportUnknownMember(instlevel& level, notationitem* item, int m1, int m2, int m3,
+                             const notationparams& params, fldval& result)
+{
+    // The names of an object reference's own members stay unreported on an object value too.
+    const bool referenceMember = m1 == NOTidReleaseObject || m1 == NOTidCopyObject || m1 == NOTidNamesObject;
+    if (m1 < 60 || m2 != 0 || m3 != 0 || params.mayUseInternalIds() || !level.isInstance() ||
+        level.instance->kind != INSTkindObject || m1 == INSTmethodConstruct || m1 == INSTmethodDestruct ||
+        referenceMember || NOTchildPosition(NOTcommonChildList(), m1) != 0)
+        return false;
+    // Reported as the name asked for under the path that asked, as a name that is no notation
+    // name is.
+    str255 text;
+    NOTgetItemName(m1, text);
+    fldval name;
+    name.setChar(text, 0);
+    membernameitem asked(name);
+    notationitem* path = item && NOTisItem(item) ? item->clone() : nullptr;
+    if (path)
+        asked.setParent(path, false);
+    NOTreportMethodNotFound(&asked, nullptr, 0, params);
+    asked.setParent(nullptr, true);
+    result.setEmptyChar(0);
+    return true;
+}
+
 bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                      fldval& result)
 {
@@ -691,6 +739,18 @@ notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id)
 int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     const auto& s = NOTserviceTable();
+    // An object or table made on first use and constructed explicitly: this call is its
+    // construction, which its first use must not run again.
+    if (m1 == INSTmethodConstruct && m2 == 0 && level.isInstance() && level.hasClass() &&
+        (level.instance->kind == INSTkindObject || level.instance->kind == INSTkindTable))
+        level.instance->flags |= INSTready;
+    // The class's own method of an id runs before what the instance's kind answers for the id
+    // (a window's $title, a report's methods): the class overrides its kind. Printing a section
+    // stays the report's own.
+    const bool printSection = m1 == reportPrintSection && m2 == 0 && level.isInstance() &&
+                              level.instance->kind == LIBkindReport;
+    if (!printSection && INSTrunOverride(level, item, m1, m2, m3, params, result))
+        return 1;
     if (s.windowAttribute && s.windowAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
     if (s.menuAttribute && s.menuAttribute(&level, item, m1, m2, m3, params, result))

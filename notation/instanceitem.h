@@ -112,6 +112,13 @@ bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval
 // The next member-name item of the instance an object item stands for (after previous, or the
 // first); null at the end.
 notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* previous);
+// An object instance (kind 11) asked for a notation name of 60 or above that neither its class
+// nor the instance answers: nothing else would, so the name is reported as a method the object
+// does not have (not answered as an empty value) and true is answered; the result is empty.
+// Construct and destruct, which an object may leave to the instance base, and the members of
+// an object reference are not reported.
+bool INSTreportUnknownMember(instlevel& level, notationitem* item, int m1, int m2, int m3,
+                             const notationparams& params, fldval& result);
 // Reports a method that nothing handled (error 25207, or 125207 when the calling library asks
 // for internal errors), unless an error is pending or the thread asked for quiet.
 void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, const notationparams& params);

@@ -85,6 +85,23 @@ void NOTparamText(const notationparams& params, int n, strxxx& out)
     out.convertCharset(STRtagInternal);
 }
 
+bool NOTparamName(const notationparams& params, int n, strxxx& out)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    v.convToChar(0, false);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    v.getCharData(STRtagInternal, data, length);
+    if (length > NOTmaxNameLength) {
+        out.set("", STRtagInternal);
+        return false;
+    }
+    v.getChar(out);
+    out.convertCharset(STRtagInternal);
+    return true;
+}
+
 std::vector<fldval> NOTparamValuesFrom(const notationparams& params, int first)
 {
     std::vector<fldval> values(size_t(std::max(0, params.count() - first + 1)));
@@ -637,11 +654,13 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
         return 1;
     }
     const RECREF& ctx = NOTcallContext(params);
-    // The filter of the class lists: everything from the library's own code, hidden classes too
-    // when the calling library says so.
-    bool showAll = lib && ctx.owner == lib;
+    // The filter of the class lists: everything from the library's own code; from another
+    // library's code the classes that are not hidden, and the hidden ones too when the calling
+    // library says so. (A filter that passed nothing to other libraries unless asked would make
+    // every class of another library unreachable by name.)
     tqappfile* caller = NOTopenLibrary(ctx.owner);
-    bool showHidden = showAll || (caller && caller->showHiddenClasses);
+    bool showAll = (lib && ctx.owner == lib) || (caller && caller->showHiddenClasses);
+    bool showHidden = true;
     auto classItem = [&](int32_t number, int classKind, bool byValue) {
         notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
         notationitem* base = group ? group->clone() : nullptr;
@@ -658,10 +677,10 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
             return 1;
         case NOTidFindName: {
             str255 name;
-            NOTparamText(params, 1, name);
+            const bool fits = NOTparamName(params, 1, name);
             int32_t number = 0;
             int found = 0;
-            if (name.length() && lib->findClassByName(name, number, found, showHidden, showAll) &&
+            if (fits && name.length() && lib->findClassByName(name, number, found, showHidden, showAll) &&
                 kindMatches(kind, found))
                 classItem(number, found, false);
             else
@@ -717,9 +736,9 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 ++first;
             }
             str255 name;
-            NOTparamText(params, first, name);
+            const bool fits = NOTparamName(params, first, name);
             CLASSREF made;
-            if (newKind && name.length() && NOTlibraryMayChange(lib) &&
+            if (fits && newKind && name.length() && NOTlibraryMayChange(lib) &&
                 NOTclassAction(NOTactionCreate + newKind, lib, 0, &name, newKind, false, &made) == 0 && made.library)
                 classItem(made.number, newKind, false);
             else

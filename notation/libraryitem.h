@@ -54,6 +54,11 @@ bool NOTlibraryMayChange(tqappfile* library);
 bool NOTisLibraryName(const strxxx& name);
 // Parameter n of a call as text in the internal character set.
 void NOTparamText(const notationparams& params, int n, strxxx& out);
+// The longest class name the class table holds.
+inline constexpr int32_t NOTmaxNameLength = 255;
+// Parameter n as a class or library name: false (and out empty) when the text is longer than a
+// name can be, which must refuse the call rather than make or find a name cut short.
+bool NOTparamName(const notationparams& params, int n, strxxx& out);
 // Parameters first onward of a call as values of their own (construct values kept past the call).
 std::vector<fldval> NOTparamValuesFrom(const notationparams& params, int first);
 // The running task (null: none).

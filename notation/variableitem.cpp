@@ -11,6 +11,7 @@
 #include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/libfile.h"
@@ -410,6 +411,33 @@ notationitem* variableitem::findGroup(bool& made)
     return NOTvariableGroup(ctx_, kind_);
 }
 
+namespace {
+
+// Whether the variable is declared an item reference (its type as read is that of what it holds).
+bool declaredItemRefColumn(dmtrans* t, const FVALREF& r)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    crb* buffer = nullptr;
+    int column = 0;
+    if (!use || !DMrefColumn(*use, r, buffer, column) || column < 1 || !buffer)
+        return false;
+    fftdesc raw;
+    buffer->getColumnType(nullptr, column, raw, true);
+    return raw.type == fftItemRef;
+}
+
+// Whether the variable is an item reference that holds no item.
+bool emptyItemRef(dmtrans* t, const FVALREF& r)
+{
+    if (!declaredItemRefColumn(t, r))
+        return false;
+    fldvalbuf value;
+    DMgetFieldVal(r, 0, 0, value);
+    return value.type() != fftItemRef || !value.getItemRef(false, true);
+}
+
+}  // namespace
+
 // What the properties of one call share.
 struct variableitem::callState {
     FVALREF r;            // the variable, or what its reference designates (followed)
@@ -469,6 +497,14 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             object = heldObject(call.r);
     }
     call.bound = call.r.getItem() != nullptr;
+    // A path that reads on below an item reference holding no item names nothing. (What a name
+    // is, its type, parameters and assignability, stays the names' own to answer.)
+    const bool readsOn = m3 == 0 && m2 != 0 && (m2 < NOTidType || m2 > NOTidAvailable);
+    if (call.usable && !call.bound && !call.followed && readsOn && m1 != NOTidRefCount && m1 != NOTidSelf &&
+        emptyItemRef(call.t, call.r)) {
+        result.setEmptyChar(0);
+        return 1;
+    }
     if (m3 == 0)
         if (const NOTidRow<propertyFn>* row = NOTfindRow(properties, m1))
             if (int answered = (this->*row->handler)(call, m1, m2, params, result))
@@ -489,7 +525,8 @@ int variableitem::valueProperty(callState& call, int, int m2, notationparams& pa
     return 1;
 }
 
-int variableitem::nameProperty(callState& call, int, int m2, notationparams&, fldval& result)
+
+int variableitem::nameProperty(callState& call, int, int m2, notationparams& params, fldval& result)
 {
     // A method shown where it does not run (being compiled, or listed) still names its variables:
     // the names come from the definitions.
@@ -503,6 +540,12 @@ int variableitem::nameProperty(callState& call, int, int m2, notationparams&, fl
     if (call.usable) {
         fftdesc type;
         DMgetFieldRefName(call.t, call.r, type, &name);
+        // An item reference stands for the item it holds: holding none, it names nothing. (Its
+        // text in a path, which it asks of itself, stays the variable's name.)
+        if (!call.bound && params.item != this && emptyItemRef(call.t, call.r)) {
+            result.setEmptyChar(0);
+            return 1;
+        }
     }
     // Constants have no column to name them; the resolver names every kind.
     const CALCresolver& resolver = CALCresolverOps();
@@ -706,6 +749,8 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
             return 1;
     }
     if (object && INSTisValid(object, 0) && INSTattribute(*object, this, m1, m2, m3, params, result))
+        return 1;
+    if (object && INSTisValid(object, 0) && INSTreportUnknownMember(*object, this, m1, m2, m3, params, result))
         return 1;
     // A name looked up in a group of a list (the path's search for a column name) that the list
     // did not answer is not there: following the reference would only ask the same list again,

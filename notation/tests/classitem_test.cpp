@@ -203,6 +203,29 @@ TEST_F(ClassItems, MakingASubclassAndReadingTheCatalogue)
     EXPECT_TRUE(canAssign(item.get(), 141));
 }
 
+TEST_F(ClassItems, NamesLongerThanTheClassTableHoldsAreRefusedNotCut)
+{
+    int32_t w = makeClass(lib, "base", 2);
+    auto item = classItem(w, 2);
+    const std::string longest(255, 'n'), tooLong(256, 'n');
+    auto fits = textValue(longest);
+    auto over = std::make_unique<fldvalbuf>();
+    over->setCharData(STRtagInternal, tooLong.data(), int32_t(tooLong.size()), 0);
+    fldvalbuf out;
+    // Cut to 255 the longer name would be the longest one: every refusal must come first.
+    call(item.get(), 163, 0, 0, {over.get()}, out);
+    EXPECT_EQ(itemOf(out), nullptr) << "subclass";
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_FALSE(lib->findClassByName(internal(longest), number, kind, true, true));
+    EXPECT_EQ(assign(item.get(), 1, *over), 0) << "rename";
+    EXPECT_EQ(className(w), "base");
+
+    call(item.get(), 163, 0, 0, {fits.get()}, out);
+    ASSERT_NE(itemOf(out), nullptr);
+    EXPECT_EQ(className(static_cast<APPFMTclassItem*>(itemOf(out))->ref().number), longest);
+}
+
 TEST_F(ClassItems, DeletedClassAnswersOnlyWhatNeedsNoClass)
 {
     int32_t w = makeClass(lib, "gone", 2);

@@ -169,6 +169,9 @@ TEST_F(DataFileItems, AFailedAddLeavesItsErrorInTheVariables)
     call(g.get(), 44, 0, 0, {none.get(), flag.get(), none.get(), none.get(), errorVar.get()}, out);
     ask(itemOf(*errorVar), 0, 0, 0, error);
     EXPECT_EQ(error.getLong(), NOTerrCannotOpenHere) << "no file name";
+    // The sixth parameter, the error's text, is one the add takes: a method may pass it.
+    ask(g.get(), 44, 8, 0, out);
+    EXPECT_EQ(out.getLong(), 6);
 }
 
 TEST_F(DataFileItems, ADataFileAnswersItsNameSizesAndFlags)

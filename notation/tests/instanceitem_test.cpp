@@ -535,3 +535,119 @@ TEST_F(InstanceItems, ATableInstanceClosedByItsOwnMethodIsLeftAlone)
     EXPECT_EQ(out.getLong(), 4);
     EXPECT_FALSE(INSTisValid(table, 0));
 }
+
+// A class's own method of an id of 60 or above runs before what the instance's kind answers for
+// it (a window's title), whether or not a parameter list is given; $obj reaches the kind's answer.
+TEST_F(InstanceItems, TheClassesOwnMethodRunsBeforeItsKindAnswers)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* window = make(w, "w", INSTkindWindow);
+    constexpr int title = 400;
+    NOTservices s = NOTserviceTable();
+    static int kindAsked = 0;
+    kindAsked = 0;
+    s.windowAttribute = [](void*, notationitem*, int m1, int m2, int, notationparams&, fldval& result) {
+        if (m1 != title || m2 != 0)
+            return false;
+        ++kindAsked;
+        result.setLong(1);
+        return true;
+    };
+    NOTsetServices(s);
+    auto item = itemOf(window);
+    fldvalbuf out;
+    ask(item.get(), title, 0, 0, out);
+    EXPECT_EQ(out.getLong(), 1) << "without a method of its own the kind answers";
+    EXPECT_EQ(kindAsked, 1);
+    answers[{w, title}] = 7;
+    ask(item.get(), title, 0, 0, out);
+    EXPECT_EQ(out.getLong(), 7);
+    EXPECT_EQ(kindAsked, 1) << "the kind is not asked once the class answered";
+    std::unique_ptr<notationitem> builtIn(item->clone());
+    builtIn->setId(NOTidObj);
+    ask(builtIn.get(), title, 0, 0, out);
+    EXPECT_EQ(out.getLong(), 1) << "below $obj the kind answers";
+}
+
+// An object asked for a notation name that neither its class nor the instance answers has no such
+// method: the name is reported, unless the thread asked for quiet; other kinds, and construct,
+// which an object may leave to the base, are not.
+TEST_F(InstanceItems, AnObjectAskedForANameNothingAnswersReportsIt)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* object = make(o, "o", INSTkindObject);
+    appinst* window = make(w, "w", INSTkindWindow);
+    qthreadrec record(nullptr, nullptr);
+    THRVsetSlots(nullptr, &record, nullptr);
+    constexpr int text = 444;
+    auto reported = [&](appinst* instance, int id) {
+        RTsetErrCode(0, nullptr);
+        auto item = itemOf(instance);
+        fldvalbuf out;
+        ask(item.get(), id, 0, 0, out);
+        int32_t code = 0;
+        str255 message;
+        RTgetErrCode(code, message);
+        return code == NOTerrMethodNotFound + 100000 ? str(message) : std::string();
+    };
+    EXPECT_NE(reported(object, text).find("o.$text could not be used: at $text, "), std::string::npos);
+    EXPECT_EQ(reported(object, INSTmethodConstruct), "");
+    EXPECT_EQ(reported(object, 1), "") << "a name every item answers";
+    EXPECT_EQ(reported(window, text), "");
+    answers[{o, text}] = 3;
+    EXPECT_EQ(reported(object, text), "") << "the class has it";
+    answers.erase({o, text});
+    record.quietMissingMethods = 1;
+    EXPECT_EQ(reported(object, text), "");
+    THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
+// The class and the library of an instance answer the names that follow them on a path.
+TEST_F(InstanceItems, TheClassOfAnInstanceAnswersTheNamesAfterIt)
+{
+    int32_t w = makeClass(lib, "Orders", INSTkindWindow);
+    appinst* window = make(w, "w", INSTkindWindow);
+    auto item = itemOf(window);
+    fldvalbuf out;
+    ask(item.get(), NOTidClass, NOTidName, 0, out);
+    EXPECT_EQ(text(out), "Orders");
+    ask(item.get(), NOTidLib, NOTidName, 0, out);
+    EXPECT_EQ(text(out), str(lib->internalName));
+}
+
+// The names an object takes include its own methods: walked from the first member (the sorted
+// names begin above the low ids, so the methods come first) and found by name; a name it has not
+// is not found.
+TEST_F(InstanceItems, TheNamesOfAnObjectHoldItsOwnMethods)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    addMethods(o, {"$ownone", "$owntwo"});
+    appinst* object = make(o, "o", INSTkindObject);
+    auto item = itemOf(object);
+    auto nameOf = [&](fldval& member) {
+        fldvalbuf name;
+        notationitem* at = LibNotation::itemOf(member);
+        if (at)
+            ask(at, NOTidName, 0, 0, name);
+        return at ? text(name) : std::string();
+    };
+    fldvalbuf out;
+    ask(item.get(), NOTidNames, NOTidFirst, 0, out);
+    std::vector<std::string> walked;
+    while (LibNotation::itemOf(out) && walked.size() < 4) {
+        walked.push_back(nameOf(out));
+        auto current = std::make_unique<fldvalbuf>();
+        current->take(out);
+        call(item.get(), NOTidNames, NOTidNext, 0, {current.get()}, out);
+    }
+    ASSERT_EQ(walked.size(), 4u);
+    EXPECT_EQ(walked[0], "$ownone");
+    EXPECT_EQ(walked[1], "$owntwo");
+    EXPECT_EQ(walked[2].substr(0, 1), "$") << "then the notation names";
+    auto own = textValue("$OWNTWO"), missing = textValue("$nothere");
+    call(item.get(), NOTidNames, NOTidFindName, 0, {own.get()}, out);
+    EXPECT_EQ(nameOf(out), "$owntwo");
+    call(item.get(), NOTidNames, NOTidFindName, 0, {missing.get()}, out);
+    EXPECT_EQ(LibNotation::itemOf(out), nullptr);
+}

@@ -1,4 +1,6 @@
 // The root item and its groups, and library items with their class groups, over real libraries.
+#include <algorithm>
+
 #include "core/threadrec.h"
 #include "library/classformat.h"
 #include "library/errnums.h"
@@ -373,6 +375,49 @@ TEST_F(LibraryItems, ClassGroupsFindByKindAndAddWithKindFirst)
     call(it.get(), 109, 49, 0, {member.get()}, out);
     EXPECT_EQ(out.getBool(), fvbYes);
     EXPECT_FALSE(lib->classExists(window));
+}
+
+TEST_F(LibraryItems, AnotherLibrarysClassesAreSeenButNotItsHiddenOnes)
+{
+    tqappfile* kit = openLibrary("kit.lbs");
+    ASSERT_NE(kit, nullptr);
+    int32_t tool = makeClass(kit, "tool", 11);
+    int32_t secret = makeClass(kit, "secret", 11);
+    ASSERT_EQ(kit->setClassFlags(secret, kit->getClassFlags(secret) | LIBflagHidden), 0);
+    ASSERT_EQ(ctx.owner, lib);
+    auto it = item(kit);
+    auto findIn = [&](const char* name) {
+        auto n = textValue(name);
+        fldvalbuf out;
+        call(it.get(), 113, 40, 0, {n.get()}, out);
+        return itemOf(out) ? static_cast<APPFMTclassItem*>(itemOf(out))->ref().number : 0;
+    };
+    auto walked = [&] {
+        std::vector<int32_t> members;
+        fldvalbuf out;
+        ask(it.get(), 113, 42, 0, out);
+        while (itemOf(out) && members.size() < 50) {
+            members.push_back(static_cast<APPFMTclassItem*>(itemOf(out))->ref().number);
+            auto current = std::make_unique<fldvalbuf>();
+            current->take(out);
+            call(it.get(), 113, 47, 0, {current.get()}, out);
+        }
+        return members;
+    };
+    auto has = [](const std::vector<int32_t>& v, int32_t n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+    EXPECT_EQ(findIn("tool"), tool);
+    EXPECT_EQ(findIn("secret"), 0);
+    EXPECT_TRUE(has(walked(), tool));
+    EXPECT_FALSE(has(walked(), secret));
+    // A library that asks to see hidden classes sees them in other libraries too.
+    lib->showHiddenClasses = 1;
+    EXPECT_EQ(findIn("secret"), secret);
+    EXPECT_TRUE(has(walked(), secret));
+    lib->showHiddenClasses = 0;
+    // The kit's own code sees its hidden class.
+    ctx.owner = kit;
+    EXPECT_EQ(findIn("secret"), secret);
+    ctx.owner = lib;
 }
 
 TEST_F(LibraryItems, TableAndQueryClassesListUnderTheirOwnGroups)
