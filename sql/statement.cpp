@@ -528,9 +528,12 @@ bool sqlbuilder::isEmpty() { return session_.statementText.getDataSize() == 0; }
 
 void sqlbuilder::appendChar(char c) { appendLiteral(reinterpret_cast<const uint8_t*>(&c), 1); }
 
-// A calculation's result: never SQL of its own (requesttext.h).
+// A calculation's result: never SQL of its own (requesttext.h). An empty result adds nothing: it
+// is what a text function gives once it has written its part into the statement itself.
 void sqlbuilder::appendText(const uint8_t* text, int32_t length)
 {
+    if (length <= 0)
+        return;
     int e = SQLappendValueText(session_, text, length);
     if (e && !error)
         error = e;
