@@ -388,7 +388,7 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
         {"schema column places out of range", "class A\nkind schema\ncolumn PRICE number 15dp key\n", 3, 0,
          "bad decimal places \"15dp\""},
         {"schema places after a text", "class A\nkind schema\ncolumn NAME character 2dp\n", 3, 0,
-         "unexpected \"2dp\""},
+         "bad length \"2dp\""},
         {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, 0, "\"X\" is declared twice"},
         {"method names differing in case", "class A\nkind code\nmethod $m\nmethod $M\n", 4, 0,
          "method \"$M\" is defined twice"},
