@@ -168,6 +168,23 @@ TEST_F(TextFunctions, InsideAnSqlCommandTheStatementTakesTheColumns)
         if (l.rfind("26 ", 0) == 0)
             prepared = l;
     EXPECT_NE(prepared.find("text=INSERT INTO t  (a, b) VALUES (?, ?) -- end"), std::string::npos) << prepared;
+    // An empty value of the method's own in brackets is still a value.
+    forget();
+    fldval empty;
+    empty.setCharData(STRtagInternal, "", 0, 0);
+    DMputFieldVal(FVALREF(100, 64), empty);
+    str80 name;
+    DMRrefName(FVALREF(100, 64), false, false, name);
+    std::string compared = "SELECT a FROM t WHERE b = [" + textOf(name) + "]";
+    handle hc;
+    tokbuf comparedTokens{&hc, 0};
+    ASSERT_EQ(SQLTOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(compared.data()), int32_t(compared.size()),
+                                 comparedTokens),
+              0);
+    line.data = comparedTokens.data();
+    line.length = comparedTokens.length();
+    ASSERT_EQ(SQLrunCommand(line, ctx, true, flag), 0);
+    EXPECT_EQ(s->referenceCount(), 1);
     // An unclosed call of a listed function is refused when the text is read.
     handle bad;
     tokbuf badTokens{&bad, 0};
