@@ -25,6 +25,7 @@
 #include "exec/taskfmt.h"
 #include "library/classformat.h"
 #include "library/errnums.h"
+#include "library/filefmt.h"
 #include "library/instance.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -326,6 +327,7 @@ struct builder {
     bool setProperty(const LSclass& c, wrfmt& format, int field, const LSproperty& p);
     bool compileMethod(const LSclass& c, int32_t number, int item, const LSmethod& m);
     bool makeClass(const LSclass& c);
+    bool storeConnections(const LSclass& c);
     bool linkClass(const LSclass& c);
     bool inheritProperties(const LSclass& c);
     void addOwnSections(int32_t number, std::vector<int>& own);
@@ -402,6 +404,36 @@ bool builder::makeClass(const LSclass& c)
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
            storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number) &&
            LSstoreMenu(lib, c, number, fieldNumbers, error) && LSstoreToolbar(lib, c, number, fieldNumbers, error);
+}
+
+// A file class's connections, once every file class exists: each names another file class.
+bool builder::storeConnections(const LSclass& c)
+{
+    if (c.connects.empty())
+        return true;
+    // The builder changes the class as its maker: at the master level, whatever the library's
+    // passwords say later.
+    struct masterLevel {
+        tqappfile& lib;
+        int16_t kept;
+        explicit masterLevel(tqappfile& l) : lib(l), kept(l.accessLevel) { lib.accessLevel = 0; }
+        ~masterLevel() { lib.accessLevel = kept; }
+    } master(lib);
+    int e = 0;
+    filefmt format(&lib, numbers[lower(c.name)], &e);
+    for (const auto& [name, line] : c.connects) {
+        auto found = numbers.find(lower(name));
+        if (found == numbers.end() || lib.getClassKind(found->second) != LIBkindFile || sameName(name, c.name))
+            return failAt(c.file, line, "\"" + name + "\" is not another file class of the library");
+        const int32_t target = lib.getFileClassNumber(found->second);
+        if (format.isConnected(target))
+            return failAt(c.file, line, "the file class connects to \"" + name + "\" twice");
+        if (!e)
+            e = format.setConnection(target, true);
+        if (e || !format.isConnected(target))
+            return failCode(c, line, "a file class connects to at most 12 others", e);
+    }
+    return format.saveClass(true) == 0 || failAt(c.file, c.line, "the connections cannot be stored");
 }
 
 // A property of the class (field 0) or of a field.
@@ -860,6 +892,12 @@ struct classReader {
             (word == "superclass" ? out.superclass : out.taskClass) = rest;
             if (word == "superclass")
                 out.superclassLine = line;
+        } else if (word == "connect") {
+            if (out.kind != LIBkindFile)
+                return fails("only a file class connects to another");
+            if (!validName(rest))
+                return fails("connect needs the name of a file class");
+            out.connects.emplace_back(rest, line);
         } else if (word == "service") {
             if (out.kind != INSTkindRemoteTask)
                 return fails("only a remote task class (kind 32) publishes a service");
@@ -1266,6 +1304,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         for (int pass = 0; pass < 2 && ok; ++pass) {
             for (const LSclass& c : classes)
                 if ((c.kind == LIBkindFile) == (pass == 0) && !(ok = b.makeClass(c)))
+                    break;
+            for (const LSclass& c : classes)
+                if (ok && pass == 0 && c.kind == LIBkindFile && !(ok = b.storeConnections(c)))
                     break;
             if (ok && pass == 0) {
                 lib.saveChangedClasses();

@@ -95,6 +95,8 @@ struct LSclass {
     std::string service;  // a remote task class's web service name
     int serviceLine = 0;
     std::vector<LSvariable> columns;
+    // A file class's connected file classes (their parents), by name, with their lines.
+    std::vector<std::pair<std::string, int>> connects;
     std::vector<LSvariable> classVars;
     std::vector<LSvariable> instanceVars;
     std::vector<LSvariable> taskVars;

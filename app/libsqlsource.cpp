@@ -36,7 +36,13 @@ bool isName(const std::string& s)
     });
 }
 
-// "NAME TYPE [LENGTH] [key] [nulls]"
+bool isFlag(const std::string& word)
+{
+    const std::string w = lowered(word);
+    return w == "key" || w == "nulls";
+}
+
+// "NAME TYPE [LENGTH or PLACES] [key] [nulls]"
 bool readColumn(const std::string& text, int line, LSsqlLine& out, std::string& message)
 {
     std::istringstream in(text);
@@ -67,6 +73,19 @@ bool readColumn(const std::string& text, int line, LSsqlLine& out, std::string& 
             return false;
         }
         out.length = int32_t(std::stol(n));
+    } else if (t == fftNumber && at < words.size() && !isFlag(words[at])) {
+        // The number's decimal places ("2dp", 0 to 14) or "float", as a file class column takes.
+        const std::string places = lowered(words[at++]);
+        const size_t digits = places.size() - std::min<size_t>(places.size(), 2);
+        if (places == "float") {
+            out.subtype = FVALfloating;
+        } else if (digits >= 1 && digits <= 2 && places.compare(digits, 2, "dp") == 0 &&
+                   places.find_first_not_of("0123456789") == digits && std::stoi(places.substr(0, digits)) <= 14) {
+            out.subtype = int16_t(std::stoi(places.substr(0, digits)));
+        } else {
+            message = "bad decimal places \"" + words[at - 1] + "\" of " + out.name + " (0dp to 14dp, or float)";
+            return false;
+        }
     }
     // A list or row column names the schema class of its rows.
     if (t == fftList && at < words.size() && lowered(words[at]) != "key" && lowered(words[at]) != "nulls")

@@ -9,6 +9,7 @@
 #include "library/classformat.h"
 #include "library/classrecords.h"
 #include "library/errnums.h"
+#include "library/filefmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/prefs.h"
@@ -244,11 +245,10 @@ recdef* LIBgetRecordDefinition(tqappfile* library, int32_t number)
     CLASSREF::resolveLinked(library, number, ref);
     if (!libfile::isRegistered(ref.library) || ref.library->getClassKind(ref.number) != LIBkindFile)
         return nullptr;
+    // Through the file class format, so the definition names the file classes it connects to.
     int error = 0;
-    APPFMT f(ref.library, ref.number, error);
-    fldval* v = error ? nullptr : f.getSlot(FMTslotFileDefinition, false, error);
-    recdef* stored = v && v->type() == fftRowDef ? v->getRowDef(false, true) : nullptr;
-    return stored ? RECDEFinitFrom(*stored, error) : nullptr;
+    filefmt f(ref.library, ref.number, &error);
+    return error ? nullptr : f.getRecordDefinition(true);
 }
 
 // ---- class data blocks ----

@@ -454,6 +454,7 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
 SQLinsideCommand::SQLinsideCommand(CALCsqlBuilder* builder) : previous_(threadState.builder)
 {
     threadState.builder = builder;
+    threadState.wroteIntoBuilder = false;
 }
 
 SQLinsideCommand::~SQLinsideCommand() { threadState.builder = previous_; }

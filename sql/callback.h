@@ -47,6 +47,9 @@ struct SQLthreadState {
     // While a method's SQL command builds its statement: the builder the text functions write
     // into (inside an SQL command), else null.
     CALCsqlBuilder* builder = nullptr;
+    // Set by a text function that wrote its text into that builder (and gave an empty value);
+    // the builder takes it back with the value.
+    bool wroteIntoBuilder = false;
     // While a request adds SQL text to a session: that session (its placeholders encoded).
     SQLsession* requestSession = nullptr;
     int32_t accessValue = 0;

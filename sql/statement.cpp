@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
@@ -528,9 +529,12 @@ bool sqlbuilder::isEmpty() { return session_.statementText.getDataSize() == 0; }
 
 void sqlbuilder::appendChar(char c) { appendLiteral(reinterpret_cast<const uint8_t*>(&c), 1); }
 
-// A calculation's result: never SQL of its own (requesttext.h).
+// A calculation's result: never SQL of its own (requesttext.h). The empty result of a text function
+// that wrote its part into the statement itself adds nothing more.
 void sqlbuilder::appendText(const uint8_t* text, int32_t length)
 {
+    if (std::exchange(SQLthreadStateOf().wroteIntoBuilder, false) && length <= 0)
+        return;
     int e = SQLappendValueText(session_, text, length);
     if (e && !error)
         error = e;

@@ -185,6 +185,8 @@ public:
     }
     void finish(fldval& value)
     {
+        if (builder_)
+            SQLthreadStateOf().wroteIntoBuilder = true;
         if (builder_ || session_)
             value.setEmptyChar(0);
         else

@@ -333,6 +333,32 @@ TEST_F(LibrarySources, MethodsNameFileClassColumnsAndColumnsCanBeIndexed)
     EXPECT_EQ(VARTfindGroup(nullptr, ctx, items), nullptr);
 }
 
+TEST_F(LibrarySources, AFileClassConnectsToTheFileClassesItNames)
+{
+    write("Customers.cls", "class Customers\nkind file\ncolumn Code character 8 indexed\n");
+    write("Invoices.cls", "class Invoices\nkind file\nconnect Customers\ncolumn Num integer indexed\n");
+    fs::path target = root / "connected.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    ASSERT_EQ(open(lib, target), 0);
+    int32_t invoices = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("Invoices", STRtagInternal), invoices, kind, true, true));
+    recdef* def = LIBgetRecordDefinition(&lib, lib.getFileClassNumber(invoices));
+    ASSERT_NE(def, nullptr);
+    int index = 0;
+    str255 name;
+    ASSERT_TRUE(RECDEFnextConnection(*def, index, name));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "Customers");
+    EXPECT_FALSE(RECDEFnextConnection(*def, index, name));
+    RECDEFdelete(def);
+    lib.close();
+    // Twice is refused.
+    write("Invoices.cls", "class Invoices\nkind file\nconnect Customers\nconnect customers\ncolumn Num integer\n");
+    EXPECT_NE(build(root / "twice.lbs").find("Invoices.cls:4: the file class connects to \"customers\" twice"),
+              std::string::npos);
+}
+
 TEST_F(LibrarySources, AnOpenLibrarysFileClassesAreNamedGroupsThatReadTheCurrentDataFile)
 {
     write("Items.cls", "class Items\nkind file\ncolumn Title character 40 indexed\ncolumn Amount number\n");
@@ -385,6 +411,15 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
         {"bad length", "class A\nkind code\nclassvar x character -3\n", 3, 0, "bad length"},
         {"an index on a variable", "class A\nkind code\nclassvar x integer indexed\n", 3, 0, "bad length"},
         {"a word after the index", "class A\nkind file\ncolumn c integer indexed now\n", 3, 0, "unexpected \"now\""},
+        {"a connection of a code class", "class A\nkind code\nconnect B\n", 3, 0, "only a file class connects"},
+        {"a connection to nothing", "class A\nkind file\ncolumn c integer\nconnect Nowhere\n", 4, 0,
+         "\"Nowhere\" is not another file class"},
+        {"a connection to itself", "class A\nkind file\ncolumn c integer\nconnect a\n", 4, 0,
+         "\"a\" is not another file class"},
+        {"schema column places out of range", "class A\nkind schema\ncolumn PRICE number 15dp key\n", 3, 0,
+         "bad decimal places \"15dp\""},
+        {"schema places after a text", "class A\nkind schema\ncolumn NAME character 2dp\n", 3, 0,
+         "bad length \"2dp\""},
         {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, 0, "\"X\" is declared twice"},
         {"method names differing in case", "class A\nkind code\nmethod $m\nmethod $M\n", 4, 0,
          "method \"$M\" is defined twice"},

@@ -4,6 +4,7 @@
 // logoff with 14; message 4 runs the statement (callback 3); message 27 describes a SELECT's
 // columns (9 and 10) and message 5 fetches one row at a time (4, then 5), handing the host the
 // addresses of the engine's values (transfer type 11), which stay valid until the next fetch.
+// Message 14 names a host type by a column type of the module's own CREATE TABLE.
 //
 // Catalog requests (messages 12, 13, 16 and 20) take the host's lists of tables, columns and
 // indexes (callbacks 1, 2 and 11), copy them into rows of the module's own and free the lists
@@ -245,6 +246,44 @@ int32_t typeTextOf(int16_t hostType, int16_t subtype)
     }
 }
 
+// The column type text of a host type, for the column definitions of a CREATE TABLE statement:
+// a name this module's own parser takes back to the same type, so that a table made from a list's
+// definition keeps its columns' types. Types a data file column cannot hold get no text.
+int32_t typeName(const DAMtypeNameRecord* record)
+{
+    if (!record || !record->type || !record->buffer)
+        return DAMstatusRefused;
+    constexpr int32_t unbounded = 100000000;
+    const DAMtypeRecord& t = *record->type;
+    std::string text;
+    switch (t.type) {
+    case 21:
+        text = t.subtype == 1 ? "CHARACTER" : "VARCHAR";
+        if (t.length > 0 && t.length < unbounded)
+            text += "(" + std::to_string(t.length) + ")";
+        break;
+    case 22: text = "BOOLEAN"; break;
+    case 23: {
+        // Kinds 0 to 2 hold a date only, kind 6 a time only; the rest, and the library's own
+        // formats (8 and up), a date and a time.
+        const int kind = t.subtype >= 0 && t.subtype < 8 ? t.subtype : 4;
+        text = kind <= 2 ? "DATE" : kind == 6 ? "TIME" : "TIMESTAMP";
+        break;
+    }
+    case 24: text = "SEQUENCE"; break;
+    case 25: text = t.subtype == 24 ? "FLOAT" : "NUMBER"; break;
+    case 26: text = t.subtype == 32 ? "BIGINT" : "INTEGER"; break;
+    case 27: text = "PICTURE"; break;
+    case 28: text = "BINARY"; break;
+    case 29: text = "LIST"; break;
+    case 37:
+    case 38: text = "OBJECT"; break;
+    default: break;
+    }
+    std::snprintf(record->buffer, 256, "%s", text.c_str());
+    return 0;
+}
+
 std::string cellText(const char* text, size_t length) { return std::string(text, length); }
 
 void startCatalog(session& s, DAMcallbackProc cb, std::vector<int16_t> kinds)
@@ -403,6 +442,8 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgCommit:
     case eDAMmsgRollback: return 0;
     case eDAMmsgGetVersion: return DAM_INTERFACE_VERSION;
+    case eDAMmsgGetTypeName:
+        return typeName(block ? reinterpret_cast<const DAMtypeNameRecord*>(block->argument) : nullptr);
     case eDAMmsgCreateSession: {
         if (!slot)
             return DAMstatusRefused;

@@ -7,6 +7,7 @@
 #include "library/classformat.h"
 #include "library/classrecords.h"
 #include "library/classref.h"
+#include "library/filefmt.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -253,6 +254,24 @@ TEST_F(ClassRefs, RecordDefinitionsOfFileClasses)
         EXPECT_EQ(RECDEFcolumnCount(def), 1);
         RECDEFdelete(def);
     }
+    // The definition names the file classes the file class connects to.
+    int32_t customers = 0;
+    ASSERT_EQ(one->createClass(text("Customers"), LIBkindFile, customers), 0);
+    {
+        int error = 0;
+        filefmt f(one, file, &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(f.setConnection(customers, true), 0);
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    recdef* connected = LIBgetRecordDefinition(one, file);
+    ASSERT_NE(connected, nullptr);
+    int index = 0;
+    str255 name;
+    ASSERT_TRUE(RECDEFnextConnection(*connected, index, name));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "Customers");
+    EXPECT_FALSE(RECDEFnextConnection(*connected, index, name));
+    RECDEFdelete(connected);
     EXPECT_EQ(LIBgetRecordDefinition(one, winOne), nullptr) << "not a file class number";
     EXPECT_EQ(LIBgetRecordDefinition(one, 150), nullptr);
 

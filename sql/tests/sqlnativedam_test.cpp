@@ -13,7 +13,9 @@
 #include "datafile/filemanager.h"
 #include "rows/qlist.h"
 #include "sql/cursor.h"
+#include "sql/damproto.h"
 #include "sql/errnums.h"
+#include "sql/gate.h"
 #include "sql/requests.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
@@ -150,6 +152,64 @@ TEST_F(NativeModule, CatalogRequestsListTheDataFilesTablesColumnsAndIndexes)
     // A table that is not there is the host's error, and the next request works again.
     EXPECT_NE(SQLgetColumns(*a, str255("nosuch")), 0);
     EXPECT_EQ(rows("SELECT code, stock FROM parts").size(), 0u);
+}
+
+// The module names each host type with a type its own CREATE TABLE takes back to that type, so a
+// table made from a list's column definitions has the list's columns.
+TEST_F(NativeModule, TypeNamesOfHostTypesMakeTablesOfThoseTypes)
+{
+    auto typeName = [this](int16_t type, int16_t subtype, int32_t length) {
+        DAMtypeRecord record{type, subtype, length};
+        char buffer[256] = {};
+        DAMtypeNameRecord ask{&record, buffer};
+        EXPECT_EQ(SQLsendDamMessage(a->connection, eDAMmsgGetTypeName, &ask), 0);
+        return std::string(buffer);
+    };
+    struct {
+        int16_t type, subtype;
+        int32_t length;
+        const char* name;
+        const char* catalog;  // the type the table made with the name shows
+    } cases[] = {
+        {fftChar, 0, 40, "VARCHAR(40)", "VARCHAR"},
+        {fftChar, 1, 8, "CHARACTER(8)", "VARCHAR"},
+        {fftChar, 0, 100000000, "VARCHAR", "VARCHAR"},
+        {fftChar, 0, 0, "VARCHAR", "VARCHAR"},
+        {fftBool, 0, 0, "BOOLEAN", "BOOLEAN"},
+        {fftDate, 0, 0, "DATE", "DATE"},
+        {fftDate, 6, 0, "TIME", "TIME"},
+        {fftDate, 4, 0, "TIMESTAMP", "TIMESTAMP"},
+        {fftDate, 255, 0, "TIMESTAMP", "TIMESTAMP"},
+        {fftSequence, 255, 0, "SEQUENCE", "SEQUENCE"},
+        {fftNumber, 2, 0, "NUMBER", "FLOAT"},
+        {fftNumber, 24, 0, "FLOAT", "FLOAT"},
+        {fftInteger, 0, 0, "INTEGER", "INTEGER"},
+        {fftInteger, 32, 0, "BIGINT", "BIGINT"},
+        {fftPicture, 0, 0, "PICTURE", "PICTURE"},
+        {fftBinary, 0, 0, "BINARY", "BINARY"},
+        {fftList, 0, 0, "LIST", "LIST"},
+        {fftObject, 0, 0, "OBJECT", "OBJECT"},
+    };
+    std::string columns;
+    rowList expected;
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = typeName(c.type, c.subtype, c.length);
+        EXPECT_EQ(name, c.name) << c.type << "/" << c.subtype;
+        std::string column = "c" + std::to_string(++n);
+        columns += (columns.empty() ? "" : ", ") + column + " " + name;
+        expected.emplace_back(column, c.catalog);
+    }
+    // Values a data file column cannot hold are given no name.
+    EXPECT_EQ(typeName(fftRowDef, 0, 0), "");
+    EXPECT_EQ(typeName(fftItemRef, 0, 0), "");
+    ASSERT_EQ(run({{("CREATE TABLE every (" + columns + ")").c_str(), nullptr}}), 0) << columns;
+    ASSERT_EQ(SQLgetColumns(*a, str255("every")), 0);
+    int error = 0;
+    EXPECT_EQ(SQLtestFetchPairs(cursor(), ctx, error), expected);
+    // A record without its type or buffer is refused.
+    DAMtypeNameRecord empty{nullptr, nullptr};
+    EXPECT_NE(SQLsendDamMessage(a->connection, eDAMmsgGetTypeName, &empty), 0);
 }
 
 }  // namespace

@@ -151,6 +151,40 @@ TEST_F(TextFunctions, InsideAnSqlCommandTheStatementTakesTheColumns)
             prepared = l;
     }
     EXPECT_NE(prepared.find("text=INSERT INTO t  (a, b) VALUES (?, ?)"), std::string::npos) << all;
+    // Called in square brackets it writes the same, and its empty result adds no value of its own.
+    forget();
+    std::string bracketed = "INSERT INTO t [sqlinsert(a, b)] -- end";
+    handle hb;
+    tokbuf bracketTokens{&hb, 0};
+    ASSERT_EQ(SQLTOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(bracketed.data()), int32_t(bracketed.size()),
+                                 bracketTokens),
+              0);
+    line.data = bracketTokens.data();
+    line.length = bracketTokens.length();
+    ASSERT_EQ(SQLrunCommand(line, ctx, true, flag), 0);
+    EXPECT_EQ(s->referenceCount(), 2);
+    prepared.clear();
+    for (const std::string& l : lines())
+        if (l.rfind("26 ", 0) == 0)
+            prepared = l;
+    EXPECT_NE(prepared.find("text=INSERT INTO t  (a, b) VALUES (?, ?) -- end"), std::string::npos) << prepared;
+    // An empty value of the method's own in brackets is still a value.
+    forget();
+    fldval empty;
+    empty.setCharData(STRtagInternal, "", 0, 0);
+    DMputFieldVal(FVALREF(100, 64), empty);
+    str80 name;
+    DMRrefName(FVALREF(100, 64), false, false, name);
+    std::string compared = "SELECT a FROM t WHERE b = [" + textOf(name) + "]";
+    handle hc;
+    tokbuf comparedTokens{&hc, 0};
+    ASSERT_EQ(SQLTOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(compared.data()), int32_t(compared.size()),
+                                 comparedTokens),
+              0);
+    line.data = comparedTokens.data();
+    line.length = comparedTokens.length();
+    ASSERT_EQ(SQLrunCommand(line, ctx, true, flag), 0);
+    EXPECT_EQ(s->referenceCount(), 1);
     // An unclosed call of a listed function is refused when the text is read.
     handle bad;
     tokbuf badTokens{&bad, 0};
