@@ -14,6 +14,7 @@
 #include "app/libsource.h"
 #include "calc/constants.h"
 #include "core/strings.h"
+#include "core/textmodule.h"
 #include "core/texts.h"
 #include "exec/compiler.h"
 #include "exec/errnums.h"
@@ -81,10 +82,18 @@ bool isListId(int id)
 
 std::string loadText(int n)
 {
-    str255 s;
-    RESloadString(n, s);
-    s.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+    // A description can be longer than a string holds: it is converted a piece at a time.
+    std::string_view bytes;
+    if (n < 0 || !REStextBytes(uint32_t(n), bytes))
+        return {};
+    std::string out;
+    for (size_t at = 0; at < bytes.size(); at += 200) {
+        const std::string_view piece = bytes.substr(at, 200);
+        str255 s(int(piece.size()), piece.data(), STRtagOs);
+        s.convertCharset(STRtagInternal);
+        out.append(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+    }
+    return out;
 }
 
 std::string headOf(const std::string& s) { return s.substr(0, s.find('~')); }
@@ -299,7 +308,9 @@ std::vector<command> namedCommands()
         std::string templ;
         INSTFMT2buildTemplate(c, false, templ);
         cmd.form = readableForm(c, templ, l);
-        SEQtextTail(l.nameText, cmd.help);
+        // The whole description: the method editor's one-line help stops at a string's length.
+        const std::string text = loadText(l.nameText);
+        cmd.help = text.find('~') == std::string::npos ? std::string() : text.substr(text.find('~') + 1);
         cmd.options = optionNames(l);
         if (l.namedValues > 0)
             cmd.values = values;
