@@ -61,5 +61,7 @@ int main(int argc, char** argv)
     remoteReplySeeds(folder);
     formRowsSeeds(folder);
     transferSeeds(folder);
+    sqlEngineSeeds(folder);
+    httpDispatchSeeds(folder);
     return 0;
 }
