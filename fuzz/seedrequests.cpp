@@ -1,6 +1,17 @@
-// Seeds of the targets that run whole requests: SQL statements over the engine's tables, and
-// HTTP requests served by the dispatcher.
+// Seeds of the targets that run whole requests: SQL statements over the engine's tables, HTTP
+// requests served by the dispatcher, and print files printed again.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fuzz/harness.h"
 #include "fuzz/seeds.h"
+#include "print/destination.h"
+#include "print/document.h"
+#include "print/job.h"
+#include "print/printapi.h"
+#include "print/printobjects.h"
+#include "values/fldval.h"
 
 // Statement lines as the engine's tests write them, over the tables emp and dept.
 void sqlEngineSeeds(const std::string& folder)
@@ -65,4 +76,72 @@ void httpDispatchSeeds(const std::string& folder)
              "SOAPAction: \"ZARVO=S\"\r\n"));
     put("GET /pages/calc.wsdl HTTP/1.1\r\n\r\n");
     put("GET /pages/nothing.WSDL HTTP/1.0\r\n\r\n");
+}
+
+namespace {
+
+// Answers every message of a document with "go on".
+class quietCallback final : public PRIdocCallback {
+public:
+    std::int32_t message(PRIdocument&, int, std::int32_t, void*) override { return 0; }
+};
+
+// A document of a text object on each of some pages, printed to the page file
+// destination: the file's bytes.
+bytes printedFile(int pageCount, bool characters)
+{
+    const std::string path = FUZZfolder() + "/seed.pri";
+    std::filesystem::remove(path);
+    if (PRIgetJob() != 0)
+        return bytes();
+    PRIsettings settings = PRIthreadSettings();
+    settings.destination = PRDpageFile;
+    settings.pageFile.set(path.data(), static_cast<int>(path.size()), STRtagOs);
+    if (characters)
+        settings.flags1 |= PRIflagCharacters | PRIflagPaged;
+    quietCallback callback;
+    PRIdocRequest request;
+    request.settings = &settings;
+    request.callbackObject = &callback;
+    if (PRDcheckSettings(settings) == 0 && PRIdocOpen(request, false) == 0) {
+        PRIdocument& d = *request.document;
+        PRIpagePos pos;
+        PRIdocPageGeometry(d, pos);
+        const std::int32_t h = pos.region.bottom + 1;
+        for (int p = 0; p < pageCount; ++p) {
+            fldvalbuf value;
+            const std::string text = "page " + std::to_string(p + 1) + (p % 2 ? " of a report" : "");
+            value.setCharData(STRtagOs, text.data(), static_cast<std::int32_t>(text.size()), 0);
+            PRIobject o;
+            o.kind = PRIkindText;
+            o.value = &value;
+            o.position.left = 1000;
+            o.position.top = p * h + 1000;
+            o.position.right = 40000;
+            o.position.bottom = p * h + 5000;
+            PRIdocPrintText(d, o);
+        }
+        PRIdocEndPage(d, 0);
+        PRIdocClose(&d, false);
+    }
+    PRIreleaseJob();
+    std::ifstream in(path, std::ios::binary);
+    return bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Print files as the page file destination writes them, one of them in the older "PRI1" form.
+void printFileSeeds(const std::string& folder)
+{
+    FUZZstartRuntime();
+    writer put(folder, "printfile");
+    put(printedFile(1, false));
+    put(printedFile(3, false));
+    put(printedFile(2, true));
+    bytes older = printedFile(2, false);
+    if (older.size() > 4) {
+        put("PRI1" + older.substr(4));
+        put(older.substr(0, older.size() / 2));  // cut short
+    }
 }

@@ -63,5 +63,6 @@ int main(int argc, char** argv)
     transferSeeds(folder);
     sqlEngineSeeds(folder);
     httpDispatchSeeds(folder);
+    printFileSeeds(folder);
     return 0;
 }

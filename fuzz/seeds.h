@@ -116,3 +116,4 @@ void searchLineSeeds(const std::string& folder);
 void transferSeeds(const std::string& folder);
 void sqlEngineSeeds(const std::string& folder);
 void httpDispatchSeeds(const std::string& folder);
+void printFileSeeds(const std::string& folder);
