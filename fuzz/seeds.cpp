@@ -61,5 +61,8 @@ int main(int argc, char** argv)
     remoteReplySeeds(folder);
     formRowsSeeds(folder);
     transferSeeds(folder);
+    sqlEngineSeeds(folder);
+    httpDispatchSeeds(folder);
+    printFileSeeds(folder);
     return 0;
 }

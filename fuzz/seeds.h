@@ -114,3 +114,6 @@ void httpReaderSeeds(const std::string& folder);
 void remoteReplySeeds(const std::string& folder);
 void searchLineSeeds(const std::string& folder);
 void transferSeeds(const std::string& folder);
+void sqlEngineSeeds(const std::string& folder);
+void httpDispatchSeeds(const std::string& folder);
+void printFileSeeds(const std::string& folder);

@@ -233,6 +233,20 @@ int resolvedValue(notationitem* resolved, const RECREF& ctx, int32_t valueType, 
     return resolved->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
 }
 
+// An answer may refer to an item of the resolved chain without owning it (an item's value is
+// often the item itself): it gets a copy of its own before the chain goes.
+void ownReferredItem(fldval& result)
+{
+    if (result.storage() != fvsItem || result.owns())
+        return;
+    notationitem* held = result.getItemRef(false, false);
+    notationitem* copy = NOTisItem(held) ? held->clone() : nullptr;
+    if (copy)
+        result.setItemRef(copy, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
 }  // namespace
 
 int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, int valueSubtype, const void* parameters,
@@ -247,6 +261,7 @@ int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, i
             status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
         else
             result.setEmptyChar(0);
+        ownReferredItem(result);
         delete resolved;
     }
     if (valueType != 127)

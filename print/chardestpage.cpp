@@ -17,6 +17,7 @@
 #include "print/chardest.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -50,14 +51,17 @@ struct gridSpan {
     std::int32_t last = 0;
 };
 
+// A grid number worked out in 64 bits: the rectangles of a print file may lie anywhere.
+std::int32_t gridNumber(std::int64_t n) { return std::int32_t(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX)); }
+
 // The columns of a rectangle: first = left / w, last = (right + w - left) / w + first - 1.
 gridSpan columnsOf(std::int32_t left, std::int32_t right, std::int32_t w)
 {
     const std::int32_t first = left / w;
-    return {first, (right + w - left) / w + first - 1};
+    return {first, gridNumber((std::int64_t(right) + w - left) / w + first - 1)};
 }
 
-std::int32_t rowCount(const PRIrect& r, std::int32_t h) { return (r.bottom + h - r.top) / h; }
+std::int32_t rowCount(const PRIrect& r, std::int32_t h) { return gridNumber((std::int64_t(r.bottom) + h - r.top) / h); }
 
 std::int32_t cellWidth(const PRIsettings* s) { return s && s->charWidth > 0 ? s->charWidth : 1; }
 std::int32_t cellHeight(const PRIsettings* s) { return s && s->lineHeight > 0 ? s->lineHeight : 1; }
@@ -187,7 +191,7 @@ void priouttext::mapPosition(PRIpagePos& pos, PRIposition& p, PRIrect& clip)
     prioutobj::mapPosition(pos, p, clip);
     // A flow object may reach across the parts of the page: the line takes them side by side.
     if (flow)
-        clip.right = 8 * clip.right - 7 * clip.left + 7;
+        clip.right = gridNumber(8 * std::int64_t(clip.right) - 7 * std::int64_t(clip.left) + 7);
 }
 
 int priouttext::renderObject(PRIobject& o, const PRIrect& clip)

@@ -192,6 +192,16 @@ int PRIdocReadFile(PRIdocRequest& request, std::unique_ptr<qfile> file)
     request.document = nullptr;
     if (!file || !file->isOpen())
         return PRIerrNotPrintFile;
+    // A file the document does not take is closed here, on every path: a file does not close
+    // itself.
+    struct closer {
+        std::unique_ptr<qfile>& file;
+        ~closer()
+        {
+            if (file && file->isOpen())
+                file->close();
+        }
+    } closeUntaken{file};
     std::unique_ptr<qlist> index, fonts, setups;
     std::int32_t indexOffset = 0;
     if (int e = readIndex(*file, index, indexOffset))

@@ -272,6 +272,11 @@ void PRIfontMap::resolve(std::int32_t reference, qfnt& font, std::int32_t& just,
         map_.unloadRow();
         rows = PRIcellList(map_, row, PRIfmPlatforms);
         flags |= PRIfontHasNumber;
+        // A map read from a file may not keep the rows it was given back.
+        if (!rows || rows->rowCount() < p) {
+            font = out;
+            return;
+        }
     }
     if (flags & PRIfontHasSize)
         out.size = std::uint8_t(PRIcellLong(*rows, p, PRIfpSize));

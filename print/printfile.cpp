@@ -332,7 +332,9 @@ int PRIprintFileData(PRIdocRequest& request, fldval& data)
     if (int e = file->createTemp(false))
         return PRItagError(e);
     if (length > 0)
-        if (int e = file->writeAt(bytes, 0, length))
+        if (int e = file->writeAt(bytes, 0, length)) {
+            file->close();
             return PRItagError(e);
+        }
     return PRIdocReadFile(request, std::move(file));
 }

@@ -255,6 +255,39 @@ TEST(CallSteps, TheValueOfTheObjectBeforeWithTheParameters)
     delete call;
 }
 
+// An item whose value is a reference to itself, not owned (as a group's or a definition's is).
+class selfItem : public notationitem {
+public:
+    selfItem() : notationitem(3, nullptr, 0) {}
+    notationitem* duplicate(uint32_t*) override { return new selfItem; }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override
+    {
+        if (m1 != 0 || m2 != 0)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        result.setItemRef(this, false);
+        return 1;
+    }
+};
+
+// A chain that must be resolved first gives a value that refers to the item it resolved to: the
+// value keeps a copy of that item, which outlives the resolved chain.
+TEST(CallSteps, AValueReferringToTheResolvedItemOwnsACopyOfIt)
+{
+    std::vector<uint8_t> list = paramList({});
+    fldvalbuf tokens;
+    tokens.setCharData(STRtagInternal, list.data(), int32_t(list.size()), 0);
+    auto* call = new callitem(tokens);
+    call->setParent(new selfItem, false);
+    fldvalbuf result;
+    NOTgetChainValue(call, noContext, 127, 255, nullptr, NOTnoParams, result, false);
+    ASSERT_EQ(result.type(), fftItemRef);
+    notationitem* held = result.getItemRef(false, true);
+    ASSERT_TRUE(NOTisItem(held));
+    EXPECT_TRUE(result.owns());
+    EXPECT_EQ(held->kind(), 3);
+    delete call;
+}
+
 TEST(ComputedNames, DisplayTextAndTheNameTheyGive)
 {
     // "a", then the calculation 5 (its second form quoted), then "b".

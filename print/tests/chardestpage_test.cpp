@@ -252,6 +252,32 @@ TEST_F(CharacterPages, ASecondPartLandsOneBodyWidthRight)
     EXPECT_EQ(dest.detach(), 0);
 }
 
+// A flow object whose rectangle spans nearly the whole coordinate range (as a damaged print file
+// may hold) is placed like any other: the line that takes the parts side by side is bounded.
+TEST_F(CharacterPages, AFlowObjectAtTheEdgesOfTheCoordinateRangeIsPlaced)
+{
+    PRIsettings s = settings();
+    PRIdocument* d = document(s);
+    ASSERT_TRUE(d);
+    add(*d, "left", 1, 0, 0, 9);
+    int e = 0;
+    qlist* objects = PRIdocObjectList(*d, 1, e);
+    ASSERT_TRUE(objects);
+    fldvalbuf v;
+    PRIobject o = text(v, "wide", -2000000000, 0, 2000000000, lh - 1);
+    std::int32_t row = 0;
+    objects->addRow(&row);
+    ASSERT_EQ(PRIdocWriteObject(*d, *objects, row, o), 0);
+
+    prioutfile dest;
+    PRIsettings run = s;
+    ASSERT_EQ(dest.attachTo(*d, run), 0);
+    EXPECT_EQ(dest.printPart(1, 1), 0);
+    ASSERT_EQ(dest.pageLines().size(), 1u);
+    EXPECT_LE(dest.pageLines()[0].size(), 1000u);
+    EXPECT_EQ(dest.detach(), 0);
+}
+
 // Without preparing ahead each run opens and closes the file itself: the second run replaces it,
 // or appends with the append flag. Prepared ahead, runs add to the open file.
 TEST_F(CharacterPages, EachRunClosesItsFileUnlessPreparedAhead)

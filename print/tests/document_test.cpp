@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/registry.h"
 #include "core/strings.h"
 #include "print/documentcells.h"
+#include "print/printapi.h"
 #include "print/prinums.h"
 #include "print/tests/document_support.h"
 #include "rows/qlist.h"
@@ -339,6 +341,16 @@ public:
             opened.push_back(request.document);
         return e;
     }
+    // The descriptors the process has open.
+    static std::size_t openFiles()
+    {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    }
     std::string path;
 };
 
@@ -397,12 +409,20 @@ TEST_F(PrintFile, WhatIsNotAPrintFileGivesError6AndNoDocument)
         badBlock,
     };
     const std::size_t live = REGcount();
+    const std::size_t files = openFiles();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         PRIdocRequest r;
         EXPECT_EQ(read(cases[i], r), PRIerrNotPrintFile) << i;
         EXPECT_EQ(r.document, nullptr) << i;
+        // The same bytes as a binary value, through the temporary file that holds them.
+        fldvalbuf data;
+        data.setData(fftBinary, cases[i].data(), std::int32_t(cases[i].size()), 0);
+        PRIdocRequest fromData;
+        EXPECT_EQ(PRIprintFileData(fromData, data), PRIerrNotPrintFile) << i;
     }
     EXPECT_EQ(REGcount(), live);
+    // Neither the file nor the temporary file stays open.
+    EXPECT_EQ(openFiles(), files);
 }
 
 TEST_F(PrintFile, APageBlockThatCannotBeReadIsError24)
