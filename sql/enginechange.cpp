@@ -6,6 +6,7 @@
 // row as it was, then assigned (SET a = b, b = a swaps). The statement is one transaction: a
 // failure at any row leaves the table as it was before the statement.
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -343,6 +344,8 @@ int setValueNow(SQLENGcursor& c, setItem& item, fldvalbuf& out)
     return 0;
 }
 
+std::atomic<int32_t> changeRowLimit{SQLENGmaxRows};
+
 int openRows(SQLENGcursor& c, uint32_t where)
 {
     if (where)
@@ -350,7 +353,8 @@ int openRows(SQLENGcursor& c, uint32_t where)
             return e;
     DMJOINoptions options;
     options.collectFirst = true;
-    options.maximumRows = SQLENGmaxRows;
+    // One row past the limit tells a statement that would change more rows than it may.
+    options.maximumRows = SQLENGchangeRowLimit() + 1;
     options.context = &c.ctx;
     if (!c.computed.empty())
         options.computed = &c.computed;
@@ -359,6 +363,8 @@ int openRows(SQLENGcursor& c, uint32_t where)
     int e = DMJOINopen(DMthreadCtx(), c.tables, search, options, c.query);
     if (e)
         c.query = nullptr;
+    else if (c.query->rowCount > SQLENGchangeRowLimit())
+        return SQLENGerrTooManyRows;
     return e;
 }
 
@@ -577,6 +583,9 @@ int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQL
 }
 
 }  // namespace
+
+int32_t SQLENGchangeRowLimit() { return changeRowLimit.load(); }
+void SQLENGsetChangeRowLimit(int32_t rows) { changeRowLimit.store(rows > 0 ? rows : SQLENGmaxRows); }
 
 int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(insertRows, tree, record); }
 

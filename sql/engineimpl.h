@@ -80,6 +80,7 @@ enum : int {
     SQLENGerrRefused = 8851,
     SQLENGerrNotNull = 8852,
     SQLENGerrTableTwice = 8854,
+    SQLENGerrTooManyRows = 8856,
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,
@@ -92,6 +93,10 @@ inline constexpr int SQLENGtextCharFunctions = 8792;
 inline constexpr int SQLENGtextTypeBase = 8760;
 inline constexpr int SQLENGmaxKeys = 9;
 inline constexpr int32_t SQLENGmaxRows = 1000000;
+// The most rows one UPDATE or DELETE changes: more is refused before any row changes, where a
+// SELECT keeps its first SQLENGmaxRows rows. Tests lower it.
+int32_t SQLENGchangeRowLimit();
+void SQLENGsetChangeRowLimit(int32_t rows);
 // The column name prefix of computed columns.
 inline constexpr const char SQLENGcomputedPrefix[] = "ZarvoSQLCalc__";
 

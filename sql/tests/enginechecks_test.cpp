@@ -308,6 +308,31 @@ TEST_F(EngineChecks, AFailedStatementLeavesTheTableAsItWas)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM strict"), (std::vector<std::string>{"600"}));
 }
 
+TEST_F(EngineChecks, AChangeOfMoreRowsThanOneStatementMayIsRefusedWhole)
+{
+    // With the limit at 2, statements over the three rows of t1 are refused before any row
+    // changes; two rows are still changed.
+    struct limit {
+        limit() { SQLENGsetChangeRowLimit(2); }
+        ~limit() { SQLENGsetChangeRowLimit(0); }
+    } lowered;
+    EXPECT_EQ(error("UPDATE t1 SET b = 0"), 8856);
+    EXPECT_EQ(error("DELETE FROM t1"), 8856);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t1 WHERE b = 0"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t1"), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(error("UPDATE t1 SET b = 0 WHERE a > 1"), 0);
+    EXPECT_EQ(error("DELETE FROM t1 WHERE a > 1"), 0);
+    // A SELECT keeps its rows, whatever the limit of changes.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t1"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(EngineChecks, TheLimitOfChangesGoesBackToItsDefault)
+{
+    SQLENGsetChangeRowLimit(5);
+    SQLENGsetChangeRowLimit(0);
+    EXPECT_EQ(SQLENGchangeRowLimit(), SQLENGmaxRows);
+}
+
 TEST_F(EngineChecks, APositionedUpdateChangesTheCursorsRow)
 {
     engineRun select = run("SELECT a, name FROM t1 ORDER BY a FOR UPDATE");
