@@ -79,7 +79,8 @@ std::int32_t stepRow(qlist& list, std::int32_t from, bool onlySelected, bool bac
 // A key part for a calculation (taken over by the key), of the type of its value for the
 // current line: character and date as they are, anything else as a number. A list without a
 // current line (one just filled) takes the type from its first row: read with no row, a column
-// is empty text, and numbers would sort as text.
+// is empty text, and numbers would sort as text. An empty list has no row to ask and nothing
+// to sort: its calculation is not run (a call it makes on a column's object would fail).
 void addCalculationPart(DMkeyDesc& key, rowCalculation* calc, qlist& list, bool upperCase, bool descending)
 {
     fldvalbuf first;
@@ -89,8 +90,6 @@ void addCalculationPart(DMkeyDesc& key, rowCalculation* calc, qlist& list, bool 
         calc->evaluate(list, current, first);
     else if (rows >= 1)
         calc->evaluate(list, 1, first);
-    else
-        calc->calc.evaluate(nullptr, first);
     const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
     const int subtype = type == fftNumber ? 255 : first.subtype();
     const int index = key.count;
