@@ -77,15 +77,19 @@ std::int32_t stepRow(qlist& list, std::int32_t from, bool onlySelected, bool bac
 }
 
 // A key part for a calculation (taken over by the key), of the type of its value for the
-// current line: character and date as they are, anything else as a number.
+// current line: character and date as they are, anything else as a number. A list without a
+// current line (one just filled) takes the type from its first row: read with no row, a column
+// is empty text, and numbers would sort as text. An empty list has no row to ask and nothing
+// to sort: its calculation is not run (a call it makes on a column's object would fail).
 void addCalculationPart(DMkeyDesc& key, rowCalculation* calc, qlist& list, bool upperCase, bool descending)
 {
     fldvalbuf first;
     const std::int32_t current = list.curRow();
-    if (current >= 1 && current <= (list.isRow() ? 1 : list.rowCount()))
+    const std::int32_t rows = list.isRow() ? 1 : list.rowCount();
+    if (current >= 1 && current <= rows)
         calc->evaluate(list, current, first);
-    else
-        calc->calc.evaluate(nullptr, first);
+    else if (rows >= 1)
+        calc->evaluate(list, 1, first);
     const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
     const int subtype = type == fftNumber ? 255 : first.subtype();
     const int index = key.count;
