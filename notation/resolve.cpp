@@ -11,6 +11,7 @@
 #include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/stepitems.h"
 #include "notation/tokenreader.h"
@@ -151,6 +152,13 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
             delete previous;
         soFar = nullptr;
         return item;
+    }
+    if (kind_ == 0 && id == NOTidRoot) {
+        // A stored step of the root below the root: the walk starts at the root again.
+        if (soFar && NOTisItem(soFar))
+            delete soFar;
+        soFar = nullptr;
+        return NOTnewItem();
     }
     if (id == 0 || !soFar) {
         notationitem* copy = duplicate(nullptr);
