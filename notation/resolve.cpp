@@ -251,10 +251,16 @@ int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, i
         status = item->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
     else {
         notationitem* resolved = nullptr;
-        if (NOTresolveChain(item, ctx, resolved, true))
-            status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
-        else
+        if (!NOTresolveChain(item, ctx, resolved, true))
             result.setEmptyChar(0);
+        else if (item->kind() == NOTkindCall && resolved->kind() == NOTkindPlain && resolved->id() != 0) {
+            // A method that answers a notation name (a member of a group of names) answers a
+            // reference to it: reading the name's value instead would lose what was asked for.
+            result.setItemRef(resolved, true);
+            resolved = nullptr;
+            status = 1;
+        } else
+            status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
         delete resolved;
     }
     if (valueType != 127)
