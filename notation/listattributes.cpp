@@ -614,7 +614,8 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     if (instanceOnly)
         return 0;
     const NOTidRow<listSetting>* setting = NOTfindRow(listSettings, m1);
-    if (m2 == idMayAssign && setting) {
+    // Asked either way ($canassign, or the list's own question), a setting takes assignments.
+    if ((m2 == idMayAssign || m2 == NOTidCanAssign) && setting) {
         result.setLong(1);
         return 1;
     }

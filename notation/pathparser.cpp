@@ -604,6 +604,12 @@ bool evaluation::resolveName(const fldval& name)
         }
         top->setImplicit(true);
         current_ = top;
+    } else if (current_->kind() == NOTkindRoot && !quoted_ && name_.size() <= 255) {
+        // The root named again below the root: the path still starts there.
+        str255 text;
+        text.set(name_.data(), int(name_.size()), STRtagInternal);
+        if (NOTisTopName(text))
+            return true;
     }
     notationitem* found = NOTfindChildByName(current_, ctx_, name, quoted_, true);
     if (found) {

@@ -11,6 +11,7 @@
 #include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/stepitems.h"
 #include "notation/tokenreader.h"
@@ -152,6 +153,13 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
         soFar = nullptr;
         return item;
     }
+    if (kind_ == 0 && id == NOTidRoot) {
+        // A stored step of the root below the root: the walk starts at the root again.
+        if (soFar && NOTisItem(soFar))
+            delete soFar;
+        soFar = nullptr;
+        return NOTnewItem();
+    }
     if (id == 0 || !soFar) {
         notationitem* copy = duplicate(nullptr);
         if (!copy)
@@ -257,11 +265,18 @@ int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, i
         status = item->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
     else {
         notationitem* resolved = nullptr;
-        if (NOTresolveChain(item, ctx, resolved, true))
-            status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
-        else
+        if (!NOTresolveChain(item, ctx, resolved, true))
             result.setEmptyChar(0);
-        ownReferredItem(result);
+        else if (item->kind() == NOTkindCall && resolved->kind() == NOTkindPlain && resolved->id() != 0) {
+            // A method that answers a notation name (a member of a group of names) answers a
+            // reference to it: reading the name's value instead would lose what was asked for.
+            result.setItemRef(resolved, true);
+            resolved = nullptr;
+            status = 1;
+        } else {
+            status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
+            ownReferredItem(result);
+        }
         delete resolved;
     }
     if (valueType != 127)

@@ -313,8 +313,11 @@ TEST(ListNotation, PropertiesAddingAndWalkingRows)
     EXPECT_EQ(result.getLong(), 3);
     h.call(623, 0, {}, result);
     EXPECT_EQ(result.getLong(), 2);
-    h.call(620, 11, {}, result);
-    EXPECT_EQ(result.getLong(), 1);
+    // A setting takes assignments, asked through the list's own question (11) or $canassign (10).
+    for (int ask : {11, 10}) {
+        h.call(622, ask, {}, result);
+        EXPECT_EQ(result.getLong(), 1) << ask;
+    }
     one.setLong(2);
     h.call(622, 9, {&one}, result);
     EXPECT_EQ(h.list->curRow(), 2);

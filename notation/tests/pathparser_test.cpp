@@ -103,6 +103,18 @@ TEST(PathText, RootsAndTheHiddenTopItem)
     EXPECT_FALSE(rooted.chain->parent()->implicit());
     EXPECT_EQ(rooted.chain->parent()->kind(), NOTkindRoot);
 
+    // The root named again (and again) below the root adds no step: the path starts at the root.
+    for (const char* text : {"$root.$root.$libs", "$root.$ROOT.$root.$libs"}) {
+        evaluated twice;
+        evaluate(twice, text);
+        ASSERT_EQ(twice.error, 0) << text;
+        ASSERT_EQ(twice.chain->id(), 68) << text;
+        notationitem* root = twice.chain->parent();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->kind(), NOTkindRoot) << text;
+        EXPECT_EQ(root->parent(), nullptr) << text;
+    }
+
     // The names of ids 13 and 57 start a path at those roots.
     for (int id : {13, 57}) {
         evaluated r;

@@ -35,6 +35,29 @@ TEST(Resolution, NamesBelowARootAreAskedOfIt)
     delete path;
 }
 
+TEST(Resolution, AStepOfTheRootBelowTheRootStartsAtTheRootAgain)
+{
+    // As a stored path may hold it: root, 60, 68 (and a 60 further down, after 68).
+    for (bool deeper : {false, true}) {
+        notationitem* above = NOTnewPlainItem(60, newRoot());
+        if (deeper)
+            above = NOTnewPlainItem(60, NOTnewPlainItem(68, above));
+        notationitem* path = NOTnewPlainItem(68, above);
+        notationitem* result = nullptr;
+        int error = -1;
+        str255 text;
+        ASSERT_TRUE(path->resolveChain(noContext, result, error, text)) << deeper;
+        EXPECT_EQ(error, 0);
+        std::vector<notationitem*> items = chainOf(result);
+        ASSERT_EQ(items.size(), 2u) << deeper;
+        EXPECT_EQ(items[0]->id(), 68);
+        EXPECT_EQ(items[1]->id(), 60);
+        EXPECT_EQ(items[1]->kind(), NOTkindRoot);
+        delete result;
+        delete path;
+    }
+}
+
 TEST(Resolution, AFirstOrdinaryNameIsAPlainCopyOfItself)
 {
     notationitem* path = NOTnewPlainItem(42);

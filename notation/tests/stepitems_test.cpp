@@ -6,6 +6,7 @@
 #include "calc/fieldref.h"
 #include "calc/services.h"
 #include "core/threadrec.h"
+#include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -286,6 +287,29 @@ TEST(CallSteps, AValueReferringToTheResolvedItemOwnsACopyOfIt)
     EXPECT_TRUE(result.owns());
     EXPECT_EQ(held->kind(), 3);
     delete call;
+}
+
+TEST(CallSteps, AMethodAnsweringANotationNameAnswersAReferenceToIt)
+{
+    // root.$names.$first(): the first name the root accepts, as a reference that still names it.
+    auto* call = new callitem(fldvalbuf());
+    call->setParent(NOTnewPlainItem(42, NOTnewPlainItem(27, new testRoot)), false);
+    fldvalbuf answer;
+    NOTgetChainValue(call, noContext, 127, 255, nullptr, NOTnoParams, answer, false);
+    ASSERT_EQ(answer.type(), fftItemRef);
+    notationitem* held = answer.getItemRef(false, true);
+    ASSERT_NE(held, nullptr);
+    const int first = NOTchildAt(NOTrootChildList(), 1);
+    EXPECT_EQ(held->id(), first);
+    fldvalbuf name;
+    NOTgetChainValue(NOTnewPlainItem(1, held->clone()), noContext, 127, 255, nullptr, NOTnoParams, name, false);
+    EXPECT_EQ(textOf(name), nameOf(first));
+    // A step after the call reads on from the name as before.
+    auto* after = NOTnewPlainItem(1, call);
+    fldvalbuf inPlace;
+    NOTgetChainValue(after, noContext, 127, 255, nullptr, NOTnoParams, inPlace, false);
+    EXPECT_EQ(textOf(inPlace), nameOf(first));
+    delete after;
 }
 
 TEST(ComputedNames, DisplayTextAndTheNameTheyGive)
