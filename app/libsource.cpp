@@ -310,6 +310,7 @@ struct builder {
     std::vector<std::unique_ptr<compiledMethod>> compiled;
     std::map<const LSfield*, int> fieldNumbers;
     bool namedEvents = false;  // events sent by name can reach the library's methods
+    std::map<std::string, const LSclass*> sources;  // the classes by name (lower case)
 
     bool failAt(const std::string& file, int line, const std::string& message, int column = 0)
     {
@@ -502,12 +503,19 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
     return true;
 }
 
-// Superclass and task class, once every class exists.
+// Superclass and task class, once every class exists. A class that names no task class has its
+// superclass's, as inheritance gives it later; its fields need it before that.
 bool builder::linkClass(const LSclass& c)
 {
     int32_t number = numbers[lower(c.name)];
+    const LSclass* from = &c;
+    for (size_t n = 0; from && from->taskClass.empty() && n < sources.size(); ++n) {
+        auto up = sources.find(lower(from->superclass));
+        from = up == sources.end() ? nullptr : up->second;
+    }
+    const std::string none;
     const std::pair<const std::string*, int> links[] = {{&c.superclass, LIBcolSuperclass},
-                                                        {&c.taskClass, LIBcolTaskClass}};
+                                                        {from ? &from->taskClass : &none, LIBcolTaskClass}};
     for (const auto& [name, column] : links) {
         if (name->empty())
             continue;
@@ -1307,8 +1315,10 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             ::unlink(temporary.c_str());
             return 1;
         }
-        builder b{lib, error, {}, {}, {}};
+        builder b{lib, error, {}, {}, {}, false, {}};
         b.namedEvents = sendsNamedEvents(classes);
+        for (const LSclass& c : classes)
+            b.sources[lower(c.name)] = &c;
         // File classes first, so that every method can name their columns: while the library
         // is built it is one of the open libraries, and its file classes are variable groups.
         LIBappendOpenLibrary(&lib);

@@ -870,6 +870,8 @@ field object tText 2 4100 12 2000
 text [tName]: [tLines.tQty] of [cBase]
 instancevar iLate integer
 )");
+    // A subclass without a task class of its own has its superclass's.
+    write("rMore.cls", "class rMore\nkind report\nsuperclass rLines\nfield 0 fMore 5 100 12 500\ndata tLines.tQty\n");
     write("wOrder.cls", "class wOrder\nkind window\ntaskclass Main\ntitle Order of [tName]\n"
                         "field 6 eName 10 10 20 100\ndata tName\n");
     write("mOrder.cls", "class mOrder\nkind menu\ntaskclass Main\ntitle [tName]\nline Show\n"
