@@ -49,8 +49,10 @@ bool LSreadMenuDirective(const std::string& word, const std::string& rest, int l
     } else if (word == "text") {
         current->text = rest;
         current->hasText = true;
+        current->textLine = line;
     } else {
         current->data = rest;  // the shortcut key, as "Ctrl+N"
+        current->dataLine = line;
     }
     return true;
 }
@@ -97,9 +99,9 @@ bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<cons
         lineNumbers[&l] = line;
         f.setLineText(line, str255(l.name.c_str(), STRtagInternal));
         if (l.hasText && !f.setTextFromText(line, l.text, false))
-            return failAt(error, c, l.line, "the line's text does not read");
+            return failAt(error, c, l.textLine, "the line's text does not read");
         if (!l.data.empty() && !f.setKeyText(line, 1, l.data))
-            return failAt(error, c, l.line, "the key \"" + l.data + "\" cannot be a menu line's shortcut");
+            return failAt(error, c, l.dataLine, "the key \"" + l.data + "\" cannot be a menu line's shortcut");
         for (const LSproperty& p : l.properties)
             if (!setProperty(f, line, p))
                 return failAt(error, c, p.line,

@@ -310,6 +310,7 @@ struct builder {
     std::vector<std::unique_ptr<compiledMethod>> compiled;
     std::map<const LSfield*, int> fieldNumbers;
     bool namedEvents = false;  // events sent by name can reach the library's methods
+    std::map<std::string, const LSclass*> sources;  // the classes by name (lower case)
 
     bool failAt(const std::string& file, int line, const std::string& message, int column = 0)
     {
@@ -327,6 +328,7 @@ struct builder {
     bool setProperty(const LSclass& c, wrfmt& format, int field, const LSproperty& p);
     bool compileMethod(const LSclass& c, int32_t number, int item, const LSmethod& m);
     bool makeClass(const LSclass& c);
+    bool storeItems(const LSclass& c);
     bool storeConnections(const LSclass& c);
     bool linkClass(const LSclass& c);
     bool inheritProperties(const LSclass& c);
@@ -402,8 +404,17 @@ bool builder::makeClass(const LSclass& c)
     }
     return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
-           storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number) &&
-           LSstoreMenu(lib, c, number, fieldNumbers, error) && LSstoreToolbar(lib, c, number, fieldNumbers, error);
+           storeVariables(c, number, REFkindTaskVar, c.taskVars);
+}
+
+// Fields, menu lines and toolbar controls, once every class is linked: their data names and
+// texts name what a user designing the class can name, its task's and superclasses' variables
+// among them.
+bool builder::storeItems(const LSclass& c)
+{
+    int32_t number = numbers[lower(c.name)];
+    return storeWindow(c, number) && LSstoreMenu(lib, c, number, fieldNumbers, error) &&
+           LSstoreToolbar(lib, c, number, fieldNumbers, error);
 }
 
 // A file class's connections, once every file class exists: each names another file class.
@@ -479,7 +490,7 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         format->setLineText(field, internal(f.name));
         if (!f.data.empty() &&
             format->setFieldDataName(reinterpret_cast<const unsigned char*>(f.data.data()), int32_t(f.data.size())) != 0)
-            return failAt(c.file, f.line, "\"" + f.data + "\" names no column or variable");
+            return failAt(c.file, f.dataLine, "\"" + f.data + "\" names no column or variable");
         // The properties first: one of them (a calculated field's) sets how the text is read,
         // and clears a text set before it.
         for (const LSproperty& p : f.properties)
@@ -487,17 +498,24 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
                 return false;
         if (f.hasText &&
             !format->setFieldText(reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
-            return failAt(c.file, f.line, "the field's text does not read");
+            return failAt(c.file, f.textLine, "the field's text does not read");
     }
     return true;
 }
 
-// Superclass and task class, once every class exists.
+// Superclass and task class, once every class exists. A class that names no task class has its
+// superclass's, as inheritance gives it later; its fields need it before that.
 bool builder::linkClass(const LSclass& c)
 {
     int32_t number = numbers[lower(c.name)];
+    const LSclass* from = &c;
+    for (size_t n = 0; from && from->taskClass.empty() && n < sources.size(); ++n) {
+        auto up = sources.find(lower(from->superclass));
+        from = up == sources.end() ? nullptr : up->second;
+    }
+    const std::string none;
     const std::pair<const std::string*, int> links[] = {{&c.superclass, LIBcolSuperclass},
-                                                        {&c.taskClass, LIBcolTaskClass}};
+                                                        {from ? &from->taskClass : &none, LIBcolTaskClass}};
     for (const auto& [name, column] : links) {
         if (name->empty())
             continue;
@@ -985,6 +1003,7 @@ struct classReader {
             return fails(word + " belongs to a field: put it after \"field\"");
         } else if (word == "data") {
             field->data = rest;
+            field->dataLine = line;
         } else if (word == "in") {
             std::string tab;
             field->container = firstWord(rest, tab);
@@ -1000,6 +1019,7 @@ struct classReader {
         } else {
             field->text = rest;
             field->hasText = true;
+            field->textLine = line;
         }
         return true;
     }
@@ -1295,8 +1315,10 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             ::unlink(temporary.c_str());
             return 1;
         }
-        builder b{lib, error, {}, {}, {}};
+        builder b{lib, error, {}, {}, {}, false, {}};
         b.namedEvents = sendsNamedEvents(classes);
+        for (const LSclass& c : classes)
+            b.sources[lower(c.name)] = &c;
         // File classes first, so that every method can name their columns: while the library
         // is built it is one of the open libraries, and its file classes are variable groups.
         LIBappendOpenLibrary(&lib);
@@ -1315,6 +1337,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         }
         for (const LSclass& c : classes)
             if (ok && !(ok = b.linkClass(c)))
+                break;
+        for (const LSclass& c : classes)
+            if (ok && !(ok = b.storeItems(c)))
                 break;
         for (const LSclass* c : superclassesFirst(classes))
             if (ok && !(ok = b.inheritProperties(*c)))

@@ -57,6 +57,7 @@ struct LSfield {
     std::string data;  // the column or variable it shows
     std::string text;
     bool hasText = false;
+    int dataLine = 0, textLine = 0;  // the lines of "data" and "text"
     std::vector<LSproperty> properties;
     std::vector<LSmethod> methods;
     int line = 0;

@@ -825,7 +825,11 @@ TEST_F(LibrarySources, WindowClassErrorsNameTheirLine)
         {"class w\nkind window\nfield 80 f1 0 0 10 10\n", 3, "the field cannot be added"},
         {"class w\nkind window\nfield 6 f1 0 0 10 10\nproperty 403 -5\n", 4, "property 403 cannot be set"},
         {"class w\nkind window\nproperty 405 2\n", 3, "property 405 cannot be set"},
-        {"class w\nkind window\nfield 6 f1 0 0 10 10\ntext [1+\n", 3, "the field's text does not read"},
+        {"class w\nkind window\nfield 6 f1 0 0 10 10\ntext [1+\n", 4, "the field's text does not read"},
+        {"class w\nkind window\nfield 6 f1 0 0 10 10\nproperty 446 0\ndata iNone\n", 5,
+         "\"iNone\" names no column or variable"},
+        {"class w\nkind menu\nline New\nproperty 571 1\ntext [1+\n", 5, "the line's text does not read"},
+        {"class w\nkind menu\nline New\ntext &New\nkey Shift+N\n", 5, "the key \"Shift+N\" cannot be a menu line's shortcut"},
     };
     for (auto& c : cases) {
         fs::remove_all(root / "src");
@@ -837,6 +841,92 @@ TEST_F(LibrarySources, WindowClassErrorsNameTheirLine)
         EXPECT_NE(error.find("w.cls:" + std::to_string(c.line) + ": " + c.message), std::string::npos)
             << c.source << " -> " << error;
         EXPECT_FALSE(fs::exists(target));
+    }
+}
+
+// Fields name what the class's designer can name: the class's variables wherever they are
+// declared, its superclass's, its task's, file class columns and the columns of lists among them.
+TEST_F(LibrarySources, FieldDataNamesResolveInTheClassItsSuperclassAndItsTask)
+{
+    write("Main.cls", "class Main\nkind task\ntaskvar tLines list\ntaskvar tName character 20\n"
+                      "taskvar tQty integer\n");
+    write("Items.cls", itemsSource);
+    write("rBase.cls", "class rBase\nkind report\nclassvar cBase integer\n");
+    write("rLines.cls", R"(class rLines
+kind report
+superclass rBase
+taskclass Main
+field 0 fName 2 100 12 1500
+data tName
+field 0 fQty 2 1700 12 500
+data tLines.tQty
+field 0 fBase 2 2300 12 500
+data cBase
+field 0 fTitle 2 2900 12 500
+data Items.Title
+field 0 fLate 2 3500 12 500
+data iLate
+field object tText 2 4100 12 2000
+text [tName]: [tLines.tQty] of [cBase]
+instancevar iLate integer
+)");
+    // A subclass without a task class of its own has its superclass's.
+    write("rMore.cls", "class rMore\nkind report\nsuperclass rLines\nfield 0 fMore 5 100 12 500\ndata tLines.tQty\n");
+    write("wOrder.cls", "class wOrder\nkind window\ntaskclass Main\ntitle Order of [tName]\n"
+                        "field 6 eName 10 10 20 100\ndata tName\n");
+    write("mOrder.cls", "class mOrder\nkind menu\ntaskclass Main\ntitle [tName]\nline Show\n"
+                        "text Show [tQty]\n");
+    fs::path target = root / "names.lbs";
+    ASSERT_EQ(build(target), "");
+    // Opened as the program opens it: file class columns are names of its open groups.
+    tqappfile* lib = nullptr;
+    LIBopenOptions options;
+    ASSERT_EQ(APPopenLibrary(lib, str255(target.c_str(), STRtagOs), FILEfolder(), options), 0);
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib->findClassByName(str255("rLines", STRtagInternal), number, kind, true, true));
+    {
+        wrfmt r(lib, number, true);
+        // A column shows by its own name where no other column has it.
+        const std::pair<const char*, const char*> names[] = {
+            {"fName", "tName"}, {"fQty", "tLines.tQty"}, {"fBase", "cBase"}, {"fTitle", "Title"}, {"fLate", "iLate"}};
+        str255 out;
+        for (const auto& [field, data] : names) {
+            ASSERT_TRUE(r.selectFieldByName(str255(field, STRtagInternal))) << field;
+            r.getFieldDataName(out);
+            EXPECT_EQ(textOf(out), data) << field;
+        }
+        bool found = false;
+        for (r.setCurrentField(0); !found && r.nextField();) {
+            r.currentFieldName(out);
+            found = textOf(out) == "tText";
+        }
+        ASSERT_TRUE(found);
+        r.getFieldText(out);
+        EXPECT_EQ(textOf(out), "[tName]: [tLines.tQty] of [cBase]");
+    }
+    ASSERT_TRUE(lib->findClassByName(str255("wOrder", STRtagInternal), number, kind, true, true));
+    {
+        wrfmt w(lib, number, false);
+        str255 out;
+        w.getTitleText(out);
+        EXPECT_EQ(textOf(out), "Order of [tName]");
+        ASSERT_TRUE(w.selectFieldByName(str255("eName", STRtagInternal)));
+        w.getFieldDataName(out);
+        EXPECT_EQ(textOf(out), "tName");
+    }
+    APPcloseAllLibraries(true, true);
+
+    // Without the link a task's variable names nothing, and so does another task's.
+    write("Other.cls", "class Other\nkind task\ntaskvar tOther integer\n");
+    for (const char* task : {"", "taskclass Other\n"}) {
+        SCOPED_TRACE(task);
+        write("rLines.cls", "class rLines\nkind report\n" + std::string(task) +
+                                "field 0 fName 2 100 12 1500\ndata tName\n");
+        std::string error = build(target);
+        EXPECT_NE(error.find("rLines.cls:" + std::string(*task ? "5" : "4") + ": \"tName\" names no column or variable"),
+                  std::string::npos)
+            << error;
     }
 }
 
