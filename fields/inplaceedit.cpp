@@ -199,4 +199,12 @@ bool FLDEDMULfinishInPlaceEdit(fldedinplace* editor, bool commit)
     return true;
 }
 
+bool FLDEDMULfocusFirst(fldbasic* field, bool focusFirst)
+{
+    const uint32_t serial = FLDserialOf(field);
+    if (focusFirst)
+        FLDsetFocusField(field);
+    return FLDisSame(field, serial);
+}
+
 bool FLDEDMULfinishCurrentInPlaceEdit() { return FLDEDMULfinishInPlaceEdit(current, true); }

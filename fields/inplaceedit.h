@@ -72,6 +72,10 @@ struct FLDinplaceSlot {
                           int32_t callbackValue);
 };
 
+// Before an edit opens by a method: with focusFirst the field takes the focus first; false when it
+// did not survive that.
+bool FLDEDMULfocusFirst(fldbasic* field, bool focusFirst);
+
 // The open in-place editor, null when none is.
 fldedinplace* FLDEDMULcurrentInPlaceEditor();
 // Ends an editor: with commit its text goes to the owner first, and a refusal leaves the editor

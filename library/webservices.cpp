@@ -211,6 +211,25 @@ void rebuildInterface(WSlisthead& head, webservice& ws,
         ws.operationsChanged = true;
 }
 
+// Builds the interface of a name again; one left empty goes, and the hook hears of an interface
+// that came or went.
+void rebuildNamed(WSlisthead& head, const std::string& name,
+                  const std::vector<std::pair<int32_t, std::string>>& tasks, int32_t leaveOut)
+{
+    bool existed = WSfindInterface(head, name) != nullptr;
+    webservice* ws = WSgetInterface(head, name);
+    if (!ws)
+        return;
+    rebuildInterface(head, *ws, tasks, leaveOut);
+    if (isEmpty(*ws)) {
+        unlink(head, ws);
+        if (existed)
+            tellHook(WShookDeleted, head.library, name);
+    } else if (!existed) {
+        tellHook(WShookAdded, head.library, name);
+    }
+}
+
 }  // namespace
 
 // ---- shared helpers (webservicework.h)
@@ -418,20 +437,8 @@ void WSrefreshClass(WSlisthead& head, int32_t number, bool rebuild)
         if (std::find(chain.begin(), chain.end(), number) != chain.end())
             note(service);
     }
-    for (const std::string& name : names) {
-        bool existed = WSfindInterface(head, name) != nullptr;
-        webservice* ws = WSgetInterface(head, name);
-        if (!ws)
-            continue;
-        rebuildInterface(head, *ws, tasks, rebuild ? 0 : number);
-        if (isEmpty(*ws)) {
-            unlink(head, ws);
-            if (existed)
-                tellHook(WShookDeleted, head.library, name);
-        } else if (!existed) {
-            tellHook(WShookAdded, head.library, name);
-        }
-    }
+    for (const std::string& name : names)
+        rebuildNamed(head, name, tasks, rebuild ? 0 : number);
     WSnotify(head, false);
 }
 
@@ -443,22 +450,9 @@ void WSmoveTaskClass(WSlisthead& head, int32_t number, const std::string& oldNam
     for (auto& [task, service] : tasks)
         if (task == number)
             service = newName;
-    for (const std::string& name : {oldName, newName}) {
-        if (name.empty())
-            continue;
-        bool existed = WSfindInterface(head, name) != nullptr;
-        webservice* ws = WSgetInterface(head, name);
-        if (!ws)
-            continue;
-        rebuildInterface(head, *ws, tasks, 0);
-        if (isEmpty(*ws)) {
-            unlink(head, ws);
-            if (existed)
-                tellHook(WShookDeleted, head.library, name);
-        } else if (!existed) {
-            tellHook(WShookAdded, head.library, name);
-        }
-    }
+    for (const std::string& name : {oldName, newName})
+        if (!name.empty())
+            rebuildNamed(head, name, tasks, 0);
     WSnotify(head, true);
 }
 

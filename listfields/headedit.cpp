@@ -190,11 +190,9 @@ void fldhlist::openPendingEdit(os::Win win)
 
 bool fldhlist::editCellOfCurrentLine(int32_t column, bool focusFirst)
 {
-    const uint32_t serial = serialNumber;
-    if (focusFirst)
-        FLDsetFocusField(this);
-    if (!FLDisSame(this, serial))
+    if (!FLDEDMULfocusFirst(this, focusFirst))
         return false;
+    const uint32_t serial = serialNumber;
     getList();
     const int32_t line = getCurrentLine();
     if (editLength <= 0 || FLDglobals().focus != this || line < 1 || line > getLineCount() || !FLDgetHwnd(this))

@@ -172,11 +172,9 @@ bool fldicons::renameMouse(os::Win win, uint32_t message, const qkey& key, qpoin
 
 bool fldicons::renameCurrent(bool focusFirst)
 {
-    const uint32_t serial = serialNumber;
-    if (focusFirst)
-        FLDsetFocusField(this);
-    if (!FLDisSame(this, serial))
+    if (!FLDEDMULfocusFirst(this, focusFirst))
         return false;
+    const uint32_t serial = serialNumber;
     getList();
     const int32_t line = current;
     if ((iconOptions & ICONSoNoRename) || !labels() || FLDglobals().focus != this || line < 1 ||
