@@ -632,7 +632,7 @@ struct SVCappEvents {
     // with the event's position, key, modifiers and data; for 109, event code 10 (a double click)
     // gives the field event the button message 515.
     std::function<void(qappevent& event, int32_t fieldCode, bool withField)> fieldEvent{};
-    // Later from windows/
+    // From fields/
     // A click on the frame of the top window (or one seen before): an edit in place finishes, or
     // the focused field ends its tracking; true when that handled the click.
     std::function<bool(qappevent& event)> topWindowClick{};

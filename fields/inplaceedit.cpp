@@ -208,3 +208,14 @@ bool FLDEDMULfocusFirst(fldbasic* field, bool focusFirst)
 }
 
 bool FLDEDMULfinishCurrentInPlaceEdit() { return FLDEDMULfinishInPlaceEdit(current, true); }
+
+bool FLDEDMULisEditing() { return current && !current->closed; }
+
+bool FLDEDMULframeClick(qappevent&)
+{
+    if (FLDEDMULisEditing())
+        return !FLDEDMULfinishCurrentInPlaceEdit();
+    if (fldbasic* focus = FLDglobals().focus; FLDisField(focus))
+        focus->eventProc(FLDgetHwnd(focus), FLDmEndTracking, 0, 0, 0);
+    return false;
+}

@@ -17,6 +17,8 @@
 
 #include "fields/multiline.h"
 
+class qappevent;
+
 // The owner's questions: message 1025 with a code and a record (codes are the owner's own).
 inline constexpr uint32_t FLDmInPlaceOwner = 1025;
 
@@ -85,3 +87,8 @@ bool FLDEDMULfinishInPlaceEdit(fldedinplace* editor, bool commit);
 // Ends the open editor, if any, committing its text: false when its owner refused it (whatever
 // must end a pending edit before it goes on stops then).
 bool FLDEDMULfinishCurrentInPlaceEdit();
+// Whether an in-place editor is open (the frame's menu key and a click on its frame end it first).
+bool FLDEDMULisEditing();
+// A click on the top window's frame: an open edit finishes with its text, and the click stops
+// there when the owner refuses it (true); with no edit open the focus field ends its tracking.
+bool FLDEDMULframeClick(qappevent& event);

@@ -11,6 +11,7 @@
 #include "datafile/services.h"
 #include "exec/services.h"
 #include "fields/fieldevent.h"
+#include "fields/inplaceedit.h"
 #include "fields/styletable.h"
 #include "fields/styletableitems.h"
 #include "fields/names.h"
@@ -184,6 +185,7 @@ void FLDprovideServices()
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
+    core.appEvents.topWindowClick = FLDEDMULframeClick;
     SVCsetServices(std::move(core));
 
     EXECservices exec = EXECserviceTable();
@@ -204,6 +206,8 @@ void FLDprovideServices()
     platform.fields.setFocusField = FLDfocusOn;
     platform.fields.activeInstance = FLDactiveWindowField;
     platform.fields.setActiveInstance = XWNDsetActiveInstance;
+    platform.fields.inPlaceEditing = FLDEDMULisEditing;
+    platform.fields.finishEdit = FLDEDMULfinishCurrentInPlaceEdit;
     PLATsetServices(std::move(platform));
 
     NOTservices notation = NOTserviceTable();

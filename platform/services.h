@@ -232,6 +232,7 @@ struct SHELLfields {
     // Later from fields/
     // The smallest size the root field's window takes (false: no limit).
     std::function<bool(fldbasic* root, int32_t& width, int32_t& height)> minimumSize{};
+    // From fields/
     // Keys that no field took: an edit in place finishes (false when it cannot), the focused
     // field's context menu opens at no point, the help of the focused field (false when no field
     // allows it) and the general help.

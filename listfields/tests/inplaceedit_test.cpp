@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/appevent.h"
 #include "core/eventmessage.h"
 #include "core/keys.h"
 #include "core/ticks.h"
@@ -320,6 +321,28 @@ TEST_F(InPlace, ARefusedTextKeepsTheEditorOpenAndEscapeClosesWithoutStoring)
     EXPECT_EQ(out, &EVTemptyEvent);
     EXPECT_EQ(FLDEDMULcurrentInPlaceEditor(), nullptr);
     EXPECT_EQ(last(FLDevCellStoring)->text, "left");
+    delete h;
+}
+
+// A click on the frame of the top window finishes an open edit with its text; a refused text keeps
+// the editor open and the click goes no further.
+TEST_F(InPlace, AClickOnTheWindowFrameFinishesAnOpenEdit)
+{
+    fldhlist* h = headed({{"a1", "b1", "c1"}});
+    qappevent click(8, nullptr);
+    EXPECT_FALSE(FLDEDMULisEditing());
+    EXPECT_FALSE(FLDEDMULframeClick(click));
+    ASSERT_TRUE(callEdit(h, {2}));
+    fldedinplace* e = FLDEDMULcurrentInPlaceEditor();
+    EXPECT_TRUE(FLDEDMULisEditing());
+    type(e, "framed");
+    refuse = FLDevCellStoring;
+    EXPECT_TRUE(FLDEDMULframeClick(click));
+    EXPECT_EQ(FLDEDMULcurrentInPlaceEditor(), e);
+    refuse = 0;
+    EXPECT_FALSE(FLDEDMULframeClick(click));
+    EXPECT_FALSE(FLDEDMULisEditing());
+    EXPECT_EQ(last(FLDevCellStoring)->text, "framed");
     delete h;
 }
 
