@@ -579,7 +579,7 @@ struct SVCcommands {
     std::function<fldbasic*()> topWindowField{};
     // Later from ide/
     std::function<bool()> allowsInspector{};
-    // Later from fields/
+    // From fields/
     std::function<void()> deferredFieldWork{};
     // Later from windows/
     std::function<void(fldbasic* field)> bringWindowForward{};
@@ -782,17 +782,21 @@ struct SVCruntime {
     // Later from windows/
     // The state value of the top window instance, or of the first pending window-open request.
     std::function<int32_t()> topWindowState{};
+    // From windows/
     // The class name of the frontmost window instance, preferring one that is not floating.
     std::function<bool(strxxx& out)> frontWindowClass{};
     // The class names of the open window instances that are not hidden, from the top.
     std::function<std::vector<std::string>()> shownWindowClasses{};
+    // From platform/
     // Frees the window objects whose freeing was deferred.
     std::function<void()> freeDeferredWindows{};
     // Later from fields/
     // Redraws the record's other field when it is still a field and its window is open.
     std::function<void(const void* instance, int32_t fieldNumber)> redrawField{};
-    // Resets the fields' event state; runs the deferred field work.
+    // Resets the fields' event state.
     std::function<void()> resetFieldEvents{};
+    // From fields/
+    // Runs the deferred field work.
     std::function<void()> deferredFieldWork{};
     // From library/
     // The names of the open libraries that are not hidden, in order.

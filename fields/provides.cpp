@@ -62,6 +62,8 @@ void FLDappEventToField(qappevent& e, int32_t code, bool withField)
 // ---- the answers the platform asks of root fields
 
 bool FLDmainLoopWork() { return FLDdoDeferredWork(true, false, true); }
+// Application command 8001 and the event reset run the same work as the main loop's turn.
+void FLDdeferredWorkNow() { FLDmainLoopWork(); }
 
 int32_t FLDkindOf(fldbasic* f) { return FLDisField(f) ? f->kind : 0; }
 
@@ -185,6 +187,8 @@ void FLDprovideServices()
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
+    core.commands.deferredFieldWork = FLDdeferredWorkNow;
+    core.runtime.deferredFieldWork = FLDdeferredWorkNow;
     core.appEvents.topWindowClick = FLDEDMULframeClick;
     SVCsetServices(std::move(core));
 

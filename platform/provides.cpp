@@ -23,6 +23,7 @@ void PLATprovideServices()
     core.commands.redrawAll = XWNDredrawAll;
     core.commands.topWindowField = XWNDtopWindowField;
     core.commands.closeWindowsForQuit = XWNDcloseForQuit;
+    core.runtime.freeDeferredWindows = XWNDfreeDeferred;
     core.commands.platform = APPplatformCommand;
     core.root.baseInit = APPbaseInit;
     core.root.freeManagers = BASEshutDown;

@@ -90,6 +90,8 @@ void WINprovideServices()
     core.locale.workingUpdate = PRGsetText;
     core.locale.workingClose = PRGclose;
     core.events.closeWindowOf = WINSTcloseWindowOf;
+    core.runtime.frontWindowClass = WINfrontWindowClass;
+    core.runtime.shownWindowClasses = WINshownWindowClasses;
     core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
     CALCservices calc = CALCserviceTable();

@@ -3,6 +3,8 @@
 
 #include "core/strings.h"
 #include "library/instance.h"
+#include "library/libfile.h"
+#include "os/window.h"
 #include "platform/xwnd.h"
 #include "windows/winst.h"
 
@@ -13,6 +15,24 @@ std::string textOf(const strxxx& s)
     str255 t(s);
     t.convertCharset(STRtagInternal);
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+// The instance of a window object's root field when it is a window instance the running task
+// may see and its window is not hidden (its own visibility: the frame may not be shown yet).
+wininst* shownInstance(xwnd* o)
+{
+    fldwininst* w = WINSTof(o->rootField);
+    wininst* i = w && !w->closed ? w->windowInstance() : nullptr;
+    const bool shown = o->window && (os::winStyle(o->window) & os::ws::visible);
+    return i && shown && !INSTisHiddenFromTask(i, true) ? i : nullptr;
+}
+
+bool classNameOf(const wininst* i, strxxx& out)
+{
+    if (!i->cls.library)
+        return false;
+    i->cls.library->getClassName(i->cls.number, out);
+    return true;
 }
 
 }  // namespace
@@ -50,4 +70,24 @@ std::vector<EXECcatalogues::shownWindow> WINshownWindows()
         shown.push_back(std::move(entry));
     }
     return shown;
+}
+
+std::vector<std::string> WINshownWindowClasses()
+{
+    std::vector<std::string> names;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        str255 name;
+        if (wininst* i = shownInstance(o); i && classNameOf(i, name))
+            names.push_back(textOf(name));
+    }
+    return names;
+}
+
+bool WINfrontWindowClass(strxxx& out)
+{
+    for (bool floatingToo : {false, true})
+        for (xwnd* o = nullptr; XWNDnextWindow(o);)
+            if (wininst* i = shownInstance(o); i && (floatingToo || !XWNDisFloating(o)) && classNameOf(i, out))
+                return true;
+    return false;
 }

@@ -1,6 +1,6 @@
 // windows/wincatalogues: the run-time lists of the open windows: the catalogue of the window
 // instances the running task may see (command 276) and the visible, titled windows from the top
-// (the system function's windows list).
+// (the system function's windows list), and the classes of the shown window instances.
 #pragma once
 
 #include <string>
@@ -11,3 +11,9 @@
 // One row per instance: its name, then the left, top, right and bottom of its window rectangle.
 std::vector<std::vector<std::string>> WINopenWindowRows();
 std::vector<EXECcatalogues::shownWindow> WINshownWindows();
+// The class names of the shown window instances the running task may see, from the top (system
+// values 50 to 79).
+std::vector<std::string> WINshownWindowClasses();
+// The class name of the frontmost such instance, one that is not floating when there is one
+// (hash variable 119); false when no window instance is open.
+bool WINfrontWindowClass(strxxx& out);
