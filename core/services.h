@@ -579,7 +579,8 @@ struct SVCcommands {
     std::function<fldbasic*()> topWindowField{};
     // Later from ide/
     std::function<bool()> allowsInspector{};
-    // From fields/
+    // Later from fields/ (run from this command, the field work sends the focus event of a
+    // window's first field before the window's opening is through, and the event is lost).
     std::function<void()> deferredFieldWork{};
     // Later from windows/
     std::function<void(fldbasic* field)> bringWindowForward{};

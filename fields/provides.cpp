@@ -187,7 +187,6 @@ void FLDprovideServices()
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
-    core.commands.deferredFieldWork = FLDdeferredWorkNow;
     core.runtime.deferredFieldWork = FLDdeferredWorkNow;
     core.appEvents.topWindowClick = FLDEDMULframeClick;
     SVCsetServices(std::move(core));
