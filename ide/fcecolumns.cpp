@@ -61,6 +61,12 @@ int64_t decimalIn(const std::string& text, int64_t max)
 // The current column of a format positioned for the editor, the definition extended to it.
 int columnForWrite(fileclasseditor& e, filefmt& fmt)
 {
+    // A file class made without columns has no record definition yet.
+    if (!fmt.getRecordDefinition(false) && !fmt.checkChange()) {
+        int error = 0;
+        if (recdef* def = RECDEFinit(error))
+            fmt.setRecordDefinition(def, true);
+    }
     FCEformatForCurrent(e, fmt);
     int col = e.column ? e.column : e.columnList.current;
     if (col >= 1 && fmt.currentColumn() != col)
@@ -249,6 +255,9 @@ int FCEsetColumnType(fileclasseditor& e)
         fmt.setColumnFlags(false, false);  // option value 1
         FCEshowColumnOptions(e);
     }
+    // The line was built from the choice before it was stored.
+    if (answer == FCEchanged)
+        rebuildLine(e);
     return answer;
 }
 

@@ -299,10 +299,8 @@ std::vector<std::string> FCEcolumnLineTexts(fileclasseditor& e, int line)
     fmt.getColumnClass(cls);
     if (type.type.type == fftObject && cls.length())
         cells[2] = FCEobjectClassCell(textOf(cls));
-    else {
-        FILEFMTtypeText(type, e.library(), t, false, true, true, nullptr);
-        cells[2] = textOf(t);
-    }
+    else
+        TYPEdetailText(cells[2], type.type, e.library(), false);
     cells[3] = loaded(type.indexed ? FCEtxtYes : FCEtxtNo);
     fmt.getColumnDesc(t);
     cells[4] = textOf(t);
@@ -779,6 +777,8 @@ bool FCEhandleChildEvent(fileclasseditor& e, int n, int code, int32_t)
             cancelled = true;
         else if (n == FCEfIndexName || n == FCEfIndexColumns) {
             FCErefreshColumn(e, true, false, false);
+            int index = e.indexList.current;
+            FCEbuildIndexList(e, index, index, index, false);
             if (e.columnView) {
                 FCEbuildIndexList(e, 1, 0, e.indexList.current, true);
                 FCEshowIndexFields(e);

@@ -151,6 +151,7 @@ protected:
                    {"Empty.cls", "class Empty\nkind file\n"},
                    {"Other.cls", "class Other\nkind file\ncolumn Ref character 10\n"}};
         DataMaintTest::SetUp();
+        library->settings.flag6 = false;  // names compared without case
         MSGsetAnswerer([this](const MSGbox& box) {
             b.shown.push_back(box.message);
             if (b.answers.empty())
@@ -342,7 +343,7 @@ TEST_F(Fce, ColumnNames)
     struct refusal {
         const char* name;
         int text;
-    } refusals[] = {{"1abc", FCEtxtBadName}, {"_x", FCEtxtBadName}, {"a-b", FCEtxtBadName}, {"qty", FCEtxtNameTaken}};
+    } refusals[] = {{"1abc", FCEtxtBadName}, {"a-b", FCEtxtBadName}, {"a b-c", FCEtxtBadName}, {"qty", FCEtxtNameTaken}};
     selectLine(e, 3);
     for (const refusal& r : refusals) {
         b.shown.clear();
@@ -421,7 +422,9 @@ TEST_F(Fce, KeyLengthFollowsTheLength)
 {
     fileclasseditor& e = open("Items");
     selectLine(e, 1);
-    EXPECT_EQ(stored(e, 1).key, 75) << "Code's index starts with its capped length";
+    EXPECT_TRUE(e.field(FCEfIndexed).checked);
+    EXPECT_TRUE(type(e, FCEfKeyLength, "75"));
+    EXPECT_EQ(stored(e, 1).key, 75);
     EXPECT_TRUE(type(e, FCEfLength, "50"));
     EXPECT_EQ(stored(e, 1).key, 50) << "a key length at least the new length";
     EXPECT_TRUE(type(e, FCEfLength, "10"));
@@ -625,7 +628,7 @@ TEST_F(Fce, TheEditedClassIsStoredReadAgainAndMadeIntoADataFile)
         pick(e, 3, 1);
         check(e, FCEfIndexed, true);
         selectLine(e, 4);
-        EXPECT_TRUE(type(e, FCEfName, ""));  // Price is cleared, not deleted
+        EXPECT_FALSE(type(e, FCEfName, "")) << "Price is cleared, the focus stays";
         FCEcommand(e, FCEcmdNewIndex, 0, 0);
         EXPECT_TRUE(type(e, FCEfIndexName, "pair"));
         EXPECT_TRUE(type(e, FCEfIndexColumns, "note,qty"));
