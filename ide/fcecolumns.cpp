@@ -483,3 +483,26 @@ int FCEcommitField(fileclasseditor& e, int n, bool showMessage)
         FCEshowAnswer(answer);
     return answer;
 }
+
+// ---- the subtype drop list of object columns ----
+
+void FCEsubtypeChosen(fileclasseditor& e, const std::string& classText)
+{
+    if (!e.subtypeIcon)
+        return;
+    e.subtypeList.lines.assign(1, classText);
+    e.subtypeList.current = 1;
+    e.subtypeIcon = NEWFMODsubtypeIcon(&classText, fftObject);
+    FCEshowSubtype(e);
+    FCEcommitField(e, FCEfSubtype, false);
+    rebuildLine(e);
+}
+
+bool FCEsubtypePress(fileclasseditor& e, int32_t x, int32_t width)
+{
+    constexpr int32_t dropButtonWidth = 15;
+    if (!e.subtypeIcon)
+        return false;
+    e.chooserWanted = x >= width - dropButtonWidth && x < width;
+    return e.chooserWanted;
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/config.h"
+#include "core/queue.h"
 #include "core/rootapp.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -17,6 +18,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/prefsitem.h"
 #include "platform/xwnd.h"
 #include "print/classprint.h"
 #include "values/fldval.h"
@@ -478,6 +480,29 @@ void FCEcommit(fileclasseditor& e, bool notify)
         FCEsave(e, notify, false);
 }
 
+namespace {
+
+// The data-file check a save queues: it runs once, after the events already queued.
+class fcecheckevent : public qevent {
+public:
+    fcecheckevent(tqappfile* library, int32_t fileNumber) : qevent(FCEcheckEventKind), library(library), fileNumber(fileNumber) {}
+    void run() override
+    {
+        if (!APPlibIsOpen(library)) {
+            FCEshowMessage(FCEtxtLibraryClosed);
+        } else {
+            const LIBservices& s = LIBserviceTable();
+            if (s.fileClassChanged)
+                s.fileClassChanged(*library, fileNumber);
+        }
+        dispose();
+    }
+    tqappfile* library;
+    int32_t fileNumber;
+};
+
+}  // namespace
+
 void FCEsave(fileclasseditor& e, bool notify, bool post)
 {
     if (!e.windowExists || !libfile::isRegistered(e.library()))
@@ -488,8 +513,13 @@ void FCEsave(fileclasseditor& e, bool notify, bool post)
         if (!fmt.checkChange())
             fmt.saveClass(true);
     }
+    (void)notify;  // the class stays attached to the editor until it closes
     if (post) {
-        ++e.queuedChecks;
+        auto* check = new fcecheckevent(e.library(), fileNumber);
+        if (qeventqueue* queue = EVTmainQueue())
+            queue->insertAfterPending(check);
+        else
+            check->run();
         return;
     }
     ++e.browserTold;
@@ -498,25 +528,13 @@ void FCEsave(fileclasseditor& e, bool notify, bool post)
         s.fileClassChanged(*e.library(), fileNumber);
 }
 
-void FCErunQueuedChecks()
-{
-    for (fileclasseditor* e : openEditors()) {
-        for (; e->queuedChecks > 0; --e->queuedChecks) {
-            if (!APPlibIsOpen(e->library())) {
-                FCEshowMessage(FCEtxtLibraryClosed);
-                continue;
-            }
-            const LIBservices& s = LIBserviceTable();
-            if (s.fileClassChanged)
-                s.fileClassChanged(*e->library(), e->library()->getFileClassNumber(e->cls.number));
-        }
-    }
-}
-
 void FCEfinish(fileclasseditor& e)
 {
-    FCEsave(e, true, false);
+    FCEsave(e, true, NOTprefs().options[0]);
     e.windowExists = false;
+    const LIBservices& s = LIBserviceTable();
+    if (s.classChanged && libfile::isRegistered(e.library()))
+        s.classChanged(*e.library(), e.cls.number);
 }
 
 // ---- window messages ----

@@ -97,14 +97,14 @@ public:
     bool active = false;
     bool inFront = false;
     int32_t subtypeIcon = 0;  // the subtype drop list's icon mode (0 off)
+    bool chooserWanted = false;  // the object chooser was asked for under field 6
     FCErect rect{100, 100, 699, 499};
     std::map<int, FCEfield> fields;
     FCEchoiceList typeList, subtypeList;
     FCElistField columnList, indexList;
     // Focus events (114) posted to fields, in order; the window takes them.
     std::vector<int> postedFocus;
-    // Data-file check events queued (library, file class number) and the browser told at once.
-    int queuedChecks = 0;
+    // How often the data file browser was told at once of a saved class.
     int browserTold = 0;
     // The dialog opened last by commands 4, 5 and 6 (closed when another opens).
     std::unique_ptr<FCEdialog> dialog;
@@ -146,8 +146,6 @@ void FCEgoToRequest(fileclasseditor& e, const FCEgoTo& request);
 void FCEcommit(fileclasseditor& e, bool notify);
 void FCEsave(fileclasseditor& e, bool notify, bool post);
 void FCEfinish(fileclasseditor& e);
-// Runs the data-file checks queued by a save with posting.
-void FCErunQueuedChecks();
 void FCEsetMode(fileclasseditor& e, bool columnViewOn);
 void FCEsetReadOnly(fileclasseditor& e, bool on);
 void FCEsetFieldReadOnly(fileclasseditor& e, int fieldNumber, bool refuse);
@@ -182,6 +180,13 @@ void FCEfillSubtypeList(fileclasseditor& e);
 void FCEcommonRefresh(fileclasseditor& e);
 void FCEupdateIndexedBox(fileclasseditor& e);
 void FCEsetNumberSet(fileclasseditor& e, uint32_t set);
+// The object chooser answered the subtype drop list (message 1025) with a class text: it becomes
+// the list's only line, the icon follows it and the subtype is committed.
+void FCEsubtypeChosen(fileclasseditor& e, const std::string& classText);
+// A left press at x in the subtype drop list of the given width: in icon mode the list never drops
+// down; a press in the drop button strip (the rightmost 15 pixels) asks for the object chooser
+// (answers true and sets chooserWanted).
+bool FCEsubtypePress(fileclasseditor& e, int32_t x, int32_t width);
 void FCEsetColumnOptions(fileclasseditor& e);
 bool FCEisNoNumberSetType(int typeEntry);
 bool FCEvalidateColumnName(fileclasseditor& e, filefmt& fmt, const std::string& name);

@@ -14,6 +14,7 @@ inline constexpr int FCEfieldsTemplate = 304;
 inline constexpr int FCEwindowTemplate = 305;
 inline constexpr int FCEdataFileBrowserWindow = 1400;
 inline constexpr int FCEsettingsGroup = 12;
+inline constexpr int32_t FCEcheckEventKind = 13;  // the queued data-file check
 inline constexpr int FCEmaxColumns = 400;
 inline constexpr int FCEcolumnCells = 6;
 inline constexpr int FCEindexCells = 4;

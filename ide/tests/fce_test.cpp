@@ -8,6 +8,7 @@
 
 #include "core/config.h"
 #include "core/file.h"
+#include "core/queue.h"
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "ide/fcedialogs.h"
@@ -18,6 +19,8 @@
 #include "library/classref.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
+#include "notation/prefsitem.h"
 #include "library/systables.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -149,7 +152,8 @@ protected:
         sources = {{"Items.cls", "class Items\nkind file\ncolumn Code character 100 indexed\ncolumn Qty integer\n"
                                  "column Note character 20\ncolumn Price number 2dp\n"},
                    {"Empty.cls", "class Empty\nkind file\n"},
-                   {"Other.cls", "class Other\nkind file\ncolumn Ref character 10\n"}};
+                   {"Other.cls", "class Other\nkind file\ncolumn Ref character 10\n"},
+                   {"Thing.cls", "class Thing\nkind object\n"}};
         DataMaintTest::SetUp();
         library->settings.flag6 = false;  // names compared without case
         MSGsetAnswerer([this](const MSGbox& box) {
@@ -416,6 +420,61 @@ TEST_F(Fce, TypesLengthsAndOptions)
     EXPECT_TRUE(a) << "bit 1 set when check box 14 is clear";
     FCEsetNumberSet(e, 0x15);
     EXPECT_EQ(e.columnList.lines[2][5], "1 3 5");
+}
+
+TEST_F(Fce, ObjectColumns)
+{
+    fileclasseditor& e = open("Items");
+    selectLine(e, 2);
+    pick(e, 10, 0);
+    EXPECT_EQ(e.subtypeList.lines, (std::vector<std::string>{"", "Thing"})) << "an empty line, then the own library's classes";
+    EXPECT_EQ(e.subtypeIcon, FCEiconClass);
+    EXPECT_TRUE(e.field(FCEfSubtype).shown);
+    EXPECT_FALSE(e.field(FCEfLength).shown);
+    EXPECT_EQ(e.field(FCEfSubtypeLabel).text, "");
+    pick(e, 10, 2);
+    filefmt fmt(e.library(), e.cls.number);
+    fmt.ensureColumn(2);
+    str255 cls;
+    fmt.getColumnClass(cls);
+    EXPECT_EQ(textOf(cls), "Thing");
+    EXPECT_EQ(stored(e, 2).type, fftObject);
+    EXPECT_EQ(e.columnList.lines[1][2], FCEobjectClassCell("Thing"));
+    EXPECT_FALSE(e.field(FCEfIndexed).checked) << "an object column cannot be indexed";
+
+    EXPECT_FALSE(FCEsubtypePress(e, 10, 100)) << "the text part opens nothing";
+    EXPECT_TRUE(FCEsubtypePress(e, 90, 100)) << "the drop button asks for the chooser";
+    std::string sep(1, FCElibrarySeparator());
+    std::string gone = sep + "gone" + sep + "Obj";
+    FCEsubtypeChosen(e, gone);
+    EXPECT_EQ(e.subtypeList.lines, std::vector<std::string>{gone});
+    EXPECT_EQ(e.subtypeIcon, FCEiconQualified);
+    filefmt again(e.library(), e.cls.number);
+    again.ensureColumn(2);
+    again.getColumnClass(cls);
+    EXPECT_EQ(textOf(cls), gone);
+    FCEfillSubtypeList(e);
+    ASSERT_FALSE(e.subtypeList.lines.empty());
+    EXPECT_EQ(e.subtypeList.lines.back(), gone) << "a class no open library has is still offered";
+    EXPECT_EQ(e.subtypeList.current, int(e.subtypeList.lines.size()));
+}
+
+TEST_F(Fce, AQueuedDataFileCheckOfAClosedLibraryOnlyTellsSo)
+{
+    bool made = !EVTmainQueue();
+    if (made)
+        EVTcreateMainQueue();
+    fileclasseditor& e = open("Items");
+    NOTprefs().options[0] = true;  // the data-file check is deferred
+    FCEclose(&e);
+    NOTprefs().options[0] = false;
+    LIBremoveOpenLibrary(library.get());
+    b.shown.clear();
+    EVTmainQueue()->process();
+    EXPECT_EQ(b.shown, std::vector<std::string>{loadedText(FCEtxtLibraryClosed)});
+    LIBappendOpenLibrary(library.get());
+    if (made)
+        EVTdeleteMainQueue();
 }
 
 TEST_F(Fce, KeyLengthFollowsTheLength)
