@@ -11,6 +11,7 @@
 #include "datafile/dmforwards.h"
 #include "ide/fceeditor.h"
 #include "ide/fcenums.h"
+#include "library/classformat.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
 #include "values/fldval.h"
@@ -317,7 +318,12 @@ void FCEsetNumberSet(fileclasseditor& e, uint32_t set)
     filefmt fmt(e.library(), e.cls.number);
     if (!columnForWrite(e, fmt))
         return;
-    fmt.setColumnAttr(int(set));
+    if (fmt.checkChange())
+        return;
+    if (recdef* def = fmt.getRecordDefinition(false)) {
+        RECDEFsetColumnNumber(*def, fmt.currentColumn(), int32_t(set));
+        fmt.markSlotChanged(FMTslotFileDefinition);
+    }
     rebuildLine(e);
 }
 

@@ -306,7 +306,8 @@ std::vector<std::string> FCEcolumnLineTexts(fileclasseditor& e, int line)
     cells[3] = loaded(type.indexed ? FCEtxtYes : FCEtxtNo);
     fmt.getColumnDesc(t);
     cells[4] = textOf(t);
-    cells[5] = FCEnumberSetText(uint32_t(fmt.getColumnAttr()));
+    recdef* def = fmt.getRecordDefinition(false);
+    cells[5] = def ? FCEnumberSetText(uint32_t(RECDEFgetColumnNumber(*def, line))) : std::string();
     return cells;
 }
 
@@ -554,8 +555,11 @@ int32_t FCEeventProc(fileclasseditor& e, int message, int32_t param1, int32_t pa
         if (param1 == FCEstateReadOnly) {
             FCEsetReadOnly(e, param2 != 0);
             FCEsetMode(e, true);
+            FCEshowColumnFields(e);  // the fields' own input states again
+            FCEupdateIndexedBox(e);
         }
         return 0;
+    case FCEmsgBuildMenu: return 1;
     case FCEmsgTitles:
         if (param1 == 1) {
             bool changed = libfile::isRegistered(e.library()) && e.library()->isClassChanged(e.cls.number);

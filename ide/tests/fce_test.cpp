@@ -418,8 +418,12 @@ TEST_F(Fce, TypesLengthsAndOptions)
     bool a = false, bb = false;
     fmt.getColumnFlags(a, bb);
     EXPECT_TRUE(a) << "bit 1 set when check box 14 is clear";
-    FCEsetNumberSet(e, 0x15);
-    EXPECT_EQ(e.columnList.lines[2][5], "1 3 5");
+    EXPECT_EQ(e.columnList.lines[2][5], "1-32") << "a column starts in every number set";
+    FCEsetNumberSet(e, 0x15 | 0x80000000u);
+    EXPECT_EQ(e.columnList.lines[2][5], "1 3 5 32");
+    FCEsetNumberSet(e, 0);
+    EXPECT_EQ(e.columnList.lines[2][5], "");
+    EXPECT_EQ(e.columnList.lines[0][5], "1-32") << "other columns keep theirs";
 }
 
 TEST_F(Fce, ObjectColumns)
@@ -686,6 +690,7 @@ TEST_F(Fce, TheEditedClassIsStoredReadAgainAndMadeIntoADataFile)
         EXPECT_TRUE(type(e, FCEfName, "Stock"));
         pick(e, 3, 1);
         check(e, FCEfIndexed, true);
+        FCEsetNumberSet(e, 0x6);
         selectLine(e, 4);
         EXPECT_FALSE(type(e, FCEfName, "")) << "Price is cleared, the focus stays";
         FCEcommand(e, FCEcmdNewIndex, 0, 0);
@@ -702,6 +707,8 @@ TEST_F(Fce, TheEditedClassIsStoredReadAgainAndMadeIntoADataFile)
     fftdesc t;
     RECDEFgetColumnType(def, 5, t);
     EXPECT_EQ(t.type, fftInteger);
+    EXPECT_EQ(t.subtype, 32);
+    EXPECT_EQ(RECDEFgetColumnNumber(*def, 5), 6);
     EXPECT_EQ(RECDEFfindIndexForColumn(*def, 5) != 0, true);
     EXPECT_EQ(RECDEFindexCount(def), 3);
     RECDEFdelete(def);
