@@ -172,6 +172,23 @@ void FCEclose(fileclasseditor* editor)
     delete editor;
 }
 
+bool FCEhasEditor(tqappfile* library, int32_t number) { return FCEfind(CLASSREF{library, number}) != nullptr; }
+
+void FCErefreshEditors(tqappfile* library, int32_t number)
+{
+    if (fileclasseditor* e = FCEfind(CLASSREF{library, number}))
+        FCEonNotify(*e, FCEnoteReload);
+}
+
+bool FCEeditorCommit(void* window, tqappfile& library, int32_t number)
+{
+    fileclasseditor* e = FCEfind(CLASSREF{&library, number});
+    if (!e || e != window)
+        return false;
+    FCEonNotify(*e, FCEnoteCommit);
+    return true;
+}
+
 // ---- lists ----
 
 void FCEputListLine(FCElistField& list, int line, std::vector<std::string> cells)
@@ -663,8 +680,12 @@ void FCEonNotify(fileclasseditor& e, int notification)
             filefmt fmt(e.library(), e.cls.number);
             fmt.release();
         }
-        if (libfile::isRegistered(e.library()))
+        if (libfile::isRegistered(e.library())) {
             e.library()->dropClass(e.cls.number);
+            // The class comes back from the library; the editor stays attached to it.
+            int error = 0;
+            e.library()->attachEditor(e.cls.number, 0, &e, error);
+        }
         [[fallthrough]];
     }
     case FCEnoteReload: {

@@ -124,6 +124,12 @@ fileclasseditor* FCEfind(const CLASSREF& cls);
 const std::vector<fileclasseditor*>& FCEeditors();
 // Closes an editor: its closing hook runs, then it is deleted.
 void FCEclose(fileclasseditor* editor);
+// What the class layer asks of open editors, for the file class editors among them: whether a
+// class has one, that its editors reload the class, and an attached editor's pending commit
+// (notification 9; false when the window is no file class editor).
+bool FCEhasEditor(tqappfile* library, int32_t number);
+void FCErefreshEditors(tqappfile* library, int32_t number);
+bool FCEeditorCommit(void* window, tqappfile& library, int32_t number);
 
 // ---- the window
 // Window messages: answers the message's result; minimum sizes go to minTrack.

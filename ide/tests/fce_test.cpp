@@ -315,6 +315,45 @@ TEST_F(Fce, AReadOnlyClassIsNotOpened)
     library->accessLevel = 0;
 }
 
+TEST_F(Fce, DateSubtypesFollowTheLibrarysFormats)
+{
+    LIBdefaultDateFormats(*library);
+    int formats = LIBdateFormatCount(*library);
+    ASSERT_GE(formats, 2);
+    FCEchoiceList dates;
+    NEWFMODfillSubtypeList(dates, 5, library.get(), nullptr, false);
+    EXPECT_EQ(int(dates.lines.size()), 5 + formats);
+    str255 second;
+    LIBgetDateFormat(*library, 2, second, true);
+    std::string t;
+    TYPEdetailText(t, fftdesc{fftDate, 20, 0}, library.get(), false);
+    EXPECT_EQ(t, loadedText(FCEtxtDateFormat) + textOf(second));
+    EXPECT_EQ(dates.lines[6], t) << "entry 7 is date format 2";
+    fftdesc d;
+    TYPEfromMenu(d, 5, 7);
+    EXPECT_EQ(d.subtype, 20);
+}
+
+TEST_F(Fce, TheClassLayerReachesOpenEditors)
+{
+    CLASSREF items = classNamed("Items");
+    EXPECT_FALSE(FCEhasEditor(items.library, items.number));
+    fileclasseditor& e = open("Items");
+    EXPECT_TRUE(FCEhasEditor(items.library, items.number));
+    EXPECT_EQ(library->getEditor(items.number, 0), &e) << "the editor is attached to the class";
+    EXPECT_FALSE(FCEeditorCommit(nullptr, *library, items.number));
+    selectLine(e, 6);
+    EXPECT_TRUE(type(e, FCEfName, "Later"));
+    EXPECT_TRUE(FCEeditorCommit(&e, *library, items.number));
+    recdef* def = classDefinition("Items");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(def), 6) << "the commit saved the class";
+    RECDEFdelete(def);
+    e.columnList.lines[5][0] = "stale";
+    FCErefreshEditors(items.library, items.number);
+    EXPECT_EQ(e.columnList.lines[5][0], "Later");
+}
+
 TEST_F(Fce, ReadOnlyStateKeepsTheListsUsable)
 {
     fileclasseditor& e = open("Items");
@@ -636,6 +675,7 @@ TEST_F(Fce, RevertDiscardsEveryChangeSinceTheLastSave)
     EXPECT_EQ(e.columnList.lines[0][0], "Code");
     EXPECT_EQ(e.columnList.lines[4][0], "");
     EXPECT_EQ(e.column, 1);
+    EXPECT_EQ(library->getEditor(e.cls.number, 0), &e) << "still attached after the class came back";
 }
 
 TEST_F(Fce, WindowMessages)
