@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/config.h"
+#include "core/dialogtemplate.h"
 #include "core/queue.h"
 #include "core/rootapp.h"
 #include "core/strings.h"
@@ -65,10 +66,31 @@ constexpr int templateFields[] = {FCEfName,       FCEfType,        FCEfLength,  
 // The fields that take input in either read-only state.
 bool alwaysTakesInput(int n) { return n == FCEfColumnList || n == FCEfIndexList || n == FCEfAlwaysInput; }
 
+// The fields come from template 304 with their captions; a field the template lacks gets a
+// stand-in so that the editor stays whole. The outer window's size is template 305's.
 void buildFields(fileclasseditor& e)
 {
+    RESreader reader;
+    if (RESopen(reader, FCEfieldsTemplate, 0, 0, 0)) {
+        RESitem item;
+        while (RESnextItem(reader, item)) {
+            FCEfield f;
+            f.text = textOf(item.title);
+            e.fields[int(item.id)] = f;
+        }
+        RESclose(reader);
+    }
+    if (RESopen(reader, FCEwindowTemplate, 0, 0, 0)) {
+        RESrect r;
+        uint16_t kind = 0;
+        str255 title;
+        RESgetDialog(reader, r, kind, title);
+        if (r.right > r.left && r.bottom > r.top)
+            e.rect = FCErect{e.rect.left, e.rect.top, e.rect.left + (r.right - r.left), e.rect.top + (r.bottom - r.top)};
+        RESclose(reader);
+    }
     for (int n : templateFields)
-        e.fields[n] = FCEfield{};
+        e.fields.try_emplace(n);
     e.field(FCEfName).maxLength = 255;
     e.field(FCEfIndexName).maxLength = 255;
     e.field(FCEfDescription).maxLength = 255;

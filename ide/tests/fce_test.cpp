@@ -3,10 +3,12 @@
 // again, and made into a data file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
+#include "core/dialogtemplate.h"
 #include "core/file.h"
 #include "core/queue.h"
 #include "core/texts.h"
@@ -136,6 +138,33 @@ TEST_F(FceTypes, NumberSetsAndObjectCells)
     cell = FCEobjectClassCell("Thing");
     EXPECT_EQ(cell.substr(2, 4), std::string("\0\0\x06\xb0", 4)) << "icon 1712";
     EXPECT_EQ(cell.substr(6), " Thing");
+}
+
+TEST_F(FceTypes, TheTemplatesHoldEveryFieldTheWindowsName)
+{
+    struct dialog {
+        uint32_t number;
+        std::vector<int> fields;
+    } dialogs[] = {
+        {FCEfieldsTemplate, {3, 4, 5, 6, 7, 10, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 901, 902, 903, 904, 905}},
+        {FCEconnectionsWindow, {1, 254}},
+        {FCEmodeWindow, {1, 2, 3, 4, 255}},
+        {FCEsizeWindow, {1, 7, 902}},
+    };
+    for (const dialog& d : dialogs) {
+        RESreader reader;
+        ASSERT_TRUE(RESopen(reader, d.number, 0, 0, 0)) << d.number;
+        std::vector<int> ids;
+        RESitem item;
+        while (RESnextItem(reader, item))
+            ids.push_back(item.id);
+        RESclose(reader);
+        for (int f : d.fields)
+            EXPECT_NE(std::find(ids.begin(), ids.end(), f), ids.end()) << "template " << d.number << " field " << f;
+    }
+    RESreader outer;
+    EXPECT_TRUE(RESopen(outer, FCEwindowTemplate, 0, 0, 0));
+    RESclose(outer);
 }
 
 // ---- the editor over a library ----
