@@ -222,6 +222,10 @@ void FCEputListLine(FCElistField& list, int line, std::vector<std::string> cells
     list.lines[size_t(line - 1)] = std::move(cells);
 }
 
+namespace {
+std::vector<std::string> columnLineTexts(fileclasseditor& e, filefmt& fmt, int line);
+}  // namespace
+
 void FCEbuildColumnList(fileclasseditor& e, int first, int last, bool all, bool withIndex)
 {
     if (all) {
@@ -230,8 +234,11 @@ void FCEbuildColumnList(fileclasseditor& e, int first, int last, bool all, bool 
     }
     first = std::max(first, 1);
     last = std::min(last, int(FCEmaxColumns));
-    for (int n = first; n <= last; ++n)
-        FCEputListLine(e.columnList, n, FCEcolumnLineTexts(e, n));
+    {
+        filefmt fmt(e.library(), e.cls.number);
+        for (int n = first; n <= last; ++n)
+            FCEputListLine(e.columnList, n, columnLineTexts(e, fmt, n));
+    }
     if (first == last) {
         filefmt fmt(e.library(), e.cls.number);
         int own = first <= fmt.columnCount() ? fmt.indexOfColumn(first) : 0;
@@ -320,10 +327,11 @@ std::string FCEobjectClassCell(const std::string& classText)
     return cell + " " + text;
 }
 
-std::vector<std::string> FCEcolumnLineTexts(fileclasseditor& e, int line)
+namespace {
+
+std::vector<std::string> columnLineTexts(fileclasseditor& e, filefmt& fmt, int line)
 {
     std::vector<std::string> cells(FCEcolumnCells);
-    filefmt fmt(e.library(), e.cls.number);
     if (line < 1 || line > fmt.columnCount()) {
         cells[3] = loaded(FCEtxtNo);
         return cells;
@@ -348,6 +356,14 @@ std::vector<std::string> FCEcolumnLineTexts(fileclasseditor& e, int line)
     recdef* def = fmt.getRecordDefinition(false);
     cells[5] = def ? FCEnumberSetText(uint32_t(RECDEFgetColumnNumber(*def, line))) : std::string();
     return cells;
+}
+
+}  // namespace
+
+std::vector<std::string> FCEcolumnLineTexts(fileclasseditor& e, int line)
+{
+    filefmt fmt(e.library(), e.cls.number);
+    return columnLineTexts(e, fmt, line);
 }
 
 std::string FCEindexColumnNames(filefmt& fmt)
