@@ -326,7 +326,7 @@ TEST_F(Fce, OneEditorPerClassAndTheGoToRequest)
     e.postedFocus.clear();
     FCEopen(classNamed("Items"), &partFour);
     EXPECT_EQ(e.column, 2);
-    EXPECT_TRUE(e.postedFocus.empty()) << "part 4 selects nothing";
+    EXPECT_TRUE(e.postedFocus.empty()) << "an unknown part code selects nothing";
 
     e.column = 400;
     FCEcommand(e, FCEcmdNextColumn, 0, 0);
