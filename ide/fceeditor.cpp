@@ -15,6 +15,8 @@
 #include "ide/fcedialogs.h"
 #include "ide/fcenums.h"
 #include "library/classcache.h"
+#include "library/classformat.h"
+#include "library/errnums.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -173,6 +175,9 @@ fileclasseditor* FCEfind(const CLASSREF& cls)
 
 int FCEopen(const CLASSREF& cls, const FCEgoTo* goTo)
 {
+    // Only a file class has columns to edit.
+    if (!CLASSREF::exists(cls) || cls.library->getClassKind(cls.number) != LIBkindFile)
+        return FMTerrNoRecord;
     if (int e = FMTcheckChange(cls))
         return e;
     if (fileclasseditor* open = FCEfind(cls)) {

@@ -338,6 +338,9 @@ TEST_F(Fce, OneEditorPerClassAndTheGoToRequest)
 
 TEST_F(Fce, AReadOnlyClassIsNotOpened)
 {
+    EXPECT_NE(FCEopen(classNamed("Thing"), nullptr), 0) << "an object class has no columns";
+    EXPECT_NE(FCEopen(CLASSREF{library.get(), 99999}, nullptr), 0);
+    EXPECT_TRUE(FCEeditors().empty());
     library->accessLevel = -1;
     EXPECT_NE(FCEopen(classNamed("Items"), nullptr), 0);
     EXPECT_TRUE(FCEeditors().empty());
