@@ -151,12 +151,14 @@ fileclasseditor::fileclasseditor(const CLASSREF& c, const FCEgoTo* goTo) : cls(c
     FCEsetMode(*this, true);
     postedFocus.clear();
     inFront = true;
+    FCEopenWindow(*this);
     if (goTo)
         FCEgoToRequest(*this, *goTo);
 }
 
 fileclasseditor::~fileclasseditor()
 {
+    FCEcloseWindow(*this);
     if (libfile::isRegistered(cls.library))
         cls.library->detachEditor(cls.number, 0, this);
     auto& list = openEditors();
@@ -515,6 +517,7 @@ void FCEgoToRequest(fileclasseditor& e, const FCEgoTo& request)
     static constexpr int partField[] = {0, FCEfName, FCEfSubtype, FCEfDescription};
     if (request.part >= 1 && request.part <= 3)
         e.postedFocus.push_back(partField[request.part]);
+    FCEsyncWindow(e);
 }
 
 void FCEactivate(fileclasseditor& e, bool on)
@@ -617,6 +620,7 @@ int32_t FCEeventProc(fileclasseditor& e, int message, int32_t param1, int32_t pa
             FCEsetMode(e, true);
             FCEshowColumnFields(e);  // the fields' own input states again
             FCEupdateIndexedBox(e);
+            FCEsyncWindow(e);
         }
         return 0;
     case FCEmsgBuildMenu: return 1;
@@ -695,6 +699,7 @@ void FCEcommand(fileclasseditor& e, int command, int32_t, int32_t)
     case FCEcmdSaveSettings: FCEsaveSettings(e); break;
     default: break;
     }
+    FCEsyncWindow(e);
 }
 
 // ---- notifications ----
@@ -741,6 +746,7 @@ void FCEonNotify(fileclasseditor& e, int notification)
     }
     default: break;
     }
+    FCEsyncWindow(e);
 }
 
 // ---- settings ----
@@ -872,5 +878,6 @@ bool FCEhandleChildEvent(fileclasseditor& e, int n, int code, int32_t)
         }
     }
     FCEupdateIndexedBox(e);
+    FCEsyncWindow(e);
     return !cancelled;
 }

@@ -106,6 +106,10 @@ public:
     std::vector<int> postedFocus;
     // How often the data file browser was told at once of a saved class.
     int browserTold = 0;
+    // The window on the display (none without a frame window): its object, serial and top field.
+    void* window = nullptr;
+    uint32_t windowSerial = 0;
+    void* windowRoot = nullptr;
     // The dialog opened last by commands 4, 5 and 6 (closed when another opens).
     std::unique_ptr<FCEdialog> dialog;
 
@@ -132,6 +136,12 @@ void FCErefreshEditors(tqappfile* library, int32_t number);
 bool FCEeditorCommit(void* window, tqappfile& library, int32_t number);
 
 // ---- the window
+// Opens the editor's window on the display (false without a frame window), shows the editor's
+// state in its fields after each operation, and closes it.
+bool FCEopenWindow(fileclasseditor& e);
+void FCEsyncWindow(fileclasseditor& e);
+void FCEcloseWindow(fileclasseditor& e);
+bool FCEhasWindow(const fileclasseditor& e);
 // Window messages: answers the message's result; minimum sizes go to minTrack.
 struct FCEmessageAnswer {
     int32_t result = 0;
