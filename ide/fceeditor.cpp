@@ -491,7 +491,6 @@ void FCEsetMode(fileclasseditor& e, bool on)
         e.field(n).shown = !on;
     if (on) {
         FCEshowSubtypeFields(e);
-        filefmt fmt(e.library(), e.cls.number);
         bool indexWithoutColumn = !e.column && e.indexList.current > 0;
         e.field(FCEfSwitch).text = loaded(indexWithoutColumn ? FCEtxtDeleteIndex : FCEtxtSwitchToIndexes);
         if (indexWithoutColumn)
