@@ -1,0 +1,107 @@
+// ide/fcewindow: the file class editor's window on the display. The outer window comes from
+// template 305 and its fields from template 304; after every operation of the editor the fields
+// show what the editor holds for them (text, visibility, whether they take input), and the two
+// lists show their current line. Without a frame window (a process without a display) the editor
+// works without one.
+#include <algorithm>
+
+#include "core/dialogtemplate.h"
+#include "core/registry.h"
+#include "core/strings.h"
+#include "fields/field.h"
+#include "ide/fceeditor.h"
+#include "ide/fcenums.h"
+#include "platform/shell.h"
+#include "platform/xwnd.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+class fcewindow : public fldDialogWindow {
+public:
+    using fldDialogWindow::fldDialogWindow;
+};
+
+xwnd* liveWindow(const fileclasseditor& e)
+{
+    auto* o = static_cast<xwnd*>(e.window);
+    return o && REGisLive(o, XWNDtag, e.windowSerial) && !o->closed ? o : nullptr;
+}
+
+void showText(fldbasic* f, const std::string& text)
+{
+    str255 current;
+    FLDgetText(f, current);
+    std::string now(reinterpret_cast<const char*>(current.chars()), size_t(current.length()));
+    if (now != text)
+        FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
+}
+
+// A list shows its current line's cells, separated by tabs.
+std::string currentLine(const FCElistField& list)
+{
+    if (list.current < 1 || list.current > int(list.lines.size()))
+        return std::string();
+    std::string out;
+    for (const std::string& cell : list.lines[size_t(list.current - 1)])
+        out += (out.empty() ? "" : "\t") + cell;
+    return out;
+}
+
+}  // namespace
+
+bool FCEopenWindow(fileclasseditor& e)
+{
+    if (!APPshell().frame || liveWindow(e))
+        return liveWindow(e) != nullptr;
+    FLDCREATE rec;
+    rec.kind = FCEeditorKind;
+    auto* root = new fcewindow(&rec);
+    xwnd* o = WNDopenDialog(root, FCEwindowTemplate);
+    if (!o)
+        return false;
+    o->id = FCEeditorKind;
+    RESreader reader;
+    if (RESopen(reader, FCEfieldsTemplate, 0, 0, 0)) {
+        WNDbuildFieldsFromTemplate(reader, root);
+        RESclose(reader);
+    }
+    str255 title(e.title.c_str(), STRtagInternal);
+    XWNDsetTitle(o, title);
+    e.window = o;
+    e.windowSerial = o->serial;
+    e.windowRoot = root;
+    FCEsyncWindow(e);
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    return true;
+}
+
+void FCEsyncWindow(fileclasseditor& e)
+{
+    if (!liveWindow(e))
+        return;
+    auto* root = static_cast<fldbasic*>(e.windowRoot);
+    for (const auto& [number, f] : e.fields) {
+        fldbasic* field = WNDfieldByNumber(root, number);
+        if (!field || number == FCEfColumnList || number == FCEfIndexList)
+            continue;
+        showText(field, f.text);
+        FLDshowWindow(field, f.shown);
+        FLDenable(field, !f.refuses);
+    }
+    if (fldbasic* list = WNDfieldByNumber(root, FCEfColumnList))
+        showText(list, currentLine(e.columnList));
+    if (fldbasic* list = WNDfieldByNumber(root, FCEfIndexList))
+        showText(list, currentLine(e.indexList));
+}
+
+void FCEcloseWindow(fileclasseditor& e)
+{
+    if (xwnd* o = liveWindow(e))
+        XWNDclose(o, 1, 0);
+    e.window = nullptr;
+    e.windowRoot = nullptr;
+}
+
+bool FCEhasWindow(const fileclasseditor& e) { return liveWindow(e) != nullptr; }

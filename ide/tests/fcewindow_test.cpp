@@ -1,0 +1,122 @@
+// The file class editor's window on the headless display: it opens with the editor, its fields
+// follow the editor's operations, and it goes with the editor.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/queue.h"
+#include "core/strings.h"
+#include "fields/field.h"
+#include "ide/fceeditor.h"
+#include "ide/fcenums.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "library/classref.h"
+#include "os/tests/wm_fixture.h"
+#include "platform/appinit.h"
+#include "platform/gdi.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "platform/wobproc.h"
+#include "platform/xwnd.h"
+#include "windows/dialogfields.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+class FceWindow : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        sources = {{"Items.cls", "class Items\nkind file\ncolumn Code character 10 indexed\ncolumn Qty integer\n"}};
+        DataMaintTest::SetUp();
+        wmtest::drainQueue();
+        if (!EVTmainQueue()) {
+            EVTcreateMainQueue();
+            madeQueue = true;
+        }
+        appshell shell;
+        ASSERT_EQ(APPregisterClasses(shell), 0);
+        os::ClassInfo c;
+        c.name = "ZvFceFrame";
+        c.proc = os::winDefProc;
+        os::classRegister(c);
+        os::CreateInfo ci;
+        ci.className = "ZvFceFrame";
+        ci.style = os::ws::popup | os::ws::visible;
+        ci.width = 1000;
+        ci.height = 800;
+        frame = os::winCreate(ci);
+        APPshell().frame = frame;
+        os::activeSet(frame);
+        GDI_init(nullptr, nullptr, 0, nullptr);
+        WND_init(nullptr, nullptr, frame);
+        FLDresetGlobals();
+        MSGsetAnswerer([](const MSGbox&) { return 6; });
+    }
+    void TearDown() override
+    {
+        while (!FCEeditors().empty())
+            FCEclose(FCEeditors().back());
+        MSGsetAnswerer(nullptr);
+        FLDresetGlobals();
+        EVTmainQueue()->clear();
+        XWNDreset();
+        WOBreset();
+        APPshell().frame = 0;
+        wmtest::destroyTopWindows();
+        wmtest::drainQueue();
+        WND_term();
+        GDI_term();
+        if (madeQueue)
+            EVTdeleteMainQueue();
+        DataMaintTest::TearDown();
+    }
+    std::string fieldText(fileclasseditor& e, int number)
+    {
+        fldbasic* f = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), number);
+        if (!f)
+            return "<none>";
+        str255 t;
+        FLDgetText(f, t);
+        return textOf(t);
+    }
+    bool fieldShown(fileclasseditor& e, int number)
+    {
+        fldbasic* f = WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), number);
+        return f && FLDisShown(f, false);
+    }
+    os::Win frame = 0;
+    bool madeQueue = false;
+};
+
+TEST_F(FceWindow, TheWindowFollowsTheEditor)
+{
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(library->findClassByName(internalText("Items"), number, kind, true, true));
+    ASSERT_EQ(FCEopen(CLASSREF{library.get(), number}, nullptr), 0);
+    fileclasseditor& e = *FCEeditors().front();
+    ASSERT_TRUE(FCEhasWindow(e));
+    auto* o = static_cast<xwnd*>(e.window);
+    EXPECT_EQ(o->id, FCEeditorKind);
+    EXPECT_EQ(fieldText(e, FCEfName), "Code");
+    EXPECT_EQ(fieldText(e, FCEfColumnList).substr(0, 5), "Code\t");
+    EXPECT_TRUE(fieldShown(e, FCEfLength));
+    EXPECT_FALSE(fieldShown(e, FCEfIndexName));
+
+    e.columnList.current = 2;
+    FCEhandleChildEvent(e, FCEfColumnList, FCEevClick);
+    EXPECT_EQ(fieldText(e, FCEfName), "Qty");
+    EXPECT_FALSE(fieldShown(e, FCEfLength)) << "a number column shows its places instead";
+    EXPECT_TRUE(fieldShown(e, FCEfSubtype));
+
+    FCEcommand(e, FCEcmdNewIndex, 0, 0);
+    EXPECT_TRUE(fieldShown(e, FCEfIndexName));
+    EXPECT_FALSE(fieldShown(e, FCEfName));
+    EXPECT_EQ(fieldText(e, FCEfSwitch), loadedText(FCEtxtSwitchToColumns));
+
+    FCEclose(&e);
+    EXPECT_FALSE(REGisLive(o, XWNDtag, 0) && !o->closed) << "the window goes with the editor";
+}
+
+}  // namespace
