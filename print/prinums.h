@@ -274,3 +274,63 @@ inline constexpr int REPexportFormats = 17;  // the export format constants 273 
 // Report export runs.
 inline constexpr int PRIerrUnknownExportFormat = 10108;  // no export writer for the format number
 inline constexpr int PRIerrExportNoMemory = 1109;
+
+// ---- the report design window ----
+// Field kinds of the window, its body, its surface and the design objects.
+inline constexpr int REPkindDesignWindow = 500;
+inline constexpr int REPkindDesignBody = 1078;
+inline constexpr int REPkindDesignSurface = 1077;
+enum : int { REPobjMarker = 1072, REPobjField = 1073, REPobjPicture = 1074, REPobjText = 1076 };
+// Configuration group 18: the rectangle (ids 0 and 1), the side-panel width and the view flags.
+inline constexpr int REPconfigGroup = 18;
+inline constexpr int REPconfigSideWidth = 1000;
+inline constexpr int REPconfigViewFlags = 1001;
+inline constexpr std::int32_t REPdefaultSideWidth = 152;
+inline constexpr std::int32_t REPdefaultViewFlags = 86;
+// The main record's column of the collapsed sections, and the class flags the window reads.
+inline constexpr int WRmainCollapsed = 52;
+inline constexpr std::uint32_t REPclassPrintableMargins = 0x100;
+inline constexpr std::uint32_t REPclassStackingFlag = 0x400;
+// Column-12 flags of a marker: the record section's and the page header's or footer's option.
+inline constexpr std::uint32_t REPmarkerRecordFlag = 0x8000000u;
+inline constexpr std::uint32_t REPmarkerFirstPageFlag = 0x10000000u;
+// Geometry: marker lines in pixels, empty lines and default fonts in points, the page and the
+// canvas in thousandths of an inch.
+inline constexpr std::int32_t REPmarkerHeight = 16;
+inline constexpr std::int32_t REPemptyLinePoints = 12;
+inline constexpr std::int32_t REPdefaultFontPoints = 10;
+inline constexpr std::int32_t REPdefaultGridStep = 8;
+inline constexpr std::int32_t REPpageWidthA4 = 8270;
+inline constexpr std::int32_t REPpageHeightA4 = 11690;
+inline constexpr std::int32_t REPprintableInset = 200;
+inline constexpr std::int32_t REPcanvasWidth = 30000;
+inline constexpr std::int32_t REPcanvasHeight = 40000;
+inline constexpr std::int32_t REPsurfaceInset = 5;
+inline constexpr std::int32_t REPcollapsedGrowth = 128;
+inline constexpr int REPlastFieldProperty = 63;
+inline constexpr std::int32_t REPwindowLeft = 40, REPwindowTop = 40, REPwindowWidth = 720, REPwindowHeight = 520;
+// Colours the window uses (system colour numbers).
+inline constexpr std::uint32_t REPcolourFace = 0x80000033u;
+inline constexpr std::uint32_t REPcolourWindow = 0x80000005u;
+inline constexpr std::uint32_t REPcolourLabel = 0x80000012u;
+// The body's broadcast query: does it edit this class (first: a CLASSREF*)?
+inline constexpr int REPqueryEditsClass = 48;
+// Errors: a class that may not be changed, and no memory for the window's parts.
+inline constexpr int REPerrClassReadOnly = 1551;
+inline constexpr int REPerrDesignNoMemory = 1109;
+// Texts: the window title ("$" the class), the read-only prefix, the section names (a "$" for the
+// level of subtotal headings and subtotals) and the captions of subtotal markers.
+inline constexpr int REPtextDesignTitle = 5000;
+inline constexpr int REPtextReadOnlyTitle = 24965;
+inline constexpr int REPtextPageHeader = 5300;
+inline constexpr int REPtextRecordHeading = 5301;
+inline constexpr int REPtextRecord = 5302;
+inline constexpr int REPtextTotals = 5303;
+inline constexpr int REPtextEnd = 5304;
+inline constexpr int REPtextPosition = 5305;
+inline constexpr int REPtextSubtotal = 5306;
+inline constexpr int REPtextReportHeading = 5317;
+inline constexpr int REPtextPageFooter = 5318;
+inline constexpr int REPtextSubHeading = 5319;
+inline constexpr int REPtextSubHeadingCaption = 5325;
+inline constexpr int REPtextSubtotalCaption = 5326;

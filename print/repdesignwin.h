@@ -1,0 +1,166 @@
+// print/repdesignwin: the report design window. One window per report class: the window
+// (field kind 500), its body (1078) which owns the line table and the design objects, and the
+// surface (1077), the body's child that shows the page and carries one design object per field
+// of the class: section markers (1072), data and other fields (1073), picture fields (1074) and
+// text objects, shapes and text fields (1076).
+//
+// The window works on the class through the class format; nothing reaches the library file until
+// the window saves (on losing activation and on closing) or the library writes its changed
+// classes back. The body keeps the design objects by field ident; they are rebuilt after every
+// rebuild of the line table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "fields/container.h"
+#include "print/prinums.h"
+#include "print/repdesign.h"
+
+class repdesignbody;
+class repdesignsurface;
+
+// The window flags of the design window.
+enum : std::uint32_t {
+    REPwinClosing = 1u << 0,
+    REPwinConstructed = 1u << 2,
+    REPwinEmbedded = 1u << 3,
+    REPwinChangePending = 1u << 4,
+    REPwinShowNames = 1u << 5,
+};
+// Grid flags.
+enum : std::uint8_t { REPgridSnap = 1u << 1, REPgridSnapLines = 1u << 2, REPgridShow = 1u << 3 };
+
+class repdesignwin : public fldwindow {
+public:
+    repdesignwin(const CLASSREF& cls, bool embedded);
+    ~repdesignwin() override;
+
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+    void activate(bool on) override;
+    bool canClose(int flag, int option) override;
+    fldbasic* getNextFocusable(bool, bool, int) override { return this; }
+
+    // Saves the class (with the flag, also the collapsed set) unless the window is closing.
+    void save(bool flag);
+    void setTitle();
+    // Selects the design object of a field ident; false when the class has no such field.
+    bool showField(std::int32_t ident);
+    bool embedded() const { return (winFlags & REPwinEmbedded) != 0; }
+
+    CLASSREF cls;
+    std::int32_t gridH = 8;   // thousandths of an inch
+    std::int16_t gridV = 8;   // points
+    std::uint8_t gridFlags = 0;
+    repdesignbody* body = nullptr;  // a child field, owned by the field tree
+    fldbasic* owningField = nullptr;
+    std::uint32_t winFlags = 0;
+    bool readOnly = false;
+};
+
+// The geometry the body keeps of the page (pixels).
+struct REPpage {
+    qrect page, printable;
+    bool cached = false;
+    std::int32_t margins[4] = {};  // left, top, bottom, right, thousandths of an inch
+    std::int32_t columns = 0, columnWidth = 0;
+};
+
+class repdesignbody : public fldbasic {
+public:
+    explicit repdesignbody(const FLDCREATE* record, repdesignwin* window);
+    ~repdesignbody() override;
+
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
+
+    // The design object of a field ident (null when none).
+    fldbasic* objectOf(std::int32_t ident) const;
+
+    repdesignwin* window = nullptr;
+    repdesignsurface* surface = nullptr;
+    REPlayout layout;
+    REPpage page;
+    std::int32_t sideWidth = REPdefaultSideWidth;
+    std::map<std::int32_t, fldbasic*> objects;  // by field ident; children of the surface
+};
+
+class repdesignsurface : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    void createWindow(FLDCREATE& record) override;
+    void setDefaults() override;
+
+    repdesignbody* body = nullptr;
+    std::uint8_t surfaceFlags = 0;  // bit 0 page view, bit 2 page-break lines, bit 3 embedded
+    std::int16_t dragState = -1;
+    std::int16_t markedFirst = 0, markedLast = 0;
+};
+enum : std::uint8_t { REPsurfPageView = 1, REPsurfBreaks = 4, REPsurfEmbedded = 8 };
+
+// The design object of one field: its ident and its number in the field list.
+class repdesignobject : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    repdesignbody* body = nullptr;
+    std::int32_t fieldIdent = 0;
+    std::int32_t fieldNumber = 0;
+    int reportKind = 0;
+    std::int32_t line = 0;
+};
+
+class repsectionmarker : public repdesignobject {
+public:
+    using repdesignobject::repdesignobject;
+    void setDefaults() override;
+    void setCaption(const strxxx& text);
+    // The text the marker shows: the caption (after the subtotal message for subtotal markers),
+    // else the section's name.
+    void captionText(strxxx& out);
+
+    std::string name;     // the field's name
+    std::string caption;  // OS character set
+    int sectionType = 0, pageMode = 0, positionMode = 0;
+    std::int32_t spaceNeeded = 0, positionOffset = 0;  // thousandths of an inch
+    std::int32_t extent = 0;
+    std::uint32_t columnFlags = 0;  // the column-12 flags 0x8000000 and 0x10000000
+    std::uint8_t options = 0;
+    std::int32_t inheritance = 0;
+};
+enum : std::uint8_t {
+    REPmarkFirstOption = 1,
+    REPmarkSecondOption = 2,
+    REPmarkAsLine = 4,
+    REPmarkCollapsed = 8,
+    REPmarkOwnBackground = 16,
+    REPmarkClickOnly = 32,
+};
+
+// ---- functions of the window
+// Opens the design window of a report class, or brings its open one to the front; with a field
+// ident, selects that field. 0, or 1551 for a class that may not be changed.
+int REPopenDesignWindow(const CLASSREF& cls, std::int32_t showField = 0);
+// The open design window of a class; null when none, or while it has no platform window.
+repdesignwin* REPfindDesignWindow(const CLASSREF& cls);
+// The design grid of the class (the main record's size settings); a step of 0 becomes 8.
+void REPreadDesignGrid(repdesignwin& window, wrfmt& format);
+// Creates or updates the design object of every field of the edit copy (first time: markers
+// take the default colours and no fill).
+void REPbuildDesignObjects(repdesignbody& body, bool selectFirst = false);
+// A field's rectangle within its line, pixels (right and bottom inclusive).
+qrect REPfieldRect(const REPlayout& layout, wrfmt& format, crb* record);
+// After a structural change: rebuild the table and the objects when the body is marked for
+// reordering or the fields had to be normalised.
+void REPrefreshStructure(repdesignwin& window);
+// Notification 11: the whole class again (table with a new copy, objects).
+void REPreloadWindow(repdesignwin& window);
+void REPdestroyMarkerObject(repdesignwin& window, std::int32_t ident);
+// The window stacking of the design objects follows the field order (all, or the selected).
+void REPrestackObjects(repdesignwin& window, bool all);
+// Closes a design window (saving its class) and frees it.
+void REPcloseDesignWindow(repdesignwin* window);
+// The window settings of group 18: rectangle, side-panel width, view flags.
+void REPsaveWindowSettings(repdesignwin& window);

@@ -1,0 +1,434 @@
+// The report design window over report classes of a real library on the headless display: the
+// mandatory sections, the line table and its heights, adding and removing sections, collapsing,
+// the collapsed set's stored form, normalising the field order, the window's objects, and an edit
+// written back to the class while nothing else changes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafile/threadctx.h"
+#include "fields/tests/fixture.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "print/prinums.h"
+#include "print/repdesign.h"
+#include "print/repdesignorder.h"
+#include "print/repdesignwin.h"
+#include "print/repinherit.h"
+#include "print/reportfield.h"
+#include "print/services.h"
+#include "print/tests/document_support.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+str255 internal(const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(s.size()), STRtagInternal);
+    return t;
+}
+
+// A field of a test class: a marker of a section type ("m13"), a text object ("t"), a picture
+// object ("p", a floating kind), at a line, with a left edge and an offset.
+struct fieldSpec {
+    std::string what;
+    int line = 0;
+    int left = 100;
+    int offset = 0;
+};
+using lines = std::vector<std::string>;
+
+class ReportDesign : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        services = PRIserviceTable();
+        APPregisterLayers();
+        ASSERT_EQ(DMstart(), 0);
+        frame = fldtest::startDisplay();
+        dir = PRTtestPath("repdesign-XXXXXX");
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        const std::string p = dir + "/design.lbs";
+        str255 file;
+        file.set(p.data(), int(p.size()), STRtagOs);
+        LIBopenOptions o;
+        o.create = true;
+        ASSERT_EQ(APPopenLibrary(lib, file, FILEfolder(), o), 0);
+    }
+    void TearDown() override
+    {
+        while (repdesignwin* w = anyWindow())
+            REPcloseDesignWindow(w);
+        fldtest::stopDisplay();
+        APPcloseAllLibraries(true, true);
+        DMstop();
+        PRIserviceTable() = services;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static repdesignwin* anyWindow()
+    {
+        xwnd* o = nullptr;
+        while (XWNDnextWindow(o))
+            if (auto* w = dynamic_cast<repdesignwin*>(o->rootField))
+                return w;
+        return nullptr;
+    }
+    static int openWindows()
+    {
+        int n = 0;
+        xwnd* o = nullptr;
+        while (XWNDnextWindow(o))
+            n += dynamic_cast<repdesignwin*>(o->rootField) != nullptr;
+        return n;
+    }
+    CLASSREF make(const std::string& name, const std::vector<fieldSpec>& fields)
+    {
+        CLASSREF ref;
+        ref.library = lib;
+        EXPECT_EQ(lib->createClass(internal(name), 3, ref.number), 0);
+        int error = 0;
+        wrfmt f(lib, ref.number, true, &error);
+        EXPECT_EQ(error, 0);
+        for (const fieldSpec& s : fields) {
+            const int kind = s.what[0] == 'm' ? REPkindMarker : s.what[0] == 'p' ? REPkindPictureObject
+                                                                                  : REPkindTextObject;
+            EXPECT_EQ(f.addField(kind, true, s.line, s.left, 12, 1000, 0), 0);
+            if (kind == REPkindMarker)
+                f.setFieldLong(WRfldSection, std::stoi(s.what.substr(1)));
+            f.setFieldLong(WRfldOffset, s.offset);
+        }
+        f.saveClass(true);
+        return ref;
+    }
+    // The fields in list order: "m13@2" a marker on line 2, "t@3" a text object, "p@3" a picture.
+    static lines stored(const CLASSREF& cls)
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        lines out;
+        for (f.setCurrentField(0); f.nextField();) {
+            crb* r = f.currentFieldRecord();
+            const int kind = f.fieldKind(r);
+            std::string s = kind == REPkindMarker ? "m" + std::to_string(r->getLong(WRfldSection))
+                            : kind == REPkindPictureObject ? "p"
+                                                           : "t";
+            out.push_back(s + "@" + std::to_string(r->getLong(WRfldTop)));
+        }
+        return out;
+    }
+    // A layout on the class, its table built.
+    std::unique_ptr<REPlayout> layoutOf(const CLASSREF& cls)
+    {
+        auto l = std::make_unique<REPlayout>();
+        l->real = l->edited = cls;
+        REPbuildLineTable(*l, true);
+        return l;
+    }
+    static std::vector<int> heights(const REPlayout& l)
+    {
+        std::vector<int> out;
+        for (const qrepline& e : l.lines)
+            out.push_back(e.height);
+        return out;
+    }
+    static std::vector<int> hidden(const REPlayout& l)
+    {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < l.lines.size(); ++i)
+            if (l.lines[i].flags & REPlineHidden)
+                out.push_back(int(i));
+        return out;
+    }
+    static std::int32_t identOn(const REPlayout& l, int line) { return l.lines[std::size_t(line)].marker; }
+
+    PRIservices services;
+    os::Win frame = 0;
+    std::string dir;
+    tqappfile* lib = nullptr;
+};
+
+TEST_F(ReportDesign, AClassGetsItsRecordAndEndSectionsWhereTheyBelong)
+{
+    struct row {
+        std::vector<fieldSpec> fields;
+        lines expected;
+    };
+    const row cases[] = {
+        // No sections: the end after the last field, the record at line 0 with four lines below.
+        {{{"t", 1}, {"t", 3}}, {"t@2", "t@4", "m25@5", "m13@0"}},
+        // A subtotal section: the record goes just above it, pushing it down until four lines follow.
+        {{{"m1", 0}, {"t", 1}, {"m14", 3}, {"m25", 5}}, {"m1@0", "t@1", "m14@5", "m25@7", "m13@3"}},
+        // Both present: nothing changes.
+        {{{"m13", 0}, {"t", 1}, {"m25", 2}}, {"m13@0", "t@1", "m25@2"}},
+    };
+    int n = 0;
+    for (const row& c : cases) {
+        CLASSREF cls = make("r" + std::to_string(++n), c.fields);
+        REPensureMandatorySections(cls);
+        EXPECT_EQ(stored(cls), c.expected) << "case " << n;
+    }
+}
+
+TEST_F(ReportDesign, TheLineTableGivesEachLineItsHeightAndBracketsTheSections)
+{
+    // Line 2 holds only a picture object (floating), line 4 nothing at all.
+    CLASSREF cls = make("r", {{"m1", 0}, {"t", 1}, {"p", 2}, {"m13", 3}, {"m24", 5}, {"t", 6}, {"m25", 7}});
+    auto l = layoutOf(cls);
+    const int text = REPtextLineHeight(*l, 0), empty = REPemptyLineHeight(*l);
+    EXPECT_EQ(heights(*l), (std::vector<int>{16, text, empty, 16, empty, 16, text, 16}));
+    EXPECT_EQ(l->lines[3].top, 16 + text + empty);
+    EXPECT_EQ(REPtotalHeight(*l), 4 * 16 + 2 * text + 2 * empty);
+    // The report heading is bracketed down to just above the end (its partner, totals, closes
+    // it); the record section down to the line above the totals.
+    EXPECT_EQ(l->lines[0].partner, identOn(*l, 5));
+    EXPECT_EQ(l->lines[0].endLine, 6);
+    EXPECT_EQ(l->lines[3].endLine, 4);
+    EXPECT_EQ(l->present, (1u << 1) | (1u << 13) | (1u << 24) | (1u << 25));
+
+    std::int32_t line = -1, offset = -1;
+    REPpointToLine(*l, l->lines[6].top + REPpointsToPixels(*l, 3), line, offset);
+    EXPECT_EQ(line, 6);
+    EXPECT_EQ(offset, 3);
+    REPpointToLine(*l, REPtotalHeight(*l) + 50, line, offset);
+    EXPECT_EQ(line, 0) << "below the last line";
+    EXPECT_EQ(REPmarkerAt(*l, l->lines[6].top + 1), identOn(*l, 5));
+    EXPECT_EQ(REPmarkerAt(*l, l->lines[5].top + 1), 0) << "on a marker line";
+    EXPECT_EQ(REPsectionTypeOfLine(*l, 3), REPsecRecord);
+    EXPECT_EQ(REPsectionTypeOfLine(*l, 7), REPsecEnd) << "the last line";
+
+    l->viewFlags |= REPviewMarkersHidden;
+    REPbuildLineTable(*l, false);
+    EXPECT_EQ(heights(*l), (std::vector<int>{0, text, empty, 0, empty, 0, text, 0}))
+        << "hidden markers take no room";
+}
+
+TEST_F(ReportDesign, AddingASectionPutsItAboveTheNextHigherTypeWithThreeEmptyLines)
+{
+    CLASSREF cls = make("r", {{"m4", 0}, {"t", 1}, {"m6", 2}, {"t", 3}, {"m13", 4}, {"t", 5}, {"m25", 6}});
+    auto l = layoutOf(cls);
+    ASSERT_TRUE(REPsetSection(*l, 5, true));
+    EXPECT_EQ(stored(cls), (lines{"m4@0", "t@1", "m5@2", "m6@6", "t@7", "m13@8", "t@9", "m25@10"}));
+    EXPECT_FALSE(REPsetSection(*l, 5, true)) << "a class has one marker of each type";
+}
+
+TEST_F(ReportDesign, RemovingASectionJoinsItsLinesToTheNextOrThePreviousSection)
+{
+    const std::vector<fieldSpec> fields = {{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"m24", 4}, {"t", 5}, {"m25", 6}};
+    {
+        // The first section: the record marker moves up into its place.
+        CLASSREF cls = make("r1", fields);
+        auto l = layoutOf(cls);
+        ASSERT_TRUE(REPsetSection(*l, REPsecPageHeader, false));
+        EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "t@2", "m24@3", "t@4", "m25@5"}));
+    }
+    {
+        // A later section whose lines hold fields: only its marker line goes.
+        CLASSREF cls = make("r2", fields);
+        auto l = layoutOf(cls);
+        ASSERT_TRUE(REPsetSection(*l, REPsecTotals, false));
+        EXPECT_EQ(stored(cls), (lines{"m2@0", "t@1", "m13@2", "t@3", "t@4", "m25@5"}));
+    }
+    CLASSREF cls = make("r3", fields);
+    auto l = layoutOf(cls);
+    EXPECT_FALSE(REPsetSection(*l, REPsecRecord, false));
+    EXPECT_FALSE(REPsetSection(*l, REPsecEnd, false));
+    EXPECT_FALSE(REPsetSection(*l, REPsecReportHeading, false)) << "no such section";
+    EXPECT_EQ(stored(cls), (lines{"m2@0", "t@1", "m13@2", "t@3", "m24@4", "t@5", "m25@6"}));
+}
+
+TEST_F(ReportDesign, CollapsingASectionHidesItsLinesAndAPositionMarkerOnlyItsOwn)
+{
+    CLASSREF cls = make("r", {{"m4", 0}, {"t", 1}, {"m26", 2}, {"t", 3}, {"m13", 4}, {"t", 5}, {"m26", 6}, {"t", 7},
+                              {"m26", 8}, {"t", 9}, {"m25", 10}});
+    auto l = layoutOf(cls);
+    REPtoggleCollapse(*l, identOn(*l, 0), true);
+    EXPECT_EQ(hidden(*l), (std::vector<int>{1, 2, 3})) << "down to the record marker, the position marker within";
+    EXPECT_TRUE(l->lines[0].flags & REPlineCollapsed);
+    EXPECT_EQ(l->lines[1].height, 0);
+    REPtoggleCollapse(*l, identOn(*l, 0), false);
+    REPtoggleCollapse(*l, identOn(*l, 6), true);
+    EXPECT_EQ(hidden(*l), (std::vector<int>{7})) << "only to the next marker of any type";
+}
+
+TEST_F(ReportDesign, TheCollapsedSetIsStoredBigEndianAndDropsWhatNoLongerApplies)
+{
+    repcollapsedset set;
+    set.set(4, 0, 0, true);
+    set.set(REPsecPosition, 1007, 0, true);
+    set.set(REPsecPosition, 1009, 2, true);
+    set.set(REPsecPosition, 1007, 0, true);  // once only
+    const std::string bytes = set.encode();
+    const std::string expected("\x00\x00\x00\x10\x00\x00\x00\x02\x00\x00\x03\xef\x00\x00\x03\xf1"
+                               "\x00\x00\x00\x00\x00\x00\x00\x02",
+                               24);
+    EXPECT_EQ(bytes, expected);
+    repcollapsedset back;
+    ASSERT_TRUE(back.decode(bytes));
+    EXPECT_TRUE(back.holds(REPsecPosition, 1009, 2));
+    EXPECT_FALSE(back.holds(REPsecPosition, 1009, 0));
+    EXPECT_EQ(back.capacity, 128);
+    EXPECT_FALSE(back.decode(bytes.substr(0, 20))) << "a count that the block does not hold";
+    EXPECT_FALSE(back.decode(std::string("\x00\x00\x00\x01\x7f\xff\xff\xff", 8)));
+
+    // Saving keeps only bits of present types and own position markers.
+    CLASSREF cls = make("r", {{"m4", 0}, {"m26", 1}, {"m13", 2}, {"m25", 3}});
+    auto l = layoutOf(cls);
+    l->collapsed = std::make_unique<repcollapsedset>();
+    l->collapsed->set(4, 0, 0, true);
+    l->collapsed->set(2, 0, 0, true);  // no page header in the class
+    l->collapsed->set(REPsecPosition, identOn(*l, 1), 0, true);
+    l->collapsed->set(REPsecPosition, 77, 1, true);  // an inherited one
+    REPsaveCollapsed(*l);
+    REPlayout again;
+    again.real = again.edited = cls;
+    REPloadCollapsed(again);
+    ASSERT_TRUE(again.collapsed);
+    EXPECT_EQ(again.collapsed->mask, 1u << 4);
+    EXPECT_EQ(again.collapsed->idents, (std::vector<std::int32_t>{identOn(*l, 1)}));
+}
+
+TEST_F(ReportDesign, NormalisingRegroupsTheFieldsAndSortsEachRun)
+{
+    // The record section is listed before the heading, a second record marker follows, the text
+    // objects of line 2 are out of reading order and a picture stands between them.
+    CLASSREF cls = make("r", {{"m13", 2}, {"t", 3, 500}, {"p", 3}, {"t", 3, 200}, {"m13", 4}, {"t", 2, 100, 4},
+                              {"m1", 0}, {"t", 1}, {"m25", 5}});
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    EXPECT_TRUE(REPnormaliseFields(f, nullptr, 0));
+    // The picture keeps its place before the positioned fields of its run.
+    EXPECT_EQ(stored(cls), (lines{"m1@0", "t@1", "m13@2", "p@3", "t@2", "t@3", "t@3", "m25@5"}));
+    std::vector<int> lefts;
+    for (f.setCurrentField(0); f.nextField();)
+        if (f.fieldKind() == REPkindTextObject)
+            lefts.push_back(f.fieldLong(WRfldLeft));
+    EXPECT_EQ(lefts, (std::vector<int>{100, 100, 200, 500})) << "same line and offset: by the left edge";
+    EXPECT_FALSE(REPnormaliseFields(f, nullptr, 0)) << "an ordered class stays as it is";
+}
+
+TEST_F(ReportDesign, TheSortOrdersByKeyThenSecondaryKey)
+{
+    std::vector<qrepsortrec> recs(300);
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        recs[i].key = std::int32_t((i * 7919) % 17);
+        recs[i].secondary = -std::int32_t(i % 5);
+        recs[i].row = std::int16_t(i);
+    }
+    REPsortRecords(recs.data(), 0, std::int32_t(recs.size() - 1));
+    for (std::size_t i = 1; i < recs.size(); ++i) {
+        const bool ordered = recs[i - 1].key < recs[i].key ||
+                             (recs[i - 1].key == recs[i].key && recs[i - 1].secondary <= recs[i].secondary);
+        ASSERT_TRUE(ordered) << "at " << i;
+    }
+}
+
+TEST_F(ReportDesign, InsertingALineDeletesAFieldOnTheLastLine)
+{
+    CLASSREF cls = make("r", {{"m13", 0}, {"t", 999}, {"t", 1000}, {"m25", 1000}});
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    REPinsertLine(f, 1);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1000"}));
+}
+
+TEST_F(ReportDesign, OpeningShowsOneWindowWithAnObjectForEachField)
+{
+    CLASSREF cls = make("rOpen", {{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"p", 3, 300, 2}, {"m25", 4}});
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    repdesignwin* w = REPfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kind, REPkindDesignWindow);
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    EXPECT_EQ(openWindows(), 1) << "the open window comes to the front";
+    EXPECT_EQ(REPfindDesignWindow(cls), w);
+
+    repdesignbody* b = w->body;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->kind, REPkindDesignBody);
+    ASSERT_NE(b->surface, nullptr);
+    EXPECT_EQ(b->objects.size(), 6u);
+    std::vector<int> kinds;
+    for (const auto& [ident, o] : b->objects)
+        kinds.push_back(o->kind);
+    EXPECT_EQ(kinds, (std::vector<int>{REPobjMarker, REPobjText, REPobjMarker, REPobjText, REPobjText, REPobjMarker}));
+    // The record marker sits at its line's top; the picture at its line's top plus its offset.
+    const REPlayout& l = b->layout;
+    qrect r;
+    FLDgetRectInParent(b->objectOf(identOn(l, 2)), r);
+    EXPECT_EQ(r.top, l.lines[2].top);
+    EXPECT_EQ(r.bottom - r.top + 1, REPmarkerHeight);
+    auto* picture = dynamic_cast<repdesignobject*>(std::next(b->objects.begin(), 4)->second);
+    ASSERT_NE(picture, nullptr);
+    FLDgetRectInParent(picture, r);
+    EXPECT_EQ(r.top, l.lines[3].top + REPpointsToPixels(l, 2));
+    EXPECT_EQ(r.left, REPmilsToPixels(l, 300));
+    auto* m = dynamic_cast<repsectionmarker*>(b->objectOf(identOn(l, 0)));
+    ASSERT_NE(m, nullptr);
+    str255 caption;
+    m->captionText(caption);
+    EXPECT_EQ(std::string(caption.cstring(STRtagInternal)).rfind("Page header", 0), 0u);
+
+    REPcloseDesignWindow(w);
+    EXPECT_EQ(REPfindDesignWindow(cls), nullptr);
+    EXPECT_EQ(openWindows(), 0);
+}
+
+TEST_F(ReportDesign, AMarkerMovedInTheWindowIsWrittenBackAndNothingElseChanges)
+{
+    CLASSREF cls = make("rMove", {{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3, 250}, {"t", 4}, {"m25", 5}});
+    const lines before = stored(cls);
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    repdesignwin* w = REPfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    REPlayout& l = w->body->layout;
+    auto* record = dynamic_cast<repdesignobject*>(w->body->objectOf(identOn(l, 2)));
+    ASSERT_NE(record, nullptr);
+    {
+        // The record section grows by two lines above its marker.
+        repfieldaccess a(l, record->fieldNumber, true);
+        a.moveMarkerToLine(4);
+    }
+    // The text field of line 3 moves one line down and to the right.
+    {
+        int number = 0;
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        for (f.setCurrentField(0); f.nextField();)
+            if (f.fieldLong(WRfldLeft) == 250)
+                number = f.currentField();
+        repfieldaccess a(l, number, true);
+        a.setFieldLong(WRfldTop, 6);
+        a.setFieldLong(WRfldLeft, 400);
+    }
+    REPrefreshStructure(*w);
+    REPbuildLineTable(l, false, w);
+    EXPECT_EQ(l.lines[4].type, REPsecRecord);
+    REPcloseDesignWindow(w);
+
+    // Read from the library file again.
+    lib->dropClass(cls.number);
+    EXPECT_EQ(stored(cls), (lines{"m2@0", "t@1", "m13@4", "t@6", "t@6", "m25@7"}));
+    EXPECT_EQ(before.size(), stored(cls).size());
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    std::vector<int> lefts;
+    for (f.setCurrentField(0); f.nextField();)
+        lefts.push_back(f.fieldLong(WRfldLeft));
+    EXPECT_EQ(lefts, (std::vector<int>{100, 100, 100, 100, 400, 100})) << "only the moved field's left edge changed";
+    int e = 0;
+    std::unique_ptr<wrfmt> run = REPopenRunFormat(cls, e);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->firstListCount(), 6) << "the class prints every field it had";
+}
+
+}  // namespace
