@@ -334,3 +334,33 @@ inline constexpr int REPtextPageFooter = 5318;
 inline constexpr int REPtextSubHeading = 5319;
 inline constexpr int REPtextSubHeadingCaption = 5325;
 inline constexpr int REPtextSubtotalCaption = 5326;
+// Marker objects: the collapse box and the label box (x in pixels), the collapse cursor, colours
+// and the dotted pen pattern.
+inline constexpr std::int32_t REPcollapseBoxRight = 19;
+inline constexpr std::int32_t REPcollapseBoxLimit = 19;
+inline constexpr std::int32_t REPlabelLeft = 20;
+inline constexpr std::int32_t REPlabelRight = 160;
+inline constexpr std::uint32_t REPcursorCollapse = 27;
+inline constexpr std::uint32_t REPcolourInherited = 0xE7E7E7u;
+inline constexpr std::uint32_t REPcolourCurrent = 0x80000015u;
+inline constexpr std::uint32_t REPcolourCurrentText = 0x80000036u;
+inline constexpr std::uint32_t REPcolourPositionText = 0x80000022u;
+inline constexpr std::uint32_t REPcolourSummary = 0x80000015u;
+inline constexpr std::uint16_t REPdottedPattern = 18;
+// Texts of a marker's summary ("$" a measure, a unit or the print-if text).
+inline constexpr int REPtextNewPage = 5308;
+inline constexpr int REPtextNewPageIfShort = 5309;
+inline constexpr int REPtextPositionBelow = 5310;
+inline constexpr int REPtextPositionModeFirst = 5311;  // to 5314, modes 1 to 4
+inline constexpr int REPtextUnitInch = 5315;
+inline constexpr int REPtextUnitCm = 5316;
+inline constexpr int REPtextPositionCm = 5322;
+inline constexpr int REPtextPositionInch = 5323;
+inline constexpr int REPtextPositionAt = 5324;
+inline constexpr int REPtextFirstPageOff = 5327;
+inline constexpr int REPtextFirstPageOn = 5328;
+inline constexpr int REPtextRecordOption = 5329;
+inline constexpr int REPtextKeepTogether = 5330;
+inline constexpr int REPtextPrintIf = 5331;
+inline constexpr int REPtextExtent = 5332;
+inline constexpr int REPtextNeverPrinted = 5333;

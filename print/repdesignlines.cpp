@@ -317,11 +317,15 @@ void REPmarkCurrentSection(REPlayout& layout)
     const std::int32_t at = REPmarkerLine(layout, current);
     if (at >= 0 && layout.lines[std::size_t(at)].type == REPsecPosition)
         current = sectionMarkerAbove(layout, at);
-    // The marker paired with the current one: the opening marker whose partner it is.
+    // The marker paired with the current one: its partner, or the opening marker whose partner
+    // it is.
     std::int32_t paired = 0;
-    for (const qrepline& e : layout.lines)
+    for (const qrepline& e : layout.lines) {
+        if (current && e.marker == current && e.partner && e.partner != current)
+            paired = e.partner;
         if (current && e.partner == current && e.marker != current)
             paired = e.marker;
+    }
     for (qrepline& e : layout.lines) {
         const bool on = current && e.marker &&
                         (e.marker == current || e.partner == current || (paired && e.marker == paired));

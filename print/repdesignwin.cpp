@@ -164,6 +164,12 @@ void loadMarker(repsectionmarker& m, wrfmt& f, crb* r, bool firstTime)
     m.positionOffset = r->getLong(REPcolSectionOffset);
     m.extent = r->getLong(WRfldSectionMeasure);
     m.columnFlags = std::uint32_t(r->getLong(WRfldFlags)) & (REPmarkerRecordFlag | REPmarkerFirstPageFlag);
+    m.options = std::uint8_t((m.options & ~(REPmarkFirstOption | REPmarkSecondOption)) |
+                             ((m.columnFlags & REPmarkerFirstPageFlag) ? REPmarkFirstOption : 0) |
+                             ((m.columnFlags & REPmarkerRecordFlag) ? REPmarkSecondOption : 0));
+    str255 printIf;
+    f.getFieldText(printIf);
+    m.printIf = std::string(printIf.cstring(STRtagInternal), std::size_t(printIf.length()));
     m.inheritance = std::int32_t((std::uint32_t(f.getLineOrigin(f.currentField())) >> 16) & 0x7FFF);
     str255 name;
     f.currentFieldName(name);

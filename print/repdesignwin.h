@@ -86,6 +86,12 @@ public:
     REPpage page;
     std::int32_t sideWidth = REPdefaultSideWidth;
     std::map<std::int32_t, fldbasic*> objects;  // by field ident; children of the surface
+    // What the window asked of the design environment: change events posted, method editor
+    // openings and context menus (the environment's windows take them from here).
+    int changeEvents = 0;
+    int methodRequests = 0;
+    int contextMenus = 0;
+    bool changed = false;  // the class changed since it was last saved
 };
 
 class repdesignsurface : public fldbasic {
@@ -115,6 +121,10 @@ public:
 class repsectionmarker : public repdesignobject {
 public:
     using repdesignobject::repdesignobject;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    bool eraseBackground(os::Win win, os::Dc* dc) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
     void setDefaults() override;
     void setCaption(const strxxx& text);
     // The text the marker shows: the caption (after the subtotal message for subtotal markers),
@@ -127,8 +137,13 @@ public:
     std::int32_t spaceNeeded = 0, positionOffset = 0;  // thousandths of an inch
     std::int32_t extent = 0;
     std::uint32_t columnFlags = 0;  // the column-12 flags 0x8000000 and 0x10000000
+    std::string printIf;  // the print-if text
     std::uint8_t options = 0;
     std::int32_t inheritance = 0;
+    // A drag under way: the grab point and the marker's top when it started.
+    bool dragging = false;
+    bool collapsePending = false;
+    std::int32_t dragGrab = 0, dragTop = 0;
 };
 enum : std::uint8_t {
     REPmarkFirstOption = 1,
@@ -138,6 +153,40 @@ enum : std::uint8_t {
     REPmarkOwnBackground = 16,
     REPmarkClickOnly = 32,
 };
+
+// ---- markers (design commands: message 1037, wp the sub-code, lp a qpoint* for 13, 16, 20)
+enum : int {
+    REPdesignSelect = 1,
+    REPdesignDeselect = 2,
+    REPdesignDoubleClick = 13,
+    REPdesignLeftDown = 16,
+    REPdesignRightDown = 20,
+};
+// The one-line summary of a marker's print options.
+void REPmarkerSummary(const repsectionmarker& marker, strxxx& out);
+// The cursor a marker shows at a point (0: the default for the hit).
+std::uint32_t REPmarkerCursor(const repsectionmarker& marker, qpoint point, bool onClient);
+// A press on a marker: the collapse box, or the marker made current (and dragged on a left
+// press, the context menu on a right one).
+bool REPmarkerPress(repsectionmarker& marker, int command, qpoint point);
+// Selects a marker as a click would, without dragging it.
+void REPclickMarker(repsectionmarker& marker);
+void REPdragMarkerBegin(repsectionmarker& marker, qpoint point);
+void REPdragMarkerMove(repsectionmarker& marker, qpoint point);
+void REPdragMarkerEnd(repsectionmarker& marker, qpoint point);
+// Moves the marker so that its line starts at a surface y, not above the lowest line above it
+// that holds a field; lines past the end are empty lines.
+void REPdragMarkerTo(repsectionmarker& marker, std::int32_t top);
+std::int32_t REPmarkerLowestTop(const repsectionmarker& marker);
+void REPhighlightMarker(repdesignbody& body, std::int32_t ident);
+void REPsetCurrentMarker(repdesignbody& body, repsectionmarker* marker);
+// Highlights the marker of the last marker line above y; answers its ident.
+std::int32_t REPhighlightAt(repdesignbody& body, std::int32_t y);
+std::int32_t REPfirstVisibleMarker(repdesignbody& body);
+// The visible marker object nearest below or above a surface y (position markers when asked).
+repsectionmarker* REPmarkerNear(repdesignbody& body, std::int32_t y, bool below, bool positions);
+void REPmarkerExtentChanged(repdesignbody& body, repsectionmarker& marker, std::int32_t extent);
+void REPdeleteAllMarkers(repdesignbody& body);
 
 // ---- functions of the window
 // Opens the design window of a report class, or brings its open one to the front; with a field

@@ -432,3 +432,128 @@ TEST_F(ReportDesign, AMarkerMovedInTheWindowIsWrittenBackAndNothingElseChanges)
 }
 
 }  // namespace
+
+namespace {
+
+class ReportDesignMarkers : public ReportDesign {
+public:
+    repdesignwin* open(const std::vector<fieldSpec>& fields)
+    {
+        cls = make("rMarkers", fields);
+        EXPECT_EQ(REPopenDesignWindow(cls), 0);
+        return REPfindDesignWindow(cls);
+    }
+    repsectionmarker* markerOn(repdesignwin* w, int line)
+    {
+        return dynamic_cast<repsectionmarker*>(w->body->objectOf(identOn(w->body->layout, line)));
+    }
+    static void press(repsectionmarker* m, int command, int x, int y = 5)
+    {
+        qpoint p{x, y};
+        m->eventProc(FLDgetHwnd(m), FLDmDesign, uintptr_t(command), reinterpret_cast<intptr_t>(&p), 0);
+    }
+    static std::string summaryOf(const repsectionmarker& m)
+    {
+        str255 s;
+        REPmarkerSummary(m, s);
+        return std::string(s.cstring(STRtagInternal));
+    }
+    CLASSREF cls;
+};
+
+TEST_F(ReportDesignMarkers, TheSummaryNamesThePrintOptions)
+{
+    struct row {
+        int type, pageMode, positionMode;
+        std::int32_t space, offset;
+        std::string printIf;
+        std::uint8_t options;
+        std::string expected;
+    };
+    const row cases[] = {
+        {REPsecRecord, REPpageNew, 0, 0, 0, "", 0, "new page"},
+        {REPsecRecord, REPpageIfShort, 0, 1500, 0, "", 0, "new page unless 1.500 in left"},
+        {REPsecPosition, 0, REPplaceFromTop, 0, 500, "", 0, "at 0.500 in from the top of the page"},
+        {REPsecPosition, 0, 0, 0, 0, "", 0, "below the section before"},
+        {REPsecPosition, 0, 0, 0, 0, "0", 0, "never printed"},
+        {REPsecRecord, 0, 0, 0, 0, "x>1", REPmarkSecondOption, "record spacing, printed if x>1"},
+        {REPsecPageHeader, 0, 0, 0, 0, "", REPmarkFirstOption, "not on the first page"},
+    };
+    repdesignwin* w = open({{"m13", 0}, {"m25", 1}});
+    ASSERT_NE(w, nullptr);
+    repsectionmarker* m = markerOn(w, 0);
+    ASSERT_NE(m, nullptr);
+    for (const row& c : cases) {
+        m->sectionType = c.type, m->pageMode = c.pageMode, m->positionMode = c.positionMode;
+        m->spaceNeeded = c.space, m->positionOffset = c.offset, m->printIf = c.printIf, m->options = c.options;
+        EXPECT_EQ(summaryOf(*m), c.expected);
+    }
+}
+
+TEST_F(ReportDesignMarkers, TheCollapseBoxFoldsItsSectionButTheEndMarkerHasNone)
+{
+    repdesignwin* w = open({{"m4", 0}, {"t", 1}, {"t", 2}, {"m13", 3}, {"t", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    REPlayout& l = w->body->layout;
+    repsectionmarker* heading = markerOn(w, 0);
+    repsectionmarker* end = markerOn(w, 5);
+    ASSERT_TRUE(heading && end);
+    EXPECT_EQ(REPmarkerCursor(*heading, qpoint{5, 5}, true), REPcursorCollapse);
+    EXPECT_EQ(REPmarkerCursor(*heading, qpoint{40, 5}, true), 0u);
+    EXPECT_EQ(REPmarkerCursor(*end, qpoint{5, 5}, true), 0u);
+
+    press(heading, REPdesignDoubleClick, 5);
+    EXPECT_EQ(hidden(l), (std::vector<int>{1, 2})) << "a double click on the box folds like a click";
+    EXPECT_EQ(w->body->methodRequests, 0);
+    EXPECT_TRUE(markerOn(w, 0)->options & REPmarkCollapsed);
+    press(markerOn(w, 0), REPdesignLeftDown, 5);
+    EXPECT_TRUE(hidden(l).empty());
+
+    press(end, REPdesignLeftDown, 5);
+    EXPECT_EQ(l.current, end->fieldIdent) << "the end marker is made current instead";
+    EXPECT_TRUE(hidden(l).empty());
+}
+
+TEST_F(ReportDesignMarkers, ClicksMakeAMarkerCurrentAndOpenItsMethodsOrMenu)
+{
+    repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"m23", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    REPlayout& l = w->body->layout;
+    repsectionmarker* header = markerOn(w, 0);
+    ASSERT_NE(header, nullptr);
+    press(header, REPdesignRightDown, 40);
+    EXPECT_EQ(l.current, header->fieldIdent);
+    EXPECT_EQ(w->body->contextMenus, 1);
+    EXPECT_FALSE(header->dragging) << "a right click does not drag";
+    // The page header and its partner, the page footer, are marked as the current section.
+    EXPECT_TRUE(l.lines[0].flags & REPlineCurrent);
+    EXPECT_TRUE(l.lines[4].flags & REPlineCurrent);
+    EXPECT_FALSE(l.lines[2].flags & REPlineCurrent);
+    press(header, REPdesignDoubleClick, 40);
+    EXPECT_EQ(w->body->methodRequests, 1);
+    REPclickMarker(*markerOn(w, 2));
+    EXPECT_EQ(l.current, identOn(l, 2));
+    EXPECT_FALSE(markerOn(w, 2)->dragging);
+    EXPECT_GE(w->body->changeEvents, 2);
+}
+
+TEST_F(ReportDesignMarkers, DraggingAMarkerStopsBelowTheLastFieldAboveAndMayAddLines)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 4}});
+    ASSERT_NE(w, nullptr);
+    REPlayout& l = w->body->layout;
+    const std::int32_t endIdent = identOn(l, 4);
+    auto* end = dynamic_cast<repsectionmarker*>(w->body->objectOf(endIdent));
+    ASSERT_NE(end, nullptr);
+    // Upward past the text line: it stops on the line just below it.
+    REPdragMarkerTo(*end, 0);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "m25@2"}));
+    // Downward past the last line: empty 12-point lines are added.
+    end = dynamic_cast<repsectionmarker*>(w->body->objectOf(endIdent));
+    ASSERT_NE(end, nullptr);
+    REPdragMarkerTo(*end, REPtotalHeight(l) + 2 * REPemptyLineHeight(l) + 1);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "m25@5"}));
+    EXPECT_TRUE(w->body->changed);
+}
+
+}  // namespace
