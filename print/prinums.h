@@ -364,3 +364,8 @@ inline constexpr int REPtextKeepTogether = 5330;
 inline constexpr int REPtextPrintIf = 5331;
 inline constexpr int REPtextExtent = 5332;
 inline constexpr int REPtextNeverPrinted = 5333;
+// Design objects: the field order property, the minimum-size message and its answers.
+inline constexpr int REPidFieldOrder = 1091;
+inline constexpr uint32_t REPmMinimumSize = 36;
+inline constexpr std::int32_t REPminimumShape = 4;
+inline constexpr std::int32_t REPnoMinimum = -32000;

@@ -143,20 +143,46 @@ int objectKindOf(int reportKind)
 
 repdesignobject* makeObject(repdesignbody& b, int objectKind, const qrect& r)
 {
-    FLDCREATE rec;
-    rec.initFromParent(b.surface, nullptr);
-    rec.kind = objectKind;
-    rec.rect = r;
-    repdesignobject* o = objectKind == REPobjMarker ? new repsectionmarker(&rec) : new repdesignobject(&rec);
-    o->body = &b;
-    o->setDefaults();
-    o->createWindow(rec);
-    return o;
+    switch (objectKind) {
+    case REPobjMarker: {
+        repsectionmarker* m = nullptr;
+        return REPmakeSectionMarker(m, b, r);
+    }
+    case REPobjPicture: {
+        repdesignpicture* p = nullptr;
+        return REPmakeDesignPicture(p, b, r);
+    }
+    case REPobjText: {
+        repdesigntext* t = nullptr;
+        return REPmakeDesignText(t, b, r);
+    }
+    default: {
+        repdesignfield* f = nullptr;
+        return REPmakeDesignField(f, b, r);
+    }
+    }
+}
+
+// What a field object shows: its data name, or its text.
+void loadLabel(repdesignobject& o, wrfmt& f)
+{
+    str255 t;
+    if (o.reportKind == REPkindData || o.reportKind == REPkindTextField)
+        f.getFieldDataName(t);
+    else
+        f.getFieldText(t);
+    const std::string label(t.cstring(STRtagInternal), std::size_t(t.length()));
+    if (auto* d = dynamic_cast<repdesignfield*>(&o))
+        d->label = label;
+    else if (auto* x = dynamic_cast<repdesigntext*>(&o))
+        x->label = label;
 }
 
 // The marker's values from its field record.
-void loadMarker(repsectionmarker& m, wrfmt& f, crb* r, bool firstTime)
+void loadMarker(repsectionmarker& m, wrfmt& f, bool firstTime)
 {
+    // The record is read first: reading the field's texts reloads the format's read cache.
+    crb* r = f.currentFieldRecord();
     m.sectionType = int(r->getLong(WRfldSection));
     m.pageMode = int(r->getLong(REPcolPageMode));
     m.positionMode = int(r->getLong(REPcolPositionMode));
@@ -216,11 +242,13 @@ repdesignobject* placeObject(repdesignbody& b, wrfmt& f, bool firstTime)
     o->line = line;
     o->classWord = std::uint32_t(e.level) << 16;
     if (auto* m = dynamic_cast<repsectionmarker*>(o)) {
-        loadMarker(*m, f, r, firstTime);
+        loadMarker(*m, f, firstTime);
+        m->updateCaption(f);
         m->options = std::uint8_t(b.layout.markersShown() ? m->options & ~REPmarkAsLine : m->options | REPmarkAsLine);
         m->options = std::uint8_t((e.flags & REPlineCollapsed) ? m->options | REPmarkCollapsed
                                                                 : m->options & ~REPmarkCollapsed);
     }
+    loadLabel(*o, f);
     if (b.window->readOnly)
         o->stateFlags |= FLDsDisabled;
     FLDshowWindow(o, (e.flags & REPlineHidden) == 0);

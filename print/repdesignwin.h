@@ -118,9 +118,38 @@ public:
     std::int32_t line = 0;
 };
 
+// Data fields and every kind not shown otherwise (1073), showing their data name.
+class repdesignfield : public repdesignobject {
+public:
+    using repdesignobject::repdesignobject;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    std::string label;
+};
+// Picture fields (1074): a frame with a placeholder.
+class repdesignpicture : public repdesignobject {
+public:
+    using repdesignobject::repdesignobject;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+};
+// Text objects, shapes, picture objects and text fields (1076). Message 36 asks its minimum size
+// (lp a qpoint*): 4 by 4 pixels, none for a line.
+class repdesigntext : public repdesignobject {
+public:
+    using repdesignobject::repdesignobject;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool eraseBackground(os::Win win, os::Dc* dc) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    std::string label;
+};
+
 class repsectionmarker : public repdesignobject {
 public:
     using repdesignobject::repdesignobject;
+    // The marker's notation: the field properties of its record through a field accessor.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    // A subtotal heading or subtotal takes the data name of its sort field as its caption, a
+    // position marker its line's name.
+    void updateCaption(wrfmt& format);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool eraseBackground(os::Win win, os::Dc* dc) override;
@@ -153,6 +182,12 @@ enum : std::uint8_t {
     REPmarkOwnBackground = 16,
     REPmarkClickOnly = 32,
 };
+
+// ---- making the design objects (an existing object is kept)
+repdesignobject* REPmakeDesignField(repdesignfield*& out, repdesignbody& body, const qrect& rect);
+repdesignobject* REPmakeDesignPicture(repdesignpicture*& out, repdesignbody& body, const qrect& rect);
+repdesignobject* REPmakeDesignText(repdesigntext*& out, repdesignbody& body, const qrect& rect);
+repdesignobject* REPmakeSectionMarker(repsectionmarker*& out, repdesignbody& body, const qrect& rect);
 
 // ---- markers (design commands: message 1037, wp the sub-code, lp a qpoint* for 13, 16, 20)
 enum : int {

@@ -557,3 +557,101 @@ TEST_F(ReportDesignMarkers, DraggingAMarkerStopsBelowTheLastFieldAboveAndMayAddL
 }
 
 }  // namespace
+
+namespace {
+
+using ReportDesignObjects = ReportDesignMarkers;
+
+TEST_F(ReportDesignObjects, EachKindGetsItsObjectAndALineNeedsNoMinimumSize)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    // Fields of other kinds added to the class: a line, a picture field and a data field.
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        for (int kind : {REPkindLine, REPkindPicture, REPkindData})
+            ASSERT_EQ(f.addField(kind, true, 1, 300, 10, 500, 0), 0);
+    }
+    REPreloadWindow(*w);
+    std::map<int, int> objectOfKind;
+    for (const auto& [ident, o] : b.objects)
+        if (auto* d = dynamic_cast<repdesignobject*>(o))
+            objectOfKind[d->reportKind] = o->kind;
+    EXPECT_EQ(objectOfKind, (std::map<int, int>{{REPkindData, REPobjField},
+                                                {REPkindPicture, REPobjPicture},
+                                                {REPkindTextObject, REPobjText},
+                                                {REPkindLine, REPobjText},
+                                                {REPkindMarker, REPobjMarker}}));
+    for (const auto& [ident, o] : b.objects) {
+        auto* t = dynamic_cast<repdesigntext*>(o);
+        if (!t)
+            continue;
+        qpoint minimum;
+        ASSERT_EQ(t->eventProc(FLDgetHwnd(t), REPmMinimumSize, 0, reinterpret_cast<intptr_t>(&minimum), 0), 1);
+        EXPECT_EQ(minimum.x, t->reportKind == REPkindLine ? REPnoMinimum : REPminimumShape);
+    }
+}
+
+TEST_F(ReportDesignObjects, AMarkerRefusesWhatItsSectionCannotHave)
+{
+    repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"m23", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    repsectionmarker* header = markerOn(w, 0);
+    repsectionmarker* record = markerOn(w, 2);
+    ASSERT_TRUE(header && record);
+    fldvalbuf result, value;
+    value.setLong(REPpageNew);
+    ASSERT_TRUE(header->attribute(WRpropSectionSecond, REPopCanAssign, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), 0) << "no page mode for a page header";
+    ASSERT_TRUE(header->attribute(WRpropSectionSecond, REPopAssign, &value, result, nullptr));
+    EXPECT_EQ(result.getLong(), 0);
+    ASSERT_TRUE(record->attribute(WRpropSection1, REPopCanAssign, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), 0) << "space needed only with page mode 2";
+    value.setLong(6);
+    ASSERT_TRUE(record->attribute(WRpropIndent, REPopAssign, &value, result, nullptr));
+    EXPECT_EQ(result.getLong(), 0) << "property 535 takes 0 to 5";
+
+    // The space needed is read in the user's unit.
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        f.setCurrentField(record->fieldNumber);
+        f.setFieldLong(REPcolSpaceNeeded, 1500);
+    }
+    ASSERT_TRUE(record->attribute(WRpropSection1, REPopGet, nullptr, result, nullptr));
+    EXPECT_DOUBLE_EQ(result.getNum(), 1.5);
+    EXPECT_FALSE(markerOn(w, 5)->attribute(WRpropName, REPopGet, nullptr, result, nullptr))
+        << "the end marker answers none of the common properties";
+}
+
+TEST_F(ReportDesignObjects, ASubtotalHeadingShowsTheNameOfItsSortField)
+{
+    cls = make("rCaption", {{"m5", 0}, {"t", 1}, {"m13", 2}, {"m25", 3}});
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        WRFMTreportProps props;
+        f.getReportProperties(props);
+        fldvalbuf stored;
+        const std::string name = "#S2";
+        ASSERT_EQ(f.setValueName(stored, reinterpret_cast<const unsigned char*>(name.data()), std::int32_t(name.size())), 0);
+        props.entries[1].reference = WRFMTvalueOf(stored);
+        f.setReportProperties(props);
+        f.saveClass(true);
+    }
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    repdesignwin* w = REPfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    repsectionmarker* heading = markerOn(w, 0);
+    ASSERT_NE(heading, nullptr);
+    str255 caption;
+    heading->captionText(caption);
+    EXPECT_EQ(std::string(caption.cstring(STRtagInternal)), "Subtotal heading: #S2");
+    repsectionmarker* record = markerOn(w, 2);
+    record->captionText(caption);
+    EXPECT_EQ(std::string(caption.cstring(STRtagInternal)).rfind("Record", 0), 0u);
+}
+
+}  // namespace
