@@ -369,3 +369,9 @@ inline constexpr int REPidFieldOrder = 1091;
 inline constexpr uint32_t REPmMinimumSize = 36;
 inline constexpr std::int32_t REPminimumShape = 4;
 inline constexpr std::int32_t REPnoMinimum = -32000;
+// Editing: default sizes of new fields (pixels), the default colour, the pointer position text.
+inline constexpr std::int32_t REPdefaultFieldWidth = 150;
+inline constexpr std::int32_t REPdefaultShapeWidth = 100;
+inline constexpr std::int32_t REPdefaultShapeHeight = 50;
+inline constexpr std::uint32_t REPcolourDefault = 0x80000031u;
+inline constexpr int REPtextPointerPosition = 21237;

@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "core/texts.h"
 #include "fields/tree.h"
 #include "library/errnums.h"
@@ -318,6 +319,14 @@ bool repdesignwin::canClose(int flag, int option)
     if (CLASSREF::exists(cls))
         cls.library->detachEditor(cls.number, 0, this);
     return true;
+}
+
+bool repdesignwin::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (body && message == os::msg::keyDown && key.isVirtual() &&
+        REParrowKey(*body, KEYvcharToVirtual(key.getVChar()), key.isShift(), key.isCtrl()))
+        return true;
+    return fldwindow::keyEvent(win, message, key, flag);
 }
 
 void repdesignwin::save(bool flag)

@@ -41,6 +41,8 @@ public:
     void setDefaults() override;
     void activate(bool on) override;
     bool canClose(int flag, int option) override;
+    // The arrow keys move or size the selected fields; other keys take the window's default.
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     fldbasic* getNextFocusable(bool, bool, int) override { return this; }
 
     // Saves the class (with the flag, also the collapsed set) unless the window is closing.
@@ -222,6 +224,28 @@ std::int32_t REPfirstVisibleMarker(repdesignbody& body);
 repsectionmarker* REPmarkerNear(repdesignbody& body, std::int32_t y, bool below, bool positions);
 void REPmarkerExtentChanged(repdesignbody& body, repsectionmarker& marker, std::int32_t extent);
 void REPdeleteAllMarkers(repdesignbody& body);
+
+// ---- editing
+// Adds a field of a kind at a surface rectangle (its size used when sized, else the kind's
+// default) to the real class; the new field's ident, or 0 when the class refuses it.
+std::int32_t REPaddFieldAt(repdesignbody& body, int kind, const qrect& rect, bool sized);
+// Snaps a dragged rectangle (surface pixels): moving with snap-to-lines snaps its left and top
+// edges, resizing with snap-to-grid the edges the handle (0 to 7) moves.
+void REPsnapRect(repdesignwin& window, qrect& rect, int handle, bool resizing, qpoint minimum, bool inclusive);
+// Moves the marker below a section down until the section is at least height pixels high.
+void REPextendSection(repdesignbody& body, std::int32_t markerIdent, std::int32_t height);
+// The arrow keys on the selected fields (Ctrl sizes, Shift steps by the grid); false for
+// other keys.
+bool REParrowKey(repdesignbody& body, int virtualKey, bool shift, bool ctrl);
+// The marked line range: stored in order with marker lines trimmed from both ends (crossed
+// ends stay swapped); commands 48 (delete the lines) and 49 (insert one above the range).
+void REPmarkLines(repdesignbody& body, std::int32_t first, std::int32_t last);
+bool REPhasMarkedLines(const repdesignbody& body);
+void REPdeleteMarkedLines(repdesignbody& body);
+void REPinsertMarkedLine(repdesignbody& body);
+// The pointer's distance from the left and top of its section, in the user's unit; false
+// outside every section.
+bool REPpointerText(repdesignbody& body, qpoint point, strxxx& out);
 
 // ---- functions of the window
 // Opens the design window of a report class, or brings its open one to the front; with a field

@@ -655,3 +655,122 @@ TEST_F(ReportDesignObjects, ASubtotalHeadingShowsTheNameOfItsSortField)
 }
 
 }  // namespace
+
+namespace {
+
+using ReportDesignEditing = ReportDesignMarkers;
+
+TEST_F(ReportDesignEditing, ANewFieldGetsItsKindsDefaultSizeAndAMarkerALineOfItsOwn)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 2}, {"m25", 3}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    const REPlayout& l = b.layout;
+    const qrect at{40, l.lines[2].top + 1, 40, l.lines[2].top + 1};
+    const std::int32_t text = REPaddFieldAt(b, REPkindTextObject, at, false);
+    const std::int32_t picture = REPaddFieldAt(b, REPkindPicture, at, false);
+    EXPECT_EQ(REPaddFieldAt(b, WRkindPushButton, at, false), 0) << "a kind reports do not have";
+    const std::int32_t marker = REPaddFieldAt(b, REPkindMarker, at, false);
+    ASSERT_TRUE(text && picture && marker);
+    EXPECT_TRUE(b.layout.stateFlags & REPstateStructure);
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    ASSERT_TRUE(f.selectFieldByNumberOrIdent(text));
+    EXPECT_EQ(f.fieldLong(WRfldWidth), REPpixelsToMils(l, 150));
+    EXPECT_EQ(f.fieldLong(WRfldHeight), -1) << "one text line";
+    EXPECT_EQ(f.fieldLong(WRfldLeft), REPpixelsToMils(l, 40));
+    EXPECT_EQ(f.fieldLong(WRfldTop), 3) << "moved down by the marker's new line";
+    ASSERT_TRUE(f.selectFieldByNumberOrIdent(picture));
+    EXPECT_EQ(f.fieldLong(WRfldHeight), REPpixelsToPoints(l, 150));
+    ASSERT_TRUE(f.selectFieldByNumberOrIdent(marker));
+    EXPECT_EQ(f.fieldLong(WRfldSection), REPsecPosition);
+    EXPECT_EQ(f.fieldLong(WRfldTop), 2);
+    str255 name;
+    f.currentFieldName(name);
+    EXPECT_FALSE(name.isEmpty()) << "markers get a generated name";
+}
+
+TEST_F(ReportDesignEditing, SnappingToLinesPutsAFieldPastTheMiddleOnTheNextLine)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 2}, {"t", 3}, {"m25", 4}});
+    ASSERT_NE(w, nullptr);
+    const REPlayout& l = w->body->layout;
+    w->gridFlags = REPgridSnapLines;
+    const qrepline& one = l.lines[1];
+    qrect r{7, one.top + one.height / 2 + 1, 56, one.top + one.height / 2 + 11};
+    REPsnapRect(*w, r, 0, false, qpoint{}, false);
+    EXPECT_EQ(r.top, l.lines[2].top);
+    EXPECT_EQ(r.bottom - r.top, 10) << "a move keeps the size";
+    EXPECT_EQ(r.left, 0) << "and the left edge takes the nearest grid column";
+    qrect unchanged{7, 30, 56, 40};
+    w->gridFlags = 0;
+    REPsnapRect(*w, unchanged, 0, false, qpoint{}, false);
+    EXPECT_EQ(unchanged.top, 30);
+}
+
+TEST_F(ReportDesignEditing, TheDownKeyMovesALineBoundFieldButNotOntoAMarkerLine)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 2}, {"m24", 3}, {"t", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    auto select = [&](int line) {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        for (f.setCurrentField(0); f.nextField();)
+            f.setFieldSelected(f.fieldLong(WRfldTop) == line && f.fieldKind() != REPkindMarker);
+    };
+    select(1);
+    ASSERT_TRUE(REParrowKey(b, os::vk::down, false, false));
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@2", "t@2", "m24@3", "t@4", "m25@5"}));
+    select(2);
+    ASSERT_TRUE(REParrowKey(b, os::vk::down, false, false));
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@2", "t@2", "m24@3", "t@4", "m25@5"})) << "line 3 is a marker line";
+    ASSERT_TRUE(REParrowKey(b, os::vk::right, false, false));
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    f.setCurrentField(2);
+    EXPECT_EQ(f.fieldLong(WRfldLeft), 100 + REPpixelsToMils(b.layout, 1));
+    EXPECT_FALSE(REParrowKey(b, os::vk::home, false, false));
+}
+
+TEST_F(ReportDesignEditing, MarkedLinesLeaveOutMarkerLinesAndCanBeDeleted)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"t", 2}, {"t", 3}, {"m24", 4}, {"t", 5}, {"m25", 6}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    REPmarkLines(b, 3, 0);
+    EXPECT_EQ(b.surface->markedFirst, 1);
+    EXPECT_EQ(b.surface->markedLast, 3);
+    REPmarkLines(b, 4, 4);
+    EXPECT_EQ(b.surface->markedFirst, 5) << "only a marker line: the ends cross";
+    EXPECT_EQ(b.surface->markedLast, 3);
+    EXPECT_FALSE(REPhasMarkedLines(b));
+
+    REPmarkLines(b, 2, 3);
+    REPinsertMarkedLine(b);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "t@3", "t@4", "m24@5", "t@6", "m25@7"}));
+    EXPECT_EQ(b.surface->markedFirst, 3);
+    REPmarkLines(b, 2, 4);
+    REPdeleteMarkedLines(b);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "m24@2", "t@3", "m25@4"}));
+    EXPECT_FALSE(REPhasMarkedLines(b));
+}
+
+TEST_F(ReportDesignEditing, ExtendingASectionMovesTheNextMarkerDown)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    const std::int32_t record = identOn(b.layout, 0);
+    REPextendSection(b, record, b.layout.lines[1].height);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "m25@2"})) << "tall enough already";
+    REPextendSection(b, record, b.layout.lines[1].height + 2 * REPemptyLineHeight(b.layout));
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@1", "m25@4"}));
+
+    str255 text;
+    ASSERT_TRUE(REPpointerText(b, qpoint{96, b.layout.lines[1].top + 24}, text));
+    EXPECT_EQ(std::string(text.cstring(STRtagInternal)), "x 1.000, y 0.250");
+    EXPECT_FALSE(REPpointerText(b, qpoint{5, 2}, text)) << "on the marker line";
+}
+
+}  // namespace
