@@ -375,3 +375,8 @@ inline constexpr std::int32_t REPdefaultShapeWidth = 100;
 inline constexpr std::int32_t REPdefaultShapeHeight = 50;
 inline constexpr std::uint32_t REPcolourDefault = 0x80000031u;
 inline constexpr int REPtextPointerPosition = 21237;
+// Clipboard types of report fields (a packed report class) and of any class; the may-delete
+// event an embedded window sends its owning field.
+inline constexpr int REPclipFields = 3;
+inline constexpr int REPclipClass = 2;
+inline constexpr int REPeventMayDelete = 87;

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/texts.h"
+#include "fields/fieldevent.h"
 #include "fields/tree.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -690,6 +691,17 @@ int REPopenDesignWindow(const CLASSREF& cls, std::int32_t showField)
     if (showField)
         w->showField(showField);
     return 0;
+}
+
+bool REPownerAllowsDelete(repdesignwin& w)
+{
+    w.lastMayDelete = 1;
+    if (w.owningField && FLDisField(w.owningField)) {
+        fldevent event(REPeventMayDelete, &w, nullptr, nullptr, FLDgetHwnd(&w), true, 0, nullptr);
+        qevent* result = nullptr;
+        w.owningField->handleChildEvent(&w, event, result);
+    }
+    return w.lastMayDelete == 1;
 }
 
 void REPcloseDesignWindow(repdesignwin* w)

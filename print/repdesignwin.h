@@ -58,6 +58,8 @@ public:
     std::uint8_t gridFlags = 0;
     repdesignbody* body = nullptr;  // a child field, owned by the field tree
     fldbasic* owningField = nullptr;
+    // The answer of the last may-delete event (87) to the owning field: 1 lets fields go.
+    int lastMayDelete = 1;
     std::uint32_t winFlags = 0;
     bool readOnly = false;
 };
@@ -246,6 +248,23 @@ void REPinsertMarkedLine(repdesignbody& body);
 // The pointer's distance from the left and top of its section, in the user's unit; false
 // outside every section.
 bool REPpointerText(repdesignbody& body, qpoint point, strxxx& out);
+
+// ---- clipboard and deletion (clipboard type 3: the packed class record of the fields)
+// The selected own fields as a class record, each at its absolute position (property 5 in
+// pixels, offset 0); with put, also on the clipboard. Empty when nothing could be copied.
+std::string REPcopySelection(repdesignbody& body, bool put);
+// Pastes the fields of a packed class record into the real class, moved by (x, y) pixels.
+bool REPpasteClass(repdesignbody& body, const std::string& bytes, std::int32_t x, std::int32_t y);
+// The fields on the clipboard into the highlighted section; false without one.
+bool REPpaste(repdesignbody& body);
+// Deletes the selected fields (not inherited or locked ones), or the current marker's section.
+void REPdeleteSelection(repdesignbody& body, bool forced);
+void REPcopyToClipboard(repdesignbody& body);
+void REPcut(repdesignbody& body);
+// The smallest rectangle holding every field of a format, pixels.
+qrect REPboundingRect(const REPlayout& layout, wrfmt& format, bool reportUnits);
+// An embedded window asks its owning field (event 87) before it deletes fields.
+bool REPownerAllowsDelete(repdesignwin& window);
 
 // ---- functions of the window
 // Opens the design window of a report class, or brings its open one to the front; with a field

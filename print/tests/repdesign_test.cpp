@@ -774,3 +774,79 @@ TEST_F(ReportDesignEditing, ExtendingASectionMovesTheNextMarkerDown)
 }
 
 }  // namespace
+
+namespace {
+
+using ReportDesignClipboard = ReportDesignMarkers;
+
+// Selects the fields on the lines given (markers excepted), by name when one is given.
+void selectLines(const CLASSREF& cls, std::vector<int> on)
+{
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    for (f.setCurrentField(0); f.nextField();)
+        f.setFieldSelected(f.fieldKind() != REPkindMarker &&
+                           std::find(on.begin(), on.end(), f.fieldLong(WRfldTop)) != on.end());
+}
+
+TEST_F(ReportDesignClipboard, CopiedFieldsPasteIntoTheHighlightedSectionWithNamesOfTheirOwn)
+{
+    repdesignwin* w = open({{"m2", 0}, {"t", 1, 120}, {"m13", 2}, {"t", 3}, {"t", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        f.setCurrentField(2);
+        f.setLineText(2, internal("heading"));
+    }
+    selectLines(cls, {1});
+    const std::string bytes = REPcopySelection(b, true);
+    ASSERT_FALSE(bytes.empty());
+    b.layout.highlighted = 0;
+    EXPECT_FALSE(REPpaste(b)) << "no highlighted section";
+    EXPECT_EQ(stored(cls).size(), 6u);
+
+    REPhighlightMarker(b, identOn(b.layout, 2));
+    ASSERT_TRUE(REPpaste(b));
+    const lines after = stored(cls);
+    EXPECT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[0], "m2@0");
+    EXPECT_EQ(after[2], "m13@2") << "the record section takes the field";
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    std::vector<std::string> names;
+    int pastedLine = -1;
+    for (f.setCurrentField(0); f.nextField();) {
+        str255 n;
+        f.currentFieldName(n);
+        names.push_back(std::string(n.cstring(STRtagInternal)));
+        if (f.fieldKind() != REPkindMarker && f.fieldLong(WRfldLeft) != 100 && f.currentField() != 2)
+            pastedLine = f.fieldLong(WRfldTop);
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), "heading"), 1) << "the pasted field was renamed";
+    EXPECT_GE(pastedLine, 3);
+    EXPECT_LE(pastedLine, 4);
+}
+
+TEST_F(ReportDesignClipboard, DeletingKeepsLockedFieldsAndACurrentMarkerTakesItsSection)
+{
+    repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"t", 2}, {"m13", 3}, {"t", 4}, {"m25", 5}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        f.setCurrentField(3);  // the text on line 2
+        f.setFieldFlagBit(WRfldFlags2, 6, true);
+    }
+    selectLines(cls, {1, 2});
+    REPdeleteSelection(b, false);
+    EXPECT_EQ(stored(cls), (lines{"m2@0", "t@2", "m13@3", "t@4", "m25@5"})) << "the locked field stays";
+
+    REPsetCurrentMarker(b, markerOn(w, 0));
+    REPdeleteSelection(b, false);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "t@2", "t@3", "m25@4"})) << "the page header's section went";
+}
+
+}  // namespace
