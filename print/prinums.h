@@ -380,3 +380,44 @@ inline constexpr int REPtextPointerPosition = 21237;
 inline constexpr int REPclipFields = 3;
 inline constexpr int REPclipClass = 2;
 inline constexpr int REPeventMayDelete = 87;
+// Design-menu and toolbar commands of the window, and its design sub-commands.
+inline constexpr uint32_t REPmDesignMenu = 1031;
+enum : int {
+    REPcmdRulers = 21,
+    REPcmdPageView = 22,
+    REPcmdMarkers = 23,
+    REPcmdSidePanel = 24,
+    REPcmdSaveSettings = 29,
+    REPcmdFieldNames = 31,
+    REPcmdOutlineNone = 44,
+    REPcmdOutlineCurrent = 45,
+    REPcmdOutlineAll = 46,
+    REPcmdDeleteLines = 48,
+    REPcmdInsertLine = 49,
+    REPcmdStackBack = 601,
+    REPcmdStackForward = 602,
+    REPcmdStackBackOne = 603,
+    REPcmdStackForwardOne = 604,
+};
+enum : int {
+    REPdesignDelete = 18,
+    REPdesignRefresh = 21,
+    REPdesignPointer = 35,
+    REPdesignDeleteField = 61,
+    REPdesignFullRefresh = 65,
+};
+inline constexpr intptr_t REPrefreshStructureArg = 6;
+// Kinds a restacked field passes, and the section property ids.
+inline constexpr int REPkindFirstShape = 65, REPkindLastShape = 73;
+inline constexpr int REPpropFirstSection = 213, REPpropFirstEnd = 229, REPpropSecondSections = 237,
+                     REPpropLastSection = 244;
+// Class-change notifications the window answers.
+enum : int {
+    REPnoteSaving = 9,
+    REPnoteReload = 11,
+    REPnoteReplaced = 27,
+    REPnotePageChanged = 36,
+    REPnoteBackground = 37,
+    REPnoteStacking = 43,
+    REPnoteProperty = 45,
+};

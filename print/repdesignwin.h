@@ -37,9 +37,14 @@ public:
     repdesignwin(const CLASSREF& cls, bool embedded);
     ~repdesignwin() override;
 
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void createWindow(FLDCREATE& record) override;
     void setDefaults() override;
     void activate(bool on) override;
+    // The report class's section properties; the rest as every window answers them.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    // Class-change notifications (first: a CLASSREF* naming the class).
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     bool canClose(int flag, int option) override;
     // The arrow keys move or size the selected fields; other keys take the window's default.
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
@@ -265,6 +270,16 @@ void REPcut(repdesignbody& body);
 qrect REPboundingRect(const REPlayout& layout, wrfmt& format, bool reportUnits);
 // An embedded window asks its owning field (event 87) before it deletes fields.
 bool REPownerAllowsDelete(repdesignwin& window);
+
+// ---- commands (message 1031: wp the design-menu command)
+// A design-menu or toolbar command; false for one the window does not know.
+bool REPdesignMenuCommand(repdesignwin& window, int command);
+// Commands 601 to 604: the selected fields move back or forward in the field list, past shapes
+// and pictures (kinds 65 to 73) only; the first and the last field stay.
+void REPrestackSelected(repdesignwin& window, int command);
+// Section properties 213 to 229 and 237 to 244: whether the section exists; setting adds or
+// removes it.
+bool REPsectionProperty(repdesignwin& window, int id, int op, fldval* value, fldval& result);
 
 // ---- functions of the window
 // Opens the design window of a report class, or brings its open one to the front; with a field

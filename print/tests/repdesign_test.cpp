@@ -850,3 +850,88 @@ TEST_F(ReportDesignClipboard, DeletingKeepsLockedFieldsAndACurrentMarkerTakesIts
 }
 
 }  // namespace
+
+namespace {
+
+using ReportDesignCommands = ReportDesignMarkers;
+
+TEST_F(ReportDesignCommands, SectionPropertiesAddSectionsButNeverTheRecordOrTheEnd)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    fldvalbuf on, off, result;
+    on.setLong(1);
+    off.setLong(0);
+    ASSERT_TRUE(w->attribute(213, REPopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), 0);
+    ASSERT_TRUE(w->attribute(213, REPopAssign, &on, result, nullptr));
+    EXPECT_EQ(stored(cls), (lines{"m1@0", "m13@4", "t@5", "m25@6"})) << "a report heading of four lines";
+    ASSERT_TRUE(w->attribute(213, REPopGet, nullptr, result, nullptr));
+    EXPECT_EQ(result.getLong(), 1);
+    ASSERT_TRUE(w->attribute(244, REPopAssign, &off, result, nullptr));
+    ASSERT_TRUE(w->attribute(225, REPopAssign, &off, result, nullptr));
+    EXPECT_EQ(stored(cls), (lines{"m1@0", "m13@4", "t@5", "m25@6"}));
+    EXPECT_FALSE(REPsectionProperty(*w, 231, REPopGet, nullptr, result)) << "ids 230 to 236 are no sections";
+}
+
+TEST_F(ReportDesignCommands, RestackingPassesShapesAndLeavesTheEndsAlone)
+{
+    repdesignwin* w = open({{"m13", 0}, {"p", 1, 100}, {"p", 1, 7}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    auto order = [&] {
+        std::vector<int> out;
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        for (f.setCurrentField(0); f.nextField();)
+            out.push_back(f.fieldKind() == REPkindPictureObject ? f.fieldLong(WRfldLeft) : f.fieldKind());
+        return out;
+    };
+    auto selectRow = [&](int row) {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        for (f.setCurrentField(0); f.nextField();)
+            f.setFieldSelected(f.currentField() == row);
+    };
+    const int m = REPkindMarker, t = REPkindTextObject;
+    ASSERT_EQ(order(), (std::vector<int>{m, 100, 7, t, m}));
+    selectRow(2);
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdStackForwardOne));
+    EXPECT_EQ(order(), (std::vector<int>{m, 7, 100, t, m})) << "one place past the other picture";
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdStackForward));
+    EXPECT_EQ(order(), (std::vector<int>{m, 7, 100, t, m})) << "a text object blocks the way";
+    for (int row : {1, 5}) {
+        selectRow(row);
+        ASSERT_TRUE(REPdesignMenuCommand(*w, row == 1 ? REPcmdStackBack : REPcmdStackForward));
+        EXPECT_EQ(order(), (std::vector<int>{m, 7, 100, t, m})) << "the first and the last field stay";
+    }
+}
+
+TEST_F(ReportDesignCommands, MenuCommandsSwitchTheViewAndNotificationsReloadOrClose)
+{
+    repdesignwin* w = open({{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    REPlayout& l = w->body->layout;
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdMarkers));
+    EXPECT_FALSE(l.markersShown());
+    EXPECT_EQ(l.lines[0].height, 0);
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdMarkers));
+    EXPECT_EQ(l.lines[0].height, REPmarkerHeight);
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdOutlineCurrent));
+    EXPECT_EQ(l.viewFlags & (REPviewOutlineAll | REPviewOutlineCurrent), REPviewOutlineCurrent);
+    EXPECT_FALSE(REPdesignMenuCommand(*w, 9999));
+
+    // Another writer adds a field: notification 11 shows it.
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        ASSERT_EQ(f.addField(REPkindTextObject, true, 1, 400, 12, 500, 0), 0);
+    }
+    const std::size_t before = w->body->objects.size();
+    w->broadcast(REPnoteReload, reinterpret_cast<intptr_t>(&cls), 0);
+    EXPECT_EQ(w->body->objects.size(), before + 1);
+    // Notification 27: the class went, the window closes.
+    w->broadcast(REPnoteReplaced, reinterpret_cast<intptr_t>(&cls), 0);
+    EXPECT_EQ(REPfindDesignWindow(cls), nullptr);
+}
+
+}  // namespace
