@@ -13,6 +13,7 @@
 
 #include "datafile/threadctx.h"
 #include "fields/tests/fixture.h"
+#include "library/classformat.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "print/prinums.h"
@@ -932,6 +933,57 @@ TEST_F(ReportDesignCommands, MenuCommandsSwitchTheViewAndNotificationsReloadOrCl
     // Notification 27: the class went, the window closes.
     w->broadcast(REPnoteReplaced, reinterpret_cast<intptr_t>(&cls), 0);
     EXPECT_EQ(REPfindDesignWindow(cls), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportDesign, AnInheritingClassIsEditedOnACopyAndOwnChangesReachTheClass)
+{
+    make("rBase", {{"m3", 1}, {"t", 2}, {"m13", 3}, {"t", 4}, {"m24", 6}, {"t", 7}, {"m25", 8}});
+    CLASSREF sub = make("rSub", {{"m13", 1}, {"t", 2, 250}, {"m25", 3}});
+    {
+        fldvalbuf v;
+        v.setChar(internal("rBase"), 0);
+        ASSERT_EQ(lib->writeClassColumn(sub.number, LIBcolSuperclass, v), 0);
+        int error = 0;
+        std::unique_ptr<APPFMT> f(APPFMTnewFormatForClass(lib, sub.number, error));
+        ASSERT_EQ(error, 0);
+        f->inheritAllBut({225});
+        f->saveClass(true);
+    }
+    REPlayout l;
+    l.real = l.edited = sub;
+    REPbuildLineTable(l, true);
+    ASSERT_TRUE(l.stateFlags & REPstateHasCopy);
+    EXPECT_NE(l.edited.number, sub.number);
+    EXPECT_TRUE(l.inherited & (1u << REPsecRecordHeading)) << "the record heading comes from the superclass";
+    EXPECT_FALSE(l.inherited & (1u << REPsecRecord));
+    // The own text field, found in the copy by its left edge.
+    int number = 0;
+    {
+        int error = 0;
+        wrfmt copy(l.edited.library, l.edited.number, true, &error);
+        for (copy.setCurrentField(0); copy.nextField();)
+            if (copy.fieldLong(WRfldLeft) == 250)
+                number = copy.currentField();
+    }
+    ASSERT_NE(number, 0);
+    {
+        repfieldaccess a(l, number, true);
+        EXPECT_TRUE(a.isCopy());
+        a.setFieldLong(WRfldLeft, 900);
+    }
+    int error = 0;
+    wrfmt real(sub.library, sub.number, true, &error);
+    std::vector<int> lefts;
+    for (real.setCurrentField(0); real.nextField();)
+        lefts.push_back(real.fieldLong(WRfldLeft));
+    EXPECT_EQ(lefts, (std::vector<int>{100, 900, 100})) << "the same field of the class, found by its ident";
+    EXPECT_EQ(stored(sub), (lines{"m13@1", "t@2", "m25@3"})) << "its line stays the class's own";
+    REPdropEditCopy(l);
+    EXPECT_FALSE(l.stateFlags & REPstateHasCopy);
 }
 
 }  // namespace
