@@ -421,3 +421,6 @@ enum : int {
     REPnoteStacking = 43,
     REPnoteProperty = 45,
 };
+// The surface's colours: marked lines and the page and page-break lines.
+inline constexpr std::uint32_t REPcolourMarkedLines = 0x80000018u;
+inline constexpr std::uint32_t REPcolourPageLines = 0x80000034u;

@@ -62,7 +62,9 @@ std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
 }
 
 // The page in pixels: A4 with 0.2-inch printable insets while no printer page is known.
-void computePage(repdesignbody& b)
+}  // namespace
+
+void REPcomputePage(repdesignbody& b)
 {
     if (b.page.cached)
         return;
@@ -74,11 +76,11 @@ void computePage(repdesignbody& b)
 }
 
 // The surface's size: the page in page view (its height the lines'), else the fixed canvas.
-void relayout(repdesignbody& b)
+repdesignbody& REPrelayout(repdesignbody& b)
 {
-    computePage(b);
+    REPcomputePage(b);
     if (!b.surface || !b.surface->hasWindow())
-        return;
+        return b;
     const REPlayout& l = b.layout;
     std::int32_t width = 0, height = 0;
     if (b.surface->surfaceFlags & REPsurfPageView) {
@@ -89,7 +91,10 @@ void relayout(repdesignbody& b)
         height = REPmilsToPixels(l, REPcanvasHeight);
     }
     WNDmoveWindow(FLDgetHwnd(b.surface), REPsurfaceInset, REPsurfaceInset, std::max(width, 1), std::max(height, 1), 1);
+    return b;
 }
+
+namespace {
 
 void loadSettings(repdesignbody& b)
 {
@@ -418,7 +423,7 @@ void repdesignbody::createWindow(FLDCREATE& record)
     if (!layout.markersShown())
         REPbuildLineTable(layout, false, window);
     layout.viewFlags |= REPviewCreated;
-    relayout(*this);
+    REPrelayout(*this);
     REPbuildDesignObjects(*this);
 }
 
@@ -539,7 +544,7 @@ void REPbuildDesignObjects(repdesignbody& b, bool selectFirst)
         f->setWindowFlag(WRflagReportNew, true);
         firstTime = true;
     }
-    computePage(b);
+    REPcomputePage(b);
     std::map<std::int32_t, fldbasic*> before;
     before.swap(b.objects);
     repdesignobject* first = nullptr;
@@ -597,7 +602,7 @@ void REPrefreshStructure(repdesignwin& w)
         rebuild = REPbuildLineTable(l, false, &w);
     }
     if (rebuild) {
-        relayout(*w.body);
+        REPrelayout(*w.body);
         REPbuildDesignObjects(*w.body);
     }
 }
@@ -607,7 +612,7 @@ void REPreloadWindow(repdesignwin& w)
     if (!w.body)
         return;
     REPbuildLineTable(w.body->layout, true, &w);
-    relayout(*w.body);
+    REPrelayout(*w.body);
     REPbuildDesignObjects(*w.body);
 }
 

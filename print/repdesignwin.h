@@ -108,6 +108,12 @@ public:
     using fldbasic::fldbasic;
     void createWindow(FLDCREATE& record) override;
     void setDefaults() override;
+    // The page: inherited lines shaded, the page framed (page-break lines outside page view),
+    // the marked lines and the grid dots.
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // A left press highlights the section under the pointer (with Ctrl it marks lines), a right
+    // press highlights it for the context menu.
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
 
     repdesignbody* body = nullptr;
     std::uint8_t surfaceFlags = 0;  // bit 0 page view, bit 2 page-break lines, bit 3 embedded
@@ -280,6 +286,17 @@ void REPrestackSelected(repdesignwin& window, int command);
 // Section properties 213 to 229 and 237 to 244: whether the section exists; setting adds or
 // removes it.
 bool REPsectionProperty(repdesignwin& window, int id, int op, fldval* value, fldval& result);
+
+// ---- the page (pixels; A4 with 0.2-inch printable insets while no printer page is known)
+void REPcomputePage(repdesignbody& body);
+// Recomputes the page and the surface's size; callers then rebuild the design objects.
+repdesignbody& REPrelayout(repdesignbody& body);
+void REPsetPageView(repdesignbody& body, bool on);
+void REPsetMarkersHidden(repdesignbody& body, bool hidden);
+// View bit 4 takes the first flag, bit 3 the second; the side panel shows while either is set.
+void REPsetOutlineMode(repdesignbody& body, bool currentOnly, bool everyBracket);
+void REPsetRulers(repdesignbody& body, bool rulers, bool sidePanel);
+void REPsetSideWidth(repdesignbody& body, std::int32_t width);
 
 // ---- functions of the window
 // Opens the design window of a report class, or brings its open one to the front; with a field

@@ -987,3 +987,46 @@ TEST_F(ReportDesign, AnInheritingClassIsEditedOnACopyAndOwnChangesReachTheClass)
 }
 
 }  // namespace
+
+namespace {
+
+using ReportDesignPage = ReportDesignMarkers;
+
+TEST_F(ReportDesignPage, OutsidePageViewTheSurfaceIsThirtyInchesWideAndPaints)
+{
+    repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"m13", 2}, {"t", 3}, {"m25", 4}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    w->gridFlags |= REPgridShow;
+    qrect r;
+    FLDgetRectInParent(b.surface, r);
+    EXPECT_EQ(r.right - r.left + 1, REPmilsToPixels(b.layout, REPpageWidthA4)) << "A4 without a printer";
+    REPsetPageView(b, false);
+    FLDgetRectInParent(b.surface, r);
+    EXPECT_EQ(r.right - r.left + 1, REPmilsToPixels(b.layout, REPcanvasWidth));
+    REPsetMarkersHidden(b, true);
+    EXPECT_EQ(b.layout.lines[2].height, 0);
+    auto* m = dynamic_cast<repsectionmarker*>(b.objectOf(identOn(b.layout, 2)));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->options & REPmarkAsLine) << "a hidden marker is drawn as a dotted line";
+    REPsetOutlineMode(b, false, false);
+    EXPECT_FALSE(b.layout.viewFlags & REPviewSidePanel);
+    REPsetOutlineMode(b, true, false);
+    EXPECT_TRUE(b.layout.viewFlags & REPviewSidePanel);
+    // Everything paints on the headless display.
+    XWNDredraw(w->windowObject);
+    fldtest::FieldHelpers::pumpMessages();
+
+    // A Ctrl press on the surface marks the line under it; a plain press clears the range.
+    REPsetMarkersHidden(b, false);
+    const qrepline& line3 = b.layout.lines[3];
+    b.surface->mouseEvent(FLDgetHwnd(b.surface), FLDmLeftDown, qkey::qkeyVirtual(0, false, false, true),
+                          qpoint{10, line3.top + 1}, true);
+    EXPECT_EQ(b.surface->markedFirst, 3);
+    EXPECT_EQ(b.surface->markedLast, 3);
+    EXPECT_EQ(b.layout.highlighted, identOn(b.layout, 2)) << "the section under the pointer";
+    b.surface->mouseEvent(FLDgetHwnd(b.surface), FLDmLeftDown, qkey{}, qpoint{10, line3.top + 1}, true);
+    EXPECT_FALSE(REPhasMarkedLines(b));
+}
+
+}  // namespace
