@@ -1030,3 +1030,16 @@ TEST_F(ReportDesignPage, OutsidePageViewTheSurfaceIsThirtyInchesWideAndPaints)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportDesign, AClassThatMayNotChangeIsNotOpenedForDesign)
+{
+    CLASSREF cls = make("rHidden", {{"m13", 0}, {"m25", 1}});
+    ASSERT_EQ(lib->setClassFlags(cls.number, lib->getClassFlags(cls.number) | LIBflagHidden), 0);
+    EXPECT_EQ(REPopenDesignWindow(cls), REPerrClassReadOnly);
+    EXPECT_EQ(REPfindDesignWindow(cls), nullptr);
+    EXPECT_EQ(stored(cls), (lines{"m13@0", "m25@1"})) << "the class is not touched";
+}
+
+}  // namespace
