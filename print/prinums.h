@@ -424,3 +424,4 @@ enum : int {
 // The surface's colours: marked lines and the page and page-break lines.
 inline constexpr std::uint32_t REPcolourMarkedLines = 0x80000018u;
 inline constexpr std::uint32_t REPcolourPageLines = 0x80000034u;
+inline constexpr std::int32_t REPpageSlack = 9;  // pixels of page the margins must leave

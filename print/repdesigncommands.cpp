@@ -154,6 +154,26 @@ bool repdesignwin::attribute(int id, int op, fldval* value, fldval& result, nota
 {
     if (REPsectionProperty(*this, id, op, value, result))
         return true;
+    const bool margin = id == WRpropTopMargin || id == WRpropLeftMargin || id == WRpropBottomMargin ||
+                        id == WRpropRightMargin;
+    if (margin && body && (op == REPopGet || op == REPopAssign || op == REPopCanAssign)) {
+        std::unique_ptr<wrfmt> f = openFormat(cls);
+        if (!f)
+            return false;
+        if (op == REPopAssign) {
+            std::int32_t mils = 0;
+            if (!value || !WRFMTnumberToMeasure(3, value->getNum(), mils, false) || !REPmarginFits(*body, id, mils)) {
+                result.setLong(0);
+                return true;
+            }
+        }
+        const bool done = f->classAttribute(id, op, 0, value, result);
+        if (done && op == REPopAssign) {
+            body->page.cached = false;
+            REPbuildDesignObjects(REPrelayout(*body));
+        }
+        return done;
+    }
     return fldwindow::attribute(id, op, value, result, params);
 }
 

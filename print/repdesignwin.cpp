@@ -73,6 +73,70 @@ void REPcomputePage(repdesignbody& b)
     const std::int32_t inset = REPmilsToPixels(l, REPprintableInset);
     b.page.printable = qrect{inset, inset, b.page.page.right - inset, b.page.page.bottom - inset};
     b.page.cached = true;
+    REPreadMargins(b);
+}
+
+void REPreadMargins(repdesignbody& b)
+{
+    std::unique_ptr<wrfmt> f = openFormat(b.layout.real);
+    if (!f)
+        return;
+    WRFMTreportProps p;
+    f->getReportProperties(p);
+    std::int32_t* m = b.page.margins;  // left, top, bottom, right
+    m[0] = p.col1, m[1] = p.col2, m[2] = p.col3, m[3] = p.col17;
+    const REPlayout& l = b.layout;
+    const std::int32_t width = b.page.page.right - b.page.page.left + 1;
+    const std::int32_t height = b.page.page.bottom - b.page.page.top + 1;
+    // Margins that leave less than 9 pixels of page become about two pixels each.
+    const std::int32_t small = (l.resolutionX / 2 + 2000) / std::max(1, l.resolutionX);
+    bool reset = false;
+    if (REPmilsToPixels(l, m[0]) + REPmilsToPixels(l, m[3]) >= width - REPpageSlack)
+        m[0] = m[3] = small, reset = true;
+    if (REPmilsToPixels(l, m[1]) + REPmilsToPixels(l, m[2]) >= height - REPpageSlack)
+        m[1] = m[2] = small, reset = true;
+    if (!reset)
+        return;
+    p.col1 = m[0], p.col2 = m[1], p.col3 = m[2], p.col17 = m[3];
+    f->setReportProperties(p);
+}
+
+bool REPmarginFits(repdesignbody& b, int property, std::int32_t mils)
+{
+    REPcomputePage(b);
+    const REPlayout& l = b.layout;
+    const std::int32_t* m = b.page.margins;
+    const bool horizontal = property == WRpropLeftMargin || property == WRpropRightMargin;
+    const std::int32_t opposite = property == WRpropLeftMargin ? m[3]
+                                  : property == WRpropRightMargin ? m[0]
+                                  : property == WRpropTopMargin ? m[2]
+                                                                : m[1];
+    const std::int32_t extent = horizontal ? b.page.page.right - b.page.page.left + 1
+                                           : b.page.page.bottom - b.page.page.top + 1;
+    return REPmilsToPixels(l, mils) + REPmilsToPixels(l, opposite) < extent - REPpageSlack;
+}
+
+void REPmakeMarginsPrintable(repdesignwin& w)
+{
+    std::unique_ptr<wrfmt> f = openFormat(w.cls);
+    if (!f || !w.body || !(f->windowFlags() & REPclassPrintableMargins))
+        return;
+    f->setWindowFlag(REPclassPrintableMargins, false);
+    repdesignbody& b = *w.body;
+    b.page.cached = false;
+    REPcomputePage(b);
+    const qrect& page = b.page.page;
+    const qrect& in = b.page.printable;
+    WRFMTreportProps p;
+    f->getReportProperties(p);
+    p.col1 += REPpixelsToMils(b.layout, in.left - page.left);
+    p.col2 += REPpixelsToMils(b.layout, in.top - page.top);
+    p.col3 += REPpixelsToMils(b.layout, page.bottom - in.bottom);
+    p.col17 += REPpixelsToMils(b.layout, page.right - in.right);
+    f->setReportProperties(p);
+    b.page.cached = false;
+    REPbuildLineTable(b.layout, false, &w);
+    REPbuildDesignObjects(REPrelayout(b));
 }
 
 // The surface's size: the page in page view (its height the lines'), else the fixed canvas.
@@ -85,7 +149,7 @@ repdesignbody& REPrelayout(repdesignbody& b)
     std::int32_t width = 0, height = 0;
     if (b.surface->surfaceFlags & REPsurfPageView) {
         width = b.page.page.right - b.page.page.left + 1;
-        height = REPtotalHeight(l);
+        height = REPtotalHeight(l) + REPmilsToPixels(l, b.page.margins[1]) + REPmilsToPixels(l, b.page.margins[2]);
     } else {
         width = REPmilsToPixels(l, REPcanvasWidth);
         height = REPmilsToPixels(l, REPcanvasHeight);
@@ -686,6 +750,7 @@ int REPopenDesignWindow(const CLASSREF& cls, std::int32_t showField)
         return REPerrDesignNoMemory;
     }
     w->setTitle();
+    REPmakeMarginsPrintable(*w);
     if (std::unique_ptr<wrfmt> f = openFormat(cls)) {
         w->body->layout.stateFlags = (f->windowFlags() & REPclassStackingFlag)
                                          ? w->body->layout.stateFlags | REPstateStacking

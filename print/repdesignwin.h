@@ -289,6 +289,14 @@ bool REPsectionProperty(repdesignwin& window, int id, int op, fldval* value, fld
 
 // ---- the page (pixels; A4 with 0.2-inch printable insets while no printer page is known)
 void REPcomputePage(repdesignbody& body);
+// The class's margins (thousandths of an inch); margins that leave less than 9 pixels of page
+// are reset to about two pixels each and written back to the class.
+void REPreadMargins(repdesignbody& body);
+// Whether a margin (property 520, 521, 522 or 568) of that size leaves the page printable.
+bool REPmarginFits(repdesignbody& body, int property, std::int32_t mils);
+// A class that asks for it (flag 0x100) once gets the printer's unprintable edges added to its
+// margins when it is opened.
+void REPmakeMarginsPrintable(repdesignwin& window);
 // Recomputes the page and the surface's size; callers then rebuild the design objects.
 repdesignbody& REPrelayout(repdesignbody& body);
 void REPsetPageView(repdesignbody& body, bool on);

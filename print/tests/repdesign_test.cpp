@@ -1043,3 +1043,53 @@ TEST_F(ReportDesign, AClassThatMayNotChangeIsNotOpenedForDesign)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportDesign, MarginsThatLeaveNoPageAreResetAndASetMustFit)
+{
+    CLASSREF cls = make("rMargins", {{"m13", 0}, {"m25", 1}});
+    auto setMargins = [&](std::int32_t left, std::int32_t right, bool printable) {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        WRFMTreportProps p;
+        f.getReportProperties(p);
+        p.col1 = left, p.col17 = right, p.col2 = p.col3 = 500;
+        f.setReportProperties(p);
+        f.setWindowFlag(REPclassPrintableMargins, printable);
+        f.saveClass(true);
+    };
+    auto margins = [&] {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        WRFMTreportProps p;
+        f.getReportProperties(p);
+        return std::vector<std::int32_t>{p.col1, p.col2, p.col3, p.col17};
+    };
+    setMargins(5000, 5000, false);
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    repdesignwin* w = REPfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    const std::int32_t small = (96 / 2 + 2000) / 96;
+    EXPECT_EQ(margins(), (std::vector<std::int32_t>{small, 500, 500, small})) << "reset and written back";
+
+    fldvalbuf value, result;
+    value.setNum(8.2, 3);
+    ASSERT_TRUE(w->attribute(WRpropLeftMargin, REPopAssign, &value, result, nullptr));
+    EXPECT_EQ(result.getLong(), 0) << "8.2 inches leave less than 9 pixels of an A4 page";
+    value.setNum(1.0, 3);
+    ASSERT_TRUE(w->attribute(WRpropLeftMargin, REPopAssign, &value, result, nullptr));
+    EXPECT_EQ(margins()[0], 1000);
+    REPcloseDesignWindow(w);
+
+    // A class that asks for printable margins gets the unprintable edges added once.
+    setMargins(1000, 1000, true);
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    const std::int32_t inset = REPpixelsToMils(REPlayout{}, REPmilsToPixels(REPlayout{}, REPprintableInset));
+    EXPECT_EQ(margins(), (std::vector<std::int32_t>{1000 + inset, 500 + inset, 500 + inset, 1000 + inset}));
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    EXPECT_FALSE(f.windowFlags() & REPclassPrintableMargins);
+}
+
+}  // namespace
