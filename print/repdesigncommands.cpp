@@ -174,6 +174,27 @@ bool repdesignwin::attribute(int id, int op, fldval* value, fldval& result, nota
         }
         return done;
     }
+    if (id == WRpropColumnWidth && op == REPopAssign && value && body) {
+        std::int32_t mils = 0;
+        std::unique_ptr<wrfmt> f = openFormat(cls);
+        if (!f || !WRFMTnumberToMeasure(3, value->getNum(), mils, false)) {
+            result.setLong(0);
+            return true;
+        }
+        WRFMTreportProps p;
+        f->getReportProperties(p);
+        if (mils < 1 && p.col7 > 0) {
+            // No width: the columns share the page between the margins.
+            REPcomputePage(*body);
+            const std::int32_t page = REPpixelsToMils(body->layout, body->page.page.right - body->page.page.left + 1);
+            mils = (page - p.col1 - p.col17) / p.col7;
+        }
+        p.col8 = mils;
+        f->setReportProperties(p);
+        REPbuildDesignObjects(REPrelayout(*body));
+        result.setLong(1);
+        return true;
+    }
     return fldwindow::attribute(id, op, value, result, params);
 }
 

@@ -1093,3 +1093,33 @@ TEST_F(ReportDesign, MarginsThatLeaveNoPageAreResetAndASetMustFit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportDesign, AColumnWidthOfNothingSharesThePageBetweenTheMargins)
+{
+    CLASSREF cls = make("rColumns", {{"m13", 0}, {"m25", 1}});
+    {
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        WRFMTreportProps p;
+        f.getReportProperties(p);
+        p.col7 = 3;
+        f.setReportProperties(p);
+        f.saveClass(true);
+    }
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    repdesignwin* w = REPfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    fldvalbuf value, result;
+    value.setNum(0.0, 3);
+    ASSERT_TRUE(w->attribute(WRpropColumnWidth, REPopAssign, &value, result, nullptr));
+    int error = 0;
+    wrfmt f(cls.library, cls.number, true, &error);
+    WRFMTreportProps p;
+    f.getReportProperties(p);
+    const std::int32_t page = REPpixelsToMils(w->body->layout, REPmilsToPixels(w->body->layout, REPpageWidthA4));
+    EXPECT_EQ(p.col8, (page - p.col1 - p.col17) / 3);
+}
+
+}  // namespace
