@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
+#include "core/file.h"
 #include "datafile/threadctx.h"
 #include "fields/tests/fixture.h"
 #include "library/classformat.h"
@@ -1120,6 +1122,43 @@ TEST_F(ReportDesign, AColumnWidthOfNothingSharesThePageBetweenTheMargins)
     f.getReportProperties(p);
     const std::int32_t page = REPpixelsToMils(w->body->layout, REPmilsToPixels(w->body->layout, REPpageWidthA4));
     EXPECT_EQ(p.col8, (page - p.col1 - p.col17) / 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportDesign, TheWindowSettingsOfGroup18AreReadAndStored)
+{
+    const bool wasLoaded = CFGisLoaded();
+    if (wasLoaded)
+        CFGclose();
+    FILEsetProgramFolder(dir);
+    ASSERT_EQ(CFGload(), 0);
+    // Side panel, markers hidden, no page view.
+    CFGsetValue(REPconfigGroup, REPconfigSideWidth, 200);
+    CFGsetValue(REPconfigGroup, REPconfigViewFlags, 4 | 8);
+    CLASSREF cls = make("rSettings", {{"m13", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_EQ(REPopenDesignWindow(cls), 0);
+    repdesignwin* w = REPfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    EXPECT_EQ(b.sideWidth, 200);
+    EXPECT_FALSE(b.layout.markersShown());
+    EXPECT_EQ(b.layout.lines[0].height, 0);
+    EXPECT_FALSE(b.surface->surfaceFlags & REPsurfPageView);
+    EXPECT_FALSE(b.layout.viewFlags & REPviewRulers);
+    // Command 29 stores them back, with the rulers now on.
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdRulers));
+    ASSERT_TRUE(REPdesignMenuCommand(*w, REPcmdSaveSettings));
+    std::int32_t flags = 0;
+    CFGget(REPconfigGroup, REPconfigViewFlags, flags, 0);
+    EXPECT_EQ(flags, 2 | 4 | 8);
+    REPcloseDesignWindow(w);
+    CFGclose();
+    FILEsetProgramFolder("");
+    if (wasLoaded)
+        CFGload();
 }
 
 }  // namespace
