@@ -274,3 +274,154 @@ inline constexpr int REPexportFormats = 17;  // the export format constants 273 
 // Report export runs.
 inline constexpr int PRIerrUnknownExportFormat = 10108;  // no export writer for the format number
 inline constexpr int PRIerrExportNoMemory = 1109;
+
+// ---- the report design window ----
+// Field kinds of the window, its body, its surface and the design objects.
+inline constexpr int REPkindDesignWindow = 500;
+inline constexpr int REPkindDesignBody = 1078;
+inline constexpr int REPkindDesignSurface = 1077;
+enum : int { REPobjMarker = 1072, REPobjField = 1073, REPobjPicture = 1074, REPobjText = 1076 };
+// Configuration group 18: the rectangle (ids 0 and 1), the side-panel width and the view flags.
+inline constexpr int REPconfigGroup = 18;
+inline constexpr int REPconfigSideWidth = 1000;
+inline constexpr int REPconfigViewFlags = 1001;
+inline constexpr std::int32_t REPdefaultSideWidth = 152;
+inline constexpr std::int32_t REPdefaultViewFlags = 86;
+// The main record's column of the collapsed sections, and the class flags the window reads.
+inline constexpr int WRmainCollapsed = 52;
+inline constexpr std::uint32_t REPclassPrintableMargins = 0x100;
+inline constexpr std::uint32_t REPclassStackingFlag = 0x400;
+// Column-12 flags of a marker: the record section's and the page header's or footer's option.
+inline constexpr std::uint32_t REPmarkerRecordFlag = 0x8000000u;
+inline constexpr std::uint32_t REPmarkerFirstPageFlag = 0x10000000u;
+// Geometry: marker lines in pixels, empty lines and default fonts in points, the page and the
+// canvas in thousandths of an inch.
+inline constexpr std::int32_t REPmarkerHeight = 16;
+inline constexpr std::int32_t REPemptyLinePoints = 12;
+inline constexpr std::int32_t REPdefaultFontPoints = 10;
+inline constexpr std::int32_t REPdefaultGridStep = 8;
+inline constexpr std::int32_t REPpageWidthA4 = 8270;
+inline constexpr std::int32_t REPpageHeightA4 = 11690;
+inline constexpr std::int32_t REPprintableInset = 200;
+inline constexpr std::int32_t REPcanvasWidth = 30000;
+inline constexpr std::int32_t REPcanvasHeight = 40000;
+inline constexpr std::int32_t REPsurfaceInset = 5;
+inline constexpr std::int32_t REPcollapsedGrowth = 128;
+inline constexpr int REPlastFieldProperty = 63;
+inline constexpr std::int32_t REPwindowLeft = 40, REPwindowTop = 40, REPwindowWidth = 720, REPwindowHeight = 520;
+// Colours the window uses (system colour numbers).
+inline constexpr std::uint32_t REPcolourFace = 0x80000033u;
+inline constexpr std::uint32_t REPcolourWindow = 0x80000005u;
+inline constexpr std::uint32_t REPcolourLabel = 0x80000012u;
+// The body's broadcast query: does it edit this class (first: a CLASSREF*)?
+inline constexpr int REPqueryEditsClass = 48;
+// Errors: a class that may not be changed, and no memory for the window's parts.
+inline constexpr int REPerrClassReadOnly = 1551;
+inline constexpr int REPerrDesignNoMemory = 1109;
+// Texts: the window title ("$" the class), the read-only prefix, the section names (a "$" for the
+// level of subtotal headings and subtotals) and the captions of subtotal markers.
+inline constexpr int REPtextDesignTitle = 5000;
+inline constexpr int REPtextReadOnlyTitle = 24965;
+inline constexpr int REPtextPageHeader = 5300;
+inline constexpr int REPtextRecordHeading = 5301;
+inline constexpr int REPtextRecord = 5302;
+inline constexpr int REPtextTotals = 5303;
+inline constexpr int REPtextEnd = 5304;
+inline constexpr int REPtextPosition = 5305;
+inline constexpr int REPtextSubtotal = 5306;
+inline constexpr int REPtextReportHeading = 5317;
+inline constexpr int REPtextPageFooter = 5318;
+inline constexpr int REPtextSubHeading = 5319;
+inline constexpr int REPtextSubHeadingCaption = 5325;
+inline constexpr int REPtextSubtotalCaption = 5326;
+// Marker objects: the collapse box and the label box (x in pixels), the collapse cursor, colours
+// and the dotted pen pattern.
+inline constexpr std::int32_t REPcollapseBoxRight = 19;
+inline constexpr std::int32_t REPcollapseBoxLimit = 19;
+inline constexpr std::int32_t REPlabelLeft = 20;
+inline constexpr std::int32_t REPlabelRight = 160;
+inline constexpr std::uint32_t REPcursorCollapse = 27;
+inline constexpr std::uint32_t REPcolourInherited = 0xE7E7E7u;
+inline constexpr std::uint32_t REPcolourCurrent = 0x80000015u;
+inline constexpr std::uint32_t REPcolourCurrentText = 0x80000036u;
+inline constexpr std::uint32_t REPcolourPositionText = 0x80000022u;
+inline constexpr std::uint32_t REPcolourSummary = 0x80000015u;
+inline constexpr std::uint16_t REPdottedPattern = 18;
+// Texts of a marker's summary ("$" a measure, a unit or the print-if text).
+inline constexpr int REPtextNewPage = 5308;
+inline constexpr int REPtextNewPageIfShort = 5309;
+inline constexpr int REPtextPositionBelow = 5310;
+inline constexpr int REPtextPositionModeFirst = 5311;  // to 5314, modes 1 to 4
+inline constexpr int REPtextUnitInch = 5315;
+inline constexpr int REPtextUnitCm = 5316;
+inline constexpr int REPtextPositionCm = 5322;
+inline constexpr int REPtextPositionInch = 5323;
+inline constexpr int REPtextPositionAt = 5324;
+inline constexpr int REPtextFirstPageOff = 5327;
+inline constexpr int REPtextFirstPageOn = 5328;
+inline constexpr int REPtextRecordOption = 5329;
+inline constexpr int REPtextKeepTogether = 5330;
+inline constexpr int REPtextPrintIf = 5331;
+inline constexpr int REPtextExtent = 5332;
+inline constexpr int REPtextNeverPrinted = 5333;
+// Design objects: the field order property, the minimum-size message and its answers.
+inline constexpr int REPidFieldOrder = 1091;
+inline constexpr uint32_t REPmMinimumSize = 36;
+inline constexpr std::int32_t REPminimumShape = 4;
+inline constexpr std::int32_t REPnoMinimum = -32000;
+// Editing: default sizes of new fields (pixels), the default colour, the pointer position text.
+inline constexpr std::int32_t REPdefaultFieldWidth = 150;
+inline constexpr std::int32_t REPdefaultShapeWidth = 100;
+inline constexpr std::int32_t REPdefaultShapeHeight = 50;
+inline constexpr std::uint32_t REPcolourDefault = 0x80000031u;
+inline constexpr int REPtextPointerPosition = 21237;
+// Clipboard types of report fields (a packed report class) and of any class; the may-delete
+// event an embedded window sends its owning field.
+inline constexpr int REPclipFields = 3;
+inline constexpr int REPclipClass = 2;
+inline constexpr int REPeventMayDelete = 87;
+// Design-menu and toolbar commands of the window, and its design sub-commands.
+inline constexpr uint32_t REPmDesignMenu = 1031;
+enum : int {
+    REPcmdRulers = 21,
+    REPcmdPageView = 22,
+    REPcmdMarkers = 23,
+    REPcmdSidePanel = 24,
+    REPcmdSaveSettings = 29,
+    REPcmdFieldNames = 31,
+    REPcmdOutlineNone = 44,
+    REPcmdOutlineCurrent = 45,
+    REPcmdOutlineAll = 46,
+    REPcmdDeleteLines = 48,
+    REPcmdInsertLine = 49,
+    REPcmdStackBack = 601,
+    REPcmdStackForward = 602,
+    REPcmdStackBackOne = 603,
+    REPcmdStackForwardOne = 604,
+};
+enum : int {
+    REPdesignDelete = 18,
+    REPdesignRefresh = 21,
+    REPdesignPointer = 35,
+    REPdesignDeleteField = 61,
+    REPdesignFullRefresh = 65,
+};
+inline constexpr intptr_t REPrefreshStructureArg = 6;
+// Kinds a restacked field passes, and the section property ids.
+inline constexpr int REPkindFirstShape = 65, REPkindLastShape = 73;
+inline constexpr int REPpropFirstSection = 213, REPpropFirstEnd = 229, REPpropSecondSections = 237,
+                     REPpropLastSection = 244;
+// Class-change notifications the window answers.
+enum : int {
+    REPnoteSaving = 9,
+    REPnoteReload = 11,
+    REPnoteReplaced = 27,
+    REPnotePageChanged = 36,
+    REPnoteBackground = 37,
+    REPnoteStacking = 43,
+    REPnoteProperty = 45,
+};
+// The surface's colours: marked lines and the page and page-break lines.
+inline constexpr std::uint32_t REPcolourMarkedLines = 0x80000018u;
+inline constexpr std::uint32_t REPcolourPageLines = 0x80000034u;
+inline constexpr std::int32_t REPpageSlack = 9;  // pixels of page the margins must leave

@@ -1,0 +1,302 @@
+// print/repdesignobjects: the design objects of the report fields (one per kind family), their
+// making and drawing, and the notation and caption of section marker objects.
+//
+// Every property of a marker goes through a field accessor on the edit copy, so that a change
+// reaches the real class; the few rules the design window adds (which sections take a page mode
+// or a position mode, when a measure may be set) are checked here before the class format sees
+// the request.
+#include <algorithm>
+
+#include "core/texts.h"
+#include "fields/tree.h"
+#include "os/dc.h"
+#include "platform/gdicolours.h"
+#include "platform/gditext.h"
+#include "platform/wnd.h"
+#include "print/prinums.h"
+#include "print/repdesignorder.h"
+#include "print/repdesignwin.h"
+#include "print/reportfield.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+#include "windows/winnums.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+template <class T>
+T* makeOne(T*& out, repdesignbody& body, int kind, const qrect& r)
+{
+    if (out)
+        return out;
+    FLDCREATE rec;
+    rec.initFromParent(body.surface, nullptr);
+    rec.kind = kind;
+    rec.rect = r;
+    out = new T(&rec);
+    out->body = &body;
+    out->setDefaults();
+    out->createWindow(rec);
+    return out;
+}
+
+void frame(os::Dc* dc, const qrect& c)
+{
+    dc->frameRect(os::Rect{c.left, c.top, c.right, c.bottom}, os::stockObject(os::StockBlackBrush));
+}
+
+// The name a value reference stores, as text.
+std::string valueName(wrfmt& f, const WRFMTvalue& v)
+{
+    if (v.type == 0)
+        return {};
+    fldvalbuf value;
+    WRFMTsetValue(value, v);
+    str255 name;
+    f.getValueName(&value, name);
+    return std::string(name.cstring(STRtagInternal), std::size_t(name.length()));
+}
+
+// The section marker above a position marker (its section answers the common properties).
+int sectionFieldOf(const repsectionmarker& m)
+{
+    const REPlayout& l = m.body->layout;
+    for (std::int32_t i = REPmarkerLine(l, m.fieldIdent) - 1; i >= 0; --i) {
+        const qrepline& e = l.lines[std::size_t(i)];
+        if (e.marker && e.type >= REPsecReportHeading && e.type <= REPsecEnd)
+            if (auto* s = dynamic_cast<repdesignobject*>(m.body->objectOf(e.marker)))
+                return s->fieldNumber;
+    }
+    return m.fieldNumber;
+}
+
+bool commonId(int id)
+{
+    switch (id) {
+    case WRpropName:
+    case WRpropIdent:
+    case WRpropFieldKind:
+    case REPidFieldOrder:
+    case 416:
+    case 417:
+    case 464:
+    case 469:
+    case 494:
+    case 520:
+    case 521:
+    case 522:
+    case 568:
+    case 720: return true;
+    default: return false;
+    }
+}
+
+// Whether the design window forbids this assignment; answers the refusal into result.
+bool refused(const repsectionmarker& m, int id, int op, fldval* value, fldval& result)
+{
+    if (op != REPopAssign && op != REPopCanAssign)
+        return false;
+    bool no = false;
+    switch (id) {
+    case WRpropFieldKind: no = true; break;
+    case WRpropSectionSecond: no = m.sectionType == REPsecReportHeading || m.sectionType == REPsecPageHeader; break;
+    case WRpropSectionThird: no = m.sectionType == REPsecPageFooter || m.sectionType == REPsecEnd; break;
+    case WRpropSection1: no = m.pageMode != REPpageIfShort; break;
+    case WRpropSection2: no = m.positionMode == 0; break;
+    case WRpropFieldOption27: no = m.sectionType != REPsecRecord; break;
+    case WRpropFixed: no = m.sectionType != REPsecPageHeader && m.sectionType != REPsecPageFooter; break;
+    case WRpropIndent:
+        if (op == REPopAssign && value) {
+            const std::int32_t v = value->getLong();
+            no = v < 0 || v > 5;
+        }
+        break;
+    default: break;
+    }
+    if (no)
+        result.setLong(0);
+    return no;
+}
+
+// The space needed and the offset: the user's unit outside, thousandths of an inch inside.
+bool measureAttribute(repfieldaccess& a, int column, bool negative, int op, fldval* value, fldval& result)
+{
+    a.setCurrentField(a.field());
+    if (op == REPopGet) {
+        result.setNum(WRFMTmeasureToNumber(3, a.fieldLong(column)), 3);
+        return true;
+    }
+    if (op == REPopCanAssign) {
+        result.setLong(1);
+        return true;
+    }
+    if (op != REPopAssign || !value)
+        return false;
+    std::int32_t v = 0;
+    if (!WRFMTnumberToMeasure(3, value->getNum(), v, negative)) {
+        result.setLong(0);
+        return true;
+    }
+    a.setFieldLong(column, v);
+    result.setLong(1);
+    return true;
+}
+
+}  // namespace
+
+// ---- making the objects
+
+repdesignobject* REPmakeDesignField(repdesignfield*& out, repdesignbody& body, const qrect& r)
+{
+    return makeOne(out, body, REPobjField, r);
+}
+
+repdesignobject* REPmakeDesignPicture(repdesignpicture*& out, repdesignbody& body, const qrect& r)
+{
+    return makeOne(out, body, REPobjPicture, r);
+}
+
+repdesignobject* REPmakeDesignText(repdesigntext*& out, repdesignbody& body, const qrect& r)
+{
+    return makeOne(out, body, REPobjText, r);
+}
+
+repdesignobject* REPmakeSectionMarker(repsectionmarker*& out, repdesignbody& body, const qrect& r)
+{
+    return makeOne(out, body, REPobjMarker, r);
+}
+
+// ---- drawing and behaviour of the field objects
+
+bool repdesignfield::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return repdesignobject::paint(win, ps);
+    qrect c;
+    WNDgetClientRect(win, &c);
+    frame(ps.dc, c);
+    if (!label.empty()) {
+        ps.dc->setBkMode(os::BkTransparent);
+        GDIdrawText(ps.dc, c.left + 2, c.top + 1, label.c_str(), std::uint16_t(label.size()), 0);
+    }
+    return true;
+}
+
+bool repdesignpicture::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return repdesignobject::paint(win, ps);
+    qrect c;
+    WNDgetClientRect(win, &c);
+    frame(ps.dc, c);
+    // The placeholder: a cross through the frame.
+    ps.dc->moveTo(c.left, c.top);
+    ps.dc->lineTo(c.right, c.bottom);
+    ps.dc->moveTo(c.right - 1, c.top);
+    ps.dc->lineTo(c.left - 1, c.bottom);
+    return true;
+}
+
+intptr_t repdesigntext::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == REPmMinimumSize && lp) {
+        auto* minimum = reinterpret_cast<qpoint*>(lp);
+        const std::int32_t v = reportKind == REPkindLine ? REPnoMinimum : REPminimumShape;
+        minimum->x = minimum->y = v;
+        return 1;
+    }
+    return repdesignobject::eventProc(win, message, wp, lp, flag);
+}
+
+bool repdesigntext::eraseBackground(os::Win, os::Dc*) { return true; }
+
+bool repdesigntext::paint(os::Win win, WNDpaintStruct& ps)
+{
+    os::Dc* dc = ps.dc;
+    if (!dc)
+        return repdesignobject::paint(win, ps);
+    qrect c;
+    WNDgetClientRect(win, &c);
+    const os::Rect r{c.left, c.top, c.right, c.bottom};
+    const os::Handle brush = os::stockObject(os::StockNullBrush);
+    const os::Handle before = GDIselectObject(dc, brush);
+    switch (reportKind) {
+    case REPkindLine:
+        dc->moveTo(c.left, c.top);
+        dc->lineTo(c.right - 1, c.bottom - 1);
+        break;
+    case REPkindOval: dc->ellipse(r); break;
+    case REPkindRoundRect: dc->roundRect(r, 8, 8); break;
+    case REPkindRect:
+    case REPkindBox:
+    case REPkindPictureObject: dc->rectangle(r); break;
+    default:
+        dc->setBkMode(os::BkTransparent);
+        GDIdrawText(dc, c.left + 1, c.top + 1, label.c_str(), std::uint16_t(label.size()), 0);
+        break;
+    }
+    GDIselectObject(dc, before);
+    return true;
+}
+
+// ---- the marker's caption and notation
+
+void repsectionmarker::updateCaption(wrfmt& format)
+{
+    int level = 0;
+    if (sectionType >= REPsecFirstSubHeading && sectionType <= REPsecLastSubHeading)
+        level = sectionType - 3;
+    else if (sectionType >= REPsecFirstSubtotal && sectionType <= REPsecLastSubtotal)
+        level = 23 - sectionType;
+    if (level) {
+        WRFMTreportProps props;
+        format.getReportProperties(props);
+        str255 c;
+        c.set(valueName(format, props.entries[level - 1].reference).c_str(), STRtagInternal);
+        setCaption(c);
+    } else if (sectionType == REPsecPosition) {
+        str255 c;
+        c.set(name.c_str(), STRtagInternal);
+        setCaption(c);
+    }
+}
+
+bool repsectionmarker::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    if (!body)
+        return repdesignobject::attribute(id, op, value, result, params);
+    const bool known = commonId(id) || id == WRpropSectionKind || id == WRpropSectionSecond ||
+                       id == WRpropSectionThird || id == WRpropSection1 || id == WRpropSection2 ||
+                       id == WRpropFieldOption27 || id == WRpropFixed || id == WRpropIndent ||
+                       id == WRpropSectionText || id == WRpropSectionMeasure;
+    if (!known)
+        return repdesignobject::attribute(id, op, value, result, params);
+    if (commonId(id) && sectionType == REPsecEnd)
+        return false;
+    if (refused(*this, id, op, value, result))
+        return true;
+    const bool assigning = op == REPopAssign;
+    const int field = commonId(id) && !assigning && sectionType == REPsecPosition ? sectionFieldOf(*this) : fieldNumber;
+    bool handled = false;
+    {
+        repfieldaccess a(body->layout, field, assigning);
+        if (id == WRpropSection1 || id == WRpropSection2)
+            handled = measureAttribute(a, id == WRpropSection1 ? REPcolSpaceNeeded : REPcolSectionOffset,
+                                       id == WRpropSection2 && sectionType == REPsecPosition, op, value, result);
+        else
+            handled = a.fieldAttribute(field, id, op, 0, value, result);
+    }
+    if (handled && assigning) {
+        if (id == WRpropName && sectionType == REPsecPosition) {
+            str255 n;
+            if (value)
+                value->getChar(n);
+            name = std::string(n.cstring(STRtagInternal), std::size_t(n.length()));
+            setCaption(n);
+        }
+        REPbuildDesignObjects(*body);
+        body->changed = true;
+        invalidateRect(nullptr);
+    }
+    return handled;
+}
