@@ -390,6 +390,9 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case FLDmDragDrop: return dragDrop(win, message, wp, lp, flag == 0);
     case FLDmTooltip: return wp == 2 ? 1 : 0;
     case FLDmDesign:
+        if (wp >= 1 && wp <= 39 && inDesign() && FLDserviceTable().designCommand)
+            return FLDserviceTable().designCommand(this, int(wp), lp);
+        return 0;
     case FLDmCommandState:
     case FLDmEditCommand:
     case 1042:

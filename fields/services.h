@@ -46,6 +46,9 @@ struct FLDservices {
     // windows/ design editor: a mouse-down on a field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};
+    // windows/ design editor: the default answer of a field in design mode to a design command
+    // (message 1037, codes 1 to 39, with its argument). Empty: design commands are not answered (0).
+    std::function<intptr_t(fldbasic* field, int code, intptr_t argument)> designCommand{};
     // windows/: a field in design mode changed; its window's class is marked changed. Empty:
     // nothing is told.
     std::function<void(fldbasic* field)> designFieldChanged{};

@@ -1,0 +1,438 @@
+// Design windows on the headless display: window and remote form classes opened for design, their
+// fields selected and moved, the design-mode attributes, the hot key between a running window and
+// its design window, and the design written back into the class, which must hold the edit and
+// nothing else.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "core/keys.h"
+#include "core/locale.h"
+#include "core/queue.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/attributes.h"
+#include "fields/names.h"
+#include "fields/services.h"
+#include "fields/tests/fixture.h"
+#include "fields/tree.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "notation/services.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/enterdata.h"
+#include "windows/messageboxes.h"
+#include "windows/services.h"
+#include "windows/windesign.h"
+#include "windows/windesignhandles.h"
+#include "windows/windesignsel.h"
+#include "windows/winst.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string plain(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
+
+const char* const ordersSource = R"(class wOrders
+kind window
+title Orders
+property 401 20
+property 402 30
+property 403 200
+property 404 300
+field 0 eCustomer 10 20 24 200
+text Customer
+method $construct
+  Calculate #10 as 1
+field button bSave 40 20 24 80
+text Save
+field 0 eNote 70 20 24 120
+)";
+
+// The values of a field record's number columns and of the main record's, to compare a class
+// before and after a write-back.
+struct classImage {
+    std::vector<std::vector<int32_t>> fields;
+    std::vector<int32_t> main;
+    std::vector<std::string> names;
+    int32_t count = 0;
+};
+
+class DesignWindows : public ::testing::Test, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        frame = fldtest::startDisplay();
+        FLDservices fieldServices = FLDserviceTable();
+        fieldServices.windowEntryState = WINSTentryStateOf;
+        fieldServices.finishEnterData = WINSTfinishEnterData;
+        fieldServices.designCommand = FLDMODapplyOperation;
+        fieldServices.designFieldChanged = WINSTdesignFieldChanged;
+        FLDsetServices(fieldServices);
+        savedWindows = WINserviceTable();
+        WINservices watched = savedWindows;
+        watched.inspectDesign = [this](void* object, bool alone) { inspected.push_back({object, alone}); };
+        WINsetServices(watched);
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("windesign-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "src");
+        write("wOrders.cls", ordersSource);
+        write("wBase.cls", "class wBase\nkind window\nfield 0 eInherited 10 10 20 100\n");
+        write("wDerived.cls", "class wDerived\nkind window\nsuperclass wBase\nfield 0 eOwn 40 10 20 100\n");
+        write("wHidden.cls", "class wHidden\nkind window\nhidden\n");
+        write("wTool.cls", "class wTool\nkind window\nproperty 405 kWindowType1\n");
+        write("fForm.cls", "class fForm\nkind 33\nfield button bOk 10 10 24 80\ntext OK\n");
+        openLibrary();
+    }
+    void TearDown() override
+    {
+        FLDMODdestroyHandles();
+        XWNDcloseAll();
+        XWNDfreePending();
+        INSTcloseAll();
+        APPcloseAllLibraries(true, true);
+        WINsetServices(savedWindows);
+        fldtest::stopDisplay();
+        DMstop();
+        CTXdeleteMain();
+        fs::remove_all(root);
+    }
+    void openLibrary()
+    {
+        std::vector<LSclass> classes;
+        LSerror error;
+        ASSERT_TRUE(LSreadFolder((root / "src").string(), classes, error)) << error.text();
+        if (!fs::exists(root / "w.lbs")) {
+            ASSERT_EQ(LSbuildLibrary(classes, (root / "w.lbs").string(), error), 0) << error.text();
+        }
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, str255((root / "w.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root / "src" / name, std::ios::binary) << text;
+    }
+    CLASSREF classOf(const char* name)
+    {
+        CLASSREF cls;
+        int kind = 0;
+        EXPECT_TRUE(CLASSREF::findByName(cls, str255(name, STRtagInternal), library, false, &kind)) << name;
+        return cls;
+    }
+    fldwindesign* design(const char* name)
+    {
+        CLASSREF cls = classOf(name);
+        EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
+        return WINSTfindDesignWindow(cls);
+    }
+    classImage image(const char* name)
+    {
+        classImage out;
+        CLASSREF cls = classOf(name);
+        wrfmt format(cls.library, cls.number, false);
+        out.count = format.fieldCount();
+        for (int n = 1; n <= out.count; ++n) {
+            format.setCurrentField(n);
+            std::vector<int32_t> row;
+            for (int column = 1; column <= 48; ++column)
+                row.push_back(format.fieldLong(column));
+            out.fields.push_back(row);
+            str255 line;
+            format.getLineName(n, line);
+            out.names.push_back(plain(line));
+        }
+        for (int column = 1; column <= 60; ++column)
+            out.main.push_back(format.mainLong(column));
+        return out;
+    }
+    static fldbasic* child(fldbasic* w, int n)
+    {
+        fldbasic* f = w->firstChild;
+        while (f && --n > 0)
+            f = f->nextSibling;
+        return f;
+    }
+    static qrect rectOf(fldbasic* f)
+    {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return r;
+    }
+    bool assign(fldwindesign* w, int id, int32_t v)
+    {
+        fldval value, result;
+        value.setLong(v);
+        EXPECT_TRUE(w->attribute(id, 9, &value, result, nullptr)) << id;
+        return result.getBool() == fvbYes;
+    }
+    bool assignType(fldwindesign* w, int32_t type)
+    {
+        fldval value, result;
+        value.setConstOrLong(130, 139, type);
+        EXPECT_TRUE(w->attribute(WRpropStyle, 9, &value, result, nullptr));
+        return result.getBool() == fvbYes;
+    }
+    int32_t read(fldwindesign* w, int id)
+    {
+        fldval result;
+        EXPECT_TRUE(w->attribute(id, 0, nullptr, result, nullptr)) << id;
+        bool ok = false;
+        return result.getLongConv(ok);
+    }
+    int designWindowCount()
+    {
+        int n = 0;
+        for (xwnd* o = nullptr; XWNDnextWindow(o);)
+            if (WINSTdesignOf(o->rootField) && !o->closed)
+                ++n;
+        return n;
+    }
+
+    os::Win frame = 0;
+    fs::path root;
+    tqappfile* library = nullptr;
+    WINservices savedWindows;
+    std::vector<std::pair<void*, bool>> inspected;
+};
+
+TEST_F(DesignWindows, OpeningBuildsTheClassInDesignModeWithoutAnInstance)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kind, FLDkindDesignWindow);
+    EXPECT_EQ(w->helpId, WINdesignHelpWindow);
+    EXPECT_TRUE(w->inDesign());
+    EXPECT_EQ(w->windowInstance(), nullptr);
+    EXPECT_EQ(w->frame()->id, FLDkindDesignWindow);
+    EXPECT_TRUE(XWNDisVisible(w->frame()));
+    std::vector<std::string> names;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        names.push_back(FLDgetName(w, f));
+        EXPECT_TRUE(f->inDesign());
+        EXPECT_TRUE(f->designBits & FLDdSelectable);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"eCustomer", "bSave", "eNote"}));
+    // The class knows its editor; a running window search does not see the design window.
+    CLASSREF cls = classOf("wOrders");
+    EXPECT_EQ(cls.library->getEditor(cls.number, 0), w);
+    EXPECT_EQ(WINSTfindForClass(cls), nullptr);
+    str255 title;
+    XWNDgetTitle(w->frame(), title);
+    EXPECT_EQ(plain(title), "wOrders");
+
+    // A second open brings the same window to the front.
+    EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
+    EXPECT_EQ(WINSTfindDesignWindow(cls), w);
+    EXPECT_EQ(designWindowCount(), 1);
+    // A field to select comes with the open.
+    EXPECT_EQ(WINSTopenDesign(cls, 2), 0);
+    EXPECT_EQ(FLDMODfirstSelected(w), child(w, 2));
+    EXPECT_EQ(FLDMODcountAll(w), 1);
+}
+
+TEST_F(DesignWindows, AHiddenClassIsRefusedAndNothingOpens)
+{
+    CLASSREF cls = classOf("wHidden");
+    EXPECT_EQ(WINSTopenDesign(cls, 0), 101);
+    EXPECT_EQ(WINSTfindDesignWindow(cls), nullptr);
+    EXPECT_EQ(designWindowCount(), 0);
+}
+
+TEST_F(DesignWindows, ARemoteFormOpensInItsOwnDesignWindow)
+{
+    CLASSREF cls = classOf("fForm");
+    ASSERT_EQ(WINSTopenFormDesign(cls, 0), 0);
+    fldwindesign* w = WINSTfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kind, FLDkindDesignWindow2);
+    EXPECT_EQ(w->helpId, WINdesignHelpForm);
+    EXPECT_TRUE(w->isRemoteFormDesign());
+    EXPECT_NE(w->firstChild, nullptr);
+}
+
+TEST_F(DesignWindows, WritingBackStoresTheMoveAndNothingElse)
+{
+    const classImage before = image("wOrders");
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    // Without an edit the class comes back exactly as it was.
+    WINSTwriteBackDesign(*w, false);
+    classImage same = image("wOrders");
+    EXPECT_EQ(same.fields, before.fields);
+    EXPECT_EQ(same.main, before.main);
+
+    // Field 2 moves and grows.
+    fldbasic* save = child(w, 2);
+    WNDmoveWindow(FLDgetHwnd(save), 50, 60, 90, 30, 1);
+    WINSTwriteBackDesign(*w, true);
+    const classImage after = image("wOrders");
+    ASSERT_EQ(after.count, before.count);
+    EXPECT_EQ(after.names, before.names);
+    EXPECT_EQ(after.main, before.main);
+    for (int n = 0; n < after.count; ++n)
+        for (int column = 1; column <= 48; ++column) {
+            const int32_t was = before.fields[size_t(n)][size_t(column - 1)];
+            const int32_t now = after.fields[size_t(n)][size_t(column - 1)];
+            if (n == 1 && column >= WRfldLeft && column <= WRfldHeight)
+                continue;
+            EXPECT_EQ(now, was) << "field " << n + 1 << " column " << column;
+        }
+    const std::vector<int32_t>& moved = after.fields[1];
+    EXPECT_EQ(moved[WRfldLeft - 1], 50);
+    EXPECT_EQ(moved[WRfldTop - 1], 60);
+    EXPECT_EQ(moved[WRfldWidth - 1], 90);
+    EXPECT_EQ(moved[WRfldHeight - 1], 30);
+
+    // Closing writes the design back and lets the class go; the library keeps it.
+    CLASSREF cls = classOf("wOrders");
+    XWNDclose(w->frame(), 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(WINSTfindDesignWindow(cls), nullptr);
+    EXPECT_EQ(cls.library->getEditor(cls.number, 0), nullptr);
+    APPcloseAllLibraries(true, true);
+    openLibrary();
+    const classImage stored = image("wOrders");
+    EXPECT_EQ(stored.fields, after.fields);
+}
+
+TEST_F(DesignWindows, InheritedFieldsAreShownButNotWrittenBack)
+{
+    const classImage before = image("wDerived");
+    fldwindesign* w = design("wDerived");
+    ASSERT_NE(w, nullptr);
+    fldbasic* inherited = nullptr;
+    fldbasic* own = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        (FLDgetName(w, f) == "eInherited" ? inherited : own) = f;
+    ASSERT_NE(inherited, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(inherited->updateFlags & FLDuInherited);
+    EXPECT_FALSE(FLDMODisEditable(inherited));
+    EXPECT_TRUE(FLDMODisEditable(own));
+    WNDmoveWindow(FLDgetHwnd(inherited), 200, 200, 100, 20, 1);
+    WINSTwriteBackDesign(*w, false);
+    EXPECT_EQ(image("wDerived").fields, before.fields);
+    EXPECT_EQ(image("wBase").fields[0][WRfldLeft - 1], 10);
+}
+
+TEST_F(DesignWindows, TheGridIsADesignAttributeWrittenIntoTheClass)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    // The grid comes from the class.
+    CLASSREF cls = classOf("wOrders");
+    wrfmt::sizeSettings stored;
+    wrfmt(cls.library, cls.number, false).getSizeSettings(stored);
+    EXPECT_EQ(read(w, WRpropGridWidth), stored.horizontal);
+    // Steps outside 2 to 200 are refused and leave the grid as it was.
+    EXPECT_FALSE(assign(w, WRpropGridWidth, 1));
+    EXPECT_FALSE(assign(w, WRpropGridHeight, 201));
+    EXPECT_EQ(w->gridX, stored.horizontal);
+    EXPECT_TRUE(assign(w, WRpropGridWidth, 10));
+    EXPECT_TRUE(assign(w, WRpropGridHeight, 12));
+    EXPECT_TRUE(assign(w, WRpropGridSnap, 1));
+    EXPECT_TRUE(assign(w, WRpropGridShown, 1));
+    EXPECT_TRUE(w->designFlags & FLDdesignShowGrid);
+    EXPECT_EQ(w->gridBits & (FLDgridSnapSize | FLDgridSnapMove), FLDgridSnapSize | FLDgridSnapMove);
+    WINSTwriteBackDesign(*w, false);
+    wrfmt format(cls.library, cls.number, false);
+    wrfmt::sizeSettings s;
+    format.getSizeSettings(s);
+    EXPECT_EQ(s.horizontal, 10);
+    EXPECT_EQ(s.vertical, 12);
+    EXPECT_TRUE(s.flag3);
+    EXPECT_TRUE(s.flag5);
+}
+
+TEST_F(DesignWindows, WindowFlagsAreTurnedOnOnlyWhereTheTypeAllowsThem)
+{
+    // Type 1 (wTool): the size limit needs type 0 with a close box.
+    fldwindesign* w = design("wTool");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(assign(w, WRpropSizeLimited, 1));
+    EXPECT_EQ(read(w, WRpropSizeLimited), 0);
+    EXPECT_TRUE(assign(w, WRpropSizeLimited, 0));
+    EXPECT_TRUE(assign(w, WRpropModal, 1));
+    EXPECT_EQ(read(w, WRpropModal), 1);
+    // Type 4 forces the hosting and second flags on.
+    EXPECT_TRUE(assignType(w, 4));
+    EXPECT_TRUE(w->hostingFlag);
+    EXPECT_TRUE(w->secondFlag);
+    EXPECT_FALSE(w->openedByMethod);
+    // A value that is no type constant leaves everything as it was.
+    EXPECT_FALSE(assign(w, WRpropStyle, 77));
+    bool ok = false;
+    fldval type;
+    EXPECT_TRUE(w->attribute(WRpropStyle, 0, nullptr, type, nullptr));
+    EXPECT_EQ(type.getConstValue(130, 139, ok), 4);
+}
+
+TEST(DesignFlags, WhichFlagsTheWindowTypeAllows)
+{
+    // The type in the low four bits; close box bit 8, grow box 10, modal 11, size limited 14.
+    struct flagCase {
+        uint16_t word;
+        int attribute;
+        bool allowed;
+    } cases[] = {
+        {0x0000, WRpropCloseBox, true},     {0x0001, WRpropCloseBox, false},
+        {0x0801, WRpropCloseBox, true},     {0x0004, WRpropCloseBox, true},
+        {0x0000, WRpropZoomBox, true},      {0x0004, WRpropGrowBox, false},
+        {0x0001, WRpropModal, true},        {0x0000, WRpropModal, false},
+        {0x0100, WRpropSizeLimited, true},  {0x0000, WRpropSizeLimited, false},
+        {0x0101, WRpropSizeLimited, false}, {0x0100, WRpropKeepOnScreen, true},
+        {0x0500, WRpropKeepOnScreen, false}, {0x4100, WRpropKeepOnScreen, false},
+        {0x0901, WRpropKeepOnScreen, true},  {0x0000, WRpropTitle, true},
+    };
+    for (const flagCase& c : cases)
+        EXPECT_EQ(WINSTflagAllowed(c.word, c.attribute), c.allowed) << std::hex << c.word << " " << std::dec << c.attribute;
+}
+
+TEST_F(DesignWindows, TheHotKeyRunsADesignAndDesignsARunningWindow)
+{
+    const qkey key = WINSTdesignKey();
+    ASSERT_NE(key.code, 0);
+    CLASSREF cls = classOf("wOrders");
+    fldwininst* running = nullptr;
+    ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
+              0);
+    EVTmainQueue()->clear();
+    // Another key does nothing.
+    EXPECT_FALSE(WINSTdesignHotKey(qkey::qkeyChar('Q', false, false, true)));
+    // In the running window the key opens its class for design.
+    EXPECT_TRUE(WINSTdesignHotKey(key));
+    EVTmainQueue()->process();
+    fldwindesign* w = WINSTfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(designWindowCount(), 1);
+
+    // In the design window it runs the class: the design goes, a running window opens.
+    XWNDclose(running->frame(), 1, 0);
+    XWNDfreePending();
+    XWNDbringToFront(w->frame(), 1, 0);
+    EXPECT_TRUE(WINSTdesignHotKey(key));
+    EVTmainQueue()->process();
+    XWNDfreePending();
+    EXPECT_EQ(WINSTfindDesignWindow(cls), nullptr);
+    EXPECT_NE(WINSTfindForClass(cls), nullptr);
+}
+
+}  // namespace
