@@ -388,7 +388,7 @@ bool fldwindesign::typeAttribute(int op, fldval* value, fldval& result)
         return false;
     bool ok = true;
     const int32_t type = value->getConstValue(typeFirstConst, typeLastConst, ok);
-    if (!ok) {
+    if (!ok || (value->type() != fftConstant && value->type() != fftChar)) {
         NOTsetBool(result, false);
         return true;
     }

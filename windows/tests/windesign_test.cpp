@@ -28,7 +28,9 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/services.h"
+#include "os/message.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -36,6 +38,7 @@
 #include "windows/messageboxes.h"
 #include "windows/services.h"
 #include "windows/windesign.h"
+#include "windows/windesigngrid.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
 #include "windows/winst.h"
@@ -433,6 +436,349 @@ TEST_F(DesignWindows, TheHotKeyRunsADesignAndDesignsARunningWindow)
     XWNDfreePending();
     EXPECT_EQ(WINSTfindDesignWindow(cls), nullptr);
     EXPECT_NE(WINSTfindForClass(cls), nullptr);
+}
+
+// ---- the grid and rectangle routines
+
+// A field with a minimum tracking size, as the window-size query answers it.
+class minField : public fldbasic {
+public:
+    minField(const FLDCREATE* record, int32_t w, int32_t h) : fldbasic(record), minW(w), minH(h) {}
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == os::msg::getMinMaxInfo && lp) {
+            auto* info = reinterpret_cast<WNDminMaxInfo*>(lp);
+            info->minTrackSize = qpoint{minW, minH};
+            return 1;
+        }
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+    int32_t minW, minH;
+};
+
+TEST(DesignGrid, CoordinatesGoToTheNearestLineTiesGoingDown)
+{
+    struct snapCase {
+        int32_t v, grid, phase, snapped;
+    } cases[] = {
+        {14, 10, 0, 10}, {16, 10, 0, 20}, {15, 10, 0, 10}, {0, 10, 0, 0},   {20, 10, 0, 20},
+        {-14, 10, 0, -10}, {-15, 10, 0, -20}, {-16, 10, 0, -20}, {13, 5, 0, 15}, {12, 5, 0, 10},
+        {14, 10, 3, 17}, {7, 8, 0, 8},
+    };
+    for (const snapCase& c : cases)
+        EXPECT_EQ(DSGsnapCoordinate(c.v, c.grid, c.phase), c.snapped) << c.v << " on " << c.grid << "+" << c.phase;
+}
+
+TEST(DesignGrid, RectanglesAreNormalisedAndResizedWithinTheirLimits)
+{
+    qrect r{30, 40, 10, 20};
+    DSGnormaliseRect(r);
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}), std::vector<int32_t>({10, 20, 30, 40}));
+    EXPECT_EQ(DSGsharedRect().left, 0);
+
+    // A square resize of a 40 by 30 rectangle gives 40 by 40.
+    qrect box{0, 0, 40, 30};
+    const int32_t none[4] = {0, 0, 0, 0};
+    DSGapplyResize(nullptr, 0, box, none, true);
+    EXPECT_EQ(box.right - box.left, 40);
+    EXPECT_EQ(box.bottom - box.top, 40);
+    // A mirrored rectangle takes the deltas on its opposite edges and grows the way it lies.
+    qrect mirrored{40, 0, 0, 30};
+    const int32_t widen[4] = {0, 0, 5, 0};
+    DSGapplyResize(nullptr, 0, mirrored, widen, false);
+    EXPECT_EQ(mirrored.left, 45);
+    EXPECT_EQ(mirrored.right, 0);
+}
+
+TEST_F(DesignWindows, DragsSnapToTheGridAndKeepTheMinimumSize)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    w->gridX = w->gridY = 10;
+    FLDCREATE record;
+    record.initFromParent(w, nullptr);
+    record.rect = qrect{110, 110, 159, 139};  // left 110, width 50, height 30
+    record.design = 1;
+    auto* f = new minField(&record, 35, 25);
+    f->createWindow(record);
+    os::Win win = FLDgetHwnd(w);
+
+    // Without the snap bits nothing changes.
+    DSGdrag drag;
+    drag.window = w;
+    drag.deltas[0] = drag.deltas[2] = 4;
+    EXPECT_FALSE(DSGsnapDrag(f, win, drag));
+    EXPECT_EQ(drag.deltas[0], 4);
+
+    // A move keeps the size: left 114 goes back to 110, the other edges alike.
+    w->gridBits = FLDgridSnapMove;
+    drag.deltas[1] = drag.deltas[3] = 6;
+    ASSERT_TRUE(DSGsnapDrag(f, win, drag));
+    EXPECT_EQ(std::vector<int32_t>(drag.deltas, drag.deltas + 4), std::vector<int32_t>({0, 10, 0, 10}));
+
+    // A resize only snaps with its own bit; the right edge dragged to 124 would leave 14 pixels
+    // of a 35 minimum: it stops at the grid line past the minimum (150).
+    DSGdrag size;
+    size.window = w;
+    size.flags = DSGresize;
+    size.handle = 7;
+    size.deltas[2] = -36;
+    EXPECT_FALSE(DSGsnapDrag(f, win, size));
+    w->gridBits = FLDgridSnapSize;
+    ASSERT_TRUE(DSGsnapDrag(f, win, size));
+    EXPECT_EQ(size.deltas[2], 150 - 160);
+    EXPECT_EQ(size.deltas[0], 0);
+
+    // Applied by hand, a resize below the minimum stops at it.
+    qrect r{110, 110, 160, 140};
+    const int32_t shrink[4] = {0, 0, -40, -20};
+    DSGapplyResize(f, win, r, shrink, false);
+    EXPECT_EQ(r.right - r.left, 35);
+    EXPECT_EQ(r.bottom - r.top, 25);
+}
+
+// ---- the selection
+
+TEST_F(DesignWindows, AGroupIsSelectedAndCountedAsOne)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    fldbasic* one = child(w, 1);
+    fldbasic* two = child(w, 2);
+    fldbasic* three = child(w, 3);
+    one->groupId = three->groupId = 7;
+    EXPECT_FALSE(FLDMODisNotOneGroup(w));  // nothing selected
+    FLDMODselectField(w, three, 0, true);
+    EXPECT_TRUE(FLDMODisSelected(one));
+    EXPECT_FALSE(FLDMODisSelected(two));
+    EXPECT_EQ(FLDMODcountSelected(w), 1);
+    EXPECT_EQ(FLDMODcountAll(w), 2);
+    EXPECT_EQ(FLDMODfirstSelected(w), one);
+    EXPECT_EQ(FLDMODprimary(w), one);
+    EXPECT_FALSE(FLDMODisNotOneGroup(w));
+    // A group alone counts as one selection: its members are not one of several.
+    EXPECT_FALSE(one->designBits & FLDdOneOfSeveral);
+    EXPECT_TRUE(FLDMODhandles().shown);
+
+    // A walk over the selection reaches the group once.
+    int redraws = 0;
+    FLDservices counting = FLDserviceTable();
+    counting.designCommand = [&](fldbasic* f, int code, intptr_t a) {
+        redraws += code == FLDMODredraw ? 1 : 0;
+        return FLDMODapplyOperation(f, code, a);
+    };
+    FLDsetServices(counting);
+    FLDMODforEachSelected(w, w, FLDMODredraw, 0, true, false);
+    EXPECT_EQ(redraws, 1);
+    FLDMODselectField(w, two, 0, true);
+    EXPECT_TRUE(one->designBits & FLDdOneOfSeveral);
+    EXPECT_TRUE(FLDMODisNotOneGroup(w));
+    EXPECT_EQ(FLDMODcountSelected(w), 2);
+    redraws = 0;
+    FLDMODforEachSelected(w, w, FLDMODredraw, 0, true, false);
+    EXPECT_EQ(redraws, 2);
+    // Every field, selected or not, once.
+    redraws = 0;
+    FLDMODforEachField(w, w, FLDMODredraw, 0, true);
+    EXPECT_EQ(redraws, 2);
+
+    FLDMODstatus status;
+    FLDMODstatusText(w, status, "wOrders");
+    EXPECT_EQ(status.className, " wOrders");
+    EXPECT_EQ(status.selection, " several fields");
+}
+
+TEST_F(DesignWindows, DeselectingEverythingHidesTheHandlesAndInspectsTheWindow)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    fldbasic* two = child(w, 2);
+    FLDMODselectField(w, two, 0, true);
+    ASSERT_TRUE(FLDMODhandles().shown);
+    ASSERT_FALSE(inspected.empty());
+    EXPECT_EQ(inspected.back(), (std::pair<void*, bool>{two, true}));
+    FLDMODstatus status;
+    FLDMODstatusText(w, status, "wOrders");
+    EXPECT_EQ(status.selection, " bSave");
+
+    inspected.clear();
+    FLDMODselectField(w, two, 0, false);
+    EXPECT_FALSE(FLDMODhandles().shown);
+    for (fldhandle* h : FLDMODhandles().slots)
+        if (h && h->win)
+            EXPECT_FALSE(WNDisWindowVisible(h->win));
+    ASSERT_FALSE(inspected.empty());
+    EXPECT_EQ(inspected.back(), (std::pair<void*, bool>{w, true}));
+    EXPECT_EQ(FLDMODprimary(w), nullptr);
+    FLDMODstatusText(w, status, "wOrders");
+    EXPECT_EQ(status.selection, " wOrders");
+}
+
+TEST_F(DesignWindows, ANestedWalkLeavesTheOuterWalksFlags)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    fldbasic* one = child(w, 1);
+    fldbasic* two = child(w, 2);
+    FLDMODselectAll(w, w, true, true);
+    FLDMODopenVisitLevel(w);
+    FLDMODflagDone(w, one);
+    // Counting opens and closes a level of its own.
+    EXPECT_EQ(FLDMODcountSelected(w), 3);
+    EXPECT_TRUE(FLDMODisDone(one));
+    EXPECT_FALSE(FLDMODisDone(two));
+    FLDMODcloseVisitLevel(w);
+    EXPECT_FALSE(FLDMODisDone(one));
+    EXPECT_EQ(one->visitWord, 0);
+}
+
+TEST_F(DesignWindows, AReadOnlyDesignOffersNoArrangingDeletingOrPasting)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    FLDMODselectAll(w, w, true, true);
+    FLDMODmenuState states;
+    FLDMODmenuStates(w, states);
+    EXPECT_TRUE(states.arrange);
+    EXPECT_TRUE(states.remove);
+    EXPECT_TRUE(states.editable);
+    FLDMODmenuLines lines;
+    FLDMODupdateMenu(w, lines);
+    EXPECT_TRUE(lines.groupEnabled);
+    EXPECT_TRUE(lines.arrangeEnabled);
+    EXPECT_FALSE(lines.groupChecked);
+
+    FLDMODsetReadOnlyTree(w, true);
+    EXPECT_TRUE(child(w, 3)->designBits & FLDdReadOnly);
+    FLDMODmenuStates(w, states);
+    EXPECT_FALSE(states.arrange);
+    EXPECT_FALSE(states.remove);
+    EXPECT_FALSE(states.paste);
+    EXPECT_FALSE(states.editable);
+    EXPECT_TRUE(states.hasFields);
+    // Not editable fields disable the arrange menu's lines.
+    FLDMODupdateMenu(w, lines);
+    EXPECT_FALSE(lines.groupEnabled);
+    EXPECT_FALSE(lines.deleteEnabled);
+    EXPECT_TRUE(lines.inheritEnabled);
+    EXPECT_TRUE(lines.inheritChecked);
+}
+
+// ---- handles, labels and the grid
+
+TEST(DesignHandles, SquaresSitOnTheFrame)
+{
+    // A frame of width 0 still gets 8 handles; the centred ones sit at left - 2.
+    const qrect thin{10, 10, 10, 40};
+    qrect q;
+    for (int i = 0; i < FLDMODhandleCount; ++i)
+        EXPECT_TRUE(FLDMODhandleSquare(i, thin, false, q)) << i;
+    ASSERT_TRUE(FLDMODhandleSquare(1, thin, false, q));
+    EXPECT_EQ(q.left, 8);
+    EXPECT_EQ(q.right - q.left, FLDMODsquare - 1);
+    ASSERT_TRUE(FLDMODhandleSquare(4, thin, false, q));
+    EXPECT_EQ(q.left, 8);
+    EXPECT_EQ(q.bottom, 40);
+    const qrect box{0, 0, 100, 50};
+    ASSERT_TRUE(FLDMODhandleSquare(7, box, false, q));
+    EXPECT_EQ(std::vector<int32_t>({q.left, q.top, q.right, q.bottom}), std::vector<int32_t>({96, 23, 100, 27}));
+
+    // A line from bottom left to top right uses handles 2 and 3, centred on its end points.
+    const qrect rising{0, 20, 30, 0};
+    for (int i : {0, 1, 4, 5, 6, 7})
+        EXPECT_FALSE(FLDMODhandleSquare(i, rising, true, q)) << i;
+    ASSERT_TRUE(FLDMODhandleSquare(2, rising, true, q));
+    EXPECT_EQ(std::vector<int32_t>({q.left, q.top}), std::vector<int32_t>({28, -2}));
+    ASSERT_TRUE(FLDMODhandleSquare(3, rising, true, q));
+    EXPECT_EQ(std::vector<int32_t>({q.left, q.top}), std::vector<int32_t>({-2, 18}));
+    const qrect falling{0, 0, 30, 20};
+    EXPECT_TRUE(FLDMODhandleSquare(0, falling, true, q));
+    EXPECT_TRUE(FLDMODhandleSquare(5, falling, true, q));
+    EXPECT_FALSE(FLDMODhandleSquare(2, falling, true, q));
+
+    // Cursors: the arrow while fixed, the line cursor in line mode, else by the edge.
+    EXPECT_EQ(FLDMODhandleCursor(3, true, false), FLDMODcursorArrow);
+    EXPECT_EQ(FLDMODhandleCursor(3, false, true), FLDMODcursorLine);
+    const int byIndex[8] = {8, 6, 9, 9, 6, 8, 7, 7};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(FLDMODhandleCursor(i, false, false), byIndex[i]) << i;
+}
+
+TEST_F(DesignWindows, TheGridDrawsAtItsStepsAndRefusesStepsOutOfRange)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    std::vector<qpoint> dots;
+    FLDMODsetShowGrid(w, false);
+    FLDMODgridDots(w, qrect{0, 0, 30, 0}, dots);
+    EXPECT_TRUE(dots.empty());
+    FLDMODsetShowGrid(w, true);
+    EXPECT_FALSE(FLDMODsetGridX(w, 1));
+    EXPECT_FALSE(FLDMODsetGridX(w, 201));
+    EXPECT_TRUE(FLDMODsetGridX(w, 3));
+    FLDMODgridDots(w, qrect{0, 0, 30, 0}, dots);
+    std::vector<int32_t> xs;
+    for (const qpoint& p : dots)
+        xs.push_back(p.x);
+    EXPECT_EQ(xs, (std::vector<int32_t>{0, 12, 24}));
+    EXPECT_TRUE(FLDMODsetGridX(w, 8));
+    FLDMODgridDots(w, qrect{5, 0, 30, 0}, dots);
+    xs.clear();
+    for (const qpoint& p : dots)
+        xs.push_back(p.x);
+    EXPECT_EQ(xs, (std::vector<int32_t>{0, 8, 16, 24}));
+    EXPECT_EQ(w->gridX, 8);
+}
+
+TEST_F(DesignWindows, HandlesSurroundTheSelectionAndAreFixedForInheritedFields)
+{
+    fldwindesign* w = design("wDerived");
+    ASSERT_NE(w, nullptr);
+    fldbasic* inherited = nullptr;
+    fldbasic* own = nullptr;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        (FLDgetName(w, f) == "eInherited" ? inherited : own) = f;
+    ASSERT_NE(own, nullptr);
+    FLDMODselectField(w, own, 0, true);
+    const FLDMODhandleState& s = FLDMODhandles();
+    ASSERT_TRUE(s.shown);
+    EXPECT_EQ(s.window, w);
+    EXPECT_FALSE(s.fixed);
+    const qrect r = rectOf(own);
+    EXPECT_EQ(std::vector<int32_t>({s.frame.left, s.frame.top, s.frame.right, s.frame.bottom}),
+              std::vector<int32_t>({r.left - 3, r.top - 3, r.right + 3, r.bottom + 3}));
+    for (fldhandle* h : s.slots) {
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(FLDMODisHandleWindow(h->win));
+        EXPECT_TRUE(WNDisWindowVisible(h->win));
+        EXPECT_EQ(os::winParent(h->win), FLDgetHwnd(w));
+    }
+    EXPECT_FALSE(FLDMODisHandleWindow(FLDgetHwnd(own)));
+    qrect square;
+    WNDgetWindowRect(s.slots[5]->win, &square);
+    WNDmapWindowRect(0, FLDgetHwnd(w), &square);
+    EXPECT_EQ(square.right, s.frame.right);
+    EXPECT_EQ(square.bottom, s.frame.bottom);
+
+    // An inherited field: hollow handles with the arrow, in the inherited look.
+    FLDMODselectField(w, own, 0, false);
+    FLDMODselectField(w, inherited, 0, true);
+    EXPECT_TRUE(s.fixed);
+    EXPECT_TRUE(s.inheritedLook);
+    EXPECT_EQ(FLDMODhandleCursor(0, s.fixed, s.lineMode), FLDMODcursorArrow);
+    EXPECT_EQ(FLDMODlabelText(inherited), "");
+    EXPECT_EQ(FLDMODlabelText(own), std::to_string(own->number));
+}
+
+TEST_F(DesignWindows, FieldsFollowEachOtherInNumberOrder)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FLDMODnextFieldByNumber(w, 1), child(w, 2));
+    EXPECT_EQ(FLDMODnextFieldByNumber(w, 3), nullptr);
+    EXPECT_EQ(FLDMODnextFieldByNumber(w, FLDMODfirstBackgroundNumber), child(w, 1));
+    EXPECT_EQ(FLDMODnextByNumber(w, 2, FLDgetHwnd(w)), FLDgetHwnd(child(w, 3)));
+    EXPECT_EQ(FLDMODnextByNumber(w, 2, frame), os::Win(0));
 }
 
 }  // namespace
