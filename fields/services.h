@@ -49,6 +49,9 @@ struct FLDservices {
     // windows/ design editor: the default answer of a field in design mode to a design command
     // (message 1037, codes 1 to 39, with its argument). Empty: design commands are not answered (0).
     std::function<intptr_t(fldbasic* field, int code, intptr_t argument)> designCommand{};
+    // windows/ design editor: a key no field took may be the design hot key; true when it was.
+    // Empty: there is no hot key.
+    std::function<bool(const qkey& key)> designHotKey{};
     // windows/: a field in design mode changed; its window's class is marked changed. Empty:
     // nothing is told.
     std::function<void(fldbasic* field)> designFieldChanged{};

@@ -72,6 +72,7 @@ void WINprovideServices()
     FLDservices fields = FLDserviceTable();
     fields.designFieldChanged = WINSTdesignFieldChanged;
     fields.designCommand = FLDMODapplyOperation;
+    fields.designHotKey = WINSTdesignHotKey;
     fields.windowEntryState = WINSTentryStateOf;
     fields.finishEnterData = WINSTfinishEnterData;
     FLDsetServices(std::move(fields));

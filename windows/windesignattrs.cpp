@@ -73,7 +73,12 @@ public:
     explicit qrundesignevent(const CLASSREF& cls) : qevent(EVTkindCommand), cls_(cls) {}
     void run() override
     {
-        if (CLASSREF::exists(cls_)) {
+        // An instance of the class that is open already comes to the front; it is not closed,
+        // so that nothing the user entered in it is lost.
+        if (fldwininst* open = CLASSREF::exists(cls_) ? WINSTfindForClass(cls_) : nullptr) {
+            if (xwnd* o = open->frame())
+                XWNDbringToFront(o, 1, 1);
+        } else if (CLASSREF::exists(cls_)) {
             fldwininst* opened = nullptr;
             CLASSREF ref = cls_;
             WINSTopen(nullptr, WINSTcommandOpen, ref, str255(), WINSTposition{}, nullptr, INSTnoParameters, opened);

@@ -19,6 +19,7 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/attributes.h"
+#include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
@@ -431,11 +432,27 @@ TEST_F(DesignWindows, TheHotKeyRunsADesignAndDesignsARunningWindow)
     XWNDclose(running->frame(), 1, 0);
     XWNDfreePending();
     XWNDbringToFront(w->frame(), 1, 0);
+    // A key no field takes reaches the hot key through the field events.
+    FLDservices services = FLDserviceTable();
+    services.designHotKey = WINSTdesignHotKey;
+    FLDsetServices(services);
+    qkey pressed = key;
+    EVsendFieldEvent(FLDevKey, w, nullptr, &pressed, FLDgetHwnd(w), false, nullptr, 0, false, 0);
+    EVTmainQueue()->process();
+    XWNDfreePending();
+    EXPECT_EQ(WINSTfindDesignWindow(cls), nullptr);
+    running = WINSTfindForClass(cls);
+    ASSERT_NE(running, nullptr);
+    // Once more: the running window is open, so running the design brings it to the front.
+    ASSERT_EQ(WINSTopenDesign(cls, 0), 0);
+    w = WINSTfindDesignWindow(cls);
+    ASSERT_NE(w, nullptr);
+    XWNDbringToFront(w->frame(), 1, 0);
     EXPECT_TRUE(WINSTdesignHotKey(key));
     EVTmainQueue()->process();
     XWNDfreePending();
     EXPECT_EQ(WINSTfindDesignWindow(cls), nullptr);
-    EXPECT_NE(WINSTfindForClass(cls), nullptr);
+    EXPECT_EQ(WINSTfindForClass(cls), running);
 }
 
 // ---- the grid and rectangle routines
