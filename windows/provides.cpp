@@ -73,6 +73,7 @@ void WINprovideServices()
     fields.designFieldChanged = WINSTdesignFieldChanged;
     fields.designCommand = FLDMODapplyOperation;
     fields.designHotKey = WINSTdesignHotKey;
+    fields.designMouseDown = WINSTdesignMouseDown;
     fields.windowEntryState = WINSTentryStateOf;
     fields.finishEnterData = WINSTfinishEnterData;
     FLDsetServices(std::move(fields));

@@ -25,6 +25,7 @@
 #include "windows/testpage.h"
 #include "windows/winattrs.h"
 #include "windows/windesignhandles.h"
+#include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
 #include "windows/wrfmt.h"
 
@@ -257,6 +258,20 @@ bool fldwindesign::canClose(int destroy, int ask)
 }
 
 void fldwindesign::writeBack(bool notify) { WINSTwriteBackDesign(*this, notify); }
+
+bool fldwindesign::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (FLDMODdesignKey(this, message, key))
+        return true;
+    return fldwininst::keyEvent(win, message, key, flag);
+}
+
+bool WINSTdesignMouseDown(fldbasic* field, uint32_t, uint32_t message)
+{
+    if (message != FLDmLeftDown || !FLDisField(field))
+        return false;
+    return FLDMODdesignClick(field, qkey::fromModifiers());
+}
 
 // ---- the remote form design window
 

@@ -45,6 +45,7 @@ public:
     fldbasic* getNextFocusable(bool, bool, int) override { return this; }
     void activate(bool on) override;
     bool canClose(int destroy, int ask) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
 
     // The operations the window classes add.
     void updateRulers(bool current);
@@ -102,6 +103,10 @@ qkey WINSTdesignKey();
 // Creates the live field of field record n of the class in the design window, in design mode
 // and selectable; null when the record makes no field.
 fldbasic* WINSTcreateDesignField(fldwindesign& window, int32_t n);
+
+// A mouse-down on a field in design mode (the field layer's design service): the selection
+// follows the click; true when it was taken.
+bool WINSTdesignMouseDown(fldbasic* field, uint32_t win, uint32_t message);
 
 // ---- writing back
 void WINSTwriteBackDesign(fldwindesign& window, bool notify);

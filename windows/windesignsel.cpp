@@ -16,6 +16,7 @@
 #include "notation/services.h"
 #include "windows/services.h"
 #include "windows/windesignhandles.h"
+#include "windows/windesignmove.h"
 #include "windows/winnums.h"
 
 namespace {
@@ -189,6 +190,14 @@ intptr_t FLDMODapplyOperation(fldbasic* f, int code, intptr_t argument)
     case FLDMODdoubleClick:
         return f->parent ? FLDMODsend(classFieldOf(f->parent), FLDMODdoubleClick, reinterpret_cast<intptr_t>(f)) : 0;
     case FLDMODdropTarget: return argument;
+    case FLDMODapply:
+        if (argument)
+            FLDMODapplyOperationTo(f, *reinterpret_cast<FLDMODoperation*>(argument));
+        return 1;
+    case FLDMODsnap:
+        if (argument)
+            FLDMODsnapOperation(f, *reinterpret_cast<FLDMODoperation*>(argument));
+        return 1;
     default: return 0;
     }
 }

@@ -29,6 +29,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/services.h"
+#include "os/input.h"
 #include "os/message.h"
 #include "platform/wnd.h"
 #include "platform/wndcomponents.h"
@@ -41,6 +42,7 @@
 #include "windows/windesign.h"
 #include "windows/windesigngrid.h"
 #include "windows/windesignhandles.h"
+#include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
@@ -89,6 +91,7 @@ protected:
         fieldServices.finishEnterData = WINSTfinishEnterData;
         fieldServices.designCommand = FLDMODapplyOperation;
         fieldServices.designFieldChanged = WINSTdesignFieldChanged;
+        fieldServices.designMouseDown = WINSTdesignMouseDown;
         FLDsetServices(fieldServices);
         savedWindows = WINserviceTable();
         WINservices watched = savedWindows;
@@ -796,6 +799,118 @@ TEST_F(DesignWindows, FieldsFollowEachOtherInNumberOrder)
     EXPECT_EQ(FLDMODnextFieldByNumber(w, FLDMODfirstBackgroundNumber), child(w, 1));
     EXPECT_EQ(FLDMODnextByNumber(w, 2, FLDgetHwnd(w)), FLDgetHwnd(child(w, 3)));
     EXPECT_EQ(FLDMODnextByNumber(w, 2, frame), os::Win(0));
+}
+
+// ---- moving, sizing and arranging
+
+qkey arrow(uint8_t vchar, bool shift, bool ctrl) { return qkey::qkeyVirtual(vchar, shift, false, ctrl); }
+
+TEST_F(DesignWindows, ClicksSelectFieldsAndTheBackgroundDeselects)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    auto clickOn = [&](os::Win win, int32_t x, int32_t y) {
+        os::inputClick(os::winClientToScreen(win, os::Point{x, y}));
+        pumpMessages();
+    };
+    fldbasic* one = child(w, 1);
+    fldbasic* two = child(w, 2);
+    clickOn(FLDgetHwnd(two), 5, 5);
+    EXPECT_TRUE(FLDMODisSelected(two));
+    EXPECT_EQ(FLDMODcountAll(w), 1);
+    // Another click selects only the other field; the window's background deselects everything.
+    clickOn(FLDgetHwnd(one), 5, 5);
+    EXPECT_TRUE(FLDMODisSelected(one));
+    EXPECT_FALSE(FLDMODisSelected(two));
+    clickOn(FLDgetHwnd(w), 280, 190);
+    EXPECT_EQ(FLDMODcountAll(w), 0);
+    EXPECT_FALSE(FLDMODhandles().shown);
+    // With Shift a click adds to the selection, and takes a selected field out of it.
+    FLDMODdesignClick(one, qkey::qkeyVirtual(0, false, false, false));
+    FLDMODdesignClick(two, qkey::qkeyVirtual(0, true, false, false));
+    EXPECT_EQ(FLDMODcountAll(w), 2);
+    FLDMODdesignClick(one, qkey::qkeyVirtual(0, true, false, false));
+    EXPECT_FALSE(FLDMODisSelected(one));
+    EXPECT_TRUE(FLDMODisSelected(two));
+}
+
+TEST_F(DesignWindows, ArrowKeysMoveAndSizeByAPixelOrAGridStep)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    fldbasic* f = child(w, 2);
+    WNDmoveWindow(FLDgetHwnd(f), 20, 3, 80, 24, 1);
+    FLDMODselectField(w, f, 0, true);
+    w->gridX = w->gridY = 10;
+    w->gridBits = FLDgridSnapMove;
+    // Shift+Down with a step of 10 snaps: top 3 goes to 10, the bottom by the same amount.
+    EXPECT_TRUE(FLDMODdesignKey(w, FLDmKeyDown, arrow(VCHdown, true, false)));
+    qrect r = rectOf(f);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.bottom - r.top + 1, 24);
+    EXPECT_EQ(r.left, 20);
+    // Without snapping one pixel; Ctrl+Right widens by one pixel, keeping the left edge.
+    w->gridBits = 0;
+    FLDMODdesignKey(w, FLDmKeyUp, arrow(VCHdown, false, false));
+    EXPECT_TRUE(FLDMODdesignKey(w, FLDmKeyDown, arrow(VCHright, false, false)));
+    EXPECT_EQ(rectOf(f).left, 21);
+    EXPECT_TRUE(FLDMODdesignKey(w, FLDmKeyDown, arrow(VCHright, false, true)));
+    r = rectOf(f);
+    EXPECT_EQ(r.left, 21);
+    EXPECT_EQ(r.right - r.left + 1, 81);
+    // The presses since the last release are one undo step: undoing it goes back to 20.
+    ASSERT_EQ(w->undo.size(), 1u);
+    EXPECT_EQ(w->undo[0].left, 20);
+    FLDundoDesignChange(w);
+    EXPECT_EQ(rectOf(f).left, 20);
+    // A report design window moves by two pixels vertically without snapping.
+    FLDMODdesignKey(w, FLDmKeyUp, arrow(VCHup, false, false));
+    const int32_t top = rectOf(f).top;
+    w->kind = WINdesignReportKind;
+    FLDMODdesignKey(w, FLDmKeyDown, arrow(VCHup, false, false));
+    w->kind = FLDkindDesignWindow;
+    EXPECT_EQ(rectOf(f).top, top - 2);
+    // Other keys are not the design's.
+    EXPECT_FALSE(FLDMODdesignKey(w, FLDmKeyDown, qkey::qkeyChar('a', false, false, false)));
+}
+
+TEST_F(DesignWindows, TheArrangeCommandsAlignAndDistributeTheSelection)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    fldbasic* a = child(w, 1);
+    fldbasic* b = child(w, 2);
+    fldbasic* c = child(w, 3);
+    auto place = [&](fldbasic* f, int32_t x, int32_t y) { WNDmoveWindow(FLDgetHwnd(f), x, y, 10, 10, 1); };
+    place(a, 0, 100);
+    place(b, 50, 120);
+    place(c, 20, 140);
+    FLDMODselectAll(w, w, true, true);
+    auto lefts = [&] { return std::vector<int32_t>{rectOf(a).left, rectOf(b).left, rectOf(c).left}; };
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdDistributeH, false));
+    EXPECT_EQ(lefts(), (std::vector<int32_t>{0, 50, 25}));
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdDistributeH, true));
+    EXPECT_EQ(lefts(), (std::vector<int32_t>{0, 20, 10}));
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdAlignLeft, false));
+    EXPECT_EQ(lefts(), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(rectOf(c).top, 140);
+
+    // Same width takes the largest; a new group id joins the selection, a second time parts it.
+    WNDmoveWindow(FLDgetHwnd(b), 0, 120, 40, 10, 1);
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdSameWidth, false));
+    EXPECT_EQ(rectOf(a).right - rectOf(a).left + 1, 40);
+    EXPECT_EQ(rectOf(c).left, 0);
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdGroup, false));
+    EXPECT_NE(a->groupId, 0);
+    EXPECT_EQ(a->groupId, c->groupId);
+    EXPECT_FALSE(FLDMODisNotOneGroup(w));
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdGroup, false));
+    EXPECT_EQ(b->groupId, 0);
+    EXPECT_FALSE(FLDMODcommand(w, 999, false));
+
+    // The edits reach the class when it is written back.
+    WINSTwriteBackDesign(*w, false);
+    EXPECT_EQ(image("wOrders").fields[0][WRfldWidth - 1], 40);
 }
 
 }  // namespace
