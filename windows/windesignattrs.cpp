@@ -252,7 +252,8 @@ intptr_t fldwindesign::broadcast(int notification, intptr_t first, intptr_t seco
     switch (notification) {
     case WINdesignNoteWriteBack: writeBack(false); return 1;
     case WINdesignNoteClassChanged:
-        if (first == intptr_t(cls.number) || !first) {
+        // The first argument names the library, the second the class.
+        if (reinterpret_cast<tqappfile*>(first) == cls.library && second == intptr_t(cls.number)) {
             rebuildFields();
             return 1;
         }

@@ -663,8 +663,8 @@ enum : int {
     WINdesignGroupFile = 1,
     WINdesignGroupEdit = 2,
 };
-// The notifications a design window answers: write the design back, the class changed elsewhere,
-// run the class.
+// The notifications a design window answers: write the design back, the class changed elsewhere
+// (the library and the class number with it), run the class.
 inline constexpr int WINdesignNoteWriteBack = 9, WINdesignNoteClassChanged = 11, WINdesignNoteRun = 27;
 // The application command that shows the property inspector, and the class commands that run a
 // class and open its methods (the library's class actions).

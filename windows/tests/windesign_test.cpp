@@ -913,4 +913,44 @@ TEST_F(DesignWindows, TheArrangeCommandsAlignAndDistributeTheSelection)
     EXPECT_EQ(image("wOrders").fields[0][WRfldWidth - 1], 40);
 }
 
+TEST_F(DesignWindows, RulersAndAClassChangedElsewhere)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    // Key command 21 turns the rulers on; the class remembers them when written back.
+    intptr_t values[3] = {WINdesignKeyRulers, 0, 0};
+    w->eventProc(FLDgetHwnd(w), FLDmCommand, 0, reinterpret_cast<intptr_t>(values), 0);
+    EXPECT_NE(w->rulers[0], nullptr);
+    EXPECT_NE(w->rulers[1], nullptr);
+    WINSTwriteBackDesign(*w, false);
+    CLASSREF cls = classOf("wOrders");
+    EXPECT_EQ(wrfmt(cls.library, cls.number, false).mainLong(WINmainRulers), 1);
+    w->eventProc(FLDgetHwnd(w), FLDmCommand, 0, reinterpret_cast<intptr_t>(values), 0);
+    EXPECT_EQ(w->rulers[0], nullptr);
+
+    // A field added to the class elsewhere appears when the window hears of the change; a change
+    // of another class leaves it alone.
+    {
+        wrfmt format(cls.library, cls.number, false);
+        ASSERT_EQ(format.addField(WRkindEntry, true, 100, 20, 24, 100, 0), 0);
+    }
+    int fields = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        fields += f->isClassField() ? 1 : 0;
+    EXPECT_EQ(fields, 3);
+    CLASSREF other = classOf("wBase");
+    w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(other.library), other.number);
+    fields = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        fields += f->isClassField() ? 1 : 0;
+    EXPECT_EQ(fields, 3);
+    w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(cls.library), cls.number);
+    fields = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        fields += f->isClassField() ? 1 : 0;
+        EXPECT_TRUE(!f->isClassField() || (f->designBits & FLDdSelectable));
+    }
+    EXPECT_EQ(fields, 4);
+}
+
 }  // namespace
