@@ -16,6 +16,7 @@
 //   the fields of an open window in the notation:                    winfields.h
 //   the window commands of the method language:                      wincommands.h
 //   the remote form test page:                                       testpage.h
+//   design windows, their selection, handles, grid and moves:        windesign*.h
 //   numbers that name things:                                        winnums.h
 #pragma once
 

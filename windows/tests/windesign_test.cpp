@@ -951,6 +951,18 @@ TEST_F(DesignWindows, RulersAndAClassChangedElsewhere)
         EXPECT_TRUE(!f->isClassField() || (f->designBits & FLDdSelectable));
     }
     EXPECT_EQ(fields, 4);
+
+    // The field object of one more record is made in design mode and can be selected.
+    {
+        wrfmt format(cls.library, cls.number, false);
+        ASSERT_EQ(format.addField(WRkindEntry, true, 130, 20, 24, 100, 0), 0);
+    }
+    fldbasic* made = WINSTcreateDesignField(*w, 5);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->inDesign());
+    EXPECT_TRUE(made->designBits & FLDdSelectable);
+    EXPECT_EQ(rectOf(made).top, 130);
+    EXPECT_EQ(WINSTcreateDesignField(*w, 99), nullptr);
 }
 
 }  // namespace
