@@ -355,6 +355,9 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         WNDpaintStruct ps;
         WNDbeginPaint(win, &ps);
         bool done = paint(win, ps);
+        // In design mode the editor's marks go over the field's face.
+        if (inDesign() && ps.dc && FLDserviceTable().designPaint)
+            FLDserviceTable().designPaint(this, ps.dc);
         WNDendPaint(win, &ps);
         return done ? 1 : os::winDefProc(win, message, wp, lp);
     }

@@ -24,6 +24,7 @@
 #include "windows/prompt.h"
 #include "windows/winattrs.h"
 #include "windows/windesign.h"
+#include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
 #include "windows/winfields.h"
 #include "windows/wingeometry.h"
@@ -74,6 +75,7 @@ void WINprovideServices()
     fields.designCommand = FLDMODapplyOperation;
     fields.designHotKey = WINSTdesignHotKey;
     fields.designMouseDown = WINSTdesignMouseDown;
+    fields.designPaint = FLDMODpaintMarks;
     fields.windowEntryState = WINSTentryStateOf;
     fields.finishEnterData = WINSTfinishEnterData;
     FLDsetServices(std::move(fields));

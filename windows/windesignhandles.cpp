@@ -418,6 +418,15 @@ void FLDMODdrawDottedFrame(os::Dc* dc, const qrect& r, bool inheritedLook)
             GDIsetPixel(dc, x, y, ((x + y) & 1) ? 0x00FFFFFF : colour);
 }
 
+void FLDMODpaintMarks(fldbasic* f, os::Dc* dc)
+{
+    if (!f || !dc || !f->isClassField())
+        return;
+    FLDMODdrawLabels(f, dc, nullptr);
+    if (FLDMODisSelected(f))
+        FLDMODdrawHandles(f, dc);
+}
+
 // ---- the grid
 
 void FLDMODgridDots(fldwindow* w, const qrect& area, std::vector<qpoint>& out)

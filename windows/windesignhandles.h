@@ -85,6 +85,9 @@ void FLDMODdrawFieldLabel(fldbasic* field, os::Dc* dc, const qrect& r, const FLD
 void FLDMODdrawDataName(fldbasic* field, os::Dc* dc, const qrect& r, const FLDtextSpec* spec, bool useDataRef);
 void FLDMODdrawLabels(fldbasic* field, os::Dc* dc, const qrect* r);
 void FLDMODdrawDottedFrame(os::Dc* dc, const qrect& r, bool inheritedLook);
+// The design marks of a field, drawn after its own paint: its label, and its corner squares while
+// it is selected (the field layer's design paint).
+void FLDMODpaintMarks(fldbasic* field, os::Dc* dc);
 
 // ---- the grid
 // The dots of the grid in an area (inclusive edges) of the window, as drawn.

@@ -32,6 +32,7 @@
 #include "os/input.h"
 #include "os/message.h"
 #include "platform/wnd.h"
+#include "platform/gdicolours.h"
 #include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
@@ -92,6 +93,7 @@ protected:
         fieldServices.designCommand = FLDMODapplyOperation;
         fieldServices.designFieldChanged = WINSTdesignFieldChanged;
         fieldServices.designMouseDown = WINSTdesignMouseDown;
+        fieldServices.designPaint = FLDMODpaintMarks;
         FLDsetServices(fieldServices);
         savedWindows = WINserviceTable();
         WINservices watched = savedWindows;
@@ -774,6 +776,19 @@ TEST_F(DesignWindows, HandlesSurroundTheSelectionAndAreFixedForInheritedFields)
         EXPECT_EQ(os::winParent(h->win), FLDgetHwnd(w));
     }
     EXPECT_FALSE(FLDMODisHandleWindow(FLDgetHwnd(own)));
+    // The selected field draws filled corner squares over its face.
+    auto pixelAt = [](fldbasic* f, int32_t x, int32_t y) {
+        f->invalidateRect(nullptr);
+        os::winUpdate(FLDgetHwnd(f));
+        os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+        uint32_t p = dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0;
+        WNDendDraw(FLDgetHwnd(f), dc);
+        return p;
+    };
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(own), &client);
+    const uint32_t corner = pixelAt(own, 2, 2);
+    EXPECT_EQ(corner, GDIgetRealColor(FLDMODsquareColour) & 0xFFFFFF);
     qrect square;
     WNDgetWindowRect(s.slots[5]->win, &square);
     WNDmapWindowRect(0, FLDgetHwnd(w), &square);
@@ -963,6 +978,49 @@ TEST_F(DesignWindows, RulersAndAClassChangedElsewhere)
     EXPECT_TRUE(made->designBits & FLDdSelectable);
     EXPECT_EQ(rectOf(made).top, 130);
     EXPECT_EQ(WINSTcreateDesignField(*w, 99), nullptr);
+}
+
+TEST_F(DesignWindows, DeletingTheSelectionTakesOnlyTheClasssOwnFieldsOut)
+{
+    const classImage before = image("wOrders");
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    // Nothing selected: nothing goes.
+    EXPECT_TRUE(FLDMODdesignKey(w, FLDmKeyDown, qkey::qkeyVirtual(VCHdelete, false, false, false)));
+    EXPECT_EQ(image("wOrders").count, 3);
+    FLDMODselectField(w, child(w, 2), 0, true);
+    EXPECT_TRUE(FLDMODdesignKey(w, FLDmKeyDown, qkey::qkeyVirtual(VCHdelete, false, false, false)));
+    const classImage after = image("wOrders");
+    ASSERT_EQ(after.count, 2);
+    EXPECT_EQ(after.names, (std::vector<std::string>{"eCustomer", "eNote"}));
+    EXPECT_EQ(after.fields[0], before.fields[0]);
+    EXPECT_EQ(after.fields[1], before.fields[2]);
+    std::vector<std::string> shown;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        shown.push_back(FLDgetName(w, f));
+    EXPECT_EQ(shown, (std::vector<std::string>{"eCustomer", "eNote"}));
+    EXPECT_EQ(FLDMODcountAll(w), 0);
+
+    // A field from the superclass stays in its class.
+    fldwindesign* derived = design("wDerived");
+    ASSERT_NE(derived, nullptr);
+    FLDMODselectAll(derived, derived, true, true);
+    FLDMODsend(derived, FLDMODdeleteSelection, 0);
+    EXPECT_EQ(image("wDerived").count, 0);
+    EXPECT_EQ(image("wBase").count, 1);
+}
+
+TEST_F(DesignWindows, DeselectingByKindKeepsTheOthers)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    FLDMODselectAll(w, w, true, true);
+    const int32_t buttonKind = child(w, 2)->kind;
+    FLDMODdeselectByKind(w, buttonKind, false);
+    EXPECT_TRUE(FLDMODisSelected(child(w, 1)));
+    EXPECT_FALSE(FLDMODisSelected(child(w, 2)));
+    EXPECT_TRUE(FLDMODisSelected(child(w, 3)));
+    EXPECT_EQ(FLDMODprimary(w), child(w, 1));
 }
 
 }  // namespace
