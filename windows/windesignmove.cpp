@@ -375,6 +375,30 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
     return true;
 }
 
+void FLDMODbackgroundClick(fldwindow* w, fldbasic* container, const qrect& rect, bool moved)
+{
+    if (!w)
+        return;
+    if (!moved) {
+        FLDMODsend(w, FLDMODinspect, 1);
+        return;
+    }
+    fldbasic* holder = container ? container : w;
+    for (fldbasic* at = holder; at && at != w; at = at->parent)
+        if (at->kind == FLDkindTabPane) {
+            holder = at;
+            break;
+        }
+    for (fldbasic* c = holder->firstChild; c; c = c->nextSibling) {
+        if (!c->isClassField() || !(c->designBits & FLDdSelectable) || !FLDisShown(c, true))
+            continue;
+        const qrect r = screenRect(c);
+        if (r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom && rect.top <= r.bottom)
+            FLDMODsetSelection(c, true, true, c->updateFlags & FLDuInherited, true);
+    }
+    FLDMODupdateWindow(w);
+}
+
 // ---- the arrange commands
 
 bool FLDMODcommand(fldwindow* w, int command, bool shift)

@@ -72,6 +72,10 @@ void FLDMODapplyToSelection(fldwindow* window, FLDMODoperation& operation);
 bool FLDMODdesignKey(fldwindow* window, uint32_t message, const qkey& key);
 // A left click on a field of a design window (or its background): the selection follows it.
 bool FLDMODdesignClick(fldbasic* field, const qkey& key);
+// The end of a click on a container's background: without movement the window is inspected;
+// after a drag over the rectangle (screen coordinates, inclusive) every selectable class field of
+// the container whose window meets it is selected (for a field on a tab pane, the pane's fields).
+void FLDMODbackgroundClick(fldwindow* window, fldbasic* container, const qrect& rect, bool moved);
 // The arrange commands: true when the command is one of them.
 bool FLDMODcommand(fldwindow* window, int command, bool shift);
 // Records an undo step of kind 4 (the whole rectangle) for the field.

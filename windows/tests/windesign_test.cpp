@@ -1010,6 +1010,32 @@ TEST_F(DesignWindows, DeletingTheSelectionTakesOnlyTheClasssOwnFieldsOut)
     EXPECT_EQ(image("wBase").count, 1);
 }
 
+TEST_F(DesignWindows, ARectangleOverTheBackgroundSelectsTheFieldsItMeets)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    // Fields 1 and 2 lie at tops 10 and 40, field 3 at 70: a band over the first two.
+    qrect band;
+    WNDgetWindowRect(FLDgetHwnd(child(w, 1)), &band);
+    band.bottom = band.top + 35;
+    FLDMODbackgroundClick(w, w, band, true);
+    EXPECT_TRUE(FLDMODisSelected(child(w, 1)));
+    EXPECT_TRUE(FLDMODisSelected(child(w, 2)));
+    EXPECT_FALSE(FLDMODisSelected(child(w, 3)));
+    EXPECT_TRUE(child(w, 1)->designBits & FLDdOneOfSeveral);
+    // A click without movement shows the window in the inspector and selects nothing more.
+    inspected.clear();
+    FLDMODbackgroundClick(w, w, band, false);
+    ASSERT_EQ(inspected.size(), 1u);
+    EXPECT_EQ(inspected[0].first, w);
+    // One field met is selected alone.
+    FLDMODselectAll(w, w, false, true);
+    WNDgetWindowRect(FLDgetHwnd(child(w, 3)), &band);
+    FLDMODbackgroundClick(w, w, band, true);
+    EXPECT_EQ(FLDMODcountAll(w), 1);
+    EXPECT_FALSE(child(w, 3)->designBits & FLDdOneOfSeveral);
+}
+
 TEST_F(DesignWindows, DeselectingByKindKeepsTheOthers)
 {
     fldwindesign* w = design("wOrders");
