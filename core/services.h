@@ -145,8 +145,10 @@ struct SVCwindows {
 
 // The field layer.
 struct SVCfields {
+    // Later from fields/
     // The serial number of the field that has the focus; false when none has it.
     std::function<bool(uint32_t& serial)> focusFieldSerial{};
+    // From fields/
     // Calls the field's event procedure with its own window and the message.
     std::function<void(fldbasic* field, uint32_t message, uintptr_t wParam, intptr_t lParam)> sendMessage{};
 };

@@ -32,6 +32,13 @@ int FLDspecialButtonKind(fldcontainer* container, fldbasic* field);
 // Every special-button role of one field passes to another (adopting, replacing).
 void FLDpassButtonRoles(fldbasic* from, fldbasic* to);
 
+// The grid bits of a design window: snapping when sizing and when moving, a second grid look.
+enum : uint8_t { FLDgridSnapSize = 0x02, FLDgridSnapMove = 0x04, FLDgridLines = 0x08 };
+// The design flag byte: the grid shows; the window closes to run its class (no write-back after
+// that); the zoom box as edited; the property inspector stays out of selection changes.
+enum : uint8_t { FLDdesignShowGrid = 0x01, FLDdesignClosingToRun = 0x02, FLDdesignZoomBox = 0x04,
+                 FLDdesignNoInspect = 0x10 };
+
 // Window flags of a window field.
 enum : uint8_t { FLDwinChangeNotice = 0x01, FLDwinDetached = 0x10, FLDwinModal = 0x20 };
 // Window properties that switch events to methods on (besides the library's preferences).
@@ -76,6 +83,13 @@ public:
     // Set while a field event is delivered to the window: a close then becomes a deferred close.
     uint8_t closeDeferred = 0;
     uint8_t closePending = 0;
+    // Design mode: the primary (first selected) field, the grid steps, the snap bits
+    // (FLDgridSnap*) and the design flag byte (FLDdesign*).
+    fldbasic* primaryField = nullptr;
+    uint32_t primarySerial = 0;
+    int32_t gridX = 8, gridY = 8;
+    uint8_t gridBits = 0;
+    uint8_t designFlags = 0;
 
     bool detached() const { return windowFieldFlags & FLDwinDetached; }
 };

@@ -355,6 +355,9 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         WNDpaintStruct ps;
         WNDbeginPaint(win, &ps);
         bool done = paint(win, ps);
+        // In design mode the editor's marks go over the field's face.
+        if (inDesign() && ps.dc && FLDserviceTable().designPaint)
+            FLDserviceTable().designPaint(this, ps.dc);
         WNDendPaint(win, &ps);
         return done ? 1 : os::winDefProc(win, message, wp, lp);
     }
@@ -390,6 +393,9 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case FLDmDragDrop: return dragDrop(win, message, wp, lp, flag == 0);
     case FLDmTooltip: return wp == 2 ? 1 : 0;
     case FLDmDesign:
+        if (wp >= 1 && wp <= 39 && inDesign() && FLDserviceTable().designCommand)
+            return FLDserviceTable().designCommand(this, int(wp), lp);
+        return 0;
     case FLDmCommandState:
     case FLDmEditCommand:
     case 1042:

@@ -192,6 +192,11 @@ public:
     uint8_t buttonMode = 0;
     uint8_t noClassification = 0;
     uint8_t closing = 0;  // a top field: its window is being closed
+    // Design mode: the FLDd* bits, the group id (fields with one non-zero id are selected and
+    // moved as one) and the visit word, a stack of one-bit flags of nested walks over a window.
+    uint8_t designBits = 0;
+    int32_t groupId = 0;
+    uint16_t visitWord = 0;
 
     int32_t classLevel() const { return int32_t((classWord >> 16) & 0x7FFF); }
     bool isClassField() const { return updateFlags & FLDuClassField; }

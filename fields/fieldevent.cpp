@@ -711,6 +711,8 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
             FLDisField(F)) {
             // A key no field took: a shortcut of a menu line in the bar, else the system key or help.
             const auto& s = FLDserviceTable();
+            if (s.designHotKey && s.designHotKey(key))
+                return 0;
             if (qevent* command = s.barMenuKey ? s.barMenuKey(key) : nullptr)
                 command->run();
             else

@@ -287,6 +287,16 @@ enum : uint8_t {
     FLDxFocusGroup = 0x40,
 };
 
+// ---- design-mode bits of a field (designBits)
+enum : uint8_t {
+    FLDdOneOfSeveral = 0x01,  // selected together with others
+    FLDdReadOnly = 0x02,      // part of a read-only design
+    FLDdSelectable = 0x04,    // the rubber band and select-all take it
+    FLDdShowsName = 0x08,     // draws its name label over itself
+    FLDdNoLabel = 0x10,
+    FLDdLabelBoxed = 0x20,
+};
+
 // ---- colours
 enum : uint32_t {
     FLDcolourText = 0x80000008,

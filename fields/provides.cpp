@@ -92,6 +92,7 @@ os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const 
     record.parentWindow = parent;
     record.rect = client;
     record.border.kind = int16_t(border);
+    record.design = root->inDesign() ? 1 : 0;
     root->createWindow(record);
     return FLDgetHwnd(root);
 }
@@ -181,9 +182,17 @@ int FLDqueuedScrollKey(void* field, int direction, bool byPage)
     return (byPage ? pages : lines)[direction - 23];
 }
 
+// A queued message event reaches the field's event procedure with the field's own window.
+void FLDsendQueuedMessage(fldbasic* field, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    if (FLDisField(field))
+        field->eventProc(FLDgetHwnd(field), message, wp, lp, 0);
+}
+
 void FLDprovideServices()
 {
     SVCservices core = SVCserviceTable();
+    core.fields.sendMessage = FLDsendQueuedMessage;
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;

@@ -13,6 +13,9 @@ class fldbasic;
 class fldwindow;
 class qevent;
 struct qkey;
+namespace os {
+class Dc;
+}
 
 // A field's answer to a tooltip request (message 1035 with code 1 and this record as its last
 // parameter): the tip's text and the area that keeps it (the field window's client coordinates,
@@ -46,6 +49,15 @@ struct FLDservices {
     // windows/ design editor: a mouse-down on a field in design mode; true when it took it.
     // Empty: design mode takes no clicks.
     std::function<bool(fldbasic* field, uint32_t win, uint32_t message)> designMouseDown{};
+    // windows/ design editor: the default answer of a field in design mode to a design command
+    // (message 1037, codes 1 to 39, with its argument). Empty: design commands are not answered (0).
+    std::function<intptr_t(fldbasic* field, int code, intptr_t argument)> designCommand{};
+    // windows/ design editor: the marks of design mode (corner squares of a selected field, its
+    // name label) drawn over a field after its own paint. Empty: fields show none.
+    std::function<void(fldbasic* field, os::Dc* dc)> designPaint{};
+    // windows/ design editor: a key no field took may be the design hot key; true when it was.
+    // Empty: there is no hot key.
+    std::function<bool(const qkey& key)> designHotKey{};
     // windows/: a field in design mode changed; its window's class is marked changed. Empty:
     // nothing is told.
     std::function<void(fldbasic* field)> designFieldChanged{};

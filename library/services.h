@@ -240,7 +240,7 @@ struct LIBservices {
     // Later from notation/ (notation method 74). Empty: the class goes unasked.
     // A cache-only class is asked to go away (notation method 74).
     std::function<void(tqappfile& library, int32_t number)> cacheClassGoing;
-    // Later from ide/
+    // From windows/ (design windows; later the other editors of ide/)
     // An editor window commits its pending edits into a class record (message 9).
     std::function<void(void* window, tqappfile& library, int32_t number)> editorCommit;
     // Later from ide/ (icon files). Empty: no record is the icon data's, nothing is loaded.

@@ -23,6 +23,9 @@
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/winattrs.h"
+#include "windows/windesign.h"
+#include "windows/windesignhandles.h"
+#include "windows/windesignsel.h"
 #include "windows/winfields.h"
 #include "windows/wingeometry.h"
 #include "windows/wincommands.h"
@@ -54,6 +57,7 @@ void WINprovideServices()
     library.workingClose = PRGclose;
     library.workingCancelled = PRGcancelPressed;
     library.askAccess = LIBPWDaskAccess;
+    library.editorCommit = WINSTcommitEditor;
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;
@@ -68,6 +72,10 @@ void WINprovideServices()
     NOTsetServices(std::move(notation));
     FLDservices fields = FLDserviceTable();
     fields.designFieldChanged = WINSTdesignFieldChanged;
+    fields.designCommand = FLDMODapplyOperation;
+    fields.designHotKey = WINSTdesignHotKey;
+    fields.designMouseDown = WINSTdesignMouseDown;
+    fields.designPaint = FLDMODpaintMarks;
     fields.windowEntryState = WINSTentryStateOf;
     fields.finishEnterData = WINSTfinishEnterData;
     FLDsetServices(std::move(fields));

@@ -16,6 +16,7 @@
 //   the fields of an open window in the notation:                    winfields.h
 //   the window commands of the method language:                      wincommands.h
 //   the remote form test page:                                       testpage.h
+//   design windows, their selection, handles, grid and moves:        windesign*.h
 //   numbers that name things:                                        winnums.h
 #pragma once
 
@@ -118,6 +119,17 @@ struct WINservices {
     // asks for its file) and opens it again: 0, or 1 when that was cancelled. Empty: nothing is
     // reopened.
     std::function<int(int destination)> reopenPrintDestination{};
+    // Later from ide/ (the property inspector). Empty: the inspector does not follow design windows.
+    // A design window or one of its fields is shown in the inspector (alone, or as one of a
+    // selection of several between the two calls of inspectMultiple).
+    std::function<void(void* object, bool alone)> inspectDesign{};
+    std::function<void(bool begin)> inspectMultiple{};
+    // The inspector lets go of a design window that closes.
+    std::function<void(void* window)> detachDesign{};
+    // Later from ide/ (the method editor). Empty: the editor's method commands open nothing.
+    // A design window's key command that opens methods (24 the selected field's at its class line,
+    // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
+    std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
 };
 
 const WINservices& WINserviceTable();

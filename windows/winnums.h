@@ -616,3 +616,56 @@ enum : int {
 // The error of a picture file that is no PNG, and the answer of an operation that has dealt with
 // its failure itself (not shown, the dialog not asked again).
 inline constexpr int WINerrNotPng = 8920, WINerrDealtWith = 1285;
+
+// ---- the window class editor (design windows, windesign*.h)
+// The report design window's kind, and the property that stands for a report field's top.
+inline constexpr int32_t WINdesignReportKind = 500, WINpropReportTop = 1029;
+enum : int {
+    WINtextRedo = 790,            // the undo line after an undo
+    WINtextUndoStepFirst = 791,   // 791 to 795: the names of undo steps 1 to 5
+    WINtextUndo = 796,
+    WINtextRunClassQuestion = 4002,
+    WINtextDesignHotKey = 4184,   // a menu line whose shortcut is the design hot key
+    WINtextSeveralFields = 5169,  // the status line's name of a selection of several fields
+};
+// Design windows: help context ids, the client size a new one starts with, the grid it starts
+// with, and the window ids the hot key passes over or stops at.
+inline constexpr int32_t WINdesignHelpWindow = 4000, WINdesignHelpForm = 4110;
+inline constexpr int32_t WINdesignStartSize = 50, WINdesignStartGrid = 8;
+inline constexpr int32_t WINidComponentStore = 1600, WINidInspector = 63, WINidStartup = 200;
+// The class's main record column that says whether its design window shows rulers.
+inline constexpr int WINmainRulers = 22;
+// The key commands of the window editor (message 1031).
+enum : int {
+    WINdesignKeyInspector = 5,
+    WINdesignKeyRulers = 21,
+    WINdesignKeyGrid = 22,
+    WINdesignKeyFieldTree = 23,
+    WINdesignKeyFieldMethods = 24,
+    WINdesignKeyClassMethods = 25,
+    WINdesignKeyShownClass = 26,
+    WINdesignKeyRun = 27,
+    WINdesignKeySuperMethods = 28,
+    WINdesignKeyPropertyEvents = 29,
+};
+// The editor's file commands (message 1039, group 1) and edit commands (group 2).
+enum : int {
+    WINdesignFileSave = 1,
+    WINdesignFilePrint = 2,
+    WINdesignFileRun = 3,
+    WINdesignFileInspector = 4,
+    WINdesignEditUndo = 1,
+    WINdesignEditCut = 2,
+    WINdesignEditPaste = 3,
+    WINdesignEditCopy = 4,
+    WINdesignEditDelete = 5,
+    WINdesignEditSelectAll = 6,
+    WINdesignGroupFile = 1,
+    WINdesignGroupEdit = 2,
+};
+// The notifications a design window answers: write the design back, the class changed elsewhere
+// (the library and the class number with it), run the class.
+inline constexpr int WINdesignNoteWriteBack = 9, WINdesignNoteClassChanged = 11, WINdesignNoteRun = 27;
+// The application command that shows the property inspector, and the class commands that run a
+// class and open its methods (the library's class actions).
+inline constexpr int WINpropClassName = 1;

@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
 #include "rows/crb.h"
@@ -206,9 +207,11 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         return error;
     w.classKind = kind;
 
-    // The instance comes first: it can be found by name from now on.
-    auto* instance = new wininst(&w.cls, name, kind == WRclassRemote ? INSTkindRemoteForm : INSTkindWindow, &w);
-    w.setInstance(instance);
+    // The instance comes first: it can be found by name from now on. A design window has none.
+    if (!w.inDesign()) {
+        auto* instance = new wininst(&w.cls, name, kind == WRclassRemote ? INSTkindRemoteForm : INSTkindWindow, &w);
+        w.setInstance(instance);
+    }
 
     w.firstField = format->mainLong(WRmainFirstField);
     w.objectFlag = format->mainLong(WRmainObjectFlag) != 0;
@@ -274,6 +277,12 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     XWNDbringToFront(w.frame(), 0, 0);
     return 0;
 }
+
+}  // namespace
+
+int WINSTbuildFromClass(fldwininst& w, const strxxx* name) { return buildFromClass(w, name); }
+
+namespace {
 
 void showWindow(fldwininst& w)
 {
@@ -696,6 +705,14 @@ void WINSTapplyTitle(fldwininst* w)
 {
     wininst* i = w ? w->windowInstance() : nullptr;
     xwnd* o = w ? w->frame() : nullptr;
+    // A design window is titled by its class's name.
+    if (o && w->inDesign() && CLASSREF::exists(w->cls)) {
+        str255 name;
+        w->cls.library->getClassName(w->cls.number, name);
+        name.convertCharset(STRtagOs);
+        XWNDsetTitle(o, name);
+        return;
+    }
     if (!i || !o)
         return;
     str255 title;
@@ -728,6 +745,10 @@ int WINSTappCommand(qcmdevent& command)
 {
     if (command.command == WINSTappDeferredClose) {
         WINSTcloseDeferred(false);
+        return 0;
+    }
+    if (command.command == ACMDdesignTopWindow) {
+        WINSTdesignTopInstance();
         return 0;
     }
     // The export file and the port are chosen again after a method asked for it.

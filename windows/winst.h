@@ -120,6 +120,9 @@ void WINSTdesignFieldChanged(fldbasic* field);
 // call the calling method's context (null: none).
 int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& instanceName, const WINSTposition& position,
               fldval* values, int count, fldwininst*& out);
+// Builds the window of a new window field from its class: the frame, the instance (none in
+// design mode), the menu bar, docking area and status bar, the fields and the title. 0 or the error.
+int WINSTbuildFromClass(fldwininst& window, const strxxx* name);
 // The open window whose instance bears the name (not hidden from the running task).
 fldwininst* WINSTfindByName(const strxxx& name);
 // The open window instances the running task may see, in the instance list's order: the one

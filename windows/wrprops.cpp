@@ -203,7 +203,10 @@ bool wrfmt::styleAttribute(int property, int wordBit, int code, fldval* value, f
     if (code != 9 || !value)
         return false;
     if (wordBit == -2) {
+        // Only a constant of the group (or its name) names a style, never a plain number.
         int32_t style = value->getConstValue(styleFirstConst, styleLastConst, ok);
+        if (value->type() != fftConstant && value->type() != fftChar)
+            ok = false;
         if (!ok) {
             result.setLong(0);
             return true;

@@ -1,0 +1,119 @@
+// windows/windesign: the design windows of window classes and remote form classes. A class opened
+// for design is built like a running window but in design mode: no instance, its fields selectable
+// and movable, a grid, rulers on request, and the window editor's commands. Edits live in the
+// fields until the design is written back into the class (WINSTwriteBackDesign): on every
+// deactivation, on the editor's save command, before any command that leaves the editor (running
+// the class, opening its methods) and when the window closes.
+//
+// Invariants: one design window per class (opening again brings it to the front); the class's
+// library knows the window as the class's editor from construction to destruction; once the
+// window closes to run its class (FLDdesignClosingToRun) nothing is written back any more, so the
+// running window sees the class as it was saved.
+//
+// Write-back changes only what the editor can change: the places and sizes of the class's own
+// fields, the window's place and size, and the grid settings. Every other column of the class
+// stays as stored.
+#pragma once
+
+#include <cstdint>
+
+#include "windows/winst.h"
+
+class fldruler;
+class notationparams;
+struct qkey;
+
+// The selection record of a design window: the field to select (0: none), and the property row
+// of the inspector to show (0: none).
+struct WINSTselection {
+    int32_t field = 0;
+    bool select = true;
+    int32_t property = 0;
+};
+
+class fldwindesign : public fldwininst {
+public:
+    fldwindesign(const FLDCREATE* record, const CLASSREF& cls);
+    ~fldwindesign() override;
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    bool paint(os::Win win, WNDpaintStruct& ps) override;
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
+    fldbasic* getNextFocusable(bool, bool, int) override { return this; }
+    void activate(bool on) override;
+    bool canClose(int destroy, int ask) override;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+
+    // The operations the window classes add.
+    void updateRulers(bool current);
+    void selectFromRecord(const WINSTselection& record);
+    // Writes the design into the class unless the window closes to run it; with notify the
+    // class's editors and instances are told.
+    void writeBack(bool notify);
+    virtual bool isRemoteFormDesign() const { return false; }
+    // Reads the grid and its flags from the class.
+    void readDesignProperties(wrfmt& format);
+
+    fldruler* rulers[2] = {};  // orientation 1, orientation 2
+    int32_t helpId = WINdesignHelpWindow;
+    bool writingBack = false;
+    bool registered = false;  // the library knows this window as the class's editor
+    // The window type's flags that design mode keeps apart from the frame.
+    bool hostingFlag = false, secondFlag = false, openedByMethod = false;
+
+protected:
+    intptr_t keyCommand(int code);
+    intptr_t fileCommand(int code);
+    intptr_t editCommand(int code);
+    intptr_t designMessage(uintptr_t code, intptr_t argument);
+    bool designAttribute(int id, int op, fldval* value, fldval& result);
+    bool typeAttribute(int op, fldval* value, fldval& result);
+    bool flagAttribute(int id, int op, fldval* value, fldval& result);
+    void rebuildFields();
+    void runClass();
+    void setRulers(bool on);
+};
+
+class fldformdesign : public fldwindesign {
+public:
+    fldformdesign(const FLDCREATE* record, const CLASSREF& cls);
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    bool isRemoteFormDesign() const override { return true; }
+};
+
+// The design window a field is, or null.
+fldwindesign* WINSTdesignOf(void* field);
+
+// ---- opening
+// Opens a class for design (0, or 101 with text 1551 when the class may not be changed); an open
+// design window of the class comes to the front instead. A field number selects that field.
+int WINSTopenDesign(const CLASSREF& cls, int32_t field);
+int WINSTopenFormDesign(const CLASSREF& cls, int32_t field);
+// The design window (kind 400 or 401) that edits the class and has a window object, or null.
+fldwindesign* WINSTfindDesignWindow(const CLASSREF& cls);
+// Opens the class of the top window instance for design (application command 49).
+void WINSTdesignTopInstance();
+// The hot key between a running window and its design window: true when the key was it.
+bool WINSTdesignHotKey(const qkey& key);
+// The design hot key (text 4184), read once.
+qkey WINSTdesignKey();
+// Creates the live field of field record n of the class in the design window, in design mode
+// and selectable; null when the record makes no field.
+fldbasic* WINSTcreateDesignField(fldwindesign& window, int32_t n);
+
+// A mouse-down on a field in design mode (the field layer's design service): the selection
+// follows the click; true when it was taken.
+bool WINSTdesignMouseDown(fldbasic* field, uint32_t win, uint32_t message);
+
+// ---- writing back
+void WINSTwriteBackDesign(fldwindesign& window, bool notify);
+// A library commits the pending edits of an editor window before it writes the class.
+void WINSTcommitEditor(void* window, tqappfile& library, int32_t number);
+
+// ---- the window type's flags in design mode
+// Whether a window flag (by its attribute: 406 close box, 407 zoom box, 408 grow box, 424 modal,
+// 426 size limited, 431 keep on screen) may be turned on for the type word; off is always allowed.
+bool WINSTflagAllowed(uint16_t typeWord, int attribute);

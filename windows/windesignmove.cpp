@@ -1,0 +1,445 @@
+// windows/windesignmove: moving, sizing and arranging the selected fields of a design window.
+#include "windows/windesignmove.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "core/command.h"
+#include "core/queue.h"
+#include "fields/attributes.h"
+#include "fields/container.h"
+#include "fields/fieldevent.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "windows/windesigngrid.h"
+#include "windows/windesignhandles.h"
+#include "windows/windesignsel.h"
+#include "windows/winnums.h"
+
+namespace {
+
+constexpr uint8_t vcharF8 = 8;
+// A report design window moves by two pixels vertically without snapping.
+constexpr int32_t reportVerticalStep = 2;
+// The design command that is the F8 key, and the application command of the property inspector.
+constexpr int designF8 = 34;
+constexpr int32_t showInspector = 66;
+
+// The next arrow key starts a new undo step (after the start and after any key release).
+bool newUndoStep = true;
+
+void eachBelow(fldbasic* root, const std::function<void(fldbasic*)>& fn)
+{
+    for (fldbasic* c = root ? root->firstChild : nullptr; c; c = c->nextSibling) {
+        fn(c);
+        eachBelow(c, fn);
+    }
+}
+
+std::vector<fldbasic*> selectedFields(fldwindow* w)
+{
+    std::vector<fldbasic*> out;
+    eachBelow(w, [&](fldbasic* c) {
+        if (FLDMODisSelected(c))
+            out.push_back(c);
+    });
+    return out;
+}
+
+qrect screenRect(fldbasic* f)
+{
+    qrect r;
+    if (os::Win win = FLDgetHwnd(f))
+        WNDgetWindowRect(win, &r);
+    return r;
+}
+
+void editMenuChanged() { EVsendFieldEvent(FLDevEditMenu, nullptr, nullptr, nullptr, 0, false, nullptr, 0, false, 0); }
+
+// A block of the arrangement: a field, or the members of a group as one.
+struct block {
+    std::vector<fldbasic*> members;
+    qrect rect;  // screen, inclusive edges
+};
+
+std::vector<block> blocksOf(fldwindow* w)
+{
+    std::vector<block> out;
+    FLDMODopenVisitLevel(w);
+    for (fldbasic* f : selectedFields(w)) {
+        if (FLDMODisDone(f) || !FLDMODisEditable(f))
+            continue;
+        block b;
+        if (f->groupId) {
+            eachBelow(w, [&](fldbasic* c) {
+                if (c->groupId == f->groupId && FLDMODisEditable(c))
+                    b.members.push_back(c);
+            });
+            FLDMODgroupBounds(w, f->groupId, b.rect, true);
+        } else {
+            b.members.push_back(f);
+            b.rect = screenRect(f);
+            FLDMODflagDone(w, f);
+        }
+        out.push_back(b);
+    }
+    FLDMODcloseVisitLevel(w);
+    return out;
+}
+
+void moveBlock(fldwindow* w, const block& b, int32_t dx, int32_t dy)
+{
+    FLDMODoperation op;
+    op.window = w;
+    op.flags = FLDMODopUndoStart | FLDMODopWholeRect;
+    op.deltas[0] = op.deltas[2] = dx;
+    op.deltas[1] = op.deltas[3] = dy;
+    for (fldbasic* f : b.members)
+        FLDMODsend(f, FLDMODapply, reinterpret_cast<intptr_t>(&op));
+}
+
+// Distributes the blocks along one axis: the gap between them is equal, or none with Shift.
+void distribute(fldwindow* w, std::vector<block>& blocks, bool horizontal, bool shift)
+{
+    if (blocks.size() < 2)
+        return;
+    auto start = [&](const block& b) { return horizontal ? b.rect.left : b.rect.top; };
+    auto end = [&](const block& b) { return horizontal ? b.rect.right : b.rect.bottom; };
+    std::stable_sort(blocks.begin(), blocks.end(), [&](const block& a, const block& b) { return start(a) < start(b); });
+    int32_t first = start(blocks.front()), last = end(blocks.front()), extents = 0;
+    for (const block& b : blocks) {
+        first = std::min(first, start(b));
+        last = std::max(last, end(b));
+        extents += end(b) - start(b) + 1;
+    }
+    int32_t gap = (last - first + 1 - extents) / int32_t(blocks.size() - 1);
+    if (gap < 0 || shift)
+        gap = 0;
+    int32_t at = first;
+    for (const block& b : blocks) {
+        const int32_t d = at - start(b);
+        moveBlock(w, b, horizontal ? d : 0, horizontal ? 0 : d);
+        at += end(b) - start(b) + 1 + gap;
+    }
+}
+
+void sameSize(fldwindow* w, bool width)
+{
+    std::vector<fldbasic*> fields;
+    int32_t largest = 0;
+    for (fldbasic* f : selectedFields(w))
+        if (FLDMODisEditable(f)) {
+            const qrect r = screenRect(f);
+            largest = std::max(largest, width ? r.right - r.left : r.bottom - r.top);
+            fields.push_back(f);
+        }
+    for (fldbasic* f : fields) {
+        const qrect r = screenRect(f);
+        FLDMODoperation op;
+        op.window = w;
+        op.flags = FLDMODopUndoStart | FLDMODopSize | FLDMODopWholeRect;
+        op.handle = width ? 7 : 4;
+        op.deltas[width ? 2 : 3] = largest - (width ? r.right - r.left : r.bottom - r.top);
+        FLDMODsend(f, FLDMODapply, reinterpret_cast<intptr_t>(&op));
+    }
+}
+
+bool arrange(fldwindow* w, int command, bool shift)
+{
+    fldbasic* first = FLDMODfirstSelected(w);
+    if (!first)
+        return true;
+    if (command == FLDMODcmdSameWidth || command == FLDMODcmdSameHeight) {
+        sameSize(w, command == FLDMODcmdSameWidth);
+    } else {
+        FLDMODsend(w, FLDMODnewUndoStep, 0);
+        const qrect ref = screenRect(first);
+        std::vector<block> blocks = blocksOf(w);
+        if (command == FLDMODcmdDistributeH || command == FLDMODcmdDistributeV) {
+            distribute(w, blocks, command == FLDMODcmdDistributeH, shift);
+        } else {
+            for (const block& b : blocks) {
+                const qrect& r = b.rect;
+                int32_t dx = 0, dy = 0;
+                switch (command) {
+                case FLDMODcmdAlignLeft: dx = ref.left - r.left; break;
+                case FLDMODcmdAlignTop: dy = ref.top - r.top; break;
+                case FLDMODcmdAlignRight: dx = ref.right - r.right; break;
+                case FLDMODcmdAlignBottom: dy = ref.bottom - r.bottom; break;
+                case FLDMODcmdCentreH:
+                    dx = (ref.left + (ref.right - ref.left + 1) / 2) - (r.left + (r.right - r.left + 1) / 2);
+                    break;
+                default: dy = (ref.top + (ref.bottom - ref.top + 1) / 2) - (r.top + (r.bottom - r.top + 1) / 2); break;
+                }
+                moveBlock(w, b, dx, dy);
+            }
+        }
+    }
+    FLDMODsend(w, FLDMODselectionChanged, FLDMODapply);
+    FLDMODrefreshSelection(w, false);
+    return true;
+}
+
+// The class field that stands for a clicked field (the field itself, or the nearest ancestor
+// with the class-field bit); null for the window's own background.
+fldbasic* clickedClassField(fldbasic* f, fldwindow* w)
+{
+    for (fldbasic* at = f; at && at != w; at = at->parent)
+        if (at->isClassField())
+            return at;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- applying
+
+void FLDMODsnapOperation(fldbasic* f, FLDMODoperation& op)
+{
+    if (!op.window)
+        return;
+    DSGdrag drag;
+    drag.window = op.window;
+    std::copy(op.deltas, op.deltas + 4, drag.deltas);
+    drag.handle = op.handle;
+    drag.flags = (op.flags & FLDMODopSize) ? DSGresize : 0;
+    if (DSGsnapDrag(f, FLDgetHwnd(op.window), drag))
+        std::copy(drag.deltas, drag.deltas + 4, op.deltas);
+}
+
+void FLDMODapplyDeltas(fldbasic* f, qrect& r, const FLDMODoperation& op)
+{
+    if (op.flags & FLDMODopSize) {
+        qrect box{r.left, r.top, r.right + 1, r.bottom + 1};
+        DSGapplyResize(f, FLDgetHwnd(f), box, op.deltas, op.flags & FLDMODopSquare);
+        r = qrect{box.left, box.top, box.right - 1, box.bottom - 1};
+    } else {
+        r.left += op.deltas[0], r.top += op.deltas[1], r.right += op.deltas[2], r.bottom += op.deltas[3];
+    }
+    DSGnormaliseRect(r);
+}
+
+void FLDMODapplyOperationTo(fldbasic* f, FLDMODoperation& op)
+{
+    os::Win win = FLDgetHwnd(f);
+    if (!f || !FLDMODisEditable(f) || !win)
+        return;
+    // The grid corrects the deltas for this field only.
+    FLDMODoperation own = op;
+    FLDMODsnapOperation(f, own);
+    qrect before;
+    FLDgetRectInParent(f, before);
+    qrect r = before;
+    FLDMODapplyDeltas(f, r, own);
+    FLDmarkChanged(f, true);
+    if ((op.flags & FLDMODopUndoStart) && !(op.flags & FLDMODopNoUndo) && op.window) {
+        FLDdesignChange change;
+        change.fieldNumber = f->number;
+        change.window = os::winParent(win);
+        if (op.flags & FLDMODopWholeRect) {
+            change.kind = 4;
+            change.left = before.left, change.top = before.top;
+            change.width = before.right - before.left + 1, change.height = before.bottom - before.top + 1;
+        } else {
+            change.kind = (op.flags & FLDMODopSize) ? 3 : 2;
+            change.left = before.left, change.top = before.top;
+            change.width = before.right - before.left + 1, change.height = before.bottom - before.top + 1;
+        }
+        FLDrecordDesignChange(op.window, change);
+    }
+    const bool several = FLDMODisSelected(f) && (f->designBits & FLDdOneOfSeveral);
+    if (several)
+        FLDMODrepaintHandles(f);
+    WNDmoveWindow(win, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
+    if (several)
+        FLDMODrepaintHandles(f);
+}
+
+void FLDMODapplyToSelection(fldwindow* w, FLDMODoperation& op)
+{
+    if (!w)
+        return;
+    FLDMODopenVisitLevel(w);
+    for (fldbasic* f : selectedFields(w)) {
+        if (FLDMODisDone(f))
+            continue;
+        if (f->groupId) {
+            FLDMODsendToGroup(w, f->groupId, &op);
+        } else {
+            FLDMODflagDone(w, f);
+            FLDMODsend(f, FLDMODapply, reinterpret_cast<intptr_t>(&op));
+        }
+    }
+    FLDMODcloseVisitLevel(w);
+    FLDMODsend(w, FLDMODselectionChanged, FLDMODapply);
+}
+
+void FLDMODrecordRect(fldbasic* f, const qrect& r)
+{
+    fldwindow* w = FLDMODwindowOf(f);
+    if (!w)
+        return;
+    FLDdesignChange change;
+    change.kind = 4;
+    change.fieldNumber = f->number;
+    change.left = r.left, change.top = r.top;
+    change.width = r.right - r.left + 1, change.height = r.bottom - r.top + 1;
+    FLDrecordDesignChange(w, change);
+}
+
+// ---- keys and clicks
+
+bool FLDMODdesignKey(fldwindow* w, uint32_t message, const qkey& key)
+{
+    if (!w)
+        return false;
+    if (message == FLDmKeyUp) {
+        newUndoStep = true;
+        return false;
+    }
+    if (FLDMODcountSelected(w) == 1)
+        if (fldbasic* one = FLDMODfirstSelected(w); one && FLDMODsend(one, FLDMODkey, reinterpret_cast<intptr_t>(&key)))
+            return true;
+    if (!key.isVirtual())
+        return false;
+    const uint8_t v = key.getVChar();
+    if (v == VCHdelete || v == VCHbackspace) {
+        FLDMODsend(w, FLDMODdeleteSelection, 0);
+        return true;
+    }
+    if (v == vcharF8) {
+        FLDMODsend(w, designF8, key.isShift() ? 1 : 0);
+        return true;
+    }
+    if (v != VCHup && v != VCHdown && v != VCHleft && v != VCHright)
+        return false;
+    const bool sizing = key.isCtrl(), vertical = v == VCHup || v == VCHdown;
+    const int32_t sign = (v == VCHup || v == VCHleft) ? -1 : 1;
+    const uint8_t savedBits = w->gridBits;
+    if (key.isShift())
+        w->gridBits |= FLDgridSnapSize | FLDgridSnapMove;
+    const bool snapping = w->gridBits & (sizing ? FLDgridSnapSize : FLDgridSnapMove);
+    int32_t step = snapping ? (vertical ? w->gridY : w->gridX) : 1;
+    if (!snapping && vertical && w->kind == WINdesignReportKind)
+        step = reportVerticalStep;
+    FLDMODoperation op;
+    op.window = w;
+    op.flags = uint8_t(FLDMODopUndoStart | (sizing ? FLDMODopSize : 0));
+    if (sizing) {
+        op.handle = vertical ? 4 : 7;
+        op.deltas[vertical ? 3 : 2] = sign * step;
+    } else {
+        op.deltas[vertical ? 1 : 0] = op.deltas[vertical ? 3 : 2] = sign * step;
+    }
+    if (newUndoStep)
+        FLDMODsend(w, FLDMODnewUndoStep, 0);
+    else
+        op.flags = uint8_t(op.flags & ~FLDMODopUndoStart);
+    newUndoStep = false;
+    FLDMODapplyToSelection(w, op);
+    w->gridBits = savedBits;
+    FLDMODrefreshSelection(w, false);
+    editMenuChanged();
+    if (os::Win win = FLDgetHwnd(w))
+        WNDinvalidateRect(win, nullptr);
+    return true;
+}
+
+bool FLDMODdesignClick(fldbasic* f, const qkey& key)
+{
+    fldwindow* w = FLDMODwindowOf(f);
+    if (!w || !w->inDesign())
+        return false;
+    fldbasic* target = clickedClassField(f, w);
+    if (!target || (key.isCtrl() && FLDMODsend(target, FLDMODselectsLikeBackground, 0))) {
+        if (!key.isShift())
+            FLDMODselectAll(w, w, false, false);
+        FLDMODupdateWindow(w);
+    } else if (FLDMODsend(target, FLDMODleftClick, 0)) {
+        return true;
+    } else if (key.isShift()) {
+        FLDMODselectField(w, target, 0, !FLDMODisSelected(target));
+    } else if (FLDMODisSelected(target)) {
+        os::Win win = FLDgetHwnd(target);
+        FLDMODdeselectOutside(w, win ? os::winParent(win) : 0);
+        FLDMODupdateWindow(w);
+    } else {
+        FLDMODselectAll(w, w, false, false);
+        FLDMODselectField(w, target, 0, true);
+    }
+    editMenuChanged();
+    return true;
+}
+
+void FLDMODbackgroundClick(fldwindow* w, fldbasic* container, const qrect& rect, bool moved)
+{
+    if (!w)
+        return;
+    if (!moved) {
+        FLDMODsend(w, FLDMODinspect, 1);
+        return;
+    }
+    fldbasic* holder = container ? container : w;
+    for (fldbasic* at = holder; at && at != w; at = at->parent)
+        if (at->kind == FLDkindTabPane) {
+            holder = at;
+            break;
+        }
+    for (fldbasic* c = holder->firstChild; c; c = c->nextSibling) {
+        if (!c->isClassField() || !(c->designBits & FLDdSelectable) || !FLDisShown(c, true))
+            continue;
+        const qrect r = screenRect(c);
+        if (r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom && rect.top <= r.bottom)
+            FLDMODsetSelection(c, true, true, c->updateFlags & FLDuInherited, true);
+    }
+    FLDMODupdateWindow(w);
+}
+
+// ---- the arrange commands
+
+bool FLDMODcommand(fldwindow* w, int command, bool shift)
+{
+    if (!w)
+        return false;
+    switch (command) {
+    case FLDMODcmdGroup: {
+        std::vector<fldbasic*> fields = selectedFields(w);
+        int32_t id = 0;
+        if (FLDMODisNotOneGroup(w)) {
+            // A new id past every id the window's fields carry.
+            eachBelow(w, [&](fldbasic* c) { id = std::max(id, c->groupId); });
+            ++id;
+        }
+        for (fldbasic* f : fields)
+            FLDMODsend(f, FLDMODsetGroup, id);
+        return true;
+    }
+    case FLDMODcmdInherit: {
+        std::vector<fldbasic*> fields = selectedFields(w);
+        const bool anyEditable = std::any_of(fields.begin(), fields.end(), FLDMODisEditable);
+        for (fldbasic* f : fields)
+            FLDMODsend(f, FLDMODsetInherited, anyEditable ? 1 : 0);
+        return true;
+    }
+    case FLDMODcmdDelete: FLDMODsend(w, FLDMODdeleteSelection, 0); return true;
+    case FLDMODcmdInspector:
+        if (qeventqueue* q = EVTmainQueue())
+            q->insertAfterPending(new qcmdevent(showInspector));
+        return true;
+    case FLDMODcmdAlignLeft:
+    case FLDMODcmdAlignTop:
+    case FLDMODcmdAlignRight:
+    case FLDMODcmdAlignBottom:
+    case FLDMODcmdSameWidth:
+    case FLDMODcmdSameHeight:
+    case FLDMODcmdCentreH:
+    case FLDMODcmdCentreV:
+    case FLDMODcmdDistributeH:
+    case FLDMODcmdDistributeV: return arrange(w, command, shift);
+    default: return false;
+    }
+}
