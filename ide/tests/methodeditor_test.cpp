@@ -1,0 +1,483 @@
+// The method editor on the headless display: opening and reusing editors for positions, the
+// method table of a subclass with inherited and overridden methods, line operations within the
+// 240-line limit, a committed change written to the class and read back, and notification 11
+// reaching the editor of a subclass.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "core/file.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "exec/methodcache.h"
+#include "fields/tests/fixture.h"
+#include "ide/medshared.h"
+#include "ide/methodeditor.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "os/display.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+const char* baseClass = R"(class Base
+kind code
+method $construct
+  ;; base construct
+method shared
+  ;; the base version
+method baseOnly
+  ;; only in the base
+)";
+
+const char* subClass = R"(class Sub
+kind code
+superclass Base
+method shared
+  ;; the overriding version
+method own
+  ;; first
+  ;; second
+  ;; third
+method blocks
+  If 1
+    ;; inside
+  End If
+)";
+
+const char* otherClass = R"(class Other
+kind code
+method alone
+  ;; other
+)";
+
+class MethodEditorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { DXMtestEnvironment(); }
+
+    void SetUp() override
+    {
+        main = CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        savedFields = FLDserviceTable();
+        fldtest::startDisplay();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string templ = std::string(base ? base : "/tmp") + "/ide-medit-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        file = dir + "/medit.lbs";
+        std::vector<LSclass> classes;
+        for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
+                 {"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}}) {
+            LSclass cls;
+            LSerror error;
+            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
+            classes.push_back(cls);
+        }
+        LSerror error;
+        ASSERT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        LIBappendOpenLibrary(&lib);
+        lib.accessLevel = 0;  // as a library opened without a password is granted
+        baseRef = find("Base");
+        subRef = find("Sub");
+        otherRef = find("Other");
+        MSGsetAnswerer([this](const MSGbox& box) {
+            boxes.push_back(box.message);
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        MSGsetAnswerer({});
+        XWNDcloseAll();
+        XWNDfreePending();
+        MCACHEfreeAll();
+        LIBremoveOpenLibrary(&lib);
+        lib.close();
+        fldtest::stopDisplay();
+        FLDsetServices(savedFields);
+        ::unlink(file.c_str());
+        ::rmdir(dir.c_str());
+        DMstop();
+        CTXdeleteMain();
+    }
+
+    CLASSREF find(const char* name)
+    {
+        CLASSREF ref;
+        ref.library = &lib;
+        int kind = 0;
+        EXPECT_TRUE(lib.findClassByName(str255(name, STRtagInternal), ref.number, kind, true, true)) << name;
+        return ref;
+    }
+
+    methodeditor* open(const CLASSREF& cls, int16_t group = MEDgroupNone, int16_t method = -1, int32_t line = 0)
+    {
+        methodpos p;
+        p.library = cls.library;
+        p.classNumber = cls.number;
+        p.group = group;
+        p.method = method;
+        p.line = line;
+        return MEDopenMethod(p, nullptr, nullptr);
+    }
+
+    static int editorCount()
+    {
+        int n = 0;
+        MEDforEachEditor([&](methodeditor&) {
+            ++n;
+            return true;
+        });
+        return n;
+    }
+
+    static std::vector<std::string> names(const methodeditor& e)
+    {
+        std::vector<std::string> out;
+        for (const MEDmethodRow& r : e.methodTable)
+            out.push_back(r.name + (r.inherited ? "*" : ""));
+        return out;
+    }
+
+    static int rowNamed(const methodeditor& e, const std::string& name)
+    {
+        for (size_t i = 0; i < e.methodTable.size(); ++i)
+            if (e.methodTable[i].name == name)
+                return int(i) + 1;
+        return 0;
+    }
+
+    // The text of line n of the editor's buffer ("" for an empty line).
+    static std::string lineText(methodeditor& e, int n)
+    {
+        seqnrec reader;
+        std::string text;
+        if (e.lines.getLine(n, reader) && reader.command())
+            reader.lineToText(e.cls, e.context, text, nullptr, false);
+        return text;
+    }
+
+    // The stored lines of a method of a class as text, one per line.
+    std::vector<std::string> storedLines(const CLASSREF& cls, const char* method)
+    {
+        int error = 0;
+        INSTFMT format(cls.library, cls.number, error);
+        bool parens = false;
+        EXPECT_TRUE(format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens));
+        INSTcode code;
+        format.readCode(code, false);
+        seqnrecbuf buffer;
+        buffer.load(code.bytes, nullptr);
+        std::vector<std::string> out;
+        RECREF ctx;
+        ctx.initLibClass(cls.library, cls.number);
+        for (int n = 1; n <= buffer.lineCount(); ++n) {
+            seqnrec reader;
+            std::string text;
+            if (buffer.getLine(n, reader) && reader.command())
+                reader.lineToText(cls, ctx, text, nullptr, false);
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    // Makes the edited line a comment with the text.
+    static void editAsComment(methodeditor& e, const std::string& text)
+    {
+        e.lineCopy.clear();
+        e.lineCopy.setCommand(145);
+        ASSERT_EQ(e.lineCopy.setParamFromText(0, e.context, reinterpret_cast<const uint8_t*>(text.data()),
+                                              int32_t(text.size()), 16),
+                  0);
+    }
+
+    qcontext* main = nullptr;
+    FLDservices savedFields;
+    std::string dir, file;
+    tqappfile lib;
+    CLASSREF baseRef, subRef, otherRef;
+    std::vector<std::string> boxes;
+    int answer = 6;
+};
+
+TEST_F(MethodEditorTest, ASubclassListsItsOwnMethodsThenTheInheritedOnesItDoesNotOverride)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowObject->id, MEDwindowId);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"shared", "own", "blocks", "$construct*", "baseOnly*"}));
+    // The first own method is current, with its first line.
+    EXPECT_EQ(e->currentMethod, 1);
+    EXPECT_EQ(e->currentLine, 1);
+    EXPECT_NE(lineText(*e, 1).find("overriding"), std::string::npos);
+    EXPECT_FALSE(e->lineList.inheritedMode);
+
+    // An inherited row shows the defining class's lines, read-only; its lookup fails.
+    const int inherited = rowNamed(*e, "baseOnly");
+    MEDselectMethod(*e, inherited, 1, 0);
+    EXPECT_TRUE(e->lineList.inheritedMode);
+    EXPECT_NE(e->lineList.rows[0].find("only in the base"), std::string::npos);
+    int16_t a = 0, b = 0;
+    EXPECT_FALSE(MEDgroupLookup(*e, inherited, a, b));
+    CLASSREF defining;
+    int16_t group = 0, method = 0;
+    ASSERT_TRUE(MEDrowPosition(*e, inherited, defining, group, method));
+    EXPECT_TRUE(MEDsameClass(defining, baseRef));
+    // The method list holds the class row with the table's methods under it.
+    EXPECT_EQ(e->tree.nodes.size(), 1 + e->methodTable.size());
+    EXPECT_TRUE(e->tree.nodes[size_t(MEDrowOfMethod(*e, inherited) - 1)].inheritedColour);
+
+    // Block levels move a row right by 16 pixels a level.
+    MEDselectMethod(*e, rowNamed(*e, "blocks"), 1, 0);
+    const std::string& inside = e->lineList.rows[1];
+    ASSERT_GE(inside.size(), 6u);
+    EXPECT_EQ(inside[0], char(27));
+    EXPECT_EQ(inside[1], char(3));
+    EXPECT_EQ(uint8_t(inside[2]), 16);
+    EXPECT_NE(e->lineList.rows[0][0], char(27));
+    EXPECT_NE(e->title.find("Sub"), std::string::npos);
+}
+
+TEST_F(MethodEditorTest, RowTextsAreCutTo240CharactersEndingInFullStops)
+{
+    EXPECT_EQ(MEDrowText(std::string(239, 'x'), 0), std::string(239, 'x'));
+    const std::string cut = MEDrowText(std::string(300, 'x'), 0);
+    EXPECT_EQ(cut.size(), 240u);
+    EXPECT_EQ(cut.substr(237), "...");
+    const std::string indented = MEDrowText("y", 3);
+    EXPECT_EQ(indented, std::string("\x1b\x03", 2) + std::string("\x30\0\0\0", 4) + "y");
+}
+
+TEST_F(MethodEditorTest, PositionsReuseAnEditorOfTheClassOrOpenAnother)
+{
+    methodeditor* first = open(subRef);
+    ASSERT_NE(first, nullptr);
+    // Any position of the class goes to an editor whose group is not 32000.
+    EXPECT_EQ(open(subRef, MEDgroupNone, 1, 2), first);
+    EXPECT_EQ(first->currentLine, 2);
+    EXPECT_EQ(editorCount(), 1);
+    // Another class opens another editor.
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(editorCount(), 2);
+
+    // An editor of group 32000 matches by its shown list and current method.
+    methodeditor* own = open(baseRef, MEDgroupOwn);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->currentMethod, 1) << own->methodTable.size();
+    struct Case {
+        bool listShown;
+        int16_t group, method;
+        bool matches;
+    };
+    const Case cases[] = {
+        {true, MEDgroupOwn, -1, true},  {false, MEDgroupOwn, 0, true},  {false, MEDgroupOwn, -1, false},
+        {true, 5, 0, true},             {true, 5, 1, false},            {false, 5, 0, false},
+        {true, MEDgroupNone, -1, false},
+    };
+    for (const Case& c : cases) {
+        own->methodListShown = c.listShown;
+        methodpos p;
+        p.library = baseRef.library;
+        p.classNumber = baseRef.number;
+        p.group = c.group;
+        p.method = c.method;
+        EXPECT_EQ(MEDshowsPosition(*own, p), c.matches) << c.listShown << " " << c.group << " " << c.method;
+    }
+    own->methodListShown = true;
+    // An empty position opens nothing.
+    EXPECT_EQ(MEDopenMethod(methodpos{}, nullptr, nullptr), nullptr);
+}
+
+TEST_F(MethodEditorTest, GoingToAnotherClassClosesThatClassesEditorAndSavesTheFirst)
+{
+    methodeditor* sub = open(subRef);
+    ASSERT_NE(sub, nullptr);
+    editAsComment(*sub, "changed before leaving");
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(other, nullptr);
+    MEDgoTo(*other, subRef.library, subRef.number, MEDgroupNone, -1, 0, nullptr, false, nullptr, false, false);
+    XWNDfreePending();
+    EXPECT_EQ(editorCount(), 1);
+    EXPECT_TRUE(MEDsameClass(other->cls, subRef));
+    EXPECT_EQ(storedLines(subRef, "shared")[0], "; changed before leaving");
+}
+
+TEST_F(MethodEditorTest, AReadOnlyClassIsRefused)
+{
+    ASSERT_EQ(lib.setClassFlags(otherRef.number, lib.getClassFlags(otherRef.number) | LIBflagHidden), 0);
+    EXPECT_EQ(open(otherRef), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Other"), std::string::npos);
+    EXPECT_EQ(MEDopenClass(&lib, otherRef.number, nullptr), 101);
+    EXPECT_EQ(editorCount(), 0);
+}
+
+TEST_F(MethodEditorTest, ACommittedLineIsWrittenToTheClassAndReadBack)
+{
+    methodeditor* e = open(subRef, MEDgroupNone, -1, 0);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    ASSERT_EQ(e->currentLine, 2);
+    // Moving off an unchanged line changes nothing.
+    MEDsetCurrentLine(*e, 3, false);
+    EXPECT_EQ(e->changeCounter, 0);
+    editAsComment(*e, "a new third line");
+    MEDsetCurrentLine(*e, 1, false);
+    EXPECT_EQ(e->changeCounter, 1);
+    EXPECT_EQ(lineText(*e, 3), "; a new third line");
+    MEDsaveClass(*e, false, true);
+    EXPECT_EQ(e->changeCounter, 0);
+    EXPECT_FALSE(lib.isClassChanged(subRef.number));
+    EXPECT_EQ(storedLines(subRef, "own"),
+              (std::vector<std::string>{"; ; first", "; ; second", "; a new third line"}));
+
+    // An inherited method's lines are never stored.
+    MEDselectMethod(*e, rowNamed(*e, "baseOnly"), 1, 0);
+    editAsComment(*e, "not allowed");
+    MEDsetCurrentLine(*e, 2, false);
+    MEDsaveClass(*e, false, true);
+    EXPECT_EQ(storedLines(baseRef, "baseOnly"), (std::vector<std::string>{"; ; only in the base"}));
+}
+
+TEST_F(MethodEditorTest, LinesAreInsertedAndDeletedWithinTheLimitOf240)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    MEDinsertOrDelete(*e, false, 0);
+    EXPECT_EQ(e->currentLine, 2);
+    EXPECT_EQ(lineText(*e, 2), "");
+    EXPECT_EQ(lineText(*e, 3), "; ; second");
+    EXPECT_EQ(lineText(*e, 4), "; ; third");
+
+    // Deleting the selected lines 1 and 3 moves the rest up.
+    e->lineList.selected.reset();
+    e->lineList.selected.set(1);
+    e->lineList.selected.set(3);
+    MEDremoveSelected(*e, false, true, nullptr);
+    EXPECT_EQ(lineText(*e, 1), "");
+    EXPECT_EQ(lineText(*e, 2), "; ; third");
+    EXPECT_EQ(e->currentLine, 1);
+    // A line whose state byte is set is not deleted.
+    e->lineState[2] = 1;
+    e->lineList.selected.reset();
+    e->lineList.selected.set(2);
+    const uint32_t beeps = os::displayBeepCount();
+    MEDremoveSelected(*e, false, true, nullptr);
+    EXPECT_EQ(lineText(*e, 2), "; ; third");
+    EXPECT_GT(os::displayBeepCount(), beeps);
+    e->lineState[2] = 0;
+
+    // Fill the method to line 240: inserting then beeps and changes nothing.
+    MEDsetCurrentLine(*e, MEDmaxLines, false);
+    editAsComment(*e, "last");
+    MEDsetCurrentLine(*e, 1, false);
+    ASSERT_EQ(lineText(*e, MEDmaxLines), "; last");
+    const uint32_t before = os::displayBeepCount();
+    MEDinsertOrDelete(*e, false, 0);
+    EXPECT_GT(os::displayBeepCount(), before);
+    EXPECT_EQ(lineText(*e, 2), "; ; third");
+    EXPECT_EQ(lineText(*e, MEDmaxLines), "; last");
+
+    // A new line after line 239 makes 240 current without inserting; after 240 it beeps.
+    MEDsetCurrentLine(*e, MEDmaxLines - 1, false);
+    MEDnewLine(*e);
+    EXPECT_EQ(e->currentLine, MEDmaxLines);
+    EXPECT_EQ(lineText(*e, MEDmaxLines), "; last");
+    const uint32_t atEnd = os::displayBeepCount();
+    MEDnewLine(*e);
+    EXPECT_GT(os::displayBeepCount(), atEnd);
+    EXPECT_EQ(e->currentLine, MEDmaxLines);
+}
+
+TEST_F(MethodEditorTest, NewMethodsTakeAFreeNameAndDeletingAsksFirst)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    e->methodListFocused = true;
+    MEDinsertOrDelete(*e, false, 0);
+    MEDinsertOrDelete(*e, false, 0);
+    const std::string base = MEDfill(MEDtext(MEDtextNewName), MEDtext(MEDtextNewWord));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", base, base + "2"}));
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, base + "2");
+
+    // Two selected methods: the question names their count; No keeps them.
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = n.child && n.id >= 2;
+    answer = 7;
+    MEDinsertOrDelete(*e, true, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("2 " + MEDtext(MEDtextMethodsWord)), std::string::npos);
+    EXPECT_EQ(e->methodTable.size(), 3u);
+    answer = 6;
+    MEDinsertOrDelete(*e, true, 0);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone"}));
+
+    // Group 32000 with the method list focused: insert and delete do nothing.
+    methodeditor* own = open(baseRef, MEDgroupOwn);
+    ASSERT_NE(own, nullptr);
+    own->methodListFocused = true;
+    const size_t count = own->methodTable.size();
+    MEDinsertOrDelete(*own, false, 0);
+    EXPECT_EQ(own->methodTable.size(), count);
+}
+
+TEST_F(MethodEditorTest, RenamingKeepsNamesUniqueAndOnlyTheLastMethodMayLoseItsName)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    const int shared = MEDrowOfMethod(*e, rowNamed(*e, "shared"));
+    EXPECT_EQ(MEDrenameMethodRow(*e, shared, ""), MEDtextEmptyName);
+    EXPECT_EQ(MEDrenameMethodRow(*e, shared, "OWN"), MEDtextNameTaken);
+    EXPECT_EQ(MEDrenameMethodRow(*e, shared, "Shared"), 0);
+    EXPECT_EQ(e->methodTable[0].name, "Shared");
+    int error = 0;
+    INSTFMT format(&lib, subRef.number, error);
+    str255 name;
+    format.getMethodName(0, e->methodTable[0].method, name);
+    EXPECT_EQ(MEDplain(name), "Shared");
+}
+
+TEST_F(MethodEditorTest, AChangeOfTheSuperclassReachesTheEditorOfItsSubclass)
+{
+    methodeditor* sub = open(subRef);
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(other, nullptr);
+    const size_t otherRows = other->methodTable.size();
+    {
+        int error = 0;
+        INSTFMT format(&lib, baseRef.number, error);
+        const int m = format.allocateMethod(0);
+        ASSERT_GE(m, 0);
+        format.setPosition(0, m);
+        ASSERT_EQ(format.setMethodName(str255("addedLater", STRtagInternal)), 0);
+    }
+    EXPECT_EQ(rowNamed(*sub, "addedLater"), 0);
+    MEDbroadcastClassChange(baseRef, 0, 0);
+    const int row = rowNamed(*sub, "addedLater");
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(sub->methodTable[size_t(row - 1)].inherited);
+    // The current method stays current.
+    EXPECT_EQ(sub->methodTable[size_t(sub->currentMethod - 1)].name, "shared");
+    EXPECT_EQ(other->methodTable.size(), otherRows);
+}
+
+}  // namespace
