@@ -13,6 +13,7 @@
 #include "core/threadrec.h"
 #include "core/ticks.h"
 #include "exec/linereader.h"
+#include "exec/linetext.h"
 #include "exec/methodcache.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
@@ -437,4 +438,128 @@ void MEDnewLine(methodeditor& e)
     MEDsetCurrentLine(e, at, repeat);
     if (repeat)
         MEDsetCurrentLine(e, at, false);
+}
+
+// ---- commenting lines
+
+void MEDprogressBegin(methodeditor& e, std::string& kept, int threshold, int count)
+{
+    if (count <= threshold)
+        return;
+    kept = e.statusText;
+    e.statusText.clear();
+    e.progressOn = true;
+    e.progressRange = count;
+    e.progressPosition = 1;
+}
+
+void MEDprogressEnd(methodeditor& e, const std::string& kept, int threshold, int count)
+{
+    if (count <= threshold)
+        return;
+    e.progressOn = false;
+    e.progressRange = e.progressPosition = 0;
+    e.statusText = kept;
+}
+
+namespace {
+
+constexpr int progressThreshold = 10;
+constexpr uint16_t commentCommand = 145;
+
+// A comment line back to the command its text states: 0, or 1 when the text is no line.
+int restoreLine(methodeditor& e, seqnrec2& line)
+{
+    if (line.command() != commentCommand)
+        return 1;
+    handle shown;
+    line.detokenizeParam(0, e.context, false, shown);
+    std::string text(reinterpret_cast<const char*>(shown.data()), size_t(std::max<int32_t>(shown.length(), 0)));
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return 1;
+    return line.parseText(MEDstr(text.substr(first)), e.cls) ? 0 : 1;
+}
+
+}  // namespace
+
+void MEDcommentLines(methodeditor& e, bool commentOut)
+{
+    if (!editable(e)) {
+        SYSbeep();
+        return;
+    }
+    MEDsetCurrentLine(e, e.currentLine, true);
+    std::vector<int> chosen;
+    for (int n = 1; n <= MEDmaxLines; ++n)
+        if (e.lineList.selected.test(size_t(n)) && e.lineState[n] == 0 && lineUsed(e, n))
+            chosen.push_back(n);
+    const int count = int(chosen.size());
+    std::string kept;
+    MEDprogressBegin(e, kept, progressThreshold, count);
+    bool indents = false, changed = false;
+    for (int n : chosen) {
+        seqnrec2 line;
+        e.lines.getEditLine(n, line);
+        const int error = commentOut ? SEQcommentOut(line, e.cls, e.context) : restoreLine(e, line);
+        if (error > 99) {
+            MSGokText(error, true);
+            break;
+        }
+        if (error)
+            continue;
+        indents = e.lines.putLine(n, line) || indents;
+        changed = true;
+        e.lines.changed = true;
+        ++e.changeCounter;
+        if (e.progressOn)
+            ++e.progressPosition;
+    }
+    if (changed) {
+        MEDfillLines(e, 1, MEDmaxLines, 0);
+        // The line copy follows the line it stands for.
+        if (e.currentLine > 0)
+            e.lines.getEditLine(e.currentLine, e.lineCopy);
+    }
+    (void)indents;
+    MEDprogressEnd(e, kept, progressThreshold, count);
+}
+
+// ---- queries of find and replace
+
+bool MEDoneMethodSelected(const methodeditor& e)
+{
+    int n = 0;
+    for (const MEDtreeNode& node : e.tree.nodes)
+        n += node.selected && node.child ? 1 : 0;
+    return n == 1;
+}
+
+namespace {
+
+const MEDmethodRow* firstSelected(const methodeditor& e)
+{
+    for (const MEDtreeNode& node : e.tree.nodes)
+        if (node.selected && node.child && node.id >= 1 && size_t(node.id) <= e.methodTable.size())
+            return &e.methodTable[size_t(node.id - 1)];
+    return nullptr;
+}
+
+}  // namespace
+
+int MEDfirstSelectedGroup(const methodeditor& e)
+{
+    const MEDmethodRow* r = firstSelected(e);
+    return r ? r->group : -1;
+}
+
+int MEDfirstSelectedMethodId(const methodeditor& e)
+{
+    const MEDmethodRow* r = firstSelected(e);
+    return r ? r->method : -1;
+}
+
+bool MEDisLineSelected(const methodeditor& e, int line)
+{
+    return line >= 1 && line <= MEDmaxLines && e.lineList.selected.test(size_t(line));
 }

@@ -25,7 +25,6 @@ constexpr int kindMenu = 5;
 constexpr uint32_t groupFlagWide = 1;
 constexpr uint32_t groupFlagHidden = 2;
 
-int32_t treeGroupOf(const methodeditor& e) { return e.group == MEDgroupOwn ? 0 : e.group; }
 
 int groupNode(const methodeditor& e, int32_t group)
 {

@@ -240,13 +240,10 @@ bool MEDshowMethod(tqappfile* library, int32_t classNumber, int16_t group, int16
     p.library = library;
     p.classNumber = classNumber;
     p.group = group;
+    p.method = method;
+    p.line = line;
     methodeditor* e = MEDopenMethod(p, nullptr, nullptr);
-    if (!e)
-        return false;
-    const int row = MEDfindMethodRow(*e, e->cls, e->group, method);
-    if (row >= 1)
-        selectTarget(*e, row, line);
-    return row >= 1;
+    return e && e->currentMethod >= 1 && e->currentMethod == MEDfindMethodRow(*e, e->cls, e->group, method);
 }
 
 bool MEDshowsPosition(methodeditor& e, const methodpos& p)
@@ -330,6 +327,9 @@ namespace {
 
 void classChanged(methodeditor& e, intptr_t flag, intptr_t value)
 {
+    // The lines being edited go into the class first: the reload below reads them from there.
+    MEDsetCurrentLine(e, e.currentLine, true);
+    MEDstoreLines(e);
     if (flag) {
         const int row = MEDfindMethodRow(e, e.cls, e.group, int16_t(value));
         if (row < 1)

@@ -187,6 +187,7 @@ public:
                  const FINDPOS* found);
     ~methodeditor() override;
 
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     void activate(bool on) override;
     bool canClose(int flag, int option) override;
@@ -229,6 +230,10 @@ public:
     bool methodListFocused = false;
     // The variable panes' tab captions (field 9992).
     std::string tabCaptions;
+    // The first pane of the status line (field 80), and its progress bar while one runs.
+    std::string statusText;
+    bool progressOn = false;
+    int32_t progressRange = 0, progressPosition = 0;
 };
 
 // ---- finding editors
@@ -311,3 +316,29 @@ bool MEDremoveMethod(methodeditor& editor, int row, INSTFMT& format);
 void MEDnewLine(methodeditor& editor);
 // Writes the current method's lines into the class record (the method stays current).
 int MEDstoreLines(methodeditor& editor);
+// Commands 2221 and 2222: the selected lines commented out, or restored from their comment.
+void MEDcommentLines(methodeditor& editor, bool commentOut);
+// The status line's progress bar for work on more than threshold items: the pane's text is kept
+// in the buffer while the bar shows, and put back at the end.
+void MEDprogressBegin(methodeditor& editor, std::string& kept, int threshold, int count);
+void MEDprogressEnd(methodeditor& editor, const std::string& kept, int threshold, int count);
+
+// ---- the clipboard and method changes (medclip.cpp)
+// Copies the selected methods (as a method block) or lines (as text): 0 or the error.
+int MEDcopySelected(methodeditor& editor, bool methods);
+// Copies and then removes; a failed copy shows text 4065 and removes nothing.
+int MEDcutSelected(methodeditor& editor, bool methods);
+// 0 when something was pasted, 1 when nothing was (or it was refused).
+int MEDpasteClipboard(methodeditor& editor, bool methods, bool ask);
+bool MEDoverrideMethod(methodeditor& editor, int row);
+bool MEDinheritMethod(methodeditor& editor, int row);
+
+// ---- commands (medcommands.cpp)
+// An editor command (message 1031): true when it was one of the editor's.
+bool MEDlistCommand(methodeditor& editor, int command);
+
+// ---- queries of find and replace
+bool MEDoneMethodSelected(const methodeditor& editor);
+int MEDfirstSelectedGroup(const methodeditor& editor);
+int MEDfirstSelectedMethodId(const methodeditor& editor);
+bool MEDisLineSelected(const methodeditor& editor, int line);

@@ -22,6 +22,8 @@
 #include "ide/transferreport.h"
 #include "print/services.h"
 #include "notation/services.h"
+// The method editor: the notation opens methods in it.
+#include "ide/methodeditor.h"
 
 namespace {
 
@@ -112,6 +114,14 @@ void provideClientCheck()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the method editor: the notation's showing of a method
+void provideMethodEditor()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.showMethod = MEDshowMethod;
+    NOTsetServices(std::move(notation));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -123,4 +133,5 @@ void IDEprovideServices()
     provideIconFiles();
     provideInspectorLists();
     provideClientCheck();
+    provideMethodEditor();
 }

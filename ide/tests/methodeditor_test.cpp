@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/libsource.h"
+#include "core/clipboard.h"
 #include "core/file.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -54,12 +55,27 @@ method blocks
   If 1
     ;; inside
   End If
+method $construct
+  ;; the subclass's own construct
 )";
 
 const char* otherClass = R"(class Other
 kind code
+classvar cN integer
 method alone
   ;; other
+method eleven
+  Calculate cN as 1
+  Calculate cN as 2
+  Calculate cN as 3
+  Calculate cN as 4
+  Calculate cN as 5
+  Calculate cN as 6
+  Calculate cN as 7
+  Calculate cN as 8
+  Calculate cN as 9
+  Calculate cN as 10
+  Calculate cN as 11
 )";
 
 class MethodEditorTest : public ::testing::Test {
@@ -220,7 +236,7 @@ TEST_F(MethodEditorTest, ASubclassListsItsOwnMethodsThenTheInheritedOnesItDoesNo
     methodeditor* e = open(subRef);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->windowObject->id, MEDwindowId);
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"shared", "own", "blocks", "$construct*", "baseOnly*"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"shared", "own", "blocks", "$construct", "baseOnly*"}));
     // The first own method is current, with its first line.
     EXPECT_EQ(e->currentMethod, 1);
     EXPECT_EQ(e->currentLine, 1);
@@ -415,20 +431,20 @@ TEST_F(MethodEditorTest, NewMethodsTakeAFreeNameAndDeletingAsksFirst)
     MEDinsertOrDelete(*e, false, 0);
     MEDinsertOrDelete(*e, false, 0);
     const std::string base = MEDfill(MEDtext(MEDtextNewName), MEDtext(MEDtextNewWord));
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", base, base + "2"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven", base, base + "2"}));
     EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, base + "2");
 
     // Two selected methods: the question names their count; No keeps them.
     for (MEDtreeNode& n : e->tree.nodes)
-        n.selected = n.child && n.id >= 2;
+        n.selected = n.child && n.id >= 3;
     answer = 7;
     MEDinsertOrDelete(*e, true, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("2 " + MEDtext(MEDtextMethodsWord)), std::string::npos);
-    EXPECT_EQ(e->methodTable.size(), 3u);
+    EXPECT_EQ(e->methodTable.size(), 4u);
     answer = 6;
     MEDinsertOrDelete(*e, true, 0);
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven"}));
 
     // Group 32000 with the method list focused: insert and delete do nothing.
     methodeditor* own = open(baseRef, MEDgroupOwn);
@@ -478,6 +494,144 @@ TEST_F(MethodEditorTest, AChangeOfTheSuperclassReachesTheEditorOfItsSubclass)
     // The current method stays current.
     EXPECT_EQ(sub->methodTable[size_t(sub->currentMethod - 1)].name, "shared");
     EXPECT_EQ(other->methodTable.size(), otherRows);
+}
+
+}  // namespace
+
+namespace {
+
+void selectLines(methodeditor& e, int first, int last)
+{
+    e.lineList.selected.reset();
+    for (int n = first; n <= last; ++n)
+        e.lineList.selected.set(size_t(n));
+}
+
+TEST_F(MethodEditorTest, CommentingMoreThanTenLinesShowsProgressAndRestoringGivesTheLinesBack)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    const std::string first = lineText(*e, 1);
+    ASSERT_NE(first.find("Calculate"), std::string::npos);
+    e->statusText = "description";
+    // The progress display is asked for only above ten lines: count what it kept.
+    std::string kept = "unchanged";
+    MEDprogressBegin(*e, kept, 10, 10);
+    EXPECT_FALSE(e->progressOn);
+    EXPECT_EQ(kept, "unchanged");
+    MEDprogressBegin(*e, kept, 10, 11);
+    EXPECT_TRUE(e->progressOn);
+    EXPECT_EQ(e->progressRange, 11);
+    EXPECT_EQ(e->statusText, "");
+    MEDprogressEnd(*e, kept, 10, 11);
+    EXPECT_FALSE(e->progressOn);
+    EXPECT_EQ(e->statusText, "description");
+
+    selectLines(*e, 1, 11);
+    MEDcommentLines(*e, true);
+    EXPECT_EQ(e->changeCounter, 11);
+    EXPECT_EQ(lineText(*e, 1), "; " + first);
+    EXPECT_EQ(e->statusText, "description");
+    selectLines(*e, 1, 11);
+    MEDcommentLines(*e, false);
+    EXPECT_EQ(lineText(*e, 1), first);
+    EXPECT_EQ(lineText(*e, 11).substr(0, 9), "Calculate");
+}
+
+TEST_F(MethodEditorTest, PastedMethodsTakeFreeNamesAndPastedLinesKeepTheLimit)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(MEDselectMethodRow(*e, rowNamed(*e, "alone")));
+    ASSERT_EQ(MEDcopySelected(*e, true), 0);
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = false;
+    ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
+    // The pasted method is selected: pasting again would replace it.
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = false;
+    ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven", "alone" + MEDtext(22318), "alone2"}));
+    EXPECT_EQ(storedLines(otherRef, "alone2"), storedLines(otherRef, "alone"));
+
+    // Lines: two copied lines pasted before line 1 of another method.
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    selectLines(*e, 2, 3);
+    ASSERT_EQ(MEDcopySelected(*e, false), 0);
+    MEDselectMethod(*e, rowNamed(*e, "alone"), 1, 0);
+    e->lineList.selected.reset();
+    ASSERT_EQ(MEDpasteClipboard(*e, false, true), 0);
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 2");
+    EXPECT_EQ(lineText(*e, 2), "Calculate cN as 3");
+    EXPECT_NE(lineText(*e, 3).find("other"), std::string::npos);
+    EXPECT_TRUE(e->lineList.selected.test(1) && e->lineList.selected.test(2));
+
+    // A method of 239 lines has room for one: two are refused with both counts.
+    for (int n = 4; n <= 239; ++n) {
+        MEDsetCurrentLine(*e, n, false);
+        editAsComment(*e, "filler");
+    }
+    MEDsetCurrentLine(*e, 1, false);
+    e->lineList.selected.reset();
+    boxes.clear();
+    EXPECT_EQ(MEDpasteClipboard(*e, false, true), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], MEDfill(MEDfill(MEDtext(8229), "2"), "1"));
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 2");
+}
+
+TEST_F(MethodEditorTest, ABlockThatIsNoMethodBlockPastesNothing)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    const std::string junk = "ZVMB\x01\x00\x00\x00\x09garbage!!";
+    ASSERT_EQ(CLIPputData(7, junk.data(), int32_t(junk.size()), true), 0);
+    EXPECT_EQ(MEDpasteClipboard(*e, true, true), 1);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven"}));
+}
+
+TEST_F(MethodEditorTest, AnInheritedMethodIsOverriddenAndADollarMethodGoesBackToTheInheritedOne)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(MEDoverrideMethod(*e, rowNamed(*e, "baseOnly")));
+    const int own = rowNamed(*e, "baseOnly");
+    ASSERT_GT(own, 0);
+    EXPECT_FALSE(e->methodTable[size_t(own - 1)].inherited);
+    EXPECT_EQ(e->currentMethod, own);
+    EXPECT_EQ(storedLines(subRef, "baseOnly"), storedLines(baseRef, "baseOnly"));
+
+    // Only a "$" method the superclass has can go back.
+    EXPECT_FALSE(MEDinheritMethod(*e, own));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(MEDinheritMethod(*e, rowNamed(*e, "$construct")));
+    const int back = rowNamed(*e, "$construct");
+    ASSERT_GT(back, 0);
+    EXPECT_TRUE(e->methodTable[size_t(back - 1)].inherited);
+    EXPECT_TRUE(e->lineList.inheritedMode);
+}
+
+TEST_F(MethodEditorTest, CommandsArriveAsMessage1031)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    e->eventProc(0, FLDmCommand, MEDcmdNewLine, 0, 0);
+    EXPECT_EQ(e->currentLine, 2);
+    EXPECT_EQ(lineText(*e, 2), "");
+    EXPECT_EQ(lineText(*e, 3), "Calculate cN as 2");
+    selectLines(*e, 3, 3);
+    e->eventProc(0, FLDmCommand, 2221, 0, 0);
+    EXPECT_EQ(lineText(*e, 3), "; Calculate cN as 2");
+    e->eventProc(0, FLDmCommand, 2205, 0, 0);
+    EXPECT_FALSE(e->methodListShown);
+    EXPECT_NE(e->title.find("eleven"), std::string::npos);
+    e->eventProc(0, FLDmCommand, 2201, 0, 0);
+    EXPECT_FALSE(lib.isClassChanged(otherRef.number));
+    const std::vector<std::string> stored = storedLines(otherRef, "eleven");
+    ASSERT_EQ(stored.size(), 12u);
+    EXPECT_EQ(stored[2], "; Calculate cN as 2");
 }
 
 }  // namespace
