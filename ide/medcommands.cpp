@@ -21,6 +21,12 @@ enum : int {
     cmdSaveRelease = 2202,
     cmdToggleList = 2205,
     cmdDebugMargin = 2220,
+    cmdViewCommands = 2226,
+    cmdMethodIds = 2239,
+    cmdWordTips = 2240,
+    cmdLineChecking = 2242,
+    cmdStatusIcons = 2243,
+    cmdViewDebugger = 2261,
     cmdCommentOut = 2221,
     cmdRestore = 2222,
     cmdAllGroups = 2230,
@@ -38,6 +44,14 @@ constexpr int textCopyFailed = 4065;
 constexpr int32_t minimumWidth = 560, minimumHeight = 500;
 
 bool cacheOnly(const methodeditor& e) { return e.cls.number >= firstCacheOnlyClass; }
+
+// The commands of the edit view end in view 101 (unless the view is fixed).
+bool editView(int command)
+{
+    static const int commands[] = {MEDcmdInsert, MEDcmdDelete, MEDcmdInsertBefore, MEDcmdInsertAfter, MEDcmdNewLine,
+                                   cmdCutLines, cmdPasteLines, cmdCutMethods, cmdPasteMethods};
+    return std::find(std::begin(commands), std::end(commands), command) != std::end(commands);
+}
 
 // Insert and delete work on the method list's current node as the method.
 void insertOrDelete(methodeditor& e, bool remove, int position)
@@ -77,7 +91,31 @@ bool MEDlistCommand(methodeditor& e, int command)
     case MEDcmdInsertBefore:
     case MEDcmdInsertAfter: insertOrDelete(e, false, command == MEDcmdInsertBefore ? 1 : 2); break;
     case MEDcmdNewLine: MEDnewLine(e); break;
-    case cmdDebugMargin: e.debuggerMargin = !e.debuggerMargin; break;
+    case cmdDebugMargin: MEDsetDebugMode(e, !e.debuggerMargin); break;
+    case cmdViewCommands:
+        MEDsetViewMode(e, e.view == MEDviewCommands ? MEDviewLines : MEDviewCommands, true);
+        break;
+    case cmdViewDebugger:
+        MEDsetViewMode(e, e.view == MEDviewDebugger ? MEDviewLines : MEDviewDebugger, true);
+        break;
+    case cmdMethodIds:
+        MEDshared().methodIds = !MEDshared().methodIds;
+        MEDforEachEditor([](methodeditor& other) {
+            MEDloadMethodTable(other, -1);
+            return true;
+        });
+        break;
+    case cmdWordTips: MEDshared().wordTips = !MEDshared().wordTips; break;
+    case cmdLineChecking:
+        MEDshared().lineChecking = !MEDshared().lineChecking;
+        e.broadcast(MEDnoteClassChanged, 0, 0);
+        break;
+    case cmdStatusIcons:
+        e.methodStatusIcons = !e.methodStatusIcons;
+        e.tree.rebuildRequested = true;
+        e.broadcast(MEDnoteClassChanged, 0, 0);
+        e.tree.rebuildRequested = false;
+        break;
     case cmdCommentOut:
     case cmdRestore: MEDcommentLines(e, command == cmdCommentOut); break;
     case cmdAllGroups:
@@ -99,6 +137,8 @@ bool MEDlistCommand(methodeditor& e, int command)
     case cmdPasteMethods: MEDpasteClipboard(e, command == cmdPasteMethods, true); break;
     default: break;
     }
+    if (editView(command))
+        MEDsetViewMode(e, MEDviewCommands, false);
     return true;
 }
 

@@ -118,6 +118,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         e.context.init(APPlibFirst(false));
     }
     MEDloadMethodTable(e, -1);
+    MEDsettings(e, true);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;
     XWNDbringToFront(e.windowObject, 1, 0);
@@ -125,6 +126,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     // The requested position: the constructor already shows its class and group.
     selectTarget(e, targetRow(e, method, false), line);
     (void)found;
+    MEDsetViewMode(e, e.contextInstance ? MEDviewDebugger : int16_t(0), false);
     const int single = MEDsingleSelectedRow(e);
     if (single > 0 && MEDmethodOfRow(e, single) != e.currentMethod)
         MEDselectMethod(e, MEDmethodOfRow(e, single), 1, 0);
@@ -359,6 +361,20 @@ void classChanged(methodeditor& e, intptr_t flag, intptr_t value)
     MEDrefreshMethodList(e);
 }
 
+// The class record was replaced (a revert): what the editor held of the old one is dropped.
+void recordReplaced(methodeditor& e)
+{
+    detach(e);
+    attach(e);
+    e.lines.changed = false;
+    e.lineCopy.clear();
+    e.currentMethod = -1;
+    e.currentLine = 0;
+    MEDloadMethodTable(e, -1);
+    MEDselectMethod(e, 1, 1, 0);
+    MEDrefreshMethodList(e);
+}
+
 }  // namespace
 
 intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t second)
@@ -366,6 +382,7 @@ intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t seco
     switch (notification) {
     case MEDnoteSave: MEDsaveClass(*this, false, false); break;
     case MEDnoteClassChanged: classChanged(*this, first, second); break;
+    case MEDnoteRecordReplaced: recordReplaced(*this); break;
     case MEDnoteSavePending:
         savePending = true;
         keepSavePending = first != 0;
@@ -401,6 +418,8 @@ void methodeditor::activate(bool on)
 bool methodeditor::canClose(int, int)
 {
     MEDsaveClass(*this, false, true);
+    if (!remoteDebugging)
+        MEDsettings(*this, false);
     detach(*this);
     return true;
 }

@@ -174,6 +174,9 @@ public:
     std::vector<std::string> rows;                // row n - 1 is line n
     std::vector<std::vector<uint8_t>> styles;      // style runs per row
     int32_t parameterColumn = 20;
+    // Text colour (red in the low byte) and font style of the seven syntax categories.
+    int32_t categoryColours[7] = {0, 255, 32768, 8388608, 26265, 128, 8421504};
+    uint8_t categoryStyles[7] = {0, 0, 1, 0, 0, 0, 0};
     bool inheritedMode = false;
     bool visible = true;
     bool colouring = true;
@@ -230,6 +233,11 @@ public:
     bool methodListFocused = false;
     // The variable panes' tab captions (field 9992).
     std::string tabCaptions;
+    // Views: 100 the line list alone, 101 the command pane, 102 the debugger's panes.
+    int16_t view = 0;
+    bool viewFixed = false;
+    bool lowerPaneShown = true;
+    bool methodStatusIcons = false;
     // The first pane of the status line (field 80), and its progress bar while one runs.
     std::string statusText;
     bool progressOn = false;
@@ -332,6 +340,29 @@ int MEDcutSelected(methodeditor& editor, bool methods);
 int MEDpasteClipboard(methodeditor& editor, bool methods, bool ask);
 bool MEDoverrideMethod(methodeditor& editor, int row);
 bool MEDinheritMethod(methodeditor& editor, int row);
+
+// ---- views, panes and settings (medviews.cpp)
+inline constexpr int16_t MEDviewLines = 100, MEDviewCommands = 101, MEDviewDebugger = 102;
+// The options all method editors share: method ids shown after their names (not stored), word
+// tips (setting 1022) and line checking (setting 1026).
+struct MEDsharedOptions {
+    bool methodIds = false;
+    bool wordTips = true;
+    bool lineChecking = false;
+};
+MEDsharedOptions& MEDshared();
+// View 0 chooses by the read-only state; a fixed view changes only when forced.
+void MEDsetViewMode(methodeditor& editor, int16_t view, bool force);
+// which: 3 syntax colouring, 9991 the lower pane; how: 0 hide, 1 show, 2 toggle, 3 ask. The
+// state after.
+bool MEDtogglePane(methodeditor& editor, int which, int how);
+void MEDsetReadOnly(methodeditor& editor, bool readOnly);
+void MEDsetDebugMode(methodeditor& editor, bool on);
+void MEDshowMethodList(methodeditor& editor);
+// Restores the settings of group 5 into the editor, or stores them.
+void MEDsettings(methodeditor& editor, bool restore);
+// The method list's single selected method row made current: its row, or -1.
+int MEDselectListedMethod(methodeditor& editor);
 
 // ---- commands (medcommands.cpp)
 // An editor command (message 1031): true when it was one of the editor's.

@@ -13,6 +13,7 @@
 
 #include "app/libsource.h"
 #include "core/clipboard.h"
+#include "core/config.h"
 #include "core/file.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -632,6 +633,93 @@ TEST_F(MethodEditorTest, CommandsArriveAsMessage1031)
     const std::vector<std::string> stored = storedLines(otherRef, "eleven");
     ASSERT_EQ(stored.size(), 12u);
     EXPECT_EQ(stored[2], "; Calculate cN as 2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, ViewsFollowTheReadOnlyStateAndAFixedViewMovesOnlyWhenForced)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->view, MEDviewCommands);
+    e->readOnly = true;
+    MEDsetViewMode(*e, 0, false);
+    EXPECT_EQ(e->view, MEDviewDebugger);
+    e->debuggerMargin = false;
+    e->view = 0;
+    MEDsetViewMode(*e, 0, false);
+    EXPECT_EQ(e->view, MEDviewLines);
+    // View 101 is not for a read-only editor.
+    MEDsetViewMode(*e, MEDviewCommands, true);
+    EXPECT_EQ(e->view, MEDviewLines);
+    e->readOnly = false;
+
+    e->viewFixed = true;
+    MEDsetViewMode(*e, MEDviewDebugger, true);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 1, 0);
+    e->eventProc(0, FLDmCommand, MEDcmdNewLine, 0, 0);
+    EXPECT_EQ(e->view, MEDviewDebugger);
+    e->eventProc(0, FLDmCommand, 2226, 0, 0);
+    EXPECT_EQ(e->view, MEDviewCommands);
+}
+
+TEST_F(MethodEditorTest, SettingsAreStoredOnCloseAndGroup32000KeepsItsOwnListSetting)
+{
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string old = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const bool wasLoaded = CFGisLoaded();
+    if (!wasLoaded) {
+        ASSERT_EQ(CFGload(), 0);
+    }
+    {
+        methodeditor* e = open(subRef);
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->methodListShown);
+        methodeditor* own = open(baseRef, MEDgroupOwn);
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(own->methodListShown);
+        e->lineList.parameterColumn = 90;
+        e->methodListShown = false;
+        e->lineList.categoryColours[2] = 0x123456;
+        // The editor closed last stores the shared settings.
+        FLDcloseWindow(own, true, 0);
+        FLDcloseWindow(e, true, 0);
+        XWNDfreePending();
+    }
+    methodeditor* again = open(subRef);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->lineList.parameterColumn, 90);
+    EXPECT_FALSE(again->methodListShown);
+    EXPECT_EQ(again->lineList.categoryColours[2], 0x123456);
+    methodeditor* own = open(baseRef, MEDgroupOwn);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->methodListShown);
+    // Back to the defaults for the tests that follow.
+    CFGsetValue(5, 1002, 1);
+    CFGsetValue(5, 1005, 20);
+    CFGsetValue(5, 1052, 32768);
+    if (!wasLoaded)
+        CFGclose();
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(MethodEditorTest, AReplacedClassRecordDropsTheUnsavedEdit)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    editAsComment(*e, "never kept");
+    e->broadcast(MEDnoteRecordReplaced, 0, 0);
+    EXPECT_EQ(e->currentMethod, 1);
+    EXPECT_EQ(e->currentLine, 1);
+    MEDsaveClass(*e, false, true);
+    EXPECT_EQ(storedLines(subRef, "own")[1], "; ; second");
 }
 
 }  // namespace
