@@ -563,3 +563,19 @@ bool MEDisLineSelected(const methodeditor& e, int line)
 {
     return line >= 1 && line <= MEDmaxLines && e.lineList.selected.test(size_t(line));
 }
+
+void MEDopenDefiningClass(methodeditor& e)
+{
+    if (e.currentMethod < 1 || size_t(e.currentMethod) > e.methodTable.size() ||
+        !e.methodTable[size_t(e.currentMethod - 1)].inherited) {
+        SYSbeep();
+        return;
+    }
+    const MEDmethodRow r = e.methodTable[size_t(e.currentMethod - 1)];
+    methodpos p;
+    p.library = r.cls.library;
+    p.classNumber = r.cls.number;
+    p.group = r.group;
+    p.method = r.method;
+    MEDopenMethod(p, nullptr, e.contextInstance);
+}

@@ -306,3 +306,31 @@ int MEDrenameMethodRow(methodeditor& e, int listRow, const std::string& text)
     MEDbroadcastClassChange(cls, 1, method);
     return 0;
 }
+
+std::string MEDrowTextOf(const methodeditor& e, int listRow, bool forDrawing)
+{
+    if (listRow < 1 || size_t(listRow) > e.tree.nodes.size())
+        return std::string();
+    const MEDtreeNode& n = e.tree.nodes[size_t(listRow - 1)];
+    if (!forDrawing)
+        return e.locked || e.tree.editedRow == listRow ? std::string() : n.text;
+    if (!n.child || n.inheritedColour || !MEDshared().methodIds || size_t(n.id) > e.methodTable.size())
+        return n.text;
+    const MEDmethodRow& r = e.methodTable[size_t(n.id - 1)];
+    int error = 0;
+    INSTFMT format(r.cls.library, r.cls.number, error);
+    if (error || !format.hasRecord())
+        return n.text;
+    return n.text + " (" + std::to_string(format.getMethodId(r.group, r.method)) + ")";
+}
+
+void MEDgoToSelectedNode(methodeditor& e)
+{
+    if (e.tree.currentNode < 0 || size_t(e.tree.currentNode) >= e.tree.nodes.size())
+        return;
+    const MEDtreeNode& n = e.tree.nodes[size_t(e.tree.currentNode)];
+    const int32_t group = n.child ? n.group : n.id;
+    const int32_t shown = e.group == MEDgroupOwn ? 0 : e.group;
+    if (group != shown)
+        MEDgoTo(e, e.cls.library, e.cls.number, int16_t(group), -1, 0, e.contextInstance, true, nullptr, false, true);
+}

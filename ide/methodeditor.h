@@ -299,6 +299,12 @@ struct MEDselectionCounts {
     int methodGroupNode = -1, lastGroupNode = -1;
 };
 MEDselectionCounts MEDcountSelection(const methodeditor& editor);
+// The text of a list row: for drawing, an own method's name is followed by " (" its id ")" while
+// the method ids option is on; the plain text (type-ahead and tips) is empty for the row being
+// renamed and in a locked editor.
+std::string MEDrowTextOf(const methodeditor& editor, int listRow, bool forDrawing);
+// Makes the editor show the group of the list's current node.
+void MEDgoToSelectedNode(methodeditor& editor);
 // Finishing an in-place rename of a method row: 0, or the message shown (2997, 2998).
 int MEDrenameMethodRow(methodeditor& editor, int listRow, const std::string& text);
 // The icon of a group row (see the tables of the method list), and the tables behind it.
@@ -315,6 +321,9 @@ std::string MEDrowText(const std::string& text, int level);
 void MEDselectMethod(methodeditor& editor, int row, int line, int32_t ident);
 void MEDsetCurrentLine(methodeditor& editor, int line, bool keepCopy);
 void MEDselectLine(methodeditor& editor, int line);
+// Opens an editor on the class that defines the current (inherited) method, at that method;
+// beeps for a method of the editor's own class.
+void MEDopenDefiningClass(methodeditor& editor);
 bool MEDconfirmDeleteMethods(methodeditor& editor, int row);
 void MEDinsertOrDelete(methodeditor& editor, bool remove, int position);
 // Removes the selected methods or lines: 0.

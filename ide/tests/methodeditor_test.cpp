@@ -91,7 +91,9 @@ protected:
         fldtest::startDisplay();
         const char* base = std::getenv("ZV_TEST_TMP");
         std::string templ = std::string(base ? base : "/tmp") + "/ide-medit-XXXXXX";
-        dir = ::mkdtemp(templ.data());
+        const char* made = ::mkdtemp(templ.data());
+        ASSERT_NE(made, nullptr) << templ;
+        dir = made;
         file = dir + "/medit.lbs";
         std::vector<LSclass> classes;
         for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
@@ -720,6 +722,41 @@ TEST_F(MethodEditorTest, AReplacedClassRecordDropsTheUnsavedEdit)
     EXPECT_EQ(e->currentLine, 1);
     MEDsaveClass(*e, false, true);
     EXPECT_EQ(storedLines(subRef, "own")[1], "; ; second");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, MethodIdsFollowOwnNamesAndTheDefiningClassOpensAtItsMethod)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    const int own = MEDrowOfMethod(*e, rowNamed(*e, "own"));
+    const int inherited = MEDrowOfMethod(*e, rowNamed(*e, "baseOnly"));
+    MEDshared().methodIds = true;
+    EXPECT_EQ(MEDrowTextOf(*e, own, true).rfind("own (", 0), 0u);
+    EXPECT_EQ(MEDrowTextOf(*e, inherited, true), "baseOnly");
+    EXPECT_EQ(MEDrowTextOf(*e, own, false), "own");
+    MEDshared().methodIds = false;
+    EXPECT_EQ(MEDrowTextOf(*e, own, true), "own");
+
+    // An own method has no other defining class; an inherited one opens its class's editor.
+    const uint32_t beeps = os::displayBeepCount();
+    MEDopenDefiningClass(*e);
+    EXPECT_GT(os::displayBeepCount(), beeps);
+    MEDselectMethod(*e, rowNamed(*e, "baseOnly"), 1, 0);
+    MEDopenDefiningClass(*e);
+    methodeditor* base = nullptr;
+    MEDforEachEditor([&](methodeditor& other) {
+        if (MEDsameClass(other.cls, baseRef))
+            base = &other;
+        return true;
+    });
+    ASSERT_NE(base, nullptr);
+    ASSERT_GE(base->currentMethod, 1);
+    EXPECT_EQ(base->methodTable[size_t(base->currentMethod - 1)].name, "baseOnly");
+    EXPECT_FALSE(base->lineList.inheritedMode);
 }
 
 }  // namespace
