@@ -316,6 +316,17 @@ int32_t MEDfieldKindIcon(int fieldKind);
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // A line's row text: the indentation prefix for a block level above 0, cut to 240 characters.
 std::string MEDrowText(const std::string& text, int level);
+// Marks each quoted stretch after the command name (both quotes included) as a run of the quoted
+// category in a line's style runs (2-byte entries: 1-based start, kind in the low 3 bits and the
+// length in the 5 above); a comment line gets nothing.
+inline constexpr int MEDquotedCategory = 6;
+void MEDcolourQuotes(const std::string& text, std::vector<uint8_t>& runs);
+// The parameter column after the column handle was dropped at x: 20 (no column) below 30.
+void MEDdropColumnHandle(methodeditor& editor, int32_t x);
+// Notation attributes 870 to 879 of the line list: operation 0 reads, 9 assigns, 10 tells
+// whether it can be assigned. A colour within 15 of the window background in each of its
+// channels is refused (result 0). False for any other attribute.
+bool MEDlinesAttribute(methodeditor& editor, int id, int operation, int32_t value, int32_t& result);
 
 // ---- operations on methods and lines (medops.cpp)
 void MEDselectMethod(methodeditor& editor, int row, int line, int32_t ident);

@@ -28,6 +28,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "os/display.h"
+#include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 
@@ -757,6 +758,65 @@ TEST_F(MethodEditorTest, MethodIdsFollowOwnNamesAndTheDefiningClassOpensAtItsMet
     ASSERT_GE(base->currentMethod, 1);
     EXPECT_EQ(base->methodTable[size_t(base->currentMethod - 1)].name, "baseOnly");
     EXPECT_FALSE(base->lineList.inheritedMode);
+}
+
+}  // namespace
+
+namespace {
+
+// The kind of each character of a line after its style runs.
+std::string kindsText(const std::vector<uint8_t>& runs, size_t length)
+{
+    std::string kinds(length, '0');
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+        size_t run = runs[i + 1] >> 3;
+        if (!run)
+            run = i + 3 < runs.size() ? size_t(runs[i + 2] - runs[i]) : length - size_t(runs[i] - 1);
+        for (size_t p = size_t(runs[i] - 1); p < size_t(runs[i] - 1) + run && p < length; ++p)
+            kinds[p] = char('0' + (runs[i + 1] & 7));
+    }
+    return kinds;
+}
+
+TEST_F(MethodEditorTest, QuotedTextAfterTheCommandNameGetsItsOwnCategory)
+{
+    const std::string text = "Calc 'a' x \"bc\"";
+    std::vector<uint8_t> runs = {1, uint8_t(1 | (4 << 3)), 6, uint8_t(3 | (10 << 3))};
+    MEDcolourQuotes(text, runs);
+    EXPECT_EQ(kindsText(runs, text.size()), "111106663336666");
+    // An unclosed quote and a comment line colour nothing.
+    std::vector<uint8_t> open = {1, uint8_t(1 | (4 << 3))};
+    MEDcolourQuotes("Calc 'a", open);
+    EXPECT_EQ(kindsText(open, 7), "1111000");
+    std::vector<uint8_t> comment = {1, uint8_t(2 | (6 << 3))};
+    MEDcolourQuotes("; 'x' ", comment);
+    EXPECT_EQ(comment, (std::vector<uint8_t>{1, uint8_t(2 | (6 << 3))}));
+}
+
+TEST_F(MethodEditorTest, TheColumnHandleAndTheLineListsColoursKeepTheirLimits)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        int32_t x, column;
+    };
+    for (const Case& c : {Case{33, 20}, Case{34, 30}, Case{104, 100}, Case{10, 20}}) {
+        MEDdropColumnHandle(*e, c.x);
+        EXPECT_EQ(e->lineList.parameterColumn, c.column) << c.x;
+    }
+    int32_t result = -1;
+    ASSERT_TRUE(MEDlinesAttribute(*e, 870, 0, 0, result));
+    EXPECT_EQ(result, 255);  // category 1's default
+    const int32_t background = int32_t(GDIgetRealColor(GDIcolourNumber(5)));
+    ASSERT_TRUE(MEDlinesAttribute(*e, 870, 9, background ^ 0x050505, result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(e->lineList.categoryColours[1], 255);
+    ASSERT_TRUE(MEDlinesAttribute(*e, 870, 9, background ^ 0x800000, result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(e->lineList.categoryColours[1], background ^ 0x800000);
+    ASSERT_TRUE(MEDlinesAttribute(*e, 879, 9, 1, result));
+    EXPECT_EQ(e->lineList.categoryStyles[2], 1);
+    EXPECT_FALSE(MEDlinesAttribute(*e, 869, 0, 0, result));
 }
 
 }  // namespace
