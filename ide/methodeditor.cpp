@@ -33,6 +33,7 @@ constexpr int editorPlace = 1;
 // Class numbers from here on exist only in the class cache.
 constexpr int32_t firstCacheOnlyClass = 0xff00000;
 constexpr int kindMenu = 5;
+constexpr int kindCode = 7;
 constexpr int kindRemoteFirst = 32;
 constexpr int kindRemoteLast = 34;
 
@@ -104,6 +105,43 @@ void selectTarget(methodeditor& e, int row, int32_t line)
         MEDsetCurrentLine(e, int(line), false);
 }
 
+// Where a found text position points inside the editor: the method list, the lines, a variable
+// tab or the method's description.
+void applyFound(methodeditor& e, const FINDPOS* found)
+{
+    if (!found) {
+        if (!e.navigating)
+            e.methodListFocused = true;
+        return;
+    }
+    int32_t variableGroup = 0;
+    if (!(found->phaseFlags & FINDphaseVariables)) {
+        variableGroup = found->method;
+    } else if (found->line == -1) {
+        e.methodListFocused = true;
+    } else if (uint32_t(found->line) & FINDvariableLine) {
+        if (uint32_t(found->line) & ~FINDvariableLine)
+            variableGroup = 127;
+        else
+            e.editingDescription = true;
+    } else {
+        e.methodListFocused = false;
+    }
+    int tab = 0;
+    switch (variableGroup) {
+    case 121: tab = 2; break;
+    case 125: tab = 1; break;
+    case 126: tab = 3; break;
+    case 127: tab = (found->phaseFlags & FINDphaseVarHasAttr) ? 5 : 4; break;
+    default: return;
+    }
+    // A code class has no instance tab.
+    if (e.classKind == kindCode && tab >= 3)
+        --tab;
+    e.lowerPaneShown = true;
+    e.variableTab = tab;
+}
+
 // Builds the editor once its window exists (the steps of construction that need the window).
 void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* found)
 {
@@ -125,7 +163,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     e.skipActivation = false;
     // The requested position: the constructor already shows its class and group.
     selectTarget(e, targetRow(e, method, false), line);
-    (void)found;
+    applyFound(e, found);
     MEDsetViewMode(e, e.contextInstance ? MEDviewDebugger : int16_t(0), false);
     const int single = MEDsingleSelectedRow(e);
     if (single > 0 && MEDmethodOfRow(e, single) != e.currentMethod)
@@ -222,6 +260,19 @@ methodeditor* MEDopenMethod(const methodpos& p, const FINDPOS* found, appinst* i
     return e;
 }
 
+int MEDopenFound(const FINDPOS& found, int32_t group, int32_t method, int32_t line)
+{
+    methodpos p;
+    p.library = static_cast<tqappfile*>(found.classLibrary);
+    p.classNumber = int32_t(found.classNumber);
+    p.group = int16_t(group);
+    p.method = int16_t(method);
+    p.line = line;
+    return MEDopenMethod(p, &found, nullptr) ? 0 : 1;
+}
+
+bool MEDlibraryIsOpen(void* library) { return APPlibIsOpen(library); }
+
 int MEDopenClass(tqappfile* library, int32_t classNumber, const FINDPOS* found)
 {
     const CLASSREF ref{library, classNumber};
@@ -267,7 +318,7 @@ bool MEDshowsPosition(methodeditor& e, const methodpos& p)
 // ---- moving
 
 void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t group, int16_t method, int32_t line,
-             appinst* instance, bool keepInstance, const FINDPOS*, bool methodIsRow, bool mapGroup)
+             appinst* instance, bool keepInstance, const FINDPOS* found, bool methodIsRow, bool mapGroup)
 {
     appinst* oldInstance = e.contextInstance;
     if (instance || keepInstance)
@@ -279,6 +330,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     (void)mapGroup;
     if (!classChanged && group == e.group && oldInstance == e.contextInstance) {
         selectTarget(e, targetRow(e, method, methodIsRow), line);
+        applyFound(e, found);
         return;
     }
     // Another editor of the new class and group goes first (the first one found).
@@ -305,6 +357,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     MEDselectMethod(e, row, line <= 0 ? 1 : int(line), 0);
     e.listEventsOn = true;
     MEDupdateTitle(e);
+    applyFound(e, found);
 }
 
 // ---- class changes

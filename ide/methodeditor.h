@@ -238,6 +238,11 @@ public:
     bool viewFixed = false;
     bool lowerPaneShown = true;
     bool methodStatusIcons = false;
+    // Where a found text position put the editor: the variable panes' tab (0 none; 1 task, 2
+    // class, 3 instance, 4 local, 5 parameter) and whether the status line's description is
+    // being edited.
+    int variableTab = 0;
+    bool editingDescription = false;
     // The first pane of the status line (field 80), and its progress bar while one runs.
     std::string statusText;
     bool progressOn = false;
@@ -259,6 +264,10 @@ bool MEDshowsPosition(methodeditor& editor, const methodpos& position);
 void MEDgoTo(methodeditor& editor, tqappfile* library, int32_t classNumber, int16_t group, int16_t method,
              int32_t line, appinst* instance, bool keepInstance, const FINDPOS* found, bool methodIsRow,
              bool mapGroup);
+// The opener of find and replace: a found place in a method (group, method and line; 0 when not
+// named). 0, or 1 when no editor opened.
+int MEDopenFound(const FINDPOS& position, int32_t group, int32_t method, int32_t line);
+bool MEDlibraryIsOpen(void* library);
 // The method editor service of the notation: shows a method at a line (0: none).
 bool MEDshowMethod(tqappfile* library, int32_t classNumber, int16_t group, int16_t method, int32_t line);
 

@@ -23,6 +23,7 @@
 #include "print/services.h"
 #include "notation/services.h"
 // The method editor: the notation opens methods in it.
+#include "ide/findpos.h"
 #include "ide/methodeditor.h"
 
 namespace {
@@ -120,6 +121,11 @@ void provideMethodEditor()
     NOTservices notation = NOTserviceTable();
     notation.showMethod = MEDshowMethod;
     NOTsetServices(std::move(notation));
+    // Find and replace opens its hits in methods here.
+    FINDopeners& openers = FINDgetOpeners();
+    openers.openMethod = MEDopenFound;
+    if (!openers.libraryIsOpen)
+        openers.libraryIsOpen = MEDlibraryIsOpen;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "exec/linereader.h"
 #include "exec/methodcache.h"
 #include "fields/tests/fixture.h"
+#include "ide/findpos.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -381,6 +382,9 @@ TEST_F(MethodEditorTest, LinesAreInsertedAndDeletedWithinTheLimitOf240)
     methodeditor* e = open(subRef);
     ASSERT_NE(e, nullptr);
     MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    // The method list has the focus when an editor opens; the lines take it here.
+    EXPECT_TRUE(e->methodListFocused);
+    e->methodListFocused = false;
     MEDinsertOrDelete(*e, false, 0);
     EXPECT_EQ(e->currentLine, 2);
     EXPECT_EQ(lineText(*e, 2), "");
@@ -817,6 +821,54 @@ TEST_F(MethodEditorTest, TheColumnHandleAndTheLineListsColoursKeepTheirLimits)
     ASSERT_TRUE(MEDlinesAttribute(*e, 879, 9, 1, result));
     EXPECT_EQ(e->lineList.categoryStyles[2], 1);
     EXPECT_FALSE(MEDlinesAttribute(*e, 869, 0, 0, result));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, AFoundPlaceOpensAtItsLineOrItsVariableTab)
+{
+    int error = 0;
+    int16_t own = -1;
+    {
+        INSTFMT format(&lib, subRef.number, error);
+        own = int16_t(format.findMethodByName(0, str255("own", STRtagInternal)));
+    }
+    ASSERT_GE(own, 0);
+    FINDPOS hit;
+    hit.setClass(&lib, uint32_t(subRef.number));
+    hit.inMethod = 1;
+    hit.phaseFlags = FINDphaseVariables;
+    hit.methodGroup = 0;
+    hit.method = own;
+    hit.line = 3;
+    ASSERT_EQ(hit.open(), 0);
+    methodeditor* e = nullptr;
+    MEDforEachEditor([&](methodeditor& found) {
+        e = &found;
+        return false;
+    });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "own");
+    EXPECT_EQ(e->currentLine, 3);
+    EXPECT_FALSE(e->methodListFocused);
+
+    // A hit among the class variables shows their tab; a code class has no instance tab.
+    FINDPOS vars;
+    vars.setClass(&lib, uint32_t(otherRef.number));
+    vars.inMethod = 1;
+    vars.method = 126;
+    ASSERT_EQ(MEDopenFound(vars, 0, -1, 0), 0);
+    methodeditor* other = nullptr;
+    MEDforEachEditor([&](methodeditor& found) {
+        if (MEDsameClass(found.cls, otherRef))
+            other = &found;
+        return true;
+    });
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->variableTab, 2);
+    EXPECT_TRUE(other->lowerPaneShown);
 }
 
 }  // namespace
