@@ -872,3 +872,17 @@ TEST_F(MethodEditorTest, AFoundPlaceOpensAtItsLineOrItsVariableTab)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, TheWindowIsNeverSmallerThan560By500)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    os::MinMax limits;
+    os::msgSend(e->windowObject->window, os::msg::getMinMaxInfo, 0, reinterpret_cast<intptr_t>(&limits));
+    EXPECT_EQ(limits.minTrack.x, 560);
+    EXPECT_EQ(limits.minTrack.y, 500);
+}
+
+}  // namespace
