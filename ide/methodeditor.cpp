@@ -387,8 +387,9 @@ void classChanged(methodeditor& e, intptr_t flag, intptr_t value)
     MEDstoreLines(e);
     if (flag) {
         const int row = MEDfindMethodRow(e, e.cls, e.group, int16_t(value));
+        // A method of a superclass changed: its rows here are rebuilt with the whole table.
         if (row < 1)
-            return;
+            return classChanged(e, 0, 0);
         const int line = e.currentLine;
         e.currentMethod = -1;
         e.currentLine = -1;

@@ -502,6 +502,13 @@ TEST_F(MethodEditorTest, AChangeOfTheSuperclassReachesTheEditorOfItsSubclass)
     // The current method stays current.
     EXPECT_EQ(sub->methodTable[size_t(sub->currentMethod - 1)].name, "shared");
     EXPECT_EQ(other->methodTable.size(), otherRows);
+
+    // Renaming a method in the superclass's editor renames the inherited row of the subclass.
+    methodeditor* base = open(baseRef);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(MEDrenameMethodRow(*base, MEDrowOfMethod(*base, rowNamed(*base, "baseOnly")), "baseRenamed"), 0);
+    EXPECT_EQ(rowNamed(*sub, "baseOnly"), 0);
+    EXPECT_GT(rowNamed(*sub, "baseRenamed"), 0);
 }
 
 }  // namespace
