@@ -20,6 +20,7 @@ enum : int {
     cmdSave = 2201,
     cmdSaveRelease = 2202,
     cmdToggleList = 2205,
+    cmdCalledMethod = 2206,
     cmdDebugMargin = 2220,
     cmdViewCommands = 2226,
     cmdMethodIds = 2239,
@@ -86,6 +87,7 @@ bool MEDlistCommand(methodeditor& e, int command)
         e.methodListShown = !e.methodListShown;
         MEDupdateTitle(e);
         break;
+    case cmdCalledMethod: MEDgoToCalledMethod(e); break;
     case MEDcmdInsert: insertOrDelete(e, false, 0); break;
     case MEDcmdDelete: insertOrDelete(e, true, 0); break;
     case MEDcmdInsertBefore:

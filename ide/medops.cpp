@@ -13,6 +13,7 @@
 #include "core/threadrec.h"
 #include "core/ticks.h"
 #include "exec/linereader.h"
+#include "exec/classnames.h"
 #include "exec/linetext.h"
 #include "exec/methodcache.h"
 #include "ide/medshared.h"
@@ -577,5 +578,41 @@ void MEDopenDefiningClass(methodeditor& e)
     p.classNumber = r.cls.number;
     p.group = r.group;
     p.method = r.method;
+    MEDopenMethod(p, nullptr, e.contextInstance);
+}
+
+namespace {
+
+// Commands whose first parameter names a method to call.
+constexpr uint16_t callCommands[] = {40, 72, 76, 86, 92, 290, 468, 469, 497, 1838, 1846};
+
+}  // namespace
+
+void MEDgoToCalledMethod(methodeditor& e)
+{
+    if (e.currentLine < 1 || e.currentMethod < 1) {
+        SYSbeep();
+        return;
+    }
+    MEDsetCurrentLine(e, e.currentLine, true);
+    seqnrec line;
+    CLASSREF target;
+    int16_t method = -1;
+    const bool calls = e.lines.getLine(e.currentLine, line) &&
+                       std::find(std::begin(callCommands), std::end(callCommands), line.command()) !=
+                           std::end(callCommands);
+    if (!calls || SEQresolveLineMethod(line, e.cls, e.context, target, method) != 0 || method < 0 ||
+        !MEDhasClass(target)) {
+        SYSbeep();
+        return;
+    }
+    if (MEDsameClass(target, e.cls) && MEDitemOfGroup(e.group) == 0) {
+        MEDgoTo(e, target.library, target.number, e.group, method, 0, nullptr, false, nullptr, false, false);
+        return;
+    }
+    methodpos p;
+    p.library = target.library;
+    p.classNumber = target.number;
+    p.method = method;
     MEDopenMethod(p, nullptr, e.contextInstance);
 }

@@ -341,6 +341,9 @@ bool MEDlinesAttribute(methodeditor& editor, int id, int operation, int32_t valu
 void MEDselectMethod(methodeditor& editor, int row, int line, int32_t ident);
 void MEDsetCurrentLine(methodeditor& editor, int line, bool keepCopy);
 void MEDselectLine(methodeditor& editor, int line);
+// Command 2206: goes to the method that the current line calls (in this editor for a method of
+// its class, else in the editor of that class); beeps when the line names no method.
+void MEDgoToCalledMethod(methodeditor& editor);
 // Opens an editor on the class that defines the current (inherited) method, at that method;
 // beeps for a method of the editor's own class.
 void MEDopenDefiningClass(methodeditor& editor);

@@ -67,6 +67,9 @@ kind code
 classvar cN integer
 method alone
   ;; other
+method caller
+  Do method alone
+  Calculate cN as 0
 method eleven
   Calculate cN as 1
   Calculate cN as 2
@@ -439,20 +442,20 @@ TEST_F(MethodEditorTest, NewMethodsTakeAFreeNameAndDeletingAsksFirst)
     MEDinsertOrDelete(*e, false, 0);
     MEDinsertOrDelete(*e, false, 0);
     const std::string base = MEDfill(MEDtext(MEDtextNewName), MEDtext(MEDtextNewWord));
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven", base, base + "2"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven", base, base + "2"}));
     EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, base + "2");
 
     // Two selected methods: the question names their count; No keeps them.
     for (MEDtreeNode& n : e->tree.nodes)
-        n.selected = n.child && n.id >= 3;
+        n.selected = n.child && n.id >= 4;
     answer = 7;
     MEDinsertOrDelete(*e, true, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("2 " + MEDtext(MEDtextMethodsWord)), std::string::npos);
-    EXPECT_EQ(e->methodTable.size(), 4u);
+    EXPECT_EQ(e->methodTable.size(), 5u);
     answer = 6;
     MEDinsertOrDelete(*e, true, 0);
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven"}));
 
     // Group 32000 with the method list focused: insert and delete do nothing.
     methodeditor* own = open(baseRef, MEDgroupOwn);
@@ -567,7 +570,7 @@ TEST_F(MethodEditorTest, PastedMethodsTakeFreeNamesAndPastedLinesKeepTheLimit)
     for (MEDtreeNode& n : e->tree.nodes)
         n.selected = false;
     ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven", "alone" + MEDtext(22318), "alone2"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven", "alone" + MEDtext(22318), "alone2"}));
     EXPECT_EQ(storedLines(otherRef, "alone2"), storedLines(otherRef, "alone"));
 
     // Lines: two copied lines pasted before line 1 of another method.
@@ -603,7 +606,7 @@ TEST_F(MethodEditorTest, ABlockThatIsNoMethodBlockPastesNothing)
     const std::string junk = "ZVMB\x01\x00\x00\x00\x09garbage!!";
     ASSERT_EQ(CLIPputData(7, junk.data(), int32_t(junk.size()), true), 0);
     EXPECT_EQ(MEDpasteClipboard(*e, true, true), 1);
-    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "eleven"}));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven"}));
 }
 
 TEST_F(MethodEditorTest, AnInheritedMethodIsOverriddenAndADollarMethodGoesBackToTheInheritedOne)
@@ -890,6 +893,25 @@ TEST_F(MethodEditorTest, TheWindowIsNeverSmallerThan560By500)
     os::msgSend(e->windowObject->window, os::msg::getMinMaxInfo, 0, reinterpret_cast<intptr_t>(&limits));
     EXPECT_EQ(limits.minTrack.x, 560);
     EXPECT_EQ(limits.minTrack.y, 500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, TheCalledMethodOpensFromTheLineThatCallsIt)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "caller"), 1, 0);
+    e->eventProc(0, FLDmCommand, 2206, 0, 0);
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "alone");
+    // A line that calls nothing beeps and stays.
+    MEDselectMethod(*e, rowNamed(*e, "caller"), 2, 0);
+    const uint32_t beeps = os::displayBeepCount();
+    MEDgoToCalledMethod(*e);
+    EXPECT_GT(os::displayBeepCount(), beeps);
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "caller");
 }
 
 }  // namespace
