@@ -22,6 +22,9 @@
 #include "ide/transferreport.h"
 #include "print/services.h"
 #include "notation/services.h"
+// The method editor: the notation opens methods in it.
+#include "ide/findpos.h"
+#include "ide/methodeditor.h"
 
 namespace {
 
@@ -112,6 +115,19 @@ void provideClientCheck()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the method editor: the notation's showing of a method
+void provideMethodEditor()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.showMethod = MEDshowMethod;
+    NOTsetServices(std::move(notation));
+    // Find and replace opens its hits in methods here.
+    FINDopeners& openers = FINDgetOpeners();
+    openers.openMethod = MEDopenFound;
+    if (!openers.libraryIsOpen)
+        openers.libraryIsOpen = MEDlibraryIsOpen;
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -123,4 +139,5 @@ void IDEprovideServices()
     provideIconFiles();
     provideInspectorLists();
     provideClientCheck();
+    provideMethodEditor();
 }

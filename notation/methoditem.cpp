@@ -369,9 +369,20 @@ int methoditem::request(INSTFMT* format, int m1, int m2, int m3, notationparams&
             return 1;
         }
         return usable ? textRequest(*format, m2, params, result) : 0;
-    case idShowInEditor:
-        // Methods are shown in an editor only where a design environment runs; there is none.
-        return 0;
+    case idShowInEditor: {
+        if (!usable || locked() || m2 != subRead)
+            return 0;
+        const auto& show = NOTserviceTable().showMethod;
+        if (!show)
+            return 0;
+        // A line outside 1 to 240 positions on no line.
+        int32_t line = params.count() >= 1 ? paramLong(params, 1) : 0;
+        if (line < 1 || line > maxLines)
+            line = 0;
+        show(library_, classNumber_, item_, method_, line);
+        result.setLong(1);
+        return 1;
+    }
     case idClientFlag:
     case idServiceKind: return usable ? flagRequest(*format, m1, m2, params, result) : 0;
     default: return 0;

@@ -195,6 +195,12 @@ struct NOTservices {
     // open editor, the editors of a class refresh (CLASSREF::refreshEditors). Empty: nobody is
     // told, no editor is open.
     std::function<void(tqappfile* library)> refreshBrowsers;
+    // From ide/
+    // The method editor opened, or brought to the front, on a method of a class (item 0 the
+    // class's own methods, else those of a line of the class), at a line (0: none). Empty:
+    // nothing opens.
+    std::function<bool(tqappfile* library, int32_t classNumber, int16_t item, int16_t method, int32_t line)>
+        showMethod;
     // Later from ide/
     std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
     std::function<void(tqappfile* library, int32_t number)> refreshEditors;

@@ -156,10 +156,9 @@ intptr_t fldwindesign::fileCommand(int code)
     switch (code) {
     case WINdesignFileSave: writeBack(true); return 1;
     case WINdesignFileRun:
-        if (MSGshowBox(MSGkindNoYes, WINtextRunClassQuestion, nullptr, false, true, false)) {
-            writeBack(false);
+        // Running from the file menu goes back to the class as last written: the question says so.
+        if (MSGshowBox(MSGkindNoYes, WINtextRunClassQuestion, nullptr, false, true, false))
             runClass();
-        }
         return 1;
     case WINdesignFileInspector: FLDMODsend(this, FLDMODinspect, 1); return 1;
     default: return 0;

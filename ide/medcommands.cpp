@@ -1,0 +1,158 @@
+// The method editor's own commands (message 1031 with the command number): the dispatcher of
+// commands 2201 to 2262 for the operations the editor has.
+//
+// Every command first marks the class as to be written back. Numbers the editor does not know do
+// nothing. Commands 2250 to 2252 work on lines and 2258 to 2260 on methods, as the line list's and
+// the method list's context menus give them.
+#include <algorithm>
+
+#include "core/ticks.h"
+#include "fields/fieldevent.h"
+#include "ide/medshared.h"
+#include "ide/methodeditor.h"
+#include "os/message.h"
+#include "os/window.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+enum : int {
+    cmdSave = 2201,
+    cmdSaveRelease = 2202,
+    cmdToggleList = 2205,
+    cmdCalledMethod = 2206,
+    cmdDebugMargin = 2220,
+    cmdViewCommands = 2226,
+    cmdMethodIds = 2239,
+    cmdWordTips = 2240,
+    cmdLineChecking = 2242,
+    cmdStatusIcons = 2243,
+    cmdViewDebugger = 2261,
+    cmdCommentOut = 2221,
+    cmdRestore = 2222,
+    cmdAllGroups = 2230,
+    cmdCutLines = 2250,
+    cmdCopyLines = 2251,
+    cmdPasteLines = 2252,
+    cmdCutMethods = 2258,
+    cmdCopyMethods = 2259,
+    cmdPasteMethods = 2260,
+};
+
+constexpr int32_t firstCacheOnlyClass = 0xff00000;
+constexpr int textCopyFailed = 4065;
+// The window is never made smaller than this.
+constexpr int32_t minimumWidth = 560, minimumHeight = 500;
+
+bool cacheOnly(const methodeditor& e) { return e.cls.number >= firstCacheOnlyClass; }
+
+// The commands of the edit view end in view 101 (unless the view is fixed).
+bool editView(int command)
+{
+    static const int commands[] = {MEDcmdInsert, MEDcmdDelete, MEDcmdInsertBefore, MEDcmdInsertAfter, MEDcmdNewLine,
+                                   cmdCutLines, cmdPasteLines, cmdCutMethods, cmdPasteMethods};
+    return std::find(std::begin(commands), std::end(commands), command) != std::end(commands);
+}
+
+// Insert and delete work on the method list's current node as the method.
+void insertOrDelete(methodeditor& e, bool remove, int position)
+{
+    e.navigating = true;
+    if (e.tree.currentNode >= 0 && size_t(e.tree.currentNode) < e.tree.nodes.size()) {
+        const MEDtreeNode& n = e.tree.nodes[size_t(e.tree.currentNode)];
+        if (n.child && n.id != e.currentMethod)
+            MEDselectMethod(e, n.id, 1, 0);
+    }
+    MEDinsertOrDelete(e, remove, position);
+    e.navigating = false;
+}
+
+}  // namespace
+
+bool MEDlistCommand(methodeditor& e, int command)
+{
+    if (command < MEDfirstCommand || command > MEDlastCommand)
+        return false;
+    e.savePending = true;
+    switch (command) {
+    case cmdSave:
+    case cmdSaveRelease:
+        if (cacheOnly(e))
+            SYSbeep();
+        else if (command == cmdSave || !FLDisDisabled(&e))
+            MEDsaveClass(e, command == cmdSaveRelease, true);
+        break;
+    case cmdToggleList:
+        MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+        e.methodListShown = !e.methodListShown;
+        MEDupdateTitle(e);
+        break;
+    case cmdCalledMethod: MEDgoToCalledMethod(e); break;
+    case MEDcmdInsert: insertOrDelete(e, false, 0); break;
+    case MEDcmdDelete: insertOrDelete(e, true, 0); break;
+    case MEDcmdInsertBefore:
+    case MEDcmdInsertAfter: insertOrDelete(e, false, command == MEDcmdInsertBefore ? 1 : 2); break;
+    case MEDcmdNewLine: MEDnewLine(e); break;
+    case cmdDebugMargin: MEDsetDebugMode(e, !e.debuggerMargin); break;
+    case cmdViewCommands:
+        MEDsetViewMode(e, e.view == MEDviewCommands ? MEDviewLines : MEDviewCommands, true);
+        break;
+    case cmdViewDebugger:
+        MEDsetViewMode(e, e.view == MEDviewDebugger ? MEDviewLines : MEDviewDebugger, true);
+        break;
+    case cmdMethodIds:
+        MEDshared().methodIds = !MEDshared().methodIds;
+        MEDforEachEditor([](methodeditor& other) {
+            MEDloadMethodTable(other, -1);
+            return true;
+        });
+        break;
+    case cmdWordTips: MEDshared().wordTips = !MEDshared().wordTips; break;
+    case cmdLineChecking:
+        MEDshared().lineChecking = !MEDshared().lineChecking;
+        e.broadcast(MEDnoteClassChanged, 0, 0);
+        break;
+    case cmdStatusIcons:
+        e.methodStatusIcons = !e.methodStatusIcons;
+        e.tree.rebuildRequested = true;
+        e.broadcast(MEDnoteClassChanged, 0, 0);
+        e.tree.rebuildRequested = false;
+        break;
+    case cmdCommentOut:
+    case cmdRestore: MEDcommentLines(e, command == cmdCommentOut); break;
+    case cmdAllGroups:
+        if (e.group != MEDgroupNone) {
+            methodpos p;
+            p.library = e.cls.library;
+            p.classNumber = e.cls.number;
+            MEDopenMethod(p, nullptr, nullptr);
+        }
+        break;
+    case cmdCutLines:
+    case cmdCutMethods: MEDcutSelected(e, command == cmdCutMethods); break;
+    case cmdCopyLines:
+    case cmdCopyMethods:
+        if (MEDcopySelected(e, command == cmdCopyMethods) != 0)
+            MSGokText(textCopyFailed, true);
+        break;
+    case cmdPasteLines:
+    case cmdPasteMethods: MEDpasteClipboard(e, command == cmdPasteMethods, true); break;
+    default: break;
+    }
+    if (editView(command))
+        MEDsetViewMode(e, MEDviewCommands, false);
+    return true;
+}
+
+intptr_t methodeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmCommand && MEDlistCommand(*this, int(wp)))
+        return 1;
+    const intptr_t result = fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    if (message == os::msg::getMinMaxInfo && lp) {
+        auto* limits = reinterpret_cast<os::MinMax*>(lp);
+        limits->minTrack.x = std::max<int32_t>(limits->minTrack.x, minimumWidth);
+        limits->minTrack.y = std::max<int32_t>(limits->minTrack.y, minimumHeight);
+    }
+    return result;
+}

@@ -1,0 +1,917 @@
+// The method editor on the headless display: opening and reusing editors for positions, the
+// method table of a subclass with inherited and overridden methods, line operations within the
+// 240-line limit, a committed change written to the class and read back, and notification 11
+// reaching the editor of a subclass.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "core/clipboard.h"
+#include "core/config.h"
+#include "core/file.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "exec/methodcache.h"
+#include "fields/tests/fixture.h"
+#include "ide/findpos.h"
+#include "ide/medshared.h"
+#include "ide/methodeditor.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "os/display.h"
+#include "platform/gdicolours.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+const char* baseClass = R"(class Base
+kind code
+method $construct
+  ;; base construct
+method shared
+  ;; the base version
+method baseOnly
+  ;; only in the base
+)";
+
+const char* subClass = R"(class Sub
+kind code
+superclass Base
+method shared
+  ;; the overriding version
+method own
+  ;; first
+  ;; second
+  ;; third
+method blocks
+  If 1
+    ;; inside
+  End If
+method $construct
+  ;; the subclass's own construct
+)";
+
+const char* otherClass = R"(class Other
+kind code
+classvar cN integer
+method alone
+  ;; other
+method caller
+  Do method alone
+  Calculate cN as 0
+method eleven
+  Calculate cN as 1
+  Calculate cN as 2
+  Calculate cN as 3
+  Calculate cN as 4
+  Calculate cN as 5
+  Calculate cN as 6
+  Calculate cN as 7
+  Calculate cN as 8
+  Calculate cN as 9
+  Calculate cN as 10
+  Calculate cN as 11
+)";
+
+class MethodEditorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { DXMtestEnvironment(); }
+
+    void SetUp() override
+    {
+        main = CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        savedFields = FLDserviceTable();
+        fldtest::startDisplay();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string templ = std::string(base ? base : "/tmp") + "/ide-medit-XXXXXX";
+        const char* made = ::mkdtemp(templ.data());
+        ASSERT_NE(made, nullptr) << templ;
+        dir = made;
+        file = dir + "/medit.lbs";
+        std::vector<LSclass> classes;
+        for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
+                 {"Base.cls", baseClass}, {"Sub.cls", subClass}, {"Other.cls", otherClass}}) {
+            LSclass cls;
+            LSerror error;
+            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
+            classes.push_back(cls);
+        }
+        LSerror error;
+        ASSERT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        LIBappendOpenLibrary(&lib);
+        lib.accessLevel = 0;  // as a library opened without a password is granted
+        baseRef = find("Base");
+        subRef = find("Sub");
+        otherRef = find("Other");
+        MSGsetAnswerer([this](const MSGbox& box) {
+            boxes.push_back(box.message);
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        MSGsetAnswerer({});
+        XWNDcloseAll();
+        XWNDfreePending();
+        MCACHEfreeAll();
+        LIBremoveOpenLibrary(&lib);
+        lib.close();
+        fldtest::stopDisplay();
+        FLDsetServices(savedFields);
+        ::unlink(file.c_str());
+        ::rmdir(dir.c_str());
+        DMstop();
+        CTXdeleteMain();
+    }
+
+    CLASSREF find(const char* name)
+    {
+        CLASSREF ref;
+        ref.library = &lib;
+        int kind = 0;
+        EXPECT_TRUE(lib.findClassByName(str255(name, STRtagInternal), ref.number, kind, true, true)) << name;
+        return ref;
+    }
+
+    methodeditor* open(const CLASSREF& cls, int16_t group = MEDgroupNone, int16_t method = -1, int32_t line = 0)
+    {
+        methodpos p;
+        p.library = cls.library;
+        p.classNumber = cls.number;
+        p.group = group;
+        p.method = method;
+        p.line = line;
+        return MEDopenMethod(p, nullptr, nullptr);
+    }
+
+    static int editorCount()
+    {
+        int n = 0;
+        MEDforEachEditor([&](methodeditor&) {
+            ++n;
+            return true;
+        });
+        return n;
+    }
+
+    static std::vector<std::string> names(const methodeditor& e)
+    {
+        std::vector<std::string> out;
+        for (const MEDmethodRow& r : e.methodTable)
+            out.push_back(r.name + (r.inherited ? "*" : ""));
+        return out;
+    }
+
+    static int rowNamed(const methodeditor& e, const std::string& name)
+    {
+        for (size_t i = 0; i < e.methodTable.size(); ++i)
+            if (e.methodTable[i].name == name)
+                return int(i) + 1;
+        return 0;
+    }
+
+    // The text of line n of the editor's buffer ("" for an empty line).
+    static std::string lineText(methodeditor& e, int n)
+    {
+        seqnrec reader;
+        std::string text;
+        if (e.lines.getLine(n, reader) && reader.command())
+            reader.lineToText(e.cls, e.context, text, nullptr, false);
+        return text;
+    }
+
+    // The stored lines of a method of a class as text, one per line.
+    std::vector<std::string> storedLines(const CLASSREF& cls, const char* method)
+    {
+        int error = 0;
+        INSTFMT format(cls.library, cls.number, error);
+        bool parens = false;
+        EXPECT_TRUE(format.selectMethodByNameValue(0, str255(method, STRtagInternal), 0, &parens));
+        INSTcode code;
+        format.readCode(code, false);
+        seqnrecbuf buffer;
+        buffer.load(code.bytes, nullptr);
+        std::vector<std::string> out;
+        RECREF ctx;
+        ctx.initLibClass(cls.library, cls.number);
+        for (int n = 1; n <= buffer.lineCount(); ++n) {
+            seqnrec reader;
+            std::string text;
+            if (buffer.getLine(n, reader) && reader.command())
+                reader.lineToText(cls, ctx, text, nullptr, false);
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    // Makes the edited line a comment with the text.
+    static void editAsComment(methodeditor& e, const std::string& text)
+    {
+        e.lineCopy.clear();
+        e.lineCopy.setCommand(145);
+        ASSERT_EQ(e.lineCopy.setParamFromText(0, e.context, reinterpret_cast<const uint8_t*>(text.data()),
+                                              int32_t(text.size()), 16),
+                  0);
+    }
+
+    qcontext* main = nullptr;
+    FLDservices savedFields;
+    std::string dir, file;
+    tqappfile lib;
+    CLASSREF baseRef, subRef, otherRef;
+    std::vector<std::string> boxes;
+    int answer = 6;
+};
+
+TEST_F(MethodEditorTest, ASubclassListsItsOwnMethodsThenTheInheritedOnesItDoesNotOverride)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowObject->id, MEDwindowId);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"shared", "own", "blocks", "$construct", "baseOnly*"}));
+    // The first own method is current, with its first line.
+    EXPECT_EQ(e->currentMethod, 1);
+    EXPECT_EQ(e->currentLine, 1);
+    EXPECT_NE(lineText(*e, 1).find("overriding"), std::string::npos);
+    EXPECT_FALSE(e->lineList.inheritedMode);
+
+    // An inherited row shows the defining class's lines, read-only; its lookup fails.
+    const int inherited = rowNamed(*e, "baseOnly");
+    MEDselectMethod(*e, inherited, 1, 0);
+    EXPECT_TRUE(e->lineList.inheritedMode);
+    EXPECT_NE(e->lineList.rows[0].find("only in the base"), std::string::npos);
+    int16_t a = 0, b = 0;
+    EXPECT_FALSE(MEDgroupLookup(*e, inherited, a, b));
+    CLASSREF defining;
+    int16_t group = 0, method = 0;
+    ASSERT_TRUE(MEDrowPosition(*e, inherited, defining, group, method));
+    EXPECT_TRUE(MEDsameClass(defining, baseRef));
+    // The method list holds the class row with the table's methods under it.
+    EXPECT_EQ(e->tree.nodes.size(), 1 + e->methodTable.size());
+    EXPECT_TRUE(e->tree.nodes[size_t(MEDrowOfMethod(*e, inherited) - 1)].inheritedColour);
+
+    // Block levels move a row right by 16 pixels a level.
+    MEDselectMethod(*e, rowNamed(*e, "blocks"), 1, 0);
+    const std::string& inside = e->lineList.rows[1];
+    ASSERT_GE(inside.size(), 6u);
+    EXPECT_EQ(inside[0], char(27));
+    EXPECT_EQ(inside[1], char(3));
+    EXPECT_EQ(uint8_t(inside[2]), 16);
+    EXPECT_NE(e->lineList.rows[0][0], char(27));
+    EXPECT_NE(e->title.find("Sub"), std::string::npos);
+}
+
+TEST_F(MethodEditorTest, RowTextsAreCutTo240CharactersEndingInFullStops)
+{
+    EXPECT_EQ(MEDrowText(std::string(239, 'x'), 0), std::string(239, 'x'));
+    const std::string cut = MEDrowText(std::string(300, 'x'), 0);
+    EXPECT_EQ(cut.size(), 240u);
+    EXPECT_EQ(cut.substr(237), "...");
+    const std::string indented = MEDrowText("y", 3);
+    EXPECT_EQ(indented, std::string("\x1b\x03", 2) + std::string("\x30\0\0\0", 4) + "y");
+}
+
+TEST_F(MethodEditorTest, PositionsReuseAnEditorOfTheClassOrOpenAnother)
+{
+    methodeditor* first = open(subRef);
+    ASSERT_NE(first, nullptr);
+    // Any position of the class goes to an editor whose group is not 32000.
+    EXPECT_EQ(open(subRef, MEDgroupNone, 1, 2), first);
+    EXPECT_EQ(first->currentLine, 2);
+    EXPECT_EQ(editorCount(), 1);
+    // Another class opens another editor.
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(editorCount(), 2);
+
+    // An editor of group 32000 matches by its shown list and current method.
+    methodeditor* own = open(baseRef, MEDgroupOwn);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->currentMethod, 1) << own->methodTable.size();
+    struct Case {
+        bool listShown;
+        int16_t group, method;
+        bool matches;
+    };
+    const Case cases[] = {
+        {true, MEDgroupOwn, -1, true},  {false, MEDgroupOwn, 0, true},  {false, MEDgroupOwn, -1, false},
+        {true, 5, 0, true},             {true, 5, 1, false},            {false, 5, 0, false},
+        {true, MEDgroupNone, -1, false},
+    };
+    for (const Case& c : cases) {
+        own->methodListShown = c.listShown;
+        methodpos p;
+        p.library = baseRef.library;
+        p.classNumber = baseRef.number;
+        p.group = c.group;
+        p.method = c.method;
+        EXPECT_EQ(MEDshowsPosition(*own, p), c.matches) << c.listShown << " " << c.group << " " << c.method;
+    }
+    own->methodListShown = true;
+    // An empty position opens nothing.
+    EXPECT_EQ(MEDopenMethod(methodpos{}, nullptr, nullptr), nullptr);
+}
+
+TEST_F(MethodEditorTest, GoingToAnotherClassClosesThatClassesEditorAndSavesTheFirst)
+{
+    methodeditor* sub = open(subRef);
+    ASSERT_NE(sub, nullptr);
+    editAsComment(*sub, "changed before leaving");
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(other, nullptr);
+    MEDgoTo(*other, subRef.library, subRef.number, MEDgroupNone, -1, 0, nullptr, false, nullptr, false, false);
+    XWNDfreePending();
+    EXPECT_EQ(editorCount(), 1);
+    EXPECT_TRUE(MEDsameClass(other->cls, subRef));
+    EXPECT_EQ(storedLines(subRef, "shared")[0], "; changed before leaving");
+}
+
+TEST_F(MethodEditorTest, AReadOnlyClassIsRefused)
+{
+    ASSERT_EQ(lib.setClassFlags(otherRef.number, lib.getClassFlags(otherRef.number) | LIBflagHidden), 0);
+    EXPECT_EQ(open(otherRef), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Other"), std::string::npos);
+    EXPECT_EQ(MEDopenClass(&lib, otherRef.number, nullptr), 101);
+    EXPECT_EQ(editorCount(), 0);
+}
+
+TEST_F(MethodEditorTest, ACommittedLineIsWrittenToTheClassAndReadBack)
+{
+    methodeditor* e = open(subRef, MEDgroupNone, -1, 0);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    ASSERT_EQ(e->currentLine, 2);
+    // Moving off an unchanged line changes nothing.
+    MEDsetCurrentLine(*e, 3, false);
+    EXPECT_EQ(e->changeCounter, 0);
+    editAsComment(*e, "a new third line");
+    MEDsetCurrentLine(*e, 1, false);
+    EXPECT_EQ(e->changeCounter, 1);
+    EXPECT_EQ(lineText(*e, 3), "; a new third line");
+    MEDsaveClass(*e, false, true);
+    EXPECT_EQ(e->changeCounter, 0);
+    EXPECT_FALSE(lib.isClassChanged(subRef.number));
+    EXPECT_EQ(storedLines(subRef, "own"),
+              (std::vector<std::string>{"; ; first", "; ; second", "; a new third line"}));
+
+    // An inherited method's lines are never stored.
+    MEDselectMethod(*e, rowNamed(*e, "baseOnly"), 1, 0);
+    editAsComment(*e, "not allowed");
+    MEDsetCurrentLine(*e, 2, false);
+    MEDsaveClass(*e, false, true);
+    EXPECT_EQ(storedLines(baseRef, "baseOnly"), (std::vector<std::string>{"; ; only in the base"}));
+}
+
+TEST_F(MethodEditorTest, LinesAreInsertedAndDeletedWithinTheLimitOf240)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    // The method list has the focus when an editor opens; the lines take it here.
+    EXPECT_TRUE(e->methodListFocused);
+    e->methodListFocused = false;
+    MEDinsertOrDelete(*e, false, 0);
+    EXPECT_EQ(e->currentLine, 2);
+    EXPECT_EQ(lineText(*e, 2), "");
+    EXPECT_EQ(lineText(*e, 3), "; ; second");
+    EXPECT_EQ(lineText(*e, 4), "; ; third");
+
+    // Deleting the selected lines 1 and 3 moves the rest up.
+    e->lineList.selected.reset();
+    e->lineList.selected.set(1);
+    e->lineList.selected.set(3);
+    MEDremoveSelected(*e, false, true, nullptr);
+    EXPECT_EQ(lineText(*e, 1), "");
+    EXPECT_EQ(lineText(*e, 2), "; ; third");
+    EXPECT_EQ(e->currentLine, 1);
+    // A line whose state byte is set is not deleted.
+    e->lineState[2] = 1;
+    e->lineList.selected.reset();
+    e->lineList.selected.set(2);
+    const uint32_t beeps = os::displayBeepCount();
+    MEDremoveSelected(*e, false, true, nullptr);
+    EXPECT_EQ(lineText(*e, 2), "; ; third");
+    EXPECT_GT(os::displayBeepCount(), beeps);
+    e->lineState[2] = 0;
+
+    // Fill the method to line 240: inserting then beeps and changes nothing.
+    MEDsetCurrentLine(*e, MEDmaxLines, false);
+    editAsComment(*e, "last");
+    MEDsetCurrentLine(*e, 1, false);
+    ASSERT_EQ(lineText(*e, MEDmaxLines), "; last");
+    const uint32_t before = os::displayBeepCount();
+    MEDinsertOrDelete(*e, false, 0);
+    EXPECT_GT(os::displayBeepCount(), before);
+    EXPECT_EQ(lineText(*e, 2), "; ; third");
+    EXPECT_EQ(lineText(*e, MEDmaxLines), "; last");
+
+    // A new line after line 239 makes 240 current without inserting; after 240 it beeps.
+    MEDsetCurrentLine(*e, MEDmaxLines - 1, false);
+    MEDnewLine(*e);
+    EXPECT_EQ(e->currentLine, MEDmaxLines);
+    EXPECT_EQ(lineText(*e, MEDmaxLines), "; last");
+    const uint32_t atEnd = os::displayBeepCount();
+    MEDnewLine(*e);
+    EXPECT_GT(os::displayBeepCount(), atEnd);
+    EXPECT_EQ(e->currentLine, MEDmaxLines);
+}
+
+TEST_F(MethodEditorTest, NewMethodsTakeAFreeNameAndDeletingAsksFirst)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    e->methodListFocused = true;
+    MEDinsertOrDelete(*e, false, 0);
+    MEDinsertOrDelete(*e, false, 0);
+    const std::string base = MEDfill(MEDtext(MEDtextNewName), MEDtext(MEDtextNewWord));
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven", base, base + "2"}));
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, base + "2");
+
+    // Two selected methods: the question names their count; No keeps them.
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = n.child && n.id >= 4;
+    answer = 7;
+    MEDinsertOrDelete(*e, true, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("2 " + MEDtext(MEDtextMethodsWord)), std::string::npos);
+    EXPECT_EQ(e->methodTable.size(), 5u);
+    answer = 6;
+    MEDinsertOrDelete(*e, true, 0);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven"}));
+
+    // Group 32000 with the method list focused: insert and delete do nothing.
+    methodeditor* own = open(baseRef, MEDgroupOwn);
+    ASSERT_NE(own, nullptr);
+    own->methodListFocused = true;
+    const size_t count = own->methodTable.size();
+    MEDinsertOrDelete(*own, false, 0);
+    EXPECT_EQ(own->methodTable.size(), count);
+}
+
+TEST_F(MethodEditorTest, RenamingKeepsNamesUniqueAndOnlyTheLastMethodMayLoseItsName)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    const int shared = MEDrowOfMethod(*e, rowNamed(*e, "shared"));
+    EXPECT_EQ(MEDrenameMethodRow(*e, shared, ""), MEDtextEmptyName);
+    EXPECT_EQ(MEDrenameMethodRow(*e, shared, "OWN"), MEDtextNameTaken);
+    EXPECT_EQ(MEDrenameMethodRow(*e, shared, "Shared"), 0);
+    EXPECT_EQ(e->methodTable[0].name, "Shared");
+    int error = 0;
+    INSTFMT format(&lib, subRef.number, error);
+    str255 name;
+    format.getMethodName(0, e->methodTable[0].method, name);
+    EXPECT_EQ(MEDplain(name), "Shared");
+}
+
+TEST_F(MethodEditorTest, AChangeOfTheSuperclassReachesTheEditorOfItsSubclass)
+{
+    methodeditor* sub = open(subRef);
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(other, nullptr);
+    const size_t otherRows = other->methodTable.size();
+    {
+        int error = 0;
+        INSTFMT format(&lib, baseRef.number, error);
+        const int m = format.allocateMethod(0);
+        ASSERT_GE(m, 0);
+        format.setPosition(0, m);
+        ASSERT_EQ(format.setMethodName(str255("addedLater", STRtagInternal)), 0);
+    }
+    EXPECT_EQ(rowNamed(*sub, "addedLater"), 0);
+    MEDbroadcastClassChange(baseRef, 0, 0);
+    const int row = rowNamed(*sub, "addedLater");
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(sub->methodTable[size_t(row - 1)].inherited);
+    // The current method stays current.
+    EXPECT_EQ(sub->methodTable[size_t(sub->currentMethod - 1)].name, "shared");
+    EXPECT_EQ(other->methodTable.size(), otherRows);
+
+    // Renaming a method in the superclass's editor renames the inherited row of the subclass.
+    methodeditor* base = open(baseRef);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(MEDrenameMethodRow(*base, MEDrowOfMethod(*base, rowNamed(*base, "baseOnly")), "baseRenamed"), 0);
+    EXPECT_EQ(rowNamed(*sub, "baseOnly"), 0);
+    EXPECT_GT(rowNamed(*sub, "baseRenamed"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void selectLines(methodeditor& e, int first, int last)
+{
+    e.lineList.selected.reset();
+    for (int n = first; n <= last; ++n)
+        e.lineList.selected.set(size_t(n));
+}
+
+TEST_F(MethodEditorTest, CommentingMoreThanTenLinesShowsProgressAndRestoringGivesTheLinesBack)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    const std::string first = lineText(*e, 1);
+    ASSERT_NE(first.find("Calculate"), std::string::npos);
+    e->statusText = "description";
+    // The progress display is asked for only above ten lines: count what it kept.
+    std::string kept = "unchanged";
+    MEDprogressBegin(*e, kept, 10, 10);
+    EXPECT_FALSE(e->progressOn);
+    EXPECT_EQ(kept, "unchanged");
+    MEDprogressBegin(*e, kept, 10, 11);
+    EXPECT_TRUE(e->progressOn);
+    EXPECT_EQ(e->progressRange, 11);
+    EXPECT_EQ(e->statusText, "");
+    MEDprogressEnd(*e, kept, 10, 11);
+    EXPECT_FALSE(e->progressOn);
+    EXPECT_EQ(e->statusText, "description");
+
+    selectLines(*e, 1, 11);
+    MEDcommentLines(*e, true);
+    EXPECT_EQ(e->changeCounter, 11);
+    EXPECT_EQ(lineText(*e, 1), "; " + first);
+    EXPECT_EQ(e->statusText, "description");
+    selectLines(*e, 1, 11);
+    MEDcommentLines(*e, false);
+    EXPECT_EQ(lineText(*e, 1), first);
+    EXPECT_EQ(lineText(*e, 11).substr(0, 9), "Calculate");
+}
+
+TEST_F(MethodEditorTest, PastedMethodsTakeFreeNamesAndPastedLinesKeepTheLimit)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(MEDselectMethodRow(*e, rowNamed(*e, "alone")));
+    ASSERT_EQ(MEDcopySelected(*e, true), 0);
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = false;
+    ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
+    // The pasted method is selected: pasting again would replace it.
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = false;
+    ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven", "alone" + MEDtext(22318), "alone2"}));
+    EXPECT_EQ(storedLines(otherRef, "alone2"), storedLines(otherRef, "alone"));
+
+    // Lines: two copied lines pasted before line 1 of another method.
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    selectLines(*e, 2, 3);
+    ASSERT_EQ(MEDcopySelected(*e, false), 0);
+    MEDselectMethod(*e, rowNamed(*e, "alone"), 1, 0);
+    e->lineList.selected.reset();
+    ASSERT_EQ(MEDpasteClipboard(*e, false, true), 0);
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 2");
+    EXPECT_EQ(lineText(*e, 2), "Calculate cN as 3");
+    EXPECT_NE(lineText(*e, 3).find("other"), std::string::npos);
+    EXPECT_TRUE(e->lineList.selected.test(1) && e->lineList.selected.test(2));
+
+    // A method of 239 lines has room for one: two are refused with both counts.
+    for (int n = 4; n <= 239; ++n) {
+        MEDsetCurrentLine(*e, n, false);
+        editAsComment(*e, "filler");
+    }
+    MEDsetCurrentLine(*e, 1, false);
+    e->lineList.selected.reset();
+    boxes.clear();
+    EXPECT_EQ(MEDpasteClipboard(*e, false, true), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], MEDfill(MEDfill(MEDtext(8229), "2"), "1"));
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 2");
+}
+
+TEST_F(MethodEditorTest, ABlockThatIsNoMethodBlockPastesNothing)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    const std::string junk = "ZVMB\x01\x00\x00\x00\x09garbage!!";
+    ASSERT_EQ(CLIPputData(7, junk.data(), int32_t(junk.size()), true), 0);
+    EXPECT_EQ(MEDpasteClipboard(*e, true, true), 1);
+    EXPECT_EQ(names(*e), (std::vector<std::string>{"alone", "caller", "eleven"}));
+}
+
+TEST_F(MethodEditorTest, AnInheritedMethodIsOverriddenAndADollarMethodGoesBackToTheInheritedOne)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(MEDoverrideMethod(*e, rowNamed(*e, "baseOnly")));
+    const int own = rowNamed(*e, "baseOnly");
+    ASSERT_GT(own, 0);
+    EXPECT_FALSE(e->methodTable[size_t(own - 1)].inherited);
+    EXPECT_EQ(e->currentMethod, own);
+    EXPECT_EQ(storedLines(subRef, "baseOnly"), storedLines(baseRef, "baseOnly"));
+
+    // Only a "$" method the superclass has can go back.
+    EXPECT_FALSE(MEDinheritMethod(*e, own));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(MEDinheritMethod(*e, rowNamed(*e, "$construct")));
+    const int back = rowNamed(*e, "$construct");
+    ASSERT_GT(back, 0);
+    EXPECT_TRUE(e->methodTable[size_t(back - 1)].inherited);
+    EXPECT_TRUE(e->lineList.inheritedMode);
+}
+
+TEST_F(MethodEditorTest, CommandsArriveAsMessage1031)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "eleven"), 1, 0);
+    e->eventProc(0, FLDmCommand, MEDcmdNewLine, 0, 0);
+    EXPECT_EQ(e->currentLine, 2);
+    EXPECT_EQ(lineText(*e, 2), "");
+    EXPECT_EQ(lineText(*e, 3), "Calculate cN as 2");
+    selectLines(*e, 3, 3);
+    e->eventProc(0, FLDmCommand, 2221, 0, 0);
+    EXPECT_EQ(lineText(*e, 3), "; Calculate cN as 2");
+    e->eventProc(0, FLDmCommand, 2205, 0, 0);
+    EXPECT_FALSE(e->methodListShown);
+    EXPECT_NE(e->title.find("eleven"), std::string::npos);
+    e->eventProc(0, FLDmCommand, 2201, 0, 0);
+    EXPECT_FALSE(lib.isClassChanged(otherRef.number));
+    const std::vector<std::string> stored = storedLines(otherRef, "eleven");
+    ASSERT_EQ(stored.size(), 12u);
+    EXPECT_EQ(stored[2], "; Calculate cN as 2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, ViewsFollowTheReadOnlyStateAndAFixedViewMovesOnlyWhenForced)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->view, MEDviewCommands);
+    e->readOnly = true;
+    MEDsetViewMode(*e, 0, false);
+    EXPECT_EQ(e->view, MEDviewDebugger);
+    e->debuggerMargin = false;
+    e->view = 0;
+    MEDsetViewMode(*e, 0, false);
+    EXPECT_EQ(e->view, MEDviewLines);
+    // View 101 is not for a read-only editor.
+    MEDsetViewMode(*e, MEDviewCommands, true);
+    EXPECT_EQ(e->view, MEDviewLines);
+    e->readOnly = false;
+
+    e->viewFixed = true;
+    MEDsetViewMode(*e, MEDviewDebugger, true);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 1, 0);
+    e->eventProc(0, FLDmCommand, MEDcmdNewLine, 0, 0);
+    EXPECT_EQ(e->view, MEDviewDebugger);
+    e->eventProc(0, FLDmCommand, 2226, 0, 0);
+    EXPECT_EQ(e->view, MEDviewCommands);
+}
+
+TEST_F(MethodEditorTest, SettingsAreStoredOnCloseAndGroup32000KeepsItsOwnListSetting)
+{
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string old = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const bool wasLoaded = CFGisLoaded();
+    if (!wasLoaded) {
+        ASSERT_EQ(CFGload(), 0);
+    }
+    {
+        methodeditor* e = open(subRef);
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->methodListShown);
+        methodeditor* own = open(baseRef, MEDgroupOwn);
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(own->methodListShown);
+        e->lineList.parameterColumn = 90;
+        e->methodListShown = false;
+        e->lineList.categoryColours[2] = 0x123456;
+        // The editor closed last stores the shared settings.
+        FLDcloseWindow(own, true, 0);
+        FLDcloseWindow(e, true, 0);
+        XWNDfreePending();
+    }
+    methodeditor* again = open(subRef);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->lineList.parameterColumn, 90);
+    EXPECT_FALSE(again->methodListShown);
+    EXPECT_EQ(again->lineList.categoryColours[2], 0x123456);
+    methodeditor* own = open(baseRef, MEDgroupOwn);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->methodListShown);
+    // Back to the defaults for the tests that follow.
+    CFGsetValue(5, 1002, 1);
+    CFGsetValue(5, 1005, 20);
+    CFGsetValue(5, 1052, 32768);
+    if (!wasLoaded)
+        CFGclose();
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(MethodEditorTest, AReplacedClassRecordDropsTheUnsavedEdit)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "own"), 2, 0);
+    editAsComment(*e, "never kept");
+    e->broadcast(MEDnoteRecordReplaced, 0, 0);
+    EXPECT_EQ(e->currentMethod, 1);
+    EXPECT_EQ(e->currentLine, 1);
+    MEDsaveClass(*e, false, true);
+    EXPECT_EQ(storedLines(subRef, "own")[1], "; ; second");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, MethodIdsFollowOwnNamesAndTheDefiningClassOpensAtItsMethod)
+{
+    methodeditor* e = open(subRef);
+    ASSERT_NE(e, nullptr);
+    const int own = MEDrowOfMethod(*e, rowNamed(*e, "own"));
+    const int inherited = MEDrowOfMethod(*e, rowNamed(*e, "baseOnly"));
+    MEDshared().methodIds = true;
+    EXPECT_EQ(MEDrowTextOf(*e, own, true).rfind("own (", 0), 0u);
+    EXPECT_EQ(MEDrowTextOf(*e, inherited, true), "baseOnly");
+    EXPECT_EQ(MEDrowTextOf(*e, own, false), "own");
+    MEDshared().methodIds = false;
+    EXPECT_EQ(MEDrowTextOf(*e, own, true), "own");
+
+    // An own method has no other defining class; an inherited one opens its class's editor.
+    const uint32_t beeps = os::displayBeepCount();
+    MEDopenDefiningClass(*e);
+    EXPECT_GT(os::displayBeepCount(), beeps);
+    MEDselectMethod(*e, rowNamed(*e, "baseOnly"), 1, 0);
+    MEDopenDefiningClass(*e);
+    methodeditor* base = nullptr;
+    MEDforEachEditor([&](methodeditor& other) {
+        if (MEDsameClass(other.cls, baseRef))
+            base = &other;
+        return true;
+    });
+    ASSERT_NE(base, nullptr);
+    ASSERT_GE(base->currentMethod, 1);
+    EXPECT_EQ(base->methodTable[size_t(base->currentMethod - 1)].name, "baseOnly");
+    EXPECT_FALSE(base->lineList.inheritedMode);
+}
+
+}  // namespace
+
+namespace {
+
+// The kind of each character of a line after its style runs.
+std::string kindsText(const std::vector<uint8_t>& runs, size_t length)
+{
+    std::string kinds(length, '0');
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+        size_t run = runs[i + 1] >> 3;
+        if (!run)
+            run = i + 3 < runs.size() ? size_t(runs[i + 2] - runs[i]) : length - size_t(runs[i] - 1);
+        for (size_t p = size_t(runs[i] - 1); p < size_t(runs[i] - 1) + run && p < length; ++p)
+            kinds[p] = char('0' + (runs[i + 1] & 7));
+    }
+    return kinds;
+}
+
+TEST_F(MethodEditorTest, QuotedTextAfterTheCommandNameGetsItsOwnCategory)
+{
+    const std::string text = "Calc 'a' x \"bc\"";
+    std::vector<uint8_t> runs = {1, uint8_t(1 | (4 << 3)), 6, uint8_t(3 | (10 << 3))};
+    MEDcolourQuotes(text, runs);
+    EXPECT_EQ(kindsText(runs, text.size()), "111106663336666");
+    // An unclosed quote and a comment line colour nothing.
+    std::vector<uint8_t> open = {1, uint8_t(1 | (4 << 3))};
+    MEDcolourQuotes("Calc 'a", open);
+    EXPECT_EQ(kindsText(open, 7), "1111000");
+    std::vector<uint8_t> comment = {1, uint8_t(2 | (6 << 3))};
+    MEDcolourQuotes("; 'x' ", comment);
+    EXPECT_EQ(comment, (std::vector<uint8_t>{1, uint8_t(2 | (6 << 3))}));
+}
+
+TEST_F(MethodEditorTest, TheColumnHandleAndTheLineListsColoursKeepTheirLimits)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        int32_t x, column;
+    };
+    for (const Case& c : {Case{33, 20}, Case{34, 30}, Case{104, 100}, Case{10, 20}}) {
+        MEDdropColumnHandle(*e, c.x);
+        EXPECT_EQ(e->lineList.parameterColumn, c.column) << c.x;
+    }
+    int32_t result = -1;
+    ASSERT_TRUE(MEDlinesAttribute(*e, 870, 0, 0, result));
+    EXPECT_EQ(result, 255);  // category 1's default
+    const int32_t background = int32_t(GDIgetRealColor(GDIcolourNumber(5)));
+    ASSERT_TRUE(MEDlinesAttribute(*e, 870, 9, background ^ 0x050505, result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(e->lineList.categoryColours[1], 255);
+    ASSERT_TRUE(MEDlinesAttribute(*e, 870, 9, background ^ 0x800000, result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(e->lineList.categoryColours[1], background ^ 0x800000);
+    ASSERT_TRUE(MEDlinesAttribute(*e, 879, 9, 1, result));
+    EXPECT_EQ(e->lineList.categoryStyles[2], 1);
+    EXPECT_FALSE(MEDlinesAttribute(*e, 869, 0, 0, result));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, AFoundPlaceOpensAtItsLineOrItsVariableTab)
+{
+    int error = 0;
+    int16_t own = -1;
+    {
+        INSTFMT format(&lib, subRef.number, error);
+        own = int16_t(format.findMethodByName(0, str255("own", STRtagInternal)));
+    }
+    ASSERT_GE(own, 0);
+    FINDPOS hit;
+    hit.setClass(&lib, uint32_t(subRef.number));
+    hit.inMethod = 1;
+    hit.phaseFlags = FINDphaseVariables;
+    hit.methodGroup = 0;
+    hit.method = own;
+    hit.line = 3;
+    ASSERT_EQ(hit.open(), 0);
+    methodeditor* e = nullptr;
+    MEDforEachEditor([&](methodeditor& found) {
+        e = &found;
+        return false;
+    });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "own");
+    EXPECT_EQ(e->currentLine, 3);
+    EXPECT_FALSE(e->methodListFocused);
+
+    // A hit among the class variables shows their tab; a code class has no instance tab.
+    FINDPOS vars;
+    vars.setClass(&lib, uint32_t(otherRef.number));
+    vars.inMethod = 1;
+    vars.method = 126;
+    ASSERT_EQ(MEDopenFound(vars, 0, -1, 0), 0);
+    methodeditor* other = nullptr;
+    MEDforEachEditor([&](methodeditor& found) {
+        if (MEDsameClass(found.cls, otherRef))
+            other = &found;
+        return true;
+    });
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->variableTab, 2);
+    EXPECT_TRUE(other->lowerPaneShown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, TheWindowIsNeverSmallerThan560By500)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    os::MinMax limits;
+    os::msgSend(e->windowObject->window, os::msg::getMinMaxInfo, 0, reinterpret_cast<intptr_t>(&limits));
+    EXPECT_EQ(limits.minTrack.x, 560);
+    EXPECT_EQ(limits.minTrack.y, 500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodEditorTest, TheCalledMethodOpensFromTheLineThatCallsIt)
+{
+    methodeditor* e = open(otherRef);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "caller"), 1, 0);
+    e->eventProc(0, FLDmCommand, 2206, 0, 0);
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "alone");
+    // A line that calls nothing beeps and stays.
+    MEDselectMethod(*e, rowNamed(*e, "caller"), 2, 0);
+    const uint32_t beeps = os::displayBeepCount();
+    MEDgoToCalledMethod(*e);
+    EXPECT_GT(os::displayBeepCount(), beeps);
+    EXPECT_EQ(e->methodTable[size_t(e->currentMethod - 1)].name, "caller");
+}
+
+}  // namespace
