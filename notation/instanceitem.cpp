@@ -260,7 +260,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
     }
     case NOTidInherits: {
         fldvalbuf given;
-        params.get(1, given);
+        params.getItem(1, given);
         notationitem* named = given.type() == fftItemRef ? given.getItemRef(false, true) : nullptr;
         bool is = false;
         if (named && NOTisItem(named) && named->kind() == NOTkindClass) {
