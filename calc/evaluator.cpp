@@ -272,6 +272,76 @@ void calcform::scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNe
     }
 }
 
+namespace {
+
+// The operand at p of the prepared form passed over (as Machine::readPreparedOperand reads it),
+// and the code after it: its position and value.
+int skipPreparedOperand(const uint8_t* d, int32_t& p, int32_t end, int32_t& codePos)
+{
+    const int32_t pointer = int32_t(sizeof(void*));
+    if (p < end) {
+        uint8_t tag = d[p];
+        if (tag == '2' && p + 1 + pointer <= end)
+            p += 1 + pointer;
+        else if (tag == '1' && p + 7 <= end)
+            p += 7;
+        else if (tag == '0' && p + 5 <= end)
+            p += 5 + readHost<int32_t>(d + p + 1);
+        else if (tag == '3' && p + 7 + pointer <= end)
+            p += 7 + pointer;
+    }
+    codePos = p;
+    if (p >= end)
+        return 0;
+    uint8_t b = d[p++];
+    if (b != TOKfunction16)
+        return b;
+    int code = p + 2 <= end ? readHost<uint16_t>(d + p) : 0;
+    p += 2;
+    return code;
+}
+
+}  // namespace
+
+bool CALCskipToClose(calcstate& st, int32_t* position)
+{
+    if (!st.stream || !position || *position < 0 || *position > st.streamEnd)
+        return false;
+    if (st.preparedStream) {
+        int32_t p = *position, codePos = 0;
+        for (int depth = 0; p < st.streamEnd;) {
+            const int code = skipPreparedOperand(st.stream, p, st.streamEnd, codePos);
+            if (code == TOKend || (code == TOKclose && depth == 0)) {
+                *position = codePos;
+                return true;
+            }
+            depth += code == TOKclose ? -1 : code == TOKopen || isFunctionCode(code) ? 1 : 0;
+        }
+        return false;
+    }
+    std::string text;
+    Scan sc;
+    sc.text = &text;
+    int32_t p = *position;
+    int depth = 0;
+    bool rawNext = false;
+    for (;;) {
+        scanOperand(st.stream, p, st.streamEnd, rawNext, sc);
+        const int code = sc.code;
+        rawNext = (code >= 87 && code <= 91) || code == 100;
+        if (code == TOKend || (code == TOKclose && depth == 0)) {
+            *position = sc.codePos;
+            return true;
+        }
+        if (code == TOKclose)
+            --depth;
+        else if (code == TOKopen || isFunctionCode(code))
+            ++depth;
+        if (p >= st.streamEnd)
+            return false;
+    }
+}
+
 // ---- the stack machine ------------------------------------------------------------------------------
 
 namespace {
@@ -297,6 +367,9 @@ struct Machine {
         st.stack = &stack;
         st.context = ctx;
         st.transaction = t;
+        st.stream = data;
+        st.streamEnd = e;
+        st.preparedStream = prep;
     }
 
     [[gnu::always_inline]] int reduce(int incoming, int32_t& p);

@@ -139,6 +139,9 @@ struct calcstate {
     dmtrans* transaction = nullptr;
     bool keepReference = false;         // set by a function whose result is still the referenced variable
     struct calctemps* temps = nullptr;  // what functions keep until the evaluation ends (79)
+    const uint8_t* stream = nullptr;    // the token or prepared form being read
+    int32_t streamEnd = 0;
+    bool preparedStream = false;
 };
 
 // ---- entry points (0 or an error number) ---------------------------------------------------------
@@ -185,6 +188,10 @@ void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32
 int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* position);
 // Releases what functions kept for the evaluation (totalling cursors); called when it ends.
 void CALCreleaseTemporaries(calcstate& state);
+// Moves *position, a read position inside a function's arguments, to the code that closes the
+// call, so that the arguments from there are not evaluated (function 79 over no rows). False,
+// position unchanged, when the form being read cannot be skipped.
+bool CALCskipToClose(calcstate& state, int32_t* position);
 // Whether a function is called at each argument separator too (the accumulating ones); every
 // other function is called only with its final flag set.
 bool CALCcalledAtSeparator(int id);

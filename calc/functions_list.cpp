@@ -144,8 +144,9 @@ int32_t rowsOf(calctemps::Total& t)
     return !list ? 0 : list->isRow() ? 1 : list->rowCount();
 }
 
-// 79: the total of the calculation over the rows of a list. Over no rows the calculation is
-// evaluated once, on the variables, and not counted: the total is 0 whatever the calculation.
+// 79: the total of the calculation over the rows of a list. Over no rows the calculation is not
+// evaluated at all (a method it calls would run, an object variable it names would be made): the
+// total is 0.
 int totalOver(CALCcall& c)
 {
     int index = int(&c.op - c.st.ops);
@@ -176,10 +177,13 @@ int totalOver(CALCcall& c)
         if (!c.final) {
             // The calculation's first pass is on the first row: a pass that read the variables
             // themselves would fail where only a row holds what it needs (an object to call).
-            // Over no rows it reads the variables once and counts nothing.
+            // Over no rows it is skipped; a form that cannot be skipped reads the variables once
+            // and counts nothing.
             if (t && t->rows && rowsOf(*t) >= 1) {
                 t->row = 1;
                 t->rows->enter(c.transaction(), 1);
+            } else {
+                CALCskipToClose(c.st, c.position);
             }
             return 0;
         }

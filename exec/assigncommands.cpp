@@ -997,8 +997,12 @@ void ASSIGNgiveReturned(const FVALREF& target, fldval& value, int flags)
     dmtrans* t = DMcurrentTrans();
     const bool item = value.type() == fftItemRef;
     if ((item || value.type() == fftEmpty) && namesItemRefColumn(t, target)) {
+        // An empty item reference (a walk past the last member) leaves it referring to nothing.
+        fldval none;
+        if (item && !value.getItemRef(false, true))
+            none.setItemRef(nullptr, false);
         if (item)
-            DMassignFieldRef(t, target, value, CALCassignIntoColumn);
+            DMassignFieldRef(t, target, none.type() == fftItemRef ? none : value, CALCassignIntoColumn);
         return;
     }
     DMassignFieldRef(t, target, value, flags);

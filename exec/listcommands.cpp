@@ -237,8 +237,14 @@ int setCurrentList(seqnrec& line, RECREF& ctx)
 }
 
 // The column definition a field gives: the type and subtype of its value.
+// The type the field is declared with (an integer held in a number column must not make the
+// column an integer one); the type of its value where nothing declares it, or where it refers on.
 fftdesc typeOfField(const FVALREF& field)
 {
+    fftdesc declared;
+    if (DMgetFieldRefName(nullptr, field, declared, nullptr) && declared.type != fftEmpty &&
+        declared.type != fftItemRef && declared.type != fftReference)
+        return declared;
     fldval value;
     DMgetFieldVal(field, 0, 0, value);
     fftdesc type;

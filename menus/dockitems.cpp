@@ -105,7 +105,7 @@ std::vector<toolinst*> dockedIn(toolbarfld* area)
 toolinst* toolbarOfParameter(const notationparams& params)
 {
     fldvalbuf v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
     return level ? TOOLof(level) : nullptr;
@@ -338,7 +338,7 @@ bool TOOLprefsDockingGroup(notationitem* item, int m1, int m2, notationparams& p
     case first: number = 1; break;
     case next: {
         fldvalbuf v;
-        params.get(1, v);
+        params.getItem(1, v);
         notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
         if (it && NOTisItem(it) && it->kind() == TOOLkindDockItem) {
             const int n = static_cast<dockitem*>(it)->number();

@@ -126,7 +126,7 @@ void giveLine(fldval& result, notationitem* item)
 int32_t lineOfParameter(const notationparams& params, int n, menuinst* owner)
 {
     fldvalbuf v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     auto* line = it && NOTisItem(it) ? dynamic_cast<menuLineItem*>(it) : nullptr;
     return line && line->instance() == owner ? line->currentLine() : 0;
@@ -733,7 +733,7 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
     }
     case opNext: {
         fldvalbuf v;
-        params.get(1, v);
+        params.getItem(1, v);
         notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
         instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
         member(menuOf(level) ? listedAfter(static_cast<menuinst*>(level)) : nullptr);
@@ -744,7 +744,7 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
     case opInsertAfter: member(addThroughGroup(params, m2 == opAdd ? 1 : 2)); return true;
     case opRemove: {
         fldvalbuf v;
-        params.get(1, v);
+        params.getItem(1, v);
         notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
         menuinst* i = menuOf(it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr);
         NOTsetBool(result, i && MENUINSTremove(i));

@@ -103,7 +103,7 @@ void answerControl(fldval& result, notationparams& params, toolinst* t, int line
 int lineOfParameter(toolinst& t, notationparams& params, int n)
 {
     fldvalbuf v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     auto* c = dynamic_cast<toolctrlitem*>(it);
     return c && c->instance() == &t ? c->line() : 0;
@@ -685,7 +685,7 @@ bool TOOLtoolbarsGroup(notationitem* root, int m1, int m2, int m3, notationparam
     };
     auto ofParameter = [&](int n) -> toolinst* {
         fldvalbuf v;
-        params.get(n, v);
+        params.getItem(n, v);
         notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
         instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
         return level ? TOOLof(level) : nullptr;

@@ -58,7 +58,7 @@ void answerMember(fldval& result, notationparams& params, int group, instlevel* 
 instlevel* levelOfParameter(notationparams& params, int n)
 {
     fldvalbuf v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     return it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
 }

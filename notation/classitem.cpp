@@ -479,7 +479,7 @@ int APPFMTclassItem::inheritsProperty(int, int m2, notationparams& params, fldva
     if (m2 != NOTidValue)
         return 0;
     fldvalbuf v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     bool is = false;
     if (it && NOTisItem(it) && it->kind() == NOTkindClass && exists()) {
@@ -926,7 +926,7 @@ int APPFMTclassItem::assignWholeClass(int, int m2, notationparams& params, fldva
     if (m2 != NOTidValue)
         return 0;
     fldvalbuf v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindClass || !exists()) {
         NOTsetBool(result, false);

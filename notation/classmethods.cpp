@@ -99,7 +99,7 @@ bool memberParameter(notationparams& params, int n, const CLASSREF& cls, int mem
 {
     const NOTservices& s = services();
     fldvalbuf v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (memberKind == memberMenuBar)
         return it && menuEntryOf(it, cls, member);
@@ -337,7 +337,7 @@ int APPFMTinstanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, nota
             appinst* cursor = nullptr;
             if (m2 == 47) {
                 fldvalbuf v;
-                params.get(1, v);
+                params.getItem(1, v);
                 notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
                 void* instance = nullptr;
                 if (!it || !NOTisItem(it) || !it->getObjectRef(&instance, nullptr, false) ||
@@ -743,7 +743,7 @@ int APPFMTfileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, no
 int32_t fileNumberOfItem(notationparams& params, int n, tqappfile* library)
 {
     fldvalbuf v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindClass)
         return 0;
@@ -1042,7 +1042,7 @@ int openInstance(APPFMTclassItem& item, int id, notationparams& params, fldval& 
             position = constant;
             first = 3;
             fldvalbuf third;
-            params.get(3, third);
+            params.getItem(3, third);
             notationitem* it = third.type() == fftItemRef ? third.getItemRef(false, true) : nullptr;
             if (it && NOTisItem(it) && it->kind() == 24) {
                 place = it;

@@ -86,7 +86,7 @@ void itemRef(fldval& result, notationitem* item)
 // The item a parameter holds when it is a live item of the kind; null otherwise.
 notationitem* itemParameter(const notationparams& params, int n, int32_t kind, fldvalbuf& holder)
 {
-    params.get(n, holder);
+    params.getItem(n, holder);
     notationitem* it = holder.type() == fftItemRef ? holder.getItemRef(false, true) : nullptr;
     return it && NOTisItem(it) && it->kind() == kind ? it : nullptr;
 }

@@ -419,7 +419,7 @@ namespace {
 int segmentParameter(indexitem& item, notationparams& params)
 {
     fldvalbuf v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindIndexSegment)
         return 0;
@@ -552,7 +552,7 @@ void indexMember(indexGroupCall& c, int n, bool byNumber)
 int indexParameter(indexGroupCall& c)
 {
     fldvalbuf v;
-    c.params.get(1, v);
+    c.params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindFileIndex)
         return 0;

@@ -117,6 +117,10 @@ instlevel* callerLevel(const notationparams& params)
 bool runClassMethod(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                     fldval& result, const strxxx* name = nullptr)
 {
+    // An object or table made on first use is constructed before a method of its class runs on
+    // it, whatever the method is named: one named like a built-in ($add) too.
+    if (level.isInstance() && m1 != INSTmethodDestruct && !level.instance->readyForUse())
+        return true;
     INSTcall call;
     call.item = item;
     call.line = 0;
@@ -256,7 +260,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
     }
     case NOTidInherits: {
         fldvalbuf given;
-        params.get(1, given);
+        params.getItem(1, given);
         notationitem* named = given.type() == fftItemRef ? given.getItemRef(false, true) : nullptr;
         bool is = false;
         if (named && NOTisItem(named) && named->kind() == NOTkindClass) {

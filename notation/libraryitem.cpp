@@ -632,7 +632,7 @@ bool kindMatches(int groupKind, int kind) { return groupKind == 21 ? APPFMTisVal
 bool classOfParameter(const notationparams& params, tqappfile* lib, int32_t& number)
 {
     fldvalbuf v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindClass)
         return false;

@@ -122,7 +122,7 @@ struct paramItem {
     T* item = nullptr;
     paramItem(notationparams& params, int n, int32_t kind)
     {
-        params.get(n, value);
+        params.getItem(n, value);
         notationitem* it = value.type() == fftItemRef ? value.getItemRef(false, true) : nullptr;
         item = it && NOTisItem(it) && it->kind() == kind ? static_cast<T*>(it) : nullptr;
     }

@@ -16,7 +16,7 @@ namespace {
 // The class item parameter n names, when it is a class item of the kind whose class exists.
 APPFMTclassItem* classItemParameter(notationparams& params, int n, int kind, fldvalbuf& holder)
 {
-    params.get(n, holder);
+    params.getItem(n, holder);
     notationitem* it = holder.type() == fftItemRef ? holder.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindClass)
         return nullptr;

@@ -8,8 +8,11 @@
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
 #include "notation/item.h"
 #include "notation/resolve.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 #include <cstring>
@@ -60,6 +63,27 @@ bool notationparams::get(int n, fldval& out, notationitem* forItem) const
     CALCevaluate(ctx.getTransaction(), p, CALCasProduced, 255, out);
     NOTsetCallRoot(previous);
     return true;
+}
+
+bool notationparams::getItem(int n, fldval& out, notationitem* forItem) const
+{
+    FVALREF ref;
+    if (countField >= 0 && getRef(n, ref) && !ref.getItem()) {
+        DMgetFieldVal(ref, 0, 0, out);
+        notationitem* chain = out.type() == fftItemRef ? out.getItemRef(false, true) : nullptr;
+        if (chain && NOTisItem(chain)) {
+            if (chain->isChainValid(false))
+                return true;
+            RECREF empty;
+            notationitem* resolved = nullptr;
+            if (NOTresolveChain(chain, context ? *context : empty, resolved, false) && resolved) {
+                out.setItemRef(resolved, true);
+                return true;
+            }
+            delete resolved;
+        }
+    }
+    return get(n, out, forItem);
 }
 
 bool notationparams::getRef(int n, FVALREF& ref) const

@@ -44,6 +44,10 @@ public:
     // Parameter n (from 1) as a value, read on behalf of forItem (null: the calling item). Absent:
     // an empty character value and false.
     bool get(int n, fldval& out, notationitem* forItem = nullptr) const;
+    // Parameter n where an item is wanted (a member of a group): an item reference variable given
+    // alone is the reference it holds, not the value of what it names (a method it names does not
+    // run). Anything else as get.
+    bool getItem(int n, fldval& out, notationitem* forItem = nullptr) const;
     // Parameter n as a reference without evaluation: exactly one reference token, or an item
     // reference value (the reference then owns a copy of its chain). False, ref cleared, else.
     bool getRef(int n, FVALREF& ref) const;

@@ -578,7 +578,7 @@ int libprefsitem::tableGroup(tqappfile* lib, int groupId, int m2, int m3, notati
         case NOTidFirst: entryItem(1, false); return 1;
         case NOTidNext: {
             fldvalbuf v;
-            params.get(1, v);
+            params.getItem(1, v);
             notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
             auto* entry = it && NOTisItem(it) ? dynamic_cast<tableentryitem*>(it) : nullptr;
             if (entry && entry->kind() == entryKind && entry->library() == lib &&

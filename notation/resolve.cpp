@@ -267,7 +267,13 @@ int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, i
         notationitem* resolved = nullptr;
         if (!NOTresolveChain(item, ctx, resolved, true))
             result.setEmptyChar(0);
-        else if (item->kind() == NOTkindCall && resolved->kind() == NOTkindPlain && resolved->id() != 0) {
+        else if (item->kind() == NOTkindCall && resolved->isEmptyPlain()) {
+            // A method that answers no item ($next after the last member) answers an empty
+            // reference: read as the value of nothing it would be an empty text, which a Returns
+            // field that is an item reference would write through to what it names.
+            NOTsetEmptyRef(result);
+            status = 1;
+        } else if (item->kind() == NOTkindCall && resolved->kind() == NOTkindPlain && resolved->id() != 0) {
             // A method that answers a notation name (a member of a group of names) answers a
             // reference to it: reading the name's value instead would lose what was asked for.
             result.setItemRef(resolved, true);

@@ -73,7 +73,7 @@ namespace {
 tqappfile* libraryOfParameter(const notationparams& params, int n)
 {
     fldvalbuf v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindLibrary)
         return nullptr;
@@ -470,7 +470,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
                 n = hashVariableExists(ctx, 1) ? 1 : nextHashVariable(ctx, 1);
             else {
                 fldvalbuf v;
-                params.get(1, v);
+                params.getItem(1, v);
                 notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
                 RECREF itemCtx;
                 int32_t kind = 0;

@@ -336,7 +336,7 @@ int smartGroup(notationitem* item, qlist& list, int group, int member, notationp
     case idByNumber: params.get(1, p1); return make(p1.getLong());
     case idFirst: return make(1);
     case idNext: {
-        params.get(1, p1);
+        params.getItem(1, p1);
         std::int32_t at = 0;
         notationitem* it = p1.type() == fftItemRef ? p1.getItemRef(false, true) : nullptr;
         if (auto* r = dynamic_cast<LSTsmartRowItem*>(it); r && group == idRowGroup)

@@ -247,7 +247,7 @@ int nextNamedColumn(recdef* def, int n)
 int numberOfMember(const notationparams& params, bool definition)
 {
     fldvalbuf v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it))
         return -1;

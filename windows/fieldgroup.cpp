@@ -108,7 +108,7 @@ int WINfieldGroup(notationitem*, const CLASSREF& cls, int kind, int m1, int m2, 
         int32_t at = 0;
         if (m2 == NOTidNext) {
             fldvalbuf v;
-            params.get(1, v);
+            params.getItem(1, v);
             notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
             auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
             const int16_t n = member ? NOTrevalidateItem(member) : 0;

@@ -40,7 +40,7 @@ fldbasic* nextClassField(fldbasic& w, fldbasic* after)
 fldbasic* fieldOfWindow(fldbasic& w, notationparams& params)
 {
     fldval v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
         return nullptr;

@@ -209,7 +209,7 @@ void answerPane(fldval& result, notationparams& params, const WINpaneOwner& owne
 int paneOfParameter(notationparams& params)
 {
     fldval v;
-    params.get(1, v);
+    params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     return it && NOTisItem(it) && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it)->pane() : 0;
 }

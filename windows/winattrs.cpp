@@ -499,7 +499,7 @@ wininst* nextWindow(wininst* after) { return WINSTnextListed(after); }
 wininst* windowOfParameter(const notationparams& params, int n)
 {
     fldval v;
-    params.get(n, v);
+    params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
     return level ? dynamic_cast<wininst*>(level) : nullptr;

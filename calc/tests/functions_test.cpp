@@ -453,6 +453,12 @@ TEST_F(Functions, TotalOverTheRowsOfAList)
     makePriceList({});
     EXPECT_EQ(text("sum(lst,price)"), "0");
     EXPECT_EQ(pushes, pops);
+    // Over no rows the calculation is not evaluated at all: one that would fail gives no error,
+    // and what follows the call is read as usual.
+    EXPECT_EQ(text("sum(lst,valueof('nothing'))"), "0");
+    EXPECT_EQ(text("sum(lst,pick(1,valueof('nothing'),(2+3)))+4"), "4");
+    EXPECT_EQ(text("max(sum(lst,(valueof('nothing'))*2),7)-1"), "6");
+    EXPECT_EQ(pushes, pops);
     // An error inside the totalled calculation still releases the cursor.
     makePriceList({1, 2});
     EXPECT_EQ(text("sum(lst,valueof('nothing'))"), "error 1040");

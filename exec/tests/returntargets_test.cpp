@@ -56,6 +56,19 @@ local lRef itemref
   Do lRef.$self.$assign($classvars.cCount)
   Do 5 + 2 Returns lRef
   Quit method join(cCount, ' ', lRef)
+method walk
+local lRef itemref
+local lText character 200
+  Calculate cCount as 0
+  Do $clib.$classes.Refs.$methods.$first() Returns lRef
+  While lRef
+    Calculate lText as join(lText, ' ', lRef.$name)
+    Do $clib.$classes.Refs.$methods.$next(lRef) Returns lRef
+  End While
+  Quit method join(trim(lText), ':', cCount, ':', len(lRef.$name))
+method bump
+  Calculate cCount as cCount + 1
+  Quit method cCount
 )";
 
 class ReturnTargets : public SourceLibraryTest {
@@ -77,6 +90,13 @@ TEST_F(ReturnTargets, AnItemReferenceIsPointedAtEachLineItIsHanded)
 TEST_F(ReturnTargets, TheLineThatTookARemovedLinesNumberIsNotOverwritten)
 {
     EXPECT_EQ(run("removed"), "cy:bob cy 2");
+}
+
+TEST_F(ReturnTargets, AWalkHandsTheReferenceOnAndEndsReferringToNothing)
+{
+    // $next takes the method the reference names, not what running it gives; after the last one
+    // the answer is an empty reference, not a value written through to that method.
+    EXPECT_EQ(run("walk"), "setUp names lineOf nothing kinds removed value walk bump:0:0");
 }
 
 TEST_F(ReturnTargets, AValueThatIsNoItemStillGoesWhereTheReferencePoints)
