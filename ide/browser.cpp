@@ -20,6 +20,7 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/idenums.h"
+#include "ide/inspectorgrid.h"
 #include "library/idetable.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -226,6 +227,7 @@ tclassbrowser::~tclassbrowser()
     if (iconView)
         iconView->setIconList(nullptr, false, 1, 1);
     delete pendingCall;
+    PRPdetach(this);
 }
 
 int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings* settings, tclassbrowser** made)

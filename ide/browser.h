@@ -100,6 +100,14 @@ public:
     CBRmenuStates classMenuStates();
     CBRmenuStates viewMenuStates();
     CBRmenuStates newClassMenuStates();
+    // The context menu of a line (21006 in library view, 21007 in class view); the class line
+    // becomes the open-test class, and testText gets the text of line 1250.
+    CBRmenuStates contextMenuStates(int32_t line, std::string& testText);
+    // The property inspector shows the selected classes (class view) or the current library;
+    // with bringForward its window comes to the front.
+    void inspect(bool bringForward);
+    // When the inspector is open and this is the top window, it follows the selection.
+    void followInspector();
     // The class of the current row when it is also selected (empty otherwise).
     CLASSREF selectedClass();
     std::vector<CLASSREF> selectedClasses();
@@ -175,6 +183,11 @@ bool CBRshowsKind(tclassbrowser* browser, int kind);
 // Sorts the current class list by a list column (negative: descending), keeping the current
 // class current; with remember the direction is kept for the column.
 void CBRsortBy(tclassbrowser* browser, int column, bool remember);
+// The text of a class's test line when it has an instance to act on (window, menu, task and
+// toolbar classes), else 0.
+int CBRtestText(const CLASSREF& cls);
+// The class the last class-view context menu was built for.
+CLASSREF CBRopenTestClass();
 // Clears the 40 bytes of a minimum and maximum size record.
 void WNDclearMinMaxInfo(void* record);
 

@@ -13,11 +13,14 @@
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/idenums.h"
+#include "ide/inspectorgrid.h"
 #include "library/idetable.h"
+#include "library/instance.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"
+#include "notation/libraryitem.h"
 #include "notation/services.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
@@ -27,6 +30,30 @@
 namespace {
 
 constexpr int ideObjectZero = 0;
+constexpr int ideObjectDeploy = 8;
+
+CLASSREF& openTestClass()
+{
+    static CLASSREF cls;
+    return cls;
+}
+
+// The part of a menu line's text after its first "~".
+std::string afterTilde(int text)
+{
+    str255 t;
+    RESloadStringConv(text, t, STRtagInternal);
+    std::string s(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+    const size_t tilde = s.find('~');
+    return tilde == std::string::npos ? s : s.substr(tilde + 1);
+}
+
+notationitem* libraryItem(tqappfile* library)
+{
+    RECREF ctx;
+    ctx.init(library);
+    return NOTnewLibraryItem(ctx, library, nullptr, 0);
+}
 
 str255 withName(int text, const strxxx& name)
 {
@@ -176,9 +203,64 @@ void tclassbrowser::openLibraryWindow()
     CBRopenBrowser(library, nullptr, &settings);
 }
 
+CLASSREF CBRopenTestClass() { return openTestClass(); }
+
+int CBRtestText(const CLASSREF& cls)
+{
+    if (!cls.library || cls.number == CBRsettingsClass)
+        return 0;
+    appinst* cursor = nullptr;
+    if (!INSTnextInstance(cursor, cls, false))
+        return 0;
+    switch (cls.library->getClassKind(cls.number)) {
+    case LIBkindWindow: return CBRtxtTestWindow;
+    case LIBkindMenu: return CBRtxtTestMenu;
+    case LIBkindTask: return CBRtxtTestTask;
+    case LIBkindToolbar: return CBRtxtTestToolbar;
+    default: return 0;
+    }
+}
+
+void tclassbrowser::inspect(bool bringForward)
+{
+    (void)bringForward;
+    PRPbeginSelection(true);
+    if (classView) {
+        for (const CLASSREF& cls : selectedClasses()) {
+            if (cls.number == CBRsettingsClass)
+                continue;
+            RECREF ctx;
+            ctx.init(cls.library);
+            PRPinspect(ctx, this, 0, APPFMTnewClassItem(ctx, cls.library, cls.number, kindOfClass(cls), nullptr, 0),
+                       nullptr, false, false, false);
+        }
+    } else if (tqappfile* library = currentLibrary()) {
+        RECREF ctx;
+        ctx.init(library);
+        PRPinspect(ctx, this, 0, libraryItem(library), nullptr, false, false, false);
+    }
+    PRPendSelection();
+}
+
+void tclassbrowser::followInspector()
+{
+    if (PRPcurrent() && XWNDtopWindow() == windowObject)
+        inspect(false);
+}
+
 // ---- class operations
 
 namespace {
+
+void sendDeploy(tclassbrowser* b)
+{
+    tqappfile* library = b->currentLibrary();
+    if (!library)
+        return;
+    fldvalbuf parameter;
+    parameter.setItemRef(libraryItem(library), true);
+    BASEsendIdeEvent("$eb_deploy", nullptr, nullptr, nullptr, &parameter, nullptr, nullptr, nullptr, ideObjectDeploy);
+}
 
 void renameSelected(tclassbrowser* b)
 {
@@ -271,11 +353,20 @@ bool confirmDelete(tclassbrowser* b, const std::vector<CLASSREF>& chosen)
     return MSGnoYesIcon(withNumber(CBRtxtDeleteMany, int32_t(chosen.size())), MSGiconQuestion);
 }
 
+void deleteWalk(tclassbrowser* b, const std::vector<CLASSREF>& chosen);
+
 void deleteSelected(tclassbrowser* b)
 {
     const std::vector<CLASSREF> chosen = b->selectedClasses();
     if (!confirmDelete(b, chosen))
         return;
+    deleteWalk(b, chosen);
+    if (CBRisBrowser(b))
+        b->followInspector();
+}
+
+void deleteWalk(tclassbrowser* b, const std::vector<CLASSREF>& chosen)
+{
     actingScope acting(b);
     for (auto i = chosen.rbegin(); i != chosen.rend(); ++i) {
         const CLASSREF& cls = *i;
@@ -458,7 +549,6 @@ void CBRsortBy(tclassbrowser* b, int column, bool remember)
 void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool fromMenu)
 {
     (void)second;
-    (void)fromMenu;
     const uint32_t serial = serialNumber;
     if (const int kind = kindOfNewClassCommand(command)) {
         newClass(this, kind);
@@ -480,6 +570,8 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdNewSubclass: newSubclass(this); break;
         case CBRcmdOpenLibraryRow: openLibraryRow(this, first); break;
         case CBRcmdSaveSettings: saveSettings(); break;
+        case CBRcmdProperties: inspect(fromMenu); break;
+        case CBRcmdDeploy: sendDeploy(this); break;
         case CBRcmdSingleWindow: CBRsetSingleWindow(!CBRsingleWindow()); break;
         case CBRcmdToolbar: togglePane(CBRpaneToolbar); break;
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;
@@ -603,5 +695,55 @@ CBRmenuStates tclassbrowser::newClassMenuStates()
             s[command].present = false;
         s.erase(1174);
     }
+    return s;
+}
+
+CBRmenuStates tclassbrowser::contextMenuStates(int32_t line, std::string& testText)
+{
+    CBRmenuStates s;
+    testText.clear();
+    tqappfile* library = classView ? currentLibrary() : libraryOfRow(line);
+    const bool store = isStoreLibrary(library);
+    const bool ideZero = BASEfindIdeObject(ideObjectZero) != nullptr;
+    if (!classView) {
+        s[CBRcmdWriteChanged].enabled = library && library->hasChangedClasses();
+        s[CBRcmdCloseLibrary].enabled = library && !store;
+        s[CBRcmdSetLibraryFlag].enabled = library && !store;
+        s[CBRcmdSendToIde].enabled = library && !store && ideZero;
+        s[CBRcmdComponents].enabled = library && !store;
+        return s;
+    }
+    tbrowserlist* list = currentList();
+    const CLASSREF cls = list ? list->classOfRow(line, false) : CLASSREF{};
+    openTestClass() = cls;
+    const std::vector<CLASSREF> chosen = selectedClasses();
+    const bool single = chosen.size() == 1;
+    const int kind = cls.library ? kindOfClass(cls) : 0;
+    const bool locked = cls.library && isLocked(cls);
+    const bool held = cls.library && CBRheldByVersionControl(cls.library, cls.number);
+    CBRlineState& test = s[CBRcmdTestOpenClass];
+    if (single && cls.library) {
+        if (const int text = CBRtestText(cls)) {
+            testText = afterTilde(text);
+            test.enabled = true;
+            s[CBRcmdTestClass].enabled = true;  // line 1250 becomes command 1252
+        } else if (kind != LIBkindSchema) {
+            testText = afterTilde(kind == LIBkindRemoteForm ? CBRtxtTestRemoteForm : CBRtxtTestLineBase + kind);
+            test.enabled = !testText.empty();
+        }
+    }
+    s[CBRcmdOpenClass].enabled = single && !locked;
+    s[CBRcmdProperties].enabled = chosen.size() > 1 || !locked;
+    s[CBRcmdOperation62].enabled = single && !locked && !CBRisBasicKind(kind);
+    s[CBRcmdOperation67].enabled = single && !CBRisBasicKind(kind) && kind != LIBkindCode;
+    s[CBRcmdRenameClass].enabled = single && !locked && kind != LIBkindSystemTable && !held;
+    s[CBRcmdDuplicateClass].enabled = single && !locked && kind != LIBkindSystemTable;
+    s[CBRcmdDeleteClasses].enabled = chosen.size() > 1 || (!locked && !held);
+    s[CBRcmdLockClasses].enabled = s[CBRcmdDeleteClasses].enabled && !store;
+    s[CBRcmdSendToIde].enabled = ideZero && !store && (chosen.size() > 1 || !locked);
+    s[CBRcmdNewSubclass].enabled = single && !locked && CBRtakesSubclasses(kind);
+    s[CBRcmdHierarchy].enabled = single && CBRtakesSubclasses(kind);
+    s[CBRcmdClassOptions].present = store;
+    s[CBRcmdClassOptions].enabled = store && single && !locked && kind != LIBkindSystemTable;
     return s;
 }

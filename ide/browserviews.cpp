@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "fields/inplaceedit.h"
 #include "ide/idenums.h"
+#include "ide/inspectorgrid.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
@@ -190,6 +191,7 @@ bool CBRfinishEdit(tclassbrowser* browser, int32_t line, int viewColumn, const s
         ERRreportNoLocation(false, error);
         return false;
     }
+    PRPpropertyChanged(name ? CBRpropName : CBRpropDescription, false);
     bool hidden = false;
     if (const int32_t row = list->findClass(cls.number, hidden))
         CBRsetCellText(hidden ? list->hidden() : list->shown(), row, name ? CBRcolName : CBRcolDescription, text);

@@ -7,6 +7,7 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/idenums.h"
+#include "ide/inspectorgrid.h"
 #include "library/idetable.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -199,7 +200,10 @@ void CBRclassInfoChanged(const CLASSREF& cls)
 void CBRsuperclassChanged(const CLASSREF& cls)
 {
     const int kind = kindOf(cls);
-    eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, true); });
+    eachBrowser([&](tclassbrowser* b) {
+        rowChanged(b, cls, true);
+        PRPpropertyChanged(CBRpropSuperclass, false);
+    });
     CBRsendClassEvent("$v4_infochange", cls, 1, kind);
     if (isDeployReport(cls, kind))
         sendClass("$eb_reportsuperchange", cls, kind, ideObjectDeploy);

@@ -641,5 +641,15 @@ inline constexpr int CBRtxtCloseFailed = 1575;
 inline constexpr int CBRtxtHeldClass = 1595;
 inline constexpr int CBRtxtDeleteHeld = 1596;
 inline constexpr int CBRtxtRenameWindowKind = 15024;
+inline constexpr int CBRtxtTestLineBase = 15369;  // + kind; kind 33 takes 15378, kind 9 none
+inline constexpr int CBRtxtTestRemoteForm = 15378;
+inline constexpr int CBRtxtTestMenu = 15403;
+inline constexpr int CBRtxtTestToolbar = 15404;
+inline constexpr int CBRtxtTestWindow = 15405;
+inline constexpr int CBRtxtTestTask = 15406;
+// Properties the inspector is told of.
+inline constexpr int CBRpropName = 1;
+inline constexpr int CBRpropDescription = 2;
+inline constexpr int CBRpropSuperclass = 161;
 inline constexpr int CBRerrNoMemory = 1109;
 inline constexpr int CBRerrNoWindow = 1249;

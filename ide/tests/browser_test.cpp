@@ -588,3 +588,127 @@ TEST_F(ClassBrowser, UniqueNamesCountUpAndTheDeployTestNeedsTheOptionFlag)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, NamesEditedInPlaceAreCheckedBeforeTheClassIsRenamed)
+{
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    bool hidden = false;
+    const int32_t row = list->findClass(classNumber("wMain"), hidden);
+    struct Case {
+        const char* text;
+        bool accepted;
+        int message;  // 0: none
+        const char* nameAfter;
+    } cases[] = {
+        {"  wMain  ", true, 0, "wMain"},           // unchanged once trimmed: nothing to do
+        {"   ", false, CBRtxtNameEmpty, "wMain"},  // empty
+        {"rSales", false, CBRtxtNameTaken, "wMain"},
+        {" wStart ", true, 0, "wStart"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(CBRfinishEdit(b, row, 1, c.text), c.accepted) << c.text;
+        EXPECT_EQ(boxes.size(), c.message ? 1u : 0u) << c.text;
+        if (c.message && !boxes.empty())
+            EXPECT_EQ(boxes[0], loadedText(c.message));
+        str255 stored;
+        library->getClassName(list->numberOfRow(row, false), stored);
+        EXPECT_EQ(textOf(stored), c.nameAfter) << c.text;
+        str255 cell;
+        CBRcellText(list->shown(), row, CBRcolName, cell);
+        EXPECT_EQ(textOf(cell), c.nameAfter) << c.text;
+    }
+    // The description column takes operation 72.
+    EXPECT_TRUE(CBRfinishEdit(b, row, 4, "The start window"));
+    str255 description;
+    library->getClassDescription(classNumber("wStart"), description);
+    EXPECT_EQ(textOf(description), "The start window");
+}
+
+TEST_F(ClassBrowser, SystemTablesKeepTheirNamesButNotTheirDescriptions)
+{
+    fldvalbuf every;
+    every.setLong(0);
+    library->writeLibraryColumn(CBRprefFilter, every, true);
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    int32_t table = 0;
+    for (int32_t r = 1; r <= list->shown().rowCount() && !table; ++r)
+        if ((CBRcellInt(list->shown(), r, CBRcolKindKey) & 0xFFFF) == LIBkindSystemTable &&
+            CBRcellInt(list->shown(), r, CBRcolNumber) != CBRsettingsClass)
+            table = r;
+    ASSERT_GT(table, 0);
+    EXPECT_FALSE(CBRcanEdit(b, table, 1));
+    EXPECT_TRUE(CBRcanEdit(b, table, 4));
+    EXPECT_FALSE(CBRcanEdit(b, table, 2)) << "the kind column is never edited";
+    b->selectRow(list, table);
+    b->doCommand(CBRcmdRenameClass, 0, 0, true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], loadedText(CBRtxtRenameSystemTable));
+    EXPECT_FALSE(b->classMenuStates()[CBRcmdRenameClass].enabled);
+    EXPECT_FALSE(b->classMenuStates()[CBRcmdDuplicateClass].enabled);
+    // A locked class may not be edited at all.
+    const int32_t helpers = classNumber("Helpers");
+    library->setClassFlags(helpers, library->getClassFlags(helpers) | CBRclassFlagLocked);
+    bool hidden = false;
+    EXPECT_FALSE(CBRcanEdit(b, list->findClass(helpers, hidden), 4));
+}
+
+TEST_F(ClassBrowser, AWrittenClassColumnReachesShownAndHiddenRows)
+{
+    tclassbrowser* shownIn = open(library);
+    tclassbrowser* hiddenIn = open(library);
+    const int32_t number = classNumber("rSales");
+    hiddenIn->currentList()->setFilter(CBRkindMask(LIBkindWindow));
+    fldvalbuf size;
+    size.setLong(4321);
+    ASSERT_EQ(library->writeClassColumn(number, LIBcolRecordSize, size), 0);
+    for (tclassbrowser* b : {shownIn, hiddenIn}) {
+        bool hidden = false;
+        const int32_t row = b->currentList()->findClass(number, hidden);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(hidden, b == hiddenIn);
+        EXPECT_EQ(CBRcellInt(hidden ? b->currentList()->hidden() : b->currentList()->shown(), row, CBRcolSize), 4321);
+    }
+}
+
+TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
+{
+    tclassbrowser* b = open(library);
+    tbrowserlist* list = b->currentList();
+    select(b, "wMain");
+    bool hidden = false;
+    const int32_t row = list->findClass(classNumber("wMain"), hidden);
+    std::string test;
+    CBRmenuStates s = b->contextMenuStates(row, test);
+    EXPECT_EQ(CBRopenTestClass().number, classNumber("wMain"));
+    EXPECT_EQ(test, "&Open the window") << "no instance yet: the kind's own test line";
+    EXPECT_TRUE(s[CBRcmdTestOpenClass].enabled);
+    EXPECT_TRUE(s[CBRcmdRenameClass].enabled);
+    EXPECT_TRUE(s[CBRcmdNewSubclass].enabled);
+    // A code class has no test line and takes no subclass.
+    select(b, "Helpers");
+    s = b->contextMenuStates(list->findClass(classNumber("Helpers"), hidden), test);
+    EXPECT_EQ(test, "");
+    EXPECT_FALSE(s[CBRcmdTestOpenClass].enabled);
+    EXPECT_FALSE(s[CBRcmdNewSubclass].enabled);
+    EXPECT_FALSE(s[CBRcmdOperation67].enabled);
+    // Several selected rows: no test line, but delete stays.
+    list->shown().setRowFlag(row, true, 0);
+    s = b->contextMenuStates(row, test);
+    EXPECT_FALSE(s[CBRcmdTestOpenClass].enabled);
+    EXPECT_FALSE(s[CBRcmdOpenClass].enabled);
+    EXPECT_TRUE(s[CBRcmdDeleteClasses].enabled);
+    // The new-class menu keeps only the common kinds without the store's setting.
+    const CBRmenuStates n = b->newClassMenuStates();
+    for (int command : {1170, 1171, 1173, 1186, 1187})
+        EXPECT_TRUE(n.count(command) && n.at(command).present && n.at(command).enabled) << command;
+    for (int command : {1172, 1175, 1176, 1177, 1178, 1179, 1183, 1184, 1185})
+        EXPECT_FALSE(n.at(command).present) << command;
+    EXPECT_EQ(n.count(1174), 0u) << "the report line keeps the menu definition's state";
+}
+
+}  // namespace
