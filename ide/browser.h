@@ -115,6 +115,9 @@ public:
     // Makes the last shown row of a list (a class just made) its only selected row.
     void selectLastRow(tbrowserlist* list);
     void openLibraryWindow();
+    // The views' open (a double click, Return) and Delete keys.
+    void onKey(const qkey& key);
+    void deleteCommand();
 
     // The members, in the order the window keeps them.
     int32_t viewMode = CBRmodeLargeIcons;

@@ -7,6 +7,8 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/texts.h"
+#include "core/keys.h"
+#include "core/ticks.h"
 #include "ide/browser.h"
 #include "ide/browserviews.h"
 #include "ide/cbrkinds.h"
@@ -246,6 +248,35 @@ void tclassbrowser::followInspector()
 {
     if (PRPcurrent() && XWNDtopWindow() == windowObject)
         inspect(false);
+}
+
+void tclassbrowser::onKey(const qkey& key)
+{
+    if (classView) {
+        doCommand(CBRcmdOpenClass, 0, 0, false);
+        return;
+    }
+    if (CBRsingleWindow() != key.isCtrl())
+        doCommand(CBRcmdOpenLibraryRow, 1, 0, false);
+    else
+        openLibraryWindow();
+}
+
+void tclassbrowser::deleteCommand()
+{
+    if (classView) {
+        doCommand(CBRcmdDeleteClasses, 0, 0, false);
+        return;
+    }
+    tqappfile* library = currentLibrary();
+    if (!library)
+        return;
+    if (isStoreLibrary(library)) {
+        SYSbeep();
+        return;
+    }
+    if (MSGyesNoIcon(withName(CBRtxtCloseLibrary, library->internalName), false))
+        doCommand(CBRcmdCloseLibrary, 0, 0, false);
 }
 
 // ---- class operations

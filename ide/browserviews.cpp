@@ -7,6 +7,8 @@
 #include "core/errors.h"
 #include "core/queue.h"
 #include "core/texts.h"
+#include "core/keys.h"
+#include "fields/fieldevent.h"
 #include "fields/inplaceedit.h"
 #include "ide/idenums.h"
 #include "ide/inspectorgrid.h"
@@ -24,6 +26,9 @@
 namespace {
 
 constexpr int textDateFormat = 15102;
+// Field events of the details view and list notifications of the icon view.
+constexpr int32_t viewEventSelection = 5, viewEventOpen = 6;
+constexpr uintptr_t iconDeleteKey = 0, iconOpen = 1, iconSelection = 6;
 
 std::string plain(const strxxx& s)
 {
@@ -224,8 +229,36 @@ intptr_t tdetailsview::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     return fldhlist::eventProc(win, message, wp, lp, flag);
 }
 
+bool tdetailsview::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (browser && key.isVirtual() && key.getVChar() == VCHdelete && !editedLine) {
+        browser->deleteCommand();
+        return true;
+    }
+    return fldhlist::keyEvent(win, message, key, flag);
+}
+
+bool tdetailsview::sendEventToOwner(fldevent& event, qevent*& result)
+{
+    if (browser && event.code == viewEventOpen) {
+        browser->onKey(event.key);
+        return true;
+    }
+    if (browser && event.code == viewEventSelection)
+        browser->followInspector();
+    return fldhlist::sendEventToOwner(event, result);
+}
+
 intptr_t ticonview::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    if (browser && message == FLDmInPlaceOwner) {
+        switch (wp) {
+        case iconDeleteKey: browser->deleteCommand(); return 1;
+        case iconOpen: browser->onKey(lp ? *reinterpret_cast<const qkey*>(lp) : qkey{}); return 1;
+        case iconSelection: browser->followInspector(); break;
+        default: break;
+        }
+    }
     // A label edited in place renames the class; the list's cell is written by the rename.
     if (message == FLDmInPlaceOwner && wp == ICONSaskStore && lp) {
         const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);

@@ -12,6 +12,7 @@
 
 #include "app/libsource.h"
 #include "core/config.h"
+#include "core/keys.h"
 #include "core/file.h"
 #include "core/eventmessage.h"
 #include "core/queue.h"
@@ -709,6 +710,33 @@ TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
     for (int command : {1172, 1175, 1176, 1177, 1178, 1179, 1183, 1184, 1185})
         EXPECT_FALSE(n.at(command).present) << command;
     EXPECT_EQ(n.count(1174), 0u) << "the report line keeps the menu definition's state";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, TheViewsKeysOpenLibrariesAndAskBeforeClosingOne)
+{
+    tclassbrowser* b = open();
+    b->doCommand(CBRcmdDetails, 0, 0, true);
+    // Delete on a library row asks (Yes first) before closing it; No keeps it open.
+    answer = 7;
+    b->detailsView->keyEvent(FLDgetHwnd(b->detailsView), 0, qkey::qkeyVirtual(VCHdelete, false, false, false), true);
+    ASSERT_EQ(boxes.size(), 1u);
+    str255 question = internalText(loadedText(CBRtxtCloseLibrary));
+    question.insertstr(internalText("shop"));
+    EXPECT_EQ(boxes[0], textOf(question));
+    EXPECT_TRUE(APPlibIsOpen(library));
+    // Opening a library row with single-window mode off gives the library a window of its own;
+    // with Ctrl held this window switches.
+    b->onKey(qkey{});
+    ASSERT_NE(CBRfirstBrowser(), b);
+    EXPECT_EQ(CBRfirstBrowser()->classView, 1);
+    EXPECT_EQ(b->classView, 0);
+    b->onKey(qkey::qkeyVirtual(0, false, false, true));
+    EXPECT_EQ(b->classView, 1);
+    EXPECT_EQ(b->currentLibrary(), library);
 }
 
 }  // namespace
