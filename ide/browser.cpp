@@ -17,6 +17,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/browserviews.h"
+#include "ide/cbrcopy.h"
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/idenums.h"
@@ -521,6 +522,22 @@ intptr_t tclassbrowser::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
         }
         break;
     case CBRmsgMenuCommand: doCommand(int(wp), int32_t(lp), 0, true); return 1;
+    case CBRmsgEditCommand:
+        if (wp == CBRgroupEdit && (lp == CBReditPaste || lp == CBReditCopy)) {
+            batch |= 1;
+            if (lp == CBReditPaste)
+                CBRpasteFromClipboard(this);
+            else
+                CBRcopyToClipboard(this);
+            batch &= ~1;
+            eventProc(win, CBRmsgStatus, 2, 0, flag);
+            return 1;
+        }
+        if (wp == CBRgroupPrint && lp == CBReditProperties) {
+            doCommand(CBRcmdProperties, 0, 0, false);
+            return 1;
+        }
+        break;
     case CBRmsgContextMenu: viewMenuStates(); return 1;
     case CBRmsgStatus:
         if (wp == 1 && lp) {

@@ -555,6 +555,9 @@ inline constexpr uint32_t CBRmsgEditCommand = 1039;
 inline constexpr uint32_t CBRmsgDragRequest = 1041;
 inline constexpr uint32_t CBRmsgItemAtPoint = 1044;
 inline constexpr uint32_t CBRmsgStatus = 1045;
+// Groups and codes of the edit messages.
+inline constexpr uintptr_t CBRgroupPrint = 1, CBRgroupEdit = 2;
+inline constexpr intptr_t CBReditPaste = 3, CBReditCopy = 4, CBReditProperties = 4;
 // Commands.
 enum : int {
     CBRcmdUp = 1000,
@@ -651,5 +654,13 @@ inline constexpr int CBRtxtTestTask = 15406;
 inline constexpr int CBRpropName = 1;
 inline constexpr int CBRpropDescription = 2;
 inline constexpr int CBRpropSuperclass = 161;
+inline constexpr int CBRtxtCopyLocked = 15014;
+inline constexpr int CBRtxtCopySettings = 15015;
+inline constexpr int CBRtxtBadClassList = 15016;
+inline constexpr int CBRtxtPastingClass = 15017;
+inline constexpr int CBRtxtCopyingClass = 15021;
+inline constexpr int CBRtxtReplaceQuestion = 15305;
+inline constexpr int CBRtxtReplaceLocked = 15307;
+inline constexpr int CBRerrClipboard = 4065;
 inline constexpr int CBRerrNoMemory = 1109;
 inline constexpr int CBRerrNoWindow = 1249;

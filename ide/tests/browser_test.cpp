@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/libsource.h"
+#include "core/clipboard.h"
 #include "core/config.h"
 #include "core/keys.h"
 #include "core/file.h"
@@ -26,6 +27,7 @@
 #include "fields/tree.h"
 #include "ide/browser.h"
 #include "ide/browserviews.h"
+#include "ide/cbrcopy.h"
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
@@ -737,6 +739,84 @@ TEST_F(ClassBrowser, TheViewsKeysOpenLibrariesAndAskBeforeClosingOne)
     b->onKey(qkey::qkeyVirtual(0, false, false, true));
     EXPECT_EQ(b->classView, 1);
     EXPECT_EQ(b->currentLibrary(), library);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, ClassesCopiedToTheClipboardArePastedIntoALibrary)
+{
+    tqappfile* other = openLibrary("tools", {{"cTools.cls", "class cTools\nkind code\n"}});
+    tclassbrowser* b = open(library);
+    select(b, "wMain");
+    bool hidden = false;
+    tbrowserlist* list = b->currentList();
+    list->shown().setRowFlag(list->findClass(classNumber("Customers"), hidden), true, 0);
+    library->setClassDescription(classNumber("wMain"), internalText("The main window"));
+    ASSERT_EQ(CBRcopyToClipboard(b), 0);
+    ASSERT_TRUE(CLIPhasData(CLIPtypeClassList));
+    // Into the same library: copies under text 15111 with the name.
+    ASSERT_EQ(CBRpasteFromClipboard(b), 0);
+    str255 copy = internalText(loadedText(CBRtxtCopyName));
+    copy.insertstr(internalText("wMain"));
+    const int32_t made = classNumber(textOf(copy));
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(library->getClassKind(made), LIBkindWindow);
+    str255 description;
+    library->getClassDescription(made, description);
+    EXPECT_EQ(textOf(description), "The main window");
+    // The file class came first and is the first selected row.
+    str255 fileCopy = internalText(loadedText(CBRtxtCopyName));
+    fileCopy.insertstr(internalText("Customers"));
+    EXPECT_EQ(b->selectedClass().number, classNumber(textOf(fileCopy)));
+    EXPECT_EQ(b->selectedClasses().size(), 2u);
+    // Into another library: under their own names.
+    tclassbrowser* c = open(other);
+    ASSERT_EQ(CBRpasteFromClipboard(c), 0);
+    EXPECT_EQ(other->getClassKind(classNumber("wMain", other)), LIBkindWindow);
+    EXPECT_EQ(other->getClassKind(classNumber("Customers", other)), LIBkindFile);
+    // The settings record is not copied, and nothing goes to the clipboard.
+    boxes.clear();
+    b->selectRow(list, list->findClass(CBRsettingsClass, hidden));
+    if (!hidden) {
+        EXPECT_EQ(CBRcopyToClipboard(b), CBRtxtCopySettings);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
+TEST_F(ClassBrowser, AClassOfAnotherKindIsReplacedOnlyOnceTheCopyStands)
+{
+    tqappfile* other = openLibrary("tools", {{"wMain.cls", "class wMain\nkind code\n"}});
+    tclassbrowser* b = open(library);
+    select(b, "wMain");
+    ASSERT_EQ(CBRcopyToClipboard(b), 0);
+    tclassbrowser* c = open(other);
+    // Copy in without renaming: the code class of that name is offered for replacing.
+    CBRclassData data;
+    data.name = internalText("wMain");
+    data.kind = LIBkindWindow;
+    ASSERT_EQ(CLASSREF::copyToHandle(CLASSREF{library, classNumber("wMain")}, data.record), 0);
+    CBRcopyState state;
+    answer = 7;  // No: the class stays as it was
+    EXPECT_TRUE(CBRcopyOneClass(c, c->currentList(), data, false, false, state));
+    EXPECT_EQ(other->getClassKind(classNumber("wMain", other)), LIBkindCode);
+    answer = 6;
+    EXPECT_TRUE(CBRcopyOneClass(c, c->currentList(), data, false, false, state));
+    EXPECT_EQ(other->getClassKind(classNumber("wMain", other)), LIBkindWindow);
+    // A record that cannot be read leaves the old class alone and no new one behind.
+    CBRclassData broken;
+    broken.name = data.name;
+    broken.kind = LIBkindCode;
+    broken.record = "not a class record";
+    const int32_t before = classNumber("wMain", other);
+    EXPECT_FALSE(CBRcopyOneClass(c, c->currentList(), broken, false, false, state));
+    EXPECT_EQ(classNumber("wMain", other), before);
+    EXPECT_EQ(other->getClassKind(before), LIBkindWindow);
+    str255 spare = internalText("wMain_1");
+    int32_t n = 0;
+    int k = 0;
+    EXPECT_FALSE(other->findClassByName(spare, n, k, true, true)) << "the half-made copy is gone";
 }
 
 }  // namespace
