@@ -7,6 +7,7 @@
 #include "ide/idenums.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
 #include "rows/keydesc.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -277,4 +278,37 @@ bool tbrowserlist::setFilter(uint32_t mask)
         }
     }
     return true;
+}
+
+std::vector<CBRkindLine> CBRkindsDialogLines(const tbrowserlist& list)
+{
+    std::vector<CBRkindLine> lines;
+    if (APPlibOptionFlag()) {
+        str255 t;
+        RESloadStringConv(CBRtxtFlaggedClasses, t, STRtagInternal);
+        lines.push_back({std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length())), CBRfilterFlagged,
+                         (list.filter() & CBRfilterFlagged) != 0});
+    }
+    for (int i = 0; i < CBRkindCount; ++i)
+        if (const int kind = CBRorderedKind(i))
+            lines.push_back({CBRkindNameText(kind), CBRkindMask(kind), (list.filter() & CBRkindMask(kind)) != 0});
+    return lines;
+}
+
+uint32_t CBRkindsDialogMask(const std::vector<CBRkindLine>& lines)
+{
+    uint32_t mask = 0;
+    for (const CBRkindLine& line : lines)
+        if (line.checked)
+            mask |= line.mask;
+    return mask;
+}
+
+void CBRkindsDialogTitle(const tbrowserlist& list, strxxx& out)
+{
+    str255 t;
+    RESloadStringConv(CBRtxtKindsTitle, t, STRtagInternal);
+    if (list.library())
+        t.insertstr(list.library()->internalName);
+    out = t;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "library/classref.h"
 
@@ -96,3 +98,16 @@ void CBRsortList(qlist& list, int column, bool descending);
 // The icon of a class row: the kind's, or its subclass icon for a class derived from its kind's
 // root class.
 int32_t CBRclassIcon(const CLASSREF& cls, int kind);
+
+// The lines of the kinds dialog for a list: text 22556 first while the library option flag is
+// on (filter bit 0), then each kind by name (its filter bit); each checked by the list's filter.
+struct CBRkindLine {
+    std::string text;
+    uint32_t mask = 0;
+    bool checked = false;
+};
+std::vector<CBRkindLine> CBRkindsDialogLines(const tbrowserlist& list);
+// The dialog's OK: a new mask from the checked lines, starting from 0.
+uint32_t CBRkindsDialogMask(const std::vector<CBRkindLine>& lines);
+// The dialog's title: text 15020 with the library's name.
+void CBRkindsDialogTitle(const tbrowserlist& list, strxxx& out);

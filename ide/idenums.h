@@ -662,5 +662,6 @@ inline constexpr int CBRtxtCopyingClass = 15021;
 inline constexpr int CBRtxtReplaceQuestion = 15305;
 inline constexpr int CBRtxtReplaceLocked = 15307;
 inline constexpr int CBRerrClipboard = 4065;
+inline constexpr int CBRtxtFlaggedClasses = 22556;
 inline constexpr int CBRerrNoMemory = 1109;
 inline constexpr int CBRerrNoWindow = 1249;

@@ -820,3 +820,28 @@ TEST_F(ClassBrowser, AClassOfAnotherKindIsReplacedOnlyOnceTheCopyStands)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, TheKindsDialogListsKindsByNameAndBuildsItsMaskFromZero)
+{
+    tbrowserlist list(library, CBRiconLibrary, CBRkindMask(LIBkindWindow) | CBRkindMask(LIBkindReport));
+    std::vector<CBRkindLine> lines = CBRkindsDialogLines(list);
+    ASSERT_EQ(lines.size(), 16u) << "no line for flagged classes while the option flag is off";
+    EXPECT_EQ(lines.front().text, CBRkindNameText(CBRorderedKind(0)));
+    int checked = 0;
+    for (const CBRkindLine& l : lines)
+        checked += l.checked;
+    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(CBRkindsDialogMask(lines), CBRkindMask(LIBkindWindow) | CBRkindMask(LIBkindReport));
+    for (CBRkindLine& l : lines)
+        l.checked = l.mask == CBRkindMask(LIBkindMenu);
+    EXPECT_EQ(CBRkindsDialogMask(lines), CBRkindMask(LIBkindMenu));
+    str255 title;
+    CBRkindsDialogTitle(list, title);
+    str255 want = internalText(loadedText(CBRtxtKindsTitle));
+    want.insertstr(internalText("shop"));
+    EXPECT_EQ(textOf(title), textOf(want));
+}
+
+}  // namespace
