@@ -153,7 +153,7 @@ int CBRiconState(tqappfile* library, int32_t number)
 
 bool CBRisDeployLibrary(tqappfile* library)
 {
-    if (!APPlibOptionFlag() || !library || !APPlibIsOpen(library))
+    if (!APPlibOptionFlag() || !library || !library->isOpen())
         return false;
     str255 path;
     library->getFileName(path);

@@ -340,8 +340,9 @@ void browserLibraryOpened(tclassbrowser* b, libfile& library)
 void CBRlibraryBroadcast(libfile& library, int code)
 {
     if (code == CBRlibraryClosed) {
-        // The library code has taken the library out of the open ones already: nothing is sent.
-        CBRlibraryOpenedClosed(code, &library, true, false);
+        // This is where the library code tells of a closing library, already out of the list of
+        // open ones: the events go out here, once.
+        CBRlibraryOpenedClosed(code, &library, false, false);
         eachBrowser([&](tclassbrowser* b) { browserLibraryClosed(b, library); });
     } else if (code == CBRlibraryOpened) {
         eachBrowser([&](tclassbrowser* b) { browserLibraryOpened(b, library); });
