@@ -10,6 +10,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/headedlist.h"
+#include "listfields/iconarray.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -94,6 +95,15 @@ void tclassbrowser::refreshLibraries(const void* current)
             continue;
         if (libraries_->curRow() == row)
             libraries_->setCurRow(row > 1 ? row - 1 : 0);
+        // The views let go of a class list before it goes.
+        if (list && classView && (detailsView || iconView) &&
+            ((detailsView && detailsView->getList() == &list->shown()) ||
+             (iconView && iconView->getList() == &list->shown()))) {
+            if (detailsView)
+                detailsView->setList(nullptr, false);
+            if (iconView)
+                iconView->setIconList(nullptr, false, 1, 1);
+        }
         lists_.erase(CBRcellInt(*libraries_, row, CBRlibColList));
         libraries_->deleteRow(row);
         if (libraries_->curRow() > row)
