@@ -272,3 +272,86 @@ int CBRpasteFromClipboard(tclassbrowser* b)
     b->redrawViews();
     return 0;
 }
+
+void CBRcopyClasses(tclassbrowser* b, tbrowserlist& source, tbrowserlist* target, bool renameOnConflict,
+                    const str255* givenName)
+{
+    if (!target || !source.library())
+        return;
+    if (b)
+        b->batch |= 1;
+    CBRcopyState state;
+    bool go = true;
+    for (int pass = 0; pass < 2 && go; ++pass)
+        for (int32_t row = 1; row <= source.shown().rowCount() && go; ++row) {
+            if (!source.shown().getRowFlag(row, 0))
+                continue;
+            const CLASSREF cls = source.classOfRow(row, false);
+            const bool settings = cls.number == CBRsettingsClass;
+            const int kind = settings ? LIBkindSystemTable : cls.library->getClassKind(cls.number);
+            if ((kind == LIBkindFile) != (pass == 0))
+                continue;
+            CBRclassData data;
+            if (settings)
+                RESloadStringConv(CBRtxtSettingsClass, data.name, STRtagInternal);
+            else
+                cls.library->getClassName(cls.number, data.name);
+            if (b) {
+                str255 status = withName(CBRtxtCopyingFrom, data.name);
+                status.insertstr(source.library()->internalName);
+                b->setStatus(status);
+            }
+            if (settings) {
+                go = MSGnoYesIcon(withName(CBRtxtCopySettingsAsk, data.name), false);
+                continue;
+            }
+            if (cls.library->getClassFlags(cls.number) & CBRclassFlagLocked) {
+                go = MSGnoYesIcon(withName(CBRtxtCopyLockedAsk, data.name), false);
+                continue;
+            }
+            data.kind = kind;
+            if (int e = CLASSREF::copyToHandle(cls, data.record)) {
+                ERRreportNoLocation(false, e);
+                break;
+            }
+            for (const auto& [from, to] : {std::pair{LIBcolCreated, &data.created}, std::pair{LIBcolChanged, &data.modified}})
+                if (cls.library->readClassColumn(cls.number, from, *to))
+                    to->makeOwnCopy();
+            cls.library->getClassDescription(cls.number, data.description);
+            if (givenName)
+                data.name = *givenName;
+            go = CBRcopyOneClass(b, target, data, renameOnConflict, givenName != nullptr, state);
+        }
+    if (b) {
+        b->batch &= ~1;
+        b->showCounts();
+        b->redrawViews();
+    }
+}
+
+tbrowserlist* CBRtargetList(tclassbrowser* b, int32_t line)
+{
+    if (!b)
+        return nullptr;
+    if (b->classView)
+        return b->currentList();
+    return b->listOfRow(line);
+}
+
+bool CBRcanDrop(tclassbrowser* target, tclassbrowser* source, int32_t line)
+{
+    if (!target || !source || target == source || !source->classView)
+        return false;
+    tbrowserlist* list = CBRtargetList(target, line);
+    return list && list->library() && list->library() != source->currentLibrary();
+}
+
+void CBRdrop(tclassbrowser* target, tclassbrowser* source, int32_t line)
+{
+    if (!CBRcanDrop(target, source, line))
+        return;
+    tbrowserlist* list = CBRtargetList(target, line);
+    if (!list->filled())
+        list->fill();
+    CBRcopyClasses(target, *source->currentList(), list, false, nullptr);
+}

@@ -39,3 +39,17 @@ bool CBRcopyOneClass(tclassbrowser* browser, tbrowserlist* target, const CBRclas
 int CBRcopyToClipboard(tclassbrowser* browser);
 // The clipboard's classes into the browser's current library: 0, or the message shown.
 int CBRpasteFromClipboard(tclassbrowser* browser);
+
+// Copies the selected rows of a source list into a target list (file classes first), under a
+// given name (a new class) or their own; the settings record and locked classes are asked about
+// (No stops, Yes skips them). The counts follow and, in class view, the view.
+void CBRcopyClasses(tclassbrowser* browser, tbrowserlist& source, tbrowserlist* target, bool renameOnConflict,
+                    const str255* givenName);
+
+// Dragging classes between browsers: the list a drop at a line lands in (class view: the current
+// list; library view: the list of the library row at the line, null outside the rows); whether
+// a drag from a browser may drop there (never within one browser, only from a class view, only
+// into another library); and the drop, which copies the source's selected classes.
+tbrowserlist* CBRtargetList(tclassbrowser* browser, int32_t line);
+bool CBRcanDrop(tclassbrowser* target, tclassbrowser* source, int32_t line);
+void CBRdrop(tclassbrowser* target, tclassbrowser* source, int32_t line);

@@ -845,3 +845,34 @@ TEST_F(ClassBrowser, TheKindsDialogListsKindsByNameAndBuildsItsMaskFromZero)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, ClassesDraggedOntoALibraryRowOfAnotherBrowserAreCopiedThere)
+{
+    tqappfile* other = openLibrary("tools", {{"cTools.cls", "class cTools\nkind code\n"}});
+    tclassbrowser* source = open(library);
+    tclassbrowser* target = open();
+    select(source, "wMain");
+    int32_t toolsRow = 0;
+    target->findLibrary(other, toolsRow);
+    int32_t shopRow = 0;
+    target->findLibrary(library, shopRow);
+    EXPECT_FALSE(CBRcanDrop(source, source, 1)) << "not within one browser";
+    EXPECT_FALSE(CBRcanDrop(target, source, shopRow)) << "not into the library it comes from";
+    EXPECT_FALSE(CBRcanDrop(target, source, 99)) << "not outside the rows";
+    EXPECT_FALSE(CBRcanDrop(source, target, 1)) << "only from a class view";
+    ASSERT_TRUE(CBRcanDrop(target, source, toolsRow));
+    CBRdrop(target, source, toolsRow);
+    const int32_t copied = classNumber("wMain", other);
+    ASSERT_GT(copied, 0);
+    EXPECT_EQ(other->getClassKind(copied), LIBkindWindow);
+    // A second drop offers the class for replacing; No leaves it.
+    answer = 7;
+    boxes.clear();
+    CBRdrop(target, source, toolsRow);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(classNumber("wMain", other), copied);
+}
+
+}  // namespace
