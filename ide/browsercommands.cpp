@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/file.h"
 #include "core/texts.h"
 #include "core/keys.h"
 #include "core/ticks.h"
@@ -534,6 +535,63 @@ void upToLibraries(tclassbrowser* b)
     CBRopenBrowser(nullptr, nullptr, &settings);
 }
 
+// Drops entry n of the recent libraries, the later ones moving up.
+void removeRecent(int n)
+{
+    const CFGrecentList& r = CFGrecentLibraries;
+    const int count = r.endCommand - r.firstCommand;
+    for (int i = n; i < count; ++i) {
+        str255 path, name;
+        const str255 none("", STRtagOs);
+        if (i + 1 < count) {
+            CFGgetText(r.group, r.firstPathKey + i + 1, path, none);
+            CFGgetText(r.group, r.firstNameKey + i + 1, name, none);
+        }
+        CFGsetText(r.group, r.firstPathKey + i, path);
+        CFGsetText(r.group, r.firstNameKey + i, name);
+    }
+    CFGsave();
+    CBRrebuildLibraryMenus();
+}
+
+void openRecent(tclassbrowser* b, int n, const qkey& key)
+{
+    const CFGrecentList& r = CFGrecentLibraries;
+    if (n < 0 || n >= r.endCommand - r.firstCommand)
+        return;
+    str255 path;
+    CFGgetText(r.group, r.firstPathKey + n, path, str255("", STRtagOs));
+    if (path.isEmpty())
+        return;
+    if (key.isShift()) {
+        str255 question;
+        RESloadStringConv(CBRtxtRemoveRecent, question, STRtagInternal);
+        if (MSGnoYesIcon(question, MSGiconQuestion))
+            removeRecent(n);
+        return;
+    }
+    LIBopenOptions options;
+    options.interactive = true;
+    options.rememberRecent = true;
+    tqappfile* opened = nullptr;
+    int error = 0;
+    {
+        // A library this browser opens is the one its window follows.
+        actingScope acting(b);
+        error = APPopenLibrary(opened, path, FILEfolder(), options);
+    }
+    if (!error)
+        return;
+    if (error == CBRtxtAlreadyOpen || error == CBRtxtOpenInTask) {
+        MSGokTextIcon(error, MSGiconWarning);
+    } else {
+        str255 reason;
+        ERRgetText(error, nullptr, reason);
+        MSGokIcon(withName(CBRtxtOpenFailed, reason), false);
+    }
+    removeRecent(n);
+}
+
 void openLibraryRow(tclassbrowser* b, int32_t first)
 {
     if (b->classView || !b->currentLibrary())
@@ -608,7 +666,9 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;
         case CBRcmdMenuBar: togglePane(CBRpaneMenuBar); break;
         default:
-            if (command >= CBRcmdSortFirst && command <= CBRcmdSortLast) {
+            if (command >= CBRcmdRecentFirst && command <= CBRcmdRecentLast) {
+                openRecent(this, command - CBRcmdRecentFirst, qkey::fromModifiers());
+            } else if (command >= CBRcmdSortFirst && command <= CBRcmdSortLast) {
                 static constexpr int columns[] = {CBRcolName, CBRcolKindKey, CBRcolCreated,
                                                   CBRcolModified, CBRcolSize, CBRcolDescription};
                 CBRsortBy(this, columns[command - CBRcmdSortFirst], false);

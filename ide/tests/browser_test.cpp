@@ -876,3 +876,28 @@ TEST_F(ClassBrowser, ClassesDraggedOntoALibraryRowOfAnotherBrowserAreCopiedThere
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassBrowser, ARecentLibraryThatCannotOpenIsDroppedFromTheList)
+{
+    const CFGrecentList& r = CFGrecentLibraries;
+    CFGsetText(r.group, r.firstPathKey, str255((dir / "gone.lbs").c_str(), STRtagOs));
+    CFGsetText(r.group, r.firstNameKey, str255("gone", STRtagOs));
+    CFGsetText(r.group, r.firstPathKey + 1, str255((dir / "next.lbs").c_str(), STRtagOs));
+    CFGsetText(r.group, r.firstNameKey + 1, str255("next", STRtagOs));
+    tclassbrowser* b = open();
+    b->doCommand(CBRcmdRecentFirst, 0, 0, true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(loadedText(CBRtxtOpenFailed).substr(0, 10), 0), 0u) << boxes[0];
+    str255 path;
+    CFGgetText(r.group, r.firstPathKey, path, str255("", STRtagOs));
+    EXPECT_EQ(textOf(path), (dir / "next.lbs").string()) << "the later entry moved up";
+    // An empty entry does nothing.
+    boxes.clear();
+    b->doCommand(CBRcmdRecentFirst + 5, 0, 0, true);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(column(b->libraryList(), CBRlibColName), std::vector<std::string>{"shop"});
+}
+
+}  // namespace
