@@ -533,6 +533,10 @@ intptr_t tclassbrowser::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
             eventProc(win, CBRmsgStatus, 2, 0, flag);
             return 1;
         }
+        if (wp == CBRgroupPrint && lp == CBReditPrint) {
+            doCommand(CBRcmdPrint, 0, 0, false);
+            return 1;
+        }
         if (wp == CBRgroupPrint && lp == CBReditProperties) {
             doCommand(CBRcmdProperties, 0, 0, false);
             return 1;

@@ -26,8 +26,10 @@
 #include "notation/libraryitem.h"
 #include "notation/services.h"
 #include "platform/xwnd.h"
+#include "print/classprint.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "windows/filechoice.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -592,6 +594,36 @@ void openRecent(tclassbrowser* b, int n, const qkey& key)
     removeRecent(n);
 }
 
+// New and open library (file dialogs), and a copy of the current one under a new name.
+void libraryDialog(tclassbrowser* b, int command)
+{
+    int result = 0;
+    {
+        actingScope acting(b);
+        if (command == CBRcmdNewLibrary)
+            result = DLGnewLibrary(true);
+        else if (command == CBRcmdOpenLibrary)
+            result = DLGopenLibrary(true);
+        else if (tqappfile* library = b->currentLibrary())
+            result = DLGsaveLibraryAs(*library);
+    }
+    if (result >= 100)
+        showError(result);
+}
+
+// The selected classes that can be printed, one after another in one document.
+void printSelected(tclassbrowser* b)
+{
+    std::vector<CLASSREF> printable;
+    for (const CLASSREF& cls : b->selectedClasses())
+        if (cls.number != CBRsettingsClass && FMTcanPrint(cls))
+            printable.push_back(cls);
+    FMTsharedPrint* shared = nullptr;
+    for (size_t i = 0; i < printable.size(); ++i)
+        if (FMTprintClassInto(printable[i], nullptr, true, shared, i + 1 == printable.size()))
+            break;
+}
+
 void openLibraryRow(tclassbrowser* b, int32_t first)
 {
     if (b->classView || !b->currentLibrary())
@@ -659,6 +691,10 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdNewSubclass: newSubclass(this); break;
         case CBRcmdOpenLibraryRow: openLibraryRow(this, first); break;
         case CBRcmdSaveSettings: saveSettings(); break;
+        case CBRcmdNewLibrary:
+        case CBRcmdOpenLibrary:
+        case CBRcmdSaveCopy: libraryDialog(this, command); break;
+        case CBRcmdPrint: printSelected(this); break;
         case CBRcmdProperties: inspect(fromMenu); break;
         case CBRcmdDeploy: sendDeploy(this); break;
         case CBRcmdSingleWindow: CBRsetSingleWindow(!CBRsingleWindow()); break;

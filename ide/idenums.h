@@ -557,7 +557,7 @@ inline constexpr uint32_t CBRmsgItemAtPoint = 1044;
 inline constexpr uint32_t CBRmsgStatus = 1045;
 // Groups and codes of the edit messages.
 inline constexpr uintptr_t CBRgroupPrint = 1, CBRgroupEdit = 2;
-inline constexpr intptr_t CBReditPaste = 3, CBReditCopy = 4, CBReditProperties = 4;
+inline constexpr intptr_t CBReditPaste = 3, CBReditCopy = 4, CBReditProperties = 4, CBReditPrint = 2;
 // Commands.
 enum : int {
     CBRcmdUp = 1000,
