@@ -515,8 +515,9 @@ struct SVCcommands {
     // Later from library/ (the class layer's commands: 21's refresh, 52, 61, 62, 660 to 664, 5900
     // on). Empty: they do nothing.
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
-    // Later from ide/
+    // From ide/ (the class browser's command 1500)
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools
+    // Later from ide/
     std::function<int(qcmdevent& command)> dataTools{};  // data and property tools
     // Later from print/
     std::function<int(qcmdevent& command)> print{};

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "datafile/services.h"
+#include "ide/browser.h"
+#include "ide/cbrnotify.h"
 #include "ide/checklog.h"
 #include "ide/clientcheck.h"
 #include "ide/datamaint.h"
@@ -128,6 +130,22 @@ void provideMethodEditor()
         openers.libraryIsOpen = MEDlibraryIsOpen;
 }
 
+// ---- the class browser: its command, the library's and the notation's news of classes
+void provideClassBrowser()
+{
+    SVCservices core = SVCserviceTable();
+    core.commands.ide = CBRapplicationCommand;
+    SVCsetServices(std::move(core));
+    LIBservices library = LIBserviceTable();
+    library.classColumnChanged = CBRlibraryColumnChanged;
+    library.broadcast = CBRlibraryBroadcast;
+    LIBsetServices(std::move(library));
+    NOTservices notation = NOTserviceTable();
+    notation.classAction = CBRclassAction;
+    notation.refreshBrowsers = CBRrefreshLibrary;
+    NOTsetServices(std::move(notation));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -140,4 +158,5 @@ void IDEprovideServices()
     provideInspectorLists();
     provideClientCheck();
     provideMethodEditor();
+    provideClassBrowser();
 }

@@ -270,7 +270,7 @@ struct LIBservices {
     // A class's record changed in memory or left the class cache (the method cache lets go of
     // the methods it parsed from the record; absent, nothing is told).
     std::function<void(tqappfile& library, int32_t number)> classRecordChanged;
-    // Later from ide/ (the class browser). Empty: nobody is told.
+    // From ide/ (the class browser)
     // A column of a class's row changed.
     std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;
     // Later from external/
@@ -290,7 +290,7 @@ struct LIBservices {
     // instance. 0, or the error of its class format.
     std::function<int(tqappfile& library, int32_t number, std::vector<LIBschemaColumn>& out, bool& tableInstance)>
         schemaColumns;
-    // Later from windows/ (windows, the class browser and the component store told). Empty: nobody is told.
+    // From ide/ (the class browsers; windows and the component store are not told yet)
     // Windows, the class browser and the component store are told that a library opened
     // (code 29) or closed (code 28).
     std::function<void(libfile& library, int code)> broadcast;

@@ -1046,8 +1046,10 @@ int duplicateClass(tqappfile* library, int32_t number, const strxxx* text, tqapp
     return 0;
 }
 
-int plainAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
-                tqappfile*& madeLibrary, int32_t& made)
+}  // namespace
+
+int NOTplainClassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
+                        tqappfile*& madeLibrary, int32_t& made)
 {
     switch (action) {
     case NOTactionRename:
@@ -1106,7 +1108,6 @@ int plainAction(int action, tqappfile* library, int32_t number, const strxxx* te
     }
 }
 
-}  // namespace
 
 int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                    CLASSREF* made)
@@ -1127,7 +1128,7 @@ int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx*
     int32_t madeNumber = 0;
     const NOTservices& s = NOTserviceTable();
     int error = s.classAction ? s.classAction(action, library, number, text, kind, flag, madeLibrary, madeNumber)
-                              : plainAction(action, library, number, text, kind, flag, madeLibrary, madeNumber);
+                              : NOTplainClassAction(action, library, number, text, kind, flag, madeLibrary, madeNumber);
     if (made) {
         *made = CLASSREF{};
         if (!error && madeNumber)

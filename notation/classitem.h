@@ -100,6 +100,10 @@ int APPFMTgroupIdOfKind(int kind);
 // A class action: 0 or the error; made gets a new class (create, make a subclass).
 int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                    CLASSREF* made);
+// The plain forms of the class actions (the class table's rename, description, flags, create,
+// duplicate, make a subclass and delete), which a class action layer builds on.
+int NOTplainClassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
+                        tqappfile*& madeLibrary, int32_t& made);
 // Whether making super the superclass of cls would make cls its own ancestor (cls itself
 // included), following stored superclasses at most 64 levels.
 bool NOTsuperclassCycle(const CLASSREF& cls, const CLASSREF& super);

@@ -180,7 +180,7 @@ struct NOTservices {
     // groups have no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)> rootCall;
 
-    // Later from ide/ (the class browser's actions). Empty: the notation's plain forms serve.
+    // From ide/ (the class browser's actions, with the browsers and the design environment told)
     // ---- class actions (classitem.h): rename, describe, hide, delete, create and make a subclass
     // 0 or the error; madeLibrary and made get a new class. Empty: the notation's own plain forms
     // (the class table's rename, description, flags, create and delete) serve.
@@ -190,7 +190,7 @@ struct NOTservices {
     // Later from external/
     // Whether a library is the component store's (class property 957); empty: none is.
     std::function<bool(const tqappfile* library)> isComponentStore;
-    // Later from windows/
+    // From ide/ (the class browsers)
     // The design environment about classes: the class browsers refresh, whether a class has an
     // open editor, the editors of a class refresh (CLASSREF::refreshEditors). Empty: nobody is
     // told, no editor is open.
