@@ -11,26 +11,13 @@
 #include "datafile/dmforwards.h"
 #include "ide/fceeditor.h"
 #include "ide/fcenums.h"
+#include "ide/fcetypes.h"
 #include "library/classformat.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
 #include "values/fldval.h"
 
 namespace {
-
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
-std::string textOf(const strxxx& s)
-{
-    str255 t(s);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 str255 internal(const std::string& s) { return str255(s.c_str(), STRtagInternal); }
 
@@ -125,7 +112,7 @@ std::string typedName(fileclasseditor& e, std::string name)
     if (FCEupperCaseNames(e.library())) {
         str255 t = internal(name);
         t.upper();
-        name = textOf(t);
+        name = FCEplainText(t);
     }
     return FCEunderscoreSpaces(name);
 }
@@ -172,9 +159,9 @@ bool FCEvalidateColumnName(fileclasseditor& e, filefmt& fmt, const std::string& 
     std::string name = typedName(e, proposed);
     str255 old;
     fmt.getColumnName(old);
-    if (name == textOf(old))
+    if (name == FCEplainText(old))
         return true;
-    return checkNewName(e, fmt, name, textOf(old)) == 0;
+    return checkNewName(e, fmt, name, FCEplainText(old)) == 0;
 }
 
 int FCEsetColumnName(fileclasseditor& e)
@@ -184,7 +171,7 @@ int FCEsetColumnName(fileclasseditor& e)
     FCEformatForCurrent(e, fmt);
     str255 oldText;
     fmt.getColumnName(oldText);
-    std::string old = textOf(oldText);
+    std::string old = FCEplainText(oldText);
     e.field(FCEfName).text = name;
     if (name == old)
         return FCEunchanged;
@@ -247,7 +234,7 @@ int FCEsetColumnType(fileclasseditor& e)
     if (e.typeEntry == 10) {
         str255 cls;
         fmt.getColumnClass(cls);
-        if (textOf(cls) != e.objectClass) {
+        if (FCEplainText(cls) != e.objectClass) {
             fmt.setColumnClass(internal(e.objectClass));
             answer = FCEchanged;
         }
@@ -296,7 +283,7 @@ int FCEsetColumnDescription(fileclasseditor& e)
     str255 old;
     fmt.getColumnDesc(old);
     const std::string& text = e.field(FCEfDescription).text;
-    if (text != textOf(old) && columnForWrite(e, fmt)) {
+    if (text != FCEplainText(old) && columnForWrite(e, fmt)) {
         fmt.setColumnDesc(internal(text));
         rebuildLine(e);
     }
@@ -346,7 +333,7 @@ bool FCEisNoNumberSetType(int typeEntry) { return (typeEntry >= 7 && typeEntry <
 
 void FCEcommonRefresh(fileclasseditor& e)
 {
-    e.field(FCEfOptionBit1).text = loaded(e.typeEntry == 3 ? FCEtxtBitLabelNumber : FCEtxtBitLabelOther);
+    e.field(FCEfOptionBit1).text = FCEloadedText(e.typeEntry == 3 ? FCEtxtBitLabelNumber : FCEtxtBitLabelOther);
     for (int n : {int(FCEfOptionClear), int(FCEfOptionSet), int(FCEfOptionBit1)})
         FCEsetFieldReadOnly(e, n, e.typeEntry == 6);
     FCEsetFieldReadOnly(e, FCEfNumberSet, FCEisNoNumberSetType(e.typeEntry));
@@ -379,7 +366,7 @@ void FCEshowSubtypeFields(fileclasseditor& e)
     e.field(FCEfSubtype).shown = subtype;
     e.field(FCEfSubtypeLabel).shown = label;
     if (labelText >= 0)
-        e.field(FCEfSubtypeLabel).text = labelText ? loaded(labelText) : std::string();
+        e.field(FCEfSubtypeLabel).text = labelText ? FCEloadedText(labelText) : std::string();
 }
 
 void FCEfillSubtypeList(fileclasseditor& e)
@@ -394,9 +381,9 @@ void FCEshowColumnFields(fileclasseditor& e)
     FCEformatForCurrent(e, fmt);
     str255 t;
     fmt.getColumnName(t);
-    e.field(FCEfName).text = textOf(t);
+    e.field(FCEfName).text = FCEplainText(t);
     fmt.getColumnDesc(t);
-    e.field(FCEfDescription).text = textOf(t);
+    e.field(FCEfDescription).text = FCEplainText(t);
     FILEFMTtype type;
     fmt.getColumnType(type);
     if (!fmt.currentColumn())
@@ -409,7 +396,7 @@ void FCEshowColumnFields(fileclasseditor& e)
     e.objectClass.clear();
     if (type.type.type == fftObject) {
         fmt.getColumnClass(t);
-        e.objectClass = textOf(t);
+        e.objectClass = FCEplainText(t);
     }
     FCEshowSubtypeFields(e);
     FCEfillSubtypeList(e);

@@ -14,6 +14,7 @@
 #include "core/ticks.h"
 #include "ide/fcedialogs.h"
 #include "ide/fcenums.h"
+#include "ide/fcetypes.h"
 #include "library/classcache.h"
 #include "library/classformat.h"
 #include "library/errnums.h"
@@ -35,23 +36,10 @@ std::vector<fileclasseditor*>& openEditors()
     return editors;
 }
 
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
-std::string textOf(const strxxx& s)
-{
-    str255 t(s);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 std::string withValue(int number, const std::string& value)
 {
-    std::string t = loaded(number);
+    std::string t = FCEloadedText(number);
     size_t dollar = t.find('$');
     if (dollar != std::string::npos)
         t.replace(dollar, 1, value);
@@ -77,7 +65,7 @@ void buildFields(fileclasseditor& e)
         RESitem item;
         while (RESnextItem(reader, item)) {
             FCEfield f;
-            f.text = textOf(item.title);
+            f.text = FCEplainText(item.title);
             e.fields[int(item.id)] = f;
         }
         RESclose(reader);
@@ -111,7 +99,7 @@ void setTitle(fileclasseditor& e)
 {
     str255 full;
     CLASSREF::fullName(e.cls, full);
-    e.title = withValue(FCEtxtTitle, textOf(full));
+    e.title = withValue(FCEtxtTitle, FCEplainText(full));
 }
 
 // The current line of the column list as the column to show (1 when none).
@@ -340,26 +328,26 @@ std::vector<std::string> columnLineTexts(fileclasseditor& e, filefmt& fmt, int l
 {
     std::vector<std::string> cells(FCEcolumnCells);
     if (line < 1 || line > fmt.columnCount()) {
-        cells[3] = loaded(FCEtxtNo);
+        cells[3] = FCEloadedText(FCEtxtNo);
         return cells;
     }
     fmt.ensureColumn(line);
     str255 t;
     fmt.getColumnName(t);
-    cells[0] = textOf(t);
+    cells[0] = FCEplainText(t);
     FILEFMTtype type;
     fmt.getColumnType(type);
     FILEFMTtypeText(type, e.library(), t, true, false, false, nullptr);
-    cells[1] = textOf(t);
+    cells[1] = FCEplainText(t);
     str255 cls;
     fmt.getColumnClass(cls);
     if (type.type.type == fftObject && cls.length())
-        cells[2] = FCEobjectClassCell(textOf(cls));
+        cells[2] = FCEobjectClassCell(FCEplainText(cls));
     else
         TYPEdetailText(cells[2], type.type, e.library(), false);
-    cells[3] = loaded(type.indexed ? FCEtxtYes : FCEtxtNo);
+    cells[3] = FCEloadedText(type.indexed ? FCEtxtYes : FCEtxtNo);
     fmt.getColumnDesc(t);
-    cells[4] = textOf(t);
+    cells[4] = FCEplainText(t);
     recdef* def = fmt.getRecordDefinition(false);
     cells[5] = def ? FCEnumberSetText(uint32_t(RECDEFgetColumnNumber(*def, line))) : std::string();
     return cells;
@@ -386,7 +374,7 @@ std::string FCEindexColumnNames(filefmt& fmt)
             fmt.ensureColumn(part.column);
             str255 name;
             fmt.getColumnName(name);
-            out += textOf(name);
+            out += FCEplainText(name);
         }
     }
     if (column)
@@ -403,9 +391,9 @@ std::vector<std::string> FCEindexLineTexts(fileclasseditor& e, int index)
     fmt.selectIndex(index);
     str255 t;
     fmt.getIndexName(t);
-    cells[0] = textOf(t);
-    cells[1] = loaded(fmt.getIndexOption() & 1 ? FCEtxtYes : FCEtxtNo);
-    cells[2] = loaded(FCEfirstPartFlagClear(fmt) ? FCEtxtYes : FCEtxtNo);
+    cells[0] = FCEplainText(t);
+    cells[1] = FCEloadedText(fmt.getIndexOption() & 1 ? FCEtxtYes : FCEtxtNo);
+    cells[2] = FCEloadedText(FCEfirstPartFlagClear(fmt) ? FCEtxtYes : FCEtxtNo);
     cells[3] = FCEindexColumnNames(fmt);
     return cells;
 }
@@ -428,7 +416,7 @@ void FCEformatForCurrent(fileclasseditor& e, filefmt& fmt)
 
 void FCEshowMessage(int text, const std::string* value, bool icon)
 {
-    std::string t = value ? withValue(text, *value) : loaded(text);
+    std::string t = value ? withValue(text, *value) : FCEloadedText(text);
     str255 s(t.c_str(), STRtagInternal);
     if (icon)
         MSGokIcon(s, false);
@@ -492,14 +480,14 @@ void FCEsetMode(fileclasseditor& e, bool on)
     if (on) {
         FCEshowSubtypeFields(e);
         bool indexWithoutColumn = !e.column && e.indexList.current > 0;
-        e.field(FCEfSwitch).text = loaded(indexWithoutColumn ? FCEtxtDeleteIndex : FCEtxtSwitchToIndexes);
+        e.field(FCEfSwitch).text = FCEloadedText(indexWithoutColumn ? FCEtxtDeleteIndex : FCEtxtSwitchToIndexes);
         if (indexWithoutColumn)
             FCEsetFieldReadOnly(e, FCEfSwitch, false);
     } else {
-        e.field(FCEfSwitch).text = loaded(FCEtxtSwitchToColumns);
+        e.field(FCEfSwitch).text = FCEloadedText(FCEtxtSwitchToColumns);
     }
-    e.field(FCEfTitle1).text = loaded(on ? FCEtxtTitleColumns1 : FCEtxtTitleIndexes1);
-    e.field(FCEfTitle2).text = loaded(on ? FCEtxtTitleColumns2 : FCEtxtTitleIndexes2);
+    e.field(FCEfTitle1).text = FCEloadedText(on ? FCEtxtTitleColumns1 : FCEtxtTitleIndexes1);
+    e.field(FCEfTitle2).text = FCEloadedText(on ? FCEtxtTitleColumns2 : FCEtxtTitleIndexes2);
     bool key = keyLengthShown(e);
     e.field(FCEfKeyLabel).shown = key;
     e.field(FCEfKeyLength).shown = key;
@@ -630,7 +618,7 @@ int32_t FCEeventProc(fileclasseditor& e, int message, int32_t param1, int32_t pa
             str255 name;
             e.library()->getClassName(e.cls.number, name);
             for (int i = 0; i < 3; ++i)
-                a.titles[size_t(i)] = withValue(FCEtxtTitleFirst + i, textOf(name));
+                a.titles[size_t(i)] = withValue(FCEtxtTitleFirst + i, FCEplainText(name));
         }
         return 1;
     case FCEmsgToolCommand:

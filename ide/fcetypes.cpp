@@ -14,20 +14,6 @@
 
 namespace {
 
-std::string loaded(int number)
-{
-    str255 t;
-    RESloadStringConv(number, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
-std::string textOf(const strxxx& s)
-{
-    str255 t(s);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
-
 constexpr int textEmptyNone = 24989;
 
 }  // namespace
@@ -162,7 +148,7 @@ int TYPEname(std::string& out, const fftdesc& type, bool emptyAsNone)
     case fftObjRef: number = 3036; break;
     default: break;
     }
-    out = loaded(number);
+    out = FCEloadedText(number);
     return number;
 }
 
@@ -176,11 +162,11 @@ void TYPEdetailText(std::string& out, const fftdesc& type, tqappfile* library, b
             str255 format;
             if (library && libfile::isRegistered(library))
                 LIBgetDateFormat(*library, entry - 5, format, true);
-            out = loaded(FCEtxtDateFormat) + textOf(format);
+            out = FCEloadedText(FCEtxtDateFormat) + FCEplainText(format);
             return;
         }
         if (entry >= 1) {
-            out = loaded((type.type == fftDate ? FCEtxtDateFirst : FCEtxtNumberFirst) + entry - 1);
+            out = FCEloadedText((type.type == fftDate ? FCEtxtDateFirst : FCEtxtNumberFirst) + entry - 1);
             if (!out.empty())
                 out.pop_back();  // the list separator
             return;
@@ -189,7 +175,7 @@ void TYPEdetailText(std::string& out, const fftdesc& type, tqappfile* library, b
         out = std::to_string(type.length);
         return;
     }
-    out = loaded(FCEtxtNoDetail);
+    out = FCEloadedText(FCEtxtNoDetail);
 }
 
 // ---- the lists ----
@@ -214,7 +200,7 @@ char FCElibrarySeparator() { return char(LOCchars.nameSeparator); }
 
 void NEWFMODfillTypeList(FCEchoiceList& field, bool keepAll)
 {
-    field.lines = TYPEsplitList(loaded(FCEtxtTypeNames));
+    field.lines = TYPEsplitList(FCEloadedText(FCEtxtTypeNames));
     if (!keepAll && !field.lines.empty())
         field.lines.pop_back();
     field.current = field.lines.empty() ? 0 : 1;
@@ -252,11 +238,11 @@ void addClasses(FCEchoiceList& field, int typeEntry, tqappfile* own, bool firstP
         while (app->nextClass(number, name, kind, firstPass, firstPass)) {
             if (!takesKind(typeEntry, kind))
                 continue;
-            std::string line = textOf(name);
+            std::string line = FCEplainText(name);
             if (!firstPass) {
                 str255 full;
                 CLASSREF::fullName(CLASSREF{app, number}, full);
-                line = textOf(full);
+                line = FCEplainText(full);
             }
             field.lines.push_back(line);
             if (current && *current == line) {
@@ -278,13 +264,13 @@ void NEWFMODfillSubtypeList(FCEchoiceList& field, int typeEntry, tqappfile* libr
         bool number = typeEntry == 3;
         int first = number ? FCEtxtNumberFirst : FCEtxtDateFirst, last = number ? FCEtxtNumberLast : FCEtxtDateLast;
         for (int t = first; t <= last; ++t)
-            buffer += loaded(t);
+            buffer += FCEloadedText(t);
         if (!number && library && libfile::isRegistered(library)) {
             int count = LIBdateFormatCount(*library);
             for (int i = 1; i <= count; ++i) {
                 str255 format;
                 LIBgetDateFormat(*library, i, format, true);
-                buffer += loaded(FCEtxtDateFormat) + textOf(format).substr(0, 80) + "+";
+                buffer += FCEloadedText(FCEtxtDateFormat) + FCEplainText(format).substr(0, 80) + "+";
             }
         }
         field.lines = TYPEsplitList(buffer);
@@ -316,4 +302,18 @@ int32_t NEWFMODsubtypeIcon(const std::string* text, int valueType)
     if (!text->empty() && (*text)[0] == FCElibrarySeparator())
         return FCEiconQualified;
     return valueType == 36 || valueType == fftList ? 0 : FCEiconClass;
+}
+
+std::string FCEloadedText(int number)
+{
+    str255 t;
+    RESloadStringConv(number, t, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+std::string FCEplainText(const strxxx& s)
+{
+    str255 t(s);
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }

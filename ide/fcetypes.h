@@ -54,3 +54,8 @@ void NEWFMODfillSubtypeList(FCEchoiceList& field, int typeEntry, tqappfile* libr
 int32_t NEWFMODsubtypeIcon(const std::string* text, int valueType);
 // The library separator character (the fourth character of text 712).
 char FCElibrarySeparator();
+
+class strxxx;
+// A text of the text module, and a system text, as internal-character-set strings.
+std::string FCEloadedText(int number);
+std::string FCEplainText(const strxxx& s);
