@@ -257,7 +257,7 @@ struct EXECtasks {
     // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
     std::function<bool(void* instance, bool show)> showInstance{};
     std::function<void()> layoutDocks{};
-    // Later from windows/
+    // From windows/
     // The window instance item of a task's first window in z-order (null: none).
     std::function<void*(void* task)> firstWindowItem{};
     // Later from menus/ (the menu command mode a task switched on). Empty: nothing to undo.
@@ -274,7 +274,7 @@ struct EXECtasks {
     // Later from ide/
     // The library's web services are announced to the class browser (notification 29).
     std::function<void(void* library)> announceLibrary{};
-    // Later from windows/
+    // From windows/
     // Brings the task's first window in z-order to the front (the active-task item's assignment).
     std::function<void(void* task)> frontWindow{};
 };
