@@ -103,6 +103,7 @@ void WINprovideServices()
     data.workingUpdate = PRGsetText;
     data.workingClose = PRGclose;
     data.progress = PRGshowProgress;
+    data.askNoYes = MSGdataQuestion;
     DMsetServices(std::move(data));
     ROWservices rows = ROWserviceTable();
     rows.sorting.workingShown = PRGisActive;
