@@ -54,10 +54,10 @@ struct DMclassNotice {
 };
 
 struct DMservices {
-    // Later from windows/
+    // From windows/
     // A No/Yes question with the warning icon; true for Yes.
     std::function<bool(const strxxx& text)> askNoYes;
-    // Later from sql/
+    // From sql/
     // The wait cursor on (true) and back (false).
     std::function<void(bool on)> waitCursor;
     // From windows/

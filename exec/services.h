@@ -187,7 +187,7 @@ struct EXECfields {
     // From fields/. The key a scroll of the field sends for a direction (23 to 26), with the
     // line's option 4.
     std::function<int(void* field, int direction, bool option4)> scrollKey{};
-    // Later from fields/. The focused field of the current window (null: none, as when the layer is
+    // From fields/. The focused field of the current window (null: none, as when the layer is
     // absent); whether a field is disabled; the reference a field shows (false: none); a field
     // event sent to a field at once (the clipboard commands hand their work to an enabled field
     // this way: 101 cut and copy, 102 paste, 103 clear).
@@ -214,9 +214,10 @@ struct EXECfields {
     // The notation item of a live field (the field of the event being handled, `$cfield`); null
     // when it is no field of an open window.
     std::function<notationitem*(void* field)> liveFieldItem{};
-    // Later from fields/
+    // From fields/
     // Whether a window is open for data entry (the data-entry commands need one).
     std::function<bool()> currentWindow{};
+    // Later from fields/
     // Shows the file list window's model (window 5010), or brings it to the front.
     std::function<void(FILELISTwindow& window)> showFileList{};
 };
@@ -256,7 +257,7 @@ struct EXECtasks {
     // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
     std::function<bool(void* instance, bool show)> showInstance{};
     std::function<void()> layoutDocks{};
-    // Later from windows/
+    // From windows/
     // The window instance item of a task's first window in z-order (null: none).
     std::function<void*(void* task)> firstWindowItem{};
     // Later from menus/ (the menu command mode a task switched on). Empty: nothing to undo.
@@ -273,7 +274,7 @@ struct EXECtasks {
     // Later from ide/
     // The library's web services are announced to the class browser (notification 29).
     std::function<void(void* library)> announceLibrary{};
-    // Later from windows/
+    // From windows/
     // Brings the task's first window in z-order to the front (the active-task item's assignment).
     std::function<void(void* task)> frontWindow{};
 };

@@ -121,6 +121,20 @@ bool taskitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
 // task's class among them, is looked up at run time.
 bool taskitem::isValid(bool check) { return task_ && notationitem::isValid(check); }
 
+// The task's top window as a step of a path ($ctask.$topwindow.$name): the window's own item, as
+// the call $topwindow() answers it.
+notationitem* taskitem::makeChild(const RECREF& ctx, int16_t id)
+{
+    if (id == NOTidTopWindow)
+        if (taskinst* t = task())
+            if (void* item = SVCask(EXECserviceTable().tasks.firstWindowItem, nullptr, static_cast<void*>(t))) {
+                auto* window = static_cast<notationitem*>(item);
+                window->setParent(this, false);
+                return window;
+            }
+    return notationitem::makeChild(ctx, id);
+}
+
 int taskitem::contextOf(RECREF& out)
 {
     taskinst* t = task();

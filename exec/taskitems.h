@@ -41,6 +41,7 @@ public:
     bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int contextOf(RECREF& out) override;
     bool isValid(bool check) override;
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
 
 private:
     int taskCall(taskinst* t, int m1, int m2, notationparams& params, fldval& result);

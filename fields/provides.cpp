@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "calc/valueref.h"
 #include "core/appevent.h"
 #include "core/keys.h"
 #include "core/services.h"
@@ -189,6 +190,43 @@ void FLDsendQueuedMessage(fldbasic* field, uint32_t message, uintptr_t wp, intpt
         field->eventProc(FLDgetHwnd(field), message, wp, lp, 0);
 }
 
+// ---- what the clipboard and data-entry commands ask of fields
+
+// The focus field, while it is a live field of an open window.
+void* FLDcommandFocusField()
+{
+    fldbasic* f = FLDglobals().focus;
+    return FLDisField(f) && FLDgetHwnd(f) ? f : nullptr;
+}
+
+bool FLDcommandFieldDisabled(void* field)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    return !FLDisField(f) || FLDisDisabled(f);
+}
+
+bool FLDcommandFieldDataRef(void* field, FVALREF& out)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    const FVALREF* ref = FLDisField(f) ? f->getDataRef() : nullptr;
+    if (!ref || ref->isNull())
+        return false;
+    out = *ref;
+    return true;
+}
+
+// The field does the edit work at once, as its own Edit menu line would; the field's methods are
+// not told, so a method that runs the command from its event handling does not run it again.
+void FLDcommandFieldEvent(void* field, int code)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (FLDisField(f))
+        EVsendFieldEvent(code, f, nullptr, nullptr, FLDgetHwnd(f), false, nullptr, 0, false, 0);
+}
+
+// A window is open for data entry while the top window has a live window field.
+bool FLDcommandWindowOpen() { return FLDisField(XWNDtopWindowField()); }
+
 void FLDprovideServices()
 {
     SVCservices core = SVCserviceTable();
@@ -204,6 +242,11 @@ void FLDprovideServices()
     exec.fields.findField = FLDfieldOfTopWindow;
     exec.fields.makeEvent = FLDqueuedFieldEvent;
     exec.fields.scrollKey = FLDqueuedScrollKey;
+    exec.fields.focusedField = FLDcommandFocusField;
+    exec.fields.fieldDisabled = FLDcommandFieldDisabled;
+    exec.fields.fieldDataRef = FLDcommandFieldDataRef;
+    exec.fields.sendFieldEvent = FLDcommandFieldEvent;
+    exec.fields.currentWindow = FLDcommandWindowOpen;
     EXECsetServices(std::move(exec));
 
     PLATservices platform = PLATserviceTable();

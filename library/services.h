@@ -91,7 +91,7 @@ struct LIBservices {
     // The working message: shown with a text, closed.
     std::function<void(const strxxx& text)> workingOpen;
     std::function<void()> workingClose;
-    // Later from sql/
+    // From sql/
     // The wait cursor on and back.
     std::function<void(bool on)> waitCursor;
     // From library/

@@ -12,6 +12,7 @@
 #include "rows/services.h"
 #include "sql/componentsql.h"
 #include "sql/keywordrequests.h"
+#include "sql/requests.h"
 #include "sql/services.h"
 #include "sql/sessionpools.h"
 #include "sql/session.h"
@@ -67,6 +68,7 @@ void SQLprovideServices()
 
     DMservices data = DMserviceTable();
     data.sqlFinalRelease = SQLPOOLfinalRelease;
+    data.waitCursor = SQLwaitCursor;
     DMsetServices(std::move(data));
 
     // Kind-32 SQL text is read here.
@@ -84,6 +86,7 @@ void SQLprovideServices()
     library.newSqlFormat = SQLnewClassFormat;
     library.sqlUsesInstance = SQLPOOLusesInstance;
     library.schemaColumns = schemaColumnsOf;
+    library.waitCursor = SQLwaitCursor;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

@@ -12,6 +12,7 @@
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "core/thread.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -244,6 +245,36 @@ int fileRow(SQLsession& s, const RECREF& ctx)
 }  // namespace
 
 // ---- executing ----------------------------------------------------------------------------------
+
+namespace {
+
+struct WaitDepth {
+    int depth = 0;
+    uint32_t previous = 0;
+};
+
+WaitDepth& waitDepth()
+{
+    static WaitDepth d;
+    return d;
+}
+
+}  // namespace
+
+void SQLwaitCursor(bool on)
+{
+    if (!THRisMainThread())
+        return;
+    WaitDepth& d = waitDepth();
+    if (on) {
+        if (d.depth++ == 0)
+            d.previous = WNDsetCursorType(WNDcursorWait);
+        return;
+    }
+    // An unmatched "back" leaves the cursor alone.
+    if (d.depth > 0 && --d.depth == 0)
+        WNDsetCursorType(d.previous);
+}
 
 namespace {
 

@@ -24,6 +24,10 @@ struct DAMdescribeRecord;
 struct FVALREF;
 struct RECREF;
 
+// The wait cursor of the lower layers' long work (a data file waiting for a lock, a library
+// opening): on and back, nested; only the main thread's calls change the cursor.
+void SQLwaitCursor(bool on);
+
 // ---- executing
 // The session's statement: prepared, bound and executed; 1 when its connection is not logged on.
 int SQLexecute(SQLsession& s);

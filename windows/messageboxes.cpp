@@ -132,6 +132,7 @@ bool MSGokIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindOk, 0, &t,
 bool MSGyesNoIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindYesNo, 0, &t, beep, true, false); }
 bool MSGyesNoCancelIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindYesNo, 0, &t, beep, true, true); }
 bool MSGnoYesCancelIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindNoYes, 0, &t, beep, true, true); }
+bool MSGdataQuestion(const strxxx& t) { return MSGshowBox(MSGkindNoYes, 0, &t, false, true, false); }
 
 void MSGsetSuppressed(bool suppressed) { state().suppressed = suppressed; }
 bool MSGsuppressed() { return state().suppressed; }

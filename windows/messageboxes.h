@@ -51,6 +51,9 @@ bool MSGokIcon(const strxxx& text, bool beep);
 bool MSGyesNoIcon(const strxxx& text, bool beep);
 bool MSGyesNoCancelIcon(const strxxx& text, bool beep);
 bool MSGnoYesCancelIcon(const strxxx& text, bool beep);
+// The data manager's questions (a file to convert, a busy list to stop waiting for): No/Yes with
+// the icon, no beep.
+bool MSGdataQuestion(const strxxx& text);
 
 // Unattended work: while set, boxes are not shown.
 void MSGsetSuppressed(bool suppressed);

@@ -111,6 +111,7 @@ void WINprovideServices()
     data.workingUpdate = PRGsetText;
     data.workingClose = PRGclose;
     data.progress = PRGshowProgress;
+    data.askNoYes = MSGdataQuestion;
     DMsetServices(std::move(data));
     ROWservices rows = ROWserviceTable();
     rows.sorting.workingShown = PRGisActive;
@@ -128,5 +129,7 @@ void WINprovideServices()
     exec.data.chooseLibraryFile = WINchooseLibraryFile;
     exec.catalogues.openWindows = WINopenWindowRows;
     exec.catalogues.shownWindows = WINshownWindows;
+    exec.tasks.firstWindowItem = WINSTtaskTopWindowItem;
+    exec.tasks.frontWindow = WINSTtaskToFront;
     EXECsetServices(std::move(exec));
 }

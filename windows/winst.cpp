@@ -19,10 +19,12 @@
 #include "datafile/dmforwards.h"
 #include "core/eventmessage.h"
 #include "exec/answers.h"
+#include "exec/tasks.h"
 #include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "notation/instanceitem.h"
 #include "notation/params.h"
 #include "fields/tree.h"
 #include "os/display.h"
@@ -517,6 +519,31 @@ fldwininst* WINSTtopInstance(const RECREF* call)
         if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
             return w;
     return nullptr;
+}
+
+// The open window of a task that stands first in the window order, or null.
+fldwininst* WINSTfirstOfTask(void* task)
+{
+    if (!task)
+        return nullptr;
+    const appinst* owner = static_cast<taskinst*>(task);
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed)
+            if (wininst* i = w->windowInstance(); i && i->task == owner && INSTisValid(i, 0))
+                return w;
+    return nullptr;
+}
+
+void* WINSTtaskTopWindowItem(void* task)
+{
+    fldwininst* w = WINSTfirstOfTask(task);
+    return w ? INSTnewItemRef(w->windowInstance(), nullptr, 0) : nullptr;
+}
+
+void WINSTtaskToFront(void* task)
+{
+    if (fldwininst* w = WINSTfirstOfTask(task); w && w->frame())
+        XWNDbringToFront(w->frame(), 1, 0);
 }
 
 // ---- opening

@@ -132,6 +132,11 @@ fldwininst* WINSTfindForClass(const CLASSREF& cls);
 // The window methods act on: that of the calling instance when it is a window, else the first
 // window instance of the window list.
 fldwininst* WINSTtopInstance(const RECREF* call);
+// A task's window first in the window order (task: the task instance), its instance's notation
+// item (null: the task has no open window), and bringing that window to the front.
+fldwininst* WINSTfirstOfTask(void* task);
+void* WINSTtaskTopWindowItem(void* task);
+void WINSTtaskToFront(void* task);
 // The open method of a window class's notation item: the instance name (with its suffixes), a
 // position constant (704 to 715: modes 0 to 11), the construct parameters from firstParameter
 // on; the instance, or null with the error.

@@ -12,6 +12,8 @@
 #include "exec/tests/support.h"
 #include "core/services.h"
 #include "core/ticks.h"
+#include "exec/clipcommands.h"
+#include "exec/errnums.h"
 #include "fields/attributes.h"
 #include "fields/drag.h"
 #include "fields/entry.h"
@@ -573,6 +575,97 @@ TEST_F(EntryData, LeavingARefusedFieldKeepsTheFocus)
     EXPECT_EQ(out, &EVTemptyEvent);
     EXPECT_EQ(FLDglobals().hot, f);
     EXPECT_GT(beeps, 0);
+}
+
+}  // namespace
+
+// ---- the clipboard and data-entry commands of methods, on the focus field
+
+namespace {
+
+class EntryCommands : public EntryData {
+protected:
+    void SetUp() override
+    {
+        EntryData::SetUp();
+        savedExec = EXECserviceTable();
+        FLDprovideServices();
+        CLIPCMDcontribute();
+        CLIPdropPending();
+        os::clipboardEmpty();
+    }
+    void TearDown() override
+    {
+        EXECsetServices(savedExec);
+        EntryData::TearDown();
+    }
+    uint8_t run(uint16_t command)
+    {
+        main->record.flag = 7;
+        methodcall* c = callOf({{.command = command}});
+        EXPECT_EQ(c->run(*main, nullptr), EXECended);
+        delete c;
+        return main->record.flag;
+    }
+    static std::string clipboardText()
+    {
+        CLIPdropPending();
+        handle h;
+        if (CLIPget(CLIPtypeText, h) != 0)
+            return "(none)";
+        return std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
+    }
+    EXECservices savedExec;
+};
+
+TEST_F(EntryCommands, WithoutAReferenceTheFocusFieldCutsCopiesPastesAndClears)
+{
+    setText(hash(textHash), "abc");
+    flded* f = bound(hash(textHash));
+    f->putText("abc");
+    FLDsetFocusField(f);
+    settle();
+    ASSERT_EQ(f->str(), "abc");
+    const EXECfields& answers = EXECserviceTable().fields;
+    ASSERT_TRUE(answers.focusedField);
+    EXPECT_EQ(answers.focusedField(), static_cast<void*>(f));
+    FVALREF shown;
+    EXPECT_TRUE(answers.fieldDataRef(f, shown));
+    EXPECT_EQ(shown.kind, hash(textHash).kind);
+    EXPECT_EQ(shown.getNumber(), hash(textHash).getNumber());
+    EXPECT_FALSE(answers.fieldDisabled(f));
+
+    f->setSelection(0, 3);
+    EXPECT_EQ(run(MCMDcopyToClipboard), 1);
+    EXPECT_EQ(clipboardText(), "abc");
+    EXPECT_EQ(f->str(), "abc");
+    f->setSelection(1, 3);
+    EXPECT_EQ(run(MCMDclearData), 1);
+    EXPECT_EQ(f->str(), "a");
+    EXPECT_EQ(run(MCMDpasteFromClipboard), 1);
+    EXPECT_EQ(f->str(), "aabc");
+    f->setSelection(0, 1);
+    EXPECT_EQ(run(MCMDcutToClipboard), 1);
+    EXPECT_EQ(f->str(), "abc");
+    EXPECT_EQ(clipboardText(), "a");
+
+    // A field with no data name shows no reference; a gone field is no focus field.
+    flded* plain = bound(FVALREF());
+    EXPECT_FALSE(answers.fieldDataRef(plain, shown));
+    FLDsetDisabled(plain, true);
+    EXPECT_TRUE(answers.fieldDisabled(plain));
+    delete f;
+    EXPECT_EQ(answers.focusedField(), nullptr);
+    EXPECT_TRUE(answers.fieldDisabled(f));  // it can do no work
+}
+
+TEST_F(EntryCommands, AWindowIsOpenForDataEntryOnlyWhileTheTopWindowHasAWindowField)
+{
+    const EXECfields& answers = EXECserviceTable().fields;
+    ASSERT_TRUE(answers.currentWindow);
+    EXPECT_TRUE(answers.currentWindow());
+    windows.clear();
+    EXPECT_FALSE(answers.currentWindow());
 }
 
 }  // namespace

@@ -340,6 +340,31 @@ TEST_F(Dialogs, BoxesTellYesNoAndCancelApartAndCarryTheirKindCaptionAndText)
     EXPECT_EQ(boxes[1].caption, osText(product));
 }
 
+TEST_F(Dialogs, TheDataManagersQuestionsAreNoYesBoxesWithTheIcon)
+{
+    const auto ask = MSGdataQuestion;
+    std::vector<MSGbox> boxes;
+    int answer = WNDidYes;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        boxes.push_back(b);
+        return answer;
+    });
+    str255 text("Convert the file?", STRtagOs);
+    EXPECT_TRUE(ask(text));
+    answer = WNDidNo;
+    EXPECT_FALSE(ask(text));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].kind, MSGkindNoYes);
+    EXPECT_TRUE(boxes[0].icon);
+    EXPECT_FALSE(boxes[0].beep || boxes[0].withCancel);
+    EXPECT_EQ(boxes[0].message, "Convert the file?");
+    // Unattended work answers the default button, No, without asking.
+    MSGsetSuppressed(true);
+    answer = WNDidYes;
+    EXPECT_FALSE(ask(text));
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
 // ---- the working message
 
 TEST_F(Dialogs, IconSpecificationsParse)
