@@ -713,7 +713,7 @@ struct SVCroot {
     // From exec/
     std::function<void()> sendTaskEvent308{};
     std::function<void()> closeTasks{};
-    // Later from server/
+    // From server/
     std::function<void()> stopPolling{};
     // From server/
     std::function<void()> stopServers{};  // the server thread pool, else the web client server
@@ -829,7 +829,7 @@ struct SVCruntime {
     std::function<bool(void* instance, void* library, int32_t classNumber, int line, strxxx& text,
                        int32_t& command)>
         menuClassLine{};
-    // Later from server/
+    // From server/
     std::function<bool()> webServerListening{};
     // Later from external/
     // The loaded external code entries of a kind ("7CMD" commands, "7EVH" event handlers), and
