@@ -543,7 +543,7 @@ struct SVCcommands {
     // Libraries: whether one is open, closing one (with its confirmation) or all, whether all
     // agree to close, opening a library (with its start-up) or a data file, the library's
     // start-up, the class layer's notice flag (8006).
-    std::function<bool()> libraryOpen{};
+    std::function<bool()> libraryOpen{};  // From library/
     // From library/
     std::function<bool(void* library, bool confirm)> closeLibrary{};
     std::function<bool(bool all, bool skipCheck)> closeAll{};
