@@ -260,7 +260,7 @@ struct SVCevents {
     std::function<bool(fldbasic* field)> hasContainer{};
     // From listfields/ (the table field): the row a field of a table stands for (FLDrowReference).
     std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
-    // Later from fields/
+    // From fields/
     // Default actions: a field event at once (code 5 sends 116); closing the window that holds
     // the field, with or without its close confirmation (23, 42); letting the first window-open
     // request of a context finish as open or as cancel (24, 25).
@@ -567,7 +567,7 @@ struct SVCcommands {
     // From exec/
     std::function<int()> runningCalls{};
     std::function<void(int32_t notification, int32_t argument)> notifyTasks{};
-    // Later from fields/
+    // From fields/
     // Fields: a field event at once (field null: for no field), the focused field, a message to a
     // field (answer 0: not taken), its window field, the top window's field, whether the field
     // layer allows command 66, the deferred field work, bringing a field's window to the front.

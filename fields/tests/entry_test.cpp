@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/clipboard.h"
+#include "core/command.h"
 #include "core/dde.h"
 #include "os/clipboard.h"
 #include "datafile/dmforwards.h"
@@ -576,3 +577,35 @@ TEST_F(EntryData, LeavingARefusedFieldKeepsTheFocus)
 }
 
 }  // namespace
+
+// The Edit menu's application commands reach the focused field through the kernel's command
+// dispatcher: a field event at once for no field goes to the focus.
+TEST_F(Entry, TheEditCommandsWorkOnTheFocusedField)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    type("Hello");
+    ASSERT_EQ(SVCserviceTable().commands.focusField(), f);
+    os::clipboardEmpty();
+    CMDrun(ACMDselectAll);
+    CMDrun(ACMDcut);
+    pump();
+    CLIPdropPending();
+    EXPECT_EQ(f->str(), "");
+    EXPECT_TRUE(CLIPhasText(false));
+    CMDrun(ACMDpaste);
+    CMDrun(ACMDpaste);
+    pump();
+    EXPECT_EQ(f->str(), "HelloHello");
+    CMDrun(ACMDundo);
+    pump();
+    EXPECT_EQ(f->str(), "Hello");
+    // A message to a field, and its window field; a field that is gone takes nothing.
+    const SVCcommands& c = SVCserviceTable().commands;
+    EXPECT_EQ(c.windowFieldOf(f), FLDgetTopParent(f));
+    EXPECT_NE(c.askField(f, FLDmEditCommand, 2, 6), 0);  // the menu's line 6: select all
+    EXPECT_EQ(f->str(), "Hello");
+    delete f;
+    EXPECT_EQ(c.askField(f, FLDmEditCommand, 2, 6), 0);
+    EXPECT_EQ(c.windowFieldOf(f), nullptr);
+}
