@@ -581,7 +581,7 @@ struct SVCcommands {
     std::function<bool()> allowsInspector{};
     // From fields/
     std::function<void()> deferredFieldWork{};
-    // Later from windows/
+    // From windows/
     std::function<void(fldbasic* field)> bringWindowForward{};
     // From platform/
     // Windows: closing them for the quit, whether a window of an id is open, redrawing them all.
@@ -680,17 +680,17 @@ struct SVCroot {
     std::function<void(int mode)> notifyFieldsOfMode{};
     std::function<void(int notification)> notifyFields{};
     std::function<void(int notification)> notifyFocusField{};
-    // Later from windows/
+    // From windows/
     // Windows.
     std::function<bool()> hasTopWindow{};
-    std::function<bool()> topWindowAllowsTimer{};  // a window instance on top that allows the refresh
+    std::function<bool()> topWindowAllowsTimer{};  // Later from windows/: the instance on top allows the refresh
     std::function<void()> closeModeOneWindows{};
     std::function<void()> closeWindowsOfKind48{};
     std::function<void()> refreshAllWindows{};
     std::function<void()> deferredWindowWork{};  // design mode, deferred windows, deferred fields
     std::function<void()> messageWindowStartup{};
-    std::function<void(int id)> bringWindowToFront{};
-    std::function<void()> redrawFrame{};
+    std::function<void(int id)> bringWindowToFront{};  // From windows/
+    std::function<void()> redrawFrame{};  // Later from windows/
     // Later from exec/ (the main file's record state, from the data commands' state). Empty: 0, so no refresh
     // follows it.
     // The state the idle work watches: the main file's record state, the first pending

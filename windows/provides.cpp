@@ -92,6 +92,9 @@ void WINprovideServices()
     core.events.closeWindowOf = WINSTcloseWindowOf;
     core.runtime.frontWindowClass = WINfrontWindowClass;
     core.runtime.shownWindowClasses = WINshownWindowClasses;
+    core.root.hasTopWindow = WINhasTopWindow;
+    core.root.bringWindowToFront = WINbringWindowToFront;
+    core.commands.bringWindowForward = WINbringFieldWindowForward;
     core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
     CALCservices calc = CALCserviceTable();

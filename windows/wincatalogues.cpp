@@ -2,6 +2,8 @@
 #include "windows/wincatalogues.h"
 
 #include "core/strings.h"
+#include "fields/field.h"
+#include "fields/tree.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "os/window.h"
@@ -90,4 +92,24 @@ bool WINfrontWindowClass(strxxx& out)
             if (wininst* i = shownInstance(o); i && (floatingToo || !XWNDisFloating(o)) && classNameOf(i, out))
                 return true;
     return false;
+}
+
+bool WINhasTopWindow()
+{
+    xwnd* top = XWNDtopWindow();
+    return top && !top->closed;
+}
+
+void WINbringWindowToFront(int id)
+{
+    if (xwnd* o = XWNDfindById(int32_t(id)))
+        XWNDbringToFront(o, 1, 0);
+}
+
+void WINbringFieldWindowForward(fldbasic* field)
+{
+    fldbasic* top = FLDisField(field) ? FLDgetTopParent(field) : nullptr;
+    xwnd* o = top ? top->getWindowObject() : nullptr;
+    if (XWNDisObject(o))
+        XWNDbringToFront(o, 1, 0);
 }

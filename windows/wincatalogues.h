@@ -8,6 +8,8 @@
 
 #include "exec/services.h"
 
+class fldbasic;
+
 // One row per instance: its name, then the left, top, right and bottom of its window rectangle.
 std::vector<std::vector<std::string>> WINopenWindowRows();
 std::vector<EXECcatalogues::shownWindow> WINshownWindows();
@@ -17,3 +19,10 @@ std::vector<std::string> WINshownWindowClasses();
 // The class name of the frontmost such instance, one that is not floating when there is one
 // (hash variable 119); false when no window instance is open.
 bool WINfrontWindowClass(strxxx& out);
+// Whether a window that is not closing is on top (the run mode lasts only while one is).
+bool WINhasTopWindow();
+// Brings the open window of an id to the front and activates it; nothing when none is open.
+void WINbringWindowToFront(int id);
+// Brings the window that holds a live field to the front and activates it (application command
+// 8007 after the focused field's leave event).
+void WINbringFieldWindowForward(fldbasic* field);
