@@ -79,8 +79,8 @@ fldbasic* FLDfocusField() { return FLDglobals().focus; }
 // ---- what application commands ask of fields
 
 // A field event sent at once, through the field's event methods; with no field it goes to the
-// focused field (the edit commands' events, as the field layer resolves a target). The event
-// manager's default action of a click that waited for its handler sends the click-done this way.
+// focused field, as the field layer resolves a target. The event manager's default action of a
+// click that waited for its handler sends the click-done this way.
 void FLDfieldEventNow(int32_t code, fldbasic* f)
 {
     EVsendFieldEvent(code, FLDisField(f) ? f : nullptr, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
@@ -207,7 +207,6 @@ void FLDprovideServices()
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
     core.commands.deferredFieldWork = FLDdeferredWorkNow;
-    core.commands.fieldEvent = FLDfieldEventNow;
     core.events.fieldEventNow = FLDfieldEventNow;
     core.commands.focusField = FLDfocusField;
     core.commands.askField = FLDaskField;

@@ -94,7 +94,6 @@ void WINprovideServices()
     core.runtime.shownWindowClasses = WINshownWindowClasses;
     core.root.hasTopWindow = WINhasTopWindow;
     core.root.bringWindowToFront = WINbringWindowToFront;
-    core.commands.bringWindowForward = WINbringFieldWindowForward;
     core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
     CALCservices calc = CALCserviceTable();

@@ -2,8 +2,6 @@
 #include "windows/wincatalogues.h"
 
 #include "core/strings.h"
-#include "fields/field.h"
-#include "fields/tree.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "os/window.h"
@@ -103,13 +101,5 @@ bool WINhasTopWindow()
 void WINbringWindowToFront(int id)
 {
     if (xwnd* o = XWNDfindById(int32_t(id)))
-        XWNDbringToFront(o, 1, 0);
-}
-
-void WINbringFieldWindowForward(fldbasic* field)
-{
-    fldbasic* top = FLDisField(field) ? FLDgetTopParent(field) : nullptr;
-    xwnd* o = top ? top->getWindowObject() : nullptr;
-    if (XWNDisObject(o))
         XWNDbringToFront(o, 1, 0);
 }

@@ -8,8 +8,6 @@
 
 #include "exec/services.h"
 
-class fldbasic;
-
 // One row per instance: its name, then the left, top, right and bottom of its window rectangle.
 std::vector<std::vector<std::string>> WINopenWindowRows();
 std::vector<EXECcatalogues::shownWindow> WINshownWindows();
@@ -23,6 +21,3 @@ bool WINfrontWindowClass(strxxx& out);
 bool WINhasTopWindow();
 // Brings the open window of an id to the front and activates it; nothing when none is open.
 void WINbringWindowToFront(int id);
-// Brings the window that holds a live field to the front and activates it (application command
-// 8007 after the focused field's leave event).
-void WINbringFieldWindowForward(fldbasic* field);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/clipboard.h"
-#include "core/command.h"
 #include "core/dde.h"
 #include "os/clipboard.h"
 #include "datafile/dmforwards.h"
@@ -578,33 +577,29 @@ TEST_F(EntryData, LeavingARefusedFieldKeepsTheFocus)
 
 }  // namespace
 
-// The Edit menu's application commands reach the focused field through the kernel's command
-// dispatcher: a field event at once for no field goes to the focus.
-TEST_F(Entry, TheEditCommandsWorkOnTheFocusedField)
+// The kernel's command dispatcher reaches the focused field: its edit commands go to the field's
+// own procedure (else to its window field's).
+TEST_F(Entry, TheCommandDispatcherReachesTheFocusedField)
 {
+    const SVCcommands& c = SVCserviceTable().commands;
+    EXPECT_EQ(c.focusField(), nullptr);
     flded* f = makeEntry();
     focusOn(f);
     type("Hello");
-    ASSERT_EQ(SVCserviceTable().commands.focusField(), f);
+    ASSERT_EQ(c.focusField(), f);
+    EXPECT_EQ(c.windowFieldOf(f), FLDgetTopParent(f));
+    // The menu's numbering: 6 select all, 2 cut, 3 paste.
     os::clipboardEmpty();
-    CMDrun(ACMDselectAll);
-    CMDrun(ACMDcut);
-    pump();
+    EXPECT_NE(c.askField(f, FLDmEditCommand, 2, 6), 0);
+    EXPECT_NE(c.askField(f, FLDmEditCommand, 2, 2), 0);
     CLIPdropPending();
     EXPECT_EQ(f->str(), "");
     EXPECT_TRUE(CLIPhasText(false));
-    CMDrun(ACMDpaste);
-    CMDrun(ACMDpaste);
-    pump();
+    c.askField(f, FLDmEditCommand, 2, 3);
+    c.askField(f, FLDmEditCommand, 2, 3);
     EXPECT_EQ(f->str(), "HelloHello");
-    CMDrun(ACMDundo);
-    pump();
-    EXPECT_EQ(f->str(), "Hello");
-    // A message to a field, and its window field; a field that is gone takes nothing.
-    const SVCcommands& c = SVCserviceTable().commands;
-    EXPECT_EQ(c.windowFieldOf(f), FLDgetTopParent(f));
-    EXPECT_NE(c.askField(f, FLDmEditCommand, 2, 6), 0);  // the menu's line 6: select all
-    EXPECT_EQ(f->str(), "Hello");
+    EXPECT_EQ(c.askField(f, FLDmEditCommand, 1, 3), 0) << "a design edit is not the entry's";
+    // A field that is gone takes nothing.
     delete f;
     EXPECT_EQ(c.askField(f, FLDmEditCommand, 2, 6), 0);
     EXPECT_EQ(c.windowFieldOf(f), nullptr);

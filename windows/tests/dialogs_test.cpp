@@ -845,8 +845,8 @@ TEST_F(Dialogs, ResourceBitmapsDrawAtTheirSizeOrStretchedAndAnswerTenByTenWhenMi
 }  // namespace
 
 // The root object's idle work keeps the run mode only while a window is on top, and start-up
-// brings a window of an id to the front; command 8007 brings a field's window forward.
-TEST_F(Dialogs, AWindowOnTopAndWindowsBroughtForward)
+// brings a window of an id to the front.
+TEST_F(Dialogs, AWindowOnTopAndAWindowBroughtForwardById)
 {
     EXPECT_FALSE(WINhasTopWindow());
     const char* source = R"(dialog 1 style=0x80C00040 rect=0,0,100,60 font=8,"Sans" title="T"
@@ -857,7 +857,7 @@ end
     build(source, made);
     xwnd* first = object;
     first->id = 28998;
-    fldDialogWindow* secondRoot = build(source, made);
+    build(source, made);
     xwnd* second = object;
     second->id = 4711;
     XWNDbringToFront(first, 1, 0);  // as opening them does
@@ -868,12 +868,7 @@ end
     EXPECT_EQ(XWNDtopWindow(), first);
     WINbringWindowToFront(1);  // no window of that id: nothing moves
     EXPECT_EQ(XWNDtopWindow(), first);
-    // Command 8007: the window of the focused field comes forward.
-    fldbasic* label = WNDfieldByNumber(secondRoot, 24);
-    ASSERT_NE(label, nullptr);
-    WINbringFieldWindowForward(label);
-    EXPECT_EQ(XWNDtopWindow(), second);
-    WINbringFieldWindowForward(nullptr);
+    WINbringWindowToFront(4711);
     EXPECT_EQ(XWNDtopWindow(), second);
     XWNDclose(second, 1, 0);
     XWNDfreePending();
