@@ -262,7 +262,7 @@ struct SVCevents {
     std::function<bool(fldbasic* field)> hasContainer{};
     // From listfields/ (the table field): the row a field of a table stands for (FLDrowReference).
     std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
-    // Later from fields/
+    // From fields/
     // Default actions: a field event at once (code 5 sends 116); closing the window that holds
     // the field, with or without its close confirmation (23, 42); letting the first window-open
     // request of a context finish as open or as cancel (24, 25).
@@ -546,7 +546,7 @@ struct SVCcommands {
     // Libraries: whether one is open, closing one (with its confirmation) or all, whether all
     // agree to close, opening a library (with its start-up) or a data file, the library's
     // start-up, the class layer's notice flag (8006).
-    std::function<bool()> libraryOpen{};
+    std::function<bool()> libraryOpen{};  // From library/
     // From library/
     std::function<bool(void* library, bool confirm)> closeLibrary{};
     std::function<bool(bool all, bool skipCheck)> closeAll{};
@@ -575,7 +575,7 @@ struct SVCcommands {
     // field (answer 0: not taken), its window field, the top window's field, whether the field
     // layer allows command 66, the deferred field work, bringing a field's window to the front.
     std::function<void(int32_t code, fldbasic* field)> fieldEvent{};
-    std::function<fldbasic*()> focusField{};
+    std::function<fldbasic*()> focusField{};  // From fields/
     std::function<intptr_t(fldbasic* field, uint32_t message, uintptr_t wp, intptr_t lp)> askField{};
     std::function<fldbasic*(fldbasic* field)> windowFieldOf{};
     // From platform/
@@ -684,17 +684,17 @@ struct SVCroot {
     std::function<void(int mode)> notifyFieldsOfMode{};
     std::function<void(int notification)> notifyFields{};
     std::function<void(int notification)> notifyFocusField{};
-    // Later from windows/
+    // From windows/
     // Windows.
     std::function<bool()> hasTopWindow{};
-    std::function<bool()> topWindowAllowsTimer{};  // a window instance on top that allows the refresh
+    std::function<bool()> topWindowAllowsTimer{};  // Later from windows/: the instance on top allows the refresh
     std::function<void()> closeModeOneWindows{};
     std::function<void()> closeWindowsOfKind48{};
     std::function<void()> refreshAllWindows{};
     std::function<void()> deferredWindowWork{};  // design mode, deferred windows, deferred fields
     std::function<void()> messageWindowStartup{};
-    std::function<void(int id)> bringWindowToFront{};
-    std::function<void()> redrawFrame{};
+    std::function<void(int id)> bringWindowToFront{};  // From windows/
+    std::function<void()> redrawFrame{};  // Later from windows/
     // Later from exec/ (the main file's record state, from the data commands' state). Empty: 0, so no refresh
     // follows it.
     // The state the idle work watches: the main file's record state, the first pending
@@ -717,7 +717,7 @@ struct SVCroot {
     // From exec/
     std::function<void()> sendTaskEvent308{};
     std::function<void()> closeTasks{};
-    // Later from server/
+    // From server/
     std::function<void()> stopPolling{};
     // From server/
     std::function<void()> stopServers{};  // the server thread pool, else the web client server
@@ -833,7 +833,7 @@ struct SVCruntime {
     std::function<bool(void* instance, void* library, int32_t classNumber, int line, strxxx& text,
                        int32_t& command)>
         menuClassLine{};
-    // Later from server/
+    // From server/
     std::function<bool()> webServerListening{};
     // Later from external/
     // The loaded external code entries of a kind ("7CMD" commands, "7EVH" event handlers), and

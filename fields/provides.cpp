@@ -77,6 +77,25 @@ intptr_t FLDrootProc(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, i
 
 fldbasic* FLDfocusField() { return FLDglobals().focus; }
 
+// ---- what application commands ask of fields
+
+// A field event sent at once, through the field's event methods; with no field it goes to the
+// focused field, as the field layer resolves a target. The event manager's default action of a
+// click that waited for its handler sends the click-done this way.
+void FLDfieldEventNow(int32_t code, fldbasic* f)
+{
+    EVsendFieldEvent(code, FLDisField(f) ? f : nullptr, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+}
+
+// A message to a live field's own procedure; 0 (not taken) for one that is gone.
+intptr_t FLDaskField(fldbasic* f, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    return FLDisField(f) ? f->eventProc(FLDgetHwnd(f), message, wp, lp, 0) : 0;
+}
+
+// The window field that holds a live field (itself for a window field).
+fldbasic* FLDwindowFieldOf(fldbasic* f) { return FLDisField(f) ? FLDgetTopParent(f) : nullptr; }
+
 void FLDfocusOn(fldbasic* f) { FLDsetFocusField(FLDisField(f) ? f : nullptr); }
 
 fldbasic* FLDactiveWindowField() { return FLDglobals().activeWindow; }
@@ -234,6 +253,10 @@ void FLDprovideServices()
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
+    core.events.fieldEventNow = FLDfieldEventNow;
+    core.commands.focusField = FLDfocusField;
+    core.commands.askField = FLDaskField;
+    core.commands.windowFieldOf = FLDwindowFieldOf;
     core.runtime.deferredFieldWork = FLDdeferredWorkNow;
     core.appEvents.topWindowClick = FLDEDMULframeClick;
     SVCsetServices(std::move(core));

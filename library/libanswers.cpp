@@ -54,6 +54,12 @@ std::vector<void*> LIBopenLibraryList()
     return out;
 }
 
+bool LIBanyLibraryOpen()
+{
+    libfile* library = nullptr;
+    return APPlibNext(library, false, nullptr);
+}
+
 std::vector<std::string> LIBshownLibraryNames()
 {
     std::vector<std::string> out;

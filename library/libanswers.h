@@ -25,6 +25,8 @@ bool LIBcanCloseInstances(libfile& library, void* task, bool force);
 void LIBcloseInstances(libfile& library);
 // The open libraries in the chain's order.
 std::vector<void*> LIBopenLibraryList();
+// Whether any library is open (commands that need one are refused, and shown disabled, without).
+bool LIBanyLibraryOpen();
 // The internal names of the open libraries that are not private (hidden), in order.
 std::vector<std::string> LIBshownLibraryNames();
 

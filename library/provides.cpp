@@ -40,6 +40,7 @@ void LIBprovideServices()
     core.root.applyPendingDdeValue = LIBddeApplyPending;
     core.root.openDataFile = LIBopenNamedDataFile;
     core.root.closeDataContext = LIBcloseNamedDataFile;
+    core.commands.libraryOpen = LIBanyLibraryOpen;
     core.commands.closeLibrary = LIBcloseLibraryOf;
     core.commands.closeAll = APPcloseAllLibraries;
     core.commands.librariesAgree = APPlibrariesAgreeToClose;

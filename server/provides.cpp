@@ -171,6 +171,8 @@ void SRVprovideServices()
     SVCservices core = SVCserviceTable();
     core.commands.webRequest = RTwebRequestCommand;
     core.root.stopServers = stopServers;
+    core.root.stopPolling = POLLstop;
+    core.runtime.webServerListening = SRVwebServerListening;
     core.debugger.addTraceLine = addTraceLine;
     core.threads.workerLoop = CTXworkerLoop;
     core.threads.workerOfThread = CTXworkerOfThread;

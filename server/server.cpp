@@ -966,6 +966,8 @@ bool SRVisListening(void* owner)
     return s && s->state == 1;
 }
 
+bool SRVwebServerListening() { return SRVisListening(&autoStartPassed); }
+
 void SRVportText(void* owner, strxxx& out)
 {
     srvserver* s = SRVfindServer(owner);

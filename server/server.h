@@ -69,6 +69,8 @@ int SRVcreateServer(void* owner, const strxxx& name, int logLevel);
 int SRVstartServer(void* owner, const strxxx& portOrService);
 int SRVstopServer(void* owner);
 bool SRVisListening(void* owner);
+// Whether the web client server (the one the configured port starts) is listening.
+bool SRVwebServerListening();
 void SRVportText(void* owner, strxxx& out);
 void SRVaddressAndPort(void* owner, uint32_t& address, uint16_t& port);
 uint32_t SRVlocalAddress();

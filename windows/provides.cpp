@@ -100,6 +100,8 @@ void WINprovideServices()
     core.events.closeWindowOf = WINSTcloseWindowOf;
     core.runtime.frontWindowClass = WINfrontWindowClass;
     core.runtime.shownWindowClasses = WINshownWindowClasses;
+    core.root.hasTopWindow = WINhasTopWindow;
+    core.root.bringWindowToFront = WINbringWindowToFront;
     core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
     CALCservices calc = CALCserviceTable();

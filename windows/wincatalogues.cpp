@@ -91,3 +91,15 @@ bool WINfrontWindowClass(strxxx& out)
                 return true;
     return false;
 }
+
+bool WINhasTopWindow()
+{
+    xwnd* top = XWNDtopWindow();
+    return top && !top->closed;
+}
+
+void WINbringWindowToFront(int id)
+{
+    if (xwnd* o = XWNDfindById(int32_t(id)))
+        XWNDbringToFront(o, 1, 0);
+}

@@ -17,3 +17,7 @@ std::vector<std::string> WINshownWindowClasses();
 // The class name of the frontmost such instance, one that is not floating when there is one
 // (hash variable 119); false when no window instance is open.
 bool WINfrontWindowClass(strxxx& out);
+// Whether a window that is not closing is on top (the run mode lasts only while one is).
+bool WINhasTopWindow();
+// Brings the open window of an id to the front and activates it; nothing when none is open.
+void WINbringWindowToFront(int id);

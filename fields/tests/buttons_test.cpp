@@ -3,14 +3,17 @@
 // the height by lines, and radio groups bound to one variable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/keys.h"
+#include "core/services.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "fields/attributes.h"
 #include "fields/buttons.h"
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
 #include "platform/gdifonts.h"
@@ -212,6 +215,26 @@ TEST_F(Buttons, ACommandButtonsPassedClickBecomesItsCommand)
     EXPECT_EQ(seen.back().code, FLDevCommand);
     EXPECT_EQ(count(FLDevCommand), 1);
     EXPECT_EQ(seen.back().ints[8], 5006 + 11000);
+}
+
+// A click whose handler kept it waiting ends, once the handler is done, with the click-done
+// that the event manager sends at once: the button's command.
+TEST_F(Buttons, TheClickDoneSentAtOnceBecomesTheButtonsCommand)
+{
+    SVCservices saved = SVCserviceTable();
+    FLDprovideServices();
+    auto* b = make<fldwinpush>(qrect{20, 20, 119, 49}, "Print");
+    b->setMode(7);
+    SVCserviceTable().events.fieldEventNow(FLDevClickDone, b);
+    pump();
+    auto command = std::find_if(seen.begin(), seen.end(), [](const fldtest::Seen& e) { return e.code == FLDevCommand; });
+    ASSERT_NE(command, seen.end());
+    EXPECT_EQ(count(FLDevCommand), 1);
+    EXPECT_EQ(command->ints[8], 5006 + 11000);
+    SVCserviceTable().events.fieldEventNow(FLDevClickDone, nullptr);  // no field and no focus: nothing
+    pump();
+    EXPECT_EQ(count(FLDevCommand), 1);
+    SVCsetServices(std::move(saved));
 }
 
 TEST_F(Buttons, OkAndCancelButtonsEndTheirClickAsOkAndCancel)

@@ -669,3 +669,30 @@ TEST_F(EntryCommands, AWindowIsOpenForDataEntryOnlyWhileTheTopWindowHasAWindowFi
 }
 
 }  // namespace
+// The kernel's command dispatcher reaches the focused field: its edit commands go to the field's
+// own procedure (else to its window field's).
+TEST_F(Entry, TheCommandDispatcherReachesTheFocusedField)
+{
+    const SVCcommands& c = SVCserviceTable().commands;
+    EXPECT_EQ(c.focusField(), nullptr);
+    flded* f = makeEntry();
+    focusOn(f);
+    type("Hello");
+    ASSERT_EQ(c.focusField(), f);
+    EXPECT_EQ(c.windowFieldOf(f), FLDgetTopParent(f));
+    // The menu's numbering: 6 select all, 2 cut, 3 paste.
+    os::clipboardEmpty();
+    EXPECT_NE(c.askField(f, FLDmEditCommand, 2, 6), 0);
+    EXPECT_NE(c.askField(f, FLDmEditCommand, 2, 2), 0);
+    CLIPdropPending();
+    EXPECT_EQ(f->str(), "");
+    EXPECT_TRUE(CLIPhasText(false));
+    c.askField(f, FLDmEditCommand, 2, 3);
+    c.askField(f, FLDmEditCommand, 2, 3);
+    EXPECT_EQ(f->str(), "HelloHello");
+    EXPECT_EQ(c.askField(f, FLDmEditCommand, 1, 3), 0) << "a design edit is not the entry's";
+    // A field that is gone takes nothing.
+    delete f;
+    EXPECT_EQ(c.askField(f, FLDmEditCommand, 2, 6), 0);
+    EXPECT_EQ(c.windowFieldOf(f), nullptr);
+}

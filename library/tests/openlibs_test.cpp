@@ -7,6 +7,7 @@
 #include "core/file.h"
 #include "core/texts.h"
 #include "library/errnums.h"
+#include "library/libanswers.h"
 #include "library/libblock.h"
 #include "library/openlibs.h"
 #include "library/services.h"
@@ -512,4 +513,20 @@ TEST_F(OpenLibs, OptionThreeOpensWithoutTheStartupTask)
     EXPECT_EQ(opened, 1) << "option 3: not again";
     ASSERT_EQ(LIBcommandOpen(text("task.lbs"), 0, false, flag), 0);
     EXPECT_EQ(opened, 2);
+}
+
+// The command dispatcher asks whether any library is open: commands that need one are refused,
+// and shown disabled, while none is.
+TEST_F(OpenLibs, AnyLibraryOpenFollowsTheChain)
+{
+    EXPECT_FALSE(LIBanyLibraryOpen());
+    tqappfile* a = nullptr;
+    tqappfile* b = nullptr;
+    ASSERT_EQ(open(libraryIn("any", "a.lbs"), a), 0);
+    ASSERT_EQ(open(libraryIn("any", "b.lbs"), b), 0);
+    EXPECT_TRUE(LIBanyLibraryOpen());
+    APPcloseLibrary(b, false);
+    EXPECT_TRUE(LIBanyLibraryOpen());
+    APPcloseLibrary(a, false);
+    EXPECT_FALSE(LIBanyLibraryOpen());
 }

@@ -9,6 +9,7 @@
 #include "core/services.h"
 #include "core/thread.h"
 #include "server/polling.h"
+#include "server/provides.h"
 
 namespace {
 
@@ -78,4 +79,16 @@ TEST_F(Polling, AThreadThatCannotStartLeavesNothing)
     EXPECT_FALSE(POLLisRunning());
     // A later start works.
     EXPECT_EQ(POLLstart(), 0);
+}
+
+// Shut-down asks the polling thread to stop through the kernel's service table.
+TEST_F(Polling, TheShutDownServiceStopsIt)
+{
+    SVCservices saved = SVCserviceTable();
+    SRVprovideServices();
+    ASSERT_EQ(POLLstart(), 0);
+    ASSERT_TRUE(POLLisRunning());
+    SVCtell(SVCserviceTable().root.stopPolling);
+    EXPECT_FALSE(POLLisRunning());
+    SVCsetServices(std::move(saved));
 }

@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <spawn.h>
 
+#include "core/config.h"
+#include "core/runtime.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "server/errnums.h"
 #include "server/frame.h"
+#include "server/provides.h"
 #include "server/server.h"
 #include "server/tests/support.h"
 
@@ -350,4 +354,33 @@ TEST_F(ServerSockets, HttpOnTheWire)
     logged.replace(logged.find('$'), 1, "PUT");
     EXPECT_TRUE(std::any_of(SRVTlog().begin(), SRVTlog().end(),
                             [&](const std::string& l) { return l.find(logged) != std::string::npos; }));
+}
+
+// System value 122 follows the web client server that the configured port starts: not the
+// servers that methods make for their own sockets.
+TEST(WebClientServer, SystemValue122TellsWhetherItListens)
+{
+    SRVTcatchLog();
+    srvtsettings settings;
+    ASSERT_TRUE(settings.open("sv122"));
+    SVCservices saved = SVCserviceTable();
+    SRVprovideServices();
+    auto listening = [] {
+        RTvalue v;
+        EXPECT_TRUE(RTgetSystemValue(122, v));
+        EXPECT_EQ(v.kind, RTvalue::kindBoolean);
+        return v.boolean;
+    };
+    int other = 0;
+    ASSERT_EQ(SRVcreateServer(&other, text("own"), 0), 0);
+    ASSERT_EQ(SRVstartServer(&other, text("0")), 0);
+    EXPECT_FALSE(listening());
+    CFGsetText(SRVcfgGroup, SRVcfgPort, text("0"));
+    ASSERT_TRUE(SRVautoStart());
+    EXPECT_TRUE(SRVwebServerListening());
+    EXPECT_TRUE(listening());
+    SRVshutdownAll();
+    EXPECT_FALSE(listening());
+    SVCsetServices(std::move(saved));
+    settings.close();
 }

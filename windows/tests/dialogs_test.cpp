@@ -36,6 +36,7 @@
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/resourcebitmap.h"
+#include "windows/wincatalogues.h"
 #include "windows/working.h"
 
 namespace {
@@ -867,3 +868,37 @@ TEST_F(Dialogs, ResourceBitmapsDrawAtTheirSizeOrStretchedAndAnswerTenByTenWhenMi
 }
 
 }  // namespace
+
+// The root object's idle work keeps the run mode only while a window is on top, and start-up
+// brings a window of an id to the front.
+TEST_F(Dialogs, AWindowOnTopAndAWindowBroughtForwardById)
+{
+    EXPECT_FALSE(WINhasTopWindow());
+    const char* source = R"(dialog 1 style=0x80C00040 rect=0,0,100,60 font=8,"Sans" title="T"
+item tqfStatic id=24 style=0x50000000 rect=10,10,60,10 title="x"
+end
+)";
+    int made = 0;
+    build(source, made);
+    xwnd* first = object;
+    first->id = 28998;
+    build(source, made);
+    xwnd* second = object;
+    second->id = 4711;
+    XWNDbringToFront(first, 1, 0);  // as opening them does
+    XWNDbringToFront(second, 1, 0);
+    EXPECT_TRUE(WINhasTopWindow());
+    ASSERT_EQ(XWNDtopWindow(), second);
+    WINbringWindowToFront(28998);
+    EXPECT_EQ(XWNDtopWindow(), first);
+    WINbringWindowToFront(1);  // no window of that id: nothing moves
+    EXPECT_EQ(XWNDtopWindow(), first);
+    WINbringWindowToFront(4711);
+    EXPECT_EQ(XWNDtopWindow(), second);
+    XWNDclose(second, 1, 0);
+    XWNDfreePending();
+    EXPECT_TRUE(WINhasTopWindow());
+    XWNDclose(first, 1, 0);
+    XWNDfreePending();
+    EXPECT_FALSE(WINhasTopWindow());
+}
