@@ -84,9 +84,16 @@ void queue(qevent* object)
 
 qevent* command(int32_t id) { return SVCask(SVCserviceTable().commands.make, (qevent*)nullptr, id); }
 
-// The class browser's command, unless the option flag is set and the configuration (27/1000) says 0.
-void queueWelcomeCommand()
+// The class browser's command, unless the option flag is set and the configuration (27/1000) says 0,
+// or the command line names a file (a program started with its library, or a report, runs it, and
+// the design environment's first window would stand over the application's own), or the program
+// runs as a server (its frame is never shown).
+void queueWelcomeCommand(appshell& shell)
 {
+    str255 named;
+    int position = 0;
+    if (APPserverMode() || APPcommandLineFile(shell, named, position, nullptr))
+        return;
     int32_t setting = 0;
     CFGget(27, 1000, setting, 1);
     if (SVCask(PLATserviceTable().libraries.optionFlag, false) && setting == 0)
@@ -179,7 +186,7 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     SVCtell(s.components);
     SVCtell(s.ideSessionName);
     SVCtell(s.ideLibrary);
-    queueWelcomeCommand();
+    queueWelcomeCommand(shell);
     if (!SVCask(s.componentStore, true))
         ERRreport(moduleTag, __LINE__, true, 0);
     queueCommandLineFile(shell);

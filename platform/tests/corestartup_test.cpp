@@ -229,4 +229,30 @@ TEST_F(CoreStartup, TheWelcomeCommandUnlessTheOptionAndTheSettingSayNo)
     }
 }
 
+// A program started as a server, or with a library or report to run, opens no class browser.
+TEST_F(CoreStartup, AServerOrAProgramGivenItsFileQueuesNoClassBrowser)
+{
+    std::ofstream(programFolder / "run.lbs") << "x";
+    const std::string lines[] = {"/SVR", (programFolder / "run.lbs").string()};
+    bool first = true;
+    for (const std::string& line : lines) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        std::vector<int32_t> made;
+        changeKernel([&](SVCservices& s) {
+            s.commands.make = [&](int32_t id) -> qevent* {
+                made.push_back(id);
+                return new qevent(EVTkindCommand);
+            };
+        });
+        loadTextModule();
+        ASSERT_EQ(BASEstartup(APPshell(), record(line)), 0);
+        EXPECT_EQ(std::count(made.begin(), made.end(), 1500), 0) << line;
+        BASEshutDown();
+    }
+}
+
 }  // namespace

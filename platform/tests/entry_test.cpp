@@ -225,13 +225,11 @@ TEST_F(EntryTest, AReportFileOnTheCommandLineIsPrintedAndWithPrintTheProgramQuit
     std::ofstream(programFolder / "sales.rep") << "x";
     APPstartupRecord r = record("/SVR /PP " + (programFolder / "sales.rep").string());
     ASSERT_EQ(BASEstartup(shell, r), 0);
-    EXPECT_EQ(made, (std::vector<int32_t>{21, 1500, 9}));
-    // The queue: command 21 at the head, command 1500, then the print request, then the quit.
+    // No class browser (1500): the program runs as a server and prints the file it was given.
+    EXPECT_EQ(made, (std::vector<int32_t>{21, 9}));
+    // The queue: command 21 at the head, then the print request, then the quit.
     qevent* e = EVTmainQueue()->head();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->kind, EVTkindCommand);
-    ASSERT_NE(e->next, nullptr);
-    e = e->next;
     EXPECT_EQ(e->kind, EVTkindCommand);
     ASSERT_NE(e->next, nullptr);
     ASSERT_EQ(e->next->kind, EVTkindPrint);
