@@ -32,6 +32,7 @@
 #include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/idenums.h"
+#include "fields/tests/fixture.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -130,29 +131,8 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    void startDisplay()
-    {
-        wmtest::drainQueue();
-        if (!EVTmainQueue())
-            EVTcreateMainQueue();
-        appshell shell;
-        APPregisterClasses(shell);
-        os::ClassInfo c;
-        c.name = "ZvBrowserFrame";
-        c.proc = os::winDefProc;
-        os::classRegister(c);
-        os::CreateInfo ci;
-        ci.className = "ZvBrowserFrame";
-        ci.style = os::ws::popup | os::ws::visible;
-        ci.width = 900;
-        ci.height = 700;
-        os::Win frame = os::winCreate(ci);
-        APPshell().frame = frame;
-        os::activeSet(frame);
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        WND_init(nullptr, nullptr, frame);
-        FLDresetGlobals();
-    }
+    // The fields' headless display and frame (fields/tests/fixture.h).
+    void startDisplay() { fldtest::startDisplay(); }
 
     void stopDisplay()
     {

@@ -7,6 +7,7 @@
 #include "core/queue.h"
 #include "core/strings.h"
 #include "fields/field.h"
+#include "fields/tests/fixture.h"
 #include "ide/fceeditor.h"
 #include "ide/fcenums.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -29,28 +30,8 @@ protected:
     {
         sources = {{"Items.cls", "class Items\nkind file\ncolumn Code character 10 indexed\ncolumn Qty integer\n"}};
         DataMaintTest::SetUp();
-        wmtest::drainQueue();
-        if (!EVTmainQueue()) {
-            EVTcreateMainQueue();
-            madeQueue = true;
-        }
-        appshell shell;
-        ASSERT_EQ(APPregisterClasses(shell), 0);
-        os::ClassInfo c;
-        c.name = "ZvFceFrame";
-        c.proc = os::winDefProc;
-        os::classRegister(c);
-        os::CreateInfo ci;
-        ci.className = "ZvFceFrame";
-        ci.style = os::ws::popup | os::ws::visible;
-        ci.width = 1000;
-        ci.height = 800;
-        frame = os::winCreate(ci);
-        APPshell().frame = frame;
-        os::activeSet(frame);
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        WND_init(nullptr, nullptr, frame);
-        FLDresetGlobals();
+        madeQueue = !EVTmainQueue();
+        frame = fldtest::startDisplay();
         MSGsetAnswerer([](const MSGbox&) { return 6; });
     }
     void TearDown() override
