@@ -395,10 +395,13 @@ int dmjoinfilestep::nextInRun(dmjoincursor& q)
         q.copyResults(this);
     // An entry that fails is the walk's to take (it goes on from there as it does); the index's path
     // is put on an entry only when it is taken here, as the walk's step puts it.
-    if (keyVerdict(q, ix->key, entry) == DMSRCHfalse || !DMindexPathAt(*ix, leafBlock, int16_t(leafBase + leafAt))) {
+    const bool decided = decidedInRun(q, leafAt);
+    if ((!decided && !acceptsInRun(q, *ix, leafAt)) ||
+        !DMindexPathAt(*ix, leafBlock, int16_t(leafBase + leafAt))) {
         endRun(q);
         return 1;
     }
+    runDecided += decided ? 1 : 0;
     ++leafAt;
     ++reads;
     ++runTaken;
@@ -406,6 +409,48 @@ int dmjoinfilestep::nextInRun(dmjoincursor& q)
     run.last = leafAt - 1;
     run.address = DMindexEntryAddress(*ix, entry);
     return 0;
+}
+
+bool dmjoinfilestep::acceptsInRun(dmjoincursor& q, dmindex& ix, size_t at)
+{
+    const size_t size = std::max<size_t>(ix.entrySize, 1);
+    const size_t count = leafEntries.size() / size;
+    if (keyVerdict(q, ix.key, leafEntries.data() + at * size) == DMSRCHfalse)
+        return false;
+    // Leaves joined by AND each compare the key's first part with a constant, and the levels
+    // around stay as they decided while the run lasts: the entries that pass are then one stretch
+    // of the leaf's ascending order (NULLs, which pass none, sort first). When the leaf's last
+    // entry passes too, so does every entry between, and they are taken without a verdict each.
+    if (keyPlan.andOnly && at + 1 < count &&
+        keyVerdict(q, ix.key, leafEntries.data() + (count - 1) * size) != DMSRCHfalse) {
+        runAccepted = count;
+        const int32_t* results = q.nodeResultsOf(this);
+        runStates.clear();
+        for (const dmsearchnode* n : keyPlan.leaves)
+            runStates.push_back(results[n->id]);
+        for (int16_t id : keyPlan.others)
+            runStates.push_back(results[id]);
+    }
+    return true;
+}
+
+bool dmjoinfilestep::decidedInRun(dmjoincursor& q, size_t at)
+{
+    if (at >= runAccepted)
+        return false;
+    // Within a run the results are not copied again; a new run compares them.
+    if (run.on)
+        return true;
+    const int32_t* results = q.nodeResultsOf(this);
+    size_t k = 0;
+    bool same = runStates.size() == keyPlan.leaves.size() + keyPlan.others.size();
+    for (size_t i = 0; same && i < keyPlan.leaves.size(); ++i)
+        same = results[keyPlan.leaves[i]->id] == runStates[k++];
+    for (size_t i = 0; same && i < keyPlan.others.size(); ++i)
+        same = results[keyPlan.others[i]] == runStates[k++];
+    if (!same)
+        runAccepted = 0;
+    return same;
 }
 
 void dmjoinfilestep::endRun(dmjoincursor& q)

@@ -539,7 +539,7 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (fromStart) {
             byKey = decidesByKey(q, b);
             recordKeys.met = false;
-            leafEntries.clear();
+            forgetLeaf();
             leafAt = 0;
         } else if (byKey && onRow) {
             // From an entry that qualified the bounds go on: the next entry of its leaf is taken
@@ -626,7 +626,7 @@ int dmjoinfilestep::endByKey(dmjoincursor& q, dmbuffer* b)
         return 0;
     byKey = false;
     onRow = false;
-    leafEntries.clear();
+    forgetLeaf();
     // The walk ends where it would have without the images: on its last entry's record. The
     // innermost step of several is left there when the rows are all gathered (each of its walks
     // would read a record no one uses).
@@ -658,7 +658,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
     if (leafAt >= leafEntries.size() / std::max<size_t>(ix.entrySize, 1)) {
         // A copy taken to its end ends with its leaf: the walk goes on into the next one.
         const bool atEnd = !leafEntries.empty() && leafIndex == &ix;
-        leafEntries.clear();
+        forgetLeaf();
         leafAt = 0;
         leafIndex = &ix;
         if (!atEnd)
@@ -672,7 +672,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
     // The path must still end at the leaf copied (nothing else walked the index since).
     const unsigned char* entry = leafEntries.data() + leafAt * ix.entrySize;
     if (leafIndex != &ix || !DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt))) {
-        leafEntries.clear();
+        forgetLeaf();
         return 0;
     }
     ++leafAt;
@@ -696,11 +696,12 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
     // The walk must stand on the entry before the one taken (a bound may have moved it since).
     if (leafAt > 0 && leafAt <= leafEntries.size() / size &&
         !(DMindexEntryAddress(ix, leafEntries.data() + (leafAt - 1) * size) == b->address))
-        leafEntries.clear();
+        forgetLeaf();
     if (leafEntries.empty() || leafAt >= leafEntries.size() / size) {
         // A copy taken to its end ends with its leaf: the walk goes on into the next one without
         // the full step.
         const bool atEnd = !leafEntries.empty() && leafIndex == &ix;
+        runAccepted = 0;
         leafAt = 0;
         leafIndex = &ix;
         if (!atEnd)
@@ -713,13 +714,13 @@ int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
     // The path must still end at the leaf copied (nothing else walked the index since).
     const unsigned char* entry = leafEntries.data() + leafAt * size;
     if (leafIndex != &ix || !DMindexPathAt(ix, leafBlock, int16_t(leafBase + leafAt))) {
-        leafEntries.clear();
+        forgetLeaf();
         return 1;
     }
     ++leafAt;
     int r = DMindexReadEntry(*t, *b, ix, entry);
     if (r == 1)
-        leafEntries.clear();
+        forgetLeaf();
     return r;
 }
 

@@ -160,6 +160,22 @@ public:
         dmblockaddr address;
     } run;
     uint32_t runTaken = 0;  // entries taken so (for the tests)
+    // Entries of the leaf copied before this place are known to meet the condition (0: none
+    // known) while the levels' results its leaves read stay as they were then (runStates); those
+    // taken so without a verdict of their own (for the tests).
+    size_t runAccepted = 0;
+    std::vector<int32_t> runStates;
+    uint32_t runDecided = 0;
+    // The verdict of the entry at a place of the leaf copied (not false), deciding the rest of the
+    // leaf at once when it can.
+    bool acceptsInRun(dmjoincursor& q, dmindex& ix, size_t at);
+    // Whether the entry at the place is known to meet the condition so.
+    bool decidedInRun(dmjoincursor& q, size_t at);
+    void forgetLeaf()
+    {
+        leafEntries.clear();
+        runAccepted = 0;
+    }
     // A walk by key images ended on an entry whose record is read once the rows are gathered.
     bool recordPending = false;
     // Reads the record of the entry the walk stands on when it is not read yet: 0 or the error.

@@ -1092,3 +1092,65 @@ TEST_F(Query, ARangeTakenInRunsOfItsLeavesAgreesWithAWalkOfEveryRecord)
         EXPECT_EQ(ended[0], ended[1]) << where;
     }
 }
+
+// Within a run the rest of a leaf whose last entry meets the bounds is taken without a verdict for
+// each entry; bounds that end inside a leaf, several leaves on the column and an equality must
+// still give exactly the rows a walk that reads every record gives.
+TEST_F(Query, ARunDecidesTheRestOfALeafOnlyWhenItsLastEntryMeetsTheBounds)
+{
+    {
+        work w(dm);
+        for (int32_t i = 100; i < 1000; ++i)
+            ASSERT_EQ(insert(w.t, i, "r" + std::to_string(i % 3), i % 4), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    for (int32_t i = 100; i < 1000; ++i)
+        exec("INSERT INTO p VALUES (" + std::to_string(i) + ",'r" + std::to_string(i % 3) + "'," +
+             std::to_string(i % 4) + ")");
+    struct bound {
+        int code, value;
+        const char* sql;
+    };
+    struct {
+        std::vector<bound> bounds;
+        bool decides;  // the leaves' last entries meet the bounds somewhere in the range
+    } cases[] = {
+        {{{DMSRCHgreaterEqual, 150, ">="}, {DMSRCHless, 811, "<"}}, true},
+        {{{DMSRCHgreater, 99, ">"}, {DMSRCHlessEqual, 810, "<="}, {DMSRCHgreater, 250, ">"}}, true},
+        {{{DMSRCHgreaterEqual, 0, ">="}, {DMSRCHless, 4000, "<"}}, true},
+        {{{DMSRCHequal, 437, "="}}, false},
+        {{{DMSRCHgreaterEqual, 437, ">="}, {DMSRCHlessEqual, 437, "<="}}, false},
+    };
+    for (const auto& k : cases) {
+        condition c;
+        c.add(DMSRCHstart);
+        std::string where;
+        for (size_t i = 0; i < k.bounds.size(); ++i) {
+            if (i) {
+                c.add(DMSRCHand);
+                where += " AND ";
+            }
+            c.leaf(k.bounds[i].code, peopleKind, 1, k.bounds[i].value);
+            where += std::string("id ") + k.bounds[i].sql + " " + std::to_string(k.bounds[i].value);
+        }
+        c.add(DMSRCHend);
+        std::vector<DMsortColumn> sort{{aId}};
+        DMJOINoptions o;
+        o.sort = &sort;
+        o.collectFirst = true;
+        dmjoincursor* q = nullptr;
+        dmtrans& t = *DMcurrentTrans();
+        ASSERT_EQ(TRANSbegin(t), 0);
+        const int opened = open({a}, &c, q, o);
+        TRANSend(t, true, false, false);
+        ASSERT_EQ(opened, 0) << where;
+        auto* f = static_cast<dmjoinfilestep*>(q->firstStep);
+        if (k.decides)
+            EXPECT_GT(f->runDecided, uint32_t(q->rowCount) / 2) << where;
+        else
+            EXPECT_EQ(f->runDecided, 0u) << where;
+        EXPECT_LE(f->runDecided, f->runTaken) << where;
+        EXPECT_EQ(all(*q, {aId, aName}), sqlite("SELECT id, name FROM p WHERE " + where + " ORDER BY id")) << where;
+        DMINSTdeleteObject(q);
+    }
+}
