@@ -675,10 +675,13 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
         forgetLeaf();
         return 0;
     }
+    const bool decided = decidedInRun(q, leafAt);
     ++leafAt;
     // Nothing reads the buffer's columns between the steps of this walk: they stay as cleared.
     DMbufferTakePosition(*b, *e, entry, DMindexEntryAddress(ix, entry), true);
     // Undecided is accepted, as the level's evaluation accepts it.
+    if (decided)
+        return DMSRCHtrueState;
     int verdict = keyVerdict(q, ix.key, entry);
     return verdict ? verdict : DMSRCHtrueState;
 }
