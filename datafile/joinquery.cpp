@@ -682,8 +682,7 @@ int dmjoinfilestep::stepInLeaf(dmjoincursor& q, dmbuffer* b)
     // Undecided is accepted, as the level's evaluation accepts it.
     if (decided)
         return DMSRCHtrueState;
-    int verdict = keyVerdict(q, ix.key, entry);
-    return verdict ? verdict : DMSRCHtrueState;
+    return acceptsInRun(q, ix, leafAt - 1) ? DMSRCHtrueState : DMSRCHfalse;
 }
 
 int dmjoinfilestep::recordInLeaf(dmjoincursor& q, dmbuffer* b)
