@@ -8,6 +8,8 @@
 
 #include "core/ticks.h"
 #include "fields/fieldevent.h"
+#include "ide/medfont.h"
+#include "ide/medparam.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "os/message.h"
@@ -28,6 +30,8 @@ enum : int {
     cmdLineChecking = 2242,
     cmdStatusIcons = 2243,
     cmdViewDebugger = 2261,
+    cmdParamWindow = 2224,
+    cmdFonts = 2262,
     cmdCommentOut = 2221,
     cmdRestore = 2222,
     cmdAllGroups = 2230,
@@ -107,6 +111,8 @@ bool MEDlistCommand(methodeditor& e, int command)
             return true;
         });
         break;
+    case cmdParamWindow: MEDtoggleParamWindow(e); break;
+    case cmdFonts: MEDopenFontDialog(e); break;
     case cmdWordTips: MEDshared().wordTips = !MEDshared().wordTips; break;
     case cmdLineChecking:
         MEDshared().lineChecking = !MEDshared().lineChecking;

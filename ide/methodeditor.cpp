@@ -12,6 +12,7 @@
 #include "core/ticks.h"
 #include "ide/debugger.h"
 #include "ide/findpos.h"
+#include "ide/medparam.h"
 #include "ide/medshared.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int settingsGroup = 5;
 constexpr int settingAutomaticValues = 1114;
-// The editor keeps the debugger's line marks of the shown method here. The marks record lays its
-// fields out up to byte 749 and appends marks after them, so the block is made big enough for
-// that record at once rather than grown after it was written past.
-constexpr int32_t lineMarksBytes = 850;
-constexpr int errNoMemory = 1109;
 // Which of a class cache entry's two editor places the method editor takes.
 constexpr int editorPlace = 1;
 // Class numbers from here on exist only in the class cache.
@@ -156,6 +152,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         e.context.init(APPlibFirst(false));
     }
     MEDloadMethodTable(e, -1);
+    MEDbuildPanes(e);
     MEDsettings(e, true);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;
@@ -169,7 +166,9 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     if (single > 0 && MEDmethodOfRow(e, single) != e.currentMethod)
         MEDselectMethod(e, MEDmethodOfRow(e, single), 1, 0);
     MEDupdateTitle(e);
+    MEDinitPane(e);
     e.built = true;
+    MEDinitialFocus(e, found != nullptr);
 }
 
 }  // namespace
@@ -185,9 +184,6 @@ methodeditor::methodeditor(tqappfile* library, int32_t classNumber, int16_t grp,
     automaticValues = automatic == 1;
     group = grp;
     instanceGroup = MEDisInstanceGroup(grp);
-    if (!lineMarks.setSize(lineMarksBytes))
-        ERRreportNoLocation(true, errNoMemory);
-    std::fill(lineMarks.data(), lineMarks.data() + lineMarksBytes, uint8_t(0));
     attach(*this);
 }
 

@@ -30,6 +30,10 @@
 #include "core/strings.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
+#include "ide/debugmarks.h"
+#include "ide/medmarks.h"
+#include "ide/medpane.h"
+#include "rows/crb.h"
 #include "library/classref.h"
 #include "calc/valueref.h"
 #include "windows/dialogfields.h"
@@ -212,7 +216,23 @@ public:
     uint8_t lineState[MEDmaxLines + 1] = {};  // 0: the line may be edited
     appinst* contextInstance = nullptr;
     seqnrec2 lineCopy;
-    handle lineMarks;
+    // The debugger's marks of the class (filled by the debugger while it is active), the copy kept
+    // with the undo state, and the marks of the current method's lines (index n for line n, 1 to
+    // 240, and a spare 241).
+    DBGlineMarks lineMarks;
+    DBGlineMarks keptLineMarks;
+    uint16_t lineMarkWords[MEDmaxLines + 2] = {};
+    bool marksPending = false;
+    // The command pane (view 101).
+    MEDpane pane;
+    // The method description shown in the status line may be edited (an own method's).
+    bool descriptionEditable = false;
+    bool statusInherited = false;  // the status line shows an inherited method's description
+    // A long operation runs: class changes keep no undo state meanwhile.
+    bool busy = false;
+    // The undo state: a copy of the class record and the selection at that time.
+    std::unique_ptr<crb> undoRecord;
+    MEDsnapshot undoSelection;
     bool savePending = true;
     bool keepSavePending = true;
     bool built = false;
