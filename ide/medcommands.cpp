@@ -8,6 +8,7 @@
 
 #include "core/ticks.h"
 #include "fields/fieldevent.h"
+#include "fields/fldnums.h"
 #include "ide/medfont.h"
 #include "ide/medparam.h"
 #include "ide/medshared.h"
@@ -148,6 +149,19 @@ bool MEDlistCommand(methodeditor& e, int command)
     if (editView(command))
         MEDsetViewMode(e, MEDviewCommands, false);
     return true;
+}
+
+void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    if (child && pane.field(child->number)) {
+        str255 text;
+        FLDgetText(child, text);
+        if (MEDpaneFieldEvent(*this, child->number, MEDplain(text), event.code)) {
+            result = &EVTemptyEvent;
+            return;
+        }
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
 }
 
 intptr_t methodeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

@@ -58,6 +58,8 @@ enum : int {
     MEDpFirstField = 5,
     MEDpLastField = 38,
 };
+// Bit of a named value field's flags: names may be qualified by the library's name.
+inline constexpr int32_t MEDpaneQualifiedNames = 8;
 // Icons of button 103 with the view fixed and free.
 inline constexpr int32_t MEDiconViewFixed = 1870, MEDiconViewFree = 1871;
 // Texts of the pane.
@@ -204,6 +206,9 @@ enum : int { MEDpaneAccepted = 3, MEDpaneClicked = 4 };
 // The editor's handler of the pane's events: false when the value is refused (the field keeps
 // the focus and the line is not changed).
 bool MEDpaneEvent(methodeditor& editor, int field, int kind, int code);
+// An event of a window field of the pane (its field number, a field event code): the field's
+// text taken into the pane first; true when the pane used the event up.
+bool MEDpaneFieldEvent(methodeditor& editor, int field, const std::string& text, int code);
 // Validates field 6 or 7 for the command's value kind: 0, or the text shown.
 int MEDcheckNameField(methodeditor& editor, int field, std::string& message);
 

@@ -11,6 +11,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/errnums.h"
 #include "exec/services.h"
+#include "fields/fldnums.h"
 #include "ide/medparam.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
@@ -255,6 +256,39 @@ bool MEDpaneEvent(methodeditor& e, int field, int kind, int)
     }
     MEDsyncPaneWindow(e);
     return true;
+}
+
+bool MEDpaneFieldEvent(methodeditor& e, int field, const std::string& text, int code)
+{
+    MEDpane& p = e.pane;
+    MEDpaneField* f = p.field(field);
+    if (!p.built || !f || field == MEDpCommandList)
+        return false;
+    const bool entry = field == MEDpLineText || field == MEDpName1 || field == MEDpName2 || field == MEDpParameter1;
+    if (entry && f->text != text) {
+        f->text = text;
+        p.changed = true;
+    }
+    switch (code) {
+    case FLDevClick:
+        if ((field >= 8 && field <= 11) || field == 29 || field == 30 || (field >= 32 && field <= 35))
+            f->checked = !f->checked;
+        if ((field >= 23 && field <= 26))
+            f->checked = true;
+        if (!entry)
+            MEDpaneEvent(e, field, MEDpaneClicked, code);
+        return !entry;
+    case FLDevTab:
+    case FLDevShiftTab: {
+        if (entry && !MEDpaneEvent(e, field, MEDpaneAccepted, code))
+            return true;
+        return MEDtabKey(e, field, code == FLDevShiftTab);
+    }
+    case FLDevNextField:
+    case FLDevPrevField:
+        return entry && !MEDpaneEvent(e, field, MEDpaneAccepted, code);
+    default: return false;
+    }
 }
 
 // ---- the data parameter

@@ -325,8 +325,11 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
         mapGroup = false;
     (void)mapGroup;
     if (!classChanged && group == e.group && oldInstance == e.contextInstance) {
+        if (DBGisActive())
+            MEDreloadLineMarks(e);
         selectTarget(e, targetRow(e, method, methodIsRow), line);
         applyFound(e, found);
+        MEDshowMethodDescription(e);
         return;
     }
     // Another editor of the new class and group goes first (the first one found).
@@ -354,6 +357,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     e.listEventsOn = true;
     MEDupdateTitle(e);
     applyFound(e, found);
+    MEDshowMethodDescription(e);
 }
 
 // ---- class changes
@@ -427,10 +431,51 @@ void recordReplaced(methodeditor& e)
 
 }  // namespace
 
+namespace {
+
+// The debugger's state changed: its marks and the current method's lines are shown afresh.
+void debuggerChanged(methodeditor& e)
+{
+    if (e.locked)
+        return;
+    if (e.currentMethod >= 1 && e.lines.changed)
+        MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+    MEDreloadLineMarks(e);
+}
+
+void positionWanted(methodeditor& e)
+{
+    if (e.locked)
+        return;
+    if (e.currentMethod >= 1 && e.lines.changed)
+        MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+    else
+        MEDsetDebuggerPosition(e, true, nullptr);
+}
+
+// The library's naming changed: the named values of the pane may hold qualified names.
+void libraryStateChanged(methodeditor& e)
+{
+    const bool named = MEDhasClass(e.cls) && e.cls.library->internalName.length() > 0;
+    for (int n : {int(MEDpName1), int(MEDpName2)})
+        if (MEDpaneField* f = e.pane.field(n))
+            f->flags = named ? (f->flags | MEDpaneQualifiedNames) : (f->flags & ~MEDpaneQualifiedNames);
+}
+
+}  // namespace
+
 intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t second)
 {
     switch (notification) {
     case MEDnoteSave: MEDsaveClass(*this, false, false); break;
+    case MEDnoteUndo: MEDprepareClassChange(*this); break;
+    case MEDnoteDescription:
+        if (!DBGstatusShown())
+            MEDshowMethodDescription(*this);
+        break;
+    case MEDnoteDebugger: debuggerChanged(*this); break;
+    case MEDnotePosition: positionWanted(*this); break;
+    case MEDnoteLibraryState: libraryStateChanged(*this); break;
     case MEDnoteClassChanged: classChanged(*this, first, second); break;
     case MEDnoteRecordReplaced: recordReplaced(*this); break;
     case MEDnoteSavePending:
@@ -457,11 +502,15 @@ void methodeditor::activate(bool on)
         currentMethod = -1;
         currentLine = -1;
         MEDselectMethod(*this, row, line, 0);
+        MEDprepareClassChange(*this);
         MEDrefreshMethodList(*this);
-        if (DBGisActive())
+        if (DBGisActive()) {
             DBGsetEditor(true);
+            MEDreloadLineMarks(*this);
+        }
         return;
     }
+    undoRecord.reset();
     MEDsaveClass(*this, false, true);
 }
 

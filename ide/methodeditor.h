@@ -196,6 +196,7 @@ public:
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     void activate(bool on) override;
     bool canClose(int flag, int option) override;
 

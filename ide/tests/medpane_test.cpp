@@ -20,6 +20,8 @@
 #include "exec/context.h"
 #include "exec/linereader.h"
 #include "exec/methodcache.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "ide/debugger.h"
 #include "ide/idenums.h"
@@ -209,6 +211,42 @@ TEST_F(MedPaneTest, TheCurrentLineIsShownInThePaneAndAChangedFieldIsWrittenBack)
     MEDsetCurrentLine(*e, 1, false);
     EXPECT_EQ(field(*e, MEDpName1).text, "cM");
     EXPECT_EQ(field(*e, MEDpLineText).text, "cM+1");
+}
+
+TEST_F(MedPaneTest, TheWindowsFieldsShowThePaneAndTheirEventsReachIt)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->view, MEDviewCommands);
+    fldbasic* text = WNDfieldByNumber(e, MEDpLineText);
+    fldbasic* second = WNDfieldByNumber(e, MEDpName2);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(second, nullptr);
+    str255 shown;
+    ASSERT_TRUE(FLDgetText(text, shown));
+    EXPECT_EQ(MEDplain(shown), "5");
+    EXPECT_TRUE(FLDisShown(text, false));
+    EXPECT_FALSE(FLDisShown(second, false));
+
+    // Typed text and a Tab commit the line.
+    FLDsetText(text, STRtagInternal, "8", 1, true);
+    fldevent tab(FLDevTab, text, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* result = nullptr;
+    e->handleChildEvent(text, tab, result);
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 8");
+
+    // A click on an option box of OK message sets the option in the line.
+    MEDsetCurrentLine(*e, 3, false);
+    fldbasic* box = WNDfieldByNumber(e, 8);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(FLDisShown(box, false));
+    fldevent click(FLDevClick, box, nullptr, nullptr, 0, false, 0, nullptr);
+    result = nullptr;
+    e->handleChildEvent(box, click, result);
+    EXPECT_EQ(result, &EVTemptyEvent);
+    seqnrec stored;
+    ASSERT_TRUE(e->lines.getLine(3, stored));
+    EXPECT_TRUE(stored.hasOption(1));
 }
 
 TEST_F(MedPaneTest, ALineOfTheSameCommandKeepsThePaneAndAnotherCommandSetsItUpAgain)
