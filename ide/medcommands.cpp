@@ -12,6 +12,7 @@
 #include "ide/medfont.h"
 #include "ide/medparam.h"
 #include "ide/medshared.h"
+#include "library/libfile.h"
 #include "ide/methodeditor.h"
 #include "os/message.h"
 #include "os/window.h"
@@ -32,6 +33,7 @@ enum : int {
     cmdStatusIcons = 2243,
     cmdViewDebugger = 2261,
     cmdParamWindow = 2224,
+    cmdRevert = 2203,
     cmdFonts = 2262,
     cmdCommentOut = 2221,
     cmdRestore = 2222,
@@ -46,6 +48,10 @@ enum : int {
 
 constexpr int32_t firstCacheOnlyClass = 0xff00000;
 constexpr int textCopyFailed = 4065;
+constexpr int textRevertQuestion = 4002;
+// Window messages the editor takes beside commands.
+enum : uint32_t { msgEditor = 1025, msgReadOnly = 1037, msgStatusText = 16384 };
+enum : uintptr_t { editorReparse = 1, editorDescription = 99, readOnlyChanged = 41, statusFirstPane = 1 };
 // The window is never made smaller than this.
 constexpr int32_t minimumWidth = 560, minimumHeight = 500;
 
@@ -73,6 +79,22 @@ void insertOrDelete(methodeditor& e, bool remove, int position)
 }
 
 }  // namespace
+
+void MEDrevertClass(methodeditor& e)
+{
+    if (!MEDhasClass(e.cls))
+        return;
+    // What the editor holds of the class is dropped with the cached record, which the library
+    // then reads again as stored.
+    e.lines.changed = false;
+    e.lineCopy.clear();
+    e.currentLine = 0;
+    e.savePending = false;
+    tqappfile::detachWindowEverywhere(&e);
+    e.cls.library->dropClass(e.cls.number);
+    e.broadcast(MEDnoteRecordReplaced, 0, 0);
+    e.savePending = true;
+}
 
 bool MEDlistCommand(methodeditor& e, int command)
 {
@@ -113,6 +135,12 @@ bool MEDlistCommand(methodeditor& e, int command)
         });
         break;
     case cmdParamWindow: MEDtoggleParamWindow(e); break;
+    case cmdRevert:
+        if (cacheOnly(e))
+            SYSbeep();
+        else if (!FLDisDisabled(&e) && MSGnoYesText(textRevertQuestion, false))
+            MEDrevertClass(e);
+        break;
     case cmdFonts: MEDopenFontDialog(e); break;
     case cmdWordTips: MEDshared().wordTips = !MEDshared().wordTips; break;
     case cmdLineChecking:
@@ -168,6 +196,24 @@ intptr_t methodeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
 {
     if (message == FLDmCommand && MEDlistCommand(*this, int(wp)))
         return 1;
+    if (message == msgEditor && wp == editorReparse)
+        MEDreparseLine(*this);
+    if (message == msgEditor && wp == editorDescription) {
+        // The status line asks whether the description may be edited (flag 2), or hands over the
+        // edited text.
+        if (flag == 2)
+            return MEDaskEditDescription(*this) ? 1 : 0;
+        if (flag != 1 && lp)
+            return MEDsetMethodText(*this, MEDplain(*reinterpret_cast<const strxxx*>(lp))) == 0 ? 1 : 0;
+    }
+    if (message == msgReadOnly && wp == readOnlyChanged) {
+        MEDsetReadOnly(*this, lp != 0);
+        return 1;
+    }
+    if (message == msgStatusText && wp == statusFirstPane && lp) {
+        statusText = MEDplain(*reinterpret_cast<const strxxx*>(lp));
+        return 1;
+    }
     const intptr_t result = fldDialogWindow::eventProc(win, message, wp, lp, flag);
     if (message == os::msg::getMinMaxInfo && lp) {
         auto* limits = reinterpret_cast<os::MinMax*>(lp);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/config.h"
 #include "core/ticks.h"
 #include "exec/errnums.h"
 #include "exec/linetext.h"
@@ -20,11 +21,13 @@
 #include "platform/xwnd.h"
 #include "calc/evaluator.h"
 #include "values/fldval.h"
+#include "windows/prompt.h"
 
 namespace {
 
 constexpr int textField = 1, labelField = 901, applyButton = 2;
 constexpr int lineTextFont = 4;
+constexpr int MEDsettingsGroup = 5;
 constexpr int commandObjects = 2404;
 constexpr int kindWindow = 2, kindReport = 3, kindMenu = 5, kindToolbar = 8, kindRemoteForm = 33;
 
@@ -232,6 +235,25 @@ void MEDshowMethodDescription(methodeditor& e)
 bool MEDmayEditDescription(methodeditor& e)
 {
     return e.descriptionEditable && !FLDisDisabled(&e) && e.statusText.size() < size_t(MEDtextDescriptionTooLong);
+}
+
+bool MEDaskEditDescription(methodeditor& e)
+{
+    if (!e.descriptionEditable || FLDisDisabled(&e))
+        return false;
+    if (e.statusText.size() < size_t(MEDtextDescriptionTooLong))
+        return true;
+    int32_t quiet = 0;
+    CFGget(MEDsettingsGroup, MEDsettingLongDescription, quiet, 0);
+    if (quiet != 1) {
+        MISCmessageRequest request(MEDstr(MEDtext(MEDtextLongDescription)), MISCcheckLabelText);
+        MISCrunModalWindow(request, &e);
+        if (request.checked) {
+            CFGsetValue(MEDsettingsGroup, MEDsettingLongDescription, 1);
+            CFGsave();
+        }
+    }
+    return false;
 }
 
 int MEDsetMethodText(methodeditor& e, const std::string& text)

@@ -26,6 +26,8 @@ enum : int {
     MEDtextGroupClassRow = 25230,
     MEDtextUndoFailed = 4073,
     MEDtextDescriptionTooLong = 256,
+    MEDtextLongDescription = 22277,
+    MEDsettingLongDescription = 1110,
 };
 // The status line's edit code for a method description.
 inline constexpr int MEDstatusEditCode = 99;
@@ -60,6 +62,9 @@ std::vector<MEDparamWindow*> MEDparamWindows();
 void MEDshowMethodDescription(methodeditor& editor);
 // The status line's edit (message 1025 with 99): false when editing is refused.
 bool MEDmayEditDescription(methodeditor& editor);
+// The status line asks to edit the description: as MEDmayEditDescription, and for a description
+// too long to edit a warning (text 22277) until the developer ticks its box (setting 1110).
+bool MEDaskEditDescription(methodeditor& editor);
 // Stores an edited description of the current method: 0, or the class format's error.
 int MEDsetMethodText(methodeditor& editor, const std::string& text);
 // The description of a method row (empty when it has none).

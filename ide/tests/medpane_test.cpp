@@ -81,7 +81,7 @@ protected:
         code = find(lib, "Code");
         MSGsetAnswerer([this](const MSGbox& box) {
             boxes.push_back(box.message);
-            return 1;
+            return answer;
         });
         // The settings go to a file of the test's own.
         const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -181,6 +181,7 @@ protected:
     tqappfile lib, otherLib;
     CLASSREF code;
     std::vector<std::string> boxes;
+    int answer = 6;  // Yes
     bool hadConfig = false, loadedConfig = false;
     std::string oldConfig;
 };
@@ -414,6 +415,10 @@ TEST_F(MedPaneTest, AMethodDescriptionIsReadAndWrittenAndALongOneCannotBeEdited)
 
     e->statusText.assign(256, 'x');
     EXPECT_FALSE(MEDmayEditDescription(*e));
+    // The warning was asked not to come again: the status line simply refuses.
+    CFGsetValue(5, MEDsettingLongDescription, 1);
+    EXPECT_FALSE(MEDaskEditDescription(*e));
+    CFGsetValue(5, MEDsettingLongDescription, 0);
     e->statusText.assign(255, 'x');
     EXPECT_TRUE(MEDmayEditDescription(*e));
 }
@@ -526,6 +531,23 @@ TEST_F(MedPaneTest, UndoGoesBackToTheClassKeptBeforeAChange)
     ASSERT_TRUE(MEDundo(*e));
     EXPECT_EQ(lineText(*e, 1), "Calculate cN as 5");
     EXPECT_FALSE(MEDundo(*e));  // nothing kept any more
+}
+
+TEST_F(MedPaneTest, RevertingDropsTheUnsavedChangesOnlyWhenTheDeveloperAgrees)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    field(*e, MEDpLineText).text = "42";
+    MEDpaneEvent(*e, MEDpLineText, MEDpaneAccepted, 0);
+    MEDsetCurrentLine(*e, 2, false);
+    ASSERT_EQ(lineText(*e, 1), "Calculate cN as 42");
+    answer = 7;  // No
+    MEDlistCommand(*e, 2203);
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 42");
+    answer = 6;
+    MEDlistCommand(*e, 2203);
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 5");
+    EXPECT_EQ(e->currentMethod, 1);
 }
 
 TEST_F(MedPaneTest, FontsComeFromTheSettingsWithTheSystemFontForAbsentOnes)
