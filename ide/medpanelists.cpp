@@ -137,13 +137,27 @@ void fillTwelve(methodeditor& e, MEDpaneField& f, int32_t kind)
 int firstTextOf(int field)
 {
     switch (field) {
-    case 17: return MEDtextListHeads;
     case 18: return MEDtextKeywordsTop;
     case 19: return MEDtextKeywordsD;
     case 20: return MEDtextKeywordsA;
     case 21: return MEDtextKeywordsB;
     case 22: return MEDtextKeywordsC;
     default: return 0;
+    }
+}
+
+// The value names of field 17: the part of each text after its "~" (the part before it heads the
+// table), ending in the value the name stands for.
+void fillValueNames(std::vector<MEDpaneRow>& rows)
+{
+    for (int t = MEDtextListHeads;; ++t) {
+        const std::string s = MEDtext(t);
+        if (s.empty())
+            break;
+        const size_t tilde = s.find('~');
+        MEDpaneRow r;
+        r.text = tilde == std::string::npos ? s : s.substr(tilde + 1);
+        rows.push_back(r);
     }
 }
 
@@ -163,6 +177,8 @@ void MEDfillChoiceList(methodeditor& e, int field, int32_t kind, int32_t extra)
         fillTwelve(e, *f, kind);
     else if (field == MEDpMethodList || field == MEDpMethodList2)
         MEDfillMethodList(e, *f, extra ? extra : kind);
+    else if (field == MEDpValueList)
+        fillValueNames(f->rows);
     else if (const int first = firstTextOf(field))
         MEDfillFromTexts(f->rows, first);
     else if (field == MEDpChoiceList && kind == MEDchoiceMatchValue) {

@@ -281,6 +281,25 @@ TEST_F(MedPaneTest, CheckBoxesAndChoicesWriteTheirOptionsAndValue)
     EXPECT_FALSE(stored.hasOption(1));
 }
 
+TEST_F(MedPaneTest, TheValueListShowsTheLinesValueByNameAndAChosenRowStoresItsValue)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    seqnrec2 line(392);  // the debugger's watch: a value with names
+    line.setNumberA(2);
+    putLine(*e, 4, line);
+    ASSERT_TRUE(e->pane.layout.used(MEDpValueList));
+    MEDpaneField& list = field(*e, MEDpValueList);
+    ASSERT_GE(list.rows.size(), 3u);
+    EXPECT_EQ(list.rows[0].text, "None 0");
+    EXPECT_EQ(list.current, 3);
+    list.current = 2;
+    MEDpaneEvent(*e, MEDpValueList, MEDpaneClicked, 0);
+    seqnrec stored;
+    ASSERT_TRUE(e->lines.getLine(4, stored));
+    EXPECT_EQ(stored.getParamLong(e->context), 1);
+}
+
 TEST_F(MedPaneTest, NumbersOutsideTheCommandsRangeAreRefusedWithBothLimits)
 {
     methodeditor* e = open("first", 1);
@@ -471,6 +490,14 @@ TEST_F(MedPaneTest, TheDebuggersMarksShowOnTheEditorsLinesAndFollowThemBack)
     MEDsyncLineMarks(*e, item, method, false, false);
     ASSERT_EQ(e->lineMarks.marks.size(), 1u);
     EXPECT_EQ(e->lineMarks.marks[0].method, method + 1);
+
+    // The editor tells the debugger where it stands: the place of the current line.
+    MEDreloadLineMarks(*e);
+    MEDsetCurrentLine(*e, 2, false);
+    MEDsetDebuggerPosition(*e, false, nullptr);
+    EXPECT_EQ(DBGglobal().selection.method, method);
+    EXPECT_EQ(DBGglobal().selection.line, 3);  // the blank line stands for the next one
+    EXPECT_GE(DBGfindBreakpoint(at), 0);
 }
 
 TEST_F(MedPaneTest, WithoutTheDebuggerLoadingClearsTheMarksAndStoringDoesNothing)
