@@ -336,6 +336,59 @@ TEST_F(MedPaneTest, NumbersOutsideTheCommandsRangeAreRefusedWithBothLimits)
     EXPECT_EQ(stored.getParamLongB(e->context), 12);
 }
 
+TEST_F(MedPaneTest, ClassAndTargetListsPutTheirChoiceIntoTheLineText)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    MEDpaneField& classes = field(*e, MEDpClassList);
+    MEDfillClassList(*e, classes, 7);
+    std::vector<std::string> rows;
+    for (const MEDpaneRow& r : classes.rows)
+        rows.push_back(r.text);
+    // The editor's library first, plain; the other library's classes qualified.
+    EXPECT_EQ(rows, (std::vector<std::string>{"Code", MEDplain(otherLib.internalName) + ".Other"}));
+
+    // A chosen class replaces what stands before "/" and keeps the rest.
+    e->pane.layout.cutAtSlash = e->pane.layout.cutAtParen = true;
+    field(*e, MEDpLineText).text = "Old/helper";
+    classes.current = 1;
+    MEDpaneEvent(*e, MEDpClassList, MEDpaneClicked, 0);
+    EXPECT_EQ(field(*e, MEDpLineText).text, "Code/helper");
+    field(*e, MEDpLineText).text = "Old(1)";
+    MEDpaneEvent(*e, MEDpClassList, MEDpaneClicked, 0);
+    EXPECT_EQ(field(*e, MEDpLineText).text, "Code (1)");
+
+    // The target list: kind headers; the chosen kind opens onto the class's methods.
+    MEDpaneField& targets = field(*e, MEDpTargetList);
+    MEDfillTargetList(*e, targets, true);
+    ASSERT_EQ(targets.rows.size(), 2u);  // own methods and the task's: no group is shown
+    MEDselectTarget(*e, MEDtargetOwn, 2);
+    ASSERT_GE(targets.current, 1);
+    const std::string chosen = targets.rows[size_t(targets.current - 1)].text;
+    EXPECT_NE(chosen.find("helper"), std::string::npos) << chosen;
+    MEDpaneEvent(*e, MEDpTargetList, MEDpaneClicked, 0);
+    EXPECT_EQ(field(*e, MEDpLineText).text, chosen.substr(5));
+}
+
+TEST_F(MedPaneTest, InPlaceEditingHonoursOnlyItsEndButton)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    MEDpaneEvent(*e, MEDpEditStart, MEDpaneClicked, 0);
+    EXPECT_TRUE(e->pane.inPlaceEditing);
+    EXPECT_FALSE(field(*e, MEDpEditStart).enabled);
+    EXPECT_TRUE(field(*e, MEDpEditEnd).enabled);
+    // Meanwhile the other fields' events do nothing.
+    field(*e, MEDpLineText).text = "77";
+    MEDpaneEvent(*e, MEDpLineText, MEDpaneAccepted, 0);
+    EXPECT_EQ(lineText(*e, 1), "Calculate cN as 5");
+    MEDpaneEvent(*e, MEDpEditEnd, MEDpaneClicked, 0);
+    EXPECT_FALSE(e->pane.inPlaceEditing);
+    EXPECT_TRUE(field(*e, MEDpEditStart).enabled);
+    EXPECT_FALSE(field(*e, MEDpEditEnd).enabled);
+    EXPECT_EQ(e->pane.focusQueue.back(), MEDpLineText);
+}
+
 TEST_F(MedPaneTest, TabMovesThroughTheFieldsOfTheCommandsWithTheirOwnOrder)
 {
     struct tabCase {
