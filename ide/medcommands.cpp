@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "core/ticks.h"
+#include "exec/context.h"
+#include "exec/methodcall.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "ide/medfont.h"
@@ -34,6 +36,7 @@ enum : int {
     cmdViewDebugger = 2261,
     cmdParamWindow = 2224,
     cmdRevert = 2203,
+    cmdRunMethod = 2211,
     cmdFonts = 2262,
     cmdCommentOut = 2221,
     cmdRestore = 2222,
@@ -79,6 +82,24 @@ void insertOrDelete(methodeditor& e, bool remove, int position)
 }
 
 }  // namespace
+
+void MEDrunMethod(methodeditor& e)
+{
+    int16_t item = 0, method = 0;
+    if (!MEDmarkKeys(e, item, method) || !MEDhasClass(e.cls)) {
+        SYSbeep();
+        return;
+    }
+    MEDsaveClass(e, false, true);
+    // On the instance whose values the editor shows, else on the class.
+    auto* call = e.contextInstance
+                     ? new methodcall(e.contextInstance, e.cls.library, e.cls.number, item, item, method)
+                     : methodcall::initForClass(e.cls.library, e.cls.number, item, method);
+    if (qcontext* main = CTXmain())
+        main->insertAfter(call, nullptr);
+    else
+        delete call;
+}
 
 void MEDrevertClass(methodeditor& e)
 {
@@ -135,6 +156,7 @@ bool MEDlistCommand(methodeditor& e, int command)
         });
         break;
     case cmdParamWindow: MEDtoggleParamWindow(e); break;
+    case cmdRunMethod: MEDrunMethod(e); break;
     case cmdRevert:
         if (cacheOnly(e))
             SYSbeep();

@@ -420,6 +420,9 @@ int MEDselectListedMethod(methodeditor& editor);
 // ---- commands (medcommands.cpp)
 // An editor command (message 1031): true when it was one of the editor's.
 bool MEDlistCommand(methodeditor& editor, int command);
+// Command 2211's work: the current method queued on the main context as a call (on the shown
+// instance, else on the class); a beep without a method of the editor's own.
+void MEDrunMethod(methodeditor& editor);
 // Command 2203's work: the class as stored in its library again, the editor's unsaved changes
 // dropped.
 void MEDrevertClass(methodeditor& editor);

@@ -630,6 +630,26 @@ TEST_F(MedPaneTest, RevertingDropsTheUnsavedChangesOnlyWhenTheDeveloperAgrees)
     EXPECT_EQ(e->currentMethod, 1);
 }
 
+TEST_F(MedPaneTest, TheRunCommandQueuesTheCurrentMethodOnTheMainContext)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    MEDlistCommand(*e, 2211);
+    int error = 0;
+    str255 text;
+    main->dispatchEvents(nullptr, nullptr, error, text);
+    EXPECT_EQ(error, 0);
+    // The method ran to its last line, its message.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "hello");
+    // Without a method of its own the command beeps and queues nothing.
+    MEDselectMethod(*e, -1, 0, 0);
+    boxes.clear();
+    MEDlistCommand(*e, 2211);
+    main->dispatchEvents(nullptr, nullptr, error, text);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(MedPaneTest, FontsComeFromTheSettingsWithTheSystemFontForAbsentOnes)
 {
     char buffer[64];
