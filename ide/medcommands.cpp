@@ -14,7 +14,10 @@
 #include "ide/medfont.h"
 #include "ide/medparam.h"
 #include "ide/medshared.h"
+#include "ide/debugger.h"
+#include "library/classcache.h"
 #include "library/libfile.h"
+#include "platform/xwnd.h"
 #include "ide/methodeditor.h"
 #include "os/message.h"
 #include "os/window.h"
@@ -52,6 +55,11 @@ enum : int {
 constexpr int32_t firstCacheOnlyClass = 0xff00000;
 constexpr int textCopyFailed = 4065;
 constexpr int textRevertQuestion = 4002;
+// Command numbers: the editor's own end at 2299, and those above 3000 are the debugger's.
+constexpr int lastEditorCommand = 2299, lastOwnCommand = 3000;
+// The design editor takes the numbers it is forwarded shifted by this.
+constexpr int designCommandShift = 2400;
+constexpr int commandShowObjects = 2404;
 // Window messages the editor takes beside commands.
 enum : uint32_t { msgEditor = 1025, msgReadOnly = 1037, msgStatusText = 16384 };
 enum : uintptr_t { editorReparse = 1, editorDescription = 99, readOnlyChanged = 41, statusFirstPane = 1 };
@@ -82,6 +90,31 @@ void insertOrDelete(methodeditor& e, bool remove, int position)
 }
 
 }  // namespace
+
+fldbasic* MEDdesignEditorOf(const methodeditor& e)
+{
+    if (!MEDhasClass(e.cls))
+        return nullptr;
+    LIBcacheEntry* entry = LIBcache::get().find(e.cls.library, e.cls.number);
+    // The design editor's place holds a field while one is open (checked through the registry).
+    void* editor = entry ? entry->editors[0] : nullptr;
+    return editor && FLDisField(editor) ? static_cast<fldbasic*>(editor) : nullptr;
+}
+
+bool MEDforwardCommand(methodeditor& e, int command, intptr_t argument)
+{
+    fldbasic* design = MEDdesignEditorOf(e);
+    if (!design)
+        return false;
+    xwnd* o = design->getWindowObject();
+    if (command == commandShowObjects) {
+        if (o)
+            XWNDbringToFront(o, 1, 0);
+        return true;
+    }
+    design->eventProc(design->fieldWindow, FLDmCommand, uintptr_t(command + designCommandShift), argument, 0);
+    return true;
+}
 
 void MEDrunMethod(methodeditor& e)
 {
@@ -217,6 +250,17 @@ void methodeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
 intptr_t methodeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == FLDmCommand && MEDlistCommand(*this, int(wp)))
+        return 1;
+    if (message == FLDmCommand && int(wp) > lastOwnCommand) {
+        // The debugger's commands.
+        DBGcommand(int(wp & 0xFFFF), int32_t(lp), true, false);
+        return 1;
+    }
+    if (message == FLDmCommand && (int(wp) < MEDfirstCommand || int(wp) > lastEditorCommand)) {
+        MEDforwardCommand(*this, int(wp), lp);
+        return 1;
+    }
+    if (message == FLDmCommand)
         return 1;
     if (message == msgEditor && wp == editorReparse)
         MEDreparseLine(*this);

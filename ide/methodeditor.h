@@ -420,6 +420,11 @@ int MEDselectListedMethod(methodeditor& editor);
 // ---- commands (medcommands.cpp)
 // An editor command (message 1031): true when it was one of the editor's.
 bool MEDlistCommand(methodeditor& editor, int command);
+// The class's design editor while one is open (none for a class without one).
+fldbasic* MEDdesignEditorOf(const methodeditor& editor);
+// A command number that is not the editor's (below 2201 or from 2300 to 3000) goes to the design
+// editor as that number plus 2400; 2404 brings the design editor forward. False without one.
+bool MEDforwardCommand(methodeditor& editor, int command, intptr_t argument);
 // Command 2211's work: the current method queued on the main context as a call (on the shown
 // instance, else on the class); a beep without a method of the editor's own.
 void MEDrunMethod(methodeditor& editor);

@@ -39,6 +39,19 @@
 
 namespace {
 
+// A design editor of a class that notes the commands it is sent.
+class noteCommands : public fldDialogWindow {
+public:
+    using fldDialogWindow::fldDialogWindow;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmCommand)
+            commands.push_back(int(wp));
+        return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    }
+    std::vector<int> commands;
+};
+
 const char* codeClass = R"(class Code
 kind code
 classvar cN integer
@@ -648,6 +661,24 @@ TEST_F(MedPaneTest, TheRunCommandQueuesTheCurrentMethodOnTheMainContext)
     MEDlistCommand(*e, 2211);
     main->dispatchEvents(nullptr, nullptr, error, text);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MedPaneTest, OtherCommandNumbersGoToTheClassesDesignEditor)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    // Without a design editor nothing takes them.
+    EXPECT_FALSE(MEDforwardCommand(*e, 2300, 0));
+    FLDCREATE record;
+    auto* design = new noteCommands(&record);
+    int error = 0;
+    ASSERT_NE(code.library->attachEditor(code.number, 0, design, error), nullptr);
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 2300, 0, 0), 1);
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 2290, 0, 0), 1);  // the editor's own range: nothing
+    EXPECT_EQ(e->eventProc(0, FLDmCommand, 150, 0, 0), 1);
+    EXPECT_EQ(design->commands, (std::vector<int>{4700, 2550}));
+    code.library->detachEditor(code.number, 0, design);
+    delete design;
 }
 
 TEST_F(MedPaneTest, FontsComeFromTheSettingsWithTheSystemFontForAbsentOnes)
