@@ -13,6 +13,7 @@
 #include "ide/medfont.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
+#include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 
@@ -296,6 +297,8 @@ void MEDbindOptionField(methodeditor& e, int32_t option, int field)
 
 namespace {
 
+constexpr uint32_t floatStretch = 2, floatMove = 3;
+
 xwnd* editorWindow(methodeditor& e) { return e.windowObject && !e.windowObject->closed ? e.windowObject : nullptr; }
 
 void showText(fldbasic* f, const std::string& text)
@@ -326,6 +329,13 @@ void MEDsyncPaneWindow(methodeditor& e)
             return;
         WNDbuildFieldsFromTemplate(reader, root);
         RESclose(reader);
+        // The entry fields stretch with the window; the buttons at the right edge move with it.
+        for (int n : {5, 905, 6, 7, 31})
+            if (fldbasic* f = WNDfieldByNumber(root, n))
+                WNDsetFloat(f->fieldWindow, floatStretch);
+        for (int n : {int(MEDpReparse), int(MEDpChooseName)})
+            if (fldbasic* f = WNDfieldByNumber(root, n))
+                WNDsetFloat(f->fieldWindow, floatMove);
         MEDapplyEditorFonts(e);
     }
     const bool paneView = e.view == MEDviewCommands;

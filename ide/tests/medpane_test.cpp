@@ -34,6 +34,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "platform/gdifonts.h"
+#include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 
@@ -241,6 +242,9 @@ TEST_F(MedPaneTest, TheWindowsFieldsShowThePaneAndTheirEventsReachIt)
     EXPECT_EQ(MEDplain(shown), "5");
     EXPECT_TRUE(FLDisShown(text, false));
     EXPECT_FALSE(FLDisShown(second, false));
+    // The entry fields stretch with the window, the buttons at its right edge move with it.
+    EXPECT_EQ(WNDgetFloat(text->fieldWindow), 2u);
+    EXPECT_EQ(WNDgetFloat(WNDfieldByNumber(e, MEDpReparse)->fieldWindow), 3u);
 
     // Typed text and a Tab commit the line.
     FLDsetText(text, STRtagInternal, "8", 1, true);
