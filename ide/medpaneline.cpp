@@ -145,6 +145,11 @@ void showField(methodeditor& e, MEDpaneField& f, seqnrec& line, const SEQlayout&
     const std::string lineText = p.field(MEDpLineText) ? p.field(MEDpLineText)->text : std::string();
     if (n == MEDpLineText) {
         f.text = paramText(line, 0, e.context);
+        // An external command's parameter is its number and then its arguments: the pane shows
+        // the arguments.
+        if (line.command() == MCMDexternalLine)
+            if (const size_t open = f.text.find('('); open != std::string::npos)
+                f.text.erase(0, open);
     } else if (n == MEDpParameter1) {
         f.text = paramText(line, 1, e.context);
     } else if (n == MEDpName1 || n == MEDpName2) {
@@ -323,11 +328,12 @@ void MEDpaneToLine(methodeditor& e, seqnrec2& line)
         line.clear();
         line.setCommand(uint16_t(p.listCommand));
     }
-    if (p.listCommand == MCMDexternalLine)
-        line.setExternalNumber(e.context, p.listExternal);
     for (const MEDpaneField& f : p.fields)
         if (f.number >= MEDpFirstField && f.number <= MEDpLastField && p.layout.used(f.number))
             writeField(e, line, f);
+    // Last: the external command's number goes in front of the arguments field 5 wrote.
+    if (p.listCommand == MCMDexternalLine)
+        line.setExternalNumber(e.context, p.listExternal);
 }
 
 void MEDreparseLine(methodeditor& e)

@@ -458,6 +458,16 @@ TEST_F(MedPaneTest, TheDataLiteralOfAnExternalCommandIsReplacedByTheCodesAnswer)
     MEDpaneEvent(*e, MEDpDataParam, MEDpaneClicked, 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(field(*e, MEDpLineText).text, "(1)");
+
+    // Committed, the line holds the command's number in front of the arguments, and the pane
+    // shows the arguments again.
+    e->pane.changed = true;
+    MEDsetCurrentLine(*e, 1, false);
+    seqnrec stored;
+    ASSERT_TRUE(e->lines.getLine(4, stored));
+    EXPECT_EQ(stored.getParamNumber(e->context), 7);
+    MEDsetCurrentLine(*e, 4, false);
+    EXPECT_EQ(field(*e, MEDpLineText).text, "(1)");
 }
 
 TEST_F(MedPaneTest, AMethodRowOfAnotherLibraryIsQualifiedInTheLineText)
