@@ -210,6 +210,7 @@ void MEDbuildPanes(methodeditor& e)
     // Button 28 ends in-place editing: disabled until it starts.
     p.field(MEDpEditEnd)->enabled = false;
     p.built = true;
+    MEDshowViewButtons(e);
     if (e.currentLine >= 1)
         MEDlineToPane(e, e.lineCopy, true);
 }
@@ -261,6 +262,22 @@ int32_t MEDsetupPane(methodeditor& e, int32_t command, int32_t parameter, bool k
     if (!stay)
         MEDlayoutPaneFields(e);
     return parameter;
+}
+
+void MEDshowViewButtons(methodeditor& e)
+{
+    static const int32_t icons[] = {MEDiconViewLines, MEDiconViewCommands, MEDiconViewDebugger};
+    for (int n = MEDpViewLines; n <= MEDpViewDebugger; ++n)
+        if (MEDpaneField* b = e.pane.field(n)) {
+            b->icon = icons[n - MEDpViewLines];
+            b->checked = e.view == n - MEDpViewLines + MEDviewLines;
+        }
+    if (MEDpaneField* b = e.pane.field(MEDpViewCommands))
+        b->enabled = !e.readOnly;
+    if (MEDpaneField* b = e.pane.field(MEDpViewFixed)) {
+        b->icon = e.viewFixed ? MEDiconViewFixed : MEDiconViewFree;
+        b->checked = e.viewFixed;
+    }
 }
 
 void MEDfillFromTexts(std::vector<MEDpaneRow>& rows, int first)
@@ -339,10 +356,16 @@ void MEDsyncPaneWindow(methodeditor& e)
         MEDapplyEditorFonts(e);
     }
     const bool paneView = e.view == MEDviewCommands;
+    if (fldbasic* status = WNDfieldByNumber(root, MEDfieldStatus))
+        showText(status, e.statusText);
     for (const MEDpaneField& f : e.pane.fields) {
         fldbasic* field = WNDfieldByNumber(root, f.number);
         if (!field || f.number == MEDpCommandList)
             continue;
+        if (f.number >= MEDpViewLines && f.number <= MEDpViewFixed) {
+            FLDenable(field, f.enabled);
+            continue;
+        }
         showText(field, shownText(f));
         FLDshowWindow(field, paneView && f.shown);
         FLDenable(field, f.enabled && !f.readOnly);

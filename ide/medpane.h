@@ -60,8 +60,14 @@ enum : int {
 };
 // Bit of a named value field's flags: names may be qualified by the library's name.
 inline constexpr int32_t MEDpaneQualifiedNames = 8;
-// Icons of button 103 with the view fixed and free.
+// Icons of button 103 with the view fixed and free, and of the three view buttons.
 inline constexpr int32_t MEDiconViewFixed = 1870, MEDiconViewFree = 1871;
+inline constexpr int32_t MEDiconViewLines = 1872, MEDiconViewCommands = 1610, MEDiconViewDebugger = 2024;
+// The status line of the editor's top strip.
+inline constexpr int MEDfieldStatus = 80;
+// Shows the view in the top strip: the button of the view pressed, button 103's icon by whether
+// the view is fixed, button 101 disabled while the editor is read-only.
+void MEDshowViewButtons(methodeditor& editor);
 // Texts of the pane.
 enum : int {
     MEDtextNumberRange = 2891,
@@ -139,6 +145,7 @@ struct MEDpaneField {
     std::string boundName;
     bool autoHeight = false;
     int32_t flags = 0;
+    int32_t icon = 0;  // the icon of a button of the top strip
 };
 
 struct MEDpane {

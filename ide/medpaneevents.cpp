@@ -166,7 +166,10 @@ void clicked(methodeditor& e, MEDpaneField& f)
     case MEDpViewLines:
     case MEDpViewCommands:
     case MEDpViewDebugger: MEDsetViewMode(e, int16_t(n - MEDpViewLines + MEDviewLines), true); return;
-    case MEDpViewFixed: e.viewFixed = !e.viewFixed; return;
+    case MEDpViewFixed:
+        e.viewFixed = !e.viewFixed;
+        MEDshowViewButtons(e);
+        return;
     default: return;
     }
 }

@@ -267,6 +267,33 @@ TEST_F(MedPaneTest, TheWindowsFieldsShowThePaneAndTheirEventsReachIt)
     EXPECT_TRUE(stored.hasOption(1));
 }
 
+TEST_F(MedPaneTest, TheTopStripShowsTheViewAndWhetherItIsFixed)
+{
+    methodeditor* e = open("first", 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(field(*e, MEDpViewCommands).checked);
+    EXPECT_FALSE(field(*e, MEDpViewLines).checked);
+    EXPECT_EQ(field(*e, MEDpViewFixed).icon, MEDiconViewFree);
+    MEDpaneEvent(*e, MEDpViewFixed, MEDpaneClicked, 0);
+    EXPECT_TRUE(e->viewFixed);
+    EXPECT_EQ(field(*e, MEDpViewFixed).icon, MEDiconViewFixed);
+    // A fixed view stays while edit commands run; the view buttons force it.
+    MEDsetViewMode(*e, MEDviewDebugger, false);
+    EXPECT_EQ(e->view, MEDviewCommands);
+    MEDpaneEvent(*e, MEDpViewDebugger, MEDpaneClicked, 0);
+    EXPECT_EQ(e->view, MEDviewDebugger);
+    EXPECT_TRUE(field(*e, MEDpViewDebugger).checked);
+    EXPECT_FALSE(field(*e, MEDpViewCommands).checked);
+    MEDsetReadOnly(*e, true);
+    EXPECT_FALSE(field(*e, MEDpViewCommands).enabled);
+    // The status line shows the editor's status text.
+    e->statusText = "a status";
+    MEDsyncPaneWindow(*e);
+    str255 shown;
+    ASSERT_TRUE(FLDgetText(WNDfieldByNumber(e, MEDfieldStatus), shown));
+    EXPECT_EQ(MEDplain(shown), "a status");
+}
+
 TEST_F(MedPaneTest, ALineOfTheSameCommandKeepsThePaneAndAnotherCommandSetsItUpAgain)
 {
     methodeditor* e = open("first", 1);
