@@ -476,6 +476,12 @@ intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t seco
     case MEDnoteDebugger: debuggerChanged(*this); break;
     case MEDnotePosition: positionWanted(*this); break;
     case MEDnoteLibraryState: libraryStateChanged(*this); break;
+    case MEDnoteLibraries:
+        // Libraries opened or closed: the class lists of the pane offer what is open now.
+        for (int n : {int(MEDpClassList), int(MEDpClassesList)})
+            if (pane.layout.used(n))
+                MEDfillChoiceList(*this, n, pane.layout.entries[n], 0);
+        break;
     case MEDnoteClassChanged: classChanged(*this, first, second); break;
     case MEDnoteRecordReplaced: recordReplaced(*this); break;
     case MEDnoteSavePending:

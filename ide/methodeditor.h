@@ -85,6 +85,7 @@ enum : int {
     MEDnoteSavePending = 19,
     MEDnoteLibraryState = 25,
     MEDnoteRecordReplaced = 27,
+    MEDnoteLibraries = 28,
     MEDnoteContext = 40,
 };
 // Texts.
