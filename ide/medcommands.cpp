@@ -5,6 +5,7 @@
 // nothing. Commands 2250 to 2252 work on lines and 2258 to 2260 on methods, as the line list's and
 // the method list's context menus give them.
 #include <algorithm>
+#include <cctype>
 
 #include "core/ticks.h"
 #include "exec/context.h"
@@ -40,6 +41,7 @@ enum : int {
     cmdParamWindow = 2224,
     cmdRevert = 2203,
     cmdRunMethod = 2211,
+    cmdSwitchGroup = 2235,
     cmdFonts = 2262,
     cmdCommentOut = 2221,
     cmdRestore = 2222,
@@ -55,6 +57,7 @@ enum : int {
 constexpr int32_t firstCacheOnlyClass = 0xff00000;
 constexpr int textCopyFailed = 4065;
 constexpr int textRevertQuestion = 4002;
+constexpr int textGroupAmbiguous = 25160, textGroupUnnamed = 25161;
 // Command numbers: the editor's own end at 2299, and those above 3000 are the debugger's.
 constexpr int lastEditorCommand = 2299, lastOwnCommand = 3000;
 // The design editor takes the numbers it is forwarded shifted by this.
@@ -134,6 +137,47 @@ void MEDrunMethod(methodeditor& e)
         delete call;
 }
 
+namespace {
+
+bool sameNameNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+void MEDswitchGroup(methodeditor& e)
+{
+    const methodtree& t = e.tree;
+    if (t.currentNode < 0 || size_t(t.currentNode) >= t.nodes.size())
+        return;
+    const MEDtreeNode& node = t.nodes[size_t(t.currentNode)];
+    int32_t group = node.child ? node.group : node.id;
+    const auto row = std::find_if(e.groupTable.begin(), e.groupTable.end(),
+                                  [&](const MEDgroupRow& g) { return g.group == group; });
+    if (row != e.groupTable.end() && !MEDsameClass(row->cls, e.cls)) {
+        // A group of another class (a superclass's field): the editor's class's group of that name.
+        if (row->name.empty()) {
+            MSGokText(textGroupUnnamed, true);
+            return;
+        }
+        int found = 0;
+        for (const MEDgroupRow& g : e.groupTable)
+            if (MEDsameClass(g.cls, e.cls) && sameNameNoCase(g.name, row->name)) {
+                group = g.group;
+                ++found;
+            }
+        if (found != 1) {
+            MSGokText(found ? textGroupAmbiguous : textGroupUnnamed, true);
+            return;
+        }
+    }
+    if (group != e.group)
+        MEDgoTo(e, e.cls.library, e.cls.number, int16_t(group), -1, 0, nullptr, false, nullptr, false, false);
+}
+
 void MEDrevertClass(methodeditor& e)
 {
     if (!MEDhasClass(e.cls))
@@ -190,6 +234,7 @@ bool MEDlistCommand(methodeditor& e, int command)
         break;
     case cmdParamWindow: MEDtoggleParamWindow(e); break;
     case cmdRunMethod: MEDrunMethod(e); break;
+    case cmdSwitchGroup: MEDswitchGroup(e); break;
     case cmdRevert:
         if (cacheOnly(e))
             SYSbeep();

@@ -429,6 +429,10 @@ bool MEDforwardCommand(methodeditor& editor, int command, intptr_t argument);
 // Command 2211's work: the current method queued on the main context as a call (on the shown
 // instance, else on the class); a beep without a method of the editor's own.
 void MEDrunMethod(methodeditor& editor);
+// Command 2235's work: the editor goes to the group of the method list's current row (a row of
+// another class stands for the group of that name in the editor's class: message 25161 when it
+// has no name or the class no such group, 25160 when several groups have that name).
+void MEDswitchGroup(methodeditor& editor);
 // Command 2203's work: the class as stored in its library again, the editor's unsaved changes
 // dropped.
 void MEDrevertClass(methodeditor& editor);

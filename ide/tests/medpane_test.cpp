@@ -69,6 +69,16 @@ method helper
   ;; helper
 )";
 
+const char* formClass = R"(class wForm
+kind window
+field button bOk 10 10 20 80
+method $event
+  ;; ok
+field button bNo 40 10 20 80
+method $event
+  ;; no
+)";
+
 const char* otherClass = R"(class Other
 kind code
 method remote
@@ -90,8 +100,8 @@ protected:
         const char* made = ::mkdtemp(templ.data());
         ASSERT_NE(made, nullptr) << templ;
         dir = made;
-        build(file = dir + "/medpane.lbs", "Code.cls", codeClass, lib);
-        build(otherFile = dir + "/other.lbs", "Other.cls", otherClass, otherLib);
+        build(file = dir + "/medpane.lbs", {{"Code.cls", codeClass}, {"wForm.cls", formClass}}, lib);
+        build(otherFile = dir + "/other.lbs", {{"Other.cls", otherClass}}, otherLib);
         code = find(lib, "Code");
         MSGsetAnswerer([this](const MSGbox& box) {
             boxes.push_back(box.message);
@@ -107,12 +117,17 @@ protected:
             ASSERT_EQ(CFGload(), 0);
     }
 
-    void build(const std::string& path, const char* name, const char* text, tqappfile& into)
+    void build(const std::string& path, const std::vector<std::pair<const char*, const char*>>& sources,
+               tqappfile& into)
     {
-        LSclass cls;
+        std::vector<LSclass> classes;
         LSerror error;
-        ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
-        ASSERT_EQ(LSbuildLibrary({cls}, path, error), 0) << error.text();
+        for (const auto& [name, text] : sources) {
+            LSclass cls;
+            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
+            classes.push_back(cls);
+        }
+        ASSERT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
         LIBopenArgs args;
         bool converted = false;
         ASSERT_EQ(into.open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
@@ -720,6 +735,37 @@ TEST_F(MedPaneTest, OtherCommandNumbersGoToTheClassesDesignEditor)
     EXPECT_EQ(design->commands, (std::vector<int>{4700, 2550}));
     code.library->detachEditor(code.number, 0, design);
     delete design;
+}
+
+TEST_F(MedPaneTest, AWindowClassOffersItsFieldsAndSwitchesToTheGroupOfAListRow)
+{
+    const CLASSREF form = find(lib, "wForm");
+    methodpos p;
+    p.library = form.library;
+    p.classNumber = form.number;
+    methodeditor* e = MEDopenMethod(p, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->groupTable.size(), 3u);  // the class row, then its two fields
+    const int16_t okGroup = e->groupTable[1].group;
+    EXPECT_EQ(e->groupTable[1].name, "bOk");
+
+    // The fields of a window class, in field order, as a choice list.
+    MEDfillChoiceList(*e, MEDpClassList, MEDchoiceFields, 0);
+    std::vector<std::string> names;
+    for (const MEDpaneRow& r : field(*e, MEDpClassList).rows)
+        names.push_back(r.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"bOk", "bNo"}));
+
+    // Command 2235 goes to the group of the list's current row.
+    for (size_t i = 0; i < e->tree.nodes.size(); ++i)
+        if (!e->tree.nodes[i].child && e->tree.nodes[i].id == okGroup)
+            e->tree.currentNode = int(i);
+    MEDlistCommand(*e, 2235);
+    EXPECT_EQ(e->group, okGroup);
+    // Showing a field's group, the target list offers that group's methods first.
+    MEDfillTargetList(*e, field(*e, MEDpTargetList), true);
+    ASSERT_EQ(field(*e, MEDpTargetList).rows.size(), 3u);
+    EXPECT_EQ(field(*e, MEDpTargetList).rows[0].kind, MEDtargetGroup);
 }
 
 TEST_F(MedPaneTest, FontsComeFromTheSettingsWithTheSystemFontForAbsentOnes)
