@@ -64,7 +64,8 @@ constexpr int lastEditorCommand = 2299, lastOwnCommand = 3000;
 constexpr int designCommandShift = 2400;
 constexpr int commandShowObjects = 2404;
 // Window messages the editor takes beside commands.
-enum : uint32_t { msgEditor = 1025, msgReadOnly = 1037, msgStatusText = 16384 };
+enum : uint32_t { msgEditor = 1025, msgReadOnly = 1037, msgMenuCommand = 1039, msgStatusText = 16384 };
+enum : uintptr_t { menuFile = 1, menuEdit = 2 };
 enum : uintptr_t { editorReparse = 1, editorDescription = 99, readOnlyChanged = 41, statusFirstPane = 1 };
 // The window is never made smaller than this.
 constexpr int32_t minimumWidth = 560, minimumHeight = 500;
@@ -176,6 +177,39 @@ void MEDswitchGroup(methodeditor& e)
     }
     if (group != e.group)
         MEDgoTo(e, e.cls.library, e.cls.number, int16_t(group), -1, 0, nullptr, false, nullptr, false, false);
+}
+
+void MEDeditCommand(methodeditor& e, int which)
+{
+    if (e.locked)
+        return;
+    const bool methods = e.methodListFocused;
+    switch (which) {
+    case MEDeditUndo: MEDundo(e); break;
+    case MEDeditCut:
+        if (MEDcopySelected(e, methods) != 0) {
+            MSGokText(textCopyFailed, true);
+            break;
+        }
+        MEDprepareClassChange(e);
+        MEDremoveSelected(e, methods, true, nullptr);
+        break;
+    case MEDeditPaste:
+        MEDprepareClassChange(e);
+        MEDpasteClipboard(e, methods, true);
+        break;
+    case MEDeditCopy:
+        if (MEDcopySelected(e, methods) != 0)
+            MSGokText(textCopyFailed, true);
+        break;
+    case MEDeditClear:
+        if (methods && !MEDconfirmDeleteMethods(e, -1))
+            break;
+        MEDprepareClassChange(e);
+        MEDremoveSelected(e, methods, true, nullptr);
+        break;
+    default: break;
+    }
 }
 
 void MEDrevertClass(methodeditor& e)
@@ -316,6 +350,17 @@ intptr_t methodeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
             return MEDaskEditDescription(*this) ? 1 : 0;
         if (flag != 1 && lp)
             return MEDsetMethodText(*this, MEDplain(*reinterpret_cast<const strxxx*>(lp))) == 0 ? 1 : 0;
+    }
+    if (message == msgMenuCommand && wp == menuEdit) {
+        MEDeditCommand(*this, int(lp));
+        return 1;
+    }
+    if (message == msgMenuCommand && wp == menuFile) {
+        // Close and save, save, revert.
+        static const int commands[] = {cmdSaveRelease, cmdSave, cmdRevert};
+        if (lp >= 1 && lp <= 3)
+            MEDlistCommand(*this, commands[lp - 1]);
+        return 1;
     }
     if (message == msgReadOnly && wp == readOnlyChanged) {
         MEDsetReadOnly(*this, lp != 0);

@@ -429,6 +429,10 @@ bool MEDforwardCommand(methodeditor& editor, int command, intptr_t argument);
 // Command 2211's work: the current method queued on the main context as a call (on the shown
 // instance, else on the class); a beep without a method of the editor's own.
 void MEDrunMethod(methodeditor& editor);
+// The Edit menu's commands on the focused list (the method list or the line list): undo, cut,
+// paste, copy and clear; cut, paste and clear keep the undo state first.
+enum : int { MEDeditUndo = 1, MEDeditCut = 2, MEDeditPaste = 3, MEDeditCopy = 4, MEDeditClear = 5 };
+void MEDeditCommand(methodeditor& editor, int which);
 // Command 2235's work: the editor goes to the group of the method list's current row (a row of
 // another class stands for the group of that name in the editor's class: message 25161 when it
 // has no name or the class no such group, 25160 when several groups have that name).

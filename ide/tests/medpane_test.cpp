@@ -680,6 +680,14 @@ TEST_F(MedPaneTest, UndoGoesBackToTheClassKeptBeforeAChange)
     ASSERT_TRUE(MEDundo(*e));
     EXPECT_EQ(lineText(*e, 1), "Calculate cN as 5");
     EXPECT_FALSE(MEDundo(*e));  // nothing kept any more
+
+    // The Edit menu's clear on the line list keeps the undo state, so its undo brings the line back.
+    e->methodListFocused = false;
+    MEDsetCurrentLine(*e, 2, false);
+    e->eventProc(0, 1039, 2, MEDeditClear, 0);
+    EXPECT_EQ(lineText(*e, 2), "OK message  {hello}");
+    e->eventProc(0, 1039, 2, MEDeditUndo, 0);
+    EXPECT_EQ(lineText(*e, 2), "Calculate cM as 6");
 }
 
 TEST_F(MedPaneTest, RevertingDropsTheUnsavedChangesOnlyWhenTheDeveloperAgrees)
