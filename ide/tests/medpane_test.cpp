@@ -338,6 +338,15 @@ TEST_F(MedPaneTest, CheckBoxesAndChoicesWriteTheirOptionsAndValue)
     MEDpaneEvent(*e, 8, MEDpaneClicked, 0);
     ASSERT_TRUE(e->lines.getLine(3, stored));
     EXPECT_FALSE(stored.hasOption(1));
+
+    // Another command chosen in the command list becomes the line's, and the pane follows it.
+    MEDselectCommand(*e, 1, 0);
+    MEDpaneEvent(*e, MEDpCommandList, MEDpaneClicked, 0);
+    ASSERT_TRUE(e->lines.getLine(3, stored));
+    EXPECT_EQ(stored.command(), 1);
+    EXPECT_EQ(e->pane.command, 1);
+    EXPECT_TRUE(field(*e, MEDpName1).shown);
+    EXPECT_FALSE(field(*e, 8).shown);
 }
 
 TEST_F(MedPaneTest, TheValueListShowsTheLinesValueByNameAndAChosenRowStoresItsValue)
