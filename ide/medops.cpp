@@ -254,6 +254,11 @@ void MEDsetCurrentLine(methodeditor& e, int line, bool keepCopy)
     if (e.locked)
         return;
     const int current = e.currentLine;
+    // What the developer changed in the command pane goes into the line first.
+    if (e.pane.built && e.pane.changed && current > 0) {
+        MEDpaneToLine(e, e.lineCopy);
+        e.pane.changed = false;
+    }
     if (current > 0 && editable(e) && e.lineState[current] == 0) {
         seqnrec stored;
         const bool had = e.lines.getLine(current, stored);
@@ -281,6 +286,7 @@ void MEDsetCurrentLine(methodeditor& e, int line, bool keepCopy)
         else
             e.lineCopy.clear();
     }
+    MEDlineToPane(e, e.lineCopy, true);
 }
 
 void MEDselectLine(methodeditor& e, int line)

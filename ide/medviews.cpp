@@ -64,6 +64,7 @@ void MEDsetViewMode(methodeditor& e, int16_t view, bool force)
     if (view == e.view)
         return;
     e.view = view;
+    MEDshowViewButtons(e);
     // In view 101 the current line is shown in the parameter pane again.
     if (view == MEDviewCommands)
         MEDselectLine(e, e.currentLine);
@@ -87,6 +88,7 @@ bool MEDtogglePane(methodeditor& e, int which, int how)
 void MEDsetReadOnly(methodeditor& e, bool readOnly)
 {
     e.readOnly = readOnly || CLASSREF::isReadOnly(e.cls);
+    MEDshowViewButtons(e);
     if (e.readOnly && e.view == MEDviewCommands)
         MEDsetViewMode(e, MEDviewLines, true);
     if (!e.readOnly && e.view == MEDviewLines)
@@ -132,6 +134,7 @@ void MEDsettings(methodeditor& e, bool restore)
         MEDshared().lineChecking = setting(setLineChecking, 0) != 0;
         const int32_t fixed = setting(setFixedView, 0);
         e.viewFixed = fixed == MEDviewLines || fixed == MEDviewCommands || fixed == MEDviewDebugger;
+        MEDshowViewButtons(e);
         MEDsetViewMode(e, e.viewFixed ? int16_t(fixed) : int16_t(0), true);
         MEDshowMethodList(e);
         return;

@@ -12,6 +12,7 @@
 #include "core/ticks.h"
 #include "ide/debugger.h"
 #include "ide/findpos.h"
+#include "ide/medparam.h"
 #include "ide/medshared.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int settingsGroup = 5;
 constexpr int settingAutomaticValues = 1114;
-// The editor keeps the debugger's line marks of the shown method here. The marks record lays its
-// fields out up to byte 749 and appends marks after them, so the block is made big enough for
-// that record at once rather than grown after it was written past.
-constexpr int32_t lineMarksBytes = 850;
-constexpr int errNoMemory = 1109;
 // Which of a class cache entry's two editor places the method editor takes.
 constexpr int editorPlace = 1;
 // Class numbers from here on exist only in the class cache.
@@ -156,6 +152,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
         e.context.init(APPlibFirst(false));
     }
     MEDloadMethodTable(e, -1);
+    MEDbuildPanes(e);
     MEDsettings(e, true);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;
@@ -169,7 +166,9 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     if (single > 0 && MEDmethodOfRow(e, single) != e.currentMethod)
         MEDselectMethod(e, MEDmethodOfRow(e, single), 1, 0);
     MEDupdateTitle(e);
+    MEDinitPane(e);
     e.built = true;
+    MEDinitialFocus(e, found != nullptr);
 }
 
 }  // namespace
@@ -185,9 +184,6 @@ methodeditor::methodeditor(tqappfile* library, int32_t classNumber, int16_t grp,
     automaticValues = automatic == 1;
     group = grp;
     instanceGroup = MEDisInstanceGroup(grp);
-    if (!lineMarks.setSize(lineMarksBytes))
-        ERRreportNoLocation(true, errNoMemory);
-    std::fill(lineMarks.data(), lineMarks.data() + lineMarksBytes, uint8_t(0));
     attach(*this);
 }
 
@@ -329,8 +325,11 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
         mapGroup = false;
     (void)mapGroup;
     if (!classChanged && group == e.group && oldInstance == e.contextInstance) {
+        if (DBGisActive())
+            MEDreloadLineMarks(e);
         selectTarget(e, targetRow(e, method, methodIsRow), line);
         applyFound(e, found);
+        MEDshowMethodDescription(e);
         return;
     }
     // Another editor of the new class and group goes first (the first one found).
@@ -358,6 +357,7 @@ void MEDgoTo(methodeditor& e, tqappfile* library, int32_t classNumber, int16_t g
     e.listEventsOn = true;
     MEDupdateTitle(e);
     applyFound(e, found);
+    MEDshowMethodDescription(e);
 }
 
 // ---- class changes
@@ -431,10 +431,57 @@ void recordReplaced(methodeditor& e)
 
 }  // namespace
 
+namespace {
+
+// The debugger's state changed: its marks and the current method's lines are shown afresh.
+void debuggerChanged(methodeditor& e)
+{
+    if (e.locked)
+        return;
+    if (e.currentMethod >= 1 && e.lines.changed)
+        MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+    MEDreloadLineMarks(e);
+}
+
+void positionWanted(methodeditor& e)
+{
+    if (e.locked)
+        return;
+    if (e.currentMethod >= 1 && e.lines.changed)
+        MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+    else
+        MEDsetDebuggerPosition(e, true, nullptr);
+}
+
+// The library's naming changed: the named values of the pane may hold qualified names.
+void libraryStateChanged(methodeditor& e)
+{
+    const bool named = MEDhasClass(e.cls) && e.cls.library->internalName.length() > 0;
+    for (int n : {int(MEDpName1), int(MEDpName2)})
+        if (MEDpaneField* f = e.pane.field(n))
+            f->flags = named ? (f->flags | MEDpaneQualifiedNames) : (f->flags & ~MEDpaneQualifiedNames);
+}
+
+}  // namespace
+
 intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t second)
 {
     switch (notification) {
     case MEDnoteSave: MEDsaveClass(*this, false, false); break;
+    case MEDnoteUndo: MEDprepareClassChange(*this); break;
+    case MEDnoteDescription:
+        if (!DBGstatusShown())
+            MEDshowMethodDescription(*this);
+        break;
+    case MEDnoteDebugger: debuggerChanged(*this); break;
+    case MEDnotePosition: positionWanted(*this); break;
+    case MEDnoteLibraryState: libraryStateChanged(*this); break;
+    case MEDnoteLibraries:
+        // Libraries opened or closed: the class lists of the pane offer what is open now.
+        for (int n : {int(MEDpClassList), int(MEDpClassesList)})
+            if (pane.layout.used(n))
+                MEDfillChoiceList(*this, n, pane.layout.entries[n], 0);
+        break;
     case MEDnoteClassChanged: classChanged(*this, first, second); break;
     case MEDnoteRecordReplaced: recordReplaced(*this); break;
     case MEDnoteSavePending:
@@ -461,11 +508,15 @@ void methodeditor::activate(bool on)
         currentMethod = -1;
         currentLine = -1;
         MEDselectMethod(*this, row, line, 0);
+        MEDprepareClassChange(*this);
         MEDrefreshMethodList(*this);
-        if (DBGisActive())
+        if (DBGisActive()) {
             DBGsetEditor(true);
+            MEDreloadLineMarks(*this);
+        }
         return;
     }
+    undoRecord.reset();
     MEDsaveClass(*this, false, true);
 }
 

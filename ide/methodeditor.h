@@ -30,6 +30,10 @@
 #include "core/strings.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
+#include "ide/debugmarks.h"
+#include "ide/medmarks.h"
+#include "ide/medpane.h"
+#include "rows/crb.h"
 #include "library/classref.h"
 #include "calc/valueref.h"
 #include "windows/dialogfields.h"
@@ -81,6 +85,7 @@ enum : int {
     MEDnoteSavePending = 19,
     MEDnoteLibraryState = 25,
     MEDnoteRecordReplaced = 27,
+    MEDnoteLibraries = 28,
     MEDnoteContext = 40,
 };
 // Texts.
@@ -192,6 +197,7 @@ public:
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     void activate(bool on) override;
     bool canClose(int flag, int option) override;
 
@@ -212,7 +218,23 @@ public:
     uint8_t lineState[MEDmaxLines + 1] = {};  // 0: the line may be edited
     appinst* contextInstance = nullptr;
     seqnrec2 lineCopy;
-    handle lineMarks;
+    // The debugger's marks of the class (filled by the debugger while it is active), the copy kept
+    // with the undo state, and the marks of the current method's lines (index n for line n, 1 to
+    // 240, and a spare 241).
+    DBGlineMarks lineMarks;
+    DBGlineMarks keptLineMarks;
+    uint16_t lineMarkWords[MEDmaxLines + 2] = {};
+    bool marksPending = false;
+    // The command pane (view 101).
+    MEDpane pane;
+    // The method description shown in the status line may be edited (an own method's).
+    bool descriptionEditable = false;
+    bool statusInherited = false;  // the status line shows an inherited method's description
+    // A long operation runs: class changes keep no undo state meanwhile.
+    bool busy = false;
+    // The undo state: a copy of the class record and the selection at that time.
+    std::unique_ptr<crb> undoRecord;
+    MEDsnapshot undoSelection;
     bool savePending = true;
     bool keepSavePending = true;
     bool built = false;
@@ -399,6 +421,25 @@ int MEDselectListedMethod(methodeditor& editor);
 // ---- commands (medcommands.cpp)
 // An editor command (message 1031): true when it was one of the editor's.
 bool MEDlistCommand(methodeditor& editor, int command);
+// The class's design editor while one is open (none for a class without one).
+fldbasic* MEDdesignEditorOf(const methodeditor& editor);
+// A command number that is not the editor's (below 2201 or from 2300 to 3000) goes to the design
+// editor as that number plus 2400; 2404 brings the design editor forward. False without one.
+bool MEDforwardCommand(methodeditor& editor, int command, intptr_t argument);
+// Command 2211's work: the current method queued on the main context as a call (on the shown
+// instance, else on the class); a beep without a method of the editor's own.
+void MEDrunMethod(methodeditor& editor);
+// The Edit menu's commands on the focused list (the method list or the line list): undo, cut,
+// paste, copy and clear; cut, paste and clear keep the undo state first.
+enum : int { MEDeditUndo = 1, MEDeditCut = 2, MEDeditPaste = 3, MEDeditCopy = 4, MEDeditClear = 5 };
+void MEDeditCommand(methodeditor& editor, int which);
+// Command 2235's work: the editor goes to the group of the method list's current row (a row of
+// another class stands for the group of that name in the editor's class: message 25161 when it
+// has no name or the class no such group, 25160 when several groups have that name).
+void MEDswitchGroup(methodeditor& editor);
+// Command 2203's work: the class as stored in its library again, the editor's unsaved changes
+// dropped.
+void MEDrevertClass(methodeditor& editor);
 
 // ---- queries of find and replace
 bool MEDoneMethodSelected(const methodeditor& editor);
