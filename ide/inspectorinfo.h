@@ -19,8 +19,8 @@ inline constexpr int PRPmaxPropertyId = 1178;
 // Value kinds: what decides the drawing, the text and the editor of a value.
 enum : int {
     PRPkindPlain = 0,
-    PRPkindNumber = 1,
-    PRPkindText = 2,
+    PRPkindText = 1,    // texts (the notation's character-valued ids)
+    PRPkindNumber = 2,
     PRPkindFieldRef = 3,
     PRPkindBoolean = 4,
     PRPkindConstant = 5,

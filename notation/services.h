@@ -333,7 +333,7 @@ struct NOTservices {
     std::function<void*(qlist& list, notationitem* parent)> tableInstanceOf;
     // Later from library/ (the instance of an object a cell holds). Empty: none.
     std::function<void*(objinst* object, notationitem* parent)> objectInstanceOf;
-    // Later from ide/ (the property inspector). Empty: not told.
+    // From ide/ (the property inspector). Empty: not told.
     // The property inspector: a property of the inspected object changed, so that it redraws it.
     std::function<void(int id, bool flag)> propertyChanged;
     // Later from windows/
