@@ -180,6 +180,8 @@ int PRPpasteFromClipboard(PRPgrid& grid);
 PRPgrid* PRPcurrent();
 int PRPopenWindow();
 void PRPcloseWindow();
+// The window went by itself: the inspector's model goes with it.
+void PRPforgetGrid();
 // Shows an object (opening the inspector when needed); the item is taken over as by PRPaddEntry.
 void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
                 bool notify, bool runtime);

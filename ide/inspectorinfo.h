@@ -78,6 +78,8 @@ struct PRPinfo {
 
 // The record of an id: ids from 1 to PRPmaxPropertyId that the table describes, else all zero.
 PRPinfo PRPtableInfo(int id);
+// The value kind of an id for the notation (1 and 14 are texts, 4 booleans; 0 when unknown).
+int PRPidValueKind(int id);
 
 // The catalogue constant range of a property (its choices, or its bits): false when it has none.
 bool PRPconstantRange(int id, int& first, int& last);

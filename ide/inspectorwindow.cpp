@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "ide/inspectorgrid.h"
+#include "ide/inspectorwin.h"
 #include "library/classformat.h"
 #include "notation/item.h"
 #include "notation/params.h"
@@ -22,6 +23,8 @@
 #include "values/services.h"
 
 namespace {
+
+bool applyCommand(PRPgrid& grid, int command);
 
 std::unique_ptr<PRPgrid>& theGrid()
 {
@@ -45,6 +48,7 @@ void redrawRow(PRPgrid& grid, int id)
             if (int(i) + 1 == grid.currentLine)
                 grid.refresh = true;
             grid.redrawn.push_back(int(i) + 1);
+            PRPwindowRedrawLine(int(i) + 1);
             return;
         }
 }
@@ -87,8 +91,11 @@ int PRPopenWindow()
         theGrid() = std::make_unique<PRPgrid>();
         PRPloadSettings(*theGrid());
     }
+    PRPopenInspectorWindow(*theGrid());
     return 0;
 }
+
+void PRPforgetGrid() { theGrid().reset(); }
 
 PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea)
 {
@@ -121,7 +128,11 @@ void PRPsaveSettings(const PRPgrid& grid)
     PRPsaveShownFieldProperties();
 }
 
-void PRPcloseWindow() { theGrid().reset(); }
+void PRPcloseWindow()
+{
+    PRPcloseInspectorWindow();
+    theGrid().reset();
+}
 
 void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
                 bool notify, bool runtime)
@@ -136,6 +147,8 @@ void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationi
     grid.runtime = runtime;
     PRPaddEntry(grid, context, owner, item, field, replace, notify);
     grid.inspected = inspected;
+    if (!grid.held)
+        PRPwindowChanged();
 }
 
 void PRPdetach(void* inspected)
@@ -151,6 +164,7 @@ void PRPdetach(void* inspected)
     grid->currentTab = 0;
     grid->inspected = nullptr;
     grid->runtime = false;
+    PRPwindowChanged();
 }
 
 void* PRPgetInspected() { return PRPcurrent() ? PRPcurrent()->inspected : nullptr; }
@@ -177,6 +191,7 @@ void PRPendSelection()
 {
     if (PRPcurrent())
         PRPresumeRows(*PRPcurrent());
+    PRPwindowChanged();
 }
 
 void PRPshowProperty(int id)
@@ -185,6 +200,8 @@ void PRPshowProperty(int id)
         return;
     PRPcurrent()->refresh = true;
     PRPselectRow(*PRPcurrent(), id);
+    PRPopenInspectorWindow(*PRPcurrent());
+    PRPwindowChanged();
 }
 
 bool PRPisRuntime() { return PRPcurrent() && PRPcurrent()->runtime; }
@@ -233,6 +250,17 @@ bool PRPcommand(int command)
     PRPgrid* grid = PRPcurrent();
     if (!grid || !PRPcommandEnabled(command))
         return false;
+    const bool done = applyCommand(*grid, command);
+    if (PRPcurrent())
+        PRPwindowChanged();
+    return done;
+}
+
+namespace {
+
+bool applyCommand(PRPgrid& g, int command)
+{
+    PRPgrid* grid = &g;
     switch (command) {
     case PRPcmdFreeze: grid->frozen = !grid->frozen; return true;
     case PRPcmdSaveSettings: PRPsaveSettings(*grid); return true;
@@ -254,6 +282,8 @@ bool PRPcommand(int command)
     default: return false;
     }
 }
+
+}  // namespace
 
 // ---- copying and pasting
 
@@ -401,6 +431,7 @@ void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field,
     e.context.copy(context);
     grid->refresh = true;
     PRPinvalidate();
+    PRPwindowRedrawLine(0);
 }
 
 // ---- the line context menu

@@ -150,7 +150,8 @@ void provideClassBrowser()
     NOTsetServices(std::move(notation));
 }
 
-// ---- the property inspector: design windows' selections, changed properties, command 68
+// ---- the property inspector: design windows' selections, changed properties, the value kinds
+// of property ids, command 68
 void provideInspector()
 {
     WINservices windows = WINserviceTable();
@@ -160,6 +161,7 @@ void provideInspector()
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.propertyChanged = PRPpropertyChanged;
+    notation.idValueKind = PRPidValueKind;
     NOTsetServices(std::move(notation));
     SVCservices core = SVCserviceTable();
     core.commands.inspecting = PRPisInspecting;

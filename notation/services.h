@@ -118,7 +118,7 @@ struct NOTservices {
     // Later from windows/
     // The window layer's test of an id (property 12).
     std::function<bool(int id)> windowTest;
-    // Later from ide/ (the property inspector's id table). Empty: 0.
+    // From ide/ (the property inspector's id table). Empty: 0.
     // The value kind of an id in the notation id table (1 to 1178; 0 outside or unknown).
     std::function<int(int id)> idValueKind;
     // From windows/

@@ -1,0 +1,315 @@
+// ide/inspectorwin: the property inspector's window (see the header).
+//
+// The window object holds the top field, which holds the grid field; the grid field holds the
+// cell editor. The inspector's model (PRPgrid) outlives neither: closing the window lets the
+// model go too, and every operation on a closed inspector does nothing.
+#include "ide/inspectorwin.h"
+
+#include <algorithm>
+
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/strings.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "listfields/tabpane.h"
+#include "platform/gdifonts.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+#include "platform/xwnd.h"
+
+namespace {
+
+struct openWindow {
+    xwnd* object = nullptr;
+    uint32_t serial = 0;
+    PRPwindowField* root = nullptr;
+};
+
+openWindow& theWindow()
+{
+    static openWindow w;
+    return w;
+}
+
+xwnd* liveObject()
+{
+    openWindow& w = theWindow();
+    return w.object && REGisLive(w.object, XWNDtag, w.serial) && !w.object->closed ? w.object : nullptr;
+}
+
+PRPkey keyOf(const qkey& key)
+{
+    PRPkey k;
+    if (key.isCharacter())
+        k.ch = char(key.getChar() & 0xff);
+    else
+        k.vchar = key.code;
+    k.alt = key.isAlt();
+    k.ctrl = key.isCtrl();
+    return k;
+}
+
+// The tabs of the rows on the pane's strip, the grid's current tab current.
+void showTabs(PRPwindowField& w)
+{
+    fldtpane* pane = w.tabPane ? TPANEof(w.tabPane) : nullptr;
+    if (!pane)
+        return;
+    const PRPgrid& grid = w.gridField->grid;
+    const int count = std::max<int>(1, int(grid.tabs.size()));
+    pane->setTabCount(std::min(count, int(TPANEmaxTabs)));
+    for (int i = 0; i < pane->tabCount && i < int(pane->tabs.size()); ++i) {
+        qpanetab& t = *pane->tabs[std::size_t(i)];
+        pane->setTabCaption(t, i < int(grid.tabs.size()) ? grid.tabs[std::size_t(i)].caption : std::string());
+    }
+    if (grid.currentTab >= 1 && grid.currentTab <= pane->tabCount)
+        pane->currentTab(grid.currentTab, true);
+    pane->redrawPane();
+}
+
+void showTitle(PRPwindowField& w)
+{
+    str255 title;
+    PRPupdateTitle(w.gridField->grid, title);
+    w.title.assign(reinterpret_cast<const char*>(title.chars()), std::size_t(title.length()));
+    if (w.statusBar)
+        FLDsetText(w.statusBar, STRtagInternal, w.title.data(), int32_t(w.title.size()), true);
+}
+
+}  // namespace
+
+// ---- the grid field
+
+PRPgridField::PRPgridField(const FLDCREATE* record, PRPgrid& g) : fldbasic(record), grid(g), cell(g)
+{
+    grid.lineHeight = PRPlineHeight(GDIdialogFont);
+}
+
+int PRPgridField::lineAt(int32_t y) const
+{
+    if (y < 0 || grid.lineHeight <= 0)
+        return 0;
+    const int line = topLine + int(y / grid.lineHeight);
+    return line >= 1 && line <= int(grid.lines.size()) ? line : 0;
+}
+
+void PRPgridField::redrawAll()
+{
+    if (os::Win win = FLDgetHwnd(this))
+        WNDinvalidateRect(win, nullptr);
+}
+
+bool PRPgridField::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return false;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const int32_t width = client.right - client.left;
+    for (int32_t y = 0, line = topLine; y < client.bottom; y += grid.lineHeight, ++line) {
+        const os::Rect r{0, y, width, y + grid.lineHeight};
+        if (line == grid.currentLine && line == cell.line)
+            PRPcellPaint(*ps.dc, cell, r, GDIdialogFont);
+        else
+            PRPdrawLine(*ps.dc, grid, line, r, GDIdialogFont);
+    }
+    return true;
+}
+
+bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    if (win != FLDgetHwnd(this))
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const int32_t width = client.right - client.left, height = client.bottom - client.top;
+    int32_t redrawFrom = -1;
+    const int kind = message == FLDmMouseMove                                ? PRPmouseMove
+                     : message == FLDmLeftDown || message == FLDmLeftDouble ? PRPmousePress
+                     : message == FLDmLeftUp                                 ? PRPmouseRelease
+                                                                             : 0;
+    if (kind == PRPmousePress && message == FLDmLeftDown && grid.ignoreNextClick) {
+        grid.ignoreNextClick = false;
+        return true;
+    }
+    if (kind && PRPgridMouse(grid, drag, kind, point.x, point.y, width, height, cursor, redrawFrom)) {
+        if (kind == PRPmousePress)
+            WNDsetCapture(win, 1);
+        if (kind == PRPmouseRelease) {
+            WNDreleaseCapture(1);
+            redrawAll();
+        }
+        return true;
+    }
+    if (message == FLDmLeftDown) {
+        const int line = lineAt(point.y);
+        if (!line)
+            return true;
+        if (line != grid.currentLine) {
+            grid.currentLine = line;
+            PRPsetCurrentRowEditor(cell, true);
+        } else if (cell.placement.dropButton &&
+                   PRPdropButtonRect(PRPlineRect(line - topLine + 1, width, grid.lineHeight)).contains(point.x, point.y))
+            PRPopenDropList(cell, false);
+        redrawAll();
+        return true;
+    }
+    if (message == FLDmLeftDouble && lineAt(point.y) == grid.currentLine && point.x > grid.split) {
+        PRPcellDoubleClick(cell);
+        redrawAll();
+        return true;
+    }
+    return fldbasic::mouseEvent(win, message, key, point, flag);
+}
+
+bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (message != FLDmKeyDown || !PRPlineRow(grid, grid.currentLine))
+        return fldbasic::keyEvent(win, message, key, flag);
+    if (cell.line != grid.currentLine)
+        PRPsetCurrentRowEditor(cell, true);
+    if (PRPcellKey(cell, keyOf(key), true)) {
+        // The current line stays in view.
+        qrect client;
+        WNDgetClientRect(win, &client);
+        const int shown = std::max(1, int((client.bottom - client.top) / std::max(1, grid.lineHeight)));
+        if (grid.currentLine < topLine)
+            topLine = grid.currentLine;
+        else if (grid.currentLine >= topLine + shown)
+            topLine = grid.currentLine - shown + 1;
+        redrawAll();
+        return true;
+    }
+    return fldbasic::keyEvent(win, message, key, flag);
+}
+
+// ---- the window
+
+PRPwindowField::~PRPwindowField()
+{
+    // The window went (closed by the developer, say): the inspector is closed with it.
+    // The grid field (and its cell editor) goes before the model it shows.
+    if (gridField && FLDisField(gridField))
+        delete gridField;
+    gridField = nullptr;
+    if (theWindow().root == this) {
+        theWindow() = openWindow{};
+        PRPforgetGrid();
+    }
+}
+
+void PRPwindowField::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    fldtpane* pane = tabPane ? TPANEof(tabPane) : nullptr;
+    if (pane && child == tabPane && event.code == FLDevTabChanging && gridField) {
+        const int tab = pane->eventTab;
+        if (tab >= 1 && tab <= int(gridField->grid.tabs.size())) {
+            PRPcommitPending(gridField->cell);
+            PRPfillTabLines(gridField->grid, tab);
+            gridField->topLine = 1;
+            PRPsetCurrentRowEditor(gridField->cell, true);
+            gridField->redrawAll();
+        }
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
+}
+
+xwnd* PRPopenInspectorWindow(PRPgrid& grid)
+{
+    if (xwnd* o = liveObject()) {
+        XWNDbringToFront(o, 1, 0);
+        return o;
+    }
+    if (!APPshell().frame)
+        return nullptr;
+    FLDCREATE rec;
+    auto* root = new PRPwindowField(&rec);
+    xwnd* o = WNDopenDialog(root, PRPwindowTemplate);
+    if (!o) {
+        str15 source(PRPerrSource, STRtagInternal);
+        ERRreportNoLocation(true, PRPerrNoWindow, &source);
+        return nullptr;
+    }
+    o->id = PRPwindowId;
+    RESreader reader;
+    if (RESopen(reader, PRPwindowTemplate, 0, 0, 0)) {
+        WNDbuildFieldsFromTemplate(reader, root);
+        RESclose(reader);
+    }
+    root->statusBar = WNDfieldByNumber(root, PRPfieldStatusBar);
+    // The template's field 1 gives the place of the tab pane.
+    qrect pane{0, 0, 250, 380};
+    if (fldbasic* place = WNDfieldByNumber(root, PRPfieldTabPane)) {
+        FLDgetRectInParent(place, pane);
+        delete place;
+    }
+    FLDCREATE t;
+    t.initFromParent(root, nullptr);
+    t.kind = FLDkindTabPane;
+    t.number = PRPfieldTabPane;
+    t.rect = pane;
+    t.style |= FLDstyleVisible;
+    auto* tabs = new fldtpane(&t);
+    tabs->setDefaults();
+    tabs->createWindow(t);
+    root->tabPane = tabs;
+    // The grid lies over the pane's page area: below its strip, above the status bar.
+    FLDCREATE g;
+    g.initFromParent(root, nullptr);
+    g.number = PRPfieldGrid;
+    g.rect = qrect{pane.left, pane.top + 24, pane.right, pane.bottom};
+    g.style |= FLDstyleVisible;
+    root->gridField = new PRPgridField(&g, grid);
+    root->gridField->setDefaults();
+    root->gridField->createWindow(g);
+    theWindow() = openWindow{o, o->serial, root};
+    PRPwindowChanged();
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    return o;
+}
+
+void PRPcloseInspectorWindow()
+{
+    xwnd* o = liveObject();
+    PRPwindowField* root = theWindow().root;
+    theWindow() = openWindow{};
+    if (root && o) {
+        if (root->gridField && FLDisField(root->gridField))
+            delete root->gridField;
+        root->gridField = nullptr;
+        XWNDclose(o, 1, 0);
+    }
+}
+
+PRPwindowField* PRPinspectorWindow() { return liveObject() ? theWindow().root : nullptr; }
+
+void PRPwindowChanged()
+{
+    PRPwindowField* w = PRPinspectorWindow();
+    if (!w || !w->gridField)
+        return;
+    showTabs(*w);
+    showTitle(*w);
+    PRPgridField& g = *w->gridField;
+    if (g.cell.line != g.grid.currentLine || g.grid.refresh)
+        PRPsetCurrentRowEditor(g.cell, true);
+    if (g.grid.currentLine < g.topLine)
+        g.topLine = std::max(1, g.grid.currentLine);
+    g.redrawAll();
+}
+
+void PRPwindowRedrawLine(int line)
+{
+    PRPwindowField* w = PRPinspectorWindow();
+    if (!w || !w->gridField)
+        return;
+    PRPgridField& g = *w->gridField;
+    if (line == g.grid.currentLine)
+        PRPcellRefresh(g.cell, false);
+    g.redrawAll();
+}

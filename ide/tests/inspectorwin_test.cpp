@@ -1,0 +1,144 @@
+// The property inspector's window on the headless display: it opens as window 63 with its tabs
+// and title, clicks and keys on its grid reach the cell editor, a tab change shows that tab's
+// lines, and closing the window closes the inspector.
+#include <gtest/gtest.h>
+
+#include "core/keys.h"
+#include "core/queue.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tests/fixture.h"
+#include "fields/tree.h"
+#include "ide/inspectorwin.h"
+#include "ide/tests/inspectorfixture.h"
+#include "listfields/tabpane.h"
+#include "os/tests/wm_fixture.h"
+#include "platform/gdi.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "platform/wobproc.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+class InspectorWindow : public InspectorTest {
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        madeQueue = !EVTmainQueue();
+        fldtest::startDisplay();
+        MSGsetAnswerer([](const MSGbox&) { return 1; });
+        window = makeClass("wLooked", 2);
+    }
+    void TearDown() override
+    {
+        PRPcloseWindow();
+        MSGsetAnswerer(nullptr);
+        XWNDcloseAll();
+        XWNDfreePending();
+        FLDresetGlobals();
+        EVTmainQueue()->clear();
+        XWNDreset();
+        WOBreset();
+        APPshell().frame = 0;
+        wmtest::destroyTopWindows();
+        wmtest::drainQueue();
+        WND_term();
+        GDI_term();
+        if (madeQueue)
+            EVTdeleteMainQueue();
+        InspectorTest::TearDown();
+    }
+    PRPgridField& gridField()
+    {
+        PRPwindowField* w = PRPinspectorWindow();
+        EXPECT_NE(w, nullptr);
+        return *w->gridField;
+    }
+    void click(int line)
+    {
+        PRPgridField& g = gridField();
+        qpoint p{g.grid.split + 20, (line - g.topLine) * g.grid.lineHeight + 2};
+        g.mouseEvent(FLDgetHwnd(&g), FLDmLeftDown, qkey{}, p, false);
+        g.mouseEvent(FLDgetHwnd(&g), FLDmLeftUp, qkey{}, p, false);
+    }
+    void press(const qkey& key)
+    {
+        PRPgridField& g = gridField();
+        g.keyEvent(FLDgetHwnd(&g), FLDmKeyDown, key, false);
+    }
+    int lineOf(int id)
+    {
+        const PRPgrid& g = *PRPcurrent();
+        for (int l = 1; l <= int(g.lines.size()); ++l)
+            if (PRPlineRow(g, l)->id == id)
+                return l;
+        return 0;
+    }
+    bool madeQueue = false;
+    int32_t window = 0;
+};
+
+TEST_F(InspectorWindow, OpensWithItsTabsAndTitleAndTheGridTakesClicksAndKeys)
+{
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    xwnd* o = XWNDfindById(PRPwindowId);
+    ASSERT_NE(o, nullptr);
+    PRPwindowField* w = PRPinspectorWindow();
+    ASSERT_NE(w, nullptr);
+    PRPgrid& grid = *PRPcurrent();
+    str255 title;
+    PRPupdateTitle(grid, title);
+    EXPECT_EQ(w->title, std::string(reinterpret_cast<const char*>(title.chars()), std::size_t(title.length())));
+    ASSERT_NE(w->tabPane, nullptr);
+    fldtpane* pane = TPANEof(w->tabPane);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->tabCount, int(grid.tabs.size()));
+
+    // A click makes the description's line current; typed keys and Return commit it.
+    const int line = lineOf(2);
+    ASSERT_GT(line, 0);
+    click(line);
+    EXPECT_EQ(grid.currentLine, line);
+    EXPECT_EQ(gridField().cell.line, line);
+    for (char c : std::string("Seen"))
+        press(qkey::qkeyChar(uint8_t(c), false, false, false));
+    press(qkey::qkeyVirtual(uint8_t(PRPvReturn), false, false, false));
+    fldvalbuf v;
+    PRPgetValue(v, grid, 2, 0, nullptr);
+    EXPECT_EQ(text(v), "Seen");
+    // Down moves to the next line.
+    press(qkey::qkeyVirtual(uint8_t(PRPvDown), false, false, false));
+    EXPECT_EQ(grid.currentLine, line + 1);
+
+    // The grid paints without the cell editor's line being drawn twice.
+    WNDinvalidateRect(FLDgetHwnd(&gridField()), nullptr);
+    WNDupdateWindow(FLDgetHwnd(&gridField()));
+}
+
+TEST_F(InspectorWindow, ATabChangeShowsThatTabsLinesAndClosingTheWindowClosesTheInspector)
+{
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    PRPwindowField* w = PRPinspectorWindow();
+    ASSERT_NE(w, nullptr);
+    fldtpane* pane = TPANEof(w->tabPane);
+    ASSERT_NE(pane, nullptr);
+    PRPgrid& grid = *PRPcurrent();
+    ASSERT_GE(grid.tabs.size(), 2u);
+    ASSERT_TRUE(pane->selectTab(2, nullptr));
+    EXPECT_EQ(grid.currentTab, 2);
+    for (const PRPline& l : grid.lines)
+        EXPECT_EQ(grid.info(grid.rows[std::size_t(l.row)].id).tabGroup, grid.tabs[1].group);
+
+    // The developer closes the window: the inspector is closed and what was shown is let go.
+    XWNDclose(XWNDfindById(PRPwindowId), 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(PRPcurrent(), nullptr);
+    EXPECT_EQ(PRPinspectorWindow(), nullptr);
+    PRPpropertyChanged(2, true);  // nothing to redraw
+}
+
+}  // namespace
