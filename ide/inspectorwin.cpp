@@ -10,12 +10,15 @@
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/strings.h"
+#include "os/dc.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "listfields/tabpane.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "platform/gditext.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
@@ -80,6 +83,83 @@ void showTitle(PRPwindowField& w)
         FLDsetText(w.statusBar, STRtagInternal, w.title.data(), int32_t(w.title.size()), true);
 }
 
+int32_t measure(const std::string& text)
+{
+    return GDItextWidth(text.data(), uint16_t(std::min<std::size_t>(text.size(), 0xffff)), &GDIdialogFont);
+}
+
+void drawText(os::Dc& dc, const std::string& text, int32_t x, int32_t y, uint32_t colour)
+{
+    GDIsetTextColor(&dc, colour);
+    dc.setBkMode(1);
+    GDIdrawText(&dc, x, y, text.data(), uint16_t(std::min<std::size_t>(text.size(), 0xffff)), 0);
+}
+
+void frame(os::Dc& dc, const os::Rect& r, uint32_t colour)
+{
+    GDIfillColour(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, colour);
+    GDIfillColour(dc, os::Rect{r.left, r.bottom - 1, r.right, r.bottom}, colour);
+    GDIfillColour(dc, os::Rect{r.left, r.top, r.left + 1, r.bottom}, colour);
+    GDIfillColour(dc, os::Rect{r.right - 1, r.top, r.right, r.bottom}, colour);
+}
+
+// The pop-up list: its shown lines, the current one highlighted.
+void paintPopup(os::Dc& dc, const PRPcell& cell, const os::Rect& r, int32_t lineHeight)
+{
+    GDIfillColour(dc, r, 0xffffff);
+    frame(dc, r, PRPcolourBlack);
+    const int32_t step = lineHeight + (lineHeight & 1);
+    const int first = std::max(1, cell.popup.current - PRPpopupShownLines + 1);
+    os::Handle font = GDIcreateDcFont(&GDIdialogFont, GDIdialogFont.style, &dc);
+    os::Handle old = dc.selectObject(font);
+    for (int i = 0; i < cell.popup.shown; ++i) {
+        const int line = first + i;
+        if (line > int(cell.choices.size()))
+            break;
+        const int32_t y = r.top + 1 + i * step;
+        const bool current = line == cell.popup.current;
+        if (current)
+            GDIfillColour(dc, os::Rect{r.left + 1, y, r.right - 1, y + step}, 0x8000000Du);
+        drawText(dc, cell.choices[std::size_t(line - 1)].text, r.left + 3, y + 1,
+                 current ? 0x8000000Eu : PRPcolourBlack);
+    }
+    dc.selectObject(old);
+    GDIdeleteObject(font);
+}
+
+// The expanded editor: its text wrapped into its lines.
+void paintExpanded(os::Dc& dc, const PRPexpandedEditor& e, const os::Rect& r, int32_t lineHeight)
+{
+    GDIfillColour(dc, r, 0xffffff);
+    frame(dc, r, PRPcolourBlack);
+    os::Handle font = GDIcreateDcFont(&GDIdialogFont, GDIdialogFont.style, &dc);
+    os::Handle old = dc.selectObject(font);
+    std::string line;
+    int32_t y = r.top + 1;
+    const int32_t width = r.width() - 4;
+    std::size_t at = 0;
+    int shown = 0;
+    while (at <= e.text.size() && shown < e.lines) {
+        std::size_t end = e.text.find(' ', at);
+        if (end == std::string::npos)
+            end = e.text.size();
+        const std::string word = e.text.substr(at, end - at);
+        const std::string tried = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measure(tried) > width) {
+            drawText(dc, line, r.left + 2, y, PRPcolourBlack);
+            y += lineHeight;
+            ++shown;
+            line = word;
+        } else
+            line = tried;
+        at = end + 1;
+    }
+    if (shown < e.lines)
+        drawText(dc, line, r.left + 2, y, PRPcolourBlack);
+    dc.selectObject(old);
+    GDIdeleteObject(font);
+}
+
 }  // namespace
 
 // ---- the grid field
@@ -95,6 +175,25 @@ int PRPgridField::lineAt(int32_t y) const
         return 0;
     const int line = topLine + int(y / grid.lineHeight);
     return line >= 1 && line <= int(grid.lines.size()) ? line : 0;
+}
+
+os::Rect PRPgridField::popupRect(int32_t width) const
+{
+    const int32_t top = (grid.currentLine - topLine + 1) * grid.lineHeight;
+    return os::Rect{grid.split, top, width, top + cell.popup.height};
+}
+
+os::Rect PRPgridField::expandedRect(int32_t width) const
+{
+    const int32_t top = (grid.currentLine - topLine) * grid.lineHeight;
+    const int lines = cell.expanded ? cell.expanded->lines : 1;
+    return os::Rect{grid.split + 1, top, width, top + lines * (grid.lineHeight - 2) + 10};
+}
+
+void PRPgridField::measureEntry(int32_t width)
+{
+    cell.entryWidth = width - grid.split - 1 - (cell.placement.dropButton ? 18 : 0);
+    cell.textWidth = measure(cell.entryText);
 }
 
 void PRPgridField::redrawAll()
@@ -117,6 +216,11 @@ bool PRPgridField::paint(os::Win win, WNDpaintStruct& ps)
         else
             PRPdrawLine(*ps.dc, grid, line, r, GDIdialogFont);
     }
+    // What lies over the lines: the open pop-up list and the expanded editor.
+    if (cell.popup.open)
+        paintPopup(*ps.dc, cell, popupRect(width), grid.lineHeight);
+    if (cell.expanded && cell.expanded->open)
+        paintExpanded(*ps.dc, *cell.expanded, expandedRect(width), grid.lineHeight - 2);
     return true;
 }
 
@@ -132,6 +236,27 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
                      : message == FLDmLeftDown || message == FLDmLeftDouble ? PRPmousePress
                      : message == FLDmLeftUp                                 ? PRPmouseRelease
                                                                              : 0;
+    // The open pop-up list takes a click inside it; a click elsewhere closes it.
+    if (cell.popup.open && message == FLDmLeftDown) {
+        const os::Rect list = popupRect(width);
+        if (list.contains(point.x, point.y)) {
+            const int32_t step = grid.lineHeight + (grid.lineHeight & 1);
+            const int first = std::max(1, cell.popup.current - PRPpopupShownLines + 1);
+            PRPpopupListMouse(cell, first + int((point.y - list.top - 1) / step));
+        } else
+            PRPpopupListClosed(cell);
+        redrawAll();
+        return true;
+    }
+    // A click beside the expanded editor leaves it, committing its text.
+    if (cell.expanded && message == FLDmLeftDown && !expandedRect(width).contains(point.x, point.y)) {
+        if (cell.expanded->fieldEvent(PRPeventLeave, false)) {
+            cell.expanded.reset();
+            PRPcellRefresh(cell, false);
+        }
+        redrawAll();
+        return true;
+    }
     if (kind == PRPmousePress && message == FLDmLeftDown && grid.ignoreNextClick) {
         grid.ignoreNextClick = false;
         return true;
@@ -172,7 +297,26 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
         return fldbasic::keyEvent(win, message, key, flag);
     if (cell.line != grid.currentLine)
         PRPsetCurrentRowEditor(cell, true);
+    qrect area;
+    WNDgetClientRect(win, &area);
+    // The expanded editor takes every key while it is open.
+    if (cell.expanded) {
+        cell.expanded->entry = PRPrect{0, 0, area.right - grid.split - 2, 0};
+        cell.expanded->key(keyOf(key), grid.lineHeight - 2, measure);
+        if (!cell.expanded->open) {
+            cell.expanded.reset();
+            grid.refresh = true;
+            PRPcellRefresh(cell, false);
+        }
+        redrawAll();
+        return true;
+    }
+    measureEntry(area.right - area.left);
     if (PRPcellKey(cell, keyOf(key), true)) {
+        if (cell.expanded) {
+            cell.expanded->entry = PRPrect{0, 0, area.right - grid.split - 2, 0};
+            cell.expanded->layout(grid.lineHeight - 2, measure);
+        }
         // The current line stays in view.
         qrect client;
         WNDgetClientRect(win, &client);
@@ -200,6 +344,15 @@ PRPwindowField::~PRPwindowField()
         theWindow() = openWindow{};
         PRPforgetGrid();
     }
+}
+
+void PRPwindowField::activate(bool on)
+{
+    fldDialogWindow::activate(on);
+    PRPgrid* grid = gridField ? &gridField->grid : nullptr;
+    if (on && grid && grid->runtime && !grid->entries.empty() && grid->entries.front().field &&
+        !FLDisField(grid->entries.front().field))
+        PRPdetach(grid->inspected);
 }
 
 void PRPwindowField::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
@@ -267,6 +420,11 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     root->gridField->setDefaults();
     root->gridField->createWindow(g);
     theWindow() = openWindow{o, o->serial, root};
+    // A strip at the right of the work area.
+    const qrect work = WNDworkArea();
+    const PRPwindowRect r = PRPdefaultWindowRect(PRPwindowRect{work.left, work.top, work.right, work.bottom});
+    const qrect place{r.left, r.top, r.right, r.bottom};
+    XWNDsetRect(o, &place);
     PRPwindowChanged();
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);

@@ -36,6 +36,12 @@ public:
     int cursor = PRPcursorArrow;
     // The line under a client point (0 none).
     int lineAt(int32_t y) const;
+    // The open pop-up list's rectangle (below the current line, from the split position), and the
+    // expanded editor's (over the entry, growing downwards), in client coordinates.
+    os::Rect popupRect(int32_t width) const;
+    os::Rect expandedRect(int32_t width) const;
+    // Measures the entry for the cell editor: its width and its text's.
+    void measureEntry(int32_t width);
     // Redraws the whole grid.
     void redrawAll();
 };
@@ -45,6 +51,8 @@ public:
     using fldDialogWindow::fldDialogWindow;
     ~PRPwindowField() override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    // Becoming active: a running object that went away is let go.
+    void activate(bool on) override;
 
     PRPgridField* gridField = nullptr;
     fldbasic* tabPane = nullptr;

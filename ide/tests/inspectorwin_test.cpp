@@ -14,6 +14,7 @@
 #include "listfields/tabpane.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/gdi.h"
+#include "platform/gdifonts.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
 #include "platform/wobproc.h"
@@ -139,6 +140,58 @@ TEST_F(InspectorWindow, ATabChangeShowsThatTabsLinesAndClosingTheWindowClosesThe
     EXPECT_EQ(PRPcurrent(), nullptr);
     EXPECT_EQ(PRPinspectorWindow(), nullptr);
     PRPpropertyChanged(2, true);  // nothing to redraw
+}
+
+TEST_F(InspectorWindow, TheDropButtonsListAndTheExpandedEditorWorkWithTheMouseAndKeys)
+{
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    PRPgridField& g = gridField();
+    PRPgrid& grid = g.grid;
+    qrect area;
+    WNDgetClientRect(FLDgetHwnd(&g), &area);
+    // A constant's line: a press on its drop button opens the list under the line, and a press on
+    // one of the list's lines assigns that choice.
+    PRPshowProperty(405);
+    const int line = grid.currentLine;
+    ASSERT_EQ(PRPlineRow(grid, line)->id, 405);
+    ASSERT_TRUE(g.cell.placement.dropButton);
+    const int32_t y = (line - g.topLine) * grid.lineHeight + grid.lineHeight / 2;
+    g.mouseEvent(FLDgetHwnd(&g), FLDmLeftDown, qkey{}, qpoint{area.right - 4, y}, false);
+    ASSERT_TRUE(g.cell.popup.open);
+    ASSERT_GE(g.cell.choices.size(), 2u);
+    const os::Rect list = g.popupRect(area.right);
+    const int32_t step = grid.lineHeight + (grid.lineHeight & 1);
+    const int first = std::max(1, g.cell.popup.current - PRPpopupShownLines + 1);
+    const PRPchoice second = g.cell.choices[std::size_t(first)];
+    g.mouseEvent(FLDgetHwnd(&g), FLDmLeftDown, qkey{}, qpoint{list.left + 5, list.top + 1 + step + step / 2}, false);
+    EXPECT_FALSE(g.cell.popup.open);
+    fldvalbuf v;
+    PRPgetValue(v, grid, 405, 0, nullptr);
+    EXPECT_EQ(v.getLong(), second.datum);
+
+    // The description filled to the edge of its entry: the next key opens the expanded editor,
+    // which takes the keys until Return commits its text.
+    PRPshowProperty(2);
+    fldvalbuf wide;
+    std::string words;
+    while (GDItextWidth(words.data(), uint16_t(words.size()), &GDIdialogFont) < area.right - grid.split)
+        words += "word ";
+    wide.setChar(internal(words), 0);
+    ASSERT_TRUE(PRPassignValue(wide, grid, 2, 0, false));
+    PRPwindowChanged();
+    press(qkey::qkeyVirtual(uint8_t(PRPvDown), false, false, false));
+    press(qkey::qkeyVirtual(uint8_t(PRPvUp), false, false, false));
+    ASSERT_EQ(PRPlineRow(grid, grid.currentLine)->id, 2);
+    press(qkey::qkeyChar(uint8_t('X'), false, false, false));
+    ASSERT_NE(g.cell.expanded, nullptr);
+    EXPECT_TRUE(g.cell.expanded->open);
+    press(qkey::qkeyChar(uint8_t('Y'), false, false, false));
+    WNDinvalidateRect(FLDgetHwnd(&g), nullptr);
+    WNDupdateWindow(FLDgetHwnd(&g));
+    press(qkey::qkeyVirtual(uint8_t(PRPvReturn), false, false, false));
+    EXPECT_EQ(g.cell.expanded, nullptr);
+    PRPgetValue(v, grid, 2, 0, nullptr);
+    EXPECT_EQ(text(v), "XY") << "the whole text was selected, so the first key replaced it";
 }
 
 }  // namespace
