@@ -11,6 +11,9 @@
 #include "fields/field.h"
 #include "fields/tree.h"
 #include "ide/inspectorgrid.h"
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "platform/xwnd.h"
 #include "windows/windesign.h"
 #include "windows/winfields.h"
 
@@ -55,3 +58,12 @@ void PRPdetachDesign(void* window) { PRPdetach(window); }
 bool PRPisInspecting() { return PRPgetInspected() != nullptr; }
 
 void PRPdetachInspected() { PRPdetach(PRPgetInspected()); }
+
+void PRPredrawShownProperty(int classKind)
+{
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwindesign* w = o->closed ? nullptr : WINSTdesignOf(o->rootField);
+        if (w && CLASSREF::exists(w->cls) && w->cls.library->getClassKind(w->cls.number) == classKind)
+            FLDinvalidateTree(w, true, true, true);
+    }
+}

@@ -167,6 +167,8 @@ int PRPfieldShownProperty(void* field);
 int PRPgetShownFieldProperty(int classKind);
 void PRPsetShownFieldProperty(int classKind, int id);
 void PRPsaveShownFieldProperties();
+// Redraws the open design windows of a class kind (their fields' labels show that property).
+void PRPredrawShownProperty(int classKind);
 // Copying and pasting a grid's values as a three-column list (id, component name, value).
 bool PRPcopyProperties(PRPgrid& grid, fldval& out);
 int PRPpasteList(PRPgrid& grid, fldval& list);

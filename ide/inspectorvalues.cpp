@@ -186,9 +186,16 @@ bool PRPassignValue(fldval& value, PRPgrid& grid, int id, int owner, bool report
         ok = target && ask(target, e.context, id, opAssign, 0, &value, answer) && !answer.isEmpty() &&
              truthy(answer);
     }
-    if (ok)
+    if (ok) {
         grid.refresh = true;
-    else if (id == propCountsAsDone)
+        // The design windows that label their fields with this property show the new value.
+        CLASSREF cls;
+        if (PRPfindClass(grid.entries.front(), cls) && CLASSREF::exists(cls)) {
+            const int kind = cls.library->getClassKind(cls.number);
+            if (id == PRPgetShownFieldProperty(kind))
+                PRPredrawShownProperty(kind);
+        }
+    } else if (id == propCountsAsDone)
         ok = true;
     else if (report && id != propSilent)
         ERRreportNoLocation(false, msgRefused);

@@ -470,6 +470,7 @@ bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind)
         grid.redrawn.push_back(line);
     } else if (command == PRPoptShownField && row->id >= 1 && row->id != PRPgetShownFieldProperty(classKind)) {
         PRPsetShownFieldProperty(classKind, row->id);
+        PRPredrawShownProperty(classKind);
         done = true;
     }
     return done;

@@ -13,6 +13,7 @@
 #include "library/classref.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/gdi.h"
+#include "platform/wndpaint.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
 #include "platform/wobproc.h"
@@ -128,6 +129,29 @@ TEST_F(InspectorDesign, CommandSixtyEightDetachesWhatTheInspectorShows)
     SVCserviceTable().commands.detachInspector();
     EXPECT_EQ(PRPgetInspected(), nullptr);
     EXPECT_FALSE(SVCserviceTable().commands.inspecting());
+}
+
+TEST_F(InspectorDesign, ChangingTheShownFieldPropertyRedrawsTheDesignWindowsOfItsKind)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    os::Win win = FLDgetHwnd(w);
+    qrgn* update = GDIcreateRoundRectRgn(0, 0, 0, 0, 0, 0);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const qrect corner{client.left, client.top, client.left + 2, client.top + 2};
+    WNDupdateWindow(win);
+    WNDgetUpdateRgn(win, update);
+    ASSERT_FALSE(GDIrectInRegion(update, &corner));
+    // Window classes' design windows label their fields with property 440 unless told otherwise.
+    ASSERT_EQ(PRPgetShownFieldProperty(2), 440);
+    PRPredrawShownProperty(3);  // another kind: nothing to redraw
+    WNDgetUpdateRgn(win, update);
+    EXPECT_FALSE(GDIrectInRegion(update, &corner));
+    PRPredrawShownProperty(2);
+    WNDgetUpdateRgn(win, update);
+    EXPECT_TRUE(GDIrectInRegion(update, &corner));
+    GDIdeleteRgn(update);
 }
 
 }  // namespace
