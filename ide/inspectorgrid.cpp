@@ -21,6 +21,7 @@
 #include "fields/field.h"
 #include "fields/tree.h"
 #include "windows/windesign.h"
+#include "windows/winfields.h"
 
 namespace {
 
@@ -237,6 +238,9 @@ void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationit
         if (replace)
             PRPclearEntries(grid);
     }
+    // A field item stands for its field.
+    if (!field && item && item->kind() == WINkindFieldItem)
+        field = static_cast<winfielditem*>(item)->field();
     PRPentry e;
     e.item = item;
     e.field = field;

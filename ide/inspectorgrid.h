@@ -28,6 +28,8 @@ struct CLASSREF;
 inline constexpr int PRPwindowId = 63;
 inline constexpr int PRPsettingsGroup = 2;
 enum : int {
+    PRPsetRectTopLeft = 0,
+    PRPsetRectBottomRight = 1,
     PRPoptSplit = 1001,
     PRPcmdFreeze = 1201,
     PRPcmdSaveSettings = 1202,
@@ -229,6 +231,10 @@ struct PRPwindowRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea);
+// The window's stored rectangle (settings 0 and 1: left and top, right and bottom, 16 bits each);
+// false, leaving the rectangle, when none is stored.
+bool PRPloadWindowRect(PRPwindowRect& r);
+void PRPsaveWindowRect(const PRPwindowRect& r);
 // The options and the split position from settings group 2, and back (command 1202).
 void PRPloadSettings(PRPgrid& grid);
 void PRPsaveSettings(const PRPgrid& grid);

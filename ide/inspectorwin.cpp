@@ -420,9 +420,10 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     root->gridField->setDefaults();
     root->gridField->createWindow(g);
     theWindow() = openWindow{o, o->serial, root};
-    // A strip at the right of the work area.
+    // Where it was saved, else a strip at the right of the work area.
     const qrect work = WNDworkArea();
-    const PRPwindowRect r = PRPdefaultWindowRect(PRPwindowRect{work.left, work.top, work.right, work.bottom});
+    PRPwindowRect r = PRPdefaultWindowRect(PRPwindowRect{work.left, work.top, work.right, work.bottom});
+    PRPloadWindowRect(r);
     const qrect place{r.left, r.top, r.right, r.bottom};
     XWNDsetRect(o, &place);
     PRPwindowChanged();
@@ -470,4 +471,15 @@ void PRPwindowRedrawLine(int line)
     if (line == g.grid.currentLine)
         PRPcellRefresh(g.cell, false);
     g.redrawAll();
+}
+
+bool PRPcurrentWindowRect(PRPwindowRect& out)
+{
+    xwnd* o = liveObject();
+    if (!o)
+        return false;
+    qrect r;
+    XWNDgetWindowRect(o, r);
+    out = PRPwindowRect{r.left, r.top, r.right, r.bottom};
+    return true;
 }

@@ -68,5 +68,7 @@ PRPwindowField* PRPinspectorWindow();
 // The grid changed (objects, rows, tabs, a value): the tabs, the title and the lines are shown
 // again, and the cell editor is placed on the current line.
 void PRPwindowChanged();
+// The open window's rectangle (screen); false when none is open.
+bool PRPcurrentWindowRect(PRPwindowRect& out);
 // Redraws one line of the open window (0: every line).
 void PRPwindowRedrawLine(int line);

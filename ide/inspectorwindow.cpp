@@ -108,6 +108,28 @@ PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea)
     return r;
 }
 
+bool PRPloadWindowRect(PRPwindowRect& r)
+{
+    int32_t topLeft = 0, bottomRight = 0;
+    CFGget(PRPsettingsGroup, PRPsetRectTopLeft, topLeft, 0);
+    CFGget(PRPsettingsGroup, PRPsetRectBottomRight, bottomRight, 0);
+    const auto low = [](int32_t v) { return int32_t(int16_t(uint32_t(v) & 0xffff)); };
+    const auto high = [](int32_t v) { return int32_t(int16_t(uint32_t(v) >> 16)); };
+    const PRPwindowRect stored{low(topLeft), high(topLeft), low(bottomRight), high(bottomRight)};
+    // An empty stored rectangle reads as none.
+    if (stored.right <= stored.left || stored.bottom <= stored.top)
+        return false;
+    r = stored;
+    return true;
+}
+
+void PRPsaveWindowRect(const PRPwindowRect& r)
+{
+    const auto pack = [](int32_t a, int32_t b) { return int32_t((uint32_t(a) & 0xffff) | (uint32_t(b) << 16)); };
+    CFGsetValue(PRPsettingsGroup, PRPsetRectTopLeft, pack(r.left, r.top));
+    CFGsetValue(PRPsettingsGroup, PRPsetRectBottomRight, pack(r.right, r.bottom));
+}
+
 void PRPloadSettings(PRPgrid& grid)
 {
     int32_t v = 0;
@@ -126,6 +148,9 @@ void PRPsaveSettings(const PRPgrid& grid)
     CFGsetValue(PRPsettingsGroup, PRPoptShowRuntime, grid.showRuntime ? 1 : 0);
     CFGsetValue(PRPsettingsGroup, PRPoptTabStrip, grid.tabStrip ? 1 : 0);
     PRPsaveShownFieldProperties();
+    PRPwindowRect r;
+    if (PRPcurrentWindowRect(r))
+        PRPsaveWindowRect(r);
 }
 
 void PRPcloseWindow()

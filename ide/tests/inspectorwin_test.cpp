@@ -3,6 +3,9 @@
 // lines, and closing the window closes the inspector.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/config.h"
 #include "core/keys.h"
 #include "core/queue.h"
 #include "fields/field.h"
@@ -20,6 +23,7 @@
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -192,6 +196,47 @@ TEST_F(InspectorWindow, TheDropButtonsListAndTheExpandedEditorWorkWithTheMouseAn
     EXPECT_EQ(g.cell.expanded, nullptr);
     PRPgetValue(v, grid, 2, 0, nullptr);
     EXPECT_EQ(text(v), "XY") << "the whole text was selected, so the first key replaced it";
+}
+
+TEST_F(InspectorWindow, TheWindowOpensAtTheRightOfTheWorkAreaAndWhereItWasSaved)
+{
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string old = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const bool wasLoaded = CFGisLoaded();
+    if (!wasLoaded)
+        ASSERT_EQ(CFGload(), 0);
+    CFGsetValue(PRPsettingsGroup, PRPsetRectTopLeft, 0);
+    CFGsetValue(PRPsettingsGroup, PRPsetRectBottomRight, 0);
+    PRPopenWindow();
+    PRPwindowRect r;
+    ASSERT_TRUE(PRPcurrentWindowRect(r));
+    const qrect work = WNDworkArea();
+    const PRPwindowRect strip = PRPdefaultWindowRect(PRPwindowRect{work.left, work.top, work.right, work.bottom});
+    EXPECT_EQ(r.right, strip.right);
+    EXPECT_EQ(r.top, strip.top);
+    // Moved, saved by command 1202, and opened again: it comes back where it was.
+    const qrect moved{40, 50, 339, 450};
+    XWNDsetRect(XWNDfindById(PRPwindowId), &moved);
+    ASSERT_TRUE(PRPcurrentWindowRect(r));
+    ASSERT_TRUE(PRPcommand(PRPcmdSaveSettings));
+    PRPcloseWindow();
+    EXPECT_EQ(XWNDfindById(PRPwindowId), nullptr);
+    PRPopenWindow();
+    PRPwindowRect again;
+    ASSERT_TRUE(PRPcurrentWindowRect(again));
+    EXPECT_EQ(again.left, r.left);
+    EXPECT_EQ(again.top, r.top);
+    EXPECT_EQ(again.right, r.right);
+    EXPECT_EQ(again.bottom, r.bottom);
+    CFGsetValue(PRPsettingsGroup, PRPsetRectTopLeft, 0);
+    CFGsetValue(PRPsettingsGroup, PRPsetRectBottomRight, 0);
+    if (!wasLoaded)
+        CFGclose();
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
