@@ -462,15 +462,25 @@ void PRPwindowChanged()
     g.redrawAll();
 }
 
-void PRPwindowRedrawLine(int line)
+void PRPwindowRedrawLine(int line, bool immediate)
 {
     PRPwindowField* w = PRPinspectorWindow();
     if (!w || !w->gridField)
         return;
     PRPgridField& g = *w->gridField;
-    if (line == g.grid.currentLine)
+    if (line == 0 || line == g.grid.currentLine)
         PRPcellRefresh(g.cell, false);
     g.redrawAll();
+    if (immediate)
+        if (os::Win win = FLDgetHwnd(&g))
+            WNDupdateWindow(win);
+}
+
+void PRPwindowStatus(const strxxx& text)
+{
+    PRPwindowField* w = PRPinspectorWindow();
+    if (w && w->statusBar)
+        FLDsetText(w->statusBar, STRtagInternal, text.chars(), text.length(), true);
 }
 
 bool PRPcurrentWindowRect(PRPwindowRect& out)

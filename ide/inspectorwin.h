@@ -70,5 +70,7 @@ PRPwindowField* PRPinspectorWindow();
 void PRPwindowChanged();
 // The open window's rectangle (screen); false when none is open.
 bool PRPcurrentWindowRect(PRPwindowRect& out);
-// Redraws one line of the open window (0: every line).
-void PRPwindowRedrawLine(int line);
+// Redraws one line of the open window (0: every line), at once with immediate.
+void PRPwindowRedrawLine(int line, bool immediate = false);
+// Shows a text in the status bar's first pane.
+void PRPwindowStatus(const strxxx& text);

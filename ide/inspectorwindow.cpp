@@ -41,14 +41,14 @@ constexpr int msgNoMemory = 1249;
 constexpr int msgClipboardFailed = 4065;
 constexpr int msgBadList = 15016;
 
-void redrawRow(PRPgrid& grid, int id)
+void redrawRow(PRPgrid& grid, int id, bool immediate)
 {
     for (std::size_t i = 0; i < grid.lines.size(); ++i)
         if (grid.rows[std::size_t(grid.lines[i].row)].id == id) {
             if (int(i) + 1 == grid.currentLine)
                 grid.refresh = true;
             grid.redrawn.push_back(int(i) + 1);
-            PRPwindowRedrawLine(int(i) + 1);
+            PRPwindowRedrawLine(int(i) + 1, immediate);
             return;
         }
 }
@@ -196,11 +196,10 @@ void* PRPgetInspected() { return PRPcurrent() ? PRPcurrent()->inspected : nullpt
 
 void PRPpropertyChanged(int id, bool immediate)
 {
-    (void)immediate;
     // While a superclass's values are copied into a class, every property changes at once.
     if (!PRPcurrent() || FMTinheriting())
         return;
-    redrawRow(*PRPcurrent(), id);
+    redrawRow(*PRPcurrent(), id, immediate);
 }
 
 void PRPbeginSelection(bool clear)
@@ -425,6 +424,7 @@ void PRPsetStatusText(const strxxx& text, strxxx& out)
     if (PRPcurrent())
         PRPupdateTitle(*PRPcurrent(), out);
     out.concat(text);
+    PRPwindowStatus(out);
 }
 
 void PRPinvalidate()
@@ -434,11 +434,11 @@ void PRPinvalidate()
         return;
     for (std::size_t i = 1; i <= grid->lines.size(); ++i)
         grid->redrawn.push_back(int(i));
+    PRPwindowRedrawLine(0, false);
 }
 
 void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field, bool redrawNow)
 {
-    (void)redrawNow;
     PRPgrid* grid = PRPcurrent();
     if (!grid || grid->entries.size() > 1) {
         delete item;
@@ -456,7 +456,7 @@ void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field,
     e.context.copy(context);
     grid->refresh = true;
     PRPinvalidate();
-    PRPwindowRedrawLine(0);
+    PRPwindowRedrawLine(0, redrawNow);
 }
 
 // ---- the line context menu
