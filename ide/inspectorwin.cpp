@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/queue.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "os/dc.h"
@@ -15,7 +16,11 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "library/classref.h"
+#include "library/libfile.h"
 #include "listfields/tabpane.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -23,6 +28,7 @@
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
+#include "windows/windesign.h"
 
 namespace {
 
@@ -160,7 +166,89 @@ void paintExpanded(os::Dc& dc, const PRPexpandedEditor& e, const os::Rect& r, in
     GDIdeleteObject(font);
 }
 
+// Shows a menu at a client point and answers the chosen command (0 none); the menu goes after.
+int32_t trackMenu(qmenuref& ref, os::Win win, qpoint at)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, win);
+    const int32_t command = chosen ? chosen->commandId() : 0;
+    delete chosen;
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return command;
+}
+
+// The first entry's class kind, and whether its field lies inside a design window.
+int entryClassKind(const PRPgrid& grid, bool& fieldInDesignWindow)
+{
+    fieldInDesignWindow = false;
+    if (grid.entries.empty())
+        return 0;
+    const PRPentry& e = grid.entries.front();
+    if (e.field && FLDisField(e.field)) {
+        auto* f = static_cast<fldbasic*>(e.field);
+        fieldInDesignWindow = WINSTdesignOf(FLDgetTopParent(f)) && FLDgetTopParent(f) != f;
+    }
+    CLASSREF cls;
+    return PRPfindClass(e, cls) && CLASSREF::exists(cls) ? cls.library->getClassKind(cls.number) : 0;
+}
+
+int32_t lineMenu(PRPgridField& g, int line, qpoint at)
+{
+    bool inDesign = false;
+    const int classKind = entryClassKind(g.grid, inDesign);
+    PRPlineMenu m;
+    if (!PRPbuildLineMenu(g.grid, line, classKind, inDesign, m))
+        return 0;
+    g.grid.menuLine = line;
+    qmenuref ref;
+    MENUcreateFresh(ref, PRPmenuLine);
+    MENUbuildFromTexts(ref, PRPmenuLineTexts, false);
+    if (!m.clearInherited)
+        MENUdeleteCommand(ref, PRPcmdClearInherited);
+    if (!m.setInherited)
+        MENUdeleteCommand(ref, PRPcmdSetInherited);
+    if (!m.cannotInherit)
+        MENUdeleteCommand(ref, PRPcmdCannotInherit);
+    else
+        MENUenableCommand(ref, PRPcmdCannotInherit, false);
+    if (!m.shownField)
+        MENUdeleteCommand(ref, PRPoptShownField);
+    else {
+        MENUenableCommand(ref, PRPoptShownField, m.shownFieldEnabled);
+        MENUcheckCommand(ref, PRPoptShownField, m.shownFieldTicked);
+    }
+    const int32_t command = trackMenu(ref, FLDgetHwnd(&g), at);
+    if (command && PRPlineCommand(g.grid, g.grid.menuLine, command, classKind))
+        PRPwindowRedrawLine(g.grid.menuLine, false);
+    return command;
+}
+
+int32_t windowMenu(PRPgridField& g, qpoint at)
+{
+    qmenuref ref;
+    MENUloadBuiltin(ref, PRPmenuWindow, PRPmenuWindowText);
+    const PRPgrid& grid = g.grid;
+    const std::pair<int, bool> ticks[] = {{PRPcmdFreeze, grid.frozen},      {PRPoptTooltips, grid.tooltips},
+                                          {PRPoptSorted, grid.sorted},       {PRPoptShowRuntime, grid.showRuntime},
+                                          {PRPoptTabStrip, grid.tabStrip}};
+    for (const auto& [command, on] : ticks)
+        MENUcheckCommand(ref, command, on);
+    for (int command : {PRPoptShowRuntime, PRPcmdCopy, PRPcmdPaste})
+        MENUenableCommand(ref, command, PRPcommandEnabled(command));
+    const int32_t command = trackMenu(ref, FLDgetHwnd(&g), at);
+    if (command)
+        PRPcommand(command);
+    return command;
+}
+
 }  // namespace
+
+int PRPgridField::contextMenu(qpoint point)
+{
+    const int line = lineAt(point.y);
+    return line ? lineMenu(*this, line, point) : windowMenu(*this, point);
+}
 
 // ---- the grid field
 
@@ -281,6 +369,10 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
                    PRPdropButtonRect(PRPlineRect(line - topLine + 1, width, grid.lineHeight)).contains(point.x, point.y))
             PRPopenDropList(cell, false);
         redrawAll();
+        return true;
+    }
+    if (message == FLDmRightDown) {
+        contextMenu(point);
         return true;
     }
     if (message == FLDmLeftDouble && lineAt(point.y) == grid.currentLine && point.x > grid.split) {

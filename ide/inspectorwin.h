@@ -17,6 +17,11 @@ struct xwnd;
 
 inline constexpr uint32_t PRPwindowTemplate = 63;
 enum : int32_t { PRPfieldTabPane = 1, PRPfieldStatusBar = 2, PRPfieldGrid = 3 };
+// The context menus: of a line (menu 15480, its lines from text 15481), and of the window (menu
+// 21008, its lines from text 16501).
+inline constexpr int32_t PRPmenuLine = 15480, PRPmenuWindow = 21008;
+inline constexpr int32_t PRPmenuLineTexts = 15481, PRPmenuWindowText = 16500;
+inline constexpr int PRPcmdCannotInherit = 1207;
 // The fatal error of a window that cannot be made, and its source.
 inline constexpr int PRPerrNoWindow = 1109;
 inline constexpr const char* PRPerrSource = "PROPINSP";
@@ -42,6 +47,9 @@ public:
     os::Rect expandedRect(int32_t width) const;
     // Measures the entry for the cell editor: its width and its text's.
     void measureEntry(int32_t width);
+    // The context menu at a client point: a line's, or the window's below the last line. The
+    // chosen command is carried out; 0 when none was chosen.
+    int contextMenu(qpoint point);
     // Redraws the whole grid.
     void redrawAll();
 };

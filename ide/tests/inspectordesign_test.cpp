@@ -9,8 +9,10 @@
 #include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "ide/inspectorgrid.h"
+#include "ide/inspectorwin.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/classref.h"
+#include "os/input.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/gdi.h"
 #include "platform/wndpaint.h"
@@ -152,6 +154,28 @@ TEST_F(InspectorDesign, ChangingTheShownFieldPropertyRedrawsTheDesignWindowsOfIt
     WNDgetUpdateRgn(win, update);
     EXPECT_TRUE(GDIrectInRegion(update, &corner));
     GDIdeleteRgn(update);
+}
+
+TEST_F(InspectorDesign, ALinesMenuMakesItsPropertyTheOneTheDesignFieldsShow)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    FLDMODsend(field(w, 1), FLDMODinspect, 1);
+    PRPwindowField* window = PRPinspectorWindow();
+    ASSERT_NE(window, nullptr);
+    PRPgridField& g = *window->gridField;
+    PRPshowProperty(401);
+    const int line = g.grid.currentLine;
+    ASSERT_EQ(PRPlineRow(g.grid, line)->id, 401);
+    ASSERT_EQ(PRPgetShownFieldProperty(2), 440);
+    // The field's inherited state cannot change, so the menu's only enabled line is 1213.
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    const qpoint at{5, (line - g.topLine) * g.grid.lineHeight + 2};
+    EXPECT_EQ(g.contextMenu(at), PRPoptShownField);
+    EXPECT_EQ(PRPgetShownFieldProperty(2), 401);
+    PRPsetShownFieldProperty(2, 0);
+    EXPECT_EQ(PRPgetShownFieldProperty(2), 440);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ide/inspectorwin.h"
 #include "ide/tests/inspectorfixture.h"
 #include "listfields/tabpane.h"
+#include "os/input.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
@@ -237,6 +238,38 @@ TEST_F(InspectorWindow, TheWindowOpensAtTheRightOfTheWorkAreaAndWhereItWasSaved)
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(InspectorWindow, TheWindowMenuTogglesTheOptionsItTicks)
+{
+    PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+    PRPgridField& g = gridField();
+    PRPgrid& grid = g.grid;
+    ASSERT_FALSE(grid.frozen);
+    qrect area;
+    WNDgetClientRect(FLDgetHwnd(&g), &area);
+    const qpoint below{grid.split, area.bottom - 2};
+    ASSERT_EQ(g.lineAt(below.y), 0) << "the grid is taller than its lines";
+    // The first line freezes the inspector.
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    g.mouseEvent(FLDgetHwnd(&g), FLDmRightDown, qkey{}, below, false);
+    EXPECT_TRUE(grid.frozen);
+    // Frozen, selecting another object leaves the inspector as it was.
+    const std::size_t rows = grid.rows.size();
+    PRPinspect(ctx, this, 0, classItem(makeClass("cOther", 7), 7), nullptr, true, false, false);
+    EXPECT_EQ(grid.rows.size(), rows);
+    // The third line sorts by name: off now, the lines keep the list's order.
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    EXPECT_EQ(g.contextMenu(below), PRPoptSorted);
+    EXPECT_FALSE(grid.sorted);
+    // Escape chooses nothing.
+    os::inputKeyPress(os::vk::escape);
+    EXPECT_EQ(g.contextMenu(below), 0);
+    EXPECT_FALSE(grid.sorted);
 }
 
 }  // namespace
