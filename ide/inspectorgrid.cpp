@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#include "core/command.h"
+#include "core/errnums.h"
+#include "core/queue.h"
 #include "core/texts.h"
 #include "ide/inspectorcell.h"
 #include "library/classref.h"
@@ -285,6 +288,13 @@ void PRPbuildRowList(PRPgrid& grid)
     grid.currentTab = 0;
     if (grid.entries.empty())
         return;
+    // A running field that went away has no properties: the inspector lets go of it soon.
+    if (grid.runtime && grid.entries.front().field && !FLDisField(grid.entries.front().field)) {
+        if (qeventqueue* q = EVTmainQueue())
+            if (!q->hasCommand(ACMDdetachInspector))
+                q->insertAfterPending(new qcmdevent(ACMDdetachInspector));
+        return;
+    }
     const std::size_t n = grid.entries.front().ids.size();
     grid.rowRoom = int(std::max<std::size_t>(300, n + 50));
     grid.rows.reserve(std::size_t(grid.rowRoom));

@@ -24,6 +24,8 @@
 #include "windows/services.h"
 #include "windows/windesign.h"
 #include "windows/windesignsel.h"
+#include "windows/winfields.h"
+#include "core/errnums.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -176,6 +178,28 @@ TEST_F(InspectorDesign, ALinesMenuMakesItsPropertyTheOneTheDesignFieldsShow)
     EXPECT_EQ(PRPgetShownFieldProperty(2), 401);
     PRPsetShownFieldProperty(2, 0);
     EXPECT_EQ(PRPgetShownFieldProperty(2), 440);
+}
+
+TEST_F(InspectorDesign, ARunningFieldThatGoesAwayHasNoRowsAndTheInspectorIsToldToLetGo)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    fldbasic* f = field(w, 2);
+    ASSERT_NE(f, nullptr);
+    RECREF context;
+    PRPinspect(context, f, 0, new winfielditem(f, nullptr, 0), f, true, false, true);
+    PRPgrid& grid = *PRPcurrent();
+    ASSERT_FALSE(grid.rows.empty());
+    delete f;
+    EVTmainQueue()->clear();
+    PRPrebuildRows(grid, 0);
+    EXPECT_TRUE(grid.rows.empty());
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(ACMDdetachInspector));
+    // The value of a property is not read from it, nor assigned.
+    fldvalbuf v;
+    v.setLong(5);
+    EXPECT_FALSE(PRPassignValue(v, grid, 401, 0, false));
+    EVTmainQueue()->clear();
 }
 
 }  // namespace
