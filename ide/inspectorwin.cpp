@@ -309,6 +309,13 @@ bool PRPgridField::paint(os::Win win, WNDpaintStruct& ps)
         paintPopup(*ps.dc, cell, popupRect(width), grid.lineHeight);
     if (cell.expanded && cell.expanded->open)
         paintExpanded(*ps.dc, *cell.expanded, expandedRect(width), grid.lineHeight - 2);
+    // The split line follows the mouse while it is dragged, drawn in the inverting mode.
+    if (drag.capturing) {
+        const int old = ps.dc->setRop2(10);
+        ps.dc->moveTo(drag.x, 0);
+        ps.dc->lineTo(drag.x, client.bottom);
+        ps.dc->setRop2(old);
+    }
     return true;
 }
 
@@ -352,6 +359,8 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     if (kind && PRPgridMouse(grid, drag, kind, point.x, point.y, width, height, cursor, redrawFrom)) {
         if (kind == PRPmousePress)
             WNDsetCapture(win, 1);
+        if (drag.capturing)
+            redrawAll();
         if (kind == PRPmouseRelease) {
             WNDreleaseCapture(1);
             redrawAll();

@@ -120,9 +120,18 @@ TEST_F(InspectorWindow, OpensWithItsTabsAndTitleAndTheGridTakesClicksAndKeys)
     press(qkey::qkeyVirtual(uint8_t(PRPvDown), false, false, false));
     EXPECT_EQ(grid.currentLine, line + 1);
 
-    // The grid paints without the cell editor's line being drawn twice.
-    WNDinvalidateRect(FLDgetHwnd(&gridField()), nullptr);
-    WNDupdateWindow(FLDgetHwnd(&gridField()));
+    // The split position is dragged with the mouse.
+    PRPgridField& g = gridField();
+    const int32_t y = 3;
+    g.mouseEvent(FLDgetHwnd(&g), FLDmMouseMove, qkey{}, qpoint{grid.split + 1, y}, false);
+    EXPECT_EQ(g.cursor, PRPcursorSizeWE);
+    g.mouseEvent(FLDgetHwnd(&g), FLDmLeftDown, qkey{}, qpoint{grid.split + 1, y}, false);
+    g.mouseEvent(FLDgetHwnd(&g), FLDmMouseMove, qkey{}, qpoint{120, y}, false);
+    WNDupdateWindow(FLDgetHwnd(&g));
+    g.mouseEvent(FLDgetHwnd(&g), FLDmLeftUp, qkey{}, qpoint{120, y}, false);
+    EXPECT_EQ(grid.split, 120);
+    EXPECT_EQ(grid.currentLine, line + 1) << "dragging the split selects no line";
+    WNDupdateWindow(FLDgetHwnd(&g));
 }
 
 TEST_F(InspectorWindow, ATabChangeShowsThatTabsLinesAndClosingTheWindowClosesTheInspector)
