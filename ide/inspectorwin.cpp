@@ -15,6 +15,7 @@
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "library/classref.h"
 #include "library/libfile.h"
@@ -288,6 +289,26 @@ void PRPgridField::redrawAll()
 {
     if (os::Win win = FLDgetHwnd(this))
         WNDinvalidateRect(win, nullptr);
+}
+
+intptr_t PRPgridField::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // The tooltip of a line is its property's description, over the line (option 1204).
+    if (message == FLDmTooltip && wp == FLDtipAsked && lp) {
+        auto* tip = reinterpret_cast<FLDtipRequest*>(lp);
+        const int line = grid.tooltips ? lineAt(tip->y) : 0;
+        const std::string text = line ? PRPtooltipText(grid, line) : std::string();
+        if (!text.empty()) {
+            qrect client;
+            WNDgetClientRect(win, &client);
+            const int32_t top = (line - topLine) * grid.lineHeight;
+            tip->text = text;
+            tip->left = client.left, tip->top = top, tip->right = client.right, tip->bottom = top + grid.lineHeight - 1;
+            tip->ready = true;
+        }
+        return 0;
+    }
+    return fldbasic::eventProc(win, message, wp, lp, flag);
 }
 
 bool PRPgridField::paint(os::Win win, WNDpaintStruct& ps)

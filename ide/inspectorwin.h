@@ -11,6 +11,7 @@
 
 #include "ide/inspectorcell.h"
 #include "ide/inspectordraw.h"
+#include "ide/inspectortext.h"
 #include "windows/dialogfields.h"
 
 struct xwnd;
@@ -30,6 +31,7 @@ inline constexpr const char* PRPerrSource = "PROPINSP";
 class PRPgridField : public fldbasic {
 public:
     PRPgridField(const FLDCREATE* record, PRPgrid& grid);
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;

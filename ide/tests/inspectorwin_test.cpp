@@ -10,6 +10,7 @@
 #include "core/queue.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "fields/tree.h"
 #include "ide/inspectorwin.h"
@@ -132,6 +133,20 @@ TEST_F(InspectorWindow, OpensWithItsTabsAndTitleAndTheGridTakesClicksAndKeys)
     EXPECT_EQ(grid.split, 120);
     EXPECT_EQ(grid.currentLine, line + 1) << "dragging the split selects no line";
     WNDupdateWindow(FLDgetHwnd(&g));
+
+    // The tooltip over a line is its property's description; option 1204 off gives none.
+    FLDtipRequest tip;
+    tip.y = (line - g.topLine) * grid.lineHeight + 2;
+    g.eventProc(FLDgetHwnd(&g), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&tip), 0);
+    ASSERT_TRUE(tip.ready);
+    EXPECT_EQ(tip.text, PRPtooltipText(grid, line));
+    EXPECT_EQ(tip.top, (line - g.topLine) * grid.lineHeight);
+    ASSERT_TRUE(PRPcommand(PRPoptTooltips));
+    FLDtipRequest none;
+    none.y = tip.y;
+    g.eventProc(FLDgetHwnd(&g), FLDmTooltip, FLDtipAsked, reinterpret_cast<intptr_t>(&none), 0);
+    EXPECT_FALSE(none.ready);
+    ASSERT_TRUE(PRPcommand(PRPoptTooltips));
 }
 
 TEST_F(InspectorWindow, ATabChangeShowsThatTabsLinesAndClosingTheWindowClosesTheInspector)
