@@ -328,6 +328,18 @@ bool PRPcellKey(PRPcell& cell, const PRPkey& key, bool topWindow)
         return PRPhasDropList(cell) && PRPopenDropList(cell, true);
     if (cell.placement.editor == PRPeditorEntry && PRPentryKey(cell, key))
         return true;
+    // The icon field's number entry takes digits; the number is committed by Return or a move.
+    if (cell.placement.editor == PRPeditorIcon && !cell.placement.readOnly &&
+        ((key.ch >= '0' && key.ch <= '9') || key.vchar == PRPvBackspace) && !key.alt && !key.ctrl) {
+        if (!cell.iconNumberChanged)
+            cell.iconNumber.clear();
+        if (key.ch)
+            cell.iconNumber += key.ch;
+        else if (!cell.iconNumber.empty())
+            cell.iconNumber.pop_back();
+        cell.iconNumberChanged = true;
+        return true;
+    }
     if (cell.placement.editor == PRPeditorIcon && cell.iconNumberChanged &&
         (key.vchar == PRPvUp || key.vchar == PRPvDown || key.vchar == PRPvReturn || key.vchar == PRPvEnter)) {
         PRPcommitIconNumberText(cell);
