@@ -81,6 +81,21 @@ void showTabs(PRPwindowField& w)
     pane->redrawPane();
 }
 
+// Option 1210: with the tab strip hidden the grid takes the pane's whole place.
+void layoutGrid(PRPwindowField& w)
+{
+    const bool strip = w.gridField->grid.tabStrip;
+    if (w.tabPane && FLDisShown(w.tabPane, false) != strip)
+        FLDshowWindow(w.tabPane, strip);
+    const qrect& p = w.paneRect;
+    const int32_t top = p.top + (strip ? w.stripHeight : 0);
+    qrect now;
+    FLDgetRectInParent(w.gridField, now);
+    if (now.top != top)
+        if (os::Win win = FLDgetHwnd(w.gridField))
+            WNDmoveWindow(win, p.left, top, p.right - p.left, p.bottom - top, 1);
+}
+
 void showTitle(PRPwindowField& w)
 {
     str255 title;
@@ -536,7 +551,8 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     FLDCREATE g;
     g.initFromParent(root, nullptr);
     g.number = PRPfieldGrid;
-    g.rect = qrect{pane.left, pane.top + 24, pane.right, pane.bottom};
+    root->paneRect = pane;
+    g.rect = qrect{pane.left, pane.top + root->stripHeight, pane.right, pane.bottom};
     g.style |= FLDstyleVisible;
     root->gridField = new PRPgridField(&g, grid);
     root->gridField->setDefaults();
@@ -576,6 +592,7 @@ void PRPwindowChanged()
         return;
     showTabs(*w);
     showTitle(*w);
+    layoutGrid(*w);
     PRPgridField& g = *w->gridField;
     if (g.cell.line != g.grid.currentLine || g.grid.refresh)
         PRPsetCurrentRowEditor(g.cell, true);

@@ -68,6 +68,9 @@ public:
     fldbasic* tabPane = nullptr;
     fldbasic* statusBar = nullptr;
     std::string title;
+    // The pane's place, and the height of its strip, which the grid leaves free while it shows.
+    qrect paneRect;
+    int32_t stripHeight = 24;
 };
 
 // Opens the window for the grid (or brings it to the front); null without a display.

@@ -294,6 +294,19 @@ TEST_F(InspectorWindow, TheWindowMenuTogglesTheOptionsItTicks)
     os::inputKeyPress(os::vk::escape);
     EXPECT_EQ(g.contextMenu(below), 0);
     EXPECT_FALSE(grid.sorted);
+    // Without the tab strip the grid takes the pane's place; with it, it is below the strip.
+    PRPwindowField* w = PRPinspectorWindow();
+    qrect r;
+    FLDgetRectInParent(&g, r);
+    EXPECT_EQ(r.top, w->paneRect.top + w->stripHeight);
+    ASSERT_TRUE(PRPcommand(PRPoptTabStrip));
+    EXPECT_FALSE(FLDisShown(w->tabPane, false));
+    FLDgetRectInParent(&g, r);
+    EXPECT_EQ(r.top, w->paneRect.top);
+    ASSERT_TRUE(PRPcommand(PRPoptTabStrip));
+    EXPECT_TRUE(FLDisShown(w->tabPane, false));
+    FLDgetRectInParent(&g, r);
+    EXPECT_EQ(r.top, w->paneRect.top + w->stripHeight);
 }
 
 }  // namespace
