@@ -597,9 +597,7 @@ struct SVCcommands {
     std::function<bool()> debuggerRefusesQuit{};
     // From ide/ (the debugger)
     std::function<void(int32_t id, uint8_t& disabled, uint8_t& unavailable, uint8_t& checked)> debuggerState{};
-    // Later from ide/
-    // The design environment: the property inspector (whether it inspects something, detaching
-    // it), whether the data tools can export, whether find and replace can continue.
+    // From ide/ (the property inspector: whether it inspects something, detaching it)
     std::function<bool()> inspecting{};
     std::function<void()> detachInspector{};
     // Later from ide/ (the data tools and find and replace). Empty: neither can.

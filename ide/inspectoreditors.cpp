@@ -10,17 +10,64 @@
 #include "core/strings.h"
 #include "core/memory.h"
 #include "core/texts.h"
+#include "ide/inspectorcell.h"
 #include "ide/inspectorgrid.h"
 #include "values/fldval.h"
 
 namespace {
 
 constexpr int propFont = 465;
+constexpr int propEmptyName = 887;
+constexpr int textEmptyName = 19504;
 constexpr int maxCalculationBytes = 32000;
 constexpr int keepNumberKind = 127;
 constexpr int maxShownLines = 10;
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
+
+// The choice after the current value's among the object's list of values (or the range).
+bool nextListed(PRPgrid& grid, const PRProw& row, const PRPinfo& info, fldval& current, fldval& next)
+{
+    std::vector<PRPchoice> choices;
+    bool objectAnswer = false;
+    if (!PRPobjectValueList(grid, row, choices, objectAnswer)) {
+        if (objectAnswer)
+            return false;
+        choices = PRPfillRangeList(row.id);
+    }
+    if (choices.empty())
+        return false;
+    str255 emptyName;
+    RESloadString(textEmptyName, emptyName);
+    const std::string emptyText = plain(emptyName);
+    const bool byText = !info.has(PRPattrIntegerChoices) && current.type() == fftChar;
+    std::string text;
+    if (byText) {
+        str255 t;
+        current.getChar(t);
+        text = plain(t);
+        if (row.id == propEmptyName && text.empty())
+            text = emptyText;
+    }
+    const int32_t n = current.isEmpty() ? 0 : current.getLong();
+    std::size_t at = choices.size();
+    for (std::size_t i = 0; i < choices.size() && at == choices.size(); ++i)
+        if (byText ? choices[i].text == text : choices[i].datum == n)
+            at = i;
+    if (at == choices.size())
+        return false;  // not among the choices: it stays
+    const PRPchoice& to = choices[(at + 1) % choices.size()];
+    if (byText) {
+        std::string t = to.text;
+        if (row.id == propEmptyName && t == emptyText)
+            t.clear();
+        str255 s;
+        s.set(t.data(), int(t.size()), STRtagInternal);
+        next.setChar(s, 0);
+    } else
+        PRPsetChoiceValue(next, row.id, to.datum);
+    return true;
+}
 
 }  // namespace
 
@@ -114,8 +161,13 @@ bool PRPcycleValue(PRPgrid& grid)
     PRPgetValue(current, grid, row->id, row->owner, &state);
     if (state.inherited || !state.assignable || current.type() == PRPtypeDiffering)
         return false;
-    if (!PRPnextValue(row->id, grid.info(row->id), current, next))
+    const PRPinfo info = grid.info(row->id);
+    const bool listed = (info.valueKind == PRPkindConstant || info.valueKind == PRPkindComponentConstant) &&
+                        (row->id < 0 || info.has(PRPattrObjectList)) && row->id != propFont;
+    if (listed ? !nextListed(grid, *row, info, current, next) : !PRPnextValue(row->id, info, current, next))
         return false;
+    if (info.valueKind == PRPkindConstant && next.type() != fftChar)
+        PRPsetChoiceValue(next, row->id, next.getLong());
     return PRPassignValue(next, grid, row->id, row->owner, true);
 }
 
@@ -181,14 +233,30 @@ PRPexpandedEditor::PRPexpandedEditor(PRPgrid& grid, int line, const std::string&
 {
 }
 
+bool PRPexpandedEditor::check()
+{
+    error = 0;
+    errorStart = errorEnd = 0;
+    if (!calculation_ || grid_.entries.empty())
+        return true;
+    if (PRPcheckCalculation(text, grid_.entries.front().context, kind_, error, errorStart, errorEnd))
+        return true;
+    selStart = errorStart;
+    selEnd = errorEnd;
+    return false;
+}
+
 bool PRPexpandedEditor::commit()
 {
     if (!open)
         return false;
-    if (!PRPcommitCell(grid_, line_, text, calculation_, kind_, error, errorStart, errorEnd))
+    if (!check())
+        return false;
+    if (!PRPcommitCell(grid_, line_, text, false, kind_, error, errorStart, errorEnd))
         return false;
     entry_ = text;
     open = false;
+    grid_.ignoreNextClick = false;
     return true;
 }
 
@@ -196,4 +264,80 @@ void PRPexpandedEditor::escape()
 {
     text = entry_;
     open = false;
+    grid_.ignoreNextClick = false;
+}
+
+void PRPexpandedEditor::key(const PRPkey& k, int32_t lineHeight,
+                            const std::function<int32_t(const std::string&)>& measure)
+{
+    if (!open)
+        return;
+    if (k.vchar == PRPvReturn || k.vchar == PRPvEnter) {
+        commit();
+        return;
+    }
+    if (k.vchar == PRPvEscape) {
+        escape();
+        return;
+    }
+    const auto size = int32_t(text.size());
+    int32_t from = std::clamp(std::min(selStart, selEnd), 0, size);
+    int32_t to = std::clamp(std::max(selStart, selEnd), 0, size);
+    if (k.ch && !k.alt && !k.ctrl) {
+        text.replace(std::size_t(from), std::size_t(to - from), 1, k.ch);
+        selStart = selEnd = from + 1;
+    } else if (k.vchar == PRPvBackspace || k.vchar == PRPvDelete) {
+        if (from == to && k.vchar == PRPvBackspace && from > 0)
+            --from;
+        else if (from == to && k.vchar == PRPvDelete && to < size)
+            ++to;
+        text.erase(std::size_t(from), std::size_t(to - from));
+        selStart = selEnd = from;
+    }
+    layout(lineHeight, measure);
+}
+
+void PRPexpandedEditor::layout(int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure)
+{
+    if (width <= 0)
+        width = entry.right - entry.left + 1;
+    lines = measure && measure(text) >= width ? std::min(PRPwrappedLines(text, width, measure), maxShownLines) : 1;
+    rect = PRPexpandedLayout(entry, width, lineHeight, lines);
+}
+
+bool PRPexpandedEditor::fieldEvent(int code, bool fromPopupWindow)
+{
+    if (!open)
+        return true;
+    // A click into a pop-up window closes nothing: the grid lets the click that follows go.
+    if ((code == PRPeventPopupClick || code == PRPeventClose) && fromPopupWindow) {
+        grid_.ignoreNextClick = true;
+        return true;
+    }
+    if (!commitOnLeave || commit())
+        return true;
+    return false;
+}
+
+int PRPwrappedLines(const std::string& text, int32_t width, const std::function<int32_t(const std::string&)>& measure)
+{
+    if (!measure || width <= 0)
+        return 1;
+    int lines = 1;
+    std::string current;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        const std::string tried = current.empty() ? word : current + " " + word;
+        if (!current.empty() && measure(tried) > width) {
+            ++lines;
+            current = word;
+        } else
+            current = tried;
+        at = end + 1;
+    }
+    return lines;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,25 @@
 class fldval;
 class PRPgrid;
 struct RECREF;
+
+// Keys as the cell sees them: a character, or a virtual key (vchar) with its modifiers.
+enum : int {
+    PRPvUp = 17,
+    PRPvDown = 18,
+    PRPvSwallow1 = 19,
+    PRPvSwallow2 = 20,
+    PRPvReturn = 28,
+    PRPvEnter = 29,
+    PRPvDelete = 30,
+    PRPvBackspace = 31,
+    PRPvEscape = 32,
+    PRPvCut = 34,
+};
+struct PRPkey {
+    char ch = 0;     // a character key, 0 for a virtual key
+    int vchar = 0;
+    bool alt = false, ctrl = false;
+};
 
 // The value field a line's editor shows.
 enum : int { PRPeditorEntry = 1, PRPeditorSwatch = 2, PRPeditorIcon = 3 };
@@ -64,20 +84,45 @@ PRPrect PRPexpandedLayout(const PRPrect& entry, int32_t width, int32_t lineHeigh
 bool PRPcommitCell(PRPgrid& grid, int line, const std::string& text, bool calculation, int calcKind, int& error,
                    int32_t& errorStart, int32_t& errorEnd);
 
-// The expanded editor of a long entry text: it starts with the entry's text, takes the typing,
-// and closes when its text is committed (Return) or abandoned (Escape, which gives the entry's
-// text back). A calculation that does not tokenize, or a refused value, keeps it open.
+// The expanded editor of a long entry text (window id 32007, over the entry field): it starts
+// with the entry's text and selection, wraps the text and grows downwards to up to 10 lines, and
+// closes when its text is committed (Return, or leaving it) or abandoned (Escape, which gives the
+// entry's text back). A calculation that does not tokenize, or a refused value, keeps it open.
+inline constexpr int PRPexpandedWindowId = 32007;
+inline constexpr int PRPexpandedTemplate = 65;
+inline constexpr int32_t PRPselectAll = 100000000;
+// Field events that reach the expanded editor.
+enum : int { PRPeventClose = 7, PRPeventLeave = 23, PRPeventPopupClick = 31, PRPeventBroadcast = 42 };
+inline constexpr int PRPkindPopupWindow = 60;
 class PRPexpandedEditor {
 public:
     PRPexpandedEditor(PRPgrid& grid, int line, const std::string& entryText, bool calculation, int calcKind);
     std::string text;
     bool open = true;
+    bool commitOnLeave = true;
     int error = 0;
     int32_t errorStart = 0, errorEnd = 0;
+    int32_t selStart = 0, selEnd = PRPselectAll;
+    // The entry's rectangle (screen) and the width kept when the editor opened; the window's.
+    PRPrect entry;
+    int32_t width = 0;
+    int lines = 1;
+    PRPrect rect;
+    // Checks a calculation (no check without one); false selects the error's span.
+    bool check();
     // Return or Enter: true when committed (the editor closed).
     bool commit();
     void escape();
+    // A key: Return and Enter commit, Escape abandons, any other goes into the text (a character
+    // replaces the selection) and the window is laid out again.
+    void key(const PRPkey& key, int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure);
+    // Lays the window out over the entry for the text's wrapped lines.
+    void layout(int32_t lineHeight, const std::function<int32_t(const std::string&)>& measure);
+    // A field event reaching the editor (code, and whether the event's window is of kind 60):
+    // false when it is cancelled and the editor stays open.
+    bool fieldEvent(int code, bool fromPopupWindow);
     const std::string& entryText() const { return entry_; }
+    int line() const { return line_; }
 
 private:
     PRPgrid& grid_;
@@ -86,3 +131,6 @@ private:
     bool calculation_;
     int kind_;
 };
+// The number of lines text wraps to in a width (by words, a word wider than the width on a line
+// of its own), measured by measure; at least 1.
+int PRPwrappedLines(const std::string& text, int32_t width, const std::function<int32_t(const std::string&)>& measure);

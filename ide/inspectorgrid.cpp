@@ -9,7 +9,11 @@
 
 #include <algorithm>
 
+#include "core/command.h"
+#include "core/errnums.h"
+#include "core/queue.h"
 #include "core/texts.h"
+#include "ide/inspectorcell.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -17,6 +21,10 @@
 #include "notation/datafileitems.h"
 #include "notation/item.h"
 #include "notation/memberitems.h"
+#include "fields/field.h"
+#include "fields/tree.h"
+#include "windows/windesign.h"
+#include "windows/winfields.h"
 
 namespace {
 
@@ -27,22 +35,7 @@ constexpr int propLibOption = 1041;
 // Class kinds whose classes show 956 only when derived from their kind's root.
 bool rootedKind(int kind) { return kind == 2 || kind == 3 || kind == 5 || kind == 8; }
 
-// The class an entry's object belongs to; false when it has none.
-bool entryClass(const PRPentry& e, CLASSREF& out)
-{
-    if (!e.item)
-        return false;
-    if (e.item->kind() == NOTkindClass) {
-        out = static_cast<APPFMTclassItem*>(e.item)->ref();
-        return true;
-    }
-    if (e.item->kind() == NOTkindWindowField || e.item->kind() == NOTkindReportField ||
-        e.item->kind() == NOTkindMenuLine || e.item->kind() == NOTkindToolbarControl) {
-        out = static_cast<memberitem*>(e.item)->ref();
-        return true;
-    }
-    return false;
-}
+bool entryClass(const PRPentry& e, CLASSREF& out) { return PRPfindClass(e, out); }
 
 // Whether property 956 shows for the first entry: not for a running object, nor for a class of
 // the rooted kinds that does not descend from its kind's root.
@@ -186,6 +179,28 @@ int tabOfGroup(const PRPgrid& grid, int group)
 
 }  // namespace
 
+bool PRPfindClass(const PRPentry& e, CLASSREF& out)
+{
+    // A field of a design window belongs to the window's class.
+    if (e.field && FLDisField(e.field))
+        if (fldwindesign* w = WINSTdesignOf(FLDgetTopParent(static_cast<fldbasic*>(e.field)))) {
+            out = w->cls;
+            return true;
+        }
+    if (!e.item)
+        return false;
+    if (e.item->kind() == NOTkindClass) {
+        out = static_cast<APPFMTclassItem*>(e.item)->ref();
+        return true;
+    }
+    if (e.item->kind() == NOTkindWindowField || e.item->kind() == NOTkindReportField ||
+        e.item->kind() == NOTkindMenuLine || e.item->kind() == NOTkindToolbarControl) {
+        out = static_cast<memberitem*>(e.item)->ref();
+        return true;
+    }
+    return false;
+}
+
 PRPgrid::PRPgrid() = default;
 
 PRPgrid::~PRPgrid() { PRPclearEntries(*this); }
@@ -215,6 +230,9 @@ void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationit
         delete item;
         return;
     }
+    // An open expanded editor closes first, without committing its text.
+    if (grid.cell && grid.cell->expanded)
+        grid.cell->expanded.reset();
     grid.objectClass = PRPclassNone;
     int group = 0;
     if (!grid.held) {
@@ -223,6 +241,9 @@ void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationit
         if (replace)
             PRPclearEntries(grid);
     }
+    // A field item stands for its field.
+    if (!field && item && item->kind() == WINkindFieldItem)
+        field = static_cast<winfielditem*>(item)->field();
     PRPentry e;
     e.item = item;
     e.field = field;
@@ -230,7 +251,9 @@ void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationit
     e.notify = notify ? 1 : 0;
     e.context.copy(context);
     int objectClass = PRPclassNone;
-    if (item)
+    if (field && FLDisField(field))
+        e.ids = PRPpropertyListOfField(static_cast<fldbasic*>(field), objectClass);
+    else if (item)
         e.ids = PRPpropertyListOfItem(item, objectClass, grid.runtime);
     grid.objectClass = objectClass;
     grid.entries.push_back(std::move(e));
@@ -265,6 +288,13 @@ void PRPbuildRowList(PRPgrid& grid)
     grid.currentTab = 0;
     if (grid.entries.empty())
         return;
+    // A running field that went away has no properties: the inspector lets go of it soon.
+    if (grid.runtime && grid.entries.front().field && !FLDisField(grid.entries.front().field)) {
+        if (qeventqueue* q = EVTmainQueue())
+            if (!q->hasCommand(ACMDdetachInspector))
+                q->insertAfterPending(new qcmdevent(ACMDdetachInspector));
+        return;
+    }
     const std::size_t n = grid.entries.front().ids.size();
     grid.rowRoom = int(std::max<std::size_t>(300, n + 50));
     grid.rows.reserve(std::size_t(grid.rowRoom));
@@ -382,6 +412,17 @@ std::vector<int16_t> PRPbuildMemberList(int groupId, int ownerKind, int ownerCla
     if (groupId == 350)
         out.push_back(620);
     return out;
+}
+
+std::vector<int16_t> PRPpropertyListOfField(fldbasic* field, int& objectClass)
+{
+    objectClass = field->inDesign() ? PRPclassDesign : PRPclassLive;
+    // A design window shows its class's properties; a field in it those of window fields.
+    if (fldwindesign* w = WINSTdesignOf(field); w && w == field) {
+        objectClass = PRPclassDesign;
+        return PROPclassKindList(CLASSREF::exists(w->cls) ? w->cls.library->getClassKind(w->cls.number) : 2);
+    }
+    return PROPwindowFieldList();
 }
 
 std::vector<int16_t> PRPpropertyListOfKind(notationitem* item, bool runtime)

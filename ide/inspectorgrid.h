@@ -20,11 +20,16 @@
 class notationitem;
 class fldval;
 class strxxx;
+class fldbasic;
+class PRPcell;
+struct CLASSREF;
 
 // The inspector's window id and its options (settings group 2; command ids equal setting ids).
 inline constexpr int PRPwindowId = 63;
 inline constexpr int PRPsettingsGroup = 2;
 enum : int {
+    PRPsetRectTopLeft = 0,
+    PRPsetRectBottomRight = 1,
     PRPoptSplit = 1001,
     PRPcmdFreeze = 1201,
     PRPcmdSaveSettings = 1202,
@@ -84,6 +89,8 @@ public:
     std::vector<PRPline> lines;
     int currentLine = 0;  // 1-based; 0 none
     int split = PRPdefaultSplit;
+    // The height of a line in the grid's font (the window sets it from the font).
+    int32_t lineHeight = 16;
     void* inspected = nullptr;
     bool runtime = false;
     bool held = false;
@@ -94,7 +101,13 @@ public:
     bool showRuntime = true;
     bool tabStrip = true;
     bool refresh = false;
+    // A click that closed the expanded editor is not also a click on the grid.
+    bool ignoreNextClick = false;
     int objectClass = PRPclassNone;
+    // The line whose context menu was built last.
+    int menuLine = 0;
+    // The cell editor over the current line, while the grid has one.
+    PRPcell* cell = nullptr;
     // Lines redrawn since the caller last looked (the window draws them; tests read them).
     std::vector<int> redrawn;
 
@@ -104,6 +117,10 @@ public:
     // the caller through child; null when the item makes none).
     notationitem* targetItem(const PRPentry& entry, int owner, std::unique_ptr<notationitem>& child) const;
 };
+
+// The class an entry's object belongs to (a design field's window class, a class item's class, a
+// member's class); false when it has none.
+bool PRPfindClass(const PRPentry& entry, CLASSREF& out);
 
 // ---- entries, rows and tabs
 // Adds an inspected object; the grid takes the item over (and deletes it at once when frozen).
@@ -122,6 +139,9 @@ const PRProw* PRPlineRow(const PRPgrid& grid, int line);
 // The property list of a notation item, and the object class it implies.
 std::vector<int16_t> PRPpropertyListOfItem(notationitem* item, int& objectClass, bool runtime);
 std::vector<int16_t> PRPpropertyListOfKind(notationitem* item, bool runtime);
+// The property list of a field object: a design window shows its class kind's list, any other
+// field the list of window fields; object class 1 in design mode, else 2.
+std::vector<int16_t> PRPpropertyListOfField(fldbasic* field, int& objectClass);
 // The member list of an item of a group: ids by the group's flags (used in run-time mode).
 std::vector<int16_t> PRPbuildMemberList(int groupId, int ownerKind, int ownerClassKind);
 
@@ -140,10 +160,17 @@ inline constexpr int32_t PRPtypeDiffering = 126;
 void PRPgetValue(fldval& result, PRPgrid& grid, int id, int owner, PRProwState* state);
 bool PRPassignValue(fldval& value, PRPgrid& grid, int id, int owner, bool report);
 bool PRPinheritance(int operation, PRPgrid& grid, int id, int owner);
+// Runs a notation operation for the property on an entry's object (or the child item for the
+// owner id); false when the object does not answer.
+bool PRPgetItemValue(const PRPentry& entry, int id, int owner, int operation, fldval& result);
+// The shown-field property of a design window's class kind; 0 for anything else.
+int PRPfieldShownProperty(void* field);
 // The property design windows of a class kind show on their fields (2 and 33: 440, 3: 25).
 int PRPgetShownFieldProperty(int classKind);
 void PRPsetShownFieldProperty(int classKind, int id);
 void PRPsaveShownFieldProperties();
+// Redraws the open design windows of a class kind (their fields' labels show that property).
+void PRPredrawShownProperty(int classKind);
 // Copying and pasting a grid's values as a three-column list (id, component name, value).
 bool PRPcopyProperties(PRPgrid& grid, fldval& out);
 int PRPpasteList(PRPgrid& grid, fldval& list);
@@ -157,6 +184,8 @@ int PRPpasteFromClipboard(PRPgrid& grid);
 PRPgrid* PRPcurrent();
 int PRPopenWindow();
 void PRPcloseWindow();
+// The window went by itself: the inspector's model goes with it.
+void PRPforgetGrid();
 // Shows an object (opening the inspector when needed); the item is taken over as by PRPaddEntry.
 void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
                 bool notify, bool runtime);
@@ -202,6 +231,10 @@ struct PRPwindowRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea);
+// The window's stored rectangle (settings 0 and 1: left and top, right and bottom, 16 bits each);
+// false, leaving the rectangle, when none is stored.
+bool PRPloadWindowRect(PRPwindowRect& r);
+void PRPsaveWindowRect(const PRPwindowRect& r);
 // The options and the split position from settings group 2, and back (command 1202).
 void PRPloadSettings(PRPgrid& grid);
 void PRPsaveSettings(const PRPgrid& grid);

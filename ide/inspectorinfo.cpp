@@ -167,6 +167,8 @@ PRPinfo PRPtableInfo(int id)
     return out;
 }
 
+int PRPidValueKind(int id) { return PRPtableInfo(id).valueKind; }
+
 bool PRPconstantRange(int id, int& first, int& last)
 {
     for (const range& r : ranges)

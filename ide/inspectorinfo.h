@@ -19,8 +19,8 @@ inline constexpr int PRPmaxPropertyId = 1178;
 // Value kinds: what decides the drawing, the text and the editor of a value.
 enum : int {
     PRPkindPlain = 0,
-    PRPkindNumber = 1,
-    PRPkindText = 2,
+    PRPkindText = 1,    // texts (the notation's character-valued ids)
+    PRPkindNumber = 2,
     PRPkindFieldRef = 3,
     PRPkindBoolean = 4,
     PRPkindConstant = 5,
@@ -78,6 +78,8 @@ struct PRPinfo {
 
 // The record of an id: ids from 1 to PRPmaxPropertyId that the table describes, else all zero.
 PRPinfo PRPtableInfo(int id);
+// The value kind of an id for the notation (1 and 14 are texts, 4 booleans; 0 when unknown).
+int PRPidValueKind(int id);
 
 // The catalogue constant range of a property (its choices, or its bits): false when it has none.
 bool PRPconstantRange(int id, int& first, int& last);

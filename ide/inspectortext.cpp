@@ -4,6 +4,7 @@
 #include "calc/constants.h"
 #include "core/texts.h"
 #include "ide/browsermodel.h"
+#include "ide/inspectorcell.h"
 #include "ide/inspectorgrid.h"
 #include "notation/item.h"
 #include "values/fldval.h"
@@ -22,6 +23,7 @@ constexpr int propMask = 246;
 constexpr int propLabelFlags = 1105;
 constexpr int propFontName1 = 674, propFontName2 = 675;
 constexpr int constFalse = 1, constTrue = 2;
+constexpr int propInstance1 = 983, propInstance2 = 1007;
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), std::size_t(s.length())); }
 
@@ -68,6 +70,27 @@ std::string PRPrangeConstantName(int id, int32_t value)
     if (!PRPconstantRange(id, first, last) || !CALCfindConstByValue(first, last, value, found))
         return {};
     return constName(found);
+}
+
+std::string PRPconstantText(int id, const PRPinfo& info, fldval& value)
+{
+    str255 t;
+    if (!info.has(PRPattrObjectList) || info.has(PRPattrNamedFromRange)) {
+        if (id == propFontName1 || id == propFontName2) {
+            value.getChar(t);
+            return plain(t);
+        }
+        return PRPrangeConstantName(id, value.isEmpty() ? 0 : value.getLong());
+    }
+    // The object supplies the values: a constant is named from the range, anything else (a
+    // description, a reference's name) is shown as its text.
+    if (value.type() == fftConstant) {
+        const std::string named = PRPrangeConstantName(id, value.getLong());
+        if (!named.empty())
+            return named;
+    }
+    value.getChar(t);
+    return plain(t);
 }
 
 std::string PRPcolourText(int32_t colour)
@@ -164,8 +187,12 @@ std::string PRPsetText(int id, bool set)
 
 std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKind)
 {
-    if (info.has(PRPattrSetText))
+    if (info.has(PRPattrSetText)) {
+        // These two are set when they hold an object instance.
+        if (id == propInstance1 || id == propInstance2)
+            return PRPsetText(id, value.type() == fftObject || value.type() == fftObjRef);
         return PRPsetText(id, !value.isEmpty());
+    }
     str255 t;
     switch (info.valueKind) {
     case PRPkindNumber:
@@ -179,17 +206,12 @@ std::string PRPvalueTextOf(int id, const PRPinfo& info, fldval& value, int ownKi
             return plain(t);
         }
         if (value.isEmpty())
-            return info.valueKind == PRPkindText || info.valueKind == PRPkindFieldRef ? "0" : "";
+            return info.valueKind == PRPkindNumber || info.valueKind == PRPkindFieldRef ? "0" : "";
         value.getChar(t);
         return plain(t);
     case PRPkindBoolean: return PRPbooleanText(value);
     case PRPkindConstant:
-    case PRPkindComponentConstant:
-        if (id == propFontName1 || id == propFontName2) {
-            value.getChar(t);
-            return plain(t);
-        }
-        return PRPrangeConstantName(id, value.getLong());
+    case PRPkindComponentConstant: return PRPconstantText(id, info, value);
     case PRPkindColour: return PRPcolourText(value.getLong());
     case PRPkindPattern: return PRPpatternText(value.getLong());
     case PRPkindLineStyle: return PRPlineText(value.getLong());
@@ -238,7 +260,8 @@ std::string PRPdecoratedName(int id, bool runtime)
 std::string PRPtooltipText(const PRPgrid& grid, int line)
 {
     const PRProw* row = PRPlineRow(grid, line);
-    if (!row)
+    // No tooltip covers the expanded editor.
+    if (!row || (grid.cell && grid.cell->expanded))
         return {};
     str255 d;
     NOTgetItemDescription(row->id, d);

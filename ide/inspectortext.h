@@ -23,6 +23,10 @@ inline constexpr int PRPcolourCrossed = int(0x80000031u);
 std::string PRPbooleanText(fldval& value);
 // The name of the constant of the property's range whose value equals the value; empty when none.
 std::string PRPrangeConstantName(int id, int32_t value);
+// The text of a constant-valued property: named from its range, unless the object supplies the
+// values (attributes bit 0 without bit 8), which show a constant's name or else their own text;
+// font names (674, 675) show their text.
+std::string PRPconstantText(int id, const PRPinfo& info, fldval& value);
 std::string PRPcolourText(int32_t colour);
 std::string PRPpatternText(int32_t pattern);
 std::string PRPlineText(int32_t line);

@@ -9,10 +9,17 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "fields/field.h"
+#include "fields/tree.h"
 #include "ide/inspectorgrid.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "values/fldval.h"
+#include "windows/windesignmove.h"
+#include "windows/windesignsel.h"
+#include "windows/windesign.h"
+#include "library/classref.h"
+#include "library/libfile.h"
 
 namespace {
 
@@ -154,23 +161,41 @@ bool PRPassignValue(fldval& value, PRPgrid& grid, int id, int owner, bool report
     for (const PRPentry& e : grid.entries) {
         std::unique_ptr<notationitem> child;
         notationitem* target = grid.targetItem(e, owner, child);
+        // A running field that went away takes nothing.
+        if (grid.runtime && e.field && !FLDisField(e.field)) {
+            ok = false;
+            break;
+        }
         if (!target || (classLocked(e) && id != propCheckedOut && !grid.runtime) ||
             !canAssign(target, e.context, id)) {
             ok = false;
             break;
         }
     }
+    bool changeBegun = false;
     for (std::size_t i = 0; ok && i < grid.entries.size(); ++i) {
         const PRPentry& e = grid.entries[i];
         std::unique_ptr<notationitem> child;
         notationitem* target = grid.targetItem(e, owner, child);
+        // A design window starts a new undo step before the first of its objects changes.
+        if (e.notify && e.field && !changeBegun && FLDisField(e.field)) {
+            FLDMODsend(FLDgetTopParent(static_cast<fldbasic*>(e.field)), FLDMODnewUndoStep, 0);
+            changeBegun = true;
+        }
         fldvalbuf answer;
         ok = target && ask(target, e.context, id, opAssign, 0, &value, answer) && !answer.isEmpty() &&
              truthy(answer);
     }
-    if (ok)
+    if (ok) {
         grid.refresh = true;
-    else if (id == propCountsAsDone)
+        // The design windows that label their fields with this property show the new value.
+        CLASSREF cls;
+        if (PRPfindClass(grid.entries.front(), cls) && CLASSREF::exists(cls)) {
+            const int kind = cls.library->getClassKind(cls.number);
+            if (id == PRPgetShownFieldProperty(kind))
+                PRPredrawShownProperty(kind);
+        }
+    } else if (id == propCountsAsDone)
         ok = true;
     else if (report && id != propSilent)
         ERRreportNoLocation(false, msgRefused);
@@ -260,4 +285,29 @@ void PRPsaveShownFieldProperties()
     CFGsetValue(PRPsettingsGroup, settingWindow, s.window);
     CFGsetValue(PRPsettingsGroup, settingRemote, s.remote);
     CFGsetValue(PRPsettingsGroup, settingReport, s.report);
+}
+
+bool PRPgetItemValue(const PRPentry& entry, int id, int owner, int operation, fldval& result)
+{
+    result.setEmpty(fftChar, 0);
+    if (!entry.item)
+        return false;
+    std::unique_ptr<notationitem> child;
+    notationitem* target = entry.item;
+    if (owner != 0) {
+        child.reset(entry.item->makeChild(entry.context, int16_t(owner)));
+        target = child.get();
+    }
+    return target && ask(target, entry.context, id, operation, 0, nullptr, result) != 0;
+}
+
+int PRPfieldShownProperty(void* field)
+{
+    if (!field || !FLDisField(field))
+        return 0;
+    // Only a design window itself has a class kind whose fields are labelled.
+    fldwindesign* w = WINSTdesignOf(field);
+    if (!w || w != field || !CLASSREF::exists(w->cls))
+        return 0;
+    return PRPgetShownFieldProperty(w->cls.library->getClassKind(w->cls.number));
 }

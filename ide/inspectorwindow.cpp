@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/texts.h"
 #include "ide/inspectorgrid.h"
+#include "ide/inspectorwin.h"
 #include "library/classformat.h"
 #include "notation/item.h"
 #include "notation/params.h"
@@ -22,6 +23,8 @@
 #include "values/services.h"
 
 namespace {
+
+bool applyCommand(PRPgrid& grid, int command);
 
 std::unique_ptr<PRPgrid>& theGrid()
 {
@@ -38,13 +41,14 @@ constexpr int msgNoMemory = 1249;
 constexpr int msgClipboardFailed = 4065;
 constexpr int msgBadList = 15016;
 
-void redrawRow(PRPgrid& grid, int id)
+void redrawRow(PRPgrid& grid, int id, bool immediate)
 {
     for (std::size_t i = 0; i < grid.lines.size(); ++i)
         if (grid.rows[std::size_t(grid.lines[i].row)].id == id) {
             if (int(i) + 1 == grid.currentLine)
                 grid.refresh = true;
             grid.redrawn.push_back(int(i) + 1);
+            PRPwindowRedrawLine(int(i) + 1, immediate);
             return;
         }
 }
@@ -87,8 +91,11 @@ int PRPopenWindow()
         theGrid() = std::make_unique<PRPgrid>();
         PRPloadSettings(*theGrid());
     }
+    PRPopenInspectorWindow(*theGrid());
     return 0;
 }
+
+void PRPforgetGrid() { theGrid().reset(); }
 
 PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea)
 {
@@ -99,6 +106,28 @@ PRPwindowRect PRPdefaultWindowRect(const PRPwindowRect& workArea)
     r.top = workArea.top + inset;
     r.bottom = workArea.bottom - inset;
     return r;
+}
+
+bool PRPloadWindowRect(PRPwindowRect& r)
+{
+    int32_t topLeft = 0, bottomRight = 0;
+    CFGget(PRPsettingsGroup, PRPsetRectTopLeft, topLeft, 0);
+    CFGget(PRPsettingsGroup, PRPsetRectBottomRight, bottomRight, 0);
+    const auto low = [](int32_t v) { return int32_t(int16_t(uint32_t(v) & 0xffff)); };
+    const auto high = [](int32_t v) { return int32_t(int16_t(uint32_t(v) >> 16)); };
+    const PRPwindowRect stored{low(topLeft), high(topLeft), low(bottomRight), high(bottomRight)};
+    // An empty stored rectangle reads as none.
+    if (stored.right <= stored.left || stored.bottom <= stored.top)
+        return false;
+    r = stored;
+    return true;
+}
+
+void PRPsaveWindowRect(const PRPwindowRect& r)
+{
+    const auto pack = [](int32_t a, int32_t b) { return int32_t((uint32_t(a) & 0xffff) | (uint32_t(b) << 16)); };
+    CFGsetValue(PRPsettingsGroup, PRPsetRectTopLeft, pack(r.left, r.top));
+    CFGsetValue(PRPsettingsGroup, PRPsetRectBottomRight, pack(r.right, r.bottom));
 }
 
 void PRPloadSettings(PRPgrid& grid)
@@ -119,9 +148,16 @@ void PRPsaveSettings(const PRPgrid& grid)
     CFGsetValue(PRPsettingsGroup, PRPoptShowRuntime, grid.showRuntime ? 1 : 0);
     CFGsetValue(PRPsettingsGroup, PRPoptTabStrip, grid.tabStrip ? 1 : 0);
     PRPsaveShownFieldProperties();
+    PRPwindowRect r;
+    if (PRPcurrentWindowRect(r))
+        PRPsaveWindowRect(r);
 }
 
-void PRPcloseWindow() { theGrid().reset(); }
+void PRPcloseWindow()
+{
+    PRPcloseInspectorWindow();
+    theGrid().reset();
+}
 
 void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationitem* item, void* field, bool replace,
                 bool notify, bool runtime)
@@ -136,6 +172,8 @@ void PRPinspect(const RECREF& context, void* inspected, int32_t owner, notationi
     grid.runtime = runtime;
     PRPaddEntry(grid, context, owner, item, field, replace, notify);
     grid.inspected = inspected;
+    if (!grid.held)
+        PRPwindowChanged();
 }
 
 void PRPdetach(void* inspected)
@@ -151,17 +189,17 @@ void PRPdetach(void* inspected)
     grid->currentTab = 0;
     grid->inspected = nullptr;
     grid->runtime = false;
+    PRPwindowChanged();
 }
 
 void* PRPgetInspected() { return PRPcurrent() ? PRPcurrent()->inspected : nullptr; }
 
 void PRPpropertyChanged(int id, bool immediate)
 {
-    (void)immediate;
     // While a superclass's values are copied into a class, every property changes at once.
     if (!PRPcurrent() || FMTinheriting())
         return;
-    redrawRow(*PRPcurrent(), id);
+    redrawRow(*PRPcurrent(), id, immediate);
 }
 
 void PRPbeginSelection(bool clear)
@@ -177,6 +215,7 @@ void PRPendSelection()
 {
     if (PRPcurrent())
         PRPresumeRows(*PRPcurrent());
+    PRPwindowChanged();
 }
 
 void PRPshowProperty(int id)
@@ -185,6 +224,8 @@ void PRPshowProperty(int id)
         return;
     PRPcurrent()->refresh = true;
     PRPselectRow(*PRPcurrent(), id);
+    PRPopenInspectorWindow(*PRPcurrent());
+    PRPwindowChanged();
 }
 
 bool PRPisRuntime() { return PRPcurrent() && PRPcurrent()->runtime; }
@@ -233,6 +274,17 @@ bool PRPcommand(int command)
     PRPgrid* grid = PRPcurrent();
     if (!grid || !PRPcommandEnabled(command))
         return false;
+    const bool done = applyCommand(*grid, command);
+    if (PRPcurrent())
+        PRPwindowChanged();
+    return done;
+}
+
+namespace {
+
+bool applyCommand(PRPgrid& g, int command)
+{
+    PRPgrid* grid = &g;
     switch (command) {
     case PRPcmdFreeze: grid->frozen = !grid->frozen; return true;
     case PRPcmdSaveSettings: PRPsaveSettings(*grid); return true;
@@ -254,6 +306,8 @@ bool PRPcommand(int command)
     default: return false;
     }
 }
+
+}  // namespace
 
 // ---- copying and pasting
 
@@ -370,6 +424,7 @@ void PRPsetStatusText(const strxxx& text, strxxx& out)
     if (PRPcurrent())
         PRPupdateTitle(*PRPcurrent(), out);
     out.concat(text);
+    PRPwindowStatus(out);
 }
 
 void PRPinvalidate()
@@ -379,11 +434,11 @@ void PRPinvalidate()
         return;
     for (std::size_t i = 1; i <= grid->lines.size(); ++i)
         grid->redrawn.push_back(int(i));
+    PRPwindowRedrawLine(0, false);
 }
 
 void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field, bool redrawNow)
 {
-    (void)redrawNow;
     PRPgrid* grid = PRPcurrent();
     if (!grid || grid->entries.size() > 1) {
         delete item;
@@ -401,6 +456,7 @@ void PRPreplaceInspected(const RECREF& context, notationitem* item, void* field,
     e.context.copy(context);
     grid->refresh = true;
     PRPinvalidate();
+    PRPwindowRedrawLine(0, redrawNow);
 }
 
 // ---- the line context menu
@@ -439,6 +495,7 @@ bool PRPlineCommand(PRPgrid& grid, int line, int command, int classKind)
         grid.redrawn.push_back(line);
     } else if (command == PRPoptShownField && row->id >= 1 && row->id != PRPgetShownFieldProperty(classKind)) {
         PRPsetShownFieldProperty(classKind, row->id);
+        PRPredrawShownProperty(classKind);
         done = true;
     }
     return done;

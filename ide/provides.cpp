@@ -24,6 +24,10 @@
 #include "ide/transferreport.h"
 #include "print/services.h"
 #include "notation/services.h"
+// The property inspector: design windows show their selection in it.
+#include "ide/inspectordesign.h"
+#include "ide/inspectorgrid.h"
+#include "windows/services.h"
 // The method editor: the notation opens methods in it.
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
@@ -146,6 +150,25 @@ void provideClassBrowser()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the property inspector: design windows' selections, changed properties, the value kinds
+// of property ids, command 68
+void provideInspector()
+{
+    WINservices windows = WINserviceTable();
+    windows.inspectDesign = PRPinspectDesign;
+    windows.inspectMultiple = PRPinspectMultiple;
+    windows.detachDesign = PRPdetachDesign;
+    WINsetServices(std::move(windows));
+    NOTservices notation = NOTserviceTable();
+    notation.propertyChanged = PRPpropertyChanged;
+    notation.idValueKind = PRPidValueKind;
+    NOTsetServices(std::move(notation));
+    SVCservices core = SVCserviceTable();
+    core.commands.inspecting = PRPisInspecting;
+    core.commands.detachInspector = PRPdetachInspected;
+    SVCsetServices(std::move(core));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -159,4 +182,5 @@ void IDEprovideServices()
     provideClientCheck();
     provideMethodEditor();
     provideClassBrowser();
+    provideInspector();
 }

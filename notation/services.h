@@ -118,7 +118,7 @@ struct NOTservices {
     // Later from windows/
     // The window layer's test of an id (property 12).
     std::function<bool(int id)> windowTest;
-    // Later from ide/ (the property inspector's id table). Empty: 0.
+    // From ide/ (the property inspector's id table). Empty: 0.
     // The value kind of an id in the notation id table (1 to 1178; 0 outside or unknown).
     std::function<int(int id)> idValueKind;
     // From windows/
@@ -333,7 +333,7 @@ struct NOTservices {
     std::function<void*(qlist& list, notationitem* parent)> tableInstanceOf;
     // Later from library/ (the instance of an object a cell holds). Empty: none.
     std::function<void*(objinst* object, notationitem* parent)> objectInstanceOf;
-    // Later from ide/ (the property inspector). Empty: not told.
+    // From ide/ (the property inspector). Empty: not told.
     // The property inspector: a property of the inspected object changed, so that it redraws it.
     std::function<void(int id, bool flag)> propertyChanged;
     // Later from windows/

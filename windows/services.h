@@ -119,7 +119,7 @@ struct WINservices {
     // asks for its file) and opens it again: 0, or 1 when that was cancelled. Empty: nothing is
     // reopened.
     std::function<int(int destination)> reopenPrintDestination{};
-    // Later from ide/ (the property inspector). Empty: the inspector does not follow design windows.
+    // From ide/ (the property inspector). Empty: the inspector does not follow design windows.
     // A design window or one of its fields is shown in the inspector (alone, or as one of a
     // selection of several between the two calls of inspectMultiple).
     std::function<void(void* object, bool alone)> inspectDesign{};

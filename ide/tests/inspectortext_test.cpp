@@ -92,13 +92,13 @@ TEST(InspectorText, SetTextsMasksAndEmptyValues)
     EXPECT_NE(PRPvalueTextOf(400, set, v), PRPvalueTextOf(956, set, v));
     // Property 246 shows the numbers of its set bits.
     EXPECT_EQ(shown(246, PRPkindNumber, 0b1110110), "2-3 5-7");
-    // An empty text shows "0", an empty number nothing.
+    // An empty number shows "0", an empty text nothing.
     PRPinfo text;
-    text.valueKind = PRPkindText;
+    text.valueKind = PRPkindNumber;
     fldvalbuf e;
     e.setEmpty(fftChar, 0);
     EXPECT_EQ(PRPvalueTextOf(1, text, e), "0");
-    text.valueKind = PRPkindNumber;
+    text.valueKind = PRPkindText;
     EXPECT_EQ(PRPvalueTextOf(1, text, e), "");
 }
 

@@ -1,0 +1,239 @@
+// The cell editor over the current line: each kind of editor opening on its line, typing and
+// committing into the inspected class, a refused value or a bad calculation keeping the old value,
+// drop lists and their keys, and the expanded editor taking over a text that does not fit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ide/inspectorcell.h"
+#include "ide/tests/inspectorfixture.h"
+#include "values/fldval.h"
+
+namespace {
+
+class InspectorCell : public InspectorTest {
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        window = makeClass("wEdited", 2);
+        PRPinspect(ctx, this, 0, classItem(window, 2), nullptr, true, false, false);
+        grid = PRPcurrent();
+        cell = std::make_unique<PRPcell>(*grid);
+    }
+    void TearDown() override
+    {
+        cell.reset();
+        InspectorTest::TearDown();
+    }
+    // Makes the property's line current and places the editor on it.
+    void edit(int id)
+    {
+        PRPshowProperty(id);
+        ASSERT_NE(PRPlineRow(*grid, grid->currentLine), nullptr);
+        ASSERT_EQ(PRPlineRow(*grid, grid->currentLine)->id, id);
+        PRPsetCurrentRowEditor(*cell, true);
+    }
+    std::string value(int id)
+    {
+        fldvalbuf v;
+        PRPgetValue(v, *grid, id, 0, nullptr);
+        return text(v);
+    }
+    void type(const std::string& s)
+    {
+        for (char c : s) {
+            PRPkey k;
+            k.ch = c;
+            PRPentryKey(*cell, k);
+        }
+    }
+    static PRPkey vkey(int v, bool alt = false)
+    {
+        PRPkey k;
+        k.vchar = v;
+        k.alt = alt;
+        return k;
+    }
+    int32_t window = 0;
+    PRPgrid* grid = nullptr;
+    std::unique_ptr<PRPcell> cell;
+};
+
+TEST_F(InspectorCell, EachValueKindOpensItsEditor)
+{
+    struct {
+        int id;
+        int editor;
+        bool drop;
+        bool readOnly;
+    } cases[] = {
+        {406, PRPeditorEntry, true, true},    // a boolean: read-only entry, drop button
+        {405, PRPeditorEntry, true, false},   // a constant
+        {416, PRPeditorSwatch, false, false}, // a colour
+        {417, PRPeditorSwatch, false, false}, // a pattern
+        {2, PRPeditorEntry, false, false},    // a text
+        {990, PRPeditorEntry, false, true},   // a method is never edited
+    };
+    for (const auto& c : cases) {
+        edit(c.id);
+        EXPECT_EQ(cell->placement.editor, c.editor) << c.id;
+        EXPECT_EQ(cell->placement.dropButton, c.drop) << c.id;
+        EXPECT_EQ(cell->placement.readOnly, c.readOnly) << c.id;
+    }
+}
+
+TEST_F(InspectorCell, TypingCommitsOnReturnAndARepaintNeverOverwritesTyping)
+{
+    edit(2);
+    EXPECT_EQ(cell->entryText, "");
+    type("Orders");
+    EXPECT_TRUE(cell->changed);
+    // Drawn again while the inspector is the top window: the typed text stays.
+    PRPcellRefresh(*cell, true);
+    EXPECT_EQ(cell->entryText, "Orders");
+    EXPECT_TRUE(PRPentryKey(*cell, vkey(PRPvReturn)));
+    EXPECT_FALSE(cell->changed);
+    EXPECT_EQ(value(2), "Orders");
+    // The whole text is selected after a commit, so the next key replaces it.
+    type("X");
+    EXPECT_EQ(cell->entryText, "X");
+    // Moving to another line commits a changed text first.
+    const int line = grid->currentLine;
+    PRPcellKey(*cell, vkey(line > 1 ? PRPvUp : PRPvDown), true);
+    EXPECT_NE(grid->currentLine, line);
+    EXPECT_EQ(value(2), "X");
+}
+
+TEST_F(InspectorCell, ARefusedValueOrABadCalculationKeepsTheOldValue)
+{
+    // The change stamp refuses every assignment: the line's value stays as it was.
+    edit(141);
+    const std::string before = value(141);
+    cell->entryText = "12345";
+    cell->changed = true;
+    EXPECT_FALSE(PRPcommitCellText(*cell));
+    EXPECT_EQ(value(141), before);
+
+    // A calculation that does not tokenize is not committed; its erroneous part is selected.
+    edit(2);
+    fldvalbuf old;
+    old.setChar(internal("kept"), 0);
+    ASSERT_TRUE(PRPassignValue(old, *grid, 2, 0, false));
+    PRPsetCurrentRowEditor(*cell, false);
+    cell->calculation = true;
+    cell->calcKind = 1;
+    cell->entryText = "1+(2";
+    cell->changed = true;
+    PRPentryKey(*cell, vkey(PRPvReturn));
+    EXPECT_NE(cell->error, 0);
+    EXPECT_TRUE(cell->changed);
+    EXPECT_EQ(cell->entryText, "1+(2");
+    EXPECT_EQ(cell->selStart, cell->errorStart);
+    EXPECT_EQ(value(2), "kept");
+    // Leaving the entry then fails too, so the focus stays.
+    EXPECT_FALSE(PRPentryLeave(*cell));
+}
+
+TEST_F(InspectorCell, ABooleanStepsOnADoubleClickAndAConstantThroughItsDropList)
+{
+    edit(406);
+    const std::string shown = cell->entryText;
+    const std::string before = value(406);
+    ASSERT_TRUE(PRPcellDoubleClick(*cell));
+    EXPECT_NE(cell->entryText, shown);
+    EXPECT_EQ(value(406), before == "1" ? "0" : "1");
+    ASSERT_TRUE(PRPcellDoubleClick(*cell));
+    EXPECT_EQ(value(406), before);
+
+    edit(405);
+    const std::string first = value(405);
+    ASSERT_TRUE(PRPopenDropList(*cell, true));
+    ASSERT_TRUE(cell->popup.open);
+    ASSERT_GT(cell->popup.current, 0) << "the current value is selected";
+    const int chosen = cell->popup.current;
+    // Escape closes the list and changes nothing.
+    PRPcellKey(*cell, vkey(PRPvEscape), true);
+    EXPECT_FALSE(cell->popup.open);
+    EXPECT_EQ(value(405), first);
+    // Alt+Down opens it again; Down and Return take the next choice.
+    ASSERT_TRUE(PRPcellKey(*cell, vkey(PRPvDown, true), true));
+    ASSERT_TRUE(cell->popup.open);
+    const PRPchoice next = cell->choices[std::size_t(std::min(chosen + 1, int(cell->choices.size())) - 1)];
+    PRPcellKey(*cell, vkey(PRPvDown), true);
+    PRPcellKey(*cell, vkey(PRPvReturn), true);
+    EXPECT_FALSE(cell->popup.open);
+    fldvalbuf now;
+    PRPgetValue(now, *grid, 405, 0, nullptr);
+    EXPECT_EQ(now.getLong(), next.datum);
+    EXPECT_EQ(cell->entryText, next.text);
+}
+
+TEST(InspectorPopup, ElevenChoicesShowTenLinesAndAScrollBar)
+{
+    const PRPpopupList many = PRPpopupListShow(11, 15, 3);
+    EXPECT_EQ(many.shown, 10);
+    EXPECT_TRUE(many.scrollBar);
+    EXPECT_EQ(many.height, 16 * 10 + 3);
+    const PRPpopupList few = PRPpopupListShow(4, 16, 1);
+    EXPECT_EQ(few.shown, 4);
+    EXPECT_FALSE(few.scrollBar);
+    EXPECT_EQ(few.height, 16 * 4 + 3);
+}
+
+TEST_F(InspectorCell, TypingIntoAFullEntryOpensTheExpandedEditorWithThatKey)
+{
+    edit(2);
+    cell->entryText = "a text as wide as its field";
+    cell->selStart = cell->selEnd = int32_t(cell->entryText.size());
+    cell->entryWidth = 100;
+    cell->textWidth = 90;
+    type("!");
+    ASSERT_NE(cell->expanded, nullptr);
+    EXPECT_EQ(cell->expanded->text, "a text as wide as its field!");
+    EXPECT_EQ(cell->entryText, "a text as wide as its field") << "the entry keeps its text until a commit";
+    // Return there commits to the property and closes it.
+    cell->expanded->key(vkey(PRPvReturn), 14, nullptr);
+    EXPECT_FALSE(cell->expanded->open);
+    EXPECT_EQ(value(2), "a text as wide as its field!");
+}
+
+TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)
+{
+    edit(2);
+    PRPexpandedEditor e(*grid, grid->currentLine, "short", false, 0);
+    e.entry = PRPrect{100, 200, 299, 215};
+    const auto measure = [](const std::string& s) { return int32_t(s.size()) * 10; };
+    e.layout(14, measure);
+    EXPECT_EQ(e.lines, 1);
+    EXPECT_EQ(e.rect.bottom - e.rect.top, 14 + 10);
+    // Fourteen lines of words: ten are shown.
+    std::string longText;
+    for (int i = 0; i < 14; ++i)
+        longText += std::string(i ? " " : "") + "eighteen-letters.";
+    e.text = longText;
+    e.layout(14, measure);
+    EXPECT_EQ(e.lines, 10);
+    EXPECT_EQ(e.rect.bottom - e.rect.top, 10 * 14 + 10);
+    EXPECT_EQ(PRPwrappedLines(longText, 200, measure), 14);
+    // A click into a pop-up window leaves it open and lets the grid ignore the click.
+    EXPECT_TRUE(e.fieldEvent(PRPeventPopupClick, true));
+    EXPECT_TRUE(e.open);
+    EXPECT_TRUE(grid->ignoreNextClick);
+    // Leaving it commits.
+    EXPECT_TRUE(e.fieldEvent(PRPeventLeave, false));
+    EXPECT_FALSE(e.open);
+    EXPECT_FALSE(grid->ignoreNextClick);
+    EXPECT_EQ(value(2), longText);
+    // Escape after editing gives back the entry's text.
+    PRPexpandedEditor again(*grid, grid->currentLine, "before", false, 0);
+    PRPkey k;
+    k.ch = 'z';
+    again.key(k, 14, measure);
+    EXPECT_EQ(again.text, "z");
+    again.key(vkey(PRPvEscape), 14, measure);
+    EXPECT_EQ(again.text, "before");
+    EXPECT_EQ(value(2), longText);
+}
+
+}  // namespace

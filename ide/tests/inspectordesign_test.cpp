@@ -1,0 +1,205 @@
+// A design window's selection shown in the property inspector through the window layer's
+// services: one field alone, several collected, a value committed to the field from the
+// inspector, and the inspector letting go when the design window closes.
+#include <gtest/gtest.h>
+
+#include "core/queue.h"
+#include "core/services.h"
+#include "fields/field.h"
+#include "fields/tree.h"
+#include "fields/tests/fixture.h"
+#include "ide/inspectorgrid.h"
+#include "ide/inspectorwin.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "library/classref.h"
+#include "os/input.h"
+#include "os/tests/wm_fixture.h"
+#include "platform/gdi.h"
+#include "platform/wndpaint.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "platform/wobproc.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/services.h"
+#include "windows/windesign.h"
+#include "windows/windesignsel.h"
+#include "windows/winfields.h"
+#include "core/errnums.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+class InspectorDesign : public DataMaintTest {
+protected:
+    void SetUp() override
+    {
+        sources = {{"wOrders.cls", "class wOrders\nkind window\nfield 0 eName 10 10 20 100\nfield 0 eCity 40 10 20 100\n"}};
+        DataMaintTest::SetUp();
+        madeQueue = !EVTmainQueue();
+        fldtest::startDisplay();
+        MSGsetAnswerer([](const MSGbox&) { return 1; });
+    }
+    void TearDown() override
+    {
+        PRPcloseWindow();
+        MSGsetAnswerer(nullptr);
+        XWNDcloseAll();
+        XWNDfreePending();
+        FLDresetGlobals();
+        EVTmainQueue()->clear();
+        XWNDreset();
+        WOBreset();
+        APPshell().frame = 0;
+        wmtest::destroyTopWindows();
+        wmtest::drainQueue();
+        WND_term();
+        GDI_term();
+        if (madeQueue)
+            EVTdeleteMainQueue();
+        DataMaintTest::TearDown();
+    }
+    fldwindesign* design()
+    {
+        int32_t number = 0;
+        int kind = 0;
+        EXPECT_TRUE(library->findClassByName(internalText("wOrders"), number, kind, true, true));
+        const CLASSREF cls{library.get(), number};
+        EXPECT_EQ(WINSTopenDesign(cls, 0), 0);
+        return WINSTfindDesignWindow(cls);
+    }
+    static fldbasic* field(fldbasic* w, int n)
+    {
+        fldbasic* f = w->firstChild;
+        while (f && (!f->isClassField() || --n > 0))
+            f = f->nextSibling;
+        return f;
+    }
+    bool madeQueue = false;
+};
+
+TEST_F(InspectorDesign, ASelectedFieldIsInspectedAndTakesItsValuesFromTheInspector)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    fldbasic* name = field(w, 1);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(WINserviceTable().inspectDesign) << "the inspector follows design windows";
+    FLDMODsend(name, FLDMODinspect, 1);
+    PRPgrid* grid = PRPcurrent();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->entries.size(), 1u);
+    EXPECT_EQ(PRPgetInspected(), static_cast<void*>(w));
+    EXPECT_EQ(grid->objectClass, PRPclassDesign);
+    EXPECT_TRUE(SVCserviceTable().commands.inspecting());
+
+    // The field's top, read and assigned through the field's own properties.
+    fldvalbuf top;
+    PRPgetValue(top, *grid, 401, 0, nullptr);
+    EXPECT_EQ(top.getLong(), 10);
+    fldvalbuf moved;
+    moved.setLong(50);
+    ASSERT_TRUE(PRPassignValue(moved, *grid, 401, 0, false));
+    qrect r;
+    FLDgetRectInParent(name, r);
+    EXPECT_EQ(r.top, 50);
+
+    // Two fields collected as one selection show only what both offer, and values they share.
+    const auto& s = WINserviceTable();
+    s.inspectMultiple(true);
+    s.inspectDesign(name, false);
+    s.inspectDesign(field(w, 2), false);
+    s.inspectMultiple(false);
+    ASSERT_EQ(grid->entries.size(), 2u);
+    fldvalbuf left;
+    PRPgetValue(left, *grid, 402, 0, nullptr);
+    EXPECT_EQ(left.getLong(), 10);
+    PRPgetValue(top, *grid, 401, 0, nullptr);
+    EXPECT_EQ(top.type(), PRPtypeDiffering);
+
+    // Closing the design window lets the inspector go.
+    XWNDcloseAll();
+    XWNDfreePending();
+    EXPECT_EQ(PRPgetInspected(), nullptr);
+    EXPECT_TRUE(grid->entries.empty());
+}
+
+TEST_F(InspectorDesign, CommandSixtyEightDetachesWhatTheInspectorShows)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    FLDMODsend(field(w, 1), FLDMODinspect, 1);
+    ASSERT_NE(PRPgetInspected(), nullptr);
+    SVCserviceTable().commands.detachInspector();
+    EXPECT_EQ(PRPgetInspected(), nullptr);
+    EXPECT_FALSE(SVCserviceTable().commands.inspecting());
+}
+
+TEST_F(InspectorDesign, ChangingTheShownFieldPropertyRedrawsTheDesignWindowsOfItsKind)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    os::Win win = FLDgetHwnd(w);
+    qrgn* update = GDIcreateRoundRectRgn(0, 0, 0, 0, 0, 0);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const qrect corner{client.left, client.top, client.left + 2, client.top + 2};
+    WNDupdateWindow(win);
+    WNDgetUpdateRgn(win, update);
+    ASSERT_FALSE(GDIrectInRegion(update, &corner));
+    // Window classes' design windows label their fields with property 440 unless told otherwise.
+    ASSERT_EQ(PRPgetShownFieldProperty(2), 440);
+    PRPredrawShownProperty(3);  // another kind: nothing to redraw
+    WNDgetUpdateRgn(win, update);
+    EXPECT_FALSE(GDIrectInRegion(update, &corner));
+    PRPredrawShownProperty(2);
+    WNDgetUpdateRgn(win, update);
+    EXPECT_TRUE(GDIrectInRegion(update, &corner));
+    GDIdeleteRgn(update);
+}
+
+TEST_F(InspectorDesign, ALinesMenuMakesItsPropertyTheOneTheDesignFieldsShow)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    FLDMODsend(field(w, 1), FLDMODinspect, 1);
+    PRPwindowField* window = PRPinspectorWindow();
+    ASSERT_NE(window, nullptr);
+    PRPgridField& g = *window->gridField;
+    PRPshowProperty(401);
+    const int line = g.grid.currentLine;
+    ASSERT_EQ(PRPlineRow(g.grid, line)->id, 401);
+    ASSERT_EQ(PRPgetShownFieldProperty(2), 440);
+    // The field's inherited state cannot change, so the menu's only enabled line is 1213.
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    const qpoint at{5, (line - g.topLine) * g.grid.lineHeight + 2};
+    EXPECT_EQ(g.contextMenu(at), PRPoptShownField);
+    EXPECT_EQ(PRPgetShownFieldProperty(2), 401);
+    PRPsetShownFieldProperty(2, 0);
+    EXPECT_EQ(PRPgetShownFieldProperty(2), 440);
+}
+
+TEST_F(InspectorDesign, ARunningFieldThatGoesAwayHasNoRowsAndTheInspectorIsToldToLetGo)
+{
+    fldwindesign* w = design();
+    ASSERT_NE(w, nullptr);
+    fldbasic* f = field(w, 2);
+    ASSERT_NE(f, nullptr);
+    RECREF context;
+    PRPinspect(context, f, 0, new winfielditem(f, nullptr, 0), f, true, false, true);
+    PRPgrid& grid = *PRPcurrent();
+    ASSERT_FALSE(grid.rows.empty());
+    delete f;
+    EVTmainQueue()->clear();
+    PRPrebuildRows(grid, 0);
+    EXPECT_TRUE(grid.rows.empty());
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(ACMDdetachInspector));
+    // The value of a property is not read from it, nor assigned.
+    fldvalbuf v;
+    v.setLong(5);
+    EXPECT_FALSE(PRPassignValue(v, grid, 401, 0, false));
+    EVTmainQueue()->clear();
+}
+
+}  // namespace
