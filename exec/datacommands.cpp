@@ -840,7 +840,8 @@ void DATAsetMainFile(DATAstate& s, const FVALREF& file)
         return;
     s.mainFile = file;
     s.connected.clear();
-    s.searchKept = false;
+    // The kept search stays: it names its own file, and a walk whose method edits another file
+    // between its steps goes on from its record when its file is the main file again.
 }
 
 int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo)

@@ -112,8 +112,8 @@ bool DATAdirectCommands();
 // file may be prepared (its write fails later).
 void DATAsetPrepareOverride(bool on);
 
-// Makes a file the main file; another file than the one before drops the connected files and the
-// kept search.
+// Makes a file the main file; another file than the one before drops the connected files (the
+// kept search names its own file and stays).
 void DATAsetMainFile(DATAstate& s, const FVALREF& file);
 
 // Steps through the main file and then its connected files: position starts at 0; false at the
