@@ -444,8 +444,10 @@ bool CALCcurrentList(dmtrans* t, FVALREF& out) { return dataOps.currentList && d
 void CALCsetThreadError(int error)
 {
     RTsetErrCode(error, nullptr);
+    // The success flag is the method's flag: a method tests a difference that failed with
+    // "If flag false".
     if (qthreadrec* rec = THRVrecord())
-        rec->success = error == 0 ? 1 : 0;
+        rec->success = rec->flag = error == 0 ? 1 : 0;
 }
 
 // ---- settings and the external routine window ------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "exec/datacommands.h"
 #include "exec/librarycommands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -248,6 +249,22 @@ void clearConnected(DATAstate& s)
 
 // ---- finding
 
+// The kept search of a file, or none.
+const DATAkeptSearch* keptSearch(const DATAstate& s, const FVALREF& file)
+{
+    for (const DATAkeptSearch& k : s.kept)
+        if (sameFile(k.file, file))
+            return &k;
+    return nullptr;
+}
+
+void dropKeptSearch(DATAstate& s, const FVALREF& file)
+{
+    s.kept.erase(std::remove_if(s.kept.begin(), s.kept.end(),
+                                [&](const DATAkeptSearch& k) { return sameFile(k.file, file); }),
+                 s.kept.end());
+}
+
 // Next and previous without a field of their own step through the main file: by the index of
 // its kept search, else by its first indexed column.
 int mainFileIndex(const DATAstate& s, FVALREF& out)
@@ -255,8 +272,8 @@ int mainFileIndex(const DATAstate& s, FVALREF& out)
     if (!s.hasMainFile())
         return DATAerrNoMainFile;
     out = s.mainFile;
-    if (s.searchKept && sameFile(s.searchFile, s.mainFile)) {
-        out.setNumber(s.searchColumn);
+    if (const DATAkeptSearch* k = keptSearch(s, s.mainFile)) {
+        out.setNumber(k->column);
         return 0;
     }
     dmtrans* t = DMcurrentTrans();
@@ -288,8 +305,9 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
         return e;
     int16_t column = field.getNumber();
     uint8_t options[3] = {uint8_t(line.hasOption(1)), uint8_t(line.hasOption(2)), 0};
-    bool kept = s.searchKept && sameFile(s.searchFile, file) && s.searchColumn == column &&
-                options[0] == s.searchOptions[0] && options[1] == s.searchOptions[1];
+    const DATAkeptSearch* before = keptSearch(s, file);
+    bool kept = before && before->column == column && options[0] == before->options[0] &&
+                options[1] == before->options[1];
     int op;
     fldval key;
     fldval* keyValue = nullptr;
@@ -319,10 +337,14 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
     });
     // 60 wants the key itself; the others take the first record, or the one at or after the key.
     bool found = r == DMfound || (r == 0 && command != MCMDfind);
-    s.searchKept = found;
-    s.searchFile = file;
-    s.searchColumn = column;
-    std::copy(options, options + 3, s.searchOptions);
+    dropKeptSearch(s, file);
+    if (found) {
+        DATAkeptSearch k;
+        k.file = file;
+        k.column = column;
+        std::copy(options, options + 3, k.options);
+        s.kept.push_back(k);
+    }
     if (found) {
         DMloadConnected(nullptr, file);
         setFlag(context, true);
@@ -419,7 +441,7 @@ int dropSearch(seqnrec&, RECREF&, qcontext& context)
     DATAstate& s = DATAstateOf(context);
     if (!s.hasMainFile())
         return DATAerrNoMainFile;
-    s.searchKept = false;
+    dropKeptSearch(s, s.mainFile);
     return 0;
 }
 
@@ -681,7 +703,7 @@ int connectedFiles(seqnrec& line, RECREF& ctx, qcontext& context)
     DATAstate& s = DATAstateOf(context);
     if (!s.hasMainFile())
         return DATAerrNoMainFile;
-    s.searchKept = false;
+    dropKeptSearch(s, s.mainFile);
     if (int e = saveState(ctx, context, 450))
         return e;
     s.connected.clear();
@@ -840,7 +862,8 @@ void DATAsetMainFile(DATAstate& s, const FVALREF& file)
         return;
     s.mainFile = file;
     s.connected.clear();
-    s.searchKept = false;
+    // The kept search stays: it names its own file, and a walk whose method edits another file
+    // between its steps goes on from its record when its file is the main file again.
 }
 
 int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo)

@@ -76,15 +76,21 @@ struct SEARCHblock {
     ~SEARCHblock();  // destroys its entries
 };
 
+// The search a find or step of a file left behind: the index it went by and its options. The next
+// step through that file by the same index and options goes on from it.
+struct DATAkeptSearch {
+    FVALREF file;
+    int16_t column = 0;
+    uint8_t options[3] = {};
+};
+
 struct DATAstate {
     FVALREF mainFile;  // names nothing while there is no main file
     std::vector<FVALREF> connected;
     uint8_t connectedOption2 = 0;
-    // The kept search of the main file.
-    bool searchKept = false;
-    FVALREF searchFile;
-    int16_t searchColumn = 0;
-    uint8_t searchOptions[3] = {};
+    // The kept searches, one per file: a find in one file between the steps of a walk through
+    // another leaves the walk's search as it was.
+    std::vector<DATAkeptSearch> kept;
     SEARCHblock search;
     // The current search's calculation (no tokens: none), kept as its line gave it. It and a
     // current search class of the thread record exclude each other.
@@ -112,8 +118,8 @@ bool DATAdirectCommands();
 // file may be prepared (its write fails later).
 void DATAsetPrepareOverride(bool on);
 
-// Makes a file the main file; another file than the one before drops the connected files and the
-// kept search.
+// Makes a file the main file; another file than the one before drops the connected files (the
+// kept search names its own file and stays).
 void DATAsetMainFile(DATAstate& s, const FVALREF& file);
 
 // Steps through the main file and then its connected files: position starts at 0; false at the

@@ -238,19 +238,17 @@ bool DATEsetDayOfYear(datestamptype& stamp, int n)
     return true;
 }
 
+// Weeks run from Sunday to Saturday; week 1 holds the 1st of January. The day of the week of the
+// 1st is taken from its day number, so that a leap year's extra day counts from its 29 February
+// on, not from its first day, and a year that begins on a Monday starts week 2 on its first Sunday.
 int DATEweekOfYear(const datestamptype& stamp)
 {
-    int year = stamp.year;
-    int w = (((year / 4) * 23 + 3) % 7 - year % 4 + 6) % 7;
-    if (w <= 0)
-        w += 7;
-    int d = DATEdayOfYear(stamp);
-    if (d < w)
-        return 1;
-    int week = (d - w) / 7 + 1;
-    if (w > 1 && w < 7)
-        ++week;
-    return week;
+    datestamptype first = stamp;
+    first.month = 1;
+    first.day = 1;
+    first.hasDate = 1;
+    const int sinceSunday = DATEdayOfWeek(DATEdayNumber(first)) % 7;  // 0 Sunday ... 6 Saturday
+    return (DATEdayOfYear(stamp) + sinceSunday - 1) / 7 + 1;
 }
 
 int DATEweekOfMonth(const datestamptype& stamp)

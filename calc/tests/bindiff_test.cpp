@@ -170,6 +170,7 @@ TEST_F(DifferenceFunctions, ReportThroughTheThreadsErrorAndNeverStop)
     EXPECT_EQ(text("binpatch(bindiff(new,old),old)"), "abcdXfgh");
     EXPECT_EQ(rec.errorCode, 0);
     EXPECT_EQ(rec.success, 1);
+    EXPECT_EQ(rec.flag, 1) << "the method's flag tells the success";
     EXPECT_EQ(text("binapply(bindiffmin(new,old,0),old)"), "abcdXfgh");
     fldvalbuf v;
     handle h;
@@ -182,6 +183,7 @@ TEST_F(DifferenceFunctions, ReportThroughTheThreadsErrorAndNeverStop)
     EXPECT_EQ(r->type(), fftEmpty) << "a failed difference is a value of no type";
     EXPECT_EQ(rec.errorCode, 8095);
     EXPECT_EQ(rec.success, 0);
+    EXPECT_EQ(rec.flag, 0) << "the method's flag tells the failure";
     ASSERT_EQ(evaluate("binapply(bindiff(new,old),new)", v), 0);
     EXPECT_EQ(rec.errorCode, 8062);
     ASSERT_EQ(evaluate("binapply(fromhex('000102030405060708090A0B0C'),old)", v), 0);

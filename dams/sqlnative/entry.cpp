@@ -11,7 +11,8 @@
 // (callback 0); messages 27 and 5 then hand those rows over like a SELECT's.
 //
 // Every statement is its own transaction on the host's side, so commit and rollback have nothing
-// left to do. A statement the host refuses fails (-1), its error's text and number the text and
+// left to do; manual transactions are refused, so that a rollback never reports as undone what
+// was written already. A statement the host refuses fails (-1), its error's text and number the text and
 // number of message 9 (as a server's error would be). Nothing is thrown out of sqlmain.
 #include <algorithm>
 #include <cstdio>
@@ -437,11 +438,14 @@ int32_t answer(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
     case eDAMmsgTypeMapEntry:
     case eDAMmsgGetServerInfo:
     case eDAMmsgCapability:
-    case eDAMmsgSetTransactionMode:
     case eDAMmsgSetBatchSize:
     case eDAMmsgCommit:
     case eDAMmsgRollback: return 0;
     case eDAMmsgGetVersion: return DAM_INTERFACE_VERSION;
+    case eDAMmsgSetTransactionMode:
+        if (block && block->argument == 0)
+            return fail(s, "the built-in SQL module writes each statement as it runs and has no manual transactions");
+        return 0;
     case eDAMmsgGetTypeName:
         return typeName(block ? reinterpret_cast<const DAMtypeNameRecord*>(block->argument) : nullptr);
     case eDAMmsgCreateSession: {

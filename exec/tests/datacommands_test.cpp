@@ -209,6 +209,16 @@ TEST_F(Data, FindingAndSteppingThroughAnIndex)
     EXPECT_EQ(recorded, (std::vector<int32_t>{10}));
 }
 
+// A walk whose method makes another file the main file between its steps, and then its own file
+// again, goes on from its record instead of starting again from the first (a loop without end).
+TEST_F(Data, AWalkGoesOnAfterTheMainFileWasAnotherFile)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1), note()}), 0);
+    DATAsetMainFile(DATAstateOf(*main), FVALREF(people + 1, 0));
+    EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1), note(), field(65, 1), note()}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{10, 20, 30}));
+}
+
 // A walk that writes or deletes the record it stands on steps on from that record: by either
 // index, forwards and backwards, whether or not the write moves the key it walks by.
 TEST_F(Data, AWalkGoesOnAfterWritingOrDeletingItsRecord)

@@ -131,6 +131,19 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
     EXPECT_EQ(native(), 0);
 }
 
+// Each statement is written as it runs: a manual transaction, which a rollback would be trusted
+// to take back, is refused with the module's reason; the other modes are taken.
+TEST_F(NativeModule, ManualTransactionsAreRefused)
+{
+    EXPECT_EQ(SQLsetTransactionMode(a->connection, SQLkindManual), SQLerrRefused);
+    fldvalbuf text;
+    SQLglobals().current = a;
+    SQLsysInfo(132, text);
+    EXPECT_NE(valueText(text).find("no manual transactions"), std::string::npos);
+    EXPECT_EQ(SQLsetTransactionMode(a->connection, SQLkindAutomatic), 0);
+    EXPECT_EQ(SQLsetTransactionMode(a->connection, SQLkindServer), 0);
+}
+
 TEST_F(NativeModule, CatalogRequestsListTheDataFilesTablesColumnsAndIndexes)
 {
     ASSERT_EQ(run({{"CREATE TABLE parts (code CHAR(8) NOT NULL, stock INTEGER)", nullptr}}), 0);

@@ -112,9 +112,28 @@ TEST(Calendar, DaysAndWeeksOfTheYear)
     EXPECT_FALSE(DATEsetDayOfYear(s, 366));
     EXPECT_EQ(DATEweekOfYear(date(2000, 1, 1)), 1);
     EXPECT_EQ(DATEweekOfYear(date(2000, 1, 8)), 2);
-    EXPECT_EQ(DATEweekOfYear(date(2004, 1, 2)), 1);  // before the year's first week day
-    EXPECT_EQ(DATEweekOfYear(date(2004, 1, 3)), 2);
-    EXPECT_EQ(DATEweekOfMonth(date(2000, 1, 10)), 2);
+    EXPECT_EQ(DATEweekOfYear(date(2004, 1, 3)), 1);  // a Saturday: the first Sunday starts week 2
+    EXPECT_EQ(DATEweekOfYear(date(2004, 1, 4)), 2);
+    EXPECT_EQ(DATEweekOfMonth(date(2000, 1, 10)), 3);  // Saturday the 1st, then two Sundays
+}
+
+// Over years that begin on each day of the week, leap years among them: the 1st of January is in
+// week 1, and the week number goes up by one on each Sunday and on no other day.
+TEST(Calendar, EveryWeekBeginsOnASunday)
+{
+    for (int year : {1900, 2000, 2023, 2024, 2025, 2026, 2027, 2028, 2029}) {
+        datestamptype s = date(year, 1, 1);
+        ASSERT_EQ(DATEweekOfYear(s), 1) << year;
+        int last = 1;
+        const int days = DATEdayOfYear(date(year, 12, 31));
+        for (int d = 2; d <= days; ++d) {
+            ASSERT_TRUE(DATEsetDayOfYear(s, d));
+            const bool sunday = DATEdayOfWeek(DATEdayNumber(s)) == 7;
+            const int week = DATEweekOfYear(s);
+            ASSERT_EQ(week, last + (sunday ? 1 : 0)) << year << " day " << d;
+            last = week;
+        }
+    }
 }
 
 TEST(DateFormats, CompileAndExpand)
