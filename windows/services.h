@@ -130,6 +130,13 @@ struct WINservices {
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
+    // Later from ide/ (the field tree window). Empty: key command 23 shows no tree.
+    // The design window's fields are shown as a tree and that window comes to the front.
+    std::function<void(void* window)> showFieldTree{};
+    // Later from ide/ (the property events popup, "$eb_proppopupevents"). Empty: nothing pops up.
+    // The events of the object (a field, or the design window for its class) at a place of the
+    // work area (its bottom from the work area's top, and its left).
+    std::function<void(void* window, void* object, int32_t bottom, int32_t left)> popupPropertyEvents{};
 };
 
 const WINservices& WINserviceTable();

@@ -166,6 +166,8 @@ void fldwindesign::readDesignProperties(wrfmt& format)
                                : gridBits & ~(FLDgridSnapSize | FLDgridSnapMove));
     gridBits = uint8_t(s.flag4 ? gridBits | FLDgridLines : gridBits & ~FLDgridLines);
     designFlags = uint8_t(s.flag5 ? designFlags | FLDdesignShowGrid : designFlags & ~FLDdesignShowGrid);
+    mainColumn33 = format.mainLong(WINmainDesign33);
+    mainColumn34 = format.mainLong(WINmainDesign34);
 }
 
 void fldwindesign::createWindow(FLDCREATE& record)
@@ -438,6 +440,10 @@ void WINSTwriteBackDesign(fldwindesign& w, bool notify)
         if (now.horizontal != s.horizontal || now.vertical != s.vertical || now.flag3 != s.flag3 ||
             now.flag4 != s.flag4 || now.flag5 != s.flag5)
             format->setSizeSettings(now);
+        if (format->mainLong(WINmainDesign33) != w.mainColumn33)
+            format->setMainLong(WINmainDesign33, w.mainColumn33);
+        if (format->mainLong(WINmainDesign34) != w.mainColumn34)
+            format->setMainLong(WINmainDesign34, w.mainColumn34);
         bool flags[6];
         const uint16_t word = format->getWindowStyle(flags);
         const uint16_t edited =

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "windows/winst.h"
 
 class fldruler;
+class notationitem;
 class notationparams;
 struct qkey;
 
@@ -61,6 +63,10 @@ public:
     int32_t helpId = WINdesignHelpWindow;
     bool writingBack = false;
     bool registered = false;  // the library knows this window as the class's editor
+    // The class as it was before the last deletion (packed), for its undo.
+    std::string savedClass;
+    // Main record columns 33 and 34, read with the grid and written back with it.
+    int32_t mainColumn33 = 0, mainColumn34 = 0;
     // The window type's flags that design mode keeps apart from the frame.
     bool hostingFlag = false, secondFlag = false, openedByMethod = false;
 
@@ -73,6 +79,11 @@ protected:
     bool typeAttribute(int op, fldval* value, fldval& result);
     bool flagAttribute(int id, int op, fldval* value, fldval& result);
     void rebuildFields();
+    // Key command 29: the property events of the selection (or of the class) pop up.
+    void propertyEvents();
+    // Puts the class back as it was before the last deletion (and keeps the state undone, so that
+    // undoing again redoes).
+    void undoDeletion();
     void runClass();
     void setRulers(bool on);
 };
@@ -103,6 +114,17 @@ qkey WINSTdesignKey();
 // Creates the live field of field record n of the class in the design window, in design mode
 // and selectable; null when the record makes no field.
 fldbasic* WINSTcreateDesignField(fldwindesign& window, int32_t n);
+
+// Opens the method editor at the class line of a field's methods: its own line, or for an inherited
+// field the line of this class named like it (added when missing). 0, or 25161 (no name) or 25160
+// (another field has the name), shown as a message.
+int WINSTopenFieldMethods(fldwindesign& window, fldbasic* field);
+
+// The notation item the property inspector shows for a field of the design window (message
+// 1044): the class's item for the window itself, toolbars and fields that are no class fields;
+// the field's member item of the class that defines it otherwise (a field in a subwindow stands for
+// the outermost subwindow). The caller owns it; null when the class is gone.
+notationitem* WINSTdesignItem(fldwindesign& window, fldbasic* field);
 
 // A mouse-down on a field in design mode (the field layer's design service): the selection
 // follows the click; true when it was taken.

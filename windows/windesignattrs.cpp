@@ -24,8 +24,10 @@
 #include "windows/messageboxes.h"
 #include "windows/services.h"
 #include "windows/windesign.h"
+#include "windows/windesignedit.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
+#include "windows/windesigntrack.h"
 #include "windows/wingeometry.h"
 #include "windows/wrfmt.h"
 
@@ -98,6 +100,16 @@ private:
 intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     switch (message) {
+    case FLDmMouseMove:
+    case FLDmLeftUp: {
+        // A rubber band drawn over the window ends here.
+        const os::Point screen =
+            os::winClientToScreen(win, os::Point{int16_t(lp & 0xFFFF), int16_t((uintptr_t(lp) >> 16) & 0xFFFF)});
+        if (FLDMODtrack().kind == FLDMODtrackBand && FLDMODtrackMouse(message, screen))
+            return 0;
+        break;
+    }
+    case WINdesignMsgItem: return reinterpret_cast<intptr_t>(WINSTdesignItem(*this, reinterpret_cast<fldbasic*>(lp)));
     case FLDmCommand: {
         const auto* values = reinterpret_cast<const intptr_t*>(lp);
         if (intptr_t done = keyCommand(int(values ? values[0] : intptr_t(wp)))) {
@@ -134,6 +146,11 @@ intptr_t fldwindesign::keyCommand(int code)
         writeBack(false);
         runClass();
         return 1;
+    case WINdesignKeyFieldTree:
+        if (const auto& show = WINserviceTable().showFieldTree)
+            show(this);
+        return 1;
+    case WINdesignKeyPropertyEvents: propertyEvents(); return 1;
     case WINdesignKeyFieldMethods:
     case WINdesignKeyClassMethods:
     case WINdesignKeyShownClass:
@@ -168,43 +185,22 @@ intptr_t fldwindesign::fileCommand(int code)
 intptr_t fldwindesign::editCommand(int code)
 {
     switch (code) {
-    case WINdesignEditUndo: FLDundoDesignChange(this); break;
+    case WINdesignEditUndo:
+        // A deletion is undone by putting the class back; moves and sizes by the window.
+        if (lastChangeKind == WINSTundoDeletion)
+            undoDeletion();
+        else
+            FLDundoDesignChange(this);
+        break;
+    case WINdesignEditCut: WINSTcut(*this); break;
+    case WINdesignEditPaste: WINSTpaste(*this); break;
+    case WINdesignEditCopy: WINSTcopy(*this); return 1;
     case WINdesignEditSelectAll: FLDMODselectAll(this, this, true, true); return 1;
-    case WINdesignEditDelete: FLDMODsend(this, FLDMODdeleteSelection, 0); break;
+    case WINdesignEditDelete: WINSTdeleteSelection(*this); break;
     default: return 0;
     }
     SVCtell(PLATserviceTable().frame.menuCommandStates);
     return 1;
-}
-
-intptr_t fldwindesign::designMessage(uintptr_t code, intptr_t argument)
-{
-    switch (code) {
-    case FLDMODdeleteSelection: {
-        // The fields go from the class and from the window; the class's own fields only.
-        if (!FLDMODfirstSelected(this))
-            return 1;
-        writeBack(false);
-        std::vector<int32_t> numbers;
-        for (fldbasic* f = firstChild; f; f = f->nextSibling)
-            if (FLDMODisSelected(f) && FLDMODisEditable(f) && f->isClassField() && f->classLevel() == 0)
-                numbers.push_back(int32_t(f->classWord & 0xFFFF));
-        if (auto format = classFormat(*this)) {
-            // From the last record down, so that the numbers before it stay right.
-            std::sort(numbers.begin(), numbers.end(), std::greater<>());
-            for (int32_t n : numbers) {
-                format->setCurrentField(n);
-                if (format->currentField() == n)
-                    format->deleteField();
-            }
-        }
-        rebuildFields();
-        return 1;
-    }
-    case FLDMODselectionChanged: return 1;
-    default: return 0;
-    }
-    (void)argument;
 }
 
 void fldwindesign::runClass()

@@ -1,0 +1,444 @@
+// Editing the fields of a class in its design window: copy, cut, paste and delete through the
+// clipboard (with undo), new fields with their kind's defaults, and the renumbering that keeps the
+// records' container references right.
+#include "windows/tests/windesignfixture.h"
+
+#include "core/clipboard.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "windows/windesignedit.h"
+#include "windows/windesignmove.h"
+#include "windows/windesigntrack.h"
+#include "os/input.h"
+#include "os/message.h"
+
+namespace {
+
+class DesignEditing : public DesignWindows {
+protected:
+    void SetUp() override
+    {
+        DesignWindows::SetUp();
+        MSGsetAnswerer([this](const MSGbox& box) {
+            boxes.push_back(box.message);
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        MSGsetAnswerer(nullptr);
+        DesignWindows::TearDown();
+    }
+    fldbasic* named(fldwindesign* w, const std::string& name)
+    {
+        for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);)
+            if (at->isClassField() && FLDgetName(at->parent, at) == name)
+                return at;
+        return nullptr;
+    }
+    void selectOnly(fldwindesign* w, const std::string& name)
+    {
+        FLDMODselectAll(w, w, false, false);
+        fldbasic* f = named(w, name);
+        ASSERT_NE(f, nullptr) << name;
+        FLDMODselectField(w, f, 0, true);
+    }
+public:
+    struct record {
+        std::string name;
+        int32_t ident = 0, kind = 0, container = 0, left = 0, top = 0, width = 0, height = 0;
+    };
+
+protected:
+    std::vector<record> records(const char* cls)
+    {
+        CLASSREF ref = classOf(cls);
+        wrfmt f(ref.library, ref.number, false);
+        std::vector<record> out;
+        for (int32_t n = 1; n <= f.firstListCount(); ++n) {
+            f.setCurrentField(n);
+            str255 name;
+            f.getLineName(n, name);
+            out.push_back({plain(name), f.currentFieldIdent(), f.fieldKind(), f.fieldLong(WRfldContainer) & 0xFFFF,
+                           f.fieldLong(WRfldLeft), f.fieldLong(WRfldTop), f.fieldLong(WRfldWidth),
+                           f.fieldLong(WRfldHeight)});
+        }
+        return out;
+    }
+    std::vector<std::string> selectedNames(fldwindesign* w)
+    {
+        std::vector<std::string> out;
+        for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);)
+            if (FLDMODisSelected(at))
+                out.push_back(FLDgetName(at->parent, at));
+        return out;
+    }
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DesignEditing, CopyAndPasteAddAContainerWithItsFieldsUnderNewIdentsAndNames)
+{
+    fldwindesign* w = design("wBoxes");
+    ASSERT_NE(w, nullptr);
+    const std::vector<record> before = records("wBoxes");
+    ASSERT_EQ(before.size(), 3u);
+    selectOnly(w, "gBox");
+    ASSERT_EQ(WINSTcopy(*w), 0);
+    EXPECT_TRUE(CLIPhasData(WINSTclipWindow));
+    // Copying changes nothing in the class.
+    EXPECT_EQ(records("wBoxes").size(), 3u);
+
+    // Nothing selected: the paste goes into the window.
+    FLDMODselectAll(w, w, false, true);
+    ASSERT_EQ(WINSTpaste(*w), 0);
+    const std::vector<record> after = records("wBoxes");
+    ASSERT_EQ(after.size(), 5u);
+    const record& box = after[3];
+    const record& inside = after[4];
+    int32_t highest = 0;
+    for (const record& r : before)
+        highest = std::max(highest, r.ident);
+    EXPECT_EQ(box.kind, WRkindGroupBox);
+    EXPECT_EQ(box.ident, highest + 1);
+    EXPECT_EQ(inside.ident, highest + 2);
+    // The names the class used already are made unique; the child follows its own container.
+    EXPECT_NE(box.name, "gBox");
+    EXPECT_NE(inside.name, "eInside");
+    EXPECT_EQ(box.container, 0);
+    EXPECT_EQ(inside.container, 4);
+    // The child keeps its place inside the box; the box is centred in the window's client area.
+    EXPECT_EQ(inside.left, before[1].left);
+    EXPECT_EQ(inside.top, before[1].top);
+    EXPECT_EQ(box.width, before[0].width);
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(w), &client);
+    EXPECT_EQ(box.left, std::max(0, (client.right - client.left - box.width) / 2));
+    // The pasted fields are live and selected; the field's methods came with it.
+    EXPECT_EQ(selectedNames(w), (std::vector<std::string>{box.name, inside.name}));
+    CLASSREF cls = classOf("wBoxes");
+    wrfmt f(cls.library, cls.number, false);
+    qlist* methods = f.methodListOf(5, false, true);
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(methods->rowCount(), 1);
+
+    // With the box selected, a paste goes inside it.
+    selectOnly(w, "gBox");
+    ASSERT_EQ(WINSTpaste(*w), 0);
+    const std::vector<record> inner = records("wBoxes");
+    ASSERT_EQ(inner.size(), 7u);
+    EXPECT_EQ(inner[5].container, 1);
+    EXPECT_EQ(inner[6].container, 6);
+}
+
+TEST_F(DesignEditing, DeletingTakesTheFieldsInsideAndIsUndoneAndRedone)
+{
+    fldwindesign* w = design("wBoxes");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "gBox");
+    WINSTdeleteSelection(*w);
+    std::vector<record> left = records("wBoxes");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "eOuter");
+    // The next field that was not deleted is selected.
+    EXPECT_EQ(selectedNames(w), (std::vector<std::string>{"eOuter"}));
+    EXPECT_EQ(named(w, "eInside"), nullptr);
+
+    w->eventProc(FLDgetHwnd(w), FLDmEditCommand, WINdesignGroupEdit, WINdesignEditUndo, 0);
+    EXPECT_EQ(records("wBoxes").size(), 3u);
+    EXPECT_NE(named(w, "eInside"), nullptr);
+    w->eventProc(FLDgetHwnd(w), FLDmEditCommand, WINdesignGroupEdit, WINdesignEditUndo, 0);
+    EXPECT_EQ(records("wBoxes").size(), 1u);
+
+    // Nothing selected: nothing happens.
+    FLDMODselectAll(w, w, false, false);
+    WINSTdeleteSelection(*w);
+    EXPECT_EQ(records("wBoxes").size(), 1u);
+}
+
+TEST_F(DesignEditing, TheLastFieldDeletedSelectsTheOneBeforeIt)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "eNote");
+    ASSERT_EQ(WINSTcut(*w), 0);
+    EXPECT_EQ(records("wOrders").size(), 2u);
+    EXPECT_EQ(selectedNames(w), (std::vector<std::string>{"bSave"}));
+    // A cut pastes back as it was copied, under its own name again once that is free.
+    ASSERT_EQ(WINSTpaste(*w), 0);
+    const std::vector<record> now = records("wOrders");
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[2].name, "eNote");
+}
+
+TEST_F(DesignEditing, WindowAndRemoteFormDataDoNotCrossOver)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "bSave");
+    ASSERT_EQ(WINSTcopy(*w), 0);
+    CLASSREF form = classOf("fForm");
+    ASSERT_EQ(WINSTopenFormDesign(form, 0), 0);
+    fldwindesign* f = WINSTfindDesignWindow(form);
+    ASSERT_NE(f, nullptr);
+    const int fieldsBefore = wrfmt(form.library, form.number, false).fieldCount();
+    EXPECT_EQ(WINSTpaste(*f), WINSTtextNoWindowIntoForm);
+    EXPECT_EQ(wrfmt(form.library, form.number, false).fieldCount(), fieldsBefore);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    FLDMODselectAll(f, f, true, true);
+    ASSERT_GT(FLDMODcountAll(f), 0);
+    ASSERT_EQ(WINSTcopy(*f), 0);
+    EXPECT_EQ(WINSTpaste(*w), WINSTtextNoFormIntoWindow);
+    EXPECT_EQ(records("wOrders").size(), 3u);
+}
+
+TEST_F(DesignEditing, NewFieldsTakeTheDefaultsOfTheirKind)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    struct kindCase {
+        int code;
+        bool sized;
+        int32_t width, height;  // what the record keeps
+        int32_t border;         // column 42
+        uint32_t flagBits;      // of column 12
+        const char* text;
+    };
+    const kindCase cases[] = {
+        {1, true, 60, 20, 0, 0, "Checkbox"},
+        {3, true, 60, 20, 2, 0x600, "Push button"},
+        {5, false, 150, 150, 2, 0x4000, ""},
+        {24, true, 60, 20, 6, 0, "Group Box"},
+        {23, false, 200, 150, 2, 0, ""},
+        {17, true, 60, 20, 4, 0x6000, ""},
+    };
+    for (const kindCase& c : cases) {
+        WINSTdropRecord drop;
+        drop.rect = qrect{5, 7, 64, 26};
+        drop.sized = c.sized;
+        const int32_t n = WINSTaddField(*w, c.code, drop);
+        ASSERT_GT(n, 0) << c.code;
+        CLASSREF cls = classOf("wOrders");
+        wrfmt f(cls.library, cls.number, false);
+        f.setCurrentField(n);
+        EXPECT_EQ(f.fieldKind(), c.code);
+        EXPECT_EQ(f.fieldLong(WRfldLeft), 5) << c.code;
+        EXPECT_EQ(f.fieldLong(WRfldTop), 7) << c.code;
+        EXPECT_EQ(f.fieldLong(WRfldWidth), c.width) << c.code;
+        EXPECT_EQ(f.fieldLong(WRfldHeight), c.height) << c.code;
+        EXPECT_EQ(f.fieldLong(WRfldBorderKind), c.border) << c.code;
+        EXPECT_EQ(uint32_t(f.fieldLong(WRfldFlags)) & c.flagBits, c.flagBits) << c.code;
+        EXPECT_EQ(uint32_t(f.fieldLong(WRfldBackColour)), 0x80000031u) << c.code;
+        str255 text;
+        f.getFieldText(text);
+        EXPECT_EQ(plain(text), c.text) << c.code;
+        // The new field is live and the only one selected.
+        fldbasic* made = FLDMODfirstSelected(w);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(int32_t(made->classWord & 0xFFFF), n);
+        EXPECT_EQ(FLDMODcountAll(w), 1);
+    }
+}
+
+TEST_F(DesignEditing, MovingAFieldInItsListKeepsTheContainerReferencesRight)
+{
+    fldwindesign* w = design("wBoxes");
+    ASSERT_NE(w, nullptr);
+    // gBox (1) moves behind eOuter (3): eInside's container follows it to number 3.
+    FLDMODorderMove request{1, 3};
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgMoveOrder, reinterpret_cast<intptr_t>(&request), 0), 1);
+    std::vector<record> now = records("wBoxes");
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0].name, "eInside");
+    EXPECT_EQ(now[1].name, "eOuter");
+    EXPECT_EQ(now[2].name, "gBox");
+    EXPECT_EQ(now[0].container, 3);
+    EXPECT_NE(named(w, "eInside"), nullptr);
+    // Between the two lists, or past the end, nothing moves.
+    FLDMODorderMove across{1, WRsecondBase + 1};
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgMoveOrder, reinterpret_cast<intptr_t>(&across), 0), 0);
+    FLDMODorderMove beyond{1, 9};
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgMoveOrder, reinterpret_cast<intptr_t>(&beyond), 0), 0);
+    EXPECT_EQ(records("wBoxes")[2].name, "gBox");
+}
+
+TEST_F(DesignEditing, ContainerNumbersShiftTowardTheOldPlace)
+{
+    CLASSREF cls = classOf("wOrders");
+    wrfmt f(cls.library, cls.number, false);
+    // Three fields name containers 2, 3 and 5; the field at 2 moves to 4.
+    const int32_t containers[] = {2, 3, 5};
+    for (int n = 1; n <= 3; ++n) {
+        f.setCurrentField(n);
+        f.setFieldLong(WRfldContainer, (7 << 16) | containers[n - 1]);
+    }
+    WINSTmoveFieldNumbers(f, false, 2, 4, true);
+    const int32_t expected[] = {4, 2, 5};
+    for (int n = 1; n <= 3; ++n) {
+        f.setCurrentField(n);
+        EXPECT_EQ(f.fieldLong(WRfldContainer) & 0xFFFF, expected[n - 1]) << n;
+        EXPECT_EQ(f.fieldLong(WRfldContainer) >> 16, 7) << "the pane stays";
+    }
+    WINSTrenumberContainers(f, 10, 99, 2, WRsecondBase + 1);
+    f.setCurrentField(1);
+    EXPECT_EQ(f.fieldLong(WRfldContainer) & 0xFFFF, 4);
+    f.setCurrentField(2);
+    EXPECT_EQ(f.fieldLong(WRfldContainer) & 0xFFFF, 12);
+}
+
+TEST_F(DesignEditing, AFieldRecordIsDeletedByNumberAndMadeAgainByNumber)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgDeleteRecord, 2, 0), 1);
+    EXPECT_EQ(records("wOrders").size(), 2u);
+    EXPECT_EQ(named(w, "bSave"), nullptr);
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgDeleteRecord, 9, 0), 0);
+    // A record added behind the window's back gets its field from message 65.
+    CLASSREF cls = classOf("wOrders");
+    {
+        wrfmt f(cls.library, cls.number, false);
+        ASSERT_GT(WINSTinsertFieldRecord(f, 0, 0), 0);
+    }
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgCreateObjects, 0, 0), 1);
+    EXPECT_NE(WINSTfieldOfRecord(*w, 3), nullptr);
+    EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmDesign, WINSTmsgCreateObjects, 0, 0), 0);
+}
+
+
+std::vector<std::string> orderOf(std::vector<DesignEditing::record> rs)
+{
+    std::vector<std::string> out;
+    for (auto& r : rs)
+        out.push_back(r.name);
+    return out;
+}
+
+TEST_F(DesignEditing, OrderCommandsMoveTheSelectionAndKeepItsOrder)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    using names = std::vector<std::string>;
+    selectOnly(w, "eNote");
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdToFront, false));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"eNote", "eCustomer", "bSave"}));
+    // The selection survives the fields being made again.
+    EXPECT_EQ(selectedNames(w), (names{"eNote"}));
+    FLDMODselectAll(w, w, false, false);
+    FLDMODsetSelection(named(w, "eCustomer"), true, true, false, false);
+    FLDMODsetSelection(named(w, "bSave"), true, true, false, false);
+    FLDMODupdateWindow(w);
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdToFront, false));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"eCustomer", "bSave", "eNote"}));
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdToBack, false));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"eNote", "eCustomer", "bSave"}));
+    selectOnly(w, "eNote");
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdOneForward, false));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"eCustomer", "eNote", "bSave"}));
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdOneBack, false));
+    EXPECT_TRUE(FLDMODcommand(w, FLDMODcmdOneBack, false));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"eNote", "eCustomer", "bSave"}));
+}
+
+TEST_F(DesignEditing, RenumberingFollowsThePlacesOfTheSelectedFields)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    using names = std::vector<std::string>;
+    // eCustomer is at top 10, bSave at 40 and eNote at 70: by rows eNote's place comes last.
+    FLDMODselectAll(w, w, false, false);
+    FLDMODsetSelection(named(w, "eNote"), true, true, false, false);
+    FLDMODsetSelection(named(w, "eCustomer"), true, true, false, false);
+    FLDMODupdateWindow(w);
+    EXPECT_TRUE(FLDMODrenumber(w, 2, true));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"bSave", "eCustomer", "eNote"}));
+    // Numbers beyond the last field, or below 1, change nothing.
+    EXPECT_FALSE(FLDMODrenumber(w, 3, true));
+    EXPECT_FALSE(FLDMODrenumber(w, 0, true));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"bSave", "eCustomer", "eNote"}));
+    // A field moved to number 1 pushes the ones before its old place back by one.
+    fldbasic* note = named(w, "eNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(FLDMODmoveToNumber(w, note, 1));
+    EXPECT_EQ(orderOf(records("wOrders")), (names{"eNote", "bSave", "eCustomer"}));
+}
+
+TEST_F(DesignEditing, TheRubberBandSelectsTheFieldsItMeetsOnRelease)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    os::Win win = FLDgetHwnd(w);
+    const os::Point origin = os::winClientToScreen(win, os::Point{0, 0});
+    auto release = [&](int32_t x, int32_t y) {
+        w->eventProc(win, FLDmLeftUp, 0, intptr_t(os::makeLong(int16_t(x), int16_t(y))), 0);
+    };
+    FLDMODrubberBand(w, w, origin);
+    EXPECT_EQ(os::captureGet(), win);
+    w->eventProc(win, FLDmMouseMove, 0, intptr_t(os::makeLong(30, 20)), 0);
+    // Nothing is selected while the band is drawn.
+    EXPECT_EQ(FLDMODcountAll(w), 0);
+    release(100, 50);
+    EXPECT_EQ(selectedNames(w), (std::vector<std::string>{"eCustomer", "bSave"}));
+    EXPECT_EQ(FLDMODtrack().kind, FLDMODtrackNone);
+    EXPECT_EQ(os::captureGet(), os::Win(0));
+    // A release where the press was selects nothing and shows the window in the inspector.
+    FLDMODselectAll(w, w, false, false);
+    inspected.clear();
+    FLDMODrubberBand(w, w, origin);
+    release(0, 0);
+    EXPECT_EQ(FLDMODcountAll(w), 0);
+    ASSERT_FALSE(inspected.empty());
+    EXPECT_EQ(inspected.back().first, static_cast<void*>(w));
+}
+
+TEST_F(DesignEditing, DraggingAHandleResizesTheSelectionOnRelease)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "bSave");
+    fldbasic* save = named(w, "bSave");
+    const qrect before = rectOf(save);
+    FLDMODhandleState& h = FLDMODhandles();
+    ASSERT_NE(h.slots[5], nullptr);
+    os::Win handle = h.slots[5]->win;
+    const os::Point at = os::winClientToScreen(handle, os::Point{2, 2});
+    // The press and the moves change nothing; the release sizes by the pointer's movement.
+    h.slots[5]->eventProc(handle, FLDmLeftDown, 0, intptr_t(os::makeLong(2, 2)), 0);
+    ASSERT_EQ(FLDMODtrack().kind, FLDMODtrackHandle);
+    const os::Point moved = os::winScreenToClient(handle, os::Point{at.x + 10, at.y + 6});
+    h.slots[5]->eventProc(handle, FLDmMouseMove, 0, intptr_t(os::makeLong(int16_t(moved.x), int16_t(moved.y))), 0);
+    EXPECT_EQ(rectOf(save).right, before.right);
+    FLDMODtrackMouse(FLDmLeftUp, os::Point{at.x + 10, at.y + 6});
+    const qrect after = rectOf(save);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right + 10);
+    EXPECT_EQ(after.bottom, before.bottom + 6);
+    EXPECT_TRUE(FLDhasDesignChanges(w));
+
+    // An inherited field's handles are fixed: they start no drag.
+    fldwindesign* d = design("wDerived");
+    ASSERT_NE(d, nullptr);
+    selectOnly(d, "eInherited");
+    EXPECT_TRUE(FLDMODhandles().fixed);
+    EXPECT_FALSE(FLDMODstartHandleDrag(5, at));
+}
+
+TEST(DesignTracking, EachHandleMovesItsOwnEdges)
+{
+    struct handleCase {
+        int handle;
+        int32_t expected[4];  // left, top, right, bottom for a movement of (3, 5)
+    };
+    const handleCase cases[] = {
+        {0, {3, 5, 0, 0}}, {1, {0, 5, 0, 0}}, {2, {0, 5, 3, 0}}, {3, {3, 0, 0, 5}},
+        {4, {0, 0, 0, 5}}, {5, {0, 0, 3, 5}}, {6, {3, 0, 0, 0}}, {7, {0, 0, 3, 0}},
+    };
+    for (const handleCase& c : cases) {
+        int32_t out[4];
+        FLDMODhandleDeltas(c.handle, 3, 5, out);
+        EXPECT_EQ(std::vector<int32_t>(out, out + 4), std::vector<int32_t>(c.expected, c.expected + 4)) << c.handle;
+    }
+}
+
+}  // namespace
