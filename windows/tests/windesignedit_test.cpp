@@ -424,6 +424,60 @@ TEST_F(DesignEditing, DraggingAHandleResizesTheSelectionOnRelease)
     EXPECT_FALSE(FLDMODstartHandleDrag(5, at));
 }
 
+TEST_F(DesignEditing, AFieldsMethodsOpenAtItsOwnLineOrAtALineNamedLikeAnInheritedField)
+{
+    std::vector<std::pair<int, int32_t>> opened;
+    WINservices s = WINserviceTable();
+    s.openDesignMethods = [&](void*, int command, int32_t line) { opened.push_back({command, line}); };
+    WINsetServices(s);
+    fldwindesign* w = design("wDerived");
+    ASSERT_NE(w, nullptr);
+    // Its own field opens at its number; a double click on it does the same.
+    EXPECT_EQ(WINSTopenFieldMethods(*w, named(w, "eOwn")), 0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::pair<int, int32_t>{WINdesignKeyFieldMethods, 1}));
+    FLDMODsend(w, FLDMODdoubleClick, reinterpret_cast<intptr_t>(named(w, "eOwn")));
+    EXPECT_EQ(opened.back(), opened[0]);
+    // An inherited field gets a line of the class named like it, the same one each time.
+    EXPECT_EQ(WINSTopenFieldMethods(*w, named(w, "eInherited")), 0);
+    const int32_t line = opened.back().second;
+    EXPECT_GT(line, 8192);
+    EXPECT_EQ(WINSTopenFieldMethods(*w, named(w, "eInherited")), 0);
+    EXPECT_EQ(opened.back().second, line);
+    // Without a field the class's methods open.
+    FLDMODsend(w, FLDMODdoubleClick, 0);
+    EXPECT_EQ(opened.back(), (std::pair<int, int32_t>{WINdesignKeyClassMethods, 0}));
+    // An inherited field without a name cannot have a line of its own.
+    fldbasic* inherited = named(w, "eInherited");
+    FLDsetName(w, inherited, "");
+    const size_t count = opened.size();
+    EXPECT_EQ(WINSTopenFieldMethods(*w, inherited), 25161);
+    EXPECT_EQ(opened.size(), count);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(DesignEditing, ThePropertyEventsOfSeveralOrInheritedFieldsAreRefused)
+{
+    int popups = 0;
+    WINservices s = WINserviceTable();
+    s.popupPropertyEvents = [&](void*, void*, int32_t, int32_t) { ++popups; };
+    WINsetServices(s);
+    fldwindesign* w = design("wDerived");
+    ASSERT_NE(w, nullptr);
+    auto key29 = [&] { w->eventProc(FLDgetHwnd(w), FLDmCommand, WINdesignKeyPropertyEvents, 0, 0); };
+    FLDMODselectAll(w, w, true, true);
+    key29();
+    selectOnly(w, "eInherited");
+    key29();
+    EXPECT_EQ(popups, 0);
+    EXPECT_EQ(boxes.size(), 2u);
+    selectOnly(w, "eOwn");
+    key29();
+    FLDMODselectAll(w, w, false, true);
+    key29();
+    EXPECT_EQ(popups, 2);
+}
+
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
 {
     struct handleCase {
