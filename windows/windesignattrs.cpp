@@ -102,10 +102,10 @@ intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
     switch (message) {
     case FLDmMouseMove:
     case FLDmLeftUp: {
-        // A rubber band drawn over the window ends here.
+        // A rubber band drawn over the window, or the selection dragged, ends here.
         const os::Point screen =
             os::winClientToScreen(win, os::Point{int16_t(lp & 0xFFFF), int16_t((uintptr_t(lp) >> 16) & 0xFFFF)});
-        if (FLDMODtrack().kind == FLDMODtrackBand && FLDMODtrackMouse(message, screen))
+        if (FLDMODtrack().kind != FLDMODtrackNone && FLDMODtrack().captured == win && FLDMODtrackMouse(message, screen))
             return 0;
         break;
     }

@@ -18,6 +18,7 @@
 #include "windows/windesign.h"
 #include "windows/windesignedit.h"
 #include "windows/windesignmove.h"
+#include "windows/windesigntrack.h"
 #include "windows/windesignsel.h"
 #include "windows/subwinfield.h"
 #include "windows/wrfmt.h"
@@ -171,17 +172,22 @@ intptr_t fldwindesign::designMessage(uintptr_t code, intptr_t argument)
     }
     case WINSTmsgDeleteRecord: return WINSTdeleteFieldRecord(*this, int32_t(argument)) ? 1 : 0;
     case WINSTmsgCopyFields: {
-        auto* copy = reinterpret_cast<WINScopyRecord*>(argument);
-        return copy && WINSTcopyFields(*this, *copy, false) ? 1 : 0;
+        auto* request = reinterpret_cast<FLDMODcopyRequest*>(argument);
+        auto copy = std::make_shared<WINScopyRecord>();
+        if (!request || !WINSTcopyFields(*this, *copy, false))
+            return 0;
+        request->copy = copy;
+        return 1;
     }
     case WINSTmsgPasteFields: {
-        auto* request = reinterpret_cast<WINSTpasteRequest*>(argument);
-        if (!request || !request->copy)
+        auto* request = reinterpret_cast<FLDMODcopyRequest*>(argument);
+        auto* copy = request ? static_cast<WINScopyRecord*>(request->copy.get()) : nullptr;
+        if (!copy || !copy->format)
             return 0;
-        return WINSTpasteFields(*this, *request->copy, request->placement, request->container, true,
-                                &request->pasted) == 0
-                   ? 1
-                   : 0;
+        // Window and remote form fields do not cross over.
+        if ((copy->kind == WRclassRemote) != isRemoteFormDesign())
+            return 0;
+        return WINSTpasteCopy(*this, *copy, request->placement, request->container) == 0 ? 1 : 0;
     }
     case WINSTmsgAddField: {
         auto* request = reinterpret_cast<WINSTaddRequest*>(argument);

@@ -584,15 +584,23 @@ int WINSTpaste(fldwindesign& w)
     const int32_t width = bounds.right - bounds.left + 1, height = bounds.bottom - bounds.top + 1;
     const qpoint offset{area.left + std::max(0, (area.right - area.left + 1 - width) / 2) - bounds.left,
                         area.top + std::max(0, (area.bottom - area.top + 1 - height) / 2) - bounds.top};
+    if (int error = WINSTpasteCopy(w, copy, offset, container))
+        return error;
+    WINSTflashRect(w.frame());
+    return 0;
+}
+
+int WINSTpasteCopy(fldwindesign& w, WINScopyRecord& copy, qpoint placement, int32_t container)
+{
+    w.writeBack(false);
     std::vector<int32_t> pasted;
-    if (int error = WINSTpasteFields(w, copy, offset, container, true, &pasted))
+    if (int error = WINSTpasteFields(w, copy, placement, container, true, &pasted))
         return error;
     std::vector<int32_t> idents;
     if (auto format = formatOf(w))
         idents = identsOf(*format, pasted);
     classChanged(w);
     rebuildAndSelect(w, idents);
-    WINSTflashRect(w.frame());
     return 0;
 }
 

@@ -64,13 +64,7 @@ struct WINSTdropRecord {
     std::string componentLibrary, componentName;  // a component dragged from the store (kind 14)
 };
 
-// The arguments of design messages 63 and 64 (67 takes an FLDMODorderMove).
-struct WINSTpasteRequest {
-    WINScopyRecord* copy = nullptr;
-    qpoint placement;
-    int32_t container = 0;
-    std::vector<int32_t> pasted;  // out
-};
+// The argument of design message 64 (62 and 63 take an FLDMODcopyRequest, 67 an FLDMODorderMove).
 struct WINSTaddRequest {
     int kindCode = 0;
     WINSTdropRecord drop;
@@ -86,6 +80,9 @@ bool WINSTcopyFields(fldwindesign& w, WINScopyRecord& out, bool write);
 // error number with nothing pasted.
 int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, int32_t container, bool check,
                      std::vector<int32_t>* pasted);
+// Pastes a copy at the placement into the container and makes the window's fields follow, the
+// pasted ones selected: 0, or an error number.
+int WINSTpasteCopy(fldwindesign& w, WINScopyRecord& copy, qpoint placement, int32_t container);
 // The edit commands: 0, or an error number.
 int WINSTcopy(fldwindesign& w);
 int WINSTcut(fldwindesign& w);

@@ -397,6 +397,9 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
         FLDMODselectAll(w, w, false, false);
         FLDMODselectField(w, target, 0, true);
     }
+    // The press on a selected field may start dragging the selection; its release drops it.
+    if (FLDMODisSelected(target))
+        FLDMODstartFieldDrag(w, os::cursorPos());
     editMenuChanged();
     return true;
 }

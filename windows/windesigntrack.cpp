@@ -8,7 +8,9 @@
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "os/clock.h"
 #include "os/input.h"
+#include "platform/xwnd.h"
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
@@ -93,7 +95,136 @@ void endHandleDrag(FLDMODtracking& t)
     editMenuChanged();
 }
 
+uint32_t ticksNow() { return uint32_t(os::clockMs() * 60 / 1000); }
+
+void endFieldDrag(FLDMODtracking& t, os::Point at)
+{
+    fldwindow* w = FLDisSame(t.window, t.windowSerial) ? t.window : nullptr;
+    const os::Point start = t.start;
+    const uint32_t tick = t.startTick;
+    finish(t);
+    if (w)
+        FLDMODdrop(w, start, at, tick, os::keyState(os::vk::control) < 0);
+}
+
+// The selected fields' window rectangles united (screen, inclusive).
+bool selectionBounds(fldwindow* w, qrect& out)
+{
+    FLDMODrectSum sum;
+    for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);)
+        if (FLDMODisSelected(at))
+            FLDMODsend(at, FLDMODaddRect, reinterpret_cast<intptr_t>(&sum));
+    out = qrect{sum.rect.left, sum.rect.top, sum.rect.right - 1, sum.rect.bottom - 1};
+    return sum.any;
+}
+
+bool isInsideSelection(fldbasic* f)
+{
+    for (fldbasic* at = f; at; at = at->parent)
+        if (FLDMODisSelected(at))
+            return true;
+    return false;
+}
+
+// The record number of a container field of the class's own (0: the window).
+int32_t containerNumber(fldwindow* w, fldbasic* container)
+{
+    if (!container || container == w || !container->isClassField() || container->classLevel() != 0)
+        return 0;
+    return int32_t(container->classWord & 0xFFFF);
+}
+
+bool moveSelection(fldwindow* w, fldbasic* container, int32_t dx, int32_t dy)
+{
+    FLDMODoperation op;
+    op.window = w;
+    op.targetContainer = container;
+    op.targetWindow = FLDgetHwnd(container);
+    op.deltas[0] = op.deltas[2] = dx;
+    op.deltas[1] = op.deltas[3] = dy;
+    FLDMODsend(w, FLDMODnewUndoStep, 0);
+    FLDMODapplyToSelection(w, op);
+    FLDMODrefreshSelection(w, false);
+    editMenuChanged();
+    return true;
+}
+
 }  // namespace
+
+void FLDMODstartFieldDrag(fldwindow* w, os::Point screen)
+{
+    os::Win win = w ? FLDgetHwnd(w) : 0;
+    if (!win || !FLDMODfirstSelected(w))
+        return;
+    FLDMODtracking& t = FLDMODtrack();
+    if (t.kind != FLDMODtrackNone)
+        finish(t);
+    t.kind = FLDMODtrackFields;
+    t.window = w;
+    t.windowSerial = FLDserialOf(w);
+    t.start = screen;
+    t.startTick = ticksNow();
+    t.captured = win;
+    os::captureSet(win);
+}
+
+fldbasic* FLDMODdropContainer(fldwindow* w, os::Point screen)
+{
+    if (!w)
+        return nullptr;
+    fldbasic* found = w;
+    for (fldbasic* at = nullptr; FLDnextInTree(w, at, true, false);) {
+        os::Win win = FLDgetHwnd(at);
+        os::Rect r;
+        if (!win || !at->isClassField() || at->classLevel() != 0 || !dynamic_cast<fldcontainer*>(at) ||
+            isInsideSelection(at) || !os::winIsVisible(win) || !os::winRect(win, r))
+            continue;
+        if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom)
+            found = at;  // a later one in tree order lies inside the earlier
+    }
+    return found;
+}
+
+bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t startTick, bool copy)
+{
+    if (!source)
+        return false;
+    const int32_t dx = at.x - start.x, dy = at.y - start.y;
+    if (std::abs(dx) < FLDMODclickSlop && std::abs(dy) < FLDMODclickSlop && ticksNow() - startTick < FLDMODclickTicks)
+        return false;
+    fldbasic* under = FLDfromHwnd(os::winFromPoint(at));
+    fldwindow* target = under ? FLDMODwindowOf(under) : nullptr;
+    if (!target || !target->inDesign() || (target->designBits & FLDdReadOnly))
+        return false;
+    // Only a window of the same kind takes fields as they are.
+    if (target->kind != source->kind)
+        return false;
+    fldbasic* container = FLDMODdropContainer(target, at);
+    if (target == source && !copy) {
+        for (fldbasic* f = nullptr; FLDnextInTree(source, f, true, false);)
+            if (FLDMODisSelected(f) && !FLDMODisEditable(f))
+                return false;
+        return moveSelection(source, container, dx, dy);
+    }
+    // A copy: the source copies its selection, the target pastes it where the pointer took it.
+    qrect bounds;
+    if (!selectionBounds(source, bounds))
+        return false;
+    os::Win into = FLDgetHwnd(container);
+    const os::Point corner = os::winScreenToClient(into, os::Point{bounds.left + dx, bounds.top + dy});
+    FLDMODcopyRequest request;
+    request.placement = qpoint{corner.x, corner.y};
+    request.container = containerNumber(target, container);
+    if (!FLDMODsend(source, FLDMODcopySelection, reinterpret_cast<intptr_t>(&request)))
+        return false;
+    FLDMODselectAll(target, target, false, false);
+    const bool pasted = FLDMODsend(target, FLDMODpasteCopy, reinterpret_cast<intptr_t>(&request)) != 0;
+    FLDMODsend(target, FLDMODnewUndoStep, 0);
+    if (xwnd* o = target->getWindowObject())
+        XWNDbringToFront(o, 1, 0);
+    editMenuChanged();
+    return pasted;
+}
 
 FLDMODtracking& FLDMODtrack()
 {
@@ -164,6 +295,11 @@ bool FLDMODtrackMouse(uint32_t message, os::Point screen)
         t.drawn = normalised(t.start, screen);
         t.drawnShown = true;
         drawBand(t);
+        return true;
+    }
+    if (t.kind == FLDMODtrackFields) {
+        if (message == FLDmLeftUp)
+            endFieldDrag(t, screen);
         return true;
     }
     FLDMODhandleDeltas(t.handle, screen.x - t.start.x, screen.y - t.start.y, t.deltas);

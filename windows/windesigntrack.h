@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "os/window.h"
 #include "platform/gdi.h"
@@ -15,7 +16,20 @@
 class fldbasic;
 class fldwindow;
 
-enum : int { FLDMODtrackNone = 0, FLDMODtrackBand = 1, FLDMODtrackHandle = 2 };
+enum : int { FLDMODtrackNone = 0, FLDMODtrackBand = 1, FLDMODtrackHandle = 2, FLDMODtrackFields = 3 };
+// A release this close to the press (pixels, both ways) and this soon after it (ticks) was a click.
+inline constexpr int32_t FLDMODclickSlop = 4;
+inline constexpr uint32_t FLDMODclickTicks = 30;
+
+// Copying the selection from one design window into another (design messages 62 and 63): the
+// source fills the copy, the target pastes it at the placement (in the container's client
+// coordinates) into the container (its record number, 0 the window).
+enum : int { FLDMODcopySelection = 62, FLDMODpasteCopy = 63 };
+struct FLDMODcopyRequest {
+    std::shared_ptr<void> copy;
+    qpoint placement;
+    int32_t container = 0;
+};
 
 // The tracking in progress (kind none: nothing tracks).
 struct FLDMODtracking {
@@ -28,6 +42,7 @@ struct FLDMODtracking {
     os::Point start;       // screen
     int handle = 0;
     int32_t deltas[4] = {};
+    uint32_t startTick = 0;  // ticks of 1/60 s
     qrect drawn;  // the band's last rectangle (screen, inclusive)
     bool drawnShown = false;
 };
@@ -38,6 +53,16 @@ void FLDMODrubberBand(fldwindow* window, fldbasic* container, os::Point screen);
 // A left press on a sizing handle starts resizing the selection; false when the handle may not be
 // dragged (the selection is fixed, or the handles' window is not the front window).
 bool FLDMODstartHandleDrag(int handle, os::Point screen);
+// A left press on a selected field starts dragging the selection (screen point).
+void FLDMODstartFieldDrag(fldwindow* window, os::Point screen);
+// The selection of a design window dropped at a screen point: a move within its window (into the
+// container under the point), a copy with Ctrl or into another design window of the same kind.
+// Nothing for a click (a release within 3 pixels and half a second of the press). True when fields
+// moved or were copied.
+bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t startTick, bool copy);
+// The container of a design window under a screen point that takes dropped fields: the innermost
+// container field of the class under the point that is not selected, else the window itself.
+fldbasic* FLDMODdropContainer(fldwindow* window, os::Point screen);
 // A mouse move or the release while tracking (screen point): true when it was taken.
 bool FLDMODtrackMouse(uint32_t message, os::Point screen);
 // The deltas of a handle drag for a pointer movement: the x delta to the left edge (handles 0, 3,

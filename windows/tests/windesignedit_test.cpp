@@ -9,6 +9,7 @@
 #include "windows/windesignedit.h"
 #include "windows/windesignmove.h"
 #include "windows/windesigntrack.h"
+#include "os/clock.h"
 #include "os/input.h"
 #include "os/message.h"
 
@@ -476,6 +477,75 @@ TEST_F(DesignEditing, ThePropertyEventsOfSeveralOrInheritedFieldsAreRefused)
     FLDMODselectAll(w, w, false, true);
     key29();
     EXPECT_EQ(popups, 2);
+}
+
+TEST_F(DesignEditing, DroppingTheSelectionMovesItOrCopiesItWithCtrl)
+{
+    fldwindesign* w = design("wBoxes");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "eOuter");
+    fldbasic* outer = named(w, "eOuter");
+    const qrect before = rectOf(outer);
+    os::Win win = FLDgetHwnd(w);
+    const os::Point start = os::winClientToScreen(win, os::Point{before.left + 5, before.top + 5});
+    // A release within 3 pixels of the press, at once, is a click: nothing moves.
+    EXPECT_FALSE(FLDMODdrop(w, start, os::Point{start.x + 2, start.y - 3}, uint32_t(os::clockMs() * 60 / 1000), false));
+    EXPECT_EQ(rectOf(outer).left, before.left);
+    // A drop on the background moves the selection by the pointer's movement.
+    EXPECT_TRUE(FLDMODdrop(w, start, os::Point{start.x + 30, start.y + 4}, 0, false));
+    EXPECT_EQ(rectOf(outer).left, before.left + 30);
+    EXPECT_EQ(rectOf(outer).top, before.top + 4);
+    EXPECT_EQ(outer->parent, w);
+    // Dropped over the box it goes inside it, and the class keeps it there.
+    fldbasic* box = named(w, "gBox");
+    const qrect boxRect = rectOf(box);
+    const os::Point now = os::winClientToScreen(win, os::Point{rectOf(outer).left + 5, rectOf(outer).top + 5});
+    const os::Point inBox = os::winClientToScreen(win, os::Point{boxRect.left + 40, boxRect.top + 60});
+    EXPECT_EQ(FLDMODdropContainer(w, inBox), box);
+    EXPECT_TRUE(FLDMODdrop(w, now, inBox, 0, false));
+    EXPECT_EQ(outer->parent, box);
+    WINSTwriteBackDesign(*w, false);
+    std::vector<record> stored = records("wBoxes");
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].container, 1);
+    const qrect inside = rectOf(outer);
+    EXPECT_EQ(stored[2].left, inside.left);
+    EXPECT_EQ(stored[2].top, inside.top);
+    // With Ctrl a drop copies the selection to where the pointer took it.
+    selectOnly(w, "eInside");
+    const qrect source = rectOf(named(w, "eInside"));
+    const os::Point from = os::winClientToScreen(win, os::Point{20, 20});
+    EXPECT_TRUE(FLDMODdrop(w, from, os::Point{from.x + 10, from.y + 20}, 0, true));
+    stored = records("wBoxes");
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[3].container, 1);
+    EXPECT_EQ(stored[3].left, source.left + 10);
+    EXPECT_EQ(stored[3].top, source.top + 20);
+    EXPECT_EQ(selectedNames(w), (std::vector<std::string>{stored[3].name}));
+}
+
+TEST_F(DesignEditing, FieldsDroppedOnAnotherDesignWindowAreCopiedThere)
+{
+    fldwindesign* orders = design("wOrders");
+    fldwindesign* boxes = design("wBoxes");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(boxes, nullptr);
+    WNDmoveWindow(orders->frame()->window, 0, 0, 300, 200, 1);
+    WNDmoveWindow(boxes->frame()->window, 400, 0, 300, 300, 1);
+    selectOnly(orders, "bSave");
+    const qrect save = rectOf(named(orders, "bSave"));
+    const os::Point start = os::winClientToScreen(FLDgetHwnd(orders), os::Point{save.left, save.top});
+    const os::Point at = os::winClientToScreen(FLDgetHwnd(boxes), os::Point{200, 200});
+    EXPECT_TRUE(FLDMODdrop(orders, start, at, 0, false));
+    // The source keeps its field; the target has a copy at the drop.
+    EXPECT_EQ(records("wOrders").size(), 3u);
+    const std::vector<record> stored = records("wBoxes");
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[3].name, "bSave");
+    EXPECT_EQ(stored[3].left, 200);
+    EXPECT_EQ(stored[3].top, 200);
+    EXPECT_EQ(stored[3].container, 0);
+    EXPECT_NE(named(boxes, "bSave"), nullptr);
 }
 
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
