@@ -26,6 +26,7 @@
 
 class wrfmt;
 class fldbasic;
+struct CLASSREF;
 class fldval;
 class notationparams;
 class strxxx;
@@ -130,6 +131,9 @@ struct WINservices {
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
+    // From print/ (the definition of a class printed through the text printer). Empty: the design
+    // window's print command prints nothing.
+    std::function<bool(const CLASSREF& cls, void* context, bool withMethods)> printClassDefinition{};
     // Later from ide/ (the field tree window). Empty: key command 23 shows no tree.
     // The design window's fields are shown as a tree and that window comes to the front.
     std::function<void(void* window)> showFieldTree{};

@@ -178,6 +178,12 @@ intptr_t fldwindesign::fileCommand(int code)
             runClass();
         return 1;
     case WINdesignFileInspector: FLDMODsend(this, FLDMODinspect, 1); return 1;
+    case WINdesignFilePrint:
+        // The class's definition: its properties and those of its fields.
+        writeBack(false);
+        if (const auto& print = WINserviceTable().printClassDefinition)
+            print(cls, nullptr, false);
+        return 1;
     default: return 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/clipboard.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
+#include "windows/windesigndrop.h"
 #include "windows/windesignedit.h"
 #include "windows/windesignmove.h"
 #include "windows/windesigntrack.h"
@@ -546,6 +547,56 @@ TEST_F(DesignEditing, FieldsDroppedOnAnotherDesignWindowAreCopiedThere)
     EXPECT_EQ(stored[3].top, 200);
     EXPECT_EQ(stored[3].container, 0);
     EXPECT_NE(named(boxes, "bSave"), nullptr);
+}
+
+TEST(DesignDrops, ANewFieldTakesTheRectangleOfItsType)
+{
+    struct rectCase {
+        int type;
+        int32_t right, bottom;
+    };
+    const rectCase cases[] = {{5, 120, -5}, {6, 120, 120}, {12, 220, 150}, {14, 120, 2}, {70, 120, 1}, {0, 120, -1}};
+    for (const rectCase& c : cases) {
+        const qrect r = FLDMODdefaultRect(c.type, nullptr);
+        EXPECT_EQ(r.left, 1) << c.type;
+        EXPECT_EQ(r.top, 1) << c.type;
+        EXPECT_EQ(r.right, c.right) << c.type;
+        EXPECT_EQ(r.bottom, c.bottom) << c.type;
+    }
+}
+
+TEST_F(DesignEditing, AFieldImportedIntoAClassGetsAnIdentAboveAThousand)
+{
+    int error = 0;
+    wrfmt target(static_cast<const crb*>(nullptr), library, false, &error);
+    ASSERT_EQ(error, 0);
+    target.setMainLong(WRmainLastIdent, 5);
+    CLASSREF cls = classOf("wOrders");
+    wrfmt source(cls.library, cls.number, false);
+    source.setCurrentField(2);
+    int32_t number = 0;
+    EXPECT_EQ(FLDMODimportField(false, target, *source.currentFieldRecord(), number), 1);
+    target.setCurrentField(number);
+    EXPECT_EQ(target.currentFieldIdent(), 1006);
+    EXPECT_EQ(target.fieldLong(WRfldLeft), source.fieldLong(WRfldLeft));
+    // A field record goes to the first list only.
+    int32_t other = 0;
+    EXPECT_EQ(FLDMODimportField(true, target, *source.currentFieldRecord(), other), 0);
+
+    // A copied record keeps everything; asked to, it loses a window place in column 21.
+    source.setCurrentField(3);
+    source.setFieldLong(WRfldFloating, 0x30);
+    int32_t copied = 3;
+    ASSERT_EQ(FLDMODcopyFieldRecord(false, source, target, true, copied), 0);
+    target.setCurrentField(copied);
+    EXPECT_EQ(target.fieldLong(WRfldFloating), 0);
+    EXPECT_EQ(target.fieldLong(WRfldTop), source.fieldLong(WRfldTop));
+    int32_t kept = 3;
+    ASSERT_EQ(FLDMODcopyFieldRecord(false, source, target, false, kept), 0);
+    target.setCurrentField(kept);
+    EXPECT_EQ(target.fieldLong(WRfldFloating), 0x30);
+    int32_t none = 9;
+    EXPECT_NE(FLDMODcopyFieldRecord(false, source, target, false, none), 0);
 }
 
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
