@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "windows/windesignsel.h"
 #include "windows/winst.h"
 
 class fldruler;
@@ -94,6 +95,23 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool isRemoteFormDesign() const override { return true; }
 };
+
+// The states of the window editor's menu (message 1036 fills one): by line, named by the command
+// codes of the lines.
+struct WINSTeditorMenu {
+    std::string saveText;          // the standard text of the line of command 4166
+    bool removeRunSuper = false;   // line 29 goes: the class is not derived from its kind's root
+    bool rulersTicked = false;     // line 21
+    bool gridTicked = false;       // line 22
+    bool fieldMethods = false;     // line 24: one field of the first list selected
+    bool shownClassMethods = false;  // line 26: that field a subwindow field of the class's own
+    bool superMethods = false;     // line 28: that field inherited, or the class has a superclass
+    bool blocked = false;          // lines 2, 29 and 21 disabled: the class may not be changed
+    std::string gridSuffix;        // what line 22's text is followed by: a blank and the class's kind
+    std::string testText;          // remote forms: line 27's text (with its shortcut)
+    FLDMODmenuLines design;        // the lines of the design state
+};
+void WINSTeditorMenuStates(fldwindesign& window, WINSTeditorMenu& out);
 
 // The design window a field is, or null.
 fldwindesign* WINSTdesignOf(void* field);

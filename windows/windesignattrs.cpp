@@ -109,6 +109,13 @@ intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
             return 0;
         break;
     }
+    case FLDmContextMenu:
+        // The window editor's menu is being prepared: its line states.
+        if (lp) {
+            WINSTeditorMenuStates(*this, *reinterpret_cast<WINSTeditorMenu*>(lp));
+            return 1;
+        }
+        break;
     case WINdesignMsgItem: return reinterpret_cast<intptr_t>(WINSTdesignItem(*this, reinterpret_cast<fldbasic*>(lp)));
     case FLDmCommand: {
         const auto* values = reinterpret_cast<const intptr_t*>(lp);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/texts.h"
 #include "core/ticks.h"
 #include "fields/container.h"
 #include "fields/fldnums.h"
@@ -252,4 +253,43 @@ notationitem* WINSTdesignItem(fldwindesign& w, fldbasic* f)
     notationitem* item =
         NOTnewFieldItem(ctx, defining.library, defining.number, kind, int16_t(f->classWord & 0xFFFF), nullptr, 0);
     return item ? item : classItem();
+}
+
+// ---- the window editor's menu
+
+namespace {
+
+std::string textOf(int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+}
+
+}  // namespace
+
+void WINSTeditorMenuStates(fldwindesign& w, WINSTeditorMenu& out)
+{
+    out = WINSTeditorMenu{};
+    if (!CLASSREF::exists(w.cls))
+        return;
+    out.saveText = textOf(WINtextEditorSave);
+    out.removeRunSuper = !CLASSREF::isDerivedFromKindRoot(w.cls);
+    out.rulersTicked = w.rulers[0] != nullptr;
+    out.gridTicked = (w.designFlags & FLDdesignShowGrid) != 0;
+    fldbasic* one = FLDMODcountAll(&w) == 1 ? FLDMODfirstSelected(&w) : nullptr;
+    const bool firstList = one && one->isClassField() && one->number < FLDMODfirstBackgroundNumber;
+    out.fieldMethods = firstList;
+    out.shownClassMethods = firstList && one->kind == FLDkindSubwindow && one->classLevel() == 0;
+    bool hasSuper = false;
+    if (auto format = formatOf(w))
+        hasSuper = SUBWINsuperclassFormat(*format) != nullptr;
+    out.superMethods = one ? FLDMODhasOrigin(one) : hasSuper;
+    FLDMODupdateMenu(&w, out.design);
+    out.blocked = FMTcheckChange(w.cls) != 0;
+    str255 kind;
+    APPFMTkindName(w.isRemoteFormDesign() ? WRclassRemote : WRclassWindow, false, false, kind);
+    out.gridSuffix = " " + std::string(kind.cstring(STRtagInternal), size_t(kind.length()));
+    if (w.isRemoteFormDesign())
+        out.testText = textOf(WINtextEditorTest);
 }

@@ -638,6 +638,8 @@ inline constexpr int WINmainRulers = 22;
 // The refusals of the property events popup (several fields, an inherited field, a field without
 // events of its own).
 inline constexpr int WINtextEventsSeveral = 22563, WINtextEventsInherited = 22564, WINtextEventsNone = 22565;
+// The window editor's menu texts: the save line and a remote form's test line.
+inline constexpr int WINtextEditorSave = 4166, WINtextEditorTest = 4111;
 // The message that asks a design window for the notation item of a field (lParam the field).
 inline constexpr uint32_t WINdesignMsgItem = 1044;
 // The two main record columns a design window reads with its grid and writes back with it.

@@ -599,6 +599,42 @@ TEST_F(DesignEditing, AFieldImportedIntoAClassGetsAnIdentAboveAThousand)
     EXPECT_NE(FLDMODcopyFieldRecord(false, source, target, false, none), 0);
 }
 
+TEST_F(DesignEditing, TheEditorsMenuFollowsTheSelectionAndTheClass)
+{
+    fldwindesign* w = design("wDerived");
+    ASSERT_NE(w, nullptr);
+    auto states = [&] {
+        WINSTeditorMenu m;
+        EXPECT_EQ(w->eventProc(FLDgetHwnd(w), FLDmContextMenu, 0, reinterpret_cast<intptr_t>(&m), 0), 1);
+        return m;
+    };
+    WINSTeditorMenu m = states();
+    EXPECT_FALSE(m.fieldMethods);
+    EXPECT_TRUE(m.superMethods);  // nothing selected: the class has a superclass
+    EXPECT_FALSE(m.blocked);
+    EXPECT_EQ(m.gridSuffix.substr(0, 1), " ");
+    EXPECT_GT(m.gridSuffix.size(), 1u);
+    selectOnly(w, "eOwn");
+    m = states();
+    EXPECT_TRUE(m.fieldMethods);
+    EXPECT_FALSE(m.superMethods);
+    EXPECT_FALSE(m.shownClassMethods);
+    EXPECT_TRUE(m.design.deleteEnabled);
+    selectOnly(w, "eInherited");
+    m = states();
+    EXPECT_TRUE(m.superMethods);
+    EXPECT_FALSE(m.design.deleteEnabled);
+    FLDMODsetShowGrid(w, true);
+    EXPECT_TRUE(states().gridTicked);
+
+    fldwindesign* orders = design("wOrders");
+    ASSERT_NE(orders, nullptr);
+    WINSTeditorMenu o;
+    WINSTeditorMenuStates(*orders, o);
+    EXPECT_FALSE(o.superMethods);
+    EXPECT_TRUE(o.testText.empty());
+}
+
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
 {
     struct handleCase {
