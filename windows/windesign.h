@@ -79,6 +79,9 @@ protected:
     bool designAttribute(int id, int op, fldval* value, fldval& result);
     bool typeAttribute(int op, fldval* value, fldval& result);
     bool flagAttribute(int id, int op, fldval* value, fldval& result);
+    // The menu, hosting, second and (not) opened-by-method flags, the minimise box, the entry
+    // request and frame option 12: stored in the class.
+    bool frameAttribute(int id, int op, fldval* value, fldval& result);
     void rebuildFields();
     // Key command 29: the property events of the selection (or of the class) pop up.
     void propertyEvents();

@@ -335,6 +335,13 @@ bool fldwindesign::designAttribute(int id, int op, fldval* value, fldval& result
     case WRpropSizeLimited:
     case WRpropKeepOnScreen:
     case WRpropZoomBox: return flagAttribute(id, op, value, result);
+    case WRpropMenuFlag:
+    case WRpropHostingFlag:
+    case WRpropSecondFlag:
+    case WRpropInvertedStyleFlag:
+    case WRpropMinimizeBox:
+    case WRpropEntryRequest:
+    case WRpropFrameOption12: return frameAttribute(id, op, value, result);
     case WRpropGridSnap:
     case WRpropGridShown:
     case WRpropGridLines: {
@@ -425,6 +432,48 @@ bool fldwindesign::typeAttribute(int op, fldval* value, fldval& result)
         if (xwnd* o = frame())
             XWNDbringToFront(o, 1, 0);
     NOTsetBool(result, true);
+    return true;
+}
+
+bool fldwindesign::frameAttribute(int id, int op, fldval* value, fldval& result)
+{
+    if (op == opSet && value)
+        writeBack(false);
+    auto format = classFormat(*this);
+    if (!format)
+        return false;
+    bool flags[6];
+    const bool modalType = (format->getWindowStyle(flags) & 0xF) == typeModal;
+    // A window of type 4 keeps its frame flags, but for its menu and its entry request.
+    const bool fixed = modalType && id != WRpropMenuFlag && id != WRpropEntryRequest;
+    if (op == opCanAssign) {
+        if (fixed) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        return format->classAttribute(id, opCanAssign, 0, nullptr, result);
+    }
+    if (op == opGet)
+        return format->classAttribute(id, opGet, 0, nullptr, result);
+    if (op != opSet || !value)
+        return false;
+    if (fixed) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    fldval answer;
+    if (!format->classAttribute(id, opSet, 0, value, answer))
+        return false;
+    bool ok = true;
+    const bool on = value->getLongConv(ok) != 0;
+    if (id == WRpropHostingFlag)
+        hostingFlag = on;
+    else if (id == WRpropSecondFlag)
+        secondFlag = on;
+    else if (id == WRpropInvertedStyleFlag)
+        openedByMethod = !on;
+    changed(id, true);
+    NOTsetBool(result, answer.getLongConv(ok) != 0);
     return true;
 }
 

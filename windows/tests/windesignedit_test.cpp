@@ -635,6 +635,35 @@ TEST_F(DesignEditing, TheEditorsMenuFollowsTheSelectionAndTheClass)
     EXPECT_TRUE(o.testText.empty());
 }
 
+TEST_F(DesignEditing, FrameFlagsAreKeptInTheClassAndFixedForTypeFour)
+{
+    fldwindesign* w = design("wTool");
+    ASSERT_NE(w, nullptr);
+    CLASSREF cls = classOf("wTool");
+    auto stored = [&](int id) {
+        fldval result;
+        wrfmt f(cls.library, cls.number, false);
+        EXPECT_TRUE(f.classAttribute(id, 0, 0, nullptr, result)) << id;
+        bool ok = false;
+        return result.getLongConv(ok);
+    };
+    EXPECT_TRUE(assign(w, WRpropHostingFlag, 1));
+    EXPECT_EQ(stored(WRpropHostingFlag), 1);
+    EXPECT_TRUE(w->hostingFlag);
+    EXPECT_EQ(read(w, WRpropHostingFlag), 1);
+    EXPECT_TRUE(assign(w, WRpropMinimizeBox, 1));
+    EXPECT_EQ(stored(WRpropMinimizeBox), 1);
+    // Type 4: only the menu flag and the entry request may still change.
+    EXPECT_TRUE(assignType(w, 4));
+    EXPECT_FALSE(assign(w, WRpropMinimizeBox, 0));
+    EXPECT_EQ(stored(WRpropMinimizeBox), 1);
+    EXPECT_TRUE(assign(w, WRpropMenuFlag, 1));
+    EXPECT_EQ(stored(WRpropMenuFlag), 1);
+    fldval can;
+    EXPECT_TRUE(w->attribute(WRpropSecondFlag, 10, nullptr, can, nullptr));
+    EXPECT_NE(can.getBool(), fvbYes);
+}
+
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
 {
     struct handleCase {
