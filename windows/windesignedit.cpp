@@ -28,6 +28,7 @@
 #include "windows/messageboxes.h"
 #include "windows/services.h"
 #include "windows/windesign.h"
+#include "windows/windesigndrop.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
 #include "windows/wrfmt.h"
@@ -859,8 +860,17 @@ int32_t addCopiedField(wrfmt& format, const WINSTdropRecord& drop)
 
 }  // namespace
 
-int32_t WINSTaddField(fldwindesign& w, int kindCode, const WINSTdropRecord& drop)
+int32_t WINSTaddField(fldwindesign& w, int kindCode, const WINSTdropRecord& given)
 {
+    // A dragged record may live in this very class: it is copied before the class changes.
+    WINSTdropRecord drop = given;
+    int error = 0;
+    crb source(error);
+    if (given.sourceRecord) {
+        if (error || source.copyFrom(*given.sourceRecord, true) != 0)
+            return 0;
+        drop.sourceRecord = &source;
+    }
     w.writeBack(false);
     auto format = formatOf(w);
     if (!format)
@@ -888,6 +898,43 @@ int32_t WINSTaddField(fldwindesign& w, int kindCode, const WINSTdropRecord& drop
     }
     classChanged(w);
     return n;
+}
+
+fldwindesign* WINSTfrontDesignWindow()
+{
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwindesign* w = WINSTdesignOf(o->rootField); w && !w->closed && w->frame())
+            return w;
+    return nullptr;
+}
+
+int32_t FLDMODinsertComponent(int typeCode, crb* record, const std::string& componentLibrary,
+                              const std::string& componentName)
+{
+    fldwindesign* w = WINSTfrontDesignWindow();
+    os::Win win = w ? FLDgetHwnd(w) : 0;
+    if (!win || (w->designBits & FLDdReadOnly))
+        return 0;
+    qrect r = FLDMODdefaultRect(typeCode, record);
+    // A type that settles its own height starts one line high.
+    if (r.bottom < r.top)
+        r.bottom = r.top + WINSTlineHeight - 1;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const int32_t width = r.right - r.left + 1, height = r.bottom - r.top + 1;
+    WINSTdropRecord drop;
+    drop.rect.left = std::max(0, (client.right - client.left - width) / 2);
+    drop.rect.top = std::max(0, (client.bottom - client.top - height) / 2);
+    drop.rect.right = drop.rect.left + width - 1;
+    drop.rect.bottom = drop.rect.top + height - 1;
+    drop.sized = true;
+    drop.componentLibrary = componentLibrary;
+    drop.componentName = componentName;
+    if (record) {
+        drop.sourceRecord = record;
+        drop.sourceKind = record->getLong(2);
+    }
+    return WINSTaddField(*w, typeCode, drop);
 }
 
 // ---- renumbering

@@ -43,6 +43,8 @@ inline constexpr int WINSTtextNoWindowIntoForm = 8927, WINSTtextNoFormIntoWindow
 inline constexpr int WINSTpictureKind = 72, WINSTpictureData = 445;
 // The undo step that keeps the class as it was before a deletion.
 inline constexpr int WINSTundoDeletion = 5;
+// The height a placed field whose type settles its own height starts with.
+inline constexpr int32_t WINSTlineHeight = 20;
 // The first ident a field may have: an ident of 1000 or less is moved above it.
 inline constexpr int32_t WINSTidentFloor = 1000;
 
@@ -111,6 +113,14 @@ int32_t WINSTinsertFieldRecord(wrfmt& format, int kindCode, int32_t after);
 void WINSTfieldDefaults(int kindCode, int32_t container, const qrect& rect, bool unsized, wrfmt& format);
 // The rectangle and colours of a new window class.
 void WINSTnewWindowDefaults(wrfmt& format);
+
+// Places a component into the front design window (a double click in the component store): a new
+// field of the type code, or a copy of the stored field record, centred in the window's client
+// area. The new field number, 0 when no design window takes it.
+int32_t FLDMODinsertComponent(int typeCode, crb* fieldRecord, const std::string& componentLibrary,
+                              const std::string& componentName);
+// The front design window of a window or remote form class, or null.
+fldwindesign* WINSTfrontDesignWindow();
 
 // ---- renumbering
 // Every container reference of both lists mapped through the table (index the old number, value

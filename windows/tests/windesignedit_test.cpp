@@ -664,6 +664,34 @@ TEST_F(DesignEditing, FrameFlagsAreKeptInTheClassAndFixedForTypeFour)
     EXPECT_NE(can.getBool(), fvbYes);
 }
 
+TEST_F(DesignEditing, AComponentPlacedFromTheStoreIsCentredInTheFrontDesignWindow)
+{
+    EXPECT_EQ(FLDMODinsertComponent(3, nullptr, "", ""), 0);  // no design window
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    const int32_t n = FLDMODinsertComponent(3, nullptr, "", "");
+    ASSERT_GT(n, 0);
+    const std::vector<record> now = records("wOrders");
+    ASSERT_EQ(now.size(), 4u);
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(w), &client);
+    EXPECT_EQ(now[3].kind, 3);
+    EXPECT_EQ(now[3].width, 120);
+    EXPECT_EQ(now[3].height, WINSTlineHeight);
+    EXPECT_EQ(now[3].left, std::max(0, (client.right - client.left - 120) / 2));
+    EXPECT_EQ(selectedNames(w).size(), 1u);
+    // A stored field's record comes with its own size.
+    CLASSREF cls = classOf("wOrders");
+    wrfmt f(cls.library, cls.number, false);
+    f.setCurrentField(1);
+    crb* stored = f.currentFieldRecord();
+    EXPECT_GT(FLDMODinsertComponent(0, stored, "", ""), 0);
+    const std::vector<record> more = records("wOrders");
+    ASSERT_EQ(more.size(), 5u);
+    EXPECT_EQ(more[4].width, more[0].width);
+    EXPECT_EQ(more[4].height, more[0].height);
+}
+
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
 {
     struct handleCase {
