@@ -442,7 +442,8 @@ void dropTakenPlace(wrfmt& format, int32_t n)
     }
 }
 
-// A component field copied from a report: its left, width and height from report units to pixels.
+// A field copied from a report: its left, width and height from report units to pixels (its top
+// is kept in pixels by the report's copy).
 void fromReportUnits(wrfmt& format, int32_t n)
 {
     format.setCurrentField(n);
@@ -481,8 +482,8 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
         order.push_back(n);
     for (int32_t n : order) {
         from.setCurrentField(n);
-        // A report keeps every kind in its one list; a window takes only those of its first list.
-        if (fromReport && from.fieldKind() != WRkindComponent)
+        // A report's section dividers and special fields have no place in a window.
+        if (fromReport && (from.fieldKind() == WRkindDivider || from.fieldKind() == WRkindSpecial))
             continue;
         const int32_t to = appendRow(*format, from, n);
         if (!to)

@@ -692,6 +692,48 @@ TEST_F(DesignEditing, AComponentPlacedFromTheStoreIsCentredInTheFrontDesignWindo
     EXPECT_EQ(more[4].height, more[0].height);
 }
 
+TEST_F(DesignEditing, APictureOnTheClipboardPastesAsAPictureField)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    CLASSREF cls = classOf("wOrders");
+    const int32_t before = wrfmt(cls.library, cls.number, false).secondListCount();
+    // Not a picture anyone could draw: it still makes the field and nothing fails.
+    std::vector<uint8_t> bytes(40, 0);
+    bytes[1] = 4;
+    ASSERT_EQ(CLIPputData(CLIPtypePicture, bytes.data(), int32_t(bytes.size()), true), 0);
+    EXPECT_EQ(WINSTpaste(*w), 0);
+    wrfmt f(cls.library, cls.number, false);
+    ASSERT_EQ(f.secondListCount(), before + 1);
+    f.setCurrentField(WRsecondBase + before + 1);
+    EXPECT_EQ(f.fieldKind(), WINSTpictureKind);
+}
+
+TEST_F(DesignEditing, ReportFieldsPasteInPixelsAndWithoutTheirDividers)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    WINScopyRecord copy;
+    copy.kind = WRclassReport;
+    copy.library = library;
+    int error = 0;
+    copy.format = std::make_unique<wrfmt>(static_cast<const crb*>(nullptr), library, true, &error);
+    ASSERT_EQ(error, 0);
+    // A field an inch from the left, two inches wide and an inch (72 points) high, and a divider.
+    ASSERT_EQ(copy.format->addField(0, true, 30, 1000, 72, 2000, 0), 0);
+    ASSERT_EQ(copy.format->addField(WRkindDivider, true, 0, 0, 10, 10, 0), 0);
+    std::vector<int32_t> pasted;
+    ASSERT_EQ(WINSTpasteFields(*w, copy, qpoint{0, 0}, 0, true, &pasted), 0);
+    ASSERT_EQ(pasted.size(), 1u);
+    const std::vector<record> now = records("wOrders");
+    ASSERT_EQ(now.size(), 4u);
+    const int32_t ppi = WRFMTscreenPpi();
+    EXPECT_EQ(now[3].left, ppi);
+    EXPECT_EQ(now[3].width, 2 * ppi);
+    EXPECT_EQ(now[3].height, ppi);
+    EXPECT_EQ(now[3].top, 30);
+}
+
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
 {
     struct handleCase {
