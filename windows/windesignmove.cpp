@@ -16,6 +16,7 @@
 #include "os/input.h"
 #include "notation/services.h"
 #include "platform/wnd.h"
+#include "platform/gdicolours.h"
 #include "platform/wndpaint.h"
 #include "windows/windesigngrid.h"
 #include "windows/windesignhandles.h"
@@ -243,6 +244,31 @@ void FLDMODapplyDeltas(fldbasic* f, qrect& r, const FLDMODoperation& op)
         r.left += op.deltas[0], r.top += op.deltas[1], r.right += op.deltas[2], r.bottom += op.deltas[3];
     }
     DSGnormaliseRect(r);
+}
+
+void FLDMODdrawOperationOutline(fldbasic* f, FLDMODoperation& op)
+{
+    os::Win win = FLDgetHwnd(f);
+    os::Win parent = win ? os::winParent(win) : 0;
+    if (!f || !FLDMODisEditable(f) || !parent)
+        return;
+    FLDMODoperation own = op;
+    FLDMODsnapOperation(f, own);
+    qrect r;
+    FLDgetRectInParent(f, r);
+    FLDMODapplyDeltas(f, r, own);
+    const qrect frame{r.left, r.top, r.right + 1, r.bottom + 1};
+    if (os::Dc* dc = WNDstartDraw(parent)) {
+        GDIdrawFocusRect(dc, &frame);
+        WNDendDraw(parent, dc);
+    }
+    const os::Point a = os::winClientToScreen(parent, os::Point{r.left, r.top});
+    const os::Point b = os::winClientToScreen(parent, os::Point{r.right, r.bottom});
+    const bool empty = op.bounds.right < op.bounds.left || (op.bounds.left == 0 && op.bounds.right == 0 &&
+                                                           op.bounds.top == 0 && op.bounds.bottom == 0);
+    op.bounds = empty ? qrect{a.x, a.y, b.x, b.y}
+                      : qrect{std::min(op.bounds.left, a.x), std::min(op.bounds.top, a.y), std::max(op.bounds.right, b.x),
+                              std::max(op.bounds.bottom, b.y)};
 }
 
 void FLDMODapplyOperationTo(fldbasic* f, FLDMODoperation& op)

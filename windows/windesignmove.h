@@ -70,6 +70,9 @@ struct FLDMODorderMove {
 
 // Applies an operation to one field (design command 6); nothing for a field that is not editable.
 void FLDMODapplyOperationTo(fldbasic* field, FLDMODoperation& operation);
+// Draws the outline the field would take under the operation (drawn again, it is erased) and adds
+// it to the operation's bounds; the field does not change (design command 7).
+void FLDMODdrawOperationOutline(fldbasic* field, FLDMODoperation& operation);
 // Corrects the operation's deltas for the field to the window's grid.
 void FLDMODsnapOperation(fldbasic* field, FLDMODoperation& operation);
 // The deltas put onto a rectangle (inclusive edges): a sized field keeps its minimum size and,

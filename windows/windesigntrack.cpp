@@ -75,19 +75,37 @@ void endBand(FLDMODtracking& t, os::Point at)
     }
 }
 
+// The outlines of the selection under the handle drag's deltas, drawn (or drawn again to erase).
+void drawOutlines(FLDMODtracking& t)
+{
+    fldwindow* w = FLDisSame(t.window, t.windowSerial) ? t.window : nullptr;
+    if (!w || !t.drawnShown)
+        return;
+    FLDMODoperation op;
+    op.window = w;
+    op.handle = int16_t(t.handle);
+    op.flags = uint8_t(FLDMODopSize | (t.square ? FLDMODopSquare : 0));
+    std::copy(t.deltas, t.deltas + 4, op.deltas);
+    for (fldbasic* f = nullptr; FLDnextInTree(w, f, true, false);)
+        if (FLDMODisSelected(f))
+            FLDMODsend(f, FLDMODdrawOutline, reinterpret_cast<intptr_t>(&op));
+}
+
 void endHandleDrag(FLDMODtracking& t)
 {
+    drawOutlines(t);
     fldwindow* w = FLDisSame(t.window, t.windowSerial) ? t.window : nullptr;
     int32_t deltas[4];
     std::copy(t.deltas, t.deltas + 4, deltas);
     const int handle = t.handle;
+    const bool square = t.square;
     finish(t);
     if (!w || std::all_of(deltas, deltas + 4, [](int32_t d) { return d == 0; }))
         return;
     FLDMODoperation op;
     op.window = w;
     op.handle = int16_t(handle);
-    op.flags = uint8_t(FLDMODopUndoStart | FLDMODopSize | (os::keyState(os::vk::control) < 0 ? FLDMODopSquare : 0));
+    op.flags = uint8_t(FLDMODopUndoStart | FLDMODopSize | (square ? FLDMODopSquare : 0));
     std::copy(deltas, deltas + 4, op.deltas);
     FLDMODsend(w, FLDMODnewUndoStep, 0);
     FLDMODapplyToSelection(w, op);
@@ -275,6 +293,7 @@ bool FLDMODstartHandleDrag(int handle, os::Point screen)
     t.handle = handle;
     t.start = screen;
     t.captured = h.slots[handle]->win;
+    t.square = os::keyState(os::vk::control) < 0;
     os::captureSet(t.captured);
     if (os::Win parent = os::winParent(t.captured))
         confineTo(parent);
@@ -302,8 +321,19 @@ bool FLDMODtrackMouse(uint32_t message, os::Point screen)
             endFieldDrag(t, screen);
         return true;
     }
-    FLDMODhandleDeltas(t.handle, screen.x - t.start.x, screen.y - t.start.y, t.deltas);
-    if (message == FLDmLeftUp)
+    int32_t deltas[4];
+    FLDMODhandleDeltas(t.handle, screen.x - t.start.x, screen.y - t.start.y, deltas);
+    if (message == FLDmLeftUp) {
+        std::copy(deltas, deltas + 4, t.deltas);
         endHandleDrag(t);
+        return true;
+    }
+    // The old outlines go and the new ones are drawn when the deltas changed.
+    if (!std::equal(deltas, deltas + 4, t.deltas) || !t.drawnShown) {
+        drawOutlines(t);
+        std::copy(deltas, deltas + 4, t.deltas);
+        t.drawnShown = true;
+        drawOutlines(t);
+    }
     return true;
 }

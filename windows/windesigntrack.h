@@ -44,7 +44,8 @@ struct FLDMODtracking {
     int32_t deltas[4] = {};
     uint32_t startTick = 0;  // ticks of 1/60 s
     qrect drawn;  // the band's last rectangle (screen, inclusive)
-    bool drawnShown = false;
+    bool drawnShown = false;  // the band or the outlines are on the screen
+    bool square = false;      // Ctrl held when the handle drag began: the fields stay square
 };
 FLDMODtracking& FLDMODtrack();
 
