@@ -93,6 +93,40 @@ private:
     CLASSREF cls_;
 };
 
+// The frame of a design window follows its class's type and flags only when it is made: the design
+// window is closed (writing its design back) and opened again once the attribute that changed them
+// has returned, the field selected before selected again.
+class qreframeevent : public qevent {
+public:
+    qreframeevent(const CLASSREF& cls, bool remote, int32_t field)
+        : qevent(EVTkindCommand), cls_(cls), remote_(remote), field_(field)
+    {
+    }
+    void run() override
+    {
+        if (fldwindesign* w = CLASSREF::exists(cls_) ? WINSTfindDesignWindow(cls_) : nullptr) {
+            XWNDclose(w->frame(), 1, 0);
+            if (!WINSTfindDesignWindow(cls_))
+                remote_ ? WINSTopenFormDesign(cls_, field_) : WINSTopenDesign(cls_, field_);
+        }
+        dispose();
+    }
+    qevent* clone() const override { return new qreframeevent(cls_, remote_, field_); }
+
+private:
+    CLASSREF cls_;
+    bool remote_;
+    int32_t field_;
+};
+
+void queueReframe(fldwindesign& w)
+{
+    fldbasic* one = FLDMODcountAll(&w) == 1 ? FLDMODfirstSelected(&w) : nullptr;
+    const int32_t field = one && one->isClassField() && one->classLevel() == 0 ? int32_t(one->classWord & 0xFFFF) : 0;
+    if (qeventqueue* q = EVTmainQueue())
+        q->insertAfterPending(new qreframeevent(w.cls, w.isRemoteFormDesign(), field));
+}
+
 }  // namespace
 
 // ---- commands
@@ -429,8 +463,7 @@ bool fldwindesign::typeAttribute(int op, fldval* value, fldval& result)
     for (int id : {WRpropModal, WRpropSizeLimited, WRpropGrowBox, WRpropZoomBox, WRpropCloseBox})
         changed(id);
     if (word != before)
-        if (xwnd* o = frame())
-            XWNDbringToFront(o, 1, 0);
+        queueReframe(*this);
     NOTsetBool(result, true);
     return true;
 }
@@ -506,8 +539,10 @@ bool fldwindesign::flagAttribute(int id, int op, fldval* value, fldval& result)
     if (id == WRpropZoomBox)
         designFlags = uint8_t(on ? designFlags | FLDdesignZoomBox : designFlags & ~FLDdesignZoomBox);
     const uint16_t edited = uint16_t(on ? word | (1u << bit) : word & ~(1u << bit));
-    if (edited != word)
+    if (edited != word) {
         format->setWindowStyle(edited, flags);
+        queueReframe(*this);
+    }
     changed(WRpropCloseBox);
     changed(WRpropSizeLimited);
     NOTsetBool(result, true);

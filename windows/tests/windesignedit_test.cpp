@@ -4,6 +4,7 @@
 #include "windows/tests/windesignfixture.h"
 
 #include "core/clipboard.h"
+#include "core/queue.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "windows/windesigndrop.h"
@@ -732,6 +733,32 @@ TEST_F(DesignEditing, ReportFieldsPasteInPixelsAndWithoutTheirDividers)
     EXPECT_EQ(now[3].width, 2 * ppi);
     EXPECT_EQ(now[3].height, ppi);
     EXPECT_EQ(now[3].top, 30);
+}
+
+TEST_F(DesignEditing, ANewWindowTypeRemakesTheDesignWindowsFrame)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    selectOnly(w, "bSave");
+    EVTmainQueue()->clear();
+    EXPECT_TRUE(assignType(w, 1));
+    // The frame is made again once the change has returned; the selection comes back.
+    EVTmainQueue()->process();
+    XWNDfreePending();
+    CLASSREF cls = classOf("wOrders");
+    fldwindesign* again = WINSTfindDesignWindow(cls);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(designWindowCount(), 1);
+    EXPECT_EQ(selectedNames(again), (std::vector<std::string>{"bSave"}));
+    fldval type;
+    ASSERT_TRUE(again->attribute(WRpropStyle, 0, nullptr, type, nullptr));
+    bool ok = false;
+    EXPECT_EQ(type.getConstValue(130, 139, ok), 1);
+    // Setting the type it has already leaves the window as it is.
+    EXPECT_TRUE(assignType(again, 1));
+    EVTmainQueue()->process();
+    XWNDfreePending();
+    EXPECT_EQ(WINSTfindDesignWindow(cls), again);
 }
 
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
