@@ -409,8 +409,10 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
         if (!key.isShift())
             FLDMODselectAll(w, w, false, false);
         FLDMODupdateWindow(w);
-        // The press starts a rubber band over the clicked container; its release selects.
-        FLDMODrubberBand(w, target ? target : w, os::cursorPos());
+        // The press starts a rubber band over the clicked container; its release selects. A click
+        // handled after its button came up again starts nothing (no release would end it).
+        if (WNDmouseLeftButtonDown())
+            FLDMODrubberBand(w, target ? target : w, os::cursorPos());
     } else if (FLDMODsend(target, FLDMODleftClick, 0)) {
         return true;
     } else if (key.isShift()) {
@@ -424,7 +426,7 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
         FLDMODselectField(w, target, 0, true);
     }
     // The press on a selected field may start dragging the selection; its release drops it.
-    if (FLDMODisSelected(target))
+    if (FLDMODisSelected(target) && WNDmouseLeftButtonDown())
         FLDMODstartFieldDrag(w, os::cursorPos());
     editMenuChanged();
     return true;

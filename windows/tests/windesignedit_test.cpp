@@ -761,6 +761,46 @@ TEST_F(DesignEditing, ANewWindowTypeRemakesTheDesignWindowsFrame)
     EXPECT_EQ(WINSTfindDesignWindow(cls), again);
 }
 
+TEST_F(DesignEditing, TheMouseDragsTheSelectionAndDrawsTheRubberBand)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    w->gridBits = uint8_t(w->gridBits & ~(FLDgridSnapSize | FLDgridSnapMove));
+    XWNDbringToFront(w->frame(), 1, 0);
+    pumpMessages();
+    os::Win win = FLDgetHwnd(w);
+    fldbasic* save = named(w, "bSave");
+    const qrect before = rectOf(save);
+    auto drag = [&](os::Point from, os::Point to) {
+        os::inputMouseMove(from);
+        pumpMessages();
+        os::inputMouseButton(os::button::left, true);
+        pumpMessages();
+        os::inputMouseMove(os::Point{(from.x + to.x) / 2, (from.y + to.y) / 2});
+        pumpMessages();
+        os::inputMouseMove(to);
+        pumpMessages();
+        os::inputMouseButton(os::button::left, false);
+        pumpMessages();
+    };
+    // Pressed on a field, moved and released: the field is selected and moved with the pointer.
+    const os::Point on = os::winClientToScreen(win, os::Point{before.left + 5, before.top + 5});
+    drag(on, os::Point{on.x + 40, on.y + 8});
+    EXPECT_EQ(selectedNames(w), (std::vector<std::string>{"bSave"}));
+    EXPECT_EQ(rectOf(save).left, before.left + 40);
+    EXPECT_EQ(rectOf(save).top, before.top + 8);
+    EXPECT_EQ(os::captureGet(), os::Win(0));
+    // Pressed on the background and dragged over two fields: the band selects them.
+    qrect client;
+    WNDgetClientRect(win, &client);
+    const os::Point corner = os::winClientToScreen(win, os::Point{client.right - 2, 2});
+    const os::Point across = os::winClientToScreen(win, os::Point{15, 75});
+    drag(corner, across);
+    std::vector<std::string> selected = selectedNames(w);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"bSave", "eCustomer", "eNote"}));
+}
+
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
 {
     struct handleCase {
