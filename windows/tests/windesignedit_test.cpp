@@ -214,6 +214,8 @@ TEST_F(DesignEditing, NewFieldsTakeTheDefaultsOfTheirKind)
         {24, true, 60, 20, 6, 0, "Group Box"},
         {23, false, 200, 150, 2, 0, ""},
         {17, true, 60, 20, 4, 0x6000, ""},
+        {18, true, 60, 20, 0, 0, "Tab1,Tab2"},
+        {32, false, 150, 350, 2, 0, ""},
     };
     for (const kindCase& c : cases) {
         WINSTdropRecord drop;
