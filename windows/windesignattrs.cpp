@@ -19,6 +19,7 @@
 #include "notation/item.h"
 #include "notation/params.h"
 #include "notation/services.h"
+#include "platform/framebar.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
@@ -139,6 +140,11 @@ intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         // A rubber band drawn over the window, or the selection dragged, ends here.
         const os::Point screen =
             os::winClientToScreen(win, os::Point{int16_t(lp & 0xFFFF), int16_t((uintptr_t(lp) >> 16) & 0xFFFF)});
+        // The status line follows the pointer over the window.
+        if (message == FLDmMouseMove && win == FLDgetHwnd(this)) {
+            const std::string text = FLDMODpositionText(this, screen);
+            WNDsetStatusText(str255(text.c_str(), STRtagInternal));
+        }
         if (FLDMODtrack().kind != FLDMODtrackNone && FLDMODtrack().captured == win && FLDMODtrackMouse(message, screen))
             return 0;
         break;

@@ -10,6 +10,8 @@
 #include "fields/tree.h"
 #include "os/clock.h"
 #include "os/input.h"
+#include "os/scrollbar.h"
+#include "core/texts.h"
 #include "platform/xwnd.h"
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
@@ -242,6 +244,26 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
         XWNDbringToFront(o, 1, 0);
     editMenuChanged();
     return pasted;
+}
+
+std::string FLDMODpositionText(fldwindow* w, os::Point screen)
+{
+    os::Win win = w ? FLDgetHwnd(w) : 0;
+    if (!win)
+        return {};
+    const os::Point p = os::winScreenToClient(win, screen);
+    const int32_t x = p.x + os::scrollGetPos(win, os::bar::horz) * w->hUnit;
+    const int32_t y = p.y + os::scrollGetPos(win, os::bar::vert) * w->vUnit;
+    str255 loaded;
+    RESloadString(FLDMODtextPosition, loaded);
+    std::string text(loaded.cstring(STRtagInternal), size_t(loaded.length()));
+    for (int32_t n : {x, y}) {
+        const size_t at = text.find('$');
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 1, std::to_string(n));
+    }
+    return text;
 }
 
 FLDMODtracking& FLDMODtrack()

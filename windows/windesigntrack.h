@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "os/window.h"
 #include "platform/gdi.h"
@@ -16,6 +17,7 @@
 class fldbasic;
 class fldwindow;
 
+inline constexpr int FLDMODtextPosition = 21237;
 enum : int { FLDMODtrackNone = 0, FLDMODtrackBand = 1, FLDMODtrackHandle = 2, FLDMODtrackFields = 3 };
 // A release this close to the press (pixels, both ways) and this soon after it (ticks) was a click.
 inline constexpr int32_t FLDMODclickSlop = 4;
@@ -64,6 +66,9 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
 // The container of a design window under a screen point that takes dropped fields: the innermost
 // container field of the class under the point that is not selected, else the window itself.
 fldbasic* FLDMODdropContainer(fldwindow* window, os::Point screen);
+// The status line's text of a pointer position over a design window: text 21237 with the x and y
+// of the point in the window's coordinates, its scrolling included.
+std::string FLDMODpositionText(fldwindow* window, os::Point screen);
 // A mouse move or the release while tracking (screen point): true when it was taken.
 bool FLDMODtrackMouse(uint32_t message, os::Point screen);
 // The deltas of a handle drag for a pointer movement: the x delta to the left edge (handles 0, 3,

@@ -5,6 +5,7 @@
 
 #include "core/clipboard.h"
 #include "core/queue.h"
+#include "platform/framebar.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "windows/windesigndrop.h"
@@ -801,6 +802,9 @@ TEST_F(DesignEditing, TheMouseDragsTheSelectionAndDrawsTheRubberBand)
     std::vector<std::string> selected = selectedNames(w);
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<std::string>{"bSave", "eCustomer", "eNote"}));
+    // The status line shows where the pointer is, in the window's coordinates.
+    EXPECT_EQ(FLDMODpositionText(w, across), "x 15, y 75");
+    EXPECT_EQ(WNDstatusText(), "x 15, y 75");
 }
 
 TEST(DesignTracking, EachHandleMovesItsOwnEdges)
