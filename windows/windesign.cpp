@@ -27,6 +27,7 @@
 #include "windows/windesignhandles.h"
 #include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
+#include "windows/windesigntrack.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -176,6 +177,7 @@ fldwindesign::fldwindesign(const FLDCREATE* record, const CLASSREF& ref) : fldwi
 
 fldwindesign::~fldwindesign()
 {
+    FLDMODcancelTracking(this);
     if (FLDMODhandles().window == this)
         FLDMODdestroyHandles();
     if (registered && CLASSREF::exists(cls))

@@ -246,6 +246,13 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
     return pasted;
 }
 
+void FLDMODcancelTracking(fldwindow* w)
+{
+    FLDMODtracking& t = FLDMODtrack();
+    if (t.kind != FLDMODtrackNone && (!w || t.window == w))
+        finish(t);
+}
+
 std::string FLDMODpositionText(fldwindow* w, os::Point screen)
 {
     os::Win win = w ? FLDgetHwnd(w) : 0;

@@ -66,6 +66,8 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
 // The container of a design window under a screen point that takes dropped fields: the innermost
 // container field of the class under the point that is not selected, else the window itself.
 fldbasic* FLDMODdropContainer(fldwindow* window, os::Point screen);
+// Ends a tracking without its release (its window goes): the capture and the cursor are freed.
+void FLDMODcancelTracking(fldwindow* window);
 // The status line's text of a pointer position over a design window: text 21237 with the x and y
 // of the point in the window's coordinates, its scrolling included.
 std::string FLDMODpositionText(fldwindow* window, os::Point screen);

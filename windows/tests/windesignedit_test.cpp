@@ -387,6 +387,15 @@ TEST_F(DesignEditing, TheRubberBandSelectsTheFieldsItMeetsOnRelease)
     EXPECT_EQ(selectedNames(w), (std::vector<std::string>{"eCustomer", "bSave"}));
     EXPECT_EQ(FLDMODtrack().kind, FLDMODtrackNone);
     EXPECT_EQ(os::captureGet(), os::Win(0));
+    // A band whose window goes lets go of the mouse.
+    fldwindesign* other = design("wBoxes");
+    ASSERT_NE(other, nullptr);
+    FLDMODrubberBand(other, other, origin);
+    XWNDclose(other->frame(), 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(FLDMODtrack().kind, FLDMODtrackNone);
+    os::Rect clip;
+    EXPECT_FALSE(os::cursorClip(clip));
     // A release where the press was selects nothing and shows the window in the inspector.
     FLDMODselectAll(w, w, false, false);
     inspected.clear();
