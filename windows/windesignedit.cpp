@@ -519,10 +519,9 @@ int32_t pasteTarget(fldwindesign& w, qrect& area)
 {
     area = qrect{0, 0, 0, 0};
     fldbasic* one = FLDMODcountSelected(&w) == 1 ? FLDMODfirstSelected(&w) : nullptr;
-    if (one && ownNumber(one) && one->firstChild == nullptr) {
-        // A field that holds no fields is no container: the paste goes beside it.
+    // A field that cannot hold fields is no target: the paste goes into the window beside it.
+    if (one && !dynamic_cast<fldcontainer*>(one))
         one = nullptr;
-    }
     if (one && ownNumber(one)) {
         qrect r;
         FLDgetRectInParent(one, r);

@@ -167,11 +167,14 @@ TEST_F(DesignEditing, TheLastFieldDeletedSelectsTheOneBeforeIt)
     ASSERT_EQ(WINSTcut(*w), 0);
     EXPECT_EQ(records("wOrders").size(), 2u);
     EXPECT_EQ(selectedNames(w), (std::vector<std::string>{"bSave"}));
-    // A cut pastes back as it was copied, under its own name again once that is free.
+    // A cut pastes back as it was copied, under its own name again once that is free; with an
+    // entry field selected it goes into the window, not into the field.
+    ASSERT_EQ(FLDMODcountAll(w), 1);
     ASSERT_EQ(WINSTpaste(*w), 0);
     const std::vector<record> now = records("wOrders");
     ASSERT_EQ(now.size(), 3u);
     EXPECT_EQ(now[2].name, "eNote");
+    EXPECT_EQ(now[2].container, 0);
 }
 
 TEST_F(DesignEditing, WindowAndRemoteFormDataDoNotCrossOver)
