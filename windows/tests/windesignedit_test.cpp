@@ -433,6 +433,14 @@ TEST_F(DesignEditing, DraggingAHandleResizesTheSelectionOnRelease)
     EXPECT_EQ(after.right, before.right + 10);
     EXPECT_EQ(after.bottom, before.bottom + 6);
     EXPECT_TRUE(FLDhasDesignChanges(w));
+    // With Ctrl held as the drag began, a corner handle keeps the field square.
+    FLDMODrefreshSelection(w, false);
+    ASSERT_TRUE(FLDMODstartHandleDrag(5, at));
+    FLDMODtrack().square = true;
+    FLDMODtrackMouse(FLDmLeftUp, os::Point{at.x + 3, at.y + 1});
+    const qrect square = rectOf(save);
+    EXPECT_EQ(square.right - square.left, square.bottom - square.top);
+    EXPECT_GE(square.right - square.left, after.right - after.left + 3);
 
     // An inherited field's handles are fixed: they start no drag.
     fldwindesign* d = design("wDerived");
