@@ -54,6 +54,7 @@ void PRTprovideServices()
     windows.reopenPrintDestination = PRINTreopenDest;
     windows.readPrintSetting = PRIreadStoredSetting;
     windows.writePrintSetting = PRIwriteStoredSetting;
+    windows.printClassDefinition = FMTprintClass;
     WINsetServices(std::move(windows));
 
     // The running reports in the notation: their instances and the group of them.

@@ -26,6 +26,7 @@
 
 class wrfmt;
 class fldbasic;
+struct CLASSREF;
 class fldval;
 class notationparams;
 class strxxx;
@@ -130,6 +131,16 @@ struct WINservices {
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
+    // From print/ (the definition of a class printed through the text printer). Empty: the design
+    // window's print command prints nothing.
+    std::function<bool(const CLASSREF& cls, void* context, bool withMethods)> printClassDefinition{};
+    // Later from ide/ (the field tree window). Empty: key command 23 shows no tree.
+    // The design window's fields are shown as a tree and that window comes to the front.
+    std::function<void(void* window)> showFieldTree{};
+    // Later from ide/ (the property events popup, "$eb_proppopupevents"). Empty: nothing pops up.
+    // The events of the object (a field, or the design window for its class) at a place of the
+    // work area (its bottom from the work area's top, and its left).
+    std::function<void(void* window, void* object, int32_t bottom, int32_t left)> popupPropertyEvents{};
 };
 
 const WINservices& WINserviceTable();

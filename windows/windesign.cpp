@@ -27,6 +27,7 @@
 #include "windows/windesignhandles.h"
 #include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
+#include "windows/windesigntrack.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -126,6 +127,34 @@ qrect recordRect(fldwindesign& w, fldbasic* f)
     return r;
 }
 
+// The class's own fields keep their records; only where the editor put them changes: the place and
+// size, and the container a field was moved into (the window itself, or a field of the class's own).
+void storeFieldPlaces(fldwindesign& w, wrfmt& format)
+{
+    const int32_t count = format.fieldCount();
+    for (fldbasic* f = nullptr; FLDnextInTree(&w, f, true, false);) {
+        const int32_t n = int32_t(f->classWord & 0xFFFF);
+        if (!f->isClassField() || f->classLevel() != 0 || n <= 0 || n > count + WRsecondBase)
+            continue;
+        fldbasic* parent = f->parent;
+        const bool inWindow = parent == &w;
+        const bool inOwn = parent && parent->isClassField() && parent->classLevel() == 0 && (parent->classWord & 0xFFFF);
+        if (!inWindow && !inOwn)
+            continue;
+        qrect r;
+        if (inWindow)
+            r = recordRect(w, f);
+        else
+            FLDgetRectInParent(f, r);
+        storeRect(format, n, r);
+        const int32_t container = inWindow ? 0 : int32_t(parent->classWord & 0xFFFF);
+        format.setCurrentField(n);
+        const int32_t value = format.fieldLong(WRfldContainer);
+        if ((value & 0xFFFF) != container)
+            format.setFieldLong(WRfldContainer, container ? int32_t((uint32_t(value) & 0xFFFF0000u) | uint32_t(container)) : 0);
+    }
+}
+
 }  // namespace
 
 // ---- the design window
@@ -148,6 +177,7 @@ fldwindesign::fldwindesign(const FLDCREATE* record, const CLASSREF& ref) : fldwi
 
 fldwindesign::~fldwindesign()
 {
+    FLDMODcancelTracking(this);
     if (FLDMODhandles().window == this)
         FLDMODdestroyHandles();
     if (registered && CLASSREF::exists(cls))
@@ -166,6 +196,8 @@ void fldwindesign::readDesignProperties(wrfmt& format)
                                : gridBits & ~(FLDgridSnapSize | FLDgridSnapMove));
     gridBits = uint8_t(s.flag4 ? gridBits | FLDgridLines : gridBits & ~FLDgridLines);
     designFlags = uint8_t(s.flag5 ? designFlags | FLDdesignShowGrid : designFlags & ~FLDdesignShowGrid);
+    mainColumn33 = format.mainLong(WINmainDesign33);
+    mainColumn34 = format.mainLong(WINmainDesign34);
 }
 
 void fldwindesign::createWindow(FLDCREATE& record)
@@ -419,14 +451,7 @@ void WINSTwriteBackDesign(fldwindesign& w, bool notify)
         const bool rulers = w.rulers[0] != nullptr;
         if ((format->mainLong(WINmainRulers) != 0) != rulers)
             format->setMainLong(WINmainRulers, rulers ? 1 : 0);
-        // The class's own fields keep their records; only where the editor put them changes.
-        const int32_t count = format->fieldCount();
-        for (fldbasic* f = w.firstChild; f; f = f->nextSibling) {
-            const int32_t n = int32_t(f->classWord & 0xFFFF);
-            if (!f->isClassField() || f->classLevel() != 0 || n <= 0 || n > count + WRsecondBase)
-                continue;
-            storeRect(*format, n, recordRect(w, f));
-        }
+        storeFieldPlaces(w, *format);
         wrfmt::sizeSettings s;
         format->getSizeSettings(s);
         wrfmt::sizeSettings now = s;
@@ -438,6 +463,10 @@ void WINSTwriteBackDesign(fldwindesign& w, bool notify)
         if (now.horizontal != s.horizontal || now.vertical != s.vertical || now.flag3 != s.flag3 ||
             now.flag4 != s.flag4 || now.flag5 != s.flag5)
             format->setSizeSettings(now);
+        if (format->mainLong(WINmainDesign33) != w.mainColumn33)
+            format->setMainLong(WINmainDesign33, w.mainColumn33);
+        if (format->mainLong(WINmainDesign34) != w.mainColumn34)
+            format->setMainLong(WINmainDesign34, w.mainColumn34);
         bool flags[6];
         const uint16_t word = format->getWindowStyle(flags);
         const uint16_t edited =

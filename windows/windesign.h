@@ -16,10 +16,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "windows/windesignsel.h"
 #include "windows/winst.h"
 
 class fldruler;
+class notationitem;
 class notationparams;
 struct qkey;
 
@@ -61,6 +64,10 @@ public:
     int32_t helpId = WINdesignHelpWindow;
     bool writingBack = false;
     bool registered = false;  // the library knows this window as the class's editor
+    // The class as it was before the last deletion (packed), for its undo.
+    std::string savedClass;
+    // Main record columns 33 and 34, read with the grid and written back with it.
+    int32_t mainColumn33 = 0, mainColumn34 = 0;
     // The window type's flags that design mode keeps apart from the frame.
     bool hostingFlag = false, secondFlag = false, openedByMethod = false;
 
@@ -72,7 +79,15 @@ protected:
     bool designAttribute(int id, int op, fldval* value, fldval& result);
     bool typeAttribute(int op, fldval* value, fldval& result);
     bool flagAttribute(int id, int op, fldval* value, fldval& result);
+    // The menu, hosting, second and (not) opened-by-method flags, the minimise box, the entry
+    // request and frame option 12: stored in the class.
+    bool frameAttribute(int id, int op, fldval* value, fldval& result);
     void rebuildFields();
+    // Key command 29: the property events of the selection (or of the class) pop up.
+    void propertyEvents();
+    // Puts the class back as it was before the last deletion (and keeps the state undone, so that
+    // undoing again redoes).
+    void undoDeletion();
     void runClass();
     void setRulers(bool on);
 };
@@ -83,6 +98,23 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool isRemoteFormDesign() const override { return true; }
 };
+
+// The states of the window editor's menu (message 1036 fills one): by line, named by the command
+// codes of the lines.
+struct WINSTeditorMenu {
+    std::string saveText;          // the standard text of the line of command 4166
+    bool removeRunSuper = false;   // line 29 goes: the class is not derived from its kind's root
+    bool rulersTicked = false;     // line 21
+    bool gridTicked = false;       // line 22
+    bool fieldMethods = false;     // line 24: one field of the first list selected
+    bool shownClassMethods = false;  // line 26: that field a subwindow field of the class's own
+    bool superMethods = false;     // line 28: that field inherited, or the class has a superclass
+    bool blocked = false;          // lines 2, 29 and 21 disabled: the class may not be changed
+    std::string gridSuffix;        // what line 22's text is followed by: a blank and the class's kind
+    std::string testText;          // remote forms: line 27's text (with its shortcut)
+    FLDMODmenuLines design;        // the lines of the design state
+};
+void WINSTeditorMenuStates(fldwindesign& window, WINSTeditorMenu& out);
 
 // The design window a field is, or null.
 fldwindesign* WINSTdesignOf(void* field);
@@ -103,6 +135,17 @@ qkey WINSTdesignKey();
 // Creates the live field of field record n of the class in the design window, in design mode
 // and selectable; null when the record makes no field.
 fldbasic* WINSTcreateDesignField(fldwindesign& window, int32_t n);
+
+// Opens the method editor at the class line of a field's methods: its own line, or for an inherited
+// field the line of this class named like it (added when missing). 0, or 25161 (no name) or 25160
+// (another field has the name), shown as a message.
+int WINSTopenFieldMethods(fldwindesign& window, fldbasic* field);
+
+// The notation item the property inspector shows for a field of the design window (message
+// 1044): the class's item for the window itself, toolbars and fields that are no class fields;
+// the field's member item of the class that defines it otherwise (a field in a subwindow stands for
+// the outermost subwindow). The caller owns it; null when the class is gone.
+notationitem* WINSTdesignItem(fldwindesign& window, fldbasic* field);
 
 // A mouse-down on a field in design mode (the field layer's design service): the selection
 // follows the click; true when it was taken.

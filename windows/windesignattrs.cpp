@@ -19,13 +19,16 @@
 #include "notation/item.h"
 #include "notation/params.h"
 #include "notation/services.h"
+#include "platform/framebar.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 #include "windows/services.h"
 #include "windows/windesign.h"
+#include "windows/windesignedit.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
+#include "windows/windesigntrack.h"
 #include "windows/wingeometry.h"
 #include "windows/wrfmt.h"
 
@@ -91,6 +94,40 @@ private:
     CLASSREF cls_;
 };
 
+// The frame of a design window follows its class's type and flags only when it is made: the design
+// window is closed (writing its design back) and opened again once the attribute that changed them
+// has returned, the field selected before selected again.
+class qreframeevent : public qevent {
+public:
+    qreframeevent(const CLASSREF& cls, bool remote, int32_t field)
+        : qevent(EVTkindCommand), cls_(cls), remote_(remote), field_(field)
+    {
+    }
+    void run() override
+    {
+        if (fldwindesign* w = CLASSREF::exists(cls_) ? WINSTfindDesignWindow(cls_) : nullptr) {
+            XWNDclose(w->frame(), 1, 0);
+            if (!WINSTfindDesignWindow(cls_))
+                remote_ ? WINSTopenFormDesign(cls_, field_) : WINSTopenDesign(cls_, field_);
+        }
+        dispose();
+    }
+    qevent* clone() const override { return new qreframeevent(cls_, remote_, field_); }
+
+private:
+    CLASSREF cls_;
+    bool remote_;
+    int32_t field_;
+};
+
+void queueReframe(fldwindesign& w)
+{
+    fldbasic* one = FLDMODcountAll(&w) == 1 ? FLDMODfirstSelected(&w) : nullptr;
+    const int32_t field = one && one->isClassField() && one->classLevel() == 0 ? int32_t(one->classWord & 0xFFFF) : 0;
+    if (qeventqueue* q = EVTmainQueue())
+        q->insertAfterPending(new qreframeevent(w.cls, w.isRemoteFormDesign(), field));
+}
+
 }  // namespace
 
 // ---- commands
@@ -98,6 +135,28 @@ private:
 intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     switch (message) {
+    case FLDmMouseMove:
+    case FLDmLeftUp: {
+        // A rubber band drawn over the window, or the selection dragged, ends here.
+        const os::Point screen =
+            os::winClientToScreen(win, os::Point{int16_t(lp & 0xFFFF), int16_t((uintptr_t(lp) >> 16) & 0xFFFF)});
+        // The status line follows the pointer over the window.
+        if (message == FLDmMouseMove && win == FLDgetHwnd(this)) {
+            const std::string text = FLDMODpositionText(this, screen);
+            WNDsetStatusText(str255(text.c_str(), STRtagInternal));
+        }
+        if (FLDMODtrack().kind != FLDMODtrackNone && FLDMODtrack().captured == win && FLDMODtrackMouse(message, screen))
+            return 0;
+        break;
+    }
+    case FLDmContextMenu:
+        // The window editor's menu is being prepared: its line states.
+        if (lp) {
+            WINSTeditorMenuStates(*this, *reinterpret_cast<WINSTeditorMenu*>(lp));
+            return 1;
+        }
+        break;
+    case WINdesignMsgItem: return reinterpret_cast<intptr_t>(WINSTdesignItem(*this, reinterpret_cast<fldbasic*>(lp)));
     case FLDmCommand: {
         const auto* values = reinterpret_cast<const intptr_t*>(lp);
         if (intptr_t done = keyCommand(int(values ? values[0] : intptr_t(wp)))) {
@@ -134,6 +193,11 @@ intptr_t fldwindesign::keyCommand(int code)
         writeBack(false);
         runClass();
         return 1;
+    case WINdesignKeyFieldTree:
+        if (const auto& show = WINserviceTable().showFieldTree)
+            show(this);
+        return 1;
+    case WINdesignKeyPropertyEvents: propertyEvents(); return 1;
     case WINdesignKeyFieldMethods:
     case WINdesignKeyClassMethods:
     case WINdesignKeyShownClass:
@@ -161,6 +225,12 @@ intptr_t fldwindesign::fileCommand(int code)
             runClass();
         return 1;
     case WINdesignFileInspector: FLDMODsend(this, FLDMODinspect, 1); return 1;
+    case WINdesignFilePrint:
+        // The class's definition: its properties and those of its fields.
+        writeBack(false);
+        if (const auto& print = WINserviceTable().printClassDefinition)
+            print(cls, nullptr, false);
+        return 1;
     default: return 0;
     }
 }
@@ -168,43 +238,22 @@ intptr_t fldwindesign::fileCommand(int code)
 intptr_t fldwindesign::editCommand(int code)
 {
     switch (code) {
-    case WINdesignEditUndo: FLDundoDesignChange(this); break;
+    case WINdesignEditUndo:
+        // A deletion is undone by putting the class back; moves and sizes by the window.
+        if (lastChangeKind == WINSTundoDeletion)
+            undoDeletion();
+        else
+            FLDundoDesignChange(this);
+        break;
+    case WINdesignEditCut: WINSTcut(*this); break;
+    case WINdesignEditPaste: WINSTpaste(*this); break;
+    case WINdesignEditCopy: WINSTcopy(*this); return 1;
     case WINdesignEditSelectAll: FLDMODselectAll(this, this, true, true); return 1;
-    case WINdesignEditDelete: FLDMODsend(this, FLDMODdeleteSelection, 0); break;
+    case WINdesignEditDelete: WINSTdeleteSelection(*this); break;
     default: return 0;
     }
     SVCtell(PLATserviceTable().frame.menuCommandStates);
     return 1;
-}
-
-intptr_t fldwindesign::designMessage(uintptr_t code, intptr_t argument)
-{
-    switch (code) {
-    case FLDMODdeleteSelection: {
-        // The fields go from the class and from the window; the class's own fields only.
-        if (!FLDMODfirstSelected(this))
-            return 1;
-        writeBack(false);
-        std::vector<int32_t> numbers;
-        for (fldbasic* f = firstChild; f; f = f->nextSibling)
-            if (FLDMODisSelected(f) && FLDMODisEditable(f) && f->isClassField() && f->classLevel() == 0)
-                numbers.push_back(int32_t(f->classWord & 0xFFFF));
-        if (auto format = classFormat(*this)) {
-            // From the last record down, so that the numbers before it stay right.
-            std::sort(numbers.begin(), numbers.end(), std::greater<>());
-            for (int32_t n : numbers) {
-                format->setCurrentField(n);
-                if (format->currentField() == n)
-                    format->deleteField();
-            }
-        }
-        rebuildFields();
-        return 1;
-    }
-    case FLDMODselectionChanged: return 1;
-    default: return 0;
-    }
-    (void)argument;
 }
 
 void fldwindesign::runClass()
@@ -326,6 +375,13 @@ bool fldwindesign::designAttribute(int id, int op, fldval* value, fldval& result
     case WRpropSizeLimited:
     case WRpropKeepOnScreen:
     case WRpropZoomBox: return flagAttribute(id, op, value, result);
+    case WRpropMenuFlag:
+    case WRpropHostingFlag:
+    case WRpropSecondFlag:
+    case WRpropInvertedStyleFlag:
+    case WRpropMinimizeBox:
+    case WRpropEntryRequest:
+    case WRpropFrameOption12: return frameAttribute(id, op, value, result);
     case WRpropGridSnap:
     case WRpropGridShown:
     case WRpropGridLines: {
@@ -413,9 +469,50 @@ bool fldwindesign::typeAttribute(int op, fldval* value, fldval& result)
     for (int id : {WRpropModal, WRpropSizeLimited, WRpropGrowBox, WRpropZoomBox, WRpropCloseBox})
         changed(id);
     if (word != before)
-        if (xwnd* o = frame())
-            XWNDbringToFront(o, 1, 0);
+        queueReframe(*this);
     NOTsetBool(result, true);
+    return true;
+}
+
+bool fldwindesign::frameAttribute(int id, int op, fldval* value, fldval& result)
+{
+    if (op == opSet && value)
+        writeBack(false);
+    auto format = classFormat(*this);
+    if (!format)
+        return false;
+    bool flags[6];
+    const bool modalType = (format->getWindowStyle(flags) & 0xF) == typeModal;
+    // A window of type 4 keeps its frame flags, but for its menu and its entry request.
+    const bool fixed = modalType && id != WRpropMenuFlag && id != WRpropEntryRequest;
+    if (op == opCanAssign) {
+        if (fixed) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        return format->classAttribute(id, opCanAssign, 0, nullptr, result);
+    }
+    if (op == opGet)
+        return format->classAttribute(id, opGet, 0, nullptr, result);
+    if (op != opSet || !value)
+        return false;
+    if (fixed) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    fldval answer;
+    if (!format->classAttribute(id, opSet, 0, value, answer))
+        return false;
+    bool ok = true;
+    const bool on = value->getLongConv(ok) != 0;
+    if (id == WRpropHostingFlag)
+        hostingFlag = on;
+    else if (id == WRpropSecondFlag)
+        secondFlag = on;
+    else if (id == WRpropInvertedStyleFlag)
+        openedByMethod = !on;
+    changed(id, true);
+    NOTsetBool(result, answer.getLongConv(ok) != 0);
     return true;
 }
 
@@ -448,8 +545,10 @@ bool fldwindesign::flagAttribute(int id, int op, fldval* value, fldval& result)
     if (id == WRpropZoomBox)
         designFlags = uint8_t(on ? designFlags | FLDdesignZoomBox : designFlags & ~FLDdesignZoomBox);
     const uint16_t edited = uint16_t(on ? word | (1u << bit) : word & ~(1u << bit));
-    if (edited != word)
+    if (edited != word) {
         format->setWindowStyle(edited, flags);
+        queueReframe(*this);
+    }
     changed(WRpropCloseBox);
     changed(WRpropSizeLimited);
     NOTsetBool(result, true);

@@ -17,6 +17,7 @@
 #include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "windows/windesignsel.h"
+#include "windows/windesigntrack.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ intptr_t fldhandle::eventProc(os::Win w, uint32_t message, uintptr_t wp, intptr_
         WNDsetCursorType(uint32_t(FLDMODhandleCursor(index, FLDMODhandles().fixed, FLDMODhandles().lineMode)));
         return 1;
     case FLDmDragDrop: return wp == FLDdragMayDrop ? 0 : (wp == 15 || wp == 16) ? 1 : 0;
+    case FLDmLeftDown:
+    case FLDmMouseMove:
+    case FLDmLeftUp: {
+        const os::Point screen =
+            os::winClientToScreen(w, os::Point{int16_t(lp & 0xFFFF), int16_t((uintptr_t(lp) >> 16) & 0xFFFF)});
+        if (message != FLDmLeftDown)
+            return FLDMODtrackMouse(message, screen) ? 0 : os::winDefProc(w, message, wp, lp);
+        // Only the front design window's handles size its selection.
+        if (FLDMODhandlesInFront())
+            FLDMODstartHandleDrag(index, screen);
+        return 0;
+    }
     case os::msg::destroy:
         win = 0;
         delete this;

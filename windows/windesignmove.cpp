@@ -13,11 +13,15 @@
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "os/input.h"
+#include "notation/services.h"
 #include "platform/wnd.h"
+#include "platform/gdicolours.h"
 #include "platform/wndpaint.h"
 #include "windows/windesigngrid.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
+#include "windows/windesigntrack.h"
 #include "windows/winnums.h"
 
 namespace {
@@ -28,6 +32,9 @@ constexpr int32_t reportVerticalStep = 2;
 // The design command that is the F8 key, and the application command of the property inspector.
 constexpr int designF8 = 34;
 constexpr int32_t showInspector = 66;
+
+// The order commands (601 to 604), below.
+bool orderCommand(fldwindow* w, int command);
 
 // The next arrow key starts a new undo step (after the start and after any key release).
 bool newUndoStep = true;
@@ -194,6 +201,22 @@ fldbasic* clickedClassField(fldbasic* f, fldwindow* w)
     return nullptr;
 }
 
+// A field moved into another container: its rectangle (in its parent window) is mapped into the
+// target's window; it joins the target in number order and its window is stacked after the field
+// that follows it there.
+void moveIntoContainer(fldbasic* f, os::Win win, fldbasic* target, os::Win targetWindow, qrect& r)
+{
+    os::Point corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    os::winMapPoints(os::winParent(win), targetWindow, corners, 2);
+    r = qrect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    FLDunlink(f);
+    fldbasic* before = FLDMODnextFieldByNumber(target, f->number);
+    FLDlink(f, target, before ? before->prevSibling : target->lastChild);
+    os::winSetParent(win, targetWindow);
+    if (os::Win next = FLDMODnextByNumber(target, f->number, targetWindow))
+        os::winSetPos(win, next, 0, 0, 0, 0, os::swp::noSize | os::swp::noMove | os::swp::noActivate);
+}
+
 }  // namespace
 
 // ---- applying
@@ -221,6 +244,31 @@ void FLDMODapplyDeltas(fldbasic* f, qrect& r, const FLDMODoperation& op)
         r.left += op.deltas[0], r.top += op.deltas[1], r.right += op.deltas[2], r.bottom += op.deltas[3];
     }
     DSGnormaliseRect(r);
+}
+
+void FLDMODdrawOperationOutline(fldbasic* f, FLDMODoperation& op)
+{
+    os::Win win = FLDgetHwnd(f);
+    os::Win parent = win ? os::winParent(win) : 0;
+    if (!f || !FLDMODisEditable(f) || !parent)
+        return;
+    FLDMODoperation own = op;
+    FLDMODsnapOperation(f, own);
+    qrect r;
+    FLDgetRectInParent(f, r);
+    FLDMODapplyDeltas(f, r, own);
+    const qrect frame{r.left, r.top, r.right + 1, r.bottom + 1};
+    if (os::Dc* dc = WNDstartDraw(parent)) {
+        GDIdrawFocusRect(dc, &frame);
+        WNDendDraw(parent, dc);
+    }
+    const os::Point a = os::winClientToScreen(parent, os::Point{r.left, r.top});
+    const os::Point b = os::winClientToScreen(parent, os::Point{r.right, r.bottom});
+    const bool empty = op.bounds.right < op.bounds.left || (op.bounds.left == 0 && op.bounds.right == 0 &&
+                                                           op.bounds.top == 0 && op.bounds.bottom == 0);
+    op.bounds = empty ? qrect{a.x, a.y, b.x, b.y}
+                      : qrect{std::min(op.bounds.left, a.x), std::min(op.bounds.top, a.y), std::max(op.bounds.right, b.x),
+                              std::max(op.bounds.bottom, b.y)};
 }
 
 void FLDMODapplyOperationTo(fldbasic* f, FLDMODoperation& op)
@@ -254,6 +302,8 @@ void FLDMODapplyOperationTo(fldbasic* f, FLDMODoperation& op)
     const bool several = FLDMODisSelected(f) && (f->designBits & FLDdOneOfSeveral);
     if (several)
         FLDMODrepaintHandles(f);
+    if (op.targetWindow && op.targetContainer && op.targetContainer != f && op.targetWindow != os::winParent(win))
+        moveIntoContainer(f, win, op.targetContainer, op.targetWindow, r);
     WNDmoveWindow(win, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
     if (several)
         FLDMODrepaintHandles(f);
@@ -359,6 +409,10 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
         if (!key.isShift())
             FLDMODselectAll(w, w, false, false);
         FLDMODupdateWindow(w);
+        // The press starts a rubber band over the clicked container; its release selects. A click
+        // handled after its button came up again starts nothing (no release would end it).
+        if (WNDmouseLeftButtonDown())
+            FLDMODrubberBand(w, target ? target : w, os::cursorPos());
     } else if (FLDMODsend(target, FLDMODleftClick, 0)) {
         return true;
     } else if (key.isShift()) {
@@ -371,6 +425,9 @@ bool FLDMODdesignClick(fldbasic* f, const qkey& key)
         FLDMODselectAll(w, w, false, false);
         FLDMODselectField(w, target, 0, true);
     }
+    // The press on a selected field may start dragging the selection; its release drops it.
+    if (FLDMODisSelected(target) && WNDmouseLeftButtonDown())
+        FLDMODstartFieldDrag(w, os::cursorPos());
     editMenuChanged();
     return true;
 }
@@ -440,6 +497,196 @@ bool FLDMODcommand(fldwindow* w, int command, bool shift)
     case FLDMODcmdCentreV:
     case FLDMODcmdDistributeH:
     case FLDMODcmdDistributeV: return arrange(w, command, shift);
+    case FLDMODcmdToFront:
+    case FLDMODcmdToBack:
+    case FLDMODcmdOneBack:
+    case FLDMODcmdOneForward: return orderCommand(w, command);
     default: return false;
     }
+}
+
+// ---- field order
+
+namespace {
+
+// The live field of the class's own that carries an ident (fields are made again after a move).
+fldbasic* byIdent(fldwindow* w, int16_t ident)
+{
+    fldbasic* found = nullptr;
+    eachBelow(w, [&](fldbasic* c) {
+        if (!found && c->ident == ident && c->isClassField() && c->classLevel() == 0)
+            found = c;
+    });
+    return found;
+}
+
+// The fields of the selection, each kept by ident (or as itself when it has none).
+struct keptField {
+    fldbasic* field;
+    uint32_t serial;
+    int16_t ident;
+};
+
+std::vector<keptField> keptSelection(fldwindow* w)
+{
+    std::vector<keptField> out;
+    for (fldbasic* f : selectedFields(w))
+        if (f->isClassField() && f->number < FLDMODfirstBackgroundNumber)
+            out.push_back({f, FLDserialOf(f), f->classLevel() == 0 ? f->ident : int16_t(0)});
+    return out;
+}
+
+fldbasic* refind(fldwindow* w, const keptField& k)
+{
+    if (k.ident)
+        return byIdent(w, k.ident);
+    return FLDisSame(k.field, k.serial) ? k.field : nullptr;
+}
+
+// The highest order number of the window: the last of its siblings' numbers.
+int32_t highestNumber(fldbasic* f)
+{
+    int32_t top = 0;
+    for (fldbasic* c = f && f->parent ? f->parent->firstChild : nullptr; c; c = c->nextSibling)
+        if (c->number < FLDMODfirstBackgroundNumber)
+            top = std::max(top, FLDMODorderNumber(c));
+    return top;
+}
+
+// A field without a class behind it moves among its siblings by its live number.
+bool moveLive(fldbasic* f, int32_t n)
+{
+    fldbasic* parent = f->parent;
+    if (!parent)
+        return false;
+    n = std::clamp<int32_t>(n, 1, highestNumber(f));
+    const int32_t old = f->number;
+    if (n == old)
+        return true;
+    for (fldbasic* c = parent->firstChild; c; c = c->nextSibling) {
+        if (c == f || c->number >= FLDMODfirstBackgroundNumber)
+            continue;
+        if (old < n && c->number > old && c->number <= n)
+            --c->number;
+        else if (n < old && c->number >= n && c->number < old)
+            ++c->number;
+    }
+    f->number = n;
+    FLDunlink(f);
+    fldbasic* before = FLDMODnextFieldByNumber(parent, n);
+    FLDlink(f, parent, before ? before->prevSibling : parent->lastChild);
+    // Its window is stacked where its number puts it.
+    if (os::Win win = FLDgetHwnd(f))
+        if (os::Win next = FLDMODnextByNumber(parent, n, os::winParent(win)))
+            os::winSetPos(win, next, 0, 0, 0, 0, os::swp::noSize | os::swp::noMove | os::swp::noActivate);
+    return true;
+}
+
+}  // namespace
+
+int32_t FLDMODorderNumber(const fldbasic* f)
+{
+    if (!f)
+        return 0;
+    return f->isClassField() && f->classLevel() == 0 && (f->classWord & 0xFFFF) ? int32_t(f->classWord & 0xFFFF)
+                                                                                  : f->number;
+}
+
+bool FLDMODmoveToNumber(fldwindow* w, fldbasic* f, int32_t n)
+{
+    if (!w || !f || !FLDMODisEditable(f))
+        return false;
+    n = std::clamp<int32_t>(n, 1, std::max<int32_t>(highestNumber(f), 1));
+    FLDMODorderMove move{FLDMODorderNumber(f), n};
+    // A window with a class behind it moves the record and makes its fields again.
+    const bool done = FLDMODsend(w, FLDMODmoveOrder, reinterpret_cast<intptr_t>(&move)) != 0 || moveLive(f, n);
+    if (done)
+        if (const auto& s = NOTserviceTable().propertyChanged)
+            s(WRpropOrder, false);
+    return done;
+}
+
+namespace {
+
+// The number a field goes to for an order command: a neighbouring group counts as one step.
+int32_t orderTarget(fldwindow* w, fldbasic* f, int command)
+{
+    const int32_t now = FLDMODorderNumber(f);
+    switch (command) {
+    case FLDMODcmdToFront: return 1;
+    case FLDMODcmdToBack: return highestNumber(f);
+    default: break;
+    }
+    const int32_t step = command == FLDMODcmdOneBack ? -1 : 1;
+    int32_t target = now + step;
+    fldbasic* neighbour = nullptr;
+    for (fldbasic* c = f->parent ? f->parent->firstChild : nullptr; c; c = c->nextSibling)
+        if (FLDMODorderNumber(c) == target)
+            neighbour = c;
+    if (neighbour && neighbour->groupId && neighbour->groupId != f->groupId) {
+        const int32_t group = neighbour->groupId;
+        for (bool more = true; more;) {
+            more = false;
+            for (fldbasic* c = f->parent->firstChild; c; c = c->nextSibling)
+                if (c->groupId == group && FLDMODorderNumber(c) == target + step) {
+                    target += step;
+                    more = true;
+                }
+        }
+    }
+    (void)w;
+    return target;
+}
+
+bool orderCommand(fldwindow* w, int command)
+{
+    std::vector<keptField> fields = keptSelection(w);
+    // Moves toward the first number go from the last selected field, so that their order stays.
+    if (command == FLDMODcmdToFront || command == FLDMODcmdOneForward)
+        std::reverse(fields.begin(), fields.end());
+    for (const keptField& k : fields)
+        if (fldbasic* f = refind(w, k); f && FLDMODisEditable(f))
+            FLDMODmoveToNumber(w, f, orderTarget(w, f, command));
+    FLDMODrefreshSelection(w, false);
+    return true;
+}
+
+}  // namespace
+
+bool FLDMODrenumber(fldwindow* w, int32_t a, bool byRows)
+{
+    if (!w)
+        return false;
+    FLDMODdeselectByKind(w, FLDkindComponentHost, false);
+    std::vector<keptField> fields = keptSelection(w);
+    if (a < 1 || fields.empty())
+        return false;
+    for (const keptField& k : fields)
+        if (!FLDMODisEditable(k.field))
+            return false;
+    const int32_t n = int32_t(fields.size());
+    if (a + n - 1 > highestNumber(fields.front().field))
+        return false;
+    // The places decide the order: by rows top to bottom then left to right, else by columns.
+    std::stable_sort(fields.begin(), fields.end(), [&](const keptField& x, const keptField& y) {
+        const qrect rx = screenRect(x.field), ry = screenRect(y.field);
+        return byRows ? std::pair(rx.top, rx.left) < std::pair(ry.top, ry.left)
+                      : std::pair(rx.left, rx.top) < std::pair(ry.left, ry.top);
+    });
+    bool inside = true;
+    for (const keptField& k : fields) {
+        const int32_t now = FLDMODorderNumber(k.field);
+        inside = inside && now >= a && now <= a + n - 1;
+    }
+    if (inside) {
+        for (int32_t i = n - 1; i >= 0; --i)
+            if (fldbasic* f = refind(w, fields[size_t(i)]))
+                FLDMODmoveToNumber(w, f, a + i);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            if (fldbasic* f = refind(w, fields[size_t(i)]))
+                FLDMODmoveToNumber(w, f, a + i);
+    }
+    FLDMODrefreshSelection(w, false);
+    return true;
 }

@@ -56,10 +56,23 @@ enum : int {
     FLDMODcmdCentreV = 509,
     FLDMODcmdDistributeH = 510,
     FLDMODcmdDistributeV = 511,
+    FLDMODcmdToFront = 601,
+    FLDMODcmdToBack = 602,
+    FLDMODcmdOneBack = 603,
+    FLDMODcmdOneForward = 604,
+};
+// The design message that moves a field of the window's class to another number (the window
+// answers 1 when it did; its fields are then made again).
+enum : int { FLDMODmoveOrder = 67 };
+struct FLDMODorderMove {
+    int32_t from = 0, to = 0;
 };
 
 // Applies an operation to one field (design command 6); nothing for a field that is not editable.
 void FLDMODapplyOperationTo(fldbasic* field, FLDMODoperation& operation);
+// Draws the outline the field would take under the operation (drawn again, it is erased) and adds
+// it to the operation's bounds; the field does not change (design command 7).
+void FLDMODdrawOperationOutline(fldbasic* field, FLDMODoperation& operation);
 // Corrects the operation's deltas for the field to the window's grid.
 void FLDMODsnapOperation(fldbasic* field, FLDMODoperation& operation);
 // The deltas put onto a rectangle (inclusive edges): a sized field keeps its minimum size and,
@@ -78,5 +91,14 @@ bool FLDMODdesignClick(fldbasic* field, const qkey& key);
 void FLDMODbackgroundClick(fldwindow* window, fldbasic* container, const qrect& rect, bool moved);
 // The arrange commands: true when the command is one of them.
 bool FLDMODcommand(fldwindow* window, int command, bool shift);
+// The order number of a field: its record number for a field of the class's own, else its number.
+int32_t FLDMODorderNumber(const fldbasic* field);
+// Moves a field to an order number (clamped to the window's range); the fields between shift one
+// place toward the old one. True when done. The window may make its fields again: a caller keeps
+// idents, not fields.
+bool FLDMODmoveToNumber(fldwindow* window, fldbasic* field, int32_t number);
+// Gives the selected fields the numbers from first on, in the order of their places (by rows: top
+// to bottom, then left to right; else by columns). True when done.
+bool FLDMODrenumber(fldwindow* window, int32_t first, bool byRows);
 // Records an undo step of kind 4 (the whole rectangle) for the field.
 void FLDMODrecordRect(fldbasic* field, const qrect& rect);

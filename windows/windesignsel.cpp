@@ -198,6 +198,10 @@ intptr_t FLDMODapplyOperation(fldbasic* f, int code, intptr_t argument)
         if (argument)
             FLDMODsnapOperation(f, *reinterpret_cast<FLDMODoperation*>(argument));
         return 1;
+    case FLDMODdrawOutline:
+        if (argument)
+            FLDMODdrawOperationOutline(f, *reinterpret_cast<FLDMODoperation*>(argument));
+        return 1;
     default: return 0;
     }
 }

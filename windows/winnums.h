@@ -225,6 +225,9 @@ enum : int {
     WRpropZoomBox = 407,
     WRpropGrowBox = 408,
     WRpropFirstStyleFlag = 409,
+    WRpropMenuFlag = 411,
+    WRpropHostingFlag = 412,
+    WRpropSecondFlag = 413,
     WRpropInvertedStyleFlag = 414,
     WRpropMinimizeBox = 415,
     WRpropForeColour = 416,
@@ -635,6 +638,15 @@ inline constexpr int32_t WINdesignStartSize = 50, WINdesignStartGrid = 8;
 inline constexpr int32_t WINidComponentStore = 1600, WINidInspector = 63, WINidStartup = 200;
 // The class's main record column that says whether its design window shows rulers.
 inline constexpr int WINmainRulers = 22;
+// The refusals of the property events popup (several fields, an inherited field, a field without
+// events of its own).
+inline constexpr int WINtextEventsSeveral = 22563, WINtextEventsInherited = 22564, WINtextEventsNone = 22565;
+// The window editor's menu texts: the save line and a remote form's test line.
+inline constexpr int WINtextEditorSave = 4166, WINtextEditorTest = 4111;
+// The message that asks a design window for the notation item of a field (lParam the field).
+inline constexpr uint32_t WINdesignMsgItem = 1044;
+// The two main record columns a design window reads with its grid and writes back with it.
+inline constexpr int WINmainDesign33 = 33, WINmainDesign34 = 34;
 // The key commands of the window editor (message 1031).
 enum : int {
     WINdesignKeyInspector = 5,
