@@ -19,6 +19,9 @@
 #include "library/openlibs.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
+#include "windows/windesign.h"
+#include "windows/windesignsel.h"
+#include "windows/winnums.h"
 
 namespace {
 
@@ -293,6 +296,46 @@ bool MEDshowMethod(tqappfile* library, int32_t classNumber, int16_t group, int16
     p.line = line;
     methodeditor* e = MEDopenMethod(p, nullptr, nullptr);
     return e && e->currentMethod >= 1 && e->currentMethod == MEDfindMethodRow(*e, e->cls, e->group, method);
+}
+
+void MEDopenDesignMethods(void* window, int command, int32_t line)
+{
+    fldwindesign* w = WINSTdesignOf(window);
+    if (!w || !CLASSREF::exists(w->cls))
+        return;
+    CLASSREF cls = w->cls;
+    switch (command) {
+    case WINdesignKeyFieldMethods:
+        // The field's line of the class: its own number, or the line named like an inherited field.
+        if (line >= 1) {
+            methodpos p;
+            p.library = cls.library;
+            p.classNumber = cls.number;
+            p.group = int16_t(line);
+            MEDopenMethod(p, nullptr, nullptr);
+        }
+        return;
+    case WINdesignKeyClassMethods: MEDopenClass(cls.library, cls.number, nullptr); return;
+    case WINdesignKeySuperMethods: {
+        // The class that defines the first selected field when it is inherited, else the superclass.
+        fldbasic* first = FLDMODfirstSelected(w);
+        int32_t levels = first && first->classLevel() > 0 ? first->classLevel() : 1;
+        for (; levels > 0; --levels) {
+            libfile* library = nullptr;
+            int32_t number = 0;
+            if (!cls.library->getSuperclass(cls.number, library, number, nullptr))
+                return;
+            auto* app = dynamic_cast<tqappfile*>(library);
+            if (!app)
+                return;
+            cls = CLASSREF{app, number};
+        }
+        if (CLASSREF::exists(cls))
+            MEDopenClass(cls.library, cls.number, nullptr);
+        return;
+    }
+    default: return;
+    }
 }
 
 bool MEDshowsPosition(methodeditor& e, const methodpos& p)

@@ -292,6 +292,9 @@ int MEDopenFound(const FINDPOS& position, int32_t group, int32_t method, int32_t
 bool MEDlibraryIsOpen(void* library);
 // The method editor service of the notation: shows a method at a line (0: none).
 bool MEDshowMethod(tqappfile* library, int32_t classNumber, int16_t group, int16_t method, int32_t line);
+// A design window's method commands (24 a field's line of the class, 25 the class's methods, 28
+// those of the class defining the first selected inherited field, else of the superclass).
+void MEDopenDesignMethods(void* window, int command, int32_t line);
 
 // ---- class changes and writing back
 void MEDbroadcastClassChange(const CLASSREF& cls, int flag, int method);

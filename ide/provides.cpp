@@ -121,12 +121,15 @@ void provideClientCheck()
     NOTsetServices(std::move(notation));
 }
 
-// ---- the method editor: the notation's showing of a method
+// ---- the method editor: the notation's showing of a method and the design windows' method commands
 void provideMethodEditor()
 {
     NOTservices notation = NOTserviceTable();
     notation.showMethod = MEDshowMethod;
     NOTsetServices(std::move(notation));
+    WINservices windows = WINserviceTable();
+    windows.openDesignMethods = MEDopenDesignMethods;
+    WINsetServices(std::move(windows));
     // Find and replace opens its hits in methods here.
     FINDopeners& openers = FINDgetOpeners();
     openers.openMethod = MEDopenFound;

@@ -127,7 +127,7 @@ struct WINservices {
     std::function<void(bool begin)> inspectMultiple{};
     // The inspector lets go of a design window that closes.
     std::function<void(void* window)> detachDesign{};
-    // Later from ide/ (the method editor). Empty: the editor's method commands open nothing.
+    // From ide/ (the method editor). Empty: the editor's method commands open nothing.
     // A design window's key command that opens methods (24 the selected field's at its class line,
     // 25 the class's, 26 those of the class a subwindow shows, 28 the superclass's).
     std::function<void(void* window, int command, int32_t line)> openDesignMethods{};
