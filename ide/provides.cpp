@@ -2,6 +2,7 @@
 #include "ide/provides.h"
 
 #include <utility>
+#include <vector>
 
 #include "datafile/services.h"
 #include "ide/browser.h"
@@ -15,6 +16,9 @@
 #include "platform/services.h"
 #include "ide/debugcommands.h"
 #include "ide/debugger.h"
+#include "ide/docgen.h"
+#include "ide/iconmethods.h"
+#include "ide/inspectorgrid.h"
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
 #include "ide/inspectorinfo.h"
@@ -146,6 +150,27 @@ void provideClassBrowser()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the design item's service operations: the documentation run, the icon file methods and
+// the property inspector
+bool inspectorIsOpen() { return PRPcurrent() != nullptr; }
+
+std::vector<int16_t> inspectedProperties(notationitem* item)
+{
+    int objectClass = 0;
+    return PRPpropertyListOfItem(item, objectClass, false);
+}
+
+void provideDesignServices()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.documentationRun = DOCgenerate;
+    notation.iconFileCall = static_cast<void (*)(notationparams&, fldval&)>(ICMdispatch);
+    notation.inspectorIsOpen = inspectorIsOpen;
+    notation.inspectorOpen = PRPopenWindow;
+    notation.inspectorProperties = inspectedProperties;
+    NOTsetServices(std::move(notation));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -159,4 +184,5 @@ void IDEprovideServices()
     provideClientCheck();
     provideMethodEditor();
     provideClassBrowser();
+    provideDesignServices();
 }
