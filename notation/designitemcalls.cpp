@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/command.h"
 #include "core/config.h"
@@ -26,6 +27,7 @@
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/rootitem.h"
 #include "notation/services.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -76,7 +78,7 @@ bool fillRecentLibraries(const notationparams& params)
             break;
         list->insertRow(0, &name, 0);
     }
-    DMputFieldVal(ref, holder);
+    NOTputParam(params, 2, holder);
     return true;
 }
 
@@ -294,17 +296,13 @@ bool NOTparamClass(const notationparams& params, int n, CLASSREF& out)
 
 qlist* NOTparamListRef(const notationparams& params, int n, FVALREF& ref, fldval& holder)
 {
-    if (!params.getRef(n, ref) || ref.isNull())
+    const CALCdata& data = CALCdataOps();
+    if (!data.read || !params.getRef(n, ref) || ref.isNull())
         return nullptr;
-    DMgetRefValue(ref, 0, holder);
+    data.read(NOTcallContext(params).getTransaction(), ref, holder);
     if (holder.type() != fftList)
         return nullptr;
     return holder.getList(false, false, true);
 }
 
-void NOTputParam(const notationparams& params, int n, fldval& value)
-{
-    FVALREF ref;
-    if (params.getRef(n, ref) && !ref.isNull())
-        DMputFieldVal(ref, value);
-}
+void NOTputParam(const notationparams& params, int n, fldval& value) { NOTassignToParameter(params, n, value); }

@@ -99,7 +99,7 @@ void recentDataFiles(const notationparams& params)
             break;
         list->insertRow(0, &name, 0);
     }
-    DMputFieldVal(ref, holder);
+    NOTputParam(params, 3, holder);
 }
 
 // Removes entry n (from 1) of a recent list: the later entries move up one place.

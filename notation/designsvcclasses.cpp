@@ -95,8 +95,10 @@ struct listParam {
     FVALREF ref;
     fldvalbuf holder;
     qlist* list = nullptr;
-    listParam(const notationparams& params, int n) { list = NOTparamListRef(params, n, ref, holder); }
-    void writeBack() { DMputFieldVal(ref, holder); }
+    const notationparams& params;
+    int n;
+    listParam(const notationparams& p, int number) : params(p), n(number) { list = NOTparamListRef(p, number, ref, holder); }
+    void writeBack() { NOTputParam(params, n, holder); }
 };
 
 // Every class of the library in class table order that the filter lets through; the number of
