@@ -6,6 +6,7 @@
 
 #include "datafile/services.h"
 #include "ide/browser.h"
+#include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/checklog.h"
 #include "ide/clientcheck.h"
@@ -168,6 +169,8 @@ void provideDesignServices()
     notation.inspectorIsOpen = inspectorIsOpen;
     notation.inspectorOpen = PRPopenWindow;
     notation.inspectorProperties = inspectedProperties;
+    notation.uniqueClassName = CBRuniqueName;
+    notation.classIcon = CBRclassIcon;
     NOTsetServices(std::move(notation));
 }
 

@@ -318,7 +318,7 @@ bool toolOp(int32_t op, notationparams& params, fldval& result)
 
 void NOTdesignService(int32_t op, notationparams& params, fldval& result)
 {
-    if (NOTdesignClassOp(op, params, result) || dataFileOp(op, params, result) || settingsOp(op, params, result) ||
+    if (NOTdesignClassOp(op, params, result) || NOTdesignListOp(op, params, result) || dataFileOp(op, params, result) || settingsOp(op, params, result) ||
         webServiceOp(op, params, result) || toolOp(op, params, result))
         return;
     if (NOTdesignToolMissing(op, result))

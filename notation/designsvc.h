@@ -30,6 +30,17 @@ int NOTkindFilterBit(int kind);
 // constant, 13 the number, 15 hidden); true when the filter left the class out instead.
 bool NOTclassListAddRow(qlist& list, const CLASSREF& cls, int32_t& row, uint32_t filter, bool applyFilter);
 
+// Copies the rows of source into target column by column name: a row is added to target for each
+// row of source (target a row value: its one row is filled instead). Columns pair when their names
+// and types are the same (list, row and object columns also their definitions); such columns are
+// copied by their own names in turn. 0, or the error of a row that could not be added.
+int NOTcopyListByNames(qlist& source, qlist& target);
+// For each row of source, the next row of target after the last match whose column 1 equals it:
+// the row values in column 2 of the two rows are merged column by column.
+void NOTmergeListValues(qlist& source, qlist& target);
+// The list of an object's properties: name, value as text, whether it can be assigned.
+void NOTobjectPropertyList(fldval& result);
+
 // The property ids the property inspector shows for an item (none without an inspector), and
 // whether they include one.
 bool NOTdesignItemHasProperty(notationitem* item, int id);

@@ -6,6 +6,7 @@
 #include "calc/constants.h"
 #include "calc/valueref.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
@@ -38,6 +39,12 @@ enum : int {
 constexpr int kindConstFirst = 14, kindConstLast = 29;
 constexpr int32_t libraryRecordNumber = 256;
 constexpr int32_t flagListedSpecially = 1 << 11;
+constexpr int groupPlacementSettings = 1, keyDontAskRename = 1003;
+constexpr int32_t commandReportDesign = 8004;
+// Class actions beyond the class item's own.
+constexpr int NOTactionRenameWithReferences = 71;
+constexpr int NOTactionOpenEditor = 66;
+constexpr int NOTactionShowClass = 67;
 
 void put(qlist& list, int32_t row, int column, fldval& value)
 {
@@ -272,6 +279,117 @@ bool libraryOp(int32_t op, notationparams& params, fldval& result)
     }
 }
 
+// The text of a number with a class's name for its "$", and the error's own text after it.
+void namedText(int text, const CLASSREF& cls, int error, str255& out)
+{
+    str255 name;
+    cls.library->getClassName(cls.number, name);
+    RESloadString(text, out);
+    out.insertstr(name);
+    str255 reason;
+    if (error > 99) {
+        ERRgetText(error, nullptr, reason);
+        out.concat(str255("//", STRtagNeutral));
+        out.concat(reason);
+    }
+}
+
+int classAction(int action, const CLASSREF& cls, const strxxx* text)
+{
+    return NOTclassAction(action, cls.library, cls.number, text, cls.library->getClassKind(cls.number), false, nullptr);
+}
+
+// Renames the class after asking (unless told not to ask, or the setting says so): the first
+// answer renames its references too. Parameter 3 then names the class again.
+void renameClass(notationparams& params, const CLASSREF& cls, fldval& result)
+{
+    str255 name;
+    NOTparamText(params, 4, name);
+    int action = NOTactionRename;
+    int32_t dontAsk = 0;
+    CFGget(groupPlacementSettings, keyDontAskRename, dontAsk, 0);
+    if (name.length() > 0 && NOTparamLong(params, 5) != 1 && dontAsk == 0) {
+        const NOTservices& s = NOTserviceTable();
+        bool tick = false;
+        if (s.confirm) {
+            if (s.confirm(NOTtextRenameClass, 0, tick) == 1)
+                action = NOTactionRenameWithReferences;
+        } else {
+            str255 question, none;
+            namedText(NOTtextRenameClass, cls, 0, question);
+            if (WNDmessageBox(WNDboxNoYes, none, 0, question, 0, 0, 0))
+                action = NOTactionRenameWithReferences;
+        }
+        if (tick) {
+            CFGsetValue(groupPlacementSettings, keyDontAskRename, 1);
+            CFGsave();
+        }
+    }
+    const bool done = name.length() > 0 && classAction(action, cls, &name) == 0;
+    if (name.length() == 0 || done) {
+        RECREF ctx;
+        ctx.init(cls.library);
+        fldvalbuf item;
+        item.setItemRef(APPFMTnewClassItem(ctx, cls.library, cls.number, cls.library->getClassKind(cls.number), nullptr, 0),
+                        true);
+        NOTputParam(params, 3, item);
+    }
+    result.setLong(done ? 1 : 0);
+}
+
+bool actionOp(int32_t op, notationparams& params, const CLASSREF& cls, fldval& result)
+{
+    switch (op) {
+    case 6:
+        // The class tree is not here: only the class action runs.
+        if (NOTparamLong(params, 4) != 1)
+            classAction(NOTactionShowClass, cls, nullptr);
+        result.setLong(1);
+        return true;
+    case 19: renameClass(params, cls, result); return true;
+    case 44: {
+        if (cls.library->getClassKind(cls.number) == LIBkindReport)
+            NOTqueueCommand(commandReportDesign, nullptr, 0, true);
+        if (int error = classAction(NOTactionOpenEditor, cls, nullptr); error > 99)
+            MSGokTextIcon(error, MSGiconStop);
+        result.setLong(1);
+        return true;
+    }
+    case 45: {
+        const int error = classAction(NOTactionDelete, cls, nullptr);
+        bool answer = error == 0;
+        if (error) {
+            str255 question, none;
+            namedText(NOTtextDeleteFailed, cls, error, question);
+            answer = WNDmessageBox(WNDboxNoYes, none, 0, question, 0, 0, 0);
+        }
+        result.setLong(answer ? 1 : 0);
+        return true;
+    }
+    case 56: {
+        const auto& icon = NOTserviceTable().classIcon;
+        result.setLong(icon ? icon(cls, cls.library->getClassKind(cls.number)) : 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A class name made unique among the library's classes; a null character when none was found.
+void uniqueName(notationparams& params, fldval& result)
+{
+    tqappfile* library = NOTparamLibrary(params, 3);
+    str255 name;
+    NOTparamText(params, 4, name);
+    const auto& unique = NOTserviceTable().uniqueClassName;
+    if (library && unique && unique(name, library, NOTparamLong(params, 5) != 0)) {
+        result.setChar(name, 0);
+        result.makeOwnCopy();
+    } else {
+        result.setNull(fftChar, 0);
+    }
+}
+
 bool classOp(int32_t op, notationparams& params, fldval& result)
 {
     CLASSREF cls;
@@ -307,6 +425,19 @@ bool classOp(int32_t op, notationparams& params, fldval& result)
         result.setLong(1);
         return true;
     }
+    case 6:
+    case 19:
+    case 44:
+    case 45:
+    case 56:
+        if (!found) {
+            if (op == 6 || op == 44)
+                result.setLong(1);
+            else if (op == 45 || op == 19 || op == 56)
+                result.setLong(0);
+            return true;
+        }
+        return actionOp(op, params, cls, result);
     case 132:
     case 133:
         if (found)
@@ -404,6 +535,7 @@ bool NOTdesignClassOp(int32_t op, notationparams& params, fldval& result)
             refresh(nullptr);
         return true;
     case 42: result.setLong(NOTdesignState().browserOption); return true;
+    case 61: uniqueName(params, result); return true;
     default: return libraryOp(op, params, result) || classOp(op, params, result);
     }
 }
@@ -412,11 +544,11 @@ bool NOTdesignToolMissing(int32_t op, fldval& result)
 {
     // {op, result}; -1 leaves the result as it is.
     static const int32_t answers[][2] = {
-        {1, -1},  {2, -1},  {3, -1},  {4, -1},  {6, 1},   {7, 1},   {13, -1}, {15, 1},  {16, 0},  {18, 0},
-        {19, 0},  {20, -1}, {21, -1}, {31, 0},  {32, 0},  {33, 0},  {34, 1},  {35, 1},  {36, 1},  {37, 0},
-        {43, 0},  {44, 1},  {45, 0},  {49, 0},  {52, 0},  {55, -1}, {56, 0},  {59, -1}, {60, 0},  {61, -1},
+        {1, -1},  {2, -1},  {3, -1},  {4, -1},  {7, 1},   {13, -1}, {15, 1},  {16, 0},  {18, 0},
+        {20, -1}, {21, -1}, {31, 0},  {32, 0},  {33, 0},  {34, 1},  {35, 1},  {36, 1},  {37, 0},
+        {43, 0},  {49, 0},  {52, 0},  {55, -1}, {59, -1}, {60, 0},
         {62, -1}, {65, -1}, {66, -1}, {68, 1},  {69, -1}, {70, -1}, {71, 0},  {72, -1}, {73, 1},  {106, -1},
-        {107, -1}, {108, -1}, {134, 1}, {136, -1}, {137, -1}, {138, 1}, {140, 0}, {141, 1}, {142, 0},
+        {107, -1}, {136, -1}, {137, -1}, {138, 1}, {140, 0}, {141, 1}, {142, 0},
     };
     for (const auto& a : answers)
         if (a[0] == op) {

@@ -795,3 +795,10 @@ inline constexpr int NOTtextObjectMethodPrefix = 24503;
 inline constexpr int NOTtextHideClasses = 15327;
 inline constexpr int NOTtextHideFailed = 15328;
 inline constexpr int NOTtextHideSettings = 15010;
+// Texts: the column names of an object's property list.
+inline constexpr int NOTtextPropertyName = 19860;
+inline constexpr int NOTtextPropertyValue = 19811;
+inline constexpr int NOTtextPropertyAssignable = 19861;
+// Texts: renaming a class, not asking again, a class that could not be deleted.
+inline constexpr int NOTtextRenameClass = 15110;
+inline constexpr int NOTtextDeleteFailed = 15114;

@@ -41,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/strings.h"
+
 class notationitem;
 class notationparams;
 class fldval;
@@ -467,6 +469,11 @@ struct NOTservices {
     std::function<bool()> inspectorIsOpen;
     std::function<int()> inspectorOpen;
     std::function<std::vector<int16_t>(notationitem* item)> inspectorProperties;
+    // From ide/
+    // A class name made unique in a library (" n", or "_n" with underscore, from 1 up; false after
+    // 100 tries, shown), and a class's icon (service 56). Empty: no name; icon 0.
+    std::function<bool(str255& name, tqappfile* library, bool underscore)> uniqueClassName;
+    std::function<int32_t(const CLASSREF& cls, int kind)> classIcon;
     // Later from external/ (the members of loaded components). Empty: no component knows the name.
     std::function<bool(const fldval& name)> isComponentMemberName;
 };

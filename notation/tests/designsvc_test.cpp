@@ -16,6 +16,7 @@
 #include "notation/tests/libfixture.h"
 #include "notation/tests/support.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -183,6 +184,76 @@ TEST_F(DesignClassLists, SubclassAndPrintAnswersGoByKind)
     lib->setClassFlags(window, lib->getClassFlags(window) | LIBflagHidden);
     auto hidden = itemValue(APPFMTnewClassItem(ctx, lib, window, LIBkindWindow, nullptr, 0));
     EXPECT_EQ(serviceLong(11, {hidden.get()}, ctx), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of named columns (character, or integer for names starting with "n"), with rows of
+// values given as texts.
+std::unique_ptr<qlist> namedList(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows)
+{
+    auto list = std::make_unique<qlist>(LSTstandard);
+    for (const std::string& n : names) {
+        fftdesc type{n[0] == 'n' ? fftInteger : fftChar, 0, n[0] == 'n' ? 0 : 100};
+        list->addColumn(nullptr, type);
+        str255 name(n.c_str(), STRtagInternal);
+        list->setColumnTypeAndName(list->colCount(), nullptr, &name);
+    }
+    for (const auto& row : rows) {
+        int32_t r = 0;
+        list->addRow(&r);
+        for (size_t c = 0; c < row.size(); ++c) {
+            fldvalbuf v;
+            v.setChar(str255(row[c].c_str(), STRtagInternal), 0);
+            list->putColVal(r, int(c) + 1, v);
+        }
+    }
+    return list;
+}
+
+std::string cellText(qlist& list, int32_t row, int column)
+{
+    fldvalbuf v;
+    list.getColVal(row, column, fftChar, 0, v);
+    return textOf(v);
+}
+
+// Columns pair by name and type, whatever their order; a source row value copies one row, and a
+// target row value is filled without a row added.
+TEST(DesignLists, CopyByNamesPairsColumnsByNameAndType)
+{
+    auto source = namedList({"city", "nCount", "note"}, {{"Lyon", "4", "a"}, {"Graz", "7", "b"}});
+    auto target = namedList({"nCount", "city", "other", "note2"}, {});
+    ASSERT_EQ(NOTcopyListByNames(*source, *target), 0);
+    ASSERT_EQ(target->rowCount(), 2);
+    EXPECT_EQ(cellText(*target, 1, 1), "4");
+    EXPECT_EQ(cellText(*target, 1, 2), "Lyon");
+    EXPECT_EQ(cellText(*target, 2, 2), "Graz");
+    EXPECT_EQ(cellText(*target, 2, 3), "") << "no source column of that name";
+
+    // Same name, other type: not paired.
+    auto words = namedList({"city"}, {{"Bern"}});
+    auto numbers = namedList({"nX"}, {});
+    str255 city("city", STRtagInternal);
+    numbers->setColumnTypeAndName(1, nullptr, &city);
+    ASSERT_EQ(NOTcopyListByNames(*words, *numbers), 0);
+    EXPECT_EQ(numbers->rowCount(), 1);
+    EXPECT_EQ(cellText(*numbers, 1, 1), "0") << "a character column does not fill an integer one";
+
+    auto row = namedList({"city", "nCount"}, {{"Oslo", "2"}});
+    row->setIsRow(true);
+    auto many = namedList({"city"}, {{"Rome"}});
+    ASSERT_EQ(NOTcopyListByNames(*row, *many), 0);
+    ASSERT_EQ(many->rowCount(), 2) << "a row value copies exactly one row";
+    EXPECT_EQ(cellText(*many, 2, 1), "Oslo");
+
+    auto into = namedList({"nCount", "city"}, {});
+    into->setIsRow(true);
+    ASSERT_EQ(NOTcopyListByNames(*source, *into), 0);
+    EXPECT_EQ(into->rowCount(), 1) << "a row value gets no row added";
+    EXPECT_EQ(cellText(*into, 1, 2), "Graz") << "each source row fills the one row in turn";
 }
 
 }  // namespace
