@@ -2,8 +2,9 @@
 // copied column by column name, and the property list of an object. See designsvc.h.
 #include <algorithm>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
+
 
 #include "calc/valueref.h"
 #include "core/strings.h"
