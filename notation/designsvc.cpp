@@ -4,18 +4,29 @@
 #include "notation/designsvc.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
+#include "core/errors.h"
+#include "core/services.h"
+#include "core/texts.h"
 #include "core/keys.h"
 #include "core/strings.h"
+#include "datafile/check.h"
+#include "datafile/directory.h"
 #include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
+#include "library/errnums.h"
 #include "library/idetable.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/webservices.h"
 #include "notation/designcalls.h"
 #include "notation/designitem.h"
 #include "notation/designsvcops.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/stepitems.h"
@@ -27,7 +38,9 @@
 
 namespace {
 
-constexpr int groupPlacement = 1, keyPlacementTexts = 1004;
+constexpr int groupPlacement = 1, keyPlacementTexts = 1004, keyPlacementFlag = 1002;
+constexpr int objectWithAction = 5, ideReceiver = 9;
+constexpr int32_t commandObjectAction = 5985, argumentObjectAction = 978;
 constexpr int groupDesignTexts = 8;
 constexpr int groupWidthSetting = 508, keyWidthSetting = 4;
 constexpr int textRemoveRecent = 1592;
@@ -129,6 +142,78 @@ void addRecentDataFile(DMfileRef* file)
     CFGrecentAdd(name, path, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
 }
 
+// A message of the data file check: a trace line when asked, else a message box.
+void checkReport(const strxxx& text, bool toTrace)
+{
+    const auto& trace = SVCdebuggerServices().addTraceLine;
+    if (toTrace && trace) {
+        trace(text, str255("", STRtagInternal), false, false);
+        return;
+    }
+    str255 none;
+    WNDmessageBox(WNDboxOk, none, 0, text, 0, 0, 0);
+}
+
+void checkReportNumber(int number, bool toTrace)
+{
+    str255 text;
+    ERRgetText(number, nullptr, text);
+    checkReport(text, toTrace);
+}
+
+// Checks an open data file, its structure and the records and indexes of its file classes; 1
+// when nothing is wrong.
+int32_t checkDataFile(const notationparams& params)
+{
+    const bool toTrace = NOTparamLong(params, 4) == 1;
+    str255 name;
+    NOTparamText(params, 3, name);
+    if (toTrace) {
+        str255 line;
+        RESloadString(NOTtextCheckTraceHead, line);
+        line.concat(' ', STRtagNeutral);
+        line.concat(name);
+        checkReport(line, true);
+    }
+    DMfileRef* file = openDataFile(params, 3);
+    if (!file) {
+        if (toTrace)
+            checkReportNumber(NOTerrFileNotFound, true);
+        return 0;
+    }
+    std::vector<int32_t> slots;
+    for (int32_t slot = 0; DMdbSlotLookup(file, slot) && slot;) {
+        DIRclassInfo info;
+        if (DMdbSlotInfo(file, slot, info) == 0 && !info.system)
+            slots.push_back(slot);
+    }
+    const LOCservices& t = SVCserviceTable().locale;
+    str255 working;
+    RESloadString(NOTtextCheckWorking, working);
+    working.insertstr(name);
+    const bool opened = t.workingOpen && t.workingOpen(working);
+    const int e = DMdbCheck(file, slots, true, true, true, false);
+    if (opened && t.workingClose)
+        t.workingClose();
+    if (e >= 100) {
+        checkReportNumber(e, toTrace);
+        return 0;
+    }
+    int32_t problems = 0;
+    if (file->file)
+        for (const DMproblem& p : DMproblemsOf(*file->file))
+            if (p.code != DMproblemStart && p.code != DMproblemEnd && p.code != DMproblemInterrupted)
+                ++problems;
+    if (e == 1 && problems == 0)
+        problems = 1;
+    str255 text;
+    RESloadString(NOTtextCheckProblems, text);
+    text.concat(' ', STRtagNeutral);
+    text.concat(str255(std::to_string(problems).c_str(), STRtagNeutral));
+    checkReport(text, toTrace);
+    return e == 0 ? 1 : 0;
+}
+
 bool dataFileOp(int32_t op, notationparams& params, fldval& result)
 {
     switch (op) {
@@ -139,6 +224,7 @@ bool dataFileOp(int32_t op, notationparams& params, fldval& result)
         result.setLong(file ? 1 : 0);
         return true;
     }
+    case 32: result.setLong(checkDataFile(params)); return true;
     case 38: recentDataFiles(params); result.setLong(1); return true;
     case 39: {
         const int32_t n = NOTparamLong(params, 3);
@@ -184,10 +270,64 @@ bool isKnownName(const notationparams& params)
     return s.isComponentMemberName && s.isComponentMemberName(name);
 }
 
+void putLong(const notationparams& params, int n, int32_t value)
+{
+    fldvalbuf v;
+    v.setLong(value);
+    NOTputParam(params, n, v);
+}
+
+// The design environment's window placement (settings group 1) as numbers: the flag, then left,
+// top, width and height. A window's own rectangle needs the window layer's instances and is left.
+void windowPlacement(const notationparams& params)
+{
+    const bool ofWindow = NOTparamItem(params, 5, -1) != nullptr && NOTparamLong(params, 6) != 0;
+    if (NOTparamLong(params, 3) == 1) {
+        CFGsetValue(groupPlacement, keyPlacementFlag, NOTparamLong(params, 4));
+        if (!ofWindow && !NOTparamItem(params, 5, -1)) {
+            CFGrect r;
+            r.left = NOTparamLong(params, 5);
+            r.top = NOTparamLong(params, 6);
+            r.right = r.left + NOTparamLong(params, 7);
+            r.bottom = r.top + NOTparamLong(params, 8);
+            CFGsetRect(groupPlacement, r);
+        }
+        CFGsave();
+        return;
+    }
+    int32_t flag = 1;
+    CFGget(groupPlacement, keyPlacementFlag, flag, 1);
+    putLong(params, 4, flag);
+    if (ofWindow)
+        return;
+    CFGrect r;
+    CFGgetRect(groupPlacement, r);
+    putLong(params, 5, r.left);
+    putLong(params, 6, r.top);
+    putLong(params, 7, r.right - r.left);
+    putLong(params, 8, r.bottom - r.top);
+}
+
+// Design environment object 5's action, or whether there is one to run.
+void objectFiveAction(const notationparams& params, fldval& result)
+{
+    if (!BASEfindIdeObject(objectWithAction)) {
+        result.setLong(0);
+        return;
+    }
+    if (NOTparamLong(params, 3) == 1) {
+        result.setLong(1);
+        return;
+    }
+    BASEideCommand(commandObjectAction, argumentObjectAction);
+}
+
 bool settingsOp(int32_t op, notationparams& params, fldval& result)
 {
     NOTdesignSwitches& s = NOTdesignState();
     switch (op) {
+    case 16: objectFiveAction(params, result); return true;
+    case 21: windowPlacement(params); return true;
     case 50: {
         str255 text;
         if (int key = designTextKey(NOTparamLong(params, 3)))
@@ -220,6 +360,23 @@ bool settingsOp(int32_t op, notationparams& params, fldval& result)
     case 109: result.setLong(isKnownName(params) ? 1 : 0); return true;
     case 130: NOTqueueCommand(NOTparamLong(params, 3), nullptr, 0, false); return true;
     case 131: result.setLong(32); return true;
+    case 55: {
+        // The item and the two numbers go to the design environment's receiver.
+        std::unique_ptr<notationitem> item = NOTparamItem(params, 3, -1);
+        fldvalbuf first, second;
+        params.get(4, first);
+        params.get(5, second);
+        BASEsendIdeEvent("$v4_devappregister", nullptr, nullptr, item.get(), &first, &second, nullptr, nullptr,
+                         ideReceiver);
+        return true;
+    }
+    case 138: {
+        fldvalbuf value;
+        params.get(3, value);
+        BASEsendIdeEvent("$v4_setsuppressapp", nullptr, nullptr, nullptr, &value, nullptr, nullptr, nullptr, ideReceiver);
+        result.setLong(1);
+        return true;
+    }
     case 139: s.followReferences = NOTparamLong(params, 3) != 0; result.setLong(1); return true;
     default: return false;
     }
@@ -264,11 +421,22 @@ bool webServiceOp(int32_t op, notationparams& params, fldval& result)
         result.setLong(WSsetStoredValue(head, name, which, value) ? 1 : 0);
         break;
     }
+    case 116: WSapplyLibraryName(name, textOf(library->internalName)); break;
+    case 124: {
+        // The remote task class of parameter 5.
+        str255 className;
+        NOTparamText(params, 5, className);
+        int32_t number = 0;
+        int kind = 0;
+        if (library->findClassByName(className, number, kind, true, true) && kind == LIBkindRemoteTask)
+            WSfindTaskMethod(*library, number, name);
+        break;
+    }
     case 113:
     case 122: result.setLong(0); break;
     default:
-        // Applying the library's name, updating an operation, finding a task method and running a
-        // request need the remote task layer's part of the interfaces.
+        // Updating an operation by its row and running a request need the remote task layer's
+        // part of the interfaces.
         break;
     }
     return true;

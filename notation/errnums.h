@@ -795,6 +795,12 @@ inline constexpr int NOTtextObjectMethodPrefix = 24503;
 inline constexpr int NOTtextHideClasses = 15327;
 inline constexpr int NOTtextHideFailed = 15328;
 inline constexpr int NOTtextHideSettings = 15010;
+// Texts and errors of the data file check: the trace line before it, the working message, the
+// count of problems after it; a data file that is not open.
+inline constexpr int NOTtextCheckTraceHead = 14681;
+inline constexpr int NOTtextCheckWorking = 14676;
+inline constexpr int NOTtextCheckProblems = 14675;
+inline constexpr int NOTerrFileNotFound = 1201;
 // Texts: the column names of an object's property list.
 inline constexpr int NOTtextPropertyName = 19860;
 inline constexpr int NOTtextPropertyValue = 19811;

@@ -162,7 +162,7 @@ TEST(DesignItem, MethodsWithoutTheirParametersAnswerZero)
         EXPECT_EQ(result.getLong(), 0) << method;
         result.setLong(77);
         call(design.get(), method, NOTidValue, {&number, &named}, result);
-        EXPECT_EQ(result.getLong(), 0) << method << ": a plain number is no catalogue constant";
+        EXPECT_EQ(result.getLong(), 0) << method << ": no object 8, no action of value 8";
     }
     // No object 8 is registered: nothing answers, and the component-type switch stays.
     const uint8_t before = NOTdesignState().componentType;
