@@ -3,7 +3,6 @@
 // interfaces and design tools.
 #include "notation/designsvc.h"
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "datafile/directory.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
+#include "library/datafiles.h"
 #include "library/errnums.h"
 #include "library/idetable.h"
 #include "library/libfile.h"
@@ -48,16 +48,6 @@ constexpr int32_t commandHeadA = 1529;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-bool sameNameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t k = 0; k < a.size(); ++k)
-        if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-            return false;
-    return true;
-}
-
 void setText(fldval& result, const strxxx& text)
 {
     result.setChar(text, 0);
@@ -81,19 +71,12 @@ int32_t swapSwitch(uint8_t& stored, int32_t flag)
     return old;
 }
 
-// The open data file of that name (the first that has it), or null.
+// The open data file of that internal name (the first that has it), or null.
 DMfileRef* openDataFile(const notationparams& params, int n)
 {
     str255 name;
     NOTparamText(params, n, name);
-    const std::string wanted = textOf(name);
-    for (DMfileRef* f = DMnextOpenFile(nullptr, false); f; f = DMnextOpenFile(f, false)) {
-        str255 own;
-        DMdataFileName(f, own);
-        if (sameNameIgnoringCase(textOf(own), wanted))
-            return f;
-    }
-    return nullptr;
+    return name.length() ? APPfindDataFile(name) : nullptr;
 }
 
 void recentDataFiles(const notationparams& params)
@@ -135,9 +118,9 @@ void removeRecent(const CFGrecentList& r, int n)
 
 void addRecentDataFile(DMfileRef* file)
 {
-    str255 path, name;
+    str255 path;
     DMfileText(file, path, true);
-    DMdataFileName(file, name);
+    const str255& name = file->text1;
     const CFGrecentList& r = CFGrecentDataFiles;
     CFGrecentAdd(name, path, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
 }
@@ -220,7 +203,7 @@ bool dataFileOp(int32_t op, notationparams& params, fldval& result)
     case 30: {
         DMfileRef* file = openDataFile(params, 3);
         if (file)
-            DMcloseDataFile(file);
+            APPcloseDataFile(file, false);
         result.setLong(file ? 1 : 0);
         return true;
     }
