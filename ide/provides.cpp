@@ -161,6 +161,8 @@ std::vector<int16_t> inspectedProperties(notationitem* item)
     return PRPpropertyListOfItem(item, objectClass, false);
 }
 
+int openLibraryBrowser(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
+
 void provideDesignServices()
 {
     NOTservices notation = NOTserviceTable();
@@ -171,6 +173,7 @@ void provideDesignServices()
     notation.inspectorProperties = inspectedProperties;
     notation.uniqueClassName = CBRuniqueName;
     notation.classIcon = CBRclassIcon;
+    notation.openLibraryBrowser = openLibraryBrowser;
     NOTsetServices(std::move(notation));
 }
 

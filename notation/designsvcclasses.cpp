@@ -12,6 +12,7 @@
 #include "datafile/dmforwards.h"
 #include "library/classref.h"
 #include "library/errnums.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/webservices.h"
@@ -270,6 +271,13 @@ bool libraryOp(int32_t op, notationparams& params, fldval& result)
         result.setLong(1);
         return true;
     }
+    case 18: {
+        const auto& open = NOTserviceTable().openLibraryBrowser;
+        if (library && (!open || open(library) != 0))
+            MSGokTextIcon(NOTtextCannotShowLibrary, MSGiconStop);
+        result.setLong(0);
+        return true;
+    }
     case 22:
         if (library)
             addRecentLibrary(*library);
@@ -438,6 +446,22 @@ bool classOp(int32_t op, notationparams& params, fldval& result)
             return true;
         }
         return actionOp(op, params, cls, result);
+    case 140:
+    case 141: {
+        // Windows, menus, tasks and toolbars have instances to close.
+        const int kind = found ? cls.library->getClassKind(cls.number) : 0;
+        const bool hasInstances =
+            kind == LIBkindWindow || kind == LIBkindMenu || kind == LIBkindTask || kind == LIBkindToolbar;
+        appinst* cursor = nullptr;
+        if (op == 140) {
+            result.setLong(hasInstances && INSTnextInstance(cursor, cls, false) ? 1 : 0);
+        } else {
+            if (hasInstances)
+                INSTcloseClass(cls, true, true);
+            result.setLong(1);
+        }
+        return true;
+    }
     case 132:
     case 133:
         if (found)
@@ -544,11 +568,11 @@ bool NOTdesignToolMissing(int32_t op, fldval& result)
 {
     // {op, result}; -1 leaves the result as it is.
     static const int32_t answers[][2] = {
-        {1, -1},  {2, -1},  {3, -1},  {4, -1},  {7, 1},   {13, -1}, {15, 1},  {18, 0},
+        {1, -1},  {2, -1},  {3, -1},  {4, -1},  {7, 1},   {13, -1}, {15, 1},
         {20, -1}, {31, 0},  {33, 0},  {34, 1},  {35, 1},  {36, 1},  {37, 0},
         {43, 0},  {49, 0},  {52, 0},  {59, -1}, {60, 0},
         {62, -1}, {65, -1}, {66, -1}, {68, 1},  {69, -1}, {70, -1}, {71, 0},  {72, -1}, {73, 1},  {106, -1},
-        {107, -1}, {136, -1}, {137, -1}, {140, 0}, {141, 1}, {142, 0},
+        {107, -1}, {136, -1}, {137, -1}, {142, 0},
     };
     for (const auto& a : answers)
         if (a[0] == op) {

@@ -808,3 +808,5 @@ inline constexpr int NOTtextPropertyAssignable = 19861;
 // Texts: renaming a class, not asking again, a class that could not be deleted.
 inline constexpr int NOTtextRenameClass = 15110;
 inline constexpr int NOTtextDeleteFailed = 15114;
+// A library that cannot be shown in a class browser.
+inline constexpr int NOTtextCannotShowLibrary = 301;

@@ -474,6 +474,10 @@ struct NOTservices {
     // 100 tries, shown), and a class's icon (service 56). Empty: no name; icon 0.
     std::function<bool(str255& name, tqappfile* library, bool underscore)> uniqueClassName;
     std::function<int32_t(const CLASSREF& cls, int kind)> classIcon;
+    // From ide/
+    // Opens a class browser on the library, or brings it forward (service 18): 0 or an error.
+    // Empty: not opened (text 301 is shown).
+    std::function<int(tqappfile* library)> openLibraryBrowser;
     // Later from external/ (the members of loaded components). Empty: no component knows the name.
     std::function<bool(const fldval& name)> isComponentMemberName;
 };

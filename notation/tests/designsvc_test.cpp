@@ -66,6 +66,10 @@ TEST(DesignServices, OperationsAnswerByTheirTable)
         {20, {}, 77}, {18, {}, 0}, {31, {}, 0}, {34, {}, 1},
         // A library operation without a library item does nothing.
         {9, {&one}, 1}, {22, {&one}, 77}, {14, {&one}, 1},
+        // A class operation without a class item.
+        {10, {&one}, 77}, {19, {&one}, 0}, {45, {&one}, 0}, {140, {&one}, 0}, {141, {&one}, 1},
+        // No design object 5 has an action; the notifications go nowhere.
+        {16, {&one}, 0}, {55, {&one}, 77}, {138, {&one}, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serviceLong(c.op, c.arguments), c.expected) << "operation " << c.op;
@@ -162,6 +166,23 @@ TEST_F(DesignClassLists, RowsFollowTheKindFilter)
     ASSERT_NE(cls, nullptr);
     ASSERT_EQ(cls->kind(), NOTkindClass);
     EXPECT_EQ(static_cast<APPFMTclassItem*>(cls)->ref().number, report);
+}
+
+// A class renamed without asking, then deleted; a window class without instances has none open.
+TEST_F(DesignClassLists, ClassesAreRenamedAndDeleted)
+{
+    const int32_t window = makeClass(lib, "wOld", LIBkindWindow);
+    auto item = itemValue(APPFMTnewClassItem(ctx, lib, window, LIBkindWindow, nullptr, 0));
+    auto newName = textValue("wNew");
+    auto dontAsk = longValue(1);
+    EXPECT_EQ(serviceLong(140, {item.get()}, ctx), 0);
+    EXPECT_EQ(serviceLong(19, {item.get(), newName.get(), dontAsk.get()}, ctx), 1);
+    str255 name;
+    lib->getClassName(window, name);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "wNew");
+    EXPECT_EQ(serviceLong(45, {item.get()}, ctx), 1);
+    EXPECT_FALSE(lib->classExists(window));
+    EXPECT_EQ(serviceLong(45, {item.get()}, ctx), 0) << "a class that is gone";
 }
 
 // Whether a class can be subclassed and printed goes by its kind; a hidden class cannot be
