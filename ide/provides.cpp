@@ -161,6 +161,23 @@ std::vector<int16_t> inspectedProperties(notationitem* item)
     return PRPpropertyListOfItem(item, objectClass, false);
 }
 
+// What the design item's service call shows in the inspector.
+char designInspection;
+
+void inspectItems(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)
+{
+    if (single && items.size() == 1) {
+        PRPinspect(items[0].first, &designInspection, 0, items[0].second, nullptr, true, false, false);
+        return;
+    }
+    PRPbeginSelection(true);
+    for (auto& [context, item] : items)
+        PRPinspect(context, &designInspection, 0, item, nullptr, false, false, false);
+    PRPendSelection();
+    if (items.empty())
+        PRPdetach(&designInspection);
+}
+
 int openLibraryBrowser(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
 
 void provideDesignServices()
@@ -171,6 +188,7 @@ void provideDesignServices()
     notation.inspectorIsOpen = inspectorIsOpen;
     notation.inspectorOpen = PRPopenWindow;
     notation.inspectorProperties = inspectedProperties;
+    notation.inspectItems = inspectItems;
     notation.uniqueClassName = CBRuniqueName;
     notation.classIcon = CBRclassIcon;
     notation.openLibraryBrowser = openLibraryBrowser;

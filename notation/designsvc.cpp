@@ -5,14 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "core/config.h"
 #include "core/errors.h"
-#include "core/services.h"
-#include "core/texts.h"
 #include "core/keys.h"
+#include "core/services.h"
 #include "core/strings.h"
+#include "core/texts.h"
 #include "datafile/check.h"
 #include "datafile/directory.h"
 #include "datafile/dmforwards.h"
@@ -29,9 +31,9 @@
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
-#include "notation/stepitems.h"
 #include "notation/params.h"
 #include "notation/services.h"
+#include "notation/stepitems.h"
 #include "platform/msgbox.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -425,6 +427,41 @@ bool webServiceOp(int32_t op, notationparams& params, fldval& result)
     return true;
 }
 
+// Shows items in the inspector: the items of a list's column 5 (11 when it has 11 or more
+// columns) with 4 set, else the one item; 5 set brings the inspector forward.
+void inspect(const notationparams& params)
+{
+    const NOTservices& s = NOTserviceTable();
+    if (!s.inspectItems)
+        return;
+    std::vector<std::pair<RECREF, notationitem*>> items;
+    auto add = [&](notationitem* item) {
+        if (!item)
+            return;
+        RECREF ctx;
+        item->getContextRecord(ctx, false);
+        items.emplace_back(ctx, item);
+    };
+    const bool fromList = NOTparamLong(params, 4) == 1;
+    if (fromList) {
+        fldvalbuf value;
+        params.get(3, value);
+        qlist* list = value.type() == fftList ? value.getList(false, true, false) : nullptr;
+        const int column = list && list->colCount() >= 11 ? 11 : 5;
+        for (int32_t row = 1; list && row <= list->rowCount(); ++row) {
+            fldvalbuf cell;
+            list->getColVal(row, column, fftItemRef, 0, cell);
+            if (cell.type() == fftItemRef)
+                add(cell.getItemRef(true, true));
+        }
+    } else {
+        add(NOTparamItem(params, 3, -1).release());
+    }
+    s.inspectItems(items, !fromList);
+    if (NOTparamLong(params, 5) == 1 && s.inspectorOpen)
+        s.inspectorOpen();
+}
+
 // The documentation run, the icon file methods and the property inspector.
 bool toolOp(int32_t op, notationparams& params, fldval& result)
 {
@@ -444,6 +481,7 @@ bool toolOp(int32_t op, notationparams& params, fldval& result)
         if (s.iconFileCall)
             s.iconFileCall(params, result);
         return true;
+    case 1: inspect(params); return true;
     case 46: result.setLong(s.inspectorIsOpen && s.inspectorIsOpen() ? 1 : 0); return true;
     case 47:
         if (s.inspectorOpen)

@@ -469,6 +469,9 @@ struct NOTservices {
     std::function<bool()> inspectorIsOpen;
     std::function<int()> inspectorOpen;
     std::function<std::vector<int16_t>(notationitem* item)> inspectorProperties;
+    // The inspector shows the items (service 1), each in its context record and taken over: one
+    // alone replaces what it showed, several make a multiple selection; none detaches it.
+    std::function<void(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)> inspectItems;
     // From ide/
     // A class name made unique in a library (" n", or "_n" with underscore, from 1 up; false after
     // 100 tries, shown), and a class's icon (service 56). Empty: no name; icon 0.
