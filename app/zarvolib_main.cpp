@@ -7,11 +7,34 @@
 // nothing is written) and 2 for a wrong command line or a start that failed.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/libsource.h"
 #include "app/toolstart.h"
 #include "core/services.h"
+#include "library/basestart.h"
+#include "library/services.h"
 #include "platform/services.h"
+
+namespace {
+
+// The design environment's own library is built as its code: it may name the design item, which
+// the notation gives only to that code.
+bool buildsDesignLibrary() { return true; }
+
+// Whether the path ends in the design library's place in the program folder (its "~" stands for
+// a folder separator there).
+bool isDesignLibraryFile(const std::string& path)
+{
+    std::string tail = BASEideLibraryFileName();
+    for (char& c : tail)
+        if (c == '~')
+            c = '/';
+    return path == tail || (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+                            path[path.size() - tail.size() - 1] == '/');
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,6 +48,11 @@ int main(int argc, char** argv)
     // The external code libraries beside the builder: method text may name their commands and
     // functions.
     SVCtell(PLATserviceTable().globals.externalHostCreate);
+    if (isDesignLibraryFile(argv[2])) {
+        LIBservices library = LIBserviceTable();
+        library.isDesignTask = buildsDesignLibrary;
+        LIBsetServices(std::move(library));
+    }
     std::vector<LSclass> classes;
     LSerror failure;
     int result = LSreadFolder(argv[1], classes, failure) ? LSbuildLibrary(classes, argv[2], failure) : 1;

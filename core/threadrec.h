@@ -67,6 +67,7 @@ public:
     uint8_t tableFieldSwitch = 0;     // set by a field-processing guard
     uint8_t eventFlag = 0;            // hash variable 93; the event reset clears it
     uint8_t quietMissingMethods = 0;  // a method an instance lacks is not reported (a quiet send to all)
+    uint8_t designSwitches[2] = {0, 0};  // the design environment's own switches for the thread
 
     void* mainFile = nullptr;     // the values layer's reference to the main file class
     void* currentList = nullptr;  // the values layer's reference to the current list

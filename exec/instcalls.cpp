@@ -16,6 +16,7 @@
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/designitem.h"
 #include "notation/params.h"
 #include "values/fldval.h"
 
@@ -125,7 +126,7 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
                                  : look();
     if (method < 0)
         return false;
-    if (nesting >= EXECmaxMethodNesting) {
+    if (nesting >= NOTmethodNestingLimit()) {
         // The calling line fails with it (and is named in its report).
         RTsetErrCode(EXECerrNestedTooDeep + 100000, nullptr);
         return true;

@@ -5,7 +5,8 @@
 // 302 for construct) or by name, in the item the call's line names (0: the class's own methods).
 // It runs at once, as a call bound to the level with the level's serial, pushed on the running
 // execution context and dispatched until it has left; its return value goes to the caller's
-// result. Calls nest at most 30 deep on a thread (error 1065).
+// result. Calls nest at most the notation's nesting limit deep on a thread (30 at start; error
+// 1065).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct EVThandler;
 struct INSTcall;
 class fldval;
 
+// The nesting limit at start (the design item can change it).
 inline constexpr int EXECmaxMethodNesting = 30;
 
 // Runs the method of the call on the level's class; false when the class has no such method.

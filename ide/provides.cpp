@@ -2,9 +2,11 @@
 #include "ide/provides.h"
 
 #include <utility>
+#include <vector>
 
 #include "datafile/services.h"
 #include "ide/browser.h"
+#include "ide/cbrlist.h"
 #include "ide/cbrnotify.h"
 #include "ide/checklog.h"
 #include "ide/clientcheck.h"
@@ -15,6 +17,9 @@
 #include "platform/services.h"
 #include "ide/debugcommands.h"
 #include "ide/debugger.h"
+#include "ide/docgen.h"
+#include "ide/iconmethods.h"
+#include "ide/inspectorgrid.h"
 #include "ide/icondatafile.h"
 #include "ide/iconservices.h"
 #include "ide/inspectorinfo.h"
@@ -172,6 +177,50 @@ void provideInspector()
     SVCsetServices(std::move(core));
 }
 
+// ---- the design item's service operations: the documentation run, the icon file methods and
+// the property inspector
+bool inspectorIsOpen() { return PRPcurrent() != nullptr; }
+
+std::vector<int16_t> inspectedProperties(notationitem* item)
+{
+    int objectClass = 0;
+    return PRPpropertyListOfItem(item, objectClass, false);
+}
+
+// What the design item's service call shows in the inspector.
+char designInspection;
+
+void inspectItems(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)
+{
+    if (single && items.size() == 1) {
+        PRPinspect(items[0].first, &designInspection, 0, items[0].second, nullptr, true, false, false);
+        return;
+    }
+    PRPbeginSelection(true);
+    for (auto& [context, item] : items)
+        PRPinspect(context, &designInspection, 0, item, nullptr, false, false, false);
+    PRPendSelection();
+    if (items.empty())
+        PRPdetach(&designInspection);
+}
+
+int openLibraryBrowser(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
+
+void provideDesignServices()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.documentationRun = DOCgenerate;
+    notation.iconFileCall = static_cast<void (*)(notationparams&, fldval&)>(ICMdispatch);
+    notation.inspectorIsOpen = inspectorIsOpen;
+    notation.inspectorOpen = PRPopenWindow;
+    notation.inspectorProperties = inspectedProperties;
+    notation.inspectItems = inspectItems;
+    notation.uniqueClassName = CBRuniqueName;
+    notation.classIcon = CBRclassIcon;
+    notation.openLibraryBrowser = openLibraryBrowser;
+    NOTsetServices(std::move(notation));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -186,4 +235,5 @@ void IDEprovideServices()
     provideMethodEditor();
     provideClassBrowser();
     provideInspector();
+    provideDesignServices();
 }

@@ -91,6 +91,8 @@ libfile* BASEideLibrary()
     return s.ideLibrary && REGisLive(s.ideLibrary, s.ideLibraryTag, s.ideLibrarySerial) ? s.ideLibrary : nullptr;
 }
 
+const char* BASEideLibraryFileName() { return ideLibraryFile; }
+
 bool BASEideLibraryOpen() { return state().ideLibraryOpen && BASEideLibrary(); }
 
 void BASEshutDownLibraryLayer()

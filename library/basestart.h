@@ -19,6 +19,8 @@ void BASEideSessionName(strxxx& out);
 // open is no error (there is then no such library).
 void BASEopenIdeLibrary();
 libfile* BASEideLibrary();
+// The file name of the design environment's library in the program folder.
+const char* BASEideLibraryFileName();
 // Whether the design environment's library opened at start-up (and has not closed since).
 bool BASEideLibraryOpen();
 // The layer's shut-down: the icon cache, the design environment's tables and library.

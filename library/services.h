@@ -191,7 +191,7 @@ struct LIBservices {
     // the format), on the main context when the call comes from another one for a window
     // instance: 0 or an error. And the notation layer's method nesting limit (default 30).
     std::function<int(INSTFMT& format, void* instance, void* parameters, fldval& result)> runClassMethod;
-    // Later from notation/ (the notation's method nesting limit). Empty: 30.
+    // From notation/ (the notation's method nesting limit). Empty: 30.
     std::function<int()> methodNestingLimit;
     // From exec/
     // Brings the stored code of a method of (library, class) from an older library to the

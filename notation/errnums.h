@@ -739,3 +739,74 @@ inline constexpr int NOTidPrefDateFormats = 689;
 inline constexpr int NOTidPrefColourMap = 700;
 inline constexpr int NOTidPrefNumberFormats = 735;  // 735 to 738: numbers, booleans, texts, masks
 inline constexpr int NOTidPrefInputMasks = 738;
+
+// ---- the design item (designitem.h) and its service operations (designsvc.h)
+// What a current-class property is asked for its choices: the names it takes.
+inline constexpr int NOTidChoiceNames = 29;
+// $height and $width of the design item: the screen's size.
+inline constexpr int NOTidScreenHeight = 403;
+inline constexpr int NOTidScreenWidth = 404;
+// The description-only ids of the screen's width and height.
+inline constexpr int NOTidScreenWidthText = 1928;
+inline constexpr int NOTidScreenHeightText = 1929;
+// $cataloguelib: Whether the library of catalogue constants is set.
+inline constexpr int NOTidCatalogueLibrary = 660;
+// $threadswitch1, $globalswitch1, $threadswitch2: switches of the design environment.
+inline constexpr int NOTidThreadSwitch1 = 661;
+inline constexpr int NOTidGlobalSwitch1 = 662;
+inline constexpr int NOTidThreadSwitch2 = 663;
+// $mainfile, $currentlist, $currentreport, $currentsearch: the thread's current objects.
+inline constexpr int NOTidMainFile = 664;
+inline constexpr int NOTidCurrentList = 665;
+inline constexpr int NOTidCurrentReport = 666;
+inline constexpr int NOTidCurrentSearch = 667;
+// $globalswitch2 to $globalswitch4.
+inline constexpr int NOTidGlobalSwitch2 = 668;
+inline constexpr int NOTidGlobalSwitch3 = 669;
+inline constexpr int NOTidGlobalSwitch4 = 670;
+// $cursor, $cursorlock: the mouse cursor and its lock.
+inline constexpr int NOTidCursor = 671;
+inline constexpr int NOTidCursorLock = 672;
+// $nestinglimit: How deep method calls may nest.
+inline constexpr int NOTidNestingLimit = 679;
+// $registerobject, $settingsaction, $service, $browsercall: the design item's methods.
+inline constexpr int NOTidRegisterObject = 168;
+inline constexpr int NOTidSettingsAction = 176;
+inline constexpr int NOTidServiceCall = 177;
+inline constexpr int NOTidBrowserCall = 884;
+// $storelibrary: The component store's library.
+inline constexpr int NOTidStoreLibrary = 907;
+// Catalogue constants: the design settings actions (values 0 to 7) and the design environment's
+// objects (values 0 to 9; 9 is the numbered service call).
+inline constexpr int NOTconstSettingsFirst = 862;
+inline constexpr int NOTconstSettingsLast = 869;
+inline constexpr int NOTconstObjectFirst = 870;
+inline constexpr int NOTconstObjectLast = 879;
+inline constexpr int NOTdesignObjectTool = 7;
+inline constexpr int NOTdesignObjectAnswers = 8;
+inline constexpr int NOTdesignObjectService = 9;
+// Cursor constants (365 to 389) and the one that stands for any other standard cursor.
+inline constexpr int NOTconstCursorFirst = 365;
+inline constexpr int NOTconstCursorLast = 389;
+inline constexpr int NOTconstCursorOther = 366;
+// Texts: the prefix of names that run a method of a registered object.
+inline constexpr int NOTtextObjectMethodPrefix = 24503;
+// Texts of the service operations: the questions before classes are hidden, and when one fails.
+inline constexpr int NOTtextHideClasses = 15327;
+inline constexpr int NOTtextHideFailed = 15328;
+inline constexpr int NOTtextHideSettings = 15010;
+// Texts and errors of the data file check: the trace line before it, the working message, the
+// count of problems after it; a data file that is not open.
+inline constexpr int NOTtextCheckTraceHead = 14681;
+inline constexpr int NOTtextCheckWorking = 14676;
+inline constexpr int NOTtextCheckProblems = 14675;
+inline constexpr int NOTerrFileNotFound = 1201;
+// Texts: the column names of an object's property list.
+inline constexpr int NOTtextPropertyName = 19860;
+inline constexpr int NOTtextPropertyValue = 19811;
+inline constexpr int NOTtextPropertyAssignable = 19861;
+// Texts: renaming a class, not asking again, a class that could not be deleted.
+inline constexpr int NOTtextRenameClass = 15110;
+inline constexpr int NOTtextDeleteFailed = 15114;
+// A library that cannot be shown in a class browser.
+inline constexpr int NOTtextCannotShowLibrary = 301;

@@ -10,6 +10,7 @@
 #include "library/services.h"
 #include "notation/answers.h"
 #include "notation/childlists.h"
+#include "notation/designitem.h"
 #include "notation/hooks.h"
 #include "notation/instanceitem.h"
 #include "notation/listitems.h"
@@ -67,6 +68,7 @@ void NOTprovideServices()
     library.notationId = NOTnameToId;
     library.notationName = NOTidToName;
     library.notationParameter = NOTcallParameter;
+    library.methodNestingLimit = NOTmethodNestingLimit;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

@@ -41,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/strings.h"
+
 class notationitem;
 class notationparams;
 class fldval;
@@ -450,6 +452,37 @@ struct NOTservices {
     // The preferences item's docking areas group (653): its members are the frame's docking
     // areas. True when it answered.
     std::function<bool(notationitem* item, int m1, int m2, notationparams& params, fldval& result)> prefsDocking;
+    // ---- the design item and its service operations (designitem.h, designsvc.h)
+    // Later from ide/ (the component store). Empty: the store has no library (907 goes to the base).
+    std::function<tqappfile*()> componentStoreLibrary;
+    // Later from ide/ (the class browser). Empty: no browser takes the call (884 answers 0).
+    std::function<bool(notationparams& params)> browserCall;
+    // From ide/
+    // The documentation run (service 100): the data file of extra descriptions and the book mode.
+    std::function<bool(const std::string& dataFile, bool bookMode)> documentationRun;
+    // From ide/
+    // The icon file methods (service 62), with the call's parameter block.
+    std::function<void(notationparams& params, fldval& result)> iconFileCall;
+    // From ide/
+    // The property inspector: whether it is open (46), open it or bring it forward (47), and the
+    // property ids it shows for an item (104, "$hasdataname"). Empty: no inspector, no properties.
+    std::function<bool()> inspectorIsOpen;
+    std::function<int()> inspectorOpen;
+    std::function<std::vector<int16_t>(notationitem* item)> inspectorProperties;
+    // The inspector shows the items (service 1), each in its context record and taken over: one
+    // alone replaces what it showed, several make a multiple selection; none detaches it.
+    std::function<void(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)> inspectItems;
+    // From ide/
+    // A class name made unique in a library (" n", or "_n" with underscore, from 1 up; false after
+    // 100 tries, shown), and a class's icon (service 56). Empty: no name; icon 0.
+    std::function<bool(str255& name, tqappfile* library, bool underscore)> uniqueClassName;
+    std::function<int32_t(const CLASSREF& cls, int kind)> classIcon;
+    // From ide/
+    // Opens a class browser on the library, or brings it forward (service 18): 0 or an error.
+    // Empty: not opened (text 301 is shown).
+    std::function<int(tqappfile* library)> openLibraryBrowser;
+    // Later from external/ (the members of loaded components). Empty: no component knows the name.
+    std::function<bool(const fldval& name)> isComponentMemberName;
 };
 
 void NOTsetServices(NOTservices s);
