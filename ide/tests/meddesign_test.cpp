@@ -6,6 +6,7 @@
 
 #include "core/queue.h"
 #include "fields/field.h"
+#include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "ide/methodeditor.h"
