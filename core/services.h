@@ -134,8 +134,11 @@ struct SVCwindows {
     std::function<bool(const void* object)> hasWindowsOf{};
     // A pending event message held by a window instance of the object, or null.
     std::function<qevent*(const void* object)> pendingEventMessageOf{};
-    // Shows a text in an OK message box with an icon.
+    // From windows/
+    // Shows a text in an OK message box with an icon. Where nobody can answer a box, an error
+    // report's message is the reporter's own line (ERRwriteUnanswered) and other texts are dropped.
     std::function<void(const strxxx& text)> showMessage{};
+    // Later from windows/
     // A fatal report switches the working message's progress display off.
     std::function<void()> quietProgress{};
     // The widths of the docked areas at the screen's left and top edges (dialog templates are
