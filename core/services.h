@@ -229,8 +229,8 @@ struct SVClibrary {
 // Empty members: no handler is found, no method runs, values are not copied (parameters stay as
 // given), no window is refreshed or closed by a default action.
 struct SVCevents {
-    // Later from exec/ with the tasks' error events. Empty: no event of code 40 is sent.
-    // Builds an event message of code 40 (error) and runs it at once.
+    // From core/ (the root object). Empty: no event of code 40 is sent.
+    // Builds an application event of code 40 (error) and runs it at once.
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
     // From menus/ (an instance's class searched for the event method of the event's line, then for
     // its control method). Empty: no instance handles an event.

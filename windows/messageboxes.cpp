@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "library/openlibs.h"
+#include "os/display.h"
 #include "platform/msgbox.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -133,6 +134,21 @@ bool MSGyesNoIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindYesNo, 
 bool MSGyesNoCancelIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindYesNo, 0, &t, beep, true, true); }
 bool MSGnoYesCancelIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindNoYes, 0, &t, beep, true, true); }
 bool MSGdataQuestion(const strxxx& t) { return MSGshowBox(MSGkindNoYes, 0, &t, false, true, false); }
+
+void MSGshowMessage(const strxxx& text)
+{
+    State& s = state();
+    const bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
+    const bool hostBox = !server && PLATserviceTable().boxes.messageBox;
+    const bool display = !server && os::displayDriverName() == "x11";
+    if (!s.answerer && !hostBox && (!display || s.suppressed)) {
+        // Nobody would answer a box: an error's message is the reporter's own line (and
+        // event-log record), which keeps the error's number; other messages are not kept.
+        ERRwriteUnanswered(text);
+        return;
+    }
+    MSGokIcon(text, false);
+}
 
 void MSGsetSuppressed(bool suppressed) { state().suppressed = suppressed; }
 bool MSGsuppressed() { return state().suppressed; }
