@@ -573,12 +573,12 @@ struct SVCcommands {
     // From exec/
     std::function<int()> runningCalls{};
     std::function<void(int32_t notification, int32_t argument)> notifyTasks{};
-    // Later from fields/
+    // From fields/
     // Fields: a field event at once (field null: for no field), the focused field, a message to a
     // field (answer 0: not taken), its window field, the top window's field, whether the field
     // layer allows command 66, the deferred field work, bringing a field's window to the front.
     std::function<void(int32_t code, fldbasic* field)> fieldEvent{};
-    std::function<fldbasic*()> focusField{};  // From fields/
+    std::function<fldbasic*()> focusField{};
     std::function<intptr_t(fldbasic* field, uint32_t message, uintptr_t wp, intptr_t lp)> askField{};
     std::function<fldbasic*(fldbasic* field)> windowFieldOf{};
     // From platform/
