@@ -319,6 +319,8 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
     return RTsetErrCode(number < 100000 ? number + 100000 : number, objectText);
 }
 
+bool ERRreportShowing() { return shownReport.active; }
+
 bool ERRwriteUnanswered(const strxxx& text)
 {
     if (!shownReport.active)

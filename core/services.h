@@ -135,8 +135,8 @@ struct SVCwindows {
     // A pending event message held by a window instance of the object, or null.
     std::function<qevent*(const void* object)> pendingEventMessageOf{};
     // From windows/
-    // Shows a text in an OK message box with an icon. Where nobody can answer a box, an error
-    // report's message is the reporter's own line (ERRwriteUnanswered) and other texts are dropped.
+    // Shows an error report's message in an OK message box with an icon; where nobody can answer a
+    // box it is the reporter's own line (ERRwriteUnanswered). Other texts are not shown.
     std::function<void(const strxxx& text)> showMessage{};
     // Later from windows/
     // A fatal report switches the working message's progress display off.

@@ -137,13 +137,18 @@ bool MSGdataQuestion(const strxxx& t) { return MSGshowBox(MSGkindNoYes, 0, &t, f
 
 void MSGshowMessage(const strxxx& text)
 {
+    // Only an error report comes to a box here. The kernel's other notices through this member
+    // (a localisation file that cannot be read, a file that cannot be suspended) were never shown,
+    // and a box at every start that nobody expects would hold the program until answered.
+    if (!ERRreportShowing())
+        return;
     State& s = state();
     const bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
     const bool hostBox = !server && PLATserviceTable().boxes.messageBox;
     const bool display = !server && os::displayDriverName() == "x11";
     if (!s.answerer && !hostBox && (!display || s.suppressed)) {
-        // Nobody would answer a box: an error's message is the reporter's own line (and
-        // event-log record), which keeps the error's number; other messages are not kept.
+        // Nobody would answer a box: the reporter's own line (and event-log record) keeps the
+        // error's number.
         ERRwriteUnanswered(text);
         return;
     }

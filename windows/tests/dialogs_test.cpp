@@ -368,8 +368,8 @@ TEST_F(Dialogs, TheDataManagersQuestionsAreNoYesBoxesWithTheIcon)
 }
 
 // The kernel's OK box of an error report: a box with the icon where someone answers it; on the
-// headless display nobody does, so the report keeps its own numbered line, and any other text
-// sent to that box is not kept.
+// headless display nobody does, so the report keeps its own numbered line. Any other text sent
+// to that box is not shown.
 TEST_F(Dialogs, AnErrorReportIsAnOkBoxWithTheIconOrItsOwnLineWhereNobodyAnswers)
 {
     SVCservices core = SVCserviceTable();
@@ -388,6 +388,8 @@ TEST_F(Dialogs, AnErrorReportIsAnOkBoxWithTheIconOrItsOwnLineWhereNobodyAnswers)
     EXPECT_TRUE(boxes[0].icon);
     EXPECT_FALSE(boxes[0].withCancel);
     EXPECT_EQ(boxes[0].message, "The order is locked");
+    MSGshowMessage(str255("Not an error", STRtagOs));
+    EXPECT_EQ(boxes.size(), 1u) << "only a report comes to the box";
 
     MSGsetAnswerer({});
     testing::internal::CaptureStderr();
