@@ -136,3 +136,5 @@ void APPEVrunNow(int32_t code, void* window, bool shellFirst)
     e->shellFirst = shellFirst ? 1 : 0;
     e->run();
 }
+
+void APPEVsendErrorEvent(int, const strxxx&) { APPEVrunNow(APPEVerror); }

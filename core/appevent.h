@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/queue.h"
+#include "core/strings.h"
 
 // Event codes the shell and the root object use.
 enum : int32_t {
@@ -86,3 +87,8 @@ bool APPEVisFieldEventCode(int32_t code);
 
 // Runs a new application event of code at once (with the shell-first flag when asked).
 void APPEVrunNow(int32_t code, void* window = nullptr, bool shellFirst = false);
+// The error reporter's event: application event 40, run at once, whose handling by the root
+// object drops the work that was under way (the contexts' entries, the main queue, the timer
+// method, the data manager's work) so that a failing method does not fail again and again. The
+// number and the message are the reported error's; the root object's clean-up needs neither.
+void APPEVsendErrorEvent(int number, const strxxx& message);

@@ -143,15 +143,18 @@ void logMessage(const strxxx& text, int number)
                 lines.size() > 2 ? &lines[2] : nullptr);
 }
 
-void showMessage(const strxxx& text, int number, bool fatal)
+// The report being shown: the number and kind a box nobody can answer writes with its message.
+struct Shown {
+    bool active = false;
+    int number = 0;
+    bool fatal = false;
+};
+Shown shownReport;
+
+// A message nobody can answer: it goes to the standard error stream, with its number, since
+// without the text module the text itself may be empty; in server mode also to the event log.
+void writeUnanswered(const strxxx& text, int number, bool fatal)
 {
-    const SVCwindows& w = SVCwindowServices();
-    if (w.showMessage) {
-        w.showMessage(text);
-        return;
-    }
-    // Nothing can show it: it goes to the standard error stream, with its number, since without
-    // the text module the text itself may be empty.
     std::string raw = utf8Of(text), line;
     for (size_t i = 0; i < raw.size(); ++i) {
         bool lineBreak = raw[i] == '/' && i + 1 < raw.size() && raw[i + 1] == '/';
@@ -162,6 +165,21 @@ void showMessage(const strxxx& text, int number, bool fatal)
     std::fflush(stderr);
     if (startupSwitch(203) && EVLOGisOpen())
         logMessage(text, number);
+}
+
+void showMessage(const strxxx& text, int number, bool fatal)
+{
+    const SVCwindows& w = SVCwindowServices();
+    if (!w.showMessage) {
+        writeUnanswered(text, number, fatal);
+        return;
+    }
+    // Cleared however the showing ends (a test's fatal handler leaves by an exception).
+    struct Showing {
+        Showing(int n, bool f) { shownReport = {true, n, f}; }
+        ~Showing() { shownReport = {}; }
+    } showing(number, fatal);
+    w.showMessage(text);
 }
 
 void show(const char* file, int line, bool fatal, int number, const strxxx* objectText)
@@ -299,6 +317,16 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
     }
     ++reportCount;
     return RTsetErrCode(number < 100000 ? number + 100000 : number, objectText);
+}
+
+bool ERRreportShowing() { return shownReport.active; }
+
+bool ERRwriteUnanswered(const strxxx& text)
+{
+    if (!shownReport.active)
+        return false;
+    writeUnanswered(text, shownReport.number, shownReport.fatal);
+    return true;
 }
 
 int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText)

@@ -34,6 +34,13 @@
 int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* objectText = nullptr,
               bool cleanUp = false);
 
+// For the window layer's OK box where nobody can answer one (server mode, the headless display):
+// when the text is the message of an error report being shown, it is written as if no window
+// layer could show it, and the answer is true; false for any other text.
+bool ERRwriteUnanswered(const strxxx& text);
+// Whether the reporter is showing a report's message (through the window layer's OK box).
+bool ERRreportShowing();
+
 // ERRreport with no file name, line 0 and no clean-up.
 int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText = nullptr);
 

@@ -134,8 +134,11 @@ struct SVCwindows {
     std::function<bool(const void* object)> hasWindowsOf{};
     // A pending event message held by a window instance of the object, or null.
     std::function<qevent*(const void* object)> pendingEventMessageOf{};
-    // Shows a text in an OK message box with an icon.
+    // From windows/
+    // Shows an error report's message in an OK message box with an icon; where nobody can answer a
+    // box it is the reporter's own line (ERRwriteUnanswered). Other texts are not shown.
     std::function<void(const strxxx& text)> showMessage{};
+    // Later from windows/
     // A fatal report switches the working message's progress display off.
     std::function<void()> quietProgress{};
     // The widths of the docked areas at the screen's left and top edges (dialog templates are
@@ -226,8 +229,8 @@ struct SVClibrary {
 // Empty members: no handler is found, no method runs, values are not copied (parameters stay as
 // given), no window is refreshed or closed by a default action.
 struct SVCevents {
-    // Later from exec/ with the tasks' error events. Empty: no event of code 40 is sent.
-    // Builds an event message of code 40 (error) and runs it at once.
+    // From core/ (the root object). Empty: no event of code 40 is sent.
+    // Builds an application event of code 40 (error) and runs it at once.
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
     // From menus/ (an instance's class searched for the event method of the event's line, then for
     // its control method). Empty: no instance handles an event.
@@ -570,12 +573,12 @@ struct SVCcommands {
     // From exec/
     std::function<int()> runningCalls{};
     std::function<void(int32_t notification, int32_t argument)> notifyTasks{};
-    // Later from fields/
+    // From fields/
     // Fields: a field event at once (field null: for no field), the focused field, a message to a
     // field (answer 0: not taken), its window field, the top window's field, whether the field
     // layer allows command 66, the deferred field work, bringing a field's window to the front.
     std::function<void(int32_t code, fldbasic* field)> fieldEvent{};
-    std::function<fldbasic*()> focusField{};  // From fields/
+    std::function<fldbasic*()> focusField{};
     std::function<intptr_t(fldbasic* field, uint32_t message, uintptr_t wp, intptr_t lp)> askField{};
     std::function<fldbasic*(fldbasic* field)> windowFieldOf{};
     // From platform/

@@ -80,8 +80,9 @@ fldbasic* FLDfocusField() { return FLDglobals().focus; }
 // ---- what application commands ask of fields
 
 // A field event sent at once, through the field's event methods; with no field it goes to the
-// focused field, as the field layer resolves a target. The event manager's default action of a
-// click that waited for its handler sends the click-done this way.
+// focused field, as the field layer resolves a target. The Edit menu's application commands and
+// command 8007 (its event 4 once the window's opening is through) send theirs this way, and the
+// event manager's default action of a click that waited for its handler sends the click-done.
 void FLDfieldEventNow(int32_t code, fldbasic* f)
 {
     EVsendFieldEvent(code, FLDisField(f) ? f : nullptr, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
@@ -254,6 +255,7 @@ void FLDprovideServices()
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;
     core.events.fieldEventNow = FLDfieldEventNow;
+    core.commands.fieldEvent = FLDfieldEventNow;
     core.commands.focusField = FLDfocusField;
     core.commands.askField = FLDaskField;
     core.commands.windowFieldOf = FLDwindowFieldOf;

@@ -9,6 +9,7 @@
 #include "core/threadrec.h"
 #include "library/errnums.h"
 #include "library/instance.h"
+#include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/namelists.h"
 #include "library/openlibs.h"
@@ -678,6 +679,26 @@ instrootscope::~instrootscope()
     if (instance_ && watch_->alive() && instance_->rootItem == own_)
         instance_->rootItem = previous_;
     delete own_;
+}
+
+bool INSTobjectOwnsMethodId(notationitem* item, int id)
+{
+    void* object = nullptr;
+    if (id < 60 || !item || !NOTisItem(item) || !item->getObjectRef(&object, nullptr, false) || !object ||
+        !INSTisValid(object, 0))
+        return false;
+    const instlevel* level = static_cast<instlevel*>(object);
+    if (!level->instance || level->instance->kind != INSTkindObject)
+        return false;
+    for (const instlevel* l = level->instance; l; l = l->next.get()) {
+        if (!CLASSREF::exists(l->cls))
+            continue;
+        int error = 0;
+        INSTFMT format(l->cls.library, l->cls.number, error);
+        if (!error && format.hasRecord() && format.selectMethodByIds(0, id, 0, nullptr))
+            return true;
+    }
+    return false;
 }
 
 instlevel* INSTgetFromObject(notationitem* item)

@@ -92,6 +92,10 @@ private:
 // above, a level with a class and a call that may not use internal ids. True when it ran.
 bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                      fldval& result);
+// Whether the object instance an item stands for has a method of the notation id in its class or
+// a superclass (line 0): such a method is the object's own, also where the id is a step that
+// names something of the running method ($session, $statement).
+bool INSTobjectOwnsMethodId(notationitem* item, int id);
 // The level an instance item (kind 52) holds while it is live; null otherwise.
 instlevel* INSTgetFromObject(notationitem* item);
 // A reference item for an instance or level: for an instance with a live root item, a clone of

@@ -135,7 +135,9 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
         notationitem* copy = root ? root->clone() : nullptr;
         return copy ? copy : NOTnewPlainItem(0);
     }
-    if (kind_ == 0 && NOTisContextStepId(id)) {
+    // A step that names something of the running method replaces the result so far, except on an
+    // object whose class has a method of that id: the object's own method is what it names.
+    if (kind_ == 0 && NOTisContextStepId(id) && !(soFar && INSTobjectOwnsMethodId(soFar, id))) {
         const NOTservices& s = NOTserviceTable();
         notationitem* previous = soFar;
         notationitem* item = nullptr;

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "library/openlibs.h"
+#include "os/display.h"
 #include "platform/msgbox.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -133,6 +134,26 @@ bool MSGyesNoIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindYesNo, 
 bool MSGyesNoCancelIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindYesNo, 0, &t, beep, true, true); }
 bool MSGnoYesCancelIcon(const strxxx& t, bool beep) { return MSGshowBox(MSGkindNoYes, 0, &t, beep, true, true); }
 bool MSGdataQuestion(const strxxx& t) { return MSGshowBox(MSGkindNoYes, 0, &t, false, true, false); }
+
+void MSGshowMessage(const strxxx& text)
+{
+    // Only an error report comes to a box here. The kernel's other notices through this member
+    // (a localisation file that cannot be read, a file that cannot be suspended) were never shown,
+    // and a box at every start that nobody expects would hold the program until answered.
+    if (!ERRreportShowing())
+        return;
+    State& s = state();
+    const bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
+    const bool hostBox = !server && PLATserviceTable().boxes.messageBox;
+    const bool display = !server && os::displayDriverName() == "x11";
+    if (!s.answerer && !hostBox && (!display || s.suppressed)) {
+        // Nobody would answer a box: the reporter's own line (and event-log record) keeps the
+        // error's number.
+        ERRwriteUnanswered(text);
+        return;
+    }
+    MSGokIcon(text, false);
+}
 
 void MSGsetSuppressed(bool suppressed) { state().suppressed = suppressed; }
 bool MSGsuppressed() { return state().suppressed; }

@@ -55,6 +55,11 @@ bool MSGnoYesCancelIcon(const strxxx& text, bool beep);
 // the icon, no beep.
 bool MSGdataQuestion(const strxxx& text);
 
+// The kernel's OK box with the icon for an error report, where someone can answer it. In server
+// mode, on the headless display and while boxes are suppressed the reporter writes the message
+// with its number (core/errors.h). Texts that are not an error report's are not shown.
+void MSGshowMessage(const strxxx& text);
+
 // Unattended work: while set, boxes are not shown.
 void MSGsetSuppressed(bool suppressed);
 bool MSGsuppressed();

@@ -103,6 +103,8 @@ void WINprovideServices()
     core.root.hasTopWindow = WINhasTopWindow;
     core.root.bringWindowToFront = WINbringWindowToFront;
     core.events.fieldHandler = WINSTeventHandler;
+    // The kernel's OK box with the icon.
+    core.windows.showMessage = MSGshowMessage;
     SVCsetServices(std::move(core));
     CALCservices calc = CALCserviceTable();
     calc.notation.mouseInfo = WINSTmouseInfo;

@@ -13,10 +13,12 @@
 #include "app/startup.h"
 #include "core/appevent.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/file.h"
 #include "core/queue.h"
 #include "core/rootapp.h"
 #include "core/textmodule.h"
+#include "core/threadrec.h"
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "kernelservices.h"
@@ -347,6 +349,40 @@ TEST_F(RootTest, OpeningAndClosingALibraryResetTheState)
     APPEVrunNow(APPEVlibraryClosed);
     EXPECT_TRUE(RTapp().timerMethod.isEmpty());
     EXPECT_EQ(RTapp().mode, 1);
+}
+
+// A reported error runs the error event at once: the root object drops the work under way and
+// the timer method, so a timer method that fails is not started again. Another report while one
+// is shown sends no second event.
+TEST_F(RootTest, AReportedErrorDropsTheWorkAndTheTimerMethod)
+{
+    setKernelServices(&SVCservices::events, SVCevents{.sendErrorEvent = APPEVsendErrorEvent});
+    int nested = 0;
+    setKernelServices(&SVCservices::windows, SVCwindows{.showMessage = [&](const strxxx&) {
+                          ERRreportNoLocation(false, 1202);
+                          ++nested;
+                      }});
+    RTmethodRecord timer;
+    timer.classRef.library = this;
+    timer.methodId = 7;
+    timer.interval = 1;
+    RTsetTimerMethod(timer);
+    tick(61);
+    APPEVrunNow(APPEVperiodic);
+    ASSERT_EQ(count("call 7"), 1);
+    finishCalls();
+
+    EXPECT_EQ(ERRreportNoLocation(false, 1202), 101202) << "the error is still the method's";
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(count("discard main"), 1);
+    EXPECT_TRUE(RTapp().timerMethod.isEmpty());
+    EXPECT_EQ(log.back(), "timer off");
+    tick(700);
+    APPEVrunNow(APPEVperiodic);
+    EXPECT_EQ(count("call 7"), 1);
+    setKernelServices(&SVCservices::events, SVCevents{});
+    setKernelServices(&SVCservices::windows, SVCwindows{});
+    RTsetErrCode(0, nullptr);
 }
 
 TEST_F(RootTest, AnApplicationEventGoesToTheShellAndTheRootInItsOrder)

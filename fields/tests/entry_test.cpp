@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/clipboard.h"
+#include "core/command.h"
 #include "core/dde.h"
 #include "os/clipboard.h"
 #include "datafile/dmforwards.h"
@@ -691,6 +692,15 @@ TEST_F(Entry, TheCommandDispatcherReachesTheFocusedField)
     c.askField(f, FLDmEditCommand, 2, 3);
     EXPECT_EQ(f->str(), "HelloHello");
     EXPECT_EQ(c.askField(f, FLDmEditCommand, 1, 3), 0) << "a design edit is not the entry's";
+    // The Edit menu's application commands send their field events at once to the focused field.
+    CMDrun(ACMDselectAll);
+    CMDrun(ACMDcut);
+    CLIPdropPending();
+    EXPECT_EQ(f->str(), "");
+    CMDrun(ACMDpaste);
+    EXPECT_EQ(f->str(), "HelloHello");
+    CMDrun(ACMDundo);
+    EXPECT_EQ(f->str(), "");
     // A field that is gone takes nothing.
     delete f;
     EXPECT_EQ(c.askField(f, FLDmEditCommand, 2, 6), 0);

@@ -14,6 +14,7 @@
 #include "core/dialogsource.h"
 #include "core/dialogtemplate.h"
 #include "core/errors.h"
+#include "core/threadrec.h"
 #include "core/locale.h"
 #include "core/services.h"
 #include "core/texts.h"
@@ -364,6 +365,39 @@ TEST_F(Dialogs, TheDataManagersQuestionsAreNoYesBoxesWithTheIcon)
     answer = WNDidYes;
     EXPECT_FALSE(ask(text));
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+// The kernel's OK box of an error report: a box with the icon where someone answers it; on the
+// headless display nobody does, so the report keeps its own numbered line. Any other text sent
+// to that box is not shown.
+TEST_F(Dialogs, AnErrorReportIsAnOkBoxWithTheIconOrItsOwnLineWhereNobodyAnswers)
+{
+    SVCservices core = SVCserviceTable();
+    core.windows.showMessage = MSGshowMessage;
+    core.events.sendErrorEvent = nullptr;
+    SVCsetServices(core);
+    std::vector<MSGbox> boxes;
+    MSGsetAnswerer([&](const MSGbox& b) {
+        boxes.push_back(b);
+        return WNDidOk;
+    });
+    str255 text("The order is locked", STRtagOs);
+    EXPECT_EQ(ERRreportNoLocation(false, 1202, &text), 101202);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, MSGkindOk);
+    EXPECT_TRUE(boxes[0].icon);
+    EXPECT_FALSE(boxes[0].withCancel);
+    EXPECT_EQ(boxes[0].message, "The order is locked");
+    MSGshowMessage(str255("Not an error", STRtagOs));
+    EXPECT_EQ(boxes.size(), 1u) << "only a report comes to the box";
+
+    MSGsetAnswerer({});
+    testing::internal::CaptureStderr();
+    ERRreportNoLocation(false, 1202, &text);
+    MSGshowMessage(str255("Not an error", STRtagOs));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zarvo: error 1202: The order is locked\n");
+    EXPECT_EQ(boxes.size(), 1u);
+    RTsetErrCode(0, nullptr);
 }
 
 // ---- the working message
