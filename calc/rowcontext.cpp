@@ -36,15 +36,19 @@ void CALCrowContext::leave()
 
 int CALCrowContext::columnFor(const FVALREF& ref)
 {
-    // A notation path names its own row; constants, hash variables and the columns of a table
-    // instance's row are never a list's.
-    const int32_t kind = ref.kind;
-    if (ref.item || kind == 0 || kind == REFkindConstant || kind == REFkindRow || REFisColumnKind(kind))
+    // A notation path names its own row, except the path to a task variable, which is how a
+    // calculation holds one; constants, hash variables and the columns of a table instance's row
+    // are never a list's.
+    const bool taskVariable = ref.item && ref.getKind() == REFkindTaskVar;
+    const int32_t kind = taskVariable ? REFkindTaskVar : ref.kind;
+    const int16_t number = taskVariable ? int16_t(ref.getNumber()) : ref.number;
+    if ((ref.item && !taskVariable) || kind == 0 || kind == REFkindConstant || kind == REFkindRow ||
+        REFisColumnKind(kind))
         return 0;
     if (ref.context.methodCall != ctx_.methodCall || ref.context.instance != ctx_.instance)
         return 0;
     for (const known& k : columns_)
-        if (k.kind == kind && k.number == ref.number && k.extra == ref.extra)
+        if (k.kind == kind && k.number == number && k.extra == ref.extra)
             return k.column;
     qlist* l = list();
     if (!l)
@@ -52,7 +56,7 @@ int CALCrowContext::columnFor(const FVALREF& ref)
     int column = l->findColumnByRef(ref, true);
     if (column < 1 || column > l->colCnt())
         column = 0;
-    columns_.push_back({kind, ref.number, ref.extra, column});
+    columns_.push_back({kind, number, ref.extra, column});
     return column;
 }
 
