@@ -1291,11 +1291,16 @@ int DMindexClear(dmindex& ix, dmtrans& t)
             TIMEdelay(false, 20, false);
     }
     ix.root = dmblockaddr{};
-    if (headerRoot(ix))
-        setRoot(ix, t, dmblockaddr{});
     ix.damaged = ix.incomplete = 0;
     ix.blockCount = DMindexCleared;
     ix.blockPending = 0;
+    // The header keeps this index's root for the life of the file and an open refuses a file
+    // without it: a rebuild that finds no rows to put back must still leave an empty root.
+    if (headerRoot(ix)) {
+        dmblockaddr a;
+        unsigned char* p = nullptr;
+        setRoot(ix, t, newBlock(ix, t, a, p) ? a : dmblockaddr{});
+    }
     DMindexSetChanged(ix, t, true);
     return t.pendingError;
 }

@@ -5,6 +5,7 @@
 // and can then be used as any other.
 //
 // Input: the bytes of the file (its first segment).
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,10 @@ dmdatafile* reopen()
     str255 name;
     name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
     dmdatafile* f = nullptr;
-    if (DMopenDataFileObject(FUZZdataManager(), f, name, FILEfolder(), false, false, 0, nullptr) != 0)
+    if (int e = DMopenDataFileObject(FUZZdataManager(), f, name, FILEfolder(), false, false, 0, nullptr)) {
+        std::fprintf(stderr, "fuzz: the repaired file does not open again: error %d\n", e);
         return nullptr;
+    }
     return f;
 }
 

@@ -64,5 +64,7 @@ int main(int argc, char** argv)
     sqlEngineSeeds(folder);
     httpDispatchSeeds(folder);
     printFileSeeds(folder);
+    windowClassSeeds(folder);
+    notationPathSeeds(folder);
     return 0;
 }

@@ -117,3 +117,5 @@ void transferSeeds(const std::string& folder);
 void sqlEngineSeeds(const std::string& folder);
 void httpDispatchSeeds(const std::string& folder);
 void printFileSeeds(const std::string& folder);
+void windowClassSeeds(const std::string& folder);
+void notationPathSeeds(const std::string& folder);

@@ -496,8 +496,12 @@ intptr_t WOBwindowProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
     using namespace os;
     const SHELLframe& frame = plat().frame;
-    bool quiet =
-        message == msg::paint || message == msg::eraseBkgnd || message == msg::ncPaint || message == msg::ncLButtonUp;
+    // Making and destroying a window is no input: the print job's own working message opens while
+    // the job runs, and a window destroyed then must still let its object go.
+    const bool life = message == msg::ncCreate || message == msg::create || message == msg::destroy ||
+                      message == msg::ncDestroy;
+    bool quiet = life || message == msg::paint || message == msg::eraseBkgnd || message == msg::ncPaint ||
+                 message == msg::ncLButtonUp;
     if (!quiet && (SVCask(frame.ddeBusy, false) || SVCask(frame.printJobRunning, false)))
         return 0;
     if (frame.objectMessageHook)

@@ -592,3 +592,28 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
         close(g);
     }
 }
+
+TEST_F(Check, ClearingTheIndexWhoseRootTheHeaderKeepsLeavesAnEmptyRootAndTheFileOpens)
+{
+    fill(10);
+    {
+        work w(dm);
+        dmindex* ix = DMfindIndexObject(*f->indexTable, 16386);
+        ASSERT_NE(ix, nullptr);
+        // What a rebuild does first; with no index rows to put back the root stayed unset, and the
+        // next open refused the file as damaged (503).
+        ASSERT_EQ(DMindexClear(*ix, w.t), 0);
+        EXPECT_TRUE(ix->root.isSet());
+        EXPECT_TRUE(f->indexRoot == ix->root);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    ASSERT_EQ(open("PEOPLE.DF1", f, false), 0);
+    EXPECT_TRUE(f->indexRoot.isSet());
+    // The repair of the file as it now stands ends and leaves a file that opens.
+    uint32_t freeBlocks = 0;
+    EXPECT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    close(f);
+    ASSERT_EQ(open("PEOPLE.DF1", f, false), 0);
+    EXPECT_TRUE(f->indexRoot.isSet());
+}

@@ -320,3 +320,29 @@ TEST_F(WobTest, KeysNoFieldTookGetTheirDefaultOrOpenHelp)
 }
 
 }  // namespace
+
+TEST_F(WobTest, WhileAPrintJobRunsWindowsOpenAndGoButTakeNoInput)
+{
+    PLATservices busy = PLATserviceTable();
+    busy.frame.printJobRunning = [] { return true; };
+    PLATsetServices(busy);
+    Root r{700};
+    // Opening used to be refused (the non-client create answered 0), a fatal error for the
+    // object: the print's working message could never open.
+    xwnd* o = open(r, "w", 0x4500);
+    ASSERT_NE(o->window, 0u);
+    EXPECT_EQ(WOBobjectOfWindow(o->window, true), o);
+    XWNDshow(o, 1);
+    wmtest::pumpQueue();
+    appEvents.clear();
+    fieldEvents.clear();
+    os::msgSend(o->window, os::msg::close, 0, 0);
+    os::focusSet(o->window);
+    os::inputKeyPress(os::vk::f5);
+    wmtest::pumpQueue();
+    EXPECT_EQ(appEvents, std::vector<int>{});
+    EXPECT_EQ(fieldEvents, std::vector<int>{});
+    os::winDestroy(o->window);
+    EXPECT_FALSE(XWNDisObject(o));
+    EXPECT_EQ(XWNDnormalHead(), nullptr);
+}
