@@ -2,6 +2,8 @@
 // follow the editor's operations, and it goes with the editor.
 #include <gtest/gtest.h>
 
+#include "ide/tests/displayteardown.h"
+
 #include <string>
 
 #include "core/queue.h"
@@ -39,17 +41,7 @@ protected:
         while (!FCEeditors().empty())
             FCEclose(FCEeditors().back());
         MSGsetAnswerer(nullptr);
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-        if (madeQueue)
-            EVTdeleteMainQueue();
+        idetest::stopDisplay(madeQueue, false);
         DataMaintTest::TearDown();
     }
     std::string fieldText(fileclasseditor& e, int number)

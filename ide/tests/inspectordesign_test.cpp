@@ -3,6 +3,8 @@
 // inspector, and the inspector letting go when the design window closes.
 #include <gtest/gtest.h>
 
+#include "ide/tests/displayteardown.h"
+
 #include "core/queue.h"
 #include "core/services.h"
 #include "fields/field.h"
@@ -44,19 +46,7 @@ protected:
     {
         PRPcloseWindow();
         MSGsetAnswerer(nullptr);
-        XWNDcloseAll();
-        XWNDfreePending();
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-        if (madeQueue)
-            EVTdeleteMainQueue();
+        idetest::stopDisplay(madeQueue);
         DataMaintTest::TearDown();
     }
     fldwindesign* design()

@@ -3,6 +3,8 @@
 // lines, and closing the window closes the inspector.
 #include <gtest/gtest.h>
 
+#include "ide/tests/displayteardown.h"
+
 #include <cstdlib>
 
 #include "core/config.h"
@@ -44,19 +46,7 @@ protected:
     {
         PRPcloseWindow();
         MSGsetAnswerer(nullptr);
-        XWNDcloseAll();
-        XWNDfreePending();
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-        if (madeQueue)
-            EVTdeleteMainQueue();
+        idetest::stopDisplay(madeQueue);
         InspectorTest::TearDown();
     }
     PRPgridField& gridField()

@@ -2,6 +2,8 @@
 // methods, and those of the class that defines an inherited field or of the superclass.
 #include <gtest/gtest.h>
 
+#include "ide/tests/displayteardown.h"
+
 #include <string>
 
 #include "core/queue.h"
@@ -49,19 +51,7 @@ protected:
         s.openDesignMethods = nullptr;
         WINsetServices(std::move(s));
         MSGsetAnswerer(nullptr);
-        XWNDcloseAll();
-        XWNDfreePending();
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-        if (madeQueue)
-            EVTdeleteMainQueue();
+        idetest::stopDisplay(madeQueue);
         DataMaintTest::TearDown();
     }
     CLASSREF classOf(const char* name)
