@@ -338,22 +338,13 @@ void addTargetMethods(MEDpaneField& list, const CLASSREF& cls, int item, int32_t
 {
     if (!MEDhasClass(cls))
         return;
-    int error = 0;
-    INSTFMT format(cls.library, cls.number, error);
-    if (error || !format.hasRecord())
-        return;
-    const int32_t count = std::min<int32_t>(format.getMethodCount(item), INSTmaxMethod + 1);
-    for (int m = 0; m < count; ++m) {
-        if (format.isMethodEmpty(item, m, true))
-            continue;
-        str255 name;
-        format.getMethodName(item, m, name);
+    MEDforEachMethod(cls, item, [&](int m, const std::string& name) {
         MEDpaneRow r;
         r.kind = kind;
         r.method = m;
-        r.text = "     " + targetName(kind) + char(LOCchars.nameSeparator) + MEDplain(name);
+        r.text = "     " + targetName(kind) + char(LOCchars.nameSeparator) + name;
         list.rows.push_back(r);
-    }
+    });
 }
 
 }  // namespace

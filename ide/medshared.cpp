@@ -1,8 +1,11 @@
 // The method editor's shared helpers: see medshared.h.
 #include "ide/medshared.h"
 
+#include <algorithm>
+
 #include "core/texts.h"
 #include "ide/methodeditor.h"
+#include "library/instfmt.h"
 #include "library/libfile.h"
 
 std::string MEDplain(const strxxx& text)
@@ -36,6 +39,22 @@ std::string MEDfill(const std::string& text, const std::string& insert)
 bool MEDsameClass(const CLASSREF& a, const CLASSREF& b) { return a.library == b.library && a.number == b.number; }
 
 bool MEDhasClass(const CLASSREF& ref) { return ref.library && libfile::isRegistered(ref.library); }
+
+void MEDforEachMethod(const CLASSREF& cls, int item, const std::function<void(int method, const std::string& name)>& fn)
+{
+    int error = 0;
+    INSTFMT format(cls.library, cls.number, error);
+    if (error || !format.hasRecord())
+        return;
+    const int32_t count = std::min<int32_t>(format.getMethodCount(item), INSTmaxMethod + 1);
+    for (int m = 0; m < count; ++m) {
+        if (format.isMethodEmpty(item, m, true))
+            continue;
+        str255 name;
+        format.getMethodName(item, m, name);
+        fn(m, MEDplain(name));
+    }
+}
 
 bool MEDsuperclass(const CLASSREF& cls, CLASSREF& out)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/strings.h"
@@ -22,5 +23,8 @@ bool MEDhasClass(const CLASSREF& ref);
 bool MEDinheritsFrom(const CLASSREF& cls, const CLASSREF& ancestor);
 // The superclass of a class; false at the top of the chain.
 bool MEDsuperclass(const CLASSREF& cls, CLASSREF& out);
+// Calls fn with each method of an item of the class that holds a name or code (its index in the
+// item and its name, in order); an unreadable class gives none.
+void MEDforEachMethod(const CLASSREF& cls, int item, const std::function<void(int method, const std::string& name)>& fn);
 // The class format's item of an editor group (item 0 for the class's own methods).
 int MEDitemOfGroup(int16_t group);

@@ -30,26 +30,16 @@ bool hasName(const std::vector<MEDmethodRow>& rows, const std::string& name)
 // The methods of one item of a class: rows that hold neither a name nor code are free places.
 void addMethods(const CLASSREF& cls, int item, int16_t group, bool inherited, std::vector<MEDmethodRow>& rows)
 {
-    int error = 0;
-    INSTFMT format(cls.library, cls.number, error);
-    if (error || !format.hasRecord())
-        return;
-    const int32_t count = std::min<int32_t>(format.getMethodCount(item), INSTmaxMethod + 1);
-    for (int m = 0; m < count; ++m) {
-        if (format.isMethodEmpty(item, m, true))
-            continue;
-        str255 name;
-        format.getMethodName(item, m, name);
+    MEDforEachMethod(cls, item, [&](int m, const std::string& name) {
         MEDmethodRow row;
         row.cls = cls;
         row.group = group;
         row.method = int16_t(m);
-        row.name = MEDplain(name);
+        row.name = name;
         row.inherited = inherited;
-        if (inherited && hasName(rows, row.name))
-            continue;
-        rows.push_back(row);
-    }
+        if (!(inherited && hasName(rows, row.name)))
+            rows.push_back(row);
+    });
 }
 
 void buildGroupTable(methodeditor& e)

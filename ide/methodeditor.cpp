@@ -320,16 +320,9 @@ void MEDopenDesignMethods(void* window, int command, int32_t line)
         // The class that defines the first selected field when it is inherited, else the superclass.
         fldbasic* first = FLDMODfirstSelected(w);
         int32_t levels = first && first->classLevel() > 0 ? first->classLevel() : 1;
-        for (; levels > 0; --levels) {
-            libfile* library = nullptr;
-            int32_t number = 0;
-            if (!cls.library->getSuperclass(cls.number, library, number, nullptr))
+        for (CLASSREF up; levels > 0; --levels, cls = up)
+            if (!MEDsuperclass(cls, up))
                 return;
-            auto* app = dynamic_cast<tqappfile*>(library);
-            if (!app)
-                return;
-            cls = CLASSREF{app, number};
-        }
         if (CLASSREF::exists(cls))
             MEDopenClass(cls.library, cls.number, nullptr);
         return;
