@@ -9,6 +9,7 @@
 #include "core/locale.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
+#include "exec/compilerparts.h"
 #include "exec/errnums.h"
 #include "exec/services.h"
 #include "fields/fldnums.h"
@@ -22,15 +23,7 @@ namespace {
 constexpr int lineListField = 3;
 constexpr int calcKindName = 0, calcKindCalculation = 1;
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && uint8_t(s[a]) <= 32)
-        ++a;
-    while (b > a && uint8_t(s[b - 1]) <= 32)
-        --b;
-    return s.substr(a, b - a);
-}
+using comp::trim;
 
 bool tokenizes(const RECREF& ctx, int kind, const std::string& text)
 {

@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "datafile/dmforwards.h"
 #include "exec/classnames.h"
+#include "exec/compilerparts.h"
 #include "exec/errnums.h"
 #include "exec/lineedit.h"
 #include "exec/linetext.h"
@@ -19,15 +20,7 @@ namespace {
 
 constexpr int calcKindName = 0, calcKindCalculation = 1;
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && uint8_t(s[a]) <= 32)
-        ++a;
-    while (b > a && uint8_t(s[b - 1]) <= 32)
-        --b;
-    return s.substr(a, b - a);
-}
+using comp::trim;
 
 bool equalNoCase(const std::string& a, const std::string& b)
 {
