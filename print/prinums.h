@@ -425,3 +425,65 @@ enum : int {
 inline constexpr std::uint32_t REPcolourMarkedLines = 0x80000018u;
 inline constexpr std::uint32_t REPcolourPageLines = 0x80000034u;
 inline constexpr std::int32_t REPpageSlack = 9;  // pixels of page the margins must leave
+
+// ---- the sort fields dialog ----
+// The dialog's window kind, its grid (header row and row-number column around the nine rows of
+// the working list) and its confirming button.
+inline constexpr int REPkindSortDialog = 620;
+inline constexpr std::int32_t REPsortGridNumber = 1;
+inline constexpr std::int32_t REPsortGridHeight = 180;
+inline constexpr std::int32_t REPsortOkNumber = 254;
+// The working list's columns.
+enum : int {
+    REPsortColName = 1,
+    REPsortColDescending = 2,
+    REPsortColIgnoreCase = 3,
+    REPsortColSubtotals = 4,
+    REPsortColNewPage = 5,
+    REPsortColumns = 5,
+};
+// The criterion panes: subtotals from field 21, new page from field 31; within a pane the label,
+// the grouping drop list, the interval, the start, the character count and the start's label.
+inline constexpr std::int32_t REPpaneSubtotals = 20;
+inline constexpr std::int32_t REPpaneNewPage = 30;
+enum : std::int32_t {
+    REPpaneLabel = 1,
+    REPpaneGroupings = 2,
+    REPpaneInterval = 3,
+    REPpaneStart = 4,
+    REPpaneCount = 5,
+    REPpaneStartLabel = 6,
+};
+// The longest character prefix a break may compare.
+inline constexpr int REPmostBreakChars = 70;
+// Class properties 1056 to 1064: sort field n inherited from the superclass (1055 + n).
+inline constexpr int REPpropSortInheritedBase = 1055;
+// Events that save the dialog: the confirming button's, closing, and closing by the system menu.
+inline constexpr int REPsortEvConfirm = 7;
+inline constexpr int REPsortEvClose = 23;
+inline constexpr int REPsortEvSystemClose = 42;
+// The grid's context menu: make a row the class's own, inherit it, and the menu's third line.
+inline constexpr int REPsortMenu = 15480;
+inline constexpr int REPsortCmdOwn = 1205;
+inline constexpr int REPsortCmdInherit = 1206;
+inline constexpr int REPsortCmdThird = 1207;
+// Texts: yes and no, the column headers, the criterion labels and groupings, and the checks.
+inline constexpr int REPtextYes = 782;
+inline constexpr int REPtextNo = 783;
+inline constexpr int REPtextSortFieldHeader = 1568;
+inline constexpr int REPtextSortDescendingHeader = 25231;
+inline constexpr int REPtextSortIgnoreCaseHeader = 25232;
+inline constexpr int REPtextSortSubtotalsHeader = 25233;
+inline constexpr int REPtextSortNewPageHeader = 25234;
+inline constexpr int REPtextCharsLabel = 25217;
+inline constexpr int REPtextIntervalLabel = 25219;
+inline constexpr int REPtextGroupingLabel = 25220;
+inline constexpr int REPtextDateTimeLabel = 25221;
+inline constexpr int REPtextTimeGroupings = 25222;
+inline constexpr int REPtextDateGroupings = 25223;
+inline constexpr int REPtextStartLabel = 25225;
+inline constexpr int REPtextNotAnInteger = 25235;
+inline constexpr int REPtextCharsRange = 2896;
+inline constexpr int REPtextNotADataName = 25237;
+inline constexpr int REPtextSortDialogTitle = 25238;
+inline constexpr int REPtextSortOk = 25239;

@@ -252,7 +252,7 @@ void repsectionmarker::updateCaption(wrfmt& format)
         WRFMTreportProps props;
         format.getReportProperties(props);
         str255 c;
-        c.set(valueName(format, props.entries[level - 1].reference).c_str(), STRtagInternal);
+        c.set(valueName(format, props.entries[level].reference).c_str(), STRtagInternal);
         setCaption(c);
     } else if (sectionType == REPsecPosition) {
         str255 c;

@@ -20,6 +20,7 @@
 #include "platform/xwnd.h"
 #include "print/prinums.h"
 #include "print/repdesignorder.h"
+#include "print/repsortdialog.h"
 #include "print/reportfield.h"
 #include "rows/crb.h"
 #include "windows/winnums.h"
@@ -385,6 +386,7 @@ bool repdesignwin::canClose(int flag, int option)
     if (!fldwindow::canClose(flag, option))
         return false;
     save(true);
+    REPcloseSortDialog(*this);
     winFlags |= REPwinClosing;
     if (CLASSREF::exists(cls))
         cls.library->detachEditor(cls.number, 0, this);
@@ -675,6 +677,7 @@ void REPreloadWindow(repdesignwin& w)
 {
     if (!w.body)
         return;
+    REPcloseSortDialog(w);
     REPbuildLineTable(w.body->layout, true, &w);
     REPrelayout(*w.body);
     REPbuildDesignObjects(*w.body);

@@ -67,6 +67,8 @@ public:
     int lastMayDelete = 1;
     std::uint32_t winFlags = 0;
     bool readOnly = false;
+    // The sort fields dialog the window opened (a top window of its own; null when none).
+    fldbasic* sortDialog = nullptr;
 };
 
 // The geometry the body keeps of the page (pixels).

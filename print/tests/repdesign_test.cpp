@@ -640,6 +640,10 @@ TEST_F(ReportDesignObjects, ASubtotalHeadingShowsTheNameOfItsSortField)
         fldvalbuf stored;
         const std::string name = "#S2";
         ASSERT_EQ(f.setValueName(stored, reinterpret_cast<const unsigned char*>(name.data()), std::int32_t(name.size())), 0);
+        // Sort field 2 (entry 2) names the heading of level 2; sort field 1 another name.
+        props.entries[2].reference = WRFMTvalueOf(stored);
+        const std::string other = "#S1";
+        ASSERT_EQ(f.setValueName(stored, reinterpret_cast<const unsigned char*>(other.data()), std::int32_t(other.size())), 0);
         props.entries[1].reference = WRFMTvalueOf(stored);
         f.setReportProperties(props);
         f.saveClass(true);
