@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keys.h"
 #include "core/services.h"
 #include "datafile/threadctx.h"
 #include "fields/fieldevent.h"
@@ -19,6 +20,7 @@
 #include "fields/tests/fixture.h"
 #include "library/classformat.h"
 #include "library/libfile.h"
+#include "listfields/celleditors.h"
 #include "library/openlibs.h"
 #include "platform/xwnd.h"
 #include "print/prinums.h"
@@ -426,6 +428,46 @@ TEST_F(SortDialog, AnInheritedRowKeepsTheSuperclassesSortFieldUntilItIsOverridde
     }
     EXPECT_FALSE(storedInherited(sub, 1));
     EXPECT_EQ(storedName(sub, 1), "#S1");
+}
+
+TEST_F(SortDialog, NamesTypedIntoTheGridAreResolvedWhenTheCellIsLeft)
+{
+    const CLASSREF cls = make("rTyped", {{"#S1", true}, {"#1", false, true}});
+    repsortdialog* d = open(cls);
+    ASSERT_NE(d, nullptr);
+    repsortgrid* g = d->grid;
+    auto press = [g](const qkey& k) { g->keyEvent(g->fieldWindow, FLDmKeyDown, k, true); };
+    auto type = [&](const std::string& text) {
+        for (char c : text)
+            press(qkey::qkeyChar(std::uint8_t(c), false, false, false));
+    };
+    const qkey tab = qkey::qkeyVirtual(VCHtab, false, false, false);
+    const qkey down = qkey::qkeyVirtual(VCHdown, false, false, false);
+    g->becomeHot();
+    ASSERT_EQ(g->currentRow, 2);
+    ASSERT_EQ(g->currentColumn, 2);
+    EXPECT_EQ(g->editor->str(), "#S1");
+    EXPECT_EQ(shown(d), (std::vector<int>{21, 25}));
+
+    press(down);
+    EXPECT_EQ(d->currentRow, 2) << "the panes follow the grid's row";
+    EXPECT_EQ(shown(d), (std::vector<int>{31, 33, 34, 36}));
+
+    press(down);
+    type("#s4");
+    press(tab);
+    EXPECT_EQ(d->rowName(3), "#S4");
+    EXPECT_EQ(cell(d, 4, 2), "#S4");
+
+    press(down);  // row 4, the descending column
+    press(qkey::qkeyVirtual(VCHtab, true, false, false));
+    type("#S3 +");
+    d->lastMessage = 0;
+    press(tab);
+    EXPECT_EQ(d->lastMessage, REPtextNotADataName);
+    EXPECT_EQ(d->rowName(4), "");
+    EXPECT_EQ(g->currentRow, 5) << "the refused cell keeps the editor";
+    EXPECT_EQ(g->currentColumn, 2);
 }
 
 }  // namespace
