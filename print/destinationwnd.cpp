@@ -11,6 +11,7 @@
 #include "os/dc.h"
 #include "os/region.h"
 #include "platform/gdifonts.h"
+#include "platform/gdipictures.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/units.h"
@@ -135,6 +136,55 @@ int prioutwnd::renderFill(PRIobject& o)
     const os::Handle fill = os::createSolidBrush(ink(o.background, os::rgb(192, 192, 192)));
     dc_->fillRect(os::Rect{l, t, r, b}, fill);
     os::deleteObject(fill);
+    // A frame's border: the sides of its first border value (left, top, right, bottom).
+    const std::int32_t sides = o.border.kind ? o.border.values[0] : 0;
+    if (sides & 0xf) {
+        const std::int32_t w = std::max(1, std::min({std::int32_t(o.border.kind), (r - l) / 2, (b - t) / 2}));
+        const os::Handle pen = os::createSolidBrush(ink(o.foreground, os::rgb(0, 0, 0)));
+        if (sides & 1)
+            dc_->fillRect(os::Rect{l, t, l + w, b}, pen);
+        if (sides & 2)
+            dc_->fillRect(os::Rect{l, t, r, t + w}, pen);
+        if (sides & 4)
+            dc_->fillRect(os::Rect{r - w, t, r, b}, pen);
+        if (sides & 8)
+            dc_->fillRect(os::Rect{l, b - w, r, b}, pen);
+        os::deleteObject(pen);
+    }
+    return 0;
+}
+
+int prioutwnd::renderBitmap(PRIobject& o)
+{
+    os::BitmapInfo info;
+    if (!o.value || !os::bitmapInfo(os::Handle(o.value->getLong()), info) || info.width <= 0 || info.height <= 0)
+        return 0;
+    std::int32_t l, t, r, b;
+    devicePixels(o.position, l, t, r, b);
+    if (r <= l || b <= t)
+        return 0;
+    std::unique_ptr<os::Dc> source = os::Dc::memory();
+    const os::Handle before = source->selectObject(os::Handle(o.value->getLong()));
+    dc_->stretchBlt(l, t, r - l, b - t, source.get(), 0, 0, info.width, info.height, os::kSrcCopy);
+    source->selectObject(before);
+    return 0;
+}
+
+int prioutwnd::renderPicture(PRIobject& o)
+{
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    if (o.value)
+        o.value->getRaw(data, length);
+    if (!data || length <= 0)
+        return 0;
+    std::int32_t l, t, r, b;
+    devicePixels(o.position, l, t, r, b);
+    if (r <= l || b <= t)
+        return 0;
+    // A picture that cannot be decoded draws nothing: the rest of the page still prints.
+    const qrect rect{l, t, r - 1, b - 1};
+    GDIdrawPicture(dc_.get(), data, length, std::int16_t(o.just), &rect, 0, 0);
     return 0;
 }
 

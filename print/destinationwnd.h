@@ -31,6 +31,9 @@ public:
     int renderRoundRect(PRIobject& object) override;
     int renderOval(PRIobject& object) override;
     int renderFill(PRIobject& object) override;
+    // Pictures (kind 52) and bitmaps (51) are drawn stretched over their rectangle.
+    int renderBitmap(PRIobject& object) override;
+    int renderPicture(PRIobject& object) override;
     int renderText(PRIobject& object) override;
     int renderOwnerDrawn(PRIobject& object) override;
     os::Dc* dc() const { return dc_.get(); }

@@ -81,6 +81,12 @@ std::int32_t repprintobj::message(PRIdocument& d, int msg, std::int32_t value, v
         if (pos && firstPart) {
             startPage(currentPage, true);
             fitBodyToHeader(d, *pos);
+            if (backgroundKind != REPbackgroundNone) {
+                if (backgroundKind == REPbackgroundPaper || backgroundKind == REPbackgroundBody)
+                    if (int e = PRIendArea(&d, REPbackgroundArea))
+                        pendingError = e;
+                backgroundKind = REPbackgroundNone;
+            }
         }
         return pendingError;
     case PRImsgPageFooter:
@@ -175,6 +181,10 @@ void repprintobj::pageStart(PRIdocument& d, PRIpagePos& pos, bool every)
     currentPage = n;
     if (every)
         headerPrinted = footerPrinted = false;
+    if (every)
+        pageBackground(d, pos);
+    else
+        backgroundKind = REPbackgroundNone;
 }
 
 // The header printed may be shorter (or longer) than reserved: the body follows it.
@@ -198,6 +208,13 @@ void repprintobj::fitBodyToHeader(PRIdocument& d, PRIpagePos& pos)
         PRIpageGeometry(&d, now);
         bodyArea.top = now.region.top;
         bodyArea.bottom = now.region.top + heightOf(now.body) - 1;
+        // A frame around the body follows the body's new top.
+        PRIarea frame;
+        frame.id = REPbackgroundArea;
+        if (backgroundKind == REPbackgroundBody && PRIgetArea(&d, frame) == 0) {
+            frame.position.top = now.body.top - now.paper.top;
+            PRIupdateArea(&d, frame);
+        }
     }
 }
 

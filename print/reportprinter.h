@@ -28,6 +28,7 @@
 
 class wrfmt;
 class repinst;
+struct PRIarea;
 
 // A sort field of a run: the reference, and its two requests with their break criteria.
 struct repsortfield {
@@ -246,6 +247,8 @@ public:
     bool scanned = false, scanNeeded = true, firstRecord = true, firstRecordSection = true;
     bool measureSpacing = false, footerOnFirstPage = false, headingsPrinted = false;
     bool newPagePending = false, areaOpen = false, skipRest = false, headersEveryPage = true;
+    // The background of the current page: 1 the paper, 2 the page body, 255 none.
+    int backgroundKind = 255;
     bool headerPrinted = false, footerPrinted = false, outputAtOnce = true, paged = true;
     bool positionPrinted = false, pageStartedHere = false;
     bool constructed = false;  // the instance's construct ran: its destruct runs when the print ends
@@ -267,6 +270,8 @@ private:
     std::int32_t marginTop(int mode, int type, std::int32_t offset, std::int32_t fallback);
     void pageStart(PRIdocument& d, PRIpagePos& pos, bool every);
     void fitBodyToHeader(PRIdocument& d, PRIpagePos& pos);
+    // The class's background picture and frame on a page that starts.
+    void pageBackground(PRIdocument& d, const PRIpagePos& pos);
     bool findMarker(std::int32_t ident, repfield& out);
     bool callReportMethod(int id, std::vector<fldval*> params, fldval& result);
     // The print method of a field or section marker, when it has one with lines: false when none
@@ -279,6 +284,30 @@ private:
     std::map<int, bool> printMethods;  // by field number: whether it has a print method with lines
     int printLine(int line, const repfield& marker, bool& ended);
 };
+
+// The page background of a report class (columns of its main record): the frame's fill and
+// border, and the picture with its options (column 1 of the picture record) and offsets.
+struct REPpageBackground {
+    std::uint16_t pattern = 0;   // 0: no fill
+    std::uint32_t fillColour = 0;
+    std::uint8_t sides = 0;      // border sides: bit 0 left, 1 top, 2 right, 3 bottom
+    std::int32_t pen = 0;
+    std::uint32_t penColour = 0;
+    fldvalbuf picture;           // empty: no picture
+    std::int32_t pictureOptions = 0;
+    std::int32_t pictureX = 0, pictureY = 0;  // thousandths of an inch
+};
+inline constexpr int REPbackgroundNone = 255;
+inline constexpr int REPbackgroundPaper = 1;
+inline constexpr int REPbackgroundBody = 2;
+inline constexpr std::uint32_t REPbackgroundArea = 1;  // the area id the frame draws in
+// Reads the class's background; answers its mode (1 paper, 2 body), or 255 when the class has
+// neither border nor fill.
+int REPbackgroundSettings(wrfmt& format, REPpageBackground& out);
+// Adds the area to the page and the frame of the background in it (shrunk by the inset, in
+// micrometres, when one is given): 0 or the document's error.
+int REPoutputBackground(PRIdocument& document, PRIarea& area, const REPpageBackground& background,
+                        const std::int32_t* inset);
 
 // The page setup stored with a report class: false when the class stores none.
 bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out);
