@@ -49,6 +49,7 @@ enum : int {
     REPflagOwnCharset = 19,
     REPflagBrackets = 20,
     REPflagThousands = 21,
+    REPflagPictureScaling = 24,  // a picture prints at its own size, scaled by its resolution
     REPflagNullText = 25,
     REPflagLineOffset = 26,
     REPflagFirstPage = 28,

@@ -283,6 +283,8 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
             o.position.bottom = rect.top + th - 1;
     } else if (f.kind == REPkindPicture || f.kind == REPkindPictureObject) {
         o.kind = PRIkindPicture;
+        if (f.flag(REPflagPictureScaling))
+            o.flags1 |= PRIf1GrowSideways | PRIf1GrowDown;
     } else if (int code = shapeCode(f.kind)) {
         o.kind = code;
         if (lineShift && (f.flag(REPflagWrap) || f.justify == 3))

@@ -76,13 +76,14 @@ public:
         DocumentTest::TearDown();
     }
     // A record section with a picture field of #7 (one inch square, an inch from the left).
-    std::unique_ptr<wrfmt> pictureClass()
+    std::unique_ptr<wrfmt> pictureClass(bool scaling = false)
     {
         auto f = std::make_unique<wrfmt>(nullptr, nullptr, true);
         EXPECT_EQ(f->addField(WRkindDivider, true, 1, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecRecord);
         EXPECT_EQ(f->addField(REPkindPicture, true, 2, 1000, 72, 1000, 0), 0);
         CRBsetFieldRef(*f->fieldRecordAt(true), WRfldDataRef, nullptr, FVALREF(REFkindHash, 7));
+        REPsetFieldFlag(*f, REPflagPictureScaling, scaling);
         EXPECT_EQ(f->addField(WRkindDivider, true, 4, 0, 0, 0, 0), 0);
         f->setFieldLong(WRfldSection, REPsecEnd);
         return f;
@@ -168,6 +169,20 @@ TEST_F(ReportPages, APictureFieldPrintsItsValueAsAPicture)
     EXPECT_EQ(page->at((p.left + p.right) / 2, (p.top + p.bottom) / 2), red) << "drawn over the field's rectangle";
     EXPECT_EQ(page->at(p.right + 5000, (p.top + p.bottom) / 2), white);
     page->printer.detach();
+}
+
+TEST_F(ReportPages, WithPictureScalingAPictureFieldPrintsAtThePicturesOwnSize)
+{
+    setPicture(data.vars[7], solidPicture(20, 10));
+    run(pictureClass(true));
+    std::vector<object> pictures;
+    for (const object& o : objects())
+        if (o.kind == PRIkindPicture)
+            pictures.push_back(o);
+    ASSERT_EQ(pictures.size(), 1u);
+    // 20 by 10 screen pixels at 96 per inch.
+    EXPECT_EQ(pictures[0].at.right - pictures[0].at.left + 1, (20 * 25400 + 48) / 96);
+    EXPECT_EQ(pictures[0].at.bottom - pictures[0].at.top + 1, (10 * 25400 + 48) / 96);
 }
 
 TEST_F(ReportPages, AClassBackgroundPutsAFrameAndAPictureBehindEveryPage)
