@@ -365,11 +365,16 @@ void repsortdialog::save()
         wrfmt f(w->cls.library, w->cls.number, true, &error);
         if (error)
             return;
+        // Only the sort fields are the dialog's: the class's other report settings are read again,
+        // so that what changed them meanwhile stays.
+        WRFMTreportProps now;
+        f.getReportProperties(now);
         for (int n = 1; n <= REPmaxSortFields; ++n) {
             readRow(n, f, props.entries[n]);
             props.entries[n].flags[4] = inheritedRows[n] && hasReference(props.entries[n]);
+            now.entries[n] = props.entries[n];
         }
-        f.setReportProperties(props);
+        f.setReportProperties(now);
         libfile* owner = nullptr;
         std::int32_t super = 0;
         if (w->cls.library->getSuperclass(w->cls.number, owner, super, nullptr))
@@ -378,9 +383,10 @@ void repsortdialog::save()
         f.saveClass(true);
     }
     // The window follows the class (its subtotal markers show the new names); the dialog is no
-    // longer its to close then.
+    // longer its to close then. A window that closes the dialog itself reloads or closes anyway.
     w->sortDialog = nullptr;
-    REPreloadWindow(*w);
+    if (reloadDesign)
+        REPreloadWindow(*w);
 }
 
 void repsortdialog::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
@@ -454,7 +460,8 @@ void REPcloseSortDialog(repdesignwin& design)
     design.sortDialog = nullptr;
     if (!d)
         return;
-    d->saved = true;  // closing with the window leaves the class as it is
+    // Closing saves what the dialog holds, as closing it by hand would.
+    d->reloadDesign = false;
     XWNDclose(d->windowObject, 1, 0);
     sweep();
 }

@@ -90,6 +90,7 @@ public:
     int currentRow = 1;
     int lastMessage = 0;  // the last message shown (0 none)
     bool saved = false;
+    bool reloadDesign = true;  // saving reloads the design window (not when it closes the dialog)
     bool openFlag = false;
 
 private:
@@ -103,7 +104,7 @@ private:
 int REPopenSortDialog(repdesignwin& design, os::Win owner = 0);
 // The open sort fields dialog of a design window (null when none).
 repsortdialog* REPfindSortDialog(const repdesignwin& design);
-// Closes the design window's sort fields dialog without saving it.
+// Closes the design window's sort fields dialog, which saves what it holds.
 void REPcloseSortDialog(repdesignwin& design);
 // The line a stored date grouping code selects, and the code a line stands for: date-only
 // subtypes (0 to 2) list the date groupings, subtype 6 the time groupings, others both.

@@ -375,9 +375,9 @@ TEST_F(SortDialog, SavingWritesTheRowsBackAndDropsTheCriteriaOfRequestsTurnedOff
     // Saving happens when the confirming button is pressed; the dialog closes then.
     fldbasic* ok = WNDfieldByNumber(d, REPsortOkNumber);
     ASSERT_NE(ok, nullptr);
-    fldevent event(FLDevClick, ok, nullptr, nullptr, FLDgetHwnd(ok), true, 0, nullptr);
-    qevent* result = nullptr;
-    d->handleChildEvent(ok, event, result);
+    const qkey none;
+    ok->mouseEvent(FLDgetHwnd(ok), FLDmLeftDown, none, qpoint{5, 5}, true);
+    ok->mouseEvent(FLDgetHwnd(ok), FLDmLeftUp, none, qpoint{5, 5}, true);
     EXPECT_EQ(dialogs(), 0);
 
     const WRFMTreportProps p = stored(cls);
@@ -468,6 +468,35 @@ TEST_F(SortDialog, NamesTypedIntoTheGridAreResolvedWhenTheCellIsLeft)
     EXPECT_EQ(d->rowName(4), "");
     EXPECT_EQ(g->currentRow, 5) << "the refused cell keeps the editor";
     EXPECT_EQ(g->currentColumn, 2);
+}
+
+TEST_F(SortDialog, ClosingTheDialogOrItsDesignWindowSavesTheRowsAndKeepsOtherReportSettings)
+{
+    const CLASSREF cls = make("rClose", {{"#S1", true}});
+    repsortdialog* d = open(cls);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->cellEdited(1, REPsortColDescending, "True"));
+    XWNDclose(d->windowObject, 1, 0);
+    EXPECT_EQ(dialogs(), 0);
+    EXPECT_TRUE(stored(cls).entries[1].flags[0]) << "closed by its window: saved";
+
+    d = open(cls);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->cellEdited(1, REPsortColDescending, "False"));
+    {
+        // A report setting changed while the dialog is open (as the property inspector would).
+        int error = 0;
+        wrfmt f(cls.library, cls.number, true, &error);
+        WRFMTreportProps props;
+        f.getReportProperties(props);
+        props.col5 = 7;
+        f.setReportProperties(props);
+        f.saveClass(true);
+    }
+    REPcloseDesignWindow(window);
+    EXPECT_EQ(dialogs(), 0);
+    EXPECT_FALSE(stored(cls).entries[1].flags[0]) << "closed with the design window: saved too";
+    EXPECT_EQ(stored(cls).col5, 7) << "the other setting stays";
 }
 
 }  // namespace
