@@ -469,6 +469,8 @@ inline constexpr int REPsortMenu = 15480;
 inline constexpr int REPsortCmdOwn = 1205;
 inline constexpr int REPsortCmdInherit = 1206;
 inline constexpr int REPsortCmdThird = 1207;
+// The texts of the context menu's lines: the class's own (1205), inherited (1206).
+inline constexpr int REPtextSortMenuFirst = 25241;
 // Texts: yes and no, the column headers, the criterion labels and groupings, and the checks.
 inline constexpr int REPtextYes = 782;
 inline constexpr int REPtextNo = 783;

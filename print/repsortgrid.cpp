@@ -3,6 +3,10 @@
 
 #include "core/errors.h"
 #include "core/texts.h"
+#include "fields/fldnums.h"
+#include "fields/services.h"
+#include "fields/tree.h"
+#include "os/window.h"
 #include "listfields/celleditors.h"
 #include "listfields/gridnums.h"
 #include "print/prinums.h"
@@ -52,6 +56,37 @@ uint32_t repsortgrid::cellBackColour(std::int32_t row, std::int32_t column)
     if (dialog && n >= 1 && n <= REPmaxSortFields && dialog->inheritedRows[n])
         return REPcolourInherited;
     return fldstrgrid::cellBackColour(row, column);
+}
+
+bool repsortgrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    std::int32_t column = 0, row = 0;
+    if (message == FLDmRightDown && dialog && win == fieldWindow && cellAt(point, column, row) && row > fixedRows &&
+        row - fixedRows <= REPmaxSortFields) {
+        const os::Point at = os::winClientToScreen(win, os::Point{point.x, point.y});
+        contextMenu(row - fixedRows, qpoint{at.x, at.y});
+        return true;
+    }
+    return fldstrgrid::mouseEvent(win, message, key, point, flag);
+}
+
+void repsortgrid::contextMenu(int row, qpoint screen)
+{
+    const auto& track = FLDserviceTable().trackPopupLines;
+    if (!track || !dialog)
+        return;
+    static const int commands[] = {REPsortCmdOwn, REPsortCmdInherit};
+    std::vector<FLDpopupLine> lines;
+    for (int command : commands) {
+        str255 t;
+        ERRgetText(REPtextSortMenuFirst + (command - REPsortCmdOwn), nullptr, t);
+        lines.push_back(FLDpopupLine{std::string(t.cstring(STRtagOs), std::size_t(t.length())),
+                                     dialog->contextMarked(row, command)});
+    }
+    const uint32_t serial = serialNumber;
+    const std::int32_t chosen = track(lines, screen.x, screen.y, screen.x, screen.y);
+    if (FLDisSame(this, serial) && chosen >= 1 && chosen <= std::int32_t(lines.size()))
+        dialog->contextCommand(row, commands[chosen - 1]);
 }
 
 void repsortgrid::refreshCells()

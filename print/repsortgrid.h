@@ -19,6 +19,10 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void getCellText(std::int32_t row, std::int32_t column, fldval& out) override;
     uint32_t cellBackColour(std::int32_t row, std::int32_t column) override;
+    // A right press on a sort field's row offers the row's context menu.
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // The context menu of a row (1 to 9) at a screen point: the command chosen is carried out.
+    void contextMenu(int row, qpoint screen);
     // Redraws every cell from the dialog's list.
     void refreshCells();
 

@@ -16,6 +16,7 @@
 #include "datafile/threadctx.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/services.h"
 #include "fields/tree.h"
 #include "fields/tests/fixture.h"
 #include "library/classformat.h"
@@ -401,7 +402,30 @@ TEST_F(SortDialog, AnInheritedRowKeepsTheSuperclassesSortFieldUntilItIsOverridde
         ASSERT_NE(d, nullptr);
         EXPECT_FALSE(d->inheritedRows[1]) << "nothing stored to inherit yet";
         EXPECT_TRUE(d->contextMarked(1, REPsortCmdOwn));
-        d->contextCommand(1, REPsortCmdInherit);
+        // A right press on row 1 offers the two lines, the row's state marked; the second is chosen.
+        const FLDservices saved = FLDserviceTable();
+        FLDservices fake = saved;
+        std::vector<FLDpopupLine> offered;
+        fake.trackPopupLines = [&offered](const std::vector<FLDpopupLine>& lines, std::int32_t, std::int32_t,
+                                          std::int32_t, std::int32_t) {
+            offered = lines;
+            return 2;
+        };
+        FLDsetServices(fake);
+        std::int32_t x = 0, y = 0;
+        repsortgrid* g = d->grid;
+        // The middle of row 1's name cell.
+        for (std::int32_t py = 0; py < 200 && !y; ++py) {
+            std::int32_t column = 0, row = 0;
+            if (g->cellAt(qpoint{40, py}, column, row) && row == 2)
+                x = 40, y = py;
+        }
+        ASSERT_GT(y, 0);
+        g->mouseEvent(g->fieldWindow, FLDmRightDown, qkey{}, qpoint{x, y}, true);
+        FLDsetServices(saved);
+        ASSERT_EQ(offered.size(), 2u);
+        EXPECT_TRUE(offered[0].checked) << "the class's own, as the row is";
+        EXPECT_FALSE(offered[1].checked);
         EXPECT_TRUE(d->inheritedRows[1]);
         EXPECT_TRUE(d->contextMarked(1, REPsortCmdInherit));
         EXPECT_EQ(d->rowName(1), "#S1");
