@@ -487,6 +487,7 @@ inline constexpr int REPtextTimeGroupings = 25222;
 inline constexpr int REPtextDateGroupings = 25223;
 inline constexpr int REPtextStartLabel = 25225;
 inline constexpr int REPtextNotAnInteger = 25235;
+inline constexpr int REPtextNotANumber = 25243;
 inline constexpr int REPtextCharsRange = 2896;
 inline constexpr int REPtextNotADataName = 25237;
 inline constexpr int REPtextSortDialogTitle = 25238;

@@ -274,7 +274,7 @@ bool repsortdialog::checkCriterion(int row, std::int32_t paneField, int event)
         double x = 0;
         long n = 0;
         if (type == fftNumber ? !readNumber(text, x) : !readInteger(text, n)) {
-            showMessage(REPtextNotAnInteger);
+            showMessage(type == fftNumber ? REPtextNotANumber : REPtextNotAnInteger);
             return false;
         }
         (part == REPpaneInterval ? amount : start) = type == fftNumber ? x : double(n);

@@ -323,7 +323,7 @@ TEST_F(SortDialog, EditedCriteriaAreCheckedByTypeAndStoredOnlyWhenTheyPass)
         {2, 23, "100", true, 0, 100, 0},
         {2, 24, "7", true, 0, 100, 7},
         {3, 23, "2.5", true, 0, 2.5, 0},
-        {3, 23, "x", false, REPtextNotAnInteger, 2.5, 0},
+        {3, 23, "x", false, REPtextNotANumber, 2.5, 0},
     };
     for (const c& x : cases) {
         d->setCurrentRow(x.row);
