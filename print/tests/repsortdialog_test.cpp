@@ -523,4 +523,32 @@ TEST_F(SortDialog, ClosingTheDialogOrItsDesignWindowSavesTheRowsAndKeepsOtherRep
     EXPECT_EQ(stored(cls).col5, 7) << "the other setting stays";
 }
 
+TEST_F(SortDialog, TheSubtotalMarkersOfTheDesignWindowFollowTheSavedNames)
+{
+    const CLASSREF cls = make("rCaptions", {{"#S1", true}});
+    {
+        int error = 0;
+        wrfmt f(lib, cls.number, true, &error);
+        f.setCurrentField(0);
+        ASSERT_EQ(f.addField(REPkindMarker, true, 0, 100, 12, 1000, 0), 0);
+        f.setFieldLong(WRfldSection, REPsecFirstSubHeading);
+        f.saveClass(true);
+    }
+    repsortdialog* d = open(cls);
+    ASSERT_NE(d, nullptr);
+    auto caption = [this] {
+        for (auto& [ident, object] : window->body->objects)
+            if (auto* m = dynamic_cast<repsectionmarker*>(object); m && m->sectionType == REPsecFirstSubHeading) {
+                str255 t;
+                m->captionText(t);
+                return std::string(t.cstring(STRtagInternal), std::size_t(t.length()));
+            }
+        return std::string("<none>");
+    };
+    EXPECT_EQ(caption(), "Subtotal heading: #S1");
+    EXPECT_TRUE(d->cellEdited(1, REPsortColName, "#S2"));
+    d->save();
+    EXPECT_EQ(caption(), "Subtotal heading: #S2");
+}
+
 }  // namespace
