@@ -128,8 +128,16 @@ int SQLrunMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     in.command = line.command();
     bool onMain = &context == CTXmain();
     if (onMain && in.command == SQLcmdCursorText) {
+        // The line keeps the cursor's name where it keeps a calculated number, as text that may
+        // hold calculations in square brackets.
         fldval name;
-        if (int error = line.evalParam(1, ctx, name))
+        int tokenKind = 0;
+        const uint8_t* tokens = nullptr;
+        int32_t tokenLength = 0;
+        line.getNumberTokens(tokenKind, tokens, tokenLength);
+        int error = tokens ? DMevalCalc(ctx, tokenKind, tokens, tokenLength, CALCasProduced, 255, name)
+                           : line.evalParam(1, ctx, name);
+        if (error)
             return error;
         if (name.type() != fftChar)
             name.convToChar(0, false);
