@@ -222,7 +222,8 @@ std::string readableForm(int c, const std::string& templ, const SEQlayout& l)
         std::string before = w.substr(0, p), after = w.substr(p + 2), part;
         switch (w[p + 1]) {
         case 'F':
-            part = l.numberAKind == 3 ? "<number>" : l.numberAKind == 4 ? "<calculation>"
+            // Kind 4 is text as written, with calculations in square brackets, as a name is.
+            part = l.numberAKind == 3 ? "<number>" : l.numberAKind == 4 ? "<name>"
                                                   : "<" + lower(loadText(l.refLabelA ? l.refLabelA : 2610)) + ">";
             if (c == MCMDfor)
                 part = "<loop variable>";

@@ -340,12 +340,15 @@ int setByte(CALCcall& c)
     return store(c, v.value);
 }
 
-// 145: the data size of the variable's value; 146: the sum of its bytes.
+// 145: the data size of the variable's value; 146: the sum of its bytes. Both only read, so a
+// computed value answers for itself rather than as an empty variable would.
 int sizeOrSum(CALCcall& c)
 {
     Variable v;
-    if (!readVariable(c, v))
-        return answer(c, 0);
+    if (!readVariable(c, v)) {
+        v.value.assign(c.arg(0));
+        v.value.makeOwnCopy();
+    }
     if (c.id() == 145)
         return answer(c, v.value.getDataSize());
     Bytes b;

@@ -128,18 +128,12 @@ int SQLrunMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     in.command = line.command();
     bool onMain = &context == CTXmain();
     if (onMain && in.command == SQLcmdCursorText) {
-        fldval name;
-        if (int error = line.evalParam(1, ctx, name))
+        int error = 0;
+        in.cursorName = SQLsessionNameOf(line, ctx, error);
+        if (error)
             return error;
-        if (name.type() != fftChar)
-            name.convToChar(0, false);
-        if (name.getEncoding() != STRtagInternal)
-            name.convCharset(STRtagInternal);
-        const unsigned char* d = nullptr;
-        int32_t n = 0;
-        int encoding = 0;
-        name.getCharPtr(d, n, encoding);
-        in.cursorName.assign(reinterpret_cast<const char*>(d), size_t(n > 255 ? 255 : n < 0 ? 0 : n));
+        if (in.cursorName.size() > 255)
+            in.cursorName.resize(255);
     }
     line.readParam(0, in.kind, in.data, in.length);
     return SQLrunCommand(in, ctx, onMain, context.record.flag);
@@ -461,10 +455,9 @@ void referenceList(seqnrec& line, const RECREF& ctx, std::vector<FVALREF>& out)
     }
 }
 
-std::string evaluatedText(seqnrec& line, int k, const RECREF& ctx, int& error)
+// The value as internal text, empty after an error.
+std::string textOf(fldval& value, int error)
 {
-    fldval value;
-    error = line.evalParam(k, ctx, value);
     if (error)
         return std::string();
     if (value.type() != fftChar)
@@ -480,6 +473,25 @@ std::string evaluatedText(seqnrec& line, int k, const RECREF& ctx, int& error)
 
 }  // namespace
 
+std::string SQLsessionNameOf(seqnrec& line, const RECREF& ctx, int& error)
+{
+    // A name in square brackets before the variables of a fetch is the line's calculation; a
+    // name given on its own or in parentheses is kept where the line keeps a calculated number,
+    // as text that may hold calculations in square brackets.
+    fldval value;
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(1, kind, data, length);
+    if (data && length > 0) {
+        error = line.evalParam(1, ctx, value);
+        return textOf(value, error);
+    }
+    line.getNumberTokens(kind, data, length);
+    error = data ? DMevalCalc(ctx, kind, data, length, CALCasProduced, 255, value) : 0;
+    return textOf(value, error);
+}
+
 int SQLcommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     SQLsessionCommand cmd;
@@ -488,7 +500,7 @@ int SQLcommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (onMain) {
         int error = 0;
         if (namesASession(cmd.command)) {
-            cmd.session = evaluatedText(line, 1, ctx, error);
+            cmd.session = SQLsessionNameOf(line, ctx, error);
             if (error)
                 return error;
         }

@@ -93,6 +93,10 @@ struct SQLcommandLine {
 int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainContext, uint8_t& flag);
 // The command table's handler of 97, 478 and 495.
 int SQLrunMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context);
+// The session or cursor a method line names (the fetches into a list or variables, and Load SQL
+// cursor text),
+// as internal text; empty when it names none. error gets the calculation's error.
+std::string SQLsessionNameOf(seqnrec& line, const RECREF& ctx, int& error);
 
 // What a session command's line gives, read by the command's parameter layout.
 struct SQLsessionCommand {

@@ -369,6 +369,20 @@ TEST_F(Functions, BitsAndBytesOfABinaryVariable)
     EXPECT_EQ(text("setbyte(b,200000000,1)"), "0") << "no binary grows beyond the longest column";
 }
 
+TEST_F(Functions, DataSizeAndByteSumOfComputedValues)
+{
+    var("t").setCharData(1, "hello", 5, 0);
+    expectCases(*this, {
+                           {"datasize(t)", "5"},
+                           {"datasize(join(t,'!'))", "6"},
+                           {"datasize('')", "0"},
+                           {"datasize(fromhex('0102FF'))", "3"},
+                           {"bytesum(fromhex('0102FF'))", "258"},
+                       });
+    var("x").setNum(1.25, 2);
+    EXPECT_EQ(text("datasize(2.5)"), text("datasize(x)")) << "a number is as large as a number variable";
+}
+
 TEST_F(Functions, BinaryValues)
 {
     expectCases(*this, {
