@@ -1,0 +1,263 @@
+// The icon editor's window on the display: window 670 from template 669, with the canvas (field
+// 10) and the page view (field 15) as fields of their own over the places the template gives
+// them. The canvas draws the enlarged image and hands the mouse and keys to iconcanvas; the page
+// view draws the page picture with the current position framed, selects positions and cells by
+// click and moves or copies icons by drag. Menu and toolbar commands arrive as message 1031 and
+// go to iconeditor::command. Without a frame window (no display) the editor works without one.
+#include <algorithm>
+
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/strings.h"
+#include "fields/field.h"
+#include "fields/fldnums.h"
+#include "fields/tree.h"
+#include "core/keys.h"
+#include "core/dialogtemplate.h"
+#include "platform/wndpaint.h"
+#include "ide/iconeditor.h"
+#include "ide/idenums.h"
+#include "os/dc.h"
+#include "os/raster.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "platform/xwnd.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+// Draws a picture onto a paint context at its origin.
+void blit(os::Dc& target, const os::Surface& picture)
+{
+    auto source = os::Dc::onSurface(std::make_shared<os::Surface>(picture), os::Point{0, 0}, picture.width(),
+                                    picture.height());
+    target.bitBlt(0, 0, picture.width(), picture.height(), source.get(), 0, 0, os::kSrcCopy);
+}
+
+void redrawField(fldbasic* f)
+{
+    if (f)
+        if (os::Win win = FLDgetHwnd(f))
+            WNDinvalidateRect(win, nullptr);
+}
+
+class ICEcanvasField : public fldbasic {
+public:
+    ICEcanvasField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        os::Surface shown(iconcanvas::side, iconcanvas::side, 32, os::kWhitePixel);
+        editor.canvas.paint(shown);
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        iconcanvas& c = editor.canvas;
+        if (message == FLDmLeftDown)
+            c.mouseDown(point.x, point.y, key.isCtrl());
+        else if (message == FLDmMouseMove)
+            c.mouseMove(point.x, point.y);
+        else if (message == FLDmLeftUp)
+            c.mouseUp(point.x, point.y);
+        else
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+        editor.statusFor(1, c.mapPoint(point.x, point.y));
+        redrawField(this);
+        return true;
+    }
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        if (message != FLDmKeyDown)
+            return fldbasic::keyEvent(win, message, key, flag);
+        if (key.isCharacter())
+            editor.keyChar(char32_t(key.getChar()));
+        else if (!editor.canvas.key(key.code, key.isCtrl()))
+            return fldbasic::keyEvent(win, message, key, flag);
+        redrawField(this);
+        return true;
+    }
+    iconeditor& editor;
+};
+
+class ICEpageViewField : public fldbasic {
+public:
+    ICEpageViewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc || !editor.pageView.picture)
+            return ps.dc != nullptr;
+        os::Surface shown = *editor.pageView.picture;
+        const qrect c = editor.pageView.currentCell();
+        auto dc = os::Dc::onSurface(std::shared_ptr<os::Surface>(&shown, [](os::Surface*) {}), os::Point{0, 0},
+                                    shown.width(), shown.height());
+        if (c.right >= c.left)
+            dc->drawFocusRect(os::Rect{c.left, c.top, c.right + 1, c.bottom + 1});
+        dc.reset();
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        iconpageview& v = editor.pageView;
+        if (message == FLDmLeftDown) {
+            pressed = v.options.cells ? v.cellAt(point.x, point.y) : v.positionAt(point.x, point.y);
+            return true;
+        }
+        if (message == FLDmLeftUp) {
+            const int at = v.options.cells ? v.cellAt(point.x, point.y) : v.positionAt(point.x, point.y);
+            if (at && pressed && at != pressed && !v.options.cells)
+                editor.dragPosition(pressed, at, key.isCtrl());
+            else if (at && v.options.cells)
+                editor.selectCell(at);
+            else if (at)
+                editor.selectPosition(at);
+            pressed = 0;
+            redrawField(this);
+            return true;
+        }
+        if (message == FLDmLeftDouble) {
+            if (!editor.readOnly && editor.fileOpen)
+                editor.command(ICEcmdSetIconId);
+            return true;
+        }
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+    iconeditor& editor;
+    int pressed = 0;
+};
+
+class ICEwindowField : public fldDialogWindow {
+public:
+    using fldDialogWindow::fldDialogWindow;
+    ~ICEwindowField() override
+    {
+        // The window went (closed by the developer, say): the editor lets go of it.
+        iconeditor* e = ICEcurrent();
+        if (e && e->windowRoot == this) {
+            e->window = nullptr;
+            e->windowRoot = nullptr;
+        }
+    }
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message == FLDmCommand) {
+            if (iconeditor* e = ICEcurrent())
+                e->command(int(wp));
+            return 1;
+        }
+        return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    }
+};
+
+xwnd* liveWindow(const iconeditor& e)
+{
+    xwnd* o = e.window;
+    return o && REGisLive(o, XWNDtag, e.windowSerial) && !o->closed ? o : nullptr;
+}
+
+// A field of our own in the place the template gives its number (the template's field goes).
+template <class F>
+void placeField(fldbasic* root, int number, iconeditor& e)
+{
+    qrect place{0, 0, 243, 243};
+    if (fldbasic* f = WNDfieldByNumber(root, number)) {
+        FLDgetRectInParent(f, place);
+        delete f;
+    }
+    FLDCREATE r;
+    r.initFromParent(root, nullptr);
+    r.number = number;
+    r.rect = place;
+    r.style |= FLDstyleVisible;
+    auto* field = new F(&r, e);
+    field->setDefaults();
+    field->createWindow(r);
+}
+
+void showText(fldbasic* f, const std::string& text)
+{
+    str255 current;
+    FLDgetText(f, current);
+    const std::string now(reinterpret_cast<const char*>(current.chars()), size_t(current.length()));
+    if (now != text)
+        FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
+}
+
+}  // namespace
+
+bool ICEopenWindow(iconeditor& e)
+{
+    if (xwnd* o = liveWindow(e)) {
+        XWNDbringToFront(o, 1, 0);
+        return true;
+    }
+    if (!APPshell().frame)
+        return false;
+    FLDCREATE rec;
+    auto* root = new ICEwindowField(&rec);
+    xwnd* o = WNDopenDialog(root, ICEwindowTemplate);
+    if (!o) {
+        ERRreportNoLocation(true, ICEerrNoWindow, nullptr);
+        return false;
+    }
+    o->id = ICEwindowId;
+    RESreader reader;
+    if (RESopen(reader, ICEwindowTemplate, 0, 0, 0)) {
+        WNDbuildFieldsFromTemplate(reader, root);
+        RESclose(reader);
+    }
+    placeField<ICEcanvasField>(root, ICEfCanvas, e);
+    placeField<ICEpageViewField>(root, ICEfPageView, e);
+    e.window = o;
+    e.windowSerial = o->serial;
+    e.windowRoot = root;
+    ICEsyncWindow(e);
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+    return true;
+}
+
+void ICEsyncWindow(iconeditor& e)
+{
+    xwnd* o = liveWindow(e);
+    if (!o)
+        return;
+    str255 title(e.title.c_str(), STRtagInternal);
+    XWNDsetTitle(o, title);
+    auto* root = static_cast<fldbasic*>(e.windowRoot);
+    for (const auto& [number, f] : e.fields) {
+        fldbasic* field = WNDfieldByNumber(root, number);
+        if (!field || number == ICEfCanvas || number == ICEfPageView)
+            continue;
+        if (!f.text.empty())
+            showText(field, f.text);
+        FLDshowWindow(field, f.shown);
+        FLDenable(field, f.enabled);
+    }
+    if (fldbasic* list = WNDfieldByNumber(root, ICEfPageList)) {
+        const bool any = e.pageLine >= 1 && e.pageLine <= int(e.pageList.size());
+        str255 name;
+        if (any)
+            name = e.pageList[size_t(e.pageLine - 1)].name;
+        name.convertCharset(STRtagInternal);
+        showText(list, std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())));
+    }
+    if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
+        showText(status, e.status);
+    redrawField(WNDfieldByNumber(root, ICEfCanvas));
+    redrawField(WNDfieldByNumber(root, ICEfPageView));
+}
+
+void ICEcloseWindow(iconeditor& e)
+{
+    xwnd* o = liveWindow(e);
+    e.window = nullptr;
+    e.windowRoot = nullptr;
+    if (o)
+        XWNDclose(o, 1, 0);
+}
+
+bool ICEhasWindow(const iconeditor& e) { return liveWindow(e) != nullptr; }
