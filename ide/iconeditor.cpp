@@ -647,6 +647,21 @@ int ICEopenLibraryIcons(tqappfile& lib)
     return 0;
 }
 
+void ICEwindowGone()
+{
+    iconeditor* e = theEditor();
+    if (!e)
+        return;
+    e->window = nullptr;
+    e->windowRoot = nullptr;
+    // A page whose save failed keeps the editor (and the changes) for the next opening.
+    if (!e->closeFile())
+        return;
+    e->saveSettings();
+    theEditor() = nullptr;
+    delete e;
+}
+
 bool ICEcloseEditor()
 {
     iconeditor* e = theEditor();

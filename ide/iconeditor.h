@@ -177,6 +177,9 @@ int ICEopenLibraryIcons(tqappfile& library);
 iconeditor* ICEcurrent();
 // Closes the editor (after the save question): false when a failed save keeps it open.
 bool ICEcloseEditor();
+// The window was closed by the developer: the file or library is closed after the save question
+// and the editor goes (it stays, without a window, when that save failed).
+void ICEwindowGone();
 // Where "$v4_openicons" goes instead of the built-in editor (design environment notification).
 void ICEsetOpenIconsNotification(bool on);
 

@@ -129,6 +129,38 @@ public:
     int pressed = 0;
 };
 
+// A size preview: the current icon at its size under its heading; a click on the heading makes
+// the size the icon's default, a click below chooses the size for editing, a drag onto another
+// preview copies the image there.
+class ICEsizeViewField : public fldbasic {
+public:
+    ICEsizeViewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    static constexpr int32_t heading = 16;
+    int sizeClass() const { return int(number) - ICEfSize16 + 1; }
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        const iconpageview& v = editor.pageView;
+        if (!ps.dc || !v.picture || !v.hasRow(sizeClass()))
+            return ps.dc != nullptr;
+        const qrect c = ICFcellRect(v.position - 1, sizeClass());
+        os::Surface shown(c.right - c.left + 1, heading + c.bottom - c.top + 1, 32, os::kWhitePixel);
+        ICFcopyRect(*v.picture, c, shown, 0, heading);
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (message != FLDmLeftUp)
+            return message == FLDmLeftDown || fldbasic::mouseEvent(win, message, key, point, flag);
+        if (point.y < heading)
+            editor.setDefaultSize(sizeClass());
+        else
+            editor.chooseSize(sizeClass());
+        return true;
+    }
+    iconeditor& editor;
+};
+
 class ICEwindowField : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
@@ -136,10 +168,8 @@ public:
     {
         // The window went (closed by the developer, say): the editor lets go of it.
         iconeditor* e = ICEcurrent();
-        if (e && e->windowRoot == this) {
-            e->window = nullptr;
-            e->windowRoot = nullptr;
-        }
+        if (e && e->windowRoot == this)
+            ICEwindowGone();
     }
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
@@ -211,6 +241,8 @@ bool ICEopenWindow(iconeditor& e)
     }
     placeField<ICEcanvasField>(root, ICEfCanvas, e);
     placeField<ICEpageViewField>(root, ICEfPageView, e);
+    for (int f : {ICEfSize16, ICEfSize32, ICEfSize48})
+        placeField<ICEsizeViewField>(root, f, e);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -248,7 +280,8 @@ void ICEsyncWindow(iconeditor& e)
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);
     redrawField(WNDfieldByNumber(root, ICEfCanvas));
-    redrawField(WNDfieldByNumber(root, ICEfPageView));
+    for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48})
+        redrawField(WNDfieldByNumber(root, f));
 }
 
 void ICEcloseWindow(iconeditor& e)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/config.h"
@@ -415,6 +416,79 @@ TEST_F(IconEditor, KeysChooseToolsAndTheBrush)
     ICEsetBrush(2);
 }
 
+TEST_F(IconEditor, APicturePageIsResizedAfterItsQuestionsAndAPastedPictureBecomesAPage)
+{
+    iconeditor& e = editorOnNewFile();
+    ASSERT_TRUE(e.newPage("Splash", 4, 200, 100));
+    paint(e, 0, 0);
+    e.command(ICEcmdResizePage);
+    ASSERT_TRUE(e.dialog);
+    EXPECT_EQ(e.dialog->window, ICEresizeDialog);
+    e.dialog->width = "100";
+    e.dialog->height = "50";
+    answer = 7;  // No to the smaller size
+    asked.clear();
+    EXPECT_FALSE(e.dialogOk());
+    EXPECT_EQ(lastAsked(), loadedText(ICEtxtResizeSmaller));
+    EXPECT_EQ(e.pageView.picture->width(), 200);
+    answer = 6;
+    asked.clear();
+    ASSERT_TRUE(e.dialogOk());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], loadedText(ICEtxtResizeNow));
+    EXPECT_EQ(e.pageView.picture->width(), 100);
+    EXPECT_EQ(e.pageView.picture->height(), 50);
+    EXPECT_FALSE(e.modified()) << "saved";
+    uint32_t flags = 0;
+    const int32_t page = e.pageId;
+    e.command(ICEcmdCloseFile);
+    auto stored = storedPicture("icons.df1", page, &flags);
+    auto picture = ICFreadPagePicture(reinterpret_cast<const uint8_t*>(stored.data()), int32_t(stored.size()), flags);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 100);
+    EXPECT_EQ(picture->get(0, 0), black);
+
+    // The canvas's copy, pasted as a new picture page of its size.
+    ASSERT_TRUE(e.openFile(path("icons.df1")));
+    e.canvas.tool = ICEtoolSelect;
+    e.canvas.mouseDown(0, 0, false);
+    e.canvas.mouseMove(2 * 15 + 7, 2 * 15 + 7);
+    e.canvas.mouseUp(2 * 15 + 7, 2 * 15 + 7);
+    e.canvas.copy();
+    const size_t pages = e.pageList.size();
+    e.command(ICEcmdPastePage);
+    EXPECT_EQ(e.pageList.size(), pages + 1);
+    EXPECT_EQ(textOf(e.pageList.back().name), loadedText(ICEtxtPastedPage));
+    EXPECT_EQ(e.pageView.picture->width(), 3);
+    EXPECT_TRUE(e.pageView.options.picture);
+}
+
+TEST_F(IconEditor, ASizeIsCopiedStretchedOntoAnotherRow)
+{
+    iconeditor& e = editorOnNewFile();
+    e.command(ICEcmdToggleRow32);
+    e.selectPosition(2);
+    paint(e, 15, 15);  // the bottom right pixel of the 16x16 image
+    EXPECT_FALSE(e.dragSize(1, 3)) << "the page has no 48x48 row";
+    ASSERT_TRUE(e.dragSize(1, 2));
+    const qrect c = ICFcellRect(1, 2);
+    for (auto [x, y, dark] : {std::tuple{30, 30, true}, {31, 31, true}, {29, 29, false}, {0, 0, false}})
+        EXPECT_EQ(e.pageView.picture->get(c.left + x, c.top + y) == black, dark) << x << "," << y;
+    ASSERT_TRUE(e.chooseSize(2));
+    EXPECT_EQ(e.canvas.image->get(31, 31), black);
+    EXPECT_TRUE(e.sizeViews[1].chosen);
+}
+
+TEST_F(IconEditor, TheDesignEnvironmentsOwnEditorIsAskedForUnlessShiftIsDown)
+{
+    ICEsetOpenIconsNotification(true);
+    EXPECT_EQ(ICEopenEditor(false), 0);
+    EXPECT_EQ(ICEcurrent(), nullptr);
+    EXPECT_EQ(ICEopenEditor(true), 0);
+    EXPECT_NE(ICEcurrent(), nullptr);
+    ICEsetOpenIconsNotification(false);
+}
+
 class IconEditorWindow : public IconEditor {
 protected:
     void SetUp() override
@@ -455,6 +529,21 @@ TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdCloseWindow, 0, 0);
     EXPECT_EQ(ICEcurrent(), nullptr);
     EXPECT_EQ(XWNDfindById(ICEwindowId), nullptr);
+}
+
+TEST_F(IconEditorWindow, ClosingTheWindowAsksToSaveAndClosesTheFile)
+{
+    ASSERT_EQ(ICEopenEditor(), 0);
+    iconeditor& e = *ICEcurrent();
+    ASSERT_TRUE(e.newFile(path("win.df1")));
+    const int32_t page = e.pageId;
+    paint(e, 7, 7);
+    const std::string before = storedPicture("win.df1", page);
+    XWNDclose(XWNDfindById(ICEwindowId), 1, 0);
+    XWNDfreePending();
+    EXPECT_EQ(lastAsked(), loadedText(ICEtxtSaveChanges));
+    EXPECT_EQ(ICEcurrent(), nullptr);
+    EXPECT_NE(storedPicture("win.df1", page), before) << "saved on Yes";
 }
 
 }  // namespace
