@@ -7,6 +7,7 @@
 #include "ide/iconeditor.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/config.h"
 #include "core/texts.h"
@@ -220,6 +221,37 @@ bool iconeditor::closeFile()
     setTitle();
     updateLayout();
     return true;
+}
+
+bool iconeditor::copyFile(const std::string& givenFrom, const std::string& givenTo)
+{
+    std::string from = givenFrom, to = givenTo;
+    if (from.empty() && !askFile(false, ICEtxtCopyTitle, from))
+        return false;
+    if (to.empty() && !askFile(true, ICEtxtNewTitle, to))
+        return false;
+    iconfile source, target;
+    if (source.open(internal(from), true) != 0) {
+        showText(ICEtext(ICEtxtOpenFailed));
+        return false;
+    }
+    if (target.create(internal(to)) != 0) {
+        showText(ICEtext(ICEtxtCreateFailed));
+        return false;
+    }
+    const std::string lookupText = "Copying Lookup - ", pageText = ICEtext(ICEtxtCopyingPage);
+    const bool copied =
+        source.copyLookup(target, [&](const std::string& id) { status = lookupText + id; ICEsyncWindow(*this); }) &&
+        source.copyPages(target, [&](const std::string& name) { status = pageText + name; ICEsyncWindow(*this); });
+    status.clear();
+    target.close();
+    if (!copied) {
+        std::error_code ignored;
+        std::filesystem::remove(to, ignored);
+        showText(ICEtext(ICEtxtCreateFailed));
+    }
+    ICEsyncWindow(*this);
+    return copied;
 }
 
 void iconeditor::clearCanvas()

@@ -106,6 +106,9 @@ public:
     bool newFile(const std::string& path = std::string());
     // Asks to save a changed page first; false when that save failed (the file stays open).
     bool closeFile();
+    // Copies an icon data file into a new one, the icons first, then the pages under their own
+    // ids (empty paths: the dialogs ask). A copy that fails leaves no new file behind.
+    bool copyFile(const std::string& from = std::string(), const std::string& to = std::string());
     bool showsLibrary(const tqappfile& library) const { return fileOpen && this->library == &library; }
     void refreshLibraryMenu();
     // The open libraries as the file menu's submenu lists them (commands 4000 onward).

@@ -312,6 +312,7 @@ bool iconeditor::command(int n, bool shift)
     case ICEcmdOpenFile: openFile(std::string()); break;
     case ICEcmdCloseFile: closeFile(); break;
     case ICEcmdSavePage: savePage(); break;
+    case ICEcmdCopyFile: copyFile(); break;
     case ICEcmdCloseWindow: ICEcloseEditor(); return true;
     case ICEcmdSaveSettings: saveSettings(); break;
     case ICEcmdGrid: canvas.grid = !canvas.grid; break;

@@ -4,6 +4,7 @@
 // its window on the headless display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -487,6 +488,59 @@ TEST_F(IconEditor, TheDesignEnvironmentsOwnEditorIsAskedForUnlessShiftIsDown)
     EXPECT_EQ(ICEopenEditor(true), 0);
     EXPECT_NE(ICEcurrent(), nullptr);
     ICEsetOpenIconsNotification(false);
+}
+
+TEST_F(IconEditor, ACopiedFileKeepsPageIdsPicturesAndIconsAndAFailedCopyLeavesNoFile)
+{
+    iconeditor& e = editorOnNewFile("from.df1");
+    const int32_t first = e.pageId;
+    ASSERT_TRUE(e.newPage("Gone", 1, 0, 0));
+    const int32_t gone = e.pageId;
+    ASSERT_TRUE(e.newPage("Kept", 5, 0, 0));
+    const int32_t kept = e.pageId;
+    paint(e, 2, 2);
+    ICFhotspots points{};
+    points[2] = ICFpoint{4, 5};
+    ASSERT_EQ(e.file->addIcon(3, 700, kept, 2, &points, 64, 48), 0);
+    e.file->setIconFlags(700, 0x11, nullptr);
+    e.selectPageLine(2);  // saves Kept
+    answer = 6;
+    e.command(ICEcmdDeletePage);  // page ids 1 and 3 are left
+    ASSERT_EQ(e.pageList.size(), 2u);
+    e.command(ICEcmdCloseFile);
+
+    ASSERT_TRUE(e.copyFile(path("from.df1"), path("to.df1")));
+    for (int32_t page : {first, kept})
+        EXPECT_EQ(storedPicture("to.df1", page), storedPicture("from.df1", page)) << page;
+    iconfile copy;
+    ASSERT_EQ(copy.open(str255(path("to.df1").c_str(), STRtagOs)), 0);
+    EXPECT_EQ(copy.loadPage(gone), ICFnotFound);
+    ASSERT_EQ(copy.loadPage(kept), ICFfound);
+    EXPECT_EQ(textOf(copy.currentName()), "Kept");
+    EXPECT_EQ(copy.currentFlags(), uint32_t(ICFpageCells | ICFpage24Bit));
+    ICFiconRecord r;
+    ASSERT_EQ(copy.findIcon(700, r), ICFfound);
+    EXPECT_EQ(r.page, kept);
+    EXPECT_EQ(r.position, 2);
+    EXPECT_EQ(r.defSize, 3);
+    EXPECT_EQ(r.origWidth, 64);
+    EXPECT_EQ(r.origHeight, 48);
+    EXPECT_EQ(r.flags, 0x11u);
+    EXPECT_EQ(r.hotspots, ICFwriteHotspots(points));
+    EXPECT_EQ(copy.nextPageId(), kept + 1);
+    copy.close();
+
+    // An existing file is not replaced; a copy whose writes fail leaves nothing behind.
+    const auto size = std::filesystem::file_size(dir / "to.df1");
+    EXPECT_FALSE(e.copyFile(path("from.df1"), path("to.df1")));
+    EXPECT_EQ(lastAsked(), loadedText(ICEtxtCreateFailed));
+    EXPECT_EQ(std::filesystem::file_size(dir / "to.df1"), size);
+    // Writes fail once the new file is made (its making takes fewer than 25), amid the copying.
+    int writes = 0;
+    DMsetIoHook([&writes](const DMioEvent& ev) { return ev.op == DMioOp::write && ++writes > 25 ? 28 : 0; });
+    EXPECT_FALSE(e.copyFile(path("from.df1"), path("failed.df1")));
+    DMsetIoHook({});
+    EXPECT_FALSE(std::filesystem::exists(dir / "failed.df1"));
 }
 
 class IconEditorWindow : public IconEditor {
