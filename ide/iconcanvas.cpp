@@ -150,6 +150,17 @@ uint32_t iconcolourpicker::gridColour(int column, int row, const ICEpageOptions&
     return COLpaletteColour(COLpalette(), ICEgridColumns * (row - 1) + column - 1);
 }
 
+std::string iconcolourpicker::caption(int column, int row, const ICEpageOptions& options)
+{
+    if (column == ICEgridColumns && row >= 1 && row <= 5 && !options.fixedColours)
+        return ICEtext(ICEtxtSystemColours + row - 1);
+    if (column == ICEgridColumns && row == 6 && options.green)
+        return ICEtext(ICEtxtWhite);
+    const uint32_t c = gridColour(column, row, options);
+    return ICEtextWith(ICEtxtColourValues, {std::to_string(c & 0xFF), std::to_string((c >> 8) & 0xFF),
+                                            std::to_string((c >> 16) & 0xFF)});
+}
+
 void iconcolourpicker::choose(int column, int row, const ICEpageOptions& options)
 {
     if (column < 1 || column > ICEgridColumns || row < 1 || row > ICEgridRows)

@@ -112,6 +112,9 @@ public:
     // stand for system colours (fixed colours off) and white (green transparency).
     static uint32_t gridColour(int column, int row, const ICEpageOptions& options);
     void choose(int column, int row, const ICEpageOptions& options);
+    // The caption of a grid cell in the strip under the popup: a special cell's text, else the
+    // colour's red, green and blue values.
+    static std::string caption(int column, int row, const ICEpageOptions& options);
 };
 
 class iconcanvas {

@@ -316,6 +316,7 @@ bool iconeditor::loadPage(int32_t page)
         sizeClass = pageView.options.row32 ? ICEsize32 : pageView.options.row48 ? ICEsize48 : ICEsize16;
     canvas.setSizeClass(sizeClass);
     canvas.modified = false;
+    statusFor(0, os::Point{0, 0});
     for (size_t i = 0; i < pageList.size(); ++i)
         if (pageList[i].id == page)
             pageLine = int(i) + 1;

@@ -151,6 +151,11 @@ public:
     // Commands of the menus, the toolbar and the keys (false when the command is not one).
     bool command(int number, bool shift = false);
     void keyChar(char32_t ch);
+    // The edit menu's commands (ICEeditUndo to ICEeditSelectAll) and whether each can run now.
+    bool editCommand(int command);
+    bool editCommandEnabled(int command) const;
+    // A cell (column, row) chosen in the colour picker's popup grid.
+    void colourChosen(int column, int row);
     // Opens a dialog; OK applies what it holds.
     void openDialog(int window, ICEdialog::Mode mode, int kind);
     bool dialogOk();

@@ -322,6 +322,41 @@ bool iconeditor::command(int n, bool shift)
     return true;
 }
 
+bool iconeditor::editCommandEnabled(int n) const
+{
+    switch (n) {
+    case ICEeditUndo: return canvas.hasUndo && !readOnly;
+    case ICEeditCut: return canvas.hasSelection && !readOnly;
+    case ICEeditCopy: return canvas.hasSelection;
+    case ICEeditPaste: return fileOpen && !readOnly && CLIPhasData(CLIPtypePicture);
+    case ICEeditClear: return canvas.hasSelection && !readOnly;
+    case ICEeditSelectAll: return fileOpen;
+    default: return false;
+    }
+}
+
+bool iconeditor::editCommand(int n)
+{
+    if (!editCommandEnabled(n))
+        return false;
+    switch (n) {
+    case ICEeditUndo: canvas.undo(); break;
+    case ICEeditCut: canvas.cut(); break;
+    case ICEeditCopy: canvas.copy(); break;
+    case ICEeditPaste: canvas.paste(true, nullptr); break;
+    case ICEeditClear: canvas.clear(); break;
+    default: canvas.selectAll(); break;
+    }
+    ICEsyncWindow(*this);
+    return true;
+}
+
+void iconeditor::colourChosen(int column, int row)
+{
+    colourPicker.choose(column, row, pageView.options);
+    ICEsyncWindow(*this);
+}
+
 void iconeditor::keyChar(char32_t ch)
 {
     if (ch == '+' || ch == '=') {

@@ -178,6 +178,11 @@ public:
                 e->command(int(wp));
             return 1;
         }
+        if (message == FLDmEditCommand && wp == uintptr_t(ICEeditKind)) {
+            if (iconeditor* e = ICEcurrent())
+                e->editCommand(int(lp));
+            return 1;
+        }
         return fldDialogWindow::eventProc(win, message, wp, lp, flag);
     }
 };

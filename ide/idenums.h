@@ -749,6 +749,9 @@ enum : int {
     ICEcmdRecentLast = 3009,
     ICEcmdLibraryFirst = 4000,
 };
+// The edit commands of the edit menu (message 1039, kind 2).
+inline constexpr int ICEeditKind = 2;
+enum : int { ICEeditUndo = 1, ICEeditCut = 2, ICEeditPaste = 3, ICEeditCopy = 4, ICEeditClear = 5, ICEeditSelectAll = 6 };
 // Settings (group 26).
 inline constexpr int ICEsettingsGroup = 26;
 enum : int {
@@ -805,4 +808,5 @@ enum : int {
     ICEtxtFindTitle = 14569,
     ICEtxtLibraryTitle = 15320,
     ICEtxtDoNotShow = 15024,
+    ICEtxtColourValues = 21230,
 };

@@ -4,6 +4,9 @@
 
 #include "core/clipboard.h"
 #include "ide/iconcanvas.h"
+#include "ide/iconeditor.h"
+#include "ide/idenums.h"
+#include "platform/colpalette.h"
 #include "ide/tests/dfmaintfixture.h"
 
 namespace {
@@ -209,6 +212,41 @@ TEST_F(IconCanvas, PicturePagesZoomInSteps)
     EXPECT_TRUE(canvas.key(17, true));
     EXPECT_EQ(ICEshared().zoom, 2);
     ICEsetZoom(10);
+}
+
+TEST_F(IconCanvas, TheColourGridsSpecialCellsFollowThePageOptions)
+{
+    ICEpageOptions plain, system, green;
+    system.fixedColours = false;
+    green.green = true;
+    struct {
+        const ICEpageOptions* options;
+        int column, row;
+        uint32_t colour;
+        int caption;  // a text, or 0 for the colour's values
+    } cases[] = {
+        {&plain, 32, 1, COLpaletteColour(COLpalette(), 31), 0},
+        {&system, 32, 1, 0x80000033, ICEtxtSystemColours},
+        {&system, 32, 5, 0x80000008, ICEtxtSystemColours + 4},
+        {&system, 31, 1, COLpaletteColour(COLpalette(), 30), 0},
+        {&system, 32, 6, COLpaletteColour(COLpalette(), 32 * 5 + 31), 0},
+        {&green, 32, 6, COLrgb(255, 255, 255), ICEtxtWhite},
+        {&plain, 1, 2, COLpaletteColour(COLpalette(), 32), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iconcolourpicker::gridColour(c.column, c.row, *c.options), c.colour) << c.column << "," << c.row;
+        const uint32_t v = c.colour;
+        const std::string expected = c.caption ? loadedText(c.caption)
+                                               : ICEtextWith(ICEtxtColourValues, {std::to_string(v & 0xFF),
+                                                                                  std::to_string((v >> 8) & 0xFF),
+                                                                                  std::to_string((v >> 16) & 0xFF)});
+        EXPECT_EQ(iconcolourpicker::caption(c.column, c.row, *c.options), expected) << c.column << "," << c.row;
+    }
+    picker.choose(3, 2, plain);
+    EXPECT_EQ(picker.index, 34);
+    EXPECT_EQ(picker.colour, COLpaletteColour(COLpalette(), 34));
+    picker.choose(33, 1, plain);  // outside the grid: nothing changes
+    EXPECT_EQ(picker.index, 34);
 }
 
 }  // namespace

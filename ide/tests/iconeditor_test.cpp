@@ -580,6 +580,11 @@ TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)
     EXPECT_EQ(e.status, ICEtextWith(ICEtxtStatusPoint, {"3", "4"}));
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdFillWhite, 0, 0);
     EXPECT_EQ(e.canvas.image->get(2, 3), white);
+    root->eventProc(FLDgetHwnd(root), FLDmEditCommand, ICEeditKind, ICEeditUndo, 0);
+    EXPECT_EQ(e.canvas.image->get(2, 3), black) << "the edit menu's undo";
+    EXPECT_FALSE(e.editCommandEnabled(ICEeditCopy)) << "no selection";
+    root->eventProc(FLDgetHwnd(root), FLDmEditCommand, ICEeditKind, ICEeditSelectAll, 0);
+    EXPECT_TRUE(e.editCommandEnabled(ICEeditCopy));
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdCloseWindow, 0, 0);
     EXPECT_EQ(ICEcurrent(), nullptr);
     EXPECT_EQ(XWNDfindById(ICEwindowId), nullptr);
