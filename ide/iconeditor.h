@@ -55,6 +55,8 @@ struct ICEdialog {
     // Resize: the chosen option (20 to 24) and the two boxes.
     int option = 20;
     bool box10 = true, box11 = true;
+    // Which of the size fields and boxes take input (resize dialog).
+    bool sizesEnabled = true, box10Enabled = true, box11Enabled = false;
 };
 
 class iconeditor {
@@ -159,6 +161,11 @@ public:
     // Opens a dialog; OK applies what it holds.
     void openDialog(int window, ICEdialog::Mode mode, int kind);
     bool dialogOk();
+    // The resize dialog: an option chosen (20 to 24), a box switched (10 or 11), a size typed
+    // into field 33 (width) or 34 (height).
+    void resizeOption(int option);
+    void resizeBox(int box, bool on);
+    void resizeTyped(int fieldNumber, const std::string& text);
     void saveSettings();
     void loadSettings();
 

@@ -18,7 +18,8 @@ namespace {
 
 constexpr int32_t defaultSide = 128, maxSide = 1024;
 constexpr uint32_t lowestCellId = 100;
-constexpr int resizeOptionFree = 24;
+constexpr int resizeFirstOption = 20, resizeOptionFree = 24;
+constexpr int resizeBoxKeep = 10, resizeBoxRatio = 11, resizeFieldWidth = 33;
 constexpr int32_t resizeSizes[][2] = {{320, 200}, {640, 480}, {800, 600}, {1024, 768}};
 constexpr int recentCount = ICEcmdRecentLast - ICEcmdRecentFirst + 1;
 
@@ -200,6 +201,48 @@ bool iconeditor::applyIdDialog()
     file->readPageIcons(entries, pageId);
     updateLayout();
     return e == ICFfound || e == 0;
+}
+
+void iconeditor::resizeOption(int option)
+{
+    if (!dialog || dialog->window != ICEresizeDialog || option < resizeFirstOption || option > resizeOptionFree)
+        return;
+    ICEdialog& d = *dialog;
+    d.option = option;
+    d.sizesEnabled = option != resizeOptionFree;
+    d.box10Enabled = d.sizesEnabled;
+    d.box11Enabled = d.sizesEnabled && !d.box10;
+    if (option != resizeOptionFree) {
+        d.width = std::to_string(resizeSizes[option - resizeFirstOption][0]);
+        d.height = std::to_string(resizeSizes[option - resizeFirstOption][1]);
+    }
+}
+
+void iconeditor::resizeBox(int box, bool on)
+{
+    if (!dialog || dialog->window != ICEresizeDialog)
+        return;
+    ICEdialog& d = *dialog;
+    if (box == resizeBoxKeep)
+        d.box10 = on;
+    else if (box == resizeBoxRatio)
+        d.box11 = on;
+    d.box11Enabled = d.sizesEnabled && !d.box10;
+}
+
+void iconeditor::resizeTyped(int fieldNumber, const std::string& text)
+{
+    if (!dialog || dialog->window != ICEresizeDialog)
+        return;
+    ICEdialog& d = *dialog;
+    (fieldNumber == resizeFieldWidth ? d.width : d.height) = text;
+    if (!d.box11 || !pageView.picture || pageView.picture->width() <= 0 || pageView.picture->height() <= 0)
+        return;
+    const int64_t n = sideOf(text), w = pageView.picture->width(), h = pageView.picture->height();
+    if (fieldNumber == resizeFieldWidth)
+        d.height = std::to_string(std::max<int64_t>(1, (n * h + w / 2) / w));
+    else
+        d.width = std::to_string(std::max<int64_t>(1, (n * w + h / 2) / h));
 }
 
 bool iconeditor::applyResizeDialog()

@@ -464,6 +464,36 @@ TEST_F(IconEditor, APicturePageIsResizedAfterItsQuestionsAndAPastedPictureBecome
     EXPECT_TRUE(e.pageView.options.picture);
 }
 
+TEST_F(IconEditor, TheResizeDialogsOptionsBoxesAndRatio)
+{
+    iconeditor& e = editorOnNewFile();
+    ASSERT_TRUE(e.newPage("Splash", 4, 200, 100));
+    e.command(ICEcmdResizePage);
+    ASSERT_TRUE(e.dialog);
+    ICEdialog& d = *e.dialog;
+    EXPECT_EQ(d.width, "320");
+    EXPECT_EQ(d.height, "200");
+    EXPECT_EQ(d.option, 20);
+    EXPECT_FALSE(d.box11Enabled) << "box 10 is on";
+    e.resizeBox(10, false);
+    EXPECT_TRUE(d.box11Enabled);
+    e.resizeTyped(33, "50");
+    EXPECT_EQ(d.height, "25") << "the picture is twice as wide as high";
+    e.resizeTyped(34, "300");
+    EXPECT_EQ(d.width, "600");
+    e.resizeOption(24);
+    EXPECT_FALSE(d.sizesEnabled);
+    EXPECT_FALSE(d.box10Enabled);
+    EXPECT_FALSE(d.box11Enabled);
+    e.resizeOption(21);
+    EXPECT_TRUE(d.sizesEnabled);
+    EXPECT_EQ(d.width, "640");
+    EXPECT_EQ(d.height, "480");
+    e.resizeBox(11, false);
+    e.resizeTyped(33, "10");
+    EXPECT_EQ(d.height, "480") << "without box 11 the other size stays";
+}
+
 TEST_F(IconEditor, ASizeIsCopiedStretchedOntoAnotherRow)
 {
     iconeditor& e = editorOnNewFile();
