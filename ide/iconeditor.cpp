@@ -18,6 +18,7 @@
 #include "library/idetable.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "os/bitmap.h"
 #include "platform/filedialog.h"
 #include "platform/gdicolours.h"
 #include "windows/messageboxes.h"
@@ -592,6 +593,41 @@ bool iconeditor::dragPosition(int from, int to, bool copy)
     canvas.modified = true;
     updateLayout();
     return true;
+}
+
+os::Handle ICEcursorOfCell(const iconeditor& e)
+{
+    const iconpageview& v = e.pageView;
+    if (!e.fileOpen || !v.options.cells || !v.picture)
+        return 0;
+    const qrect c = ICFcellPageRect(v.cellIndex() - 1);
+    const int32_t side = c.right - c.left + 1;
+    const os::Pixel clear = v.options.green ? os::toPixel(ICFgreen) : os::kWhitePixel;
+    os::Handle colour = os::createBitmap(side, side, 32), mask = os::createBitmap(side, side, 1);
+    os::SurfaceRef colours = os::bitmapSurface(colour), masks = os::bitmapSurface(mask);
+    if (!colours || !masks) {
+        os::deleteObject(colour);
+        os::deleteObject(mask);
+        return 0;
+    }
+    for (int32_t y = 0; y < side; ++y) {
+        for (int32_t x = 0; x < side; ++x) {
+            const os::Pixel p = v.picture->get(c.left + x, c.top + y);
+            const bool transparent = (p | os::kOpaque) == clear;
+            colours->set(x, y, transparent ? os::kBlackPixel : p);
+            masks->set(x, y, transparent ? os::kWhitePixel : os::kBlackPixel);
+        }
+    }
+    os::Point hot{0, 0};
+    const ICFpageEntry& entry = e.entries[size_t(v.cellRow - 1)];
+    if (entry.hotspots) {
+        const ICFpoint& p = (*entry.hotspots)[size_t(v.cell - 1)];
+        hot = os::Point{std::clamp(p.x, 0, side - 1), std::clamp(p.y, 0, side - 1)};
+    }
+    os::Handle cursor = os::createIcon(colour, mask, hot, true);
+    os::deleteObject(colour);
+    os::deleteObject(mask);
+    return cursor;
 }
 
 // ---- the window's parts

@@ -24,6 +24,7 @@
 
 #include "ide/iconcanvas.h"
 #include "ide/iconfile.h"
+#include "os/objects.h"
 
 class tqappfile;
 struct xwnd;
@@ -182,6 +183,11 @@ private:
     bool applyResizeDialog();
     void flushIconCache();
 };
+
+// The cursor the cursor test area shows for the current cell of a cell page: 16x16 for the first
+// two cells of a row, 32x32 for the others; white (green on pages flagged 0x020) is transparent
+// and the cell's hot spot is the cursor's. 0 when the page is no cell page; the caller deletes it.
+os::Handle ICEcursorOfCell(const iconeditor& e);
 
 // ---- the one editor
 // Brings window 670 to the front or makes the editor; with the design environment's flag for

@@ -18,8 +18,11 @@
 #include "ide/iconeditor.h"
 #include "ide/idenums.h"
 #include "os/dc.h"
+#include "os/objects.h"
 #include "os/raster.h"
+#include "platform/gdicolours.h"
 #include "platform/shell.h"
+#include "platform/wndcursor.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -161,6 +164,88 @@ public:
     iconeditor& editor;
 };
 
+// The cursor test area of cell pages: pressing the button shows the current cell as the cursor
+// while the mouse stays inside; moving with the button down leaves dots in the current colour.
+class ICEcursorTestField : public fldbasic {
+public:
+    ICEcursorTestField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    ~ICEcursorTestField() override { release(); }
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        if (!dots || dots->width() != client.right || dots->height() != client.bottom)
+            dots = std::make_shared<os::Surface>(std::max(client.right, 1), std::max(client.bottom, 1), 32,
+                                                 os::kWhitePixel);
+        blit(*ps.dc, *dots);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        qrect client;
+        WNDgetClientRect(win, &client);
+        const bool inside = point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom;
+        if (message == FLDmLeftDown && inside) {
+            release();
+            cursor = ICEcursorOfCell(editor);
+            if (cursor)
+                previous = WNDsetCursorType(WNDcursorTypeOfHandle(cursor));
+            return true;
+        }
+        if (message == FLDmMouseMove && cursor) {
+            if (!inside) {
+                release();
+                return true;
+            }
+            if (dots)
+                dots->set(point.x, point.y, os::toPixel(os::Color(GDIgetRealColor(editor.colourPicker.colour))));
+            redrawField(this);
+            return true;
+        }
+        if (message == FLDmLeftUp) {
+            release();
+            return true;
+        }
+        return fldbasic::mouseEvent(win, message, key, point, flag);
+    }
+    void release()
+    {
+        if (!cursor)
+            return;
+        WNDsetCursorType(previous);
+        os::deleteObject(cursor);
+        cursor = 0;
+    }
+    iconeditor& editor;
+    os::Handle cursor = 0;
+    uint32_t previous = WNDcursorArrow;
+    std::shared_ptr<os::Surface> dots;
+};
+
+// The actual-size preview of picture pages: the picture at its own size, from the canvas's
+// scroll position when it is larger than the field; blank while no file is open.
+class ICEpreviewField : public fldbasic {
+public:
+    ICEpreviewField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        os::Surface shown(std::max(client.right, 1), std::max(client.bottom, 1), 32, os::kWhitePixel);
+        const iconpageview& v = editor.pageView;
+        if (editor.fileOpen && v.options.picture && v.picture)
+            ICFcopyRect(*v.picture, qrect{editor.canvas.scrollX, editor.canvas.scrollY, v.picture->width() - 1,
+                                          v.picture->height() - 1}, shown, 0, 0);
+        blit(*ps.dc, shown);
+        return true;
+    }
+    iconeditor& editor;
+};
+
 class ICEwindowField : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
@@ -248,6 +333,8 @@ bool ICEopenWindow(iconeditor& e)
     placeField<ICEpageViewField>(root, ICEfPageView, e);
     for (int f : {ICEfSize16, ICEfSize32, ICEfSize48})
         placeField<ICEsizeViewField>(root, f, e);
+    placeField<ICEcursorTestField>(root, ICEfCursorTest, e);
+    placeField<ICEpreviewField>(root, ICEfPreview, e);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -285,7 +372,7 @@ void ICEsyncWindow(iconeditor& e)
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);
     redrawField(WNDfieldByNumber(root, ICEfCanvas));
-    for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48})
+    for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview})
         redrawField(WNDfieldByNumber(root, f));
 }
 

@@ -19,6 +19,7 @@
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/displayteardown.h"
+#include "os/bitmap.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -257,6 +258,45 @@ TEST_F(IconEditor, CellPagesWantIdsOfAHundredAndTakeHotSpots)
     EXPECT_EQ((*points)[1].x, 3);
     EXPECT_EQ((*points)[1].y, 9);
     EXPECT_EQ((*points)[0].x, 0);
+}
+
+TEST_F(IconEditor, TheCursorOfACellHasItsSizeTransparencyAndHotSpot)
+{
+    iconeditor& e = editorOnNewFile();
+    EXPECT_EQ(ICEcursorOfCell(e), os::Handle(0)) << "no cell page";
+    ASSERT_TRUE(e.newPage("Cursors", 5, 0, 0));
+    ICFhotspots points{};
+    points[0] = ICFpoint{3, 4};
+    points[2] = ICFpoint{20, 21};
+    ASSERT_EQ(e.file->addIcon(1, 150, e.pageId, 1, &points, -1, -1), 0);
+    e.file->readPageIcons(e.entries, e.pageId);
+    for (int cell : {1, 3}) {
+        e.selectCell(cell);
+        const qrect c = ICFcellPageRect(cell - 1);
+        e.pageView.picture->set(c.left + 1, c.top + 2, black);
+        os::Handle cursor = ICEcursorOfCell(e);
+        ASSERT_NE(cursor, os::Handle(0));
+        os::IconInfo info;
+        ASSERT_TRUE(os::iconInfo(cursor, info));
+        EXPECT_TRUE(info.cursor);
+        EXPECT_EQ(info.color->width(), cell == 1 ? 16 : 32);
+        EXPECT_EQ(info.mask->get(1, 2), os::kBlackPixel) << "painted: shown";
+        EXPECT_EQ(info.mask->get(0, 0), os::kWhitePixel) << "white: transparent";
+        EXPECT_EQ(info.hotSpot.x, cell == 1 ? 3 : 20);
+        EXPECT_EQ(info.hotSpot.y, cell == 1 ? 4 : 21);
+        os::deleteObject(cursor);
+    }
+    // On a page with green transparency, green is the clear colour and white is shown.
+    e.command(ICEcmdToggleGreen);
+    e.pageView.picture->set(0, 0, os::toPixel(ICFgreen));
+    e.pageView.picture->set(1, 0, white);
+    e.selectCell(1);
+    os::Handle cursor = ICEcursorOfCell(e);
+    os::IconInfo info;
+    ASSERT_TRUE(os::iconInfo(cursor, info));
+    EXPECT_EQ(info.mask->get(0, 0), os::kWhitePixel);
+    EXPECT_EQ(info.mask->get(1, 0), os::kBlackPixel);
+    os::deleteObject(cursor);
 }
 
 TEST_F(IconEditor, AFailedSaveLeavesTheFileAsItWasAndKeepsThePainting)
