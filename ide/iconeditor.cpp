@@ -278,6 +278,8 @@ void iconeditor::refreshLibraryMenu()
 
 void iconeditor::flushIconCache()
 {
+    if (libraryGoing)
+        return;
     if (library && file)
         ICNreloadFile(file);
     else
@@ -714,6 +716,21 @@ int ICEopenLibraryIcons(tqappfile& lib)
         return 1;
     ICEopenWindow(e);
     return 0;
+}
+
+void ICElibraryClosing(const tqappfile& lib)
+{
+    iconeditor* e = theEditor();
+    if (!e)
+        return;
+    e->libraryMenu.erase(std::remove(e->libraryMenu.begin(), e->libraryMenu.end(), &lib), e->libraryMenu.end());
+    if (!e->showsLibrary(lib))
+        return;
+    e->libraryGoing = true;
+    e->savePage();
+    e->canvas.modified = false;
+    e->closeFile();
+    e->libraryGoing = false;
 }
 
 void ICEwindowGone()

@@ -90,6 +90,8 @@ public:
     bool gridButton = false, hotspotButton = false;
     std::map<int, ICEfield> fields;
     std::optional<ICEdialog> dialog;
+    // Set while the shown library closes: the icon cache, busy letting it go, is not told.
+    bool libraryGoing = false;
 
     // The window on the display: its object and serial, and its top field.
     xwnd* window = nullptr;
@@ -198,6 +200,9 @@ int ICEopenLibraryIcons(tqappfile& library);
 iconeditor* ICEcurrent();
 // Closes the editor (after the save question): false when a failed save keeps it open.
 bool ICEcloseEditor();
+// A library closes: an editor that shows its icons saves a changed page (there is nobody to ask
+// at this point, and nothing painted is lost) and lets the library go.
+void ICElibraryClosing(const tqappfile& library);
 // The window was closed by the developer: the file or library is closed after the save question
 // and the editor goes (it stays, without a window, when that save failed).
 void ICEwindowGone();

@@ -15,6 +15,7 @@
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "ide/iconeditor.h"
+#include "ide/iconservices.h"
 #include "ide/iconstable.h"
 #include "ide/idenums.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -418,6 +419,24 @@ TEST_F(IconEditor, ALibrarysIconsAndItsRecentEntry)
     expected.replace(expected.find('$'), 1, "GONE");
     EXPECT_EQ(lastAsked(), expected);
     EXPECT_FALSE(e.fileOpen);
+}
+
+TEST_F(IconEditor, AClosingLibraryIsLetGoWithItsChangedPageSaved)
+{
+    ASSERT_EQ(ICEopenLibraryIcons(*library), 0);
+    iconeditor& e = *ICEcurrent();
+    ASSERT_TRUE(e.newPage("Lib page", 1, 0, 0));
+    const int32_t page = e.pageId;
+    paint(e, 6, 6);
+    asked.clear();
+    ICFserviceClose(ICFserviceOfLibrary(*library));  // as the icon cache does when it closes
+    EXPECT_TRUE(asked.empty()) << "nobody is asked";
+    EXPECT_FALSE(e.fileOpen);
+    EXPECT_EQ(e.file, nullptr);
+    EXPECT_EQ(e.library, nullptr);
+    ASSERT_EQ(ICEopenLibraryIcons(*library), 0);
+    ASSERT_TRUE(e.loadPage(page));
+    EXPECT_EQ(e.canvas.image->get(6, 6), black);
 }
 
 TEST_F(IconEditor, AReadOnlyLibraryChangesNothing)
