@@ -810,3 +810,9 @@ enum : int {
     ICEtxtDoNotShow = 15024,
     ICEtxtColourValues = 21230,
 };
+
+// ---- the icon picker (iconpicker.h)
+inline constexpr int ICPsettingsGroup = 3;
+enum : int { ICPsetShowIds = 10, ICPsetSizeKind = 11, ICPsetSource = 14 };
+// The names of the program's and the user's picture files.
+enum : int { ICPtxtSystemFile = 3299, ICPtxtUserFile = 3298 };
