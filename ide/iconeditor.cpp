@@ -319,6 +319,7 @@ bool iconeditor::loadPage(int32_t page)
         sizeClass = pageView.options.row32 ? ICEsize32 : pageView.options.row48 ? ICEsize48 : ICEsize16;
     canvas.setSizeClass(sizeClass);
     canvas.modified = false;
+    canvas.readOnly = readOnly;
     statusFor(0, os::Point{0, 0});
     for (size_t i = 0; i < pageList.size(); ++i)
         if (pageList[i].id == page)
@@ -465,13 +466,14 @@ bool iconeditor::resizePicturePage(int32_t width, int32_t height, bool keepSize)
 void iconeditor::ensureEditedRow()
 {
     const ICEpageOptions& o = pageView.options;
+    canvas.readOnly = readOnly;
     if (o.picture || o.cells || pageView.hasRow(pageView.sizeClass))
         return;
     const int next = o.row16 ? ICEsize16 : o.row32 ? ICEsize32 : o.row48 ? ICEsize48 : 0;
     if (next)
         canvas.setSizeClass(next);
     else
-        canvas.image.reset();
+        canvas.readOnly = true;  // no row is left to paint in
 }
 
 // ---- positions and icons
@@ -589,10 +591,11 @@ bool iconeditor::dragPosition(int from, int to, bool copy)
         file->setIconFlags(moved.id, moved.flags, nullptr);
     }
     file->readPageIcons(entries, pageId);
-    canvas.modified = true;
     pageView.setPosition(to);
     canvas.setSizeClass(pageView.sizeClass);
+    // The records have moved already: the images follow them into the file at once.
     canvas.modified = true;
+    savePage();
     updateLayout();
     return true;
 }
@@ -701,6 +704,7 @@ int ICEopenEditor(bool shift)
     }
     if (!theEditor())
         theEditor() = new iconeditor();
+    theEditor()->refreshLibraryMenu();
     ICEopenWindow(*theEditor());
     return 0;
 }
@@ -710,6 +714,7 @@ int ICEopenLibraryIcons(tqappfile& lib)
     if (!theEditor())
         theEditor() = new iconeditor();
     iconeditor& e = *theEditor();
+    e.refreshLibraryMenu();
     if (e.fileOpen && !e.showsLibrary(lib) && !e.closeFile())
         return 1;
     if (!e.showsLibrary(lib) && !e.openLibrary(lib))

@@ -151,6 +151,10 @@ TEST_F(IconEditor, NewPagesOfEachKindAndTheirEditsRoundTrip)
     for (int command : {ICEcmdToggleRow32, ICEcmdToggleRow16, ICEcmdToggleGreen, ICEcmdFixedColoursOff})
         e.command(command);
     EXPECT_EQ(e.pageView.sizeClass, ICEsize32) << "the edited row follows the rows left";
+    e.command(ICEcmdToggleRow32);
+    paint(e, 1, 1);
+    EXPECT_NE(e.canvas.image->get(1, 1), black) << "no row is left to paint in";
+    e.command(ICEcmdToggleRow32);
     e.command(ICEcmdRenamePage);
     ASSERT_TRUE(e.dialog);
     EXPECT_EQ(e.dialog->name, "Buttons");
@@ -385,6 +389,7 @@ TEST_F(IconEditor, DraggingAPositionMovesTheIconAndCopyingKeepsTheTargetsId)
     EXPECT_EQ(e.pageView.picture->get(6 * 16, 0), black);
     EXPECT_EQ(e.pageView.picture->get(0, 0), os::toPixel(os::Color(GDIgetRealColor(ICEstartColour))));
     EXPECT_EQ(e.pageView.picture->get(15, 15), os::toPixel(os::Color(GDIgetRealColor(ICEstartColour))));
+    EXPECT_FALSE(e.modified()) << "the moved images are stored with the records";
     // Onto an icon: the question comes first.
     answer = 7;
     EXPECT_FALSE(e.dragPosition(7, 4, false));
