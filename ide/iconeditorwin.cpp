@@ -98,6 +98,11 @@ public:
                                     shown.width(), shown.height());
         if (c.right >= c.left)
             dc->drawFocusRect(os::Rect{c.left, c.top, c.right + 1, c.bottom + 1});
+        if (editor.pageView.showIds && editor.currentIconId()) {
+            const std::string id = std::to_string(editor.currentIconId());
+            dc->setBkMode(1);  // transparent
+            dc->textOut(c.left, c.top, std::u32string(id.begin(), id.end()));
+        }
         dc.reset();
         blit(*ps.dc, shown);
         return true;

@@ -757,7 +757,6 @@ inline constexpr int ICEsettingsGroup = 26;
 enum : int {
     ICEsetPanes = 3,
     ICEsetAsk24BitOn = 1003,
-    ICEsetAsk24BitSave = 1004,
     ICEsetAsk24BitOff = 1005,
     ICEsetRecentPaths = 1050,
     ICEsetRecentNames = 1070,
@@ -774,9 +773,7 @@ enum : int {
     ICEtxtRecentRemove = 1592,
     ICEtxtRevert = 4002,
     ICEtxt24BitOn = 5048,
-    ICEtxt24BitSave = 5049,
     ICEtxt24BitOff = 5050,
-    ICEtxtLibraries = 9300,
     ICEtxtCaptions = 14350,      // 14350 to 14352 the rows' captions
     ICEtxtCellCaptions = 14353,  // 14353 to 14356 on a cell page
     ICEtxtStatusIds = 14360,

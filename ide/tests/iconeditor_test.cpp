@@ -21,6 +21,9 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/displayteardown.h"
 #include "os/bitmap.h"
+#include "os/display.h"
+#include "os/window.h"
+#include "platform/wnd.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -672,6 +675,21 @@ TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)
     canvas->mouseEvent(FLDgetHwnd(canvas), FLDmLeftUp, qkey{}, qpoint{2 * 15 + 3, 3 * 15 + 3}, false);
     EXPECT_EQ(e.canvas.image->get(2, 3), black);
     EXPECT_EQ(e.status, ICEtextWith(ICEtxtStatusPoint, {"3", "4"}));
+    // On the display the pixel shows 15 times enlarged, the grid line after it.
+    os::Win win = FLDgetHwnd(canvas);
+    WNDupdateWindow(win);
+    os::Win top = win;
+    while (os::winParent(top))
+        top = os::winParent(top);
+    os::Rect topRect;
+    ASSERT_TRUE(os::winRect(top, topRect));
+    auto shown = [&](int32_t x, int32_t y) {
+        const os::Point p = os::winClientToScreen(win, os::Point{x, y});
+        return os::displayWindowSurface(top)->get(p.x - topRect.left, p.y - topRect.top);
+    };
+    EXPECT_EQ(shown(2 * 15 + 1, 3 * 15 + 1), black);
+    EXPECT_EQ(shown(2 * 15 + 13, 3 * 15 + 13), black);
+    EXPECT_EQ(shown(1 * 15 + 7, 3 * 15 + 7), white);
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdFillWhite, 0, 0);
     EXPECT_EQ(e.canvas.image->get(2, 3), white);
     root->eventProc(FLDgetHwnd(root), FLDmEditCommand, ICEeditKind, ICEeditUndo, 0);
