@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
+#include "fields/palette.h"
 #include "fields/tree.h"
 #include "core/keys.h"
 #include "core/dialogtemplate.h"
@@ -251,6 +252,92 @@ public:
     iconeditor& editor;
 };
 
+// The colour picker's popup grid: the design environment's colour table, 32 colours a row, with
+// the page's special cells; a picked cell goes to the picker field that opened it.
+class ICEcolourGrid : public fldpalette {
+public:
+    ICEcolourGrid(const FLDCREATE* record, iconeditor& e) : fldpalette(record), editor(e) {}
+    void drawCell(uint32_t cell, os::Dc* dc) override
+    {
+        const qrect r = cellRect(cell);
+        const uint32_t colour = iconcolourpicker::gridColour(PALcolumn(cell), PALrow(cell), editor.pageView.options);
+        os::Handle brush = os::createSolidBrush(os::Color(GDIgetRealColor(colour)));
+        dc->fillRect(os::Rect{r.left + 1, r.top + 1, r.right, r.bottom}, brush);
+        os::deleteObject(brush);
+    }
+    iconeditor& editor;
+};
+
+// Field 90: the current colour; a press opens the grid under it.
+class ICEcolourField : public fldbasic {
+public:
+    ICEcolourField(const FLDCREATE* record, iconeditor& e) : fldbasic(record), editor(e) {}
+    static constexpr int16_t gridCell = 9;
+    bool paint(os::Win win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect client;
+        WNDgetClientRect(win, &client);
+        os::Surface shown(std::max(client.right, 1), std::max(client.bottom, 1), 32,
+                          os::toPixel(os::Color(GDIgetRealColor(editor.colourPicker.colour))));
+        blit(*ps.dc, shown);
+        return true;
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        if (message != FLDmLeftDown)
+            return fldbasic::mouseEvent(win, message, key, point, flag);
+        open();
+        return true;
+    }
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override
+    {
+        if (notification == PALnotePicked && first) {
+            const uint32_t cell = *reinterpret_cast<const uint32_t*>(first);
+            editor.colourChosen(PALcolumn(cell), PALrow(cell));
+            redrawField(this);
+            return 0;
+        }
+        return fldbasic::broadcast(notification, first, second);
+    }
+    void open()
+    {
+        FLDCREATE record;
+        record.init();
+        record.kind = FLDkindWindow;
+        auto* popup = new fldwindow(&record);
+        popup->setDefaults();
+        qrect start{0, 0, 1, 1};
+        XWNDcreateAt(new xwnd, popup, &start, 0x82, 0);
+        FLDCREATE inner;
+        inner.initFromParent(popup, nullptr);
+        inner.rect = qrect{1, 1, 2, 2};
+        auto* g = new ICEcolourGrid(&inner, editor);
+        g->setDefaults();
+        g->createWindow(inner);
+        g->setOwner(this, true);
+        g->flags |= PALcloseOnRelease;
+        g->setGrid(ICEgridColumns, ICEgridRows, gridCell, gridCell);
+        grid = g;
+        // Under the field, as wide as the grid.
+        qpoint corner{0, 0};
+        WNDmapWindowPoint(FLDgetHwnd(this), 0, &corner);
+        qrect place;
+        FLDgetRectInParent(this, place);
+        const int32_t top = corner.y + place.bottom - place.top;
+        const qrect outer{corner.x, top, corner.x + ICEgridColumns * (gridCell - 1) + 4,
+                          top + ICEgridRows * (gridCell - 1) + 4};
+        if (popup->windowObject) {
+            XWNDsetRect(popup->windowObject, &outer);
+            XWNDshowInactive(popup->windowObject);
+        }
+        WNDsetCapture(FLDgetHwnd(g), 1);
+    }
+    iconeditor& editor;
+    ICEcolourGrid* grid = nullptr;  // the last grid opened (tests)
+};
+
 class ICEwindowField : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
@@ -340,6 +427,7 @@ bool ICEopenWindow(iconeditor& e)
         placeField<ICEsizeViewField>(root, f, e);
     placeField<ICEcursorTestField>(root, ICEfCursorTest, e);
     placeField<ICEpreviewField>(root, ICEfPreview, e);
+    placeField<ICEcolourField>(root, ICEfColour, e);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -377,7 +465,7 @@ void ICEsyncWindow(iconeditor& e)
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);
     redrawField(WNDfieldByNumber(root, ICEfCanvas));
-    for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview})
+    for (int f : {ICEfPageView, ICEfSize16, ICEfSize32, ICEfSize48, ICEfPreview, ICEfColour})
         redrawField(WNDfieldByNumber(root, f));
 }
 

@@ -24,6 +24,8 @@
 #include "os/display.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "fields/palette.h"
+#include "platform/colpalette.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -690,6 +692,15 @@ TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)
     EXPECT_EQ(shown(2 * 15 + 1, 3 * 15 + 1), black);
     EXPECT_EQ(shown(2 * 15 + 13, 3 * 15 + 13), black);
     EXPECT_EQ(shown(1 * 15 + 7, 3 * 15 + 7), white);
+    // The colour field opens its grid; the grid's pick reaches the picker.
+    fldbasic* colour = WNDfieldByNumber(root, ICEfColour);
+    ASSERT_NE(colour, nullptr);
+    colour->mouseEvent(FLDgetHwnd(colour), FLDmLeftDown, qkey{}, qpoint{2, 2}, false);
+    uint32_t cell = PALcell(3, 2);
+    colour->broadcast(PALnotePicked, intptr_t(&cell), 0);
+    EXPECT_EQ(e.colourPicker.index, 34);
+    EXPECT_EQ(e.colourPicker.colour, COLpaletteColour(COLpalette(), 34));
+    e.colourPicker.colour = 0x000000;
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdFillWhite, 0, 0);
     EXPECT_EQ(e.canvas.image->get(2, 3), white);
     root->eventProc(FLDgetHwnd(root), FLDmEditCommand, ICEeditKind, ICEeditUndo, 0);
