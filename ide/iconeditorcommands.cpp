@@ -32,13 +32,13 @@ std::string plain(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-// A size typed into a dialog: a number from 1 to 1024, else 128.
+// A size typed into a dialog: a number, at most 1024; 128 for anything else (and for 0).
 int32_t sideOf(const std::string& typed)
 {
     if (typed.empty() || !std::all_of(typed.begin(), typed.end(), [](char c) { return std::isdigit((unsigned char)c); }))
         return defaultSide;
-    const long n = typed.size() > 6 ? maxSide + 1 : std::stol(typed);
-    return n >= 1 && n <= maxSide ? int32_t(n) : defaultSide;
+    const long n = typed.size() > 6 ? maxSide : std::stol(typed);
+    return n >= 1 ? int32_t(std::min<long>(n, maxSide)) : defaultSide;
 }
 
 // The message window with its box that stops the message for good: false when Cancel was chosen.

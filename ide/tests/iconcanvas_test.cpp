@@ -196,6 +196,17 @@ TEST_F(IconCanvas, PasteWithAnEmptyClipboardDoesNothingAndCopyPasteRoundTrips)
     EXPECT_EQ(count(black), 1);
 }
 
+TEST_F(IconCanvas, TheStatusLineShowsIdsPointsAndTheSelectionsSize)
+{
+    EXPECT_EQ(canvas.statusText(0, {0, 0}, 7, 5001), ICEtextWith(ICEtxtStatusIds, {"7", "5001"}));
+    EXPECT_EQ(canvas.statusText(1, {2, 3}, 7, 0), ICEtextWith(ICEtxtStatusPoint, {"3", "4"}));
+    canvas.tool = ICEtoolSelect;
+    drag({1, 1}, {4, 2});
+    EXPECT_EQ(canvas.statusText(1, {4, 2}, 7, 0), ICEtextWith(ICEtxtStatusSelection, {"5", "3", "4", "2"}));
+    EXPECT_EQ(canvas.statusText(2, {4, 2}, 7, 0), "") << "no icon at the position";
+    EXPECT_EQ(canvas.statusText(2, {4, 2}, 7, 9), ICEtextWith(ICEtxtStatusPoint, {"5", "3"}));
+}
+
 TEST_F(IconCanvas, PicturePagesZoomInSteps)
 {
     view.picture = std::make_shared<os::Surface>(100, 60, 32, white);

@@ -133,6 +133,7 @@ TEST_F(IconEditor, NewPagesOfEachKindAndTheirEditsRoundTrip)
         {ICEcmdNewPage, ICEpageDialog, "Buttons", "", 0x102, 960, 80},
         {ICEcmdNewPicturePage, ICEpictureDialog, "Splash", "200", 0x140, 200, 128},
         {ICEcmdNewPicturePage, ICEpictureDialog, "Odd", "12x", 0x140, 128, 128},
+        {ICEcmdNewPicturePage, ICEpictureDialog, "Huge", "99999999", 0x140, 1024, 128},
         {ICEcmdNewCellPage, ICEpageDialog, "Cursors", "", 0x180, 96, 128},
     };
     for (const auto& c : cases) {
@@ -149,7 +150,7 @@ TEST_F(IconEditor, NewPagesOfEachKindAndTheirEditsRoundTrip)
         EXPECT_EQ(e.pageView.picture->height(), c.pictureHeight) << c.name;
         EXPECT_EQ(textOf(e.pageList[size_t(e.pageLine - 1)].name), c.name);
     }
-    ASSERT_EQ(e.pageList.size(), 5u);
+    ASSERT_EQ(e.pageList.size(), 6u);
 
     // The icon page: its 32x32 row on, 16x16 off, green transparency and fixed colours off.
     e.selectPageLine(2);
