@@ -187,7 +187,7 @@ bool iconeditor::newFile(const std::string& given)
     if (!closeFile())
         return false;
     if (ownFile->create(internal(path)) != 0) {
-        showText(ICEtext(ICEtxtOpenFailed));
+        showText(ICEtext(ICEtxtCreateFailed));
         return false;
     }
     file = ownFile.get();

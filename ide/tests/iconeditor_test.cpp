@@ -118,6 +118,13 @@ TEST_F(IconEditor, ANewFileHasOnePageAndAPaintedPixelIsStoredByteForByte)
     EXPECT_EQ(storedPicture("icons.df1", page, &flags), std::string(reinterpret_cast<const char*>(bytes.data()),
                                                                     size_t(bytes.size())));
     EXPECT_EQ(flags, uint32_t(ICFpageRow16));
+
+    // A new file over an existing one is refused and leaves it as it was.
+    ASSERT_EQ(ICEopenEditor(), 0);
+    EXPECT_FALSE(ICEcurrent()->newFile(path("icons.df1")));
+    EXPECT_EQ(lastAsked(), loadedText(ICEtxtCreateFailed));
+    EXPECT_EQ(storedPicture("icons.df1", page), std::string(reinterpret_cast<const char*>(bytes.data()),
+                                                            size_t(bytes.size())));
 }
 
 TEST_F(IconEditor, NewPagesOfEachKindAndTheirEditsRoundTrip)
