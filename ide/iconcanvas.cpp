@@ -576,8 +576,12 @@ void iconcanvas::paint(os::Surface& target) const
     if (!image)
         return;
     const bool picturePage = pageView.sizeClass == ICEsizePicture;
-    for (int32_t y = 0; y < height(); ++y) {
-        for (int32_t x = 0; x < width(); ++x) {
+    // Only the pixels that fall inside the target are drawn (a picture page can be 1024 square).
+    const int32_t x0 = picturePage ? std::max(scrollX, 0) : 0, y0 = picturePage ? std::max(scrollY, 0) : 0;
+    const int32_t x1 = std::min(width(), x0 + target.width() / std::max(cellWidth, 1) + 1);
+    const int32_t y1 = std::min(height(), y0 + target.height() / std::max(cellHeight, 1) + 1);
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
             os::Pixel px = image->get(x, y);
             if (floating && x >= selection.left && x < selection.right && y >= selection.top && y < selection.bottom)
                 px = floating->get(x - selection.left, y - selection.top);
