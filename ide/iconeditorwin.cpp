@@ -5,13 +5,17 @@
 // click and moves or copies icons by drag. Menu and toolbar commands arrive as message 1031 and
 // go to iconeditor::command. Without a frame window (no display) the editor works without one.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
+#include "fields/fieldevent.h"
 #include "fields/palette.h"
+#include "listfields/listbase.h"
 #include "fields/tree.h"
 #include "core/keys.h"
 #include "core/dialogtemplate.h"
@@ -338,6 +342,12 @@ public:
     ICEcolourGrid* grid = nullptr;  // the last grid opened (tests)
 };
 
+// The page list: one line per page.
+class ICEpageListField : public fldlist {
+public:
+    ICEpageListField(const FLDCREATE* record, iconeditor&) : fldlist(record) {}
+};
+
 class ICEwindowField : public fldDialogWindow {
 public:
     using fldDialogWindow::fldDialogWindow;
@@ -348,6 +358,25 @@ public:
         if (e && e->windowRoot == this)
             ICEwindowGone();
     }
+    // The page list: a click loads the page, a double click renames it.
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override
+    {
+        iconeditor* e = ICEcurrent();
+        auto* list = dynamic_cast<fldlist*>(child);
+        if (e && list && child->number == ICEfPageList &&
+            (event.code == FLDevClick || event.code == FLDevDoubleClick)) {
+            const int line = int(list->getCurrentLine());
+            if (line != e->pageLine)
+                e->selectPageLine(line);
+            if (event.code == FLDevDoubleClick && !e->readOnly)
+                e->command(ICEcmdRenamePage);
+            ICEsyncWindow(*e);
+            return;
+        }
+        fldDialogWindow::handleChildEvent(child, event, result);
+    }
+    // The lines the page list shows.
+    std::vector<std::string> pageLines;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
         if (message == FLDmCommand) {
@@ -372,7 +401,7 @@ xwnd* liveWindow(const iconeditor& e)
 
 // A field of our own in the place the template gives its number (the template's field goes).
 template <class F>
-void placeField(fldbasic* root, int number, iconeditor& e)
+void placeField(fldbasic* root, int number, iconeditor& e, int32_t kind = 0)
 {
     qrect place{0, 0, 243, 243};
     if (fldbasic* f = WNDfieldByNumber(root, number)) {
@@ -382,6 +411,8 @@ void placeField(fldbasic* root, int number, iconeditor& e)
     FLDCREATE r;
     r.initFromParent(root, nullptr);
     r.number = number;
+    if (kind)
+        r.kind = kind;
     r.rect = place;
     r.style |= FLDstyleVisible;
     auto* field = new F(&r, e);
@@ -428,6 +459,7 @@ bool ICEopenWindow(iconeditor& e)
     placeField<ICEcursorTestField>(root, ICEfCursorTest, e);
     placeField<ICEpreviewField>(root, ICEfPreview, e);
     placeField<ICEcolourField>(root, ICEfColour, e);
+    placeField<ICEpageListField>(root, ICEfPageList, e, FLDkindList);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -454,13 +486,24 @@ void ICEsyncWindow(iconeditor& e)
         FLDshowWindow(field, f.shown);
         FLDenable(field, f.enabled);
     }
-    if (fldbasic* list = WNDfieldByNumber(root, ICEfPageList)) {
-        const bool any = e.pageLine >= 1 && e.pageLine <= int(e.pageList.size());
-        str255 name;
-        if (any)
-            name = e.pageList[size_t(e.pageLine - 1)].name;
-        name.convertCharset(STRtagInternal);
-        showText(list, std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())));
+    if (auto* list = dynamic_cast<fldlist*>(WNDfieldByNumber(root, ICEfPageList))) {
+        // One line per page: its name and its id.
+        std::vector<std::string> lines;
+        for (const ICFpageRow& row : e.pageList) {
+            str255 name(row.name);
+            name.convertCharset(STRtagInternal);
+            lines.push_back(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + " (" +
+                            std::to_string(row.id) + ")");
+        }
+        auto* window = static_cast<ICEwindowField*>(root);
+        if (lines != window->pageLines) {
+            list->clearLines();
+            for (size_t i = 0; i < lines.size(); ++i)
+                list->insertLine(int32_t(i) + 1, lines[i]);
+            window->pageLines = lines;
+        }
+        if (e.pageLine >= 1 && e.pageLine != int(list->getCurrentLine()))
+            list->setCurrentLine(e.pageLine, true);
     }
     if (fldbasic* status = WNDfieldByNumber(root, ICEfStatusBar))
         showText(status, e.status);

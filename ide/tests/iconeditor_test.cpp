@@ -24,7 +24,9 @@
 #include "os/display.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "fields/fieldevent.h"
 #include "fields/palette.h"
+#include "listfields/listbase.h"
 #include "platform/colpalette.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
@@ -716,6 +718,20 @@ TEST_F(IconEditorWindow, OpensAsWindow670AndTakesCommandsAndClicks)
     EXPECT_FALSE(e.editCommandEnabled(ICEeditCopy)) << "no selection";
     root->eventProc(FLDgetHwnd(root), FLDmEditCommand, ICEeditKind, ICEeditSelectAll, 0);
     EXPECT_TRUE(e.editCommandEnabled(ICEeditCopy));
+    // The page list shows a line per page; a click loads that page.
+    ASSERT_TRUE(e.newPage("Second", 1, 0, 0));
+    auto* list = dynamic_cast<fldlist*>(WNDfieldByNumber(root, ICEfPageList));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getLineCount(), 2);
+    EXPECT_EQ(list->getCurrentLine(), 2);
+    EXPECT_EQ(list->getLineText(2), "Second (" + std::to_string(e.pageId) + ")");
+    list->setCurrentLine(1, true);
+    fldevent click(FLDevClick, list, nullptr, nullptr, FLDgetHwnd(list), false, 0, nullptr);
+    qevent* answer = nullptr;
+    static_cast<fldDialogWindow*>(root)->handleChildEvent(list, click, answer);
+    EXPECT_EQ(e.pageLine, 1);
+    EXPECT_EQ(e.pageId, e.pageList[0].id);
+
     root->eventProc(FLDgetHwnd(root), FLDmCommand, ICEcmdCloseWindow, 0, 0);
     EXPECT_EQ(ICEcurrent(), nullptr);
     EXPECT_EQ(XWNDfindById(ICEwindowId), nullptr);
