@@ -261,6 +261,24 @@ public:
         return s.end(result);
     }
 
+    int insertPageAs(const ICFpageRow& row, const handle& normal, const handle& alpha) override
+    {
+        session s(*this, pagesNumber_);
+        if (!s.buffer)
+            return s.failure();
+        s.buffer->forgetRecord(&s.w.t);
+        setLongCol(*s.buffer, ICFpagesId, row.id);
+        setLongCol(*s.buffer, ICFpagesFlags, int32_t(row.flags));
+        fldvalbuf v;
+        v.setChar(row.name, 0);
+        s.buffer->assignCol(ICFpagesName, v, false, false, false);
+        for (auto [column, picture] : {std::pair{ICFpagesNormal, &normal}, std::pair{ICFpagesAlpha, &alpha}})
+            if (picture->size())
+                setBytesCol(*s.buffer, column, fftPicture,
+                            std::string(reinterpret_cast<const char*>(picture->data()), size_t(picture->size())));
+        return s.end(DMinsertRecord(s.w.t, *s.buffer, 0));
+    }
+
     int32_t nextPageId() override
     {
         session s(*this, pagesNumber_);

@@ -360,3 +360,43 @@ int iconfile::saveWorkingBitmaps(int32_t& page, const strxxx* name, int which, b
     }
     return 0;
 }
+
+// ---- copying
+
+bool iconfile::copyLookup(iconfile& target, const std::function<void(const std::string&)>& progress)
+{
+    ICFstore *from = store(), *to = target.store();
+    if (!from || !to)
+        return false;
+    std::vector<ICFiconRecord> records;
+    from->icons(-1, records);
+    for (const ICFiconRecord& r : records) {
+        if (progress)
+            progress(std::to_string(r.id));
+        if (int e = to->insertIcon(r); e != 0 && e != ICFfound)
+            return false;
+    }
+    return true;
+}
+
+bool iconfile::copyPages(iconfile& target, const std::function<void(const std::string&)>& progress)
+{
+    ICFstore *from = store(), *to = target.store();
+    if (!from || !to)
+        return false;
+    std::vector<ICFpageRow> rows;
+    from->pages(rows);
+    for (const ICFpageRow& row : rows) {
+        if (progress) {
+            str255 name(row.name);
+            name.convertCharset(STRtagInternal);
+            progress(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())));
+        }
+        handle normal, alpha;
+        from->pagePicture(row.id, false, normal);
+        from->pagePicture(row.id, true, alpha);
+        if (to->insertPageAs(row, normal, alpha) != 0)
+            return false;
+    }
+    return true;
+}

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,13 @@ public:
     virtual int writePage(int32_t& page, bool isNew, const strxxx* name, uint32_t flags, const handle* picture,
                           bool alpha) = 0;
     virtual int32_t nextPageId() = 0;
+    // A page written whole under its own id (copies between files): 0, or the error; a store that
+    // cannot keep the id refuses (1).
+    virtual int insertPageAs(const ICFpageRow& row, const handle& normal, const handle& alpha)
+    {
+        (void)row, (void)normal, (void)alpha;
+        return 1;
+    }
     // The page record (and its pictures); its icons stay.
     virtual int deletePage(int32_t page) = 0;
 };
@@ -157,6 +165,12 @@ public:
     int saveWorkingBitmaps(int32_t& page, const strxxx* name, int which, bool& isNew);
 
     ICFstore* store() const;
+
+    // ---- copying into another open file: every icon record, and every page with its pictures
+    // under the same page id. progress is told each record (an icon id, or a page's name). False
+    // when an insert fails.
+    bool copyLookup(iconfile& target, const std::function<void(const std::string&)>& progress = {});
+    bool copyPages(iconfile& target, const std::function<void(const std::string&)>& progress = {});
 
 private:
     std::unique_ptr<ICFstore> file_;

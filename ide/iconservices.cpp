@@ -5,6 +5,7 @@
 
 #include "ide/iconfile.h"
 #include "ide/iconformat.h"
+#include "ide/iconeditor.h"
 #include "ide/iconstable.h"
 #include "library/libfile.h"
 #include "os/surface.h"
@@ -36,8 +37,11 @@ void ICFserviceClose(void* file)
     iconfile* f = fileOf(file);
     if (!f)
         return;
-    if (iconstable* table = f->table())
+    if (iconstable* table = f->table()) {
+        // The library closes: the icon editor lets its table go before the table does.
+        ICElibraryClosing(table->library());
         ICTforget(table->library());
+    }
     else
         delete f;
 }

@@ -672,3 +672,144 @@ inline constexpr int CBRtxtOpenFailed = 1589;
 inline constexpr int CBRtxtRemoveRecent = 1592;
 inline constexpr int CBRerrNoMemory = 1109;
 inline constexpr int CBRerrNoWindow = 1249;
+
+// ---- the icon editor (iconeditor.h, iconcanvas.h)
+inline constexpr int ICEwindowId = 670;
+inline constexpr int ICEwindowTemplate = 669;
+inline constexpr int ICEpageDialog = 671;
+inline constexpr int ICEiconIdDialog = 672;
+inline constexpr int ICEpictureDialog = 673;
+inline constexpr int ICEresizeDialog = 623;
+inline constexpr int ICEerrNoWindow = 1109;
+// Fields of the window.
+enum : int {
+    ICEfIconId = 8,
+    ICEfPageViewFrame = 9,
+    ICEfCanvas = 10,
+    ICEfSize16 = 11,
+    ICEfSize32 = 12,
+    ICEfSize48 = 13,
+    ICEfPageView = 15,
+    ICEfPreview = 19,
+    ICEfPageList = 20,
+    ICEfPictureFrame = 29,
+    ICEfCaptionFirst = 80,
+    ICEfCaptionLast = 84,
+    ICEfColour = 90,
+    ICEfMenuBar = 100,
+    ICEfStatusBar = 102,
+    ICEfToolbar = 103,
+    ICEfCursorTest = 201,
+};
+// Commands.
+enum : int {
+    ICEcmdNewPage = 1001,
+    ICEcmdFixedColoursOn = 1002,
+    ICEcmdFixedColoursOff = 1003,
+    ICEcmdToggleOldIcons = 1004,
+    ICEcmdRenamePage = 1005,
+    ICEcmdToggleRow16 = 1006,
+    ICEcmdToggleRow32 = 1007,
+    ICEcmdToggleRow48 = 1008,
+    ICEcmdDeletePage = 1009,
+    ICEcmdRevertPage = 1010,
+    ICEcmdFillWhite = 1011,
+    ICEcmdFillColour = 1012,
+    ICEcmdSetIconId = 1013,
+    ICEcmdDefaultSize16 = 1014,
+    ICEcmdDefaultSize32 = 1015,
+    ICEcmdDefaultSize48 = 1016,
+    ICEcmdToggleGreen = 1017,
+    ICEcmdNewPicturePage = 1018,
+    ICEcmdNewCellPage = 1019,
+    ICEcmdPastePage = 1020,
+    ICEcmdEdit16 = 1021,
+    ICEcmdEdit32 = 1022,
+    ICEcmdEdit48 = 1023,
+    ICEcmdShowIds = 1024,
+    ICEcmdMenuBar = 1025,
+    ICEcmdToolbar = 1026,
+    ICEcmdStatusBar = 1027,
+    ICEcmdResizePage = 1028,
+    ICEcmdToggleIconFlag = 1029,
+    ICEcmdToggle24Bit = 1030,
+    ICEcmdConvertOld = 1033,
+    ICEcmdNewFile = 1035,
+    ICEcmdOpenFile = 1036,
+    ICEcmdCloseFile = 1037,
+    ICEcmdSavePage = 1038,
+    ICEcmdCloseWindow = 1039,
+    ICEcmdCopyFile = 1040,
+    ICEcmdFindIcon = 1042,
+    ICEcmdSaveSettings = 1099,
+    ICEcmdToolFirst = 2000,
+    ICEcmdToolLast = 2015,
+    ICEcmdGrid = 2020,
+    ICEcmdRecentFirst = 3000,
+    ICEcmdRecentLast = 3009,
+    ICEcmdLibraryFirst = 4000,
+};
+// The edit commands of the edit menu (message 1039, kind 2).
+inline constexpr int ICEeditKind = 2;
+enum : int { ICEeditUndo = 1, ICEeditCut = 2, ICEeditPaste = 3, ICEeditCopy = 4, ICEeditClear = 5, ICEeditSelectAll = 6 };
+// Settings (group 26).
+inline constexpr int ICEsettingsGroup = 26;
+enum : int {
+    ICEsetPanes = 3,
+    ICEsetAsk24BitOn = 1003,
+    ICEsetAsk24BitOff = 1005,
+    ICEsetRecentPaths = 1050,
+    ICEsetRecentNames = 1070,
+};
+// The panes setting's bits (23 when it is absent).
+enum : int32_t { ICEpaneToolbar = 1, ICEpaneStatus = 2, ICEpaneMenu = 4, ICEpaneShowIds = 8, ICEpaneGrid = 0x10 };
+inline constexpr int32_t ICEpanesDefault = 23;
+// Texts.
+enum : int {
+    ICEtxtOpenTitle = 423,
+    ICEtxtNewTitle = 424,
+    ICEtxtCopyTitle = 427,
+    ICEtxtFileFilter = 476,
+    ICEtxtRecentRemove = 1592,
+    ICEtxtRevert = 4002,
+    ICEtxt24BitOn = 5048,
+    ICEtxt24BitOff = 5050,
+    ICEtxtCaptions = 14350,      // 14350 to 14352 the rows' captions
+    ICEtxtCellCaptions = 14353,  // 14353 to 14356 on a cell page
+    ICEtxtStatusIds = 14360,
+    ICEtxtNewPageName = 14361,
+    ICEtxtSystemColours = 14362,  // 14362 to 14366
+    ICEtxtNewPageTitle = 14367,
+    ICEtxtRenameTitle = 14368,
+    ICEtxtWhite = 14375,
+    ICEtxtReplaceIcon = 14376,
+    ICEtxtPastedPage = 14377,
+    ICEtxtCopyingPage = 14373,
+    ICEtxtSaveChanges = 14393,
+    ICEtxtResizeSmaller = 14395,
+    ICEtxtResizeNow = 14396,
+    ICEtxtDeletePage = 14455,
+    ICEtxtOpenFailed = 14456,
+    ICEtxtCreateFailed = 14457,
+    ICEtxtLibraryNotOpen = 14458,
+    ICEtxtIconId = 14474,
+    ICEtxtTitle = 14475,
+    ICEtxtNothingOpen = 14476,
+    ICEtxtPositions = 14477,
+    ICEtxtToolLetters = 14549,
+    ICEtxtCellIdTooLow = 14564,
+    ICEtxtStatusPoint = 14565,
+    ICEtxtStatusSelection = 14566,
+    ICEtxtIdExists = 14567,
+    ICEtxtIdNotFound = 14568,
+    ICEtxtFindTitle = 14569,
+    ICEtxtLibraryTitle = 15320,
+    ICEtxtDoNotShow = 15024,
+    ICEtxtColourValues = 21230,
+};
+
+// ---- the icon picker (iconpicker.h)
+inline constexpr int ICPsettingsGroup = 3;
+enum : int { ICPsetShowIds = 10, ICPsetSizeKind = 11, ICPsetSource = 14 };
+// The names of the program's and the user's picture files.
+enum : int { ICPtxtSystemFile = 3299, ICPtxtUserFile = 3298 };
