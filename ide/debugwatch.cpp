@@ -9,6 +9,7 @@
 #include "datafile/dmforwards.h"
 #include "ide/debugger.h"
 #include "ide/idenums.h"
+#include "ide/vvwviewer.h"
 #include "server/tracelog.h"
 
 namespace {
@@ -130,9 +131,9 @@ bool report(int command, const DBGwatch& w)
         if (w.range)
             traceValueRow(w, DBGtextWatchMaximum, w.maximum.get());
         return true;
-    case DBGwatchOpenViewer:
+    case DBGwatchOpenViewer: VVWopen(w.variable, w.variable.context, 0, 0, false, false); return true;
     case DBGwatchOpenList:
-        // The value viewers are not built: there is nothing to open.
+        // The variable list viewer is not built: there is nothing to open.
         return true;
     default: return false;
     }
