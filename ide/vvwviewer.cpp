@@ -28,7 +28,9 @@ constexpr int32_t scalarLength = 30;
 // A text converted to another type is read from at most this many characters.
 constexpr size_t convertLength = 255;
 
-std::string textOfValue(fldval& v)
+}  // namespace
+
+std::string VVWvalueText(fldval& v)
 {
     const unsigned char* data = nullptr;
     int32_t length = 0;
@@ -37,6 +39,8 @@ std::string textOfValue(fldval& v)
     copy.getCharData(STRtagInternal, data, length);
     return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
 }
+
+namespace {
 
 std::string fillDollar(std::string text, const std::string& insert)
 {
@@ -205,7 +209,7 @@ void VVWvaluePane::loadEntry(fldval& value)
         if (notationitem* item = value.getItemRef(false, true)) {
             fldval path;
             item->fullPath(variable.context, path, true, false, true);
-            entry.text = textOfValue(path);
+            entry.text = VVWvalueText(path);
         }
     } else if (isObject(value.type())) {
         str255 t;
@@ -215,7 +219,7 @@ void VVWvaluePane::loadEntry(fldval& value)
         entry.text = MEDplain(t);
         objectEmpty = value.getObjectInst() == nullptr;
     } else {
-        entry.text = textOfValue(value);
+        entry.text = VVWvalueText(value);
     }
     const int32_t maximum = type == fftChar ? maxLength : scalarLength;
     if (type != fftChar && maximum > 0 && entry.text.size() > size_t(maximum))

@@ -161,6 +161,9 @@ public:
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     bool canClose(int flag, int option) override;
     void activate(bool on) override;
+    // The text field, and the NULL switch: leaving the field writes its text, a click on the
+    // switch runs it.
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
 
     // Runs a command of the window (message 1031); false for one it does not know.
     bool command(int command);
@@ -205,6 +208,8 @@ VVWprompts& VVWgetPrompts();
 void VVWsetPrompts(VVWprompts* prompts);
 // The window's title for a variable: text 20052 with the variable's name, or 20053 for none.
 std::string VVWtitleFor(const FVALREF& variable);
+// A value's whole text in the internal character set.
+std::string VVWvalueText(fldval& value);
 // The width text of a printed list of n columns: "n:Mw,Mw,..." with w 180 / n, at least 30.
 std::string VVWprintWidths(int columns);
 // The binary editor's entries as the viewers call them.

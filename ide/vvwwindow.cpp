@@ -8,6 +8,8 @@
 #include "datafile/dmforwards.h"
 #include "core/ticks.h"
 #include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
 #include "ide/debugger.h"
 #include "ide/debugwatch.h"
 #include "ide/medshared.h"
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int entryField = VVWshowsEntry;
+// The detail of a field event for a field left by the Enter key.
+constexpr int32_t FLDkeyEnterDetail = 7;
 
 const FLDCREATE* viewerRecord()
 {
@@ -98,6 +102,39 @@ void VVWwindow::takeVariable(const FVALREF& variable)
     pane.applyEdit(false);
     pane.setVariable(variable);
     showFields();
+}
+
+void VVWwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+{
+    if (child && child->number == entryField && pane.shown == VVWshowsEntry) {
+        if (event.code == FLDevFocused) {
+            pane.showValue();
+            showFields();
+            return;
+        }
+        if (event.code == FLDevForward) {
+            if (pane.modal && event.detail == FLDkeyEnterDetail) {
+                SYSbeep();
+                return;
+            }
+            if (!pane.entry.readOnly) {
+                fldval typed;
+                FLDgetTextAsValue(child, typed);
+                const std::string text = VVWvalueText(typed);
+                if (text != pane.entry.text) {
+                    pane.entry.text = text;
+                    pane.entry.changed = true;
+                }
+            }
+            pane.applyEdit(true);
+            return;
+        }
+    }
+    if (child && child->number == VVWcmdNull && event.code == FLDevClick) {
+        command(VVWcmdNull);
+        return;
+    }
+    fldDialogWindow::handleChildEvent(child, event, result);
 }
 
 bool VVWwindow::canClose(int, int)

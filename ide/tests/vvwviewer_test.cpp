@@ -9,6 +9,8 @@
 
 #include "core/designnotify.h"
 #include "datafile/dmforwards.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "ide/debugwatch.h"
 #include "ide/idenums.h"
@@ -340,6 +342,23 @@ TEST_F(ValueViewerWindow, WritesTellTheOtherViewers)
     a->pane.entry.changed = true;
     EXPECT_TRUE(a->pane.applyEdit(false));
     EXPECT_EQ(b->pane.entry.text, "new") << "the other viewer was told and shows the new value";
+}
+
+TEST_F(ValueViewerWindow, LeavingTheTextFieldWritesItsText)
+{
+    setText("cText", "shown");
+    VVWwindow* w = VVWopen(classVar("cText"), RECREF(), 0, 0, false, false);
+    ASSERT_NE(w, nullptr);
+    fldbasic* field = WNDfieldByNumber(w, VVWshowsEntry);
+    ASSERT_NE(field, nullptr);
+    str255 t;
+    ASSERT_TRUE(FLDgetText(field, t));
+    EXPECT_EQ(DBGtestText(t), "shown");
+    FLDsetText(field, STRtagInternal, "typed", 5, false);
+    fldevent leave(FLDevForward, field, nullptr, nullptr, 0, false, 0, nullptr);
+    qevent* result = nullptr;
+    w->handleChildEvent(field, leave, result);
+    EXPECT_EQ(text("cText"), "typed");
 }
 
 TEST_F(ValueViewerWindow, WatchCommandOpensAViewer)
