@@ -9,7 +9,7 @@
 #include "datafile/dmforwards.h"
 #include "ide/debugger.h"
 #include "ide/idenums.h"
-#include "ide/vvwviewer.h"
+#include "ide/vvwvarlist.h"
 #include "server/tracelog.h"
 
 namespace {
@@ -132,9 +132,7 @@ bool report(int command, const DBGwatch& w)
             traceValueRow(w, DBGtextWatchMaximum, w.maximum.get());
         return true;
     case DBGwatchOpenViewer: VVWopen(w.variable, w.variable.context, 0, 0, false, false); return true;
-    case DBGwatchOpenList:
-        // The variable list viewer is not built: there is nothing to open.
-        return true;
+    case DBGwatchOpenList: VVWopenForRef(w.variable, false, false); return true;
     default: return false;
     }
 }

@@ -278,19 +278,20 @@ void VVWvaluePane::showValue()
     nullVisible = !VVWisReadOnly(variable) || variable.isNull();
 }
 
-bool VVWvaluePane::textToValue(fldval& out)
+bool VVWtextToValue(const FVALREF& variable, int32_t type, int subtype, const std::string& text, bool null,
+                    fldval& out)
 {
-    if (nullDown) {
+    if (null) {
         out.setNull(fftChar, 0);
         return true;
     }
     if (type == fftChar) {
-        out.setCharData(STRtagInternal, entry.text.data(), int32_t(entry.text.size()), subtype);
+        out.setCharData(STRtagInternal, text.data(), int32_t(text.size()), subtype);
         return true;
     }
     if (type == fftBinary)
         return false;
-    std::string t = entry.text.substr(0, convertLength);
+    std::string t = text.substr(0, convertLength);
     for (char& c : t)
         if (static_cast<unsigned char>(c) < 32)
             c = ' ';
@@ -321,6 +322,11 @@ bool VVWvaluePane::textToValue(fldval& out)
             return false;
     }
     return out.conv(type, subtype);
+}
+
+bool VVWvaluePane::textToValue(fldval& out)
+{
+    return VVWtextToValue(variable, type, subtype, entry.text, nullDown, out);
 }
 
 bool VVWvaluePane::writeValue(fldval& value)

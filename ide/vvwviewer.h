@@ -208,6 +208,12 @@ VVWprompts& VVWgetPrompts();
 void VVWsetPrompts(VVWprompts* prompts);
 // The window's title for a variable: text 20052 with the variable's name, or 20053 for none.
 std::string VVWtitleFor(const FVALREF& variable);
+// A text typed for a variable as a value of its type (NULL when null is set): a character value
+// takes the text as it stands; other types read at most 255 characters without the blanks around
+// them; an item reference evaluates the text as a notation path in the variable's context. False
+// when the text does not convert.
+bool VVWtextToValue(const FVALREF& variable, int32_t type, int subtype, const std::string& text, bool null,
+                    fldval& out);
 // A value's whole text in the internal character set.
 std::string VVWvalueText(fldval& value);
 // The width text of a printed list of n columns: "n:Mw,Mw,..." with w 180 / n, at least 30.
