@@ -255,7 +255,7 @@ int pictureSize(CALCcall& c)
     int32_t n;
     pictureBytes(c.result(), data, n);
     int32_t width = 0, height = 0;
-    if (!extOps.pictureSize || !extOps.pictureSize(data, n, width, height))
+    if (!CALCpictureSize(data, n, width, height))
         return answer(c, 0);
     fldvalbuf w, h;
     w.setLong(width);

@@ -147,6 +147,26 @@ bool CALCpictureFormatName(const uint8_t* data, int32_t length, strxxx& out)
     return !name.empty();
 }
 
+bool CALCpictureSize(const uint8_t* data, int32_t length, int32_t& width, int32_t& height)
+{
+    width = height = 0;
+    if (!data || length <= 0)
+        return false;
+    HPIXMAP read = nullptr;
+    if (const int format = PICFdetectFormat(data, length))
+        read = builtInPixmap(format, data, length);
+    else if (piccomponent* library = PICTdetectComponent(data, length))
+        read = PICTcomponentPixmap(library, data, length);
+    GDIpixmapOwner pixmap(read);
+    if (!pixmap.pix)
+        return false;
+    HPIXMAPinfo info;
+    GDIgetHPIXMAPinfo(pixmap.pix, &info);
+    width = int32_t(info.width);
+    height = int32_t(info.height);
+    return true;
+}
+
 qlist* CALCpictureFormatList()
 {
     std::vector<std::string> names = builtInNames();

@@ -20,5 +20,8 @@ bool CALCpictureFromData(const strxxx& format, const uint8_t* data, int32_t leng
 // The name of the format the bytes are in: a built-in format's, else the component's that
 // recognises them; false when none is.
 bool CALCpictureFormatName(const uint8_t* data, int32_t length, strxxx& out);
+// The size in pixels of a picture value or of bytes of a built-in or component format; false
+// when the bytes are no picture that can be read.
+bool CALCpictureSize(const uint8_t* data, int32_t length, int32_t& width, int32_t& height);
 // A new list (the caller's) of the format names, the built-in ones first; null when none.
 qlist* CALCpictureFormatList();

@@ -187,9 +187,6 @@ struct CALCexternal {
     // CALCgetExternalArg (builtins.h). 0 or its error. Empty: a routine has no name, and the call
     // gives an empty character value.
     std::function<int(const RECREF& ctx, const strxxx& name)> callRoutine;
-    // Later from external/
-    // The size of a picture (function 171). Empty, or false: 171 gives 0.
-    std::function<bool(const uint8_t* data, int32_t length, int32_t& width, int32_t& height)> pictureSize;
     // String 31020 of a component library file, read without running the library. Empty, or
     // false: the version is an empty text.
     std::function<bool(const strxxx& file, strxxx& out)> componentVersionText;

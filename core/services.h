@@ -844,13 +844,13 @@ struct SVCruntime {
     // From external/
     // Whether a component library of that four-letter internal name is loaded.
     std::function<bool(const char* internalName)> componentLibraryLoaded{};
-    // Later from platform/
+    // From platform/
     // The window objects in window order (after null: the first; null: no more), their window
     // ids and their root fields (null: none).
     std::function<void*(void* after)> nextWindowObject{};
     std::function<int32_t(void* window)> windowId{};
     std::function<fldbasic*(void* window)> rootField{};
-    // Later from fields/
+    // From fields/
     // Hands a notification to a root field's broadcast operation, which passes it to its fields.
     std::function<void(fldbasic* root, int32_t code, void* data, int32_t argument)> broadcast{};
 };

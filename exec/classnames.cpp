@@ -157,7 +157,10 @@ bool searchClass(str255& name, tqappfile* searched, const SEQclassQuery& q, str2
     }
     // A notation path: a class, or a method of a class whose number is then taken.
     int32_t member = 0;
+    // The path is read in the searched library, so that "$clib" names it.
     RECREF ctx;
+    if (searched)
+        ctx.initLibClass(searched, q.defaultClass.library == searched ? q.defaultClass.number : 0);
     if (CLASSREF::fromNotation(out, whole, &ctx, &kind, &member, nullptr)) {
         if (kind == 20) {
             if (q.acceptNumber && method < 0 && member >= 0 && member <= SEQmaxMethodNumber)

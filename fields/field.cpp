@@ -562,3 +562,9 @@ void FLDapplyEntryRule(fldbasic* field, bool disabledByMode)
     FLDsetDisabled(field, FLDinheritedDisabled(field) || disabledByMode);
     FLDshowWindow(field, !FLDinheritedHidden(field));
 }
+
+void FLDbroadcastToRoot(fldbasic* root, int32_t code, void* data, int32_t argument)
+{
+    if (root)
+        root->broadcast(int(code), reinterpret_cast<intptr_t>(data), intptr_t(argument));
+}

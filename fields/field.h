@@ -218,6 +218,9 @@ bool FLDacceptsInput(const fldbasic* field);
 bool FLDisDisabled(const fldbasic* field);
 
 // ---- text and look
+// Hands a notification to a root field's broadcast operation (the kernel's notification of the
+// design environment's value windows).
+void FLDbroadcastToRoot(fldbasic* root, int32_t code, void* data, int32_t argument);
 bool FLDsetText(fldbasic* field, int tag, const void* chars, int32_t length, bool redraw);
 void FLDsetTextHandle(fldbasic* field, int tag, handle& text, bool redraw);
 void FLDsetTextFromValue(fldbasic* field, fldval& value, bool redraw);

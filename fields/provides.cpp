@@ -260,6 +260,7 @@ void FLDprovideServices()
     core.commands.askField = FLDaskField;
     core.commands.windowFieldOf = FLDwindowFieldOf;
     core.runtime.deferredFieldWork = FLDdeferredWorkNow;
+    core.runtime.broadcast = FLDbroadcastToRoot;
     core.appEvents.topWindowClick = FLDEDMULframeClick;
     SVCsetServices(std::move(core));
 

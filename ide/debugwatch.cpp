@@ -9,6 +9,7 @@
 #include "datafile/dmforwards.h"
 #include "ide/debugger.h"
 #include "ide/idenums.h"
+#include "ide/vvwvarlist.h"
 #include "server/tracelog.h"
 
 namespace {
@@ -130,10 +131,8 @@ bool report(int command, const DBGwatch& w)
         if (w.range)
             traceValueRow(w, DBGtextWatchMaximum, w.maximum.get());
         return true;
-    case DBGwatchOpenViewer:
-    case DBGwatchOpenList:
-        // The value viewers are not built: there is nothing to open.
-        return true;
+    case DBGwatchOpenViewer: VVWopen(w.variable, w.variable.context, 0, 0, false, false); return true;
+    case DBGwatchOpenList: VVWopenForRef(w.variable, false, false); return true;
     default: return false;
     }
 }

@@ -214,7 +214,7 @@ struct LIBservices {
     // A class name (possibly qualified by a library name and the separator) resolved among the
     // open libraries; false when it names no class.
     std::function<bool(libfile* from, const strxxx& name, libfile*& library, int32_t& number)> resolveClassName;
-    // Later from notation/ (a notation path that names a class or method). Empty: false.
+    // From notation/
     // A notation path that names a class (item kind 11) or a method of a class (item kind 19, no
     // sub-member): its library and class number; for a class its kind (and, when dataFile is
     // given, the data file the chain names); for a method kind 20 and the member number. False

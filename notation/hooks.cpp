@@ -1,12 +1,17 @@
 // What the notation gives the layers below it: see hooks.h.
 #include "notation/hooks.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/errnums.h"
+#include "library/libfile.h"
+#include "notation/classitem.h"
 #include "notation/item.h"
+#include "notation/methoditem.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
 #include "notation/pathparser.h"
@@ -16,6 +21,9 @@
 #include "values/fldval.h"
 
 namespace {
+
+// The kind a method of a class answers for a path.
+constexpr int NOTkindClassMethod = 20;
 
 notationitem* live(void* p)
 {
@@ -170,6 +178,49 @@ int NOTevaluatePathText(const RECREF& ctx, const uint8_t* text, int32_t start, i
 {
     return NOTevaluateText(nullptr, chain, ctx, STRtagInternal, text, start, end, terminators, errorStart, errorEnd,
                            false);
+}
+
+bool NOTclassFromNotation(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
+                          int32_t& member, void** dataFile)
+{
+    if (dataFile)
+        *dataFile = nullptr;
+    const std::string text(reinterpret_cast<const char*>(path.chars()), size_t(path.length()));
+    if (text.empty() || text.find_first_of("()[]") != std::string::npos)
+        return false;
+    const RECREF& ctx = context ? *static_cast<const RECREF*>(context) : RECREF();
+    RECREF none;
+    notationitem* chain = nullptr;
+    int32_t stop = int32_t(text.size()), errorStart = 0, errorEnd = 0;
+    const int error = NOTevaluateText(nullptr, chain, context ? ctx : none, STRtagInternal,
+                                      reinterpret_cast<const uint8_t*>(text.data()), 0, stop, nullptr, errorStart,
+                                      errorEnd, false);
+    std::unique_ptr<notationitem> owned(chain);
+    if (error || !chain || stop < int32_t(text.size()))
+        return false;
+    for (notationitem* step = chain; step; step = step->parentLink())
+        if (step->kind() == NOTkindCall || step->kind() == NOTkindComputedName)
+            return false;
+    notationitem* resolved = nullptr;
+    const bool ok = NOTresolveChain(chain, context ? ctx : none, resolved, false);
+    std::unique_ptr<notationitem> result(resolved);
+    if (!ok || !resolved)
+        return false;
+    if (auto* cls = dynamic_cast<APPFMTclassItem*>(resolved); cls && cls->exists()) {
+        library = cls->ref().library;
+        number = cls->ref().number;
+        kind = cls->classKind();
+        member = 0;
+        return true;
+    }
+    if (auto* method = dynamic_cast<methoditem*>(resolved); method && method->library() && method->itemNumber() == 0) {
+        library = method->library();
+        number = method->classNumber();
+        kind = NOTkindClassMethod;
+        member = method->methodNumber();
+        return true;
+    }
+    return false;
 }
 
 notationitem* NOTreadPathToken(const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end)

@@ -2,6 +2,8 @@
 // and the notation as calculations call it. notation/provides.cpp sets them.
 #pragma once
 
+class libfile;
+
 #include "calc/services.h"
 #include "values/services.h"
 
@@ -37,6 +39,11 @@ notationitem* NOTchildOfHeldItem(notationitem* item, const RECREF& ctx, int id, 
 // The path parser over text in the internal character set.
 int NOTevaluatePathText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
                         int32_t& errorStart, int32_t& errorEnd, notationitem*& chain);
+// A notation path that names a class (kind 11: its library, number and class kind) or a method of
+// one (kind 20: its library, class number and method number in member). The path is only walked:
+// one that would call a method or calculate a part of itself names nothing.
+bool NOTclassFromNotation(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
+                          int32_t& member, void** dataFile);
 notationitem* NOTreadPathToken(const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end);
 // The text of a stored path, as the developer wrote it (coloured when the output is a map).
 bool NOTstoredPathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end,

@@ -69,6 +69,7 @@ void NOTprovideServices()
     library.notationName = NOTidToName;
     library.notationParameter = NOTcallParameter;
     library.methodNestingLimit = NOTmethodNestingLimit;
+    library.classFromNotation = NOTclassFromNotation;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

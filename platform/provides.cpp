@@ -24,6 +24,9 @@ void PLATprovideServices()
     core.commands.topWindowField = XWNDtopWindowField;
     core.commands.closeWindowsForQuit = XWNDcloseForQuit;
     core.runtime.freeDeferredWindows = XWNDfreeDeferred;
+    core.runtime.nextWindowObject = XWNDnextObject;
+    core.runtime.windowId = XWNDobjectId;
+    core.runtime.rootField = XWNDobjectRoot;
     core.commands.platform = APPplatformCommand;
     core.root.baseInit = APPbaseInit;
     core.root.freeManagers = BASEshutDown;

@@ -807,6 +807,16 @@ constexpr int closeAllButToolbars = 48;
 
 bool XWNDisOpen(int32_t id) { return XWNDfindById(id) != nullptr; }
 
+void* XWNDnextObject(void* after)
+{
+    xwnd* o = static_cast<xwnd*>(after);
+    return XWNDnextWindow(o) ? o : nullptr;
+}
+
+int32_t XWNDobjectId(void* object) { return object ? static_cast<xwnd*>(object)->id : 0; }
+
+fldbasic* XWNDobjectRoot(void* object) { return object ? static_cast<xwnd*>(object)->rootField : nullptr; }
+
 bool XWNDisTopWindow(void* object) { return object && object == XWNDtopWindow(); }
 
 void* XWNDtopObject() { return XWNDtopWindow(); }

@@ -210,6 +210,11 @@ fldbasic* XWNDtopWindowField();
 void XWNDcloseForQuit();
 bool XWNDfreeDeferred();
 bool XWNDisMinimisedObject(void* object);
+// The window objects in window order for the kernel (after null: the first; null: no more), an
+// object's id and its root field.
+void* XWNDnextObject(void* after);
+int32_t XWNDobjectId(void* object);
+fldbasic* XWNDobjectRoot(void* object);
 os::Win XWNDwindowOfObject(void* object);
 void XWNDhandleAppEvent(qappevent& event, qevent*& result);
 

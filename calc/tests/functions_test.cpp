@@ -743,6 +743,18 @@ TEST_F(Functions, PicturesConvertThroughTheBuiltInFormatsAndTheJpegComponent)
         ASSERT_EQ(evaluate(c, v), 0) << c;
         EXPECT_TRUE(v.isNull()) << c;
     }
+    // The size of a picture of this system, of a component's format and of a PNG file.
+    var("lWidth");
+    var("lHeight");
+    var("lNone").setData(fftPicture, "\x01\x02", 2, 0);
+    for (const char* picture : {"lPicture", "lJpeg", "lBack"}) {
+        var("lWidth").setLong(0);
+        var("lHeight").setLong(0);
+        EXPECT_EQ(text(std::string("pictsize(") + picture + ",lWidth,lHeight)"), "1") << picture;
+        EXPECT_EQ(text("lWidth"), "3") << picture;
+        EXPECT_EQ(text("lHeight"), "2") << picture;
+    }
+    EXPECT_EQ(text("pictsize(lNone,lWidth,lHeight)"), "0") << "bytes that are no picture";
     ASSERT_EQ(evaluate("pictformats()", v), 0);
     qlist* formats = v.getList(false, false, false);
     ASSERT_TRUE(formats);

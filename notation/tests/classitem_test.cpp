@@ -3,6 +3,7 @@
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
+#include "notation/hooks.h"
 #include "notation/libraryitem.h"
 #include "notation/tests/libfixture.h"
 
@@ -300,6 +301,42 @@ TEST_F(ClassItems, DuplicatingAClassCopiesItUnderTheNewName)
     EXPECT_NE(NOTclassAction(NOTactionDuplicate, lib, shape, &name, 0, false, &made), 0) << "hidden";
     CLASSREF found;
     EXPECT_FALSE(CLASSREF::findByName(found, name, lib, false, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+class ClassPaths : public LibNotation {
+protected:
+    bool named(const std::string& path, int32_t& number, int& kind)
+    {
+        libfile* library = nullptr;
+        int32_t member = -1;
+        number = 0;
+        kind = 0;
+        const bool found = NOTclassFromNotation(internal(path), &ctx, library, number, kind, member, nullptr);
+        if (found)
+            EXPECT_EQ(library, lib) << path;
+        return found;
+    }
+};
+
+TEST_F(ClassPaths, APathNamesAClassOnlyWhenItEndsAtOne)
+{
+    const int32_t w = makeClass(lib, "wMain", 2);
+    const int32_t r = makeClass(lib, "rList", 3);
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_TRUE(named("$libs.one.$windowclasses.wMain", number, kind));
+    EXPECT_EQ(number, w);
+    EXPECT_EQ(kind, 2);
+    EXPECT_TRUE(named("$root.$libs.one.$reportclasses.rList", number, kind));
+    EXPECT_EQ(number, r);
+    EXPECT_EQ(kind, 3);
+    for (const char* other : {"$libs.one.$windowclasses.wNone", "$libs.one.$windowclasses.wMain.$name", "$libs.one",
+                              "$libs.one.$windowclasses.$findname('wMain')", "wMain", ""})
+        EXPECT_FALSE(named(other, number, kind)) << other;
 }
 
 }  // namespace
