@@ -151,3 +151,13 @@ inline constexpr int32_t MENUbuiltinLineBase = 11000;  // a line reference above
 // A chosen line's event: code 5 with the line as parameter 21.
 inline constexpr int32_t MENUeventClick = 5;
 inline constexpr int MENUparamLine = 21;
+
+// ---- the menu editor's fields (menueditfields.h)
+// Why a line's method cannot be opened: no such line, or one not changed here (only beeps).
+inline constexpr int MNUerrNoLine = 1, MNUerrLineNotEditable = 2;
+// The posted field commands (message 1031) of the bar and the list: insert a line, delete one.
+inline constexpr uintptr_t MNUEDcommandInsert = 3, MNUEDcommandDelete = 4;
+// The question asked before the current line is deleted.
+inline constexpr int MNUEDtextDeleteLine = 6298;
+// The border of the line list.
+inline constexpr int16_t MNUEDlistBorder = 3;

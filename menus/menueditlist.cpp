@@ -1,0 +1,392 @@
+// The menu editor's line list: the lines of the selected menu, typed into, inserted, deleted and
+// given shortcuts, each change made in the menu class at once.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "core/keys.h"
+#include "core/ticks.h"
+#include "fields/tree.h"
+#include "menus/menu.h"
+#include "menus/menuclass.h"
+#include "menus/menueditfields.h"
+#include "menus/menunums.h"
+#include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gditext.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+constexpr uint32_t faceColour = GDIcolourNumber(4), currentColour = GDIcolourNumber(56),
+                   currentTextColour = GDIcolourNumber(14), shadeColour = GDIcolourNumber(54),
+                   greyColour = GDIcolourNumber(17), edgeColour = GDIcolourNumber(52);
+constexpr int32_t textLeft = MNUEDiconColumn + 1, rightInset = 23;
+// A function key of the stored keys: F1 to F16.
+constexpr uint8_t lastFunctionKey = 16;
+
+std::unique_ptr<menufmt> formatOf(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls))
+        return nullptr;
+    int error = 0;
+    auto f = std::make_unique<menufmt>(cls.library, cls.number, &error);
+    return error ? nullptr : std::move(f);
+}
+
+std::unique_ptr<menufmt> selectedFormat(const fldmenueditlist& list)
+{
+    CLASSREF cls, merged;
+    fldmenueditbar* bar = list.bar();
+    return bar && bar->selectedClasses(cls, merged) ? formatOf(cls) : nullptr;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+int32_t evenHeight(int32_t fontHeight) { return std::max(MNUEDlineHeightLeast, fontHeight + (fontHeight & 1)); }
+
+}  // namespace
+
+bool MNUEDlineEditable(fldmenueditlist& list, int32_t line)
+{
+    fldmenueditbar* bar = list.bar();
+    CLASSREF cls;
+    int32_t menuLine = 0;
+    bool readOnly = true;
+    return bar && bar->editable() && line >= 1 && bar->resolveLine(line, cls, menuLine, readOnly) && !readOnly;
+}
+
+fldmenueditlist::fldmenueditlist(const FLDCREATE* record, fldmenueditbar* bar)
+    : fldlist(record), bar_(bar), barSerial_(FLDserialOf(bar))
+{
+    kind = FLDkindMenuEditList;
+    typing_.reserve(MNUEDtypingMost);
+}
+
+fldmenueditlist::~fldmenueditlist() = default;
+
+fldmenueditbar* fldmenueditlist::bar() const { return FLDisSame(bar_, barSerial_) ? bar_ : nullptr; }
+
+void fldmenueditlist::createWindow(FLDCREATE& record)
+{
+    // The lines are drawn in the menu font.
+    textSpec.font = GDImenuFont.number;
+    textSpec.size = GDImenuFont.size;
+    fldlist::createWindow(record);
+    qfnt font = GDImenuFont;
+    lineHeight = evenHeight(GDIfontHeight(&font));
+    setScrollRange(false);
+    fill();
+    if (getLineCount() == 0)
+        FLDshowWindow(this, false);
+}
+
+void fldmenueditlist::fill()
+{
+    clearLines();
+    if (std::unique_ptr<menufmt> f = selectedFormat(*this))
+        for (int32_t n = 1; n <= f->lineCountOf(); n++)
+            fldlist::insertLine(n, f->detokenise(f->getTextCalc(n)));
+    setCurrentLine(0, true);
+    typing_.clear();
+    fresh_ = true;
+}
+
+std::string fldmenueditlist::getLineText(int32_t n)
+{
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    return f ? f->detokenise(f->getTextCalc(n)) : std::string();
+}
+
+void fldmenueditlist::currentLineChanged(int32_t, int32_t)
+{
+    typing_.clear();
+    fresh_ = true;
+    if (fldmenueditbar* b = bar())
+        b->invalidateRect(nullptr);
+}
+
+qpoint fldmenueditlist::measureLine(int32_t line)
+{
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    qfnt font = GDImenuFont;
+    const int32_t height = evenHeight(GDIfontHeight(&font));
+    if (!f)
+        return qpoint{MNUEDiconColumn, height};
+    const std::string text = f->detokenise(f->getTextCalc(line));
+    int32_t width = MENUmeasureText(text, 0) + 5 * MENUmeasureText("w", 0) + MNUEDiconColumn;
+    const MNUkey key = f->getKey(line, 1);
+    if (!key.empty() && !text.empty() && f->getCascadeCalc(line).empty()) {
+        const qkey k = key.function ? qkey::qkeyVirtual(key.key, key.shift, key.alt, key.ctrl)
+                                    : qkey::qkeyChar(key.key, key.shift, key.alt, key.ctrl);
+        width += MENUmeasureText(MENUshortcutText(k), 0);
+    }
+    return qpoint{width, height};
+}
+
+void fldmenueditlist::relayout()
+{
+    fldmenueditbar* b = bar();
+    if (!b || b->selectedEntry() < 1 || !hasWindow())
+        return;
+    int32_t width = MNUEDiconColumn, height = 0;
+    for (int32_t n = 1; n <= getLineCount(); n++) {
+        const qpoint size = measureLine(n);
+        width = std::max(width, size.x);
+        height += size.y;
+    }
+    const os::Win w = FLDgetHwnd(this);
+    qrect window, client;
+    WNDgetWindowRect(w, &window);
+    WNDgetClientRect(w, &client);
+    width += (window.right - window.left) - (client.right - client.left);
+    height += (window.bottom - window.top) - (client.bottom - client.top);
+    qrect bar;
+    FLDgetRectInParent(b, bar);
+    const MNUEDentry& e = b->entry(b->selectedEntry());
+    // The list stands on the title, overlapping the bar's bottom edge.
+    WNDsetWindowPos(w, 0, bar.left + e.left, bar.bottom - 2, std::max(width, 1), std::max(height, 1),
+                    os::swp::noZOrder);
+    drawLines(1, getLineCount(), false);
+}
+
+bool fldmenueditlist::setLineText(const std::string& text, int32_t line)
+{
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (!f || line < 0 || line > f->lineCountOf())
+        return false;
+    std::string t = trimmed(text);
+    MNUcalc calc;
+    bool read = false;
+    if (!t.empty() && t.back() == MNUEDcalculationMark) {
+        t.pop_back();
+        read = f->tokenise(trimmed(t), MNUFMTcalcExpression, calc);
+    } else {
+        read = f->tokenise(t, MNUFMTcalcText, calc) || f->tokenise(t, MNUFMTcalcExpression, calc);
+    }
+    if (!read)
+        return false;
+    f->setTextCalc(line, calc, true);
+    f.reset();
+    if (line == 0) {
+        if (fldmenueditbar* b = bar())
+            b->computeTitles();
+        return true;
+    }
+    relayout();
+    drawLines(line, line, false);
+    return true;
+}
+
+int32_t fldmenueditlist::insertLine(int32_t position)
+{
+    fldmenueditbar* b = bar();
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (!b || !b->editable() || !f)
+        return 0;
+    position = std::clamp(position, 1, f->lineCountOf() + 1);
+    const int32_t made = f->addLine(position);
+    if (!made)
+        return 0;
+    f.reset();
+    fldlist::insertLine(made, std::string());
+    relayout();
+    if (getLineCount() == 1)
+        FLDshowWindow(this, true);
+    setCurrentLine(made, true);
+    return made;
+}
+
+void fldmenueditlist::deleteLine(int32_t line)
+{
+    if (line < 1 || line > getLineCount())
+        return;
+    if (!MNUEDlineEditable(*this, line)) {
+        SYSbeep();
+        return;
+    }
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (!f)
+        return;
+    f->deleteLine(line);
+    f.reset();
+    const bool wasCurrent = getCurrentLine() == line;
+    fldlist::deleteLine(line);
+    // Typing starts afresh on whatever line is current next.
+    typing_.clear();
+    fresh_ = true;
+    if (getLineCount() == 0) {
+        setCurrentLine(0, true);
+        FLDshowWindow(this, false);
+        return;
+    }
+    relayout();
+    if (wasCurrent)
+        setCurrentLine(std::max(line - 1, 1), true);
+}
+
+bool fldmenueditlist::typeCharacter(uint32_t character)
+{
+    const int32_t line = getCurrentLine();
+    if (!MNUEDlineEditable(*this, line)) {
+        SYSbeep();
+        return true;
+    }
+    if (typing_.size() < MNUEDtypingMost) {
+        typing_ += char(character & 0xFF);
+        fresh_ = false;
+        setLineText(typing_, line);
+    }
+    return true;
+}
+
+bool fldmenueditlist::backspace()
+{
+    const int32_t line = getCurrentLine();
+    if (!MNUEDlineEditable(*this, line)) {
+        SYSbeep();
+        return true;
+    }
+    if (!typing_.empty()) {
+        typing_.pop_back();
+    } else if (!fresh_) {
+        // Everything typed is gone again: the line itself goes.
+        deleteLine(line);
+        return true;
+    } else {
+        typing_ = getLineText(line).substr(0, MNUEDtypingMost);
+        if (!typing_.empty())
+            typing_.pop_back();
+    }
+    fresh_ = false;
+    setLineText(typing_, line);
+    return true;
+}
+
+bool fldmenueditlist::deleteCurrentAsked()
+{
+    const int32_t line = getCurrentLine();
+    fldmenueditbar* b = bar();
+    if (!b || !b->editable() || (line && !MNUEDlineEditable(*this, line))) {
+        SYSbeep();
+        return true;
+    }
+    if (line && MSGnoYesText(MNUEDtextDeleteLine, false))
+        deleteLine(line);
+    return true;
+}
+
+// A function key, or a character with Ctrl or Alt, that the stored keys can hold.
+bool fldmenueditlist::giveShortcut(const qkey& key)
+{
+    MNUkey k;
+    k.function = key.isVirtual() && key.code >= 1 && key.code <= lastFunctionKey;
+    if (!k.function && !(key.isCharacter() && key.code && (key.isCtrl() || key.isAlt())))
+        return false;
+    k.key = k.function ? key.code : uint8_t(std::toupper(key.code));
+    k.ctrl = key.isCtrl(), k.shift = key.isShift(), k.alt = key.isAlt();
+    const int32_t line = getCurrentLine();
+    if (!MNUEDlineEditable(*this, line))
+        return false;
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (!f || !f->setKey(line, 1, k))
+        return false;
+    f.reset();
+    relayout();
+    return true;
+}
+
+bool fldmenueditlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (message != FLDmKeyDown)
+        return fldlist::keyEvent(win, message, key, flag);
+    const int32_t line = getCurrentLine();
+    if (line && giveShortcut(key))
+        return true;
+    if (key.isCharacter() && !key.isCtrl() && !key.isAlt() && key.code >= ' ') {
+        if (line)
+            return typeCharacter(key.getChar());
+        if (key.code == ' ')
+            return true;
+        return fldlist::keyEvent(win, message, key, flag);
+    }
+    if (key.isVirtual()) {
+        switch (key.getVChar()) {
+        case VCHenter:
+        case VCHkeypadEnter:
+            if (fldmenueditbar* b = bar(); b && b->editable())
+                insertLine(line + 1);
+            return true;
+        case VCHbackspace:
+            if (line)
+                return backspace();
+            break;
+        case VCHdelete: return deleteCurrentAsked();
+        default: break;
+        }
+    }
+    return fldlist::keyEvent(win, message, key, flag);
+}
+
+intptr_t fldmenueditlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == FLDmCommand && wp == MNUEDcommandInsert) {
+        insertLine(getCurrentLine() + 1);
+        return 1;
+    }
+    if (message == FLDmCommand && wp == MNUEDcommandDelete) {
+        deleteCurrentAsked();
+        return 1;
+    }
+    return fldlist::eventProc(win, message, wp, lp, flag);
+}
+
+void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
+{
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (!dc || !f)
+        return;
+    const std::string text = f->detokenise(f->getTextCalc(n));
+    const bool enabled = f->isEnabled(n) && f->isEnabled(0);
+    const uint32_t back = highlighted ? currentColour : faceColour;
+    GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, back);
+    if (text.empty()) {
+        // A separator: a line across the middle, with a light one below it.
+        const int32_t middle = (r.top + r.bottom) / 2;
+        GDIfillColour(*dc, os::Rect{r.left, middle, r.right + 1, middle + 1}, edgeColour);
+        GDIfillColour(*dc, os::Rect{r.left, middle + 1, r.right + 1, middle + 2}, shadeColour);
+        return;
+    }
+    const uint32_t ink = !enabled ? (highlighted ? shadeColour : greyColour) : highlighted ? currentTextColour : foreground;
+    const uint32_t oldColour = GDIgetTextColor(dc);
+    qfnt font = GDImenuFont;
+    os::Handle h = GDIcreateFont(&font, uint8_t(GDImenuFontStyle | f->style(n)));
+    os::Handle old = dc->selectObject(h);
+    dc->setBkMode(os::BkTransparent);
+    const int32_t y = r.top + (r.bottom - r.top + 1 - GDIfontHeightDC(dc, 0)) / 2;
+    const auto draw = [&](int32_t x, const std::string& s) {
+        GDIdrawText(dc, x, y, s.data(), uint16_t(std::min<size_t>(s.size(), 0xFFFF)), 0);
+    };
+    if (!enabled && !highlighted) {
+        GDIsetTextColor(dc, shadeColour);
+        draw(r.left + textLeft + 1, text);
+    }
+    GDIsetTextColor(dc, ink);
+    draw(r.left + textLeft, text);
+    const MNUkey key = f->getKey(n, 1);
+    if (!key.empty() && f->getCascadeCalc(n).empty()) {
+        const qkey k = key.function ? qkey::qkeyVirtual(key.key, key.shift, key.alt, key.ctrl)
+                                    : qkey::qkeyChar(key.key, key.shift, key.alt, key.ctrl);
+        const std::string shortcut = MENUshortcutText(k);
+        draw(r.right - rightInset - MENUmeasureText(shortcut, 0), shortcut);
+    }
+    dc->selectObject(old);
+    GDIdeleteObject(h);
+    GDIsetTextColor(dc, oldColour);
+}

@@ -1,0 +1,247 @@
+// The menu editor's bar and line list over menu classes of a real library on the headless
+// display: titles laid out and limited to 24, the list of the selected title's lines, typing into
+// lines and taking characters off again, inserting, deleting and shortcuts, each change read back
+// from the menu class.
+#include "menus/menueditfields.h"
+
+#include <memory>
+
+#include "core/services.h"
+#include "fields/tests/program.h"
+#include "menus/menuclass.h"
+#include "menus/tests/fixture.h"
+#include "platform/gdifonts.h"
+
+namespace {
+
+class MenuEditFields : public ::testing::Test, public fldtest::Program, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(menutest::textModule(), nullptr);
+        Program::start(ZV_MENUS_EDITING, "menuedit");
+        savedCore = SVCserviceTable();
+        SVCservices core = savedCore;
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+        GDIreadSystemFonts();
+        window = openWindow(qrect{10, 10, 409, 309});
+        window->library = library;
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.kind = FLDkindMenuEditBar;
+        rec.number = 1;
+        rec.rect = qrect{0, 0, 399, 19};
+        bar = new fldmenueditbar(&rec);
+        bar->setDefaults();
+        bar->createWindow(rec);
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        SVCsetServices(savedCore);
+        stop();
+    }
+    CLASSREF menu(const std::string& name)
+    {
+        CLASSREF cls;
+        int kind = 0;
+        str255 text(name.c_str(), STRtagOs);
+        EXPECT_TRUE(CLASSREF::findByName(cls, text, library, false, &kind));
+        return cls;
+    }
+    std::unique_ptr<menufmt> format(const CLASSREF& cls)
+    {
+        int error = 0;
+        auto f = std::make_unique<menufmt>(cls.library, cls.number, &error);
+        EXPECT_EQ(error, 0);
+        return f;
+    }
+    std::string lineText(const CLASSREF& cls, int32_t line)
+    {
+        auto f = format(cls);
+        return f->detokenise(f->getTextCalc(line));
+    }
+    // The list of the selected title, with a line made current.
+    fldmenueditlist* listOn(const std::string& name, int32_t current)
+    {
+        EXPECT_TRUE(bar->addTitle(menu(name), CLASSREF{}));
+        bar->selectTitle(bar->entryCount());
+        fldmenueditlist* list = bar->lineList();
+        EXPECT_NE(list, nullptr);
+        if (list)
+            list->setCurrentLine(current, true);
+        return list;
+    }
+    static void press(fldmenueditlist* list, const qkey& key)
+    {
+        list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, key, false);
+    }
+    static void type(fldmenueditlist* list, const std::string& text)
+    {
+        for (char c : text)
+            press(list, qkey::qkeyChar(uint8_t(c), false, false, false));
+    }
+    static qkey virtualKey(uint8_t vchar) { return qkey::qkeyVirtual(vchar, false, false, false); }
+
+    SVCservices savedCore;
+    fldtest::RecWindow* window = nullptr;
+    fldmenueditbar* bar = nullptr;
+    int beeps = 0;
+};
+
+}  // namespace
+
+TEST_F(MenuEditFields, TitlesLieSideBySideFromTheMenusTitlesAndATwentyFifthIsRefused)
+{
+    const CLASSREF file = menu("mFile"), one = menu("mOne");
+    ASSERT_TRUE(bar->addTitle(file, CLASSREF{}));
+    ASSERT_TRUE(bar->addTitle(one, CLASSREF{}));
+    EXPECT_EQ(bar->titleText(1), "&File");
+    EXPECT_EQ(bar->entry(1).left, 2);
+    EXPECT_EQ(bar->entry(1).right, 2 + MENUmeasureText("File", 0) + 12);
+    EXPECT_EQ(bar->entry(2).left, bar->entry(1).right);
+    EXPECT_EQ(bar->entry(2).right, bar->entry(2).left + MENUmeasureText("One", 0) + 12);
+    for (int n = 3; n <= FLDmenuBarTitles; n++)
+        ASSERT_TRUE(bar->addTitle(one, CLASSREF{}));
+    EXPECT_FALSE(bar->addTitle(file, CLASSREF{}));
+    EXPECT_EQ(bar->entryCount(), FLDmenuBarTitles);
+    EXPECT_EQ(bar->titleCount(), FLDmenuBarTitles);
+}
+
+TEST_F(MenuEditFields, SelectingATitleListsItsLinesUnderItAndNoneHidesTheList)
+{
+    fldmenueditlist* list = listOn("mFile", 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->kind, FLDkindMenuEditList);
+    EXPECT_EQ(list->getLineCount(), 3);
+    EXPECT_EQ(list->getLineText(1), "&New");
+    EXPECT_EQ(list->getLineText(2), "");
+    EXPECT_EQ(list->getCurrentLine(), 0);
+    EXPECT_TRUE(FLDisShown(list, false));
+    EXPECT_GE(list->lineHeight, MNUEDlineHeightLeast);
+    EXPECT_EQ(list->lineHeight % 2, 0);
+    CLASSREF cls, merged;
+    ASSERT_TRUE(bar->selectedClasses(cls, merged));
+    EXPECT_EQ(cls.number, menu("mFile").number);
+    // The list stands under its title.
+    qrect r;
+    FLDgetRectInParent(list, r);
+    EXPECT_EQ(r.left, bar->entry(1).left);
+
+    bar->selectTitle(0);
+    EXPECT_FALSE(FLDisShown(list, false));
+    EXPECT_FALSE(bar->selectedClasses(cls, merged));
+}
+
+TEST_F(MenuEditFields, TypingReplacesAFreshLineAndBackspaceTakesItOffThenDeletesTheLine)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 1);
+    ASSERT_NE(list, nullptr);
+    type(list, "Op");
+    EXPECT_EQ(lineText(file, 1), "Op");
+    press(list, virtualKey(VCHbackspace));
+    EXPECT_EQ(lineText(file, 1), "O");
+    press(list, virtualKey(VCHbackspace));
+    EXPECT_EQ(lineText(file, 1), "");
+    EXPECT_EQ(format(file)->lineCountOf(), 3);
+    // Every typed character is gone: the next Backspace deletes the line.
+    press(list, virtualKey(VCHbackspace));
+    EXPECT_EQ(format(file)->lineCountOf(), 2);
+    EXPECT_EQ(list->getLineCount(), 2);
+    EXPECT_EQ(list->getCurrentLine(), 1);
+
+    // Backspace on a line just made current takes the last character of its own text.
+    list->setCurrentLine(2, true);
+    EXPECT_TRUE(list->freshTyping());
+    press(list, virtualKey(VCHbackspace));
+    EXPECT_EQ(lineText(file, 2), "&Sav");
+    EXPECT_EQ(list->typed(), "&Sav");
+}
+
+TEST_F(MenuEditFields, ReturnInsertsALineAfterTheCurrentOneAndDeleteAsksFirst)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 1);
+    ASSERT_NE(list, nullptr);
+    press(list, virtualKey(VCHenter));
+    EXPECT_EQ(format(file)->lineCountOf(), 4);
+    EXPECT_EQ(list->getCurrentLine(), 2);
+    type(list, "Open");
+    EXPECT_EQ(lineText(file, 2), "Open");
+    EXPECT_EQ(lineText(file, 3), "");  // the separator moved down
+    press(list, virtualKey(VCHdelete));
+    EXPECT_TRUE(logged("Delete the menu line?")) << joined();
+    EXPECT_EQ(format(file)->lineCountOf(), 3);
+    EXPECT_EQ(lineText(file, 2), "");
+}
+
+TEST_F(MenuEditFields, DeletingTheOnlyLineHidesTheList)
+{
+    const CLASSREF one = menu("mOne");
+    fldmenueditlist* list = listOn("mOne", 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(FLDisShown(list, false));
+    list->deleteLine(1);
+    EXPECT_EQ(format(one)->lineCountOf(), 0);
+    EXPECT_EQ(list->getLineCount(), 0);
+    EXPECT_EQ(list->getCurrentLine(), 0);
+    EXPECT_FALSE(FLDisShown(list, false));
+    // Nothing left to delete: the list stays as it is.
+    list->deleteLine(1);
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(MenuEditFields, ATextEndingInABracketIsStoredAsACalculation)
+{
+    const CLASSREF one = menu("mOne");
+    fldmenueditlist* list = listOn("mOne", 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->setLineText("  join('Fi','le')[ ", 0));
+    MNUcalc title = format(one)->getTextCalc(0);
+    EXPECT_EQ(title.kind, MNUFMTcalcExpression);
+    EXPECT_EQ(bar->titleText(1), "join('Fi','le')");
+    // A plain text stays a text with bracketed calculations, trimmed.
+    ASSERT_TRUE(list->setLineText(" Total [1+1] ", 1));
+    EXPECT_EQ(format(one)->getTextCalc(1).kind, MNUFMTcalcText);
+    EXPECT_EQ(lineText(one, 1), "Total [1+1]");
+}
+
+TEST_F(MenuEditFields, AShortcutKeyOnTheCurrentLineBecomesItsKey)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 3);
+    ASSERT_NE(list, nullptr);
+    press(list, qkey::qkeyChar('k', false, false, true));
+    MNUkey key = format(file)->getKey(3, 1);
+    EXPECT_EQ(key.key, 'K');
+    EXPECT_TRUE(key.ctrl);
+    EXPECT_FALSE(key.function);
+    EXPECT_EQ(lineText(file, 3), "&Save") << "a shortcut is no typing";
+    press(list, qkey::qkeyVirtual(5, true, false, false));
+    key = format(file)->getKey(3, 1);
+    EXPECT_TRUE(key.function);
+    EXPECT_EQ(key.key, 5);
+    EXPECT_TRUE(key.shift);
+    // The line's width makes room for its shortcut text.
+    EXPECT_EQ(list->measureLine(3).x, MENUmeasureText("&Save", 0) + 5 * MENUmeasureText("w", 0) + MNUEDiconColumn +
+                                          MENUmeasureText("\\sF5", 0));
+}
+
+TEST_F(MenuEditFields, ADisabledBarChangesNothingAndBeeps)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 1);
+    ASSERT_NE(list, nullptr);
+    FLDenable(bar, false);
+    type(list, "X");
+    press(list, virtualKey(VCHdelete));
+    EXPECT_EQ(list->insertLine(1), 0);
+    EXPECT_EQ(lineText(file, 1), "&New");
+    EXPECT_EQ(format(file)->lineCountOf(), 3);
+    EXPECT_EQ(beeps, 2);
+    CLASSREF cls;
+    int32_t line = 0;
+    EXPECT_NE(bar->checkLineEditable(1, cls, line), 0);
+}
