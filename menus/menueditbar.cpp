@@ -216,7 +216,8 @@ bool fldmenueditbar::paint(os::Win win, WNDpaintStruct& ps)
         return false;
     const qrect r = placeOf(this);
     const int32_t width = r.right - r.left + 1, height = r.bottom - r.top + 1;
-    if (selected_ >= 1) {
+    const fldmenueditlist* list = lineList();
+    if (selected_ >= 1 && !(list && list->editingLine() == 0)) {
         const MNUEDentry& e = entry(selected_);
         drawTitle(*ps.dc, qrect{e.left, 0, e.right, height - 3}, selected_, true);
     }
@@ -233,10 +234,15 @@ bool fldmenueditbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, 
             selectTitle(t);
             return true;
         }
-        // A press on the selected title makes the title itself the current item.
+        // A press on the selected title makes the title the current item; pressed again, the
+        // title is edited in place.
         if (t && t == selected_) {
-            if (fldmenueditlist* list = lineList())
-                list->setCurrentLine(0, true);
+            if (fldmenueditlist* list = lineList()) {
+                if (list->getCurrentLine())
+                    list->setCurrentLine(0, true);
+                else
+                    list->editInPlace(0);
+            }
             return true;
         }
     }
@@ -247,6 +253,11 @@ bool fldmenueditbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, 
 
 intptr_t fldmenueditbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    // The title's in-place editor answers to the line list that opened it.
+    if (message == FLDmInPlaceOwner) {
+        fldmenueditlist* list = lineList();
+        return list ? list->inPlaceAnswer(wp, lp) : 0;
+    }
     if (message == FLDmCommand && wp == MNUEDcommandInsert) {
         if (fldmenueditlist* list = lineList())
             list->insertLine(1);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/inplaceedit.h"
 #include "library/classref.h"
 #include "listfields/listbase.h"
 #include "menus/menubarfield.h"
@@ -92,6 +93,7 @@ public:
     void createWindow(FLDCREATE& record) override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     std::string getLineText(int32_t n) override;
     void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
     void currentLineChanged(int32_t now, int32_t old) override;
@@ -114,6 +116,15 @@ public:
     // A line's width and height in pixels.
     qpoint measureLine(int32_t line);
 
+    // Opens the in-place editor over a line's text (0: over the title in the bar). Refused while
+    // one is open, when the bar is disabled, or for a line not changed here. Return or leaving
+    // the editor stores its text as the line's (setLineText); Escape leaves the line as it was.
+    bool editInPlace(int32_t line);
+    // The line being edited in place (0 the title), -1 while none is.
+    int32_t editingLine() const { return editLine_; }
+    // The in-place editor's answers to its owner (the list, or the bar for the title).
+    intptr_t inPlaceAnswer(uintptr_t code, intptr_t record);
+
     fldmenueditbar* bar() const;
     const std::string& typed() const { return typing_; }
     bool freshTyping() const { return fresh_; }
@@ -123,6 +134,8 @@ private:
     bool backspace();
     bool deleteCurrentAsked();
     bool giveShortcut(const qkey& key);
+    FLDinplaceSlot inplace_;
+    int32_t editLine_ = -1;
     fldmenueditbar* bar_ = nullptr;
     uint32_t barSerial_ = 0;
     std::string typing_;

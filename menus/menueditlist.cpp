@@ -69,7 +69,13 @@ fldmenueditlist::fldmenueditlist(const FLDCREATE* record, fldmenueditbar* bar)
     typing_.reserve(MNUEDtypingMost);
 }
 
-fldmenueditlist::~fldmenueditlist() = default;
+fldmenueditlist::~fldmenueditlist()
+{
+    // An open editor goes before the list does.
+    if (inplace_.editor && FLDisSame(inplace_.editor, inplace_.serial))
+        delete inplace_.editor;
+    inplace_.editor = nullptr;
+}
 
 fldmenueditbar* fldmenueditlist::bar() const { return FLDisSame(bar_, barSerial_) ? bar_ : nullptr; }
 
@@ -334,8 +340,80 @@ bool fldmenueditlist::keyEvent(os::Win win, uint32_t message, const qkey& key, b
     return fldlist::keyEvent(win, message, key, flag);
 }
 
+bool fldmenueditlist::editInPlace(int32_t line)
+{
+    fldmenueditbar* b = bar();
+    if (!b || editLine_ >= 0 || !b->editable() || line < 0 || line > getLineCount() ||
+        (line > 0 && !MNUEDlineEditable(*this, line)) || (line == 0 && b->selectedEntry() < 1))
+        return false;
+    fldbasic* owner = this;
+    qrect r;
+    std::string text;
+    if (line == 0) {
+        // The title, and one pixel round it.
+        owner = b;
+        const MNUEDentry& e = b->entry(b->selectedEntry());
+        qrect place;
+        FLDgetRectInParent(b, place);
+        r = qrect{e.left - 1, -1, e.right + 1, place.bottom - place.top + 1};
+        text = b->titleText(b->selectedEntry());
+    } else {
+        // The line's text, right of its icon column.
+        r = lineRect(line);
+        r.left += MNUEDiconColumn;
+        text = getLineText(line);
+    }
+    fldedinplace* editor = inplace_.replace(owner, r, int32_t(MNUEDaskStore), int32_t(MNUEDaskEnded), line, 0);
+    editor->setMaxLength(MNUEDeditMost);
+    editor->foreground = foreground;
+    editor->background = background;
+    const int32_t least = text.empty() ? MNUEDeditLeast : 0;
+    editor->setShape(1, r, least, MNUEDeditSpare, false);
+    editLine_ = line;
+    drawLines(line, line, false);
+    editor->open(text);
+    return true;
+}
+
+intptr_t fldmenueditlist::inPlaceAnswer(uintptr_t code, intptr_t record)
+{
+    switch (code) {
+    case MNUEDaskStore: {
+        auto* commit = reinterpret_cast<FLDinplaceCommit*>(record);
+        if (!commit || editLine_ < 0)
+            return 0;
+        setLineText(commit->text, commit->ownValue);
+        return 1;
+    }
+    case MNUEDaskEnded: {
+        const int32_t line = editLine_;
+        editLine_ = -1;
+        if (line > 0)
+            drawLines(line, line, false);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+bool fldmenueditlist::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
+{
+    // A press on the current line's text edits it in place.
+    if (message == FLDmLeftDown && editLine_ < 0) {
+        const int32_t line = lineAtPoint(point);
+        const qrect r = lineRect(line);
+        const int32_t textRight = r.left + MNUEDiconColumn + MENUmeasureText(getLineText(line), 0);
+        if (line >= 1 && line == getCurrentLine() && point.x > r.left + MNUEDiconColumn && point.x <= textRight &&
+            editInPlace(line))
+            return true;
+    }
+    return fldlist::mouseEvent(win, message, key, point, flag);
+}
+
 intptr_t fldmenueditlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    if (message == FLDmInPlaceOwner)
+        return inPlaceAnswer(wp, lp);
     if (message == FLDmCommand && wp == MNUEDcommandInsert) {
         insertLine(getCurrentLine() + 1);
         return 1;
@@ -356,6 +434,9 @@ void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, boo
     const bool enabled = f->isEnabled(n) && f->isEnabled(0);
     const uint32_t back = highlighted ? currentColour : faceColour;
     GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, back);
+    // The editor over the line shows its text.
+    if (n == editLine_)
+        return;
     if (text.empty()) {
         // A separator: a line across the middle, with a light one below it.
         const int32_t middle = (r.top + r.bottom) / 2;

@@ -161,3 +161,8 @@ inline constexpr uintptr_t MNUEDcommandInsert = 3, MNUEDcommandDelete = 4;
 inline constexpr int MNUEDtextDeleteLine = 6298;
 // The border of the line list.
 inline constexpr int16_t MNUEDlistBorder = 3;
+// The in-place editor's questions to the list (message 1025): store the text, the edit ended.
+inline constexpr uintptr_t MNUEDaskStore = 1, MNUEDaskEnded = 2;
+// The in-place editor takes at most this many characters, and is this much wider than its text
+// (an empty text: the least width).
+inline constexpr int32_t MNUEDeditMost = 255, MNUEDeditSpare = 6, MNUEDeditLeast = 18;

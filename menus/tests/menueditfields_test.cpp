@@ -245,3 +245,42 @@ TEST_F(MenuEditFields, ADisabledBarChangesNothingAndBeeps)
     int32_t line = 0;
     EXPECT_NE(bar->checkLineEditable(1, cls, line), 0);
 }
+
+TEST_F(MenuEditFields, ALineOrTheTitleEditedInPlaceTakesTheTextOnReturnAndKeepsItsOwnOnEscape)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->editInPlace(1));
+    EXPECT_EQ(list->editingLine(), 1);
+    EXPECT_FALSE(list->editInPlace(3)) << "one edit at a time";
+    fldbasic* editor = FLDglobals().focus;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, list);
+    str255 shown;
+    FLDgetText(editor, shown);
+    EXPECT_EQ(std::string(shown.cstring(STRtagOs), size_t(shown.length())), "&New");
+    const std::string typed = "&Open...";
+    FLDsetText(editor, STRtagOs, typed.data(), int32_t(typed.size()), false);
+    editor->keyEvent(FLDgetHwnd(editor), FLDmKeyDown, virtualKey(VCHenter), false);
+    EXPECT_EQ(list->editingLine(), -1);
+    EXPECT_EQ(lineText(file, 1), "&Open...");
+
+    // Escape leaves the title as it was; Return stores the new one and lays the titles out.
+    ASSERT_TRUE(list->editInPlace(0));
+    editor = FLDglobals().focus;
+    ASSERT_NE(editor, nullptr);
+    FLDsetText(editor, STRtagOs, "Files", 5, false);
+    editor->keyEvent(FLDgetHwnd(editor), FLDmKeyDown, virtualKey(VCHescape), false);
+    EXPECT_EQ(bar->titleText(1), "&File");
+    ASSERT_TRUE(list->editInPlace(0));
+    editor = FLDglobals().focus;
+    FLDsetText(editor, STRtagOs, "Files", 5, false);
+    editor->keyEvent(FLDgetHwnd(editor), FLDmKeyDown, virtualKey(VCHenter), false);
+    EXPECT_EQ(bar->titleText(1), "Files");
+    EXPECT_EQ(bar->entry(1).right, 2 + MENUmeasureText("Files", 0) + 12);
+
+    // A disabled bar starts no edit.
+    FLDenable(bar, false);
+    EXPECT_FALSE(list->editInPlace(1));
+}
