@@ -342,9 +342,10 @@ inline constexpr int32_t FLDrdSideWidthLeast = 4, FLDrdSideWidthRoom = 29;
 // Field kinds (their values) the editor can add: 0 entry, 6 picture, 10 external, 14 component,
 // and the kinds of 64 up.
 inline constexpr int32_t FLDrdFirstObjectKind = 64;
-// Class notifications the field takes (first: the CLASSREF the change is about).
+// Notifications the field takes. 28: the library of the field's context goes (first: the library);
+// the others are class notifications (first: the CLASSREF the change is about).
 enum : int {
-    FLDnoteClassRenamed = 28,  // the class got a new name or was deleted
+    FLDnoteContextGone = 28,
     FLDnotePageChanged = 36,   // the page of the class changed
     FLDnoteStacking = 43,
     FLDnoteSections = 48,

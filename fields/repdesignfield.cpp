@@ -156,15 +156,19 @@ bool fldrepdesign::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
 
 intptr_t fldrepdesign::broadcast(int notification, intptr_t first, intptr_t second)
 {
-    const auto* ref = reinterpret_cast<const CLASSREF*>(first);
     fldbasic* e = editor();
+    const auto* ref = notification == FLDnoteContextGone ? nullptr : reinterpret_cast<const CLASSREF*>(first);
     switch (notification) {
-    case FLDnoteClassRenamed: {
-        // A class of the library got a new name or went: the name may name another class now.
+    case FLDnoteContextGone: {
+        // The library the name was read in goes: the name goes with it, and so does the class.
+        void* owner = nullptr;
+        int32_t number = 0;
+        className_.context.getClass(owner, number);
+        const auto* gone = reinterpret_cast<const void*>(first);
         fldbasic* top = FLDgetTopParent(this);
         const bool closing = top && top->closing;
-        const bool ours = ref && (ref->library == shown_.library || sameClass(*ref, shown_));
-        if (!closing && ours) {
+        if (!closing && gone && (gone == owner || gone == shown_.library)) {
+            className_.set(className_.context, std::string());
             dropEditor();
             letClassGo();
             loadClass();

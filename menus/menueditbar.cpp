@@ -123,7 +123,7 @@ int fldmenueditbar::checkLineEditable(int32_t listLine, CLASSREF& cls, int32_t& 
     bool readOnly = false;
     if (listLine < 1 || !resolveLine(listLine, cls, line, readOnly))
         return MNUerrNoLine;
-    if (readOnly || !editable())
+    if (readOnly || !editable() || CLASSREF::isReadOnly(cls))
         return MNUerrLineNotEditable;
     return 0;
 }

@@ -120,6 +120,8 @@ public:
     // one is open, when the bar is disabled, or for a line not changed here. Return or leaving
     // the editor stores its text as the line's (setLineText); Escape leaves the line as it was.
     bool editInPlace(int32_t line);
+    // Opens the method editor on a line's methods; a line whose methods may not be opened beeps.
+    bool openLineMethods(int32_t line);
     // The line being edited in place (0 the title), -1 while none is.
     int32_t editingLine() const { return editLine_; }
     // The in-place editor's answers to its owner (the list, or the bar for the title).

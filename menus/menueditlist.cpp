@@ -11,6 +11,7 @@
 #include "menus/menuclass.h"
 #include "menus/menueditfields.h"
 #include "menus/menunums.h"
+#include "notation/services.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
@@ -407,7 +408,26 @@ bool fldmenueditlist::mouseEvent(os::Win win, uint32_t message, const qkey& key,
             editInPlace(line))
             return true;
     }
+    // A double click on a line with text opens the line's methods.
+    if (message == FLDmLeftDouble && editLine_ < 0) {
+        const int32_t line = getCurrentLine();
+        if (line >= 1 && line == lineAtPoint(point) && !getLineText(line).empty())
+            openLineMethods(line);
+    }
     return fldlist::mouseEvent(win, message, key, point, flag);
+}
+
+bool fldmenueditlist::openLineMethods(int32_t line)
+{
+    fldmenueditbar* b = bar();
+    CLASSREF cls;
+    int32_t menuLine = 0;
+    if (!b || b->checkLineEditable(line, cls, menuLine) != 0) {
+        SYSbeep();
+        return false;
+    }
+    const auto& show = NOTserviceTable().showMethod;
+    return show && show(cls.library, cls.number, int16_t(menuLine), MNUEDanyMethod, 0);
 }
 
 intptr_t fldmenueditlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

@@ -166,3 +166,5 @@ inline constexpr uintptr_t MNUEDaskStore = 1, MNUEDaskEnded = 2;
 // The in-place editor takes at most this many characters, and is this much wider than its text
 // (an empty text: the least width).
 inline constexpr int32_t MNUEDeditMost = 255, MNUEDeditSpare = 6, MNUEDeditLeast = 18;
+// The method editor opened on a line's methods without naming one of them.
+inline constexpr int16_t MNUEDanyMethod = -1;

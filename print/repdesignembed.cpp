@@ -55,7 +55,8 @@ fldbasic* REPembedDesignEditor(fldbasic* owner, const CLASSREF& cls, bool enable
 bool REPnewCacheReportClass(tqappfile* library, CLASSREF& out)
 {
     out = CLASSREF{};
-    if (!library)
+    // A library on its way out takes no new classes.
+    if (!library || !libfile::isRegistered(library) || !library->isOpen())
         return false;
     int error = 0;
     wrfmt fresh(static_cast<const crb*>(nullptr), library, true, &error);

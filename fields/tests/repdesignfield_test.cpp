@@ -246,3 +246,18 @@ TEST_F(ReportDesignFieldLayer, TheSideWidthStaysInTheFieldsRoomAndTheCurrentOutl
     EXPECT_EQ(views[FLDrdViewOutlineCurrent], 1);
     EXPECT_EQ(views[FLDrdViewOutlineAll], 1);
 }
+
+TEST_F(ReportDesignFieldLayer, WhenTheLibraryOfItsNameGoesTheFieldForgetsTheName)
+{
+    fldrepdesign* f = field("rSales");
+    ASSERT_FALSE(f->showsOwnClass());
+    // Another library's going changes nothing.
+    int other = 0;
+    f->broadcast(FLDnoteContextGone, reinterpret_cast<intptr_t>(&other), 0);
+    EXPECT_FALSE(f->showsOwnClass());
+    f->broadcast(FLDnoteContextGone, reinterpret_cast<intptr_t>(library), 0);
+    EXPECT_TRUE(f->showsOwnClass());
+    fldval name;
+    ASSERT_TRUE(FLDattribute(f, FLDrdPropClassName, FLDopGet, nullptr, name));
+    EXPECT_EQ(textOf(name), "");
+}

@@ -10,6 +10,7 @@
 #include "fields/tests/program.h"
 #include "menus/menuclass.h"
 #include "menus/tests/fixture.h"
+#include "notation/services.h"
 #include "platform/gdifonts.h"
 
 namespace {
@@ -283,4 +284,35 @@ TEST_F(MenuEditFields, ALineOrTheTitleEditedInPlaceTakesTheTextOnReturnAndKeepsI
     // A disabled bar starts no edit.
     FLDenable(bar, false);
     EXPECT_FALSE(list->editInPlace(1));
+}
+
+TEST_F(MenuEditFields, ADoubleClickOnALineWithTextOpensItsMethodsAndASeparatorNone)
+{
+    const CLASSREF file = menu("mFile");
+    const NOTservices saved = NOTserviceTable();
+    NOTservices s = saved;
+    std::vector<int32_t> opened;
+    s.showMethod = [&](tqappfile* lib, int32_t number, int16_t item, int16_t, int32_t) {
+        EXPECT_EQ(lib, file.library);
+        EXPECT_EQ(number, file.number);
+        opened.push_back(item);
+        return true;
+    };
+    NOTsetServices(s);
+    fldmenueditlist* list = listOn("mFile", 3);
+    ASSERT_NE(list, nullptr);
+    const auto doubleClick = [&](int32_t line) {
+        const qrect r = list->lineRect(line);
+        list->mouseEvent(FLDgetHwnd(list), FLDmLeftDouble, qkey{}, qpoint{r.left + 30, (r.top + r.bottom) / 2}, false);
+    };
+    doubleClick(3);
+    list->setCurrentLine(2, true);
+    doubleClick(2);  // a separator has no methods
+    EXPECT_EQ(opened, std::vector<int32_t>{3});
+    // A disabled bar opens none and beeps.
+    list->setCurrentLine(1, true);
+    FLDenable(bar, false);
+    EXPECT_FALSE(list->openLineMethods(1));
+    EXPECT_EQ(beeps, 1);
+    NOTsetServices(saved);
 }
