@@ -251,6 +251,29 @@ bool fldmenueditbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, 
     return fldbasic::mouseEvent(win, message, key, point, flag);
 }
 
+bool fldmenueditbar::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    const bool menuProperty = id == MENUpropTitle || id == MENUpropEnabled || id == MENUpropLevels ||
+                              id == MENUpropHelpText || id == MENUpropHelpTopic;
+    CLASSREF cls, merged;
+    if (!menuProperty || !selectedClasses(cls, merged))
+        return FLDmenuBar::attribute(id, op, value, result, params);
+    std::unique_ptr<menufmt> f = formatOf(cls);
+    if (!f || !f->classAttribute(id, op, value, result))
+        return false;
+    f.reset();
+    if (op == MNUEDopAssign && result.getLong() == 1) {
+        if (id == MENUpropTitle)
+            computeTitles();
+        if (id == MENUpropEnabled) {
+            if (fldmenueditlist* list = lineList())
+                list->invalidateRect(nullptr);
+            invalidateRect(nullptr);
+        }
+    }
+    return true;
+}
+
 intptr_t fldmenueditbar::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     // The title's in-place editor answers to the line list that opened it.

@@ -45,6 +45,9 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // The menu's own properties (title, enabled, levels, help text and topic) are those of the
+    // selected menu class.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
 
     // Appends a title (false when 24 are there) and lays the titles out.
     bool addTitle(const CLASSREF& cls, const CLASSREF& merged);
@@ -94,6 +97,9 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // The properties of a menu line are those of the current line; a line not changed here takes
+    // no assignment.
+    bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     std::string getLineText(int32_t n) override;
     void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
     void currentLineChanged(int32_t now, int32_t old) override;

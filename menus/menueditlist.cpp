@@ -430,6 +430,34 @@ bool fldmenueditlist::openLineMethods(int32_t line)
     return show && show(cls.library, cls.number, int16_t(menuLine), MNUEDanyMethod, 0);
 }
 
+bool fldmenueditlist::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
+{
+    const int32_t line = getCurrentLine();
+    std::unique_ptr<menufmt> f = line >= 1 ? selectedFormat(*this) : nullptr;
+    if (!f)
+        return fldlist::attribute(id, op, value, result, params);
+    const bool changing = op == MNUEDopAssign || op == MNUEDopCanAssign;
+    if (changing && !MNUEDlineEditable(*this, line)) {
+        fldval probe;
+        if (!f->lineAttribute(line, id, MNUEDopGet, nullptr, probe))
+            return fldlist::attribute(id, op, value, result, params);
+        result.setLong(0);
+        return true;
+    }
+    if (!f->lineAttribute(line, id, op, value, result))
+        return fldlist::attribute(id, op, value, result, params);
+    f.reset();
+    if (op != MNUEDopAssign)
+        return true;
+    const bool keyOrStyle = id == MENUpropStyle || id == MENUpropKey0 || id == MENUpropKey1 || id == MENUpropKey2;
+    if (keyOrStyle && result.getLong() == 1)
+        relayout();
+    else if (!keyOrStyle && id != MENUpropEnabled && id != MENUpropChecked)
+        relayout();
+    drawLines(line, line, false);
+    return true;
+}
+
 intptr_t fldmenueditlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == FLDmInPlaceOwner)

@@ -168,3 +168,5 @@ inline constexpr uintptr_t MNUEDaskStore = 1, MNUEDaskEnded = 2;
 inline constexpr int32_t MNUEDeditMost = 255, MNUEDeditSpare = 6, MNUEDeditLeast = 18;
 // The method editor opened on a line's methods without naming one of them.
 inline constexpr int16_t MNUEDanyMethod = -1;
+// Operations of a property request: read, assign, may it be assigned.
+inline constexpr int MNUEDopGet = 0, MNUEDopAssign = 9, MNUEDopCanAssign = 10;

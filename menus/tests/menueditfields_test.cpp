@@ -8,7 +8,10 @@
 
 #include "core/services.h"
 #include "fields/tests/program.h"
+#include "fields/attributes.h"
 #include "menus/menuclass.h"
+#include "menus/menunums.h"
+#include "values/fldval.h"
 #include "menus/tests/fixture.h"
 #include "notation/services.h"
 #include "platform/gdifonts.h"
@@ -315,4 +318,37 @@ TEST_F(MenuEditFields, ADoubleClickOnALineWithTextOpensItsMethodsAndASeparatorNo
     EXPECT_FALSE(list->openLineMethods(1));
     EXPECT_EQ(beeps, 1);
     NOTsetServices(saved);
+}
+
+TEST_F(MenuEditFields, TheBarAnswersForTheSelectedMenuAndTheListForItsCurrentLine)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 3);
+    ASSERT_NE(list, nullptr);
+    fldval title, result;
+    title.setCharData(STRtagOs, "&Edit", 5, 0);
+    ASSERT_TRUE(FLDattribute(bar, MENUpropTitle, FLDopAssign, &title, result));
+    EXPECT_EQ(lineText(file, 0), "&Edit");
+    EXPECT_EQ(bar->entry(1).right, 2 + MENUmeasureText("Edit", 0) + 12);
+    fldval off;
+    off.setLong(0);
+    ASSERT_TRUE(FLDattribute(bar, MENUpropEnabled, FLDopAssign, &off, result));
+    EXPECT_FALSE(format(file)->isEnabled(0));
+
+    fldval text;
+    ASSERT_TRUE(FLDattribute(list, MENUpropText, FLDopGet, nullptr, text));
+    str255 t;
+    text.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagInternal), size_t(t.length())), "&Save");
+    fldval on;
+    on.setLong(1);
+    ASSERT_TRUE(FLDattribute(list, MENUpropChecked, FLDopAssign, &on, result));
+    EXPECT_TRUE(format(file)->isChecked(3));
+    // A disabled bar takes no assignment of a line's property.
+    FLDenable(bar, false);
+    fldval can;
+    ASSERT_TRUE(FLDattribute(list, MENUpropChecked, FLDopCanAssign, nullptr, can));
+    EXPECT_EQ(can.getLong(), 0);
+    ASSERT_TRUE(FLDattribute(list, MENUpropChecked, FLDopAssign, &off, result));
+    EXPECT_TRUE(format(file)->isChecked(3));
 }
