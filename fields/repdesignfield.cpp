@@ -189,6 +189,12 @@ intptr_t fldrepdesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
 {
     if (message == FLDmDesign && wp == FLDdesignRedrawLabel)
         return 0;
+    if (message == FLDmPositionChanged && win == FLDgetHwnd(this)) {
+        const intptr_t answer = fldbasic::eventProc(win, message, wp, lp, flag);
+        if (fldbasic* e = editor(); e && svc().reportDesignFit)
+            svc().reportDesignFit(e);
+        return answer;
+    }
     if ((message == FLDmCommandState || message == FLDmEditCommand) && wp == FLDrdEditKind)
         if (fldbasic* e = editor())
             return e->eventProc(FLDgetHwnd(e), message, wp, lp, flag);

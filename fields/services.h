@@ -117,6 +117,8 @@ struct FLDservices {
     // its class changed).
     std::function<void(fldbasic* editor)> reportDesignRefresh{};
     std::function<void(fldbasic* editor)> reportDesignRelayout{};
+    // The editor fills its field's client area again (the field changed its size).
+    std::function<void(fldbasic* editor)> reportDesignFit{};
     // A view setting of the editor (FLDrdView* in fldnums.h): read into value, or set from it (a
     // side width is clamped to the editor's room); false for a setting the editor does not have.
     std::function<bool(fldbasic* editor, int setting, bool assign, int32_t& value)> reportDesignView{};

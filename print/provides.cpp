@@ -82,6 +82,7 @@ void PRTprovideServices()
     fields.reportDesignDropClass = REPdropCacheReportClass;
     fields.reportDesignRefresh = REPembeddedRefresh;
     fields.reportDesignRelayout = REPembeddedRelayout;
+    fields.reportDesignFit = REPembeddedFit;
     fields.reportDesignView = REPembeddedView;
     fields.reportDesignSelection = REPembeddedSelection;
     fields.reportDesignFieldAttribute = REPembeddedFieldAttribute;

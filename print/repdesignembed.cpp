@@ -90,6 +90,24 @@ void REPembeddedRelayout(fldbasic* editor)
     }
 }
 
+void REPembeddedFit(fldbasic* editor)
+{
+    repdesignwin* w = windowOf(editor);
+    if (!w || !FLDisField(w->parent) || !FLDgetHwnd(w->parent) || !FLDgetHwnd(w))
+        return;
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(w->parent), &client);
+    WNDsetWindowPos(FLDgetHwnd(w), 0, 0, 0, std::max(client.right - client.left + 1, 1),
+                    std::max(client.bottom - client.top + 1, 1), os::swp::noZOrder);
+    if (os::Win body = FLDgetHwnd(w->body)) {
+        qrect inner;
+        WNDgetClientRect(FLDgetHwnd(w), &inner);
+        WNDsetWindowPos(body, 0, 0, 0, std::max(inner.right - inner.left + 1, 1), std::max(inner.bottom - inner.top + 1, 1),
+                        os::swp::noZOrder);
+        REPbuildDesignObjects(REPrelayout(*w->body));
+    }
+}
+
 bool REPembeddedView(fldbasic* editor, int setting, bool assign, std::int32_t& value)
 {
     repdesignwin* w = windowOf(editor);

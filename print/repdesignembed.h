@@ -22,6 +22,8 @@ void REPdropCacheReportClass(const CLASSREF& cls);
 // The editor reads its class again; the editor's page and layout are recomputed.
 void REPembeddedRefresh(fldbasic* editor);
 void REPembeddedRelayout(fldbasic* editor);
+// The editor and its body fill the owning field's client area.
+void REPembeddedFit(fldbasic* editor);
 // The view settings 204 (page view), 205 (rulers), 206 (markers hidden), 207 (outline of the
 // current section), 208 (outline of every section) and 209 (side width): read, or set.
 bool REPembeddedView(fldbasic* editor, int setting, bool assign, std::int32_t& value);

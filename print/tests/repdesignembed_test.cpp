@@ -304,3 +304,18 @@ TEST_F(ReportDesignField, TheOwnClassGoesWithTheField)
     delete f;
     EXPECT_FALSE(CLASSREF::exists(own));
 }
+
+TEST_F(ReportDesignField, TheEditorFollowsTheFieldsSize)
+{
+    report("rSales", {100});
+    fldrepdesign* f = field("rSales");
+    repdesignwin* e = editorOf(f);
+    ASSERT_NE(e, nullptr);
+    WNDsetWindowPos(FLDgetHwnd(f), 0, 5, 5, 420, 250, os::swp::noZOrder);
+    qrect r;
+    FLDgetRectInParent(e, r);
+    EXPECT_EQ(r.right - r.left + 1, 420);
+    EXPECT_EQ(r.bottom - r.top + 1, 250);
+    FLDgetRectInParent(e->body, r);
+    EXPECT_EQ(r.right - r.left + 1, 420);
+}
