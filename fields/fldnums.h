@@ -352,6 +352,9 @@ enum : int {
 };
 // The design-command codes the field answers (message 1037).
 enum : uintptr_t { FLDdesignSelect = 1, FLDdesignDeselect = 2, FLDdesignLabel = 9, FLDdesignRedrawLabel = 24 };
+// The header of a field in design mode: its place, its height beyond a line of text, its colour.
+inline constexpr int32_t FLDrdHeaderInset = 2, FLDrdHeaderExtra = 3;
+inline constexpr uint32_t FLDrdHeaderColour = 0x80000015u;
 // The kind argument of messages 1038 and 1039 that the editor answers.
 inline constexpr uintptr_t FLDrdEditKind = 2;
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "fields/attributes.h"
+#include "platform/gdicolours.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tree.h"
@@ -28,6 +29,27 @@ bool addableKind(int32_t kind)
 
 bool sameClass(const CLASSREF& a, const CLASSREF& b) { return a.library == b.library && a.number == b.number; }
 
+// The header of a field in design mode: the field's design label drawn over the editor.
+class repdesignheader : public fldbasic {
+public:
+    repdesignheader(const FLDCREATE* record, fldbasic* owner) : fldbasic(record), owner_(owner), ownerSerial_(FLDserialOf(owner)) {}
+    bool paint(os::Win, WNDpaintStruct& ps) override
+    {
+        if (!ps.dc)
+            return false;
+        qrect c;
+        WNDgetClientRect(FLDgetHwnd(this), &c);
+        GDIfillColour(*ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}, FLDrdHeaderColour);
+        if (FLDisSame(owner_, ownerSerial_) && svc().designPaint)
+            svc().designPaint(owner_, ps.dc);
+        return true;
+    }
+
+private:
+    fldbasic* owner_;
+    uint32_t ownerSerial_;
+};
+
 }  // namespace
 
 fldrepdesign::fldrepdesign(const FLDCREATE* record) : fldbasic(record) { kind = FLDkindReportDesign; }
@@ -38,6 +60,29 @@ fldrepdesign::~fldrepdesign()
     letClassGo();
 }
 
+fldbasic* fldrepdesign::header() const { return FLDisSame(header_, headerSerial_) ? header_ : nullptr; }
+
+void fldrepdesign::makeHeader()
+{
+    if (!inDesign() || header() || !hasWindow())
+        return;
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    const qfnt font = FLDfontOf(this);
+    FLDCREATE rec;
+    rec.initFromParent(this, nullptr);
+    rec.rect = qrect{FLDrdHeaderInset, FLDrdHeaderInset, FLDrdHeaderInset + (client.right - client.left + 1) / 2 - 1,
+                     FLDrdHeaderInset + GDIfontHeight(&font) + FLDrdHeaderExtra - 1};
+    if (designBits & FLDdNoLabel)
+        rec.style &= ~uint32_t(FLDstyleVisible);
+    auto* h = new repdesignheader(&rec, this);
+    h->setDefaults();
+    h->background = FLDrdHeaderColour;
+    h->createWindow(rec);
+    header_ = h;
+    headerSerial_ = FLDserialOf(h);
+}
+
 fldbasic* fldrepdesign::editor() const { return FLDisSame(editor_, editorSerial_) ? editor_ : nullptr; }
 
 bool fldrepdesign::editorEnabled() const { return FLDacceptsInput(this); }
@@ -46,6 +91,7 @@ void fldrepdesign::createWindow(FLDCREATE& record)
 {
     fldbasic::createWindow(record);
     loadClass();
+    makeHeader();
 }
 
 void fldrepdesign::setDefaultStyle()
@@ -116,6 +162,9 @@ void fldrepdesign::makeEditor()
         return;
     editor_ = svc().reportDesignCreate(this, shown_, editorEnabled());
     editorSerial_ = FLDserialOf(editor_);
+    // The header stays above a new editor.
+    if (fldbasic* h = header())
+        WNDsetWindowPos(FLDgetHwnd(h), 0, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize);
 }
 
 void fldrepdesign::loadClass()
@@ -187,8 +236,16 @@ intptr_t fldrepdesign::broadcast(int notification, intptr_t first, intptr_t seco
 
 intptr_t fldrepdesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == FLDmDesign && wp == FLDdesignRedrawLabel)
+    if (message == FLDmDesign && wp == FLDdesignRedrawLabel) {
+        if (fldbasic* h = header())
+            h->invalidateRect(nullptr);
         return 0;
+    }
+    if (message == FLDmDesign && wp == FLDdesignLabel) {
+        if (fldbasic* h = header())
+            FLDshowWindow(h, lp != 0);
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
     if (message == FLDmPositionChanged && win == FLDgetHwnd(this)) {
         const intptr_t answer = fldbasic::eventProc(win, message, wp, lp, flag);
         if (fldbasic* e = editor(); e && svc().reportDesignFit)

@@ -45,10 +45,14 @@ public:
     const CLASSREF& shownClass() const { return shown_; }
     bool showsOwnClass() const { return ownsClass_; }
     bool proxying() const { return (proxyFlags_ & proxySelection) != 0; }
+    // In design mode: the small header at the field's top left that shows its label over the
+    // editor; null outside design mode.
+    fldbasic* header() const;
 
 private:
     enum : uint8_t { proxySelection = 1 };
     void makeEditor();
+    void makeHeader();
     void dropEditor();
     void letClassGo();
     bool editorEnabled() const;
@@ -58,6 +62,8 @@ private:
 
     fldbasic* editor_ = nullptr;
     uint32_t editorSerial_ = 0;
+    fldbasic* header_ = nullptr;
+    uint32_t headerSerial_ = 0;
     FLDtextCalc className_;
     CLASSREF shown_;
     bool ownsClass_ = false;

@@ -92,10 +92,11 @@ protected:
         CLASSREF::findByName(cls, text, library, false, &kind);
         return cls;
     }
-    fldrepdesign* field(const std::string& name)
+    fldrepdesign* field(const std::string& name, bool design = false)
     {
         FLDCREATE rec;
         rec.initFromParent(window, nullptr);
+        rec.design = design ? 1 : 0;
         rec.number = 1;
         rec.rect = qrect{0, 0, 299, 199};
         RECREF context;
@@ -260,4 +261,28 @@ TEST_F(ReportDesignFieldLayer, WhenTheLibraryOfItsNameGoesTheFieldForgetsTheName
     fldval name;
     ASSERT_TRUE(FLDattribute(f, FLDrdPropClassName, FLDopGet, nullptr, name));
     EXPECT_EQ(textOf(name), "");
+}
+
+TEST_F(ReportDesignFieldLayer, InDesignModeTheEditorTakesNoInputAndAHeaderShowsTheLabel)
+{
+    fldrepdesign* plain = field("rSales");
+    EXPECT_EQ(plain->header(), nullptr);
+    fldrepdesign* f = field("rSales", true);
+    ASSERT_NE(editorOf(f), nullptr);
+    EXPECT_TRUE(FLDisDisabled(editorOf(f)));
+    fldbasic* h = f->header();
+    ASSERT_NE(h, nullptr);
+    qrect r;
+    FLDgetRectInParent(h, r);
+    const qfnt font = FLDfontOf(f);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right - r.left + 1, 150);  // half the field's width
+    EXPECT_EQ(r.bottom - r.top + 1, GDIfontHeight(&font) + 3);
+    EXPECT_TRUE(FLDisShown(h, false));
+    f->eventProc(FLDgetHwnd(f), FLDmDesign, FLDdesignLabel, 0, 0);
+    EXPECT_FALSE(FLDisShown(h, false));
+    f->eventProc(FLDgetHwnd(f), FLDmDesign, FLDdesignLabel, 1, 0);
+    EXPECT_TRUE(FLDisShown(h, false));
+    EXPECT_EQ(f->eventProc(FLDgetHwnd(f), FLDmDesign, FLDdesignRedrawLabel, 0, 0), 0);
 }
