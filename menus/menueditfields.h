@@ -117,6 +117,12 @@ public:
     // as a calculation when it ends in "[" (taken off) or does not read as a text. False when it
     // reads as neither.
     bool setLineText(const std::string& text, int32_t line);
+    // A line dropped at a list position (1 up; past the end: after the last line): a line of this
+    // list moves there, a line of another editor's list is copied there with its methods. The line
+    // there becomes current. False when nothing could be placed.
+    bool dropLine(fldmenueditlist& source, int32_t sourceLine, int32_t position);
+    // Drags start on lines changed here and drop on menu editor lists.
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     // Sizes the list to its lines and places it against its title.
     void relayout();
     // A line's width and height in pixels.

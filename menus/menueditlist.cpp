@@ -6,6 +6,7 @@
 
 #include "core/keys.h"
 #include "core/ticks.h"
+#include "fields/drag.h"
 #include "fields/tree.h"
 #include "menus/menu.h"
 #include "menus/menuclass.h"
@@ -236,6 +237,59 @@ void fldmenueditlist::deleteLine(int32_t line)
     relayout();
     if (wasCurrent)
         setCurrentLine(std::max(line - 1, 1), true);
+}
+
+bool fldmenueditlist::dropLine(fldmenueditlist& source, int32_t sourceLine, int32_t position)
+{
+    fldmenueditbar* b = bar();
+    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (!b || !b->editable() || !f || sourceLine < 1 || sourceLine > source.getLineCount())
+        return false;
+    position = std::clamp(position, 1, f->lineCountOf() + 1);
+    int32_t placed = 0;
+    if (&source == this) {
+        // The line travels there row by row, keeping its id and methods.
+        placed = position > sourceLine ? position - 1 : position;
+        for (int32_t at = sourceLine; at < placed; ++at)
+            f->swapLines(at, at + 1);
+        for (int32_t at = sourceLine; at > placed; --at)
+            f->swapLines(at, at - 1);
+    } else {
+        std::unique_ptr<menufmt> from = selectedFormat(source);
+        placed = from ? f->addLine(position) : 0;
+        if (!placed || !f->copyLine(placed, *from, sourceLine, true))
+            return false;
+    }
+    f.reset();
+    fill();
+    relayout();
+    FLDshowWindow(this, true);
+    setCurrentLine(placed, true);
+    return true;
+}
+
+intptr_t fldmenueditlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message != FLDmDragDrop)
+        return fldlist::dragDrop(win, message, wp, lp, flag);
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    const bool valid = record && FLDisDragRecord(record);
+    fldbasic* from = valid && FLDisSame(record->source, record->sourceSerial) ? record->source : nullptr;
+    auto* source = dynamic_cast<fldmenueditlist*>(from);
+    switch (int(wp)) {
+    case FLDdragStartMoved: return MNUEDlineEditable(*this, lineAtPoint(valid ? record->startInSource : downPoint));
+    case FLDdragMayDrop: return source && bar() && bar()->editable();
+    case FLDdragDropDone: {
+        if (!source)
+            return 0;
+        qpoint p = record->dropPoint;
+        WNDmapWindowPoint(0, win, &p);
+        const int32_t at = lineAtPoint(p);
+        const int32_t line = source->lineAtPoint(record->startInSource);
+        return dropLine(*source, line, at ? at : getLineCount() + 1);
+    }
+    default: return fldlist::dragDrop(win, message, wp, lp, flag);
+    }
 }
 
 bool fldmenueditlist::typeCharacter(uint32_t character)

@@ -9,6 +9,7 @@
 #include "core/services.h"
 #include "fields/tests/program.h"
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "menus/menuclass.h"
 #include "menus/menunums.h"
 #include "values/fldval.h"
@@ -351,4 +352,54 @@ TEST_F(MenuEditFields, TheBarAnswersForTheSelectedMenuAndTheListForItsCurrentLin
     EXPECT_EQ(can.getLong(), 0);
     ASSERT_TRUE(FLDattribute(list, MENUpropChecked, FLDopAssign, &off, result));
     EXPECT_TRUE(format(file)->isChecked(3));
+}
+
+TEST_F(MenuEditFields, ADroppedLineMovesWithinItsMenuOrIsCopiedFromAnother)
+{
+    const CLASSREF file = menu("mFile"), one = menu("mOne");
+    fldmenueditlist* list = listOn("mFile", 0);
+    ASSERT_NE(list, nullptr);
+    const int32_t newId = format(file)->lineIdent(1);
+    // "&New" to the end: the separator and "&Save" move up.
+    ASSERT_TRUE(list->dropLine(*list, 1, 4));
+    EXPECT_EQ(lineText(file, 1), "");
+    EXPECT_EQ(lineText(file, 2), "&Save");
+    EXPECT_EQ(lineText(file, 3), "&New");
+    EXPECT_EQ(format(file)->lineIdent(3), newId) << "the line keeps its id";
+    EXPECT_EQ(format(file)->getKey(3, 1).key, 'N');
+    EXPECT_EQ(list->getCurrentLine(), 3);
+    // And back to the top.
+    ASSERT_TRUE(list->dropLine(*list, 3, 1));
+    EXPECT_EQ(lineText(file, 1), "&New");
+    EXPECT_EQ(lineText(file, 3), "&Save");
+
+    // From another editor's list: copied, the source keeps its line.
+    fldbasic* otherWindow = openWindow(qrect{20, 20, 319, 219});
+    FLDCREATE rec;
+    rec.initFromParent(otherWindow, nullptr);
+    rec.kind = FLDkindMenuEditBar;
+    rec.rect = qrect{0, 0, 299, 19};
+    auto* otherBar = new fldmenueditbar(&rec);
+    otherBar->setDefaults();
+    otherBar->createWindow(rec);
+    ASSERT_TRUE(otherBar->addTitle(one, CLASSREF{}));
+    otherBar->selectTitle(1);
+    fldmenueditlist* other = otherBar->lineList();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(list->dropLine(*other, 1, 2));
+    EXPECT_EQ(format(file)->lineCountOf(), 4);
+    EXPECT_EQ(lineText(file, 2), "Only");
+    EXPECT_EQ(format(one)->lineCountOf(), 1);
+    EXPECT_EQ(list->getCurrentLine(), 2);
+
+    // Drops are taken only from menu editor lists, and only while the bar is enabled.
+    FLDdragRecord drag;
+    drag.source = other;
+    drag.sourceSerial = FLDserialOf(other);
+    EXPECT_EQ(list->dragDrop(FLDgetHwnd(list), FLDmDragDrop, FLDdragMayDrop, intptr_t(&drag), 0), 1);
+    drag.source = bar;
+    drag.sourceSerial = FLDserialOf(bar);
+    EXPECT_EQ(list->dragDrop(FLDgetHwnd(list), FLDmDragDrop, FLDdragMayDrop, intptr_t(&drag), 0), 0);
+    FLDenable(bar, false);
+    EXPECT_FALSE(list->dropLine(*list, 1, 3));
 }
