@@ -403,3 +403,25 @@ TEST_F(MenuEditFields, ADroppedLineMovesWithinItsMenuOrIsCopiedFromAnother)
     FLDenable(bar, false);
     EXPECT_FALSE(list->dropLine(*list, 1, 3));
 }
+
+TEST_F(MenuEditFields, ALineDraggedWithTheMouseMovesToTheLineItIsDroppedOn)
+{
+    const CLASSREF file = menu("mFile");
+    fldmenueditlist* list = listOn("mFile", 1);
+    ASSERT_NE(list, nullptr);
+    const auto mouse = [&](uint32_t message, qpoint p) {
+        os::Win w = WNDgetCapture(1) ? WNDgetCapture(1) : FLDgetHwnd(list);
+        WNDmapWindowPoint(FLDgetHwnd(list), w, &p);
+        list->dragDrop(w, message, 0, os::makeLong(p.x, p.y), 0);
+    };
+    const qrect first = list->lineRect(1), third = list->lineRect(3);
+    mouse(FLDmLeftDown, qpoint{first.left + 30, first.top + 5});
+    mouse(FLDmMouseMove, qpoint{first.left + 30, first.top + 15});
+    ASSERT_NE(FLDglobals().drag, nullptr);
+    mouse(FLDmMouseMove, qpoint{third.left + 30, third.top + 5});
+    mouse(FLDmLeftUp, qpoint{third.left + 30, third.top + 5});
+    EXPECT_EQ(FLDglobals().drag, nullptr);
+    EXPECT_EQ(lineText(file, 1), "");
+    EXPECT_EQ(lineText(file, 2), "&New");
+    EXPECT_EQ(lineText(file, 3), "&Save");
+}
