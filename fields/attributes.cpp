@@ -332,6 +332,15 @@ void FLDsetResultText(fldval& result, const std::string& text)
     result.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
 }
 
+bool FLDattributeWithStyle(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (!f || !FLDisField(f))
+        return false;
+    if (STYLErefusesAttribute(f, id, op, result))
+        return true;
+    return FLDattribute(f, id, op, value, result);
+}
+
 bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {
     if (!f || !FLDisField(f))

@@ -97,6 +97,9 @@ inline constexpr int FLDfirstTypeConstant = 87, FLDlastTypeConstant = 129;
 inline constexpr int32_t FLDsmallestSize = 4;
 
 bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// A field's property as a method or another field reaches it: an assignment (or can-assign) of
+// what the field's style sets is refused (result false, answered); otherwise FLDattribute.
+bool FLDattributeWithStyle(fldbasic* field, int id, int op, fldval* value, fldval& result);
 // A property's text: a value read as OS characters, and a result set to OS characters.
 std::string FLDvalueText(fldval& value);
 void FLDsetResultText(fldval& result, const std::string& text);

@@ -318,6 +318,46 @@ enum : uint32_t {
     FLDstyleScrollBars = 0x00300000,
 };
 
+// ---- the report design field (repdesignfield.h)
+// Its properties.
+enum : int {
+    FLDrdPropSectionKind = 201,   // the kind of field the editor adds next, as a field type constant
+    FLDrdOpenFieldWindow = 202,   // method: opens the editor's report field window
+    FLDrdReadPageLayout = 203,    // method: the page layout of the current print job read again
+    FLDrdViewPage = 204,          // the view settings 204 to 208 (bits 2 to 6 of the stored settings)
+    FLDrdViewRulers = 205,
+    FLDrdViewMarkersHidden = 206,
+    FLDrdViewOutlineCurrent = 207,  // set together with 208
+    FLDrdViewOutlineAll = 208,
+    FLDrdSideWidth = 209,         // the side panel's width in pixels
+    FLDrdPropClassName = 539,     // the calculation of the report class's name
+    FLDrdPropDesignInteger = 509,  // always false here
+    FLDrdPropProxy = 569,         // properties go to the report fields selected in the editor
+    FLDrdPropValuesList = 1146,   // method: a list of the selection's values of properties
+};
+// The can-assign variant that asks whether only the offered choices may be assigned.
+inline constexpr int FLDopChoicesOnly = 30;
+// The side width takes at least this and leaves the editor this much of the field's width.
+inline constexpr int32_t FLDrdSideWidthLeast = 4, FLDrdSideWidthRoom = 29;
+// Field kinds (their values) the editor can add: 0 entry, 6 picture, 10 external, 14 component,
+// and the kinds of 64 up.
+inline constexpr int32_t FLDrdFirstObjectKind = 64;
+// Notifications the field takes. 28: the library of the field's context goes (first: the library);
+// the others are class notifications (first: the CLASSREF the change is about).
+enum : int {
+    FLDnoteContextGone = 28,
+    FLDnotePageChanged = 36,   // the page of the class changed
+    FLDnoteStacking = 43,
+    FLDnoteSections = 48,
+};
+// The design-command codes the field answers (message 1037).
+enum : uintptr_t { FLDdesignSelect = 1, FLDdesignDeselect = 2, FLDdesignLabel = 9, FLDdesignRedrawLabel = 24 };
+// The header of a field in design mode: its place, its height beyond a line of text, its colour.
+inline constexpr int32_t FLDrdHeaderInset = 2, FLDrdHeaderExtra = 3;
+inline constexpr uint32_t FLDrdHeaderColour = 0x80000015u;
+// The kind argument of messages 1038 and 1039 that the editor answers.
+inline constexpr uintptr_t FLDrdEditKind = 2;
+
 // ---- errors and texts
 enum : int {
     FLDerrNoMemory = 1109,

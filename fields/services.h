@@ -10,7 +10,10 @@
 #include <vector>
 
 class fldbasic;
+class fldval;
 class fldwindow;
+class tqappfile;
+struct CLASSREF;
 class qevent;
 struct qkey;
 namespace os {
@@ -100,6 +103,35 @@ struct FLDservices {
     // point with a value; true, with the value chosen, when the user chose one. Empty: no picker
     // opens and the button keeps its value.
     std::function<bool(int32_t mode, int32_t x, int32_t y, int32_t& value)> pickValue{};
+
+    // From print/ (the report class design editor that a report design field holds,
+    // repdesignfield.h). Empty: the field holds no editor and shows an empty area.
+    // A design editor of a report class made as a child of the field, filling its client area;
+    // enabled or not. Null when it cannot be made. The editor is a child field of the owner.
+    std::function<fldbasic*(fldbasic* owner, const CLASSREF& cls, bool enabled)> reportDesignCreate{};
+    // An empty report class that lives only in the library's class cache; false when none could be
+    // made. Dropped with reportDesignDropClass.
+    std::function<bool(tqappfile* library, CLASSREF& out)> reportDesignNewClass{};
+    std::function<void(const CLASSREF& cls)> reportDesignDropClass{};
+    // The editor reads its class again (refresh), or recomputes its sizes and layout (the page of
+    // its class changed).
+    std::function<void(fldbasic* editor)> reportDesignRefresh{};
+    std::function<void(fldbasic* editor)> reportDesignRelayout{};
+    // The editor fills its field's client area again (the field changed its size).
+    std::function<void(fldbasic* editor)> reportDesignFit{};
+    // A view setting of the editor (FLDrdView* in fldnums.h): read into value, or set from it (a
+    // side width is clamped to the editor's room); false for a setting the editor does not have.
+    std::function<bool(fldbasic* editor, int setting, bool assign, int32_t& value)> reportDesignView{};
+    // The report fields a property of the selection goes to: the selected ones, or only the
+    // current field when there is one; their numbers in the class, in field order.
+    std::function<std::vector<int32_t>(fldbasic* editor)> reportDesignSelection{};
+    // A property of one report field of the editor's class (operations as fldbasic::attribute);
+    // false when the field does not have the property.
+    std::function<bool(fldbasic* editor, int32_t field, int id, int op, fldval* value, fldval& result)>
+        reportDesignFieldAttribute{};
+    // The editor's methods: opens its report field window (FLDrdOpenFieldWindow) or reads the page
+    // layout of the current print job again (FLDrdReadPageLayout); false when it did nothing.
+    std::function<bool(fldbasic* editor, int method)> reportDesignMethod{};
 };
 
 const FLDservices& FLDserviceTable();

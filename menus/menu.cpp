@@ -828,7 +828,7 @@ void MENUcheckCommand(qmenuref ref, int32_t command, bool check)
         line->checked = check;
 }
 
-bool MENUisEnabled(qmenuref ref, int32_t command)
+bool MENUisCommandEnabled(qmenuref ref, int32_t command)
 {
     qmenu* m = MENUfromRef(ref);
     if (!m)
@@ -881,6 +881,22 @@ std::string MENUshortcutDisplay(const qkey& key)
     for (char c : letters)
         out += h.text(c == 'c' ? MENUtextCtrl : c == 's' ? MENUtextShift : MENUtextAlt);
     return out + tail;
+}
+
+std::string MENUshortcutText(const qkey& key)
+{
+    std::string modifiers;
+    if (key.isCtrl())
+        modifiers += 'c';
+    if (key.isShift())
+        modifiers += 's';
+    if (key.isAlt())
+        modifiers += 'a';
+    if (key.isCharacter() && key.code)
+        return (modifiers.empty() ? std::string() : "\\" + modifiers) + char(std::toupper(key.code));
+    if (key.isVirtual() && key.code >= 1 && key.code <= 16)
+        return "\\" + modifiers + "F" + std::to_string(key.code);
+    return {};
 }
 
 void MENUparseLineText(bool parseNumber, std::string& text, MENUparsed& out, bool wantSubmenu)

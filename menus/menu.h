@@ -197,7 +197,7 @@ void MENUsetSubmenu(qmenuref ref, int32_t command, qmenuref submenu);
 void MENUsetLineStates(qmenuref ref, int line, bool checked, bool disabled, bool available);
 void MENUenableCommand(qmenuref ref, int32_t command, bool enable);
 void MENUcheckCommand(qmenuref ref, int32_t command, bool check);
-bool MENUisEnabled(qmenuref ref, int32_t command);
+bool MENUisCommandEnabled(qmenuref ref, int32_t command);
 bool MENUisChecked(qmenuref ref, int32_t command);
 uint16_t MENUgetModeBits(qmenuref ref);
 void MENUsetModeBits(qmenuref ref, uint16_t bits);
@@ -222,3 +222,7 @@ struct MENUparsed {
 void MENUparseLineText(bool parseNumber, std::string& text, MENUparsed& out, bool wantSubmenu = true);
 // The shortcut display of a key ("Ctrl+O"), empty for an empty key.
 std::string MENUshortcutDisplay(const qkey& key);
+// The shortcut notation of a key as menu line texts write it: a backslash, then "c", "s" and "a"
+// for Ctrl, Shift and Alt held, then the upper-cased character or "F" and a function key's number
+// (1 to 16). A character without modifiers is the character alone; any other key gives nothing.
+std::string MENUshortcutText(const qkey& key);

@@ -360,7 +360,7 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
         qmenuref ref;
         if (MENUfindCommandMenu(ref, MENUcmdClose)) {
             bool enable = !ask(h.busy) && !ask(h.modal);
-            if (MENUisEnabled(ref, MENUcmdClose) != enable)
+            if (MENUisCommandEnabled(ref, MENUcmdClose) != enable)
                 MENUenableCommand(ref, MENUcmdClose, enable);
         }
         MENUrelease(ref, false, true);

@@ -264,8 +264,10 @@ bool menufmt::tokenise(const std::string& text, int16_t kind, MNUcalc& out)
     handle h;
     tokbuf tokens{&h, 0};
     int32_t errorStart = 0, errorEnd = 0;
-    // Cascades name a class: they are kept as text whose calculations are bracketed, like a line's text.
-    if (TOKtokenizeItem(ctx, MNUFMTcalcText, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
+    // Cascades name a class: they are kept as text whose calculations are bracketed, like a line's
+    // text; only a calculation is read as one.
+    const int16_t reading = kind == MNUFMTcalcExpression ? MNUFMTcalcExpression : MNUFMTcalcText;
+    if (TOKtokenizeItem(ctx, reading, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
                         errorStart, errorEnd, tokens))
         return false;
     out.kind = kind == MNUFMTcalcNone ? MNUFMTcalcText : kind;
@@ -282,7 +284,8 @@ std::string menufmt::detokenise(const MNUcalc& calc)
     RECREF ctx = contextOf(*this);
     handle h;
     CALCtextOut text(h);
-    TOKdetokenizeItem(ctx, MNUFMTcalcText, reinterpret_cast<const uint8_t*>(calc.tokens.data()),
+    const int16_t written = calc.kind == MNUFMTcalcExpression ? MNUFMTcalcExpression : MNUFMTcalcText;
+    TOKdetokenizeItem(ctx, written, reinterpret_cast<const uint8_t*>(calc.tokens.data()),
                       int32_t(calc.tokens.size()), text);
     return std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
 }

@@ -27,6 +27,7 @@ class fldval;
 inline constexpr int MNUFMTmaxLines = 500;
 inline constexpr int32_t MNUFMTfirstIdent = 1001;
 inline constexpr int16_t MNUFMTcalcText = 0;      // text with bracketed calculations
+inline constexpr int16_t MNUFMTcalcExpression = 1;  // one calculation whose value is the text
 inline constexpr int16_t MNUFMTcalcClassRef = 4;  // a class reference (cascades)
 inline constexpr int16_t MNUFMTcalcNone = 16;
 

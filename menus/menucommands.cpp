@@ -348,11 +348,11 @@ int builtinCommandLine(int32_t commandId, int command, RECREF& ctx, qcontext& co
     }
     int error = 0;
     if (command == MENUcmdTestEnabled || command == MENUcmdTestChecked) {
-        setFlag(context, command == MENUcmdTestEnabled ? MENUisEnabled(ref, commandId) : MENUisChecked(ref, commandId));
+        setFlag(context, command == MENUcmdTestEnabled ? MENUisCommandEnabled(ref, commandId) : MENUisChecked(ref, commandId));
     } else {
         const bool enable = command == MENUcmdDisableLine || command == MENUcmdEnableLine;
         const bool on = command == MENUcmdEnableLine || command == MENUcmdCheckLine;
-        const bool now = enable ? MENUisEnabled(ref, commandId) : MENUisChecked(ref, commandId);
+        const bool now = enable ? MENUisCommandEnabled(ref, commandId) : MENUisChecked(ref, commandId);
         if (now != on && undoable(ctx, context, command,
                                   [commandId, enable, now](qcontext&) {
                                       qmenuref back;

@@ -151,3 +151,22 @@ inline constexpr int32_t MENUbuiltinLineBase = 11000;  // a line reference above
 // A chosen line's event: code 5 with the line as parameter 21.
 inline constexpr int32_t MENUeventClick = 5;
 inline constexpr int MENUparamLine = 21;
+
+// ---- the menu editor's fields (menueditfields.h)
+// Why a line's method cannot be opened: no such line, or one not changed here (only beeps).
+inline constexpr int MNUerrNoLine = 1, MNUerrLineNotEditable = 2;
+// The posted field commands (message 1031) of the bar and the list: insert a line, delete one.
+inline constexpr uintptr_t MNUEDcommandInsert = 3, MNUEDcommandDelete = 4;
+// The question asked before the current line is deleted.
+inline constexpr int MNUEDtextDeleteLine = 6298;
+// The border of the line list.
+inline constexpr int16_t MNUEDlistBorder = 3;
+// The in-place editor's questions to the list (message 1025): store the text, the edit ended.
+inline constexpr uintptr_t MNUEDaskStore = 1, MNUEDaskEnded = 2;
+// The in-place editor takes at most this many characters, and is this much wider than its text
+// (an empty text: the least width).
+inline constexpr int32_t MNUEDeditMost = 255, MNUEDeditSpare = 6, MNUEDeditLeast = 18;
+// The method editor opened on a line's methods without naming one of them.
+inline constexpr int16_t MNUEDanyMethod = -1;
+// Operations of a property request: read, assign, may it be assigned.
+inline constexpr int MNUEDopGet = 0, MNUEDopAssign = 9, MNUEDopCanAssign = 10;

@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "datafile/services.h"
+#include "fields/services.h"
 #include "notation/services.h"
 #include "library/services.h"
 #include "platform/services.h"
@@ -17,6 +18,7 @@
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/prefsprint.h"
+#include "print/repdesignembed.h"
 #include "print/repinherit.h"
 #include "print/printerbackend.h"
 #include "print/repinstnotation.h"
@@ -72,6 +74,20 @@ void PRTprovideServices()
     DMservices data = DMserviceTable();
     data.listPropertyCall = REPpositionListCall;
     DMsetServices(std::move(data));
+
+    // From print/: the report design editor inside a report design field.
+    FLDservices fields = FLDserviceTable();
+    fields.reportDesignCreate = REPembedDesignEditor;
+    fields.reportDesignNewClass = REPnewCacheReportClass;
+    fields.reportDesignDropClass = REPdropCacheReportClass;
+    fields.reportDesignRefresh = REPembeddedRefresh;
+    fields.reportDesignRelayout = REPembeddedRelayout;
+    fields.reportDesignFit = REPembeddedFit;
+    fields.reportDesignView = REPembeddedView;
+    fields.reportDesignSelection = REPembeddedSelection;
+    fields.reportDesignFieldAttribute = REPembeddedFieldAttribute;
+    fields.reportDesignMethod = REPembeddedMethod;
+    FLDsetServices(std::move(fields));
 
     // The file commands, and the destination table with the port and the text file in it.
     REPregisterFileCommands();

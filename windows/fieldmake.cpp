@@ -24,6 +24,7 @@
 #include "fields/smallfields.h"
 #include "fields/names.h"
 #include "fields/picture.h"
+#include "fields/repdesignfield.h"
 #include "fields/scrollbox.h"
 #include "fields/tabstrip.h"
 #include "fields/tree.h"
@@ -1013,6 +1014,16 @@ int WRFMTfieldsUnderConstruction() { return underConstruction; }
 
 namespace {
 
+// A report design field: the class name calculation (column 28) read again in the field's context.
+fldbasic* makeReportDesign(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    str255 text;
+    WRFMTdetokenizeText(format, format.fieldColumnBytes(WRfldClassName), text);
+    text.convertCharset(STRtagOs);
+    return FLDnewReportDesign(record, fieldContext(format, container),
+                              std::string(text.cstring(STRtagOs), size_t(text.length())));
+}
+
 // The live field of a record's kind (a stand-in for kinds not made here, or when the field cannot
 // stand where it is).
 fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record, const WRFMTbuild& build)
@@ -1045,6 +1056,8 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = new fldgbox(&record);
     } else if (!build.error && kind == WRkindScrollBox) {
         made = makeScrollBox(format, record);
+    } else if (!build.error && kind == WRkindReportDesign) {
+        made = makeReportDesign(format, record, build.container);
     } else if (!build.error && kind == WRkindComponent && WINserviceTable().newComponentField) {
         made = WINserviceTable().newComponentField(format, record, build.container);
     } else if (!build.error && WINserviceTable().newListField) {

@@ -161,6 +161,7 @@ enum : int {
     WRkindIconArray = 25,
     WRkindDataGrid = 26,
     WRkindPagePane = 27,
+    WRkindReportDesign = 28,
     WRkindHeadedList = 30,
     WRkindFirstSecond = 64,
     WRkindTwoPoint = 70,

@@ -107,7 +107,7 @@ TEST_F(Menus, BuildingFromTextsJoinsSeparatorsAndHidesKeyOnlyLines)
     EXPECT_TRUE(s->builtinFilled);
     EXPECT_TRUE(s->lines[1].checked);
     EXPECT_EQ(MENUlineOfCommand(*s, 4), 0);
-    EXPECT_FALSE(MENUisEnabled(standard, 5));
+    EXPECT_FALSE(MENUisCommandEnabled(standard, 5));
 }
 
 TEST_F(Menus, ItemIdentifiersFollowInsertsDeletesAndHiddenLines)
@@ -172,6 +172,28 @@ TEST_F(Menus, SeparatorsAreDisabledAndShortcutsShowTheirKeys)
     MENUsetKey(ref, 8, {});
     EXPECT_EQ(m->lines[2].text, "&Refresh");
     EXPECT_EQ(m->widestText, 7 * 7);
+}
+
+// The notation a menu line text writes a shortcut in: modifiers in a fixed order after a
+// backslash, a function key always with the backslash, a plain character alone.
+TEST(MenuShortcutText, ModifiersAndKeysReadInTheLineNotation)
+{
+    struct Case {
+        qkey key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {qkey::qkeyVirtual(5, true, false, true), "\\csF5"},
+        {qkey::qkeyChar('a', false, false, true), "\\cA"},
+        {qkey::qkeyVirtual(2, false, false, false), "\\F2"},
+        {qkey::qkeyChar('q', false, false, false), "Q"},
+        {qkey::qkeyChar('x', true, true, true), "\\csaX"},
+        {qkey::qkeyVirtual(16, false, true, false), "\\aF16"},
+        {qkey::qkeyVirtual(17, false, false, true), ""},  // not a function key
+        {qkey{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MENUshortcutText(c.key), c.text) << c.text;
 }
 
 TEST_F(Menus, TheTwoHundredthMenuCollectsOnceThenStopsTheProgram)
@@ -290,7 +312,7 @@ TEST_F(Menus, ReferencesCountAndSelectFindsByNumber)
     qmenuref none;
     EXPECT_EQ(MENUappendLine(none, 1, "x"), 0);
     EXPECT_EQ(MENUgetText(none, 0), "");
-    EXPECT_FALSE(MENUisEnabled(none, 0));
+    EXPECT_FALSE(MENUisCommandEnabled(none, 0));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(Menus, TitleStatesFollowBusyModalAndWholeMenuDisabling)
     EXPECT_EQ(states(), (std::vector<int>{0, 0, 0, 0}));
     MENUenableCommand(file, 0, false);
     EXPECT_EQ(MENUfromRef(file)->barState, MENUtitleGreyed) << "applied at once";
-    EXPECT_FALSE(MENUisEnabled(file, 0));
+    EXPECT_FALSE(MENUisCommandEnabled(file, 0));
     redraws = 0;
     MENUupdateBar(false);
     EXPECT_EQ(redraws, 1);
@@ -113,10 +113,10 @@ TEST_F(Menus, BusyChangeFollowsWithTheCloseCommand)
     MENUloadBuiltin(file, MENUfile, 0);
     busy = true;
     MENUeventHook(MENUevBusyChanged, 0, {});
-    EXPECT_FALSE(MENUisEnabled(file, MENUcmdClose));
+    EXPECT_FALSE(MENUisCommandEnabled(file, MENUcmdClose));
     busy = false;
     MENUeventHook(MENUevBusyChanged, 0, {});
-    EXPECT_TRUE(MENUisEnabled(file, MENUcmdClose));
+    EXPECT_TRUE(MENUisCommandEnabled(file, MENUcmdClose));
 }
 
 TEST_F(Menus, ItemIdentifiersBecomeCommandObjects)

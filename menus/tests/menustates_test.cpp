@@ -70,8 +70,8 @@ TEST_F(MenuStates, AFieldThatDoesNotAnswerLeavesItsWindowToAnswer)
     qmenu* m = MENUfromRef(edit);
     int undo = MENUlineOfCommand(*m, 1);
     EXPECT_EQ(m->lines[size_t(undo)].text, "Undo typing\t" + text(MENUtextCtrl) + "Z") << "keeps its shortcut";
-    EXPECT_TRUE(MENUisEnabled(edit, 1));
-    EXPECT_FALSE(MENUisEnabled(edit, 2));
+    EXPECT_TRUE(MENUisCommandEnabled(edit, 1));
+    EXPECT_FALSE(MENUisCommandEnabled(edit, 2));
 }
 
 TEST_F(MenuStates, WhenNobodyAnswersEveryEditLineHasItsDefaultTextAndIsDisabled)
@@ -94,7 +94,7 @@ TEST_F(MenuStates, WhenNobodyAnswersEveryEditLineHasItsDefaultTextAndIsDisabled)
         EXPECT_EQ(m->lines[size_t(line)].text, c.text) << c.command;
         EXPECT_TRUE(m->lines[size_t(line)].disabledByField) << c.command;
     }
-    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFind)) << "search is allowed by default";
+    EXPECT_TRUE(MENUisCommandEnabled(edit, MENUcmdFind)) << "search is allowed by default";
 }
 
 TEST_F(MenuStates, OfferedEntriesMakeAFreshSubmenu)
@@ -147,14 +147,14 @@ TEST_F(MenuStates, AFrontWindowThatRestrictsMenusDisablesSearchAndMostTitles)
         return out;
     };
     EXPECT_EQ(titles(), (std::vector<int>{0, 0, 2, 2, 0}));
-    EXPECT_FALSE(MENUisEnabled(edit, MENUcmdFind));
-    EXPECT_FALSE(MENUisEnabled(edit, MENUcmdFindNext));
+    EXPECT_FALSE(MENUisCommandEnabled(edit, MENUcmdFind));
+    EXPECT_FALSE(MENUisCommandEnabled(edit, MENUcmdFindNext));
     allows = true;
     EXPECT_EQ(titles(), (std::vector<int>{0, 0, 0, 2, 0})) << "106 when its field allows it";
     restricts = false;
     EXPECT_EQ(titles(), (std::vector<int>{0, 0, 0, 0, 0}));
-    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFind));
-    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFindNext));
+    EXPECT_TRUE(MENUisCommandEnabled(edit, MENUcmdFind));
+    EXPECT_TRUE(MENUisCommandEnabled(edit, MENUcmdFindNext));
 }
 
 TEST_F(MenuStates, TheMenuModeFlagRestrictsTheMenusOfTheWholeProgram)
@@ -164,12 +164,12 @@ TEST_F(MenuStates, TheMenuModeFlagRestrictsTheMenusOfTheWholeProgram)
     MENUstateHooks().findCanContinue = [] { return true; };
     APPsetMenuModeFlag(true);
     EXPECT_TRUE(MENUrestricted());
-    EXPECT_FALSE(MENUisEnabled(edit, MENUcmdFind));
-    EXPECT_FALSE(MENUisEnabled(edit, MENUcmdFindNext));
+    EXPECT_FALSE(MENUisCommandEnabled(edit, MENUcmdFind));
+    EXPECT_FALSE(MENUisCommandEnabled(edit, MENUcmdFindNext));
     APPsetMenuModeFlag(false);
     EXPECT_FALSE(MENUrestricted());
-    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFind));
-    EXPECT_TRUE(MENUisEnabled(edit, MENUcmdFindNext));
+    EXPECT_TRUE(MENUisCommandEnabled(edit, MENUcmdFind));
+    EXPECT_TRUE(MENUisCommandEnabled(edit, MENUcmdFindNext));
 }
 
 TEST_F(MenuStates, StatusHelpIsThePartBeforeTheTilde)
@@ -217,9 +217,9 @@ TEST_F(MenuStates, DesignEditLinesFollowTheStateBits)
         r->text77 = "Copy field";
     };
     MENUupdateCommandStates();
-    EXPECT_FALSE(MENUisEnabled(design, 78));
-    EXPECT_TRUE(MENUisEnabled(design, 77));
-    EXPECT_FALSE(MENUisEnabled(design, 75));
+    EXPECT_FALSE(MENUisCommandEnabled(design, 78));
+    EXPECT_TRUE(MENUisCommandEnabled(design, 77));
+    EXPECT_FALSE(MENUisCommandEnabled(design, 75));
     EXPECT_EQ(MENUgetText(design, 77), "Copy field\t" + text(MENUtextCtrl) + "C");
     EXPECT_EQ(MENUgetText(design, 78), "Cut\t" + text(MENUtextCtrl) + "X") << "the default text";
 }
