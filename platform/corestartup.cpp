@@ -189,6 +189,7 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     queueWelcomeCommand(shell);
     if (!SVCask(s.componentStore, true))
         ERRreport(moduleTag, __LINE__, true, 0);
+    SVCtell(s.ideToolbars);
     queueCommandLineFile(shell);
     RTapp().startupComplete = true;
     SVCtell(s.messageLoopTest);
@@ -236,6 +237,7 @@ void BASEsetRunMode(int mode)
         switchOpenWindows(mode);
     SVCtell(c.updateToolbars);
     SVCtell(c.editorRunMode, mode == BASEmodeRun);
+    SVCtell(c.modeToolbar);
     SVCtell(c.refreshMenuCommands);
     if (mode != BASEmodeRun)
         switchOpenWindows(mode);
