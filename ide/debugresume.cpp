@@ -203,7 +203,7 @@ void DBGlibraryNotice(const char* event, libfile& library)
     if (std::string(event) == "$v4_closelibrary")
         DBGlibraryClosing(dynamic_cast<tqappfile*>(&library));
     // The library toolbar's controls follow whether a user library is open.
-    IDEupdateLibraryToolbar();
+    IDElibraryNotice(event, library);
 }
 
 namespace {

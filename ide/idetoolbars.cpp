@@ -3,6 +3,8 @@
 // two dialogs are in idetoolbardialogs.cpp.
 #include "ide/idetoolbars.h"
 
+#include <string>
+
 #include "core/config.h"
 #include "ide/idenums.h"
 #include "ide/inspectorgrid.h"
@@ -41,22 +43,28 @@ bool shownSetting(int i)
 
 // ---- the controls kept in step
 
-bool IDEhasUserLibrary()
+bool IDEisUserLibrary(libfile* library)
 {
-    auto* current = dynamic_cast<tqappfile*>(APPgetCurrentLibrary());
-    return current && current->isOpen() && !current->isPrivateToTask() &&
-           static_cast<libfile*>(current) != BASEideLibrary();
+    auto* l = dynamic_cast<tqappfile*>(library);
+    return l && l->isOpen() && !l->isPrivateToTask() && static_cast<libfile*>(l) != BASEideLibrary();
 }
 
-void IDEupdateLibraryToolbar()
+bool IDEhasUserLibrary() { return IDEisUserLibrary(APPgetCurrentLibrary()); }
+
+void IDEupdateLibraryToolbar(libfile* arriving)
 {
     toolwindow* t = TOOLfindInstalled(IDEtoolbarLibrary);
     if (!t)
         return;
-    const bool on = IDEhasUserLibrary();
+    const bool on = IDEhasUserLibrary() || (arriving && IDEisUserLibrary(arriving));
     for (int32_t id : {IDEctlLibraryFirst, IDEctlLibrarySecond})
         if (toolobject* c = t->findControl(id, true))
             TOOLenableControl(*c, on);
+}
+
+void IDElibraryNotice(const char* event, libfile& library)
+{
+    IDEupdateLibraryToolbar(std::string(event) == "$v4_openlibrary" ? &library : nullptr);
 }
 
 bool IDEpreferenceFlag() { return NOTprefs().states[0]; }

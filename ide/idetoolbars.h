@@ -17,15 +17,20 @@
 #include "fields/field.h"
 #include "windows/dialogfields.h"
 
+class libfile;
 class toolwindow;
 
 // ---- start-up and the controls kept in step
 // Installs each toolbar whose setting is not 0 and that is not installed yet, in docking area 0.
 void IDEinstallToolbars();
 // Controls 4 and 5 of toolbar 19145: enabled when a current user library exists (open, not private
-// to a task, not the design environment's own).
-void IDEupdateLibraryToolbar();
+// to a task, not the design environment's own). A library being opened is not in the list of open
+// libraries yet: it is given as arriving.
+void IDEupdateLibraryToolbar(libfile* arriving = nullptr);
 bool IDEhasUserLibrary();
+bool IDEisUserLibrary(libfile* library);
+// A library was opened or closed (the library layer's notices).
+void IDElibraryNotice(const char* event, libfile& library);
 // Control 7 of toolbar 19115: checked when the preference (notation property 650) is off.
 void IDEupdateToolbar19115();
 // The preference that toolbar 19115 shows.

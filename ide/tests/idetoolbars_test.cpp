@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/libsource.h"
 #include "core/config.h"
 #include "core/file.h"
 #include "core/queue.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
 #include "fields/buttons.h"
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
@@ -18,6 +22,8 @@
 #include "ide/inspectorgrid.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/displayteardown.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
 #include "menus/toolinstall.h"
 #include "menus/toolwindow.h"
 #include "notation/prefsitem.h"
@@ -128,6 +134,29 @@ TEST_F(IdeToolbars, TheLibraryControlsAreOffWithoutAUserLibraryAfterStartUp)
         EXPECT_FALSE(c->enabled) << id;
     }
     EXPECT_TRUE(control(IDEtoolbarLibrary, 1)->enabled);
+}
+
+TEST_F(IdeToolbars, TheLibraryControlsFollowAUserLibraryOpenedAndClosed)
+{
+    CTXcreateMain();
+    ASSERT_EQ(DMstart(), 0);
+    IDEinstallToolbars();
+    std::vector<LSclass> classes;
+    LSclass cls;
+    LSerror error;
+    ASSERT_TRUE(LSparseClass("Code.cls", "class Code\nkind code\n", cls, error)) << error.text();
+    classes.push_back(cls);
+    const std::string path = dir + "/user.lbs";
+    ASSERT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
+    tqappfile* lib = nullptr;
+    ASSERT_EQ(APPopenLibrary(lib, str255(path.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(control(IDEtoolbarLibrary, IDEctlLibraryFirst)->enabled);
+    EXPECT_TRUE(control(IDEtoolbarLibrary, IDEctlLibrarySecond)->enabled);
+    EXPECT_TRUE(APPcloseLibrary(lib, false));
+    EXPECT_FALSE(control(IDEtoolbarLibrary, IDEctlLibraryFirst)->enabled);
+    DMstop();
+    CTXdeleteMain();
 }
 
 TEST_F(IdeToolbars, ThePreferenceButtonShowsTheFlagNegated)
