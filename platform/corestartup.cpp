@@ -189,7 +189,9 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     queueWelcomeCommand(shell);
     if (!SVCask(s.componentStore, true))
         ERRreport(moduleTag, __LINE__, true, 0);
-    SVCtell(s.ideToolbars);
+    // The frame is never shown in server mode: the design toolbars would only take its room.
+    if (!APPserverMode())
+        SVCtell(s.ideToolbars);
     queueCommandLineFile(shell);
     RTapp().startupComplete = true;
     SVCtell(s.messageLoopTest);
@@ -237,7 +239,8 @@ void BASEsetRunMode(int mode)
         switchOpenWindows(mode);
     SVCtell(c.updateToolbars);
     SVCtell(c.editorRunMode, mode == BASEmodeRun);
-    SVCtell(c.modeToolbar);
+    if (!APPserverMode())
+        SVCtell(c.modeToolbar);
     SVCtell(c.refreshMenuCommands);
     if (mode != BASEmodeRun)
         switchOpenWindows(mode);
