@@ -14,6 +14,7 @@
 #include "core/config.h"
 #include "core/texts.h"
 #include "fields/buttons.h"
+#include "fields/checkbox.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
@@ -47,7 +48,7 @@ fldcheck* makeCheckBox(fldbasic* window, int32_t number, const qrect& place, con
     rec.kind = FLDkindCheckBox;
     rec.number = number;
     rec.rect = place;
-    auto* box = new fldcheck(&rec, 0, 0);
+    auto* box = new fldcheckbound(&rec, 0, 0);
     box->setDefaults();
     box->createWindow(rec);
     FLDsetText(box, STRtagOs, caption.data(), int32_t(caption.size()), false);
