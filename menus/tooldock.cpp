@@ -6,7 +6,6 @@
 // along, and pushes the entries after it; in a docking area an entry pushed past the row's end
 // wraps into the next row, which is made when needed.
 #include "menus/tooldock.h"
-#include "menus/toolinstall.h"
 
 #include <algorithm>
 
@@ -586,7 +585,6 @@ void TOOLDOCKdestroy()
     for (int i = 0; i < 4; ++i)
         if (dock->areas[i] && dock->areas[i]->visible)
             GDIrestrictScreenRect(i + 1, 0);
-    TOOLremoveAllInstalled();
     manager().reset();
 }
 

@@ -9,10 +9,12 @@
 
 namespace {
 
+// The manager's list; an empty one while there is no manager.
 std::vector<std::unique_ptr<toolwindow>>& installed()
 {
-    static std::vector<std::unique_ptr<toolwindow>> list;
-    return list;
+    static std::vector<std::unique_ptr<toolwindow>> none;
+    tooldock* dock = TOOLDOCK();
+    return dock ? dock->installed : none;
 }
 
 // The field of the docking manager that holds the toolbar, or null.
@@ -76,14 +78,6 @@ void TOOLremove(int32_t toolbarId)
         list.erase(it);
         return;
     }
-}
-
-void TOOLremoveAllInstalled()
-{
-    for (const auto& t : installed())
-        if (toolbarfld* f = holderOf(*t))
-            f->remove(*t, nullptr, nullptr, true);
-    installed().clear();
 }
 
 void TOOLrelayoutDocking()

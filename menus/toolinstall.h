@@ -1,7 +1,8 @@
 // toolinstall: built-in toolbars installed in the frame's docking areas or the floating holder by
 // their toolbar id, found again by it and removed. The toolbar window of an installed built-in
-// toolbar is built from its numbered texts (toolwindow::buildFromTexts) and owned here; the field
-// that shows it only points at it.
+// toolbar is built from its numbered texts (toolwindow::buildFromTexts) and owned by the docking
+// manager (tooldock::installed), so it goes with the manager; the field that shows it only points
+// at it.
 //
 // A toolbar counts as installed while a field of the docking manager holds it: a floating
 // built-in toolbar closed by its close box (TOOLFLOATclose) leaves its field and is no longer
@@ -23,8 +24,6 @@ toolwindow* TOOLfindInstalled(int32_t toolbarId);
 toolwindow* TOOLinstall(int area, int32_t toolbarId, const qpoint* point, bool relayout);
 // Takes an installed built-in toolbar out of its field and frees it; nothing when none is.
 void TOOLremove(int32_t toolbarId);
-// Frees every toolbar installed here (the docking manager is going).
-void TOOLremoveAllInstalled();
 // Lays the four docking areas out again.
 void TOOLrelayoutDocking();
 // A control's value: a check or radio button is checked by a value not 0, a radio group selects
