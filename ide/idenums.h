@@ -695,11 +695,11 @@ inline constexpr int IDEoptionsBoxes = 12;
 inline constexpr int32_t IDEtoolbarsListField = 1, IDEtoolbarsLineFirst = 101;
 inline constexpr int IDEtextToolbarNames = 21130;
 // Application commands.
-inline constexpr int32_t IDEcmdInspectRoot = 4000, IDEcmdToolbars = 4015, IDEcmdToolbarOptions = 1000;
+inline constexpr int32_t IDEcmdInspectRoot = 4000, IDEcmdToolbars = 4015;
 // Windows whose toolbars keep their own look, and where a window keeps its toolbar field.
 inline constexpr int32_t IDEwindowKindRemoteA = 1800, IDEwindowKindRemoteB = 1700;
 inline constexpr int32_t IDEwindowTypeMethods = 200, IDEwindowTypeInstance = 400, IDEwindowTypeComponent = 700,
-                         IDEwindowSubtypeToolbar = 256, IDEmethodsToolbarField = 81;
+                         IDEmethodsToolbarField = 81;
 
 // ---- the library entry grid (libentrygrid.h)
 inline constexpr int LIBentryCount = 9, LIBentryLength = 15;

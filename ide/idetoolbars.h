@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "fields/field.h"
+#include "ide/idenums.h"
 #include "windows/dialogfields.h"
 
 class libfile;
@@ -46,7 +47,7 @@ void IDEresetModeToolbarFlag();
 // The control value the mode toolbar gives a run mode (0: none).
 int32_t IDEmodeControlValue(int mode);
 // The toolbar id of toolbar i (0 to 3).
-inline int32_t IDEtoolbarId(int i) { return 19100 + 15 * i; }
+inline int32_t IDEtoolbarId(int i) { return IDEtoolbarFirst + IDEtoolbarStep * i; }
 // Installs toolbar i in docking area 0 and brings its controls in step; nothing when it is there.
 void IDEinstallToolbar(int i);
 
