@@ -91,6 +91,8 @@ void LIBentryGrid::makeEditor()
     auto* e = new LIBentryGridEditor(&rec, this);
     e->setDefaults();
     e->setMaxLength(LIBentryLength);
+    e->passwordChar = '*';
+    e->passwordChanged();
     // One line that scrolls sideways instead of wrapping (the data grid's editor wraps).
     if (kind != GRIDdataGridKind)
         e->options |= EDoHScroll;
@@ -139,13 +141,16 @@ void LIBentryGrid::getCellText(int32_t row, int32_t column, fldval& out)
         setText(out, i == 0 ? textOf(LIBentryTextMaster) : std::to_string(i));
         return;
     }
+    std::string text = entry(i);
     // The cell being edited shows what is typed.
     if (painting && editor && editor->holdsCell && row == currentRow && column == currentColumn &&
-        (editor->stateFlags & FLDsHot)) {
-        setText(out, editor->str());
-        return;
-    }
-    setText(out, entry(i));
+        (editor->stateFlags & FLDsHot))
+        text = editor->str();
+    // The entries are passwords: what was typed is drawn as stars only (the library's mark of a
+    // set entry is stars already).
+    if (painting && (changed[size_t(i)] || text != entry(i)))
+        text.assign(text.size(), '*');
+    setText(out, text);
 }
 
 void LIBentryGrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
@@ -153,6 +158,15 @@ void LIBentryGrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t co
     painting = true;
     fldstrgrid::paintCell(dc, r, row, column, skip);
     painting = false;
+}
+
+std::string LIBentryGrid::drawnText(int32_t row, int32_t column)
+{
+    fldval v;
+    painting = true;
+    getCellText(row, column, v);
+    painting = false;
+    return GRIDtextOf(v);
 }
 
 bool LIBentryGrid::commitEntry()

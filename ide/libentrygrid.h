@@ -8,6 +8,8 @@
 // mark that one is set (libfile.h), so only the entries typed into are written back: writing the
 // mark would make it the password.
 //
+// The entries are passwords: the editor shows stars for what is typed, and so do the cells.
+//
 // Invariants: an entry holds at most 15 characters; the editor holds the current cell's entry
 // (or what was typed into it) and reaches the entry only through a commit.
 #pragma once
@@ -49,6 +51,8 @@ public:
     // Entry i (0 to 8) written to the library when it was typed into; answers the first error
     // (0 when every write succeeded or nothing was to be written).
     int storeEntries();
+    // The text a cell is drawn with.
+    std::string drawnText(int32_t row, int32_t column);
     // The text of entry i as the grid holds it.
     std::string entry(int i) const;
     bool entryChanged(int i) const { return i >= 0 && i < int(changed.size()) && changed[size_t(i)]; }
@@ -58,7 +62,8 @@ public:
     std::array<str15, 9> entries{};
     std::array<bool, 9> changed{};
     bool editable = false;
-    bool painting = false;  // the cell being edited is drawn with what is typed
+    // Set while cells are drawn: the cell being edited shows what is typed, typed entries stars.
+    bool painting = false;
 
 private:
     intptr_t answerOwner(int code, void* record, os::Win win, intptr_t lp);

@@ -145,6 +145,15 @@ TEST_F(EntryGrid, TypedEntriesStopAtFifteenAndAreWrittenOnlyByTheWriteBack)
     lib.getPasswordName(1, mark);
     EXPECT_EQ(mark.length(), 0);
 
+    // Passwords are drawn as stars, while typed and once stored in the grid.
+    EXPECT_EQ(g->entryEditor()->passwordChar, '*');
+    EXPECT_EQ(g->drawnText(3, 2), std::string(15, '*'));
+    type(g, "xy");
+    EXPECT_EQ(g->drawnText(4, 2), "**");
+    EXPECT_EQ(g->drawnText(2, 2), "********");
+    EXPECT_EQ(g->drawnText(3, 1), "1");
+    press(g, key(VCHescape));
+
     EXPECT_EQ(g->storeEntries(), 0);
     EXPECT_TRUE(matches(1, "abcdefghijklmno"));
     // The entries not typed into keep their passwords: the mark the grid showed is not written.
