@@ -233,12 +233,17 @@ TEST_F(IdeToolbars, TheToolbarsDialogStoresOnOkAndPutsBackOnCancel)
     EXPECT_FALSE(installed(3));
     EXPECT_EQ(setting(IDEtoolbarShownGroup, IDEtoolbarShownFirst, -1), -1);
 
-    // OK stores every line and installs or removes by them.
+    // OK (a click on its button) stores every line and installs or removes by them.
     w = IDEopenToolbarsWindow();
     ASSERT_NE(w, nullptr);
     w->setLineChecked(0, false);
     w->setLineChecked(3, true);
-    w->confirm();
+    fldbasic* ok = WNDfieldByNumber(w, WNDitemDefaultButton);
+    ASSERT_NE(ok, nullptr);
+    click(ok);
+    fldtest::FieldHelpers::pumpMessages();
+    XWNDfreePending();
+    EXPECT_EQ(XWNDfindById(IDEtoolbarsWindowId), nullptr);
     EXPECT_FALSE(installed(0));
     EXPECT_TRUE(installed(3));
     EXPECT_EQ(setting(IDEtoolbarShownGroup, IDEtoolbarShownFirst, -1), 0);
@@ -292,10 +297,12 @@ TEST_F(IdeToolbars, TheOptionsDialogShowsTheSettingAndAppliesOnlyOnOk)
     EXPECT_EQ(w->boxesValue() & 0xF, 0xB);
     EXPECT_TRUE(w->boxEnabled(2));
 
-    // Cancel stores nothing.
+    // Cancel (its button) stores nothing.
     dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 7))->setChecked(true);
-    w->cancel();
+    click(WNDfieldByNumber(w, WNDitemCancelButton));
+    fldtest::FieldHelpers::pumpMessages();
     XWNDfreePending();
+    EXPECT_EQ(XWNDfindById(IDEoptionsWindowId), nullptr);
     EXPECT_EQ(setting(IDEoptionsGroup, IDEoptionsKey, -1), -1);
 
     // OK stores and gives the floating area its new flags (large icons); docked areas keep theirs.
