@@ -24,6 +24,7 @@
 #include "ide/tests/displayteardown.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "menus/toolbarfield.h"
 #include "menus/toolinstall.h"
 #include "menus/toolwindow.h"
 #include "notation/prefsitem.h"
@@ -58,6 +59,7 @@ protected:
     void TearDown() override
     {
         PRPcloseWindow();
+        helpers.windows.clear();
         TOOLDOCKdestroy();
         idetest::stopDisplay(madeQueue);
         CFGclose();
@@ -97,6 +99,7 @@ protected:
         f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, none, qpoint{3, 3}, true);
     }
 
+    fldtest::FieldHelpers helpers;
     std::string dir;
     bool wasLoaded = false, madeQueue = false;
 };
@@ -318,6 +321,27 @@ TEST_F(IdeToolbars, TheOptionsDialogShowsTheSettingAndAppliesOnlyOnOk)
     IDEapplyToolbarOptionsValue((IDEoptionsDefault | 0x40) & ~0x8);
     EXPECT_FALSE(TOOLDOCKfield(TOOLposTop)->options.labelsRight);
     EXPECT_FALSE(TOOLDOCKfield(TOOLposBottom)->options.labelsRight);
+}
+
+TEST_F(IdeToolbars, TheThirdGroupReachesTheToolbarsOfOpenWindowsButNotOfTheRemoteOnes)
+{
+    fldwindow* plain = helpers.openWindow(qrect{10, 10, 309, 209});
+    fldwindow* remote = helpers.openWindow(qrect{20, 20, 319, 219});
+    auto* plainBar = dynamic_cast<fldtoolbar*>(TOOLnewDockingArea(plain, 0, "", nullptr));
+    auto* remoteBar = dynamic_cast<fldtoolbar*>(TOOLnewDockingArea(remote, 0, "", nullptr));
+    ASSERT_NE(plainBar, nullptr);
+    ASSERT_NE(remoteBar, nullptr);
+    remote->windowObject->id = IDEwindowKindRemoteA;
+    const TOOLoptions before = plainBar->area.options;
+    // Group 3 with large icons on; the other groups as stored.
+    IDEapplyToolbarOptionsValue(IDEoptionsDefault | 0x400);
+    EXPECT_TRUE(plainBar->area.options.largeIcons);
+    EXPECT_EQ(remoteBar->area.options.largeIcons, before.largeIcons);
+    EXPECT_EQ(setting(IDEoptionsGroup, IDEoptionsKey, -1), IDEoptionsDefault | 0x400);
+    // The stored value again changes nothing.
+    plainBar->area.options.largeIcons = false;
+    IDEapplyToolbarOptionsValue(IDEoptionsDefault | 0x400);
+    EXPECT_FALSE(plainBar->area.options.largeIcons);
 }
 
 TEST_F(IdeToolbars, CommandsFourThousandAndFourThousandFifteenOpenTheirWindows)
