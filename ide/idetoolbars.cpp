@@ -49,7 +49,15 @@ bool IDEisUserLibrary(libfile* library)
     return l && l->isOpen() && !l->isPrivateToTask() && static_cast<libfile*>(l) != BASEideLibrary();
 }
 
-bool IDEhasUserLibrary() { return IDEisUserLibrary(APPgetCurrentLibrary()); }
+bool IDEhasUserLibrary()
+{
+    // A library being closed is still in the list while it is told: the current one is the first
+    // that is open.
+    for (libfile* l = APPgetCurrentLibrary(); l; l = l->next)
+        if (l->isOpen())
+            return IDEisUserLibrary(l);
+    return false;
+}
 
 void IDEupdateLibraryToolbar(libfile* arriving)
 {

@@ -151,12 +151,20 @@ TEST_F(IdeToolbars, TheLibraryControlsFollowAUserLibraryOpenedAndClosed)
     classes.push_back(cls);
     const std::string path = dir + "/user.lbs";
     ASSERT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
+    const std::string second = dir + "/second.lbs";
+    ASSERT_EQ(LSbuildLibrary(classes, second, error), 0) << error.text();
     tqappfile* lib = nullptr;
     ASSERT_EQ(APPopenLibrary(lib, str255(path.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
     ASSERT_NE(lib, nullptr);
     EXPECT_TRUE(control(IDEtoolbarLibrary, IDEctlLibraryFirst)->enabled);
     EXPECT_TRUE(control(IDEtoolbarLibrary, IDEctlLibrarySecond)->enabled);
+    tqappfile* other = nullptr;
+    ASSERT_EQ(APPopenLibrary(other, str255(second.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
+    ASSERT_NE(other, nullptr);
+    // The first library closing leaves the second: still a user library.
     EXPECT_TRUE(APPcloseLibrary(lib, false));
+    EXPECT_TRUE(control(IDEtoolbarLibrary, IDEctlLibraryFirst)->enabled);
+    EXPECT_TRUE(APPcloseLibrary(other, false));
     EXPECT_FALSE(control(IDEtoolbarLibrary, IDEctlLibraryFirst)->enabled);
     DMstop();
     CTXdeleteMain();
