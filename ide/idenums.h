@@ -680,6 +680,10 @@ inline constexpr int32_t IDEtoolbarFirst = 19100, IDEtoolbarStep = 15;
 inline constexpr int32_t IDEtoolbarWindows = 19100, IDEtoolbarDebugging = 19115, IDEtoolbarMode = 19130,
                          IDEtoolbarLibrary = 19145;
 inline constexpr int IDEtoolbarShownGroup = 6, IDEtoolbarShownFirst = 1000;
+// The mode toolbar's index among the four, and the screen rectangle it is placed in (the screen
+// less the four docking areas).
+inline constexpr int IDEtoolbarModeIndex = 2;
+inline constexpr uint32_t IDEworkAreaRect = 15;
 // Controls kept in step: 4 and 5 of 19145 (a user library), 7 of 19115 (the preference), 1 of
 // 19130 (the run mode).
 inline constexpr int32_t IDEctlLibraryFirst = 4, IDEctlLibrarySecond = 5, IDEctlPreference = 7, IDEctlMode = 1;

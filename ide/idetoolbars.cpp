@@ -106,8 +106,8 @@ void IDEshowModeToolbar(bool install)
         if (t) {
             // Bottom left of the work area, clear of the window bar when it is at the bottom.
             qrect work{};
-            GDIgetScreenRect(15, &work);
-            const int32_t bar = WNDbarPosition() == 1 ? WNDbarHeight() : 0;
+            GDIgetScreenRect(IDEworkAreaRect, &work);
+            const int32_t bar = WNDbarPosition() == WNDbarBottom ? WNDbarHeight() : 0;
             const int32_t height = t->floatingRect.bottom - t->floatingRect.top + 1;
             qpoint at{4, work.bottom - bar - height - 4};
             TOOLFLOATdock(*t, &at);
@@ -122,7 +122,7 @@ void IDEshowModeToolbar(bool install)
             TOOLsetControlValue(*c, value);
 }
 
-void IDEmodeChanged() { IDEshowModeToolbar(shownSetting(2)); }
+void IDEmodeChanged() { IDEshowModeToolbar(shownSetting(IDEtoolbarModeIndex)); }
 
 // ---- installing
 

@@ -129,7 +129,9 @@ std::string LIBentryGrid::entry(int i) const
 void LIBentryGrid::getCellText(int32_t row, int32_t column, fldval& out)
 {
     if (row == headingRow) {
-        setText(out, column == 1 ? textOf(LIBentryTextHeading1) : column == entryColumn ? textOf(LIBentryTextHeading2) : "");
+        setText(out, column == 1             ? textOf(LIBentryTextHeading1)
+                     : column == entryColumn ? textOf(LIBentryTextHeading2)
+                                             : "");
         return;
     }
     const int i = row - firstEntryRow;
