@@ -16,8 +16,8 @@
 #include "ide/debugger.h"
 #include "ide/debugoptions.h"
 #include "ide/debugwatch.h"
-#include "ide/idetoolbars.h"
 #include "ide/idenums.h"
+#include "ide/idetoolbars.h"
 #include "library/libfile.h"
 
 namespace {
