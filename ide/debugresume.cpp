@@ -17,6 +17,7 @@
 #include "ide/debugoptions.h"
 #include "ide/debugwatch.h"
 #include "ide/idenums.h"
+#include "ide/idetoolbars.h"
 #include "library/libfile.h"
 
 namespace {
@@ -201,6 +202,8 @@ void DBGlibraryNotice(const char* event, libfile& library)
 {
     if (std::string(event) == "$v4_closelibrary")
         DBGlibraryClosing(dynamic_cast<tqappfile*>(&library));
+    // The library toolbar's controls follow whether a user library is open.
+    IDElibraryNotice(event, library);
 }
 
 namespace {
@@ -403,6 +406,9 @@ void DBGshowCall(methodcall* call)
 
 int DBGapplicationCommand(qcmdevent& command)
 {
+    // 4000 and 4015 are the design toolbars' (the root in the inspector, the toolbars dialog).
+    if (IDEapplicationCommand(command.command))
+        return 0;
     if (command.command >= DBGoptTraceAlways && command.command <= DBGoptEventBreak)
         return DBGoptionCommand(dynamic_cast<tqappfile*>(static_cast<libfile*>(command.library)), command.command);
     return 0;

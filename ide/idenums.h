@@ -813,3 +813,39 @@ inline constexpr int ICPsettingsGroup = 3;
 enum : int { ICPsetShowIds = 10, ICPsetSizeKind = 11, ICPsetSource = 14 };
 // The names of the program's and the user's picture files.
 enum : int { ICPtxtSystemFile = 3299, ICPtxtUserFile = 3298 };
+
+// ---- the design toolbars and their dialogs (idetoolbars.h)
+// The four toolbars: ids 19100 + 15i, shown when setting 6/(1000 + i) is not 0.
+inline constexpr int IDEtoolbarCount = 4;
+inline constexpr int32_t IDEtoolbarFirst = 19100, IDEtoolbarStep = 15;
+inline constexpr int32_t IDEtoolbarWindows = 19100, IDEtoolbarDebugging = 19115, IDEtoolbarMode = 19130,
+                         IDEtoolbarLibrary = 19145;
+inline constexpr int IDEtoolbarShownGroup = 6, IDEtoolbarShownFirst = 1000;
+// The mode toolbar's index among the four, and the screen rectangle it is placed in (the screen
+// less the four docking areas).
+inline constexpr int IDEtoolbarModeIndex = 2;
+inline constexpr uint32_t IDEworkAreaRect = 15;
+// Controls kept in step: 4 and 5 of 19145 (a user library), 7 of 19115 (the preference), 1 of
+// 19130 (the run mode).
+inline constexpr int32_t IDEctlLibraryFirst = 4, IDEctlLibrarySecond = 5, IDEctlPreference = 7, IDEctlMode = 1;
+// Display options: setting 37/1100, three nibbles (docked, floating, inside windows); in each
+// bit 0 the group's switch and bits 1 to 3 the display flags. A switch turned on resets its group
+// to 1011.
+inline constexpr int IDEoptionsGroup = 37, IDEoptionsKey = 1100;
+inline constexpr int32_t IDEoptionsDefault = 3003, IDEoptionsGroupReset = 0xB;
+// The dialogs: window ids and templates, the boxes and the list's lines.
+inline constexpr int32_t IDEtoolbarsWindowId = 4015, IDEoptionsWindowId = 4016;
+inline constexpr uint32_t IDEtoolbarsTemplate = 29010, IDEoptionsTemplate = 29020;
+inline constexpr int IDEoptionsBoxes = 12;
+inline constexpr int32_t IDEtoolbarsListField = 1, IDEtoolbarsLineFirst = 101;
+inline constexpr int IDEtextToolbarNames = 21130;
+// Application commands.
+inline constexpr int32_t IDEcmdInspectRoot = 4000, IDEcmdToolbars = 4015;
+// Windows whose toolbars keep their own look, and where a window keeps its toolbar field.
+inline constexpr int32_t IDEwindowKindRemoteA = 1800, IDEwindowKindRemoteB = 1700;
+inline constexpr int32_t IDEwindowTypeMethods = 200, IDEwindowTypeInstance = 400, IDEwindowTypeComponent = 700,
+                         IDEmethodsToolbarField = 81;
+
+// ---- the library entry grid (libentrygrid.h)
+inline constexpr int LIBentryCount = 9, LIBentryLength = 15;
+inline constexpr int LIBentryTextHeading1 = 302, LIBentryTextHeading2 = 303, LIBentryTextMaster = 305;

@@ -36,6 +36,8 @@
 // The method editor: the notation opens methods in it.
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
+// The design toolbars.
+#include "ide/idetoolbars.h"
 
 namespace {
 
@@ -221,6 +223,15 @@ void provideDesignServices()
     NOTsetServices(std::move(notation));
 }
 
+// ---- the design toolbars: shown at start-up, the mode toolbar following the run mode
+void provideToolbars()
+{
+    PLATservices platform = PLATserviceTable();
+    platform.startup.ideToolbars = IDEinstallToolbars;
+    platform.core.modeToolbar = IDEmodeChanged;
+    PLATsetServices(std::move(platform));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -236,4 +247,5 @@ void IDEprovideServices()
     provideClassBrowser();
     provideInspector();
     provideDesignServices();
+    provideToolbars();
 }

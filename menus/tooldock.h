@@ -113,6 +113,9 @@ private:
 };
 
 struct tooldock {
+    // The built-in toolbars installed by id (toolinstall.h). First, so that they go after the
+    // fields that point at them.
+    std::vector<std::unique_ptr<toolwindow>> installed;
     toolbarfld* areas[4] = {};
     std::unique_ptr<toolbarfld> owned[4];
     std::unique_ptr<toolbarfld> holder;

@@ -189,6 +189,9 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     queueWelcomeCommand(shell);
     if (!SVCask(s.componentStore, true))
         ERRreport(moduleTag, __LINE__, true, 0);
+    // The frame is never shown in server mode: the design toolbars would only take its room.
+    if (!APPserverMode())
+        SVCtell(s.ideToolbars);
     queueCommandLineFile(shell);
     RTapp().startupComplete = true;
     SVCtell(s.messageLoopTest);
@@ -236,6 +239,8 @@ void BASEsetRunMode(int mode)
         switchOpenWindows(mode);
     SVCtell(c.updateToolbars);
     SVCtell(c.editorRunMode, mode == BASEmodeRun);
+    if (!APPserverMode())
+        SVCtell(c.modeToolbar);
     SVCtell(c.refreshMenuCommands);
     if (mode != BASEmodeRun)
         switchOpenWindows(mode);

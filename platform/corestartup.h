@@ -9,9 +9,10 @@
 // flag; the task start-up; the start-up prompt and file hook and the web client server's automatic
 // start (a quit asked meanwhile answers 1); application command 21 and the standard menus; the
 // method editor's tools; application command 11; the message windows; the component libraries;
-// the design environment's session name and library; the component store; the file named on the
-// command line; last the start-up-complete flag. The steps of later layers are the members of
-// SHELLstartupSteps (services.h), each skipped while its layer is missing.
+// the design environment's session name and library; the component store; the design toolbars
+// (not in server mode); the file named on the command line; last the start-up-complete flag. The
+// steps of later layers are the members of SHELLstartupSteps (services.h), each skipped while its
+// layer is missing.
 #pragma once
 
 struct appshell;

@@ -104,6 +104,8 @@ struct SHELLstartupSteps {
     std::function<void()> ideLibrary{};                  // "tanvel~v40.lbs"; not opening is no error
     // From external/
     std::function<bool()> componentStore{};              // made and loaded: false when it cannot be made
+    // From ide/
+    std::function<void()> ideToolbars{};                 // the design toolbars the settings show
     // From exec/
     // The start-up opens, queued last and run once from the main loop: the first library asked for
     // so far, else the command line's non-report file (empty: none), opens and starts.
@@ -384,6 +386,8 @@ struct SHELLcore {
     std::function<void()> updateToolbars{};
     // Later from ide/
     std::function<void(bool run)> editorRunMode{};  // the method editor told whether the mode is 2
+    // From ide/
+    std::function<void()> modeToolbar{};  // the mode toolbar (19130) shows the new mode
     // From menus/
     std::function<void()> refreshMenuCommands{};
     std::function<void()> rebuildMenuBar{};

@@ -73,6 +73,16 @@ TEST_F(WindowMenuBar, StandardMenusAreInstalledByNameOrNumberAndTheListReadsBack
     EXPECT_EQ(MENUbuiltinFlags(108), 5);
 }
 
+TEST(BuiltinMenuFlags, EveryRowOfTheTableAndTheModeToolbarsAll)
+{
+    const struct {
+        int32_t menu, flags;
+    } rows[] = {{101, 0x7fff}, {113, 0x7fff}, {117, 0x7fff}, {19130, 0x7fff}, {103, 2}, {105, 2},
+                {107, 6},      {6000, 6},     {102, 5},      {19115, 5},      {0, 5}};
+    for (const auto& r : rows)
+        EXPECT_EQ(MENUbuiltinFlags(r.menu), r.flags) << r.menu;
+}
+
 TEST_F(WindowMenuBar, TheSameListAgainChangesNothing)
 {
     bar->setMenuList("*File,*Edit");
