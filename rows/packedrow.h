@@ -207,7 +207,14 @@ inline std::int32_t PRwholeRowLength(const unsigned char* image, std::int32_t le
                     return -1;
             return pos + 1;
         }
-        std::int32_t s = PRentrySize(image + pos, length - pos);
+        // Sized by the tag alone where it can be, as in PRfindEntry; a length in one byte that
+        // runs past the row takes pos past its end, which ends the walk as damaged.
+        std::int32_t s = PRtagStep.step[image[pos]];
+        if (s == PRstepVar)
+            s = pos + 1 < length && image[pos + 1] < 254 ? 1 + static_cast<std::int32_t>(image[pos + 1])
+                                                         : PRentrySize(image + pos, length - pos);
+        else if (s == PRstepRun)
+            s = 1;
         if (s < 0)
             return -1;
         pos += 1 + s;

@@ -183,6 +183,22 @@ TEST_F(PackedRow, TheWalkToAnEntryStepsOverEveryLengthAsTheSizerDoes)
                 EXPECT_EQ(size, refSize) << where;
             ++compared;
         }
+        // The whole-row check, against one that sizes every entry the long way.
+        std::int32_t whole = -1;
+        for (std::int32_t pos = 1 + row[0]; pos < length;) {
+            if (row[size_t(pos)] == PRend) {
+                bool padded = length - pos - 1 <= 3;
+                for (std::int32_t i = pos + 1; i < length; ++i)
+                    padded = padded && row[size_t(i)] == 0;
+                whole = padded ? pos + 1 : -1;
+                break;
+            }
+            const std::int32_t s = PRentrySize(row.data() + pos, length - pos);
+            if (s < 0)
+                break;
+            pos += 1 + s;
+        }
+        EXPECT_EQ(PRwholeRowLength(row.data(), length), whole) << hexOf(row.data(), std::min<std::int32_t>(length, 24));
     }
     EXPECT_GT(compared, 1500);
 }
@@ -221,10 +237,15 @@ TEST_F(PackedRow, TheWalkSizesEveryTagAsTheFormatSays)
         EXPECT_EQ(pos, next) << where;
         EXPECT_EQ(col, width + 1) << where;
         EXPECT_EQ(size, 1) << where;
-        // Cut inside its data (or its count byte): the row is damaged there.
+        // The whole-row check steps over it alike; cut inside its data (or its count byte), or
+        // before the end tag, the row is damaged there.
+        EXPECT_EQ(PRwholeRowLength(row.data(), std::int32_t(row.size())), std::int32_t(row.size())) << where;
+        EXPECT_EQ(PRwholeRowLength(row.data(), std::int32_t(row.size()) - 1), -1) << where;
+        EXPECT_EQ(PRwholeRowLength(row.data(), next), -1) << where;
         if (data > 0) {
             pos = 1, col = 1;
             EXPECT_EQ(PRfindEntry(row.data(), next, pos, col, width + 1, size), -1) << where;
+            EXPECT_EQ(PRwholeRowLength(row.data(), next - 1), -1) << where;
         }
     }
     // The end tag ends the walk before the column.
