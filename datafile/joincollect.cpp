@@ -367,9 +367,11 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
     if (kept.size() + n + 4 > DMJOINkeptBytes || kept.size() >= UINT32_MAX - n - 8)
         return 0;
     const size_t at = kept.size();
-    kept.resize(at + 4 + n);
-    putRef(kept.data() + at, static_cast<uint32_t>(n));
-    std::memcpy(kept.data() + at + 4, b->storedRow.data(), n);
+    // Appended, not grown and then overwritten: the store need not be cleared first.
+    unsigned char length[4];
+    putRef(length, static_cast<uint32_t>(n));
+    kept.insert(kept.end(), length, length + 4);
+    kept.insert(kept.end(), b->storedRow.data(), b->storedRow.data() + n);
     return static_cast<uint32_t>(at + 1);
 }
 
