@@ -498,7 +498,9 @@ void dmjoincursor::readAhead()
         const size_t at = kept.size();
         if (!ref || getRef(row + f->keptOffset) || at + 4 >= DMJOINkeptBytes)
             break;
-        kept.resize(at + 4);
+        // Room for the length, filled in once the bytes are read.
+        static const unsigned char noLength[4] = {};
+        kept.insert(kept.end(), noLength, noLength + 4);
         // A record that cannot be read so is read by its fetch, which reports why.
         if (DMreadRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept, &last) != 0) {
             kept.resize(at);
