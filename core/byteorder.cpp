@@ -9,7 +9,6 @@ namespace {
 const unsigned char* in(const void* p) { return static_cast<const unsigned char*>(p); }
 unsigned char* out(void* p) { return static_cast<unsigned char*>(p); }
 
-uint16_t getLE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void putLE16(uint16_t v, unsigned char* p)
 {
     p[0] = static_cast<unsigned char>(v);
@@ -32,22 +31,6 @@ double BYTEgetDouble(const void* source)
     return d;
 }
 void BYTEputDouble(double value, void* target) { std::memcpy(target, &value, sizeof value); }
-
-void BYTEgetRecAddr(bool bigEndian, const void* packed, qrecAddr& address)
-{
-    const unsigned char* p = in(packed);
-    if (bigEndian) {
-        uint16_t word = BYTEgetShortBE(p + 2);
-        address.segment = word & 0xF;
-        address.offset = word >> 7;
-        address.block = uint32_t{BYTEgetShortBE(p)} | uint32_t(word >> 4 & 7) << 16;
-    } else {
-        uint16_t word = getLE16(p + 2);
-        address.segment = word >> 9 & 0xF;
-        address.offset = word & 0x1FF;
-        address.block = uint32_t{getLE16(p)} | uint32_t(word >> 13) << 16;
-    }
-}
 
 void BYTEjoinRecAddr(bool bigEndian, unsigned segment, unsigned offset, uint32_t block, void* packed)
 {

@@ -56,8 +56,22 @@ struct qrecAddr {
     uint32_t block;
 };
 
-// bigEndian is the data file's layout flag.
-void BYTEgetRecAddr(bool bigEndian, const void* packed, qrecAddr& address);
+// bigEndian is the data file's layout flag. Inline: index walks read an address per entry.
+inline void BYTEgetRecAddr(bool bigEndian, const void* packed, qrecAddr& address)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(packed);
+    if (bigEndian) {
+        const uint16_t word = BYTEgetShortBE(p + 2);
+        address.segment = word & 0xF;
+        address.offset = word >> 7;
+        address.block = uint32_t{BYTEgetShortBE(p)} | uint32_t(word >> 4 & 7) << 16;
+    } else {
+        const auto word = static_cast<uint16_t>(p[2] | p[3] << 8);
+        address.segment = word >> 9 & 0xF;
+        address.offset = word & 0x1FF;
+        address.block = uint32_t{static_cast<uint16_t>(p[0] | p[1] << 8)} | uint32_t(word >> 13) << 16;
+    }
+}
 // Writes the 4 bytes at *target; the pointer itself is left as it is.
 void BYTEputRecAddr(bool bigEndian, const qrecAddr& address, void* const* target);
 // As BYTEgetRecAddr, from the 4 packed bytes already loaded as one native word.

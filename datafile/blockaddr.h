@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "core/byteorder.h"
+
 inline constexpr int DMblockSize = 512;
 inline constexpr uint32_t DMmaxSegmentBlocks = 0x80000;  // 256 MiB per segment
 inline constexpr int DMmaxSegments = 15;
@@ -29,5 +31,10 @@ struct dmblockaddr {
 };
 
 // mode1 is the file's address mode (header byte 1 not 0).
-dmblockaddr DMdecodeAddress(bool mode1, const unsigned char* bytes);
+inline dmblockaddr DMdecodeAddress(bool mode1, const unsigned char* bytes)
+{
+    qrecAddr a{};
+    BYTEgetRecAddr(mode1, bytes, a);
+    return dmblockaddr{a.segment, a.offset, a.block};
+}
 void DMencodeAddress(bool mode1, const dmblockaddr& address, unsigned char* out);

@@ -367,9 +367,11 @@ uint32_t dmjoincursor::keepRecord(dmjoinfilestep& f, dmbuffer* b)
     if (kept.size() + n + 4 > DMJOINkeptBytes || kept.size() >= UINT32_MAX - n - 8)
         return 0;
     const size_t at = kept.size();
-    kept.resize(at + 4 + n);
-    putRef(kept.data() + at, static_cast<uint32_t>(n));
-    std::memcpy(kept.data() + at + 4, b->storedRow.data(), n);
+    // Appended, not grown and then overwritten: the store need not be cleared first.
+    unsigned char length[4];
+    putRef(length, static_cast<uint32_t>(n));
+    kept.insert(kept.end(), length, length + 4);
+    kept.insert(kept.end(), b->storedRow.data(), b->storedRow.data() + n);
     return static_cast<uint32_t>(at + 1);
 }
 
@@ -496,7 +498,9 @@ void dmjoincursor::readAhead()
         const size_t at = kept.size();
         if (!ref || getRef(row + f->keptOffset) || at + 4 >= DMJOINkeptBytes)
             break;
-        kept.resize(at + 4);
+        // Room for the length, filled in once the bytes are read.
+        static const unsigned char noLength[4] = {};
+        kept.insert(kept.end(), noLength, noLength + 4);
         // A record that cannot be read so is read by its fetch, which reports why.
         if (DMreadRecordBytes(*tr, *b, MEMdecodeRecordRef(ref), kept, &last) != 0) {
             kept.resize(at);

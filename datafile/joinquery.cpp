@@ -365,6 +365,12 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
     DMindexEntry* e = walkedEntry(q, b);
     if (!e || e->index->column != indexColumn)
         return 1;
+    // A seek near the last one needs none of the bounds' state (whose key areas are cleared).
+    if (fromStart) {
+        if (seekNear(q, b, e) == 0)
+            return 0;
+        nearSeek.index = nullptr;
+    }
     dmindex& ix = *e->index;
     boundContext x{*this, q, b, ix, dmsearch(q.search), fromStart,
                    ix.checksUniqueness() && ix.valueParts() == 1};
@@ -375,11 +381,6 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q, dmbuffer* b, bool fromStart)
             std::memcpy(x.current, e->key, ix.keyLength);
         else
             ix.key.makeKey(b, x.current);
-    }
-    if (fromStart) {
-        if (seekNear(q, b, e) == 0)
-            return 0;
-        nearSeek.index = nullptr;
     }
     bound d = nodeBound(x, x.s.header() ? x.s.header()->root : 0);
     if (d.kind != 0)

@@ -394,7 +394,7 @@ inline int partOrder(const DMkeyPart& p, const unsigned char* a, const unsigned 
 
 }  // namespace
 
-int DMkeyDesc::comparePart(int k, const unsigned char* a, const unsigned char* b) const
+int DMkeyDesc::comparePartFully(int k, const unsigned char* a, const unsigned char* b) const
 {
     return partOrder(parts[k], a, b);
 }

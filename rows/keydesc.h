@@ -21,6 +21,9 @@
 
 #include <cstdint>
 
+#include "core/byteorder.h"
+#include "values/packedcodes.h"
+
 class crb;
 class fldval;
 class recdef;
@@ -95,7 +98,23 @@ struct DMkeyDesc {
     void makeKey(crb* row, unsigned char* out, void* context = nullptr) const;
     // Compares two key images over their first `upTo` parts (all by default): -1, 0 or 1.
     int compare(const unsigned char* a, const unsigned char* b, int upTo = DMkeyMaxParts) const;
-    int comparePart(int k, const unsigned char* a, const unsigned char* b) const;
+    int comparePart(int k, const unsigned char* a, const unsigned char* b) const
+    {
+        // A whole number after its null byte, the part of most keys a join seeks by, is compared
+        // here; every other part the long way.
+        const DMkeyPart& p = parts[k];
+        if ((p.kind == PRcodeInteger || p.kind == PRcodeHundredths) && !p.plainBytes && !p.noNull && !p.descending &&
+            p.length >= 5) {
+            const unsigned char* x = a + p.offset;
+            const unsigned char* y = b + p.offset;
+            if (x[0] != y[0])
+                return x[0] < y[0] ? -1 : 1;
+            const auto u = static_cast<int32_t>(BYTEgetLongBE(x + 1)), v = static_cast<int32_t>(BYTEgetLongBE(y + 1));
+            return u < v ? -1 : (u > v ? 1 : 0);
+        }
+        return comparePartFully(k, a, b);
+    }
+    int comparePartFully(int k, const unsigned char* a, const unsigned char* b) const;
     // A part's image against raw value bytes of another length (list searches): over the shorter
     // length; when that is equal, the shorter text value first.
     int comparePartBytes(int k, const unsigned char* part, int32_t partLength, const unsigned char* value,

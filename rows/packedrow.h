@@ -99,16 +99,41 @@ inline constexpr unsigned char PRemptyRow[2] = {0x00, PRend};
 // A run tag: the count byte after it says how many columns hold the value of its class.
 inline bool PRisRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
 
+// What a tag alone tells of its entry, for the walk to a column: the bytes after the tag when
+// they follow from the tag (PRentrySize's answer), or one of the marks below.
+enum : signed char { PRstepVar = -1, PRstepRun = -2, PRstepEnd = -3 };
+struct PRtagSteps {
+    signed char step[256];
+};
+constexpr PRtagSteps PRmakeTagSteps()
+{
+    constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
+                                            0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+    PRtagSteps t{};
+    for (int tag = 0; tag < 256; ++tag) {
+        const int code = tag & 31;
+        signed char& s = t.step[tag];
+        switch (tag >> 5) {
+        case PRclassFixed: s = fixedSizes[code]; break;
+        case PRclassVar: s = PRstepVar; break;
+        case PRclassExternal: s = 4; break;
+        case PRclassEnd: s = tag == PRend ? PRstepEnd : 5; break;
+        case PRclassOne: s = 0; break;
+        default: s = code == 0 ? PRstepRun : 0; break;
+        }
+    }
+    return t;
+}
+inline constexpr PRtagSteps PRtagStep = PRmakeTagSteps();
+
 // The bytes after the tag of the entry at p (available bytes from p on): a run's count byte,
 // fixed data, a length prefix and its data, an address. -1 when a length prefix, or the data it
 // announces, does not fit.
 inline std::int32_t PRentrySize(const unsigned char* p, std::int32_t available)
 {
-    static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
-                                                   0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
     const unsigned char tag = *p;
     switch (tag >> 5) {
-    case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
+    case PRclassFixed: return PRtagStep.step[tag];
     case PRclassVar: {
         // Also for code 0, which is never written: the prefix is there to be read, and a
         // reader that took the length without the step would run past the row.
@@ -140,16 +165,21 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
         if (pos >= length)
             return -1;
         const unsigned char tag = image[pos];
-        if (tag == PRend)
+        // Most entries are sized by their tag alone (numbers, runs, addresses); a length in one
+        // byte, the most common entry of all (texts), is read here. The check below also holds
+        // them inside the row, as PRentrySize would.
+        std::int32_t s = PRtagStep.step[tag];
+        if (s == PRstepEnd)
             return 0;
-        // A length in one byte, the most common entry of all (texts), is read here; the check
-        // below also holds it inside the row, as PRentrySize would.
-        const std::int32_t s = PRclassOf(tag) == PRclassVar && pos + 1 < length && image[pos + 1] < 254
-                                   ? 1 + static_cast<std::int32_t>(image[pos + 1])
-                                   : PRentrySize(image + pos, length - pos);
+        if (s == PRstepVar)
+            s = pos + 1 < length && image[pos + 1] < 254 ? 1 + static_cast<std::int32_t>(image[pos + 1])
+                                                         : PRentrySize(image + pos, length - pos);
+        const bool run = s == PRstepRun;
+        if (run)
+            s = 1;
         if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
             return -1;
-        const int columns = PRisRun(tag) ? image[pos + 1] : 1;
+        const int columns = run ? image[pos + 1] : 1;
         if (c < col + columns) {
             size = s;
             return 1;
@@ -177,7 +207,14 @@ inline std::int32_t PRwholeRowLength(const unsigned char* image, std::int32_t le
                     return -1;
             return pos + 1;
         }
-        std::int32_t s = PRentrySize(image + pos, length - pos);
+        // Sized by the tag alone where it can be, as in PRfindEntry; a length in one byte that
+        // runs past the row takes pos past its end, which ends the walk as damaged.
+        std::int32_t s = PRtagStep.step[image[pos]];
+        if (s == PRstepVar)
+            s = pos + 1 < length && image[pos + 1] < 254 ? 1 + static_cast<std::int32_t>(image[pos + 1])
+                                                         : PRentrySize(image + pos, length - pos);
+        else if (s == PRstepRun)
+            s = 1;
         if (s < 0)
             return -1;
         pos += 1 + s;

@@ -2,6 +2,7 @@
 // by kind, next and previous values of a part, and the descriptor of a record definition's index.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/byteorder.h"
 #include "core/locale.h"
@@ -118,6 +119,49 @@ TEST_F(KeyDesc, KeyImagesOfARow)
     v.setChar(str255("A", STRtagInternal), 1);
     x.b.assignCol(4, v, true, false, false);
     EXPECT_EQ(image(national, &x.b), "BF 00 00 00") << "'A' is the 191st in the reversed order";
+}
+
+// The quick comparison of a whole-number part agrees with the full one for every pair of images:
+// NULL and non-NULL null bytes, the ends of the range, either sign, a part after another, and
+// the parts it leaves to the full one (descending, without a null byte).
+TEST_F(KeyDesc, WholeNumberPartsCompareAsTheFullComparisonDoes)
+{
+    const int32_t values[] = {INT32_MIN, -70000, -1, 0, 1, 255, 256, 70000, INT32_MAX};
+    const unsigned char nullBytes[] = {0, 1};
+    for (int kind : {PRcodeInteger, PRcodeHundredths})
+        for (int variant = 0; variant < 3; ++variant) {
+            SCOPED_TRACE(std::to_string(kind) + " variant " + std::to_string(variant));
+            DMkeyDesc k;
+            k.addPart(1, PRcodeInteger, 4, 0, 0, false, false, false);
+            k.addPart(2, kind, 4, 0, 0, false, variant == 1, variant == 2);
+            const DMkeyPart& part = k.parts[1];
+            std::vector<std::vector<unsigned char>> images;
+            for (unsigned char n : nullBytes)
+                for (int32_t v : values) {
+                    std::vector<unsigned char> image(size_t(k.length) + 4, 0xEE);
+                    unsigned char* at = image.data() + part.offset;
+                    if (!part.noNull)
+                        *at++ = n;
+                    BYTEputLongBE(static_cast<uint32_t>(v), at);
+                    images.push_back(image);
+                }
+            int below = 0;
+            for (const auto& a : images)
+                for (const auto& b : images) {
+                    const int quick = k.comparePart(1, a.data(), b.data());
+                    ASSERT_EQ(quick, k.comparePartFully(1, a.data(), b.data()));
+                    below += quick < 0;
+                }
+            EXPECT_GT(below, 0);
+        }
+    // The order itself: NULL first, then by value with its sign.
+    DMkeyDesc k;
+    k.addPart(1, PRcodeInteger, 4, 0, 0, false, false, false);
+    unsigned char null[5] = {0, 0, 0, 0, 9}, minus[5] = {1, 0xFF, 0xFF, 0xFF, 0xFF}, one[5] = {1, 0, 0, 0, 1};
+    EXPECT_EQ(k.comparePart(0, null, minus), -1);
+    EXPECT_EQ(k.comparePart(0, minus, one), -1);
+    EXPECT_EQ(k.comparePart(0, one, minus), 1);
+    EXPECT_EQ(k.comparePart(0, one, one), 0);
 }
 
 TEST_F(KeyDesc, ComparisonByKind)

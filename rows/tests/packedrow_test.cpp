@@ -183,8 +183,77 @@ TEST_F(PackedRow, TheWalkToAnEntryStepsOverEveryLengthAsTheSizerDoes)
                 EXPECT_EQ(size, refSize) << where;
             ++compared;
         }
+        // The whole-row check, against one that sizes every entry the long way.
+        std::int32_t whole = -1;
+        for (std::int32_t pos = 1 + row[0]; pos < length;) {
+            if (row[size_t(pos)] == PRend) {
+                bool padded = length - pos - 1 <= 3;
+                for (std::int32_t i = pos + 1; i < length; ++i)
+                    padded = padded && row[size_t(i)] == 0;
+                whole = padded ? pos + 1 : -1;
+                break;
+            }
+            const std::int32_t s = PRentrySize(row.data() + pos, length - pos);
+            if (s < 0)
+                break;
+            pos += 1 + s;
+        }
+        EXPECT_EQ(PRwholeRowLength(row.data(), length), whole) << hexOf(row.data(), std::min<std::int32_t>(length, 24));
     }
     EXPECT_GT(compared, 1500);
+}
+
+// Every tag, as the first entry of a row: the walk takes its size from the tag the way the row
+// format describes it (fixed data of its code's size, a run's count byte, a four-byte address,
+// six bytes for a tag above the end), and lands on the column after it.
+TEST_F(PackedRow, TheWalkSizesEveryTagAsTheFormatSays)
+{
+    static const int fixedData[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
+                                      0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int tag = 0; tag < 256; ++tag) {
+        const int cls = tag >> 5, code = tag & 31;
+        if (cls == PRclassVar || tag == PRend)
+            continue;
+        const bool run = cls <= PRclassNull && code == 0;
+        const int data = run ? 1 : cls == PRclassFixed ? fixedData[code] : cls == PRclassExternal ? 4
+                                                                       : cls == PRclassEnd         ? 5
+                                                                                                   : 0;
+        // A run of two columns; the entry after it holds the next column.
+        std::vector<unsigned char> row = {0x00, static_cast<unsigned char>(tag)};
+        for (int i = 0; i < data; ++i)
+            row.push_back(run ? 2 : 0x11);
+        const std::int32_t next = std::int32_t(row.size());
+        row.insert(row.end(), {0x67, 0x09, PRend});
+        const int width = run ? 2 : 1;
+        const std::string where = "tag " + std::to_string(tag);
+        std::int32_t pos = 1, size = -7;
+        int col = 1;
+        ASSERT_EQ(PRfindEntry(row.data(), std::int32_t(row.size()), pos, col, 1, size), 1) << where;
+        EXPECT_EQ(pos, 1) << where;
+        EXPECT_EQ(size, data) << where;
+        EXPECT_EQ(PRentrySize(row.data() + 1, std::int32_t(row.size()) - 1), data) << where;
+        pos = 1, col = 1;
+        ASSERT_EQ(PRfindEntry(row.data(), std::int32_t(row.size()), pos, col, width + 1, size), 1) << where;
+        EXPECT_EQ(pos, next) << where;
+        EXPECT_EQ(col, width + 1) << where;
+        EXPECT_EQ(size, 1) << where;
+        // The whole-row check steps over it alike; cut inside its data (or its count byte), or
+        // before the end tag, the row is damaged there.
+        EXPECT_EQ(PRwholeRowLength(row.data(), std::int32_t(row.size())), std::int32_t(row.size())) << where;
+        EXPECT_EQ(PRwholeRowLength(row.data(), std::int32_t(row.size()) - 1), -1) << where;
+        EXPECT_EQ(PRwholeRowLength(row.data(), next), -1) << where;
+        if (data > 0) {
+            pos = 1, col = 1;
+            EXPECT_EQ(PRfindEntry(row.data(), next, pos, col, width + 1, size), -1) << where;
+            EXPECT_EQ(PRwholeRowLength(row.data(), next - 1), -1) << where;
+        }
+    }
+    // The end tag ends the walk before the column.
+    const std::vector<unsigned char> ended = {0x00, 0x67, 0x01, PRend};
+    std::int32_t pos = 1, size = 0;
+    int col = 1;
+    EXPECT_EQ(PRfindEntry(ended.data(), 4, pos, col, 2, size), 0);
+    EXPECT_EQ(pos, 3);
 }
 
 TEST_F(PackedRow, HiddenColumnsLiveInTheHeader)
