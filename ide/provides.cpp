@@ -37,7 +37,18 @@
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
 
+// The class interface window: the notation opens it on a class.
+#include "ide/ifmwindow.h"
+
 namespace {
+
+// ---- the class interface window
+void provideClassInterface()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.showInterface = IFMshowInterface;
+    NOTsetServices(std::move(notation));
+}
 
 // ---- data file maintenance and the check log
 void provideDataMaintenance()
@@ -236,4 +247,5 @@ void IDEprovideServices()
     provideClassBrowser();
     provideInspector();
     provideDesignServices();
+    provideClassInterface();
 }
