@@ -261,6 +261,13 @@ void IFMbuildMethodList(IFMwindow& w)
     IFMshowSelection(w);
 }
 
+void IFMselectTab(IFMwindow& w, int tab)
+{
+    w.propertiesMode = tab == 2;
+    w.lowerTab = w.propertiesMode ? 2 : 1;
+    IFMbuildMethodList(w);
+}
+
 void IFMselectObject(IFMwindow& w, int row)
 {
     if (row < 1 || size_t(row) > w.objects.size())

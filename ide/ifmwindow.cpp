@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t defaultIcon = 2001;
 // Messages the window takes beside commands.
 enum : uint32_t { msgMenuStates = 1038, msgMenuCommand = 1039, msgStatus = 1045 };
-enum : uintptr_t { menuEdit = 2 };
+enum : uintptr_t { menuFile = 1, menuEdit = 2 };
 enum : intptr_t { editCopy = 4 };
 enum : uintptr_t { statusGiven = 1, statusOwn = 2 };
 // Field events of the lists and the description.
@@ -391,6 +391,10 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
     if (message == msgMenuCommand && wp == menuEdit) {
         if (lp == editCopy)
             copyCallText(*this);
+        return 1;
+    }
+    if (message == msgMenuCommand && wp == menuFile) {
+        IFMprint(*this);
         return 1;
     }
     if (message == msgStatus) {

@@ -144,6 +144,7 @@ public:
     std::vector<IFMrow> methods;
     int currentMethod = 0;
     bool propertiesMode = false;
+    int lowerTab = 1;  // 1 parameters, 2 description
     // The current method's parameter definition (a copy) and parameter rows.
     recdef* parameterDefinition = nullptr;
     std::vector<IFMparameter> parameters;
@@ -229,6 +230,23 @@ std::string IFMparameterRowText(const IFMwindow& w, int row);
 std::string IFMmethodCallText(const IFMwindow& w, bool shift);
 // Stores the description field's text as the current own method's description: 0 or the error.
 int IFMsaveDescription(IFMwindow& w, const std::string& text);
+
+// Tab 1 (methods) or 2 (properties) of the method list: the list is rebuilt, and in properties
+// mode the lower pane shows the description (its parameters tab is hidden).
+void IFMselectTab(IFMwindow& w, int tab);
+
+// ---- printing (ifmprint.cpp)
+// One printed line: the first column (the call, a name, a description or a parameter) and the
+// second (the type); bold lines are a method's call, inherited ones are printed emphasised.
+struct IFMprintLine {
+    std::string cells[2];
+    bool bold = false;
+    bool inherited = false;
+};
+std::string IFMprintTitle(const IFMwindow& w);
+std::vector<IFMprintLine> IFMprintLines(IFMwindow& w);
+// Prints the list as a text print job: 0, or the job's error (reported).
+int IFMprint(IFMwindow& w);
 
 // ---- commands (ifmwindow.cpp)
 void IFMcommand(IFMwindow& w, int command);

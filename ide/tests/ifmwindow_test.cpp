@@ -4,6 +4,7 @@
 
 #include "ide/tests/displayteardown.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,47 @@ TEST_F(ClassInterface, CopyPutsTheCallTextWithThePathOnTheClipboard)
     IFMselectMethod(*w, rowNamed(*w, "$greet"));
     EXPECT_EQ(w->statusText, "Returns Character 20");
     EXPECT_EQ(IFMparameterRowText(*w, 1), "pWho\tCharacter\t20\t");
+}
+
+TEST_F(ClassInterface, ThePropertiesTabListsTheClasssBuiltinProperties)
+{
+    IFMwindow* w = IFMopen(classOf("cSub"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    IFMselectTab(*w, 2);
+    EXPECT_TRUE(w->propertiesMode);
+    EXPECT_EQ(w->lowerTab, 2);
+    ASSERT_FALSE(w->methods.empty());
+    // Only built-in rows: a class's own methods are not its properties.
+    for (const IFMrow& r : w->methods)
+        EXPECT_EQ(r.id, IFMbuiltinId) << r.name;
+    EXPECT_NE(std::find(names(w->methods, true).begin(), names(w->methods, true).end(), "$name"),
+              names(w->methods, true).end());
+    // Without built-in entries the tab is empty; back on tab 1 the methods return.
+    IFMcommand(*w, IFMcmdBuiltins);
+    EXPECT_TRUE(w->methods.empty());
+    IFMselectTab(*w, 1);
+    EXPECT_EQ(names(w->methods), (std::vector<std::string>{"$shared", "$sum", "$greet"}));
+}
+
+TEST_F(ClassInterface, ThePrintedListHasABlockPerMethod)
+{
+    IFMwindow* w = IFMopen(classOf("cBase"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    IFMcommand(*w, IFMcmdBuiltins);  // own methods only
+    IFMselectMethod(*w, rowNamed(*w, "$greet"));
+    ASSERT_EQ(IFMsaveDescription(*w, "  Greets someone"), 0);
+    EXPECT_NE(IFMprintTitle(*w).find("cBase"), std::string::npos);
+    const std::vector<IFMprintLine> lines = IFMprintLines(*w);
+    std::vector<std::string> first;
+    for (const IFMprintLine& l : lines)
+        first.push_back(l.cells[0]);
+    EXPECT_EQ(first, (std::vector<std::string>{"$greet(pWho)", "Greets someone", "pWho: Character(20) ", "",
+                                               "$shared()", ""}));
+    EXPECT_TRUE(lines[0].bold);
+    EXPECT_EQ(lines[0].cells[1], "Character");
+    EXPECT_EQ(lines[4].cells[1], loadedText(IFMtextNoType));
+    // The job runs through the text printer to the current destination.
+    EXPECT_EQ(IFMprint(*w), 0);
 }
 
 TEST_F(ClassInterface, ADeletedClassClosesItsWindow)
