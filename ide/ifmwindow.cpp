@@ -24,9 +24,9 @@ namespace {
 
 constexpr int32_t defaultIcon = 2001;
 // Messages the window takes beside commands.
-enum : uint32_t { msgMenuStates = 1038, msgMenuCommand = 1039, msgStatus = 1045 };
+enum : uint32_t { msgMenuCommand = 1039, msgStatus = 1045 };
 enum : uintptr_t { menuFile = 1, menuEdit = 2 };
-enum : intptr_t { editCopy = 4 };
+enum : intptr_t { editCopy = 4, filePrint = 2 };
 enum : uintptr_t { statusGiven = 1, statusOwn = 2 };
 // Field events of the lists and the description.
 enum : int { eventRebuild = 1, eventChanged = 4, eventClick = 5, eventDoubleClick = 6 };
@@ -58,6 +58,15 @@ void readSettings(IFMwindow& w)
     w.lowerPaneShown = (flags & IFMflagLowerPane) != 0;
     w.showBuiltins = (flags & IFMflagBuiltins) != 0;
     w.editDescriptions = (flags & IFMflagEditDescriptions) != 0;
+    int32_t height = 0, width = 0;
+    CFGget(IFMsettingsGroup, IFMsetPaneHeight, height, 0);
+    CFGget(IFMsettingsGroup, IFMsetObjectWidth, width, IFMdefaultObjectWidth);
+    if (height > 0)
+        w.lowerPaneHeight = height;
+    if (width > 0)
+        w.objectListWidth = width;
+    CFGgetShortList(IFMsettingsGroup, IFMsetMethodColumns, w.methodColumns, 3);
+    CFGgetShortList(IFMsettingsGroup, IFMsetParameterColumns, w.parameterColumns, 5);
 }
 
 // A new window goes one cascade step on from another one, else where the settings put it.
@@ -331,6 +340,10 @@ void IFMsaveSettings(const IFMwindow& w)
     if (w.editDescriptions)
         flags |= IFMflagEditDescriptions;
     CFGsetValue(IFMsettingsGroup, IFMsetFlags, flags);
+    CFGsetValue(IFMsettingsGroup, IFMsetPaneHeight, w.lowerPaneHeight);
+    CFGsetValue(IFMsettingsGroup, IFMsetObjectWidth, w.objectListWidth);
+    CFGsetShortList(IFMsettingsGroup, IFMsetMethodColumns, w.methodColumns, 3);
+    CFGsetShortList(IFMsettingsGroup, IFMsetParameterColumns, w.parameterColumns, 5);
     CFGsave();
 }
 
@@ -393,7 +406,7 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
             copyCallText(*this);
         return 1;
     }
-    if (message == msgMenuCommand && wp == menuFile) {
+    if (message == msgMenuCommand && wp == menuFile && lp == filePrint) {
         IFMprint(*this);
         return 1;
     }
@@ -426,6 +439,21 @@ void IFMwindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
             return;
         }
         reselectByName(*this, object, method);
+        return;
+    }
+    // The lists tell the row in the event's detail.
+    if (child && child->number == IFMfieldMethods && (event.code == eventClick || event.code == eventDoubleClick)) {
+        if (event.code == eventDoubleClick) {
+            IFMcommand(*this, IFMcmdOpenMethod);
+            result = &EVTemptyEvent;
+        } else if (event.detail != currentMethod) {
+            IFMselectMethod(*this, int(event.detail));
+        }
+        return;
+    }
+    if (child && child->number == IFMfieldObjects && event.code == eventClick) {
+        if (event.detail != currentObject)
+            IFMselectObject(*this, int(event.detail));
         return;
     }
     if (child && child->number == IFMfieldDescription && event.code == eventChanged) {

@@ -154,6 +154,12 @@ public:
     std::string statusText;
     std::string title;
     int32_t iconId = 0;
+    // Sizes the settings keep: the object list's width, the lower pane's height (0: the window's
+    // own) and the column widths of the method and parameter lists (0: the column layout's).
+    int32_t objectListWidth = IFMdefaultObjectWidth;
+    int32_t lowerPaneHeight = 0;
+    int32_t methodColumns[3] = {};
+    int32_t parameterColumns[5] = {};
     // Options.
     bool lowerPaneShown = true;
     bool showBuiltins = true;

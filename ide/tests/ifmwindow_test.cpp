@@ -11,6 +11,7 @@
 #include "core/clipboard.h"
 #include "core/config.h"
 #include "core/file.h"
+#include "fields/fieldevent.h"
 #include "fields/tests/fixture.h"
 #include "ide/ifmwindow.h"
 #include "ide/methodeditor.h"
@@ -19,6 +20,7 @@
 #include "library/libfile.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -165,10 +167,21 @@ TEST_F(ClassInterface, AWindowClassListsItsObjectsAndEachObjectsMethods)
     EXPECT_EQ(names(w->methods), std::vector<std::string>{});
     IFMselectObject(*w, 2);
     EXPECT_EQ(names(w->methods), std::vector<std::string>{"$construct"});
-    IFMselectObject(*w, 3);
+    // A click on the object list selects the object; a double click on a method opens it in the
+    // method editor, at the field's group.
+    fldbasic* objectList = WNDfieldByNumber(w, IFMfieldObjects);
+    fldbasic* methodList = WNDfieldByNumber(w, IFMfieldMethods);
+    ASSERT_NE(objectList, nullptr);
+    ASSERT_NE(methodList, nullptr);
+    qevent* result = nullptr;
+    fldevent click(5, objectList, nullptr, nullptr, 0, false, 0, nullptr);
+    click.detail = 3;
+    w->handleChildEvent(objectList, click, result);
+    EXPECT_EQ(w->currentObject, 3);
     EXPECT_EQ(names(w->methods), std::vector<std::string>{"$event"});
-    // The method of a field is opened in the method editor at that field's group.
-    IFMcommand(*w, IFMcmdOpenMethod);
+    fldevent twice(6, methodList, nullptr, nullptr, 0, false, 0, nullptr);
+    twice.detail = 1;
+    w->handleChildEvent(methodList, twice, result);
     int editors = 0;
     MEDforEachEditor([&](methodeditor& e) {
         ++editors;
@@ -301,18 +314,24 @@ TEST_F(ClassInterface, SettingsAreReadAndSavedInGroup30)
     FILEsetProgramFolder(dir.string());
     ASSERT_EQ(CFGload(), 0);
     CFGsetValue(IFMsettingsGroup, IFMsetFlags, IFMflagSingleWindow | IFMflagBuiltins);
+    CFGsetValue(IFMsettingsGroup, IFMsetObjectWidth, 140);
     IFMwindow* w = IFMopen(classOf("cSub"), nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(IFMsingleWindow());
     EXPECT_FALSE(w->lowerPaneShown);
     EXPECT_TRUE(w->showBuiltins);
     EXPECT_FALSE(w->editDescriptions);
+    EXPECT_EQ(w->objectListWidth, 140);
+    EXPECT_EQ(w->lowerPaneHeight, 0);
     IFMcommand(*w, IFMcmdLowerPane);
     IFMcommand(*w, IFMcmdSingleWindow);
+    w->lowerPaneHeight = 80;
     IFMcommand(*w, IFMcmdSaveSettings);
-    int32_t flags = 0;
+    int32_t flags = 0, height = 0;
     CFGget(IFMsettingsGroup, IFMsetFlags, flags, 0);
     EXPECT_EQ(flags, IFMflagLowerPane | IFMflagBuiltins);
+    CFGget(IFMsettingsGroup, IFMsetPaneHeight, height, 0);
+    EXPECT_EQ(height, 80);
     CFGclose();
     FILEsetProgramFolder("");
     if (wasLoaded)
