@@ -420,6 +420,13 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
     return fldDialogWindow::eventProc(win, message, wp, lp, flag);
 }
 
+void IFMwindow::activate(bool on)
+{
+    fldDialogWindow::activate(on);
+    if (on && !CLASSREF::exists(shownClass) && windowObject && !windowObject->closed)
+        closeGone(*this);
+}
+
 intptr_t IFMwindow::broadcast(int notification, intptr_t first, intptr_t second)
 {
     if (notification == IFMnoteComponent && first == IFMnoteComponentGone && !MEDhasClass(shownClass)) {

@@ -130,6 +130,8 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    // Coming to the front checks that the class is still there.
+    void activate(bool on) override;
 
     CLASSREF shownClass;
     notationitem* objectItem = nullptr;  // owned

@@ -407,6 +407,15 @@ TEST_F(ClassInterface, ADeletedClassClosesItsWindow)
     XWNDfreePending();
     ASSERT_EQ(IFMwindows().size(), 1u);
     EXPECT_EQ(IFMwindows()[0]->shownClass.number, classOf("cSub").number);
+    // The method editor's command opens the window on its class.
+    methodpos p;
+    p.library = library.get();
+    p.classNumber = classOf("cBase").number;
+    methodeditor* e = MEDopenMethod(p, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(MEDlistCommand(*e, 2241));
+    ASSERT_EQ(IFMwindows().size(), 2u);
+    EXPECT_EQ(IFMwindows()[0]->shownClass.number, classOf("cBase").number);
     // A class that is not there opens nothing.
     EXPECT_EQ(IFMopen(CLASSREF{library.get(), 99999}, nullptr, nullptr), nullptr);
 }
