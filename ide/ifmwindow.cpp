@@ -14,6 +14,8 @@
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "library/libfile.h"
+#include "menus/menunums.h"
+#include "menus/menustates.h"
 #include "notation/item.h"
 #include "os/input.h"
 #include "platform/gdi.h"
@@ -31,6 +33,8 @@ enum : uintptr_t { statusGiven = 1, statusOwn = 2 };
 // Field events of the lists and the description.
 enum : int { eventRebuild = 1, eventChanged = 4, eventClick = 5, eventDoubleClick = 6 };
 constexpr int virtualShift = 0x10;
+// Copy's place among the enable flags of the edit states (commands 1, 2, 4, ...).
+constexpr int copyState = 2;
 
 bool singleFlag = false;
 
@@ -399,6 +403,14 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
 {
     if (message == FLDmCommand) {
         IFMcommand(*this, int(wp));
+        return 1;
+    }
+    // Of the Edit menu only Copy, and only while a method row is current.
+    if (message == MENUmsgEditStates && wp == MENUeditStandard && lp) {
+        auto* states = reinterpret_cast<MENUeditStates*>(lp);
+        for (bool& on : states->enable)
+            on = false;
+        states->enable[copyState] = currentMethod >= 1;
         return 1;
     }
     if (message == msgMenuCommand && wp == menuEdit) {

@@ -18,6 +18,8 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "menus/menunums.h"
+#include "menus/menustates.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/dialogfields.h"
@@ -345,6 +347,13 @@ TEST_F(ClassInterface, CopyPutsTheCallTextWithThePathOnTheClipboard)
     ASSERT_NE(w, nullptr);
     IFMselectMethod(*w, rowNamed(*w, "$sum"));
     EXPECT_EQ(IFMmethodCallText(*w, false), path + ".$sum(pA,pB,pC)");
+    // The Edit menu offers Copy alone, and only with a current row.
+    MENUeditStates states;
+    for (bool& on : states.enable)
+        on = true;
+    w->eventProc(FLDgetHwnd(w), MENUmsgEditStates, MENUeditStandard, reinterpret_cast<intptr_t>(&states), 0);
+    EXPECT_EQ(std::count(std::begin(states.enable), std::end(states.enable), true), 1);
+    EXPECT_TRUE(states.enable[2]);
     // The Edit menu's Copy.
     w->eventProc(FLDgetHwnd(w), 1039, 2, 4, 0);
     handle h;
