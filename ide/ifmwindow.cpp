@@ -58,7 +58,9 @@ void readSettings(IFMwindow& w)
 {
     int32_t flags = IFMdefaultFlags;
     CFGget(IFMsettingsGroup, IFMsetFlags, flags, IFMdefaultFlags);
-    singleFlag = (flags & IFMflagSingleWindow) != 0;
+    // The stored flag switches the shared option on; a window never switches it off.
+    if (flags & IFMflagSingleWindow)
+        singleFlag = true;
     w.lowerPaneShown = (flags & IFMflagLowerPane) != 0;
     w.showBuiltins = (flags & IFMflagBuiltins) != 0;
     w.editDescriptions = (flags & IFMflagEditDescriptions) != 0;

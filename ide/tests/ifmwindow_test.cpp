@@ -13,10 +13,12 @@
 #include "core/file.h"
 #include "fields/fieldevent.h"
 #include "fields/tests/fixture.h"
+#include "ide/cbrnotify.h"
 #include "ide/ifmwindow.h"
 #include "ide/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "library/instfmt.h"
+#include "notation/classitem.h"
 #include "library/libfile.h"
 #include "menus/menunums.h"
 #include "menus/menustates.h"
@@ -412,19 +414,26 @@ TEST_F(ClassInterface, ADeletedClassClosesItsWindow)
     IFMwindow* w = IFMopen(classOf("cBase"), nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     IFMopen(classOf("cSub"), nullptr, nullptr);
-    IFMcloseForClass(classOf("cBase"));
+    // Deleted as the class browser and the notation delete classes.
+    const CLASSREF base = classOf("cBase");
+    tqappfile* madeLibrary = nullptr;
+    int32_t made = 0;
+    ASSERT_EQ(CBRclassAction(NOTactionDelete, base.library, base.number, nullptr, 0, false, madeLibrary, made), 0);
     XWNDfreePending();
     ASSERT_EQ(IFMwindows().size(), 1u);
     EXPECT_EQ(IFMwindows()[0]->shownClass.number, classOf("cSub").number);
     // The method editor's command opens the window on its class.
+    IFMcloseForClass(classOf("cSub"));
+    XWNDfreePending();
+    ASSERT_TRUE(IFMwindows().empty());
     methodpos p;
     p.library = library.get();
-    p.classNumber = classOf("cBase").number;
+    p.classNumber = classOf("cSub").number;
     methodeditor* e = MEDopenMethod(p, nullptr, nullptr);
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(MEDlistCommand(*e, 2241));
-    ASSERT_EQ(IFMwindows().size(), 2u);
-    EXPECT_EQ(IFMwindows()[0]->shownClass.number, classOf("cBase").number);
+    ASSERT_EQ(IFMwindows().size(), 1u);
+    EXPECT_EQ(IFMwindows()[0]->shownClass.number, classOf("cSub").number);
     // A class that is not there opens nothing.
     EXPECT_EQ(IFMopen(CLASSREF{library.get(), 99999}, nullptr, nullptr), nullptr);
 }
