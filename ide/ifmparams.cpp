@@ -208,11 +208,11 @@ std::string IFMmethodCallText(const IFMwindow& w, bool shift)
     const std::string call = std::string(1, char(NOTseparatorChar())) + IFMmethodRowText(w, w.currentMethod, true);
     if (!shift)
         return w.pathText + call;
-    // With Shift: the class's own notation path ($cclass), and the object's name below its group.
-    std::string prefix = MEDtext(26000 + IFMnotationClass);
+    // With Shift: the current instance, and for an object its name in the instance's fields.
+    std::string prefix = MEDtext(26000 + IFMnotationCurrentInstance);
     prefix.resize(std::min(prefix.size(), prefix.find(':')));
     if (w.selectedObject != 0 && w.currentObject >= 1) {
-        std::string group = MEDtext(26000 + IFMnotationObjects);
+        std::string group = MEDtext(26000 + IFMnotationFields);
         group.resize(std::min(group.size(), group.find(':')));
         prefix += std::string(1, char(NOTseparatorChar())) + group + std::string(1, char(NOTseparatorChar())) +
                   w.objects[size_t(w.currentObject - 1)].name;

@@ -97,7 +97,7 @@ enum : int {
 // The method id of a built-in notation entry in the method list.
 inline constexpr int32_t IFMbuiltinId = -20;
 // Notation names used in call texts.
-inline constexpr int IFMnotationClass = 77, IFMnotationObjects = 151;
+inline constexpr int IFMnotationCurrentInstance = 77, IFMnotationFields = 151;
 // Notification 35 with this value closes a window that describes a component object.
 inline constexpr int IFMnoteComponent = 35;
 inline constexpr intptr_t IFMnoteComponentGone = 6006;

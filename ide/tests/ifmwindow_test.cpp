@@ -183,6 +183,7 @@ TEST_F(ClassInterface, AWindowClassListsItsObjectsAndEachObjectsMethods)
     w->handleChildEvent(objectList, click, result);
     EXPECT_EQ(w->currentObject, 3);
     EXPECT_EQ(names(w->methods), std::vector<std::string>{"$event"});
+    EXPECT_EQ(IFMmethodCallText(*w, true), "$cinst.$fields.bOk.$event()");
     fldevent twice(6, methodList, nullptr, nullptr, 0, false, 0, nullptr);
     twice.detail = 1;
     w->handleChildEvent(methodList, twice, result);
@@ -407,6 +408,28 @@ TEST_F(ClassInterface, ThePrintedListHasABlockPerMethod)
     EXPECT_EQ(lines[4].cells[1], loadedText(IFMtextNoType));
     // The job runs through the text printer to the current destination.
     EXPECT_EQ(IFMprint(*w), 0);
+}
+
+TEST_F(ClassInterface, ARenamedClassRetitlesItsWindowAndARebuildKeepsTheCurrentRow)
+{
+    IFMwindow* w = IFMopen(classOf("cSub"), nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    IFMselectMethod(*w, rowNamed(*w, "$greet"));
+    const CLASSREF sub = classOf("cSub");
+    const str255 name = internalText("cChild");
+    tqappfile* madeLibrary = nullptr;
+    int32_t made = 0;
+    ASSERT_EQ(CBRclassAction(NOTactionRename, sub.library, sub.number, &name, 0, false, madeLibrary, made), 0);
+    EXPECT_NE(w->title.find("cChild"), std::string::npos);
+
+    // Field event 1 rebuilds from the class; the row current before is current again.
+    qevent* result = nullptr;
+    fldevent rebuild(1, w, nullptr, nullptr, 0, false, 0, nullptr);
+    w->handleChildEvent(w, rebuild, result);
+    ASSERT_GE(w->currentMethod, 1);
+    EXPECT_EQ(w->methods[size_t(w->currentMethod - 1)].name, "$greet");
+    // With Shift the call text starts from the current instance.
+    EXPECT_EQ(IFMmethodCallText(*w, true).find("$cinst.$greet("), 0u);
 }
 
 TEST_F(ClassInterface, ADeletedClassClosesItsWindow)
