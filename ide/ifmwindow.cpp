@@ -324,6 +324,16 @@ void IFMcommandState(const IFMwindow& w, int command, bool& enabled, bool& check
     }
 }
 
+void IFMupdateMenu(const IFMwindow& w, qmenuref menu)
+{
+    for (int command = IFMcmdOpenMethod; command <= IFMcmdEditDescriptions; ++command) {
+        bool enabled = true, checked = false;
+        IFMcommandState(w, command, enabled, checked);
+        MENUenableCommand(menu, command, enabled);
+        MENUcheckCommand(menu, command, checked);
+    }
+}
+
 void IFMsaveSettings(const IFMwindow& w)
 {
     if (w.windowObject) {
@@ -405,6 +415,10 @@ intptr_t IFMwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intpt
 {
     if (message == FLDmCommand) {
         IFMcommand(*this, int(wp));
+        return 1;
+    }
+    if (message == IFMmsgUpdateMenu && lp) {
+        IFMupdateMenu(*this, *reinterpret_cast<const qmenuref*>(lp));
         return 1;
     }
     // Of the Edit menu only Copy, and only while a method row is current.

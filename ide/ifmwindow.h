@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "library/classref.h"
+#include "menus/menu.h"
 #include "rows/recdef.h"
 #include "windows/dialogfields.h"
 
@@ -57,6 +58,8 @@ enum : int {
     IFMfieldDescription = 7,
     IFMfieldMethodTabs = 8,
 };
+// Messages of the window: the command menu is about to show (its menu reference with it).
+inline constexpr uint32_t IFMmsgUpdateMenu = 1030;
 // Commands of the command menu (message 1031).
 enum : int {
     IFMcmdOpenMethod = 1,
@@ -260,5 +263,7 @@ int IFMprint(IFMwindow& w);
 void IFMcommand(IFMwindow& w, int command);
 // The state of a command-menu line: enabled, checked.
 void IFMcommandState(const IFMwindow& w, int command, bool& enabled, bool& checked);
+// The command menu's lines enabled and checked as IFMcommandState says, before it shows.
+void IFMupdateMenu(const IFMwindow& w, qmenuref menu);
 // Stores the settings of group 30 and saves the configuration.
 void IFMsaveSettings(const IFMwindow& w);

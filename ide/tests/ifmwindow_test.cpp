@@ -232,6 +232,17 @@ TEST_F(ClassInterface, BuiltinRowsCannotBeOpenedAndTheirParametersComeFromTheSyn
     bool enabled = true, checked = false;
     IFMcommandState(*w, IFMcmdOpenMethod, enabled, checked);
     EXPECT_FALSE(enabled);
+    // The command menu shows it so before it opens.
+    qmenuref menu;
+    MENUcreate(menu, MENUclassMenu, "commands");
+    ASSERT_NE(menu.slot, 0);
+    for (int command = IFMcmdOpenMethod; command <= IFMcmdEditDescriptions; ++command)
+        MENUappendLine(menu, command, "line " + std::to_string(command));
+    w->eventProc(FLDgetHwnd(w), IFMmsgUpdateMenu, 0, reinterpret_cast<intptr_t>(&menu), 0);
+    EXPECT_FALSE(MENUisEnabled(menu, IFMcmdOpenMethod));
+    EXPECT_TRUE(MENUisChecked(menu, IFMcmdBuiltins));
+    EXPECT_FALSE(MENUisChecked(menu, IFMcmdSingleWindow));
+    MENUrelease(menu);
     IFMcommand(*w, IFMcmdOpenMethod);
     int editors = 0;
     MEDforEachEditor([&](methodeditor&) { return ++editors, true; });
