@@ -9,6 +9,7 @@
 #include "ide/ifmwindow.h"
 #include "ide/inspectorinfo.h"
 #include "ide/medshared.h"
+#include "library/errnums.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/prefs.h"
@@ -23,7 +24,6 @@ constexpr char colourEscape = 27;
 constexpr char colourCode = 1;
 // The first notation name text; a name ends at ":".
 constexpr int firstNotationText = 26000;
-constexpr int kindWindow = 2, kindReport = 3, kindMenu = 5, kindToolbar = 8, kindRemoteForm = 33;
 // The list separator of parameter names.
 constexpr char listSeparator = ',';
 
@@ -47,12 +47,6 @@ std::string colourPrefix(int32_t colour)
 }
 
 int classKind(const CLASSREF& cls) { return MEDhasClass(cls) ? cls.library->getClassKind(cls.number) : 0; }
-
-bool kindHasObjects(int kind)
-{
-    return kind == kindWindow || kind == kindReport || kind == kindMenu || kind == kindToolbar ||
-           kind == kindRemoteForm;
-}
 
 // The class and its superclasses, nearest first (at most maxLevels above the class).
 std::vector<CLASSREF> chainOf(const CLASSREF& cls)
@@ -197,6 +191,12 @@ void fillSelection(IFMwindow& w, const IFMrow& r)
 
 
 }  // namespace
+
+bool IFMkindHasObjects(int kind)
+{
+    return kind == LIBkindWindow || kind == LIBkindReport || kind == LIBkindMenu || kind == LIBkindToolbar ||
+           kind == LIBkindRemoteForm;
+}
 
 int32_t IFMcolourInherited() { return PREFS().value1011; }
 int32_t IFMcolourBuiltin() { return PREFS().value1012; }

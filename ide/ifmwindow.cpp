@@ -204,7 +204,7 @@ bool IFMshowClass(IFMwindow& w, const CLASSREF& cls, bool force)
     if (!IFMretitle(w))
         return false;
     const int kind = cls.library->getClassKind(cls.number);
-    const bool hasObjects = kind == 2 || kind == 3 || kind == 5 || kind == 8 || kind == 33;
+    const bool hasObjects = IFMkindHasObjects(kind);
     w.objectListShown = hasObjects;
     if (fldbasic* list = WNDfieldByNumber(&w, IFMfieldObjects))
         FLDshowWindow(list, hasObjects);

@@ -199,6 +199,8 @@ bool IFMretitle(IFMwindow& w);
 void IFMshowSelection(IFMwindow& w);
 
 // ---- lists (ifmlists.cpp)
+// Window, report, menu, toolbar and remote form classes contain objects.
+bool IFMkindHasObjects(int kind);
 // The class's objects: the class row first (named by text 20740), then its fields, inherited ones
 // (from up to 10 superclass levels) flagged and naming their defining class.
 std::vector<IFMrow> IFMbuildObjectList(const CLASSREF& cls);
