@@ -3,6 +3,7 @@
 // ifmwindow.h.
 #include "ide/ifmwindow.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/clipboard.h"
@@ -17,6 +18,7 @@
 #include "menus/menunums.h"
 #include "menus/menustates.h"
 #include "notation/item.h"
+#include "os/display.h"
 #include "os/input.h"
 #include "platform/gdi.h"
 #include "platform/xwnd.h"
@@ -81,11 +83,15 @@ void place(IFMwindow& w, xwnd* other)
     if (!w.windowObject)
         return;
     if (other) {
-        qrect from{}, to{};
-        XWNDgetWindowRect(other, from);
-        XWNDcascadeRect(other, from, to);
-        WNDkeepOnWorkArea(to);
-        XWNDsetRect(w.windowObject, &to);
+        // The cascade step of the window layer: a caption and a sizing frame.
+        const int32_t step = std::max(os::sysMetric(os::sm::cyCaption) + os::sysMetric(os::sm::cyFrame), 1);
+        qrect r{};
+        XWNDgetWindowRect(other, r);
+        r = qrect{r.left + step, r.top + step, r.right + step, r.bottom + step};
+        const qrect area = WNDworkArea();
+        if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)
+            r = qrect{area.left, area.top, area.left + (r.right - r.left), area.top + (r.bottom - r.top)};
+        XWNDsetRect(w.windowObject, &r);
         return;
     }
     CFGrect stored;

@@ -204,6 +204,13 @@ TEST_F(ClassInterface, OneWindowPerClassUnlessTheSingleWindowOptionIsOn)
     IFMwindow* b = IFMopen(classOf("cBase"), nullptr, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(IFMwindows().size(), 2u);
+    // The second window goes one cascade step on from the first, at the same size.
+    qrect ra{}, rb{};
+    XWNDgetWindowRect(a->windowObject, ra);
+    XWNDgetWindowRect(b->windowObject, rb);
+    EXPECT_TRUE(rb.left != ra.left || rb.top != ra.top);
+    EXPECT_EQ(rb.right - rb.left, ra.right - ra.left);
+    EXPECT_EQ(rb.bottom - rb.top, ra.bottom - ra.top);
 
     IFMcommand(*b, IFMcmdSingleWindow);
     EXPECT_TRUE(IFMsingleWindow());
