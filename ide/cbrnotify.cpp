@@ -7,6 +7,7 @@
 #include "ide/cbrkinds.h"
 #include "ide/cbrlist.h"
 #include "ide/idenums.h"
+#include "ide/ifmwindow.h"
 #include "ide/inspectorgrid.h"
 #include "library/idetable.h"
 #include "library/errnums.h"
@@ -183,6 +184,7 @@ void CBRclassCreated(const CLASSREF& cls, int code)
 void CBRclassRenamed(const CLASSREF& cls)
 {
     const int kind = kindOf(cls);
+    IFMretitleForClass(cls);
     refreshCatalog(kind);
     eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, false); });
     if (isDeployReport(cls, kind))
@@ -211,6 +213,7 @@ void CBRsuperclassChanged(const CLASSREF& cls)
 
 void CBRclassDeleted(const CLASSREF& cls, int kind)
 {
+    IFMcloseForClass(cls);
     if (!kind)
         kind = kindOf(cls);
     refreshCatalog(kind);
@@ -247,6 +250,7 @@ void CBRclassCheckedOut(const CLASSREF& cls, bool on)
 
 void CBRlibraryRenamed(tqappfile* library, const strxxx& oldName)
 {
+    IFMrefreshForLibrary(library);
     eachBrowser([&](tclassbrowser* b) { b->renameLibrary(library); });
     fldvalbuf old;
     old.setChar(oldName, 0);

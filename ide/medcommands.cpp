@@ -19,6 +19,7 @@
 #include "library/classcache.h"
 #include "library/libfile.h"
 #include "platform/xwnd.h"
+#include "ide/ifmwindow.h"
 #include "ide/methodeditor.h"
 #include "os/message.h"
 #include "os/window.h"
@@ -36,6 +37,7 @@ enum : int {
     cmdMethodIds = 2239,
     cmdWordTips = 2240,
     cmdLineChecking = 2242,
+    cmdClassInterface = 2241,
     cmdStatusIcons = 2243,
     cmdViewDebugger = 2261,
     cmdParamWindow = 2224,
@@ -276,6 +278,12 @@ bool MEDlistCommand(methodeditor& e, int command)
             MEDrevertClass(e);
         break;
     case cmdFonts: MEDopenFontDialog(e); break;
+    case cmdClassInterface:
+        if (MEDhasClass(e.cls))
+            IFMopen(e.cls, nullptr, nullptr);
+        else
+            SYSbeep();
+        break;
     case cmdWordTips: MEDshared().wordTips = !MEDshared().wordTips; break;
     case cmdLineChecking:
         MEDshared().lineChecking = !MEDshared().lineChecking;

@@ -39,7 +39,18 @@
 // The design toolbars.
 #include "ide/idetoolbars.h"
 
+// The class interface window: the notation opens it on a class.
+#include "ide/ifmwindow.h"
+
 namespace {
+
+// ---- the class interface window
+void provideClassInterface()
+{
+    NOTservices notation = NOTserviceTable();
+    notation.showInterface = IFMshowInterface;
+    NOTsetServices(std::move(notation));
+}
 
 // ---- data file maintenance and the check log
 void provideDataMaintenance()
@@ -248,4 +259,5 @@ void IDEprovideServices()
     provideInspector();
     provideDesignServices();
     provideToolbars();
+    provideClassInterface();
 }

@@ -51,7 +51,7 @@ uint16_t commonIds[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11, 
                         18,  19,  20,  21,  22,  23,  24,  25,  26,   27,   28,   31,   40,   41,  42,  44,  45,
                         46,  47,  49,  50,  51,  52,  53,  54,  57,   102,  107,  122,  124,  140, 141, 142, 143,
                         144, 145, 147, 149, 150, 151, 152, 153, 154,  156,  157,  159,  160,  161, 162, 163, 164,
-                        180, 230, 690, 820, 830, 922, 957, 990, 1037, 1052, 1091, 1144, 1167, 883};
+                        180, 230, 690, 820, 830, 922, 957, 990, 1037, 1052, 1091, 1144, 1167, 883, 175};
 
 // The child list of each kind: the common ids, then the kind's own.
 uint16_t* childListOf(int kind)
@@ -297,6 +297,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
         {NOTidSuperClassName, &APPFMTclassItem::superclassProperty},
         {NOTidInherits, &APPFMTclassItem::inheritsProperty},
         {NOTidMakeSubClass, &APPFMTclassItem::makeSubclass},
+        {NOTidShowInterface, &APPFMTclassItem::showInterface},
         {NOTidSize, &APPFMTclassItem::sizeProperty},
         {NOTidParentId, &APPFMTclassItem::parentIdProperty},
     };
@@ -961,6 +962,19 @@ int APPFMTclassItem::assignWholeClass(int, int m2, notationparams& params, fldva
         if (const auto& refresh = NOTserviceTable().refreshEditors)
             refresh(ref_.library, ref_.number);
     NOTsetBool(result, ok);
+    return 1;
+}
+
+// Opens the class's interface window; the optional text prefixes the call texts it copies.
+int APPFMTclassItem::showInterface(int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue || !exists())
+        return 0;
+    const auto& show = NOTserviceTable().showInterface;
+    str255 path;
+    if (params.count() >= 1)
+        NOTparamText(params, 1, path);
+    NOTsetBool(result, show && show(ref_, params.count() >= 1 ? &path : nullptr));
     return 1;
 }
 

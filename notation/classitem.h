@@ -74,6 +74,7 @@ private:
     int parentIdProperty(int id, int m2, notationparams& params, fldval& result);
     int assignWholeClass(int id, int m2, notationparams& params, fldval& result);
     int makeSubclass(int id, int m2, notationparams& params, fldval& result);
+    int showInterface(int id, int m2, notationparams& params, fldval& result);
     void classPath(fldval& result);
 
     CLASSREF ref_;

@@ -274,6 +274,8 @@ inline constexpr int NOTidSuperClass = 161;
 inline constexpr int NOTidInherits = 162;
 // $makesubclass: Makes a subclass of the class (name~full superclass name).
 inline constexpr int NOTidMakeSubClass = 163;
+// $showinterface: Opens the interface window of the class (path).
+inline constexpr int NOTidShowInterface = 175;
 // $checkedout: Whether the class is checked out.
 inline constexpr int NOTidCheckedOut = 164;
 // $size: The size of the class record; the first size figure of a file.

@@ -203,6 +203,11 @@ struct NOTservices {
     // nothing opens.
     std::function<bool(tqappfile* library, int32_t classNumber, int16_t item, int16_t method, int32_t line)>
         showMethod;
+    // From ide/
+    // The class interface window opened, or brought to the front, on a class; the path text
+    // prefixes the call texts it copies (null: none). False when nothing opened. Empty: nothing
+    // opens.
+    std::function<bool(const CLASSREF& cls, const strxxx* pathText)> showInterface;
     // Later from ide/
     std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
     std::function<void(tqappfile* library, int32_t number)> refreshEditors;
