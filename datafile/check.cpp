@@ -26,7 +26,6 @@ constexpr int maxSlots = 510;
 constexpr int problemLimit = 20;
 constexpr uint8_t firstBit = 0x40;
 constexpr uint8_t lastBit = 0x80;
-constexpr uint8_t droppedFlag = 0x42;
 
 struct logEntry {
     const dmdatafile* file;
@@ -251,7 +250,7 @@ void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr
             DMproblem bad(code, true, c.number, 0, at, i, 0);
             DMreportProblem(m, log, repair, bad);
             if (repair) {
-                p[v.offset(i)] = droppedFlag;
+                p[v.offset(i)] = DMdroppedFlag;
                 DMsetBlockDirty(p);
             }
             continue;

@@ -466,6 +466,78 @@ int settleSlot(walkState& w, slotTally& s)
     return 0;
 }
 
+// ---- the index table's rows ----
+
+// Drops a row of the index table that no read takes (its bytes were damaged): flagged dropped,
+// its bytes kept. False when it could not be.
+bool dropRow(walkState& w, const dmblockaddr& a)
+{
+    DMslot& table = *w.m.file().indexTable;
+    unsigned char* p = DMclassRecordBlock(w.m, table, a.blockOnly());
+    if (!p)
+        return false;
+    DMrecordBlockView v{p};
+    if (a.index < 1 || a.index > v.validSlots() || v.size(a.index) < 1)
+        return false;
+    p[v.offset(a.index)] = DMdroppedFlag;
+    DMsetBlockDirty(p);
+    if (table.recordCount > 0)
+        table.recordCount--;
+    table.descriptorChanged = 1;
+    DMreportProblem(w.m, true, true, DMproblem(DMproblemShortRecord, true, table.number, 0, a, a.index, 0));
+    return true;
+}
+
+// A repair that took in rows of the index table, or rebuilt its indexes over rows that were not
+// read before, must leave a file that opens: every row an index of the tables finds is read when
+// the file opens. Rows that cannot be read are dropped, the index objects they described with
+// them (a table's own index gets a new row), and a table's own index that has no row at all is
+// made again. The tables' indexes are built again after it.
+int settleIndexRows(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    std::vector<dmblockaddr> rows;
+    if (int e = rowsOf(*f.indexTable, t, rows))
+        return e;
+    std::set<uint64_t> dropped;
+    const uint8_t damaged = f.indexTable->dataDamaged;
+    for (const dmblockaddr& row : rows) {
+        const int saved = t.pendingError;
+        const int e = DMreadRecord(t, *f.indexTableBuffer, row, false);
+        t.pendingError = saved;
+        if (e != DMerrDamaged)
+            continue;
+        if (!dropRow(w, row))
+            return DMerrDamaged;
+        dropped.insert(keyOf(row) << 16 | row.index);
+    }
+    f.indexTable->dataDamaged = damaged;
+    f.indexTableBuffer->forgetRecord(&t);
+    if (dropped.empty())
+        return 0;
+    // The table's indexes, built over the rows kept, no longer lead to the rows dropped.
+    bool found = false;
+    if (int e = DMslotIndexesWork(w.m, *f.indexTable, false, true, false, found))
+        return e;
+    for (DMslot* c = f.classes; c; c = c->next)
+        for (DMindex* ix = c->indexes; ix;) {
+            DMindex* next = ix->next;
+            if (dropped.count(keyOf(ix->row) << 16 | ix->row.index)) {
+                bool own = c == f.classTable || c == f.indexTable;
+                if (own && !DMindexNewRow(t, *ix))
+                    return pendingOr(t, DMerrDamaged);
+                if (!own)
+                    DMremoveIndexObject(*c, ix);
+            }
+            ix = next;
+        }
+    bool created = false;
+    if (!DMensureInternalIndexes(f, t, created))
+        return pendingOr(t, DMerrDamaged);
+    return 0;
+}
+
 }  // namespace
 
 int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
@@ -508,6 +580,9 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         f.headerChanged = true;
         DMtouchHeader(f, t);
     }
+    if (repair)
+        if (int e = settleIndexRows(w))
+            return e;
     for (DMslot* table : {f.classTable, f.indexTable}) {
         bool found = false;
         if (int e = DMslotIndexesWork(m, *table, log, repair, false, found))

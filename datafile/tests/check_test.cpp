@@ -569,14 +569,14 @@ TEST_F(Check, TheTablesOwnIndexBlocksOutliveUnreadIndexRows)
 // of the index table sharing an index number (its trees were rebuilt out of order), and an index
 // table whose chains were broken (every index block was taken for no index's and freed, the
 // file's own among them), an index table's row describing its index on file class numbers with
-// a damaged key, and index tables whose rows could not be read (the blocks of the tables' own
-// indexes were freed).
+// a damaged key, index tables whose rows could not be read (the blocks of the tables' own
+// indexes were freed), and an index table whose rows were all on no chain, one of them damaged.
 TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 {
     for (const char* input :
          {"repair-leaves-table-indexes-broken", "repair-then-no-open-2", "repair-then-no-open-3",
           "repair-rebuilds-table-index-with-damaged-key", "repair-frees-table-index-blocks",
-          "repair-frees-table-index-blocks-2"}) {
+          "repair-frees-table-index-blocks-2", "repaired-table-row-unread"}) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/" + input));
         dmdatafile* g = nullptr;
@@ -591,6 +591,34 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
         ASSERT_EQ(open("INPUT.DF1", g), 0);
         close(g);
     }
+}
+
+// The index table's rows lay on no chain, and the row of the file class table's index on class
+// numbers was damaged: taken in by the repair, it stopped the file from opening. The repair drops
+// it (logged, with its block and slot) and makes that index again, so classes are found by number.
+TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
+{
+    writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/repaired-table-row-unread"));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    DMcheckAll(*g, {}, true, true, true, false);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*g))
+        dropped = dropped || (p.code == DMproblemShortRecord && p.slot == 258 && p.repaired &&
+                              p.block == dmblockaddr{1, 3, 5});
+    EXPECT_TRUE(dropped);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        ASSERT_NE(DMfindIndexObject(*g->classTable, 16387), nullptr);
+        dmblockaddr row;
+        EXPECT_EQ(DMfindRowByNumber(*g, w.t, *g->classTable, 513, row), 0);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
 }
 
 TEST_F(Check, ClearingTheIndexWhoseRootTheHeaderKeepsLeavesAnEmptyRootAndTheFileOpens)
