@@ -602,7 +602,12 @@ std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& 
 int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
 {
     bool found = false, tooLow = false;
-    if (anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
+    // A row of the index table that does not read goes with the structure's repair.
+    const int32_t indexTable = m.file().indexTable ? m.file().indexTable->number : 0;
+    bool rowDamaged = false;
+    for (const DMproblem& p : log)
+        rowDamaged = rowDamaged || (p.code == DMproblemShortRecord && p.slot == indexTable);
+    if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
     for (const DMproblem& p : log)

@@ -55,6 +55,7 @@ struct walkState {
     uint32_t steps = 0;
     bool problems = false;
     std::set<uint64_t> system;  // blocks the header leads to: the sort order, the lock table chains
+    std::vector<dmblockaddr> damagedRows;  // rows of the index table that do not read
 };
 
 uint64_t keyOf(const dmblockaddr& a) { return uint64_t{a.segment} << 32 | a.block; }
@@ -126,11 +127,21 @@ int gather(walkState& w)
     rows.clear();
     if (int e = rowsOf(*f.indexTable, t, rows))
         return e;
+    const uint8_t damaged = f.indexTable->dataDamaged;
     for (const dmblockaddr& row : rows) {
-        if (int e = DMreadRecord(t, *f.indexTableBuffer, row, false))
-            return pendingOr(t, e == DMerrNotFound ? DMerrSlotTableKey : e);
+        const int saved = t.pendingError;
+        if (int e = DMreadRecord(t, *f.indexTableBuffer, row, false)) {
+            if (e != DMerrDamaged)
+                return pendingOr(t, e == DMerrNotFound ? DMerrSlotTableKey : e);
+            // Its bytes no longer make a row: it describes no index anyone can read, and goes
+            // (settleIndexRows).
+            t.pendingError = saved;
+            w.damagedRows.push_back(row);
+            continue;
+        }
         w.indexes[static_cast<int32_t>(f.indexTableBuffer->sequence)];
     }
+    f.indexTable->dataDamaged = damaged;
     return 0;
 }
 
@@ -484,7 +495,12 @@ bool dropRow(walkState& w, const dmblockaddr& a)
     if (table.recordCount > 0)
         table.recordCount--;
     table.descriptorChanged = 1;
-    DMreportProblem(w.m, true, true, DMproblem(DMproblemShortRecord, true, table.number, 0, a, a.index, 0));
+    // A check may have logged it (marked repaired now); a repair that met it first logs it.
+    const DMproblem dropped(DMproblemShortRecord, true, table.number, 0, a, a.index, 0);
+    bool logged = false;
+    for (const DMproblem& q : DMproblemsOf(w.m.file()))
+        logged = logged || (q.code == dropped.code && q.slot == dropped.slot && q.block == a);
+    DMreportProblem(w.m, w.log || !logged, true, dropped);
     return true;
 }
 
@@ -497,6 +513,8 @@ int settleIndexRows(walkState& w)
 {
     dmdatafile& f = w.m.file();
     dmtrans& t = w.m.t();
+    // The rows as the repaired chains hold them: those the gathering met, and those of blocks the
+    // walk took in.
     std::vector<dmblockaddr> rows;
     if (int e = rowsOf(*f.indexTable, t, rows))
         return e;
@@ -527,8 +545,15 @@ int settleIndexRows(walkState& w)
                 bool own = c == f.classTable || c == f.indexTable;
                 if (own && !DMindexNewRow(t, *ix))
                     return pendingOr(t, DMerrDamaged);
-                if (!own)
+                if (!own) {
+                    // Dropped as a drop of the index would: its blocks freed, the class's
+                    // structure moved for other processes.
+                    if (int e = DMindexClear(*ix, t))
+                        return e;
+                    c->structureChanged = 1;
+                    c->descriptorChanged = 1;
                     DMremoveIndexObject(*c, ix);
+                }
             }
             ix = next;
         }
@@ -580,9 +605,15 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         f.headerChanged = true;
         DMtouchHeader(f, t);
     }
-    if (repair)
+    if (repair) {
         if (int e = settleIndexRows(w))
             return e;
+    } else {
+        for (const dmblockaddr& row : w.damagedRows)
+            DMreportProblem(m, log, false,
+                            DMproblem(DMproblemShortRecord, true, f.indexTable->number, 0, row, row.index, 0));
+        w.problems = w.problems || !w.damagedRows.empty();
+    }
     for (DMslot* table : {f.classTable, f.indexTable}) {
         bool found = false;
         if (int e = DMslotIndexesWork(m, *table, log, repair, false, found))

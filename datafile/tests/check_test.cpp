@@ -11,6 +11,7 @@
 #include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/check.h"
+#include "datafile/checkwork.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
 #include "datafile/io.h"
@@ -616,6 +617,45 @@ TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
         ASSERT_NE(DMfindIndexObject(*g->classTable, 16387), nullptr);
         dmblockaddr row;
         EXPECT_EQ(DMfindRowByNumber(*g, w.t, *g->classTable, 513, row), 0);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+// The rows of the index table describing the table's own index on sequence numbers and an index
+// of a file class are damaged where they lie (their bytes no longer make a row): the file would
+// not open again. The check logs both rows, rather than failing; the repair drops them, the
+// table's index gets a new row, the file class loses the index whose description is gone (and
+// its blocks), and every record is still there.
+TEST_F(Check, ARepairGivesATablesIndexWhoseRowIsDamagedANewRow)
+{
+    fill(3);
+    dmindex* own = DMfindIndexObject(*f->indexTable, 16385);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(people->indexes, nullptr);
+    const int32_t lost = people->indexes->number;
+    for (const dmblockaddr row : {own->row, people->indexes->row})
+        patchBlock(row.blockOnly(), [&](unsigned char* p) {
+            DMrecordBlockView v{p};
+            ASSERT_GT(v.size(row.index), 6);
+            std::memset(p + v.offset(row.index) + 6, 0xFF, static_cast<size_t>(v.size(row.index) - 6));
+        });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemShortRecord), 2);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    closePeople();
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("PEOPLE.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        dmblockaddr row;
+        EXPECT_EQ(DMfindRowByNumber(*g, w.t, *g->indexTable, 16386, row), 0);
+        dmfileclass* c = DMclassByName(*g, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(DMfindIndexObject(*c, lost), nullptr);
+        EXPECT_EQ(c->recordCount, 3u);
     }
     EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
     close(g);
