@@ -348,6 +348,15 @@ dmindex* DMcreateIndex(dmtrans& t, dmfileclass& c, const DMkeyDesc& key, const s
     return ix;
 }
 
+bool DMindexKeyBuildable(dmindex& ix)
+{
+    dmindex shape(ix.fileClass, 0, dmblockaddr{});
+    DMkeyDesc k;
+    k.copyFrom(ix.key);
+    k.fit(ix.column < -1);
+    return shapeIndex(shape, k);
+}
+
 bool DMindexNewRow(dmtrans& t, dmindex& ix)
 {
     dmdatafile& f = ix.fileClass.dataFile;

@@ -661,6 +661,36 @@ TEST_F(Check, ARepairGivesATablesIndexWhoseRowIsDamagedANewRow)
     close(g);
 }
 
+// A data file whose index table row for the index on item codes was damaged on the disk: it
+// still reads, but describes a key no index can have, so the check flags the index. Building it
+// again failed (1262) every time, and the repair with it; the repair drops that index instead
+// (logged, its blocks freed), and the items and their other index are whole.
+TEST_F(Check, ARepairDropsAnIndexWhoseKeyCannotBeBuilt)
+{
+    writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/repair-of-unbuildable-index"));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*g))
+        dropped = dropped || (p.code == DMproblemIndexDamaged && p.slot == 513 && p.index == 16642 && p.repaired);
+    EXPECT_TRUE(dropped);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(DMfindIndexObject(*c, 16642), nullptr);
+        EXPECT_NE(DMfindIndexObject(*c, 16641), nullptr);
+        EXPECT_EQ(c->recordCount, 6u);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    close(g);
+}
+
 TEST_F(Check, ClearingTheIndexWhoseRootTheHeaderKeepsLeavesAnEmptyRootAndTheFileOpens)
 {
     fill(10);
