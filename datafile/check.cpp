@@ -26,7 +26,6 @@ constexpr int maxSlots = 510;
 constexpr int problemLimit = 20;
 constexpr uint8_t firstBit = 0x40;
 constexpr uint8_t lastBit = 0x80;
-constexpr uint8_t droppedFlag = 0x42;
 
 struct logEntry {
     const dmdatafile* file;
@@ -251,7 +250,7 @@ void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr
             DMproblem bad(code, true, c.number, 0, at, i, 0);
             DMreportProblem(m, log, repair, bad);
             if (repair) {
-                p[v.offset(i)] = droppedFlag;
+                p[v.offset(i)] = DMdroppedFlag;
                 DMsetBlockDirty(p);
             }
             continue;
@@ -603,7 +602,12 @@ std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& 
 int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
 {
     bool found = false, tooLow = false;
-    if (anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
+    // A row of the index table that does not read goes with the structure's repair.
+    const int32_t indexTable = m.file().indexTable ? m.file().indexTable->number : 0;
+    bool rowDamaged = false;
+    for (const DMproblem& p : log)
+        rowDamaged = rowDamaged || (p.code == DMproblemShortRecord && p.slot == indexTable);
+    if (rowDamaged || anyOf(log, {DMproblemFreeSpace, DMproblemSlotChains, DMproblemBlockKind, DMproblemStrayBlock}))
         if (int e = DMstructureWork(m, false, true, found))
             return e;
     for (const DMproblem& p : log)

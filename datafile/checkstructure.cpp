@@ -55,6 +55,7 @@ struct walkState {
     uint32_t steps = 0;
     bool problems = false;
     std::set<uint64_t> system;  // blocks the header leads to: the sort order, the lock table chains
+    std::vector<dmblockaddr> damagedRows;  // rows of the index table that do not read
 };
 
 uint64_t keyOf(const dmblockaddr& a) { return uint64_t{a.segment} << 32 | a.block; }
@@ -126,11 +127,21 @@ int gather(walkState& w)
     rows.clear();
     if (int e = rowsOf(*f.indexTable, t, rows))
         return e;
+    const uint8_t damaged = f.indexTable->dataDamaged;
     for (const dmblockaddr& row : rows) {
-        if (int e = DMreadRecord(t, *f.indexTableBuffer, row, false))
-            return pendingOr(t, e == DMerrNotFound ? DMerrSlotTableKey : e);
+        const int saved = t.pendingError;
+        if (int e = DMreadRecord(t, *f.indexTableBuffer, row, false)) {
+            if (e != DMerrDamaged)
+                return pendingOr(t, e == DMerrNotFound ? DMerrSlotTableKey : e);
+            // Its bytes no longer make a row: it describes no index anyone can read, and goes
+            // (settleIndexRows).
+            t.pendingError = saved;
+            w.damagedRows.push_back(row);
+            continue;
+        }
         w.indexes[static_cast<int32_t>(f.indexTableBuffer->sequence)];
     }
+    f.indexTable->dataDamaged = damaged;
     return 0;
 }
 
@@ -466,6 +477,92 @@ int settleSlot(walkState& w, slotTally& s)
     return 0;
 }
 
+// ---- the index table's rows ----
+
+// Drops a row of the index table that no read takes (its bytes were damaged): flagged dropped,
+// its bytes kept. False when it could not be.
+bool dropRow(walkState& w, const dmblockaddr& a)
+{
+    DMslot& table = *w.m.file().indexTable;
+    unsigned char* p = DMclassRecordBlock(w.m, table, a.blockOnly());
+    if (!p)
+        return false;
+    DMrecordBlockView v{p};
+    if (a.index < 1 || a.index > v.validSlots() || v.size(a.index) < 1)
+        return false;
+    p[v.offset(a.index)] = DMdroppedFlag;
+    DMsetBlockDirty(p);
+    if (table.recordCount > 0)
+        table.recordCount--;
+    table.descriptorChanged = 1;
+    // A check may have logged it (marked repaired now); a repair that met it first logs it.
+    const DMproblem dropped(DMproblemShortRecord, true, table.number, 0, a, a.index, 0);
+    bool logged = false;
+    for (const DMproblem& q : DMproblemsOf(w.m.file()))
+        logged = logged || (q.code == dropped.code && q.slot == dropped.slot && q.block == a);
+    DMreportProblem(w.m, w.log || !logged, true, dropped);
+    return true;
+}
+
+// A repair that took in rows of the index table, or rebuilt its indexes over rows that were not
+// read before, must leave a file that opens: every row an index of the tables finds is read when
+// the file opens. Rows that cannot be read are dropped, the index objects they described with
+// them (a table's own index gets a new row), and a table's own index that has no row at all is
+// made again. The tables' indexes are built again after it.
+int settleIndexRows(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    // The rows as the repaired chains hold them: those the gathering met, and those of blocks the
+    // walk took in.
+    std::vector<dmblockaddr> rows;
+    if (int e = rowsOf(*f.indexTable, t, rows))
+        return e;
+    std::set<uint64_t> dropped;
+    const uint8_t damaged = f.indexTable->dataDamaged;
+    for (const dmblockaddr& row : rows) {
+        const int saved = t.pendingError;
+        const int e = DMreadRecord(t, *f.indexTableBuffer, row, false);
+        t.pendingError = saved;
+        if (e != DMerrDamaged)
+            continue;
+        if (!dropRow(w, row))
+            return DMerrDamaged;
+        dropped.insert(keyOf(row) << 16 | row.index);
+    }
+    f.indexTable->dataDamaged = damaged;
+    f.indexTableBuffer->forgetRecord(&t);
+    if (dropped.empty())
+        return 0;
+    // The table's indexes, built over the rows kept, no longer lead to the rows dropped.
+    bool found = false;
+    if (int e = DMslotIndexesWork(w.m, *f.indexTable, false, true, false, found))
+        return e;
+    for (DMslot* c = f.classes; c; c = c->next)
+        for (DMindex* ix = c->indexes; ix;) {
+            DMindex* next = ix->next;
+            if (dropped.count(keyOf(ix->row) << 16 | ix->row.index)) {
+                bool own = c == f.classTable || c == f.indexTable;
+                if (own && !DMindexNewRow(t, *ix))
+                    return pendingOr(t, DMerrDamaged);
+                if (!own) {
+                    // Dropped as a drop of the index would: its blocks freed, the class's
+                    // structure moved for other processes.
+                    if (int e = DMindexClear(*ix, t))
+                        return e;
+                    c->structureChanged = 1;
+                    c->descriptorChanged = 1;
+                    DMremoveIndexObject(*c, ix);
+                }
+            }
+            ix = next;
+        }
+    bool created = false;
+    if (!DMensureInternalIndexes(f, t, created))
+        return pendingOr(t, DMerrDamaged);
+    return 0;
+}
+
 }  // namespace
 
 int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
@@ -507,6 +604,15 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         f.damaged = 0;
         f.headerChanged = true;
         DMtouchHeader(f, t);
+    }
+    if (repair) {
+        if (int e = settleIndexRows(w))
+            return e;
+    } else {
+        for (const dmblockaddr& row : w.damagedRows)
+            DMreportProblem(m, log, false,
+                            DMproblem(DMproblemShortRecord, true, f.indexTable->number, 0, row, row.index, 0));
+        w.problems = w.problems || !w.damagedRows.empty();
     }
     for (DMslot* table : {f.classTable, f.indexTable}) {
         bool found = false;

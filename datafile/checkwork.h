@@ -35,6 +35,10 @@ struct DMrecordBlockView {
     void truncate(int n);
 };
 
+// The flag a repair puts on the first piece of a record it drops: its bytes stay in the block,
+// and no walk of the records meets it again.
+inline constexpr uint8_t DMdroppedFlag = 0x42;
+
 // The numbers of the internal indexes of the two tables, which every data file has.
 inline constexpr int32_t DMfirstInternalIndex = 16385;
 inline constexpr int32_t DMlastInternalIndex = 16388;

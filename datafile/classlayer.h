@@ -30,6 +30,10 @@ bool DMloadIndexes(dmfileclass& fileClass, dmtrans& t);
 bool DMwriteClass(dmfileclass& fileClass, dmtrans& t);
 // Creates the four internal indexes of a new data file's tables.
 bool DMcreateInternalIndexes(dmdatafile& file, dmtrans& t);
+// Creates those of the four that have neither an object nor a row (a row each, and an empty tree
+// to be built); made tells whether there was one. The index table's index on sequence numbers
+// must be whole. False with the error on the transaction.
+bool DMensureInternalIndexes(dmdatafile& file, dmtrans& t, bool& made);
 // Whether an internal index of the tables has another key (or uniqueness) than it is made with:
 // its row, damaged, described it otherwise. False for any other index.
 bool DMinternalIndexMisshapen(const dmindex& index);

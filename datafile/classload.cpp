@@ -313,18 +313,48 @@ const internalSpec* internalSpecOf(const dmindex& ix)
 
 }  // namespace
 
+namespace {
+
+bool createInternal(dmdatafile& f, dmtrans& t, const internalSpec& s)
+{
+    DMkeyDesc k;
+    internalKey(f, s, k);
+    str255 none;
+    return DMcreateIndex(t, s.indexTable ? *f.indexTable : *f.classTable, k, none, s.unique ? DMindexUnique : 0,
+                         s.number) != nullptr;
+}
+
+}  // namespace
+
+bool DMensureInternalIndexes(dmdatafile& f, dmtrans& t, bool& made)
+{
+    made = false;
+    if (!f.classTable || !f.indexTable)
+        return false;
+    for (const internalSpec& s : internalSpecs) {
+        dmfileclass& table = s.indexTable ? *f.indexTable : *f.classTable;
+        if (DMfindIndexObject(table, s.number))
+            continue;
+        dmblockaddr row;
+        const int saved = t.pendingError;
+        const int found = DMfindRowByNumber(f, t, *f.indexTable, s.number, row);
+        t.pendingError = saved;
+        if (found == 0)
+            continue;
+        if (!createInternal(f, t, s))
+            return false;
+        made = true;
+    }
+    return true;
+}
+
 bool DMcreateInternalIndexes(dmdatafile& f, dmtrans& t)
 {
     if (!f.classTable || !f.indexTable)
         return false;
-    str255 none;
-    for (const internalSpec& s : internalSpecs) {
-        DMkeyDesc k;
-        internalKey(f, s, k);
-        if (!DMcreateIndex(t, s.indexTable ? *f.indexTable : *f.classTable, k, none, s.unique ? DMindexUnique : 0,
-                           s.number))
+    for (const internalSpec& s : internalSpecs)
+        if (!createInternal(f, t, s))
             return false;
-    }
     // The tables' rows written before their indexes existed are added now.
     for (dmfileclass* table : {f.indexTable, f.classTable}) {
         dmindex* list[2];

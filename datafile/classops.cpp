@@ -268,6 +268,41 @@ dmfileclass* DMcreateClass(dmtrans& caller, dmdatafile& f, const strxxx& name, c
     return c;
 }
 
+namespace {
+
+// Inserts a row of the index table describing the index shape (of file class c, with number, or
+// the next one when 0); the table's buffer holds it after. False with the error on the
+// transaction.
+bool insertIndexRow(dmtrans& t, dmfileclass& c, const dmindex& shape, const strxxx& name, int32_t number)
+{
+    dmdatafile& f = c.dataFile;
+    unsigned char d[DMindexDescriptorSize];
+    DMindexEncodeDescriptor(shape, d);
+    unsigned char stored[DMkeyStoredMaximum];
+    shape.key.writeStored(stored);
+    dmbuffer& rows = *f.indexTableBuffer;
+    rows.forgetRecord(&t);
+    rows.setLong(2, c.number);
+    setNow(rows, 6);
+    if (name.length() > 0)
+        setText(rows, 9, name);
+    setBytes(rows, 4, d, DMindexDescriptorSize);
+    setBytes(rows, 5, stored, shape.key.storedSize());
+    if (number > 0 && static_cast<uint32_t>(number) > f.indexTable->lastSequence) {
+        f.indexTable->lastSequence = static_cast<uint32_t>(number);
+        f.indexTable->descriptorChanged = 1;
+    }
+    if (int e = DMinsertRecord(t, rows, static_cast<uint32_t>(number))) {
+        TRANSsetError(t, e == DMerrIndexBroken ? errBrokenMaking : e, e == DMerrIndexBroken);
+        return false;
+    }
+    if (t.pendingError == DMerrIndexBroken)
+        TRANSsetError(t, errBrokenMaking, true);
+    return t.pendingError == 0;
+}
+
+}  // namespace
+
 dmindex* DMcreateIndex(dmtrans& t, dmfileclass& c, const DMkeyDesc& key, const strxxx& name, int flags, int32_t number)
 {
     dmdatafile& f = c.dataFile;
@@ -288,30 +323,9 @@ dmindex* DMcreateIndex(dmtrans& t, dmfileclass& c, const DMkeyDesc& key, const s
     shape.unique = (flags & DMindexUnique) ? 1 : 0;
     shape.disabled = (flags & DMindexDisabled) ? 1 : 0;
     shape.descending = (flags & DMindexDescending) ? 1 : 0;
-    unsigned char d[DMindexDescriptorSize];
-    DMindexEncodeDescriptor(shape, d);
-    unsigned char stored[DMkeyStoredMaximum];
-    shape.key.writeStored(stored);
+    if (!insertIndexRow(t, c, shape, name, number))
+        return nullptr;
     dmbuffer& rows = *f.indexTableBuffer;
-    rows.forgetRecord(&t);
-    rows.setLong(2, c.number);
-    setNow(rows, 6);
-    if (name.length() > 0)
-        setText(rows, 9, name);
-    setBytes(rows, 4, d, DMindexDescriptorSize);
-    setBytes(rows, 5, stored, shape.key.storedSize());
-    if (number > 0 && static_cast<uint32_t>(number) > f.indexTable->lastSequence) {
-        f.indexTable->lastSequence = static_cast<uint32_t>(number);
-        f.indexTable->descriptorChanged = 1;
-    }
-    if (int e = DMinsertRecord(t, rows, static_cast<uint32_t>(number))) {
-        TRANSsetError(t, e == DMerrIndexBroken ? errBrokenMaking : e, e == DMerrIndexBroken);
-        return nullptr;
-    }
-    if (t.pendingError == DMerrIndexBroken)
-        TRANSsetError(t, errBrokenMaking, true);
-    if (t.pendingError)
-        return nullptr;
     dmindex* ix = nullptr;
     if (!DMaddIndexObject(c, t, ix, static_cast<int32_t>(rows.sequence), rows.address))
         return nullptr;
@@ -332,6 +346,30 @@ dmindex* DMcreateIndex(dmtrans& t, dmfileclass& c, const DMkeyDesc& key, const s
     }
     DMindexSetChanged(*ix, t, false);
     return ix;
+}
+
+bool DMindexKeyBuildable(dmindex& ix)
+{
+    dmindex shape(ix.fileClass, 0, dmblockaddr{});
+    DMkeyDesc k;
+    k.copyFrom(ix.key);
+    k.fit(ix.column < -1);
+    return shapeIndex(shape, k);
+}
+
+bool DMindexNewRow(dmtrans& t, dmindex& ix)
+{
+    dmdatafile& f = ix.fileClass.dataFile;
+    if (!f.indexTable || !f.indexTableBuffer) {
+        TRANSsetError(t, errBrokenMaking, false);
+        return false;
+    }
+    str255 none;
+    if (!insertIndexRow(t, ix.fileClass, ix, none, ix.number))
+        return false;
+    ix.row = f.indexTableBuffer->address;
+    ix.descriptorChanged = ix.definitionChanged = 0;
+    return true;
 }
 
 // ---- names and lock mode ----

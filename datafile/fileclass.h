@@ -131,6 +131,13 @@ dmindex* DMcreateConnectionIndex(dmtrans& t, dmfileclass& fileClass, int k);
 // Creates an empty index over the file class (its keys come from a rebuild); null with the error.
 dmindex* DMcreateIndex(dmtrans& t, dmfileclass& fileClass, const DMkeyDesc& key, const strxxx& name, int flags,
                        int32_t number);
+// Whether a rebuild that makes the index again from its key can build it (its row, damaged, may
+// describe a key no index can have).
+bool DMindexKeyBuildable(dmindex& index);
+// Writes a new row of the index table for an index whose row is gone (its number, descriptor and
+// key as the object holds them, without a name); the object's row becomes it. False with the
+// error on the transaction.
+bool DMindexNewRow(dmtrans& t, dmindex& index);
 int DMrenameClass(dmtrans& t, dmdatafile& file, int32_t number, const strxxx& name);
 int DMsetUniqueLocks(dmtrans& t, dmdatafile& file, int32_t number, bool flag);
 // 0 when every listed class can go; else the error, with the class that cannot go in blocked and,

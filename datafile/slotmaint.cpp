@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "core/ticks.h"
 #include "datafile/check.h"
+#include "datafile/checkwork.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
@@ -637,9 +638,39 @@ int DMrebuildSlotIndexes(DMmaintenance& m, DMslot& c, const std::vector<DMindex*
         return 0;
     // An internal index of the tables whose row describes another key would be built with it,
     // and the tables could no longer find their rows: it is built with its own.
-    for (DMindex* ix : indexes)
+    std::vector<DMindex*> built;
+    bool dropped = false;
+    for (DMindex* ix : indexes) {
         DMreshapeInternalIndex(*ix, m.t());
-    int e = DMrebuildIndexes(m.t(), c, indexes.data(), static_cast<int>(indexes.size()), recreate);
+        if (!recreate || DMindexKeyBuildable(*ix)) {
+            built.push_back(ix);
+            continue;
+        }
+        // Its row describes a key no index can have: building it would fail every time, so it
+        // goes (with its blocks and its row) and the rest are built.
+        const int32_t number = ix->number;
+        if (int e = DMindexDrop(*ix, m.t()))
+            return e;
+        DMlogProblem(m.file(), DMproblem(DMproblemIndexDamaged, true, c.number, number));
+        dropped = true;
+    }
+    // The row went by its key as the damaged bytes gave it, which need not be the key the index
+    // table's own indexes hold for it: they are built again from the rows.
+    if (dropped) {
+        std::vector<DMindex*> own;
+        for (DMindex* ix = m.file().indexTable->indexes; ix; ix = ix->next)
+            own.push_back(ix);
+        if (int e = DMrebuildIndexes(m.t(), *m.file().indexTable, own.data(), static_cast<int>(own.size()), false))
+            return e;
+        // The tree of an index without a usable key cannot be walked to free its blocks: the
+        // structure's repair frees them as blocks of no index.
+        bool found = false;
+        if (int e = DMstructureWork(m, false, true, found))
+            return e;
+    }
+    if (built.empty())
+        return m.t().pendingError;
+    int e = DMrebuildIndexes(m.t(), c, built.data(), static_cast<int>(built.size()), recreate);
     return e ? e : m.t().pendingError;
 }
 

@@ -468,16 +468,7 @@ bool runOperation(const SRVwsservice& service, const CLASSREF& cls, const SRVwso
         return false;
     uint32_t serial = task->serial;
     std::unique_ptr<fldval[]> parameters(values.empty() ? nullptr : new fldval[values.size()]);
-    // The types were checked when the envelope was read; a value another reader let through
-    // goes in as its text.
-    for (size_t i = 0; i < values.size(); ++i) {
-        const SRVwsparam* p = i < operation.parameters.size() ? &operation.parameters[i] : nullptr;
-        int type = p ? p->type : fftChar;
-        if (type == SRVwsList || type == SRVwsRow)
-            wsListValue(service, type, p->typeName, values[i], parameters[i], 0);
-        else if (!wsParameterValue(type, values[i].text, parameters[i]))
-            parameters[i].setCharFromUtf8(values[i].text.data(), int32_t(values[i].text.size()));
-    }
+    SRVwsParameterValues(service, operation, values, parameters.get());
     fldvalbuf answer;
     str255 name = shortText("$" + operation.name);
     // A method that fails is reported as every failure is and ends; the call itself still
@@ -502,9 +493,7 @@ bool runOperation(const SRVwsservice& service, const CLASSREF& cls, const SRVwso
     if (!ok && error.empty())
         error = textOf(SRVtextWsMethodFailed);
     if (ok)
-        result = operation.returnType == SRVwsList || operation.returnType == SRVwsRow
-                     ? wsListResult(service, operation.returnType, operation.returnTypeName, answer, 0)
-                     : SRVwsvalue(wsResultText(operation.returnType, answer));
+        result = SRVwsResultValue(service, operation, answer);
     if (!INSTisValid(task, serial))
         return ok;
     task->inRequest = 0;
@@ -720,4 +709,26 @@ void SRVwebServicePost(srvrequest& request)
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,
                                     invoke, fault);
     sendReply(request, fault, reply);
+}
+
+void SRVwsParameterValues(const SRVwsservice& service, const SRVwsoperation& operation,
+                          const std::vector<SRVwsvalue>& values, fldval* out)
+{
+    // The types were checked when the envelope was read; a value another reader let through
+    // goes in as its text.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const SRVwsparam* p = i < operation.parameters.size() ? &operation.parameters[i] : nullptr;
+        int type = p ? p->type : fftChar;
+        if (type == SRVwsList || type == SRVwsRow)
+            wsListValue(service, type, p->typeName, values[i], out[i], 0);
+        else if (!wsParameterValue(type, values[i].text, out[i]))
+            out[i].setCharFromUtf8(values[i].text.data(), int32_t(values[i].text.size()));
+    }
+}
+
+SRVwsvalue SRVwsResultValue(const SRVwsservice& service, const SRVwsoperation& operation, fldval& answer)
+{
+    if (operation.returnType == SRVwsList || operation.returnType == SRVwsRow)
+        return wsListResult(service, operation.returnType, operation.returnTypeName, answer, 0);
+    return SRVwsvalue(wsResultText(operation.returnType, answer));
 }

@@ -13,6 +13,7 @@
 
 #include "server/soapxml.h"
 
+class fldval;
 class strxxx;
 class tqappfile;
 struct srvrequest;
@@ -64,6 +65,15 @@ std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length
 using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwsoperation& operation,
                                        const std::vector<SRVwsvalue>& values, std::string& connectionId,
                                        SRVwsvalue& result, std::string& error)>;
+
+// The values an operation's method gets, one in out for each of values: a text read as its
+// parameter's type (one that is not a value of it goes in as the text), a list or row made a
+// list of its complex type's columns.
+void SRVwsParameterValues(const SRVwsservice& service, const SRVwsoperation& operation,
+                          const std::vector<SRVwsvalue>& values, fldval* out);
+// What the method answered, as the response carries it: the text of the operation's return type,
+// or the rows of its list or row type (columns found by name).
+SRVwsvalue SRVwsResultValue(const SRVwsservice& service, const SRVwsoperation& operation, fldval& answer);
 
 // The SOAP component: what reads a posted envelope ("$parse": the operation, its parameters and
 // the connection id into call; a text on failure) and writes the response ("$buildresp": the

@@ -11,6 +11,7 @@
 #include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/check.h"
+#include "datafile/checkwork.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
 #include "datafile/io.h"
@@ -569,14 +570,14 @@ TEST_F(Check, TheTablesOwnIndexBlocksOutliveUnreadIndexRows)
 // of the index table sharing an index number (its trees were rebuilt out of order), and an index
 // table whose chains were broken (every index block was taken for no index's and freed, the
 // file's own among them), an index table's row describing its index on file class numbers with
-// a damaged key, and index tables whose rows could not be read (the blocks of the tables' own
-// indexes were freed).
+// a damaged key, index tables whose rows could not be read (the blocks of the tables' own
+// indexes were freed), and an index table whose rows were all on no chain, one of them damaged.
 TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
 {
     for (const char* input :
          {"repair-leaves-table-indexes-broken", "repair-then-no-open-2", "repair-then-no-open-3",
           "repair-rebuilds-table-index-with-damaged-key", "repair-frees-table-index-blocks",
-          "repair-frees-table-index-blocks-2"}) {
+          "repair-frees-table-index-blocks-2", "repaired-table-row-unread"}) {
         SCOPED_TRACE(input);
         writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/" + input));
         dmdatafile* g = nullptr;
@@ -591,6 +592,103 @@ TEST_F(Check, ARepairedFileThatOpenedBeforeOpensAfter)
         ASSERT_EQ(open("INPUT.DF1", g), 0);
         close(g);
     }
+}
+
+// The index table's rows lay on no chain, and the row of the file class table's index on class
+// numbers was damaged: taken in by the repair, it stopped the file from opening. The repair drops
+// it (logged, with its block and slot) and makes that index again, so classes are found by number.
+TEST_F(Check, ARepairDropsAnIndexRowNoReadTakesAndMakesTheTablesIndexAgain)
+{
+    writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/repaired-table-row-unread"));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    DMcheckAll(*g, {}, true, true, true, false);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*g))
+        dropped = dropped || (p.code == DMproblemShortRecord && p.slot == 258 && p.repaired &&
+                              p.block == dmblockaddr{1, 3, 5});
+    EXPECT_TRUE(dropped);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        ASSERT_NE(DMfindIndexObject(*g->classTable, 16387), nullptr);
+        dmblockaddr row;
+        EXPECT_EQ(DMfindRowByNumber(*g, w.t, *g->classTable, 513, row), 0);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+// The rows of the index table describing the table's own index on sequence numbers and an index
+// of a file class are damaged where they lie (their bytes no longer make a row): the file would
+// not open again. The check logs both rows, rather than failing; the repair drops them, the
+// table's index gets a new row, the file class loses the index whose description is gone (and
+// its blocks), and every record is still there.
+TEST_F(Check, ARepairGivesATablesIndexWhoseRowIsDamagedANewRow)
+{
+    fill(3);
+    dmindex* own = DMfindIndexObject(*f->indexTable, 16385);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(people->indexes, nullptr);
+    const int32_t lost = people->indexes->number;
+    for (const dmblockaddr row : {own->row, people->indexes->row})
+        patchBlock(row.blockOnly(), [&](unsigned char* p) {
+            DMrecordBlockView v{p};
+            ASSERT_GT(v.size(row.index), 6);
+            std::memset(p + v.offset(row.index) + 6, 0xFF, static_cast<size_t>(v.size(row.index) - 6));
+        });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 1);
+    EXPECT_EQ(count(DMproblemShortRecord), 2);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    closePeople();
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("PEOPLE.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        dmblockaddr row;
+        EXPECT_EQ(DMfindRowByNumber(*g, w.t, *g->indexTable, 16386, row), 0);
+        dmfileclass* c = DMclassByName(*g, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(DMfindIndexObject(*c, lost), nullptr);
+        EXPECT_EQ(c->recordCount, 3u);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {}, true, false, true, false), 0);
+    close(g);
+}
+
+// A data file whose index table row for the index on item codes was damaged on the disk: it
+// still reads, but describes a key no index can have, so the check flags the index. Building it
+// again failed (1262) every time, and the repair with it; the repair drops that index instead
+// (logged, its blocks freed), and the items and their other index are whole.
+TEST_F(Check, ARepairDropsAnIndexWhoseKeyCannotBeBuilt)
+{
+    writeFile(path("INPUT.DF1"), readFile(std::string(ZV_DATACHECK_INPUTS) + "/repair-of-unbuildable-index"));
+    dmdatafile* g = nullptr;
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 1);
+    EXPECT_EQ(DMrepairProblems(*g), 0);
+    bool dropped = false;
+    for (const DMproblem& p : DMproblemsOf(*g))
+        dropped = dropped || (p.code == DMproblemIndexDamaged && p.slot == 513 && p.index == 16642 && p.repaired);
+    EXPECT_TRUE(dropped);
+    close(g);
+    ASSERT_EQ(open("INPUT.DF1", g), 0);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*g, w.t, false, true));
+        dmfileclass* c = DMclassByNumber(*g, w.t, 513, true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(DMfindIndexObject(*c, 16642), nullptr);
+        EXPECT_NE(DMfindIndexObject(*c, 16641), nullptr);
+        EXPECT_EQ(c->recordCount, 6u);
+    }
+    EXPECT_EQ(DMcheckAll(*g, {513}, true, true, true, false), 0);
+    close(g);
 }
 
 TEST_F(Check, ClearingTheIndexWhoseRootTheHeaderKeepsLeavesAnEmptyRootAndTheFileOpens)

@@ -2,6 +2,7 @@
 // envelopes answered through a stand-in operation, and the HTTP side on a loopback port (the
 // WSDL, the 404 page, the fault with status 500).
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -156,6 +157,34 @@ TEST(WebServiceAnswer, EveryCellOfAListMustBeAValueOfItsColumnsType)
     EXPECT_EQ(call("<row><ID>1</ID></row><row><ID>x</ID></row>", ""),
               "c:The value of pRows row 2 ID is not an xsd:int");
     EXPECT_EQ(call("", "<SEEN>yesterday</SEEN>"), "c:The value of pOne SEEN is not an xsd:dateTime");
+}
+
+// The lists a method gets hold the rows and nested lists the envelope carried, and a list it
+// answers goes back as the same rows; a cell that is not a value of its column stays empty.
+TEST(WebServiceAnswer, ListParametersBecomeListsAndComeBackAsRows)
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "shop";
+    s.types = {{"Part", {{"NAME", 21}, {"QTY", 26}, {"PARTS", SRVwsList, "Part"}}}};
+    const SRVwsoperation op{"load", {{"pRows", SRVwsList, "Part"}, {"pN", 26}}, SRVwsList, "Part"};
+    std::vector<SRVwsvalue> values(2);
+    values[0].rows = {{"bolt", "3", {}}, {"nut", "x", {}}};
+    values[0].rows[0][2].rows = {{"cap", "1", {}}};
+    values[1] = SRVwsvalue("+7");
+    std::unique_ptr<fldval[]> got(new fldval[2]);
+    SRVwsParameterValues(s, op, values, got.get());
+    EXPECT_EQ(got[1].getLong(), 7);
+    ASSERT_EQ(got[0].type(), fftList);
+    const SRVwsvalue back = SRVwsResultValue(s, op, got[0]);
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[0][0].text, "bolt");
+    EXPECT_EQ(back.rows[0][1].text, "3");
+    ASSERT_EQ(back.rows[0][2].rows.size(), 1u);
+    EXPECT_EQ(back.rows[0][2].rows[0][0].text, "cap");
+    EXPECT_TRUE(back.rows[1][2].rows.empty());
+    EXPECT_EQ(back.rows[1][0].text, "nut");
+    EXPECT_NE(back.rows[1][1].text, "x");
 }
 
 TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
