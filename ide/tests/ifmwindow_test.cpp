@@ -246,7 +246,7 @@ TEST_F(ClassInterface, BuiltinRowsCannotBeOpenedAndTheirParametersComeFromTheSyn
     for (int command = IFMcmdOpenMethod; command <= IFMcmdEditDescriptions; ++command)
         MENUappendLine(menu, command, "line " + std::to_string(command));
     w->eventProc(FLDgetHwnd(w), IFMmsgUpdateMenu, 0, reinterpret_cast<intptr_t>(&menu), 0);
-    EXPECT_FALSE(MENUisEnabled(menu, IFMcmdOpenMethod));
+    EXPECT_FALSE(MENUisCommandEnabled(menu, IFMcmdOpenMethod));
     EXPECT_TRUE(MENUisChecked(menu, IFMcmdBuiltins));
     EXPECT_FALSE(MENUisChecked(menu, IFMcmdSingleWindow));
     MENUrelease(menu);
