@@ -9,10 +9,12 @@
 #include <new>
 #include <vector>
 
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "rows/crb.h"
 #include "rows/packedrow.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -177,4 +179,55 @@ bool CRBreadFieldRef(crb& buffer, int c, void* context, FVALREF& out)
         return out.kind != 0;
     }
     return out.readItem(ctx, code == PRcodeFieldRef ? data : nullptr, length);
+}
+
+// ---- following reference columns ----------------------------------------------------------------
+
+namespace {
+
+// The reference a reference column's value holds; false when it names nothing.
+bool referenceHeld(fldval& value, void* context, FVALREF& out)
+{
+    if (FVALREF* held = value.getRefObject())
+        out.copy(*held);
+    else if (value.type() != fftItemRef || !FVALgetFieldRef(value, out, REFcontextOf(context)))
+        return false;
+    return !out.isNull();
+}
+
+}  // namespace
+
+bool CRBreadReferenced(fldval& reference, void* context, fldval& out)
+{
+    FVALREF ref;
+    const auto& read = CALCdataOps().read;
+    if (!read || !referenceHeld(reference, context, ref))
+        return false;
+    read(nullptr, ref, out);
+    return true;
+}
+
+bool CRBwriteReferenced(fldval& reference, void* context, fldval& value)
+{
+    FVALREF ref;
+    const auto& assign = CALCdataOps().assign;
+    if (!assign || !referenceHeld(reference, context, ref))
+        return false;
+    assign(nullptr, ref, value, 0);
+    return true;
+}
+
+bool CRBreferencedType(fldval& reference, void* context, fftdesc& out)
+{
+    FVALREF ref;
+    const auto& typeOf = CALCresolverOps().getRefType;
+    std::int32_t type = 0, length = 0;
+    int subtype = 0;
+    if (!typeOf || !referenceHeld(reference, context, ref) || !typeOf(ref, type, subtype, length))
+        return false;
+    out = fftdesc{};
+    out.type = type;
+    out.subtype = std::int16_t(subtype);
+    out.length = length;
+    return true;
 }

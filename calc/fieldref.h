@@ -13,6 +13,7 @@ class fldval;
 class crb;
 struct FVALREF;
 struct RECREF;
+struct fftdesc;
 
 // The value becomes the reference; kind 0 gives the empty type-34 value. False when the
 // reference's tokens could not be written; the value is then unchanged.
@@ -43,3 +44,11 @@ void CRBsetColumnRef(crb& buffer, int c, const FVALREF& ref);
 // entry is its kind and number, a packed item is read from its tokens; anything else resets out.
 // False when it names none.
 bool CRBreadFieldRef(crb& buffer, int c, void* context, FVALREF& out);
+
+// What a reference column (types 32 and 33) does when it is read or assigned without raw: the
+// value a column holds (a reference object, or an item reference) names a field, which is read,
+// written or described through the data manager. Each answers false, doing nothing, when the
+// value names nothing.
+bool CRBreadReferenced(fldval& reference, void* context, fldval& out);
+bool CRBwriteReferenced(fldval& reference, void* context, fldval& value);
+bool CRBreferencedType(fldval& reference, void* context, fftdesc& out);

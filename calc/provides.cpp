@@ -1,7 +1,7 @@
 // What the calculation layer provides: the references values hold, the packing of field
 // references and the catalogue of constants (values); value references as the column sources of
-// lists (rows); its own command parameter lists, which the tokenizer and detokenizer reach through
-// its table.
+// lists, and the fields that reference columns name (rows); its own command parameter lists,
+// which the tokenizer and detokenizer reach through its table.
 #include "calc/calcbuf.h"
 #include "calc/constants.h"
 #include "calc/fieldref.h"
@@ -20,6 +20,9 @@ void CALCprovideServices()
 
     ROWservices rows = ROWserviceTable();
     rows.sources = REFlistSourceServices();
+    rows.references.read = CRBreadReferenced;
+    rows.references.write = CRBwriteReferenced;
+    rows.references.typeOf = CRBreferencedType;
     ROWsetServices(std::move(rows));
 
     CALCservices calc = CALCserviceTable();

@@ -285,7 +285,9 @@ bool targetMember(int m2, PRIsettings& s, notationparams& params, fldval& result
     const bool taken = params.getRef(1, *ref) || params.getNameRef(1, *ref) == 0;
     s.target = nullptr;
     extras.target.reset();
-    if (taken && ref->kind != 0) {
+    // A task variable, or one named through a path, comes as a notation chain: its kind is the
+    // chain's, not the plain field left at 0.
+    if (taken && ref->getKind() != 0) {
         extras.target = std::move(ref);
         s.target = extras.target.get();
     }

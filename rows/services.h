@@ -66,14 +66,16 @@ struct CRBcolumnServices {
 
 // Reference columns (types 32 and 33): the column's value names a field.
 struct CRBrefServices {
-    // Later from calc/ (the field a reference column names, through value references). Empty: the reference
-    // reads as NULL and nothing is written.
+    // From calc/ (the field a reference column names, through value references): read, write and
+    // typeOf. Empty: the reference reads as NULL and nothing is written.
     // Reads the designated field into out; false when the reference is NULL.
     std::function<bool(fldval& reference, void* context, fldval& out)> read;
     // Writes v to the designated field; false when the reference is NULL.
     std::function<bool(fldval& reference, void* context, fldval& v)> write;
     // The type of the designated field; false when the reference is NULL.
     std::function<bool(fldval& reference, void* context, fftdesc& out)> typeOf;
+    // Later from notation/ (value items). Empty: a value of another type is not turned into an
+    // item reference.
     // Turns a value of another type into an item reference in place.
     std::function<void(fldval& v, void* context)> toItemRef;
 };

@@ -7,6 +7,7 @@
 
 #include "calc/calcbuf.h"
 #include "calc/fieldref.h"
+#include "calc/services.h"
 #include "calc/tests/calcfakes.h"
 #include "rows/packedrow.h"
 #include "rows/tests/listfixture.h"
@@ -358,6 +359,76 @@ TEST_F(FieldRefs, ReferenceColumns)
     y.b.setRowBytes(x.b.rowBytes(), x.b.packedLength());
     EXPECT_FALSE(CRBgetColumnRef(y.b, &ctx, 1, r, fromItem));
     EXPECT_TRUE(y.b.getFieldVal(1, false)->isEmpty());
+}
+
+// A reference column read, assigned or described without raw reaches the field its reference
+// names through the data manager, and leaves the column's own reference alone; a column that
+// names nothing reads undefined, takes nothing and is described as character.
+TEST_F(FieldRefs, ReferenceColumnsReachTheFieldTheyName)
+{
+    const ROWservices rowsBefore = ROWserviceTable();
+    const CALCservices calcBefore = CALCserviceTable();
+    CALCprovideServices();
+    std::vector<FVALREF> reads, writes;
+    std::int32_t written = 0;
+    CALCdata data;
+    data.read = [&](dmtrans*, const FVALREF& r, fldval& out) {
+        reads.push_back(r);
+        out.setLong(42);
+    };
+    data.assign = [&](dmtrans*, const FVALREF& r, fldval& v, int) {
+        writes.push_back(r);
+        written = v.getLong();
+        return 0;
+    };
+    setCalcServices(&CALCservices::data, data);
+    CALCresolver resolver = CALCserviceTable().resolver;
+    resolver.getRefType = [](const FVALREF& r, std::int32_t& type, int& subtype, std::int32_t& length) {
+        if (r.kind != 121)
+            return false;
+        type = fftInteger;
+        subtype = 32;
+        length = 4;
+        return true;
+    };
+    setCalcServices(&CALCservices::resolver, resolver);
+
+    buffer x({{fftReference}, {fftReference}});
+    FVALREF target(121, 3);
+    target.context = ctx;
+    CRBsetColumnRef(x.b, 1, target);
+    fldvalbuf out;
+    x.b.putFieldVal(1, 127, 0, out, false);
+    EXPECT_EQ(out.getLong(), 42);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_TRUE(reads[0].equals(target, true));
+    fldvalbuf seven;
+    seven.setLong(7);
+    x.b.assignCol(1, seven, false, false, false);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_TRUE(writes[0].equals(target, true));
+    EXPECT_EQ(written, 7);
+    FVALREF kept;
+    bool fromItem = false;
+    ASSERT_TRUE(CRBgetColumnRef(x.b, nullptr, 1, kept, fromItem));
+    EXPECT_TRUE(kept.equals(target, true)) << "the column still names the field";
+    fftdesc type;
+    x.b.getColumnType(nullptr, 1, type, false);
+    EXPECT_EQ(type.type, fftInteger);
+    EXPECT_EQ(type.subtype, 32);
+    x.b.getColumnType(nullptr, 1, type, true);
+    EXPECT_EQ(type.type, fftReference) << "raw: the column's own type";
+
+    x.b.putFieldVal(2, 127, 0, out, false);
+    EXPECT_EQ(out.type(), fftEmpty);
+    x.b.assignCol(2, seven, false, false, false);
+    x.b.getColumnType(nullptr, 2, type, false);
+    EXPECT_EQ(type.type, fftChar);
+    EXPECT_EQ(reads.size(), 1u);
+    EXPECT_EQ(writes.size(), 1u);
+
+    ROWsetServices(rowsBefore);
+    CALCsetServices(calcBefore);
 }
 
 }  // namespace

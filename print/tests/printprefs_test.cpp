@@ -2,7 +2,12 @@
 // page in characters, with their limits.
 #include <gtest/gtest.h>
 
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "notation/errnums.h"
+#include "notation/hooks.h"
 #include "notation/params.h"
+#include "notation/variableitem.h"
 #include "print/job.h"
 #include "print/printapi.h"
 #include "print/prefsprint.h"
@@ -80,6 +85,37 @@ TEST(PrintPreferences, GridPerInchAndPageInCharactersKeepTheirLimits)
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
     EXPECT_FALSE(PRIprefsAttribute(300, 0, none, result));
     s = saved;
+}
+
+// The print variable takes a reference held as a notation chain (a task variable's always is)
+// by the chain's kind: a class variable and a task variable both become the target, and a
+// parameter that names nothing leaves none.
+TEST(PrintPreferences, ThePrintVariableTakesClassAndTaskVariables)
+{
+    PRIsettings& s = PRIthreadSettings();
+    const CALCservices calcBefore = CALCserviceTable();
+    CALCservices calc = calcBefore;
+    calc.notation.destroy = NOTdestroyHeldItem;
+    calc.notation.getRef = NOTheldItemVariable;
+    CALCsetServices(calc);
+    RECREF none;
+    for (std::int32_t kind : {REFkindClassVar, REFkindTaskVar}) {
+        fldvalbuf value, result;
+        value.setItemRef(NOTnewVariableItem(none, kind, 2, nullptr, 0), true);
+        fldval* values[1] = {&value};
+        notationparams p(nullptr, nullptr, values, -1);
+        ASSERT_TRUE(PRIprefsAttribute(NOTidPrefPrintVariable, 9, p, result)) << kind;
+        ASSERT_NE(s.target, nullptr) << kind;
+        EXPECT_EQ(s.target->getKind(), kind);
+        EXPECT_EQ(s.target->getNumber(), 2) << kind;
+    }
+    fldvalbuf empty, result;
+    empty.setChar(str255(), 0);
+    fldval* values[1] = {&empty};
+    notationparams p(nullptr, nullptr, values, -1);
+    ASSERT_TRUE(PRIprefsAttribute(NOTidPrefPrintVariable, 9, p, result));
+    EXPECT_EQ(s.target, nullptr);
+    CALCsetServices(calcBefore);
 }
 
 }  // namespace
