@@ -691,13 +691,6 @@ bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LS
             // publish nothing.
             if (format.getPublicationKind(item, index, false) != m.publication)
                 return failAt(c.file, m.line, "the method " + m.name + " cannot be published: its name is a notation name or a reserved word");
-            // The service describes one return type; an operation without one is left out of it.
-            fftdesc returned{};
-            int why = format.getReturnType(returned);
-            if (why == INSTerrReturnTypesDiffer)
-                return failAt(c.file, m.line, "the method " + m.name + " cannot be published: its Quit method lines return values of different types");
-            if (why == INSTerrReturnNoCalculation)
-                return failAt(c.file, m.line, "the method " + m.name + " cannot be published: a Quit method line returns no value");
         }
         compiled.push_back(std::move(kept));
     }

@@ -471,15 +471,6 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
          "The class A has no method $other"},
         {"an event no constant has", method + "  On evClick, evNoSuch\n    Quit method\n", 5, 15,
          "\"evNoSuch\" is not an event"},
-        // A service describes one return type: an operation without one would be left out.
-        {"a published method whose returns differ",
-         "class A\nkind 32\nservice s\nmethod $m\npublish 1\nparameter pN integer\nlocal lT character 10\n"
-         "  If pN > 0\n    Quit method pN\n  End If\n  Quit method lT\n",
-         4, 0, "the method $m cannot be published: its Quit method lines return values of different types"},
-        {"a published method that returns nothing on one line",
-         "class A\nkind 32\nservice s\nmethod $m\npublish 1\nparameter pN integer\n"
-         "  If pN > 0\n    Quit method\n  End If\n  Quit method pN\n",
-         4, 0, "the method $m cannot be published: a Quit method line returns no value"},
         {"a password without its level", "class A\nkind task\nstartup\npassword Secret\n", 4, 0,
          "a password needs its level"},
         {"a password level above 8", "class A\nkind task\nstartup\npassword 9 Secret\n", 4, 0,
