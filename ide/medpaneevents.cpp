@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/locale.h"
+#include "core/strings.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
 #include "exec/compilerparts.h"
@@ -173,17 +174,6 @@ std::function<bool(int32_t, const std::string&, uint8_t*)>& dataCall()
     return call;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 const char literalOpen[] = "\"DATA(";
 const char literalClose[] = ")\"";
 
@@ -302,7 +292,8 @@ bool MEDdecodeDataLiteral(const std::string& text, uint8_t buffer[256])
     if (close == std::string::npos)
         return false;
     for (int n = 0; at + 1 < close && n < 256; at += 2, ++n) {
-        const int high = hexDigit(text[at]), low = hexDigit(text[at + 1]);
+        const int high = HEXdigit(static_cast<unsigned char>(text[at]));
+        const int low = HEXdigit(static_cast<unsigned char>(text[at + 1]));
         if (high < 0 || low < 0)
             break;
         buffer[n] = uint8_t(high * 16 + low);

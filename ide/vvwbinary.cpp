@@ -9,6 +9,7 @@
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/keys.h"
+#include "core/strings.h"
 #include "core/unicode.h"
 #include "ide/medshared.h"
 
@@ -30,17 +31,6 @@ std::string fill(std::string text, const std::vector<std::string>& inserts)
         from = at + s.size();
     }
     return text;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 int encodingOf(int command)
@@ -97,7 +87,7 @@ bool VVWparseOffset(const std::string& text, int32_t& offset)
         return false;
     uint32_t v = 0;
     for (char c : text) {
-        int d = hexDigit(c);
+        int d = HEXdigit(static_cast<unsigned char>(c));
         if (d < 0)
             return false;
         v = v * 16 + uint32_t(d);
@@ -484,7 +474,7 @@ void VVWbinaryGrid::typeChar(char c)
 {
     if (!editing_)
         beginEdit();
-    if (hexDigit(c) < 0) {
+    if (HEXdigit(static_cast<unsigned char>(c)) < 0) {
         prompts.beep();
         return;
     }
@@ -504,9 +494,9 @@ bool VVWbinaryGrid::commitEdit()
 {
     if (!editing_ || !editChanged_ || editText_.empty())
         return false;
-    unsigned v = unsigned(hexDigit(editText_[0]));
+    unsigned v = unsigned(HEXdigit(static_cast<unsigned char>(editText_[0])));
     if (editText_.size() == 2)
-        v = v * 16 + unsigned(hexDigit(editText_[1]));
+        v = v * 16 + unsigned(HEXdigit(static_cast<unsigned char>(editText_[1])));
     storeByte(offset(), v);
     editChanged_ = false;
     editFresh_ = true;
