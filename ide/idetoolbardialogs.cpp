@@ -132,6 +132,26 @@ bool isSwitch(int box) { return box == 1 || box == 5 || box == 9; }
 // The nibble of group g (0 to 2) of an options value.
 int32_t nibble(int32_t value, int g) { return (value >> (4 * g)) & 0xF; }
 
+// The dialog of an id: the open one brought to the front, else a new one opened from its template
+// and built (made tells which); null when the template is missing.
+template <class W>
+W* openOnce(int32_t id, uint32_t templateNumber, bool& made)
+{
+    made = false;
+    if (xwnd* o = XWNDfindById(id)) {
+        XWNDbringToFront(o, 1, 0);
+        return dynamic_cast<W*>(o->rootField);
+    }
+    auto* w = new W();
+    xwnd* o = WNDopenDialog(w, templateNumber);
+    if (!o)
+        return nullptr;
+    o->id = id;
+    w->build();
+    made = true;
+    return w;
+}
+
 }  // namespace
 
 // ---- the toolbars dialog
@@ -222,16 +242,11 @@ void IDEtoolbarsWindow::handleChildEvent(fldbasic* child, fldevent& event, qeven
 
 IDEtoolbarsWindow* IDEopenToolbarsWindow()
 {
-    if (xwnd* o = XWNDfindById(IDEtoolbarsWindowId)) {
-        XWNDbringToFront(o, 1, 0);
-        return dynamic_cast<IDEtoolbarsWindow*>(o->rootField);
-    }
-    auto* w = new IDEtoolbarsWindow();
-    xwnd* o = WNDopenDialog(w, IDEtoolbarsTemplate);
-    if (!o)
-        return nullptr;
-    o->id = IDEtoolbarsWindowId;
-    w->build();
+    bool made = false;
+    auto* w = openOnce<IDEtoolbarsWindow>(IDEtoolbarsWindowId, IDEtoolbarsTemplate, made);
+    if (!w || !made)
+        return w;
+    xwnd* o = w->windowObject;
     WNDcenterOnWorkArea(o);
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
@@ -332,16 +347,11 @@ void IDEtoolbarOptionsWindow::handleChildEvent(fldbasic* child, fldevent& event,
 
 IDEtoolbarOptionsWindow* IDEopenToolbarOptions()
 {
-    if (xwnd* o = XWNDfindById(IDEoptionsWindowId)) {
-        XWNDbringToFront(o, 1, 0);
-        return dynamic_cast<IDEtoolbarOptionsWindow*>(o->rootField);
-    }
-    auto* w = new IDEtoolbarOptionsWindow();
-    xwnd* o = WNDopenDialog(w, IDEoptionsTemplate);
-    if (!o)
-        return nullptr;
-    o->id = IDEoptionsWindowId;
-    w->build();
+    bool made = false;
+    auto* w = openOnce<IDEtoolbarOptionsWindow>(IDEoptionsWindowId, IDEoptionsTemplate, made);
+    if (!w || !made)
+        return w;
+    xwnd* o = w->windowObject;
     int32_t value = IDEoptionsDefault;
     CFGget(IDEoptionsGroup, IDEoptionsKey, value, IDEoptionsDefault);
     w->setBoxes(value, false);
