@@ -132,6 +132,20 @@ bool isSwitch(int box) { return box == 1 || box == 5 || box == 9; }
 // The nibble of group g (0 to 2) of an options value.
 int32_t nibble(int32_t value, int g) { return (value >> (4 * g)) & 0xF; }
 
+// OK confirms a dialog, Cancel and closing cancel it; true when the event was one of those.
+template <class W>
+bool answered(W& w, fldevent& event, qevent*& result)
+{
+    if (event.code == FLDevOk)
+        w.confirm();
+    else if (event.code == FLDevCancel || event.code == FLDevClose)
+        w.cancel();
+    else
+        return false;
+    result = &EVTemptyEvent;
+    return true;
+}
+
 // The dialog of an id: the open one brought to the front, else a new one opened from its template
 // and built (made tells which); null when the template is missing.
 template <class W>
@@ -224,16 +238,8 @@ void IDEtoolbarsWindow::cancel()
 
 void IDEtoolbarsWindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
-    if (event.code == FLDevOk) {
-        confirm();
-        result = &EVTemptyEvent;
+    if (answered(*this, event, result))
         return;
-    }
-    if (event.code == FLDevCancel || event.code == FLDevClose) {
-        cancel();
-        result = &EVTemptyEvent;
-        return;
-    }
     if (child && event.code == FLDevClick && child->number >= IDEtoolbarsLineFirst &&
         child->number < IDEtoolbarsLineFirst + IDEtoolbarCount)
         currentLine = child->number - IDEtoolbarsLineFirst + 1;
@@ -330,16 +336,8 @@ void IDEtoolbarOptionsWindow::cancel() { closeWindow(*this); }
 
 void IDEtoolbarOptionsWindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
-    if (event.code == FLDevOk) {
-        confirm();
-        result = &EVTemptyEvent;
+    if (answered(*this, event, result))
         return;
-    }
-    if (event.code == FLDevCancel || event.code == FLDevClose) {
-        cancel();
-        result = &EVTemptyEvent;
-        return;
-    }
     if (child && event.code == FLDevClick && child->number >= 1 && child->number <= IDEoptionsBoxes)
         boxClicked(child->number);
     fldDialogWindow::handleChildEvent(child, event, result);
