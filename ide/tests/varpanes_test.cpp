@@ -1,0 +1,374 @@
+// The method editor's variable panes over a small library: the definitions pane's rows (own and
+// inherited variables, parameters in their order, the empty last row), its cell texts and column
+// widths, the editor each cell gets, and the changes made in it (a new name with an underscore,
+// the default names, a refused duplicate, a deleted variable that no method uses and one that a
+// method uses, parameters moved, an inherited variable overridden); and the values pane's rows
+// with the change byte of each refresh.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "calc/valueref.h"
+#include "core/config.h"
+#include "core/file.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/methodcache.h"
+#include "fields/tests/fixture.h"
+#include "ide/medshared.h"
+#include "ide/methodeditor.h"
+#include "ide/tests/dfmaintfixture.h"
+#include "ide/varpanes.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "platform/xwnd.h"
+#include "rows/recdef.h"
+#include "windows/messageboxes.h"
+
+namespace {
+
+const char* baseClass = R"(class Base
+kind object
+classvar cShared integer
+classvar cBaseOnly character 10
+method $construct
+  ;; base
+)";
+
+const char* subClass = R"(class Sub
+kind object
+superclass Base
+classvar cOwn number
+classvar cShared integer
+instancevar iCount integer
+instancevar iName character 30
+method work
+parameter pFirst integer
+parameter pSecond character 10
+parameter pThird number
+local lTemp integer
+  Calculate lTemp as pFirst
+  Calculate cOwn as lTemp
+method other
+  ;; nothing
+)";
+
+class VarPanes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { DXMtestEnvironment(); }
+
+    void SetUp() override
+    {
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        savedFields = FLDserviceTable();
+        fldtest::startDisplay();
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string templ = std::string(base ? base : "/tmp") + "/ide-varpanes-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+        std::vector<LSclass> classes;
+        for (const auto& [name, text] :
+             std::vector<std::pair<const char*, const char*>>{{"Base.cls", baseClass}, {"Sub.cls", subClass}}) {
+            LSclass cls;
+            LSerror error;
+            ASSERT_TRUE(LSparseClass(name, text, cls, error)) << error.text();
+            classes.push_back(cls);
+        }
+        LSerror error;
+        const std::string file = dir + "/vars.lbs";
+        ASSERT_EQ(LSbuildLibrary(classes, file, error), 0) << error.text();
+        LIBopenArgs args;
+        bool converted = false;
+        ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        LIBappendOpenLibrary(&lib);
+        lib.accessLevel = 0;
+        configWasLoaded = CFGisLoaded();
+        if (configWasLoaded)
+            CFGclose();
+        FILEsetProgramFolder(dir);
+        ASSERT_EQ(CFGload(), 0);
+        MSGsetAnswerer([this](const MSGbox& box) {
+            boxes.push_back(box.message);
+            return answer;
+        });
+        sub.library = &lib;
+        int kind = 0;
+        ASSERT_TRUE(lib.findClassByName(str255("Sub", STRtagInternal), sub.number, kind, true, true));
+        methodpos p;
+        p.library = &lib;
+        p.classNumber = sub.number;
+        editor = MEDopenMethod(p, nullptr, nullptr);
+        ASSERT_NE(editor, nullptr);
+    }
+
+    void TearDown() override
+    {
+        panes.clear();
+        MSGsetAnswerer({});
+        XWNDcloseAll();
+        XWNDfreePending();
+        MCACHEfreeAll();
+        LIBremoveOpenLibrary(&lib);
+        lib.close();
+        fldtest::stopDisplay();
+        FLDsetServices(savedFields);
+        CFGclose();
+        FILEsetProgramFolder("");
+        if (configWasLoaded)
+            CFGload();
+        DMstop();
+        CTXdeleteMain();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    template <class T>
+    T* make(int32_t number)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(editor, nullptr);
+        rec.number = number;
+        rec.rect = qrect{0, 0, 499, 199};
+        auto* pane = new T(&rec, editor);
+        pane->setDefaults();
+        pane->createWindow(rec);
+        panes.push_back(pane);
+        return pane;
+    }
+
+    // The editor on a method of the class (its locals and parameters become editable).
+    void selectMethod(const char* name)
+    {
+        for (size_t i = 0; i < editor->methodTable.size(); ++i)
+            if (editor->methodTable[i].name == name && !editor->methodTable[i].inherited) {
+                MEDselectMethod(*editor, int(i) + 1, 0, 0);
+                return;
+            }
+        FAIL() << name;
+    }
+
+    static std::vector<std::string> rowNames(const vargrid& pane)
+    {
+        std::vector<std::string> out;
+        for (const VARrow& r : pane.rows)
+            out.push_back(r.name + (r.inherited ? "*" : ""));
+        return out;
+    }
+
+    std::vector<std::string> storedNames(int32_t group)
+    {
+        int error = 0;
+        INSTFMT format(sub.library, sub.number, error);
+        std::vector<std::string> out;
+        recdef* def = format.getGroupVars(group, false);
+        for (int c = 1; def && c <= RECDEFcolumnCount(def); ++c) {
+            str255 n;
+            RECDEFgetColumnName(*def, c, n);
+            if (!n.isEmpty())
+                out.push_back(MEDplain(n));
+        }
+        return out;
+    }
+
+    tqappfile lib;
+    CLASSREF sub;
+    methodeditor* editor = nullptr;
+    std::vector<fldbasic*> panes;
+    std::vector<std::string> boxes;
+    int answer = 6;  // the yes button
+    std::string dir;
+    bool configWasLoaded = false;
+    FLDservices savedFields;
+};
+
+TEST_F(VarPanes, TheClassVariablesListOwnRowsThenInheritedOnesNotOverridden)
+{
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    VARshowGroup(*pane, REFkindClassVar, false);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"cOwn", "cShared", "cBaseOnly*"}));
+    // The heading row, a row per variable and the empty row for a new one.
+    EXPECT_EQ(pane->rowCount, 5);
+    EXPECT_EQ(pane->cellText(0, VARcolNumber, nullptr), "1");
+    EXPECT_EQ(pane->cellText(0, VARcolName, nullptr), "cOwn");
+    EXPECT_FALSE(pane->cellText(0, VARcolType, nullptr).empty());
+    EXPECT_EQ(pane->cellText(3, VARcolName, nullptr), "");
+    EXPECT_TRUE(VARisInheritedRow(*pane, 2));
+    EXPECT_EQ(VARfindRowByName(*pane, "cBaseOnly", false), 0);
+    EXPECT_EQ(VARfindRowByName(*pane, "cBaseOnly", true), 3);
+    // The type of the inherited row is read from the class that defines it.
+    fftdesc type;
+    std::string subtype;
+    ASSERT_TRUE(VARrowTypeInfo(*pane, 2, type, subtype));
+    EXPECT_EQ(type.length, 10);
+}
+
+TEST_F(VarPanes, LocalsAndParametersNeedAMethodAndParametersKeepTheirOrder)
+{
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    selectMethod("other");
+    VARshowGroup(*pane, REFkindLocal, true);
+    EXPECT_TRUE(pane->rows.empty());
+    EXPECT_EQ(pane->rowCount, 2);  // the headings and the empty row
+    selectMethod("work");
+    VARshowGroup(*pane, REFkindLocal, true);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pFirst", "pSecond", "pThird"}));
+    VARshowGroup(*pane, REFkindLocal, false);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"lTemp"}));
+}
+
+TEST_F(VarPanes, HeadingsLoseTheirWidthDigitsAndStoredEdgesWin)
+{
+    CFGsetShortList(VARsettingsGroup, VARsetDefinitionEdges, std::vector<int32_t>{0, 30, 130, 230, 280, 330, 400}.data(),
+                    7);
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    EXPECT_EQ(pane->headingText(VARcolName), "Name");
+    EXPECT_EQ(pane->headingWidth(VARcolName), 100);
+    const std::vector<int32_t> widths{30, 100, 100, 50, 50, 70};
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(pane->columnWidth(c - 1), widths[size_t(c - 1)]) << c;
+    CFGsetBytes(VARsettingsGroup, VARsetDefinitionEdges, std::string());
+    auto* plain = make<vardefgrid>(VARdefinitionsPaneId + 100);
+    EXPECT_EQ(plain->columnWidth(VARcolName - 1), 100);
+    EXPECT_EQ(plain->columnWidth(VARcolDescription - 1), 150);
+}
+
+TEST_F(VarPanes, EachCellGetsTheEditorItsValueNeeds)
+{
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    VARshowGroup(*pane, REFkindInstanceVar, false);
+    ASSERT_EQ(rowNames(*pane), (std::vector<std::string>{"iCount", "iName"}));
+    struct Case {
+        int32_t row, column;
+        bool dropList, disabled, digits;
+    };
+    const Case cases[] = {
+        {2, VARcolName, false, false, false},     {2, VARcolType, true, false, false},
+        {3, VARcolSubtype, false, false, true},   // a character length: digits only
+        {2, VARcolSubtype, true, false, false},   // an integer's subtypes: a list
+        {2, VARcolInitial, false, false, false},  {2, VARcolDescription, false, false, false},
+    };
+    for (const Case& c : cases) {
+        pane->currentRow = c.row;
+        pane->currentColumn = c.column;
+        pane->chooseEditor();
+        const bool isDrop = pane->activeEditor == pane->dropList;
+        EXPECT_EQ(isDrop, c.dropList) << c.row << "/" << c.column;
+        EXPECT_EQ(FLDisDisabled(pane->activeEditor), c.disabled) << c.row << "/" << c.column;
+        if (!isDrop)
+            EXPECT_EQ(static_cast<varcelledit*>(pane->editor)->digitsOnly, c.digits) << c.row << "/" << c.column;
+    }
+    // An inherited row is shown, never edited.
+    VARshowGroup(*pane, REFkindClassVar, false);
+    pane->currentRow = 4;
+    pane->currentColumn = VARcolName;
+    pane->chooseEditor();
+    EXPECT_EQ(pane->activeEditor, pane->editor);
+    EXPECT_TRUE(FLDisDisabled(pane->editor));
+}
+
+TEST_F(VarPanes, NamesTypedIntoTheEmptyRowBecomeVariables)
+{
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    VARshowGroup(*pane, REFkindInstanceVar, false);
+    pane->currentRow = pane->rowCount;  // the empty row
+    pane->currentColumn = VARcolName;
+    pane->chooseEditor();
+    pane->editor->putText("  order total ");
+    EXPECT_TRUE(pane->commitCell());
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"iCount", "iName", "order_total"}));
+    EXPECT_EQ(storedNames(REFkindInstanceVar), (std::vector<std::string>{"iCount", "iName", "order_total"}));
+
+    // The name of another variable is refused with a message; another case of its own name is not.
+    pane->currentRow = 2;
+    pane->currentColumn = VARcolName;
+    pane->chooseEditor();
+    pane->editor->putText("iname");
+    EXPECT_FALSE(pane->commitCell());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], MEDtext(VARtxtNameInUse));
+    pane->currentRow = 3;
+    pane->editor->putText("INAME");
+    EXPECT_TRUE(pane->commitCell());
+    EXPECT_EQ(storedNames(REFkindInstanceVar), (std::vector<std::string>{"iCount", "INAME", "order_total"}));
+
+    // Without a name: the default name, made free with a number.
+    EXPECT_EQ(VARaddVariable(*pane, nullptr, 0), 0);
+    EXPECT_EQ(VARaddVariable(*pane, nullptr, 0), 0);
+    const std::vector<std::string> names = rowNames(*pane);
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[3], "New_variable_class");
+    EXPECT_EQ(names[4], "New_variable_class1");
+}
+
+TEST_F(VarPanes, AVariableAMethodUsesIsNotDeletedOneNoMethodUsesIs)
+{
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    VARshowGroup(*pane, REFkindClassVar, false);
+    VARdeleteVariable(*pane, VARfindRowByName(*pane, "cOwn", false), true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], MEDfill(MEDtext(VARtxtUsedByMethod), "cOwn"));
+    EXPECT_EQ(VARorphanNames(*pane), (std::vector<std::string>{"cShared"}));
+    VARdeleteVariable(*pane, VARfindRowByName(*pane, "cShared", false), true);
+    ASSERT_EQ(boxes.size(), 2u);  // asked, answered yes
+    EXPECT_EQ(boxes[1], MEDfill(MEDtext(VARtxtDeleteQuestion), "cShared"));
+    EXPECT_EQ(storedNames(REFkindClassVar), (std::vector<std::string>{"cOwn"}));
+    // The base's variable of the same name shows again, inherited.
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"cOwn", "cShared*", "cBaseOnly*"}));
+    // And can be overridden again with the same type.
+    EXPECT_EQ(VARaddVariable(*pane, nullptr, 2), 0);
+    EXPECT_EQ(storedNames(REFkindClassVar), (std::vector<std::string>{"cOwn", "cShared"}));
+}
+
+TEST_F(VarPanes, AParameterMovedFromFirstToThirdShiftsTheOthersUp)
+{
+    selectMethod("work");
+    auto* pane = make<vardefgrid>(VARdefinitionsPaneId);
+    VARshowGroup(*pane, REFkindLocal, true);
+    VARmoveParameter(*pane, 1, 3);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pSecond", "pThird", "pFirst"}));
+    // A parameter becomes a local variable through its group.
+    EXPECT_TRUE(VARmoveToGroup(*pane, 4, 1));
+    EXPECT_EQ(pane->parameters, false);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pSecond", "lTemp"}));
+}
+
+TEST_F(VarPanes, TheValuesPaneMarksAChangeOnceAndListsANameOnce)
+{
+    auto* values = make<varvaluegrid>(VARvaluesPaneId);
+    ASSERT_GT(VALsetRow(*values, "cOwn", true, false), 0);
+    EXPECT_EQ(VALsetRow(*values, "COWN", true, false), 0);  // listed already, in another case
+    EXPECT_EQ(values->values.size(), 1u);
+    ASSERT_GT(VALsetRow(*values, "nosuchname", true, false), 0);
+    EXPECT_EQ(values->cellText(1, 2, nullptr), MEDtext(VARtxtUnknownVariable));
+
+    FVALREF ref;
+    ASSERT_TRUE(DMresolveName(editor->context, str255("cOwn", STRtagInternal), ref, false));
+    fldval v;
+    v.setNum(12.5, 2);
+    DMputFieldVal(ref, v);
+    VALrefreshValues(*values);
+    EXPECT_EQ(values->values[0].change, 1);  // changed at this refresh: drawn red
+    VALrefreshValues(*values);
+    EXPECT_EQ(values->values[0].change, 2);  // changed the refresh before: no longer red
+    VALrefreshValues(*values);
+    EXPECT_EQ(values->values[0].change, 0);
+
+    VALrenameRows(*values, "cRenamed", "COWN");
+    EXPECT_EQ(values->values[0].name, "cRenamed");
+    EXPECT_EQ(VALsetRow(*values, "nosuchname", false, false), 2);
+    VALclear(*values);
+    EXPECT_TRUE(values->values.empty());
+    EXPECT_EQ(values->rowCount, 1);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The values pane: the names it lists, their value texts with the change byte of the last
+// refresh, assigning a typed value, and its own commands; see varpanes.h.
+#include <algorithm>
+#include <cctype>
+
+#include "calc/valueref.h"
+#include "core/config.h"
+#include "core/errnums.h"
+#include "datafile/dmforwards.h"
+#include "ide/debugwatch.h"
+#include "ide/medshared.h"
+#include "ide/methodeditor.h"
+#include "ide/varpanes.h"
+#include "ide/vvwviewer.h"
+#include "listfields/gridnums.h"
+#include "platform/wnd.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr uint32_t changedColour = 0x000000FFu;
+constexpr int maximumText = 255;
+constexpr int32_t nameColumn = 1, valueColumn = 2;
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The types whose values can be typed into the pane.
+bool typable(int32_t type)
+{
+    switch (FVALbaseType(type)) {
+    case fftChar:
+    case fftBool:
+    case fftDate:
+    case fftNumber:
+    case fftInteger: return true;
+    default: return false;
+    }
+}
+
+bool resolve(const varvaluegrid& pane, const std::string& name, FVALREF& ref)
+{
+    return pane.medit && DMresolveName(pane.medit->context, MEDstr(name), ref, false) && ref.getKind() != 0;
+}
+
+// The value a reference finally designates (a reference variable followed).
+void readValue(const FVALREF& ref, fldval& out) { DMgetFieldVal(ref, 0, 0, out); }
+
+}  // namespace
+
+varvaluegrid::varvaluegrid(const FLDCREATE* record, methodeditor* e)
+    : vargrid(record, e, VARtxtValueHeadings, VARvalueColumns)
+{
+    firstEditColumn = valueColumn;
+    int32_t on = 1;
+    CFGget(VARsettingsGroup, VARsetAutomaticValues, on, 1);
+    automatic = on != 0;
+}
+
+bool VALvalueText(varvaluegrid& pane, const std::string& name, int32_t index, int storeMode, std::string& out,
+                  int32_t* type, bool* cannotShow)
+{
+    if (cannotShow)
+        *cannotShow = false;
+    FVALREF ref;
+    if (!pane.medit || !resolve(pane, name, ref)) {
+        out = MEDtext(VARtxtUnknownVariable);
+        if (type)
+            *type = 0;
+    } else {
+        fldval v;
+        readValue(ref, v);
+        if (type)
+            *type = v.type();
+        const int32_t base = FVALbaseType(v.type());
+        if (base == fftList || base == fftPicture || base == fftObject || base == fftCrb || base == fftRowDef) {
+            out = MEDtext(VARtxtCannotShow);
+            if (cannotShow)
+                *cannotShow = true;
+        } else {
+            out = DBGvalueText(&v, maximumText);
+        }
+    }
+    if (!storeMode || index < 0 || size_t(index) >= pane.values.size())
+        return false;
+    varvaluegrid::valueRow& row = pane.values[size_t(index)];
+    uint8_t change = 0;
+    if (storeMode == 1) {
+        if (out != row.value)
+            change = 1;
+        else if (row.change == 1)
+            change = 2;
+    }
+    row.value = out;
+    row.change = change;
+    return change != 0;
+}
+
+int32_t VALsetRow(varvaluegrid& pane, const std::string& name, bool add, bool repaint)
+{
+    auto found = std::find_if(pane.values.begin(), pane.values.end(),
+                              [&](const varvaluegrid::valueRow& r) { return sameIgnoringCase(r.name, name); });
+    int32_t row = 0;
+    if (add && found == pane.values.end() && !name.empty()) {
+        pane.values.push_back({name, std::string(), 0});
+        row = int32_t(pane.values.size());
+        std::string text;
+        VALvalueText(pane, name, row - 1, 2, text, nullptr, nullptr);
+    } else if (!add && found != pane.values.end()) {
+        row = int32_t(found - pane.values.begin()) + 1;
+        pane.values.erase(found);
+    }
+    pane.rowCount = int32_t(pane.values.size()) + 1;
+    if (pane.currentRow > pane.rowCount)
+        pane.currentRow = 1;
+    if (row && repaint && pane.hasWindow()) {
+        pane.layoutPanes();
+        pane.updateScrollRanges();
+        pane.invalidateRect(nullptr);
+    }
+    return row;
+}
+
+void VALrefreshValues(varvaluegrid& pane)
+{
+    if (!pane.automatic) {
+        int index = 0;
+        FVALREF ref;
+        while (DBGwatchNext(index, ref))
+            VALsetRow(pane, DBGvariableName(ref), true, false);
+    }
+    for (size_t i = 0; i < pane.values.size(); ++i) {
+        std::string text;
+        VALvalueText(pane, pane.values[i].name, int32_t(i), 1, text, nullptr, nullptr);
+    }
+    VALupdateEditable(pane);
+    if (pane.hasWindow())
+        pane.invalidateRect(nullptr);
+}
+
+void VALrenameRows(varvaluegrid& pane, const std::string& newName, const std::string& oldName)
+{
+    for (auto& r : pane.values)
+        if (sameIgnoringCase(r.name, oldName))
+            r.name = newName;
+    if (pane.hasWindow())
+        pane.invalidateRect(nullptr);
+}
+
+void VALclear(varvaluegrid& pane)
+{
+    pane.values.clear();
+    pane.rowCount = 1;
+    pane.currentRow = 1;
+    pane.currentColumn = 1;
+    if (pane.hasWindow())
+        pane.invalidateRect(nullptr);
+}
+
+void VALupdateEditable(varvaluegrid& pane)
+{
+    bool editable = false;
+    const int32_t index = pane.currentRow - 2;
+    if (pane.medit && pane.automatic && index >= 0 && size_t(index) < pane.values.size()) {
+        std::string text;
+        int32_t type = 0;
+        bool cannotShow = false;
+        VALvalueText(pane, pane.values[size_t(index)].name, index, 0, text, &type, &cannotShow);
+        editable = !cannotShow && typable(type);
+    }
+    if (pane.editor)
+        FLDsetDisabled(pane.editor, !editable);
+}
+
+std::string varvaluegrid::cellText(int32_t index, int32_t column, int32_t* icon)
+{
+    if (icon)
+        *icon = 0;
+    if (index < 0 || size_t(index) >= values.size())
+        return std::string();
+    if (column == nameColumn)
+        return values[size_t(index)].name;
+    std::string text;
+    VALvalueText(*this, values[size_t(index)].name, index, 0, text, nullptr, nullptr);
+    return text;
+}
+
+void varvaluegrid::paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip)
+{
+    if (skip || !dc)
+        return;
+    const int32_t index = row - 2;
+    const bool changed =
+        column == valueColumn && index >= 0 && size_t(index) < values.size() && values[size_t(index)].change == 1;
+    paintBodyCell(dc, r, row, column, cellText(index, column, nullptr), changed ? changedColour : textSpec.colour, 1);
+}
+
+void varvaluegrid::chooseEditor()
+{
+    activeEditor = editor;
+    VALupdateEditable(*this);
+}
+
+bool varvaluegrid::commitCell()
+{
+    const int32_t index = currentRow - 2;
+    if (!automatic || !medit || index < 0 || size_t(index) >= values.size() || !editor ||
+        FLDisDisabled(editor))
+        return true;
+    const std::string typed = editor->str();
+    std::string now;
+    VALvalueText(*this, values[size_t(index)].name, index, 0, now, nullptr, nullptr);
+    if (typed == now)
+        return true;
+    FVALREF ref;
+    if (!resolve(*this, values[size_t(index)].name, ref))
+        return true;
+    fldval v;
+    v.setCharData(STRtagInternal, typed.data(), int32_t(typed.size()), 0);
+    // The value layer converts to the variable's type, or leaves it as it was.
+    DMputFieldVal(ref, v);
+    VALvalueText(*this, values[size_t(index)].name, index, 1, now, nullptr, nullptr);
+    return true;
+}
+
+void varvaluegrid::secondaryCell()
+{
+    const int32_t index = currentRow - 2;
+    if (!automatic || !medit || index < 0 || size_t(index) >= values.size() || (editor && !FLDisDisabled(editor)))
+        return;
+    FVALREF ref;
+    if (resolve(*this, values[size_t(index)].name, ref))
+        VVWopen(ref, medit->context, 0, 0, false, true);
+}
+
+intptr_t varvaluegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == GRIDmOwner && int(wp) == GRIDaskMayMove) {
+        // Only the value column takes the current cell.
+        if (const auto* target = reinterpret_cast<GRIDcellTarget*>(lp); target && target->column != valueColumn)
+            return 0;
+    }
+    if (message == FLDmCommand && int(wp) == VARcmdAutomaticValues && medit) {
+        values.clear();
+        automatic = !automatic;
+        medit->automaticValues = automatic;
+        CFGsetValue(VARsettingsGroup, VARsetAutomaticValues, automatic ? 1 : 0);
+        VALrefreshValues(*this);
+        return 1;
+    }
+    return vargrid::eventProc(win, message, wp, lp, flag);
+}
