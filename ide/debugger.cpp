@@ -1,5 +1,6 @@
 // The debugger's core: see debugger.h.
 #include "ide/debugger.h"
+#include "ide/varpanes.h"
 
 #include <algorithm>
 #include <set>
@@ -655,6 +656,7 @@ void DBGsetHalted(bool halted)
         ++s.marksCounter;
         DBGbroadcast(DBGnoteMarksChanged);
         DBGbroadcast(DBGnoteHaltEntered);
+        VALnotifyDebuggerPane();
         s.modeBeforeHalt = s.runMode;
         s.statusText.set("", STRtagInternal);
         s.statusShown = true;

@@ -18,6 +18,7 @@
 #include "exec/methodcache.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
+#include "ide/varpanes.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "windows/messageboxes.h"
@@ -84,7 +85,9 @@ void updateTabs(methodeditor& e)
             const size_t third = nth(3);
             t.erase(second, third == std::string::npos ? std::string::npos : third - second);
         }
+    const bool changed = t != e.tabCaptions;
     e.tabCaptions = t;
+    VARmethodChanged(e, changed);
 }
 
 void clearMethod(methodeditor& e)

@@ -9,6 +9,7 @@
 #include "ide/debugger.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
+#include "ide/varpanes.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -161,6 +162,7 @@ void MEDsettings(methodeditor& e, bool restore)
     CFGsetValue(group, setLineChecking, MEDshared().lineChecking ? 1 : 0);
     CFGsetValue(group, setStatusIcons, e.methodStatusIcons ? 1 : 0);
     CFGsetValue(group, setFixedView, e.viewFixed ? e.view : 0);
+    VARstorePaneSettings(e);
     CFGsave();
 }
 

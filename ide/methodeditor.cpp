@@ -2,6 +2,7 @@
 // class, group, method or line, the notifications it takes, writing the class back and its title.
 // See methodeditor.h.
 #include "ide/methodeditor.h"
+#include "ide/varpanes.h"
 
 #include <new>
 #include <vector>
@@ -156,6 +157,7 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     }
     MEDloadMethodTable(e, -1);
     MEDbuildPanes(e);
+    VARbuildPanes(e);
     MEDsettings(e, true);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;

@@ -545,6 +545,8 @@ bool VARcontextCommand(vardefgrid& pane, int command)
     }
 }
 
+bool vardefgrid::command(int id) { return VARcontextCommand(*this, id); }
+
 std::vector<std::string> VARorphanNames(vardefgrid& pane)
 {
     std::vector<std::string> names;

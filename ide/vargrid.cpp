@@ -338,6 +338,11 @@ intptr_t vargrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         }
         return r;
     }
+    case TABmChanged: tabChosen(int(lp)); return 1;
+    case FLDmCommand:
+        if (command(int(wp)))
+            return 1;
+        break;
     case FLDmTextSpec: {
         // A new font gives the rows the text's height and a margin.
         const intptr_t r = fldstrgrid::eventProc(win, message, wp, lp, flag);

@@ -26,6 +26,7 @@
 #include "library/classref.h"
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
+#include "fields/tabstrip.h"
 #include "rows/recdef.h"
 
 class methodeditor;
@@ -136,6 +137,10 @@ public:
     virtual void secondaryCell() {}
     // The texts the drop list offers for the current cell.
     virtual std::vector<std::string> dropLines() { return {}; }
+    // A tab of the list of variable groups was chosen (1 task ... 5 parameters, as shown).
+    virtual void tabChosen(int tab) { (void)tab; }
+    // A command of the pane's menus (message 1031): false when it is not the pane's.
+    virtual bool command(int id) { (void)id; return false; }
 
     // A heading without its three width digits, and the width they give (0: none).
     std::string headingText(int32_t column) const;
@@ -184,6 +189,8 @@ public:
     bool commitCell() override;
     void chooseEditor() override;
     std::vector<std::string> dropLines() override;
+    void tabChosen(int tab) override;
+    bool command(int id) override;
     void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip) override;
     // The colour a body cell's text is drawn in.
     uint32_t cellTextColour(int32_t index, int32_t column);
@@ -242,6 +249,9 @@ public:
     void chooseEditor() override;
     void secondaryCell() override;
     void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip) override;
+    // 14 (the debugger's state changed) clears the rows; 16 rebuilds them (automatic mode) and
+    // evaluates every value again.
+    intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
 
     // The names listed and, for each, its value text of the last refresh and its change byte
     // (1 changed at this refresh, 2 at the one before, 0 unchanged).
@@ -252,7 +262,22 @@ public:
     };
     std::vector<valueRow> values;
     bool automatic = true;
+    // The line the rows were built for, and the names of the current line kept from the last
+    // rebuild with the position they belong to.
+    int32_t lastLine = -1;
+    std::vector<std::string> keptNames;
+    CLASSREF keptClass;
+    int16_t keptGroup = 0, keptMethod = -1;
+    int32_t keptLine = 0;
 };
+
+// The names in a line's text that resolve in the context, in order, each once.
+std::vector<std::string> VALlineNames(const std::string& text, const RECREF& context);
+// Automatic mode: the rows become the variables of the editor's current and next lines (and
+// those kept from earlier lines of the same method); with forget, the last line is forgotten.
+void VALrebuildAuto(varvaluegrid& pane, bool forget);
+// The debugger stopped or stepped: the values pane of the first editor that has one is told.
+void VALnotifyDebuggerPane();
 
 // Adds a row for a name not listed (names compare in any case), or removes the listed one.
 // The row (index + 1) added or removed; 0 when nothing changed.
@@ -266,6 +291,24 @@ void VALrefreshValues(varvaluegrid& pane);
 void VALrenameRows(varvaluegrid& pane, const std::string& newName, const std::string& oldName);
 void VALclear(varvaluegrid& pane);
 void VALupdateEditable(varvaluegrid& pane);
+
+// The list of variable groups above the definitions pane (field 9992): choosing a tab shows that
+// group in the definitions pane.
+class vartabstrip : public fldtabstrip {
+public:
+    vartabstrip(const FLDCREATE* record, methodeditor* editor);
+    methodeditor* medit = nullptr;
+};
+// The group of a tab as shown (a code class has no instance tab), and the tab of a group.
+int32_t VARgroupOfTab(const methodeditor& editor, int tab, bool& parameters);
+int VARtabOfGroup(const methodeditor& editor, int32_t group, bool parameters);
+// Makes the tab list and both panes inside the editor's lower pane (once).
+void VARbuildPanes(methodeditor& editor);
+// The current method changed: new tab captions show the task variables, else the shown group is
+// read again (the locals of the new method).
+void VARmethodChanged(methodeditor& editor, bool captionsChanged);
+// The panes' column edges and the values pane's width kept in the settings.
+void VARstorePaneSettings(methodeditor& editor);
 
 // The panes of an editor (null while it has none), and making them inside its window.
 vardefgrid* VARdefinitionsPane(methodeditor& editor);

@@ -7,7 +7,12 @@
 #include "core/config.h"
 #include "core/errnums.h"
 #include "datafile/dmforwards.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "ide/debugger.h"
 #include "ide/debugwatch.h"
+#include "ide/fcetypes.h"
+#include "ide/idenums.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "ide/varpanes.h"
@@ -45,6 +50,29 @@ bool typable(int32_t type)
 bool resolve(const varvaluegrid& pane, const std::string& name, FVALREF& ref)
 {
     return pane.medit && DMresolveName(pane.medit->context, MEDstr(name), ref, false) && ref.getKind() != 0;
+}
+
+// Characters that end a word in a method line (below 33 they all do).
+bool endsWord(char c)
+{
+    static const std::string separators = " ,;:()[]{}+-*/=<>&|!'\"^~`@?";
+    return static_cast<unsigned char>(c) < 33 || separators.find(c) != std::string::npos;
+}
+
+// The text of line n of the editor's buffer (empty for none).
+std::string lineText(methodeditor& e, int n)
+{
+    seqnrec reader;
+    std::string text;
+    if (n >= 1 && e.lines.getLine(n, reader) && reader.command())
+        reader.lineToText(e.cls, e.context, text, nullptr, false);
+    return text;
+}
+
+void addOnce(std::vector<std::string>& names, const std::string& name)
+{
+    if (!name.empty() && std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameIgnoringCase(n, name); }))
+        names.push_back(name);
 }
 
 // The value a reference finally designates (a reference variable followed).
@@ -253,4 +281,98 @@ intptr_t varvaluegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         return 1;
     }
     return vargrid::eventProc(win, message, wp, lp, flag);
+}
+
+// ---- automatic mode
+
+std::vector<std::string> VALlineNames(const std::string& text, const RECREF& context)
+{
+    std::vector<std::string> names;
+    if (text.size() < 2)
+        return names;
+    std::string scanned = text;
+    const char separator = FCElibrarySeparator();
+    // A second scan with the library separators as blanks finds the names a qualified word hides.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t at = 0; at < scanned.size();) {
+            if (endsWord(scanned[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < scanned.size() && !endsWord(scanned[end]))
+                ++end;
+            const std::string word = scanned.substr(at, end - at);
+            FVALREF ref;
+            if (DMresolveName(context, MEDstr(word), ref, false) && ref.getKind() != 0 &&
+                ref.getKind() != REFkindConstant)
+                addOnce(names, word);
+            at = end;
+        }
+        if (scanned.find(separator) == std::string::npos)
+            break;
+        std::replace(scanned.begin(), scanned.end(), separator, ' ');
+    }
+    return names;
+}
+
+void VALrebuildAuto(varvaluegrid& pane, bool forget)
+{
+    methodeditor* e = pane.medit;
+    if (!e || !pane.automatic || !DBGnewestCall(CTXmain()))
+        return;
+    if (forget)
+        pane.lastLine = -1;
+    int16_t group = 0, method = -1;
+    int32_t ident = 0;
+    MEDcurrentPosition(*e, group, method, ident);
+    const int32_t line = e->currentLine;
+    const bool samePosition =
+        MEDsameClass(pane.keptClass, e->cls) && pane.keptGroup == group && pane.keptMethod == method;
+    if (samePosition && line < pane.keptLine)
+        pane.keptNames.clear();
+    if (line == pane.lastLine && samePosition)
+        return;
+    pane.lastLine = line;
+    pane.currentRow = 1;
+    std::vector<std::string> current = VALlineNames(lineText(*e, line), e->context);
+    std::vector<std::string> names = current;
+    for (const std::string& n : VALlineNames(lineText(*e, line + 1), e->context))
+        addOnce(names, n);
+    if (samePosition)
+        for (const std::string& n : pane.keptNames)
+            addOnce(names, n);
+    pane.keptNames = current;
+    pane.keptClass = e->cls;
+    pane.keptGroup = group;
+    pane.keptMethod = method;
+    pane.keptLine = line;
+    for (size_t i = pane.values.size(); i-- > 0;)
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameIgnoringCase(n, pane.values[i].name); }))
+            pane.values.erase(pane.values.begin() + std::ptrdiff_t(i));
+    for (const std::string& n : names)
+        VALsetRow(pane, n, true, false);
+    pane.rowCount = int32_t(pane.values.size()) + 1;
+}
+
+intptr_t varvaluegrid::broadcast(int notification, intptr_t first, intptr_t second)
+{
+    if (notification == DBGnoteMarksChanged && first)
+        VALclear(*this);
+    if (notification == DBGnoteWatchValue) {
+        VALrebuildAuto(*this, false);
+        VALrefreshValues(*this);
+    }
+    return vargrid::broadcast(notification, first, second);
+}
+
+void VALnotifyDebuggerPane()
+{
+    MEDforEachEditor([](methodeditor& e) {
+        varvaluegrid* pane = VARvaluesPane(e);
+        if (!pane)
+            return true;
+        pane->broadcast(DBGnoteWatchValue, 0, 0);
+        return false;
+    });
 }

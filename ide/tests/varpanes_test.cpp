@@ -32,6 +32,7 @@
 #include "library/openlibs.h"
 #include "platform/xwnd.h"
 #include "rows/recdef.h"
+#include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -369,6 +370,40 @@ TEST_F(VarPanes, TheValuesPaneMarksAChangeOnceAndListsANameOnce)
     VALclear(*values);
     EXPECT_TRUE(values->values.empty());
     EXPECT_EQ(values->rowCount, 1);
+}
+
+TEST_F(VarPanes, TheEditorMakesItsPanesAndATabChoosesTheGroup)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(VARvaluesPane(*editor), nullptr);
+    // The editor went to its first method: the five tabs came, and with them the task variables
+    // (the class has no task class, so only the headings show).
+    EXPECT_EQ(pane->group, REFkindTaskVar);
+    EXPECT_EQ(pane->rowCount, 1);
+    auto* tabs = dynamic_cast<vartabstrip*>(WNDfieldByNumber(editor, VARtabStripId));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 5);
+    ASSERT_TRUE(tabs->selectTab(3));
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"iCount", "iName"}));
+    ASSERT_TRUE(tabs->selectTab(2));
+    EXPECT_EQ(pane->group, REFkindClassVar);
+    ASSERT_TRUE(tabs->selectTab(5));
+    EXPECT_EQ(pane->group, REFkindLocal);
+    EXPECT_TRUE(pane->parameters);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pFirst", "pSecond", "pThird"}));
+    // Another method of the same tabs: the shown group is read again, now that method's.
+    selectMethod("other");
+    EXPECT_EQ(pane->group, REFkindLocal);
+    EXPECT_TRUE(pane->rows.empty());
+}
+
+TEST_F(VarPanes, ALineNamesTheVariablesItUsesOnceEach)
+{
+    EXPECT_EQ(VALlineNames("Calculate cOwn as iCount+cShared*COWN", editor->context),
+              (std::vector<std::string>{"cOwn", "iCount", "cShared"}));
+    EXPECT_TRUE(VALlineNames("x", editor->context).empty());
+    EXPECT_TRUE(VALlineNames("Calculate nosuch as 1", editor->context).empty());
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// The variable panes made inside a method editor's window, the list of variable groups above the
+// definitions pane, and what the editor tells them; see varpanes.h.
+#include <algorithm>
+
+#include "calc/valueref.h"
+#include "core/config.h"
+#include "fields/fldnums.h"
+#include "ide/medshared.h"
+#include "ide/methodeditor.h"
+#include "ide/varpanes.h"
+#include "platform/wnd.h"
+#include "windows/dialogfields.h"
+
+namespace {
+
+constexpr int32_t codeClassKind = 7;
+constexpr int32_t lowerPaneField = 91;
+constexpr int valuesWidthSetting = 1029;
+constexpr int32_t tabHeight = 20;
+
+// A field's rectangle in its parent's client coordinates.
+bool childRect(fldbasic* f, qrect& out)
+{
+    if (!f || !f->fieldWindow)
+        return false;
+    WNDgetWindowRect(f->fieldWindow, &out);
+    qpoint a{out.left, out.top}, b{out.right, out.bottom};
+    const os::Win parent = WNDgetParent(f->fieldWindow);
+    WNDmapWindowPoint(0, parent, &a);
+    WNDmapWindowPoint(0, parent, &b);
+    out = qrect{a.x, a.y, b.x - 1, b.y - 1};
+    return true;
+}
+
+template <class T>
+T* makeField(methodeditor& e, int32_t number, const qrect& r)
+{
+    FLDCREATE rec;
+    rec.initFromParent(&e, nullptr);
+    rec.number = number;
+    rec.rect = r;
+    auto* f = new T(&rec, &e);
+    f->setDefaults();
+    f->createWindow(rec);
+    return f;
+}
+
+}  // namespace
+
+// ---- the list of variable groups
+
+vartabstrip::vartabstrip(const FLDCREATE* record, methodeditor* e) : fldtabstrip(record), medit(e) {}
+
+int32_t VARgroupOfTab(const methodeditor& e, int tab, bool& parameters)
+{
+    parameters = false;
+    if (e.classKind == codeClassKind && tab > 2)
+        ++tab;
+    switch (tab) {
+    case 1: return REFkindTaskVar;
+    case 2: return REFkindClassVar;
+    case 3: return REFkindInstanceVar;
+    case 4: return REFkindLocal;
+    case 5: parameters = true; return REFkindLocal;
+    default: return 0;
+    }
+}
+
+int VARtabOfGroup(const methodeditor& e, int32_t group, bool parameters)
+{
+    int tab = 0;
+    switch (group) {
+    case REFkindTaskVar: tab = 1; break;
+    case REFkindClassVar: tab = 2; break;
+    case REFkindInstanceVar: tab = 3; break;
+    case REFkindLocal: tab = parameters ? 5 : 4; break;
+    default: return 0;
+    }
+    if (e.classKind == codeClassKind && tab > 3)
+        --tab;
+    return tab;
+}
+
+void vardefgrid::tabChosen(int tab)
+{
+    if (!medit)
+        return;
+    bool params = false;
+    if (const int32_t g = VARgroupOfTab(*medit, tab, params)) {
+        VARshowGroup(*this, g, params);
+        medit->variableTab = tab;
+    }
+}
+
+// ---- building the panes
+
+void VARbuildPanes(methodeditor& e)
+{
+    if (VARdefinitionsPane(e))
+        return;
+    qrect area{0, 0, 379, 103};
+    if (fldbasic* lower = WNDfieldByNumber(&e, lowerPaneField))
+        childRect(lower, area);
+    const int32_t width = area.right - area.left + 1;
+    int32_t valuesWidth = width / 3;
+    CFGget(VARsettingsGroup, valuesWidthSetting, valuesWidth, width / 3);
+    valuesWidth = std::clamp(valuesWidth, int32_t(0), width);
+    const int32_t split = area.right - valuesWidth;
+    auto* tabs = makeField<vartabstrip>(e, VARtabStripId, qrect{area.left, area.top, split, area.top + tabHeight - 1});
+    auto* definitions =
+        makeField<vardefgrid>(e, VARdefinitionsPaneId, qrect{area.left, area.top + tabHeight, split, area.bottom});
+    makeField<varvaluegrid>(e, VARvaluesPaneId, qrect{split + 1, area.top, area.right, area.bottom});
+    tabs->notify = definitions;
+    tabs->notifySerial = definitions->serialNumber;
+    VARmethodChanged(e, true);
+    // A code class starts on its class variables, every other class on its instance variables.
+    const int32_t first = e.classKind == codeClassKind ? REFkindClassVar : REFkindInstanceVar;
+    VARshowGroup(*definitions, first, false);
+    tabs->setCurrentTab(VARtabOfGroup(e, first, false));
+}
+
+void VARmethodChanged(methodeditor& e, bool captionsChanged)
+{
+    auto* tabs = dynamic_cast<vartabstrip*>(WNDfieldByNumber(&e, VARtabStripId));
+    vardefgrid* definitions = VARdefinitionsPane(e);
+    if (tabs && captionsChanged) {
+        tabs->setTabs(e.tabCaptions, false);
+        if (definitions) {
+            VARshowGroup(*definitions, REFkindTaskVar, false);
+            tabs->setCurrentTab(VARtabOfGroup(e, REFkindTaskVar, false));
+        }
+    } else if (definitions) {
+        VARshowGroup(*definitions, definitions->group, definitions->parameters);
+    }
+    if (varvaluegrid* values = VARvaluesPane(e); values && values->hasWindow())
+        values->invalidateRect(nullptr);
+}
+
+void VARstorePaneSettings(methodeditor& e)
+{
+    if (vardefgrid* d = VARdefinitionsPane(e))
+        d->storeColumnEdges(VARsetDefinitionEdges);
+    if (varvaluegrid* v = VARvaluesPane(e)) {
+        v->storeColumnEdges(VARsetValueEdges);
+        qrect r;
+        if (childRect(v, r))
+            CFGsetValue(VARsettingsGroup, valuesWidthSetting, r.right - r.left + 1);
+    }
+}
