@@ -339,6 +339,13 @@ intptr_t vargrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         return r;
     }
     case TABmChanged: tabChosen(int(lp)); return 1;
+    case FLDmContextMenu:
+        // The point comes with the message, in the pane's client coordinates.
+        if (lp) {
+            VARopenPaneMenu(*this, *reinterpret_cast<const qpoint*>(lp));
+            return 1;
+        }
+        break;
     case FLDmCommand:
         if (command(int(wp)))
             return 1;

@@ -5,9 +5,14 @@
 #include "calc/valueref.h"
 #include "core/config.h"
 #include "fields/fldnums.h"
+#include "fields/tree.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "ide/varpanes.h"
+#include "core/queue.h"
+#include "ide/debugger.h"
+#include "menus/menu.h"
+#include "menus/popup.h"
 #include "platform/wnd.h"
 #include "windows/dialogfields.h"
 
@@ -146,4 +151,55 @@ void VARstorePaneSettings(methodeditor& e)
         if (childRect(v, r))
             CFGsetValue(VARsettingsGroup, valuesWidthSetting, r.right - r.left + 1);
     }
+}
+
+// ---- the panes' own menus
+
+namespace {
+
+int32_t track(qmenuref& ref, os::Win win, qpoint at)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, win);
+    const int32_t command = chosen ? chosen->commandId() : 0;
+    delete chosen;
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return command;
+}
+
+}  // namespace
+
+int32_t VARopenPaneMenu(vargrid& pane, qpoint at)
+{
+    qmenuref ref;
+    if (auto* values = dynamic_cast<varvaluegrid*>(&pane)) {
+        MENUcreateFresh(ref, VARtxtValuesMenu);
+        MENUbuildFromTexts(ref, VARtxtValuesMenu + 1, false);
+        MENUsetTitle(ref, MEDtext(VARtxtValuesMenu));
+        MENUcheckCommand(ref, VARcmdAutomaticValues, values->automatic);
+    } else {
+        const bool editable = VARgroupEditable(pane);
+        const bool readOnly = pane.medit && pane.medit->readOnly;
+        MENUcreateFresh(ref, VARtxtPaneMenu);
+        MENUbuildFromTexts(ref, VARtxtPaneMenu + 1, false);
+        MENUsetTitle(ref, MEDtext(editable ? VARtxtPaneMenu : VARtxtPaneMenuReadOnly));
+        if (!editable || readOnly) {
+            MENUdeleteCommand(ref, VARcmdDelete);
+            if (readOnly)
+                MENUdeleteCommand(ref, VARcmdAdd);
+        } else {
+            // The pane's own menu offers the unused variables where a row's menu offers deleting.
+            MENUsetCommand(ref, VARcmdDelete, VARcmdOrphans);
+            MENUsetLineTextNumber(ref, VARcmdOrphans, uint16_t(VARtxtOrphansLine));
+        }
+        MENUdeleteCommand(ref, VARcmdWatch);
+        if (!editable)
+            for (int32_t c : {VARcmdAdd, VARcmdOrphans})
+                MENUenableCommand(ref, c, false);
+    }
+    const int32_t command = track(ref, FLDgetHwnd(&pane), at);
+    if (command)
+        pane.command(command);
+    return command;
 }

@@ -248,6 +248,8 @@ public:
     bool commitCell() override;
     void chooseEditor() override;
     void secondaryCell() override;
+    // Command 1000 switches between automatic values and the watched variables.
+    bool command(int id) override;
     void paintCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, bool skip) override;
     // 14 (the debugger's state changed) clears the rows; 16 rebuilds them (automatic mode) and
     // evaluates every value again.
@@ -307,6 +309,9 @@ void VARbuildPanes(methodeditor& editor);
 // The current method changed: new tab captions show the task variables, else the shown group is
 // read again (the locals of the new method).
 void VARmethodChanged(methodeditor& editor, bool captionsChanged);
+// The pane's own menu at a point of it (the definitions pane's menu 22320, the values pane's
+// menu 20290); the chosen command is run. The command, 0 when none was chosen.
+int32_t VARopenPaneMenu(vargrid& pane, qpoint at);
 // The panes' column edges and the values pane's width kept in the settings.
 void VARstorePaneSettings(methodeditor& editor);
 

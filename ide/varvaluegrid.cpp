@@ -272,15 +272,20 @@ intptr_t varvaluegrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         if (const auto* target = reinterpret_cast<GRIDcellTarget*>(lp); target && target->column != valueColumn)
             return 0;
     }
-    if (message == FLDmCommand && int(wp) == VARcmdAutomaticValues && medit) {
-        values.clear();
-        automatic = !automatic;
-        medit->automaticValues = automatic;
-        CFGsetValue(VARsettingsGroup, VARsetAutomaticValues, automatic ? 1 : 0);
-        VALrefreshValues(*this);
-        return 1;
-    }
     return vargrid::eventProc(win, message, wp, lp, flag);
+}
+
+bool varvaluegrid::command(int id)
+{
+    if (id != VARcmdAutomaticValues || !medit)
+        return false;
+    values.clear();
+    rowCount = 1;
+    automatic = !automatic;
+    medit->automaticValues = automatic;
+    CFGsetValue(VARsettingsGroup, VARsetAutomaticValues, automatic ? 1 : 0);
+    VALrefreshValues(*this);
+    return true;
 }
 
 // ---- automatic mode

@@ -30,6 +30,7 @@
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "os/input.h"
 #include "platform/xwnd.h"
 #include "rows/recdef.h"
 #include "windows/dialogfields.h"
@@ -404,6 +405,30 @@ TEST_F(VarPanes, ALineNamesTheVariablesItUsesOnceEach)
               (std::vector<std::string>{"cOwn", "iCount", "cShared"}));
     EXPECT_TRUE(VALlineNames("x", editor->context).empty());
     EXPECT_TRUE(VALlineNames("Calculate nosuch as 1", editor->context).empty());
+}
+
+TEST_F(VarPanes, ThePanesMenusAddAVariableAndSwitchTheValuesMode)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    ASSERT_NE(pane, nullptr);
+    VARshowGroup(*pane, REFkindClassVar, false);
+    const size_t before = pane->rows.size();
+    // The first line of the definitions pane's menu adds a variable.
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    EXPECT_EQ(VARopenPaneMenu(*pane, qpoint{5, 5}), VARcmdAdd);
+    EXPECT_EQ(pane->rows.size(), before + 1);
+
+    varvaluegrid* values = VARvaluesPane(*editor);
+    ASSERT_NE(values, nullptr);
+    const bool automatic = values->automatic;
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    EXPECT_EQ(VARopenPaneMenu(*values, qpoint{5, 5}), VARcmdAutomaticValues);
+    EXPECT_NE(values->automatic, automatic);
+    int32_t stored = -1;
+    CFGget(VARsettingsGroup, VARsetAutomaticValues, stored, -1);
+    EXPECT_EQ(stored, values->automatic ? 1 : 0);
 }
 
 }  // namespace
