@@ -16,7 +16,9 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "exec/methodcopy.h"
+#include "ide/debugwatch.h"
 #include "ide/fcetypes.h"
+#include "ide/idenums.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "ide/varpanes.h"
@@ -411,7 +413,7 @@ bool VARinheritVariable(vardefgrid& pane, int32_t row)
     def->changed = 1;
     if (storeAndReload(pane, *def) != 0)
         return false;
-    MEDbroadcastClassChange(pane.medit->cls, 11, -1);
+    MEDbroadcastClassChange(pane.medit->cls, 0, -1);
     return true;
 }
 
@@ -523,6 +525,14 @@ bool VARcontextCommand(vardefgrid& pane, int command)
     case VARcmdDelete: VARdeleteVariable(pane, row, true); return true;
     case VARcmdOverride: showError(VARaddVariable(pane, nullptr, row)); return true;
     case VARcmdGiveBack: VARinheritVariable(pane, row); return true;
+    case VARcmdOrphans: VARopenOrphanWindow(pane, true); return true;
+    case VARcmdWatch:
+        if (row >= 1 && size_t(row) <= pane.rows.size() && pane.medit) {
+            FVALREF ref;
+            if (DMresolveName(pane.medit->context, MEDstr(pane.rows[size_t(row - 1)].name), ref, false))
+                DBGwatchCommand(DBGwatchToggleListed, nullptr, ref);
+        }
+        return true;
     case VARcmdOpenDefining:
         if (row >= 1 && size_t(row) <= pane.rows.size() && pane.rows[size_t(row - 1)].inherited && pane.medit) {
             methodpos p;

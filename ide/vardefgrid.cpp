@@ -251,6 +251,7 @@ void VARshowGroup(vardefgrid& pane, int32_t group, bool parameters)
         pane.updateScrollRanges();
         pane.invalidateRect(nullptr);
     }
+    VARopenOrphanWindow(pane, false);
 }
 
 // ---- the pane

@@ -27,6 +27,7 @@
 #include "listfields/celleditors.h"
 #include "listfields/stringgrid.h"
 #include "fields/tabstrip.h"
+#include "windows/dialogfields.h"
 #include "rows/recdef.h"
 
 class methodeditor;
@@ -238,6 +239,29 @@ bool VARmoveToGroup(vardefgrid& pane, int32_t tab, int32_t row);
 bool VARcontextCommand(vardefgrid& pane, int command);
 // The variables of the shown group that no method of the class uses (inherited ones left out).
 std::vector<std::string> VARorphanNames(vardefgrid& pane);
+
+// ---- the window of the variables no method uses
+inline constexpr int32_t VARorphanWindowId = 220;
+inline constexpr int VARtxtDeleteOrphans = 22351;
+class orphanvarwindow : public fldDialogWindow {
+public:
+    explicit orphanvarwindow(vardefgrid* pane);
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    // The pane the window belongs to, null once it is gone.
+    vardefgrid* owner() const;
+    vardefgrid* pane = nullptr;
+    uint32_t paneSerial = 0;
+    std::vector<std::string> names;
+    std::vector<bool> selected;
+    bool busy = false;
+};
+// The open window refilled and brought to the front; without one, a new one when open is set.
+orphanvarwindow* VARopenOrphanWindow(vardefgrid& pane, bool open);
+// The names of the pane's own variables that no method uses (the editors of the class save first).
+void OVWfill(orphanvarwindow& window);
+void OVWselectAll(orphanvarwindow& window, bool on);
+// OK: the selected variables deleted (asked once unless option 1100 is set); false keeps the window.
+bool OVWdeleteSelected(orphanvarwindow& window);
 
 // ---- the values pane
 class varvaluegrid : public vargrid {

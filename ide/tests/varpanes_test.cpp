@@ -431,4 +431,29 @@ TEST_F(VarPanes, ThePanesMenusAddAVariableAndSwitchTheValuesMode)
     EXPECT_EQ(stored, values->automatic ? 1 : 0);
 }
 
+TEST_F(VarPanes, TheUnusedVariablesWindowDeletesWhatIsSelected)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    ASSERT_NE(pane, nullptr);
+    VARshowGroup(*pane, REFkindInstanceVar, false);
+    // Neither instance variable is used by a method; cOwn (a class variable) is.
+    orphanvarwindow* w = VARopenOrphanWindow(*pane, true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->names, (std::vector<std::string>{"iCount", "iName"}));
+    // OK with nothing selected just closes.
+    EXPECT_TRUE(OVWdeleteSelected(*w));
+    EXPECT_EQ(storedNames(REFkindInstanceVar).size(), 2u);
+    w->selected[1] = true;
+    answer = 7;  // no: the window stays and nothing goes
+    EXPECT_FALSE(OVWdeleteSelected(*w));
+    EXPECT_EQ(storedNames(REFkindInstanceVar).size(), 2u);
+    answer = 6;
+    EXPECT_TRUE(OVWdeleteSelected(*w));
+    EXPECT_EQ(storedNames(REFkindInstanceVar), (std::vector<std::string>{"iCount"}));
+    // The pane reloaded and the open window followed it.
+    EXPECT_EQ(w->names, (std::vector<std::string>{"iCount"}));
+    OVWselectAll(*w, true);
+    EXPECT_EQ(w->selected, (std::vector<bool>{true}));
+}
+
 }  // namespace
