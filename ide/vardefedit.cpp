@@ -173,6 +173,19 @@ bool vardefgrid::commitCell()
     const int32_t index = currentRow - 2;
     if (!medit || index < 0 || VARisInheritedRow(*this, index) || (medit->readOnly && currentColumn != VARcolName))
         return true;
+    if (group == REFkindTaskVar && !taskWarningAnswered) {
+        // Task variables belong to the task class: editing them from another class is asked first.
+        libfile* taskLibrary = nullptr;
+        int32_t task = 0;
+        if (medit->cls.library->getTaskClass(medit->cls.number, taskLibrary, task) && taskLibrary &&
+            (taskLibrary != medit->cls.library || task != medit->cls.number)) {
+            str255 name;
+            static_cast<tqappfile*>(taskLibrary)->getClassName(task, name);
+            if (VARaskWithTick(MEDfill(MEDtext(VARtxtTaskVariableWarning), MEDplain(name)), VARsetTaskWarningOff) == 2)
+                return false;
+            taskWarningAnswered = true;
+        }
+    }
     const std::string text = editorText();
     switch (currentColumn) {
     case VARcolName: return commitName(index, text);

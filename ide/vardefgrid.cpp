@@ -230,6 +230,7 @@ void VARshowGroup(vardefgrid& pane, int32_t group, bool parameters)
     pane.currentColumn = 1;
     pane.group = group;
     pane.parameters = group == REFkindLocal && parameters;
+    pane.taskWarningAnswered = false;
     pane.rows.clear();
     pane.rowCount = 1;
     if (pane.medit && VARgroupEditable(pane)) {

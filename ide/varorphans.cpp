@@ -12,6 +12,7 @@
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
+#include "windows/prompt.h"
 
 namespace {
 
@@ -29,6 +30,19 @@ const FLDCREATE* orphanRecord()
 }
 
 }  // namespace
+
+int VARaskWithTick(const std::string& text, int option)
+{
+    int32_t set = 0;
+    CFGget(VARsettingsGroup, option, set, 0);
+    if (set)
+        return 1;
+    MISCmessageRequest request(MEDstr(text), MISCcheckLabelText);
+    MISCrunModalWindow(request, nullptr);
+    if (request.checked)
+        CFGsetValue(VARsettingsGroup, option, 1);
+    return request.result;
+}
 
 orphanvarwindow::orphanvarwindow(vardefgrid* owner) : fldDialogWindow(orphanRecord()), pane(owner)
 {
@@ -66,9 +80,7 @@ bool OVWdeleteSelected(orphanvarwindow& w)
     vardefgrid* pane = w.owner();
     if (!pane || std::none_of(w.selected.begin(), w.selected.end(), [](bool b) { return b; }))
         return true;
-    int32_t asked = 0;
-    CFGget(VARsettingsGroup, askedOption, asked, 0);
-    if (!asked && !MSGyesNoText(VARtxtDeleteOrphans, false))
+    if (VARaskWithTick(MEDtext(VARtxtDeleteOrphans), askedOption) != 1)
         return false;
     // Deleting reloads the pane, which refills an open window: work from a copy, and keep the
     // window from refilling meanwhile.

@@ -197,6 +197,8 @@ public:
     uint32_t cellTextColour(int32_t index, int32_t column);
     // The column the current row's drop list lines are for, and the kind of its type (0 none).
     int32_t typeEntry = 0;
+    // The question about another class's task variables was answered while the group shows.
+    bool taskWarningAnswered = false;
 
 private:
     bool commitName(int32_t index, const std::string& text);
@@ -255,6 +257,9 @@ public:
     std::vector<bool> selected;
     bool busy = false;
 };
+// A question in the message window with a tick box: the option of group 5 set answers 1 (the
+// first button) at once; a ticked box sets it. 0 (no answer), 1 or 2.
+int VARaskWithTick(const std::string& text, int option);
 // The open window refilled and brought to the front; without one, a new one when open is set.
 orphanvarwindow* VARopenOrphanWindow(vardefgrid& pane, bool open);
 // The names of the pane's own variables that no method uses (the editors of the class save first).

@@ -440,14 +440,16 @@ TEST_F(VarPanes, TheUnusedVariablesWindowDeletesWhatIsSelected)
     orphanvarwindow* w = VARopenOrphanWindow(*pane, true);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->names, (std::vector<std::string>{"iCount", "iName"}));
-    // OK with nothing selected just closes.
+    // OK with nothing selected just closes; with a selection it asks (once the option is set, no
+    // more): without an answer nothing goes.
+    w->selected[0] = true;
+    EXPECT_FALSE(OVWdeleteSelected(*w));
+    EXPECT_EQ(storedNames(REFkindInstanceVar).size(), 2u);
+    CFGsetValue(VARsettingsGroup, 1100, 1);
+    w->selected[0] = false;
     EXPECT_TRUE(OVWdeleteSelected(*w));
     EXPECT_EQ(storedNames(REFkindInstanceVar).size(), 2u);
     w->selected[1] = true;
-    answer = 7;  // no: the window stays and nothing goes
-    EXPECT_FALSE(OVWdeleteSelected(*w));
-    EXPECT_EQ(storedNames(REFkindInstanceVar).size(), 2u);
-    answer = 6;
     EXPECT_TRUE(OVWdeleteSelected(*w));
     EXPECT_EQ(storedNames(REFkindInstanceVar), (std::vector<std::string>{"iCount"}));
     // The pane reloaded and the open window followed it.
