@@ -9,7 +9,12 @@
 
 #include "core/config.h"
 #include "core/keys.h"
+#include "fields/drag.h"
 #include "fields/entry.h"
+#include "ide/debugwatch.h"
+#include "ide/idenums.h"
+#include "datafile/dmforwards.h"
+#include "calc/valueref.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "ide/medshared.h"
@@ -370,4 +375,117 @@ void VARendCellEdit(vargrid& pane)
     for (fldbasic* f : {static_cast<fldbasic*>(pane.editor), static_cast<fldbasic*>(pane.dropList)})
         if (f && f->fieldWindow)
             WNDshowWindow(f->fieldWindow, os::show::hide);
+}
+
+// ---- dragging names
+
+std::string VARdragText(const vargrid& pane, int32_t index, bool ctrl, bool shift)
+{
+    if (index < 0 || size_t(index) >= pane.rows.size())
+        return std::string();
+    std::string text = pane.rows[size_t(index)].name;
+    if (ctrl)
+        text = "'" + text + "'";
+    if (shift)
+        text += FCElibrarySeparator();
+    return text;
+}
+
+namespace {
+
+bool isDefinitions(const vargrid& g) { return g.headingBase == VARtxtDefinitionHeadings; }
+
+// The variable a definitions pane drags resolves in its editor's context.
+bool dragResolves(const vargrid& source)
+{
+    if (!source.medit || source.dragRow < 0 || size_t(source.dragRow) >= source.rows.size())
+        return false;
+    FVALREF ref;
+    return DMresolveName(source.medit->context, MEDstr(source.rows[size_t(source.dragRow)].name), ref, false);
+}
+
+vargrid* dragSource(const FLDdragRecord* record)
+{
+    if (!record || !FLDisSame(record->source, record->sourceSerial))
+        return nullptr;
+    return dynamic_cast<vargrid*>(record->source);
+}
+
+int32_t rowAt(vargrid& g, os::Win win, qpoint screen)
+{
+    WNDmapWindowPoint(0, win, &screen);
+    int32_t column = 0, row = 0;
+    return g.cellAt(screen, column, row) ? row : 0;
+}
+
+}  // namespace
+
+bool VARmayDrop(const vargrid& target, const vargrid* source, int32_t row)
+{
+    if (!source || !isDefinitions(*source) || source->medit != target.medit)
+        return false;
+    if (!isDefinitions(target))
+        return dragResolves(*source);
+    // Parameters move within their own pane, onto a variable's row.
+    return &target == source && target.group == REFkindLocal && target.parameters && row >= 2 &&
+           size_t(row - 1) <= target.rows.size();
+}
+
+void VARdrop(vargrid& target, vargrid& source, int32_t row)
+{
+    if (!VARmayDrop(target, &source, row))
+        return;
+    if (!isDefinitions(target)) {
+        auto& values = static_cast<varvaluegrid&>(target);
+        const std::string name = source.rows[size_t(source.dragRow)].name;
+        if (std::none_of(values.values.begin(), values.values.end(),
+                         [&](const varvaluegrid::valueRow& r) { return r.name == name; })) {
+            FVALREF ref;
+            if (DMresolveName(source.medit->context, MEDstr(name), ref, false))
+                DBGwatchCommand(DBGwatchToggleListed, nullptr, ref);
+            VALsetRow(values, name, true, true);
+        }
+        return;
+    }
+    VARmoveParameter(static_cast<vardefgrid&>(target), source.dragRow + 1, row - 1);
+}
+
+intptr_t vargrid::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message != FLDmDragDrop)
+        return fldstrgrid::dragDrop(win, message, wp, lp, flag);
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    const bool valid = record && FLDisDragRecord(record);
+    switch (int(wp)) {
+    case FLDdragStartMoved: {
+        if (!isDefinitions(*this) || (medit && medit->readOnly) || !valid)
+            return 0;
+        const int32_t row = [&] {
+            int32_t column = 0, r = 0;
+            return cellAt(record->startInSource, column, r) ? r : 0;
+        }();
+        if (row < 2 || size_t(row - 1) > rows.size())
+            return 0;
+        dragRow = row - 2;
+        return 1;
+    }
+    case FLDdragBuildImage:
+        if (valid && !FLDmakeDragImage(this, win, *record, VARdragText(*this, dragRow, false, false)))
+            record->state &= uint8_t(~FLDdragHasImage);
+        return 1;
+    case FLDdragKindAsk:
+        if (valid && record->dragValue) {
+            const std::string text = VARdragText(*this, dragRow, KEYisCtrlDown(true), KEYisShiftDown(true));
+            record->dragValue->setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+        }
+        return 1;
+    case FLDdragMayDrop:
+        return valid && VARmayDrop(*this, dragSource(record), rowAt(*this, win, record->current)) ? 1 : 0;
+    case FLDdragDropDone:
+        if (vargrid* source = valid ? dragSource(record) : nullptr)
+            VARdrop(*this, *source, rowAt(*this, win, record->current));
+        return 1;
+    case FLDdragNotField: return 1;
+    default: return fldstrgrid::dragDrop(win, message, wp, lp, flag);
+    }
 }

@@ -170,6 +170,10 @@ public:
     std::vector<VARrow> rows;
     int32_t contextRow = -1;
 
+    // Dragging a variable's name out of the definitions pane, and dropping it on the values pane
+    // (watched) or on another parameter (moved there).
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+
     // A body cell: filled with the window colour, framed on its right and bottom, its text one
     // pixel in (indent pixels with an icon), vertically centred.
     void paintBodyCell(os::Dc* dc, const qrect& r, int32_t row, int32_t column, const std::string& text,
@@ -226,6 +230,13 @@ int32_t VARfindRowByName(const vargrid& pane, const std::string& name, bool with
 int32_t VARfindRowByColumn(const vargrid& pane, int16_t column);
 // Hides both in-place editors; in edit mode the current cell's text is committed.
 void VARendCellEdit(vargrid& pane);
+
+// What a drag of a variable carries: its name, in single quotes with Ctrl, followed by the
+// library separator with Shift.
+std::string VARdragText(const vargrid& pane, int32_t index, bool ctrl, bool shift);
+// Whether a drag from source (its drag row) may drop on target at a row (index + 1), and the drop.
+bool VARmayDrop(const vargrid& target, const vargrid* source, int32_t row);
+void VARdrop(vargrid& target, vargrid& source, int32_t row);
 
 // ---- changing definitions
 // Blanks become "_"; with number, 1, 2, ... are appended until the name is free in the group.

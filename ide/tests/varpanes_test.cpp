@@ -23,6 +23,7 @@
 #include "exec/context.h"
 #include "exec/methodcache.h"
 #include "fields/tests/fixture.h"
+#include "ide/fcetypes.h"
 #include "ide/medshared.h"
 #include "ide/methodeditor.h"
 #include "ide/tests/dfmaintfixture.h"
@@ -456,6 +457,34 @@ TEST_F(VarPanes, TheUnusedVariablesWindowDeletesWhatIsSelected)
     EXPECT_EQ(w->names, (std::vector<std::string>{"iCount"}));
     OVWselectAll(*w, true);
     EXPECT_EQ(w->selected, (std::vector<bool>{true}));
+}
+
+TEST_F(VarPanes, ADraggedNameIsWatchedOnTheValuesPaneOrMovesAParameter)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    varvaluegrid* values = VARvaluesPane(*editor);
+    ASSERT_TRUE(pane && values);
+    VARshowGroup(*pane, REFkindClassVar, false);
+    EXPECT_EQ(VARdragText(*pane, 0, false, false), "cOwn");
+    EXPECT_EQ(VARdragText(*pane, 0, true, false), "'cOwn'");
+    EXPECT_EQ(VARdragText(*pane, 0, false, true), std::string("cOwn") + FCElibrarySeparator());
+    EXPECT_EQ(VARdragText(*pane, 9, true, true), "");
+
+    pane->dragRow = 0;
+    EXPECT_TRUE(VARmayDrop(*values, pane, 2));
+    // Within the class variables nothing drops: only parameters move in their pane.
+    EXPECT_FALSE(VARmayDrop(*pane, pane, 3));
+    VARdrop(*values, *pane, 2);
+    ASSERT_EQ(values->values.size(), 1u);
+    EXPECT_EQ(values->values[0].name, "cOwn");
+    VARdrop(*values, *pane, 2);
+    EXPECT_EQ(values->values.size(), 1u);
+
+    VARshowGroup(*pane, REFkindLocal, true);
+    pane->dragRow = 2;  // pThird
+    EXPECT_TRUE(VARmayDrop(*pane, pane, 2));
+    VARdrop(*pane, *pane, 2);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pThird", "pFirst", "pSecond"}));
 }
 
 }  // namespace
