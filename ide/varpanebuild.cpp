@@ -4,6 +4,7 @@
 
 #include "calc/valueref.h"
 #include "core/config.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/medshared.h"
@@ -55,6 +56,65 @@ T* makeField(methodeditor& e, int32_t number, const qrect& r)
 // ---- the list of variable groups
 
 vartabstrip::vartabstrip(const FLDCREATE* record, methodeditor* e) : fldtabstrip(record), medit(e) {}
+
+int vartabstrip::tabAt(qpoint point)
+{
+    for (int n = 1; n <= count(); ++n) {
+        qrect r;
+        tabRect(n, r);
+        if (point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom)
+            return n;
+    }
+    return 0;
+}
+
+bool VARdropOnTab(vartabstrip& tabs, vardefgrid& pane, int tab)
+{
+    const int before = tabs.tabBeforeDrag ? tabs.tabBeforeDrag : tabs.current;
+    tabs.tabBeforeDrag = 0;
+    if (tab >= 1 && VARmoveToGroup(pane, tab, pane.dragRow + 1) && pane.medit) {
+        tabs.setCurrentTab(VARtabOfGroup(*pane.medit, pane.group, pane.parameters));
+        return true;
+    }
+    tabs.setCurrentTab(before);
+    return false;
+}
+
+intptr_t vartabstrip::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    if (message != FLDmDragDrop || !record || !FLDisDragRecord(record) || !medit)
+        return fldtabstrip::dragDrop(win, message, wp, lp, flag);
+    auto* pane = FLDisSame(record->source, record->sourceSerial) ? dynamic_cast<vardefgrid*>(record->source) : nullptr;
+    if (!pane || pane->medit != medit)
+        return fldtabstrip::dragDrop(win, message, wp, lp, flag);
+    qpoint at = record->current;
+    WNDmapWindowPoint(0, win, &at);
+    const int tab = tabAt(at);
+    switch (int(wp)) {
+    case FLDdragEnter:
+        if (!tabBeforeDrag)
+            tabBeforeDrag = current;
+        return 1;
+    case FLDdragMayDrop: {
+        bool params = false;
+        const int32_t group = VARgroupOfTab(*medit, tab, params);
+        // The task tab takes nothing when the dragged row's group cannot take variables here.
+        if (!group || (tab == 1 && !VARgroupEditable(*pane, group)))
+            return 0;
+        if (tab != current)
+            setCurrentTab(tab);
+        return 1;
+    }
+    case FLDdragLeave:
+        if (tabBeforeDrag)
+            setCurrentTab(tabBeforeDrag);
+        tabBeforeDrag = 0;
+        return 1;
+    case FLDdragDropDone: VARdropOnTab(*this, *pane, tab); return 1;
+    default: return fldtabstrip::dragDrop(win, message, wp, lp, flag);
+    }
+}
 
 int32_t VARgroupOfTab(const methodeditor& e, int tab, bool& parameters)
 {

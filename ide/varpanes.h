@@ -339,8 +339,16 @@ void VALupdateEditable(varvaluegrid& pane);
 class vartabstrip : public fldtabstrip {
 public:
     vartabstrip(const FLDCREATE* record, methodeditor* editor);
+    // A variable dragged from the definitions pane onto a tab moves to that tab's group.
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    // The tab at a point of the strip (0: none).
+    int tabAt(qpoint point);
     methodeditor* medit = nullptr;
+    int tabBeforeDrag = 0;
 };
+// A drop of the pane's drag row on a tab: the variable moves to the tab's group and that tab
+// is shown; a refused move shows the tab of before again.
+bool VARdropOnTab(vartabstrip& tabs, vardefgrid& pane, int tab);
 // The group of a tab as shown (a code class has no instance tab), and the tab of a group.
 int32_t VARgroupOfTab(const methodeditor& editor, int tab, bool& parameters);
 int VARtabOfGroup(const methodeditor& editor, int32_t group, bool parameters);

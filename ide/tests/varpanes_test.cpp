@@ -487,4 +487,28 @@ TEST_F(VarPanes, ADraggedNameIsWatchedOnTheValuesPaneOrMovesAParameter)
     EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pThird", "pFirst", "pSecond"}));
 }
 
+TEST_F(VarPanes, AVariableDroppedOnATabMovesToThatGroup)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    auto* tabs = dynamic_cast<vartabstrip*>(WNDfieldByNumber(editor, VARtabStripId));
+    ASSERT_TRUE(pane && tabs);
+    ASSERT_TRUE(tabs->selectTab(5));
+    pane->dragRow = 1;  // pSecond
+    // Onto the local variables: it stops being a parameter, and the locals tab shows.
+    EXPECT_TRUE(VARdropOnTab(*tabs, *pane, 4));
+    EXPECT_EQ(tabs->current, 4);
+    EXPECT_EQ(rowNames(*pane), (std::vector<std::string>{"pSecond", "lTemp"}));
+    // An instance of the class exists nowhere, so a local may become a class variable.
+    pane->dragRow = 1;  // lTemp
+    EXPECT_TRUE(VARdropOnTab(*tabs, *pane, 2));
+    EXPECT_EQ(tabs->current, 2);
+    EXPECT_EQ(VARfindRowByName(*pane, "lTemp", false) > 0, true);
+    // An inherited row refuses to move and the tab of before shows again.
+    pane->dragRow = int32_t(pane->rows.size()) - 1;
+    ASSERT_TRUE(pane->rows.back().inherited);
+    EXPECT_FALSE(VARdropOnTab(*tabs, *pane, 3));
+    EXPECT_EQ(tabs->current, 2);
+    EXPECT_EQ(boxes.back(), MEDtext(VARtxtCannotMoveInherited));
+}
+
 }  // namespace
