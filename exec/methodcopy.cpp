@@ -157,8 +157,10 @@ int groupText(int32_t kind)
     }
 }
 
+}  // namespace
+
 // A new variable in the first free column of a definition; 0 when there is none.
-int addColumn(recdef& def, const strxxx& name, const fftdesc& type)
+int INSTFMTaddVariableColumn(recdef& def, const strxxx& name, const fftdesc& type)
 {
     int count = RECDEFcolumnCount(&def);
     for (int c = 1; c <= RECDEFmaxColumns; ++c) {
@@ -174,8 +176,6 @@ int addColumn(recdef& def, const strxxx& name, const fftdesc& type)
     }
     return 0;
 }
-
-}  // namespace
 
 bool INSTFMThasInstanceVars(int classKind)
 {
@@ -414,7 +414,7 @@ int INSTFMTmoveVariable(INSTFMT& format, const RECREF& ctx, const strxxx& name, 
     if (move.create) {
         if (!target.def)
             target.def = emptyDef();
-        int n = addColumn(*target.def, name, type);
+        int n = INSTFMTaddVariableColumn(*target.def, name, type);
         if (!n)
             return DMerrNoBinding;
         move.number = n;

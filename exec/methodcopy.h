@@ -59,6 +59,9 @@ int INSTFMTremapReferences(INSTFMT& format, klinktab& table, bool ownOnly);
 int INSTFMTremapItemLines(INSTFMT& format, klinktab& table, int item, bool cancellable);
 
 // ---- variables
+// A new variable in the first free column of a definition (a cleared column is free again):
+// the column, 0 when there is none.
+int INSTFMTaddVariableColumn(recdef& def, const strxxx& name, const fftdesc& type);
 // Drops the variables of the asked groups that nothing references (renumbering the rest 1, 2, 3 ...
 // and every reference when asked).
 void INSTFMTremoveUnusedVariables(INSTFMT& format, bool renumber, bool taskGroup, bool classGroup, bool instanceGroup);

@@ -185,13 +185,7 @@ void paintExpanded(os::Dc& dc, const PRPexpandedEditor& e, const os::Rect& r, in
 // Shows a menu at a client point and answers the chosen command (0 none); the menu goes after.
 int32_t trackMenu(qmenuref& ref, os::Win win, qpoint at)
 {
-    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, win);
-    const int32_t command = chosen ? chosen->commandId() : 0;
-    delete chosen;
-    MENUclear(ref);
-    MENUrelease(ref);
-    MENUcollect();
-    return command;
+    return MENUtrackCommand(ref, at.x, at.y, win);
 }
 
 // The first entry's class kind, and whether its field lies inside a design window.

@@ -82,23 +82,14 @@ void LIBentryGrid::makeEditor()
 {
     if (editor || inDesign())
         return;
-    FLDCREATE rec;
-    rec.initFromParent(this, nullptr);
-    rec.kind = FLDkindMultiLine;
-    rec.style &= ~uint32_t(FLDstyleVisible);
-    rec.border = WNDborderStruct{};
-    rec.rect = qrect{0, 0, defaultColumnWidth - 2, defaultRowHeight - 2};
+    FLDCREATE rec = cellEditorRecord(FLDkindMultiLine);
     auto* e = new LIBentryGridEditor(&rec, this);
     e->setDefaults();
     e->setMaxLength(LIBentryLength);
     e->passwordChar = '*';
     e->passwordChanged();
-    // One line that scrolls sideways instead of wrapping (the data grid's editor wraps).
-    if (kind != GRIDdataGridKind)
-        e->options |= EDoHScroll;
-    e->createWindow(rec);
-    FLDsetTextSpec(e, textSpec);
-    FLDsetColours(e, pattern, background, foreground);
+    // The data grid's editor wraps.
+    setUpCellEditor(e, rec, kind != GRIDdataGridKind);
     editor = e;
     loadEntry();
 }

@@ -79,24 +79,6 @@ bool askText(int text, const std::string& insert)
     return MSGyesNo(MEDstr(t), false);
 }
 
-// The first free column of a definition, named and typed.
-int addColumn(recdef& def, const std::string& name, const fftdesc& type)
-{
-    const int count = RECDEFcolumnCount(&def);
-    for (int c = 1; c <= RECDEFmaxColumns; ++c) {
-        str255 existing;
-        if (c <= count)
-            RECDEFgetColumnName(def, c, existing);
-        if (c <= count && !existing.isEmpty())
-            continue;
-        RECDEFsetColumnName(def, c, MEDstr(name));
-        RECDEFsetColumnType(def, c, type);
-        def.changed = 1;
-        return c;
-    }
-    return 0;
-}
-
 bool isClassNamedType(int32_t type)
 {
     return type == fftListType || type == fftRowDefinitionType || type == fftObjectType || type == fftObjectRefType;
@@ -353,7 +335,7 @@ int VARaddVariable(vardefgrid& pane, const std::string* given, int32_t inherited
     defPtr def = own(VARgroupRecordDef(pane));
     if (!def)
         return VARtxtNoGroup;
-    const int column = addColumn(*def, name, type);
+    const int column = INSTFMTaddVariableColumn(*def, MEDstr(name), type);
     if (!column)
         return DMerrNoBinding;
     if (pane.group == REFkindLocal && pane.parameters) {

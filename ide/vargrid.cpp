@@ -170,29 +170,19 @@ void vargrid::makeEditors()
 {
     if (editor || inDesign())
         return;
-    FLDCREATE rec;
-    rec.initFromParent(this, nullptr);
-    rec.kind = FLDkindMultiLine;
-    rec.style &= ~uint32_t(FLDstyleVisible);
-    rec.border = WNDborderStruct{};
-    rec.rect = qrect{0, 0, defaultColumnWidth - 2, defaultRowHeight - 2};
+    FLDCREATE rec = cellEditorRecord(FLDkindMultiLine);
     auto* e = new varcelledit(&rec, this);
     e->setDefaults();
-    e->options |= EDoHScroll;
-    e->createWindow(rec);
-    FLDsetTextSpec(e, textSpec);
-    FLDsetColours(e, pattern, background, foreground);
+    setUpCellEditor(e, rec, true);
     editor = e;
     activeEditor = e;
     if (headingBase != VARtxtDefinitionHeadings)
         return;
-    rec.kind = FLDkindDropList;
-    dropList = new varcelllist(&rec, this);
+    FLDCREATE listRec = cellEditorRecord(FLDkindDropList);
+    dropList = new varcelllist(&listRec, this);
     dropList->setDefaults();
-    dropList->createWindow(rec);
+    setUpCellEditor(dropList, listRec, false);
     dropList->windowFlags |= FLDwNoFocus;
-    FLDsetTextSpec(dropList, textSpec);
-    FLDsetColours(dropList, pattern, background, foreground);
 }
 
 void vargrid::getCellText(int32_t row, int32_t column, fldval& out)

@@ -24,20 +24,6 @@ constexpr int32_t lowerPaneField = 91;
 constexpr int valuesWidthSetting = 1029;
 constexpr int32_t tabHeight = 20;
 
-// A field's rectangle in its parent's client coordinates.
-bool childRect(fldbasic* f, qrect& out)
-{
-    if (!f || !f->fieldWindow)
-        return false;
-    WNDgetWindowRect(f->fieldWindow, &out);
-    qpoint a{out.left, out.top}, b{out.right, out.bottom};
-    const os::Win parent = WNDgetParent(f->fieldWindow);
-    WNDmapWindowPoint(0, parent, &a);
-    WNDmapWindowPoint(0, parent, &b);
-    out = qrect{a.x, a.y, b.x - 1, b.y - 1};
-    return true;
-}
-
 template <class T>
 T* makeField(methodeditor& e, int32_t number, const qrect& r)
 {
@@ -165,7 +151,7 @@ void VARbuildPanes(methodeditor& e)
         return;
     qrect area{0, 0, 379, 103};
     if (fldbasic* lower = WNDfieldByNumber(&e, lowerPaneField))
-        childRect(lower, area);
+        FLDgetRectInParent(lower, area);
     const int32_t width = area.right - area.left + 1;
     int32_t valuesWidth = width / 3;
     CFGget(VARsettingsGroup, valuesWidthSetting, valuesWidth, width / 3);
@@ -207,28 +193,14 @@ void VARstorePaneSettings(methodeditor& e)
         d->storeColumnEdges(VARsetDefinitionEdges);
     if (varvaluegrid* v = VARvaluesPane(e)) {
         v->storeColumnEdges(VARsetValueEdges);
-        qrect r;
-        if (childRect(v, r))
+        qrect r{};
+        FLDgetRectInParent(v, r);
+        if (r.right > r.left)
             CFGsetValue(VARsettingsGroup, valuesWidthSetting, r.right - r.left + 1);
     }
 }
 
 // ---- the panes' own menus
-
-namespace {
-
-int32_t track(qmenuref& ref, os::Win win, qpoint at)
-{
-    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, win);
-    const int32_t command = chosen ? chosen->commandId() : 0;
-    delete chosen;
-    MENUclear(ref);
-    MENUrelease(ref);
-    MENUcollect();
-    return command;
-}
-
-}  // namespace
 
 int32_t VARopenPaneMenu(vargrid& pane, qpoint at)
 {
@@ -258,7 +230,7 @@ int32_t VARopenPaneMenu(vargrid& pane, qpoint at)
             for (int32_t c : {VARcmdAdd, VARcmdOrphans})
                 MENUenableCommand(ref, c, false);
     }
-    const int32_t command = track(ref, FLDgetHwnd(&pane), at);
+    const int32_t command = MENUtrackCommand(ref, at.x, at.y, FLDgetHwnd(&pane));
     if (command)
         pane.command(command);
     return command;

@@ -91,23 +91,35 @@ void fldstrgrid::createWindow(FLDCREATE& record)
         updateScrollRanges();
     }
     if (ask(GRIDaskMayEdit) && !inDesign()) {
-        FLDCREATE rec;
-        rec.initFromParent(this, nullptr);
-        rec.kind = FLDkindMultiLine;
-        rec.style &= ~uint32_t(FLDstyleVisible);
-        rec.border = WNDborderStruct{};
-        rec.rect = qrect{0, 0, defaultColumnWidth - 2, defaultRowHeight - 2};
+        FLDCREATE rec = cellEditorRecord(FLDkindMultiLine);
         editor = new fldgridedit(&rec, this);
         editor->setDefaults();
-        // One line that scrolls sideways instead of wrapping.
-        editor->options |= EDoHScroll;
-        editor->createWindow(rec);
-        FLDsetTextSpec(editor, textSpec);
-        FLDsetColours(editor, pattern, background, foreground);
+        setUpCellEditor(editor, rec, true);
         if (FLDisDisabled(this))
             FLDsetDisabled(editor, true);
     }
     created = true;
+}
+
+FLDCREATE fldstrgrid::cellEditorRecord(int32_t kind)
+{
+    FLDCREATE rec;
+    rec.initFromParent(this, nullptr);
+    rec.kind = kind;
+    rec.style &= ~uint32_t(FLDstyleVisible);
+    rec.border = WNDborderStruct{};
+    rec.rect = qrect{0, 0, defaultColumnWidth - 2, defaultRowHeight - 2};
+    return rec;
+}
+
+void fldstrgrid::setUpCellEditor(fldbasic* e, FLDCREATE& rec, bool scrollsSideways)
+{
+    if (scrollsSideways)
+        if (auto* entry = dynamic_cast<fldgridedit*>(e))
+            entry->options |= EDoHScroll;
+    e->createWindow(rec);
+    FLDsetTextSpec(e, textSpec);
+    FLDsetColours(e, pattern, background, foreground);
 }
 
 void fldstrgrid::hideEditor()

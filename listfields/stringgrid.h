@@ -124,6 +124,11 @@ public:
     void loadSizes(int32_t columns, int32_t rows);
     // The editor loaded with the current cell's stored text, all of it selected.
     void loadEditor();
+    // The creation record of a hidden, borderless cell editor of a kind, as big as a default cell.
+    FLDCREATE cellEditorRecord(int32_t kind);
+    // A cell editor made from that record (its defaults set already): its window created, in the
+    // grid's text and colours; an entry editor of one line scrolls sideways instead of wrapping.
+    void setUpCellEditor(fldbasic* cellEditor, FLDCREATE& record, bool scrollsSideways);
     // Whether a column (1 to 255) takes input.
     bool columnEditable(int32_t column) const { return column < 1 || column > 255 || !readOnlyColumns[size_t(column)]; }
     // The current row and column clamped to the counts and past the fixed ones.

@@ -787,3 +787,14 @@ bool MENUbarTitleRect(os::Win win, int index, os::Rect& out)
     out.left += wr.left, out.right += wr.left, out.top += wr.top, out.bottom += wr.top;
     return true;
 }
+
+int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, win);
+    const int32_t command = chosen ? chosen->commandId() : 0;
+    delete chosen;
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return command;
+}

@@ -76,13 +76,7 @@ uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os:
         if (line.checked)
             MENUcheckCommand(ref, int32_t(line.command), true);
     }
-    qevent* chosen = MENUtrackPopup(ref, false, screen.x, screen.y, 0);
-    uint32_t command = chosen ? uint32_t(chosen->commandId()) : 0;
-    delete chosen;
-    MENUclear(ref);
-    MENUrelease(ref);
-    MENUcollect();
-    return command;
+    return uint32_t(MENUtrackCommand(ref, screen.x, screen.y, 0));
 }
 
 bool MENUapplicationBusy() { return APPshell().busy; }
