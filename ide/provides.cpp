@@ -33,6 +33,7 @@
 #include "ide/inspectordesign.h"
 #include "ide/inspectorgrid.h"
 #include "windows/services.h"
+#include "ide/colourpicker.h"
 // The method editor: the notation opens methods in it.
 #include "ide/findpos.h"
 #include "ide/methodeditor.h"
@@ -243,6 +244,15 @@ void provideToolbars()
     PLATsetServices(std::move(platform));
 }
 
+// ---- the colour picker field of window classes
+void provideColourPicker()
+{
+    WINservices windows = WINserviceTable();
+    windows.newColourPicker = CPKcreateFromFormat;
+    windows.storeColourPicker = CPKstoreToFormat;
+    WINsetServices(std::move(windows));
+}
+
 }  // namespace
 
 void IDEprovideServices()
@@ -260,4 +270,5 @@ void IDEprovideServices()
     provideDesignServices();
     provideToolbars();
     provideClassInterface();
+    provideColourPicker();
 }

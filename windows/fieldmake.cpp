@@ -1000,6 +1000,8 @@ void WRFMTstoreFieldFormat(wrfmt& format, int column, int formatKind, const std:
 
 RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container) { return fieldContext(format, container); }
 
+crb* WRFMTnewIntegerRow(wrfmt& format, int column, int columns) { return newIntegerRow(format, column, columns); }
+
 void WRFMTreadDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref) { readDataRef(format, ctx, ref); }
 
 void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref) { storeDataName(format, ref); }
@@ -1058,6 +1060,8 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeScrollBox(format, record);
     } else if (!build.error && kind == WRkindReportDesign) {
         made = makeReportDesign(format, record, build.container);
+    } else if (!build.error && kind == WRkindColourPicker && WINserviceTable().newColourPicker) {
+        made = WINserviceTable().newColourPicker(format, record, build.container);
     } else if (!build.error && kind == WRkindComponent && WINserviceTable().newComponentField) {
         made = WINserviceTable().newComponentField(format, record, build.container);
     } else if (!build.error && WINserviceTable().newListField) {
@@ -1359,6 +1363,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (const auto& store = WINserviceTable().storeListField; store && !standIn)
         store(f, format);
     if (const auto& store = WINserviceTable().storeComponentField; store && !standIn)
+        store(f, format);
+    if (const auto& store = WINserviceTable().storeColourPicker; store && !standIn)
         store(f, format);
     if (styled)
         STYLEapply(f, f->styleSlot.effectiveFlags, false);

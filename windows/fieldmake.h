@@ -17,6 +17,7 @@
 #include "fields/field.h"
 #include "windows/winnums.h"
 
+class crb;
 class fldbobj;
 class wrfmt;
 
@@ -58,6 +59,9 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build);
 // name and calculations are read in (the window instance's, else the class's), the current field's
 // data name (column 9) read in it, and a data name written back as the reference it stands for.
 RECREF WRFMTfieldContext(wrfmt& format, fldbasic* container);
+// A new row of integer columns held in a column of the current field's record (null when it cannot
+// be made); it replaces what the column held.
+crb* WRFMTnewIntegerRow(wrfmt& format, int column, int columns);
 void WRFMTreadDataRef(wrfmt& format, const RECREF& ctx, FVALREF& ref);
 void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref);
 

@@ -59,6 +59,12 @@ struct WINservices {
     // settings (a table's property row), read or assigned (code 0, 9, 10); true when it answered.
     // Empty: those properties are not served on records.
     std::function<bool(wrfmt& format, int property, int code, fldval* value, fldval& result)> listRecordAttribute{};
+    // From ide/
+    // The colour picker field of a colour picker record (field type 32) made from the current field
+    // record of a class format, and what it keeps of its own written back (false for any other
+    // field). Empty: colour pickers are stand-ins.
+    std::function<fldbasic*(wrfmt& format, FLDCREATE& record, fldbasic* container)> newColourPicker{};
+    std::function<bool(fldbasic* field, wrfmt& format)> storeColourPicker{};
     // From external/
     // The component host field of a component record (kind 14) made from the current field record
     // of a class format; null leaves a stand-in. Empty: component fields are stand-ins.

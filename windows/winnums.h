@@ -163,6 +163,7 @@ enum : int {
     WRkindPagePane = 27,
     WRkindReportDesign = 28,
     WRkindHeadedList = 30,
+    WRkindColourPicker = 32,
     WRkindFirstSecond = 64,
     WRkindTwoPoint = 70,
     WRkindBackground74 = 74,
