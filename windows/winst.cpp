@@ -1,5 +1,6 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/windowlist.h"
 #include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
@@ -774,6 +775,8 @@ int WINSTappCommand(qcmdevent& command)
         WINSTcloseDeferred(false);
         return 0;
     }
+    if (command.command >= WINMENUfirstCommand && command.command <= WINMENUlastCommand)
+        return WINMENUselect(command.command, false);
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;
