@@ -941,9 +941,10 @@ bool FLDeventHandler(evtmessage& message, EVThandler& out, int16_t& stage)
         switch (stage) {
         case 0:
             stage = 1;
-            // The field's own event method: its line in the window instance is the class line
-            // it was built from (the low half of its class word), else its number.
-            if (f != w && hitFor(instance, (f->classWord & 0x7FFF) ? int(f->classWord & 0x7FFF) : f->number,
+            // The field's own event method: its line in the window instance is the one that
+            // holds the class line it was built from (its class word), else its number.
+            if (f != w &&
+                hitFor(instance, (f->classWord & 0x7FFF) && instance ? instance->lineOfClassWord(f->classWord) : f->number,
                                  INSTmethodEvent, out)) {
                 out.fieldNumber = int16_t(f->number);
                 return true;

@@ -75,10 +75,10 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
     if (!field || !instance || !INSTisValid(instance, 0))
         return;
     INSTwatcher watch(instance);
-    // A field's methods are those of its class line: the low half of its class word, or its own
-    // number for a field of the window's own class.
+    // A field's methods are those of its class line: the instance's line of its class word, or
+    // its own number for a field of the window's own class.
     auto runMethod = [&](fldbasic* f, int id) {
-        int line = int(f->classWord & 0x7FFF);
+        int line = instance->lineOfClassWord(f->classWord);
         if (!line && named(f->number) && f->parent)
             line = f->number;
         if (line && !(id == INSTmethodConstruct && (instance->flags & INSTclosing)))

@@ -189,6 +189,11 @@ public:
     // low 15 bits; -1 when the map has no such line.
     int32_t lineMapEntry(int line) const;
     void setLineMapEntry(int line, int32_t entry);
+    // The line of the map that holds a class line: word is a class word (the level, counted from
+    // the instance's class, in bits 16 to 30 and that level's line in the low 15 bits). Own and
+    // inherited lines share the map, so a level's own line number is not the map's line. A
+    // dynamic line, 0, and a line the map does not hold are answered as they are.
+    int lineOfClassWord(int32_t word);
 
     appinst* nextInstance = nullptr;
     appinst* prevInstance = nullptr;

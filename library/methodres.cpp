@@ -158,6 +158,27 @@ int32_t appinst::lineMapEntry(int line) const
     return -1;
 }
 
+int appinst::lineOfClassWord(int32_t word)
+{
+    const int line = int(word & 0x7FFF);
+    const int32_t depth = (word >> 16) & 0x7FFF;
+    if (line == 0 || line >= INSTfirstDynamicId)
+        return line;
+    if (hasClass() && !hasLineMap)
+        buildLineMap(true);
+    if (!classView)
+        return line;
+    const int32_t lines = classView->lineCount(false);
+    for (int32_t r = 1; r <= lines; ++r) {
+        const int32_t origin = classView->getLineOrigin(r);
+        const bool same = depth == 0 ? origin == 0 && (classView->getLineSource(r) & 0x7FFF) == line
+                                     : ((origin >> 16) & 0x7FFF) == depth && (origin & 0x7FFF) == line;
+        if (same)
+            return int(r);
+    }
+    return line;
+}
+
 void appinst::setLineMapEntry(int line, int32_t entry)
 {
     if (line >= 1 && size_t(line) <= lineMap.size())

@@ -1,6 +1,7 @@
 // Menu instances: the list of listed instances and their bar positions, filling the platform
 // menu from the class's lines, and the chosen line's event. See menuinst.h.
 #include "menus/menuinst.h"
+#include "menus/windowmenu.h"
 
 #include <set>
 #include <string>
@@ -663,6 +664,7 @@ void MNUinstallHost()
     h.fillFromInstance = hostFill;
     h.instanceFactory = hostFactory;
     h.instanceHeld = hostHeld;
+    h.fillBuiltin = WINMENUfillBuiltin;
     MNUinstallWindowHost();
 }
 

@@ -12,6 +12,7 @@
 #include "core/keys.h"
 #include "core/queue.h"
 #include "menus/menubar.h"
+#include "menus/menunums.h"
 #include "menus/menustates.h"
 #include "os/display.h"
 #include "os/input.h"
@@ -226,6 +227,12 @@ bool openLevel(int16_t slot, int32_t x, int32_t y, bool list, bool alignRight, b
     qmenu* m = MENUinSlot(slot);
     if (!m || !tracker)
         return false;
+    // The Window menu lists the windows open now.
+    if (m->builtin == MENUwindow) {
+        MENUrebuild(qmenuref{slot});
+        if (!(m = MENUinSlot(slot)))
+            return false;
+    }
     registerClass();
     Level l;
     l.slot = slot;

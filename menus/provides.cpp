@@ -21,6 +21,7 @@
 #include "menus/runtimelines.h"
 #include "menus/windowgroups.h"
 #include "menus/windowmenubar.h"
+#include "menus/windowmenu.h"
 #include "menus/toolfmt.h"
 #include "menus/tooldock.h"
 #include "menus/toolinst.h"
@@ -160,6 +161,7 @@ void MENUprovideServices()
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;
     p.core.redrawMenuBar = MENUredrawBars;
+    p.windows.listChanged = WINMENUupdate;
     PLATsetServices(std::move(p));
 
     SVCservices k = SVCserviceTable();

@@ -172,11 +172,11 @@ struct SHELLwindows {
     std::function<void()> workingCancelled{};
     std::function<bool(os::Win win)> isWorkingWindow{};
 
-    // Later from windows/
-    // What the window objects (xwnd.h) ask of the window layer: the notice that the window list
-    // changed (a window created, destroyed, shown, hidden or retitled), building a template's
-    // fields into a root field, and the window icon cache (an icon handle for an icon id and the
-    // root field's library; releasing one).
+    // From menus/
+    // What the window objects (xwnd.h) ask of the layers above: the notice that the window list
+    // changed (a window created, destroyed, shown, hidden or retitled: the Window menu is enabled
+    // while a titled window is open), building a template's fields into a root field, and the
+    // window icon cache (an icon handle for an icon id and the root field's library; releasing one).
     std::function<void()> listChanged{};
     // From windows/
     std::function<void(RESreader& reader, fldbasic* root)> buildFromTemplate{};

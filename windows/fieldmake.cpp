@@ -315,15 +315,21 @@ void storeFormat(wrfmt& format, int column, int table, const std::string& text)
         format.setFieldColumnBytes(column, tokens);
 }
 
-// The context a field's data name and calculations are read in: the window instance's (so that
-// instance variables are its own), else the class's.
+// The context a field's data name and calculations are read in: the window instance's level of
+// the field's class (so that instance variables are that level's own: a superclass's field shows
+// the superclass's variables), else the class's.
 RECREF fieldContext(wrfmt& format, fldbasic* container)
 {
     // The nearest window-level field's instance: a subwindow's fields are its class's.
     subwin* w = SUBWINwindowLevelOf(container);
     appinst* instance = w ? w->liveInstance() : nullptr;
+    instlevel* level = instance;
+    while (level && !(level->cls.library == format.library() && level->cls.number == format.classNumber()))
+        level = level->next.get();
     RECREF ctx;
-    if (instance)
+    if (level)
+        ctx = level->levelContext;
+    else if (instance)
         ctx = instance->levelContext;
     else if (format.library())
         ctx.setClass(format.library(), format.classNumber());

@@ -17,6 +17,7 @@
 #include "notation/memberitems.h"
 #include "notation/params.h"
 #include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
 #include "windows/subwin.h"
@@ -382,6 +383,51 @@ bool SUBWINremoveField(fldwininst& w, fldbasic* field)
     w.updateScrollRange();
     FLDinvalidateTree(&w, true, true, false);
     return true;
+}
+
+bool SUBWINassignField(fldwininst& w, fldbasic* target, const fldval& value)
+{
+    if (value.type() != fftItemRef || !FLDisField(target) || target == &w || w.inDesign())
+        return false;
+    notationitem* it = const_cast<fldval&>(value).getItemRef(false, true);
+    if (!it || !NOTisItem(it))
+        return false;
+    fldbasic* source = it->kind() == WINkindFieldItem ? static_cast<winfielditem*>(it)->field() : nullptr;
+    if (source && source == target)
+        return true;
+    auto* member = source ? nullptr : dynamic_cast<memberitem*>(it);
+    if (!source && !(member && member->kind() == NOTkindWindowField))
+        return false;
+    SUBWINplace place;
+    if (target->parent != &w)
+        place.container = target->parent;
+    // The new field is made before the old one goes, so a failure loses nothing and a source
+    // inside the target is still there to be copied.
+    int error = 0;
+    fldbasic* made = source ? SUBWINaddFieldCopy(w, target, source, error, place)
+                            : SUBWINaddFieldFromClass(w, target, member->ref(), member->member(), member->ident(),
+                                                      error, place);
+    if (!made)
+        return false;
+    const int32_t ident = target->ident;
+    if (!SUBWINremoveField(w, target))
+        return true;
+    made->ident = ident;
+    return true;
+}
+
+void SUBWINredrawField(fldwininst& w, fldbasic* target, bool refresh, bool redraw, bool own)
+{
+    fldbasic& f = target ? *target : w;
+    if (refresh)
+        f.refreshData(false);
+    if (own)
+        f.redraw(true);
+    if (redraw) {
+        FLDinvalidateTree(&f, true, true, true);
+        if (os::Win win = FLDgetHwnd(&f))
+            WNDupdateWindow(win);
+    }
 }
 
 bool SUBWINtakesFieldsInside(fldbasic* field)

@@ -76,6 +76,16 @@ fldbasic* SUBWINaddFieldFromClass(fldwininst& window, fldbasic* at, const CLASSR
 // it move one number down. False when the field is not one of the window's.
 bool SUBWINremoveField(fldwininst& window, fldbasic* field);
 
+// A field of the window given a field item as its value: the item of the field itself changes
+// nothing (true); another live field, or a field of a window class, takes the field's place, with
+// its number and ident, so references by ident stay valid (true when a field was made; the old
+// one stays when the new one cannot be made). Any other value: false.
+bool SUBWINassignField(fldwininst& window, fldbasic* target, const fldval& value);
+// $redraw of a field or the window (target null): with refresh its contents come from its data
+// again; with redraw it (the whole window for the window) is drawn again; with own its own
+// redraw step runs.
+void SUBWINredrawField(fldwininst& window, fldbasic* target, bool refresh, bool redraw, bool own);
+
 // $add (44), $insertbefore (45), $insertafter (46) and $remove (49) of the fields group of an open
 // window, and whether they are there (sub-id 11); false for other members, and when a field could
 // not be added or removed (the group's common handling answers then).

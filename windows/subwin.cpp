@@ -192,8 +192,11 @@ void* SUBWINfindField(SUBWINwindowLayer& layer, void* window, int32_t number, vo
     void* found = nullptr;
     // Numbers count within a container: the walk starts there, or the window's own field of that
     // number would hide the container's.
+    // A number is a field's place, one to a place whatever class defined the field, so that every
+    // field the count and the walks of $fields reach can be reached by number; an ident is its
+    // class's, and is looked for at one class level.
     walkFields(layer, container ? container : window, {SUBWINkindSubwindow, SUBWINkindHiddenList}, [&](void* f) {
-        if (layer.level(f) == level && (byIdent ? layer.ident(f) == number : layer.number(f) == number))
+        if (byIdent ? layer.level(f) == level && layer.ident(f) == number : layer.number(f) == number)
             found = f;
         return found == nullptr;
     });

@@ -156,9 +156,9 @@ public:
 
 // The field's container: its parent, or none when the parent is the window itself.
 void* SUBWINfieldOwner(SUBWINwindowLayer& layer, void* window, void* field);
-// The field of a number (999 or less) or an ident (above 999) defined at one class level,
-// searched through nested containers (not into subwindows); with a container, a field held by
-// another container gives null.
+// The field of a number (999 or less, whichever class level made it) or an ident (above 999)
+// defined at one class level, searched through nested containers (not into subwindows); with a
+// container, a field held by another container gives null.
 void* SUBWINfindField(SUBWINwindowLayer& layer, void* window, int32_t number, void* container, int level);
 // The field of a name (its ident in decimal when it has none; case ignored) among a container's
 // children (the window's), then through nested containers other than subwindows and toolbars.

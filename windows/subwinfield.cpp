@@ -184,9 +184,10 @@ namespace {
 
 fldbasic* F(void* p) { return FLDisField(p) ? static_cast<fldbasic*>(p) : nullptr; }
 
-int lineOf(fldbasic* f)
+// The instance's line of a field's methods: the line of its class word, else its number.
+int lineOf(appinst& i, fldbasic* f)
 {
-    int line = int(f->classWord & 0x7FFF);
+    int line = i.lineOfClassWord(f->classWord);
     return line ? line : f->number;
 }
 
@@ -231,9 +232,9 @@ public:
     {
         appinst* i = instanceOf(window);
         fldbasic* f = F(field);
-        if (!i || !f || !i->hasMethod(lineOf(f), id, true))
+        if (!i || !f || !i->hasMethod(lineOf(*i, f), id, true))
             return false;
-        out = SUBWINmethod{i, lineOf(f), 0, id, f->number};
+        out = SUBWINmethod{i, lineOf(*i, f), 0, id, f->number};
         return true;
     }
     bool windowEventsToControl(void*) override { return false; }

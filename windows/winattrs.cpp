@@ -8,6 +8,7 @@
 #include "library/errnums.h"
 #include "notation/classitem.h"
 #include "notation/errnums.h"
+#include "windows/fieldsatruntime.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/names.h"
@@ -379,6 +380,17 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     }
 }
 
+namespace {
+
+bool redrawFlag(notationparams& params, int n, bool absent)
+{
+    fldval v;
+    bool ok = false;
+    return params.get(n, v) ? v.getLongConv(ok) != 0 : absent;
+}
+
+}  // namespace
+
 bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     auto* i = level && INSTisValid(level, 0) ? dynamic_cast<wininst*>(static_cast<instlevel*>(level)) : nullptr;
@@ -396,6 +408,14 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
     if (!o || (m3 != 0 && m1 != WINgroupFields && m1 != WINgroupBackground && m1 != WINidStatusBarItem))
         return false;
     switch (m1) {
+    case NOTidRedraw:
+        // Without flags the name is the field base's.
+        if (m2 != opGet || params.count() == 0)
+            return false;
+        SUBWINredrawField(w, nullptr, redrawFlag(params, 1, true), redrawFlag(params, 2, false),
+                          redrawFlag(params, 3, false));
+        NOTsetBool(result, true);
+        return true;
     case WINgroupFields: return WINSTfieldsGroup(w, m2, m3, params, result);
     case WINgroupBackground: return WINSTbackgroundGroup(w, m2, m3, params, result);
     case WINidStatusBarItem: return WINSTstatusBarItem(w, m2, m3, params, result);

@@ -195,6 +195,38 @@ bool callFieldMethod(fldbasic& f, int id, notationparams& params, fldval& result
     return f.callMethod(id, given, count, result);
 }
 
+// Parameter n as a boolean, the default when it is absent.
+bool flagParam(notationparams& params, int n, bool absent)
+{
+    fldval v;
+    if (!params.get(n, v))
+        return absent;
+    bool ok = false;
+    return v.getLongConv(ok) != 0;
+}
+
+// A field given a value ($assign), asked whether it takes one, or redrawn ($redraw, with at
+// least one of its three flags: refresh, redraw, own redraw step).
+bool fieldAssignment(fldwininst& w, fldbasic& f, int m1, notationparams& params, fldval& result)
+{
+    if (m1 == NOTidAssign) {
+        fldval value;
+        params.get(1, value);
+        NOTsetBool(result, SUBWINassignField(w, &f, value));
+        return true;
+    }
+    if (m1 == NOTidCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (m1 == NOTidRedraw && params.count() > 0) {
+        SUBWINredrawField(w, &f, flagParam(params, 1, true), flagParam(params, 2, false), flagParam(params, 3, false));
+        NOTsetBool(result, true);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 winfielditem::winfielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
@@ -234,6 +266,9 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         if (fldwininst* w = WINSTof(FLDgetTopParent(f));
             w && WINSTholderBackgroundGroup(*w, *f, m2, m3, params, result))
             return 1;
+    if (f && m2 == 0 && m3 == 0 && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance() && fieldAssignment(*w, *f, m1, params, result))
+            return 1;
     if (f && WINserviceTable().listFieldCall && WINserviceTable().listFieldCall(*f, m1, m2, m3, params, result))
         return 1;
     if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
@@ -270,6 +305,26 @@ bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fld
     return WINSTholderFieldsGroup(w, nullptr, m2, m3, params, result);
 }
 
+namespace {
+
+// The class level whose fields a name or number in the window's $fields means: the level of the
+// running method when it is a method of this window's instance (a superclass's method names the
+// superclass's fields), else the window's own class.
+int referenceLevel(fldwininst& w, notationparams& params)
+{
+    wininst* own = w.windowInstance();
+    auto* running = static_cast<instlevel*>(NOTcallContext(params).getInstance());
+    if (!own || !running || !INSTisValid(running, 0) || running->instance != own)
+        return 0;
+    int depth = 0;
+    for (instlevel* l = own; l; l = l->next.get(), ++depth)
+        if (l == running)
+            return depth;
+    return 0;
+}
+
+}  // namespace
+
 bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params,
                             fldval& result)
 {
@@ -285,7 +340,7 @@ bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, 
         std::string text(name.cstring(STRtagInternal), size_t(name.length()));
         answerField(result, params,
                     text.empty() ? nullptr
-                                 : static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), &w, text, container, 0)));
+                                 : static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), &w, text, container, referenceLevel(w, params))));
         return true;
     }
     case NOTidMember: {
@@ -294,7 +349,7 @@ bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, 
         bool ok = false;
         int32_t k = v.getLongConv(ok);
         answerField(result, params,
-                    ok && k > 0 ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), &w, k, container, 0)) : nullptr);
+                    ok && k > 0 ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), &w, k, container, referenceLevel(w, params))) : nullptr);
         return true;
     }
     case NOTidCount: {

@@ -1,5 +1,7 @@
 // Opening, constructing and closing window instances; see winst.h.
 #include "windows/winst.h"
+#include "windows/windowlist.h"
+#include "windows/aboutwindow.h"
 #include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
@@ -774,6 +776,12 @@ int WINSTappCommand(qcmdevent& command)
         WINSTcloseDeferred(false);
         return 0;
     }
+    if (command.command >= WINMENUfirstCommand && command.command <= WINMENUlastCommand)
+        return WINMENUselect(command.command, false);
+    if (command.command == ACMDabout) {
+        ABOUTopen();
+        return 0;
+    }
     if (command.command == ACMDdesignTopWindow) {
         WINSTdesignTopInstance();
         return 0;
@@ -783,7 +791,7 @@ int WINSTappCommand(qcmdevent& command)
         const int destination = command.command == ACMDportDestination ? WINSTportDestination : WINSTtextFileDestination;
         return SVCask(WINserviceTable().reopenPrintDestination, 1, destination), 0;
     }
-    // The others (the splash window of command 11 among them) have no window here yet.
+    // The others (the splash window of command 11 among them) have no window here.
     return 0;
 }
 

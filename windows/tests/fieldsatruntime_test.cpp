@@ -459,3 +459,61 @@ TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)
 }
 
 }  // namespace
+
+namespace {
+
+bool assignTo(fldwininst& w, fldbasic* target, const fldval& value) { return SUBWINassignField(w, target, value); }
+
+}  // namespace
+
+TEST_F(FieldsAtRunTime, AFieldGivenAnotherFieldTakesItsCopyInItsOwnPlaceAndIdent)
+{
+    fldbasic* city = byName("eCity");
+    fldbasic* button = byName("bGo");
+    ASSERT_NE(city, nullptr);
+    const int32_t ident = city->ident;
+    fldval self, number, other;
+    self.setItemRef(new winfielditem(city, nullptr, 0), true);
+    number.setLong(3);
+    other.setItemRef(new winfielditem(button, nullptr, 0), true);
+    // Itself and a value that is no field change nothing.
+    EXPECT_TRUE(assignTo(*window, city, self));
+    EXPECT_FALSE(assignTo(*window, city, number));
+    EXPECT_EQ(layout(), "1:eName 2:eCity 3:bGo");
+    ASSERT_TRUE(assignTo(*window, city, other));
+    EXPECT_EQ(layout(), "1:eName 2:bGo 3:bGo");
+    fldbasic* made = byNumber(2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, button);
+    EXPECT_EQ(made->ident, ident);
+    EXPECT_EQ(FLDfindFieldByIdent(window, ident), made);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(FieldsAtRunTime, AFieldInAGroupBoxIsReplacedInsideItAndAFieldThatCannotBeMadeKeepsTheOld)
+{
+    CLASSREF boxed;
+    int kind = 0;
+    ASSERT_TRUE(CLASSREF::findByName(boxed, str255("wBoxed", STRtagInternal), library, false, &kind));
+    fldwininst* w = nullptr;
+    ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, boxed, str255("", STRtagInternal), WINSTposition{}, nullptr,
+                        INSTnoParameters, w),
+              0);
+    ASSERT_NE(w, nullptr);
+    fldbasic* box = FLDfindField(w, 1, false, -1);
+    ASSERT_NE(box, nullptr);
+    fldbasic* inside = box->firstChild;
+    ASSERT_NE(inside, nullptr);
+    fldval from;
+    from.setItemRef(new winfielditem(byName("eName"), nullptr, 0), true);
+    ASSERT_TRUE(assignTo(*w, inside, from));
+    ASSERT_NE(box->firstChild, nullptr);
+    EXPECT_EQ(box->firstChild->number, 1);
+    EXPECT_EQ(box->firstChild->nextSibling, nullptr);
+    // The window itself cannot be copied: the box keeps its field.
+    fldbasic* kept = box->firstChild;
+    fldval whole;
+    whole.setItemRef(new winfielditem(w, nullptr, 0), true);
+    EXPECT_FALSE(assignTo(*w, kept, whole));
+    EXPECT_EQ(box->firstChild, kept);
+}

@@ -403,6 +403,7 @@ TEST(OpenWindowFields, NumbersIdentsAndContainers)
         {1004, nullptr, 0, "none"},       // defined by the superclass: another level
         {1004, nullptr, 1, "inherited"},
         {5, nullptr, 1, "inherited"},
+        {5, nullptr, 0, "inherited"},     // a number is a place, whichever class made the field
     };
     for (auto c : cases) {
         void* container = c.container ? &l.nodes[c.container] : nullptr;
