@@ -68,8 +68,9 @@ struct NOTservices {
     std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
     // Later from listfields/ (tree-list fields). Empty: no such node.
-    // The node of a tree-list field of a live window instance (window instance serial, field
-    // number, node ident), without parent; null or empty: no such node.
+    // The node of a tree-list field of a live window instance (the serial of the window or
+    // subwindow instance that holds the field, the field's serial, the node's creation number),
+    // without parent; null or empty: no such node.
     std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
 
     // Later from exec/ (the default task, the running method's context record). Empty: no switch,
