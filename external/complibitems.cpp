@@ -32,11 +32,18 @@ extcomplib* active(extcomplib* lib)
     return lib && (lib->flags & ECOflagActive) && lib->items ? lib : nullptr;
 }
 
-int32_t positionOf(const extcomplib* wanted)
+// Whether a library is a member of a group: every named library of 850, the object libraries of
+// 319.
+bool inGroup(const extcomplib* lib, bool objectsOnly)
+{
+    return !lib->name.isEmpty() && (!objectsOnly || (lib->flags & ECOflagObjects));
+}
+
+int32_t positionOf(const extcomplib* wanted, bool objectsOnly = false)
 {
     int32_t n = 0;
     for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next)
-        if (!lib->name.isEmpty()) {
+        if (inGroup(lib, objectsOnly)) {
             ++n;
             if (lib == wanted)
                 return n;
@@ -44,12 +51,23 @@ int32_t positionOf(const extcomplib* wanted)
     return 0;
 }
 
-extcomplib* byName(const strxxx& name)
+extcomplib* byName(const strxxx& name, bool objectsOnly = false)
 {
     if (name.isEmpty())
         return nullptr;
     for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next)
-        if (!lib->name.isEmpty() && lib->name.compare(name, true) == 0)
+        if (inGroup(lib, objectsOnly) && lib->name.compare(name, true) == 0)
+            return lib;
+    return nullptr;
+}
+
+// The n-th (from 1) library of a group, null past the end.
+extcomplib* libraryAt(int32_t n, bool objectsOnly)
+{
+    if (n < 1)
+        return nullptr;
+    for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next)
+        if (inGroup(lib, objectsOnly) && --n == 0)
             return lib;
     return nullptr;
 }
@@ -98,40 +116,34 @@ int32_t findMember(int m2, notationparams& params, Find&& ofItem)
 
 // ---- the group ----------------------------------------------------------------------------------
 
-extcomplib* EXTCOMPlibraryAt(int32_t n)
-{
-    if (n < 1)
-        return nullptr;
-    for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next)
-        if (!lib->name.isEmpty() && --n == 0)
-            return lib;
-    return nullptr;
-}
+extcomplib* EXTCOMPlibraryAt(int32_t n) { return libraryAt(n, false); }
 
 bool EXTCOMPlibsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    if (m1 != NOTidCompLibs || m3 != 0)
+    if ((m1 != NOTidCompLibs && m1 != NOTidComponents) || m3 != 0)
         return false;
+    // The object libraries group holds the libraries that offer objects.
+    const bool objectsOnly = m1 == NOTidComponents;
     extcomplib* lib = nullptr;
     if (m2 == NOTidFindName) {
         str255 name;
         NOTparamText(params, 1, name);
-        lib = byName(name);
+        lib = byName(name, objectsOnly);
     } else {
         const int32_t n = findMember(m2, params, [&](fldvalbuf& holder) {
             auto* at = paramItemOf<extlibitem>(params, 1, holder, EXTkindCompLibrary);
-            const int32_t p = at ? positionOf(at->library()) : 0;
+            const int32_t p = at ? positionOf(at->library(), objectsOnly) : 0;
             return p ? p + 1 : 0;
         });
         if (n < 0)
             return false;
-        lib = EXTCOMPlibraryAt(n);
+        lib = libraryAt(n, objectsOnly);
     }
     if (!lib) {
         NOTsetEmptyRef(result);
         return true;
     }
-    notationitem* group = groupStep(params, int16_t(NOTidCompLibs), NOTnewItem());
+    notationitem* group = groupStep(params, int16_t(m1), NOTnewItem());
     result.setItemRef(new extlibitem(lib->name, group, 0), true);
     return true;
 }
@@ -492,6 +504,8 @@ int EXTCOMPlibraryMemberId(extlibitem& item, const fldval& name)
 extobjitem::extobjitem(const strxxx& library, int32_t n, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(EXTkindCompObject, parent, id, nullptr, serialOut), library_(library), offset_(n)
 {
+    static std::vector<uint16_t> store;
+    setChildren(NOTownChildList(store, {uint16_t(NOTidNew), uint16_t(EXTidNewRef), uint16_t(NOTidOpenObjects)}));
 }
 
 notationitem* extobjitem::duplicate(uint32_t* serialOut)
@@ -522,6 +536,15 @@ int extobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
     if (lib)
         EXTCOMPgetObjectRange(*lib, false, first, last);
     const int32_t row = first ? first + offset_ - 1 : 0;
+    if (row && row <= last && m3 == 0 && m2 == NOTidValue &&
+        (m1 == NOTidNew || m1 == EXTidNewRef || m1 == NOTidOpenObjects)) {
+        if (m1 == NOTidOpenObjects) {
+            EXTCOMPopenObjects(*lib, row, params, result);
+            return 1;
+        }
+        if (EXTCOMPnewObject(*lib, row, m1 == EXTidNewRef, params, result))
+            return 1;
+    }
     if (row && row <= last && m3 == 0 && (m1 == NOTidName || m1 == NOTidDesc) &&
         (m2 == NOTidValue || m2 == NOTidCanAssign)) {
         if (m2 == NOTidCanAssign) {

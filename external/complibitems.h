@@ -2,7 +2,9 @@
 // group (850) has one member per library of the store; a library item (kind 140) answers its name,
 // number, file, version, flags and constant texts, its library methods (through the component
 // dispatcher, with component id -1), its components group (234, compitems.h) and its object
-// classes group (125), whose members are object class items (kind 141).
+// classes group (125), whose members are object class items (kind 141): they make new objects of
+// their class and list the open ones. The root's object libraries group (319) has the libraries
+// that offer objects.
 //
 // Items keep only the library's name and the object's row offset: the library is found again on
 // every request, so an item of a library that was removed simply answers nothing of its own.
@@ -69,6 +71,19 @@ void EXTCOMPconstantText(extcomplib& lib, int32_t value, const strxxx* prefix, s
 // Hands the parameters to the library itself (message 0x330000) and assigns back the ones it
 // changed; a list it returns as parameter 255 changes the libraries of a multi-library file.
 void EXTCOMPcallLibrary(extcomplib& lib, notationparams& params);
+
+// A new object of the object class on a row of the library's item list, for the running task,
+// constructed with the call's parameters: an object value that owns it, or with asReference an
+// object reference. False, the result unchanged, when it could not be made or constructed.
+bool EXTCOMPnewObject(extcomplib& lib, int32_t row, bool asReference, notationparams& params, fldval& result);
+// The list of the open objects of the object class on a row (object references); with parameter 1
+// not 0 only those of the running task.
+void EXTCOMPopenObjects(extcomplib& lib, int32_t row, notationparams& params, fldval& result);
+
+// One use of a library taken for an object of one of its classes (loading it when needed; false
+// when the store has no such library or it cannot be loaded), and given back.
+bool EXTCOMPtakeObjectUse(void* library);
+void EXTCOMPreleaseObjectUse(void* library);
 
 // The libraries of the group in order: the n-th (from 1), null past the end.
 extcomplib* EXTCOMPlibraryAt(int32_t n);

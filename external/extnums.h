@@ -163,3 +163,5 @@ inline constexpr int32_t EXTpropertyHidden = 0x2000;
 // The message of a library call, and the call's parameter that carries sub-library changes.
 inline constexpr uint32_t EXTmsgLibraryCall = 0x330000;
 inline constexpr int EXTparamSubLibraries = 255;
+// A new object of an object class as an object reference (920, NOTidNew, makes an object value).
+inline constexpr int EXTidNewRef = 1077;

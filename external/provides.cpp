@@ -64,6 +64,8 @@ void EXTprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.componentLibrariesReload = EXTCOMPreloadUsedLibraries;
+    library.componentTakeUse = EXTCOMPtakeObjectUse;
+    library.componentReleaseUse = EXTCOMPreleaseObjectUse;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

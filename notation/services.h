@@ -443,7 +443,8 @@ struct NOTservices {
     // minus the property's row, or an id of -10000 and below for a method; 0 when it is none.
     std::function<int(notationitem* item, const fldval& name)> componentMemberId;
     // From external/
-    // The component libraries group (850) of the root: true when it answered.
+    // The component libraries group (850) of the root, and its object libraries group (319):
+    // true when it answered.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         compLibsGroup;
     // From print/
