@@ -97,13 +97,13 @@ protected:
         return EXTTtextOf(out);
     }
     // A request of an item with at most one parameter.
-    static std::unique_ptr<fldval> ask(notationitem& item, int m1, int m2, fldval* param = nullptr)
+    static std::unique_ptr<fldval> ask(notationitem& item, int m1, int m2, fldval* param = nullptr, int m3 = 0)
     {
         RECREF context;
         fldval* given[1] = {param};
         notationparams params(&item, &context, given, param ? -1 : 0);
         auto result = std::make_unique<fldval>();
-        item.callMethod(m1, m2, 0, params, *result);
+        item.callMethod(m1, m2, m3, params, *result);
         return result;
     }
     static std::string text(fldval& v)
@@ -149,6 +149,20 @@ TEST_F(ComponentItems, ALibraryItemAnswersItsVersionAndNumber)
     EXPECT_EQ(text(*ask(*item, EXTidVersion, NOTidValue)), "1.0");
     EXPECT_EQ(ask(*item, NOTidIdent, NOTidValue)->getLong(), 4);
     EXPECT_EQ(ask(*item, EXTidLibraryCall, NOTidCanAssign)->getLong(), 0);
+}
+
+TEST_F(ComponentItems, TheComponentsGroupFindsByNameFirstAndNextButNotByNumber)
+{
+    std::unique_ptr<notationitem> item(EXTCOMPnewLibraryItem(lib->name, nullptr));
+    for (int m2 : {NOTidFindName, NOTidFirst, NOTidNext})
+        EXPECT_EQ(ask(*item, EXTidComponents, m2, nullptr, NOTidAvailable)->getLong(), 1) << m2;
+    EXPECT_EQ(ask(*item, EXTidComponents, NOTidMember, nullptr, NOTidAvailable)->getLong(), 0);
+    fldval name;
+    name.setChar(str255("meter", STRtagOs), 0);
+    std::unique_ptr<fldval> found = ask(*item, EXTidComponents, NOTidFindName, &name);
+    auto* component = dynamic_cast<extcompitem*>(found->getItemRef(false, true));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->componentId(), 2000);
 }
 
 TEST_F(ComponentItems, NextPropertyStepsOverHiddenOnesAndEndsAfterTheLast)
