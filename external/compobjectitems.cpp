@@ -5,6 +5,8 @@
 // through that link. An object that its construction took away again is none.
 #include "external/complibitems.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/thread.h"
@@ -27,6 +29,15 @@ bool EXTCOMPnewObject(extcomplib& lib, int32_t row, bool asReference, notationpa
         delete object;
         return false;
     }
+    // The object goes by its class's name with a "*" in front.
+    str255 className;
+    EXTCOMPgetItemText(lib, row, className, true, false);
+    className.convertCharset(STRtagInternal);
+    const std::string text = "*" + std::string(reinterpret_cast<const char*>(className.chars()),
+                                               size_t(className.length()));
+    str255 name;
+    name.set(text.data(), int(std::min<size_t>(text.size(), 255)), STRtagInternal);
+    object->setName(&name, false);
     const int n = params.count();
     std::vector<fldvalbuf> given(size_t(n > 0 ? n : 0));
     std::vector<fldval> values(size_t(n > 0 ? n : 0));
