@@ -3,6 +3,7 @@
 
 #include "calc/constants.h"
 #include "external/compdescribe.h"
+#include "external/compevents.h"
 #include "external/complibitems.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
@@ -333,10 +334,14 @@ int extmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
         int32_t first = 0, last = 0;
         EXTCOMPgetMemberRange(*e, EXTmemberKind(group_), first, last);
         const int32_t row = first ? EXTCOMPfindItemById(*lib, memberId_, first, last) : 0;
-        if (!row)
-            break;
         str255 text;
-        EXTCOMPmemberText(*lib, group_, row, m1 == NOTidName, text);
+        if (row)
+            EXTCOMPmemberText(*lib, group_, row, m1 == NOTidName, text);
+        else if (group_ == EXTmemberEvents && memberId_ < 0)
+            // A standard event a component raises without listing it goes by its constant.
+            CALCgetConstName(int(EXTfirstEventConstant - memberId_), text);
+        else
+            break;
         result.setChar(text, 0);
         return 1;
     }
@@ -356,4 +361,23 @@ int extmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     default: break;
     }
     return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+notationitem* EXTCOMPcurrentEventItem()
+{
+    extcomplib* lib = nullptr;
+    extcompentry* entry = nullptr;
+    int32_t eventId = 0;
+    EXTCOMPcurrentEvent(lib, entry, eventId);
+    // The last event delivered stays current for the method that a queued event runs later; its
+    // library and component are used only while the store still has them.
+    extcomplib* stored = EXTCOMPstore().first;
+    while (stored && stored != lib)
+        stored = stored->next;
+    extcompentry* component = stored ? stored->firstEntry : nullptr;
+    while (component && component != entry)
+        component = component->next;
+    if (!component || stored->name.isEmpty())
+        return nullptr;
+    return new extmemberitem(stored->name, component->id, eventId, EXTmemberEvents, nullptr, 0);
 }

@@ -65,3 +65,5 @@ int EXTCOMPcomponentsGroup(notationitem* item, extcomplib& lib, int m2, int m3, 
 // A member's name (before the first ":") or description (after it) as its row names it: built-in
 // members (negative values) by their constant or notation names.
 void EXTCOMPmemberText(extcomplib& lib, int group, int32_t row, bool name, strxxx& out);
+// The member item of the component event being delivered, without parent; null when none is.
+notationitem* EXTCOMPcurrentEventItem();

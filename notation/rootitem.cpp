@@ -195,11 +195,17 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
                 return child;
             }
         [[fallthrough]];
+    case NOTidCComponent:
+        if (const NOTservices& s = NOTserviceTable(); s.currentComponentEvent)
+            if (notationitem* child = s.currentComponentEvent()) {
+                child->setParent(this, false);
+                return child;
+            }
+        [[fallthrough]];
     case NOTidCData:
     case NOTidCTask:
     case NOTidActiveTask:
-    case NOTidDefaultTask:
-    case NOTidCComponent: {
+    case NOTidDefaultTask: {
         const NOTservices& s = NOTserviceTable();
         if (notationitem* child = s.rootChild ? s.rootChild(id, ctx) : nullptr) {
             child->setParent(this, false);

@@ -490,6 +490,10 @@ struct NOTservices {
     std::function<int(tqappfile* library)> openLibraryBrowser;
     // Later from external/ (the members of loaded components). Empty: no component knows the name.
     std::function<bool(const fldval& name)> isComponentMemberName;
+    // Later from external/
+    // The item of the component event being delivered ($ccomponent: a member of the component's
+    // events), without parent. Null or empty: no component event is being delivered.
+    std::function<notationitem*()> currentComponentEvent;
 };
 
 void NOTsetServices(NOTservices s);
