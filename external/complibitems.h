@@ -1,7 +1,10 @@
 // external/complibitems: the component libraries in the notation. The root's component libraries
 // group (850) has one member per library of the store; a library item (kind 140) answers its name,
-// its library methods (through the component dispatcher, with component id -1) and its object
-// classes group (125), whose members are object class items (kind 141).
+// number, file, version, flags and constant texts, its library methods (through the component
+// dispatcher, with component id -1), its components group (234, compitems.h) and its object
+// classes group (125), whose members are object class items (kind 141): they make new objects of
+// their class and list the open ones. The root's object libraries group (319) has the libraries
+// that offer objects.
 //
 // Items keep only the library's name and the object's row offset: the library is found again on
 // every request, so an item of a library that was removed simply answers nothing of its own.
@@ -25,6 +28,7 @@ public:
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
     // The library while the store has it, else null.
@@ -33,6 +37,8 @@ public:
 
 private:
     int memberRequest(extcomplib& lib, int m1, int m2, int m3, notationparams& params, fldval& result);
+    int ownRequest(extcomplib* lib, int m1, int m2, int m3, notationparams& params, fldval& result);
+    int constantTextRequest(extcomplib* lib, int m2, int m3, notationparams& params, fldval& result);
     int objectsGroup(extcomplib& lib, int m2, int m3, notationparams& params, fldval& result);
 
     str80 name_;
@@ -53,6 +59,31 @@ private:
     str80 library_;
     int32_t offset_;
 };
+
+// A new library item for the library of a name; without a parent it is made under a new
+// component libraries group step.
+notationitem* EXTCOMPnewLibraryItem(const strxxx& name, notationitem* parent);
+// The library of a name while the store has it, or null.
+extcomplib* EXTCOMPlibraryNamed(const strxxx& name);
+// The text of the library's constant whose value is the one given, after its third ":"; with a
+// prefix, only a constant whose prefixed text begins with it. Empty when none matches.
+void EXTCOMPconstantText(extcomplib& lib, int32_t value, const strxxx* prefix, strxxx& out);
+// Hands the parameters to the library itself (message 0x330000) and assigns back the ones it
+// changed; a list it returns as parameter 255 changes the libraries of a multi-library file.
+void EXTCOMPcallLibrary(extcomplib& lib, notationparams& params);
+
+// A new object of the object class on a row of the library's item list, for the running task,
+// constructed with the call's parameters: an object value that owns it, or with asReference an
+// object reference. False, the result unchanged, when it could not be made or constructed.
+bool EXTCOMPnewObject(extcomplib& lib, int32_t row, bool asReference, notationparams& params, fldval& result);
+// The list of the open objects of the object class on a row (object references); with parameter 1
+// not 0 only those of the running task.
+void EXTCOMPopenObjects(extcomplib& lib, int32_t row, notationparams& params, fldval& result);
+
+// One use of a library taken for an object of one of its classes (loading it when needed; false
+// when the store has no such library or it cannot be loaded), and given back.
+bool EXTCOMPtakeObjectUse(void* library);
+void EXTCOMPreleaseObjectUse(void* library);
 
 // The libraries of the group in order: the n-th (from 1), null past the end.
 extcomplib* EXTCOMPlibraryAt(int32_t n);

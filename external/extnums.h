@@ -142,3 +142,26 @@ inline constexpr uint32_t EXTmsgDataSize = 1049;
 inline constexpr int EXTbitEnable1 = 9;
 inline constexpr int EXTbitEnable0 = 10;
 inline constexpr int EXTbitEnableFlagsKept = 31;
+
+// Notation ids of component library items, component items and their member items.
+inline constexpr int EXTidComponents = 234;   // the components of a library
+inline constexpr int EXTidVersion = 143;      // a library's version, major.minor
+inline constexpr int EXTidLibraryCall = 247;  // a call of the library itself
+inline constexpr int EXTidProcName = 851;
+inline constexpr int EXTidMultiLibrary = 852;
+inline constexpr int EXTidNoHostBehaviour = 853;
+inline constexpr int EXTidConstPrefix = 854;
+inline constexpr int EXTidLibraryFlags = 855;
+inline constexpr int EXTidUseCount = 856;
+inline constexpr int EXTidProperties = 857;  // then events (858) and methods (859)
+inline constexpr int EXTidConstantText = 1047;
+// Item kinds of component items and their member items.
+inline constexpr int32_t EXTkindComponent = 68;
+inline constexpr int32_t EXTkindComponentMember = 69;
+// A property whose descriptor flags carry this bit is hidden: next steps over it.
+inline constexpr int32_t EXTpropertyHidden = 0x2000;
+// The message of a library call, and the call's parameter that carries sub-library changes.
+inline constexpr uint32_t EXTmsgLibraryCall = 0x330000;
+inline constexpr int EXTparamSubLibraries = 255;
+// A new object of an object class as an object reference (920, NOTidNew, makes an object value).
+inline constexpr int EXTidNewRef = 1077;

@@ -12,6 +12,7 @@
 #include "external/callbacks.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
+#include "external/compitems.h"
 #include "external/complibitems.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
@@ -64,11 +65,14 @@ void EXTprovideServices()
 
     LIBservices library = LIBserviceTable();
     library.componentLibrariesReload = EXTCOMPreloadUsedLibraries;
+    library.componentTakeUse = EXTCOMPtakeObjectUse;
+    library.componentReleaseUse = EXTCOMPreleaseObjectUse;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();
     notation.componentMemberId = EXTFLDmemberId;
     notation.compLibsGroup = EXTCOMPlibsGroup;
+    notation.currentComponentEvent = EXTCOMPcurrentEventItem;
     NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

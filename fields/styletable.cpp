@@ -811,13 +811,13 @@ bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& 
         return true;
     std::unique_ptr<qlist> variants = source.variantsOf(from);
     if (sourcePlatform && targetPlatform) {
-        // One variant into the target's variant of that platform (none is made for it).
+        // One variant into the target's variant of that platform, made when the style has no values
+        // for it yet (as assigning one value would); a platform the target does not know is refused.
         const int32_t r = source.findVariant(*variants, sourcePlatform);
         if (!r)
             return false;
-        std::unique_ptr<qlist> there = target.variantsOf(to);
-        if (!target.findVariant(*there, targetPlatform))
-            return true;
+        if (targetPlatform >= STYLEfirstUserPlatform && !target.findPlatformByNumber(targetPlatform))
+            return false;
         target.batch = true;
         const int last = std::min(variants->colCnt(), int(STYLEvarBorderStyle));
         for (int column = STYLEvarFontName; column <= last; ++column) {

@@ -7,6 +7,7 @@
 #include "listfields/treenodeitem.h"
 #include "core/services.h"
 #include "fields/services.h"
+#include "notation/services.h"
 #include "windows/services.h"
 
 #include <utility>
@@ -36,4 +37,8 @@ void LSTprovideServices()
     SVCservices core = SVCserviceTable();
     core.events.tableCellValue = FLDrowReference;
     SVCsetServices(std::move(core));
+    // Node items read back from stored notation.
+    NOTservices notation = NOTserviceTable();
+    notation.newTreeNodeItem = TREEnodeItemFromStored;
+    NOTsetServices(std::move(notation));
 }

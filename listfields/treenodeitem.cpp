@@ -1,18 +1,33 @@
 // The node item of a tree list: see treenodeitem.h.
 #include "listfields/treenodeitem.h"
 
+#include <memory>
+
+#include "core/byteorder.h"
+#include "core/locale.h"
 #include "core/strings.h"
 #include "fields/attributes.h"
 #include "fields/field.h"
+#include "fields/tree.h"
+#include "library/instance.h"
 #include "listfields/tree.h"
 #include "notation/childlists.h"
+#include "notation/instanceitem.h"
+#include "notation/libraryitem.h"
+#include "notation/item.h"
 #include "notation/params.h"
+#include "notation/tokenwriter.h"
+#include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/subwinfield.h"
+#include "windows/winfields.h"
+#include "windows/winnums.h"
 
 namespace {
 
 enum : int {
     idText = 1,
+    idPath = 3,
     idIdent = 25,
     idFindText = 40,
     idFindIdent = 41,
@@ -177,6 +192,51 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
     return 1;
 }
 
+// The instance of the window or subwindow that holds a tree field, or null.
+appinst* holderInstance(fldtree& tree)
+{
+    auto* holder = dynamic_cast<subwin*>(FLDgetContainer(&tree, false, false));
+    return holder ? holder->liveInstance() : nullptr;
+}
+
+// The full name of a node: its tree field's full name, then the texts of the node and its
+// parents, top first, each after the name separator. 0 when the field is in no window instance
+// (the base answers then).
+int nodePath(TREEnode* node, notationparams& params, fldval& result)
+{
+    if (!node)
+        return 1;
+    fldtree& tree = *node->tree;
+    fldbasic* window = FLDgetEnclosingWindow(&tree, true);
+    appinst* instance = window ? holderInstance(tree) : nullptr;
+    if (!instance)
+        return 0;
+    // The field as a member of its instance's fields, so that its full name starts at the root.
+    notationitem* fields = NOTnewPlainItem(WINgroupFields, INSTnewItemRef(instance, nullptr, 0));
+    std::unique_ptr<notationitem> field(fields ? new winfielditem(&tree, fields, 0) : nullptr);
+    if (!field)
+        return 1;
+    field->fullPath(NOTcallContext(params), result, true, false, true);
+    const unsigned char* chars = nullptr;
+    int32_t length = 0;
+    result.getCharData(STRtagOs, chars, length);
+    if (!chars || length <= 0)
+        return 1;
+    std::string whole(reinterpret_cast<const char*>(chars), size_t(length));
+    std::string names;
+    for (TREEnode* n = node; n && !n->text.empty(); n = n->parent) {
+        names.insert(0, n->text);
+        if (n->parent)
+            names.insert(names.begin(), char(LOCchars.nameSeparator));
+    }
+    if (names.empty())
+        return 1;
+    whole += char(LOCchars.nameSeparator);
+    whole += names;
+    setText(result, whole);
+    return 1;
+}
+
 // Expands (or collapses) a node: its row when it is shown, else only its flag.
 void toggle(TREEnode& node, bool expand)
 {
@@ -279,6 +339,22 @@ notationitem* treenodeitem::duplicate(uint32_t* serialOut)
     return d;
 }
 
+// A node item stands in stored notation for its node by the serials of its window instance and
+// tree field and the node's creation number, so that reading it back in the same window finds
+// the node again (TREEnodeItemFromStored).
+bool treenodeitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    TREEnode* node = id() == 0 ? liveNode() : nullptr;
+    appinst* instance = node ? holderInstance(*node->tree) : nullptr;
+    if (!instance)
+        return notationitem::writeTokens(ctx, capacity, buffer, used);
+    uint8_t data[12];
+    BYTEputLongBE(instance->serial, data);
+    BYTEputLongBE(FLDserialOf(node->tree), data + 4);
+    BYTEputLongBE(node->serial, data + 8);
+    return NOTputToken(capacity, buffer, used, NOTtokenTreeNode, data, int32_t(sizeof data), implicit(), byValue());
+}
+
 bool treenodeitem::isSameItem(const RECREF&, notationitem* other)
 {
     auto* o = dynamic_cast<treenodeitem*>(other);
@@ -324,6 +400,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
             setText(result, node->text);
         return node ? 1 : 0;
     case idIdent: return answered(result, node ? node->ident : 0);
+    case idPath: return nodePath(node, params, result);
     case idFindText: {
         TREEnode* found = nullptr;
         const std::string text = paramText(params, 1);
@@ -422,4 +499,37 @@ void TREEforgetNodeOfValue(fldval& value)
         return;
     if (auto* item = dynamic_cast<treenodeitem*>(value.getItemRef(false, true)))
         item->forget();
+}
+
+namespace {
+
+// The field with a serial at or below a field, subwindows included; null for none.
+fldbasic* fieldOfSerial(fldbasic* field, uint32_t serial)
+{
+    if (FLDserialOf(field) == serial)
+        return field;
+    for (fldbasic* c = field->firstChild; c; c = c->nextSibling)
+        if (fldbasic* found = fieldOfSerial(c, serial))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+notationitem* TREEnodeItemFromStored(uint32_t instanceSerial, uint32_t fieldSerial, uint32_t nodeNumber)
+{
+    appinst* instance = INSTfindBySerial(instanceSerial);
+    if (!instance || !fieldSerial || !nodeNumber)
+        return nullptr;
+    xwnd* window = nullptr;
+    while (XWNDnextWindow(window)) {
+        fldbasic* root = window->rootField;
+        fldbasic* found = FLDisField(root) ? fieldOfSerial(root, fieldSerial) : nullptr;
+        if (!found)
+            continue;
+        auto* tree = dynamic_cast<fldtree*>(found);
+        TREEnode* node = tree && holderInstance(*tree) == instance ? tree->findNodeBySerial(nodeNumber) : nullptr;
+        return node ? new treenodeitem(node, 0) : nullptr;
+    }
+    return nullptr;
 }

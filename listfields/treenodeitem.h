@@ -20,6 +20,7 @@ public:
     treenodeitem(TREEnode* node, int16_t id, uint32_t* serialOut = nullptr);
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     // The node while it and its tree live, else null (and the item forgets it).
     TREEnode* liveNode();
@@ -38,6 +39,9 @@ void TREEsetNodeResult(fldval& result, TREEnode* node);
 // The live node a value names: an item reference to a node item whose node still exists; null
 // for anything else. With tree given, a node of another tree is null too.
 TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree = nullptr);
+// The node item stored notation names: a node, by its creation number, of the tree field with that
+// serial in the window or subwindow instance with that serial; null when any of them is gone.
+notationitem* TREEnodeItemFromStored(uint32_t instanceSerial, uint32_t fieldSerial, uint32_t nodeNumber);
 // Clears the node item a value holds, so that it no longer names its node.
 void TREEforgetNodeOfValue(fldval& value);
 // The tree list's own notation: its properties and methods with their parameters; false for an

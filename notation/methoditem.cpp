@@ -584,7 +584,8 @@ notationitem* methoditem::lineItem(int16_t line, bool byNumber, notationparams& 
             ERRoutOfMemory("NOTMETH", __LINE__);
         above = self->createChild(RECREF{}, idLines, false);
     }
-    notationitem* made = NOTnewMethodLineItem(library_, classNumber_, item_, method_, line, above, 0);
+    notationitem* made = NOTnewMethodLineItem(library_, classNumber_, item_, method_, line, above, 0, owner_,
+                                              ownerMethodId_);
     if (byNumber)
         made->setByValue(true);
     return made;

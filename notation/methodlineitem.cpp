@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/strings.h"
 #include "library/classref.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "notation/methoditem.h"
 #include "notation/childlists.h"
@@ -13,6 +14,7 @@
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/services.h"
+#include "notation/tokenwriter.h"
 #include "values/fldval.h"
 
 namespace {
@@ -37,19 +39,26 @@ bool lineInRange(int line) { return line >= 1 && line <= maxLineNumber; }
 }  // namespace
 
 methodlineitem::methodlineitem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
-                               notationitem* parent, int16_t id, uint32_t* serialOut)
+                               notationitem* parent, int16_t id, uint32_t* serialOut, void* owner,
+                               int16_t ownerMethodId)
     : notationitem(NOTkindMethodLine, parent, id, lineChildren(), serialOut),
       library_(library),
       classNumber_(classNumber),
       item_(item),
       method_(method),
-      line_(line)
+      line_(line),
+      owner_(owner),
+      ownerMethodId_(ownerMethodId)
 {
+    if (owner_ && INSTisValid(owner_, 0))
+        ownerSerial_ = static_cast<instlevel*>(owner_)->serial;
 }
 
 notationitem* methodlineitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new methodlineitem(library_, classNumber_, item_, method_, line_, nullptr, id(), serialOut);
+    auto* d = new methodlineitem(library_, classNumber_, item_, method_, line_, nullptr, id(), serialOut, owner_,
+                                 ownerMethodId_);
+    d->ownerSerial_ = ownerSerial_;
     giveFlagsTo(*d);
     return d;
 }
@@ -59,8 +68,37 @@ bool methodlineitem::isSameItem(const RECREF&, notationitem* other)
     if (!other || other->kind() != NOTkindMethodLine)
         return false;
     auto* o = static_cast<methodlineitem*>(other);
-    return o->line_ == line_ && o->method_ == method_ && o->library_ == library_ &&
-           o->classNumber_ == classNumber_ && o->item_ == item_;
+    if (o->line_ != line_ || o->method_ != method_)
+        return false;
+    if (owner_ || o->owner_)
+        return o->owner_ == owner_ && o->ownerMethodId_ == ownerMethodId_;
+    return o->library_ == library_ && o->classNumber_ == classNumber_ && o->item_ == item_;
+}
+
+// A line found by its number is stored as that number, so that it is found again the same way.
+bool methodlineitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    constexpr int numberToken = 3;
+    if (id() != 0 || !byValue())
+        return notationitem::writeTokens(ctx, capacity, buffer, used);
+    return NOTputIdToken(capacity, buffer, used, numberToken, uint16_t(line_), implicit(), byValue());
+}
+
+bool methodlineitem::relocate()
+{
+    if (!owner_ || !INSTisValid(owner_, ownerSerial_))
+        return false;
+    auto* level = static_cast<instlevel*>(owner_);
+    instlevel* defining = nullptr;
+    int line = 0;
+    level->resolveMethod(ownerMethodId_, defining, line, false);
+    if (!defining || !defining->hasClass())
+        return false;
+    const bool moved = line != item_;
+    library_ = defining->cls.library;
+    classNumber_ = defining->cls.number;
+    item_ = int16_t(line);
+    return moved;
 }
 
 bool methodlineitem::usable() const
@@ -149,10 +187,13 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             NOTsetBool(result, live && !locked());
             return 1;
         }
-        if (m2 == subAssign)
-            return live && !locked() && lineInRange(line_) ? replaceText(params, result) : 0;
+        if (m2 == subAssign) {
+            relocate();
+            return usable() && !locked() && lineInRange(line_) ? replaceText(params, result) : 0;
+        }
         if (m2 != 0 || !live || locked())
             break;
+        relocate();
         const NOTservices& s = NOTserviceTable();
         str255 text;
         if (!lineInRange(line_) || !s.methodLineText ||
@@ -167,9 +208,9 @@ int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, f
 }
 
 notationitem* NOTnewMethodLineItem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
-                                   notationitem* parent, int16_t id)
+                                   notationitem* parent, int16_t id, void* owner, int16_t ownerMethodId)
 {
-    return new methodlineitem(library, classNumber, item, method, line, parent, id);
+    return new methodlineitem(library, classNumber, item, method, line, parent, id, nullptr, owner, ownerMethodId);
 }
 
 notationitem* NOTrunningMethodLineItem(const RECREF& ctx)

@@ -195,11 +195,17 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
                 return child;
             }
         [[fallthrough]];
+    case NOTidCComponent:
+        if (const NOTservices& s = NOTserviceTable(); s.currentComponentEvent)
+            if (notationitem* child = s.currentComponentEvent()) {
+                child->setParent(this, false);
+                return child;
+            }
+        [[fallthrough]];
     case NOTidCData:
     case NOTidCTask:
     case NOTidActiveTask:
-    case NOTidDefaultTask:
-    case NOTidCComponent: {
+    case NOTidDefaultTask: {
         const NOTservices& s = NOTserviceTable();
         if (notationitem* child = s.rootChild ? s.rootChild(id, ctx) : nullptr) {
             child->setParent(this, false);
@@ -256,7 +262,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     if (m1 == NOTidToolbars && s.toolbarsGroup && s.toolbarsGroup(this, m1, m2, m3, params, result))
         return 1;
-    if (m1 == NOTidCompLibs && s.compLibsGroup && s.compLibsGroup(this, m1, m2, m3, params, result))
+    if ((m1 == NOTidCompLibs || m1 == NOTidComponents) && s.compLibsGroup &&
+        s.compLibsGroup(this, m1, m2, m3, params, result))
         return 1;
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;

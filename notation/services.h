@@ -68,8 +68,9 @@ struct NOTservices {
     std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
     // Later from listfields/ (tree-list fields). Empty: no such node.
-    // The node of a tree-list field of a live window instance (window instance serial, field
-    // number, node ident), without parent; null or empty: no such node.
+    // The node of a tree-list field of a live window instance (the serial of the window or
+    // subwindow instance that holds the field, the field's serial, the node's creation number),
+    // without parent; null or empty: no such node.
     std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
 
     // Later from exec/ (the default task, the running method's context record). Empty: no switch,
@@ -442,7 +443,8 @@ struct NOTservices {
     // minus the property's row, or an id of -10000 and below for a method; 0 when it is none.
     std::function<int(notationitem* item, const fldval& name)> componentMemberId;
     // From external/
-    // The component libraries group (850) of the root: true when it answered.
+    // The component libraries group (850) of the root, and its object libraries group (319):
+    // true when it answered.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         compLibsGroup;
     // From print/
@@ -488,6 +490,10 @@ struct NOTservices {
     std::function<int(tqappfile* library)> openLibraryBrowser;
     // Later from external/ (the members of loaded components). Empty: no component knows the name.
     std::function<bool(const fldval& name)> isComponentMemberName;
+    // Later from external/
+    // The item of the component event being delivered ($ccomponent: a member of the component's
+    // events), without parent. Null or empty: no component event is being delivered.
+    std::function<notationitem*()> currentComponentEvent;
 };
 
 void NOTsetServices(NOTservices s);

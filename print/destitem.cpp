@@ -43,14 +43,15 @@ std::uint16_t* destChildren()
 
 class printdestitem final : public notationitem {
 public:
-    printdestitem(int destination, notationitem* parent, int id, PRIsettings* settings)
-        : notationitem(PRDkindDestItem, parent, std::int16_t(id), destChildren()), destination_(destination),
-          settings_(settings ? settings : &PRIthreadSettings())
+    printdestitem(int destination, notationitem* parent, int id, PRIsettings* settings,
+                  std::uint32_t* serialOut = nullptr)
+        : notationitem(PRDkindDestItem, parent, std::int16_t(id), destChildren(), serialOut),
+          destination_(destination), settings_(settings ? settings : &PRIthreadSettings())
     {
     }
-    notationitem* duplicate(std::uint32_t*) override
+    notationitem* duplicate(std::uint32_t* serialOut) override
     {
-        auto* copy = new printdestitem(destination_, nullptr, id(), settings_);
+        auto* copy = new printdestitem(destination_, nullptr, id(), settings_, serialOut);
         giveFlagsTo(*copy);
         return copy;
     }

@@ -68,6 +68,28 @@ TEST_F(MethodLines, ALineAnswersItsNumberTypeAndText)
     EXPECT_EQ(text(out), "");
 }
 
+TEST_F(MethodLines, ALineFoundByNumberIsStoredAsItsNumberAndOwnersTellLinesApart)
+{
+    std::unique_ptr<notationitem> line(NOTnewMethodLineItem(lib, cls, 0, 3, 7, nullptr, 0));
+    line->setByValue(true);
+    uint8_t buffer[16] = {};
+    int32_t used = 0;
+    ASSERT_TRUE(line->writeTokens(ctx, int32_t(sizeof buffer), buffer, used));
+    // A number token (kind 3) of one byte, written by its value, holding the line number.
+    ASSERT_EQ(used, 2);
+    EXPECT_EQ(buffer[0], 3 | (1 << 3) | 0x80);
+    EXPECT_EQ(buffer[1], 7);
+
+    // The same line reached through an instance is another item than the one of the class.
+    int ownerStandIn = 0;
+    std::unique_ptr<notationitem> owned(NOTnewMethodLineItem(lib, cls, 0, 3, 7, nullptr, 0, &ownerStandIn, 12));
+    std::unique_ptr<notationitem> plain(NOTnewMethodLineItem(lib, cls, 0, 3, 7, nullptr, 0));
+    EXPECT_FALSE(owned->isSameItem(ctx, plain.get()));
+    EXPECT_FALSE(plain->isSameItem(ctx, owned.get()));
+    std::unique_ptr<notationitem> copy(owned->clone());
+    EXPECT_TRUE(copy->isSameItem(ctx, owned.get()));
+}
+
 TEST_F(MethodLines, ALineOfAClassThatWentAnswersNeitherNumberNorText)
 {
     std::unique_ptr<notationitem> line(NOTnewMethodLineItem(lib, cls + 50, 0, 3, 7, nullptr, 0));

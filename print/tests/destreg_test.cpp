@@ -182,6 +182,13 @@ TEST_F(RegisteredDestinations, NumberedValuesGoBetweenLoadingAndStoringTheParame
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
     ASSERT_TRUE(item->callMethod(910, 11, 0, none, callable));
     EXPECT_EQ(callable.getLong(), 0);
+    // A copy tells its own serial to the one who asked for it.
+    uint32_t serial = 0;
+    notationitem* copy = item->clone(&serial);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(serial, copy->serial());
+    EXPECT_NE(serial, item->serial());
+    delete copy;
     delete item;
 }
 
