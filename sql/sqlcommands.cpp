@@ -103,8 +103,10 @@ int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainCont
         if (line.command != SQLcmdAddText)
             SQLclearStatement(*s);
         result = assemble(*s, line, ctx);
-        if (!result && line.command == SQLcmdPerform && !(s->connection && s->connection->lastError))
+        if (!result && line.command == SQLcmdPerform && !(s->connection && s->connection->lastError)) {
+            SQLendPseudoResults(*s);
             result = SQLcursorOf(*s).execute();
+        }
         if (!result && s->connection)
             result = s->connection->lastError;
         s->inUse = 0;
