@@ -419,6 +419,10 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     }
     if (error) {
         flag = 0;
+        // The executor takes the method's error for this number from the thread's current one:
+        // set it, so that an earlier error (a soft failure's 8908) does not stand in for it.
+        if (error == SQLerrNotAList)
+            RTsetErrCode(SQLerrNotAList + 100000, nullptr);
         return DMreportError(error);
     }
     flag = 1;
