@@ -41,6 +41,14 @@
 
 namespace {
 
+// "Not a list" shares its number with the executor's take-the-current-error result: it is made
+// the thread's current error first, so that an earlier error does not stand in for it.
+int notAList()
+{
+    RTsetErrCode(LISTerrNotAList + 100000, nullptr);
+    return LISTerrNotAList;
+}
+
 // Loops over lines look for a user break at these intervals.
 constexpr int32_t pumpEveryTransfer = 32;  // commands 16 and 115
 constexpr int32_t pumpEverySearch = 128;   // command 114
@@ -228,7 +236,7 @@ int setCurrentList(seqnrec& line, RECREF& ctx)
     FVALREF ref;
     line.getParamRef(ctx, ref);
     if (!listOf(ref, false))
-        return LISTerrNotAList;
+        return notAList();
     if (int e = saveCurrentListForUndo(ctx))
         return e;
     DMsetCurrentListRef(&ref);
@@ -549,7 +557,7 @@ int currentAndOther(seqnrec& line, RECREF& ctx, qlist*& list, qlist*& other)
     FVALREF otherRef;
     line.getParamRef(ctx, otherRef);
     other = listOf(otherRef, false);
-    return other ? 0 : LISTerrNotAList;
+    return other ? 0 : notAList();
 }
 
 int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext& context)
@@ -895,7 +903,7 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         line.getParamRef(ctx, sourceRef);
         source = sourceRef.isNull() ? list : listOf(sourceRef, false);
         if (!source)
-            return LISTerrNotAList;
+            return notAList();
     }
     if (line.hasOption(command == MCMDlistFileClassFields ? 2 : 1)) {
         if (int e = saveListForUndo(ctx, ref))

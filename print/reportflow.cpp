@@ -365,7 +365,9 @@ void repprintobj::accumulate(int type, bool callMethod)
                     continue;
                 bool ok = false;
                 x = v.getNum(places, ok);
-                places = placesOf(v, v.type() == fftNumber ? places : 0);
+                // A number given as text (an SQL result column, a character variable) keeps the
+                // places it was written with, so that its total does not lose the fractions.
+                places = placesOf(v, v.type() == fftNumber || v.type() == fftChar ? places : 0);
             }
             REPaccumulate(c.levels[1], x, places);
         }

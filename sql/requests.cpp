@@ -56,14 +56,6 @@ int16_t sendFor(SQLsession& s, int code, intptr_t argument)
     return status;
 }
 
-void endPseudoResults(SQLsession& s)
-{
-    s.sessionListRequest = 0;
-    s.cursorListRequest = 0;
-    s.listPosition = nullptr;
-    s.rowCount = 0;
-}
-
 // The one-session step of closing statements.
 int closeOne(SQLsession& s)
 {
@@ -123,6 +115,14 @@ void sessionRow(SQLsession& t, std::vector<fldval>& out)
 }
 
 }  // namespace
+
+void SQLendPseudoResults(SQLsession& s)
+{
+    s.sessionListRequest = 0;
+    s.cursorListRequest = 0;
+    s.listPosition = nullptr;
+    s.rowCount = 0;
+}
 
 int SQLnextSessionRow(SQLsession& s, std::vector<fldval>& values)
 {
@@ -299,7 +299,7 @@ private:
 
 int SQLexecute(SQLsession& s)
 {
-    endPseudoResults(s);
+    SQLendPseudoResults(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
     waitCursor wait(true);
@@ -308,13 +308,13 @@ int SQLexecute(SQLsession& s)
 
 void SQLrequestSessionList(SQLsession& s)
 {
-    endPseudoResults(s);
+    SQLendPseudoResults(s);
     s.sessionListRequest = 1;
 }
 
 void SQLrequestCursorList(SQLsession& s)
 {
-    endPseudoResults(s);
+    SQLendPseudoResults(s);
     s.cursorListRequest = 1;
 }
 
@@ -385,7 +385,7 @@ int catalogRequest(SQLsession& s, bool closed = false)
         closeOne(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
-    endPseudoResults(s);
+    SQLendPseudoResults(s);
     return 0;
 }
 
@@ -491,7 +491,7 @@ int SQLsetBatchSize(SQLsession& s, const strxxx& text)
 
 int SQLsendCommand(SQLsession& s, const strxxx& command)
 {
-    endPseudoResults(s);
+    SQLendPseudoResults(s);
     if (!loggedOn(s) && !(s.connection && s.connection->open))
         return notLoggedOn(s);
     std::string text = stdText(command, STRtagOs);
@@ -828,7 +828,7 @@ int16_t DAMhostDescribeRowProc(int32_t column, const DAMdescribeRecord* record) 
 int SQLdescribeTypes(SQLsession& s, const RECREF& ctx)
 {
     (void)ctx;
-    endPseudoResults(s);
+    SQLendPseudoResults(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
     dmtrans* t = DMcurrentTrans();

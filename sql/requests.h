@@ -34,6 +34,9 @@ int SQLexecute(SQLsession& s);
 // The following fetches give the names of all sessions (or those on this session's connection).
 void SQLrequestSessionList(SQLsession& s);
 void SQLrequestCursorList(SQLsession& s);
+// A statement about to run ends the session and cursor lists asked for before it and the count
+// of rows delivered since the last statement.
+void SQLendPseudoResults(SQLsession& s);
 
 // ---- the fetch loop
 // Where a fetch puts its rows. kind is 15 (output file), 17 (a list), 19 (the into references,

@@ -103,8 +103,10 @@ int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainCont
         if (line.command != SQLcmdAddText)
             SQLclearStatement(*s);
         result = assemble(*s, line, ctx);
-        if (!result && line.command == SQLcmdPerform && !(s->connection && s->connection->lastError))
+        if (!result && line.command == SQLcmdPerform && !(s->connection && s->connection->lastError)) {
+            SQLendPseudoResults(*s);
             result = SQLcursorOf(*s).execute();
+        }
         if (!result && s->connection)
             result = s->connection->lastError;
         s->inUse = 0;
@@ -417,6 +419,10 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     }
     if (error) {
         flag = 0;
+        // The executor takes the method's error for this number from the thread's current one:
+        // set it, so that an earlier error (a soft failure's 8908) does not stand in for it.
+        if (error == SQLerrNotAList)
+            RTsetErrCode(SQLerrNotAList + 100000, nullptr);
         return DMreportError(error);
     }
     flag = 1;

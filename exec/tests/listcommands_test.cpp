@@ -4,6 +4,7 @@
 #include "exec/tests/support.h"
 
 #include "core/services.h"
+#include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "exec/errnums.h"
 #include "exec/listcommands.h"
@@ -158,6 +159,18 @@ TEST_F(ListCommands, LineCountsOutOfRangeAndAMissingListAreErrors)
     DMsetCurrentListRef(nullptr);
     for (uint16_t command : {MCMDsetLineCount, MCMDselectListLine, MCMDsearchList, MCMDaddListLine})
         EXPECT_EQ(run({.command = command, .calc = "1"}), EXECerrNoList) << command;
+}
+
+// "Not a list" is made the thread's current error, so that the executor, which takes the
+// method's error for this number from the current one, does not report an older error instead.
+TEST_F(ListCommands, ANameThatIsNoListIsTheCurrentErrorNotAnOlderOne)
+{
+    RTsetErrCode(8908, nullptr);
+    EXPECT_EQ(run({.command = MCMDsetCurrentList, .refKind = REFkindHash, .refNumber = 1}), LISTerrNotAList);
+    int32_t number = 0;
+    str255 text;
+    RTgetErrCode(number, text);
+    EXPECT_EQ(number, LISTerrNotAList + 100000);
 }
 
 TEST_F(ListCommands, AFullListOnlyClearsTheFlag)

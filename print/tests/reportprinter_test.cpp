@@ -348,6 +348,23 @@ TEST_F(ReportRunTest, AnAggregateKindAloneTotalsTheFieldWithoutBracketingNegativ
     EXPECT_EQ(joined(printed()), "-10 4 1 -5 3 1");
 }
 
+TEST_F(ReportRunTest, NumbersGivenAsTextTotalWithThePlacesTheyWereWrittenWith)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    c.marker(REPsecTotals, 3);
+    c.data(4, 4, {REPflagTotalled}, REPaggTotal);
+    c.data(4, 4, {REPflagTotalled}, REPaggMaximum, 3000);
+    c.marker(REPsecEnd, 5);
+    start(c);
+    for (const char* amount : {"185.5", "302.4", "0.05"}) {
+        data.setText(4, amount);
+        record();
+    }
+    end();
+    EXPECT_EQ(joined(printed()), "487.95 302.40");
+}
+
 TEST_F(ReportRunTest, NullValuesAreLeftOutOfCountsAveragesAndExtremes)
 {
     reportClass c;

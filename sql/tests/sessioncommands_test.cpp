@@ -197,6 +197,22 @@ TEST_F(SessionCommands, SoftFailuresSetTheErrorVariables)
     EXPECT_EQ(errorVariable(), SQLerrStatementFailed);
 }
 
+// A fetch into a name that is no list is the method's error 2865, made the current error, so that
+// the soft failure before it (8908 in the error variables) is not reported in its place.
+TEST_F(SessionCommands, AFetchIntoWhatIsNoListIsItsOwnError)
+{
+    logOn();
+    ASSERT_NO_FATAL_FAILURE(execute("SELECT name FROM t", SQLcmdStatementText));
+    RTsetErrCode(SQLerrStatementFailed, nullptr);
+    SQLsessionCommand fetch;
+    fetch.command = SQLcmdFetchToList;
+    fetch.listRef = FVALREF(105, 1);  // a number variable
+    fetch.hasListRef = true;
+    EXPECT_EQ(run(fetch), SQLerrNotAList);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(errorVariable(), SQLerrNotAList + 100000);
+}
+
 // Errors that are the method's: bad numbers and texts of the commands.
 TEST_F(SessionCommands, BadParametersAreTheMethodsErrors)
 {

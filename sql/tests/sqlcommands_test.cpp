@@ -11,6 +11,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "sql/errnums.h"
+#include "sql/requests.h"
 #include "sql/sqlcommands.h"
 #include "sql/statement.h"
 #include "sql/tests/damfixture.h"
@@ -116,6 +117,22 @@ TEST_F(Commands, PerformClearsAssemblesAndExecutes)
     forget();
     ASSERT_EQ(run(SQLcmdPerform), 0);
     EXPECT_EQ(statement(a), "SELECT * FROM t WHERE n > ?");
+}
+
+// A statement run after the session list was asked for gives its own rows to the fetches that
+// follow, and the count of rows delivered starts again.
+TEST_F(Commands, PerformEndsTheSessionListAskedForBefore)
+{
+    SQLrequestSessionList(*a);
+    a->rowCount = 3;
+    text({"SELECT * FROM t"});
+    ASSERT_EQ(run(SQLcmdPerform), 0);
+    EXPECT_EQ(a->sessionListRequest, 0);
+    EXPECT_EQ(a->rowCount, 0);
+    SQLrequestCursorList(*a);
+    text({"UPDATE t SET a = 2"});
+    ASSERT_EQ(run(SQLcmdAddText), 0);
+    EXPECT_EQ(a->cursorListRequest, 1);  // adding text runs nothing
 }
 
 TEST_F(Commands, AddTextExtendsTheStatementWithoutExecuting)
