@@ -20,6 +20,9 @@
 namespace {
 
 // System colours (the top bit) have no meaning on paper: ink is black, paper white.
+// As a fill pattern, no fill; as a pen's line style, no line.
+constexpr std::uint16_t noPattern = 15;
+
 os::Color ink(std::uint32_t c, os::Color otherwise) { return (c & 0x80000000u) ? otherwise : os::Color(c & 0xffffffu); }
 
 // A line or frame width: micrometres when the border says so, else points; at least a pixel.
@@ -71,7 +74,10 @@ void prioutwnd::selectPenAndBrush(const PRIobject& o, bool filled)
         os::deleteObject(pen_);
     if (brush_)
         os::deleteObject(brush_);
-    pen_ = os::createPen(os::PenSolid, penPixels(dc_.get(), o.border), ink(o.foreground, os::rgb(0, 0, 0)));
+    // Line style 15 is no line: a fill printed apart from its frame.
+    pen_ = o.border.value16 == noPattern
+               ? os::stockObject(os::StockNullPen)
+               : os::createPen(os::PenSolid, penPixels(dc_.get(), o.border), ink(o.foreground, os::rgb(0, 0, 0)));
     brush_ = filled ? os::createSolidBrush(ink(o.background, os::rgb(255, 255, 255))) : os::stockObject(os::StockNullBrush);
     dc_->selectObject(pen_);
     dc_->selectObject(brush_);
@@ -105,7 +111,7 @@ os::Rect prioutwnd::shapeFrame(const PRIobject& o)
 {
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
-    selectPenAndBrush(o, o.pattern != 0);
+    selectPenAndBrush(o, o.pattern != 0 && o.pattern != noPattern);
     return os::Rect{l, t, r, b};
 }
 
