@@ -12,6 +12,7 @@
 #include "os/region.h"
 #include "platform/gdifonts.h"
 #include "platform/gdipictures.h"
+#include "platform/wndborder.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/units.h"
@@ -178,18 +179,28 @@ int prioutwnd::renderBitmap(PRIobject& o)
 
 int prioutwnd::renderPicture(PRIobject& o)
 {
-    unsigned char* data = nullptr;
-    std::int32_t length = 0;
-    if (o.value)
-        o.value->getRaw(data, length);
-    if (!data || length <= 0)
-        return 0;
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
     if (r <= l || b <= t)
         return 0;
+    qrect rect{l, t, r - 1, b - 1};
+    // The border first, in the object's pen; the picture inside it.
+    if (o.border.kind != 0) {
+        WNDborderStruct frame;
+        frame.kind = o.border.kind;
+        frame.pen.width = penPixels(dc_.get(), o.border);
+        frame.pen.pattern = o.border.value16;
+        frame.pen.colour = o.border.value32;
+        WNDpaintBorder(0, dc_.get(), &rect, &frame);
+        WNDinsetBorderRect(0, &rect, &frame);
+    }
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    if (o.value)
+        o.value->getRaw(data, length);
+    if (!data || length <= 0 || rect.right < rect.left || rect.bottom < rect.top)
+        return 0;
     // A picture that cannot be decoded draws nothing: the rest of the page still prints.
-    const qrect rect{l, t, r - 1, b - 1};
     GDIdrawPicture(dc_.get(), data, length, std::int16_t(o.just), &rect, 0, 0);
     return 0;
 }

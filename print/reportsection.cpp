@@ -69,17 +69,23 @@ std::uint32_t orDefault(std::int32_t colour, std::uint32_t otherwise)
     return std::uint32_t(colour) == defaultColour ? otherwise : std::uint32_t(colour);
 }
 
-// The shape's fill and border as the field gives them; the pen comes from its border number.
-void setShapeLook(PRIobject& o, const repfield& f)
+// The field's border: its kind, and the pen its border number gives in its border colour.
+void setBorderLook(PRIobject& o, const repfield& f)
 {
-    o.foreground = orDefault(f.foreColour, defaultInk);
-    o.background = orDefault(f.backColour, defaultFill);
-    o.pattern = std::uint16_t(f.pattern);
     const FLDborder pen = FLDborderFromNumber(f.borderNumber);
     o.border.kind = std::int16_t(f.borderKind);
     o.border.width = std::uint32_t(std::max(0, pen.kind));
     o.border.value16 = std::uint16_t(pen.lineStyle);
     o.border.value32 = orDefault(f.borderColour, defaultBorder);
+}
+
+// A shape's fill and border as the field gives them.
+void setShapeLook(PRIobject& o, const repfield& f)
+{
+    o.foreground = orDefault(f.foreColour, defaultInk);
+    o.background = orDefault(f.backColour, defaultFill);
+    o.pattern = std::uint16_t(f.pattern);
+    setBorderLook(o, f);
 }
 
 int shapeCode(int kind)
@@ -311,6 +317,7 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
         o.kind = PRIkindPicture;
         if (f.flag(REPflagPictureScaling))
             o.flags1 |= PRIf1GrowSideways | PRIf1GrowDown;
+        setBorderLook(o, f);
     } else if (int code = shapeCode(f.kind)) {
         o.kind = code;
         if (lineShift && (f.flag(REPflagWrap) || f.justify == 3))
