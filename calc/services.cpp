@@ -161,6 +161,11 @@ bool CALCnotation::listCellOf(notationitem* item, const RECREF& ctx, RECREF& hol
     return nt().listCellOf && nt().listCellOf(item, ctx, holder, kind, number, list, column);
 }
 
+notationitem* CALCnotation::cellReferredItem(notationitem* item, const RECREF& ctx)
+{
+    return nt().cellReferredItem ? nt().cellReferredItem(item, ctx) : nullptr;
+}
+
 CALCnotation& CALCnotationOps()
 {
     static CALCnotation calls;

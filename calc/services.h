@@ -128,6 +128,10 @@ struct CALCnotationServices {
     std::function<bool(notationitem*, const RECREF&, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
                        int& column)>
         listCellOf;
+    // For a cell of an item-reference column of a list (the item, or what it resolves to in the
+    // context): a copy of the item the cell refers to, owned by the caller; null for any other
+    // item. Empty: no item is such a cell.
+    std::function<notationitem*(notationitem*, const RECREF&)> cellReferredItem;
     // The texts inside the data of one item of a 0x7E path carried over to OS bytes in place (the
     // length never changes): names whole, the calculations inside computed names and parameter
     // lists walked as calculations. 0; 25265 for an item kind that carries no text (its bytes stay);
@@ -416,5 +420,6 @@ public:
     bool assignChain(notationitem* item, const RECREF& ctx, fldval& value);
     bool listCellOf(notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
                     qlist*& list, int& column);
+    notationitem* cellReferredItem(notationitem* item, const RECREF& ctx);
 };
 CALCnotation& CALCnotationOps();

@@ -287,11 +287,22 @@ bool DMresolveFieldRef(dmtrans* t, const FVALREF& ref, FVALREF& out, bool follow
     for (int depth = 0; depth < crb::maxReferenceDepth; ++depth) {
         crb* b = nullptr;
         int c = 0;
-        if (at->getKind() == REFkindParameter || !DMrefColumn(*use, *at, b, c) || !isReferenceColumn(b->column(c)))
+        if (at->getKind() == REFkindParameter)
             break;
         FVALREF next;
-        bool fromItem = false;
-        if (!CRBgetColumnRef(*b, contextOf(*at), c, next, fromItem) || next.isNull())
+        if (!DMrefColumn(*use, *at, b, c) || !isReferenceColumn(b->column(c))) {
+            // A cell of a list's item-reference column is a reference column as well.
+            notationitem* referred =
+                at->itemValid() ? CALCnotationOps().cellReferredItem(at->getItem(), at->context) : nullptr;
+            if (!referred)
+                break;
+            next.setItem(at->context, referred, true, false);
+        } else {
+            bool fromItem = false;
+            if (!CRBgetColumnRef(*b, contextOf(*at), c, next, fromItem))
+                break;
+        }
+        if (next.isNull())
             break;
         reached = next;
         at = &reached;

@@ -163,7 +163,6 @@ methodcall::~methodcall()
         --depthContext_->callDepth;
     releaseVariables();
     setVariables(nullptr);
-    SVCtell(lib().callEnded, *this);
     presetLines_ = false;
     running = 0;
     letGoOfBinding();

@@ -82,10 +82,6 @@ struct EXEClibrary {
     // The place of a method for messages: the class's name, "/", the id and "/" when it is not 0,
     // the method's name.
     std::function<void(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out)> methodPlace{};
-    // Later from library/ (variables a call made for itself). Empty: a call makes none to release.
-    // A call goes away: the variables it made for itself are released.
-    std::function<void(methodcall& call)> callEnded{};
-    // From exec/
     // Makes the call's task current; true when that switched tasks (the call then waits a turn).
     std::function<bool(methodcall& call)> activateTask{};
     // The method a line names (its class and method name or number), resolved from the running

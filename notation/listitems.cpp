@@ -274,6 +274,30 @@ bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_
     return list != nullptr;
 }
 
+notationitem* LSTcellReferredItem(notationitem* item, const RECREF& ctx)
+{
+    if (!item || !NOTisItem(item))
+        return nullptr;
+    notationitem* resolved = nullptr;
+    auto* cell = dynamic_cast<LSTcellItem*>(item);
+    if (!cell && !item->isChainValid(false) && !holdsCall(item) && NOTresolveChain(item, ctx, resolved, false))
+        cell = dynamic_cast<LSTcellItem*>(resolved);
+    notationitem* referred = nullptr;
+    qlist* list = cell ? LSTlistOfItem(cell, false) : nullptr;
+    const int32_t row = list ? rowOf(*list, cell->row()) : 0;
+    if (list && cell->column() >= 1 && cell->column() <= list->colCnt() && row >= 1 &&
+        row <= (list->isRow() ? 1 : list->rowCount())) {
+        fftdesc type;
+        list->getColumnType(cell->column(), type);
+        fldval* held = type.type == fftItemRef ? list->getColValRef(row, cell->column(), false) : nullptr;
+        notationitem* target = held && held->type() == fftItemRef ? held->getItemRef(false, true) : nullptr;
+        if (target && NOTisItem(target) && !target->isEmptyPlain())
+            referred = target->clone();
+    }
+    delete resolved;
+    return referred;
+}
+
 bool LSTboundCurrentLine(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number)
 {
     if (!chain || chain->isChainValid(false) || holdsCall(chain))

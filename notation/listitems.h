@@ -172,6 +172,11 @@ qlist* LSTlistOfPath(notationitem* chain, const RECREF& ctx);
 bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
                   int& column);
 
+// For an item that is (or resolves in ctx to) a cell of an item-reference column: a copy of the
+// item the cell refers to, owned by the caller, so that a reference to the cell reaches what the
+// cell names. Null for any other item and for a cell that refers to nothing.
+notationitem* LSTcellReferredItem(notationitem* item, const RECREF& ctx);
+
 // Whether a chain resolves in ctx to the current line of what a plain variable holds
 // (`lList.$currentline`), and the variable (holder, kind, number): an assignment to such a chain
 // is the variable's own (NOTassignCurrentLine). Resolving reports nothing.

@@ -54,6 +54,7 @@ void NOTprovideServices()
     calc.notation.callOwnerValue = NOTcallOwnerValue;
     calc.notation.assignChain = NOTassignHeldChain;
     calc.notation.listCellOf = NOTheldListCell;
+    calc.notation.cellReferredItem = LSTcellReferredItem;
     calc.notation.itemText = NOTheldItemText;
     calc.notation.recodePathItem = NOTrecodeTokenData;
     CALCsetServices(std::move(calc));

@@ -12,6 +12,7 @@
 #include "os/region.h"
 #include "platform/gdifonts.h"
 #include "platform/gdipictures.h"
+#include "platform/wndborder.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "print/units.h"
@@ -20,6 +21,9 @@
 namespace {
 
 // System colours (the top bit) have no meaning on paper: ink is black, paper white.
+// As a fill pattern, no fill; as a pen's line style, no line.
+constexpr std::uint16_t noPattern = 15;
+
 os::Color ink(std::uint32_t c, os::Color otherwise) { return (c & 0x80000000u) ? otherwise : os::Color(c & 0xffffffu); }
 
 // A line or frame width: micrometres when the border says so, else points; at least a pixel.
@@ -71,7 +75,10 @@ void prioutwnd::selectPenAndBrush(const PRIobject& o, bool filled)
         os::deleteObject(pen_);
     if (brush_)
         os::deleteObject(brush_);
-    pen_ = os::createPen(os::PenSolid, penPixels(dc_.get(), o.border), ink(o.foreground, os::rgb(0, 0, 0)));
+    // Line style 15 is no line: a fill printed apart from its frame.
+    pen_ = o.border.value16 == noPattern
+               ? os::stockObject(os::StockNullPen)
+               : os::createPen(os::PenSolid, penPixels(dc_.get(), o.border), ink(o.foreground, os::rgb(0, 0, 0)));
     brush_ = filled ? os::createSolidBrush(ink(o.background, os::rgb(255, 255, 255))) : os::stockObject(os::StockNullBrush);
     dc_->selectObject(pen_);
     dc_->selectObject(brush_);
@@ -105,7 +112,7 @@ os::Rect prioutwnd::shapeFrame(const PRIobject& o)
 {
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
-    selectPenAndBrush(o, o.pattern != 0);
+    selectPenAndBrush(o, o.pattern != 0 && o.pattern != noPattern);
     return os::Rect{l, t, r, b};
 }
 
@@ -172,18 +179,28 @@ int prioutwnd::renderBitmap(PRIobject& o)
 
 int prioutwnd::renderPicture(PRIobject& o)
 {
-    unsigned char* data = nullptr;
-    std::int32_t length = 0;
-    if (o.value)
-        o.value->getRaw(data, length);
-    if (!data || length <= 0)
-        return 0;
     std::int32_t l, t, r, b;
     devicePixels(o.position, l, t, r, b);
     if (r <= l || b <= t)
         return 0;
+    qrect rect{l, t, r - 1, b - 1};
+    // The border first, in the object's pen; the picture inside it.
+    if (o.border.kind != 0) {
+        WNDborderStruct frame;
+        frame.kind = o.border.kind;
+        frame.pen.width = penPixels(dc_.get(), o.border);
+        frame.pen.pattern = o.border.value16;
+        frame.pen.colour = o.border.value32;
+        WNDpaintBorder(0, dc_.get(), &rect, &frame);
+        WNDinsetBorderRect(0, &rect, &frame);
+    }
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    if (o.value)
+        o.value->getRaw(data, length);
+    if (!data || length <= 0 || rect.right < rect.left || rect.bottom < rect.top)
+        return 0;
     // A picture that cannot be decoded draws nothing: the rest of the page still prints.
-    const qrect rect{l, t, r - 1, b - 1};
     GDIdrawPicture(dc_.get(), data, length, std::int16_t(o.just), &rect, 0, 0);
     return 0;
 }

@@ -48,6 +48,12 @@ void REPreadField(wrfmt& f, repfield& out, const RECREF* context)
     out.style = r->getLong(WRfldFontStyle);
     out.justify = r->getLong(WRfldJustify);
     out.textColour = r->getLong(WRfldSpecColour);
+    out.backColour = r->getLong(WRfldBackColour);
+    out.foreColour = r->getLong(WRfldTextColour);
+    out.pattern = r->getLong(WRfldPattern);
+    out.borderKind = r->getLong(WRfldBorderKind);
+    out.borderNumber = r->getLong(WRfldBorderNumber);
+    out.borderColour = r->getLong(WRfldBorderColour);
     RECREF ctx = context ? *context : RECREF();
     out.levelled = REPlineContext(f, out.number, ctx);
     out.context = ctx;

@@ -99,6 +99,10 @@ struct repfield {
     std::string calculation, printIf, format;
     int formatMode = 0, aggregate = 0;
     std::int32_t font = 0, style = 0, justify = 0, textColour = 0;
+    // How a shape looks: its fill (colours and pattern) and its border (kind, the pen's border
+    // number and colour).
+    std::int32_t backColour = 0, foreColour = 0, pattern = 0;
+    std::int32_t borderKind = 0, borderNumber = 0, borderColour = 0;
     // A field a superclass gives the class is read and evaluated in the context of the level
     // that defines it, where its names mean what they mean in that class.
     bool levelled = false;

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "core/errors.h"
+#include "fields/attributes.h"
 #include "print/printapi.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -54,6 +55,37 @@ std::string storedText(const RECREF& ctx, const std::string& tokens)
     TOKdetokenizeItem(ctx, REPcalcFlaggedText, reinterpret_cast<const std::uint8_t*>(tokens.data()),
                       std::int32_t(tokens.size()), text);
     return std::string(reinterpret_cast<const char*>(h.data()), std::size_t(h.length()));
+}
+
+// A shape's colours that say "the default" print in the report's default ink, fill and border.
+constexpr std::uint32_t defaultColour = 0x80000031u;
+constexpr std::uint32_t defaultInk = 0x8000002eu, defaultFill = 0x8000002fu, defaultBorder = 0x80000030u;
+// As a fill pattern: no fill; as the pen's line style: no line.
+constexpr std::uint16_t noPattern = 15;
+constexpr std::int16_t plainBorder = 1;
+
+std::uint32_t orDefault(std::int32_t colour, std::uint32_t otherwise)
+{
+    return std::uint32_t(colour) == defaultColour ? otherwise : std::uint32_t(colour);
+}
+
+// The field's border: its kind, and the pen its border number gives in its border colour.
+void setBorderLook(PRIobject& o, const repfield& f)
+{
+    const FLDborder pen = FLDborderFromNumber(f.borderNumber);
+    o.border.kind = std::int16_t(f.borderKind);
+    o.border.width = std::uint32_t(std::max(0, pen.kind));
+    o.border.value16 = std::uint16_t(pen.lineStyle);
+    o.border.value32 = orDefault(f.borderColour, defaultBorder);
+}
+
+// A shape's fill and border as the field gives them.
+void setShapeLook(PRIobject& o, const repfield& f)
+{
+    o.foreground = orDefault(f.foreColour, defaultInk);
+    o.background = orDefault(f.backColour, defaultFill);
+    o.pattern = std::uint16_t(f.pattern);
+    setBorderLook(o, f);
 }
 
 int shapeCode(int kind)
@@ -285,11 +317,26 @@ void repprintobj::outputField(const repfield& f, fldval& value, const PRIrect& r
         o.kind = PRIkindPicture;
         if (f.flag(REPflagPictureScaling))
             o.flags1 |= PRIf1GrowSideways | PRIf1GrowDown;
+        setBorderLook(o, f);
     } else if (int code = shapeCode(f.kind)) {
         o.kind = code;
         if (lineShift && (f.flag(REPflagWrap) || f.justify == 3))
             o.position.bottom -= lineShift;
         o.value = nullptr;
+        setShapeLook(o, f);
+        // A framed rectangle, rounded rectangle or oval prints its fill first, without a line,
+        // and its frame over it, unfilled, so the fill never covers the frame's inner half.
+        if ((f.kind == REPkindRect || f.kind == REPkindRoundRect || f.kind == REPkindOval) && o.border.width > 0) {
+            PRIobject fill = o;
+            fill.border.kind = plainBorder;
+            fill.border.value16 = noPattern;
+            fill.border.width = 0;
+            if (int e = PRIaddObject(document(), fill)) {
+                pendingError = e;
+                return;
+            }
+            o.pattern = noPattern;
+        }
     } else {
         return;
     }

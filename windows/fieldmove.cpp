@@ -87,13 +87,19 @@ void requestField(fldbasic* f)
 
 std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
 
-// The focus moves as a tab key moves it: the field's focus events follow at once.
+// The focus moves as a tab key moves it: the field left gives back its value and hears that it
+// is left (and may keep the focus), then the field entered hears its focus events and, as a
+// field tabbed into, gets its whole text selected, so that typing replaces it.
 void focusOn(fldbasic* f)
 {
-    FLDsetFocusField(f);
+    const uint32_t serial = FLDserialOf(f);
+    const bool entering = FLDglobals().focus != f;
+    EVsendFieldEvent(FLDevFocusOnly, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
     // The window's activation comes first, then the field's focus event.
     for (int turn = 0; turn < 2 && FLDdoDeferredWork(true, false, true); ++turn) {
     }
+    if (entering && FLDisSame(f, serial) && FLDglobals().focus == f)
+        EVsendFieldEvent(FLDevFocusEntered, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
 }
 
 // The first (last) field of a window that takes the focus: from the window itself, forward (back).

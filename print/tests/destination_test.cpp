@@ -491,6 +491,52 @@ TEST_F(Destinations, ThePrinterDrawsEachPageOnAPageImage)
     printer.detach();
 }
 
+// Pattern 15 is no fill and line style 15 no line: a rectangle's fill printed apart from its
+// frame shows no line, and its frame printed over it does not paint the inside again.
+TEST_F(Destinations, NoPatternLeavesTheInsideAndNoLineStyleLeavesTheEdge)
+{
+    PRIdocument* d = closedDocument(1);
+    prioutprinter printer;
+    PRIsettings s = settingsFor(PRDprinter);
+    ASSERT_EQ(printer.attachTo(*d, s), 0);
+    auto box = [](std::int32_t at, std::uint16_t pattern, std::uint16_t lineStyle) {
+        PRIobject o;
+        o.kind = 2;
+        o.pattern = pattern;
+        o.border.width = 3;
+        o.border.value16 = lineStyle;
+        o.foreground = os::rgb(0, 0, 255);
+        o.background = os::rgb(255, 0, 0);
+        o.position.mode = 3;
+        o.position.page = 1;
+        o.position.hpart = 1;
+        o.position.left = o.position.top = at;
+        o.position.right = o.position.bottom = at + 10000;
+        return o;
+    };
+    int e = 0;
+    qlist* objects = PRIdocObjectList(*d, 1, e);
+    ASSERT_TRUE(objects);
+    for (const PRIobject& o : {box(10000, 1, 15), box(30000, 15, 0)}) {
+        std::int32_t row = 0;
+        objects->addRow(&row);
+        ASSERT_EQ(PRIdocWriteObject(*d, *objects, row, o), 0);
+    }
+    EXPECT_EQ(printer.printPage(*d, 1, 1, false), 0);
+    ASSERT_TRUE(printer.pageImage());
+    std::unique_ptr<os::Dc> look = os::Dc::memory();
+    look->selectObject(printer.pageImage());
+    const auto px = [](std::int32_t microns) { return PRImicronsToPixels(microns, 96); };
+    // The fill without a line: red to its edge.
+    EXPECT_EQ(look->getPixel(px(15000), px(15000)), os::rgb(255, 0, 0));
+    EXPECT_EQ(look->getPixel(px(10000), px(15000)), os::rgb(255, 0, 0));
+    // The frame without a fill: a blue edge around white.
+    EXPECT_EQ(look->getPixel(px(35000), px(35000)), os::rgb(255, 255, 255));
+    EXPECT_EQ(look->getPixel(px(30000) + 1, px(35000)), os::rgb(0, 0, 255));
+    look.reset();
+    printer.detach();
+}
+
 }  // namespace
 
 namespace {

@@ -171,6 +171,31 @@ TEST_F(ReportPages, APictureFieldPrintsItsValueAsAPicture)
     page->printer.detach();
 }
 
+// A picture field's border (a line in its pen, three points wide, in its border colour) is drawn
+// around the picture, which fills what is inside it.
+TEST_F(ReportPages, APictureFieldsBorderIsDrawnAroundThePicture)
+{
+    setPicture(data.vars[7], solidPicture(20, 20));
+    std::unique_ptr<wrfmt> f = pictureClass();
+    f->setCurrentField(2);
+    ASSERT_EQ(f->currentField(), 2);
+    f->setFieldLong(WRfldBorderKind, 1);
+    f->setFieldLong(WRfldBorderNumber, 3);
+    f->setFieldLong(WRfldBorderColour, std::int32_t(os::rgb(0, 0, 255)));
+    run(std::move(f));
+    std::vector<object> pictures;
+    for (const object& o : objects())
+        if (o.kind == PRIkindPicture)
+            pictures.push_back(o);
+    ASSERT_EQ(pictures.size(), 1u);
+    std::unique_ptr<pageImage> page = draw();
+    const PRIposition& p = pictures[0].at;
+    const std::int32_t midY = (p.top + p.bottom) / 2;
+    EXPECT_EQ(page->at(p.left + 100, midY), os::rgb(0, 0, 255)) << "the border at the left edge";
+    EXPECT_EQ(page->at((p.left + p.right) / 2, midY), red) << "the picture inside it";
+    page->printer.detach();
+}
+
 TEST_F(ReportPages, WithPictureScalingAPictureFieldPrintsAtThePicturesOwnSize)
 {
     setPicture(data.vars[7], solidPicture(20, 10));

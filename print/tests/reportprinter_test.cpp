@@ -1059,6 +1059,74 @@ TEST_F(ReportRunTest, RecordsKeepTheirSpacingWhenTheMarkerAsks)
     EXPECT_EQ(step[1] - step[0], 10000);
 }
 
+// Shapes print as their fields look: colours (the default colour stands for the report's own),
+// fill pattern, border kind, pen and border colour. A framed rectangle prints its fill first,
+// without a line, and then its frame, unfilled; a line and an unframed rectangle print once.
+TEST_F(ReportRunTest, ShapesPrintTheirFillAndBorderAndAFramedRectangleItsFillFirst)
+{
+    reportClass c;
+    c.marker(REPsecRecord, 1);
+    struct shape {
+        int kind, pattern, borderNumber;
+        std::uint32_t fore, back, border;
+    };
+    const shape shapes[] = {
+        {REPkindRect, 2, 3, 0x0000ff, 0x00ff00, 0xff0000},                  // pen 3 wide
+        {REPkindLine, 0, 1, 0x80000031u, 0x80000031u, 0x80000031u},         // the defaults
+        {REPkindOval, 4, 16, 0x123456, 0x654321, 0x80000031u},              // no pen: printed once
+    };
+    int left = 0;
+    for (const shape& sh : shapes) {
+        ASSERT_EQ(c.format->addField(sh.kind, true, 2, left, 12, 500, 0), 0);
+        c.format->setFieldLong(WRfldPattern, sh.pattern);
+        c.format->setFieldLong(WRfldBorderNumber, sh.borderNumber);
+        c.format->setFieldLong(WRfldBorderKind, 7);
+        c.format->setFieldLong(WRfldTextColour, std::int32_t(sh.fore));
+        c.format->setFieldLong(WRfldBackColour, std::int32_t(sh.back));
+        c.format->setFieldLong(WRfldBorderColour, std::int32_t(sh.border));
+        left += 1000;
+    }
+    c.marker(REPsecEnd, 3);
+    start(c);
+    record();
+    PRIdocument* d = doc;
+    end();
+    std::vector<PRIobject> out;
+    int e = 0;
+    qlist* objects = PRIdocObjectList(*d, 1, e);
+    for (std::int32_t r = 1; objects && r <= objects->rowCount(); ++r) {
+        PRIobject o;
+        fldvalbuf v;
+        PRIdocReadObject(*d, *objects, r, o, v);
+        if (o.kind >= 1 && o.kind <= 5)
+            out.push_back(o);
+    }
+    ASSERT_EQ(out.size(), 4u);
+    struct look {
+        int kind, pattern, borderKind;
+        std::uint32_t width;
+        int lineStyle;
+        std::uint32_t fore, back, border;
+    };
+    const look expected[] = {
+        {2, 2, 1, 0, 15, 0x0000ff, 0x00ff00, 0xff0000},     // the rectangle's fill
+        {2, 15, 7, 3, 0, 0x0000ff, 0x00ff00, 0xff0000},     // and its frame
+        {1, 0, 7, 1, 0, 0x8000002eu, 0x8000002fu, 0x80000030u},
+        {4, 4, 7, 0, 15, 0x123456, 0x654321, 0x80000030u},
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].kind, expected[i].kind);
+        EXPECT_EQ(out[i].pattern, expected[i].pattern);
+        EXPECT_EQ(out[i].border.kind, expected[i].borderKind);
+        EXPECT_EQ(out[i].border.width, expected[i].width);
+        EXPECT_EQ(out[i].border.value16, expected[i].lineStyle);
+        EXPECT_EQ(out[i].foreground, expected[i].fore);
+        EXPECT_EQ(out[i].background, expected[i].back);
+        EXPECT_EQ(out[i].border.value32, expected[i].border);
+    }
+}
+
 // The run's own context: calculations and data names go through the data manager, as they do
 // when a method prints a report.
 class ReportValuesTest : public ReportRunTest {
