@@ -71,7 +71,8 @@ notationitem* tblcolumnitem::duplicate(uint32_t* serialOut)
 bool tblcolumnitem::isSameItem(const RECREF&, notationitem* other)
 {
     auto* o = dynamic_cast<tblcolumnitem*>(other);
-    return o && o->number_ == number_ && (live_ ? o->matches(liveTable(), nullptr, 0) : o->matches(nullptr, &cls_, field_));
+    return o && o->number_ == number_ &&
+           (live_ ? o->matches(liveTable(), nullptr, 0) : o->matches(nullptr, &cls_, field_));
 }
 
 bool tblcolumnitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
@@ -110,9 +111,10 @@ int tblcolumnitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
         case NOTidLength: NOTtypeConstant(m1, fftItemRef, TBLcolumnItemKind, 0, result); return 1;
         case NOTidIdent: result.setLong(number_); return 1;
         case NOTidGroup:
-            if (notationitem* above = valid() && parent() ? parent()->findAncestor(TBLidColumnGroup, TBLidColumnGroup)
-                                                          : nullptr)
-                result.setItemRef(above, false);
+            // A copy of the group step above: the chain asked may be a temporary one.
+            if (notationitem* above =
+                    valid() && parent() ? parent()->findAncestor(TBLidColumnGroup, TBLidColumnGroup) : nullptr)
+                result.setItemRef(above->clone(), true);
             else if (notationitem* field = fieldItem())
                 result.setItemRef(field->createChild(RECREF{}, int16_t(TBLidColumnGroup), false), true);
             else

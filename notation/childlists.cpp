@@ -64,10 +64,10 @@ uint16_t list118[] = {0, NOT_COMMON_HEAD, 43, 48, 0};
 // The highest notation id.
 inline constexpr int lastNotationId = 1178;
 
-// The full list: the head, the named member methods it leaves out, then every id from 58 up that has a name in the text module (the
-// names an object can own, wherever they lie among the ids), then the unnamed ids from 58 up
-// until there are 900. Every named id has its place: when the names outnumber the 900, the list
-// grows to hold them all rather than drop the last ones.
+// The full list: the head, the named member methods it leaves out, then every id from 58 up that
+// has a name in the text module (the names an object can own, wherever they lie among the ids),
+// then the unnamed ids from 58 up until there are 900. Every named id has its place: when the
+// names outnumber the 900, the list grows to hold them all rather than drop the last ones.
 uint16_t* buildFullList()
 {
     static std::vector<uint16_t> list;

@@ -653,25 +653,9 @@ int APPFMTreportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, no
     const RECREF& ctx = NOTcallContext(params);
     const NOTservices& s = services();
     auto member = [&](int32_t n) {
-        notationitem* parent = groupPath(item, groupId, params);
-        if (n >= 1 && n <= APPFMTsortLevels && parent)
-            result.setItemRef(NOTnewReportEntryItem(ctx, cls.library, cls.number, int16_t(n), parent, 0), true);
-        else {
-            delete parent;
-            NOTsetEmptyRef(result);
-        }
+        NOTanswerReportEntry(result, ctx, cls, n, groupPath(item, groupId, params));
     };
-    // The level of a report entry item of this class given as parameter n; 0 when it is none.
-    auto levelOf = [&](int n) {
-        fldvalbuf v;
-        params.getItem(n, v);
-        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-        auto* entry = it && NOTisItem(it) && it->kind() == NOTkindReportEntry ? static_cast<reportentryitem*>(it)
-                                                                                : nullptr;
-        return entry && entry->library() == cls.library && entry->classNumber() == cls.number
-                   ? int32_t(entry->entryNumber())
-                   : 0;
-    };
+    auto levelOf = [&](int n) { return NOTreportEntryParam(params, n, cls); };
     std::vector<NOTreportEntry> entries(APPFMTsortLevels);
     bool readable = s.reportEntries && s.reportEntries(cls, entries, false) &&
                     entries.size() == size_t(APPFMTsortLevels);

@@ -60,8 +60,7 @@ bool readEntries(const CLASSREF& cls, std::vector<NOTreportEntry>& entries)
 {
     const auto& read = NOTserviceTable().reportEntries;
     entries.assign(NOTreportEntryCount, NOTreportEntry{});
-    return read && CLASSREF::exists(cls) && read(cls, entries, false) &&
-           entries.size() == size_t(NOTreportEntryCount);
+    return read && CLASSREF::exists(cls) && read(cls, entries, false) && entries.size() == size_t(NOTreportEntryCount);
 }
 
 bool writeEntries(const CLASSREF& cls, std::vector<NOTreportEntry>& entries)
@@ -81,7 +80,10 @@ bool paramTrue(notationparams& params, int n)
 }
 
 bool isDateType(int32_t type) { return type == fftDate; }
-bool isIntegerLike(int32_t type) { return type == fftChar || type == fftDate || type == fftSequence || type == fftInteger; }
+bool isIntegerLike(int32_t type)
+{
+    return type == fftChar || type == fftDate || type == fftSequence || type == fftInteger;
+}
 
 // The report entry item that parameter 1 refers to when it is usable; null otherwise.
 reportentryitem* entryParameter(notationparams& params, fldvalbuf& holder)
@@ -96,16 +98,14 @@ reportentryitem* entryParameter(notationparams& params, fldvalbuf& holder)
 
 reportentryitem::reportentryitem(tqappfile* library, int32_t classNumber, int16_t entry, notationitem* parent,
                                  int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindReportEntry, parent, id, entryChildren(), serialOut),
-      library_(library),
-      classNumber_(classNumber),
-      entry_(entry)
-{
-}
+    : notationitem(NOTkindReportEntry, parent, id, entryChildren(), serialOut), library_(library),
+      classNumber_(classNumber), entry_(entry)
+{}
 
 bool reportentryitem::usable() const
 {
-    return library_ && entry_ >= 1 && entry_ <= NOTreportEntryCount && CLASSREF::exists(CLASSREF{library_, classNumber_});
+    return library_ && entry_ >= 1 && entry_ <= NOTreportEntryCount &&
+           CLASSREF::exists(CLASSREF{library_, classNumber_});
 }
 
 notationitem* reportentryitem::duplicate(uint32_t* serialOut)
@@ -259,6 +259,25 @@ notationitem* NOTnewReportEntryItem(const RECREF& ctx, tqappfile* library, int32
     if (!parent)
         parent = NOTnewReportEntryParent(ctx, library, classNumber);
     return new reportentryitem(library, classNumber, entry, parent, id);
+}
+
+void NOTanswerReportEntry(fldval& result, const RECREF& ctx, const CLASSREF& cls, int32_t n, notationitem* parent)
+{
+    if (parent && n >= 1 && n <= NOTreportEntryCount)
+        result.setItemRef(NOTnewReportEntryItem(ctx, cls.library, cls.number, int16_t(n), parent, 0), true);
+    else {
+        delete parent;
+        NOTsetEmptyRef(result);
+    }
+}
+
+int32_t NOTreportEntryParam(notationparams& params, int n, const CLASSREF& cls)
+{
+    fldvalbuf v;
+    params.getItem(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    auto* entry = it && NOTisItem(it) && it->kind() == NOTkindReportEntry ? static_cast<reportentryitem*>(it) : nullptr;
+    return entry && entry->library() == cls.library && entry->classNumber() == cls.number ? entry->entryNumber() : 0;
 }
 
 bool NOTreportEntryNumber(reportentryitem& item, int id, fldval& result)

@@ -72,6 +72,11 @@ private:
 notationitem* NOTnewReportEntryItem(const RECREF& ctx, tqappfile* library, int32_t classNumber, int16_t entry,
                                     notationitem* parent, int16_t id);
 notationitem* NOTnewReportEntryParent(const RECREF& ctx, tqappfile* library, int32_t classNumber);
+// An owned reference to entry n of the report class under parent (owned; no entry without one,
+// or for n outside 1 to 9): an empty reference then.
+void NOTanswerReportEntry(fldval& result, const RECREF& ctx, const CLASSREF& cls, int32_t n, notationitem* parent);
+// The entry number of the report entry item of that class that parameter n refers to; 0 for none.
+int32_t NOTreportEntryParam(notationparams& params, int n, const CLASSREF& cls);
 // Number 544 to 547 of an entry as its data type reads it: an integer for text, dates, sequences
 // and integers, a number for numbers, 0 for anything else. False when the entries cannot be read.
 bool NOTreportEntryNumber(reportentryitem& item, int id, fldval& result);

@@ -64,9 +64,15 @@ TEST_F(ReportEntries, DateAndTimePartsFollowTheSubtype)
         int constant;
         bool taken;
     } cases[] = {
-        {0, NOTconstFirstBreak, true},      {0, 688, false},  {0, 695, true},
-        {6, NOTconstFirstBreak, true},      {6, 688, true},   {6, 695, false},
-        {-1, 688, true},                    {-1, 703, true},  {3, 689, true},
+        {0, NOTconstFirstBreak, true},
+        {0, 688, false},
+        {0, 695, true},
+        {6, NOTconstFirstBreak, true},
+        {6, 688, true},
+        {6, 695, false},
+        {-1, 688, true},
+        {-1, 703, true},
+        {3, 689, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NOTreportBreakAllowed(c.subtype, c.constant), c.taken) << c.subtype << " " << c.constant;
