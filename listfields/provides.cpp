@@ -2,6 +2,7 @@
 #include "listfields/services.h"
 
 #include "listfields/listmake.h"
+#include "listfields/tableitems.h"
 #include "listfields/tabpaneattrs.h"
 #include "listfields/table.h"
 #include "listfields/treenodeitem.h"
@@ -22,6 +23,7 @@ void LSTprovideServices()
     };
     w.storeListField = LSTstoreField;
     w.listRecordAttribute = LSTrecordAttribute;
+    w.tableColumnGroup = TBLstoredColumnGroup;
     WINsetServices(std::move(w));
     // Tables: focus through their rows.
     FLDservices f = FLDserviceTable();

@@ -35,6 +35,7 @@
 class crb;
 class qlist;
 class wrfmt;
+struct CLASSREF;
 
 // Part codes of a table's places.
 enum : int { TBLpartTitle = 1, TBLpartHeader = 2, TBLpartBody = 4, TBLpartConverted = 16 };
@@ -329,8 +330,10 @@ void FLDconvertTable(int line, wrfmt& format, const std::function<uint32_t(uint3
 void FLDconvertTableChild(const tblprops& props, crb& child, int32_t tableNumber);
 
 // The column group and one column's properties, for a live table or (table null) a record's
-// property row; method ids of the notation's groups.
-bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result);
+// property row; method ids of the notation's groups. The members of a stored table field's group
+// name the class and field given.
+bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result,
+                      const CLASSREF* cls = nullptr, int16_t field = 0);
 bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int op, fldval* value, fldval& result);
 // A property kept in the property row of the current field record of a format (a table record).
 bool TBLrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);

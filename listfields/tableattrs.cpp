@@ -8,6 +8,8 @@
 #include "fields/names.h"
 #include "fields/popupmenu.h"
 #include "fields/tree.h"
+#include "library/classref.h"
+#include "listfields/listbox.h"
 #include "listfields/table.h"
 #include "listfields/tableitems.h"
 #include "notation/errnums.h"
@@ -367,11 +369,18 @@ bool TBLcolumnAttribute(fldtable* table, tblprops& props, int32_t n, int id, int
     return true;
 }
 
-bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result)
+bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationparams& params, fldval& result,
+                      const CLASSREF* cls, int16_t field)
 {
     const int32_t count = int32_t(props.columns.size());
+    // A member goes under a copy of the path's group step, so that it writes back as that path.
     auto answerColumn = [&](int32_t n) {
-        result.setItemRef(new tblcolumnitem(table, n, nullptr, int16_t(idColumns)), true);
+        notationitem* step = params.item ? params.item->findAncestor(idColumns, idColumns) : nullptr;
+        notationitem* parent = step ? step->clone() : nullptr;
+        if (table || !cls)
+            result.setItemRef(new tblcolumnitem(table, n, parent, 0), true);
+        else
+            result.setItemRef(new tblcolumnitem(*cls, field, n, parent, 0), true);
         return true;
     };
     auto columnParam = [&](int32_t& n) {
@@ -379,7 +388,7 @@ bool TBLcolumnsMethod(fldtable* table, tblprops& props, int method, notationpara
         if (!params.get(1, v) || v.type() != fftItemRef)
             return false;
         auto* item = dynamic_cast<tblcolumnitem*>(v.getItemRef(false, true));
-        if (!item || item->liveTable() != table)
+        if (!item || !item->matches(table, cls, field))
             return false;
         n = item->number();
         return true;
@@ -552,4 +561,31 @@ void fldtable::updateChildStyles()
     for (fldbasic* child = firstChild; child; child = child->nextSibling)
         if (os::Win w = FLDgetHwnd(child))
             os::winEnable(w, !off && !FLDinheritedDisabled(child));
+}
+
+bool TBLstoredColumnGroup(wrfmt& format, const CLASSREF& cls, int16_t field, int m2, int m3, notationparams& params,
+                          fldval& result)
+{
+    format.setCurrentField(field);
+    if (m3 != 0 || format.currentField() == 0 || format.fieldKind() != WRkindTable)
+        return false;
+    crb* record = format.currentFieldRecord();
+    fldval* held = record ? record->getFieldVal(3, false) : nullptr;
+    tblprops props = tblprops::read(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
+    const size_t before = props.columns.size();
+    if (!TBLcolumnsMethod(nullptr, props, m2, params, result, &cls, field))
+        return false;
+    if (props.columns.size() != before) {
+        if (FMTcheckChange(cls) != 0) {
+            if (m2 == NOTidRemove)
+                setBool(result, false);
+            else
+                NOTsetEmptyRef(result);
+            return true;
+        }
+        if (crb* row = LSTsubRecord(format, true))
+            props.write(*row);
+        format.saveClass(true);
+    }
+    return true;
 }

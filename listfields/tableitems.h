@@ -4,26 +4,45 @@
 
 #include <cstdint>
 
+#include "library/classref.h"
 #include "notation/item.h"
 
 class fldbasic;
 class fldtable;
+class wrfmt;
 
 inline constexpr int32_t TBLcolumnItemKind = 36;
+inline constexpr int TBLidColumnGroup = 485;
 
+// A column of a live table (by pointer and serial), or of a table field in its stored form in a
+// window class (by class and field number; every request opens the class's format again).
 class tblcolumnitem : public notationitem {
 public:
     tblcolumnitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    tblcolumnitem(const CLASSREF& cls, int16_t field, int32_t number, notationitem* parent, int16_t id,
+                  uint32_t* serialOut = nullptr);
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     // The table while it lives, else null.
     fldtable* liveTable() const;
     int32_t number() const { return number_; }
+    bool live() const { return live_; }
+    // Whether the item is a column of that live table, or of that stored table field.
+    bool matches(fldtable* table, const CLASSREF* cls, int16_t field) const;
 
 private:
+    bool valid() const;
+    // The table field's own item, under a new default parent; null when there is none.
+    notationitem* fieldItem() const;
+    int storedAttribute(int m1, int m2, notationparams& params, fldval& result);
+
+    bool live_;
     fldtable* table_;
     uint32_t tableSerial_;
+    CLASSREF cls_{};
+    int16_t field_;
     int32_t number_;
 };
 
@@ -50,3 +69,9 @@ private:
     uint32_t fieldSerial_;
     int32_t line_;
 };
+
+// The column group (485) of a table field in its stored form: field is the field's number in the
+// window class the format holds. Members are stored column items; adding and removing columns
+// writes the field's record back. True when answered.
+bool TBLstoredColumnGroup(wrfmt& format, const CLASSREF& cls, int16_t field, int m2, int m3, notationparams& params,
+                          fldval& result);

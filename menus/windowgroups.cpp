@@ -230,6 +230,44 @@ toolinst* nextOfWindow(void* owner, toolinst* after)
     return nullptr;
 }
 
+// The last toolbar shown in the area (last set), or the one shown in front of the toolbar given.
+toolinst* dockedNear(toolbarfld& area, toolwindow& of, bool last)
+{
+    if (!area.holds(of))
+        return nullptr;
+    toolwindow* found = nullptr;
+    if (last) {
+        if (!area.shown.empty())
+            found = area.shown.back();
+    } else {
+        auto at = std::find(area.shown.begin(), area.shown.end(), &of);
+        if (at != area.shown.end() && at != area.shown.begin())
+            found = *(at - 1);
+    }
+    return found ? TOOLof(found->instance) : nullptr;
+}
+
+// A toolbar of the class that parameter n names, made in the window's docking area beside
+// another (to its right with the flag, else at its left edge) or at the first free place. Its
+// name is the class's, the class kind of toolbars and the area's serial number.
+toolinst* addToolbar(fldwininst& w, wininst& owner, notationparams& params, int n, toolwindow* beside, bool right)
+{
+    CLASSREF cls;
+    auto* area = dynamic_cast<fldtoolbar*>(w.dockingArea());
+    if (!area || !classOfParameter(params, n, owner.cls.library, TOOLclassKind, cls))
+        return nullptr;
+    str255 className;
+    cls.library->getClassName(cls.number, className);
+    const std::string name =
+        textOf(className) + "_" + std::to_string(toolbarNumberInName) + "_" + std::to_string(area->serialNumber);
+    str255 instanceName(name.c_str(), STRtagInternal);
+    toolinst* made = nullptr;
+    TOOLopenInstance(cls, &instanceName, &area->area, &owner, beside, right, nullptr, true, nullptr, INSTnoParameters,
+                     made);
+    area->fit();
+    return made;
+}
+
 }  // namespace
 
 bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -290,23 +328,21 @@ bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationpa
         NOTsetBool(result, t && t->requestClose(true, true));
         return true;
     }
-    case NOTidAdd: {
-        // The toolbar goes into the window's docking area, named after the class, the class kind
-        // of toolbars and the area's serial number.
-        CLASSREF cls;
+    case NOTidLastDocked:
+    case NOTidDockedBefore: {
+        toolinst* t = ofParameter(1);
         auto* area = dynamic_cast<fldtoolbar*>(w->dockingArea());
-        if (!area || !classOfParameter(params, 1, owner->cls.library, TOOLclassKind, cls))
+        return member(t && t->window && area ? dockedNear(area->area, *t->window, m2 == NOTidLastDocked) : nullptr);
+    }
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: {
+        // 45 and 46 place the new toolbar at the left edge of the one given, or to its right.
+        toolinst* beside = nullptr;
+        if (m2 != NOTidAdd && !(beside = ofParameter(1)))
             return member(nullptr);
-        str255 className;
-        cls.library->getClassName(cls.number, className);
-        const std::string name = textOf(className) + "_" + std::to_string(toolbarNumberInName) + "_" +
-                                 std::to_string(area->serialNumber);
-        str255 instanceName(name.c_str(), STRtagInternal);
-        toolinst* made = nullptr;
-        TOOLopenInstance(cls, &instanceName, &area->area, owner, nullptr, false, nullptr, true, nullptr,
-                         INSTnoParameters, made);
-        area->fit();
-        return member(made);
+        return member(addToolbar(*w, *owner, params, m2 == NOTidAdd ? 1 : 2, beside ? beside->window.get() : nullptr,
+                                 m2 == NOTidInsertAfter));
     }
     default:
         return NOTgetCommonProperty(params.item, toolbarKind, 0, 0, 0, m1, m2, m3, params, result) != 0;

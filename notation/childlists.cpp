@@ -56,16 +56,18 @@ uint16_t list788[] = {0, NOT_COMMON_HEAD, 615, 616, 617, 618, 53, 0};
 uint16_t list800[] = {0, NOT_COMMON_HEAD, 801, 803, 804, 1100, 465, 466, 887, 0};
 // A window's place and size: what follows a window handle and the geometry item it leads to.
 uint16_t list584[] = {0, NOT_COMMON_HEAD, 402, 401, 404, 403, 589, 593, 594, 608, 0};
+// The toolbars of an open window: the last one docked, the one docked in front of another.
+uint16_t list118[] = {0, NOT_COMMON_HEAD, 43, 48, 0};
 
 #undef NOT_COMMON_HEAD
 
 // The highest notation id.
 inline constexpr int lastNotationId = 1178;
 
-// The full list: the head, then every id from 58 up that has a name in the text module (the
-// names an object can own, wherever they lie among the ids), then the unnamed ids from 58 up
-// until there are 900. Every named id has its place: when the names outnumber the 900, the list
-// grows to hold them all rather than drop the last ones.
+// The full list: the head, the named member methods it leaves out, then every id from 58 up that
+// has a name in the text module (the names an object can own, wherever they lie among the ids),
+// then the unnamed ids from 58 up until there are 900. Every named id has its place: when the
+// names outnumber the 900, the list grows to hold them all rather than drop the last ones.
 uint16_t* buildFullList()
 {
     static std::vector<uint16_t> list;
@@ -76,6 +78,12 @@ uint16_t* buildFullList()
         taken[commonList[i]] = true;
     }
     str255 name;
+    // The member methods the head leaves out (a docking area's own), when they have names.
+    for (int id = NOTidFindName; id <= NOTidCount; ++id)
+        if (!taken[size_t(id)] && NOTgetItemName(id, name) > 0) {
+            list.push_back(uint16_t(id));
+            taken[size_t(id)] = true;
+        }
     for (int id = 58; id <= lastNotationId; ++id)
         if (!taken[size_t(id)] && NOTgetItemName(id, name) > 0) {
             list.push_back(uint16_t(id));
@@ -134,6 +142,7 @@ uint16_t* NOTdefaultChildList(int id)
     case 786: return list784;
     case 788: return list788;
     case 800: return list800;
+    case 118: return list118;
     case 584:
     case 597:
     case 906: return list584;

@@ -14,7 +14,7 @@ inline constexpr int NOTcommonHeadCount = 45;
 inline constexpr int NOTfullListCount = 900;
 
 // The lists. The default list of an id: full for the object-like ids, a small own list for
-// 151, 350, 584, 597, 784 to 786, 788, 800 and 906, the common list for every other id. The full list holds every
+// 118, 151, 350, 584, 597, 784 to 786, 788, 800 and 906, the common list for every other id. The full list holds every
 // id the text module names, then unnamed ids up to its 900 (more when the names need more room).
 uint16_t* NOTcommonChildList();
 uint16_t* NOTfullChildList();

@@ -26,6 +26,7 @@
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/reportentryitem.h"
 #include "notation/services.h"
 #include "notation/vargroups.h"
 #include "rows/crb.h"
@@ -51,7 +52,6 @@ constexpr int flagBit3 = 0x08;
 constexpr int flagBit4 = 0x10;
 constexpr int firstStandardMenu = 102;
 constexpr int lastStandardMenu = 117;
-constexpr int sortFieldCount = 10;
 constexpr int errorInternalBase = 100000;
 
 const NOTservices& services() { return NOTserviceTable(); }
@@ -653,34 +653,32 @@ int APPFMTreportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, no
     const RECREF& ctx = NOTcallContext(params);
     const NOTservices& s = services();
     auto member = [&](int32_t n) {
-        answerMember(result, ctx, cls, memberSortLevel, n, 0, nullptr, n != 0, groupPath(item, groupId, params));
+        NOTanswerReportEntry(result, ctx, cls, n, groupPath(item, groupId, params));
     };
-    std::vector<std::string> fields;
-    bool readable = s.reportSortFields && s.reportSortFields(cls, fields, false);
-    fields.resize(sortFieldCount);
+    auto levelOf = [&](int n) { return NOTreportEntryParam(params, n, cls); };
+    std::vector<NOTreportEntry> entries(APPFMTsortLevels);
+    bool readable = s.reportEntries && s.reportEntries(cls, entries, false) &&
+                    entries.size() == size_t(APPFMTsortLevels);
     if (m3 == 0) {
         switch (m2) {
         case NOTidValue: answerGroup(item, groupId, result); return 1;
-        case NOTidMember: {
-            int32_t n = paramLong(params, 1);
-            if (n >= 1 && n <= APPFMTsortLevels)
-                member(n);
-            else
-                NOTsetEmptyRef(result);
+        case NOTidMember: member(paramLong(params, 1)); return 1;
+        case NOTidFirst: member(1); return 1;
+        case NOTidNext: {
+            int32_t level = levelOf(1);
+            member(level ? level + 1 : 0);
             return 1;
         }
-        case NOTidFirst:
-        case NOTidNext: firstOrNext(m2, APPFMTsortLevels, params, cls, memberSortLevel, member, result); return 1;
         case NOTidAdd:
         case NOTidInsertBefore:
         case NOTidInsertAfter: {
-            int32_t level = 0;
-            if (m2 != 44 && memberParameter(params, 1, cls, memberSortLevel, level))
-                level += m2 == 46 ? 1 : 0;
+            int32_t level = m2 == 44 ? 0 : levelOf(1);
+            if (level && m2 == 46)
+                ++level;
             if (level < 1 || level > APPFMTsortLevels) {
                 level = 0;
-                for (int l = 1; l <= APPFMTsortLevels && !level; ++l)
-                    if (fields[size_t(l - 1)].empty())
+                for (int l = 1; readable && l <= APPFMTsortLevels && !level; ++l)
+                    if (entries[size_t(l - 1)].name.empty())
                         level = l;
             }
             str255 field;
@@ -691,24 +689,26 @@ int APPFMTreportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, no
             }
             // The levels from the chosen one move one up; what stood at the last level is lost.
             for (int l = APPFMTsortLevels; l > level; --l)
-                fields[size_t(l - 1)] = fields[size_t(l - 2)];
-            fields[size_t(level - 1)] =
-                std::string(reinterpret_cast<const char*>(field.chars()), size_t(field.length()));
-            if (s.reportSortFields(cls, fields, true))
+                entries[size_t(l - 1)] = entries[size_t(l - 2)];
+            NOTreportEntry& added = entries[size_t(level - 1)];
+            added = NOTreportEntry{};
+            added.name.assign(reinterpret_cast<const char*>(field.chars()), size_t(field.length()));
+            added.renamed = true;
+            if (s.reportEntries(cls, entries, true))
                 member(level);
             else
                 NOTsetEmptyRef(result);
             return 1;
         }
         case NOTidRemove: {
-            int32_t level = 0;
-            bool ok = readable && memberParameter(params, 1, cls, memberSortLevel, level) && level >= 1 &&
-                      level <= APPFMTsortLevels && !refused(cls);
+            int32_t level = levelOf(1);
+            bool ok = readable && level >= 1 && level <= APPFMTsortLevels && !refused(cls);
             if (ok) {
                 for (int l = level; l < APPFMTsortLevels; ++l)
-                    fields[size_t(l - 1)] = fields[size_t(l)];
-                fields[size_t(APPFMTsortLevels - 1)].clear();
-                ok = s.reportSortFields(cls, fields, true);
+                    entries[size_t(l - 1)] = entries[size_t(l)];
+                entries[size_t(APPFMTsortLevels - 1)] = NOTreportEntry{};
+                entries[size_t(APPFMTsortLevels - 1)].renamed = true;
+                ok = s.reportEntries(cls, entries, true);
             }
             NOTsetBool(result, ok);
             return 1;

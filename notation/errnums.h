@@ -106,6 +106,8 @@ inline constexpr int NOTidFindName = 40;
 inline constexpr int NOTidMember = 41;
 // $first: The first member.
 inline constexpr int NOTidFirst = 42;
+// $lastdocked: The last toolbar of the docking area that holds a toolbar (toolbar).
+inline constexpr int NOTidLastDocked = 43;
 // $add: Adds a member at the end (...).
 inline constexpr int NOTidAdd = 44;
 // $insertbefore: Adds a member before another (member~...).
@@ -114,6 +116,8 @@ inline constexpr int NOTidInsertBefore = 45;
 inline constexpr int NOTidInsertAfter = 46;
 // $next: The member after another (member).
 inline constexpr int NOTidNext = 47;
+// $dockedbefore: The toolbar docked in front of a toolbar (toolbar).
+inline constexpr int NOTidDockedBefore = 48;
 // $remove: Removes a member (member).
 inline constexpr int NOTidRemove = 49;
 // $makelist: A new list of the members' values (calculations...).

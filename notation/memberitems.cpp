@@ -246,6 +246,27 @@ notationitem* memberitem::freshItem(const notationparams& params)
     return duplicate(nullptr);
 }
 
+// The field's group: a copy of the nearest step above with the group's id (152 for a background
+// object), since the chain asked may be a temporary one; else a new group below a new class item.
+void memberitem::answerGroup(fldval& result, const notationparams& params)
+{
+    const int group = isBackground(member_) ? backgroundGroup : fieldsGroup;
+    notationitem* above = parent() ? parent()->findAncestor(group, group) : nullptr;
+    if (notationitem* copy = above ? above->clone() : nullptr) {
+        result.setItemRef(copy, true);
+        return;
+    }
+    const RECREF& ctx = NOTcallContext(params);
+    notationitem* owner = APPFMTnewClassItem(ctx, ref_.library, ref_.number, classKind_, nullptr, 0);
+    notationitem* made = owner ? owner->createChild(ctx, int16_t(group), false) : nullptr;
+    if (made)
+        result.setItemRef(made, true);
+    else {
+        delete owner;
+        NOTsetEmptyRef(result);
+    }
+}
+
 int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 == 0) {
@@ -267,6 +288,15 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
             else
                 NOTsetEmptyRef(result);
             return 1;
+        case NOTidGroup:
+            if (m2 == 11) {
+                NOTsetBool(result, true);
+                return 1;
+            }
+            if (m2 != 0 || !isFieldKind(classKind_) || !classThere(ref_))
+                break;
+            answerGroup(result, params);
+            return 1;
         case NOTidIdent:
             if (m2 == 11) {
                 NOTsetBool(result, true);
@@ -285,9 +315,9 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
     // A field's own properties, and those of a menu line or toolbar control: its class's format
     // answers them first. A class that may not be changed now refuses an assignment the format
     // would take.
-    // A schema or query line is found again by its ident first: lines move and are removed.
-    const bool sqlLine = classKind_ == LIBkindSchema || classKind_ == LIBkindQuery;
-    if (int lineRef = 0; memberLineRef(classKind_, sqlLine ? NOTrevalidateItem(this) : member_, lineRef)) {
+    // The member is found again by its ident first: fields and lines move and are removed, and
+    // an item must never reach the member that took its old number.
+    if (int lineRef = 0; memberLineRef(classKind_, NOTrevalidateItem(this), lineRef)) {
         int error = 0;
         std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
         if (format && !error && m2 == 9 && FMTcheckChange(ref_) != 0) {

@@ -64,12 +64,14 @@ public:
     notationitem* duplicate(uint32_t* serialOut) override;
     // Same kind, class and ident: an item taken before its member was renumbered is the same.
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
-    // 25 the ident; 4, 5 and 6 the type of an item reference to such an item; the rest the base's.
+    // 24 the field's group (window, report and remote form fields), 25 the ident; 4, 5 and 6 the type of an item reference to such an item; the rest the base's.
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
 private:
     // A new item for the same entry (found again by its ident); null when the class is gone.
     notationitem* freshItem(const notationparams& params);
+    // 24: the group that holds the field.
+    void answerGroup(fldval& result, const notationparams& params);
 
     CLASSREF ref_;
     int classKind_;

@@ -57,6 +57,24 @@ struct fftdesc;
 struct xwnd;
 struct qrect;
 
+// One sort entry of a report class as the notation reads and changes it: the data name as method
+// text writes it in the class, the data type of what it names (0 when nothing or unknown), the
+// five flags (descending, ignore case, new page, subtotals, copied) and the four numbers in
+// their stored order (subtotal criterion, subtotal start, new-page criterion, new-page start).
+// The stored reference travels with the entry as the format keeps it (opaque here), so entries
+// moved between levels keep what they name; a renamed entry gets its name parsed again instead.
+struct NOTreportEntry {
+    std::string name;
+    bool renamed = false;
+    int32_t storedType = 0;
+    int storedSubtype = 0;
+    std::string stored;
+    int32_t type = 0;
+    int subtype = 0;
+    bool flags[5] = {};
+    double numbers[4] = {};
+};
+
 struct NOTservices {
     // From notation/
     // ---- the root item and object members
@@ -274,9 +292,13 @@ struct NOTservices {
     // Whether an open instance counts as the class's first open instance (menus that are the
     // menu layer's own, toolbars of no window); empty: every instance that is not closing.
     std::function<bool(void* instance, int kind)> countsAsOpen;
-    // Later from print/
-    // The ten sort fields of a report class's window properties record, read or written back.
-    std::function<bool(const CLASSREF& cls, std::vector<std::string>& fields, bool write)> reportSortFields;
+    // From windows/
+    // The nine sort entries of a report class's properties record (element 0 is entry 1), read
+    // from its format, or written back whole and the class saved. Writing parses again in the
+    // class the names of the entries marked renamed (an empty name clears the entry) and writes
+    // the stored reference the others carry; false, with nothing written, when a name does not
+    // parse or the class cannot be changed. Empty: no report class has entries.
+    std::function<bool(const CLASSREF& cls, std::vector<NOTreportEntry>& entries, bool write)> reportEntries;
     // From menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;

@@ -22,6 +22,7 @@
 #include "windows/wincatalogues.h"
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
+#include "windows/reportentries.h"
 #include "windows/winattrs.h"
 #include "windows/windesign.h"
 #include "windows/windesignhandles.h"
@@ -69,6 +70,7 @@ void WINprovideServices()
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;
     notation.advanceProgress = PRGadvance;
+    notation.reportEntries = WRFMTreportEntries;
     NOTsetServices(std::move(notation));
     FLDservices fields = FLDserviceTable();
     fields.designFieldChanged = WINSTdesignFieldChanged;

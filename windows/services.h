@@ -59,6 +59,12 @@ struct WINservices {
     // settings (a table's property row), read or assigned (code 0, 9, 10); true when it answered.
     // Empty: those properties are not served on records.
     std::function<bool(wrfmt& format, int property, int code, fldval* value, fldval& result)> listRecordAttribute{};
+    // From listfields/
+    // The column group of a stored table field (the format's field of that number in the class):
+    // true when answered. Empty: a stored table has no column group.
+    std::function<bool(wrfmt& format, const CLASSREF& cls, int16_t field, int m2, int m3, notationparams& params,
+                       fldval& result)>
+        tableColumnGroup{};
     // From ide/
     // The colour picker field of a colour picker record (field type 32) made from the current field
     // record of a class format, and what it keeps of its own written back (false for any other

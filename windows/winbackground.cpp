@@ -1,6 +1,7 @@
 // The background objects of an open window; see winbackground.h.
 #include "windows/winbackground.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,13 @@ BOBJrecord columnsOf(wrfmt& format)
     columns.number = [&format](int column) { return format.fieldLong(column); };
     columns.bytes = [&format](int column) { return format.fieldColumnBytes(column); };
     return columns;
+}
+
+std::string lowerName(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 // The format's current field read into an object of the window; a text's text is the shown one.
@@ -346,6 +354,18 @@ bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3,
     if (adds || m2 == NOTidRemove)
         return changeGroup(window, w, *array, m2, params, result);
     switch (m2) {
+    case NOTidFindName: {
+        // As in the group of fields: the object of that name, case ignored.
+        str255 text;
+        NOTparamText(params, 1, text);
+        const std::string wanted = lowerName(std::string(text.cstring(STRtagInternal), size_t(text.length())));
+        fldbobj* found = nullptr;
+        for (size_t i = 0; !found && !wanted.empty() && i < array->size(); ++i)
+            if (lowerName((*array)[i]->name) == wanted)
+                found = (*array)[i].get();
+        answerObject(result, params, w, found);
+        return true;
+    }
     case NOTidMember: {
         bool ok = true;
         const int32_t ident = SUBWINlongParam(params, 1, 0, ok);

@@ -398,6 +398,7 @@ enum : int {
     WRpropNotLineOption = 567,
     WRpropAcceptsInput = 514,
     WRpropAutoWidth = 449,
+    WRpropTableColumns = 485,
     WRpropStyledText = 437,
     WRpropReportOption15 = 915,
     WRpropKeyEvents = 692,

@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
+#include "library/classref.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -143,6 +144,12 @@ bool wrfmt::classProperty(void* item, int id, int operation, int subOperation, v
 bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
                          fldval& result)
 {
+    // A stored table field's columns are a group: their requests need the whole parameter block.
+    const auto& columns = WINserviceTable().tableColumnGroup;
+    if (id == WRpropTableColumns && columns && parameters && library() && classNumber() &&
+        columns(*this, CLASSREF{library(), classNumber()}, int16_t(lineRef), operation, subOperation,
+                *static_cast<notationparams*>(parameters), result))
+        return true;
     fldvalbuf given;
     fldval* value = WRFMTassignedValue(item, operation, parameters, given);
     return fieldAttribute(lineRef, id, operation, subOperation, value, result);

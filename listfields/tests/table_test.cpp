@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/services.h"
+#include "calc/valueref.h"
 #include "core/eventmessage.h"
 #include "core/keys.h"
 #include "fields/attributes.h"
@@ -911,3 +912,28 @@ TEST_F(TableLines, ACellItemReadsAndAssignsTheLinesOwnValue)
 }
 
 }  // namespace
+
+TEST_F(Tables, ColumnItemsOfALiveTableAndOfAStoredFieldAreNeverTheSame)
+{
+    fldtable* t = make(0, {100, 200});
+    fldtable* other = make(0, {100, 200});
+    CLASSREF cls{nullptr, 7};
+    tblcolumnitem live(t, 2, nullptr, 0);
+    tblcolumnitem sameLive(t, 2, nullptr, 0);
+    tblcolumnitem otherTable(other, 2, nullptr, 0);
+    tblcolumnitem stored(cls, 3, 2, nullptr, 0);
+    tblcolumnitem storedOtherField(cls, 4, 2, nullptr, 0);
+    tblcolumnitem storedSame(cls, 3, 2, nullptr, 0);
+    RECREF ctx;
+    EXPECT_TRUE(live.isSameItem(ctx, &sameLive));
+    EXPECT_FALSE(live.isSameItem(ctx, &otherTable));
+    EXPECT_FALSE(live.isSameItem(ctx, &stored));
+    EXPECT_FALSE(stored.isSameItem(ctx, &live));
+    EXPECT_FALSE(stored.isSameItem(ctx, &storedOtherField));
+    EXPECT_TRUE(stored.isSameItem(ctx, &storedSame));
+    // The group takes as its members only the items of its own table or stored field.
+    EXPECT_TRUE(live.matches(t, nullptr, 0));
+    EXPECT_FALSE(live.matches(nullptr, &cls, 3));
+    EXPECT_TRUE(stored.matches(nullptr, &cls, 3));
+    EXPECT_FALSE(stored.matches(t, nullptr, 0));
+}

@@ -14,6 +14,7 @@
 #include "notation/objectitem.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
+#include "notation/reportentryitem.h"
 #include "notation/stepitems.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
@@ -71,11 +72,17 @@ protected:
             return true;
         };
         n.newInstanceItem = [](void* instance) -> notationitem* { return new fakeInstanceItem(instance); };
-        n.reportSortFields = [this](const CLASSREF&, std::vector<std::string>& fields, bool write) {
-            if (write)
-                sortFields = fields;
-            else
-                fields = sortFields;
+        n.reportEntries = [this](const CLASSREF&, std::vector<NOTreportEntry>& entries, bool write) {
+            if (entries.size() != 9)
+                entries.resize(9);
+            for (size_t i = 0; i < 9; ++i) {
+                if (write)
+                    sortFields[i] = entries[i].name;
+                else {
+                    entries[i] = NOTreportEntry{};
+                    entries[i].name = sortFields[i];
+                }
+            }
             return true;
         };
         n.addFileColumn = [this](const CLASSREF&, const strxxx& name, int32_t, int32_t, int32_t) {
@@ -104,6 +111,7 @@ protected:
     }
     // The member a reference value names (null when none).
     static fakeMember* memberOf(fldval& v) { return dynamic_cast<fakeMember*>(itemOf(v)); }
+    static reportentryitem* entryOf(fldval& v) { return dynamic_cast<reportentryitem*>(itemOf(v)); }
     static bool yes(fldval& v) { return v.type() == fftBool ? v.getBool() == fvbYes : v.getLong() != 0; }
     std::unique_ptr<fldvalbuf> memberValue(fakeMember* m)
     {
@@ -265,8 +273,8 @@ TEST_F(ClassMethods, ASortFieldWithoutLevelTakesTheLowestFreeLevel)
     auto field = textValue("two");
     fldvalbuf out;
     call(item.get(), 532, 44, 0, {field.get()}, out);
-    ASSERT_NE(memberOf(out), nullptr);
-    EXPECT_EQ(memberOf(out)->member, 2);
+    ASSERT_NE(entryOf(out), nullptr);
+    EXPECT_EQ(entryOf(out)->entryNumber(), 2);
     EXPECT_EQ(sortFields[0], "one");
     EXPECT_EQ(sortFields[1], "two");
     EXPECT_EQ(sortFields[2], "");
@@ -275,7 +283,8 @@ TEST_F(ClassMethods, ASortFieldWithoutLevelTakesTheLowestFreeLevel)
     // Removing level 1 moves the others down.
     auto levelOne = longValue(1);
     call(item.get(), 532, 41, 0, {levelOne.get()}, out);
-    auto first = memberValue(memberOf(out));
+    ASSERT_NE(entryOf(out), nullptr);
+    auto first = itemValue(entryOf(out)->clone());
     call(item.get(), 532, 49, 0, {first.get()}, out);
     EXPECT_TRUE(yes(out));
     EXPECT_EQ(sortFields[0], "two");
@@ -286,11 +295,11 @@ TEST_F(ClassMethods, ASortFieldWithoutLevelTakesTheLowestFreeLevel)
         sortFields[size_t(i)] = "f" + std::to_string(i);
     auto more = textValue("more");
     call(item.get(), 532, 44, 0, {more.get()}, out);
-    EXPECT_EQ(memberOf(out), nullptr);
+    EXPECT_EQ(entryOf(out), nullptr);
     EXPECT_EQ(sortFields[8], "f8");
     auto ten = longValue(10);
     call(item.get(), 532, 41, 0, {ten.get()}, out);
-    EXPECT_EQ(memberOf(out), nullptr);
+    EXPECT_EQ(entryOf(out), nullptr);
 }
 
 TEST_F(ClassMethods, FileColumnsAreAlwaysAppended)
