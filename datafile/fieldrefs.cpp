@@ -135,6 +135,8 @@ bool DMheldHolder(dmtrans& t, const RECREF& ctx, int32_t kind, DMholder*& out)
         memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer && memoHolds(*memo)) {
         out = memo->holder;
         TRANSused(t);
+        if (out->mode <= 1)
+            DMsettled(out->fileBuffer());
         return true;
     }
     DMholder* h = nullptr;
@@ -159,14 +161,18 @@ namespace {
 crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
 
 // Whether a kept binding still stands for the transaction, as the thread's memo is checked.
-bool keptStands(const DMkeptBinding& k, const dmtrans& t)
+// With settle, the buffer takes a row a query handed out for it first, as every finder makes it.
+bool keptStands(const DMkeptBinding& k, const dmtrans& t, bool settle = true)
 {
     if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
         return false;
     const DMholder& h = *k.holder;
     const vargroup* g = h.group;
-    return h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
-           g->owner == k.groupOwner && g->key == k.groupKey;
+    const bool stands = h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
+                        g->owner == k.groupOwner && g->key == k.groupKey;
+    if (stands && settle)
+        DMsettled(k.file);
+    return stands;
 }
 
 void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
@@ -175,6 +181,7 @@ void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
     k.generation = VARTbindingGeneration();
     k.holder = h;
     k.buffer = h ? h->buffer : nullptr;
+    k.file = h ? h->fileBuffer() : nullptr;
     k.group = h ? h->group : nullptr;
     k.groupOwner = h && h->group ? h->group->owner : nullptr;
     k.groupKey = h && h->group ? h->group->key : 0;
@@ -182,12 +189,12 @@ void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
 
 }  // namespace
 
-dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept)
+dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept, bool settle)
 {
     dmtrans* use = transOf(t);
     if (!use)
         return nullptr;
-    if (keptStands(kept, *use) && kept.holder->prepared && kept.holder->mode <= 1) {
+    if (keptStands(kept, *use, settle) && kept.holder->prepared && kept.holder->mode <= 1) {
         auto* b = static_cast<dmbuffer*>(kept.buffer);
         if (kept.holder->fileBuffer() == b && b->fileClassObject()) {
             TRANSused(*use);
@@ -435,6 +442,19 @@ bool DMreadOrPeekKept(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*
     int c = 0;
     crb* b = DMkeptPlainColumn(t, ref, c, kept);
     return readOrPeek(b, c, ref, out, peeked);
+}
+
+bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*& peeked, DMkeptBinding& kept)
+{
+    dmtrans* use = transOf(t);
+    if (use && !ref.item && ref.number >= 1 && !(use->iterHead && rowContextCovers(*use, ref)) &&
+        keptStands(kept, *use, false) && kept.file && kept.file->pendingRow.query) {
+        TRANSused(*use);
+        peeked = nullptr;
+        if (DMpendingCell(*kept.file, ref.number, out))
+            return true;
+    }
+    return DMreadOrPeekKept(t, ref, out, peeked, kept);
 }
 
 fldval* DMrowContextCell(dmtrans* t, const FVALREF& ref)
