@@ -782,67 +782,13 @@ bool dmjoinfilestep::takeKept(dmjoincursor& q, uint32_t at, uint32_t ref)
     const int32_t end = length >= 2 && bytes[length - 1] == PRend ? static_cast<int32_t>(length) : 0;
     // Handed out untaken only when the bytes are a whole row as the buffer would take them.
     if (q.lazyRows && end && bytes[0] + 1 < int32_t(length) && !b->hasFixedLayout()) {
-        if (b->pendingRow.query && b->pendingRow.query != &q)
-            DMdropPending(*b);
-        if (!b->pendingRow.query)
-            q.lazyBuffers.push_back(b);
-        b->pendingRow.query = &q;
-        b->pendingRow.at = at;
-        b->pendingRow.address = MEMdecodeRecordRef(ref);
-        b->pendingRow.t = t;
-        b->pendingRow.generation = c->dataFile.generation;
+        q.handOut(*b, at, MEMdecodeRecordRef(ref), t);
         return true;
     }
     DMdropPending(*b);
     b->transaction = t;
     b->takeRecord(MEMdecodeRecordRef(ref), bytes, static_cast<int32_t>(length), end);
     return true;
-}
-
-void DMdropPending(dmbuffer& b)
-{
-    dmjoincursor* q = b.pendingRow.query;
-    if (!q)
-        return;
-    b.pendingRow.query = nullptr;
-    auto& list = q->lazyBuffers;
-    list.erase(std::remove(list.begin(), list.end(), &b), list.end());
-}
-
-void DMsettlePending(dmbuffer& b)
-{
-    dmjoincursor* q = b.pendingRow.query;
-    if (!q)
-        return;
-    const auto row = b.pendingRow;
-    DMdropPending(b);
-    // The bytes were checked whole when the row was handed out, and the query's kept bytes only
-    // grow at their end.
-    const unsigned char* entry = q->kept.data() + (row.at - 1);
-    const int32_t length = static_cast<int32_t>(getRef(entry));
-    b.transaction = row.t;
-    b.takeRecord(row.address, entry + 4, length, length);
-    // As read when it was handed out: a file changed since reads it again, as then.
-    b.loadedGeneration = row.generation;
-    ++q->lazyTaken;
-}
-
-bool DMpendingCell(const dmbuffer& b, int c, fldval& out)
-{
-    const dmjoincursor* q = b.pendingRow.query;
-    const crbcol* d = q ? b.column(c) : nullptr;
-    if (!d)
-        return false;
-    const unsigned char* entry = q->kept.data() + (b.pendingRow.at - 1);
-    const int32_t length = static_cast<int32_t>(getRef(entry));
-    return d->type == fftChar ? b.cellFromImage(entry + 4, length, c, out)
-                              : b.scalarFromImage(entry + 4, length, c, out);
-}
-
-void dmjoincursor::settleLazy()
-{
-    while (!lazyBuffers.empty())
-        DMsettlePending(*lazyBuffers.back());
 }
 
 dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), tokens(c.tokens) {}
