@@ -26,7 +26,7 @@ protected:
         }
     }
     // Every row of a SELECT, fetched with the rows handed out untaken or taken at once; the
-    // cursor is freed. taken: rows the buffers took after their fetch.
+    // cursor is freed. handedOut: the fetches that left a row untaken.
     std::vector<std::string> fetchRows(const std::string& sql, bool lazy, uint32_t* handedOut = nullptr)
     {
         engineRun r = run(sql);
@@ -101,6 +101,7 @@ TEST_F(EngineLazy, TheBufferStandsOnTheRowFetchedLast)
     EXPECT_EQ(throughBuffer(k), "101");
     EXPECT_EQ(throughBuffer(s), second);
     EXPECT_TRUE(c->query->lazyBuffers.empty());  // the read made the buffer take it
+    EXPECT_EQ(c->query->lazyTaken, 1u);
     for (int n = 0; n < 5; ++n)
         ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
     const std::string seventh = show(*SQLENGcolumnValue(*c, 1));
