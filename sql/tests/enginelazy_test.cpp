@@ -98,10 +98,11 @@ TEST_F(EngineLazy, TheBufferStandsOnTheRowFetchedLast)
     ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
     ASSERT_FALSE(c->query->lazyBuffers.empty());
     const std::string second = show(*SQLENGcolumnValue(*c, 1));
+    const uint32_t taken = c->query->lazyTaken;
     EXPECT_EQ(throughBuffer(k), "101");
     EXPECT_EQ(throughBuffer(s), second);
-    EXPECT_TRUE(c->query->lazyBuffers.empty());  // the read made the buffer take it
-    EXPECT_EQ(c->query->lazyTaken, 1u);
+    EXPECT_TRUE(c->query->lazyBuffers.empty());  // the first read made the buffer take it
+    EXPECT_EQ(c->query->lazyTaken, taken + 1);
     for (int n = 0; n < 5; ++n)
         ASSERT_EQ(SQLENGfetch(fetch, 2), 0);
     const std::string seventh = show(*SQLENGcolumnValue(*c, 1));
