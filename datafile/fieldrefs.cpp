@@ -161,18 +161,16 @@ namespace {
 crb* plainColumnOf(dmtrans* t, const FVALREF& ref, int& c);
 
 // Whether a kept binding still stands for the transaction, as the thread's memo is checked.
-// With settle, the buffer takes a row a query handed out for it first, as every finder makes it.
-bool keptStands(const DMkeptBinding& k, const dmtrans& t, bool settle = true)
+// Whoever uses a binding that stands settles its buffer first (DMsettled(k.file)), as every
+// finder of a holder does: a row a query handed out for the buffer is taken then.
+bool keptStands(const DMkeptBinding& k, const dmtrans& t)
 {
     if (k.t != &t || !k.holder || k.generation != VARTbindingGeneration())
         return false;
     const DMholder& h = *k.holder;
     const vargroup* g = h.group;
-    const bool stands = h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
-                        g->owner == k.groupOwner && g->key == k.groupKey;
-    if (stands && settle)
-        DMsettled(k.file);
-    return stands;
+    return h.buffer == k.buffer && h.buffer && !h.switchPending && g == k.group && g && g->attached &&
+           g->owner == k.groupOwner && g->key == k.groupKey;
 }
 
 void keepBinding(DMkeptBinding& k, const dmtrans& t, DMholder* h)
@@ -194,10 +192,12 @@ dmbuffer* DMkeptFileClass(dmtrans* t, const FVALREF& ref, DMkeptBinding& kept, b
     dmtrans* use = transOf(t);
     if (!use)
         return nullptr;
-    if (keptStands(kept, *use, settle) && kept.holder->prepared && kept.holder->mode <= 1) {
+    if (keptStands(kept, *use) && kept.holder->prepared && kept.holder->mode <= 1) {
         auto* b = static_cast<dmbuffer*>(kept.buffer);
         if (kept.holder->fileBuffer() == b && b->fileClassObject()) {
             TRANSused(*use);
+            if (settle)
+                DMsettled(b);
             return b;
         }
     }
@@ -219,6 +219,7 @@ dmbuffer* DMkeptWritable(dmtrans& t, DMkeptBinding& kept)
     if (kept.holder->fileBuffer() != b || !b->fileClassObject())
         return nullptr;
     TRANSused(t);
+    DMsettled(b);
     return b;
 }
 
@@ -232,6 +233,7 @@ crb* DMkeptPlainColumn(dmtrans* t, const FVALREF& ref, int& column, DMkeptBindin
     if (keptStands(kept, *use) && ref.number >= 1) {
         column = ref.number;
         TRANSused(*use);
+        DMsettled(kept.file);
         return kept.buffer;
     }
     kept.t = nullptr;
@@ -448,7 +450,7 @@ bool DMreadOrPeekRow(dmtrans* t, const FVALREF& ref, fldval& out, const fldval*&
 {
     dmtrans* use = transOf(t);
     if (use && !ref.item && ref.number >= 1 && !(use->iterHead && rowContextCovers(*use, ref)) &&
-        keptStands(kept, *use, false) && kept.file && kept.file->pendingRow.query) {
+        keptStands(kept, *use) && kept.file && kept.file->pendingRow.query) {
         TRANSused(*use);
         peeked = nullptr;
         if (DMpendingCell(*kept.file, ref.number, out))
@@ -555,6 +557,7 @@ int DMassignKept(dmtrans* t, const FVALREF& ref, fldval& value, DMkeptBinding& k
                        kind != REFkindRow && kind != REFkindTaskVar && !computedHash(kind, ref.number);
     if (plain && keptStands(kept, *use) && !isReferenceColumn(kept.buffer->column(ref.number))) {
         TRANSused(*use);
+        DMsettled(kept.file);
         kept.buffer->assignCol(ref.number, value, false, false, false, contextOf(ref), false);
         return 0;
     }
